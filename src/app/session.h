@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/db.h"
+#include "platform/settings.h"
+#include "platform/ui_port.h"
+
+#include <QDate>
+#include <QString>
+
+namespace tarvex {
+
+// What the main window and sign-in hold for every other window: the connection, the schema owner, the
+// signed-in user and the firm's values. Windows receive it; nothing of it lives in globals.
+class Session {
+public:
+    Session(UiPort& ui, ProtectedSettings settings) : ui_(ui), settings_(std::move(settings)) {}
+
+    UiPort& ui() const { return ui_; }
+    const ProtectedSettings& settings() const { return settings_; }
+    ProtectedSettings& settings() { return settings_; }
+
+    // A table of the company schema, as it goes into SQL: "schema".TABLE.
+    QString table(const QString& name) const;
+
+    // Main window members.
+    QString USER;       // schema owner, upper case, checked as a plain identifier
+    QString comdb;      // data source as written in DBLIST.DBL
+    QString dbuser;     // database account of the connection
+    Db con3;            // the one open connection
+    bool log1 = false;  // the first start-up has finished
+    QString exchange;   // the toolbar's exchange box (Main.Combo1)
+    QString BRANCHNAME, subbranchname, USERFLAG;  // branch restriction; nothing sets them
+
+    // The database password stays here: never shown, logged or handed to a report.
+    void setDbPassword(const QString& password) { dbpwd_ = password; }
+    // Only for handing to libpq (a password file of mode 0600), never for display.
+    const QString& dbPassword() const { return dbpwd_; }
+
+    // Sign-in values.
+    QString LoginUserId;     // as stored in USERFILE
+    QString LoginNameUpper;  // as typed, upper case
+    QString LoginUserGrade;  // "00" administrator, "01" ordinary user
+    QString MachineIp;
+    QString MachineName;
+
+    // The firm's values, read at start-up from the first PARA row.
+    QString CompanyName, CompanyAdd1, CompanyAdd2, CompanyAdd3, CompanyAdd4;
+    QDate FinYearFrom, FinYearTo;
+    QString ProgramVersion;
+
+    // Step in progress of a long procedure, named in its error message.
+    QString ErrStepNo;
+    // The text FixDateText last accepted.
+    QString LastDateText;
+    // The lock date VoucherLocked last read.
+    QDate VoucherLockDate;
+
+    bool isAdministrator() const { return LoginUserGrade == "00"; }
+
+    // Forgets the previous company's values before another is read.
+    void clearCompany();
+
+private:
+    UiPort& ui_;
+    ProtectedSettings settings_;
+    QString dbpwd_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,140 @@
+// Installation tasks: companies, the private database cluster, first-run settings.
+#include "platform/connection.h"
+#include "platform/local_cluster.h"
+#include "platform/program_folder.h"
+#include "platform/settings.h"
+#include "app/company_list.h"
+#include "schema/company.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QUuid>
+
+#include <cstdio>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace tarvex;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tarvex-admin create-company \"<name>\" <OWNER> [<data source>]\n"
+                 "       tarvex-admin setup-demo       (a demo company when DBLIST.DBL lists none)\n"
+                 "       tarvex-admin prepare-server   (the local cluster, the program's role and settings)\n"
+                 "       tarvex-admin stop-cluster\n");
+    return 2;
+}
+
+QString readHidden(const char* prompt) {
+    std::fprintf(stderr, "%s", prompt);
+    termios old{};
+    const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fprintf(stderr, "\n");
+    return QString::fromStdString(line).trimmed();
+}
+
+// A company nobody can sign in to is never made: the password comes from the settings or is asked for.
+bool ensureInitialAdminPassword(ProtectedSettings& settings) {
+    if (!settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty()) return true;
+    if (!isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "No initial administrator password in %s; set admin/initialPassword there first.\n",
+                     qPrintable(settings.path()));
+        return false;
+    }
+    const QString first = readHidden("Initial password for ADMIN: ");
+    const QString again = readHidden("Repeat it: ");
+    if (first.isEmpty() || first != again) {
+        std::fprintf(stderr, "The passwords are empty or differ; nothing was created.\n");
+        return false;
+    }
+    settings.setValue(ProtectedSettings::kInitialAdminPassword, first);
+    return true;
+}
+
+void ensureGuestSettings(ProtectedSettings& settings) {
+    if (settings.value(ProtectedSettings::kGuestUserId).isEmpty())
+        settings.setValue(ProtectedSettings::kGuestUserId, "GUEST");
+    if (settings.value(ProtectedSettings::kGuestPassword).isEmpty())
+        settings.setValue(ProtectedSettings::kGuestPassword, randomPassword(12));
+}
+
+int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
+    if (args.size() < 2 || args.size() > 3) return usage();
+    if (!ensureInitialAdminPassword(settings)) return 1;
+    schema::CompanySpec spec;
+    spec.name = args[0];
+    spec.owner = args[1];
+    spec.dataSource = args.size() > 2 ? args[2] : QString();
+    schema::createCompany(spec, settings);
+    std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(spec.name),
+                qPrintable(spec.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
+    return 0;
+}
+
+int setupDemoCommand(ProtectedSettings& settings) {
+    if (!readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{}).empty()) return 0;
+    ensureGuestSettings(settings);
+    const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
+    if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
+    schema::CompanySpec spec;
+    spec.name = "Demo Commodities Pvt Ltd";
+    spec.owner = "DEMO";
+    schema::createCompany(spec, settings);
+    std::printf("A demo company \"%s\" was created.\n", qPrintable(spec.name));
+    if (generated)
+        std::printf("Sign in as ADMIN with the password %s (kept in %s; it is shown only this once).\n",
+                    qPrintable(settings.value(ProtectedSettings::kInitialAdminPassword)), qPrintable(settings.path()));
+    return 0;
+}
+
+int prepareServerCommand(ProtectedSettings& settings) {
+    ensureGuestSettings(settings);
+    if (settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty())
+        settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
+    LocalCluster cluster(settings);
+    cluster.ensureRunning();
+    const QString name = "prepare-" + QUuid::createUuid().toString(QUuid::Id128);
+    Db db = openConnection({}, LocalCluster::kSuperuser, cluster.superuserPassword(), settings, name);
+    schema::ensureServerReady(db, settings);
+    db.close();
+    std::printf("The local database runs at %s.\n", qPrintable(cluster.socketDirectory()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return usage();
+    const QString command = args.takeFirst();
+    ProtectedSettings settings;
+    try {
+        if (command == "create-company") return createCompanyCommand(args, settings);
+        if (command == "setup-demo") return setupDemoCommand(settings);
+        if (command == "prepare-server") return prepareServerCommand(settings);
+        if (command == "stop-cluster") {
+            LocalCluster(settings).stop();
+            return 0;
+        }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "tarvex-admin: %s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarvex-admin: %s\n", e.what());
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,184 @@
+#include "platform/local_cluster.h"
+
+#include "platform/db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tarvex {
+
+namespace {
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+void chownToServerUser(const QString& path) {
+    if (!runningAsRoot()) return;
+    const passwd* pw = getpwnam(LocalCluster::kSuperuser);
+    if (!pw) throw DbError("", "The postgres user is missing: install PostgreSQL (scripts/setup)");
+    if (chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) != 0)
+        throw DbError("", "Cannot hand " + path + " to the postgres user");
+}
+
+}  // namespace
+
+QString postgresProgram(const QString& name) {
+    QDir base("/usr/lib/postgresql");
+    QStringList versions = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    for (const QString& v : versions) {
+        const QString candidate = base.filePath(v + "/bin/" + name);
+        if (QFileInfo(candidate).isExecutable()) return candidate;
+    }
+    const QString onPath = QStandardPaths::findExecutable(name);
+    return onPath.isEmpty() ? name : onPath;
+}
+
+QString LocalCluster::defaultDirectory() {
+    const QString explicitDir = qEnvironmentVariable("TARVEX_CLUSTER_DIR");
+    if (!explicitDir.isEmpty()) return QDir(explicitDir).absolutePath();
+    if (runningAsRoot()) return "/var/lib/tarvex/cluster";
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
+    return base + "/tarvex/cluster";
+}
+
+LocalCluster::LocalCluster(const ProtectedSettings& settings)
+    : settings_(settings), dir_(defaultDirectory()) {}
+
+QString LocalCluster::conninfo(const QString& database) const {
+    return QString("host=%1 port=%2 dbname=%3").arg(socketDirectory()).arg(kPort).arg(database);
+}
+
+QString LocalCluster::superuserPassword() const {
+    return settings_.value(ProtectedSettings::kClusterSuperuserPassword);
+}
+
+int LocalCluster::runAsServerUser(const QString& program, const QStringList& args, QString* output) const {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(dir_);
+    if (runningAsRoot()) {
+        QStringList full{"-u", kSuperuser, "--", program};
+        full += args;
+        p.start("runuser", full);
+    } else {
+        p.start(program, args);
+    }
+    if (!p.waitForStarted(10000)) throw DbError("", "Cannot start " + program);
+    p.waitForFinished(120000);
+    if (output) *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool LocalCluster::isRunning() const {
+    if (!QFileInfo::exists(dataDirectory() + "/PG_VERSION")) return false;
+    return runAsServerUser(postgresProgram("pg_ctl"), {"status", "-D", dataDirectory()}) == 0;
+}
+
+void LocalCluster::initialise() {
+    QDir().mkpath(dataDirectory());
+    QDir().mkpath(socketDirectory());
+    QFile::setPermissions(dataDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    chownToServerUser(dataDirectory());
+    chownToServerUser(socketDirectory());
+
+    QString password = superuserPassword();
+    if (password.isEmpty()) {
+        password = randomPassword(24);
+        const_cast<ProtectedSettings&>(settings_).setValue(ProtectedSettings::kClusterSuperuserPassword, password);
+    }
+    // initdb reads the superuser's password from a file; it lives only for the call.
+    const QString pwFile = dir_ + "/.pw-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QFile f(pwFile);
+        if (!f.open(QIODevice::WriteOnly)) throw DbError("", "Cannot write " + pwFile);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        f.write(password.toUtf8() + "\n");
+    }
+    chownToServerUser(pwFile);
+    QString out;
+    const int rc = runAsServerUser(postgresProgram("initdb"),
+                                   {"-D", dataDirectory(), "-U", kSuperuser, "--pwfile=" + pwFile,
+                                    "--auth-local=scram-sha-256", "--auth-host=reject", "-E", "UTF8",
+                                    "--locale=C"},
+                                   &out);
+    QFile::remove(pwFile);
+    if (rc != 0) throw DbError("", "initdb failed: " + out.trimmed());
+
+    QFile conf(dataDirectory() + "/postgresql.conf");
+    if (!conf.open(QIODevice::Append)) throw DbError("", "Cannot configure the local database");
+    QString extra = QString("\nlisten_addresses = ''\nunix_socket_directories = '%1'\nport = %2\n")
+                        .arg(socketDirectory())
+                        .arg(kPort);
+    // Test clusters trade durability for speed.
+    if (qEnvironmentVariable("TARVEX_CLUSTER_FAST") == "1")
+        extra += "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nmax_connections = 200\n";
+    conf.write(extra.toUtf8());
+}
+
+void LocalCluster::start() {
+    QString out;
+    const int rc = runAsServerUser(postgresProgram("pg_ctl"),
+                                   {"start", "-w", "-t", "60", "-D", dataDirectory(), "-l",
+                                    dataDirectory() + "/server.log"},
+                                   &out);
+    if (rc != 0) throw DbError("08001", "The local database did not start: " + out.trimmed());
+}
+
+void LocalCluster::createDatabase() {
+    const QString name = "tarvex_cluster_admin_" + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+        db.setConnectOptions(conninfo("postgres"));
+        db.setUserName(kSuperuser);
+        db.setPassword(superuserPassword());
+        if (!db.open()) {
+            const DbError e = errorFrom(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw e;
+        }
+        QSqlQuery q(db);
+        q.exec(QString("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(kDatabase));
+        if (!q.next()) {
+            QSqlQuery create(db);
+            if (!create.exec(QString("CREATE DATABASE %1").arg(kDatabase)) &&
+                !create.lastError().databaseText().contains("already exists"))
+                throw errorFrom(create.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void LocalCluster::ensureRunning() {
+    QDir().mkpath(dir_);
+    QLockFile lock(dir_ + "/.cluster.lock");
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(180000)) throw DbError("08001", "The local database is busy starting elsewhere");
+    // The socket file is there exactly while the server runs.
+    if (QFileInfo::exists(socketDirectory() + QString("/.s.PGSQL.%1").arg(kPort))) return;
+    if (!QFileInfo::exists(dataDirectory() + "/PG_VERSION")) initialise();
+    if (!isRunning()) start();
+    createDatabase();
+}
+
+void LocalCluster::stop() {
+    if (!isRunning()) return;
+    runAsServerUser(postgresProgram("pg_ctl"), {"stop", "-w", "-m", "fast", "-D", dataDirectory()});
+}
+
+}  // namespace tarvex

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace tarvex {
+
+enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+
+// Every message box, question, file dialog and modal window of the system goes through this port, so that
+// tests answer them without a person. An empty caption means the application's own title.
+class UiPort {
+public:
+    virtual ~UiPort() = default;
+
+    virtual void message(const QString& text, const QString& caption = {}, MsgIcon icon = MsgIcon::None) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool question(const QString& text, const QString& caption = {}, MsgIcon icon = MsgIcon::Question) = 0;
+    virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString existingFolder(const QString& caption, const QString& folder) = 0;
+    // Shows a window modally and returns its result (QDialog::Accepted or Rejected).
+    virtual int runModal(QDialog& dialog) = 0;
+    // Shows a window without waiting; the window deletes itself when closed.
+    virtual void showModeless(QWidget* window) = 0;
+    // The hourglass: on or off, not nested.
+    virtual void setBusy(bool busy) = 0;
+};
+
+// The port for people: real message boxes and dialogs.
+class WidgetUi : public UiPort {
+public:
+    void message(const QString& text, const QString& caption, MsgIcon icon) override;
+    bool question(const QString& text, const QString& caption, MsgIcon icon) override;
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString existingFolder(const QString& caption, const QString& folder) override;
+    int runModal(QDialog& dialog) override;
+    void showModeless(QWidget* window) override;
+    void setBusy(bool busy) override;
+
+private:
+    bool busy_ = false;
+};
+
+// The application's title, shown where a box has no caption of its own.
+QString applicationTitle();
+
+}  // namespace tarvex

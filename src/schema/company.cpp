@@ -1,0 +1,154 @@
+#include "schema/company.h"
+
+#include "platform/connection.h"
+#include "platform/db.h"
+#include "platform/identifiers.h"
+#include "platform/local_cluster.h"
+#include "platform/password_hash.h"
+#include "platform/program_folder.h"
+#include "schema/base_tables.h"
+#include "schema/shell_columns.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace tarvex::schema {
+
+namespace {
+
+struct AdminAccount {
+    QString user;
+    QString password;
+};
+
+// Creating roles and schemas needs a privileged account: the private cluster's superuser, or the one the
+// protected settings name for a shared server.
+AdminAccount adminAccount(const QString& dataSource, ProtectedSettings& settings) {
+    if (dataSource.trimmed().isEmpty()) {
+        LocalCluster cluster(settings);
+        cluster.ensureRunning();
+        return {LocalCluster::kSuperuser, cluster.superuserPassword()};
+    }
+    return {settings.value("admin/dbUser"), settings.value("admin/dbPassword")};
+}
+
+QString withOwner(QString sql, const QString& quotedSchema) { return sql.replace("{OWNER}", quotedSchema); }
+
+// DDL cannot take bound values: the server quotes the names and the password itself.
+void execFormatted(const Db& db, const QString& format, const QVariantList& args) {
+    db.exec(db.scalarText("SELECT format(" + format + ")", args));
+}
+
+bool roleExists(const Db& db, const QString& role) {
+    return db.firstRow("SELECT 1 FROM pg_roles WHERE rolname = $1::text", {role}).has_value();
+}
+
+bool schemaExists(const Db& db, const QString& schemaName) {
+    return db.firstRow("SELECT 1 FROM pg_namespace WHERE nspname = $1::text", {schemaName}).has_value();
+}
+
+}  // namespace
+
+// Each piece is made only when missing, so companies created side by side do not update the same catalog rows.
+void ensureServerReady(Db& db, ProtectedSettings& settings) {
+    const QString role = programRole();
+    if (!roleExists(db, role)) {
+        const QString key = ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias);
+        QString password = settings.value(key);
+        if (password.isEmpty()) {
+            password = randomPassword(24);
+            settings.setValue(key, password);
+        }
+        execFormatted(db, "'CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %L', $1::text, $2::text",
+                      {role, password});
+        execFormatted(db, "'GRANT CONNECT ON DATABASE %I TO %I', current_database(), $1::text", {role});
+    }
+    if (!schemaExists(db, "system")) {
+        db.exec("CREATE SCHEMA system");
+        execFormatted(db, "'GRANT USAGE, CREATE ON SCHEMA system TO %I', $1::text", {role});
+        Transaction tx(db);
+        execFormatted(db, "'SET LOCAL ROLE %I', $1::text", {role});
+        for (const QString& sql : systemSchemaStatements()) db.exec(sql);
+        tx.commit();
+    }
+}
+
+namespace {
+
+void insertParaRows(const Db& db, const QString& schema, const CompanySpec& spec) {
+    for (const QString& exchange : {QString("MCX"), QString("NCDEX")}) {
+        db.exec("INSERT INTO " + schema +
+                    ".PARA (EXCHANGE, COMPANY, FINYRFROM, FINYRTO, DEFAULTEXCHANGE) VALUES ($1, $2, $3, $4, $5)",
+                {exchange, spec.name, spec.finYearFrom, spec.finYearTo, QString("MCX")});
+    }
+}
+
+void insertAdministrator(const Db& db, const QString& schema, const QString& initialPassword) {
+    db.exec("INSERT INTO " + schema + ".USERFILE (USERID, RECORDID, PASSWRD, USERNAME) VALUES ($1, $2, $3, $4)",
+            {QString("ADMIN"), QString("00"), hashPassword(initialPassword), QString("Administrator")});
+}
+
+}  // namespace
+
+QString programRole() { return "system"; }
+
+std::pair<QDate, QDate> financialYearOf(const QDate& day) {
+    const int startYear = day.month() >= 4 ? day.year() : day.year() - 1;
+    return {QDate(startYear, 4, 1), QDate(startYear + 1, 3, 31)};
+}
+
+void appendCompanyList(const CompanySpec& spec) {
+    QFile list(programFile("DBLIST.DBL"));
+    if (!list.open(QIODevice::Append)) throw std::runtime_error("Cannot write " + list.fileName().toStdString());
+    list.write((spec.name + "|" + spec.dataSource + "|" + spec.owner.toUpper() + "\r\n").toLocal8Bit());
+}
+
+void createCompany(const CompanySpec& given, ProtectedSettings& settings) {
+    CompanySpec spec = given;
+    spec.owner = spec.owner.toUpper();
+    if (!isPlainIdentifier(spec.owner))
+        throw std::runtime_error("The schema owner must be a letter followed by letters, digits or _ (at most 30).");
+    if (spec.name.contains('|') || spec.dataSource.contains('|'))
+        throw std::runtime_error("The company name and data source cannot hold \"|\".");
+    if (!spec.finYearFrom.isValid() || !spec.finYearTo.isValid()) {
+        const auto [from, to] = financialYearOf(QDate::currentDate());
+        spec.finYearFrom = from;
+        spec.finYearTo = to;
+    }
+    const QString initialPassword = settings.value(ProtectedSettings::kInitialAdminPassword);
+    if (initialPassword.isEmpty())
+        throw std::runtime_error("No initial administrator password is set in " + settings.path().toStdString() +
+                                 ": nobody could sign in to the new company.");
+
+    const AdminAccount admin = adminAccount(spec.dataSource, settings);
+    const QString connection = "tarvex-create-" + QUuid::createUuid().toString(QUuid::Id128);
+    Db db = openConnection(spec.dataSource, admin.user, admin.password, settings, connection);
+    try {
+        ensureServerReady(db, settings);
+        const QString schemaName = schemaNameOf(spec.owner);
+        if (schemaExists(db, schemaName))
+            throw std::runtime_error("A company schema " + spec.owner.toStdString() + " already exists.");
+        const QString schema = quoteIdentifier(schemaName);
+        {
+            Transaction tx(db);
+            execFormatted(db, "'CREATE SCHEMA %I AUTHORIZATION %I', $1::text, $2::text", {schemaName, programRole()});
+            // Everything below is owned by the program's role, as if it had made it.
+            execFormatted(db, "'SET LOCAL ROLE %I', $1::text", {programRole()});
+            for (const QString& sql : baseTableStatements()) db.exec(withOwner(sql, schema));
+            for (const QString& sql : shellColumnStatements()) db.exec(withOwner(sql, schema));
+            for (const QString& sql : baseSeedStatements()) db.exec(withOwner(sql, schema));
+            insertParaRows(db, schema, spec);
+            insertAdministrator(db, schema, initialPassword);
+            tx.commit();
+        }
+        appendCompanyList(spec);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    db.close();
+}
+
+}  // namespace tarvex::schema

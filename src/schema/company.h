@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db.h"
+#include "platform/settings.h"
+
+#include <QDate>
+#include <QString>
+
+namespace tarvex::schema {
+
+struct CompanySpec {
+    QString name;        // the firm's name as the company list shows it
+    QString owner;       // schema owner, a plain identifier
+    QString dataSource;  // empty: the private local cluster
+    QDate finYearFrom;   // defaults to the financial year (April to March) holding today
+    QDate finYearTo;
+};
+
+// The financial year, April to March, that holds the given day.
+std::pair<QDate, QDate> financialYearOf(const QDate& day);
+
+// Creates a company: the program's database role (not a superuser) when missing, the owner's schema with every
+// base table, the sequence and seed rows, the shared system schema, the PARA rows for MCX and NCDEX with the
+// firm's name and year, the administrator ADMIN, and the company's line in DBLIST.DBL. All of it in one
+// transaction: a failure leaves no half-made schema. Throws DbError or std::runtime_error with a message.
+void createCompany(const CompanySpec& spec, ProtectedSettings& settings);
+
+// Makes the program's role and the shared system schema on a server that lacks them.
+void ensureServerReady(Db& db, ProtectedSettings& settings);
+
+// The account the program connects with first (the role that owns company schemas).
+QString programRole();
+
+// Appends "name|data source|OWNER" to DBLIST.DBL in the program's folder.
+void appendCompanyList(const CompanySpec& spec);
+
+}  // namespace tarvex::schema
