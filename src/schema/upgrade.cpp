@@ -1,0 +1,251 @@
+#include "schema/upgrade.h"
+
+#include "app/session.h"
+#include "common/db_helpers.h"
+#include "platform/identifiers.h"
+
+#include <QRegularExpression>
+
+namespace tarvex::schema {
+
+namespace {
+
+// Splits "NUMBER(15,2) DEFAULT 0" into the type and the default expression.
+std::pair<QString, QString> splitDefault(const QString& original) {
+    static const QRegularExpression re("^\\s*(.*?)\\s+DEFAULT\\s+(.+?)\\s*$", QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(original);
+    if (!m.hasMatch()) return {original.trimmed(), {}};
+    return {m.captured(1), m.captured(2)};
+}
+
+QString translateDefault(const QString& value) {
+    const QString v = value.trimmed();
+    if (v.compare("sysdate", Qt::CaseInsensitive) == 0) return "LOCALTIMESTAMP(0)";
+    return v;
+}
+
+QString translateBareType(const QString& type) {
+    static const QRegularExpression re("^\\s*([A-Za-z0-9 ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?\\s*$");
+    const auto m = re.match(type);
+    if (!m.hasMatch()) return type;
+    const QString name = m.captured(1).toUpper();
+    const QString p = m.captured(2);
+    const QString s = m.captured(3);
+    if (name == "VARCHAR2" || name == "VARCHAR" || name == "NVARCHAR2") return p.isEmpty() ? "varchar" : "varchar(" + p + ")";
+    if (name == "CHAR") return p.isEmpty() ? "char(1)" : "char(" + p + ")";
+    if (name == "NUMBER" || name == "NUMERIC" || name == "DECIMAL") {
+        if (p.isEmpty()) return "numeric";
+        return s.isEmpty() ? "numeric(" + p + ")" : "numeric(" + p + "," + s + ")";
+    }
+    if (name == "INTEGER" || name == "INT") return "numeric(38)";
+    if (name == "DATE") return "date";
+    if (name == "DATETIME" || name == "TIMESTAMP") return "timestamp(0)";
+    if (name == "BLOB" || name == "LONG RAW" || name == "RAW") return "bytea";
+    if (name == "LONG" || name == "CLOB") return "text";
+    return type.trimmed();
+}
+
+// The type as the catalog's format_type() writes it, to tell whether a change is still needed.
+QString catalogForm(const QString& pgType) {
+    QString t = pgType;
+    t.replace(QRegularExpression("^varchar"), "character varying");
+    t.replace(QRegularExpression("^char\\("), "character(");
+    t.replace(QRegularExpression("^timestamp\\(0\\)$"), "timestamp(0) without time zone");
+    static const QRegularExpression numericP("^numeric\\((\\d+)\\)$");
+    const auto m = numericP.match(t);
+    if (m.hasMatch()) t = "numeric(" + m.captured(1) + ",0)";
+    return t;
+}
+
+}  // namespace
+
+QString columnType(const QString& originalType) {
+    const auto [type, def] = splitDefault(originalType);
+    const QString translated = translateBareType(type);
+    return def.isEmpty() ? translated : translated + " DEFAULT " + translateDefault(def);
+}
+
+UpgradeRun::UpgradeRun(Session& session) : session_(session) {}
+
+QString UpgradeRun::table(const QString& name) const { return session_.table(name); }
+
+void UpgradeRun::report(const QString& errorText) {
+    const QString text = errorText + " At Line-> " + QString::number(step_);
+    errors_ << text;
+    ++failed_;
+    session_.ui().message(text, "Message", MsgIcon::Information);
+}
+
+bool UpgradeRun::exec(const QString& sql, const QVariantList& params) {
+    QString statement = sql;
+    statement.replace("{OWNER}", quoteIdentifier(schemaNameOf(session_.USER)));
+    try {
+        session_.con3.exec(statement, params);
+        ++changes_;
+        return true;
+    } catch (const DbError& e) {
+        report(e.text());
+        return false;
+    }
+}
+
+bool UpgradeRun::tableMissing(const QString& t) {
+    try {
+        return !TableExists(session_, t);
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
+bool UpgradeRun::columnMissing(const QString& t, const QString& column) {
+    try {
+        return !ColumnExists(session_, t, column);
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
+bool UpgradeRun::columnPresent(const QString& t, const QString& column) {
+    try {
+        return ColumnExists(session_, t, column);
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
+bool UpgradeRun::columnsMissingTogether(const QString& t, const QStringList& columns) {
+    for (const QString& c : columns)
+        if (!columnMissing(t, c)) return false;
+    return true;
+}
+
+bool UpgradeRun::indexMissing(const QString& t, const QString& column) {
+    try {
+        return !session_.con3
+                    .firstRow("SELECT 1 FROM pg_catalog.pg_index i "
+                              "JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                              "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY(i.indkey) "
+                              "WHERE n.nspname = $1::text AND lower(c.relname) = lower($2::text) "
+                              "AND lower(a.attname) = lower($3::text)",
+                              {schemaNameOf(session_.USER), t, column})
+                    .has_value();
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
+bool UpgradeRun::triggerPresent(const QString& trigger) {
+    try {
+        return TriggerExists(session_, trigger);
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
+bool UpgradeRun::noRows(const QString& t, const QString& condition) {
+    try {
+        QString sql = "SELECT 1 FROM " + table(t);
+        if (!condition.isEmpty()) sql += " WHERE " + condition;
+        return !session_.con3.firstRow(sql + " LIMIT 1").has_value();
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
+QStringList UpgradeRun::columnsLike(const QString& columnLike, int width, const QString& excludeTableLike) {
+    QStringList out;
+    try {
+        const auto rows = session_.con3.rows(
+            "SELECT upper(table_name) AS t, upper(column_name) AS c FROM information_schema.columns "
+            "WHERE table_schema = $1::text AND upper(column_name) LIKE upper($2::text) "
+            "AND character_maximum_length = $3::int "
+            "AND ($4::text IS NULL OR upper(table_name) NOT LIKE upper($4::text)) "
+            "AND table_name IN (SELECT table_name FROM information_schema.tables "
+            "                   WHERE table_schema = $1::text AND table_type = 'BASE TABLE') "
+            "ORDER BY 1, 2",
+            {schemaNameOf(session_.USER), columnLike, width, excludeTableLike});
+        for (const Row& r : rows) out << r.text("t") + "." + r.text("c");
+    } catch (const DbError& e) {
+        report(e.text());
+    }
+    return out;
+}
+
+bool UpgradeRun::createTable(const QString& t, const QString& columns) {
+    // Each column definition's type is translated; the names stay as written.
+    QStringList defs;
+    int depth = 0;
+    QString current;
+    for (const QChar ch : columns) {
+        if (ch == '(') ++depth;
+        if (ch == ')') --depth;
+        if (ch == ',' && depth == 0) {
+            defs << current.trimmed();
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.trimmed().isEmpty()) defs << current.trimmed();
+    QStringList translated;
+    for (const QString& def : defs) {
+        const int space = def.indexOf(QRegularExpression("\\s"));
+        translated << (space < 0 ? def : def.left(space) + " " + columnType(def.mid(space + 1)));
+    }
+    return exec("CREATE TABLE " + table(t) + " (" + translated.join(", ") + ")");
+}
+
+bool UpgradeRun::copyTableLayout(const QString& t, const QString& source) {
+    return exec("CREATE TABLE " + table(t) + " AS SELECT * FROM " + table(source) + " WITH NO DATA");
+}
+
+bool UpgradeRun::addColumn(const QString& t, const QString& column, const QString& originalType) {
+    return exec("ALTER TABLE " + table(t) + " ADD " + column + " " + columnType(originalType));
+}
+
+bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QString& originalType) {
+    const auto [type, def] = splitDefault(originalType);
+    const QString pgType = translateBareType(type);
+    QString current;
+    try {
+        current = session_.con3.scalarText(
+            "SELECT format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
+            "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = $1::text AND lower(c.relname) = lower($2::text) AND lower(a.attname) = lower($3::text) "
+            "AND a.attnum > 0 AND NOT a.attisdropped",
+            {schemaNameOf(session_.USER), t, column});
+    } catch (const DbError& e) {
+        report(e.text());
+    }
+    bool ok = true;
+    if (current != catalogForm(pgType)) {
+        ok = exec("ALTER TABLE " + table(t) + " ALTER COLUMN " + column + " TYPE " + pgType + " USING CAST(" +
+                  column + " AS " + pgType + ")");
+    }
+    if (!def.isEmpty())
+        ok = exec("ALTER TABLE " + table(t) + " ALTER COLUMN " + column + " SET DEFAULT " + translateDefault(def)) && ok;
+    return ok;
+}
+
+int UpdateSchema(Session& session) {
+    UpgradeRun run(session);
+    // A table another user holds is reported and passed over, not waited on.
+    session.con3.exec("SET lock_timeout = '3s'");
+    upgradeTradePriceSchemeBankTables(run);
+    upgradeRegistrationBillTaskMenuUserTables(run);
+    upgradeServiceTaxGuestClientSettings(run);
+    upgradeLedgerVoucherBillBranchTables(run);
+    upgradePendingClientTaxBankCodeTables(run);
+    upgradeWidthSweepsSpanTablesAuditLogs(run);
+    session.con3.exec("SET lock_timeout = 0");
+    return run.failedStatements();
+}
+
+}  // namespace tarvex::schema

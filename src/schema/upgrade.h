@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvex {
+class Session;
+}
+
+namespace tarvex::schema {
+
+// The column types of the original layouts, translated once for every step: VARCHAR2(n) and VARCHAR(n) to
+// varchar(n), CHAR(n) to char(n), NUMBER(p,s) and NUMBER(p) to numeric, NUMBER to numeric, DATE to date,
+// DATETIME to timestamp(0), BLOB and LONG RAW to bytea, LONG and CLOB to text. A trailing DEFAULT clause is kept
+// with its value ('Y', 0, sysdate becomes LOCALTIMESTAMP(0)).
+QString columnType(const QString& originalType);
+
+// One run of the schema upgrade over the connected company. Every statement runs alone in autocommit; an error
+// is reported (text, " At Line-> ", the step number; caption "Message") and the run goes on with the next one.
+class UpgradeRun {
+public:
+    explicit UpgradeRun(Session& session);
+
+    Session& session() { return session_; }
+    // A table of the company, as it goes into SQL.
+    QString table(const QString& name) const;
+
+    // The step number shown in error messages; it stays until the next step sets one.
+    void setStep(int step) { step_ = step; }
+    int step() const { return step_; }
+
+    // Guards. A guard whose catalog query fails is reported and counts as holding.
+    bool tableMissing(const QString& table);
+    bool columnMissing(const QString& table, const QString& column);
+    bool columnPresent(const QString& table, const QString& column);
+    bool columnsMissingTogether(const QString& table, const QStringList& columns);
+    bool indexMissing(const QString& table, const QString& column);  // no index of the table covers the column
+    bool triggerPresent(const QString& trigger);
+    bool noRows(const QString& table, const QString& condition = {});  // condition: SQL after WHERE, no user data
+    // Columns of the company's tables whose names match a LIKE pattern and whose character width is `width`:
+    // "TABLE.COLUMN" pairs, upper case. Tables whose name matches excludeTableLike are left out.
+    QStringList columnsLike(const QString& columnLike, int width, const QString& excludeTableLike = {});
+
+    // Statements. Each names the company's tables with {OWNER}. They report their own errors and return
+    // true when the statement ran.
+    bool exec(const QString& sql, const QVariantList& params = {});
+    bool createTable(const QString& table, const QString& columns);  // "A VARCHAR2(10), B NUMBER(5)"
+    bool copyTableLayout(const QString& table, const QString& source);  // an empty copy of source's columns
+    bool addColumn(const QString& table, const QString& column, const QString& originalType);
+    // Changes a column's type or width; skipped when the catalog already shows that type. Waits only a short
+    // while for a table another connection holds, then reports it and goes on.
+    bool modifyColumn(const QString& table, const QString& column, const QString& originalType);
+
+    // Reports an error of the step in progress.
+    void report(const QString& errorText);
+
+    const QStringList& errors() const { return errors_; }
+    int failedStatements() const { return failed_; }
+    int changes() const { return changes_; }
+
+private:
+    Session& session_;
+    int step_ = 0;
+    QStringList errors_;
+    int failed_ = 0;
+    int changes_ = 0;
+};
+
+// The whole upgrade, in its fixed order. Returns how many statements failed.
+int UpdateSchema(Session& session);
+
+// The six groups of steps, in the order UpdateSchema runs them.
+void upgradeTradePriceSchemeBankTables(UpgradeRun& run);
+void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run);
+void upgradeServiceTaxGuestClientSettings(UpgradeRun& run);
+void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
+void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
+void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
+
+}  // namespace tarvex::schema

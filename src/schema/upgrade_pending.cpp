@@ -1,0 +1,7 @@
+#include "schema/upgrade.h"
+
+namespace tarvex::schema {
+
+void upgradePendingClientTaxBankCodeTables(UpgradeRun&) {}
+
+}  // namespace tarvex::schema

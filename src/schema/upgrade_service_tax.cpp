@@ -1,0 +1,7 @@
+#include "schema/upgrade.h"
+
+namespace tarvex::schema {
+
+void upgradeServiceTaxGuestClientSettings(UpgradeRun&) {}
+
+}  // namespace tarvex::schema

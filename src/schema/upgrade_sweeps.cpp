@@ -1,0 +1,7 @@
+#include "schema/upgrade.h"
+
+namespace tarvex::schema {
+
+void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun&) {}
+
+}  // namespace tarvex::schema

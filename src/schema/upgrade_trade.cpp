@@ -1,0 +1,7 @@
+#include "schema/upgrade.h"
+
+namespace tarvex::schema {
+
+void upgradeTradePriceSchemeBankTables(UpgradeRun&) {}
+
+}  // namespace tarvex::schema
