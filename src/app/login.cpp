@@ -1,0 +1,150 @@
+#include "app/login.h"
+
+#include "app/session.h"
+#include "common/entry_helpers.h"
+#include "common/error_reporter.h"
+#include "platform/settings.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarvex {
+
+namespace {
+
+QLineEdit* upperCaseMaskedBox(QWidget* parent, const QString& name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setEchoMode(QLineEdit::Password);
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+        const int cursor = box->cursorPosition();
+        box->setText(text.toUpper());
+        box->setCursorPosition(cursor);
+    });
+    return box;
+}
+
+}  // namespace
+
+login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("login");
+    setWindowTitle("Login");
+
+    auto* title = new QLabel("User Login", this);
+    title->setObjectName("Label3");
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    auto* picIcon = new QLabel(this);
+    picIcon->setObjectName("picIcon");
+    picIcon->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+
+    auto* label1 = new QLabel("User Id", this);
+    label1->setObjectName("Label1");
+    auto* label2 = new QLabel("Password", this);
+    label2->setObjectName("Label2");
+    Text1 = upperCaseMaskedBox(this, "Text1");
+    Text1->setMaxLength(kMaxUserIdLength);
+    Text2 = upperCaseMaskedBox(this, "Text2");
+
+    Command2 = new QPushButton("&Login", this);
+    Command2->setObjectName("Command2");
+    Command3 = new QPushButton("&Default", this);
+    Command3->setObjectName("Command3");
+    Command1 = new QPushButton("&Exit", this);
+    Command1->setObjectName("Command1");
+    for (QPushButton* b : {Command2, Command3, Command1}) b->setAutoDefault(false);
+
+    auto* form = new QGridLayout;
+    form->addWidget(label1, 0, 0);
+    form->addWidget(Text1, 0, 1);
+    form->addWidget(label2, 1, 0);
+    form->addWidget(Text2, 1, 1);
+    auto* header = new QHBoxLayout;
+    header->addWidget(picIcon);
+    header->addWidget(title, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    buttons->addWidget(Command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Command2);
+    setTabOrder(Command2, Command3);
+    setTabOrder(Command3, Command1);
+
+    auto* enterAsTab = new EnterAsTabFilter(this);
+    Text1->installEventFilter(enterAsTab);
+    Text2->installEventFilter(enterAsTab);
+
+    connect(Command2, &QPushButton::clicked, this, &login::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &login::Command3_Click);
+    connect(Command1, &QPushButton::clicked, this, &login::Command1_Click);
+    Text1->setFocus();
+}
+
+QString login::typedUserId() const { return Text1->text(); }
+
+void login::Command2_Click() {
+    usedGuest_ = false;
+    attemptSignIn();
+}
+
+void login::attemptSignIn() {
+    try {
+        user_ = findSignInUser(s_, Text1->text(), Text2->text());
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    if (!user_) {
+        throttle_.recordFailure();
+        s_.ui().message("Invalid User Id or Password!", "Validate", MsgIcon::Information);
+        Text1->setFocus();
+        Text1->selectAll();
+        holdOffAfterFailure();
+        return;
+    }
+    throttle_.reset();
+    accept();
+}
+
+void login::Command3_Click() {
+    Text1->setText(s_.settings().value(ProtectedSettings::kGuestUserId).toUpper());
+    Text2->setText(s_.settings().value(ProtectedSettings::kGuestPassword).toUpper());
+    usedGuest_ = true;
+    attemptSignIn();
+}
+
+void login::Command1_Click() {
+    s_.con3.close();
+    exitRequested_ = true;
+    QDialog::reject();
+}
+
+// Esc and the close box are "&Exit".
+void login::reject() { Command1_Click(); }
+
+void login::holdOffAfterFailure() {
+    const int seconds = throttle_.delaySeconds();
+    if (seconds <= 0) return;
+    Command2->setEnabled(false);
+    Command3->setEnabled(false);
+    QTimer::singleShot(seconds * 1000, this, [this] {
+        Command2->setEnabled(true);
+        Command3->setEnabled(true);
+    });
+}
+
+}  // namespace tarvex

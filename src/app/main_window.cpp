@@ -1,0 +1,348 @@
+#include "app/main_window.h"
+
+#include "app/about_windows.h"
+#include "app/db_list.h"
+#include "app/login.h"
+#include "app/menu_model.h"
+#include "app/menu_rights.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/window_registry.h"
+#include "common/error_reporter.h"
+#include "schema/upgrade.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace tarvex {
+
+namespace {
+
+constexpr int kNoticeEveryTicks = 10;
+
+// From twips to pixels, at 15 twips a pixel.
+constexpr int px(int twips) { return twips / 15; }
+
+}  // namespace
+
+Main::Main(Session& s) : QMainWindow(nullptr), s_(s) {
+    setObjectName("Main");
+    setWindowTitle("Tarvex Ver(" + programVersionText() + ")");
+    s_.ProgramVersion = programVersionText();
+
+    mdi_ = new QMdiArea(this);
+    setCentralWidget(mdi_);
+
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setObjectName(QString("StatusBar1_Panel%1").arg(i + 1));
+        statusBar()->addWidget(panels_[i], i == 3 ? 1 : 0);
+    }
+    panels_[3]->setAlignment(Qt::AlignCenter);
+    statusBar()->setObjectName("StatusBar1");
+
+    TradeTimer = new QTimer(this);
+    TradeTimer->setObjectName("TradeTimer");
+    TradeTimer->setInterval(1000);
+    connect(TradeTimer, &QTimer::timeout, this, &Main::timerTick);
+
+    buildMenu();
+    buildToolbar();
+    resize(1100, 720);
+}
+
+void Main::buildMenu() {
+    const auto& entries = mainMenu();
+    QMenu* topMenu = nullptr;
+    QMenu* subMenu = nullptr;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
+        const bool opensSubMenu = i + 1 < entries.size() && entries[i + 1].depth > e.depth;
+        QAction* action = nullptr;
+        if (e.depth == 0 && e.mode == OpenMode::Own) {
+            action = menuBar()->addAction(e.caption);  // "E&xit" sits on the bar itself
+            topMenu = nullptr;
+        } else if (e.depth == 0) {
+            topMenu = menuBar()->addMenu(e.caption);
+            topMenu->setObjectName(e.name);
+            action = topMenu->menuAction();
+        } else if (e.depth == 1 && opensSubMenu && topMenu) {
+            subMenu = topMenu->addMenu(e.caption);
+            subMenu->setObjectName(e.name);
+            action = subMenu->menuAction();
+        } else {
+            QMenu* parent = e.depth == 2 && subMenu ? subMenu : topMenu;
+            action = parent ? parent->addAction(e.caption) : menuBar()->addAction(e.caption);
+        }
+        action->setObjectName(e.name);
+        action->setVisible(e.shown);
+        if (e.depth > 0 || e.mode == OpenMode::Own)
+            if (!opensSubMenu) connect(action, &QAction::triggered, this, [this, i] { triggerMenuEntry(mainMenu()[i]); });
+        entryActions_.push_back(action);
+    }
+}
+
+void Main::buildToolbar() {
+    Toolbar1 = addToolBar("Toolbar1");
+    Toolbar1->setObjectName("Toolbar1");
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setMovable(false);
+    const QStyle::StandardPixmap pictures[] = {
+        QStyle::SP_DirHomeIcon,         QStyle::SP_FileDialogDetailedView, QStyle::SP_ArrowDown,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView, QStyle::SP_DialogApplyButton,
+        QStyle::SP_FileIcon,            QStyle::SP_ComputerIcon,           QStyle::SP_DriveHDIcon,
+        QStyle::SP_DirIcon,             QStyle::SP_FileDialogInfoView,     QStyle::SP_DialogSaveButton,
+        QStyle::SP_DesktopIcon};
+    int n = 0;
+    for (const ToolbarButton& b : mainToolbar()) {
+        QAction* action = Toolbar1->addAction(style()->standardIcon(pictures[n++ % 13]), b.caption);
+        action->setObjectName(QString("Toolbar1_Button%1").arg(b.index));
+        const QString window = b.opens;
+        const bool modal = b.mode == OpenMode::Modal;
+        connect(action, &QAction::triggered, this, [this, window, modal] { openWindow(window, modal); });
+        toolbarActions_.push_back(action);
+    }
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName("Combo1");
+    Combo1->setEditable(true);
+    Combo1->setMinimumWidth(90);
+    connect(Combo1, &QComboBox::currentTextChanged, this, [this](const QString& text) { s_.exchange = text.trimmed(); });
+    Toolbar1->addWidget(Combo1);
+    setToolbarAllowed(false);
+}
+
+QAction* Main::menuItem(const QString& name) const {
+    const auto& entries = mainMenu();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == name) return entryActions_[i];
+    return nullptr;
+}
+
+QAction* Main::toolbarButton(int index) const {
+    return index >= 1 && index <= static_cast<int>(toolbarActions_.size()) ? toolbarActions_[index - 1] : nullptr;
+}
+
+QString Main::statusPanel(int panel) const { return panels_[panel - 1]->text(); }
+
+void Main::setStatusPanel(int panel, const QString& text) {
+    if (panel >= 1 && panel <= 4) panels_[panel - 1]->setText(text);
+}
+
+void Main::setFirmName(const QString& name) {
+    if (about_) about_->setFirmName(name);
+}
+void Main::setFirmAddress(const QString& address) {
+    if (about_) about_->setFirmAddress(address);
+}
+void Main::setSupplierVisible(bool visible) {
+    if (about_) about_->setSupplierVisible(visible);
+}
+void Main::setNotice(const QString& notice) {
+    setStatusPanel(4, notice);
+    if (about_) about_->setNotice(notice);
+}
+void Main::clearExchanges() { Combo1->clear(); }
+void Main::addExchanges(const QStringList& exchanges) { Combo1->addItems(exchanges); }
+void Main::setExchangeText(const QString& exchange) { Combo1->setEditText(exchange); }
+void Main::startNoticeTimer() { TradeTimer->start(); }
+
+void Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    QTimer::singleShot(0, this, &Main::firstActivation);
+}
+
+void Main::placeStartupPicture() {
+    about_ = new FrmAboutNew;
+    QMdiSubWindow* frame = mdi_->addSubWindow(about_, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frame->setGeometry(px(1000), px(3000), px(11000), px(5000));
+    frame->show();
+}
+
+void Main::firstActivation() {
+    if (s_.log1) return;
+    placeStartupPicture();
+    noticeCountdown_ = kNoticeEveryTicks;
+    if (!runCompanySelection()) {
+        endProgram();
+        return;
+    }
+    s_.log1 = true;
+}
+
+bool Main::runCompanySelection() {
+    DbList list(s_, *this, this);
+    if (!list.loaded()) return false;
+    if (s_.ui().runModal(list) != QDialog::Accepted) return false;
+    try {
+        ensureMenuRightsTable(s_);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    login signIn(s_, this);
+    s_.ui().runModal(signIn);
+    if (!signIn.signedInUser()) return false;
+    completeSignIn(*signIn.signedInUser(), signIn.typedUserId(), signIn.usedGuest());
+    return true;
+}
+
+void Main::completeSignIn(const SignInUser& user, const QString& typedId, bool guest) {
+    acceptSignIn(s_, user, typedId);
+    if (QAction* exit = menuItem("Exit")) exit->setEnabled(true);
+    try {
+        RegisterMenus(s_, mainMenuCaptions());
+        toolbarAllowed_ = !guest;
+        ApplyMenuRights();
+        setStatusPanel(3, "User ID : " + s_.LoginUserId.toUpper());
+        writeSessionLog(s_, "LOGIN");
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+}
+
+void Main::ApplyMenuRights() {
+    const auto& entries = mainMenu();
+    const std::vector<bool> locked = menuItemsLocked(s_, mainMenuCaptions());
+    for (size_t i = 0; i < entries.size(); ++i)
+        entryActions_[i]->setEnabled(!locked[i] && menuEntryAvailable(entries[i], windowRegistry()));
+    setToolbarAllowed(toolbarAllowed_);
+}
+
+// A button opens the same window as a menu item: it is usable only when that item is.
+void Main::setToolbarAllowed(bool allowed) {
+    toolbarAllowed_ = allowed;
+    const auto& entries = mainMenu();
+    for (size_t b = 0; b < toolbarActions_.size(); ++b) {
+        const QString& window = mainToolbar()[b].opens;
+        bool itemEnabled = false;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].opens == window && entryActions_[i]->isEnabled()) itemEnabled = true;
+        toolbarActions_[b]->setEnabled(allowed && itemEnabled && windowRegistry().has(window));
+    }
+    Combo1->setEnabled(allowed || s_.log1);
+}
+
+void Main::timerTick() {
+    // Never query inside another window's open transaction on the shared connection.
+    if (!s_.con3.isOpen() || s_.con3.inTransaction()) return;
+    if (--noticeCountdown_ > 0) return;
+    noticeCountdown_ = kNoticeEveryTicks;
+    try {
+        status(s_, *this);
+    } catch (const DbError& e) {
+        qWarning("notice refresh failed: %s", qPrintable(e.text()));
+    }
+}
+
+void Main::signOut() {
+    TradeTimer->stop();
+    try {
+        if (s_.con3.isOpen()) writeSessionLog(s_, "LOGOUT");
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    s_.con3.close();
+    if (!runCompanySelection()) endProgram();
+}
+
+void Main::triggerMenuEntry(const MenuEntry& entry) {
+    if (entry.name == "Exit") return signOut();
+    if (entry.name == "mnuSecutity") return security();
+    if (entry.name == "m_stupd") return startUpdation();
+    if (entry.name == "m_clntref") return refreshClientMaster();
+    if (entry.mode == OpenMode::Nothing || entry.opens.isEmpty()) return;
+    openWindow(entry.opens, entry.mode == OpenMode::Modal);
+}
+
+void Main::openWindow(const QString& windowName, bool modal) {
+    QWidget* window = windowRegistry().create(windowName, s_, this);
+    if (!window) return;
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (modal && dialog) {
+        s_.ui().runModal(*dialog);
+        delete dialog;
+        return;
+    }
+    window->setWindowFlag(Qt::Window, true);
+    s_.ui().showModeless(window);
+}
+
+void Main::security() {
+    if (s_.LoginUserGrade != "00") {
+        s_.ui().message("You have not right to access this option.");
+        return;
+    }
+    openWindow("FrmSecurity", true);
+}
+
+void Main::startUpdation() {
+    s_.ui().setBusy(true);
+    int failed = 0;
+    try {
+        failed = schema::UpdateSchema(s_);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    s_.ui().setBusy(false);
+    QString text = "Updations Completed....";
+    if (failed > 0) text += QString(" (%1 statement%2 failed)").arg(failed).arg(failed == 1 ? "" : "s");
+    s_.ui().message(text, "Message", MsgIcon::Information);
+}
+
+void Main::refreshClientMaster() {
+    s_.ui().setBusy(true);
+    try {
+        s_.con3.exec("UPDATE " + s_.table("PARTYMST_FIXES") + " SET SHORTCODE = NULL WHERE PARTY_CD IN (SELECT PAR_CODE FROM " +
+                     s_.table("PARTYMST") + " WHERE PAR_NAME LIKE 'DM-%' OR PAR_NAME LIKE 'CM-%' OR PAR_NAME LIKE 'MTM-%')");
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    s_.ui().setBusy(false);
+    s_.ui().message("Client Master Refreshed Successfully", "Message", MsgIcon::Information);
+}
+
+void Main::OpenAndExporeFile(const QString& filepath) { QDesktopServices::openUrl(QUrl::fromLocalFile(filepath)); }
+
+void Main::endProgram() {
+    ending_ = true;
+    TradeTimer->stop();
+    s_.con3.close();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+// Closing the main window signs out as "E&xit" does, then ends the program.
+void Main::closeEvent(QCloseEvent* event) {
+    if (!ending_) {
+        TradeTimer->stop();
+        try {
+            if (s_.con3.isOpen() && !s_.LoginUserId.isEmpty()) writeSessionLog(s_, "LOGOUT");
+        } catch (const DbError& e) {
+            ShowDbError(s_, e);
+        }
+        endProgram();
+    }
+    event->accept();
+}
+
+void registerAllWindows() {
+    WindowRegistry& r = windowRegistry();
+    r.add("frmAbout", [](Session& s, QWidget* parent) { return new frmAbout(s, parent); });
+    r.add("Information", [](Session& s, QWidget* parent) { return new Information(s, parent); });
+}
+
+}  // namespace tarvex

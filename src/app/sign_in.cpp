@@ -1,0 +1,55 @@
+#include "app/sign_in.h"
+
+#include "app/session.h"
+#include "platform/password_hash.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+
+#include <algorithm>
+
+namespace tarvex {
+
+std::optional<SignInUser> findSignInUser(Session& s, const QString& typedId, const QString& typedPassword) {
+    if (typedId.isEmpty() || typedPassword.isEmpty()) return std::nullopt;
+    const auto rows = s.con3.rows("SELECT USERID, PASSWRD, RECORDID FROM " + s.table("USERFILE") +
+                                      " WHERE upper(USERID) = upper($1::text) ORDER BY USERID",
+                                  {typedId});
+    for (const Row& r : rows) {
+        if (!passwordMatches(r.text("PASSWRD"), typedPassword)) continue;
+        const QString grade = r.text("RECORDID");
+        return SignInUser{r.text("USERID"), grade.isEmpty() ? QString("01") : grade};
+    }
+    return std::nullopt;
+}
+
+void acceptSignIn(Session& s, const SignInUser& user, const QString& typedId) {
+    s.LoginUserId = user.userId;
+    s.LoginUserGrade = user.grade;
+    s.LoginNameUpper = typedId.toUpper();
+    s.MachineIp = localMachineAddress();
+    s.MachineName = localMachineName();
+}
+
+void writeSessionLog(Session& s, const QString& action) {
+    s.con3.exec("INSERT INTO " + s.table("SESSION_INFO") +
+                    " (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME)"
+                    " VALUES ($1, $2, LOCALTIMESTAMP(0), $3, 'VELBRIX', $4)",
+                {s.LoginUserId.toUpper(), action, s.MachineIp, s.MachineName});
+}
+
+QString localMachineAddress() {
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+    return QHostAddress(QHostAddress::LocalHost).toString();
+}
+
+QString localMachineName() { return QHostInfo::localHostName(); }
+
+int SignInThrottle::delaySeconds() const {
+    if (failures_ <= 1) return 0;
+    return std::min(1 << std::min(failures_ - 2, 5), 30);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tarvex {
+
+class Session;
+
+struct SignInUser {
+    QString userId;  // as stored
+    QString grade;   // "01" when the row has none
+};
+
+// The USERFILE row whose id (upper case) and password (upper case, hashed or an old clear text) match.
+std::optional<SignInUser> findSignInUser(Session& s, const QString& typedId, const QString& typedPassword);
+
+// Fills the sign-in values of the session for the matched user.
+void acceptSignIn(Session& s, const SignInUser& user, const QString& typedId);
+
+// One row of the sign-in log with the server's time: "LOGIN" or "LOGOUT".
+void writeSessionLog(Session& s, const QString& action);
+
+// The workstation's network address and host name.
+QString localMachineAddress();
+QString localMachineName();
+
+// Repeated wrong passwords wait longer and longer before the next try: none after the first, then 1, 2, 4 ...
+// seconds, at most 30.
+class SignInThrottle {
+public:
+    void recordFailure() { ++failures_; }
+    void reset() { failures_ = 0; }
+    int failures() const { return failures_; }
+    int delaySeconds() const;
+
+private:
+    int failures_ = 0;
+};
+
+// User ids fit the sign-in log's width.
+constexpr int kMaxUserIdLength = 10;
+
+}  // namespace tarvex

@@ -1,0 +1,186 @@
+#include "app/startup.h"
+
+#include "app/session.h"
+#include "app/shell_view.h"
+#include "common/db_helpers.h"
+#include "platform/connection.h"
+#include "platform/identifiers.h"
+
+#include <stdexcept>
+
+namespace tarvex {
+
+namespace {
+
+constexpr const char* kMainConnection = "tarvex-main";
+
+// A failure of a start-up step, reported with its step number.
+struct StartupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void connect(Session& s, const CompanyListRow& row, int attempt) {
+    const DbAccount account = accountForAttempt(s.settings(), attempt);
+    s.ErrStepNo = "6";
+    s.USER = ownerOf(row);
+    s.comdb = row.dataSource;
+    if (!isPlainIdentifier(s.USER))
+        throw StartupError(QString("The schema owner \"%1\" is not a plain name").arg(s.USER).toStdString());
+    s.con3.close();
+    // Role names fold to lower case, as unquoted names do.
+    s.con3 = openConnection(row.dataSource, account.user.toLower(), account.password, s.settings(), kMainConnection);
+    s.dbuser = account.user;
+    s.setDbPassword(account.password);
+    if (!s.con3.firstRow("SELECT 1 FROM pg_namespace WHERE nspname = $1::text", {schemaNameOf(s.USER)}))
+        throw StartupError(QString("The company schema %1 was not found").arg(s.USER).toStdString());
+}
+
+void createShellLogTables(Session& s) {
+    if (!TableExists(s, "SESSION_INFO"))
+        s.con3.exec("CREATE TABLE " + s.table("SESSION_INFO") +
+                    " (USERID varchar(10), ACTION varchar(10), ACTION_TIME timestamp(0), MACHINEIP varchar(35),"
+                    " SOFTWARE varchar(10), MACHINENAME varchar(35))");
+    if (!TableExists(s, "CURRENT_STATUS"))
+        s.con3.exec("CREATE TABLE " + s.table("CURRENT_STATUS") +
+                    " (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), MACHINEIP varchar(20),"
+                    " REMARK varchar(25), SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10))");
+    if (!ColumnExists(s, "CURRENT_STATUS", "TRADEDATE"))
+        s.con3.exec("ALTER TABLE " + s.table("CURRENT_STATUS") + " ADD TRADEDATE date");
+}
+
+QString firmAddress(const Row& para) {
+    return para.text("ADD1") + "  " + para.text("ADD2") + " " + para.text("ADD3") + "  " + para.text("ADD4");
+}
+
+// Firms whose own name is shown without the supplier's label.
+bool hidesSupplier(const QString& company) {
+    return company.startsWith("WEMOL") || company.startsWith("RI123") || company.startsWith("VOV");
+}
+
+// ICEX and KOTAK rows start as copies of the MCX settings; an existing row is never touched.
+void addExchangeRowFromMcx(Session& s, const QString& exchange) {
+    if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange})) return;
+    const auto columns = s.con3.rows(
+        "SELECT column_name FROM information_schema.columns WHERE table_schema = $1::text AND table_name = 'para' "
+        "AND column_name NOT IN ('exchange', 'row_id') ORDER BY ordinal_position",
+        {schemaNameOf(s.USER)});
+    QStringList names;
+    for (const Row& c : columns) names << quoteIdentifier(c.text(0));
+    const QString list = names.join(", ");
+    // The MCX row entered first is the one copied.
+    s.con3.exec("INSERT INTO " + s.table("PARA") + " (EXCHANGE, " + list + ") SELECT $1::text, " + list + " FROM " +
+                    s.table("PARA") + " WHERE EXCHANGE = 'MCX' ORDER BY ROW_ID LIMIT 1",
+                {exchange});
+}
+
+}  // namespace
+
+QString financialYearPanel(const QDate& from, const QDate& to) {
+    return "F Year : " + from.toString("dd-MM-yyyy") + " To " + to.toString("dd-MM-yyyy");
+}
+
+StartupOutcome LoginCode(Session& s, ShellView& view, const CompanyListRow& row, int& attempt) {
+    s.ui().setBusy(true);
+    s.ErrStepNo = "1";
+    try {
+        for (;;) {
+            s.ErrStepNo = QString::number(attempt);
+            if (attempt > kAccountAttempts) {
+                s.ui().setBusy(false);
+                s.ui().message("Unable to Connect!", "Validate", MsgIcon::Information);
+                return StartupOutcome::EndProgram;
+            }
+            try {
+                connect(s, row, attempt);
+                break;
+            } catch (const DbError& e) {
+                if (!e.isLoginRefused()) throw;
+                ++attempt;
+            }
+        }
+        const StartupOutcome outcome = runStartupChecks(s, view);
+        s.ui().setBusy(false);
+        return outcome;
+    } catch (const DbError& e) {
+        s.ui().setBusy(false);
+        s.ui().message(e.text() + " AT LINE NO:" + s.ErrStepNo, "Error", MsgIcon::Critical);
+    } catch (const std::exception& e) {
+        s.ui().setBusy(false);
+        s.ui().message(QString::fromStdString(e.what()) + " AT LINE NO:" + s.ErrStepNo, "Error", MsgIcon::Critical);
+    }
+    return StartupOutcome::Failed;
+}
+
+StartupOutcome runStartupChecks(Session& s, ShellView& view) {
+    s.ErrStepNo = "7";
+    if (!ColumnExists(s, "PARA", "VERSION")) s.con3.exec("ALTER TABLE " + s.table("PARA") + " ADD VERSION numeric(5)");
+
+    s.ErrStepNo = "8";
+    createShellLogTables(s);
+    view.startNoticeTimer();
+
+    s.ErrStepNo = "9";
+    view.clearExchanges();
+    s.clearCompany();
+    // The row entered first holds the firm's values.
+    const auto para = s.con3.firstRow(
+        "SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, COALESCE(DEFAULTEXCHANGE, 'MCX') AS EXCH, "
+        "COALESCE(VERSION, 0) AS VERSION FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    if (para) {
+        s.CompanyName = para->text("COMPANY");
+        s.CompanyAdd1 = para->text("ADD1");
+        s.CompanyAdd2 = para->text("ADD2");
+        s.CompanyAdd3 = para->text("ADD3");
+        s.CompanyAdd4 = para->text("ADD4");
+        view.setFirmName(s.CompanyName);
+        view.setStatusPanel(1, financialYearPanel(para->date("FINYRFROM"), para->date("FINYRTO")));
+        view.setStatusPanel(2, "DB Name : " + s.comdb);
+        view.setFirmAddress(firmAddress(*para));
+        view.setSupplierVisible(!hidesSupplier(s.CompanyName));
+
+        s.ErrStepNo = "10";
+        if (!para->isNull("FINYRFROM")) s.FinYearFrom = para->date("FINYRFROM");
+        s.ErrStepNo = "11";
+        if (!para->isNull("FINYRTO")) s.FinYearTo = para->date("FINYRTO");
+
+        s.ErrStepNo = "12";
+        const long long version = para->integer("VERSION");
+        if (version > kDbVersionRequired) {
+            s.ErrStepNo = "13";
+            s.ui().setBusy(false);
+            s.ui().message("You are Running Old File,plz Update new Version File!", "Validate", MsgIcon::Information);
+            s.con3.close();
+            return StartupOutcome::EndProgram;
+        }
+        s.ErrStepNo = "17";
+        s.con3.exec("UPDATE " + s.table("PARA") + " SET VERSION = $1", {kDbVersionRequired});
+    }
+
+    status(s, view);
+
+    s.ErrStepNo = "26";
+    view.addExchanges({"DGCX", "DG", "VTQ", "CME", "BFX", "NDF", "SGX"});
+
+    s.ErrStepNo = "27";
+    if (!para) throw StartupError("The company has no exchange settings (PARA has no row)");
+    s.exchange = para->text("EXCH");
+    view.setExchangeText(s.exchange);
+    addExchangeRowFromMcx(s, "ICEX");
+    addExchangeRowFromMcx(s, "KOTAK");
+    s.log1 = true;
+    return StartupOutcome::Ready;
+}
+
+QString billDeletionNotice(Session& s) {
+    const auto row = s.con3.firstRow("SELECT REMARK, TRADEDATE, USERID, CHNGDATE, CHNGTIME FROM " +
+                                     s.table("CURRENT_STATUS") +
+                                     " WHERE REMARK LIKE '%BILL' ORDER BY CHNGDATE DESC, CHNGTIME DESC LIMIT 1");
+    if (!row) return {};
+    return row->text("REMARK") + " Bill Deleted of: " + row->date("TRADEDATE").toString("dd-MM-yyyy") + " by " +
+           row->text("USERID") + " on " + row->date("CHNGDATE").toString("dd-MM-yyyy") + "(" + row->text("CHNGTIME") +
+           ")";
+}
+
+void status(Session& s, ShellView& view) { view.setNotice(billDeletionNotice(s)); }
+
+}  // namespace tarvex
