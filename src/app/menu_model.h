@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvex {
+
+enum class OpenMode { Modal, Modeless, Own /* the main window does the work itself */, Nothing };
+
+struct MenuEntry {
+    int depth;        // 0: a menu on the bar (or the bar item "E&xit"), 1: its item, 2: item of a sub-menu
+    QString caption;  // exactly as written, "&" marks included, trailing blanks included ("Conver Price ")
+    QString name;     // the item's name: m_contspec, dpm, menu_masters ...
+    QString opens;    // window name (e.g. "contspec", "PARAM1", "FrmSecurity") or empty
+    OpenMode mode;
+    bool shown;       // false: built hidden
+};
+
+// The main window's whole menu in menu order, depth first: each menu on the bar, then its items, the items of a
+// sub-menu right after the sub-menu. Captions are stored data (menu rights find their rows by them).
+const std::vector<MenuEntry>& mainMenu();
+
+struct ToolbarButton {
+    int index;  // 1 to 13
+    QString caption;
+    QString opens;
+    OpenMode mode;
+};
+
+// The main toolbar's 13 buttons in order.
+const std::vector<ToolbarButton>& mainToolbar();
+
+// Captions of mainMenu() in order.
+QStringList mainMenuCaptions();
+
+// The entry with that item name, or nullptr.
+const MenuEntry* findMenuEntry(const QString& name);
+
+}  // namespace tarvex

@@ -1,0 +1,35 @@
+#include "app/window_registry.h"
+
+#include "app/menu_model.h"
+
+namespace tarvex {
+
+void WindowRegistry::add(const QString& windowName, WindowFactory factory) {
+    if (!factory) {
+        factories_.remove(windowName);
+        return;
+    }
+    factories_.insert(windowName, std::move(factory));
+}
+
+bool WindowRegistry::has(const QString& windowName) const { return factories_.contains(windowName); }
+
+QWidget* WindowRegistry::create(const QString& windowName, Session& s, QWidget* parent) const {
+    const auto it = factories_.constFind(windowName);
+    if (it == factories_.constEnd()) return nullptr;
+    return (*it)(s, parent);
+}
+
+WindowRegistry& windowRegistry() {
+    static WindowRegistry registry;
+    return registry;
+}
+
+bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry) {
+    if (entry.depth == 0) return true;
+    if (entry.mode == OpenMode::Own || entry.mode == OpenMode::Nothing) return true;
+    if (entry.opens.isEmpty()) return true;
+    return registry.has(entry.opens);
+}
+
+}  // namespace tarvex

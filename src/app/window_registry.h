@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tarvex {
+
+class Session;
+struct MenuEntry;
+
+// Makes one window; a modal window is a QDialog. The window sets nothing up from its caller.
+using WindowFactory = std::function<QWidget*(Session&, QWidget* parent)>;
+
+// From window name (as the menu and toolbar name them) to the factory that makes it.
+class WindowRegistry {
+public:
+    void add(const QString& windowName, WindowFactory factory);  // replaces an earlier factory of that name
+    bool has(const QString& windowName) const;
+    QWidget* create(const QString& windowName, Session& s, QWidget* parent) const;  // nullptr when unknown
+
+private:
+    QHash<QString, WindowFactory> factories_;
+};
+
+// The program's one registry; each window's module adds itself to it.
+WindowRegistry& windowRegistry();
+
+// True when choosing the entry can do what it should: a menu on the bar, an item doing its own work or nothing,
+// or one whose window is registered. The main window enables an item only when this and the rights allow it.
+bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry);
+
+}  // namespace tarvex
