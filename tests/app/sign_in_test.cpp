@@ -1,0 +1,213 @@
+#include "app/login.h"
+#include "app/main_window.h"
+#include "app/menu_model.h"
+#include "app/menu_rights.h"
+#include "app/session.h"
+#include "app/sign_in.h"
+#include "app/startup.h"
+#include "app/window_registry.h"
+#include "platform/password_hash.h"
+#include "support/test_company.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+void addUser(test::TestCompany& c, const QString& id, const QString& storedPassword, const QVariant& grade) {
+    c.db().exec("INSERT INTO " + c.table("USERFILE") + " (USERID, PASSWRD, RECORDID) VALUES ($1, $2, $3)",
+                {id, storedPassword, grade});
+}
+
+TEST(SignIn, MatchesUpperCaseIdAndPassword) {
+    test::TestCompany c;
+    addUser(c, "admin2", hashPassword("Pass1"), QString("00"));
+    addUser(c, "OLDUSER", "oldpass", QVariant());  // clear text and no grade, as an older schema left them
+    addUser(c, "NOPASS", "", QString("01"));
+    struct Case {
+        const char* id;
+        const char* password;
+        bool matches;
+        const char* storedId;
+        const char* grade;
+    };
+    const Case cases[] = {
+        {"ADMIN2", "PASS1", true, "admin2", "00"}, {"admin2", "pass1", true, "admin2", "00"},
+        {"ADMIN2", "PASS2", false, "", ""},        {"OLDUSER", "OLDPASS", true, "OLDUSER", "01"},
+        {"NOPASS", "", false, "", ""},             {"NOPASS", "X", false, "", ""},
+        {"NOBODY", "PASS1", false, "", ""},
+    };
+    for (const Case& k : cases) {
+        const auto user = findSignInUser(c.session(), k.id, k.password);
+        ASSERT_EQ(user.has_value(), k.matches) << k.id << "/" << k.password;
+        if (!user) continue;
+        EXPECT_EQ(user->userId, k.storedId);
+        EXPECT_EQ(user->grade, k.grade);
+    }
+}
+
+TEST(SignIn, RepeatedFailuresWaitLonger) {
+    SignInThrottle t;
+    std::vector<int> delays;
+    for (int i = 0; i < 9; ++i) {
+        t.recordFailure();
+        delays.push_back(t.delaySeconds());
+    }
+    EXPECT_EQ(delays, (std::vector<int>{0, 1, 2, 4, 8, 16, 30, 30, 30}));
+    t.reset();
+    EXPECT_EQ(t.delaySeconds(), 0);
+}
+
+TEST(SignIn, SessionLogCarriesTheServersTime) {
+    test::TestCompany c;
+    Session& s = c.session();
+    struct View : ShellView {
+        void setStatusPanel(int, const QString&) override {}
+        void setFirmName(const QString&) override {}
+        void setFirmAddress(const QString&) override {}
+        void setSupplierVisible(bool) override {}
+        void setNotice(const QString&) override {}
+        void clearExchanges() override {}
+        void addExchanges(const QStringList&) override {}
+        void setExchangeText(const QString&) override {}
+        void startNoticeTimer() override {}
+    } view;
+    ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
+    acceptSignIn(s, {"admin", "00"}, "admin");
+    writeSessionLog(s, "LOGIN");
+    writeSessionLog(s, "LOGOUT");
+    const auto rows = s.con3.rows("SELECT USERID, ACTION, SOFTWARE, MACHINENAME, "
+                                  "abs(extract(epoch FROM ACTION_TIME - LOCALTIMESTAMP(0))) < 60 AS now FROM " +
+                                  c.table("SESSION_INFO") + " ORDER BY ACTION");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text("ACTION"), "LOGIN");
+    EXPECT_EQ(rows[1].text("ACTION"), "LOGOUT");
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.text("USERID"), "ADMIN");
+        EXPECT_EQ(r.text("SOFTWARE"), "VELBRIX");
+        EXPECT_EQ(r.text("MACHINENAME"), localMachineName());
+        EXPECT_EQ(r.text("now"), "true");
+    }
+}
+
+TEST(LoginWindow, WrongPasswordKeepsTheWindowAndSelectsTheId) {
+    test::TestCompany c;
+    login w(c.session());
+    w.findChild<QLineEdit*>("Text1")->setText("ADMIN");
+    w.findChild<QLineEdit*>("Text2")->setText("WRONG");
+    w.Command2_Click();
+    EXPECT_FALSE(w.signedInUser());
+    ASSERT_EQ(c.ui().messages.size(), 1u);
+    EXPECT_EQ(c.ui().messages[0].text, "Invalid User Id or Password!");
+    EXPECT_EQ(c.ui().messages[0].caption, "Validate");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->selectedText(), "ADMIN");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->maxLength(), kMaxUserIdLength);
+
+    w.findChild<QLineEdit*>("Text2")->setText(c.session().settings().value(ProtectedSettings::kInitialAdminPassword));
+    w.Command2_Click();
+    ASSERT_TRUE(w.signedInUser());
+    EXPECT_EQ(w.signedInUser()->grade, "00");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+struct SignedInMain {
+    test::TestCompany company;
+    Main main{company.session()};
+    explicit SignedInMain(const QString& userId, const QString& grade, bool guest = false) {
+        registerAllWindows();
+        EXPECT_EQ(runStartupChecks(company.session(), main), StartupOutcome::Ready);
+        ensureMenuRightsTable(company.session());
+        main.completeSignIn({userId, grade}, userId, guest);
+    }
+};
+
+TEST(MainWindow, AdministratorSignInFillsTheShell) {
+    SignedInMain m("ADMIN", "00");
+    EXPECT_EQ(m.main.windowTitle(), "Tarvex Ver(" + m.company.session().ProgramVersion + ")");
+    EXPECT_EQ(m.main.statusPanel(1), "F Year : 01-04-2024 To 31-03-2025");
+    EXPECT_EQ(m.main.statusPanel(2), "DB Name : ");
+    EXPECT_EQ(m.main.statusPanel(3), "User ID : ADMIN");
+    // Items whose window exists follow the rights; the rest wait for their window.
+    EXPECT_TRUE(m.main.menuItem("m_frmabout")->isEnabled());
+    EXPECT_TRUE(m.main.menuItem("menu_masters")->isEnabled());
+    EXPECT_TRUE(m.main.menuItem("Exit")->isEnabled());
+    EXPECT_FALSE(m.main.menuItem("m_trfmain")->isVisible());
+    EXPECT_TRUE(m.main.menuItem("m_contspec")->isVisible());
+    EXPECT_EQ(m.main.menuItem("m_contspec")->isEnabled(), windowRegistry().has("contspec"));
+    EXPECT_EQ(m.main.menuItem("m_contspec")->text(), "Contract Specification");
+    EXPECT_EQ(m.company.db().scalar("SELECT count(*) FROM " + m.company.table("SESSION_INFO") +
+                                    " WHERE ACTION = 'LOGIN' AND USERID = 'ADMIN'").toInt(), 1);
+}
+
+TEST(MainWindow, NewOrdinaryUserFindsOnlyExitEnabled) {
+    SignedInMain m("CLERK", "01");
+    int enabled = 0;
+    for (const MenuEntry& e : mainMenu())
+        if (m.main.menuItem(e.name)->isEnabled()) {
+            ++enabled;
+            EXPECT_EQ(e.name, "Exit");
+        }
+    EXPECT_EQ(enabled, 1);
+    for (int b = 1; b <= 13; ++b) EXPECT_FALSE(m.main.toolbarButton(b)->isEnabled()) << b;
+}
+
+TEST(MainWindow, ToolbarFollowsTheRightsOfTheSameWindow) {
+    windowRegistry().add("querybld", [](Session&, QWidget* p) { return new QDialog(p); });
+    SignedInMain admin("ADMIN", "00");
+    EXPECT_TRUE(admin.main.toolbarButton(11)->isEnabled());  // "Query"
+    admin.company.db().exec("UPDATE " + admin.company.table("MNUFILE") + " SET SECTYPE = '001' WHERE MNUNAME = 'Query Builder'");
+    admin.main.ApplyMenuRights();
+    EXPECT_FALSE(admin.main.toolbarButton(11)->isEnabled());
+    windowRegistry().add("querybld", nullptr);
+}
+
+TEST(MainWindow, GuestWorksThroughTheMenusOnly) {
+    windowRegistry().add("querybld", [](Session&, QWidget* p) { return new QDialog(p); });
+    SignedInMain guest("GUEST", "00", true);
+    EXPECT_TRUE(guest.main.menuItem("m_query")->isEnabled());
+    EXPECT_FALSE(guest.main.toolbarButton(11)->isEnabled());
+    windowRegistry().add("querybld", nullptr);
+}
+
+TEST(MainWindow, SecurityNeedsTheAdministratorGrade) {
+    SignedInMain m("CLERK", "01");
+    m.company.ui().clear();
+    m.main.triggerMenuEntry(*findMenuEntry("mnuSecutity"));
+    ASSERT_EQ(m.company.ui().messages.size(), 1u);
+    EXPECT_EQ(m.company.ui().messages[0].text, "You have not right to access this option.");
+    EXPECT_EQ(m.company.ui().messages[0].caption, "");
+    EXPECT_TRUE(m.company.ui().modalsShown.isEmpty());
+}
+
+TEST(MainWindow, TimerRefreshesTheNoticeEveryTenthTickButNeverInsideATransaction) {
+    SignedInMain m("ADMIN", "00");
+    Session& s = m.company.session();
+    s.con3.exec("INSERT INTO " + m.company.table("CURRENT_STATUS") +
+                " (REMARK, TRADEDATE, USERID, CHNGDATE, CHNGTIME) VALUES ('MCXBILL', '2024-05-02', 'OTHER', '2024-05-03', '11:00:00')");
+    const int before = m.main.noticeCountdown();
+    {
+        Transaction tx(s.con3);
+        for (int i = 0; i < 20; ++i) m.main.timerTick();
+        EXPECT_EQ(m.main.noticeCountdown(), before);
+    }
+    EXPECT_EQ(m.main.statusPanel(4), "");
+    for (int i = 0; i < 10; ++i) m.main.timerTick();
+    EXPECT_EQ(m.main.statusPanel(4), "MCXBILL Bill Deleted of: 02-05-2024 by OTHER on 03-05-2024(11:00:00)");
+}
+
+TEST(MainWindow, StartUpdationReportsFailures) {
+    SignedInMain m("ADMIN", "00");
+    m.company.ui().clear();
+    m.main.triggerMenuEntry(*findMenuEntry("m_stupd"));
+    ASSERT_FALSE(m.company.ui().messages.empty());
+    const test::ShownMessage& last = m.company.ui().messages.back();
+    EXPECT_TRUE(last.text.startsWith("Updations Completed....")) << last.text.toStdString();
+    EXPECT_EQ(last.caption, "Message");
+}
+
+}  // namespace
+}  // namespace tarvex
