@@ -1,0 +1,182 @@
+#include "common/entry_helpers.h"
+
+#include "app/session.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+namespace tarvex {
+
+QString normaliseDateText(const QString& typed) {
+    if (typed.isEmpty()) return typed;
+    if (typed.size() >= 3 && typed.at(2) == QLatin1Char('-')) return typed;
+    // Only a six-character text gets the century; shorter texts simply come out short and fail the date test.
+    return typed.mid(0, 2) + '-' + typed.mid(2, 2) + '-' + (typed.size() == 6 ? QStringLiteral("20") : QString()) +
+           typed.mid(4);
+}
+
+bool isDateText(const QString& text) {
+    // Two-digit or three-digit years are refused rather than guessed: the text goes on to the database's
+    // "dd-mm-yyyy" mask, which would read 05-04-24 as the year 24.
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{2})-(\\d{2})-(\\d{4})$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch()) return false;
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()).isValid();
+}
+
+bool FixDateText(Session& s, QString& text) {
+    text = normaliseDateText(text);
+    if (!text.isEmpty() && !isDateText(text)) return false;
+    s.LastDateText = text;
+    return true;
+}
+
+void FixDateBox(Session& s, QLineEdit* box) {
+    if (!box) return;
+    const QString text = normaliseDateText(box->text());
+    if (text != box->text()) box->setText(text);
+    if (text.isEmpty() || isDateText(text)) return;
+    s.ui().message(QStringLiteral("Invalid Date"), QString(), MsgIcon::None);
+    SelectAllText(box);
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void FixDateCombo(Session& s, QComboBox* box) {
+    if (!box) return;
+    const QString text = normaliseDateText(box->currentText());
+    if (text != box->currentText()) {
+        if (box->isEditable())
+            box->setEditText(text);
+        else
+            box->setCurrentText(text);
+    }
+    if (text.isEmpty() || isDateText(text)) return;
+    s.ui().message(QStringLiteral("Invalid Date"), QString(), MsgIcon::None);
+    if (QLineEdit* edit = box->lineEdit()) SelectAllText(edit);
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+bool isNumberText(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?(?:\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+bool ValidNumber(Session& s, QLineEdit* box) {
+    if (!box) return true;
+    const QString text = box->text();
+    if (text.isEmpty() || isNumberText(text)) return true;
+    s.ui().message(QStringLiteral("Invalid value!"), QStringLiteral("Validate"), MsgIcon::Information);
+    return false;
+}
+
+namespace {
+
+bool isEnterKey(int keyCode) { return keyCode == 13 || keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter; }
+
+// The widget whose tab order Tab walks: the window, or the MDI child window, that holds the control.
+QWidget* tabScopeOf(QWidget* w) {
+    while (w->parentWidget() && !w->isWindow() && w->windowType() != Qt::SubWindow) w = w->parentWidget();
+    return w;
+}
+
+// The control holds its window's focus itself or through a part of it (an editable combo box's line edit).
+bool holdsFocus(QWidget* control) {
+    QWidget* f = tabScopeOf(control)->focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+}
+
+}  // namespace
+
+void EnterAsTab(QWidget* focused, int keyCode) {
+    if (!isEnterKey(keyCode)) return;
+    if (!focused) focused = QApplication::focusWidget();
+    if (!focused) return;
+    QWidget* scope = tabScopeOf(focused);
+    if (!holdsFocus(focused)) focused->setFocus(Qt::OtherFocusReason);
+    // The Tab goes to the window rather than to the control, so that a text edit that takes Tab as a character
+    // does not swallow it; the window moves the focus from its focus child to the next one in the tab order.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(scope, &press);
+}
+
+EnterAsTabFilter* EnterAsTabFilter::installOn(QWidget* window) {
+    auto* filter = new EnterAsTabFilter(window);
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        // A combo box's or spin box's own line edit is reached through its owner.
+        QWidget* parent = edit->parentWidget();
+        if (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)) continue;
+        edit->installEventFilter(filter);
+    }
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) combo->installEventFilter(filter);
+    for (QAbstractSpinBox* spin : window->findChildren<QAbstractSpinBox*>()) spin->installEventFilter(filter);
+    return filter;
+}
+
+bool EnterAsTabFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!isEnterKey(key->key()) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    auto* box = qobject_cast<QWidget*>(watched);
+    if (!box) return false;
+    // The box handles the Enter first; the focus moves afterwards, and only when the box's own handling left
+    // the focus where it was and opened no modal box (a Tab sent then would land in that box).
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            if (!holdsFocus(box)) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != box->window()) return;
+            EnterAsTab(box, Qt::Key_Return);
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void SelectAllText(QLineEdit* box) {
+    if (box) box->setSelection(0, box->text().size());
+}
+
+void ClearTextBoxes(QWidget* window) {
+    if (!window) return;
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        QWidget* parent = edit->parentWidget();
+        if (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)) continue;
+        edit->clear();
+    }
+    for (QTextEdit* edit : window->findChildren<QTextEdit*>()) edit->clear();
+    for (QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) edit->clear();
+}
+
+double Val(const QString& text) {
+    QString number;
+    bool digits = false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if ((c == '+' || c == '-') && number.isEmpty()) {
+            number += c;
+        } else if (c >= '0' && c <= '9') {
+            number += c;
+            digits = true;
+        } else if (c == '.' && !point) {
+            number += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return 0.0;
+    const double value = number.toDouble();
+    return value == 0.0 ? 0.0 : value;  // no negative zero from "-0"
+}
+
+}  // namespace tarvex

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace tarvex {
+
+class Session;
+class DbError;
+
+// The one box every error handler shows for a failed query or report. Clears the hourglass first, then:
+//   a text naming the report engine's data collection (CRYSTAL, DATA NECESSARY, REPORT ENGINE, any case)
+//       -> "Error occured while collecting data!", caption "Error";
+//   the server unreachable -> "Database Service Not Started!", caption "Validate";
+//   a single-row subquery that returned several rows (SQLSTATE 21000) -> "Duplicate Entry Exist in Data!",
+//       caption "Validate", then the duplicate-checking window "Duplicate" modally, when it is registered;
+//   anything else -> the error's own text, caption "Error".
+// Every box has the information icon.
+void ShowDbError(Session& s, const DbError& error);
+// The same rules on any other error's text (a DbError passed this way keeps its SQLSTATE).
+void ShowDbError(Session& s, const std::exception& error);
+
+}  // namespace tarvex
