@@ -1,0 +1,140 @@
+#include "common/db_helpers.h"
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+TEST(CatalogTests, FindTheCompanysObjectsWhateverTheCase) {
+    test::TestCompany company;
+    Session& s = company.session();
+    company.db().exec("CREATE TABLE " + company.table("WORK_T") + " (CODE varchar(10), GONE int)");
+    company.db().exec("ALTER TABLE " + company.table("WORK_T") + " DROP COLUMN GONE");
+    company.db().exec("CREATE INDEX WORK_T_IDX ON " + company.table("WORK_T") + " (CODE)");
+    company.db().exec("CREATE VIEW " + company.table("WORK_V") + " AS SELECT CODE FROM " + company.table("WORK_T"));
+
+    for (const char* name : {"PARTYMST", "partymst", "PartyMst", "WORK_T"}) {
+        EXPECT_TRUE(TableExists(s, name)) << name;
+        EXPECT_TRUE(TableExistsAny(s, name)) << name;
+    }
+    for (const char* name : {"NO_SUCH_TABLE", "WORK_V", "WORK_T_IDX", "SYSDBSEQUENCE", ""}) {
+        EXPECT_FALSE(TableExists(s, name)) << name;
+        EXPECT_FALSE(TableExistsAny(s, name)) << name;
+    }
+
+    EXPECT_TRUE(ColumnExists(s, "partymst", "par_code"));
+    EXPECT_TRUE(ColumnExists(s, "PARTYMST", "PAR_CODE"));
+    EXPECT_TRUE(ColumnExists(s, "Work_T", "code"));
+    EXPECT_FALSE(ColumnExists(s, "WORK_T", "GONE")) << "a dropped column no longer exists";
+    EXPECT_FALSE(ColumnExists(s, "PARTYMST", "NO_SUCH_COLUMN"));
+    EXPECT_FALSE(ColumnExists(s, "NO_SUCH_TABLE", "PAR_CODE"));
+    EXPECT_FALSE(ColumnExists(s, "PARTYMST", "ctid")) << "system columns are not the table's columns";
+
+    EXPECT_TRUE(TriggerExists(s, "TRN_BROK"));
+    EXPECT_TRUE(TriggerExists(s, "trn_brok"));
+    EXPECT_FALSE(TriggerExists(s, "NO_SUCH_TRIGGER"));
+
+    EXPECT_TRUE(IndexExists(s, "WORK_T_IDX", company.owner()));
+    EXPECT_TRUE(IndexExists(s, "work_t_idx", company.owner().toLower()));
+    EXPECT_FALSE(IndexExists(s, "WORK_T", company.owner())) << "a table is no index";
+    EXPECT_FALSE(IndexExists(s, "NO_SUCH_IDX", company.owner()));
+}
+
+TEST(CatalogTests, AnotherSchemasObjectsDoNotCount) {
+    test::TestCompany mine;
+    test::TestCompany other("Other Firm");
+    Db& db = other.db();
+    db.exec("CREATE TABLE " + other.table("ONLY_THERE") + " (ONLY_COL int)");
+    db.exec("ALTER TABLE " + other.table("PARTYMST") + " ADD COLUMN EXTRA_COL int");
+    db.exec("CREATE INDEX ONLY_THERE_IDX ON " + other.table("ONLY_THERE") + " (ONLY_COL)");
+    db.exec("CREATE FUNCTION " + other.table("ONLY_THERE_FN") +
+            "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$");
+    db.exec("CREATE TRIGGER ONLY_THERE_TRG BEFORE INSERT ON " + other.table("ONLY_THERE") +
+            " FOR EACH ROW EXECUTE FUNCTION " + other.table("ONLY_THERE_FN") + "()");
+
+    Session& s = mine.session();
+    EXPECT_FALSE(TableExists(s, "ONLY_THERE"));
+    EXPECT_FALSE(TableExistsAny(s, "ONLY_THERE"));
+    EXPECT_FALSE(ColumnExists(s, "ONLY_THERE", "ONLY_COL"));
+    EXPECT_FALSE(ColumnExists(s, "PARTYMST", "EXTRA_COL"));
+    EXPECT_FALSE(TriggerExists(s, "ONLY_THERE_TRG"));
+    EXPECT_FALSE(IndexExists(s, "ONLY_THERE_IDX", mine.owner()));
+    // The index test looks at the owner it is given.
+    EXPECT_TRUE(IndexExists(s, "ONLY_THERE_IDX", other.owner()));
+
+    Session& t = other.session();
+    EXPECT_TRUE(TableExists(t, "ONLY_THERE"));
+    EXPECT_TRUE(ColumnExists(t, "ONLY_THERE", "ONLY_COL"));
+    EXPECT_TRUE(ColumnExists(t, "PARTYMST", "EXTRA_COL"));
+    EXPECT_TRUE(TriggerExists(t, "ONLY_THERE_TRG"));
+}
+
+TEST(ServerValues, DatesComeFromTheServer) {
+    test::TestCompany company;
+    Session& s = company.session();
+    const QDate today = ServerDate(s);
+    EXPECT_TRUE(today.isValid());
+    EXPECT_EQ(today, company.db().scalar("SELECT CAST(localtimestamp AS date)").toDate());
+
+    EXPECT_EQ(ParseDate(s, "29-02-2024"), QDate(2024, 2, 29));
+    EXPECT_EQ(ParseDate(s, "05-04-2024"), QDate(2024, 4, 5));
+    for (const char* refused : {"29-02-2023", "31-04-2024", "2024-04-05x"}) {
+        EXPECT_THROW(ParseDate(s, refused), DbError) << refused;
+    }
+    EXPECT_EQ(ParseDateFmt(s, "05APR2024", "DDMONYYYY"), QDate(2024, 4, 5));
+}
+
+TEST(ServerValues, RoundingIsTheDatabasesOnTheDecimalText) {
+    test::TestCompany company;
+    Session& s = company.session();
+    struct Case {
+        double value;
+        int decimals;
+        double rounded;
+    };
+    const Case cases[] = {
+        {2.675, 2, 2.68},  // the double is 2.67499999..., its 15-digit text 2.675
+        {-2.675, 2, -2.68}, {1.005, 2, 1.01},   {-2.5, 0, -3},    {2.5, 0, 3},     {0.5, 0, 1},
+        {1250, -2, 1300},   {-1250, -2, -1300}, {1249.99, -2, 1200}, {0.1 + 0.2, 15, 0.3}, {12.345, 5, 12.345},
+        {0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DbRound(s, c.value, c.decimals), c.rounded) << c.value << " to " << c.decimals;
+    }
+
+    const std::tuple<double, int, int> bounds[] = {
+        {-2.5, -2, -3}, {2.5, 3, 2}, {2.0, 2, 2}, {-0.1, 0, -1},
+        {0.1 * 3 * 10, 3, 3},  // 3.0000000000000004 in memory, 3 as decimal text
+    };
+    for (const auto& [value, ceil, floor] : bounds) {
+        EXPECT_EQ(DbCeil(s, value), ceil) << value;
+        EXPECT_EQ(DbFloor(s, value), floor) << value;
+    }
+}
+
+TEST(ServerValues, SequenceNumbersAreNeverGivenTwice) {
+    test::TestCompany company;
+    Session& s = company.session();
+    const int first = NextSequence(s);
+    const int second = NextSequence(s);
+    EXPECT_NE(first, second);
+    int rolledBack = 0;
+    {
+        Transaction tx(company.db());
+        rolledBack = NextSequence(s);
+    }
+    const int after = NextSequence(s);
+    EXPECT_NE(after, rolledBack) << "a number taken in a rolled-back transaction is not given back";
+    EXPECT_NE(after, first);
+    EXPECT_NE(after, second);
+
+    Db otherStation = company.openSecondConnection(test::uniqueName("second"));
+    const int elsewhere = otherStation.scalar("SELECT nextval('" + company.table("SYSDBSEQUENCE") + "')").toInt();
+    EXPECT_NE(NextSequence(s), elsewhere);
+    otherStation.close();
+}
+
+}  // namespace
+}  // namespace tarvex
