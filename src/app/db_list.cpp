@@ -1,6 +1,7 @@
 #include "app/db_list.h"
 
 #include "app/session.h"
+#include "common/entry_helpers.h"
 #include "platform/program_folder.h"
 
 #include <QHeaderView>
@@ -46,7 +47,6 @@ DbList::DbList(Session& s, ShellView& view, QWidget* parent) : QDialog(parent), 
 
     Command1 = new QPushButton("&Exit", this);
     Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
@@ -56,6 +56,7 @@ DbList::DbList(Session& s, ShellView& view, QWidget* parent) : QDialog(parent), 
 
     connect(Grid1, &QTableWidget::cellClicked, this, [this](int, int) { chooseCurrentRow(); });
     connect(Command1, &QPushButton::clicked, this, &DbList::Command1_Click);
+    EnterAsTabFilter::installOn(this);
     load();
 }
 

@@ -60,7 +60,6 @@ login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Command3->setObjectName("Command3");
     Command1 = new QPushButton("&Exit", this);
     Command1->setObjectName("Command1");
-    for (QPushButton* b : {Command2, Command3, Command1}) b->setAutoDefault(false);
 
     auto* form = new QGridLayout;
     form->addWidget(label1, 0, 0);
@@ -84,9 +83,7 @@ login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setTabOrder(Command2, Command3);
     setTabOrder(Command3, Command1);
 
-    auto* enterAsTab = new EnterAsTabFilter(this);
-    Text1->installEventFilter(enterAsTab);
-    Text2->installEventFilter(enterAsTab);
+    EnterAsTabFilter::installOn(this);
 
     connect(Command2, &QPushButton::clicked, this, &login::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &login::Command3_Click);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -118,6 +119,12 @@ EnterAsTabFilter* EnterAsTabFilter::installOn(QWidget* window) {
     }
     for (QComboBox* combo : window->findChildren<QComboBox*>()) combo->installEventFilter(filter);
     for (QAbstractSpinBox* spin : window->findChildren<QAbstractSpinBox*>()) spin->installEventFilter(filter);
+    // A focused button answers Enter itself; no button is pressed by an Enter typed in a box.
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->installEventFilter(filter);
+    }
     return filter;
 }
 
@@ -125,6 +132,10 @@ bool EnterAsTabFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (!isEnterKey(key->key()) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        button->click();
+        return true;
+    }
     auto* box = qobject_cast<QWidget*>(watched);
     if (!box) return false;
     // The box handles the Enter first; the focus moves afterwards, and only when the box's own handling left

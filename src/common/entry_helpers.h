@@ -38,7 +38,8 @@ class EnterAsTabFilter : public QObject {
     Q_OBJECT
 public:
     explicit EnterAsTabFilter(QObject* parent = nullptr) : QObject(parent) {}
-    // Installs one filter, owned by the window, on every line edit, combo box and spin box of the window.
+    // Installs one filter, owned by the window, on every line edit, combo box and spin box of the window, and on
+    // its buttons: a focused button is pressed by Enter, and no button is the window's default.
     static EnterAsTabFilter* installOn(QWidget* window);
 
 protected:
