@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -43,6 +44,29 @@ public:
 
 private:
     bool busy_ = false;
+};
+
+// A port for work without a person at the screen (command-line tools): boxes are collected, questions are
+// answered No and windows are not shown.
+class CollectingUi : public UiPort {
+public:
+    void message(const QString& text, const QString&, MsgIcon) override { messages_ << text; }
+    bool question(const QString& text, const QString&, MsgIcon) override {
+        messages_ << text;
+        return false;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString existingFolder(const QString&, const QString&) override { return {}; }
+    int runModal(QDialog&) override { return 0; }
+    void showModeless(QWidget*) override {}
+    void setBusy(bool) override {}
+
+    const QStringList& messages() const { return messages_; }
+    void clear() { messages_.clear(); }
+
+private:
+    QStringList messages_;
 };
 
 // The application's title, shown where a box has no caption of its own.

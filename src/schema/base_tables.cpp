@@ -1,5 +1,7 @@
 #include "schema/base_tables.h"
 
+#include "schema/trn_brok.h"
+
 namespace tarvex::schema {
 
 // Tables whose rows a grid edits, or of which a rule takes the row stored last, carry ROW_ID. It comes last so that
@@ -16,8 +18,10 @@ const QStringList& baseTableStatements() {
         " USERNAME varchar(50), MULTILOGIN varchar(1))",
 
         // -- Common library --
-        // Last voucher number per date and document type.
-        "CREATE TABLE {OWNER}.BILLNOFILE (BILLDATE date, BILLTYPE varchar(10), LASTNO numeric(10))",
+        // Last voucher number per date and document type. The key lets two workstations draw numbers at once
+        // with one insert-or-raise statement.
+        "CREATE TABLE {OWNER}.BILLNOFILE (BILLDATE date, BILLTYPE varchar(10), LASTNO numeric(10),"
+        " PRIMARY KEY (BILLDATE, BILLTYPE))",
 
         // -- Schema upkeep --
         // Day totals of the ledger. BALANCE_UPDATE inserts by position: keep this column order.
@@ -234,11 +238,9 @@ const QStringList& baseTableStatements() {
         // Futures-and-options contract notes, likewise.
         "CREATE TABLE {OWNER}.FOPARTYCONT (PARTY_CD varchar(10), CONTNO varchar(25), PDATE date)",
 
-        // The set-based brokerage updates switch this trigger off around their own statements; until it has a
-        // rule of its own it passes every row through untouched.
-        "CREATE FUNCTION {OWNER}.TRN_BROK_FN() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$",
-        "CREATE TRIGGER TRN_BROK BEFORE INSERT OR UPDATE ON {OWNER}.COTRNMAST"
-        " FOR EACH ROW EXECUTE FUNCTION {OWNER}.TRN_BROK_FN()",
+        // The trigger TRN_BROK and its function; their text is kept with the switch the postings use.
+        trnBrokFunctionStatement(),
+        trnBrokTriggerStatement(),
     };
     return statements;
 }

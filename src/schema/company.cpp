@@ -6,7 +6,10 @@
 #include "platform/local_cluster.h"
 #include "platform/password_hash.h"
 #include "platform/program_folder.h"
+#include "app/session.h"
 #include "schema/base_tables.h"
+#include "schema/catalog_snapshot.h"
+#include "schema/upgrade.h"
 #include "schema/shell_columns.h"
 
 #include <QFile>
@@ -105,7 +108,35 @@ void appendCompanyList(const CompanySpec& spec) {
     list.write((spec.name + "|" + spec.dataSource + "|" + spec.owner.toUpper() + "\r\n").toLocal8Bit());
 }
 
-void createCompany(const CompanySpec& given, ProtectedSettings& settings) {
+namespace {
+
+// A new schema takes two runs to reach its full layout; the third shows that nothing is left.
+CreatedCompany upgradeNewCompany(const CompanySpec& spec, ProtectedSettings& settings) {
+    CollectingUi ui;
+    Session session(ui, settings);
+    const QString password = settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
+    session.con3 = openConnection(spec.dataSource, programRole(), password, settings,
+                                  "tarvex-upgrade-" + QUuid::createUuid().toString(QUuid::Id128));
+    session.USER = spec.owner;
+    CreatedCompany created;
+    QStringList before = catalogSnapshot(session.con3, spec.owner);
+    constexpr int kMaxRuns = 5;
+    while (created.upgradeRuns < kMaxRuns) {
+        ui.clear();
+        UpdateSchema(session);
+        ++created.upgradeRuns;
+        QStringList after = catalogSnapshot(session.con3, spec.owner);
+        if (after == before) break;
+        before = std::move(after);
+    }
+    created.upgradeMessages = ui.messages();
+    session.con3.close();
+    return created;
+}
+
+}  // namespace
+
+CreatedCompany createCompany(const CompanySpec& given, ProtectedSettings& settings) {
     CompanySpec spec = given;
     spec.owner = spec.owner.toUpper();
     if (!isPlainIdentifier(spec.owner))
@@ -143,12 +174,14 @@ void createCompany(const CompanySpec& given, ProtectedSettings& settings) {
             insertAdministrator(db, schema, initialPassword);
             tx.commit();
         }
-        appendCompanyList(spec);
     } catch (...) {
         db.close();
         throw;
     }
     db.close();
+    const CreatedCompany created = spec.upgrade ? upgradeNewCompany(spec, settings) : CreatedCompany{};
+    appendCompanyList(spec);
+    return created;
 }
 
 }  // namespace tarvex::schema

@@ -14,6 +14,12 @@ struct CompanySpec {
     QString dataSource;  // empty: the private local cluster
     QDate finYearFrom;   // defaults to the financial year (April to March) holding today
     QDate finYearTo;
+    bool upgrade = true;  // run the schema upgrade until it changes nothing
+};
+
+struct CreatedCompany {
+    int upgradeRuns = 0;
+    QStringList upgradeMessages;  // what the last run reported (steps that fail on every run)
 };
 
 // The financial year, April to March, that holds the given day.
@@ -22,8 +28,9 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day);
 // Creates a company: the program's database role (not a superuser) when missing, the owner's schema with every
 // base table, the sequence and seed rows, the shared system schema, the PARA rows for MCX and NCDEX with the
 // firm's name and year, the administrator ADMIN, and the company's line in DBLIST.DBL. All of it in one
-// transaction: a failure leaves no half-made schema. Throws DbError or std::runtime_error with a message.
-void createCompany(const CompanySpec& spec, ProtectedSettings& settings);
+// transaction: a failure leaves no half-made schema. Then the schema upgrade runs, as the program's role, until
+// a run changes nothing. Throws DbError or std::runtime_error with a message.
+CreatedCompany createCompany(const CompanySpec& spec, ProtectedSettings& settings);
 
 // Makes the program's role and the shared system schema on a server that lacks them.
 void ensureServerReady(Db& db, ProtectedSettings& settings);

@@ -1,7 +1,240 @@
 #include "schema/upgrade.h"
 
+#include <utility>
+#include <vector>
+
 namespace tarvex::schema {
 
-void upgradePendingClientTaxBankCodeTables(UpgradeRun&) {}
+namespace {
+
+using ColumnList = std::vector<std::pair<QString, QString>>;  // name, type as the layouts write it
+
+// Several columns in one statement: when any of them is there already, none is added.
+void addColumnsTogether(UpgradeRun& run, const QString& table, const ColumnList& columns) {
+    QStringList parts;
+    for (const auto& [name, type] : columns) parts << "ADD " + name + " " + columnType(type);
+    run.exec("ALTER TABLE " + run.table(table) + " " + parts.join(", "));
+}
+
+void addIfMissing(UpgradeRun& run, const QString& table, const QString& column, const QString& type) {
+    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
+}
+
+// The MICR number of the client's first bank account, from its bank details. Several rows for one client and
+// account would make a plain subquery fail for good (the column exists afterwards, so the fill never runs
+// again): the row with a MICR number and the lowest serial wins.
+void fillMicrFromBankDetails(UpgradeRun& run, const QString& table) {
+    run.exec("UPDATE " + run.table(table) + " p SET MICRNO = (SELECT b.MICRNO FROM " + run.table("BANKDETAILS") +
+             " b WHERE b.CLIENTCODE = p.PAR_CODE AND b.BANKACNO = p.BANKACNO1"
+             " ORDER BY (COALESCE(b.MICRNO, '') = ''), b.SLNO NULLS LAST, b.MICRNO LIMIT 1)");
+}
+
+}  // namespace
+
+void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
+    run.setStep(266);
+    addIfMissing(run, "PARA", "CONTLINE", "NUMBER(2) DEFAULT 30");
+
+    // An earlier step narrows TEMP10 to 20 on every run; this one comes after it.
+    run.setStep(267);
+    run.modifyColumn("TRCOM", "TEMP10", "VARCHAR2(50)");
+
+    run.setStep(268);
+    run.modifyColumn("NARRATION", "NARRATION", "VARCHAR2(100)");
+    run.modifyColumn("COSTOCKTRN", "NARR", "VARCHAR2(100)");
+
+    run.setStep(270);
+    run.modifyColumn("COTRNMAST", "USERID", "VARCHAR2(10)");
+    run.modifyColumn("COBRANCHFILE", "BRANCHCODE", "VARCHAR2(10)");
+
+    run.setStep(271);
+    addIfMissing(run, "PARAMETERS", "CLIENTVERIFY", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARAMETERS", "NETAMOUNTROUND", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST", "TRF_FLAG", "VARCHAR2(1)");
+    addIfMissing(run, "PARTYMST", "VERIFY_USER", "VARCHAR2(10)");
+    addIfMissing(run, "PARTYMST", "VERIFY_DATE", "DATE");
+    addIfMissing(run, "PARTYMST", "VERIFY_TIME", "VARCHAR2(12)");
+    addIfMissing(run, "PARTYMST", "LOGIN_USERID", "VARCHAR2(10)");
+    if (run.tableMissing("PARTYMST_LOG")) {
+        run.copyTableLayout("PARTYMST_LOG", "PARTYMST");
+        addColumnsTogether(run, "PARTYMST_LOG",
+                           {{"CHNGDATE", "DATE"}, {"STATUS", "VARCHAR2(10)"}, {"MACHINEIP", "VARCHAR2(100)"}});
+    }
+    addIfMissing(run, "PARTYMST_LOG", "LOGIN_USERID", "VARCHAR2(10)");
+    // The log keeps the NCDEX group codes at 10, narrower than the client master's 15.
+    addIfMissing(run, "PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(10)");
+    addIfMissing(run, "PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(10)");
+    // Fails on a schema without PARTYMST_PENDING yet; the copy of step 272 then carries the column anyway.
+    addIfMissing(run, "PARTYMST_PENDING", "LOGIN_USERID", "VARCHAR2(10)");
+
+    run.setStep(272);
+    if (run.tableMissing("PARTYMST_PENDING")) run.copyTableLayout("PARTYMST_PENDING", "PARTYMST");
+
+    run.setStep(273);
+    if (run.tableMissing("PARTYMST_FIXES_PENDING")) run.copyTableLayout("PARTYMST_FIXES_PENDING", "PARTYMST_FIXES");
+
+    run.setStep(274);
+    if (run.tableMissing("DLYMGN")) {
+        run.createTable("DLYMGN",
+                        "EXCHANGE VARCHAR2(6), MDATE DATE, INSTRUMENT_TYPE VARCHAR2(6), SYMBOL VARCHAR2(10), "
+                        "EXPIRYDATE DATE, INITMARGIN NUMBER(14,2), EXPMARGIN NUMBER(14,2), PREEXP NUMBER(14,2), "
+                        "TOTMARGIN NUMBER(14,2), ADDMARGL NUMBER(14,2), ADDMARGS NUMBER(14,2), "
+                        "CASH_ADDMARGL NUMBER(14,2), CASH_ADDMARGS NUMBER(14,2)");
+    }
+
+    // The index comes only with the table: an existing table is left as it is, index or not.
+    run.setStep(275);
+    if (run.tableMissing("REPCAT$_PARAM_FILE_MCX")) {
+        QString columns =
+            "EXCHANGE VARCHAR2(6), WDATE DATE, INSTRUMENT_TYPE VARCHAR2(6), SYMBOL VARCHAR2(10), "
+            "INDEXTYPE VARCHAR2(5), EXPDATE DATE, PRICE NUMBER(14,6)";
+        for (int i = 1; i <= 16; ++i) columns += QString(", PARA%1 NUMBER(14,6)").arg(i, 2, 10, QChar('0'));
+        columns += ", SPREADVAL NUMBER(14,6), DELTA NUMBER(9,6), STRIKEPRICE NUMBER(8,2), CALLPUTFLAG VARCHAR2(1)";
+        run.createTable("REPCAT$_PARAM_FILE_MCX", columns);
+        run.exec("CREATE INDEX REPCAT$_PARAM_FILE_MCX_IDX ON " + run.table("REPCAT$_PARAM_FILE_MCX") + " (SYMBOL)");
+    }
+
+    run.setStep(276);
+    addIfMissing(run, "PARTYMST", "GROUPCD_NCDEX", "VARCHAR2(15)");
+    addIfMissing(run, "PARTYMST_FIXES", "GROUPCD_NCDEX", "VARCHAR2(15)");
+
+    run.setStep(277);
+    addIfMissing(run, "PARTYMST", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
+    addIfMissing(run, "PARTYMST_PENDING", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
+    addIfMissing(run, "PARTYMST_PENDING", "GROUPCD_NCDEX", "VARCHAR2(15)");
+    addIfMissing(run, "PARTYMST_FIXES", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
+
+    run.setStep(278);
+    addIfMissing(run, "BRANCHMST", "BRGROUPCD_NCDEX", "VARCHAR2(15)");
+
+    run.setStep(279);
+    addIfMissing(run, "BRANCHMST", "BRGROUPADMIN_NCDEX", "VARCHAR2(15)");
+
+    run.setStep(280);
+    if (run.tableMissing("PCRTABLE")) {
+        run.createTable("PCRTABLE",
+                        "EXCHANGE VARCHAR2(6), CODE VARCHAR2(10), TRADE_DATE DATE, FINBAL NUMBER(14,2), "
+                        "MARGIN NUMBER(14,2)");
+    }
+
+    run.setStep(281);
+    addIfMissing(run, "PARAMETERS", "MULTI_IN_TRDEDIT", "VARCHAR2(1) DEFAULT 'N'");
+
+    run.setStep(283);
+    if (run.tableMissing("PARTYMST_FIXES_LOG")) {
+        run.copyTableLayout("PARTYMST_FIXES_LOG", "PARTYMST_FIXES");
+        addColumnsTogether(run, "PARTYMST_FIXES_LOG",
+                           {{"LOGIN_USERID", "VARCHAR2(10)"},
+                            {"CHNGDATE", "DATE"},
+                            {"STATUS", "VARCHAR2(10)"},
+                            {"MACHINEIP", "VARCHAR2(100)"}});
+    }
+
+    run.setStep(284);
+    run.modifyColumn("PARTYTRN", "BILLNO", "VARCHAR2(25)");
+    run.modifyColumn("COBILL", "BILLNO", "VARCHAR2(25)");
+    run.modifyColumn("COBILL_LOG", "BILLNO", "VARCHAR2(25)");
+    run.modifyColumn("COSTOCKTRN", "BILLNO", "VARCHAR2(25)");
+
+    run.setStep(285);
+    addIfMissing(run, "BRANCHMST", "BRINTROCODE", "VARCHAR2(10)");
+
+    run.setStep(286);
+    addIfMissing(run, "TRCOM", "TEMP16", "VARCHAR2(50)");
+
+    run.setStep(287);
+    addIfMissing(run, "TRCOM", "ORDERTIME", "VARCHAR2(20)");
+
+    run.setStep(288);
+    addIfMissing(run, "TRCOM", "TEMP17", "VARCHAR2(50)");
+
+    run.setStep(289);
+    if (run.tableMissing("TAXMASTER")) {
+        run.createTable("TAXMASTER",
+                        "EXCHANGE VARCHAR2(6), TAXTYPE VARCHAR2(10), CLIENTCD VARCHAR2(10), DATEFROM DATE, "
+                        "DATETO DATE, NARRATION VARCHAR2(15), ROUNDOFF VARCHAR2(1), CONTROLAC VARCHAR2(10), "
+                        "SPFLAG VARCHAR2(2), FUTPER NUMBER(14,9), OPTPER NUMBER(14,9), TAXPER NUMBER(14,9)");
+    }
+
+    run.setStep(290);
+    if (run.tableMissing("TAX_DETAIL")) {
+        run.createTable("TAX_DETAIL",
+                        "EXCHANGE VARCHAR2(6), TAXTYPE VARCHAR2(10), NARRATION VARCHAR2(15), "
+                        "CONTROLAC VARCHAR2(10), ROUNDOFF VARCHAR2(1), ONEXP VARCHAR2(1) DEFAULT 'N'");
+    }
+
+    run.setStep(291);
+    addIfMissing(run, "ACFIXES", "TAX1", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "ACFIXES", "TAX2", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "COBILL", "TOTMINBROK", "NUMBER(14,2)");
+    addIfMissing(run, "COBILL", "STAX_TOTMINBROK", "NUMBER(14,2)");
+    addIfMissing(run, "PARTYMST", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST_PENDING", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST_LOG", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'");
+
+    run.setStep(292);
+    addIfMissing(run, "PARTYMST_FIXES", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST_FIXES", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'");
+
+    run.setStep(293);
+    addIfMissing(run, "PARTYMST_FIXES_LOG", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST_FIXES_PENDING", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST_FIXES_LOG", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'");
+    addIfMissing(run, "PARTYMST_FIXES_PENDING", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'");
+
+    run.setStep(294);
+    addIfMissing(run, "COBILL", "TAX1", "NUMBER(14,2)");
+    addIfMissing(run, "COBILL", "POSTCHRG", "NUMBER(14,2)");
+    addIfMissing(run, "COBILL_LOG", "POSTCHRG", "NUMBER(14,2)");
+
+    run.setStep(295);
+    addIfMissing(run, "COBILL_LOG", "TAX1", "NUMBER(14,2)");
+
+    run.setStep(296);
+    addIfMissing(run, "PARA", "TAX1_CONTROLAC", "VARCHAR2(10)");
+
+    run.setStep(297);
+    addIfMissing(run, "PARA", "STAX_TAX1_CONTROLAC", "VARCHAR2(10)");
+
+    run.setStep(298);
+    addIfMissing(run, "COBILL_LOG", "STAX_TAX1", "NUMBER(14,2)");
+    addIfMissing(run, "COBILL", "STAX_TAX1", "NUMBER(14,2)");
+
+    run.setStep(299);
+    addIfMissing(run, "TAX_DETAIL", "STAX_CONTROLAC", "VARCHAR2(10)");
+
+    run.setStep(300);
+    addIfMissing(run, "COBROKSLAB", "FIXEDBROKSALE", "NUMBER(10,6)");
+
+    run.setStep(301);
+    addIfMissing(run, "COBRANCHFILE", "IDNAME", "VARCHAR2(10)");
+
+    run.setStep(302);
+    if (run.tableMissing("BRANCHMST_SUB")) {
+        run.createTable("BRANCHMST_SUB",
+                        "MAINCODE VARCHAR2(6), SUBCODE VARCHAR2(6), SUBNAME VARCHAR2(30), MANAGER VARCHAR2(30), "
+                        "ADD1 VARCHAR2(30), ADD2 VARCHAR2(30), ADD3 VARCHAR2(30), ADD4 VARCHAR2(30), "
+                        "PHNOS VARCHAR2(30), PASSWORD VARCHAR2(6), MAIL VARCHAR2(40), ACTIVE VARCHAR2(1), "
+                        "LIVEUSERID VARCHAR2(10), WEBUSERID VARCHAR2(10)");
+    }
+
+    run.setStep(303);
+    addIfMissing(run, "BANKDETAILS", "MICRNO", "VARCHAR2(16)");
+    addIfMissing(run, "BANKDETAILS", "IFSC", "VARCHAR2(25)");
+    addIfMissing(run, "BANKDETAILS", "AC_TYPE", "VARCHAR2(15)");
+    // The MICR number is filled only in the run that adds the column.
+    if (run.columnMissing("PARTYMST", "MICRNO")) {
+        run.addColumn("PARTYMST", "MICRNO", "VARCHAR2(16)");
+        fillMicrFromBankDetails(run, "PARTYMST");
+    }
+    if (run.columnMissing("PARTYMST_PENDING", "MICRNO")) {
+        run.addColumn("PARTYMST_PENDING", "MICRNO", "VARCHAR2(16)");
+        fillMicrFromBankDetails(run, "PARTYMST_PENDING");
+    }
+    addIfMissing(run, "PARTYMST", "IFSC", "VARCHAR2(25)");
+    addIfMissing(run, "PARTYMST_PENDING", "IFSC", "VARCHAR2(25)");
+    addIfMissing(run, "PARTYMST", "AC_TYPE", "VARCHAR2(15)");
+    addIfMissing(run, "PARTYMST_PENDING", "AC_TYPE", "VARCHAR2(15)");
+}
 
 }  // namespace tarvex::schema

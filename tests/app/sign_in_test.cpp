@@ -129,7 +129,7 @@ TEST(MainWindow, AdministratorSignInFillsTheShell) {
     SignedInMain m("ADMIN", "00");
     EXPECT_EQ(m.main.windowTitle(), "Tarvex Ver(" + m.company.session().ProgramVersion + ")");
     EXPECT_EQ(m.main.statusPanel(1), "F Year : 01-04-2024 To 31-03-2025");
-    EXPECT_EQ(m.main.statusPanel(2), "DB Name : ");
+    EXPECT_EQ(m.main.statusPanel(2), "DB Name : " + m.company.session().comdb);
     EXPECT_EQ(m.main.statusPanel(3), "User ID : ADMIN");
     // Items whose window exists follow the rights; the rest wait for their window.
     EXPECT_TRUE(m.main.menuItem("m_frmabout")->isEnabled());

@@ -80,7 +80,7 @@ TEST(LoginCode, RefusedAccountMovesOnWithoutAMessage) {
     AccountFixture f("wrong-1", good, "wrong-3", "wrong-4");
     RecordingView view;
     int attempt = 1;
-    EXPECT_EQ(LoginCode(f.session, view, {"Test", "", company.owner().toLower()}, attempt), StartupOutcome::Ready);
+    EXPECT_EQ(LoginCode(f.session, view, {"Test", company.dataSource(), company.owner().toLower()}, attempt), StartupOutcome::Ready);
     EXPECT_TRUE(f.ui.messages.empty()) << f.ui.texts().join("|").toStdString();
     EXPECT_EQ(attempt, 2);
     EXPECT_EQ(f.session.dbuser, "SYSTEM");
@@ -94,7 +94,7 @@ TEST(LoginCode, AllAccountsRefusedEndsTheProgram) {
     AccountFixture f("w1", "w2", "w3", "");
     RecordingView view;
     int attempt = 1;
-    EXPECT_EQ(LoginCode(f.session, view, {"Test", "", company.owner()}, attempt), StartupOutcome::EndProgram);
+    EXPECT_EQ(LoginCode(f.session, view, {"Test", company.dataSource(), company.owner()}, attempt), StartupOutcome::EndProgram);
     ASSERT_EQ(f.ui.messages.size(), 1u);
     EXPECT_EQ(f.ui.messages[0].text, "Unable to Connect!");
     EXPECT_EQ(f.ui.messages[0].caption, "Validate");
@@ -107,7 +107,7 @@ TEST(LoginCode, OwnerMustBeAPlainNameOfAnExistingSchema) {
         AccountFixture f(good, "", "", "");
         RecordingView view;
         int attempt = 1;
-        EXPECT_EQ(LoginCode(f.session, view, {"Test", "", owner}, attempt), StartupOutcome::Failed);
+        EXPECT_EQ(LoginCode(f.session, view, {"Test", company.dataSource(), owner}, attempt), StartupOutcome::Failed);
         ASSERT_EQ(f.ui.messages.size(), 1u);
         EXPECT_TRUE(f.ui.messages[0].text.endsWith(" AT LINE NO:6")) << f.ui.messages[0].text.toStdString();
         EXPECT_EQ(f.ui.messages[0].caption, "Error");
@@ -123,7 +123,7 @@ TEST(StartupChecks, PreparesTheSchemaAndFillsTheShell) {
     RecordingView view;
     ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
     EXPECT_EQ(view.panels[1], "F Year : 01-04-2024 To 31-03-2025");
-    EXPECT_EQ(view.panels[2], "DB Name : ");
+    EXPECT_EQ(view.panels[2], "DB Name : " + s.comdb);
     EXPECT_EQ(view.firmName, "Acme Commodities");
     EXPECT_EQ(view.firmAddress, "Line 1  Line 2   Mumbai");
     EXPECT_TRUE(view.supplierVisible);
@@ -169,7 +169,7 @@ TEST(StartupChecks, VersionGuard) {
                           Case{"NULL", StartupOutcome::Ready, 65}}) {
         test::TestCompany company;
         Session& s = company.session();
-        s.con3.exec("ALTER TABLE " + company.table("PARA") + " ADD VERSION numeric(5)");
+        s.con3.exec("ALTER TABLE " + company.table("PARA") + " ADD COLUMN IF NOT EXISTS VERSION numeric(5)");
         s.con3.exec("UPDATE " + company.table("PARA") + " SET VERSION = " + c.version);
         RecordingView view;
         EXPECT_EQ(runStartupChecks(s, view), c.outcome) << c.version;
@@ -216,8 +216,8 @@ TEST(StartupChecks, NoticeShowsTheNewestBillDeletion) {
 }
 
 TEST(StartupChecks, ChoosingAnotherCompanyForgetsThePreviousOne) {
-    test::TestCompany first("First Firm");
-    test::TestCompany second("Second Firm");
+    test::TestCompany first("First Firm", test::TestCompany::Layout::BaseTablesOnly);
+    test::TestCompany second("Second Firm", test::TestCompany::Layout::BaseTablesOnly);
     Session& s = first.session();
     RecordingView view;
     ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);

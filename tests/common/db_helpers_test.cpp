@@ -43,8 +43,8 @@ TEST(CatalogTests, FindTheCompanysObjectsWhateverTheCase) {
 }
 
 TEST(CatalogTests, AnotherSchemasObjectsDoNotCount) {
-    test::TestCompany mine;
-    test::TestCompany other("Other Firm");
+    test::TestCompany mine(test::TestCompany::Layout::BaseTablesOnly);
+    test::TestCompany other("Other Firm", test::TestCompany::Layout::BaseTablesOnly);
     Db& db = other.db();
     db.exec("CREATE TABLE " + other.table("ONLY_THERE") + " (ONLY_COL int)");
     db.exec("ALTER TABLE " + other.table("PARTYMST") + " ADD COLUMN EXTRA_COL int");

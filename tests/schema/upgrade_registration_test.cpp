@@ -73,7 +73,7 @@ void createLaterTables(TestCompany& c) {
 }
 
 TEST(UpgradeRegistration, NewSchemaGainsColumnsAndTables) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A1', 'Old Client')");
     c.db().exec("INSERT INTO " + c.table("HOLIDAY") + " (HDATE, REASON) VALUES ('2024-08-15', 'Independence Day')");
     schema::UpgradeRun run(c.session());
@@ -154,7 +154,7 @@ TEST(UpgradeRegistration, NewSchemaGainsColumnsAndTables) {
 }
 
 TEST(UpgradeRegistration, TablesMadeLaterInTheRunAreReportedWithTheStepInForce) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     schema::UpgradeRun run(c.session());
     schema::upgradeRegistrationBillTaskMenuUserTables(run);
 
@@ -170,7 +170,7 @@ TEST(UpgradeRegistration, TablesMadeLaterInTheRunAreReportedWithTheStepInForce) 
 }
 
 TEST(UpgradeRegistration, OlderPendingAndLogCopiesGetTheirColumnsAndLaterRunsChangeNothing) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     createLaterTables(c);
     schema::UpgradeRun run(c.session());
     schema::upgradeRegistrationBillTaskMenuUserTables(run);
@@ -207,7 +207,7 @@ TEST(UpgradeRegistration, OlderPendingAndLogCopiesGetTheirColumnsAndLaterRunsCha
 }
 
 TEST(UpgradeRegistration, AnExistingAccountDefaultsTableIsNotSeeded) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     c.db().exec("CREATE TABLE " + c.table("ACFIXES") + " (BROKDEC numeric(1))");
     schema::UpgradeRun run(c.session());
     schema::upgradeRegistrationBillTaskMenuUserTables(run);
@@ -232,7 +232,7 @@ TEST(UpgradeRegistration, AnAdministratorIsAddedOnlyToAnEmptyUserTable) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        TestCompany c;
+        TestCompany c(TestCompany::Layout::BaseTablesOnly);
         c.session().settings() = settings;
         c.db().exec("DELETE FROM " + c.table("USERFILE") + " WHERE USERID <> ALL($1::text[])",
                     {QVariant(QString("{" + k.usersBefore.join(',') + "}"))});
@@ -269,7 +269,7 @@ TEST(UpgradeRegistration, AnAdministratorIsAddedOnlyToAnEmptyUserTable) {
 TEST(UpgradeRegistration, WithoutAnInitialPasswordNoAdministratorIsAddedAndTheRunSaysSo) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     c.session().settings() = ProtectedSettings(dir.filePath("none.conf"));
     c.db().exec("DELETE FROM " + c.table("USERFILE"));
     createLaterTables(c);

@@ -59,7 +59,7 @@ QStringList v(std::initializer_list<const char*> items) {
 }
 
 TEST(UpgradeTrade, NewSchemaGetsTheNewTablesInFull) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     const QStringList closingPriceBefore = layoutOf(c, "CODAILYPRICE");
     schema::UpgradeRun run(c.session());
     schema::upgradeTradePriceSchemeBankTables(run);
@@ -112,7 +112,7 @@ TEST(UpgradeTrade, NewSchemaGetsTheNewTablesInFull) {
 }
 
 TEST(UpgradeTrade, NewSchemaGainsColumnsAndReportsTablesThatComeLater) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     schema::UpgradeRun run(c.session());
     schema::upgradeTradePriceSchemeBankTables(run);
 
@@ -141,7 +141,7 @@ TEST(UpgradeTrade, NewSchemaGainsColumnsAndReportsTablesThatComeLater) {
 }
 
 TEST(UpgradeTrade, NarrowColumnsOfAnOlderSchemaAreWidenedKeepingTheirValues) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     const struct {
         const char* table;
         const char* column;
@@ -184,7 +184,7 @@ TEST(UpgradeTrade, NarrowColumnsOfAnOlderSchemaAreWidenedKeepingTheirValues) {
 }
 
 TEST(UpgradeTrade, TradeNumbersLongerThanFifteenDigitsSurvive) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRADENO) VALUES (12345678901234567890)");
     schema::UpgradeRun run(c.session());
     schema::upgradeTradePriceSchemeBankTables(run);
@@ -195,7 +195,7 @@ TEST(UpgradeTrade, TradeNumbersLongerThanFifteenDigitsSurvive) {
 }
 
 TEST(UpgradeTrade, SecondAddressAndDepositoryIdsAreFilledFromExistingData) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     const QString insertAccount = "INSERT INTO " + c.table("PARTYMST") +
                                   " (PAR_CODE, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4) VALUES ($1, $2, $3, $4, $5)";
     c.db().exec(insertAccount, {"A1", "12 Mint St", "Fort", "Mumbai", "400001"});
@@ -234,7 +234,7 @@ TEST(UpgradeTrade, SecondAddressAndDepositoryIdsAreFilledFromExistingData) {
 }
 
 TEST(UpgradeTrade, ColumnGroupsAlreadyPartlyPresentAreLeftAlone) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     c.db().exec("ALTER TABLE " + c.table("PARTYMST") + " ADD PAR_ADD21 varchar(35), ADD DPCODE varchar(8)");
     c.db().exec("INSERT INTO " + c.table("PARTYMST") +
                 " (PAR_CODE, PAR_ADD1, PAR_ADD2) VALUES ('A1', 'Line 1', 'Line 2')");
@@ -252,7 +252,7 @@ TEST(UpgradeTrade, ColumnGroupsAlreadyPartlyPresentAreLeftAlone) {
 }
 
 TEST(UpgradeTrade, LaterRunsCompleteTablesMadeMeanwhileThenChangeNothing) {
-    TestCompany c;
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
     {
         schema::UpgradeRun first(c.session());
         schema::upgradeTradePriceSchemeBankTables(first);

@@ -1,46 +1,118 @@
 #include "support/test_company.h"
 
 #include "platform/connection.h"
+#include "platform/identifiers.h"
+#include "platform/local_cluster.h"
 #include "schema/company.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace tarvex::test {
 
+namespace {
+
+constexpr const char* kTemplateDatabase = "tarvex_test_template";
+constexpr const char* kTemplateOwner = "TESTCO";
+
+Db superuserConnection(const ProtectedSettings& settings) {
+    LocalCluster cluster(settings);
+    return openConnection(cluster.conninfo("postgres"), LocalCluster::kSuperuser, cluster.superuserPassword(),
+                          settings, uniqueName("super"));
+}
+
+QString programPassword(const ProtectedSettings& settings) {
+    return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
+}
+
+// The upgraded company every test copies, made by the first test of the run that needs it.
+void ensureTemplate(ProtectedSettings& settings) {
+    LocalCluster cluster(settings);
+    QLockFile lock(QDir(cluster.directory()).filePath(".test-template.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(300000)) throw std::runtime_error("the test template is locked");
+    Db super = superuserConnection(settings);
+    const bool exists =
+        super.firstRow("SELECT 1 FROM pg_database WHERE datname = $1::text", {QString(kTemplateDatabase)}).has_value();
+    if (!exists) {
+        super.exec(QString("CREATE DATABASE %1").arg(kTemplateDatabase));
+        // Company creation on a data source other than the private default asks the settings for its account.
+        settings.setValue("admin/dbUser", LocalCluster::kSuperuser);
+        settings.setValue("admin/dbPassword", cluster.superuserPassword());
+        schema::CompanySpec spec;
+        spec.name = TestCompany::kDefaultFirm;
+        spec.owner = kTemplateOwner;
+        spec.dataSource = cluster.conninfo(kTemplateDatabase);
+        spec.finYearFrom = QDate(2024, 4, 1);
+        spec.finYearTo = QDate(2025, 3, 31);
+        try {
+            schema::createCompany(spec, settings);
+        } catch (...) {
+            super.exec(QString("DROP DATABASE %1 WITH (FORCE)").arg(kTemplateDatabase));
+            throw;
+        }
+    }
+    super.close();
+}
+
+}  // namespace
+
 QString uniqueName(const QString& prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
 }
 
-TestCompany::TestCompany(const QString& firmName) : session_(ui_, ProtectedSettings()), owner_(uniqueName("T")) {
-    schema::CompanySpec spec;
-    spec.name = firmName;
-    spec.owner = owner_;
-    spec.finYearFrom = QDate(2024, 4, 1);
-    spec.finYearTo = QDate(2025, 3, 31);
-    schema::createCompany(spec, session_.settings());
-    const QString password = session_.settings().value(
-        ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
-    session_.con3 = openConnection({}, schema::programRole(), password, session_.settings(), uniqueName("conn"));
+TestCompany::TestCompany(const QString& firmName, Layout layout)
+    : session_(ui_, ProtectedSettings()), layout_(layout) {
+    ProtectedSettings& settings = session_.settings();
+    if (layout == Layout::Upgraded) {
+        ensureTemplate(settings);
+        owner_ = kTemplateOwner;
+        database_ = uniqueName("t_").toLower();
+        Db super = superuserConnection(settings);
+        super.exec(QString("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(database_, kTemplateDatabase));
+        super.close();
+        dataSource_ = LocalCluster(settings).conninfo(database_);
+    } else {
+        owner_ = uniqueName("T");
+        schema::CompanySpec spec;
+        spec.name = firmName;
+        spec.owner = owner_;
+        spec.finYearFrom = QDate(2024, 4, 1);
+        spec.finYearTo = QDate(2025, 3, 31);
+        spec.upgrade = false;
+        schema::createCompany(spec, settings);
+    }
+    session_.con3 = openConnection(dataSource_, schema::programRole(), programPassword(settings), settings,
+                                   uniqueName("conn"));
     session_.USER = owner_;
+    session_.comdb = dataSource_;
     session_.dbuser = schema::programRole();
-    session_.setDbPassword(password);
+    session_.setDbPassword(programPassword(settings));
+    if (layout == Layout::Upgraded && firmName != kDefaultFirm)
+        session_.con3.exec("UPDATE " + table("PARA") + " SET COMPANY = $1", {firmName});
 }
 
 TestCompany::~TestCompany() {
     try {
-        if (session_.con3.inTransaction()) session_.con3.rollback();
-        session_.con3.exec("DROP SCHEMA " + session_.table("x").section('.', 0, 0) + " CASCADE");
+        if (session_.con3.isOpen() && session_.con3.inTransaction()) session_.con3.rollback();
+        if (layout_ == Layout::BaseTablesOnly && session_.con3.isOpen())
+            session_.con3.exec("DROP SCHEMA " + quoteIdentifier(schemaNameOf(owner_)) + " CASCADE");
+        session_.con3.close();
+        if (!database_.isEmpty()) {
+            Db super = superuserConnection(session_.settings());
+            super.exec(QString("DROP DATABASE %1 WITH (FORCE)").arg(database_));
+            super.close();
+        }
     } catch (const DbError& e) {
-        ADD_FAILURE() << "dropping the test schema: " << e.text().toStdString();
+        ADD_FAILURE() << "removing the test company: " << e.text().toStdString();
     }
-    session_.con3.close();
 }
 
 Db TestCompany::openSecondConnection(const QString& name) const {
-    return openConnection({}, schema::programRole(), session_.dbPassword(), session_.settings(), name);
+    return openConnection(dataSource_, schema::programRole(), session_.dbPassword(), session_.settings(), name);
 }
 
 }  // namespace tarvex::test

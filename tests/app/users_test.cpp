@@ -1,0 +1,532 @@
+#include "app/frm_create_user.h"
+#include "app/menu_rights.h"
+#include "app/users.h"
+#include "app/window_registry.h"
+#include "common/db_helpers.h"
+#include "common/lookups.h"
+#include "platform/password_hash.h"
+#include "support/test_company.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tarvex {
+namespace {
+
+const QString kNull = "<null>";
+
+// One USERFILE row, NULL shown as <null> so that a null and an empty text differ.
+using UserRow = std::map<QString, QString>;
+
+std::optional<UserRow> userRow(test::TestCompany& c, const QString& userId) {
+    const std::optional<Row> r =
+        c.db().firstRow("SELECT * FROM " + c.table("USERFILE") + " WHERE USERID = $1::text", {userId});
+    if (!r) return std::nullopt;
+    UserRow out;
+    for (const char* column : {"userid", "recordid", "passwrd", "username", "multilogin", "machineip", "unlockvou",
+                               "grpcode", "mcxunlockdays", "ncdexunlockdays"})
+        out[QString(column).toUpper()] = r->isNull(column) ? kNull : r->text(column);
+    return out;
+}
+
+int userCount(test::TestCompany& c) {
+    return c.db().scalar("SELECT count(*) FROM " + c.table("USERFILE")).toInt();
+}
+
+void addUser(test::TestCompany& c, const QVariantList& values) {
+    c.db().exec("INSERT INTO " + c.table("USERFILE") +
+                    " (USERID, RECORDID, PASSWRD, USERNAME, MULTILOGIN, MACHINEIP, UNLOCKVOU, GRPCODE,"
+                    " MCXUNLOCKDAYS, NCDEXUNLOCKDAYS) VALUES ($1::text, $2::text, $3::text, $4::text, $5::text,"
+                    " $6::text, $7::numeric, $8::text, $9::numeric, $10::numeric)",
+                values);
+}
+
+// An ordinary user as an older schema left it: the password still in the clear.
+void addClerk(test::TestCompany& c) {
+    addUser(c, {"CLERK", "01", "old", "Ravi", "Y", "ab.cd", "3", "Capital Account", "4", "6"});
+}
+
+void addRights(test::TestCompany& c, const QString& user, const QString& caption, const QString& rights) {
+    c.db().exec("INSERT INTO " + c.table("MNUFILE") +
+                    " (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('A01', $1::text, $2::text, $3::text)",
+                {caption, user, rights});
+}
+
+QString rightsOf(test::TestCompany& c, const QString& user, const QString& caption) {
+    return c.db().scalarText("SELECT SECTYPE FROM " + c.table("MNUFILE") +
+                                 " WHERE USERID = $1::text AND MNUNAME = $2::text",
+                             {user, caption});
+}
+
+UserForm form(const QString& login) {
+    UserForm f;
+    f.loginName = login;
+    f.exchange = "MCX";
+    return f;
+}
+
+class Users : public ::testing::Test {
+protected:
+    void SetUp() override { ensureMenuRightsTable(s()); }
+    Session& s() { return company.session(); }
+    test::ScriptedUi& ui() { return company.ui(); }
+    test::TestCompany company{test::TestCompany::Layout::BaseTablesOnly};
+};
+
+TEST_F(Users, NewUserRowFollowsTheForm) {
+    struct Case {
+        const char* why;
+        UserForm form;
+        UserRow expected;  // the columns checked; the rest as any new user has them
+    };
+    UserForm lower = form("trader");
+    lower.userName = "Meena";
+    lower.password = "pw";
+    lower.ipAddress = "10.0.0.a";
+    lower.multiLogin = "Y";
+    UserForm noDays = form("NODAYS");
+    noDays.allGroups = true;  // a scope without unlock days is not stored
+    noDays.groupText = "Capital Account";
+    UserForm allGroups = form("ALLG");
+    allGroups.voucherUnlockDays = "5";
+    allGroups.allGroups = true;
+    allGroups.groupText = "Capital Account";
+    UserForm oneGroup = form("ONEG");
+    oneGroup.voucherUnlockDays = " 2 days";
+    oneGroup.groupText = "Capital Account";
+    UserForm noGroup = form("NOG");
+    noGroup.voucherUnlockDays = "0";
+    UserForm mcx = form("MCXU");
+    mcx.exchangeUnlockDays = "7";
+    UserForm ncdexEmpty = form("NCDU");
+    ncdexEmpty.exchange = "NCDEX";
+    UserForm ncdex = form("NCDV");
+    ncdex.exchange = "NCDEX";
+    ncdex.exchangeUnlockDays = "12";
+    UserForm nmce = form("NMCU");
+    nmce.exchange = "NMCE";
+    nmce.exchangeUnlockDays = "9";
+
+    const std::vector<Case> cases = {
+        {"login stored upper, IP upper, grade 01",
+         lower,
+         {{"USERID", "TRADER"}, {"RECORDID", "01"}, {"USERNAME", "Meena"}, {"MULTILOGIN", "Y"},
+          {"MACHINEIP", "10.0.0.A"}}},
+        {"no voucher days: no days and no scope", noDays, {{"UNLOCKVOU", kNull}, {"GRPCODE", kNull}}},
+        {"the tick stores ALL", allGroups, {{"UNLOCKVOU", "5"}, {"GRPCODE", "ALL"}}},
+        {"the hidden text stores one group", oneGroup, {{"UNLOCKVOU", "2"}, {"GRPCODE", "Capital Account"}}},
+        {"days without a scope", noGroup, {{"UNLOCKVOU", "0"}, {"GRPCODE", kNull}}},
+        {"MCX days", mcx, {{"MCXUNLOCKDAYS", "7"}, {"NCDEXUNLOCKDAYS", kNull}}},
+        {"an empty box stores null", ncdexEmpty, {{"MCXUNLOCKDAYS", kNull}, {"NCDEXUNLOCKDAYS", kNull}}},
+        {"NCDEX days", ncdex, {{"MCXUNLOCKDAYS", kNull}, {"NCDEXUNLOCKDAYS", "12"}}},
+        {"another exchange stores neither", nmce, {{"MCXUNLOCKDAYS", kNull}, {"NCDEXUNLOCKDAYS", kNull}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui().clear();
+        EXPECT_EQ(SaveUser(s(), c.form), SaveUserResult::Created);
+        const auto row = userRow(company, c.form.loginName.toUpper());
+        ASSERT_TRUE(row);
+        for (const auto& [column, value] : c.expected) EXPECT_EQ(row->at(column), value) << column.toStdString();
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, "User Created Successfully.");
+        EXPECT_EQ(ui().messages[0].caption, "");
+    }
+    const auto trader = userRow(company, "TRADER");
+    EXPECT_TRUE(isHashedPassword(trader->at("PASSWRD")));
+    EXPECT_TRUE(passwordMatches(trader->at("PASSWRD"), "PW"));
+}
+
+TEST_F(Users, LoginNameAloneMakesAUserWhoCannotSignIn) {
+    EXPECT_EQ(SaveUser(s(), form("GHOST")), SaveUserResult::Created);
+    const auto row = userRow(company, "GHOST");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->at("PASSWRD"), kNull);
+    EXPECT_EQ(row->at("USERNAME"), kNull);
+    for (const char* typed : {"", "GHOST", " "}) EXPECT_FALSE(passwordMatches("", typed));
+}
+
+TEST_F(Users, UpdateWritesTheFormAndKeepsWhatItMust) {
+    struct Case {
+        const char* why;
+        std::function<void(UserForm&)> change;
+        UserRow expected;
+    };
+    const std::vector<Case> cases = {
+        {"as looked up: days and scope kept, IP as typed, password kept",
+         [](UserForm&) {},
+         {{"USERNAME", "Ravi"}, {"MULTILOGIN", "Y"}, {"MACHINEIP", "ab.cd"}, {"UNLOCKVOU", "3"},
+          {"GRPCODE", "Capital Account"}, {"MCXUNLOCKDAYS", "4"}, {"NCDEXUNLOCKDAYS", "6"}, {"PASSWRD", "old"},
+          {"RECORDID", "01"}, {"USERID", "CLERK"}}},
+        {"empty voucher days store 0 and keep the group",
+         [](UserForm& f) { f.voucherUnlockDays.clear(); },
+         {{"UNLOCKVOU", "0"}, {"GRPCODE", "Capital Account"}}},
+        {"empty MCX days store 0", [](UserForm& f) { f.exchangeUnlockDays.clear(); },
+         {{"MCXUNLOCKDAYS", "0"}, {"NCDEXUNLOCKDAYS", "6"}}},
+        {"another exchange leaves both days", [](UserForm& f) {
+             f.exchange = "NMCE";
+             f.exchangeUnlockDays = "99";
+         },
+         {{"MCXUNLOCKDAYS", "4"}, {"NCDEXUNLOCKDAYS", "6"}}},
+        {"an emptied hidden text stores null", [](UserForm& f) { f.groupText.clear(); }, {{"GRPCODE", kNull}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        company.db().exec("DELETE FROM " + company.table("USERFILE") + " WHERE USERID = 'CLERK'");
+        addClerk(company);
+        ui().clear();
+        UserForm f = form("clerk");
+        ApplyLookUp(f, LookUpUser(s(), f.loginName));
+        c.change(f);
+        EXPECT_EQ(SaveUser(s(), f), SaveUserResult::Updated);
+        const auto row = userRow(company, "CLERK");
+        ASSERT_TRUE(row);
+        for (const auto& [column, value] : c.expected) EXPECT_EQ(row->at(column), value) << column.toStdString();
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, "User Detail Updated Successfully");
+        EXPECT_EQ(ui().messages[0].caption, "Message");
+        EXPECT_EQ(ui().messages[0].icon, MsgIcon::Information);
+    }
+    EXPECT_EQ(userCount(company), 2);
+}
+
+TEST_F(Users, ClearTextPasswordWorksUntilANewOneIsSaved) {
+    addClerk(company);
+    UserForm f = form("Clerk");
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    EXPECT_TRUE(f.password.isEmpty());
+    SaveUser(s(), f);
+    EXPECT_TRUE(passwordMatches(userRow(company, "CLERK")->at("PASSWRD"), "OLD"));
+
+    f.password = "Fresh1";
+    SaveUser(s(), f);
+    const QString stored = userRow(company, "CLERK")->at("PASSWRD");
+    EXPECT_TRUE(isHashedPassword(stored));
+    EXPECT_TRUE(passwordMatches(stored, "fresh1"));
+    EXPECT_FALSE(passwordMatches(stored, "old"));
+}
+
+TEST_F(Users, LookUpFillsTheFormAndANewNameClearsIt) {
+    addClerk(company);
+    addUser(company, {"PLAIN", "01", QString(), "Asha", QString(), QString(), QString(), QString(), QString(),
+                      QString()});
+    addUser(company, {"WIDE", "01", QString(), "Kiran", "N", QString(), "1", "ALL", QString(), QString()});
+
+    UserForm f = form("clerk");
+    f.password = "typed";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    EXPECT_EQ(f.userName, "Ravi");
+    EXPECT_EQ(f.ipAddress, "ab.cd");
+    EXPECT_EQ(f.voucherUnlockDays, "3");
+    EXPECT_EQ(f.multiLogin, "Y");
+    EXPECT_EQ(f.exchangeUnlockDays, "4");
+    EXPECT_EQ(f.groupText, "Capital Account");
+    EXPECT_FALSE(f.allGroups);
+    EXPECT_TRUE(f.password.isEmpty());
+
+    f.exchange = "NCDEX";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    EXPECT_EQ(f.exchangeUnlockDays, "6");
+    f.exchange = "NMCE";
+    f.exchangeUnlockDays = "kept";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    EXPECT_EQ(f.exchangeUnlockDays, "kept");
+
+    // Each user's scope is its own: ALL, then a user with none.
+    f.loginName = "WIDE";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    EXPECT_TRUE(f.allGroups);
+    EXPECT_TRUE(f.groupText.isEmpty());
+    f.loginName = "plain";
+    f.exchange = "MCX";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    EXPECT_FALSE(f.allGroups);
+    EXPECT_TRUE(f.groupText.isEmpty());
+    EXPECT_EQ(f.multiLogin, "N");
+    EXPECT_TRUE(f.voucherUnlockDays.isEmpty());
+    EXPECT_TRUE(f.exchangeUnlockDays.isEmpty());
+
+    f.loginName = "WIDE";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    f.loginName = "NEWBIE";
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    UserForm expected = form("NEWBIE");
+    EXPECT_EQ(f.loginName, expected.loginName);
+    EXPECT_EQ(f.userName, "");
+    EXPECT_EQ(f.voucherUnlockDays, "");
+    EXPECT_FALSE(f.allGroups);
+    EXPECT_EQ(f.exchange, "MCX");
+
+    // The scope of WIDE does not reach the new user.
+    f.voucherUnlockDays = "2";
+    SaveUser(s(), f);
+    EXPECT_EQ(userRow(company, "NEWBIE")->at("GRPCODE"), kNull);
+}
+
+TEST_F(Users, VoucherUnlockDaysLockGroupTransferForThatUserOnly) {
+    addClerk(company);
+    addRights(company, "CLERK", "Account Group Transfer", "000");
+    addRights(company, "CLERK", "Voucher Entry", "000");
+    addRights(company, "ADMIN", "Account Group Transfer", "000");
+
+    UserForm f = form("CLERK");
+    ApplyLookUp(f, LookUpUser(s(), f.loginName));
+    f.voucherUnlockDays.clear();
+    SaveUser(s(), f);
+    EXPECT_EQ(rightsOf(company, "CLERK", "Account Group Transfer"), "000");
+
+    f.voucherUnlockDays = "2";
+    SaveUser(s(), f);
+    EXPECT_EQ(rightsOf(company, "CLERK", "Account Group Transfer"), "111");
+    EXPECT_EQ(rightsOf(company, "CLERK", "Voucher Entry"), "000");
+    EXPECT_EQ(rightsOf(company, "ADMIN", "Account Group Transfer"), "000");
+
+    // A new user has no rows yet: nothing to lock, nothing made.
+    UserForm fresh = form("NEWBIE");
+    fresh.voucherUnlockDays = "2";
+    EXPECT_EQ(SaveUser(s(), fresh), SaveUserResult::Created);
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("MNUFILE") +
+                                  " WHERE USERID = 'NEWBIE'").toInt(), 0);
+}
+
+TEST_F(Users, SaveRefusesWhatCannotBeStored) {
+    struct Case {
+        const char* why;
+        UserForm form;
+        QString message;
+        QString caption;
+    };
+    UserForm blank = form("");
+    blank.ipAddress = "1.2.3.4";  // not one of the three that count
+    UserForm noLogin = form("");
+    noLogin.userName = "Someone";
+    UserForm spaces = form("   ");
+    UserForm tooLong = form("ABCDEFGHIJK");
+    UserForm manyDays = form("DAYS");
+    manyDays.voucherUnlockDays = "99.5";
+    UserForm manyLockDays = form("DAYS");
+    manyLockDays.exchangeUnlockDays = "1000";
+    const std::vector<Case> cases = {
+        {"nothing typed", blank, "Incomplete Detail.", ""},
+        {"no login name", noLogin, "Enter the Login Name.", "Validate"},
+        {"a blank login name", spaces, "Enter the Login Name.", "Validate"},
+        {"eleven characters", tooLong, "The Login Name cannot be longer than 10 characters.", "Validate"},
+        {"voucher days beyond two digits", manyDays, "Unlock Days must be from 0 to 99.", "Validate"},
+        {"lock days beyond three digits", manyLockDays, "Unlock Days (For Data Lock) must be from 0 to 999.",
+         "Validate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui().clear();
+        EXPECT_EQ(SaveUser(s(), c.form), SaveUserResult::Refused);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, c.message);
+        EXPECT_EQ(ui().messages[0].caption, c.caption);
+    }
+    EXPECT_EQ(userCount(company), 1);
+    // Ten characters is the column's width and fits.
+    EXPECT_EQ(SaveUser(s(), form("ABCDEFGHIJ")), SaveUserResult::Created);
+}
+
+TEST_F(Users, DeleteAsksAndTakesTheRightsRowsAlong) {
+    addClerk(company);
+    addRights(company, "CLERK", "Voucher Entry", "000");
+    addRights(company, "ADMIN", "Voucher Entry", "000");
+    company.db().exec("CREATE TABLE " + company.table("FOMNUFILE") + " (MNUNAME varchar(50), USERID varchar(20))");
+    company.db().exec("INSERT INTO " + company.table("FOMNUFILE") + " VALUES ('X', 'CLERK'), ('X', 'ADMIN')");
+    if (!TableExists(s(), "VOUUSERFILE"))
+        company.db().exec("CREATE TABLE " + company.table("VOUUSERFILE") + " (USERID varchar(10), GROUPDES varchar(50))");
+    company.db().exec("INSERT INTO " + company.table("VOUUSERFILE") + " (USERID, GROUPDES) VALUES ('CLERK', 'G')");
+    const auto count = [&](const QString& table) {
+        return company.db().scalar("SELECT count(*) FROM " + company.table(table) + " WHERE USERID = 'CLERK'").toInt();
+    };
+
+    ui().answer(false);
+    EXPECT_EQ(DeleteUser(s(), "clerk"), DeleteUserResult::Cancelled);
+    EXPECT_EQ(ui().questions, QStringList{"Are you sure to delete this user?"});
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(count("USERFILE"), 1);
+    EXPECT_EQ(count("MNUFILE"), 1);
+
+    ui().clear();
+    ui().answer(true);
+    EXPECT_EQ(DeleteUser(s(), "clerk"), DeleteUserResult::Deleted);
+    EXPECT_EQ(ui().texts(), QStringList{"User deleted."});
+    EXPECT_EQ(count("USERFILE"), 0);
+    EXPECT_EQ(count("MNUFILE"), 0);
+    EXPECT_EQ(count("FOMNUFILE"), 0);
+    EXPECT_EQ(count("VOUUSERFILE"), 1);
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("MNUFILE")).toInt(), 1);
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("FOMNUFILE")).toInt(), 1);
+
+    ui().clear();
+    ui().answer(true);
+    EXPECT_EQ(DeleteUser(s(), "clerk"), DeleteUserResult::NotFound);
+    EXPECT_EQ(ui().texts(), QStringList{"No user with this Login Name exists."});
+}
+
+TEST_F(Users, DeleteRefusesTheSignedInUserAndTheLastAdministrator) {
+    addClerk(company);
+    s().LoginUserId = "Clerk";
+    EXPECT_EQ(DeleteUser(s(), "CLERK"), DeleteUserResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"You cannot delete the user you are signed in as."});
+    EXPECT_TRUE(ui().questions.isEmpty());
+
+    ui().clear();
+    EXPECT_EQ(DeleteUser(s(), "admin"), DeleteUserResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"The last administrator cannot be deleted."});
+    EXPECT_EQ(userCount(company), 2);
+
+    // With a second administrator the first may go.
+    addUser(company, {"BOSS", "00", QString(), "Boss", QString(), QString(), QString(), QString(), QString(),
+                      QString()});
+    ui().clear();
+    ui().answer(true);
+    EXPECT_EQ(DeleteUser(s(), "admin"), DeleteUserResult::Deleted);
+    EXPECT_FALSE(userRow(company, "ADMIN"));
+}
+
+TEST_F(Users, DataLockDateChangesOnlyForARealDate) {
+    const auto lockOf = [&](const QString& exchange) {
+        return DataLockDateText(s(), exchange);
+    };
+    ASSERT_EQ(lockOf("MCX"), "");
+
+    EXPECT_TRUE(ChangeDataLockDate(s(), "MCX", "15-06-2024"));
+    EXPECT_EQ(lockOf("MCX"), "15-06-2024");
+    EXPECT_EQ(lockOf("NCDEX"), "");
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, "Data Lock Date Changed Successfully");
+    EXPECT_EQ(ui().messages[0].caption, "Message");
+    EXPECT_EQ(ui().messages[0].icon, MsgIcon::Information);
+
+    for (const char* bad : {"31-02-2024", "next week", "32-01-2024"}) {
+        SCOPED_TRACE(bad);
+        ui().clear();
+        EXPECT_FALSE(ChangeDataLockDate(s(), "MCX", bad));
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, "Invalid Date");
+        EXPECT_EQ(ui().messages[0].caption, "Validate");
+        EXPECT_EQ(lockOf("MCX"), "15-06-2024");
+    }
+
+    ui().clear();
+    ui().answer(false);
+    EXPECT_FALSE(ChangeDataLockDate(s(), "MCX", ""));
+    EXPECT_EQ(ui().questions, QStringList{"Are You Sure to remove Data Lock Date for this Exchange"});
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(lockOf("MCX"), "15-06-2024");
+
+    ui().clear();
+    ui().answer(true);
+    EXPECT_TRUE(ChangeDataLockDate(s(), "MCX", ""));
+    EXPECT_EQ(lockOf("MCX"), "");
+    EXPECT_EQ(ui().texts(), QStringList{"Data Lock Date Changed Successfully"});
+
+    ui().clear();
+    EXPECT_FALSE(ChangeDataLockDate(s(), "NMCE", "15-06-2024"));
+    EXPECT_FALSE(ui().texts().contains("Data Lock Date Changed Successfully"));
+}
+
+TEST_F(Users, UserLockDateIsTheLockDateLessTheUnlockDays) {
+    struct Case {
+        const char* lock;
+        const char* days;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"15-06-2024", "5", "10-06-2024"},
+        {"01-03-2024", "1", "29-02-2024"},
+        {"15-06-2024", "", "15-06-2024"},
+        {"15-06-2024", "2.5", "12-06-2024"},  // half a day reaches into the day before
+        {"", "5", ""},
+        {"not a date", "5", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UserLockDateText(s(), c.lock, c.days), c.expected) << c.lock << " less " << c.days;
+}
+
+TEST_F(Users, ExchangeListHoldsEachParaExchangeOnce) {
+    // A copied row, a row with no exchange and a third exchange.
+    company.db().exec("INSERT INTO " + company.table("PARA") + " (EXCHANGE, COMPANY) VALUES ('MCX', 'copy'),"
+                      " (NULL, 'none'), ('NMCE', 'third')");
+    QComboBox box;
+    box.addItems({"stale", "MCX"});
+    FillExchangeCombo(s(), &box);
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+    EXPECT_EQ(items, (QStringList{"MCX", "NCDEX", "NMCE"}));
+}
+
+void focusOut(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+TEST_F(Users, WindowLooksUpSavesAndDeletes) {
+    company.db().exec("UPDATE " + company.table("PARA") + " SET DATABLOCKDATE = DATE '2024-06-20'"
+                      " WHERE EXCHANGE = 'NCDEX'");
+    addClerk(company);
+    s().exchange = "NCDEX";
+    FrmCreateUser w(s());
+    EXPECT_EQ(w.windowTitle(), "Create New User");
+    auto* login = w.findChild<QLineEdit*>("TxtLogonName");
+    auto* exchange = w.findChild<QComboBox*>("Combo2");
+    ASSERT_TRUE(login && exchange);
+    EXPECT_EQ(exchange->currentText(), "NCDEX");
+    EXPECT_EQ(w.findChild<QComboBox*>("Combo1")->currentText(), "N");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text5")->text(), "20-06-2024");
+    EXPECT_EQ(w.findChild<QLineEdit*>("TxtPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.findChild<QPushButton*>("Command5")->isEnabled(), windowRegistry().has("GroupHelpNew"));
+    EXPECT_EQ(w.findChild<QPushButton*>("Command5")->toolTip(), "Group Help");
+
+    login->setText("clerk");
+    focusOut(login);
+    EXPECT_EQ(w.findChild<QLineEdit*>("TxtUserName")->text(), "Ravi");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text4")->text(), "6");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text6")->text(), "14-06-2024");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text3")->text(), "Capital Account");
+    EXPECT_TRUE(w.findChild<QLineEdit*>("Text3")->isHidden());
+    EXPECT_TRUE(w.findChild<QCheckBox*>("Check1")->isHidden());
+
+    exchange->setCurrentText("MCX");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text5")->text(), "");
+
+    w.findChild<QLineEdit*>("TxtUserName")->setText("Ravi Kumar");
+    w.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(ui().texts(), QStringList{"User Detail Updated Successfully"});
+    EXPECT_EQ(userRow(company, "CLERK")->at("USERNAME"), "Ravi Kumar");
+    EXPECT_EQ(login->text(), "");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text3")->text(), "");
+    EXPECT_EQ(exchange->currentText(), "MCX");
+
+    QAction* save = nullptr;
+    QAction* remove = nullptr;
+    for (QAction* a : w.actions()) {
+        if (a->text() == "Save") save = a;
+        if (a->text() == "Delete") remove = a;
+    }
+    ASSERT_TRUE(save && remove);
+    EXPECT_EQ(save->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(remove->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    ui().clear();
+    login->setText("CLERK");
+    ui().answer(true);
+    remove->trigger();
+    EXPECT_EQ(ui().texts(), QStringList{"User deleted."});
+    EXPECT_FALSE(userRow(company, "CLERK"));
+    EXPECT_EQ(login->text(), "");
+}
+
+}  // namespace
+}  // namespace tarvex
