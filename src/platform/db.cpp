@@ -1,5 +1,6 @@
 #include "platform/db.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -32,7 +33,10 @@ bool DbError::isMoreThanOneRow() const { return sqlState_ == "21000"; }
 DbError errorFrom(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.text().trimmed();
-    return DbError(error.nativeErrorCode(), text);
+    // The driver appends the SQLSTATE on a line of its own; the state is kept apart.
+    static const QRegularExpression trailingState("\\s*\\(([0-9A-Z]{5})\\)$");
+    text.remove(trailingState);
+    return DbError(error.nativeErrorCode(), text.trimmed());
 }
 
 QString Row::text(const QString& column) const {

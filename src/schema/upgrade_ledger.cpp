@@ -1,7 +1,247 @@
 #include "schema/upgrade.h"
 
+#include "app/session.h"
+#include "common/db_helpers.h"
+
 namespace tarvex::schema {
 
-void upgradeLedgerVoucherBillBranchTables(UpgradeRun&) {}
+namespace {
+
+void addMissingColumn(UpgradeRun& run, int step, const QString& table, const QString& column, const QString& type) {
+    run.setStep(step);
+    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
+}
+
+void createMissingTable(UpgradeRun& run, int step, const QString& table, const QString& columns) {
+    run.setStep(step);
+    if (run.tableMissing(table)) run.createTable(table, columns);
+}
+
+// One day row per account, date and exchange; an empty exchange is the same as none.
+constexpr const char* kBalanceKey = "BALANCEFILE_KEY";
+
+// Gives BALANCEFILE its unique key. Day rows doubled by an older schema are first merged into one (their sums:
+// readers add the rows up, so balances stay as they were). Under a table lock, so that no posting slips a new
+// double in between; all or nothing.
+bool addBalanceKey(UpgradeRun& run) {
+    Db& db = run.session().con3;
+    const QString balance = run.table("BALANCEFILE");
+    try {
+        Transaction tx(db);
+        db.exec("LOCK TABLE " + balance + " IN SHARE ROW EXCLUSIVE MODE");
+        db.exec("WITH doubled AS (SELECT PARTY_CODE, BDATE, COALESCE(EXCHANGE, '') AS EX FROM " + balance +
+                "                 GROUP BY 1, 2, 3 HAVING count(*) > 1), "
+                "gone AS (DELETE FROM " + balance + " b USING doubled d WHERE b.PARTY_CODE = d.PARTY_CODE "
+                "         AND b.BDATE = d.BDATE AND COALESCE(b.EXCHANGE, '') = d.EX RETURNING b.*) "
+                "INSERT INTO " + balance + " (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE) "
+                "SELECT PARTY_CODE, BDATE, SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)), MAX(EXCHANGE) "
+                "FROM gone GROUP BY PARTY_CODE, BDATE, COALESCE(EXCHANGE, '')");
+        db.exec(QString("CREATE UNIQUE INDEX ") + kBalanceKey + " ON " + balance +
+                " (PARTY_CODE, BDATE, (COALESCE(EXCHANGE, '')))");
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        run.report(e.text());
+        return false;
+    }
+}
+
+// Keeps BALANCEFILE at the day sums of PARTYTRN. A line counts its debit and its credit (an empty amount as 0):
+// the old line leaves its day row, the new one enters its own, opening it when missing. The upsert on the key
+// keeps one row even when two connections post a day's first line at once. A line written while no trigger
+// existed is in no row, yet changing or deleting it still takes its old amount out of its day row, as ever.
+// It runs after the row is written, so the totals follow what was stored, whatever other triggers did to it.
+constexpr const char* kBalanceFunction =
+    "CREATE OR REPLACE FUNCTION {OWNER}.BALANCE_UPDATE_FN() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+    "BEGIN\n"
+    "    IF TG_OP IN ('UPDATE', 'DELETE') THEN\n"
+    "        UPDATE {OWNER}.BALANCEFILE b\n"
+    "           SET DEBIT = COALESCE(b.DEBIT, 0) - COALESCE(OLD.DEBIT, 0),\n"
+    "               CREDIT = COALESCE(b.CREDIT, 0) - COALESCE(OLD.CREDIT, 0)\n"
+    "         WHERE b.PARTY_CODE = OLD.PARTY_CD AND b.BDATE = OLD.WDATE\n"
+    "           AND COALESCE(b.EXCHANGE, '') = COALESCE(OLD.EXCHANGE, '');\n"
+    "    END IF;\n"
+    "    IF TG_OP IN ('INSERT', 'UPDATE') THEN\n"
+    "        INSERT INTO {OWNER}.BALANCEFILE AS b (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE)\n"
+    "        VALUES (NEW.PARTY_CD, NEW.WDATE, COALESCE(NEW.DEBIT, 0), COALESCE(NEW.CREDIT, 0), NEW.EXCHANGE)\n"
+    "        ON CONFLICT (PARTY_CODE, BDATE, (COALESCE(EXCHANGE, ''))) DO UPDATE\n"
+    "           SET DEBIT = COALESCE(b.DEBIT, 0) + EXCLUDED.DEBIT,\n"
+    "               CREDIT = COALESCE(b.CREDIT, 0) + EXCLUDED.CREDIT;\n"
+    "    END IF;\n"
+    "    RETURN NULL;\n"
+    "END\n"
+    "$$";
+
+void createBalanceTrigger(UpgradeRun& run) {
+    run.setStep(200);
+    bool keyed = true;
+    try {
+        keyed = IndexExists(run.session(), kBalanceKey, run.session().USER);
+    } catch (const DbError& e) {
+        run.report(e.text());
+        keyed = false;
+    }
+    if (!keyed) keyed = addBalanceKey(run);
+    // Without the key every ledger write would fail on the upsert: leave the trigger for the next run.
+    if (!keyed) return;
+    run.exec(kBalanceFunction);
+    run.exec("CREATE OR REPLACE TRIGGER BALANCE_UPDATE AFTER INSERT OR UPDATE OR DELETE ON {OWNER}.PARTYTRN "
+             "FOR EACH ROW EXECUTE FUNCTION {OWNER}.BALANCE_UPDATE_FN()");
+}
+
+// The risk parameters live in the shared system schema, not the company's.
+void createSystemParamFile(UpgradeRun& run) {
+    run.setStep(259);
+    bool missing = true;
+    try {
+        missing = !run.session().con3
+                       .firstRow("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                 "ON n.oid = c.relnamespace WHERE n.nspname = 'system' "
+                                 "AND lower(c.relname) = 'repcat$_param_file' AND c.relkind IN ('r', 'p')")
+                       .has_value();
+    } catch (const DbError& e) {
+        run.report(e.text());
+    }
+    if (!missing) return;
+    QStringList columns{"EXCHANGE VARCHAR2(6)", "WDATE DATE",         "INSTRUMENT_TYPE VARCHAR2(6)",
+                        "SYMBOL VARCHAR2(10)",  "INDEXTYPE VARCHAR2(5)", "EXPDATE DATE",
+                        "PRICE NUMBER(14,6)"};
+    for (int i = 1; i <= 16; ++i) columns << QString("PARA%1 NUMBER(14,6)").arg(i, 2, 10, QChar('0'));
+    columns << "SPREADVAL NUMBER(14,6)" << "DELTA NUMBER(9,6)" << "STRIKEPRICE NUMBER(8,2)" << "CALLPUTFLAG VARCHAR2(1)";
+    QStringList translated;
+    for (const QString& c : columns) translated << c.section(' ', 0, 0) + " " + columnType(c.section(' ', 1));
+    run.exec("CREATE TABLE system.REPCAT$_PARAM_FILE (" + translated.join(", ") + ")");
+    run.exec("CREATE INDEX REPCAT$_PARAM_FILE_IDX ON system.REPCAT$_PARAM_FILE (SYMBOL)");
+}
+
+}  // namespace
+
+void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
+    createBalanceTrigger(run);
+
+    addMissingColumn(run, 201, "PARA", "VOUBANKAC", "VARCHAR2(1)");
+    addMissingColumn(run, 202, "VOUFILE", "ACNO", "VARCHAR2(20)");
+    addMissingColumn(run, 203, "VOUFILE_LOG", "ACNO", "VARCHAR2(20)");
+    addMissingColumn(run, 204, "VOUFILE_LOG", "CHQNO", "NUMBER(12)");
+    addMissingColumn(run, 205, "PARTYMST_FIXES", "CSTT", "VARCHAR2(1)");
+    addMissingColumn(run, 206, "ACFIXES", "CSTT", "VARCHAR2(1) DEFAULT 'Y'");
+
+    createMissingTable(run, 207, "STTFILECO",
+                       "EXCHANGE VARCHAR2(6), RECORDTYPE VARCHAR2(2), STTDATE DATE, DUEDATE DATE, "
+                       "CLGMEMBER_CODE VARCHAR2(5), TRADINGMEM_CODE VARCHAR2(5), ORGCLIENTCODE VARCHAR2(10), "
+                       "INSTRUMENT_TYPE VARCHAR2(6), SYMBOL VARCHAR2(10), EXPIRYDATE DATE, STRIKEPRICE NUMBER(9,2), "
+                       "OPTION_TYPE VARCHAR2(2), CALEVEL NUMBER(10,2), SELL_QTY NUMBER(9), SELL_VALUE NUMBER(14,2), "
+                       "FUTURES_SELL NUMBER(14,2), OPTION_SELL NUMBER(14,2), STT_FUTURES NUMBER(14,2), "
+                       "STT_OPTION NUMBER(14,2), TOTALSTT NUMBER(10,2), CLIENTCODE VARCHAR2(6), TYPE VARCHAR2(1)");
+
+    addMissingColumn(run, 208, "PARA", "FOSTTONBILLEFFECTDATE", "DATE");
+    addMissingColumn(run, 209, "PARTYTRN", "BANK_CTRLNO", "NUMBER(14)");
+
+    createMissingTable(run, 210, "TRCOM",
+                       "TRADENO VARCHAR2(15), STATUS VARCHAR2(2), TEMP1 VARCHAR2(15), INSTYPE VARCHAR2(6), "
+                       "SYMBOL VARCHAR2(15), EXPIRYDATE VARCHAR2(15), TEMP2 VARCHAR2(15), TEMP3 VARCHAR2(15), "
+                       "TEMP4 VARCHAR2(25), TEMP10 VARCHAR2(15), TEMP11 VARCHAR2(15), TEMP12 VARCHAR2(15), "
+                       "TEMP13 VARCHAR2(15), USERID VARCHAR2(15), BUYSELLIND VARCHAR2(15), QTY NUMBER(8), "
+                       "TRADEPRICE NUMBER(14,2), TEMP5 VARCHAR2(15), CLIENTCODE VARCHAR2(15), MEMBERID VARCHAR2(15), "
+                       "TEMP6 VARCHAR2(15), TEMP7 VARCHAR2(15), TEMP8 VARCHAR2(15), TRADEDATE VARCHAR2(20), "
+                       "ORDERNO NUMBER(16), TEMP9 VARCHAR2(100)");
+
+    addMissingColumn(run, 211, "PARTYMST", "DOB", "DATE");
+    addMissingColumn(run, 212, "PARTYMST_FIXES", "REASON", "VARCHAR2(50)");
+    addMissingColumn(run, 213, "PARA", "UNIQUEMEMCODE", "VARCHAR2(30)");
+    addMissingColumn(run, 213, "COCONTRACTS", "UNIQUEID", "VARCHAR2(30)");
+    addMissingColumn(run, 214, "COTRNMAST", "BROKRECAL", "VARCHAR2(1)");
+
+    createMissingTable(run, 215, "CLIENT_LIST",
+                       "CODE VARCHAR2(10), NAME VARCHAR2(50), PANNO VARCHAR2(15), GROUPCD VARCHAR2(15), "
+                       "GROUPADMIN VARCHAR2(15), BRANCH VARCHAR2(6)");
+    createMissingTable(run, 215, "EXPMASTER", "EXPCODE VARCHAR2(5), EXPIRYDATE DATE");
+
+    addMissingColumn(run, 216, "PARTYMST", "GROUPCD", "VARCHAR2(15)");
+    addMissingColumn(run, 217, "PARTYMST", "GROUPADMIN", "VARCHAR2(15)");
+    // The release date is stamped with the server's date and time.
+    addMissingColumn(run, 218, "VOUFILE", "RELDATE", "DATETIME");
+    addMissingColumn(run, 219, "VOUFILE", "BILLNO", "VARCHAR2(50)");
+    addMissingColumn(run, 220, "VOUFILE", "BILLDATE", "DATE");
+    addMissingColumn(run, 221, "VOUFILE", "ADVANCE", "VARCHAR2(1)");
+    addMissingColumn(run, 222, "VOUFILE_LOG", "BILLNO1", "VARCHAR2(50)");
+    addMissingColumn(run, 223, "VOUFILE_LOG", "BILLDATE", "DATE");
+    addMissingColumn(run, 224, "VOUFILE_LOG", "ADVANCE", "VARCHAR2(1)");
+    addMissingColumn(run, 225, "PARTYMST_FIXES", "DEALER", "VARCHAR2(10)");
+    addMissingColumn(run, 226, "VOUFILE", "REMARK", "VARCHAR2(100)");
+
+    run.setStep(226);
+    run.modifyColumn("PARTYMST", "REMARKS", "VARCHAR2(300)");
+    run.modifyColumn("PARTYMST_PENDING", "REMARKS", "VARCHAR2(300)");
+    run.modifyColumn("PARTYMST_LOG", "REMARKS", "VARCHAR2(300)");
+    run.modifyColumn("PARTYMST", "BANKNAME1", "VARCHAR2(150)");
+    run.modifyColumn("PARTYMST_PENDING", "BANKNAME1", "VARCHAR2(150)");
+    run.modifyColumn("BANKDETAILS", "BANKNAME", "VARCHAR2(150)");
+
+    addMissingColumn(run, 227, "PARA", "EMAIL", "VARCHAR2(50)");
+    addMissingColumn(run, 228, "PARA", "PANNO", "VARCHAR2(12)");
+    addMissingColumn(run, 229, "PARA", "STAXREGNO", "VARCHAR2(20)");
+    addMissingColumn(run, 230, "BRANCHMST", "BRGROUPCD", "VARCHAR2(10)");
+    addMissingColumn(run, 231, "BRANCHMST", "BRGROUPADMIN", "VARCHAR2(10)");
+
+    createMissingTable(run, 232, "COBILL_LOG",
+                       "BDATE DATE, CLIENTID VARCHAR2(10), BILLNO VARCHAR2(18), CONSBILL VARCHAR2(16), "
+                       "BILLSLNO NUMBER(6), INDEXTYPE VARCHAR2(6), EXCHANGE VARCHAR2(6), BILLTYPE VARCHAR2(10), "
+                       "BILLDATE DATE, BROK NUMBER(14,2), STAMP NUMBER(14,2), GROSSAMT NUMBER(14,2), "
+                       "NETAMT NUMBER(14,2), NSETAX NUMBER(14,2), STAX NUMBER(14,2), STAX_TURN NUMBER(14,2), "
+                       "STATUS VARCHAR2(10), LOGIN_USERID VARCHAR2(10), CHNGDATE DATE, CHNGTIME VARCHAR2(10), "
+                       "MACHINEIP VARCHAR2(20), FILEVERSION VARCHAR2(10)");
+
+    addMissingColumn(run, 233, "PARTYTRN", "LOGIN_USERID", "VARCHAR2(10)");
+    addMissingColumn(run, 234, "PARTYTRN", "CHNGDATE", "DATE");
+    addMissingColumn(run, 235, "PARTYTRN", "CHNGTIME", "VARCHAR2(10)");
+    addMissingColumn(run, 236, "PARTYTRN", "MACHINEIP", "VARCHAR2(20)");
+    addMissingColumn(run, 237, "PARTYTRN", "FILEVERSION", "VARCHAR2(20)");
+    addMissingColumn(run, 238, "PARA", "STAXSTAMP_CONTROL", "VARCHAR2(10)");
+    addMissingColumn(run, 239, "COBILL", "STAX_STAMP", "NUMBER(14,2)");
+    addMissingColumn(run, 240, "COBILL_LOG", "STAX_STAMP", "NUMBER(14,2)");
+    addMissingColumn(run, 241, "PARTYMST", "BRANCHIND_SUB", "VARCHAR2(6)");
+    addMissingColumn(run, 242, "PARTYMST", "RECORD_FILENO", "NUMBER(14)");
+    addMissingColumn(run, 243, "COBILL", "CONTROLNO", "NUMBER(14)");
+    addMissingColumn(run, 244, "PARTYMST_FIXES", "UCCFLAG", "VARCHAR2(1)");
+    addMissingColumn(run, 245, "PARTYMST", "RMCODE", "VARCHAR2(10)");
+    addMissingColumn(run, 246, "TRCOM", "TEMP14", "VARCHAR2(20)");
+    addMissingColumn(run, 247, "TRCOM", "TEMP15", "VARCHAR2(20)");
+
+    run.setStep(248);
+    run.modifyColumn("TRCOM", "TEMP10", "VARCHAR2(20)");
+
+    addMissingColumn(run, 249, "PARA", "INTTCAL_NARR", "VARCHAR2(50)");
+    addMissingColumn(run, 250, "BRANCHMST", "STAMPPAPERCODE", "VARCHAR2(10)");
+    addMissingColumn(run, 251, "BRANCHMST", "BRACOPENCHARGEYN", "VARCHAR2(1) DEFAULT 'N'");
+    addMissingColumn(run, 252, "BRANCHMST", "BRACOPENCHARGE", "NUMBER(5)");
+    addMissingColumn(run, 253, "PARA", "ACOPENCHARGECODE", "VARCHAR2(10)");
+    addMissingColumn(run, 254, "PARA", "ACOPEN_NARR", "VARCHAR2(50) DEFAULT 'A/C OPENING CHARGES'");
+
+    run.setStep(255);
+    if (run.columnMissing("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1")) {
+        run.addColumn("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1", "NUMBER(10,8)");
+        run.exec("UPDATE {OWNER}.MARGINTABLE SET TRANSACTION_FEE_PERLAKH1 = TRANSACTION_FEE_PERLAKH");
+    }
+
+    addMissingColumn(run, 256, "PARTYMST", "CITY", "VARCHAR2(20)");
+    addMissingColumn(run, 257, "PARTYMST", "STATE", "VARCHAR2(20)");
+    addMissingColumn(run, 258, "PARTYMST", "COUNTRY", "VARCHAR2(20)");
+
+    createSystemParamFile(run);
+
+    addMissingColumn(run, 260, "BRANCHMST", "NSETAX", "VARCHAR2(1) DEFAULT 'N'");
+    addMissingColumn(run, 261, "BRANCHMST", "STAX_NSETAX", "VARCHAR2(1) DEFAULT 'N'");
+    addMissingColumn(run, 262, "BRANCHMST", "STAMPDT", "VARCHAR2(1) DEFAULT 'N'");
+
+    run.setStep(263);
+    if (run.tableMissing("PARAMETERS")) {
+        run.createTable("PARAMETERS", "BRACFIXES VARCHAR2(1) DEFAULT 'N'");
+        run.exec("INSERT INTO {OWNER}.PARAMETERS (BRACFIXES) VALUES ('N')");
+    }
+
+    addMissingColumn(run, 264, "BRANCHMST", "BRSTAMPDUTYPER", "NUMBER(14,9)");
+    addMissingColumn(run, 265, "PARTYMST", "STAMPDUTYPER", "NUMBER(14,9)");
+}
 
 }  // namespace tarvex::schema

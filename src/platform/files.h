@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tarvex {
+
+// A file name built from data (a client code, a report name, an attachment) names one file in one folder:
+// not empty, no '/' or '\\', no "..", no control characters, at most 255 bytes on disk.
+bool isSafeFileName(const QString& name);
+
+// folder/name when the name is safe; nothing otherwise.
+std::optional<QString> safeFilePath(const QString& folder, const QString& name);
+
+// Whole-file writes go through QSaveFile, so a failure never leaves half a file under the real name.
+// On failure the error text (when asked for) says which file and why.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool copyFileAtomically(const QString& from, const QString& to, QString* error = nullptr);
+
+}  // namespace tarvex

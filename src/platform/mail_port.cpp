@@ -1,0 +1,201 @@
+#include "platform/mail_port.h"
+
+#include "platform/files.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace tarvex {
+
+namespace {
+
+MailResult failure(const QString& error) { return MailResult{false, error}; }
+
+bool hasControlOrBlank(const QString& text) {
+    for (const QChar ch : text)
+        if (ch.isSpace() || ch.unicode() < 0x20 || ch.unicode() == 0x7F) return true;
+    return false;
+}
+
+// The checks both ports make before anything leaves the program.
+std::optional<MailResult> checkItem(const MailItem& item, QStringList& addresses) {
+    addresses = mailAddresses(item.address);
+    if (addresses.isEmpty())
+        return failure(QStringLiteral("No valid mail address: \"%1\"").arg(item.address.trimmed()));
+    const QFileInfo file(item.attachment);
+    if (!file.isFile())
+        return failure(QStringLiteral("Attachment not found: %1").arg(QDir::toNativeSeparators(item.attachment)));
+    if (!isSafeFileName(file.fileName()))
+        return failure(QStringLiteral("Attachment name not allowed: %1").arg(file.fileName()));
+    return std::nullopt;
+}
+
+// Blanks in place of line breaks, so a subject stays on its envelope line.
+QString oneLine(const QString& text) {
+    QString out = text;
+    for (QChar& ch : out)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = QLatin1Char(' ');
+    return out;
+}
+
+void clearOldOutbox(const QString& outbox) {
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-2);
+    const QDir dir(outbox);
+    for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("mail-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.lastModified() < limit) QDir(entry.absoluteFilePath()).removeRecursively();
+}
+
+std::unique_ptr<MailPort>& defaultSlot() {
+    static std::unique_ptr<MailPort> port;
+    return port;
+}
+
+}  // namespace
+
+QStringList mailAddresses(const QString& text) {
+    QStringList out;
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[;,]")))) {
+        const QString address = part.trimmed();
+        if (address.isEmpty()) continue;
+        if (!address.contains(QLatin1Char('@')) || address.startsWith(QLatin1Char('-')) ||
+            hasControlOrBlank(address))
+            return {};
+        out << address;
+    }
+    return out;
+}
+
+DesktopMailPort::DesktopMailPort(QString outbox, int waitMs) : outbox_(std::move(outbox)), waitMs_(waitMs) {}
+
+QString DesktopMailPort::defaultOutbox() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("tarvex/mail-outbox"));
+}
+
+MailResult DesktopMailPort::handOver(const MailItem& item) {
+    QStringList addresses;
+    if (auto bad = checkItem(item, addresses)) return *bad;
+    const QString xdgEmail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (xdgEmail.isEmpty()) return failure(QStringLiteral("The desktop mail client (xdg-email) was not found."));
+
+    if (!QDir().mkpath(outbox_))
+        return failure(QStringLiteral("Cannot create the mail outbox %1").arg(QDir::toNativeSeparators(outbox_)));
+    QFile::setPermissions(outbox_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    clearOldOutbox(outbox_);
+    QTemporaryDir held(QDir(outbox_).filePath(QStringLiteral("mail-XXXXXX")));  // mode 0700
+    if (!held.isValid())
+        return failure(QStringLiteral("Cannot create the mail outbox %1").arg(QDir::toNativeSeparators(outbox_)));
+    const QString copy = held.filePath(QFileInfo(item.attachment).fileName());
+    QString error;
+    if (!copyFileAtomically(item.attachment, copy, &error)) return failure(error);
+
+    QStringList arguments{QStringLiteral("--utf8")};
+    if (!item.subject.isEmpty()) arguments << QStringLiteral("--subject") << item.subject;
+    arguments << QStringLiteral("--attach") << copy << addresses;
+
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(xdgEmail);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start();
+    if (!process->waitForStarted()) {
+        const QString why = process->errorString();
+        delete process;
+        return failure(QStringLiteral("Cannot start xdg-email: %1").arg(why));
+    }
+    if (!process->waitForFinished(waitMs_)) {
+        // Still with the client it started: the mail is in the client's hands. The copy stays for the client.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        held.setAutoRemove(false);
+        return MailResult{true, {}};
+    }
+    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const QString said = QString::fromLocal8Bit(process->readAll()).trimmed();
+    const int code = process->exitCode();
+    delete process;
+    if (!ok)
+        return failure(said.isEmpty() ? QStringLiteral("xdg-email failed (exit code %1)").arg(code)
+                                       : QStringLiteral("xdg-email failed (exit code %1): %2").arg(code).arg(said));
+    held.setAutoRemove(false);
+    return MailResult{true, {}};
+}
+
+SpoolMailPort::SpoolMailPort(QString folder) : folder_(std::move(folder)) {}
+
+MailResult SpoolMailPort::handOver(const MailItem& item) {
+    QStringList addresses;
+    if (auto bad = checkItem(item, addresses)) return *bad;
+    if (!QDir().mkpath(folder_))
+        return failure(QStringLiteral("Cannot create the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    QTemporaryDir mail(QDir(folder_).filePath(
+        QStringLiteral("%1-%2-XXXXXX").arg(stamp).arg(++sequence_, 6, 10, QLatin1Char('0'))));
+    if (!mail.isValid())
+        return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
+    const QString name = QFileInfo(item.attachment).fileName();
+    QString error;
+    if (!copyFileAtomically(item.attachment, mail.filePath(name), &error)) return failure(error);
+    const QString envelope = QStringLiteral("To: %1\nSubject: %2\nAttachment: %3\n")
+                                 .arg(addresses.join(QLatin1String("; ")), oneLine(item.subject), name);
+    if (!writeFileAtomically(mail.filePath(QStringLiteral("envelope")), envelope.toUtf8(), &error))
+        return failure(error);
+    mail.setAutoRemove(false);
+    return MailResult{true, {}};
+}
+
+QList<SpoolMailPort::Spooled> SpoolMailPort::read(const QString& folder) {
+    QList<Spooled> out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QFile envelope(QDir(dir.filePath(name)).filePath(QStringLiteral("envelope")));
+        if (!envelope.open(QIODevice::ReadOnly)) continue;  // not complete
+        Spooled mail;
+        for (const QString& line : QString::fromUtf8(envelope.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("To: "))) mail.address = line.mid(4);
+            if (line.startsWith(QLatin1String("Subject: "))) mail.subject = line.mid(9);
+            if (line.startsWith(QLatin1String("Attachment: ")))
+                mail.attachment = QDir(dir.filePath(name)).filePath(line.mid(12));
+        }
+        out << mail;
+    }
+    return out;
+}
+
+MailPort& defaultMailPort() {
+    auto& port = defaultSlot();
+    if (!port) {
+        const QString spool = qEnvironmentVariable("TARVEX_MAIL_SPOOL");
+        if (spool.isEmpty())
+            port = std::make_unique<DesktopMailPort>();
+        else
+            port = std::make_unique<SpoolMailPort>(spool);
+    }
+    return *port;
+}
+
+std::unique_ptr<MailPort> setDefaultMailPort(std::unique_ptr<MailPort> port) {
+    std::unique_ptr<MailPort> previous = std::move(defaultSlot());
+    defaultSlot() = std::move(port);
+    return previous;
+}
+
+MailResult MailFileViaOutlook(const QString& address, const QString& filePath, const QString& subject) {
+    return MailFileViaOutlook(defaultMailPort(), address, filePath, subject);
+}
+
+MailResult MailFileViaOutlook(MailPort& port, const QString& address, const QString& filePath,
+                              const QString& subject) {
+    return port.handOver(MailItem{address, subject, filePath});
+}
+
+}  // namespace tarvex
