@@ -70,6 +70,14 @@ void ensureGuestSettings(ProtectedSettings& settings) {
         settings.setValue(ProtectedSettings::kGuestPassword, randomPassword(12));
 }
 
+// Steps that fail on every run (tables made by windows that have not been used yet) are worth a line.
+void printUpgradeOutcome(const schema::CreatedCompany& created) {
+    std::printf("The schema upgrade ran %d times.\n", created.upgradeRuns);
+    if (created.upgradeMessages.isEmpty()) return;
+    std::printf("Its last run reported:\n");
+    for (const QString& m : created.upgradeMessages) std::printf("  %s\n", qPrintable(m));
+}
+
 int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     if (args.size() < 2 || args.size() > 3) return usage();
     if (!ensureInitialAdminPassword(settings)) return 1;
@@ -77,7 +85,7 @@ int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     spec.name = args[0];
     spec.owner = args[1];
     spec.dataSource = args.size() > 2 ? args[2] : QString();
-    schema::createCompany(spec, settings);
+    printUpgradeOutcome(schema::createCompany(spec, settings));
     std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(spec.name),
                 qPrintable(spec.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
     return 0;
@@ -91,7 +99,7 @@ int setupDemoCommand(ProtectedSettings& settings) {
     schema::CompanySpec spec;
     spec.name = "Demo Commodities Pvt Ltd";
     spec.owner = "DEMO";
-    schema::createCompany(spec, settings);
+    printUpgradeOutcome(schema::createCompany(spec, settings));
     std::printf("A demo company \"%s\" was created.\n", qPrintable(spec.name));
     if (generated)
         std::printf("Sign in as ADMIN with the password %s (kept in %s; it is shown only this once).\n",

@@ -36,6 +36,9 @@ DbError errorFrom(const QSqlError& error) {
     // The driver appends the SQLSTATE on a line of its own; the state is kept apart.
     static const QRegularExpression trailingState("\\s*\\(([0-9A-Z]{5})\\)$");
     text.remove(trailingState);
+    // ... and the server's severity in front, which the message box does not need.
+    static const QRegularExpression severity("^(ERROR|FATAL|PANIC):\\s+");
+    text.remove(severity);
     return DbError(error.nativeErrorCode(), text.trimmed());
 }
 
