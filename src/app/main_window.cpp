@@ -2,7 +2,6 @@
 
 #include "app/about_windows.h"
 #include "app/db_list.h"
-#include "app/frm_security.h"
 #include "app/login.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
@@ -338,13 +337,6 @@ void Main::closeEvent(QCloseEvent* event) {
         endProgram();
     }
     event->accept();
-}
-
-void registerAllWindows() {
-    WindowRegistry& r = windowRegistry();
-    registerUserWindows(r);
-    r.add("frmAbout", [](Session& s, QWidget* parent) { return new frmAbout(s, parent); });
-    r.add("Information", [](Session& s, QWidget* parent) { return new Information(s, parent); });
 }
 
 }  // namespace tarvex

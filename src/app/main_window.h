@@ -87,7 +87,4 @@ private:
     bool ending_ = false;
 };
 
-// Adds every window the program has to the registry.
-void registerAllWindows();
-
 }  // namespace tarvex

@@ -1,3 +1,4 @@
+#include "app/all_windows.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "platform/settings.h"

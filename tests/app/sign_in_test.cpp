@@ -1,4 +1,5 @@
 #include "app/login.h"
+#include "app/all_windows.h"
 #include "app/main_window.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"

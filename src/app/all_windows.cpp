@@ -1,0 +1,18 @@
+#include "app/all_windows.h"
+
+#include "app/about_windows.h"
+#include "app/frm_security.h"
+#include "app/window_registry.h"
+#include "masters/branch_windows.h"
+
+namespace tarvex {
+
+void registerAllWindows() {
+    WindowRegistry& r = windowRegistry();
+    r.add("frmAbout", [](Session& s, QWidget* parent) { return new frmAbout(s, parent); });
+    r.add("Information", [](Session& s, QWidget* parent) { return new Information(s, parent); });
+    registerUserWindows(r);
+    registerBranchWindows(r);
+}
+
+}  // namespace tarvex

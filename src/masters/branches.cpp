@@ -1,0 +1,223 @@
+#include "masters/branches.h"
+
+#include "app/session.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "platform/password_hash.h"
+
+#include <QVariantList>
+
+namespace tarvex {
+
+namespace {
+
+const QString kValidate = "Validate";
+
+const QString kColumns =
+    "CODE, NAME, MANAGER, ADD1, ADD2, ADD3, ADD4, PHNOS, EMAIL, ACTIVE, BRGROUPCD, BRGROUPADMIN, BRGROUPCD_NCDEX,"
+    " BRGROUPADMIN_NCDEX, STAMPPAPERCODE, BRINTROCODE, BRINTROPER, BRACOPENCHARGEYN, BRACOPENCHARGE,"
+    " BRSTAMPDUTYPER, STAMP_MAX, NSETAX, STAX_NSETAX, STAMPDT";
+
+// A list shows "N" for a flag that an outside writer left empty.
+QString flagOrN(const QString& stored) { return stored.isEmpty() ? QString("N") : stored; }
+
+// A stored number as the box shows it: without the trailing zeros that the column's scale adds.
+QString shownNumber(const QString& stored) {
+    if (!stored.contains('.')) return stored;
+    QString t = stored;
+    while (t.endsWith('0')) t.chop(1);
+    if (t.endsWith('.')) t.chop(1);
+    return t;
+}
+
+// "The number typed" as the database must read it: thousands separators go; a text that is no number reaches
+// the column as typed, and the column refuses it.
+QString typedNumber(const QString& box) {
+    if (box.isEmpty()) return {};
+    if (isNumberText(box)) return box.trimmed().remove(',');
+    return box;
+}
+
+struct Assignment {
+    QString column;
+    QVariant value;
+    QString type;
+};
+
+std::vector<Assignment> assignmentsOf(const BranchForm& f) {
+    const QString openCharge = f.acOpenCharge.isEmpty() ? QString() : decimalText(Val(f.acOpenCharge));
+    return {
+        {"NAME", f.name, "text"},
+        {"MANAGER", f.manager, "text"},
+        {"ADD1", f.add1, "text"},
+        {"ADD2", f.add2, "text"},
+        {"ADD3", f.add3, "text"},
+        {"ADD4", f.add4, "text"},
+        {"PHNOS", f.phnos, "text"},
+        {"EMAIL", f.email, "text"},
+        {"ACTIVE", f.active, "text"},
+        {"BRGROUPCD", f.groupCode, "text"},
+        {"BRGROUPADMIN", f.groupAdmin, "text"},
+        {"STAMPPAPERCODE", f.stampPaperCode, "text"},
+        {"BRGROUPCD_NCDEX", f.groupCodeNcdex, "text"},
+        {"BRGROUPADMIN_NCDEX", f.groupAdminNcdex, "text"},
+        {"BRINTROCODE", f.introCode, "text"},
+        {"BRINTROPER", typedNumber(f.introPercent), "numeric"},
+        {"BRACOPENCHARGEYN", f.acOpenChargeYn, "text"},
+        {"BRACOPENCHARGE", openCharge, "numeric"},
+        {"BRSTAMPDUTYPER", typedNumber(f.stampDutyPercent), "numeric"},
+        {"STAMP_MAX", typedNumber(f.stampMax), "numeric"},
+        {"NSETAX", f.transactionFee, "text"},
+        {"STAX_NSETAX", f.staxOnTransactionFee, "text"},
+        {"STAMPDT", f.stampDuty, "text"},
+    };
+}
+
+// A typed password is stored hashed; without one the stored password stays, and one an older schema still holds
+// in the clear is hashed now, so that no branch password stays readable.
+std::optional<QString> passwordToStore(const BranchForm& f, const std::optional<QString>& stored) {
+    if (!f.password.isEmpty()) return hashPassword(f.password);
+    if (stored && !stored->isEmpty() && !isHashedPassword(*stored)) return hashPassword(*stored);
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool AccountExists(Session& s, const QString& code) {
+    return s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {code})
+        .has_value();
+}
+
+std::optional<BranchForm> LookUpBranch(Session& s, const QString& code) {
+    const std::optional<Row> r = s.con3.firstRow("SELECT " + kColumns + " FROM " + s.table("BRANCHMST") +
+                                                     " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST",
+                                                 {code.trimmed()});
+    if (!r) return std::nullopt;
+    BranchForm f;
+    f.code = r->text("CODE");
+    f.name = r->text("NAME");
+    f.manager = r->text("MANAGER");
+    f.add1 = r->text("ADD1");
+    f.add2 = r->text("ADD2");
+    f.add3 = r->text("ADD3");
+    f.add4 = r->text("ADD4");
+    f.phnos = r->text("PHNOS");
+    f.email = r->text("EMAIL");
+    f.active = r->isNull("ACTIVE") ? QString("Y") : r->text("ACTIVE");
+    f.groupCode = r->text("BRGROUPCD");
+    f.groupAdmin = r->text("BRGROUPADMIN");
+    f.groupCodeNcdex = r->text("BRGROUPCD_NCDEX");
+    f.groupAdminNcdex = r->text("BRGROUPADMIN_NCDEX");
+    f.stampPaperCode = r->text("STAMPPAPERCODE");
+    f.introCode = r->text("BRINTROCODE");
+    f.introPercent = shownNumber(r->decimal("BRINTROPER"));
+    f.acOpenChargeYn = flagOrN(r->text("BRACOPENCHARGEYN"));
+    f.acOpenCharge = shownNumber(r->decimal("BRACOPENCHARGE"));
+    f.stampDutyPercent = shownNumber(r->decimal("BRSTAMPDUTYPER"));
+    f.stampMax = shownNumber(r->decimal("STAMP_MAX"));
+    f.transactionFee = flagOrN(r->text("NSETAX"));
+    f.staxOnTransactionFee = flagOrN(r->text("STAX_NSETAX"));
+    f.stampDuty = flagOrN(r->text("STAMPDT"));
+    return f;
+}
+
+void ClearBranchForm(BranchForm& form) {
+    BranchForm cleared;
+    cleared.code = form.code;
+    form = cleared;
+}
+
+BranchForm ShowBranchData(Session& s, const BranchForm& form) {
+    const std::optional<BranchForm> found = LookUpBranch(s, form.code);
+    BranchForm shown = found ? *found : form;
+    if (!found) ClearBranchForm(shown);
+    shown.code = form.code;
+    return shown;
+}
+
+std::optional<BranchRefusal> CheckBranch(Session& s, const BranchForm& f) {
+    if (f.acOpenChargeYn == "Y" && f.acOpenCharge.trimmed().isEmpty())
+        return BranchRefusal{"A/c Opening Charge is Missing", BranchField::AcOpenCharge};
+    if (!f.stampPaperCode.isEmpty() && !AccountExists(s, f.stampPaperCode))
+        return BranchRefusal{"Invalid Code!", BranchField::StampPaperCode};
+    if (!f.stampDutyPercent.isEmpty() && !isNumberText(f.stampDutyPercent))
+        return BranchRefusal{"Invalid Stampduty %", BranchField::StampDutyPercent};
+    if (!f.stampMax.isEmpty() && !isNumberText(f.stampMax))
+        return BranchRefusal{"Invalid Stampduty Value", BranchField::StampMax};
+    if (!f.introCode.isEmpty() && !AccountExists(s, f.introCode))
+        return BranchRefusal{"Invalid Code", BranchField::IntroCode};
+    return std::nullopt;
+}
+
+SaveBranchOutcome SaveBranch(Session& s, const BranchForm& form) {
+    const QString code = form.code.trimmed();
+    if (code.isEmpty()) return {};
+    if (const std::optional<BranchRefusal> refusal = CheckBranch(s, form)) {
+        s.ui().message(refusal->message, kValidate, MsgIcon::Information);
+        return {SaveBranchResult::Refused, refusal->field};
+    }
+
+    const QString table = s.table("BRANCHMST");
+    std::vector<Assignment> values = assignmentsOf(form);
+    Transaction tx(s.con3);
+    const std::optional<Row> existing =
+        s.con3.firstRow("SELECT PASSWORD FROM " + table + " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST"
+                        " LIMIT 1 FOR UPDATE",
+                        {code});
+    const std::optional<QString> stored = existing ? std::optional(existing->text("PASSWORD")) : std::nullopt;
+    if (const std::optional<QString> password = passwordToStore(form, stored))
+        values.push_back({"PASSWORD", *password, "text"});
+
+    QVariantList params{code};
+    QStringList columns, placeholders, sets;
+    for (const Assignment& a : values) {
+        params << a.value;
+        const QString placeholder = QString("$%1::%2").arg(params.size()).arg(a.type);
+        columns << a.column;
+        placeholders << placeholder;
+        sets << a.column + " = " + placeholder;
+    }
+    if (existing) {
+        // CTCLTERMID and CTCLBRANCHCODE are written by no one here: they keep what they hold.
+        s.con3.exec("UPDATE " + table + " SET " + sets.join(", ") + " WHERE trim(CODE) = $1::text", params);
+    } else {
+        s.con3.exec("INSERT INTO " + table + " (CODE, " + columns.join(", ") + ") VALUES ($1::text, " +
+                        placeholders.join(", ") + ")",
+                    params);
+    }
+    tx.commit();
+    return {existing ? SaveBranchResult::Updated : SaveBranchResult::Inserted, BranchField::None};
+}
+
+DeleteBranchResult DeleteBranch(Session& s, const QString& code) {
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty()) return DeleteBranchResult::Ignored;
+    Transaction tx(s.con3);
+    const bool used = s.con3
+                          .firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE BRANCHIND = $1::text LIMIT 1",
+                                    {trimmed})
+                          .has_value();
+    if (used) {
+        s.ui().message("Client Exist for this Branch.Branch Deletion is cancelled", "Error", MsgIcon::Critical);
+        return DeleteBranchResult::Refused;
+    }
+    // Its sub-branches and any other rows naming the branch stay as they are.
+    const int removed =
+        s.con3.execAffected("DELETE FROM " + s.table("BRANCHMST") + " WHERE trim(CODE) = $1::text", {trimmed});
+    tx.commit();
+    return removed > 0 ? DeleteBranchResult::Deleted : DeleteBranchResult::NotFound;
+}
+
+std::vector<BranchListRow> BranchList(Session& s, const QString& search) {
+    QString sql = "SELECT CODE, NAME, ACTIVE FROM " + s.table("BRANCHMST");
+    QVariantList params;
+    if (!search.isEmpty()) {
+        sql += " WHERE CODE LIKE $1::text || '%'";
+        params << search;
+    }
+    std::vector<BranchListRow> out;
+    for (const Row& r : s.con3.rows(sql, params)) out.push_back({r.text("CODE"), r.text("NAME"), r.text("ACTIVE")});
+    return out;
+}
+
+}  // namespace tarvex
