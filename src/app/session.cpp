@@ -20,6 +20,7 @@ void Session::clearCompany() {
     FinYearFrom = QDate();
     FinYearTo = QDate();
     exchange.clear();
+    exchangeValues = ExchangeParamStore();
 }
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/exchange_param_store.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "platform/ui_port.h"
@@ -54,6 +55,8 @@ public:
     QString LastDateText;
     // The lock date VoucherLocked last read.
     QDate VoucherLockDate;
+    // The per-exchange values LoadExchangeParams last loaded; they stay until the next load.
+    mutable ExchangeParamStore exchangeValues;
 
     bool isAdministrator() const { return LoginUserGrade == "00"; }
 

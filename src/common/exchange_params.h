@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/exchange_param_store.h"
+
+#include <QString>
+
+namespace tarvex {
+
+class Db;
+class Session;
+
+
+// The values of one session; a new session starts empty.
+ExchangeParamStore& exchangeParams(const Session& s);
+// Drops a session's values, for a session that is going away.
+void forgetExchangeParams(const Session& s);
+
+// Loads the values for one exchange code, or for "All" (exact case): then only ReportSize and ClientVerifyOn.
+// An exchange without a PARA row, an empty PARA for "All" or no PARAMETERS row raise DbError; values set
+// before the failure keep their new contents.
+void LoadExchangeParams(const Session& s, const QString& exchange);
+
+// Single settings. "First row" is the PARA row stored first. Where the exchange has no row, the getters that
+// need one raise DbError.
+QString GetDefaultExchange(const Session& s);                          // no PARA row: DbError
+QString GetClearingBank(const Session& s, const QString& exchange);    // no row: DbError
+QString GetCmId(const Session& s, const QString& exchange);            // no row: DbError
+qint16 GetMtmDays(const Session& s, const QString& exchange);          // no row or not set: 0
+QString GetImportFolder(const Session& s, const QString& exchange);    // no row: empty
+QString GetTradingMemberId(const Session& s, const QString& exchange); // no row or not set: empty
+QString GetSmtpUser(const Session& s);
+// The mail account's password in plain form, for handing to the mail server only: never show or log it.
+QString GetSmtpPassword(const Session& s);
+// Stamp-duty control accounts: from PARA while PARAMETERS.NEWBILL_STAMP is "N", else from the exchange's
+// "STAMPDUTY" row of TAX_DETAIL. A missing PARAMETERS row or source row raises DbError.
+QString GetStampControlAc(const Session& s, const QString& exchange);
+QString GetStampStaxControlAc(const Session& s, const QString& exchange);
+// Sets StockDbLink: the link of the firm's separate NSE stock database, empty when there is none.
+void GetStockDbLink(const Session& s);
+// The first three characters of the firm's name, read on the given connection; empty without a PARA row or
+// a name.
+QString CompanyPrefix(const Session& s, const Db& connection);
+
+}  // namespace tarvex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace tarvex {
+
+class Session;
+
+// The next running number of a document type on a date (dd-mm-yyyy): 1 for the first, then one more each call.
+// One statement raises or creates the BILLNOFILE row, so two workstations never get the same number; inside
+// the caller's transaction the row stays locked until it ends, and a rollback gives the number back.
+int NextBillNo(const Session& s, const QString& billType, const QString& date);
+
+// Creates or corrects the account's opening-balance row ("Op.Balance") in the exchange: a negative amount is a
+// debit, a positive one a credit. A new row is dated the day before the financial year starts.
+void SetOpeningBalance(const Session& s, const QString& exchange, const QString& account, double amount);
+
+// The account's balance (credit less debit) at the end of the second date, rows before the first date
+// included. The exchange "All" takes every exchange.
+double LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
+                           const QString& firstDate, const QString& secondDate);
+
+// True while the day's daily margin of the exchange is not posted to the ledger: no margin row ("M",
+// "COMarg") of that trade date, other than the rows that reverse it, is there.
+bool MarginNotPosted(const Session& s, const QString& date, const QString& exchange);
+
+}  // namespace tarvex

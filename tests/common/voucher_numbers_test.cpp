@@ -1,0 +1,240 @@
+#include "common/voucher_numbers.h"
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+QString billRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT to_char(BILLDATE, 'DD-MM-YYYY') AS d, BILLTYPE, LASTNO FROM " +
+                                    c.table("BILLNOFILE") + " ORDER BY BILLDATE, BILLTYPE"))
+        out << r.text("d") + " " + r.text("BILLTYPE") + " " + r.text("LASTNO");
+    return out.join(", ");
+}
+
+TEST(NextBillNo, RunsPerDateAndType) {
+    TestCompany c;
+    Session& s = c.session();
+    EXPECT_EQ(NextBillNo(s, "BPV", "05-04-2024"), 1);
+    EXPECT_EQ(billRows(c), "05-04-2024 BPV 1");
+    EXPECT_EQ(NextBillNo(s, "BPV", "05-04-2024"), 2);
+    EXPECT_EQ(NextBillNo(s, "BPV", "06-04-2024"), 1) << "another date starts again";
+    EXPECT_EQ(NextBillNo(s, "JV", "05-04-2024"), 1) << "another type has its own series";
+    EXPECT_EQ(NextBillNo(s, "BPV", "05-04-2024"), 3);
+    EXPECT_EQ(billRows(c), "05-04-2024 BPV 3, 05-04-2024 JV 1, 06-04-2024 BPV 1");
+
+    // A row whose number is empty gives 1 and holds 1 afterwards.
+    c.db().exec("UPDATE " + c.table("BILLNOFILE") + " SET LASTNO = NULL WHERE BILLTYPE = 'JV'");
+    EXPECT_EQ(NextBillNo(s, "JV", "05-04-2024"), 1);
+    EXPECT_EQ(NextBillNo(s, "JV", "05-04-2024"), 2);
+
+    EXPECT_THROW(NextBillNo(s, "BPV", "31-02-2024"), DbError) << "a date the database cannot read";
+}
+
+TEST(NextBillNo, ARolledBackNumberIsGivenBack) {
+    TestCompany c;
+    Session& s = c.session();
+    EXPECT_EQ(NextBillNo(s, "CRV", "05-04-2024"), 1);
+    {
+        Transaction tx(s.con3);
+        EXPECT_EQ(NextBillNo(s, "CRV", "05-04-2024"), 2);
+        EXPECT_EQ(NextBillNo(s, "CRV", "05-04-2024"), 3);
+    }
+    EXPECT_EQ(NextBillNo(s, "CRV", "05-04-2024"), 2);
+}
+
+// Each workstation draws numbers on its own connection, opened on its own thread, some of them inside
+// transactions that hold the row until they commit.
+TEST(NextBillNo, WorkstationsDrawingAtOnceGetDistinctNumbers) {
+    TestCompany c;
+    constexpr int kWorkstations = 4;
+    constexpr int kDraws = 25;
+    std::mutex lock;
+    std::vector<int> drawn;
+    std::vector<std::string> failures;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWorkstations; ++w) {
+        threads.emplace_back([&, w] {
+            test::ScriptedUi ui;
+            Session s(ui, c.session().settings());
+            s.USER = c.owner();
+            try {
+                s.con3 = c.openSecondConnection(test::uniqueName("billno"));
+                for (int i = 0; i < kDraws; ++i) {
+                    int n = 0;
+                    if (w % 2 == 0) {
+                        Transaction tx(s.con3);
+                        n = NextBillNo(s, "BPV", "05-04-2024");
+                        tx.commit();
+                    } else {
+                        n = NextBillNo(s, "BPV", "05-04-2024");
+                    }
+                    std::lock_guard<std::mutex> g(lock);
+                    drawn.push_back(n);
+                }
+            } catch (const DbError& e) {
+                std::lock_guard<std::mutex> g(lock);
+                failures.push_back(e.text().toStdString());
+            }
+            s.con3.close();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    std::sort(drawn.begin(), drawn.end());
+    std::vector<int> expected(kWorkstations * kDraws);
+    for (int i = 0; i < static_cast<int>(expected.size()); ++i) expected[i] = i + 1;
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(billRows(c), "05-04-2024 BPV 100");
+}
+
+QString openingRows(TestCompany& c, const QString& account) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT to_char(WDATE, 'DD-MM-YYYY') AS w, to_char(VALUE_DATE, 'DD-MM-YYYY') AS v, NARR, DEBIT, CREDIT,"
+             " TRN_TYPE, EXCHANGE, CONTROLNO IS NOT NULL AS numbered FROM " + c.table("PARTYTRN") +
+                 " WHERE PARTY_CD = $1::text ORDER BY ROW_ID",
+             {account}))
+        out << QStringList{r.text("w"), r.text("v"), r.text("NARR"), r.text("DEBIT"), r.text("CREDIT"),
+                           r.text("TRN_TYPE"), r.text("EXCHANGE"), r.text("numbered")}
+                   .join("|");
+    return out.join("\n");
+}
+
+TEST(SetOpeningBalance, CreatesThenCorrectsOneRowPerExchange) {
+    TestCompany c;
+    Session& s = c.session();
+    // Without the session's financial year the company's own (from 01-04-2024) dates the row.
+    SetOpeningBalance(s, "MCX", "C001", -2500);
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|2500.00|0.00|O|MCX|true");
+    const QString controlNo = c.db().scalarText("SELECT CONTROLNO FROM " + c.table("PARTYTRN"));
+
+    SetOpeningBalance(s, "MCX", "C001", 1200);
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|1200.00|O|MCX|true");
+    EXPECT_EQ(c.db().scalarText("SELECT CONTROLNO FROM " + c.table("PARTYTRN")), controlNo)
+        << "the correction keeps the row's control number";
+
+    SetOpeningBalance(s, "MCX", "C001", 0);
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|0.00|O|MCX|true");
+
+    s.FinYearFrom = QDate(2025, 4, 1);
+    SetOpeningBalance(s, "NCDEX", "C001", -1234.56);
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|0.00|O|MCX|true\n"
+                                      "31-03-2025|31-03-2025|Op.Balance|1234.56|0.00|O|NCDEX|true");
+    EXPECT_EQ(c.db().scalar("SELECT count(DISTINCT CONTROLNO) FROM " + c.table("PARTYTRN")).toInt(), 2);
+
+    SetOpeningBalance(s, "MCX", "C002", 0);
+    EXPECT_EQ(openingRows(c, "C002"), "31-03-2025|31-03-2025|Op.Balance|0.00|0.00|O|MCX|true");
+}
+
+TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountWhateverItsType) {
+    TestCompany c;
+    Session& s = c.session();
+    const QString t = c.table("PARTYTRN");
+    c.db().exec("INSERT INTO " + t + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE) VALUES"
+                " ('C001', DATE '2024-03-31', 'Op.Balance', 10, 0, 'O', 'MCX'),"
+                " ('C001', DATE '2024-03-31', 'Op.Balance', 20, 0, 'V', 'MCX'),"
+                " ('C001', DATE '2024-04-02', 'Bill', 30, 0, 'B', 'MCX'),"
+                " ('C001', DATE '2024-03-31', 'Op.Balance', 5, 0, 'O', 'NCDEX')");
+    SetOpeningBalance(s, "MCX", "C001", 75.5);
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024||Op.Balance|0.00|75.50|O|MCX|false\n"
+                                      "31-03-2024||Op.Balance|0.00|75.50|V|MCX|false\n"
+                                      "02-04-2024||Bill|30.00|0.00|B|MCX|false\n"
+                                      "31-03-2024||Op.Balance|5.00|0.00|O|NCDEX|false");
+}
+
+TEST(SetOpeningBalance, WritesNothingWithoutAFinancialYear) {
+    TestCompany c;
+    Session& s = c.session();
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = NULL");
+    EXPECT_THROW(SetOpeningBalance(s, "MCX", "C001", 100), DbError);
+    EXPECT_EQ(openingRows(c, "C001"), "");
+}
+
+TEST(LedgerBalanceBefore, SumsCreditLessDebitUpToTheSecondDate) {
+    TestCompany c;
+    Session& s = c.session();
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, EXCHANGE) VALUES"
+                " ('C001', DATE '2024-04-01', 0, 1000, 'MCX'),"
+                " ('C001', DATE '2024-04-08', NULL, NULL, 'MCX'),"
+                " ('C001', DATE '2024-04-10', 300.25, NULL, 'MCX'),"
+                " ('C001', DATE '2024-04-12', NULL, 50, 'NCDEX'),"
+                " ('C001', DATE '2024-04-15', 100, 0, 'MCX'),"
+                " ('C001', DATE '2024-04-16', 0, 999, 'MCX'),"
+                " ('C002', DATE '2024-04-10', 0, 77, 'MCX')");
+    const struct {
+        const char* account;
+        const char* exchange;
+        const char* from;
+        const char* to;
+        double balance;
+    } cases[] = {
+        {"C001", "All", "05-04-2024", "15-04-2024", 649.75},  // the row on the second date counts
+        {"C001", "MCX", "05-04-2024", "15-04-2024", 599.75},
+        {"C001", "NCDEX", "05-04-2024", "15-04-2024", 50},
+        {"C001", "ALL", "05-04-2024", "15-04-2024", 0},  // not "All": an exchange code without rows
+        {"C001", "All", "05-04-2024", "14-04-2024", 749.75},
+        {"C001", "All", "05-04-2024", "01-01-2024", 1000},  // second date first: the balance before the first
+        {"C001", "All", "01-04-2024", "01-04-2024", 1000},
+        {"C001", "All", "01-01-2024", "31-03-2024", 0},
+        {"C002", "All", "05-04-2024", "15-04-2024", 77},
+        {"C003", "All", "05-04-2024", "15-04-2024", 0},
+    };
+    for (const auto& k : cases)
+        EXPECT_DOUBLE_EQ(LedgerBalanceBefore(s, k.account, k.exchange, k.from, k.to), k.balance)
+            << k.account << " " << k.exchange << " " << k.from << " " << k.to;
+}
+
+TEST(MarginNotPosted, LooksForTheMarginPostingsOwnRowsOfTheTradeDate) {
+    // Day 10-04-2024 posted on 11-04-2024, as the margin posting writes it.
+    const QString clientRow =
+        "('C001', DATE '2024-04-11', DATE '2024-04-10', 'MCX Daily Margin(MG13) 10-04-2024', 500, 0, 'M',"
+        " 'COMarg', 'MCX')";
+    const QString controlRow =
+        "('MGNCTL', DATE '2024-04-11', DATE '2024-04-10', 'Margin For:(10-04-2024)', 0, 500, 'M', 'COMarg', 'MCX')";
+    // The next day's reversal of day 10: value date 10, narration with "Rev Margin".
+    const QString reversalRow =
+        "('C001', DATE '2024-04-12', DATE '2024-04-10', 'MCX Rev Margin For:10-04-2024', 0, 500, 'M', 'COMarg', 'MCX')";
+    const QString voucherRow =
+        "('C001', DATE '2024-04-10', DATE '2024-04-10', 'MCX Daily Margin(MG13) 10-04-2024', 1, 0, 'V',"
+        " 'BPV1-1004', 'MCX')";
+    const struct {
+        const char* why;
+        QStringList rows;
+        const char* date;
+        const char* exchange;
+        bool notPosted;
+    } cases[] = {
+        {"empty ledger", {}, "10-04-2024", "MCX", true},
+        {"posted", {clientRow}, "10-04-2024", "MCX", false},
+        {"posted, control row only", {controlRow}, "10-04-2024", "MCX", false},
+        {"another exchange", {clientRow}, "10-04-2024", "NCDEX", true},
+        {"the posting date is not the trade date", {clientRow}, "11-04-2024", "MCX", true},
+        {"only the reversal of the day", {reversalRow}, "10-04-2024", "MCX", true},
+        {"not a margin posting", {voucherRow}, "10-04-2024", "MCX", true},
+    };
+    TestCompany c;
+    for (const auto& k : cases) {
+        c.db().exec("DELETE FROM " + c.table("PARTYTRN"));
+        for (const QString& row : k.rows)
+            c.db().exec("INSERT INTO " + c.table("PARTYTRN") +
+                        " (PARTY_CD, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, TRN_TYPE, BILLNO, EXCHANGE) VALUES " +
+                        row);
+        EXPECT_EQ(MarginNotPosted(c.session(), k.date, k.exchange), k.notPosted) << k.why;
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
