@@ -4,6 +4,7 @@
 #include "app/frm_security.h"
 #include "app/window_registry.h"
 #include "masters/branch_windows.h"
+#include "schema/utility_windows.h"
 
 namespace tarvex {
 
@@ -13,6 +14,7 @@ void registerAllWindows() {
     r.add("Information", [](Session& s, QWidget* parent) { return new Information(s, parent); });
     registerUserWindows(r);
     registerBranchWindows(r);
+    registerUtilityWindows(r);
 }
 
 }  // namespace tarvex

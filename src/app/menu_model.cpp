@@ -161,6 +161,8 @@ constexpr Spec kMenu[] = {
     {1, "Password Change", "MNUPWCHANGE", "FrmPasswordChange", OpenMode::Modal, true},
     {1, "Rectifing Details", "m_recify", "rectify_expdate", OpenMode::Modeless, true},
     {1, "-LOGO", "m_logo", "FrmLogo", OpenMode::Modal, true},
+    // Windows no item of the original menu opened, placed beside their subsystem's items.
+    {1, "Recent Changes", "m_updations", "Updations", OpenMode::Modal, true},
     {0, "E&xit", "Exit", "", OpenMode::Own, true},
     {0, "&About", "menu_about", "", OpenMode::Nothing, true},
     {1, "About Tarvex", "m_frmabout", "frmAbout", OpenMode::Modal, true},

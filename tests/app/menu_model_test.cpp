@@ -57,7 +57,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         {"&Security", "Scrip Detail", "Scrip Merging", 7},
         {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 8},
         {"&Reports", "Contract Note View", "Lot Recocilation", 21},
-        {"&Utilities", "Expiry List", "-LOGO", 19},
+        {"&Utilities", "Expiry List", "Recent Changes", 20},
         {"E&xit", "", "", 0},
         {"&About", "About Tarvex", "Information", 2},
     };
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 149u);
+    EXPECT_EQ(menu.size(), 150u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {

@@ -1,0 +1,240 @@
+#include "platform/local_cluster.h"
+#include "platform/print_route.h"
+#include "schema/backup.h"
+#include "schema/frm_backup.h"
+#include "support/test_company.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeText(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// What pg_restore lists of a dump; fails the test when it cannot read it.
+QString restoreList(const QString& dump) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(postgresProgram("pg_restore"), {"--list", dump});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    return out;
+}
+
+void waitForAll(const std::vector<QPointer<BackupJob>>& jobs) {
+    for (const QPointer<BackupJob>& job : jobs)
+        if (job) {
+            ASSERT_TRUE(job->waitForFinished(120000)) << job->statusText().toStdString();
+        }
+}
+
+bool groupOrOtherMayRead(const QString& path) {
+    const QFileDevice::Permissions p = QFileInfo(path).permissions();
+    return p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
+
+TEST(BackupTarget, FolderAndNameAreChecked) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("plain.txt"), "x");
+    struct Case {
+        QString folder, name;
+        BackupTarget expected;
+    };
+    const std::vector<Case> cases = {
+        {dir.path(), "daily", BackupTarget::Ok},
+        {dir.path() + "/", "daily", BackupTarget::Ok},
+        {dir.path(), "", BackupTarget::Ok},  // the files are then ".dat", ".log", "_1.dat", "_1.log"
+        {dir.path() + "/missing", "daily", BackupTarget::MissingFolder},
+        {dir.filePath("plain.txt"), "daily", BackupTarget::MissingFolder},
+        {"", "daily", BackupTarget::MissingFolder},
+        {dir.path() + "\n", "daily", BackupTarget::MissingFolder},
+        {dir.path(), "../daily", BackupTarget::BadName},
+        {dir.path(), "sub/daily", BackupTarget::BadName},
+        {dir.path(), "a\\b", BackupTarget::BadName},
+        {dir.path(), "day\tone", BackupTarget::BadName},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkBackupTarget(c.folder, c.name), c.expected) << c.folder.toStdString() << " | " << c.name.toStdString();
+
+    const BackupFiles f = backupFiles("/b/", "");
+    EXPECT_EQ(QStringList({f.schemaDump, f.schemaLog, f.tablesDump, f.tablesLog}),
+              QStringList({"/b//.dat", "/b//.log", "/b//_1.dat", "/b//_1.log"}));
+}
+
+TEST(BackupConnection, PasswordNeverReachesTheCommandLine) {
+    // The data source's own account and password give way to the session's account and the password file.
+    const QString c = dumpConninfo("host=/run/pg port=5433 dbname=t1 user=other password=s3cret passfile=/x", "system");
+    EXPECT_FALSE(c.contains("s3cret"));
+    EXPECT_FALSE(c.contains("passfile"));
+    EXPECT_FALSE(c.contains("other"));
+    EXPECT_TRUE(c.contains("host='/run/pg'"));
+    EXPECT_TRUE(c.contains("dbname='t1'"));
+    EXPECT_TRUE(c.endsWith("user='system'"));
+    EXPECT_EQ(dumpConninfo("service=firm", "o'neil"), "service='firm' user='o\\'neil'");
+    EXPECT_THROW(dumpConninfo("host='unterminated", "system"), std::runtime_error);
+
+    EXPECT_EQ(passwordFileLine("system", "a:b\\c"), QByteArray("*:*:*:system:a\\:b\\\\c\n"));
+    EXPECT_THROW(passwordFileLine("system", "two\nlines"), std::runtime_error);
+}
+
+class Backup : public ::testing::Test {
+protected:
+    Session& s() { return company.session(); }
+    test::TestCompany company;
+    QTemporaryDir dir;
+    QObject owner;
+};
+
+TEST_F(Backup, DumpsTheSchemaAndTheTableListThatPgRestoreReads) {
+    const BackupLaunch launch = startBackup(s(), dir.path(), "daily", &owner);
+    ASSERT_FALSE(launch.error) << launch.error->toStdString();
+    ASSERT_EQ(launch.jobs.size(), 2u);
+
+    const QString password = s().dbPassword();
+    ASSERT_FALSE(password.isEmpty());
+    QStringList passwordFiles;
+    for (const QPointer<BackupJob>& job : launch.jobs) {
+        EXPECT_EQ(job->state(), BackupJob::State::Running);
+        // The password reaches pg_dump in the environment's password file, and in no argument.
+        for (const QString& arg : job->process().arguments()) EXPECT_FALSE(arg.contains(password)) << arg.toStdString();
+        EXPECT_FALSE(job->process().program().contains(password));
+        const QString file = job->passwordFilePath();
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_EQ(job->process().processEnvironment().value("PGPASSFILE"), file);
+        EXPECT_FALSE(job->process().processEnvironment().contains("PGPASSWORD"));
+        EXPECT_FALSE(groupOrOtherMayRead(file));
+        EXPECT_TRUE(readAll(file).contains(password));
+        passwordFiles << file;
+    }
+    EXPECT_NE(passwordFiles[0], passwordFiles[1]);
+    waitForAll(launch.jobs);
+
+    for (const QPointer<BackupJob>& job : launch.jobs)
+        EXPECT_EQ(job->state(), BackupJob::State::Succeeded) << job->statusText().toStdString();
+    for (const QString& file : passwordFiles) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+
+    const BackupFiles files = backupFiles(dir.path(), "daily");
+    const QString schema = restoreList(files.schemaDump);
+    EXPECT_TRUE(schema.contains("TABLE testco cobill ")) << schema.toStdString();
+    EXPECT_TRUE(schema.contains("TABLE testco partytrn "));
+    EXPECT_FALSE(schema.contains("TABLE system ")) << "only the company schema";
+    const QString tables = restoreList(files.tablesDump);
+    EXPECT_TRUE(tables.contains("TABLE system dbmast ")) << tables.toStdString();
+    EXPECT_FALSE(tables.contains("testco"));
+
+    EXPECT_TRUE(readAll(files.schemaLog).contains("Backup completed successfully"));
+    EXPECT_TRUE(readAll(files.tablesLog).contains("Backup completed successfully"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"daily.dat", "daily.log", "daily_1.dat", "daily_1.log"}));
+}
+
+TEST_F(Backup, RefusedPasswordKeepsTheEarlierBackupAndRemovesThePasswordFile) {
+    const BackupFiles files = backupFiles(dir.path(), "daily");
+    writeText(files.schemaDump, "earlier backup");
+    s().setDbPassword("not-the-password");
+    const BackupLaunch launch = startBackup(s(), dir.path(), "daily", &owner);
+    ASSERT_FALSE(launch.error);
+    QStringList passwordFiles;
+    for (const QPointer<BackupJob>& job : launch.jobs) passwordFiles << job->passwordFilePath();
+    waitForAll(launch.jobs);
+
+    for (const QPointer<BackupJob>& job : launch.jobs) EXPECT_EQ(job->state(), BackupJob::State::Failed);
+    for (const QString& file : passwordFiles) EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(readAll(files.schemaDump), "earlier backup");
+    EXPECT_FALSE(QFileInfo::exists(files.tablesDump));
+    EXPECT_FALSE(QFileInfo::exists(files.schemaDump + ".part"));
+    const QString log = readAll(files.schemaLog);
+    EXPECT_TRUE(log.contains("password authentication failed")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Backup failed"));
+}
+
+TEST_F(Backup, ProgramThatCannotStartLeavesNoPasswordFile) {
+    std::vector<DumpSpec> dumps = backupDumps(s(), dir.path(), "daily");
+    QTemporaryDir passwords;
+    dumps[0].program = dir.filePath("no-such-pg_dump");
+    dumps[0].passwordFolder = passwords.path();
+    BackupJob job(dumps[0]);
+    QString error;
+    EXPECT_FALSE(job.start(&error));
+    EXPECT_TRUE(error.contains("no-such-pg_dump")) << error.toStdString();
+    EXPECT_EQ(job.state(), BackupJob::State::Failed);
+    EXPECT_TRUE(job.passwordFilePath().isEmpty());
+    EXPECT_TRUE(QDir(passwords.path()).isEmpty());
+    EXPECT_FALSE(backupRunningTo(dumps[0].dumpPath));
+}
+
+TEST_F(Backup, WindowChecksStartsAndShowsTheLog) {
+    QStringList opened;
+    const DesktopOpener before = setDesktopOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    backup window(s());
+    EXPECT_EQ(window.windowTitle(), "Backup of Database");
+    auto* folder = window.findChild<QLineEdit*>("Text1");
+    auto* name = window.findChild<QLineEdit*>("Text2");
+    auto* start = window.findChild<QPushButton*>("Command1");
+    auto* viewLog = window.findChild<QPushButton*>("Command3");
+    ASSERT_TRUE(folder && name && start && viewLog && window.findChild<QPushButton*>("Command2"));
+    EXPECT_TRUE(folder->text().isEmpty() && name->text().isEmpty());
+    EXPECT_FALSE(viewLog->isEnabled());
+
+    folder->setText(dir.filePath("missing"));
+    name->setText("daily");
+    start->click();
+    EXPECT_EQ(company.ui().texts(), QStringList{"Specified Path Does not Exist"});
+    EXPECT_EQ(company.ui().messages.back().caption, "Information");
+    EXPECT_FALSE(viewLog->isEnabled());
+    EXPECT_TRUE(window.jobs().empty());
+
+    company.ui().clear();
+    folder->setText(dir.path());
+    start->click();
+    EXPECT_TRUE(company.ui().texts().isEmpty());
+    EXPECT_TRUE(viewLog->isEnabled());
+    ASSERT_EQ(window.jobs().size(), 2u);
+    EXPECT_FALSE(window.findChild<QLabel*>("lblStatus")->text().isEmpty());
+
+    // A second press while the first pair still runs would write the same files at once: refused.
+    start->click();
+    EXPECT_EQ(company.ui().texts(), QStringList{"A backup into these files is still running"});
+    EXPECT_EQ(window.jobs().size(), 2u);
+    waitForAll(window.jobs());
+    EXPECT_TRUE(window.findChild<QLabel*>("lblStatus")->text().contains("finished"));
+
+    company.ui().clear();
+    viewLog->click();
+    EXPECT_EQ(opened, QStringList{QFileInfo(backupFiles(dir.path(), "daily").schemaLog).absoluteFilePath()});
+    // The log is looked for under the boxes' current contents.
+    name->setText("other");
+    viewLog->click();
+    EXPECT_EQ(company.ui().texts(), QStringList{"Specified File Does not Exist"});
+    EXPECT_EQ(opened.size(), 1);
+
+    name->setText("../daily");
+    start->click();
+    EXPECT_EQ(company.ui().messages.back().caption, "Validate");
+    setDesktopOpener(before);
+}
+
+}  // namespace
+}  // namespace tarvex
