@@ -3,7 +3,9 @@
 #include "app/about_windows.h"
 #include "app/frm_security.h"
 #include "app/window_registry.h"
+#include "common/report_windows.h"
 #include "masters/branch_windows.h"
+#include "masters/parameter_windows.h"
 #include "schema/utility_windows.h"
 
 namespace tarvex {
@@ -15,6 +17,8 @@ void registerAllWindows() {
     registerUserWindows(r);
     registerBranchWindows(r);
     registerUtilityWindows(r);
+    registerParameterWindows(r);
+    registerReportWindows(r);
 }
 
 }  // namespace tarvex

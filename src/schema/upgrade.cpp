@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "common/db_helpers.h"
+#include "masters/parameters_layout.h"
 #include "platform/identifiers.h"
 
 #include <QRegularExpression>
@@ -244,6 +245,7 @@ int UpdateSchema(Session& session) {
     upgradeLedgerVoucherBillBranchTables(run);
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
+    completeParametersLayout(run);
     session.con3.exec("SET lock_timeout = 0");
     return run.failedStatements();
 }

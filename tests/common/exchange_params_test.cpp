@@ -251,7 +251,9 @@ TEST(SmtpPassword, IsKeptProtectedAndReadBackPlain) {
 
     // An altered text or another installation's key gives nothing, never a wrong password.
     QString altered = stored;
-    altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
+    // A character in the middle: every bit of it counts (the last ones of base64 may be padding).
+    const qsizetype middle = altered.size() / 2 + 4;
+    altered[middle] = altered[middle] == 'A' ? 'B' : 'A';
     EXPECT_EQ(RevealMailPassword(s.settings(), altered), "");
     EXPECT_EQ(RevealMailPassword(ProtectedSettings(dir.filePath("other.conf")), stored), "");
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/report/report_layout.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QKeyEvent;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tarvex {
+
+class Session;
+
+// The kinds of report footer, in the order the window offers them.
+QStringList ReportTypes();
+
+// Creates REPORTMSG (REPORTTYPE, REPORTFOOTER) when the schema lacks it.
+void EnsureReportMsgTable(Session& s);
+
+// The footer text kept for the kind of report; empty when there is none (or no table yet). The bill, ledger
+// and net position reports print it at their foot.
+QString ReportFooter(Session& s, const QString& reportType);
+
+// The body of a mailed report: the "Email Body" footer, or "Please Find Attached File" when it is empty.
+QString EmailBody(Session& s);
+
+// Stores the footer of the kind: changes the kind's row, or adds one when there is none. Two users saving
+// a new kind at once still leave one row. Runs in its own transaction; throws DbError.
+void SaveReportFooter(Session& s, const QString& reportType, const QString& footer);
+
+// The list of stored footers: each kind with its text, wrapped, under the firm's name; 12 characters an inch.
+report::Report ReportMessageList(Session& s);
+
+// "Report Message": the footer of each kind of report.
+class ReportMsg : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportMsg(Session& s, QWidget* parent = nullptr);
+
+    QComboBox* Combo1;
+    QPlainTextEdit* Text1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+protected:
+    // The window sees the keys before its controls: F9 saves wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showFooter();
+    void save();
+
+    Session& s_;
+};
+
+}  // namespace tarvex

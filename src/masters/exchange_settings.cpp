@@ -1,0 +1,370 @@
+#include "masters/exchange_settings.h"
+
+#include "app/session.h"
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+
+#include <QVariantList>
+
+namespace tarvex {
+
+namespace {
+
+using K = ParamKind;
+using T = ParamTarget;
+
+const QStringList kYesNo{"Y", "N"};
+
+ParamField field(int tab, const char* caption, const char* control, const char* column, K kind, T target = T::ChosenRow,
+                 int maxLength = 0) {
+    ParamField f;
+    f.tab = tab;
+    f.caption = caption;
+    f.control = control;
+    f.column = column;
+    f.kind = kind;
+    f.target = target;
+    f.maxLength = maxLength;
+    return f;
+}
+
+ParamField list(int tab, const char* caption, const char* control, const char* column, QStringList items,
+                const char* nullShows, T target = T::ChosenRow, K kind = K::List) {
+    ParamField f = field(tab, caption, control, column, kind, target);
+    f.items = std::move(items);
+    f.nullShows = nullShows;
+    return f;
+}
+
+ParamField keptWhenEmpty(ParamField f) {
+    f.keepWhenEmpty = true;
+    return f;
+}
+
+ParamField checkBoxWhenNull(ParamField f) {
+    f.checkBoxOnlyWhenNull = true;
+    return f;
+}
+
+std::vector<ParamField> buildFields() {
+    return {
+        // Parameter Group1
+        checkBoxWhenNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", K::Picker)),
+        checkBoxWhenNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", K::Picker)),
+        field(0, "Expiry Billing Start Date", "DTPicker5", "EXPIRYBILLINGSTARTDATE", K::Picker),
+        field(0, "Phone Nos.", "Text2", "PHNOS", K::Text),
+        field(0, "MTM Posting Intervals (0-Trade Date,1-Next Day)", "Text3", "MTMDAYS", K::Number),
+        field(0, "Data Locked By Date", "DTPicker4", "LOCKDATE", K::Picker),
+        field(0, "Trader Id", "Text5", "NSETRDID", K::Upper),
+        field(0, "FMC unique Member Code", "Text6", "COSEBIREGNNO", K::Upper),
+        field(0, "Juridiction", "Text7", "SUBJECT", K::Upper),
+        field(0, "Fax No", "Text54", "FAXNO", K::Text),
+        field(0, "Import File Data Folder", "Text8", "FOLDERS", K::Upper),
+        field(0, "Default Exchange", "Text9", "DEFAULTEXCHANGE", K::Upper, T::EveryRow, 6),
+        field(0, "Clearing Bank Code", "Text10", "COMCLGBANK", K::Upper),
+        field(0, "Clg. Account Code", "Text11", "COMCMID", K::Upper, T::ChosenRow, 10),
+        field(0, "Brokerage Account Code(Pay)", "Text12", "COMBROKCODE", K::Upper),
+        field(0, "Premium/Discount Control Account Code", "Text13", "PREMDISCOUNTCODE", K::Upper),
+        field(0, "Daily Margin Control Account Code(MG-13)", "Text14", "CODLYMARGINCONTROL", K::Upper),
+        field(0, "Interest On Debit Bal Narration", "Text51", "INTTCAL_NARR", K::Text, T::EveryRow),
+        // Parameter Group2
+        field(1, "Brokerage Control Account(Charge)", "Text15", "BROKACCOUNT", K::Upper),
+        field(1, "Difference other than Brokerage A/c", "Text17", "SHDIFFACCOUNT", K::Upper, T::ChosenRow, 6),
+        field(1, "Pool DP ID", "Text18", "POOLDPID", K::Upper),
+        field(1, "Pool DP Client ID", "Text19", "POOLDPCLIENTID", K::Upper),
+        field(1, "CMBPID", "Text20", "CMBPID", K::Upper),
+        field(1, "S.Tax %[Old Rate]", "Text21", "STAXPER_OLD", K::Number),
+        field(1, "S.Tax %[New Rate]", "Text22", "STAXPER", K::Number),
+        field(1, "S.Tax New Applied Date", "DTPicker7", "NEWSTAXDATE", K::Picker),
+        field(1, "S.Tax Payable Code", "Text24", "STAXPAY", K::Upper, T::ChosenRow, 10),
+        field(1, "S.Tax Chargeable Code", "Text25", "STAXCD", K::Upper),
+        list(1, "Peridoical Billing(Future)(Y/N)", "Combo2", "FUTMONTHLYBILL", kYesNo, ""),
+        list(1, "Expiry Billing System(Future)(Y/N)", "Combo3", "EXPIRYBILLING", kYesNo, ""),
+        field(1, "Contract Initialization Date", "DTPicker6", "COCONTINITDATE", K::Picker),
+        field(1, "MTM Control Account-Cumulative System", "Text26", "COMTMCODE", K::Upper),
+        field(1, "Stamp Duty Control Account", "Text27", "STAMPDUTYCONTROL", K::Upper),
+        field(1, "Transaction Fee Control Account", "Text28", "NSETAXCD", K::Upper),
+        field(1, "Stamp Duty Narration", "Text29", "STAMPDUTYNARR", K::Upper),
+        list(1, "Stampduty Round Off", "Combo11", "STAMPDUTY_ROUND", kYesNo, "N"),
+        field(1, "Sales Tax Control Account Code(L.S.T)", "Text30", "SALESTAXCONTROLACCOUNT_LST", K::Upper),
+        field(1, "L.S.T %", "Text31", "LST_PERCENTAGE", K::Number),
+        field(1, "Sales Tax Control Account Code(C.S.T)", "Text33", "SALESTAXCONTROLACCOUNT_CST", K::Upper),
+        field(1, "C.S.T %", "Text34", "CST_PERCENTAGE", K::Number),
+        keptWhenEmpty(list(1, "Voucher Release System", "Combo7", "VOUCHERFLAG", kYesNo, "N")),
+        // Parameter Group3
+        field(2, "Blocked Exchange", "Text35", "BLOCKEDEXCHANGE", K::Upper, T::ChosenRow, 6),
+        field(2, "PRO Account Code(Using in Trade Trf.)", "Text36", "PROCODE", K::Upper),
+        field(2, "Introducer Control Account Code(Using in Intro.Comm)", "Text37", "INTROCONTROL", K::Upper),
+        field(2, "Branch File Data Folders", "Text38", "BRANCHDATAFOLDERS", K::Upper),
+        field(2, "Default Trade File Type(T/F/C)", "Text39", "DEFTRADETYPE", K::Upper),
+        field(2, "Default Trade Import Basis(A-Actual,S-ShortCode)", "Text40", "DEFTRADEIMPORTBASIS", K::Upper),
+        field(2, "Default Closing Price Rate File(M-MD,P-PS03,C-CN,K-MDCsl", "Text41", "DEFCLOSPRICETYPE", K::Upper),
+        field(2, "Margin Type(Default)", "Text42", "DEFMARGINTYPE", K::Upper),
+        field(2, "Stamp Duty %", "Text44", "STAMPDUTYPER", K::Number),
+        keptWhenEmpty(field(2, "S.Tax On Transaction Fee Control A/c", "Text4", "STAXTURN_CONTROL", K::Upper)),
+        list(2, "S.Tax On Transaction Fee Activated Y/N", "Combo1", "STAXTURN_ACTIVATE", kYesNo, "N"),
+        list(2, "Default Report Size", "Combo5", "RPTSIZE", {"Maximum", "Normal"}, "Maximum", T::EveryRow),
+        field(2, "STAX on Trxn. Tax Start Date", "DTPicker3", "STAXTURN_STARTDATE", K::Picker),
+        keptWhenEmpty(field(2, "S.Tax On Stampduty Control A/c", "Text50", "STAXSTAMP_CONTROL", K::Text)),
+        keptWhenEmpty(list(2, "Editable TradeNo/OrderNo in Trade Edit", "Combo6", "TRDORDEDIT", kYesNo, "N")),
+        field(2, "STT on Bill Effect Date", "Text16", "FOSTTONBILLEFFECTDATE", K::DateText, T::ChosenRow, 10),
+        field(2, "Data Lock Date", "DataBlockDate", "DATABLOCKDATE", K::DateText, T::ChosenRow, 10),
+        field(2, "Company Email", "Text47", "EMAIL", K::Text, T::ChosenRow, 50),
+        list(2, "Bank A/c Mandatory in Voucher Entry", "Combo8", "VOUBANKAC", kYesNo, "N"),
+        field(2, "Company PAN No", "Text48", "PANNO", K::Text, T::ChosenRow, 12),
+        field(2, "Unique Member Code", "Text23", "UNIQUEMEMCODE", K::Upper, T::ChosenRow, 30),
+        field(2, "STAX Reg No", "Text49", "STAXREGNO", K::Text, T::ChosenRow, 20),
+        // Parameter Group4
+        field(3, "Account Open Charge Code", "ACOPENCHARGECODE", "ACOPENCHARGECODE", K::Text, T::ChosenRow, 10),
+        field(3, "Account Open Charge Narr", "ACOPEN_NARR", "ACOPEN_NARR", K::Text, T::ChosenRow, 40),
+        list(3, "Checking Margin Posting code", "Combo15", "MARCODE", {"D", "C"}, "", T::ChosenRow, K::TypedList),
+        // The readers take anything but "Y" as "N".
+        list(3, "A/c Fixes From Branch", "Combo9", "BRACFIXES", kYesNo, "N", T::Switches, K::TypedList),
+        field(3, "Lines on Cont. Note", "Text52", "CONTLINE", K::TypedNumber, T::ChosenRow, 10),
+        list(3, "Client Verify/Release", "Combo10", "CLIENTVERIFY", kYesNo, "N", T::Switches),
+        list(3, "Show Multiplier in Trade Edit", "Combo12", "MULTI_IN_TRDEDIT", kYesNo, "N", T::Switches),
+        list(3, "Net Amt Round Off", "Combo14", "NETAMOUNTROUND", kYesNo, "N", T::Switches),
+        list(3, "Show Value Date in Financial", "Combo13", "VALDATEFIN", kYesNo, "Y", T::Switches),
+        list(3, "Turn Tax on Expiry", "Combo16", "TURNTAXONEXP", kYesNo, "Y", T::Switches),
+        field(3, "Phy Contract Note Charges", "Text57", "PHYCONT_CHARGES", K::TypedNumber, T::ChosenRow, 6),
+        field(3, "Physical Cont. Control Code", "Text56", "PHYCONT_CONTROL", K::Text),
+        field(3, "Physical Cont. Narr", "Text55", "PHYCONT_NARR", K::Text),
+        field(3, "Logo", "Text53", "COMP_LOGO_URL", K::Upper, T::Switches),
+    };
+}
+
+bool isNumberKind(ParamKind kind) { return kind == K::Number || kind == K::TypedNumber; }
+
+// Numbers are shown as the original database showed them: without trailing zeros of the scale.
+QString shownNumber(QString decimal) {
+    if (!decimal.contains('.')) return decimal;
+    while (decimal.endsWith('0')) decimal.chop(1);
+    if (decimal.endsWith('.')) decimal.chop(1);
+    return decimal == "-0" ? "0" : decimal;
+}
+
+// "The number typed": blanks and thousands separators dropped; a text that is no number goes to the database
+// as it is, so that the column refuses it.
+QString typedNumber(const QString& text) {
+    if (!isNumberText(text)) return text.trimmed();
+    QString out;
+    for (const QChar c : text)
+        if (c != ',' && !c.isSpace()) out += c;
+    return out;
+}
+
+ParamValues valuesOf(const Row& row, ParamTarget target1, ParamTarget target2) {
+    ParamValues v;
+    for (const ParamField& f : paramFields()) {
+        if (f.target != target1 && f.target != target2) continue;
+        const QString col = f.column.toLower();
+        if (f.kind == K::Picker) {
+            v.dates.insert(f.control, row.date(col));
+        } else if (f.kind == K::DateText) {
+            v.texts.insert(f.control, row.isNull(col) ? QString() : row.date(col).toString("dd-MM-yyyy"));
+        } else if (isNumberKind(f.kind)) {
+            v.texts.insert(f.control, shownNumber(row.text(col)));
+        } else {
+            v.texts.insert(f.control, row.isNull(col) ? f.nullShows : row.text(col));
+        }
+    }
+    return v;
+}
+
+QStringList columnsOf(ParamTarget target1, ParamTarget target2) {
+    QStringList out;
+    for (const ParamField& f : paramFields())
+        if (f.target == target1 || f.target == target2) out << f.column;
+    return out;
+}
+
+void refuse(Session& s, const QString& text, const QString& caption) {
+    s.ui().message(text, caption, MsgIcon::Information);
+}
+
+bool partyExists(Session& s, const QString& code) {
+    return s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {code})
+        .has_value();
+}
+
+// "SET COLUMN = value" for a field, with the value appended to params.
+QString assignment(const ParamField& f, const ParamValues& v, QVariantList& params) {
+    const QString placeholder = "$" + QString::number(params.size() + 1);
+    const QString text = v.text(f.control);
+    QString value;
+    switch (f.kind) {
+    case K::Picker:
+        params << (v.date(f.control).isValid() ? QVariant(v.date(f.control)) : QVariant());
+        value = placeholder + "::date";
+        break;
+    case K::DateText: {
+        const QDate d = QDate::fromString(normaliseDateText(text), "dd-MM-yyyy");
+        params << (d.isValid() ? QVariant(d) : QVariant());
+        value = placeholder + "::date";
+        break;
+    }
+    case K::Number:
+        params << (text.isEmpty() ? QVariant() : QVariant(QString::number(Val(text), 'g', 15)));
+        value = placeholder + "::numeric";
+        break;
+    case K::TypedNumber:
+        params << QVariant(typedNumber(text));
+        value = placeholder + "::numeric";
+        break;
+    default:
+        params << QVariant(text);
+        value = placeholder + "::text";
+        break;
+    }
+    // An empty field is bound as NULL; where the field keeps the stored value, NULL means "leave it".
+    if (f.keepWhenEmpty || f.kind == K::Number) value = "COALESCE(" + value + ", " + f.column + ")";
+    return f.column + " = " + value;
+}
+
+QString updateOf(const QString& table, ParamTarget target, const ParamValues& v, QVariantList& params) {
+    QStringList sets;
+    for (const ParamField& f : paramFields())
+        if (f.target == target) sets << assignment(f, v, params);
+    return "UPDATE " + table + " SET " + sets.join(", ");
+}
+
+// A date text that got past its box's own test (a save from the menu while the box still has the focus).
+bool refusedDateText(Session& s, const QString& text) {
+    const QString normal = normaliseDateText(text);
+    if (normal.isEmpty() || isDateText(normal)) return false;
+    s.ui().message("Invalid Date", QString(), MsgIcon::None);
+    return true;
+}
+
+ParamSaveOutcome refusedAt(const QString& control = {}) { return {false, control}; }
+
+}  // namespace
+
+const std::vector<ParamField>& paramFields() {
+    static const std::vector<ParamField> fields = buildFields();
+    return fields;
+}
+
+const ParamField* paramField(const QString& control) {
+    for (const ParamField& f : paramFields())
+        if (f.control == control) return &f;
+    return nullptr;
+}
+
+QStringList paramTabCaptions() {
+    return {"Parameter Group1", "Parameter Group2", "Parameter Group3", "Parameter Group4"};
+}
+
+QString missingSwitchesRowMessage() {
+    return "The switches row of PARAMETERS is missing (run Start Updation): nothing saved";
+}
+
+std::optional<ParamValues> LoadExchangeSettings(Session& s, const QString& exchange) {
+    const QStringList columns = columnsOf(T::ChosenRow, T::EveryRow);
+    const std::optional<Row> row =
+        s.con3.firstRow("SELECT " + columns.join(", ") + ", FOBROKPAYCODE FROM " + s.table("PARA") +
+                            " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+                        {exchange});
+    if (!row) return std::nullopt;
+    ParamValues v = valuesOf(*row, T::ChosenRow, T::EveryRow);
+    if (row->isNull("combrokcode")) v.texts.insert("Text12", row->text("fobrokpaycode"));
+    return v;
+}
+
+std::optional<ParamValues> LoadFirmSwitches(Session& s) {
+    const std::optional<Row> row =
+        s.con3.firstRow("SELECT " + columnsOf(T::Switches, T::Switches).join(", ") + " FROM " +
+                        s.table("PARAMETERS") + " LIMIT 1");
+    if (!row) return std::nullopt;
+    return valuesOf(*row, T::Switches, T::Switches);
+}
+
+ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const ParamValues& v) {
+    if (v.text("Combo1") == "Y" && !v.date("DTPicker3").isValid()) {
+        refuse(s, "Specify STAX on Trxn. Tax Start Date!", "Validate");
+        return refusedAt();
+    }
+
+    const QString lockText = v.text("DataBlockDate");
+    if (!lockText.isEmpty()) {
+        if (refusedDateText(s, lockText)) return refusedAt("DataBlockDate");
+        const QDate lock = QDate::fromString(normaliseDateText(lockText), "dd-MM-yyyy");
+        const QDate from = v.date("DTPicker1");
+        const QDate to = v.date("DTPicker2");
+        if ((from.isValid() && lock < from) || (to.isValid() && lock > to)) {
+            refuse(s, " Lock Date must be in Between Financial Year", "Validate");
+            return refusedAt();
+        }
+    }
+
+    const QString openCharge = v.text("ACOPENCHARGECODE");
+    if (!openCharge.isEmpty() && !partyExists(s, openCharge)) {
+        refuse(s, "Invalid Code!", QString());
+        return refusedAt("ACOPENCHARGECODE");
+    }
+
+    if (!isNumberText(v.text("Text52"))) {
+        refuse(s, "Invalid Number!", "Validate");
+        return refusedAt("Text52");
+    }
+
+    if (refusedDateText(s, v.text("Text16"))) return refusedAt("Text16");
+
+    // The three statements stand or fall together: a refused one leaves every row as it was.
+    enum class Written { All, NoExchangeRow, NoSwitchesRow };
+    const Written written = [&] {
+        Transaction tx(s.con3);
+        QVariantList params;
+        QString sql = updateOf(s.table("PARA"), T::ChosenRow, v, params);
+        params << exchange;
+        sql += " WHERE EXCHANGE = $" + QString::number(params.size()) + "::text";
+        if (s.con3.execAffected(sql, params) == 0) return Written::NoExchangeRow;
+
+        params.clear();
+        s.con3.exec(updateOf(s.table("PARA"), T::EveryRow, v, params), params);
+
+        params.clear();
+        if (s.con3.execAffected(updateOf(s.table("PARAMETERS"), T::Switches, v, params), params) == 0)
+            return Written::NoSwitchesRow;
+        tx.commit();
+        return Written::All;
+    }();
+    if (written == Written::NoExchangeRow) {
+        refuse(s, "Exchange \"" + exchange + "\" has no parameters row: nothing saved", "Validate");
+        return refusedAt();
+    }
+    if (written == Written::NoSwitchesRow) {
+        refuse(s, missingSwitchesRowMessage(), "Validate");
+        return refusedAt();
+    }
+    s.ui().message("Parameters successfully updated", "Information", MsgIcon::Information);
+    return {true, {}};
+}
+
+std::optional<PostingSwitches> LoadPostingSwitches(Session& s) {
+    const std::optional<Row> row = s.con3.firstRow(
+        "SELECT COALESCE(NEWBILL_STAMP, 'N') AS stamp, COALESCE(TURNTAXONEXP, 'Y') AS turntax FROM " +
+        s.table("PARAMETERS") + " LIMIT 1");
+    if (!row) return std::nullopt;
+    return PostingSwitches{row->text("stamp"), row->text("turntax")};
+}
+
+bool SavePostingSwitches(Session& s, const PostingSwitches& switches) {
+    const bool written = [&] {
+        Transaction tx(s.con3);
+        // The row is held while it is written back, as another user's save may be under way.
+        if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARAMETERS") + " FOR UPDATE")) return false;
+        s.con3.exec("UPDATE " + s.table("PARAMETERS") + " SET NEWBILL_STAMP = $1::text, TURNTAXONEXP = $2::text",
+                    {switches.newBillStamp, switches.turnTaxOnExp});
+        tx.commit();
+        return true;
+    }();
+    if (!written) {
+        refuse(s, missingSwitchesRowMessage(), "Validate");
+        return false;
+    }
+    s.ui().message("Parameters Updated Successfully", QString(), MsgIcon::None);
+    return true;
+}
+
+}  // namespace tarvex

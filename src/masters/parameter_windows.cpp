@@ -1,0 +1,14 @@
+#include "masters/parameter_windows.h"
+
+#include "app/window_registry.h"
+#include "masters/frm_param1.h"
+#include "masters/posting_para.h"
+
+namespace tarvex {
+
+void registerParameterWindows(WindowRegistry& registry) {
+    registry.add("PARAM1", [](Session& s, QWidget* parent) { return new PARAM1(s, parent); });
+    registry.add("Posting_Para", [](Session& s, QWidget* parent) { return new Posting_Para(s, parent); });
+}
+
+}  // namespace tarvex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+
+namespace tarvex {
+
+class Session;
+
+// "Posting Parameters": the two switches of PARAMETERS that steer bill posting.
+class Posting_Para : public QDialog {
+    Q_OBJECT
+public:
+    explicit Posting_Para(Session& s, QWidget* parent = nullptr);
+
+    void Save();
+
+    QComboBox* Combo2;  // NEWBILL_STAMP
+    QComboBox* Combo1;  // TURNTAXONEXP
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+private:
+    Session& s_;
+};
+
+}  // namespace tarvex

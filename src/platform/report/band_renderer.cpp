@@ -1,0 +1,180 @@
+#include "platform/report/band_renderer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tarvex::report::detail {
+
+namespace {
+
+[[noreturn]] void fault(const QString& text) { throw std::invalid_argument(text.toStdString()); }
+
+const Totals* totalsFor(SumScope scope, const Context& c) {
+    switch (scope) {
+        case SumScope::Group: return c.group;
+        case SumScope::Page: return c.page;
+        case SumScope::Report: return c.report;
+        case SumScope::Running: return c.running;
+    }
+    return nullptr;
+}
+
+void setNumber(CellValue& v, const Decimal& d, const Format& format) {
+    v.kind = CellValue::Kind::Number;
+    v.number = d;
+    v.grouping = format.grouping;
+    if (format.kind == Format::Kind::Auto) {
+        v.text = d.toExactText();
+        const qsizetype point = v.text.indexOf(QLatin1Char('.'));
+        v.places = point < 0 ? 0 : static_cast<int>(v.text.size() - point - 1);
+    } else {
+        v.places = format.places;
+    }
+    v.text = format.blankWhenZero && d.isZeroAt(v.places) ? QStringLiteral("") : formatNumber(d, v.places, v.grouping);
+}
+
+}  // namespace
+
+QString fitted(const QString& text, int width, bool number) {
+    if (text.size() <= width) return text;
+    // A cut number would print a wrong amount: stars show that it does not fit.
+    return number ? QString(width, QLatin1Char('*')) : text.left(width);
+}
+
+std::vector<std::vector<Decimal>> readNumbers(const ReportTable& table) {
+    const auto& columns = table.columns();
+    std::vector<std::vector<Decimal>> numbers(static_cast<size_t>(table.rowCount()), std::vector<Decimal>(columns.size()));
+    for (int i = 0; i < table.rowCount(); ++i)
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].type != ColumnType::Number) continue;
+            const QVariant& v = table.row(i)[static_cast<qsizetype>(c)];
+            const auto d = Decimal::fromVariant(v);
+            if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
+                              .arg(i + 1).arg(columns[c].name, v.toString()));
+            numbers[static_cast<size_t>(i)][c] = *d;
+        }
+    return numbers;
+}
+
+std::vector<PrintedLine> BandRenderer::render(const Band& band, const Context& c) const {
+    std::vector<PrintedLine> out;
+    for (const Line& line : band.lines) {
+        std::vector<Cell> cells;
+        std::vector<QStringList> pieces;
+        size_t height = 1;
+        for (const Field& f : line.fields) {
+            cells.push_back(cellOf(f, c));
+            pieces.push_back(f.wrap ? wrapText(cells.back().value.text, f.width) : QStringList());
+            height = std::max(height, static_cast<size_t>(pieces.back().size()));
+        }
+        for (size_t j = 0; j < height; ++j) {
+            PrintedLine printed;
+            printed.continuation = j > 0;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (!line.fields[i].wrap) {
+                    if (j == 0) printed.cells.push_back(cells[i]);
+                    continue;
+                }
+                if (j >= static_cast<size_t>(pieces[i].size())) continue;
+                Cell piece = cells[i];
+                piece.text = pieces[i][static_cast<qsizetype>(j)];
+                if (j > 0) piece.value = CellValue();
+                printed.cells.push_back(std::move(piece));
+            }
+            out.push_back(std::move(printed));
+        }
+    }
+    return out;
+}
+
+Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
+    Cell cell;
+    cell.column = f.column;
+    cell.width = f.width;
+    cell.align = f.align;
+    cell.bold = f.bold;
+    cell.pageDependent = f.pageDependent();
+    CellValue& v = cell.value;
+    switch (f.source) {
+        case Field::Source::Text:
+            v.kind = CellValue::Kind::Text;
+            v.text = f.name;
+            break;
+        case Field::Source::Fill:
+            cell.rule = true;
+            v.kind = CellValue::Kind::Text;
+            v.text = QString(f.width, f.fillChar);
+            break;
+        case Field::Source::PageNumber:
+            // Filled in once the pages are counted.
+            v.kind = CellValue::Kind::Text;
+            break;
+        case Field::Source::Picture:
+            cell.picture = f.picture;
+            cell.pictureLines = std::max(f.pictureLines, 1);
+            break;
+        case Field::Source::Sum: {
+            const Totals* t = totalsFor(f.scope, c);
+            setNumber(v, t ? t->sums[static_cast<size_t>(t_.columnIndex(f.name))] : Decimal(), f.format);
+            break;
+        }
+        case Field::Source::Count: {
+            const Totals* t = totalsFor(f.scope, c);
+            setNumber(v, Decimal::fromInteger(t ? t->count : 0), f.format);
+            break;
+        }
+        case Field::Source::Column:
+            setColumnValue(v, f, c.row);
+            break;
+    }
+    cell.text = f.wrap ? v.text : fitted(v.text, f.width, v.kind == CellValue::Kind::Number);
+    if (cell.text.isNull()) cell.text = QStringLiteral("");
+    return cell;
+}
+
+void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
+    const int index = t_.columnIndex(f.name);
+    const QVariant value = row >= 0 ? t_.row(row)[index] : QVariant();
+    if (value.isNull() || !value.isValid()) {
+        v.text = QStringLiteral("");
+        return;
+    }
+    const ColumnType type = t_.columns()[static_cast<size_t>(index)].type;
+    Format::Kind kind = f.format.kind;
+    if (kind == Format::Kind::Auto)
+        kind = type == ColumnType::Number ? Format::Kind::Number
+               : (type == ColumnType::Date || type == ColumnType::DateTime) ? Format::Kind::Date
+                                                                             : Format::Kind::Text;
+    switch (kind) {
+        case Format::Kind::Number:
+            if (type == ColumnType::Number) {
+                setNumber(v, numbers_[static_cast<size_t>(row)][static_cast<size_t>(index)], f.format);
+            } else {
+                const auto d = Decimal::fromVariant(value);
+                if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
+                                  .arg(row + 1).arg(f.name, value.toString()));
+                setNumber(v, *d, f.format);
+            }
+            return;
+        case Format::Kind::Date: {
+            v.kind = CellValue::Kind::Date;
+            v.dateFormat = f.format.dateFormat;
+            if (value.typeId() == QMetaType::QDateTime) {
+                v.date = value.toDateTime();
+                v.text = v.date.toString(f.format.dateFormat);
+                return;
+            }
+            // A business date has no time of day and no zone: kept in UTC so no zone is ever looked up.
+            const QDate day = value.toDate();
+            v.date = QDateTime(day, QTime(0, 0), Qt::UTC);
+            v.text = day.isValid() ? day.toString(f.format.dateFormat) : value.toString();
+            return;
+        }
+        default:
+            v.kind = CellValue::Kind::Text;
+            v.text = value.toString();
+            return;
+    }
+}
+
+}  // namespace tarvex::report::detail

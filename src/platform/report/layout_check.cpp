@@ -1,0 +1,65 @@
+#include "platform/report/band_renderer.h"
+
+#include <stdexcept>
+
+namespace tarvex::report::detail {
+
+namespace {
+
+enum class BandKind { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter, ReportFooter };
+
+bool isPageBand(BandKind kind) { return kind == BandKind::PageHeader || kind == BandKind::PageFooter; }
+
+[[noreturn]] void fault(const QString& text) { throw std::invalid_argument(text.toStdString()); }
+
+void validateField(const Field& f, BandKind kind, const Layout& layout, const ReportTable& table) {
+    const QString what = f.name.isEmpty() ? QStringLiteral("field") : f.name;
+    if (f.column < 0 || f.width < 0 || f.column + f.width > layout.width)
+        fault(QStringLiteral("%1 at column %2, width %3, is outside the line of %4")
+                  .arg(what).arg(f.column).arg(f.width).arg(layout.width));
+    if (f.source == Field::Source::Column || f.source == Field::Source::Sum) {
+        const int index = table.columnIndex(f.name);
+        if (index < 0) fault(QStringLiteral("%1 is no column of the report").arg(f.name));
+        if (f.source == Field::Source::Sum && table.columns()[static_cast<size_t>(index)].type != ColumnType::Number)
+            fault(QStringLiteral("%1 is summed but is no number column").arg(f.name));
+    }
+    if (isPageBand(kind)) {
+        if (f.wrap) fault(QStringLiteral("%1 wraps in a page band, whose height is fixed").arg(what));
+        return;
+    }
+    if (f.source == Field::Source::PageNumber) fault(QStringLiteral("a page number outside the page bands"));
+    const bool totals = f.source == Field::Source::Sum || f.source == Field::Source::Count;
+    if (totals && f.scope == SumScope::Page) fault(QStringLiteral("%1: a page total outside the page bands").arg(what));
+    const bool inGroup = kind == BandKind::GroupHeader || kind == BandKind::GroupFooter ||
+                         (kind == BandKind::Detail && !layout.groups.empty());
+    if (totals && f.scope == SumScope::Group && !inGroup)
+        fault(QStringLiteral("%1: a group total outside the groups").arg(what));
+}
+
+void validateBand(const Band& band, BandKind kind, const Layout& layout, const ReportTable& table) {
+    for (const Line& line : band.lines)
+        for (const Field& f : line.fields) validateField(f, kind, layout, table);
+}
+
+}  // namespace
+
+void checkLayout(const Layout& layout, const ReportTable& table) {
+    if (layout.cpi <= 0 || layout.width <= 0) fault(QStringLiteral("report pitch and width must be positive"));
+    const int pageBands = static_cast<int>(layout.pageHeader.lines.size() + layout.pageFooter.lines.size());
+    if (pageBands >= layout.linesPerPage)
+        fault(QStringLiteral("page header and footer leave no line of the %1 for the body").arg(layout.linesPerPage));
+    for (const Group& g : layout.groups)
+        for (const QString& key : g.keys)
+            if (table.columnIndex(key) < 0) fault(QStringLiteral("group key %1 is no column of the report").arg(key));
+    validateBand(layout.reportHeader, BandKind::ReportHeader, layout, table);
+    validateBand(layout.pageHeader, BandKind::PageHeader, layout, table);
+    for (const Group& g : layout.groups) {
+        validateBand(g.header, BandKind::GroupHeader, layout, table);
+        validateBand(g.footer, BandKind::GroupFooter, layout, table);
+    }
+    validateBand(layout.detail, BandKind::Detail, layout, table);
+    validateBand(layout.pageFooter, BandKind::PageFooter, layout, table);
+    validateBand(layout.reportFooter, BandKind::ReportFooter, layout, table);
+}
+
+}  // namespace tarvex::report::detail

@@ -1,0 +1,292 @@
+#include "platform/report/paginator.h"
+
+#include "platform/report/band_renderer.h"
+
+#include <stdexcept>
+
+namespace tarvex::report {
+
+namespace {
+
+using detail::Context;
+using detail::Totals;
+
+// A band as printed from one context. A group header is kept with what follows it.
+struct Block {
+    std::vector<PrintedLine> lines;
+    int detailRow = -1;
+    int contextRow = -1;
+    bool keepWithNext = false;
+    bool newPageBefore = false;
+};
+
+// A page-number cell waiting for the number of pages.
+struct PendingNumber {
+    size_t page, line, cell;
+    int pageNumber;
+    QString pattern;
+};
+
+class Layouter {
+public:
+    explicit Layouter(const Report& report) : r_(report), t_(report.table), l_(report.layout) {}
+
+    Document run() {
+        detail::checkLayout(l_, t_);
+        numbers_ = detail::readNumbers(t_);
+        for (const Group& g : l_.groups) {
+            keyColumns_.emplace_back();
+            for (const QString& key : g.keys) keyColumns_.back().push_back(t_.columnIndex(key));
+        }
+        grand_ = totalOf(0, t_.rowCount());
+        generate();
+        place();
+        return std::move(doc_);
+    }
+
+private:
+    Totals totalOf(int from, int to) const {
+        Totals t;
+        t.reset(t_.columns().size());
+        for (int i = from; i < to; ++i) t.add(numbers_[static_cast<size_t>(i)]);
+        return t;
+    }
+
+    // The outermost group whose key differs between two rows; the number of groups when none does.
+    int firstChangedLevel(int a, int b) const {
+        for (size_t level = 0; level < keyColumns_.size(); ++level)
+            for (const int c : keyColumns_[level])
+                if (t_.row(a)[c] != t_.row(b)[c]) return static_cast<int>(level);
+        return static_cast<int>(keyColumns_.size());
+    }
+
+    int endOfGroup(int start, int level) const {
+        int end = start + 1;
+        while (end < t_.rowCount() && firstChangedLevel(end - 1, end) > level) ++end;
+        return end;
+    }
+
+    void generate() {
+        const int n = t_.rowCount();
+        const int levels = static_cast<int>(l_.groups.size());
+        std::vector<Totals> groupTotals(static_cast<size_t>(levels));
+        Totals running;
+        running.reset(t_.columns().size());
+
+        reportHeader_ = renderer_.render(l_.reportHeader, context(n > 0 ? 0 : -1, nullptr, &running));
+        for (int i = 0; i < n; ++i) {
+            const int level = i == 0 ? 0 : firstChangedLevel(i - 1, i);
+            if (i > 0)
+                for (int g = levels - 1; g >= level; --g) emitGroupFooter(g, i - 1, groupTotals, running);
+            bool newPage = false;
+            for (int g = level; g < levels; ++g) newPage = newPage || l_.groups[static_cast<size_t>(g)].newPage;
+            for (int g = level; g < levels; ++g) {
+                groupTotals[static_cast<size_t>(g)] = totalOf(i, endOfGroup(i, g));
+                Block b = block(l_.groups[static_cast<size_t>(g)].header,
+                                context(i, &groupTotals[static_cast<size_t>(g)], &running), i);
+                b.keepWithNext = true;
+                b.newPageBefore = newPage && i > 0 && g == level;
+                blocks_.push_back(std::move(b));
+            }
+            running.add(numbers_[static_cast<size_t>(i)]);
+            Block detail = block(l_.detail, context(i, levels ? &groupTotals.back() : nullptr, &running), i);
+            detail.detailRow = i;
+            blocks_.push_back(std::move(detail));
+        }
+        if (n > 0)
+            for (int g = levels - 1; g >= 0; --g) emitGroupFooter(g, n - 1, groupTotals, running);
+        blocks_.push_back(block(l_.reportFooter, context(n - 1, nullptr, &running), n - 1));
+    }
+
+    void emitGroupFooter(int g, int row, const std::vector<Totals>& groupTotals, const Totals& running) {
+        blocks_.push_back(block(l_.groups[static_cast<size_t>(g)].footer,
+                                context(row, &groupTotals[static_cast<size_t>(g)], &running), row));
+    }
+
+    Context context(int row, const Totals* group, const Totals* running) const {
+        Context c;
+        c.row = row;
+        c.group = group;
+        c.report = &grand_;
+        c.running = running;
+        return c;
+    }
+
+    Block block(const Band& band, const Context& c, int row) const {
+        Block b;
+        b.lines = renderer_.render(band, c);
+        b.contextRow = row;
+        return b;
+    }
+
+    void place() {
+        doc_.title = r_.title;
+        doc_.cpi = l_.cpi;
+        doc_.linesPerPage = l_.linesPerPage;
+        doc_.width = l_.width;
+
+        pageTotals_.reset(t_.columns().size());
+        placed_.reset(t_.columns().size());
+        const int firstRow = t_.rowCount() > 0 ? 0 : -1;
+        startPage(firstRow);
+        buildFlow();
+
+        for (size_t k = 0; k < blocks_.size(); ++k) {
+            Block& b = blocks_[k];
+            size_t need = b.lines.size();
+            for (size_t j = k; j + 1 < blocks_.size() && blocks_[j].keepWithNext; ++j) need += blocks_[j + 1].lines.size();
+            if (bodyOnPage_ && (b.newPageBefore || static_cast<int>(need) > available())) {
+                finishPage();
+                startPage(b.contextRow);
+            }
+            for (size_t i = 0; i < b.lines.size(); ++i) {
+                if (available() <= 0) {
+                    finishPage();
+                    startPage(b.contextRow);
+                }
+                // The flow holds its copy already: the block's lines move onto the page.
+                current_.lines.push_back(std::move(b.lines[i]));
+                bodyOnPage_ = true;
+                // A detail row counts on the page its first line lands on.
+                if (i == 0 && b.detailRow >= 0) countDetail(b.detailRow);
+            }
+            if (b.lines.empty() && b.detailRow >= 0) countDetail(b.detailRow);
+        }
+        finishPage();
+
+        const int pages = doc_.pageCount();
+        for (const PendingNumber& p : pending_) {
+            Cell& cell = doc_.pages[p.page].lines[p.line].cells[p.cell];
+            QString text = p.pattern;
+            text.replace(QLatin1String("%1"), QString::number(p.pageNumber));
+            text.replace(QLatin1String("%2"), QString::number(pages));
+            cell.text = detail::fitted(text, cell.width, false);
+            cell.value.text = text;
+        }
+    }
+
+    void countDetail(int row) {
+        pageTotals_.add(numbers_[static_cast<size_t>(row)]);
+        placed_.add(numbers_[static_cast<size_t>(row)]);
+        lastRow_ = row;
+    }
+
+    int available() const {
+        return l_.linesPerPage - static_cast<int>(l_.pageFooter.lines.size()) - static_cast<int>(current_.lines.size());
+    }
+
+    Context pageContext(int row) const {
+        Context c;
+        c.row = row;
+        c.page = &pageTotals_;
+        c.report = &grand_;
+        c.running = &placed_;
+        return c;
+    }
+
+    void startPage(int row) {
+        current_ = Page();
+        pageTotals_.reset(t_.columns().size());
+        bodyOnPage_ = false;
+        if (doc_.pages.empty()) {
+            // The report header stands above the first page header; what would crowd out the body is left off.
+            const int room = l_.linesPerPage - 1 - static_cast<int>(l_.pageHeader.lines.size() + l_.pageFooter.lines.size());
+            for (int i = 0; i < static_cast<int>(reportHeader_.size()) && i < room; ++i)
+                current_.lines.push_back(reportHeader_[static_cast<size_t>(i)]);
+        }
+        appendPageBand(l_.pageHeader, pageContext(row));
+    }
+
+    void finishPage() {
+        const int footerAt = l_.linesPerPage - static_cast<int>(l_.pageFooter.lines.size());
+        while (static_cast<int>(current_.lines.size()) < footerAt) current_.lines.emplace_back();
+        appendPageBand(l_.pageFooter, pageContext(lastRow_));
+        doc_.pages.push_back(std::move(current_));
+    }
+
+    void appendPageBand(const Band& band, const Context& c) {
+        const int pageNumber = doc_.pageCount() + 1;
+        std::vector<PrintedLine> lines = renderer_.render(band, c);
+        // Page bands do not wrap: line j holds the fields of the band's line j, in order.
+        for (size_t j = 0; j < lines.size(); ++j) {
+            const std::vector<Field>& fields = band.lines[j].fields;
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].source == Field::Source::PageNumber)
+                    pending_.push_back({doc_.pages.size(), current_.lines.size(), i, pageNumber, fields[i].name});
+            current_.lines.push_back(std::move(lines[j]));
+        }
+    }
+
+    void buildFlow() {
+        doc_.flow = reportHeader_;
+        Totals none;
+        none.reset(t_.columns().size());
+        Context c = pageContext(t_.rowCount() > 0 ? 0 : -1);
+        c.page = &none;
+        c.running = &none;
+        for (PrintedLine line : renderer_.render(l_.pageHeader, c)) {
+            std::erase_if(line.cells, [](const Cell& cell) { return cell.pageDependent; });
+            doc_.flow.push_back(std::move(line));
+        }
+        for (const Block& b : blocks_) doc_.flow.insert(doc_.flow.end(), b.lines.begin(), b.lines.end());
+    }
+
+    const Report& r_;
+    const ReportTable& t_;
+    const Layout& l_;
+    std::vector<std::vector<Decimal>> numbers_;
+    std::vector<std::vector<int>> keyColumns_;  // per group level
+    detail::BandRenderer renderer_{t_, numbers_};
+    Totals grand_;
+    std::vector<PrintedLine> reportHeader_;
+    std::vector<Block> blocks_;
+
+    Document doc_;
+    Page current_;
+    Totals pageTotals_;
+    Totals placed_;
+    int lastRow_ = -1;
+    bool bodyOnPage_ = false;
+    std::vector<PendingNumber> pending_;
+};
+
+}  // namespace
+
+Document paginate(const Report& report) { return Layouter(report).run(); }
+
+int leadingBlanks(const Cell& cell) {
+    const int room = cell.width - static_cast<int>(cell.text.size());
+    if (room <= 0) return 0;
+    switch (cell.align) {
+        case Align::Right: return room;
+        case Align::Center: return room / 2;
+        case Align::Left: break;
+    }
+    return 0;
+}
+
+QStringList wrapText(const QString& text, int width) {
+    QStringList out;
+    if (width <= 0) return {QString()};
+    QString normal = text;
+    normal.remove(QLatin1Char('\r'));
+    for (const QString& paragraph : normal.split(QLatin1Char('\n'))) {
+        QString line;
+        for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() <= width) {
+                line += QLatin1Char(' ') + word;
+                continue;
+            }
+            if (!line.isEmpty()) out << line;
+            while (word.size() > width) {
+                out << word.left(width);
+                word.remove(0, width);
+            }
+            line = word;
+        }
+        out << line;
+    }
+    return out;
+}
+
+}  // namespace tarvex::report

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/report/decimal.h"
+#include "platform/report/report_table.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <vector>
+
+namespace tarvex::report {
+
+enum class Align { Left, Right, Center };
+
+// Which rows a sum or a count covers.
+enum class SumScope {
+    Group,    // the group whose header or footer holds the field (in the detail band: the innermost group)
+    Page,     // the detail rows of this page; page header and footer only
+    Report,   // every row of the report, wherever the field stands
+    Running,  // the rows up to here: in a page header the rows of the earlier pages (brought forward)
+};
+
+struct Format {
+    enum class Kind { Auto, Text, Number, Date };
+    Kind kind = Kind::Auto;  // Auto: by the column's type; numbers then print every place they have
+    int places = 2;
+    Grouping grouping = Grouping::None;
+    bool blankWhenZero = false;                          // a number that rounds to 0 prints nothing
+    QString dateFormat = QStringLiteral("dd-MM-yyyy");  // Qt's date-format letters
+};
+
+// One thing printed on a line. Places and widths are in characters of the report's pitch (Layout::cpi), from
+// the left edge of the page's text, starting at 0.
+struct Field {
+    enum class Source { Column, Text, Sum, Count, PageNumber, Fill, Picture };
+
+    Source source = Source::Text;
+    QString name;  // column name, constant text, or the page-number pattern ("%1" page, "%2" pages)
+    QChar fillChar;
+    int column = 0;
+    int width = 0;
+    Align align = Align::Left;
+    Format format;
+    SumScope scope = SumScope::Report;
+    bool wrap = false;  // text that runs over several lines instead of being cut at the width
+    bool bold = false;
+    QByteArray picture;    // the picture file's bytes (the firm's logo)
+    int pictureLines = 0;  // how many lines down the picture reaches
+
+    // A constant text; width -1 means the text's own length.
+    static Field text(const QString& text, int column, int width = -1);
+    // A column of the row, formatted by the column's type.
+    static Field value(const QString& columnName, int column, int width);
+    // A number column, right aligned, rounded to `places`.
+    static Field number(const QString& columnName, int column, int width, int places);
+    static Field date(const QString& columnName, int column, int width = 10);
+    static Field sum(const QString& columnName, SumScope scope, int column, int width, int places);
+    static Field count(SumScope scope, int column, int width);
+    static Field pageNumber(int column, int width, const QString& pattern = QStringLiteral("Page %1 of %2"));
+    // A rule of one character across the width ("-----").
+    static Field fill(QChar c, int column, int width);
+    // A picture (the firm's logo from LOGO) scaled into `width` characters by `lines` lines from its line
+    // down, on screen, paper and PDF; the text export and the spreadsheet leave it out. The band's later lines
+    // keep that area clear.
+    static Field image(const QByteArray& bytes, int column, int width, int lines);
+
+    Field& left() { align = Align::Left; return *this; }
+    Field& right() { align = Align::Right; return *this; }
+    Field& centred() { align = Align::Center; return *this; }
+    Field& indian() { format.grouping = Grouping::Indian; return *this; }
+    Field& plain() { format.grouping = Grouping::Plain; return *this; }
+    Field& blankZero() { format.blankWhenZero = true; return *this; }
+    Field& wrapped() { wrap = true; return *this; }
+    Field& strong() { bold = true; return *this; }
+    Field& dateFormat(const QString& f) { format.dateFormat = f; return *this; }
+
+    // In a page band: depends on the page it lands on (page number, page or running total).
+    bool pageDependent() const;
+};
+
+// One line of a band; a line without fields prints blank. A wrapped field makes its line grow downwards.
+struct Line {
+    Line() = default;
+    Line(std::initializer_list<Field> f) : fields(f) {}
+    std::vector<Field> fields;
+};
+
+struct Band {
+    Band() = default;
+    Band(std::initializer_list<Line> l) : lines(l) {}
+    std::vector<Line> lines;
+    bool empty() const { return lines.empty(); }
+};
+
+struct Group {
+    QStringList keys;  // columns; a new group starts when one of them (or an outer group's) changes
+    Band header;       // kept on one page with the first line that follows it
+    Band footer;
+    bool newPage = false;  // each group after the first starts on a new page
+};
+
+// The report written in code: its bands in print order. Page header and footer print on every page, the
+// footer on the page's last lines; the report header prints once above the first page header.
+struct Layout {
+    int cpi = 15;            // characters per inch: the pitch of the text and of the printed page
+    int linesPerPage = 60;
+    int width = 132;         // characters a line holds
+    Band reportHeader;
+    Band pageHeader;
+    std::vector<Group> groups;  // outermost first
+    Band detail;
+    Band pageFooter;
+    Band reportFooter;
+};
+
+// A report: its title (the window's caption, the PDF's title), its rows and its layout.
+struct Report {
+    QString title;
+    ReportTable table;
+    Layout layout;
+};
+
+}  // namespace tarvex::report

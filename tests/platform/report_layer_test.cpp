@@ -1,0 +1,410 @@
+#include "platform/report/decimal.h"
+#include "platform/report/painter_renderer.h"
+#include "platform/report/paginator.h"
+#include "platform/report/pdf_renderer.h"
+#include "platform/report/report_export.h"
+#include "platform/report/text_renderer.h"
+#include "platform/report/xlsx_renderer.h"
+#include "support/test_company.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tarvex::report {
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+TEST(ReportDecimal, ParsesExactlyAndRoundsHalfAwayFromZero) {
+    struct Case {
+        const char* text;
+        int places;
+        const char* shown;  // nullptr: no number
+    };
+    const std::vector<Case> cases = {
+        {"1234.5", 2, "1234.50"},
+        {"0.005", 2, "0.01"},      // half a paisa goes up
+        {"-0.005", 2, "-0.01"},    // and away from zero below it
+        {"0.0049999", 2, "0.00"},
+        {"-0.004", 2, "0.00"},     // no "-0.00"
+        {"2.675", 2, "2.68"},      // exact decimal: a double would give 2.67
+        {"-2.675", 2, "-2.68"},
+        {"  +7 ", 0, "7"},
+        {".5", 2, "0.50"},
+        {"1.5e3", 1, "1500.0"},
+        {"25e-4", 3, "0.003"},
+        {"0.0000000000005", 12, "0.000000000001"},  // the thirteenth place rounds into the twelfth
+        {"1234567890123456789012345", 0, "1234567890123456789012345"},
+        {"12345678901234567890123456", 0, nullptr},  // past the held magnitude
+        {"", 2, nullptr},
+        {"abc", 2, nullptr},
+        {"1.2.3", 2, nullptr},
+        {"--1", 2, nullptr},  // a double minus is no plus
+        {"1,000", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto d = Decimal::parse(QString::fromLatin1(c.text));
+        if (!c.shown) {
+            EXPECT_FALSE(d.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << c.text;
+        EXPECT_EQ(str(d->toText(c.places)), c.shown) << c.text;
+    }
+}
+
+TEST(ReportDecimal, SumsToThePaisaWhereDoublesDrift) {
+    Decimal sum;
+    double drift = 0;
+    for (int i = 0; i < 1000; ++i) {
+        sum += *Decimal::parse(QStringLiteral("0.10"));
+        sum += *Decimal::parse(QStringLiteral("1234567890123.33"));
+        drift += 0.10 + 1234567890123.33;
+    }
+    EXPECT_EQ(str(sum.toText(2)), "1234567890123430.00");
+    EXPECT_NE(str(QString::number(drift, 'f', 2)), "1234567890123430.00");  // what the layer avoids
+    EXPECT_EQ(str(sum.toExactText()), "1234567890123430");
+    EXPECT_THROW(
+        {
+            Decimal big = *Decimal::parse(QStringLiteral("9999999999999999999999999"));
+            for (int i = 0; i < 20; ++i) big += big;
+        },
+        std::overflow_error);
+}
+
+TEST(ReportDecimal, ReadsDatabaseValues) {
+    EXPECT_EQ(str(Decimal::fromVariant(QVariant(QStringLiteral("12.340")))->toExactText()), "12.34");
+    EXPECT_EQ(str(Decimal::fromVariant(QVariant(42))->toExactText()), "42");
+    EXPECT_EQ(str(Decimal::fromVariant(QVariant(0.1 + 0.2))->toExactText()), "0.3");  // 15 significant digits
+    EXPECT_TRUE(Decimal::fromVariant(QVariant())->isZero());
+    EXPECT_FALSE(Decimal::fromVariant(QVariant(QStringLiteral("12 lakh"))).has_value());
+}
+
+TEST(ReportDecimal, GroupsPlainAndIndian) {
+    struct Case {
+        const char* value;
+        int places;
+        Grouping grouping;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"1234567.891", 2, Grouping::None, "1234567.89"},
+        {"1234567.891", 2, Grouping::Plain, "1,234,567.89"},
+        {"1234567.891", 2, Grouping::Indian, "12,34,567.89"},
+        {"-12345678", 2, Grouping::Indian, "-1,23,45,678.00"},
+        {"100000", 0, Grouping::Indian, "1,00,000"},
+        {"10000000", 0, Grouping::Indian, "1,00,00,000"},
+        {"999.995", 2, Grouping::Plain, "1,000.00"},  // rounding carries into a new group
+        {"999.994", 2, Grouping::Indian, "999.99"},
+        {"-100", 0, Grouping::Plain, "-100"},
+        {"123456", 0, Grouping::Plain, "123,456"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(str(formatNumber(*Decimal::parse(QString::fromLatin1(c.value)), c.places, c.grouping)), c.shown)
+            << c.value;
+}
+
+// A small ledger: client, date, narration, amount. Rows sorted by client as a report's query sorts them.
+ReportTable ledger(int rowsPerClient, const QStringList& clients = {QStringLiteral("A001"), QStringLiteral("B002")}) {
+    ReportTable t({{QStringLiteral("CLIENT")},
+                   {QStringLiteral("WDATE"), ColumnType::Date},
+                   {QStringLiteral("NARR")},
+                   {QStringLiteral("AMOUNT"), ColumnType::Number}});
+    int n = 0;
+    for (const QString& client : clients)
+        for (int i = 0; i < rowsPerClient; ++i, ++n)
+            t.addRow({client, QDate(2024, 4, 1).addDays(n), QStringLiteral("Bill %1").arg(n + 1),
+                      QStringLiteral("%1.%2").arg(1000 + n).arg(n % 2 ? "25" : "50")});
+    return t;
+}
+
+Layout ledgerLayout(int linesPerPage) {
+    Layout l;
+    l.width = 50;
+    l.linesPerPage = linesPerPage;
+    l.pageHeader = {
+        Line{Field::text(QStringLiteral("Ledger"), 0), Field::pageNumber(30, 20).right()},
+        Line{Field::text(QStringLiteral("B/F"), 0), Field::sum(QStringLiteral("AMOUNT"), SumScope::Running, 30, 20, 2).right()},
+    };
+    Group client;
+    client.keys = {QStringLiteral("CLIENT")};
+    client.header = {Line{Field::text(QStringLiteral("Client"), 0), Field::value(QStringLiteral("CLIENT"), 7, 10)}};
+    client.footer = {Line{Field::text(QStringLiteral("Total"), 0), Field::sum(QStringLiteral("AMOUNT"), SumScope::Group, 30, 20, 2).indian()}};
+    l.groups = {client};
+    l.detail = {Line{Field::date(QStringLiteral("WDATE"), 0), Field::value(QStringLiteral("NARR"), 11, 10),
+                     Field::number(QStringLiteral("AMOUNT"), 30, 20, 2).indian()}};
+    l.pageFooter = {
+        Line{Field::text(QStringLiteral("Page"), 0), Field::sum(QStringLiteral("AMOUNT"), SumScope::Page, 30, 20, 2)},
+        Line{Field::text(QStringLiteral("C/F"), 0), Field::sum(QStringLiteral("AMOUNT"), SumScope::Running, 30, 20, 2)},
+    };
+    l.reportFooter = {Line{Field::text(QStringLiteral("Grand Total"), 0), Field::count(SumScope::Report, 12, 4),
+                           Field::sum(QStringLiteral("AMOUNT"), SumScope::Report, 30, 20, 2).plain()}};
+    return l;
+}
+
+QString pad(const QString& left, const QString& right, int at = 30, int width = 20) {
+    return left.leftJustified(at, QLatin1Char(' ')) + right.rightJustified(width, QLatin1Char(' '));
+}
+
+TEST(ReportPaginator, PagesCarryTheirSumsGroupsAndNumbers) {
+    const Document doc = paginate({QStringLiteral("Ledger"), ledger(3), ledgerLayout(10)});
+    // 10 lines a page: 2 of page header, 2 of page footer, 6 for the body, which needs 11: two clients of a
+    // header, three rows and a total each, and the grand total.
+    ASSERT_EQ(doc.pageCount(), 2);
+    const std::vector<QStringList> expected = {
+        {
+            pad("Ledger", "Page 1 of 2"),
+            pad("B/F", "0.00"),
+            "Client A001",
+            pad("01-04-2024 Bill 1", "1,000.50"),
+            pad("02-04-2024 Bill 2", "1,001.25"),
+            pad("03-04-2024 Bill 3", "1,002.50"),
+            pad("Total", "3,004.25"),
+            "",  // client B's header would stand alone here: it moves on with its first row
+            pad("Page", "3004.25"),
+            pad("C/F", "3004.25"),
+        },
+        {
+            pad("Ledger", "Page 2 of 2"),
+            pad("B/F", "3004.25"),  // what page 1 carried forward
+            "Client B002",
+            pad("04-04-2024 Bill 4", "1,003.25"),
+            pad("05-04-2024 Bill 5", "1,004.50"),
+            pad("06-04-2024 Bill 6", "1,005.25"),
+            pad("Total", "3,013.00"),
+            pad("Grand Total    6", "6,017.25"),
+            pad("Page", "3013.00"),
+            pad("C/F", "6017.25"),
+        },
+    };
+    for (int p = 0; p < 2; ++p) {
+        const QStringList lines = pageLines(doc, p);
+        ASSERT_EQ(lines.size(), 10) << "page " << p + 1;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(str(lines[i]), str(expected[p][i])) << "page " << p + 1 << " line " << i + 1;
+    }
+}
+
+TEST(ReportPaginator, KeepsTheFooterAtTheFootAndStartsGroupsOnNewPages) {
+    Layout l = ledgerLayout(12);
+    l.groups[0].newPage = true;
+    const Document doc = paginate({QString(), ledger(2, {"A", "B", "C"}), l});
+    ASSERT_EQ(doc.pageCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const QStringList lines = pageLines(doc, p);
+        ASSERT_EQ(lines.size(), 12);
+        EXPECT_EQ(str(lines[2]), str(QStringLiteral("Client ") + QChar('A' + p))) << "page " << p + 1;
+        EXPECT_TRUE(lines[10].startsWith("Page")) << "page " << p + 1;
+        EXPECT_TRUE(lines[11].startsWith("C/F")) << "page " << p + 1;
+    }
+    EXPECT_TRUE(pageLines(doc, 2)[6].startsWith("Grand Total    6"));
+}
+
+TEST(ReportPaginator, EmptyReportPrintsItsHeadersAndZeroTotals) {
+    const Document doc = paginate({QString(), ledger(0), ledgerLayout(8)});
+    ASSERT_EQ(doc.pageCount(), 1);
+    const QStringList lines = pageLines(doc, 0);
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(str(lines[0]), str(pad("Ledger", "Page 1 of 1")));
+    EXPECT_EQ(str(lines[2]), str(pad("Grand Total    0", "0.00")));
+    EXPECT_EQ(str(lines[7]), str(pad("C/F", "0.00")));
+}
+
+TEST(ReportPaginator, WrapsCutsAndMarksWhatDoesNotFit) {
+    ReportTable t({{"NAME"}, {"NOTE"}, {"AMOUNT", ColumnType::Number}});
+    t.addRow({"A very long client name", "one two three four\nfive", "123456789.5"});
+    t.addRow({QVariant(), QVariant(), QVariant()});  // NULLs print blank
+    t.addRow({"Zero", "x", "0.004"});
+    Layout l;
+    l.width = 40;
+    l.linesPerPage = 20;
+    l.detail = {Line{Field::value("NAME", 0, 10), Field::value("NOTE", 11, 9).wrapped(),
+                     Field::number("AMOUNT", 21, 10, 2), Field::number("AMOUNT", 32, 8, 2).blankZero()}};
+    const Document doc = paginate({QString(), t, l});
+    const QStringList lines = pageLines(doc, 0);
+    const QString indent(11, ' ');
+    // A cut number would print a wrong amount: one that does not fit prints as stars.
+    EXPECT_EQ(str(lines[0]), str(QString("A very lon ") + "one two   " + "********** ********"));
+    EXPECT_EQ(str(lines[1]), str(indent + "three"));
+    EXPECT_EQ(str(lines[2]), str(indent + "four"));
+    EXPECT_EQ(str(lines[3]), str(indent + "five"));
+    EXPECT_EQ(str(lines[4]), "");
+    // 0.004 shows as 0.00, and not at all where the field is blank when zero.
+    EXPECT_EQ(str(lines[5]), str(QString("Zero").leftJustified(11) + QString("x").leftJustified(10) + "      0.00"));
+    EXPECT_TRUE(doc.pages[0].lines[1].continuation);
+}
+
+TEST(ReportPaginator, WrapTextBreaksAtWordsAndLines) {
+    struct Case {
+        const char* text;
+        int width;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"", 5, {""}},
+        {"abc def ghi", 7, {"abc def", "ghi"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // a word longer than the line is cut
+        {"a\r\nb", 5, {"a", "b"}},
+        {"a\n\nb", 5, {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapText(QString::fromLatin1(c.text), c.width), c.lines) << c.text;
+    }
+}
+
+TEST(ReportPaginator, RefusesLayoutsThatCannotPrint) {
+    struct Case {
+        const char* why;
+        std::function<void(Layout&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"unknown column", [](Layout& l) { l.detail.lines[0].fields.push_back(Field::value("NOSUCH", 0, 5)); }},
+        {"outside the line", [](Layout& l) { l.detail.lines[0].fields.push_back(Field::value("NARR", 45, 10)); }},
+        {"page total in detail", [](Layout& l) { l.detail.lines[0].fields.push_back(Field::sum("AMOUNT", SumScope::Page, 0, 5, 2)); }},
+        {"page number in report footer", [](Layout& l) { l.reportFooter.lines[0].fields.push_back(Field::pageNumber(0, 5)); }},
+        {"sum of a text column", [](Layout& l) { l.reportFooter.lines[0].fields.push_back(Field::sum("NARR", SumScope::Report, 0, 5, 2)); }},
+        {"group total outside groups", [](Layout& l) { l.reportFooter.lines[0].fields.push_back(Field::sum("AMOUNT", SumScope::Group, 0, 5, 2)); }},
+        {"wrap in page footer", [](Layout& l) { l.pageFooter.lines[0].fields[0].wrap = true; }},
+        {"unknown group key", [](Layout& l) { l.groups[0].keys = {"NOSUCH"}; }},
+        {"no room for the body", [](Layout& l) { l.linesPerPage = 4; }},
+    };
+    for (const Case& c : cases) {
+        Layout l = ledgerLayout(10);
+        c.change(l);
+        EXPECT_THROW(paginate({QString(), ledger(1), l}), std::invalid_argument) << c.why;
+    }
+    ReportTable bad = ledger(1);
+    bad.addRow({"C", QDate(2024, 4, 9), "x", "12 lakh"});
+    EXPECT_THROW(paginate({QString(), bad, ledgerLayout(10)}), std::invalid_argument);
+    EXPECT_THROW(bad.addRow({"too few"}), std::invalid_argument);
+}
+
+TEST(ReportText, PagesEndInCrLfWithAFormFeedBetweenThemInWindows1252) {
+    // e acute is 0xE9 in the code page, the euro sign 0x80; a letter it lacks prints as "?".
+    ReportTable t({{"NAME"}});
+    t.addRow({QString::fromUtf8("Caf\xc3\xa9")});
+    t.addRow({QString::fromUtf8("\xe2\x82\xac 10")});
+    t.addRow({QString::fromUtf8("\xe0\xa4\x95 ka")});
+    Layout l;
+    l.width = 10;
+    l.linesPerPage = 2;
+    l.detail = {Line{Field::value("NAME", 0, 10)}};
+    const QByteArray bytes = renderText(paginate({QString(), t, l}));
+    EXPECT_EQ(bytes, QByteArray("Caf\xe9\r\n\x80 10\r\n\f? ka\r\n\r\n"));
+}
+
+QString runUnzip(const QStringList& args) {
+    QProcess unzip;
+    unzip.start("unzip", args);
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
+        ADD_FAILURE() << "unzip " << str(args.join(' ')) << ": " << str(QString::fromLocal8Bit(unzip.readAllStandardError()));
+        return {};
+    }
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+TEST(ReportExport, PdfHasOnePagePerPage) {
+    QTemporaryDir dir;
+    const Document doc = paginate({QStringLiteral("Ledger Of Clients"), ledger(3), ledgerLayout(10)});
+    const QString path = dir.filePath("ledger.pdf");
+    exportDocument(doc, path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    const auto m = QRegularExpression("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)", QRegularExpression::DotMatchesEverythingOption)
+                       .match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(1).toInt(), 2);
+    EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")), 2);
+}
+
+TEST(ReportExport, TheLogoPrintsOnPaperButNotInTheText) {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+
+    Layout plain = ledgerLayout(10);
+    Layout withLogo = plain;
+    withLogo.pageHeader.lines[1].fields.push_back(Field::image(png, 4, 10, 2));
+    const Document a = paginate({QString(), ledger(3), plain});
+    const Document b = paginate({QString(), ledger(3), withLogo});
+    EXPECT_EQ(renderText(a), renderText(b));
+    EXPECT_FALSE(renderPdf(a).contains("/Subtype /Image"));
+    EXPECT_TRUE(renderPdf(b).contains("/Subtype /Image"));
+
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    paintPage(painter, b, 0, QRectF(0, 0, 600, 800));
+    painter.end();
+    // The second header line, columns 4 to 13: the picture's red is there.
+    const QSizeF block = textBlockSize(b);
+    const double scale = std::min(600 / block.width(), 800 / block.height());
+    const QPoint inside(qRound((4 + 1) * 72.0 / b.cpi * scale), qRound((1 + 0.5) * 12 * scale));
+    EXPECT_EQ(page.pixelColor(inside), QColor(Qt::red));
+}
+
+TEST(ReportExport, WorkbookHoldsTheValuesAsNumbersAndDates) {
+    QTemporaryDir dir;
+    Layout l = ledgerLayout(10);
+    const Document doc = paginate({QStringLiteral("Ledger"), ledger(3), l});
+    const QString path = dir.filePath("ledger.xlsx");
+    exportDocument(doc, path);
+    EXPECT_EQ(exportFormatOf(path), ExportFormat::Xlsx);
+    const QStringList entries = runUnzip({"-Z1", path}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(entries.contains("xl/worksheets/sheet1.xml")) << str(entries.join(' '));
+    const QString sheet = runUnzip({"-p", path, "xl/worksheets/sheet1.xml"});
+    const QString strings = runUnzip({"-p", path, "xl/sharedStrings.xml"});
+    for (const char* number : {"1000.5", "1001.25", "3004.25", "3013", "6017.25"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(number))) << number;
+    EXPECT_TRUE(sheet.contains("<v>45383</v>"));  // 01-04-2024 as the sheet's day number
+    for (const char* text : {"Ledger", "B002", "Bill 6", "Grand Total"})
+        EXPECT_TRUE(strings.contains(text)) << text;
+    EXPECT_FALSE(strings.contains("Page 1")) << "page numbers stay out of the sheet";
+    EXPECT_FALSE(strings.contains("C/F")) << "so do the page footers";
+}
+
+TEST(ReportExport, AFailedWriteReportsWhyAndLeavesNoFile) {
+    QTemporaryDir dir;
+    const Document doc = paginate({QString(), ledger(1), ledgerLayout(10)});
+    const QString path = dir.filePath("missing-folder/report.txt");
+    EXPECT_THROW(exportDocument(doc, path), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ReportTableQuery, TypesColumnsFromTheQueryAndKeepsExactNumbers) {
+    test::TestCompany company;
+    const ReportTable t = ReportTable::fromQuery(
+        company.db(),
+        "SELECT $1::text AS code, CAST('1234.10' AS numeric(15,2)) AS amount, DATE '2024-04-01' AS wdate, "
+        "CAST(NULL AS numeric) AS empty_amount WHERE $2::int = 1",
+        {"A001", 1});
+    ASSERT_EQ(t.columns().size(), 4u);
+    EXPECT_EQ(t.columns()[0].type, ColumnType::Text);
+    EXPECT_EQ(t.columns()[1].type, ColumnType::Number);
+    EXPECT_EQ(t.columns()[2].type, ColumnType::Date);
+    EXPECT_EQ(t.columnIndex("AMOUNT"), 1);  // the server folds names; the report finds them in any case
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(str(t.row(0)[1].toString()), "1234.10");
+    const ReportTable none = ReportTable::fromQuery(company.db(), "SELECT 1::numeric AS n WHERE false");
+    EXPECT_EQ(none.rowCount(), 0);
+    ASSERT_EQ(none.columns().size(), 1u);
+    EXPECT_EQ(none.columns()[0].type, ColumnType::Number);
+}
+
+}  // namespace
+}  // namespace tarvex::report
