@@ -6,6 +6,7 @@
 #include "common/report_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
+#include "masters/user_id_windows.h"
 #include "schema/utility_windows.h"
 
 namespace tarvex {
@@ -19,6 +20,7 @@ void registerAllWindows() {
     registerUtilityWindows(r);
     registerParameterWindows(r);
     registerReportWindows(r);
+    registerUserIdWindows(r);
 }
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 #include "app/window_registry.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "common/lookups.h"
 
 #include <QCheckBox>
@@ -38,11 +39,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
     return b;
 }
 
-void masked(QLineEdit* e) {
-    e->setEchoMode(QLineEdit::Password);
-    e->setStyleSheet("lineedit-password-character: 42");
-}
-
 }  // namespace
 
 FrmCreateUser::FrmCreateUser(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
@@ -50,25 +46,17 @@ FrmCreateUser::FrmCreateUser(Session& s, QWidget* parent) : QDialog(parent), s_(
     setWindowTitle("Create New User");
 
     auto* layout = new QVBoxLayout(this);
-    auto* menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    QMenu* options = menuBar->addMenu("&Options");
-    QAction* saveAction = options->addAction("Save");
-    saveAction->setShortcut(Qt::Key_F9);
-    QAction* deleteAction = options->addAction("Delete");
-    deleteAction->setShortcut(Qt::CTRL | Qt::Key_D);
-    QAction* exitAction = options->addAction("Exit");
-    for (QAction* a : {saveAction, deleteAction, exitAction}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
+    const OptionsMenu menu = addOptionsMenu(this, layout, {{"Save", Qt::Key_F9}, {"Delete", Qt::CTRL | Qt::Key_D}, {"Exit", {}}});
+    QAction* saveAction = menu.actions[0];
+    QAction* deleteAction = menu.actions[1];
+    QAction* exitAction = menu.actions[2];
 
     auto* user = new QFormLayout;
     TxtLogonName = lineEdit(this, "TxtLogonName");
     TxtUserName = lineEdit(this, "TxtUserName");
     TxtUserName->setMaxLength(50);
     TxtPassword = lineEdit(this, "TxtPassword");
-    masked(TxtPassword);
+    TxtPassword->setEchoMode(QLineEdit::Password);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     Combo1->addItems({"Y", "N"});

@@ -4,6 +4,7 @@
 #include "app/users.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,25 +14,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QLineEdit* maskedBox(QWidget* parent, const QString& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setEchoMode(QLineEdit::Password);
-    e->setStyleSheet("lineedit-password-character: 42");
-    return e;
-}
-
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 FrmPasswordChange::FrmPasswordChange(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("FrmPasswordChange");
@@ -39,17 +21,17 @@ FrmPasswordChange::FrmPasswordChange(Session& s, QWidget* parent) : QDialog(pare
 
     auto* layout = new QVBoxLayout(this);
     auto* boxes = new QFormLayout;
-    OldPass = maskedBox(this, "OldPass");
-    NewPass = maskedBox(this, "NewPass");
-    ConfPass = maskedBox(this, "ConfPass");
+    OldPass = passwordBox(this, "OldPass", 0);
+    NewPass = passwordBox(this, "NewPass", 0);
+    ConfPass = passwordBox(this, "ConfPass", 0);
     boxes->addRow("Current Password", OldPass);
     boxes->addRow("New Password", NewPass);
     boxes->addRow("Confirm Password", ConfPass);
     layout->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
-    Command1 = pictureButton(this, "Command1", "OK", "Change Password");
-    Command3 = pictureButton(this, "Command3", "Close", "Exit");
+    Command1 = captionButton(this, "Command1", "OK", "Change Password");
+    Command3 = captionButton(this, "Command3", "Close", "Exit");
     buttons->addStretch();
     buttons->addWidget(Command1);
     buttons->addWidget(Command3);

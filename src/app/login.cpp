@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "platform/settings.h"
 
 #include <QGridLayout>
@@ -16,21 +17,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QLineEdit* upperCaseMaskedBox(QWidget* parent, const QString& name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setEchoMode(QLineEdit::Password);
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-        const int cursor = box->cursorPosition();
-        box->setText(text.toUpper());
-        box->setCursorPosition(cursor);
-    });
-    return box;
-}
-
-}  // namespace
 
 login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("login");
@@ -50,9 +36,10 @@ login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     label1->setObjectName("Label1");
     auto* label2 = new QLabel("Password", this);
     label2->setObjectName("Label2");
-    Text1 = upperCaseMaskedBox(this, "Text1");
-    Text1->setMaxLength(kMaxUserIdLength);
-    Text2 = upperCaseMaskedBox(this, "Text2");
+    Text1 = passwordBox(this, "Text1", kMaxUserIdLength);
+    Text2 = passwordBox(this, "Text2", 0);
+    TypeUpperCase(Text1);
+    TypeUpperCase(Text2);
 
     Command2 = new QPushButton("&Login", this);
     Command2->setObjectName("Command2");

@@ -38,6 +38,8 @@ constexpr Spec kMenu[] = {
     {1, "Parameters", "m_para", "PARAM1", OpenMode::Modal, true},
     {1, "Symbol Master", "m_smtpserver", "SYMBOLMST", OpenMode::Modeless, true},
     {1, "Holiday Master", "m_holiday", "Holiday", OpenMode::Modal, true},
+    // Windows no item of the original menu opened, placed beside their subsystem's items.
+    {1, "Skip DP ID && Client ID", "m_skipdpid", "Skip_DPID", OpenMode::Modal, true},
     {0, "&Process", "menu_import", "", OpenMode::Nothing, true},
     {1, "Trade Import", "import_sm1", "tradeimp", OpenMode::Modal, true},
     {1, "Trade Entry/Edit", "tredit", "tradedit", OpenMode::Modal, true},

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <QIcon>
-#include <QString>
-#include <QStyle>
+#include "common/window_parts.h"
 
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 class QWidget;
 
 namespace tarvex {
@@ -18,27 +13,17 @@ class WindowRegistry;
 // "subclienthelp".
 void registerBranchWindows(WindowRegistry& registry);
 
+// The shared window parts, under the names these windows have used.
 namespace masters {
-
-// Letters the user types arrive in upper (or lower) case; text the program puts into the box stays as it is.
-void TypeUpperCase(QLineEdit* box);
-void TypeLowerCase(QLineEdit* box);
-
-// The screens these windows were laid out for had 15 twips to a pixel.
-int twips(int value);
-
-QLineEdit* textBox(QWidget* parent, const QString& name, int maxLength = 0);
-QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength);
-QPushButton* captionButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = {});
-// A button that shows a picture and no caption.
-QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::StandardPixmap picture,
-                           const QString& tip = {});
-
-// A read-only list of whole rows, with the given headings; the vertical header stays hidden.
-QTableWidget* pickGrid(QWidget* parent, const QString& name, const QStringList& headings);
-// Writes one text cell, read-only.
-void setCell(QTableWidget* grid, int row, int column, const QString& text);
-QString cellText(const QTableWidget* grid, int row, int column);
-
+using tarvex::captionButton;
+using tarvex::cellText;
+using tarvex::passwordBox;
+using tarvex::pickGrid;
+using tarvex::pictureButton;
+using tarvex::setCell;
+using tarvex::textBox;
+using tarvex::twips;
+using tarvex::TypeLowerCase;
+using tarvex::TypeUpperCase;
 }  // namespace masters
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "masters/branch_windows.h"
 #include "masters/brhelp.h"
 #include "masters/sub_branches_windows.h"
@@ -40,18 +41,10 @@ brmaint::brmaint(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Branch Maintenance");
 
     auto* layout = new QVBoxLayout(this);
-    auto* menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    QMenu* options = menuBar->addMenu("&Options");
-    QAction* saveAction = options->addAction("Save");
-    saveAction->setShortcut(Qt::Key_F9);
-    QAction* refreshAction = options->addAction("Refresh");
-    refreshAction->setShortcut(Qt::Key_F2);
-    QAction* exitAction = options->addAction("Exit");
-    for (QAction* a : {saveAction, refreshAction, exitAction}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
+    const OptionsMenu menu = addOptionsMenu(this, layout, {{"Save", Qt::Key_F9}, {"Refresh", Qt::Key_F2}, {"Exit", {}}});
+    QAction* saveAction = menu.actions[0];
+    QAction* refreshAction = menu.actions[1];
+    QAction* exitAction = menu.actions[2];
 
     using masters::textBox;
     Text1 = textBox(this, "Text1", 6);

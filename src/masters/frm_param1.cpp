@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "common/lookups.h"
 #include "common/report_msg.h"
 
@@ -118,16 +119,10 @@ PARAM1::PARAM1(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Parameters");
 
     auto* layout = new QVBoxLayout(this);
-    auto* menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    QMenu* options = menuBar->addMenu("&Options");
-    QAction* saveAction = options->addAction("Save");
-    saveAction->setShortcut(Qt::Key_F9);
-    QAction* exitAction = options->addAction("Exit");
-    for (QAction* a : {saveAction, exitAction}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
+    const OptionsMenu menu = addOptionsMenu(this, layout, {{"Save", Qt::Key_F9}, {"Exit", {}}});
+    QMenuBar* menuBar = menu.bar;
+    QAction* saveAction = menu.actions[0];
+    QAction* exitAction = menu.actions[1];
     QAction* reportMessageAction = menuBar->addAction("Report Message");
 
     auto* top = new QHBoxLayout;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+
+#include <vector>
+
+class QAction;
+class QBoxLayout;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace tarvex {
+
+// Letters the user types arrive in upper (or lower) case; text the program puts into the box stays as it is.
+void TypeUpperCase(QLineEdit* box);
+void TypeLowerCase(QLineEdit* box);
+
+// The screens these windows were laid out for had 15 twips to a pixel.
+int twips(int value);
+
+QLineEdit* textBox(QWidget* parent, const QString& name, int maxLength = 0);
+QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength);
+QPushButton* captionButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = {});
+// A button that shows a picture and no caption.
+QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::StandardPixmap picture,
+                           const QString& tip = {});
+
+// A read-only list of whole rows, with the given headings; the vertical header stays hidden.
+QTableWidget* pickGrid(QWidget* parent, const QString& name, const QStringList& headings);
+// Writes one text cell, read-only.
+void setCell(QTableWidget* grid, int row, int column, const QString& text);
+QString cellText(const QTableWidget* grid, int row, int column);
+
+
+struct MenuCommand {
+    QString text;
+    QKeySequence shortcut;
+};
+
+struct OptionsMenu {
+    QMenuBar* bar;
+    std::vector<QAction*> actions;  // in the order of the commands
+};
+
+// The window's menu bar with its "&Options" menu; each command's shortcut works anywhere in the window.
+OptionsMenu addOptionsMenu(QWidget* window, QBoxLayout* layout, const std::vector<MenuCommand>& commands);
+
+}  // namespace tarvex

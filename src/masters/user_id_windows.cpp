@@ -1,0 +1,37 @@
+#include "masters/user_id_windows.h"
+
+#include "app/session.h"
+#include "app/window_registry.h"
+#include "masters/cruser_client.h"
+#include "masters/cruser_print.h"
+#include "masters/frm_cruser.h"
+#include "masters/skip_dpid.h"
+#include "masters/useridhelp.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace tarvex {
+
+void registerUserIdWindows(WindowRegistry& registry) {
+    registry.add("cruser", [](Session& s, QWidget* parent) { return new cruser(s, parent); });
+    registry.add("useridhelp", [](Session& s, QWidget* parent) { return new useridhelp(s, parent); });
+    registry.add("CRUSER_PRINT", [](Session& s, QWidget* parent) { return new CRUSER_PRINT(s, parent); });
+    registry.add("cruser_client", [](Session& s, QWidget* parent) { return new cruser_client(s, parent); });
+    registry.add("Skip_DPID", [](Session& s, QWidget* parent) { return new Skip_DPID(s, parent); });
+}
+
+namespace masters {
+
+std::optional<ClientChoice> ShowClientHelp(Session& s, QWidget* parent) {
+    // The client master's picker lives in its own module; it is found by name so these windows do not depend on it.
+    std::unique_ptr<QWidget> window(windowRegistry().create("clienthelp", s, parent));
+    auto* picker = qobject_cast<QDialog*>(window.get());
+    if (!picker) return std::nullopt;
+    s.ui().runModal(*picker);
+    return ClientChoice{picker->property("v_client").toString(), picker->property("v_clname").toString()};
+}
+
+}  // namespace masters
+}  // namespace tarvex

@@ -1,0 +1,533 @@
+#include "app/window_registry.h"
+#include "masters/frm_cruser.h"
+#include "masters/user_id_windows.h"
+#include "masters/user_ids.h"
+#include "masters/useridhelp.h"
+#include "support/test_company.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarvex {
+namespace {
+
+// One COBRANCHFILE row as "BRANCHCODE|CLIENTID|STATION|PROCLIENT|EXCHANGE|RECORDTYPE|IDNAME|CTCLID", NULL as "~".
+QStringList storedRows(test::TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT * FROM " + c.table("COBRANCHFILE"))) {
+        QStringList cells;
+        for (const char* column : {"branchcode", "clientid", "station", "proclient", "exchange", "recordtype", "idname",
+                                   "ctclid"})
+            cells << (r.isNull(column) ? QString("~") : r.text(column));
+        out << cells.join('|');
+    }
+    out.sort();
+    return out;
+}
+
+void addAccount(test::TestCompany& c, const QString& code, const QString& name) {
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, $2::text)",
+                {code, name});
+}
+
+// A row as some earlier program may have written it; "~" stands for NULL.
+void addRow(test::TestCompany& c, const QString& row) {
+    QVariantList values;
+    for (const QString& cell : row.split('|')) values << (cell == "~" ? QVariant() : QVariant(cell));
+    while (values.size() < 8) values << QVariant();
+    c.db().exec("INSERT INTO " + c.table("COBRANCHFILE") +
+                    " (BRANCHCODE, CLIENTID, STATION, PROCLIENT, EXCHANGE, RECORDTYPE, IDNAME, CTCLID)"
+                    " VALUES ($1::text, $2::text, $3::text, $4::text, $5::text, $6::text, $7::text, $8::text)",
+                values);
+}
+
+UserIdForm form(const QString& exchange, const QString& code, const QString& ctcl = {}, const QString& client = {},
+                const QString& pro = {}, const QString& idName = {}) {
+    UserIdForm f;
+    f.exchange = exchange;
+    f.code = code;
+    f.ctclId = ctcl;
+    f.clientId = client;
+    f.proClient = pro;
+    f.idName = idName;
+    return f;
+}
+
+QStringList listCodes(const std::vector<UserIdListRow>& rows) {
+    QStringList out;
+    for (const UserIdListRow& r : rows)
+        out << QStringList{r.code, r.ctclId, r.clientId, r.proClient, r.recordType}.join('|');
+    return out;
+}
+
+QStringList gridRows(const QTableWidget* grid) {
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        out << cells.join('|');
+    }
+    return out;
+}
+
+void type(QWidget* box, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+
+void leave(QWidget* box) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &out);
+}
+
+class UserIds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        addAccount(company, "C1", "FIRST CLIENT");
+        addAccount(company, "C2", "SECOND CLIENT");
+        addAccount(company, "PRO1", "OWN ACCOUNT");
+        s().exchange = "MCX";
+    }
+    Session& s() { return company.session(); }
+    test::ScriptedUi& ui() { return company.ui(); }
+    void clearTable() { company.db().exec("DELETE FROM " + company.table("COBRANCHFILE")); }
+    test::TestCompany company;
+};
+
+TEST_F(UserIds, EachRecordTypeStoresItsOwnColumns) {
+    const struct {
+        const char* what;
+        UserIdType type;
+        UserIdForm form;
+        QString row;
+    } cases[] = {
+        {"terminal user id, codes trimmed, name and CTCL id as typed", UserIdType::BranchId,
+         form("MCX", "  T101 ", " 4000123 ", " C1 ", "PRO1 ", " Desk 1"), "T101|C1|N|PRO1|MCX|~| Desk 1| 4000123 "},
+        {"terminal user id with every optional box empty", UserIdType::BranchId, form("MCX", "T102"),
+         "T102|~|N|~|MCX|~|~|~"},
+        {"valid branch keeps nothing but its code", UserIdType::ValidBranch,
+         form("MCX", "BR7", "X1", "C1", "PRO1", "N"), "BR7|~|N|~|MCX|A|~|~"},
+        {"client code prefix with both accounts", UserIdType::Prefix, form("NCDEX", "AB", "X1", "C1", "PRO1", "N"),
+         "AB|C1|N|PRO1|NCDEX|P|~|~"},
+        {"valid client code", UserIdType::ValidPrefix, form("MCX", "CL9", {}, "C1"), "CL9|~|N|~|MCX|V|~|~"},
+        {"margin prefix takes whatever the pro box holds", UserIdType::MarginPrefix,
+         form("MCX", "MG", {}, "C2", "PRO1"), "MG|C2|N|PRO1|MCX|M|~|~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearTable();
+        ui().clear();
+        EXPECT_EQ(SaveUserId(s(), c.type, c.form), SaveUserIdResult::Inserted);
+        EXPECT_EQ(storedRows(company), QStringList{c.row});
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, "Successfully Updated");
+        EXPECT_EQ(ui().messages[0].caption, "Message");
+        EXPECT_EQ(ui().messages[0].icon, MsgIcon::Information);
+    }
+}
+
+TEST_F(UserIds, TerminalUserIdIsOneRowPerCtclIdAndARowWithout) {
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("MCX", "T1", {}, "C1", {}, "FLOOR")),
+              SaveUserIdResult::Inserted);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("MCX", "T1", "CT9", {}, "PRO1")), SaveUserIdResult::Inserted);
+    EXPECT_EQ(storedRows(company), (QStringList{"T1|C1|N|~|MCX|~|FLOOR|~", "T1|~|N|PRO1|MCX|~|~|CT9"}));
+
+    // With "CTCL Id" empty only the row without one changes; blanks around the code find it all the same.
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("MCX", "  T1  ", {}, "C2", "PRO1", {})),
+              SaveUserIdResult::Updated);
+    EXPECT_EQ(storedRows(company), (QStringList{"T1|C2|N|PRO1|MCX|~|~|~", "T1|~|N|PRO1|MCX|~|~|CT9"}));
+
+    // The same user id in another exchange is a row of its own.
+    EXPECT_EQ(SaveUserId(s(), UserIdType::BranchId, form("NCDEX", "T1", {}, "C1")), SaveUserIdResult::Inserted);
+    EXPECT_EQ(storedRows(company).size(), 3);
+}
+
+TEST_F(UserIds, SavingAgainChangesOnlyWhatTheTypeWrites) {
+    addRow(company, "AB|C1|N|PRO1|MCX|P");
+    addRow(company, "MG|C1|N|PRO1|MCX|M");
+    addRow(company, "BR|~|N|~|MCX|A");
+    addRow(company, "CL|~|N|~|MCX|V");
+    EXPECT_EQ(SaveUserId(s(), UserIdType::Prefix, form("MCX", "AB", {}, "C2", {})), SaveUserIdResult::Updated);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::MarginPrefix, form("MCX", "MG", {}, "C2", {})), SaveUserIdResult::Updated);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::ValidBranch, form("MCX", "BR")), SaveUserIdResult::AlreadyListed);
+    EXPECT_EQ(SaveUserId(s(), UserIdType::ValidPrefix, form("MCX", " CL ")), SaveUserIdResult::AlreadyListed);
+    EXPECT_EQ(storedRows(company), (QStringList{"AB|C2|N|~|MCX|P|~|~", "BR|~|N|~|MCX|A|~|~", "CL|~|N|~|MCX|V|~|~",
+                                                "MG|C2|N|PRO1|MCX|M|~|~"}));
+    // A valid code already listed writes nothing, and no box claims it did.
+    EXPECT_EQ(ui().texts(),
+              (QStringList{"Successfully Updated", "Successfully Updated", "Already Exists", "Already Exists"}));
+}
+
+TEST_F(UserIds, SaveWithoutExchangeOrCodeDoesNothing) {
+    for (const UserIdForm& f : {form({}, "T1", {}, "C1"), form("MCX", {}, {}, "C1"), form("MCX", "   ", "X", "C1")}) {
+        for (UserIdType t : {UserIdType::BranchId, UserIdType::ValidBranch, UserIdType::Prefix, UserIdType::ValidPrefix,
+                             UserIdType::MarginPrefix}) {
+            EXPECT_EQ(SaveUserId(s(), t, f), SaveUserIdResult::Ignored);
+            EXPECT_EQ(DeleteUserId(s(), t, f), 0);
+        }
+    }
+    EXPECT_TRUE(storedRows(company).empty());
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(UserIds, ValueLongerThanItsColumnIsRefusedAndNothingIsWritten) {
+    for (const UserIdForm& f : {form("MCX", "T1234567890"), form("MCX", "T1", QString(26, 'X')),
+                                form("MCX", "T1", {}, {}, {}, "NAME-ELEVEN")}) {
+        EXPECT_THROW(SaveUserId(s(), UserIdType::BranchId, f), DbError);
+    }
+    EXPECT_TRUE(storedRows(company).empty());
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(UserIds, LookUpFillsTheBoxesItsRecordTypeShows) {
+    addRow(company, " T1 | C1 |N|PRO1 |MCX|~| Desk |~");
+    addRow(company, "T1|C2|N|~|MCX|~|~|CT9");
+    addRow(company, "T2|ZZ|N|~|MCX");
+    addRow(company, "AB|C1|N|PRO1|MCX|P");
+    addRow(company, "MG|C2|N|PRO1|MCX|M");
+    addRow(company, "BR|C1|N|PRO1|MCX|A");
+    const UserIdForm typed = [] {
+        UserIdForm f = form("MCX", "", "", "OLD", "OLDPRO", "OLDNAME");
+        f.clientName = "OLD NAME";
+        return f;
+    }();
+    const auto with = [&](const QString& code, const QString& ctcl) {
+        UserIdForm f = typed;
+        f.code = code;
+        f.ctclId = ctcl;
+        return f;
+    };
+    const struct {
+        const char* what;
+        UserIdType type;
+        UserIdForm in;
+        QStringList out;  // ctcl, client, name, pro, idName
+    } cases[] = {
+        {"row without CTCL id, trimmed",
+         UserIdType::BranchId,
+         with("T1", ""),
+         {"", "C1", "FIRST CLIENT", "PRO1", "Desk"}},
+        {"row of the CTCL id", UserIdType::BranchId, with("  T1", "CT9"), {"CT9", "C2", "SECOND CLIENT", "", ""}},
+        {"unknown account gives no name", UserIdType::BranchId, with("T2", ""), {"", "ZZ", "", "", ""}},
+        {"no such CTCL id clears as REF", UserIdType::BranchId, with("T1", "CT0"), {"CT0", "", "", "", ""}},
+        {"empty code matches nothing", UserIdType::BranchId, with("", ""), {"", "", "", "", ""}},
+        {"another exchange's type", UserIdType::Prefix, with("T1", ""), {"", "", "", "", ""}},
+        {"prefix fills both accounts",
+         UserIdType::Prefix,
+         with("AB", "X"),
+         {"X", "C1", "FIRST CLIENT", "PRO1", "OLDNAME"}},
+        {"margin prefix fills the account only",
+         UserIdType::MarginPrefix,
+         with("MG", ""),
+         {"", "C2", "SECOND CLIENT", "OLDPRO", "OLDNAME"}},
+        {"valid branch changes nothing",
+         UserIdType::ValidBranch,
+         with("BR", ""),
+         {"", "OLD", "OLD NAME", "OLDPRO", "OLDNAME"}},
+        {"valid prefix changes nothing",
+         UserIdType::ValidPrefix,
+         with("NONE", ""),
+         {"", "OLD", "OLD NAME", "OLDPRO", "OLDNAME"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserIdForm f = ShowUserIdData(s(), c.type, c.in);
+        EXPECT_EQ((QStringList{f.ctclId, f.clientId, f.clientName, f.proClient, f.idName}), c.out);
+        EXPECT_EQ(f.code, c.in.code);
+        EXPECT_EQ(f.exchange, "MCX");
+    }
+}
+
+TEST_F(UserIds, DeleteRemovesOnlyTheRowsTheBoxesName) {
+    const QStringList all{"T1|C1|N|PRO1|MCX|~|~|~",  "T1|C1|N|PRO1|MCX|~|~|X1", "T1|C2|N|~|MCX|~|~|X2",
+                          "T1|C1|N|PRO1|NCDEX|~|~|~", "T1|~|N|~|MCX|A|~|~",      "T1|~|N|~|MCX|V|~|~",
+                          "T1|C1|N|~|MCX|P|~|~",      "T1|C1|N|~|MCX|M|~|~"};
+    const struct {
+        const char* what;
+        UserIdType type;
+        UserIdForm form;
+        QStringList removed;
+    } cases[] = {
+        {"accounts empty: the row without CTCL id, whatever its accounts", UserIdType::BranchId, form("MCX", "T1"),
+         {all[0]}},
+        {"the CTCL id's row", UserIdType::BranchId, form("MCX", " T1 ", " X2 "), {all[2]}},
+        {"a filled account narrows", UserIdType::BranchId, form("MCX", "T1", "X1", "C2"), {}},
+        {"account and pro code both match", UserIdType::BranchId, form("MCX", "T1", "X1", " C1", "PRO1 "), {all[1]}},
+        {"pro code narrows", UserIdType::BranchId, form("MCX", "T1", {}, {}, "PRO9"), {}},
+        {"another exchange", UserIdType::BranchId, form("NCDEX", "T1"), {all[3]}},
+        {"valid branch", UserIdType::ValidBranch, form("MCX", "T1", "X1", "C9"), {all[4]}},
+        {"valid prefix", UserIdType::ValidPrefix, form("MCX", "T1"), {all[5]}},
+        {"client code prefix", UserIdType::Prefix, form("MCX", "T1"), {all[6]}},
+        {"margin prefix", UserIdType::MarginPrefix, form("MCX", "T1"), {all[7]}},
+        {"empty code", UserIdType::BranchId, form("MCX", ""), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearTable();
+        for (const QString& r : all) addRow(company, r);
+        EXPECT_EQ(DeleteUserId(s(), c.type, c.form), c.removed.size());
+        QStringList left = all;
+        for (const QString& r : c.removed) left.removeOne(r);
+        left.sort();
+        EXPECT_EQ(storedRows(company), left);
+    }
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(UserIds, ListAfterAChoiceHoldsOneTypeAndARefreshHoldsTheExchange) {
+    for (const char* r : {"T2|C1|N|~|MCX|~|~|~", "T1|C2|N|PRO1|MCX|~|~|X1", "BR|~|N|~|MCX|A", "CL|~|N|~|MCX|V",
+                          "AB|C1|N|~|MCX|P", "MG|C1|N|~|MCX|M", "T9|C1|N|~|NCDEX|~"})
+        addRow(company, r);
+    EXPECT_EQ(listCodes(UserIdTypeList(s(), UserIdType::BranchId, "MCX")),
+              (QStringList{"T1|X1|C2|PRO1|", "T2||C1||"}));
+    EXPECT_EQ(listCodes(UserIdTypeList(s(), UserIdType::ValidBranch, "MCX")), QStringList{"BR||||A"});
+    EXPECT_EQ(listCodes(UserIdTypeList(s(), UserIdType::ValidPrefix, "MCX")), QStringList{"CL||||V"});
+    EXPECT_EQ(listCodes(UserIdRefreshList(s(), UserIdType::BranchId, "MCX")),
+              (QStringList{"AB||C1||P", "BR||||A", "CL||||V", "MG||C1||M", "T1|X1|C2|PRO1|", "T2||C1||"}));
+    EXPECT_EQ(listCodes(UserIdRefreshList(s(), UserIdType::Prefix, "MCX")), QStringList{"AB||C1||P"});
+    EXPECT_EQ(listCodes(UserIdRefreshList(s(), UserIdType::MarginPrefix, "MCX")), QStringList{"MG||C1||M"});
+    EXPECT_TRUE(UserIdRefreshList(s(), UserIdType::BranchId, "").empty());
+}
+
+TEST_F(UserIds, UserIdListFiltersByTypeAndSearchedColumn) {
+    for (const char* r : {"ab1|C1|N|pro1|MCX|~|DESK", "AB2|C1|N|XPRO|MCX", "abz|~|N|~|MCX|A", "AC|C1|N|PRO2|MCX",
+                          "AB9|C1|N|PRO1|NCDEX", "A_1|C1|N|~|MCX"})
+        addRow(company, r);
+    const auto codes = [&](const QString& ex, const QString& type, const QString& column, const QString& text) {
+        QStringList out;
+        for (const UserIdHelpRow& r : UserIdHelpList(s(), ex, type, userIdSearchOf(column), text))
+            out << QStringList{r.code, r.clientId, r.recordType, r.proClient, r.idName}.join('|');
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(codes("MCX", "", "", ""),
+              (QStringList{"AB2|C1||XPRO|", "AC|C1||PRO2|", "A_1|C1|||", "ab1|C1||pro1|DESK"}));
+    EXPECT_EQ(codes("MCX", "", "UserID", "ab"), (QStringList{"AB2|C1||XPRO|", "ab1|C1||pro1|DESK"}));
+    EXPECT_EQ(codes("MCX", "", "ProCode", "PRO"), (QStringList{"AC|C1||PRO2|", "ab1|C1||pro1|DESK"}));
+    EXPECT_EQ(codes("MCX", "", "", "ab").size(), 4);         // no column chosen yet
+    EXPECT_EQ(codes("MCX", "", "Client", "ab").size(), 4);   // a column the box does not offer
+    EXPECT_EQ(codes("MCX", "A", "UserID", "AB"), QStringList{"abz||A||"});
+    EXPECT_TRUE(codes("", "", "", "").empty());
+    EXPECT_TRUE(codes("MCX", "", "UserID", "'; DELETE FROM x; --").empty());
+    EXPECT_EQ(storedRows(company).size(), 6);
+}
+
+TEST_F(UserIds, WindowOpensOnTheToolbarExchangeAndFollowsTheRecordType) {
+    for (const char* r : {"T1|C1|N|~|NCDEX|~", "BR|~|N|~|NCDEX|A", "CL|~|N|~|NCDEX|V", "T2|C1|N|~|MCX|~"})
+        addRow(company, r);
+    s().exchange = "NCDEX";
+    cruser w(s());
+    EXPECT_EQ(w.windowTitle(), "Branch Id Maintenance");
+    auto* fp = w.findChild<QTableWidget*>("fp");
+    auto* a = w.findChild<QLineEdit*>("Text2");
+    auto* pro = w.findChild<QLineEdit*>("Text4");
+    auto* name = w.findChild<QLineEdit*>("Text3");
+    ASSERT_TRUE(fp && a && pro && name);
+    EXPECT_EQ(w.findChild<QComboBox*>("Combo1")->currentText(), "NCDEX");
+    EXPECT_TRUE(w.findChild<QRadioButton*>("Option1")->isChecked());
+    EXPECT_EQ(gridRows(fp), QStringList{"T1||C1||"});
+    EXPECT_TRUE(a->isEnabled() && pro->isEnabled());
+
+    const auto fill = [&] {
+        a->setText("C1");
+        name->setText("FIRST CLIENT");
+        pro->setText("PRO1");
+    };
+    const struct {
+        const char* option;
+        bool accountOn, proOn, kept;
+        QStringList list;
+    } steps[] = {
+        {"Option2", false, false, false, {"BR||||A"}},
+        {"Option3", true, true, true, {"BR||||A"}},  // the list stays as it was
+        {"Option5", true, false, true, {"BR||||A"}},
+        {"Option4", false, false, false, {"CL||||V"}},
+        {"Option1", true, true, false, {"T1||C1||"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.option);
+        fill();
+        w.findChild<QRadioButton*>(step.option)->click();
+        EXPECT_EQ(a->isEnabled(), step.accountOn);
+        EXPECT_EQ(pro->isEnabled(), step.proOn);
+        EXPECT_EQ(a->text(), step.kept ? "C1" : "");
+        EXPECT_EQ(pro->text(), step.kept ? "PRO1" : "");
+        EXPECT_EQ(gridRows(fp), step.list);
+    }
+
+    // Leaving the exchange box refreshes the list: with "Branch Id", every row of the exchange.
+    w.findChild<QComboBox*>("Combo1")->setCurrentText("MCX");
+    leave(w.findChild<QComboBox*>("Combo1"));
+    EXPECT_EQ(gridRows(fp), QStringList{"T2||C1||"});
+}
+
+TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
+    addRow(company, "BR|~|N|~|MCX|A");
+    cruser w(s());
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    auto* ctcl = w.findChild<QLineEdit*>("Text6");
+    auto* a = w.findChild<QLineEdit*>("Text2");
+    auto* name = w.findChild<QLineEdit*>("Text3");
+    auto* pro = w.findChild<QLineEdit*>("Text4");
+    auto* idName = w.findChild<QLineEdit*>("Text5");
+    auto* fp = w.findChild<QTableWidget*>("fp");
+
+    type(code, " t7 ");
+    EXPECT_EQ(code->text(), " T7 ");
+    leave(code);
+    type(ctcl, "ab1");
+    EXPECT_EQ(ctcl->text(), "ab1");  // the CTCL id keeps its case
+
+    // Leaving "A/C Code": empty clears the name, unknown is refused, known shows its name.
+    name->setText("STALE");
+    leave(a);
+    EXPECT_EQ(name->text(), "");
+    EXPECT_TRUE(ui().messages.empty());
+    type(a, "zz");
+    leave(a);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, "Invalid Client Code");
+    EXPECT_EQ(ui().messages[0].caption, "Information");
+    EXPECT_EQ(ui().messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(a->text(), "");
+    type(a, "c1");
+    leave(a);
+    EXPECT_EQ(name->text(), "FIRST CLIENT");
+    type(pro, "nope");
+    leave(pro);
+    EXPECT_EQ(ui().texts().last(), "Invalid Client Code");
+    EXPECT_EQ(pro->text(), "");
+    EXPECT_EQ(name->text(), "FIRST CLIENT");
+    type(pro, "pro1");
+    leave(pro);
+    EXPECT_EQ(ui().messages.size(), 2u);
+    type(idName, "Desk");
+
+    w.findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(ui().texts().last(), "Successfully Updated");
+    EXPECT_EQ(storedRows(company), (QStringList{"BR|~|N|~|MCX|A|~|~", "T7|C1|N|PRO1|MCX|~|Desk|ab1"}));
+    // The accounts, the name and "ID Name" are emptied; the exchange, code and CTCL id stay; the list now holds
+    // every row of the exchange.
+    EXPECT_EQ((QStringList{code->text(), ctcl->text(), a->text(), name->text(), pro->text(), idName->text()}),
+              (QStringList{" T7 ", "ab1", "", "", "", ""}));
+    EXPECT_EQ(gridRows(fp), (QStringList{"BR||||A", "T7|ab1|C1|PRO1|"}));
+
+    // Leaving the CTCL id looks the row up again.
+    leave(ctcl);
+    EXPECT_EQ((QStringList{a->text(), name->text(), pro->text(), idName->text()}),
+              (QStringList{"C1", "FIRST CLIENT", "PRO1", "Desk"}));
+
+    // A value its column cannot hold is reported as the database's error, never as saved.
+    ui().clear();
+    code->setText("T7-TOO-LONG-ID");
+    w.findChild<QPushButton*>("Command2")->click();
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].caption, "Error");
+    EXPECT_EQ(storedRows(company).size(), 2);
+
+    code->setText("T7");
+    ctcl->setText("ab1");
+    a->clear();
+    pro->clear();
+    w.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(storedRows(company), QStringList{"BR|~|N|~|MCX|A|~|~"});
+    EXPECT_EQ(gridRows(fp), QStringList{"BR||||A"});
+    EXPECT_EQ(ui().messages.size(), 1u);  // a delete shows nothing
+}
+
+TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
+    addRow(company, "BR|~|N|~|MCX|A");
+    addRow(company, "T1|C1|N|~|MCX");
+    // The client master's picker stands in as a plain window with the two members.
+    windowRegistry().add("clienthelp", [](Session&, QWidget* parent) {
+        auto* d = new QDialog(parent);
+        d->setObjectName("clienthelp");
+        return d;
+    });
+    ui().onModal("clienthelp", [](QDialog& d) {
+        d.setProperty("v_client", "C2");
+        d.setProperty("v_clname", "SECOND CLIENT");
+        return int(QDialog::Accepted);
+    });
+    QStringList listed;
+    ui().onModal("useridhelp", [&](QDialog& d) {
+        listed = gridRows(d.findChild<QTableWidget*>("DataGrid1"));
+        return int(QDialog::Rejected);
+    });
+
+    cruser w(s());
+    auto* a = w.findChild<QLineEdit*>("Text2");
+    w.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(a->text(), "C2");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text3")->text(), "SECOND CLIENT");
+
+    w.findChild<QPushButton*>("Command6")->click();
+    EXPECT_EQ(useridhelp::v_ex, "MCX");
+    EXPECT_EQ(useridhelp::v_type, "");
+    EXPECT_EQ(listed, QStringList{"T1|C1|||"});
+    EXPECT_EQ(a->text(), "C2");  // the list hands nothing back
+    w.findChild<QRadioButton*>("Option2")->click();
+    w.findChild<QPushButton*>("Command6")->click();
+    EXPECT_EQ(useridhelp::v_type, "A");
+    EXPECT_EQ(listed, QStringList{"BR||A||"});
+
+    w.findChild<QPushButton*>("Command4")->click();
+    EXPECT_EQ(ui().modalsShown.last(), "CRUSER_PRINT");
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->text() == "UserID-Client Mapping") action->trigger();
+    EXPECT_EQ(ui().modalsShown.last(), "cruser_client");
+}
+
+TEST_F(UserIds, UserIdListSearchesAsItIsTyped) {
+    for (const char* r : {"AB1|C1|N|PRO1|MCX|~|DESK", "XY|C2|N|ABC|MCX", "AB2|C1|N|~|NCDEX"}) addRow(company, r);
+    useridhelp::v_ex = "MCX";
+    useridhelp::v_type = "";
+    useridhelp w(s());
+    EXPECT_EQ(w.windowTitle(), "Branch UserId List");
+    auto* grid = w.findChild<QTableWidget*>("DataGrid1");
+    auto* column = w.findChild<QComboBox*>("Combo1");
+    auto* text = w.findChild<QLineEdit*>("Text1");
+    EXPECT_EQ(column->currentText(), "");
+    QStringList headings;
+    for (int c = 0; c < grid->columnCount(); ++c) headings << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headings, (QStringList{"UserId", "A/c Code", "Type", "ProClient", "IDNAME"}));
+    EXPECT_EQ(grid->rowCount(), 2);
+    text->setText("ab");
+    EXPECT_EQ(grid->rowCount(), 2);  // no column chosen: not narrowed
+    column->setCurrentIndex(column->findText("UserID"));
+    text->setText("a");
+    EXPECT_EQ(gridRows(grid), QStringList{"AB1|C1||PRO1|DESK"});
+    column->setCurrentIndex(column->findText("ProCode"));
+    text->setText("ab");
+    EXPECT_EQ(gridRows(grid), QStringList{"XY|C2||ABC|"});
+    emit grid->cellClicked(0, 0);
+    EXPECT_EQ(w.result(), 0);  // choosing a row does not close the list
+}
+
+TEST_F(UserIds, EveryWindowIsRegisteredUnderItsName) {
+    WindowRegistry registry;
+    registerUserIdWindows(registry);
+    for (const char* name : {"cruser", "useridhelp", "CRUSER_PRINT", "cruser_client", "Skip_DPID"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> w(registry.create(name, s(), nullptr));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->objectName(), name);
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
