@@ -8,6 +8,7 @@
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
 #include "schema/utility_windows.h"
+#include "schema/utility_windows2.h"
 
 namespace tarvex {
 
@@ -18,6 +19,7 @@ void registerAllWindows() {
     registerUserWindows(r);
     registerBranchWindows(r);
     registerUtilityWindows(r);
+    registerUtilityWindows2(r);
     registerParameterWindows(r);
     registerReportWindows(r);
     registerUserIdWindows(r);

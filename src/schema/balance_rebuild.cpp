@@ -1,0 +1,102 @@
+#include "schema/balance_rebuild.h"
+
+#include "app/session.h"
+#include "platform/db.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace tarvex {
+
+namespace {
+
+// The work tables live in the connection's own temporary schema and go with the transaction.
+constexpr const char* kSource = "tarvex_opbal_src";
+constexpr const char* kWork = "tarvex_opbal_work";
+
+// The split of an amount by its sign, as SetOpeningBalance has the database make it.
+QString debitOf(const QString& amount) {
+    return "CASE WHEN sign(" + amount + ") = -1 THEN -" + amount + " ELSE 0 END";
+}
+QString creditOf(const QString& amount) {
+    return "CASE WHEN sign(" + amount + ") = 1 THEN " + amount + " ELSE 0 END";
+}
+
+QDate openingDate(const Session& s) {
+    QDate yearFrom = s.FinYearFrom;
+    if (!yearFrom.isValid())
+        yearFrom = s.con3.scalar("SELECT FINYRFROM FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toDate();
+    return yearFrom.isValid() ? yearFrom.addDays(-1) : QDate();
+}
+
+}  // namespace
+
+RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress, int batchAccounts) {
+    Db& db = s.con3;
+    const QString trn = s.table("PARTYTRN");
+    const QString src = kSource;
+    const QString work = kWork;
+
+    Transaction tx(db);
+    // One source row per account and exchange. An empty exchange is none, as the service binds it; of doubled
+    // rows the last stored wins, as the last call of a loop over them would; a row without a code would only
+    // add a ledger row without an account on every run.
+    db.exec("CREATE TEMP TABLE " + src + " ON COMMIT DROP AS"
+            " SELECT DISTINCT ON (PARTY_CD, NULLIF(EXCHANGE, '')) PARTY_CD, NULLIF(EXCHANGE, '') AS EXCHANGE,"
+            " COALESCE(OPBAL, 0) AS AMOUNT FROM " + s.table("PARTYMST_FIXES") +
+            " WHERE COALESCE(PARTY_CD, '') <> '' ORDER BY PARTY_CD, NULLIF(EXCHANGE, ''), ctid DESC");
+    db.exec("ANALYZE " + src);
+
+    QStringList codes;
+    for (const Row& r : db.rows("SELECT PARTY_CD FROM " + src + " GROUP BY PARTY_CD ORDER BY PARTY_CD"))
+        codes << r.text(0);
+    RebuildResult result;
+    result.accounts = static_cast<int>(codes.size());
+    // By default some forty steps of progress, and never batches so small that the statements cost more than
+    // the rows.
+    if (batchAccounts < 1) batchAccounts = std::max(500, (result.accounts + 39) / 40);
+
+    // Each account and exchange with its amounts, its opening rows (none, one, or each of a doubled pair) and
+    // its batch: accounts numbered in code order, so a batch is a run of consecutive codes. The ledger is read
+    // once here, not once per batch.
+    db.exec("CREATE TEMP TABLE " + work + " ON COMMIT DROP AS"
+            " SELECT x.PARTY_CD, x.EXCHANGE, " + debitOf("x.AMOUNT") + " AS DEBIT, " + creditOf("x.AMOUNT") +
+            " AS CREDIT, o.ROW_ID, (dense_rank() OVER (ORDER BY x.PARTY_CD) - 1) / " +
+            QString::number(batchAccounts) + " AS BATCH FROM " + src + " x LEFT JOIN (SELECT ROW_ID, PARTY_CD,"
+            " EXCHANGE FROM " + trn + " WHERE NARR = 'Op.Balance') o ON o.PARTY_CD = x.PARTY_CD"
+            " AND o.EXCHANGE IS NOT DISTINCT FROM x.EXCHANGE");
+    db.exec("CREATE INDEX ON " + work + " (BATCH)");
+    db.exec("ANALYZE " + work);
+
+    const QDate opening = openingDate(s);
+    // A row without a date would fall outside every ledger and balance.
+    if (!opening.isValid() && db.firstRow("SELECT 1 FROM " + work + " WHERE ROW_ID IS NULL LIMIT 1"))
+        throw DbError("P0002", "The financial year is not set: no opening balance written.");
+
+    const QString update =
+        "UPDATE " + trn + " t SET DEBIT = w.DEBIT, CREDIT = w.CREDIT FROM " + work + " w"
+        " WHERE w.BATCH = $1::int AND t.ROW_ID = w.ROW_ID AND t.NARR = 'Op.Balance' AND t.PARTY_CD = w.PARTY_CD"
+        " AND t.EXCHANGE IS NOT DISTINCT FROM w.EXCHANGE"
+        // A row already at its amounts is left alone: writing the same amounts again changes nothing.
+        " AND (t.DEBIT IS DISTINCT FROM w.DEBIT OR t.CREDIT IS DISTINCT FROM w.CREDIT)";
+    // Control numbers are drawn in account order, as the calls one by one would draw them.
+    const QString insert =
+        "INSERT INTO " + trn + " (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, VALUE_DATE, CONTROLNO, EXCHANGE)"
+        " SELECT $2::date, n.PARTY_CD, 'Op.Balance', n.DEBIT, n.CREDIT, 'O', $2::date, nextval('" +
+        s.table("SYSDBSEQUENCE") + "'), n.EXCHANGE FROM (SELECT PARTY_CD, EXCHANGE, DEBIT, CREDIT FROM " + work +
+        " WHERE BATCH = $1::int AND ROW_ID IS NULL ORDER BY PARTY_CD, EXCHANGE) n";
+
+    const QVariant date = opening.isValid() ? QVariant(opening) : QVariant();
+    for (int batch = 0, done = 0; done < result.accounts; ++batch) {
+        done = std::min(done + batchAccounts, result.accounts);
+        result.updated += db.execAffected(update, {batch});
+        result.inserted += db.execAffected(insert, {batch, date});
+        result.lastCode = codes[done - 1];
+        if (progress) progress(done, result.accounts, result.lastCode);
+    }
+    tx.commit();
+    return result;
+}
+
+}  // namespace tarvex

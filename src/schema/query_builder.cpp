@@ -1,0 +1,445 @@
+#include "schema/query_builder.h"
+
+#include "app/session.h"
+#include "common/error_reporter.h"
+#include "platform/identifiers.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace tarvex {
+
+namespace {
+
+constexpr const char* kCursor = "tarvex_querybld";
+
+// Type oids of the values the grid formats itself.
+constexpr Oid kDateOid = 1082;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kNumberOids[] = {20, 21, 23, 700, 701, 1700};
+
+// The libpq connection under the session's Qt connection. The cursor goes through libpq itself: its extended
+// protocol parses the text as exactly one statement, where the driver's own path would run several.
+PGconn* rawConnection(const Db& db) {
+    const QSqlDatabase handle = db.handle();
+    if (!handle.isOpen() || !handle.driver()) throw DbError("08003", "No connection to the server");
+    const QVariant v = handle.driver()->handle();
+    // The driver's metatype carries the struct's name or its typedef's, by Qt version.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        throw DbError("08003", "The connection is not a PostgreSQL connection");
+    PGconn* conn = *static_cast<PGconn* const*>(v.constData());
+    if (!conn) throw DbError("08003", "No connection to the server");
+    return conn;
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// One statement through the extended protocol, its values bound as text (an empty text as NULL).
+Result execExtended(PGconn* conn, const QString& sql, const QVariantList& params) {
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    values.reserve(params.size());
+    for (const QVariant& p : params) {
+        const QVariant b = bindable(p);
+        if (b.isNull()) {
+            values.emplace_back();
+            pointers.push_back(nullptr);
+            continue;
+        }
+        values.push_back(b.typeId() == QMetaType::QDate ? b.toDate().toString(Qt::ISODate).toUtf8()
+                                                         : b.toString().toUtf8());
+        pointers.push_back(values.back().constData());
+    }
+    const QByteArray text = sql.toUtf8();
+    Result r(PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                          nullptr, nullptr, 0));
+    if (!r) throw DbError("08006", QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        const char* primary = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
+        throw DbError(state ? QString::fromUtf8(state) : QString(),
+                      primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());
+    }
+    return r;
+}
+
+bool isNumberType(Oid type) {
+    for (Oid n : kNumberOids)
+        if (n == type) return true;
+    return false;
+}
+
+QString shownValue(const char* value, Oid type) {
+    const QString v = QString::fromUtf8(value);
+    if (type == kDateOid) {
+        const QDate d = QDate::fromString(v, Qt::ISODate);
+        return d.isValid() ? d.toString("dd-MM-yyyy") : v;
+    }
+    if (type == kTimestampOid) {
+        const QDateTime t = QDateTime::fromString(v.left(19), "yyyy-MM-dd HH:mm:ss");
+        return t.isValid() ? t.toString("dd-MM-yyyy HH:mm:ss") : v;
+    }
+    return v;
+}
+
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
+
+}  // namespace
+
+std::vector<QueryTable> QueryBuilderTables(Session& s) {
+    // LIKE '%_LOG%' with "_" as any one character: LOG after at least one other character.
+    const std::vector<Row> rows = s.con3.rows(
+        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE n.nspname = $1::text AND c.relkind IN ('r', 'p')"
+        " AND upper(c.relname) <> 'USERFILE' AND upper(c.relname) NOT LIKE '%_LOG%'"
+        " ORDER BY upper(c.relname)",
+        {schemaNameOf(s.USER)});
+    std::vector<QueryTable> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back({r.text(0).toUpper(), r.text(0)});
+    return out;
+}
+
+CatalogStatement TableViewStatement(Session& s, const QString& relation, TableView view) {
+    const QString schema = schemaNameOf(s.USER);
+    switch (view) {
+    case TableView::Rows:
+        return {"SELECT * FROM " + quoteIdentifier(schema) + "." + quoteIdentifier(relation), {}};
+    case TableView::Columns:
+        return {"SELECT upper(c.table_schema) AS \"OWNER\", upper(c.table_name) AS \"TABLE_NAME\","
+                " upper(c.column_name) AS \"COLUMN_NAME\", upper(c.data_type) AS \"DATA_TYPE\","
+                " c.character_maximum_length AS \"DATA_LENGTH\", c.numeric_precision AS \"DATA_PRECISION\","
+                " c.numeric_scale AS \"DATA_SCALE\","
+                " CASE c.is_nullable WHEN 'YES' THEN 'Y' ELSE 'N' END AS \"NULLABLE\","
+                " c.ordinal_position AS \"COLUMN_ID\", c.column_default AS \"DATA_DEFAULT\""
+                " FROM information_schema.columns c"
+                " WHERE c.table_schema = $1::text AND c.table_name = $2::text ORDER BY c.ordinal_position",
+                {schema, relation}};
+    case TableView::Indexes:
+        // An index on an expression names the expression where a plain index names its column.
+        return {"SELECT upper(n.nspname) AS \"INDEX_OWNER\", upper(i.relname) AS \"INDEX_NAME\","
+                " upper(n.nspname) AS \"TABLE_OWNER\", upper(t.relname) AS \"TABLE_NAME\","
+                " upper(pg_catalog.pg_get_indexdef(x.indexrelid, k.pos, true)) AS \"COLUMN_NAME\","
+                " k.pos AS \"COLUMN_POSITION\","
+                " CASE WHEN (x.indoption[k.pos - 1] & 1) = 1 THEN 'DESC' ELSE 'ASC' END AS \"DESCEND\""
+                " FROM pg_catalog.pg_index x"
+                " JOIN pg_catalog.pg_class t ON t.oid = x.indrelid"
+                " JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid"
+                " JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace"
+                " CROSS JOIN LATERAL generate_series(1, x.indnkeyatts::int) AS k(pos)"
+                " WHERE n.nspname = $1::text AND t.relname = $2::text ORDER BY i.relname, k.pos",
+                {schema, relation}};
+    }
+    return {};
+}
+
+bool HasSecondStatement(const QString& text) {
+    const int n = static_cast<int>(text.size());
+    bool afterSemicolon = false;
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == '-' && next == '-') {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            // Block comments nest.
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') depth++, i += 2;
+                else if (text[i] == '*' && i + 1 < n && text[i + 1] == '/') depth--, i += 2;
+                else ++i;
+            }
+            continue;
+        }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == ';') {
+            afterSemicolon = true;
+            ++i;
+            continue;
+        }
+        if (afterSemicolon) return true;
+        if (c == '\'') {
+            // E'...' takes backslash escapes; a doubled quote stays inside either kind.
+            const bool escapes = i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e') && (i < 2 || !isIdentChar(text[i - 2]));
+            ++i;
+            while (i < n) {
+                if (escapes && text[i] == '\\') {
+                    i += 2;
+                    continue;
+                }
+                if (text[i] == '\'') {
+                    if (i + 1 < n && text[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '$' && (i == 0 || !isIdentChar(text[i - 1]))) {
+            int j = i + 1;
+            while (j < n && (text[j].isLetter() || text[j] == '_' || (j > i + 1 && text[j].isDigit()))) ++j;
+            if (j < n && text[j] == '$') {
+                const QString tag = text.mid(i, j - i + 1);
+                const qsizetype end = text.indexOf(tag, j + 1);
+                i = end < 0 ? n : static_cast<int>(end + tag.size());
+                continue;
+            }
+        }
+        if (isIdentChar(c)) {
+            while (i < n && isIdentChar(text[i])) ++i;
+            continue;
+        }
+        ++i;
+    }
+    return false;
+}
+
+RunRefusal CheckRunText(const QString& text, const QString& owner) {
+    const QString head = text.left(6);
+    if ((head != QLatin1String("SELECT") && head != QLatin1String("select")) || text.contains("USERFILE") ||
+        text.contains("_LOG"))
+        return RunRefusal::TableOrView;
+    if (owner.isEmpty() || !text.contains(owner) || text.contains("SYS.") || text.contains("SYSTEM."))
+        return RunRefusal::MissingExpression;
+    if (HasSecondStatement(text)) return RunRefusal::SecondStatement;
+    return RunRefusal::None;
+}
+
+CursorModel::CursorModel(Session& s, QObject* parent) : QAbstractTableModel(parent), s_(s) {}
+
+CursorModel::~CursorModel() {
+    try {
+        close();
+    } catch (const DbError&) {
+        // The connection is gone, and the transaction with it.
+    }
+}
+
+void CursorModel::open(const QString& select, const QVariantList& params, int timeoutMs, int batchRows) {
+    if (open_) close();
+    Db& db = s_.con3;
+    PGconn* conn = rawConnection(db);
+    batchRows_ = batchRows > 0 ? batchRows : kBatchRows;
+    db.begin();
+    try {
+        db.exec("SET TRANSACTION READ ONLY");
+        db.exec(QString("SET LOCAL statement_timeout = %1").arg(timeoutMs > 0 ? timeoutMs : kStatementTimeoutMs));
+        execExtended(conn, QString("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + select, params);
+        open_ = true;
+        beginResetModel();
+        columns_.clear();
+        rows_.clear();
+        exhausted_ = false;
+        endResetModel();
+        fetchBatch();
+    } catch (...) {
+        open_ = false;
+        try {
+            db.rollback();
+        } catch (const DbError&) {
+            // Lost with the connection; the first error is the one to report.
+        }
+        throw;
+    }
+}
+
+void CursorModel::close() {
+    if (!open_) return;
+    open_ = false;
+    s_.con3.rollback();
+}
+
+void CursorModel::fetchBatch() {
+    Result r = execExtended(rawConnection(s_.con3), QString("FETCH FORWARD %1 FROM %2").arg(batchRows_).arg(kCursor), {});
+    PGresult* res = r.get();
+    const int fields = PQnfields(res);
+    if (columns_.isEmpty() && fields > 0) {
+        QStringList names;
+        std::vector<Oid> types;
+        for (int f = 0; f < fields; ++f) {
+            const QString name = QString::fromUtf8(PQfname(res, f));
+            // Unquoted names come back folded to lower case; the books know them in upper case.
+            names << (name == name.toLower() ? name.toUpper() : name);
+        }
+        beginInsertColumns({}, 0, fields - 1);
+        columns_ = names;
+        endInsertColumns();
+    }
+    const int count = PQntuples(res);
+    if (count > 0) {
+        beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size()) + count - 1);
+        for (int t = 0; t < count; ++t) {
+            QStringList row;
+            row.reserve(fields);
+            for (int f = 0; f < fields; ++f)
+                row << (PQgetisnull(res, t, f) ? QString() : shownValue(PQgetvalue(res, t, f), PQftype(res, f)));
+            rows_.push_back(std::move(row));
+        }
+        endInsertRows();
+    }
+    if (fields > 0) {
+        if (numberColumns_.size() != static_cast<size_t>(fields)) {
+            numberColumns_.assign(fields, false);
+            for (int f = 0; f < fields; ++f) numberColumns_[f] = isNumberType(PQftype(res, f));
+        }
+    }
+    // A short batch is the last: the transaction ends at once and the connection is free again.
+    if (count < batchRows_) {
+        exhausted_ = true;
+        close();
+    }
+}
+
+int CursorModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CursorModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QString CursorModel::cell(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= rows_[row].size()) return {};
+    return rows_[row][column];
+}
+
+QVariant CursorModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return cell(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && index.column() < static_cast<int>(numberColumns_.size()) &&
+        numberColumns_[index.column()])
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return section < columns_.size() ? columns_[section] : QVariant();
+    return section + 1;
+}
+
+bool CursorModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && open_ && !exhausted_;
+}
+
+void CursorModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !open_ || exhausted_) return;
+    try {
+        fetchBatch();
+    } catch (const DbError& e) {
+        try {
+            close();
+        } catch (const DbError&) {
+            // The fetch's own error is the one to report.
+        }
+        exhausted_ = true;
+        if (onFetchError) onFetchError(e);
+    }
+}
+
+std::vector<SavedQuery> FindSavedQueries(Session& s, const QString& prefix) {
+    const QString t = s.table("QUERYTABLE");
+    const std::vector<Row> rows =
+        prefix.isEmpty() ? s.con3.rows("SELECT NAME, QUERY FROM " + t + " ORDER BY NAME")
+                         : s.con3.rows("SELECT NAME, QUERY FROM " + t + " WHERE NAME LIKE $1::text || '%' ORDER BY NAME",
+                                       {prefix});
+    std::vector<SavedQuery> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back({r.text("NAME"), r.text("QUERY")});
+    return out;
+}
+
+bool SaveQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName) {
+    bool namedNow = false;
+    if (state.QueryName.isEmpty()) {
+        const std::optional<QString> answer = askName ? askName() : std::nullopt;
+        state.QueryName = answer.value_or(QString());
+        if (state.QueryName.isEmpty()) {
+            s.ui().message("Unable to save Query", "Error", MsgIcon::Information);
+            return false;
+        }
+        namedNow = true;
+    }
+    const QString t = s.table("QUERYTABLE");
+    try {
+        const bool found =
+            s.con3.firstRow("SELECT 1 FROM " + t + " WHERE NAME = $1::text LIMIT 1", {state.QueryName}).has_value();
+        if (!found) {
+            s.con3.exec("INSERT INTO " + t + " (NAME, QUERY) VALUES ($1::text, $2::text)", {state.QueryName, text});
+        } else {
+            if (!state.QueryNamed &&
+                !s.ui().question("Query: " + state.QueryName + " already exist! Do you want to replace?", "Confirm",
+                                 MsgIcon::Question))
+                return false;
+            s.con3.exec("UPDATE " + t + " SET QUERY = $2::text WHERE NAME = $1::text", {state.QueryName, text});
+        }
+    } catch (const DbError&) {
+        // A name the table refuses (too long) would be refused again: the next Save asks for another.
+        if (namedNow) state.QueryName.clear();
+        throw;
+    }
+    state.QueryNamed = true;
+    state.QuerySaved = true;
+    return true;
+}
+
+void NewQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName) {
+    if (!state.QuerySaved && !text.isEmpty() &&
+        s.ui().question("Do you want to save current query?", "Confirm", MsgIcon::Question)) {
+        try {
+            SaveQuery(s, state, text, askName);
+        } catch (const DbError& e) {
+            ShowDbError(s, e);
+        }
+    }
+    state.QueryName.clear();
+    state.QueryNamed = false;
+    state.QuerySaved = false;
+}
+
+QString OpenQuery(QueryState& state, const QString& pickedName, const QString& pickedQuery) {
+    if (!pickedName.isEmpty()) {
+        state.QueryName = pickedName;
+        state.QueryNamed = true;
+    }
+    state.QuerySaved = false;
+    return pickedQuery;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/db.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarvex {
+
+class Session;
+
+// A table of the company schema as the query builder lists it: the name shown (upper case, as the books name
+// their tables) and the catalog's own name, which is what reaches SQL, quoted.
+struct QueryTable {
+    QString name;
+    QString relation;
+};
+
+// The company schema's tables, by name, leaving out USERFILE and every name holding "LOG" after at least one
+// other character (the audit copies, DIGITAL_LOGFILE); LOGO stays.
+std::vector<QueryTable> QueryBuilderTables(Session& s);
+
+enum class TableView { Rows, Columns, Indexes };
+
+// The statement and its bound values that show one table's rows, its columns or its indexed columns.
+struct CatalogStatement {
+    QString sql;
+    QVariantList params;
+};
+CatalogStatement TableViewStatement(Session& s, const QString& relation, TableView view);
+
+// Why a typed statement is not run.
+enum class RunRefusal {
+    None,
+    TableOrView,        // "Table or View does not Exist": not beginning SELECT/select, or naming USERFILE or _LOG
+    MissingExpression,  // "Missing Expression!": no owner named, or SYS./SYSTEM. named
+    SecondStatement,    // a ';' followed by more text, outside quotes and comments
+};
+// The text tests of Run, in their order; every comparison is exact, case included. The owner is the company's
+// schema owner (SYSADM in a company made with the default owner).
+RunRefusal CheckRunText(const QString& text, const QString& owner);
+// True when the text holds a ';' outside quotes and comments with anything but blanks or comments after it.
+bool HasSecondStatement(const QString& text);
+
+// Rows of one statement, fetched from a server-side cursor in batches as the grid asks for them. The statement
+// runs in a read-only transaction of its own with a statement timeout, and is parsed by the server as exactly one
+// prepared statement, so a second statement hidden in the text cannot run. The company's role owns the schema
+// and no read-only role exists to switch to: the read-only transaction is what keeps the text from writing.
+// The transaction is rolled back when the cursor is closed; the rows already fetched stay.
+class CursorModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kBatchRows = 200;
+    static constexpr int kStatementTimeoutMs = 60000;
+
+    explicit CursorModel(Session& s, QObject* parent = nullptr);
+    ~CursorModel() override;
+
+    // Opens the cursor and fetches the first batch; throws DbError with nothing left open.
+    void open(const QString& select, const QVariantList& params = {}, int timeoutMs = kStatementTimeoutMs,
+              int batchRows = kBatchRows);
+    // Ends the transaction (rolled back); the rows fetched so far stay.
+    void close();
+    bool isOpen() const { return open_; }
+
+    // A failed fetch while the grid scrolls: the cursor is closed and this is told.
+    std::function<void(const DbError&)> onFetchError;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+    // The text of a cell as the grid shows it (dates as dd-mm-yyyy); empty for NULL.
+    QString cell(int row, int column) const;
+    const QStringList& columnNames() const { return columns_; }
+
+private:
+    void fetchBatch();
+
+    Session& s_;
+    bool open_ = false;
+    bool exhausted_ = false;
+    int batchRows_ = kBatchRows;
+    QStringList columns_;
+    std::vector<bool> numberColumns_;  // shown right-aligned
+    std::vector<QStringList> rows_;
+};
+
+// One saved statement of QUERYTABLE.
+struct SavedQuery {
+    QString name;
+    QString query;
+};
+
+// The saved statements whose name begins with the prefix (the database's LIKE: "%" and "_" are wildcards);
+// an empty prefix lists every row.
+std::vector<SavedQuery> FindSavedQueries(Session& s, const QString& prefix);
+
+// What the query builder keeps while it is open.
+struct QueryState {
+    QString QueryName;
+    bool QuerySaved = false;
+    bool QueryNamed = false;
+};
+
+// Asks for a name ("Enter Query Name"); nullopt for Cancel.
+using AskQueryName = std::function<std::optional<QString>()>;
+
+// Save: asks a name when there is none, asks before replacing another statement of that name, stores the text.
+// True when the text was stored. A database refusal is raised (DbError) with nothing stored.
+bool SaveQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName);
+
+// New: offers to save unsaved text, then forgets the name, whatever became of the save (a refused save is
+// reported through the error reporter). The caller then empties the query window.
+void NewQuery(Session& s, QueryState& state, const QString& text, const AskQueryName& askName);
+
+// Open: takes the picker's last choice (what it held when closed without choosing).
+QString OpenQuery(QueryState& state, const QString& pickedName, const QString& pickedQuery);
+
+}  // namespace tarvex

@@ -1,0 +1,176 @@
+#include "schema/utility_windows2.h"
+
+#include "app/session.h"
+#include "app/window_registry.h"
+#include "common/entry_helpers.h"
+#include "common/error_reporter.h"
+#include "common/lookups.h"
+#include "schema/balance_rebuild.h"
+#include "schema/query_builder_window.h"
+#include "schema/trial_check.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tarvex {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TrialChk::TrialChk(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("TrialChk");
+    setWindowTitle("Trial Difference Checking");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* options = new QVBoxLayout;
+    Option1 = new QRadioButton("Code Missing in Client Master", this);
+    Option1->setObjectName("Option1");
+    Option2 = new QRadioButton("Code Missing in Client Fixes", this);
+    Option2->setObjectName("Option2");
+    Option1->setChecked(true);
+    options->addWidget(Option1);
+    options->addWidget(Option2);
+    top->addLayout(options);
+
+    Label1 = new QLabel("Exchange", this);
+    Label1->setObjectName("Label1");
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName("Combo1");
+    // Any exchange text may be typed, listed or not.
+    Combo1->setEditable(true);
+    top->addWidget(Label1);
+    top->addWidget(Combo1);
+    Command2 = button(this, "Command2", "&Show");
+    Command1 = button(this, "Command1", "&Exit");
+    top->addWidget(Command2);
+    top->addWidget(Command1);
+    top->addStretch(1);
+    Command3 = button(this, "Command3", "Update");
+    top->addWidget(Command3, 0, Qt::AlignTop);
+    layout->addLayout(top);
+
+    Grid1 = new QTableView(this);
+    Grid1->setObjectName("Grid1");
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new QStandardItemModel(0, 1, this);
+    model_->setHorizontalHeaderLabels({"Code "});
+    Grid1->setModel(model_);
+    layout->addWidget(Grid1, 1);
+    resize(620, 420);
+
+    try {
+        FillExchangeCombo(s_, Combo1);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    Combo1->setCurrentText(s_.exchange);
+
+    connect(Command2, &QPushButton::clicked, this, &TrialChk::Show);
+    connect(Command3, &QPushButton::clicked, this, &TrialChk::Update);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+    EnterAsTabFilter::installOn(this);
+}
+
+void TrialChk::Show() {
+    const TrialList list = Option2->isChecked() ? TrialList::MissingInFixes : TrialList::MissingInMaster;
+    QStringList codes;
+    try {
+        codes = TrialMissingCodes(s_, list, Combo1->currentText());
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    model_->removeRows(0, model_->rowCount());
+    for (const QString& code : codes) model_->appendRow(new QStandardItem(code));
+}
+
+void TrialChk::Update() {
+    // Turning contract-side rows is not undone by running again: ask first.
+    if (!s_.ui().question("Swap Debit and Credit of the daily bills whose contract entries stand on the same side "
+                          "as the ledger?",
+                          "Confirm", MsgIcon::Question))
+        return;
+    s_.ui().setBusy(true);
+    try {
+        SwapTrialPairs(s_);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    s_.ui().setBusy(false);
+    s_.ui().message("Updation Completed.....", "Message", MsgIcon::Information);
+}
+
+CreateUpdateBal::CreateUpdateBal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("CreateUpdateBal");
+    setWindowTitle("Create/Update Balance");
+
+    auto* layout = new QGridLayout(this);
+    Label1 = new QLabel("Client", this);
+    Label1->setObjectName("Label1");
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName("Text1");
+    Text1->setReadOnly(true);
+    Command1 = button(this, "Command1", "Start");
+    Command2 = button(this, "Command2", "Exit(Esc)");
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    layout->addWidget(Label1, 0, 0);
+    layout->addWidget(Text1, 1, 0);
+    layout->addWidget(Command1, 1, 1);
+    layout->addWidget(Command2, 1, 2);
+    layout->addWidget(ProgressBar1, 2, 0, 1, 3);
+
+    connect(Command1, &QPushButton::clicked, this, &CreateUpdateBal::Start);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    EnterAsTabFilter::installOn(this);
+}
+
+void CreateUpdateBal::Start() {
+    s_.ui().setBusy(true);
+    ProgressBar1->setValue(0);
+    try {
+        RebuildOpeningBalances(s_, [this](int done, int total, const QString& lastCode) {
+            Text1->setText(lastCode);
+            ProgressBar1->setRange(0, total);
+            ProgressBar1->setValue(done);
+            Text1->repaint();
+            ProgressBar1->repaint();
+        });
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    s_.ui().setBusy(false);
+    s_.ui().message("Balance Updated Successfully!", "Message", MsgIcon::Information);
+}
+
+void registerUtilityWindows2(WindowRegistry& registry) {
+    registry.add("querybld", [](Session& s, QWidget* parent) { return new querybld(s, parent); });
+    registry.add("queryhelp", [](Session& s, QWidget* parent) { return new queryhelp(s, parent); });
+    registry.add("TrialChk", [](Session& s, QWidget* parent) { return new TrialChk(s, parent); });
+    registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
+}
+
+}  // namespace tarvex

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tarvex {
+
+class Session;
+class WindowRegistry;
+
+// "Trial Difference Checking": ledger codes without an account or without the exchange's settings row, and the
+// repair of daily futures bills whose contract side stands on the ledger's side.
+class TrialChk : public QDialog {
+    Q_OBJECT
+public:
+    explicit TrialChk(Session& s, QWidget* parent = nullptr);
+
+    void Show();
+    void Update();
+
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLabel* Label1;
+    QComboBox* Combo1;
+    QPushButton* Command2;
+    QPushButton* Command1;
+    QPushButton* Command3;
+    QTableView* Grid1;
+
+private:
+    Session& s_;
+    QStandardItemModel* model_;
+};
+
+// "Create/Update Balance": every account's opening-balance rows rebuilt from PARTYMST_FIXES.
+class CreateUpdateBal : public QDialog {
+    Q_OBJECT
+public:
+    explicit CreateUpdateBal(Session& s, QWidget* parent = nullptr);
+
+    void Start();
+
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QProgressBar* ProgressBar1;
+
+private:
+    Session& s_;
+};
+
+// Adds "querybld", "queryhelp", "TrialChk" and "CreateUpdateBal" to the registry.
+void registerUtilityWindows2(WindowRegistry& registry);
+
+}  // namespace tarvex

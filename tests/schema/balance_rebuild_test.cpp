@@ -1,0 +1,174 @@
+#include "common/voucher_numbers.h"
+#include "schema/balance_rebuild.h"
+#include "schema/utility_windows2.h"
+#include "support/test_company.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+// Three dozen accounts over two exchanges and none, with credit, debit, zero and empty balances; some already
+// have opening rows (one of them twice, one dated in an older year), one has its settings row twice, and the
+// ledger holds other rows that must stay as they are.
+void fixture(TestCompany& c) {
+    const QString fixes = c.table("PARTYMST_FIXES");
+    const QString trn = c.table("PARTYTRN");
+    const char* exchanges[] = {"MCX", "NCDEX"};
+    for (int i = 1; i <= 36; ++i) {
+        const QString code = QString("C%1").arg(i, 3, 10, QChar('0'));
+        for (int e = 0; e < (i % 3 == 0 ? 2 : 1); ++e) {
+            const QString exchange = exchanges[(i + e) % 2];
+            QVariant amount;
+            switch (i % 5) {
+            case 0: amount = QString("-%1.75").arg(i * 131); break;
+            case 1: amount = QString("%1.05").arg(i * 977); break;
+            case 2: amount = QString("0"); break;
+            case 3: amount = QVariant(); break;  // empty
+            default: amount = QString("-%1").arg(i * 7); break;
+            }
+            c.db().exec("INSERT INTO " + fixes + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ($1::text, $2::text, $3::numeric)",
+                        {code, exchange, amount});
+        }
+        c.db().exec("INSERT INTO " + trn + " (PARTY_CD, EXCHANGE, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE)"
+                    " VALUES ($1::text, 'MCX', DATE '2024-05-10', 'Bill', 12.5, 0, 'B')", {code});
+    }
+    c.db().exec("INSERT INTO " + fixes + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ('C040', NULL, 55),"
+                " ('C007', 'NCDEX', 1), ('C007', 'NCDEX', -999.99)");
+    // Existing opening rows: a stale amount, a doubled pair, one in an older year, one that needs no change.
+    c.db().exec("INSERT INTO " + trn + " (PARTY_CD, EXCHANGE, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, TRN_TYPE,"
+                " CONTROLNO) VALUES"
+                " ('C001', 'NCDEX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 0, 1, 'O', 9001),"
+                " ('C005', 'NCDEX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 1, 0, 'O', 9002),"
+                " ('C005', 'NCDEX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 2, 0, 'O', 9003),"
+                " ('C012', 'NCDEX', DATE '2023-03-31', DATE '2023-03-31', 'Op.Balance', NULL, NULL, 'X', 9004),"
+                " ('C004', 'MCX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 28, 0, 'O', 9005),"
+                " ('C099', 'MCX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 0, 5, 'O', 9006)");
+}
+
+// Every ledger row but its row id and the control numbers the sequence gives out.
+QStringList ledgerRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws('|', PARTY_CD, COALESCE(EXCHANGE, '-'), to_char(WDATE, 'DD-MM-YYYY'),"
+             " to_char(VALUE_DATE, 'DD-MM-YYYY'), NARR, COALESCE(DEBIT::text, '-'), COALESCE(CREDIT::text, '-'),"
+             " TRN_TYPE, CASE WHEN CONTROLNO >= 9000 THEN CONTROLNO::text END) FROM " + c.table("PARTYTRN") +
+             " ORDER BY 1"))
+        out << r.text(0);
+    return out;
+}
+
+QStringList balanceRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT concat_ws('|', PARTY_CODE, to_char(BDATE, 'DD-MM-YYYY'), DEBIT, CREDIT,"
+                                    " EXCHANGE) FROM " + c.table("BALANCEFILE") + " ORDER BY 1"))
+        out << r.text(0);
+    return out;
+}
+
+// The service called for each row in code order, the last stored of a doubled pair last.
+void oneByOne(TestCompany& c) {
+    for (const Row& r : c.db().rows("SELECT PARTY_CD, EXCHANGE, COALESCE(OPBAL, 0) AS OPBAL FROM " +
+                                    c.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, ctid"))
+        SetOpeningBalance(c.session(), r.text("EXCHANGE"), r.text("PARTY_CD"), r.text("OPBAL").toDouble());
+}
+
+TEST(BalanceRebuild, WritesTheRowsTheServiceWritesOneByOne) {
+    TestCompany reference;
+    fixture(reference);
+    oneByOne(reference);
+
+    TestCompany c;
+    fixture(c);
+    std::vector<std::pair<int, QString>> progress;
+    const RebuildResult result = RebuildOpeningBalances(
+        c.session(), [&](int done, int total, const QString& last) {
+            EXPECT_EQ(total, 37);
+            progress.emplace_back(done, last);
+        },
+        5);
+    EXPECT_EQ(ledgerRows(c), ledgerRows(reference));
+    EXPECT_EQ(balanceRows(c), balanceRows(reference)) << "the day totals follow the same rows";
+    EXPECT_EQ(result.accounts, 37);
+    EXPECT_EQ(result.lastCode, "C040");
+    ASSERT_EQ(progress.size(), 8u) << "batches of five accounts";
+    EXPECT_EQ(progress.front(), (std::pair<int, QString>{5, "C005"}));
+    EXPECT_EQ(progress.back(), (std::pair<int, QString>{37, "C040"}));
+
+    // The new rows got distinct control numbers, drawn in account order.
+    const std::vector<Row> fresh = c.db().rows("SELECT PARTY_CD, CONTROLNO FROM " + c.table("PARTYTRN") +
+                                               " WHERE NARR = 'Op.Balance' AND CONTROLNO < 9000 ORDER BY CONTROLNO");
+    EXPECT_EQ(static_cast<int>(fresh.size()), result.inserted);
+    std::set<long long> numbers;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        numbers.insert(fresh[i].integer("CONTROLNO"));
+        if (i > 0) {
+            EXPECT_LE(fresh[i - 1].text("PARTY_CD"), fresh[i].text("PARTY_CD"));
+        }
+    }
+    EXPECT_EQ(numbers.size(), fresh.size());
+
+    // A second run finds nothing to do.
+    const QStringList after = ledgerRows(c);
+    const RebuildResult again = RebuildOpeningBalances(c.session());
+    EXPECT_EQ(again.inserted, 0);
+    EXPECT_EQ(again.updated, 0);
+    EXPECT_EQ(ledgerRows(c), after);
+}
+
+TEST(BalanceRebuild, SpotChecksOfTheRebuiltRows) {
+    TestCompany c;
+    fixture(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES (NULL, 'MCX', 10)");
+    RebuildOpeningBalances(c.session());
+    auto opening = [&c](const QString& code, const QString& exchange) {
+        QStringList out;
+        for (const Row& r : c.db().rows("SELECT concat_ws('|', to_char(WDATE, 'DD-MM-YYYY'), DEBIT, CREDIT, TRN_TYPE)"
+                                        " FROM " + c.table("PARTYTRN") + " WHERE NARR = 'Op.Balance'"
+                                        " AND PARTY_CD = $1::text AND EXCHANGE IS NOT DISTINCT FROM $2::text ORDER BY 1",
+                                        {code, exchange}))
+            out << r.text(0);
+        return out;
+    };
+    EXPECT_EQ(opening("C010", "MCX"), QStringList{"31-03-2024|1310.75|0.00|O"}) << "a debit balance";
+    EXPECT_EQ(opening("C011", "NCDEX"), QStringList{"31-03-2024|0.00|10747.05|O"}) << "a credit balance";
+    EXPECT_EQ(opening("C013", "NCDEX"), QStringList{"31-03-2024|0.00|0.00|O"}) << "an empty balance";
+    EXPECT_EQ(opening("C005", "NCDEX"), (QStringList{"31-03-2024|655.75|0.00|O", "31-03-2024|655.75|0.00|O"}))
+        << "both doubled rows";
+    EXPECT_EQ(opening("C012", "NCDEX"), QStringList{"31-03-2023|0.00|0.00|X"}) << "keeps its date and type";
+    EXPECT_EQ(opening("C007", "NCDEX"), QStringList{"31-03-2024|999.99|0.00|O"}) << "the last stored row wins";
+    EXPECT_EQ(opening("C040", ""), QStringList{"31-03-2024|0.00|55.00|O"}) << "no exchange";
+    EXPECT_EQ(opening("C099", "MCX"), QStringList{"31-03-2024|0.00|5.00|O"}) << "no settings row: left alone";
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE PARTY_CD IS NULL").toInt(), 0)
+        << "a settings row without a code writes nothing";
+}
+
+TEST(BalanceRebuild, WindowShowsProgressAndTheMessage) {
+    TestCompany c;
+    CreateUpdateBal w(c.session());
+    // Nothing to do: the message at once.
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Balance Updated Successfully!"});
+    EXPECT_EQ(c.ui().messages[0].caption, "Message");
+
+    fixture(c);
+    c.ui().clear();
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Balance Updated Successfully!"});
+    EXPECT_EQ(w.Text1->text(), "C040") << "the last account done";
+    EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->maximum());
+    EXPECT_FALSE(c.ui().busy());
+    EXPECT_FALSE(c.db().inTransaction());
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE NARR = 'Op.Balance'").toInt(), 51);
+}
+
+}  // namespace
+}  // namespace tarvex
