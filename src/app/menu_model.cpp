@@ -4,7 +4,7 @@ namespace tarvex {
 
 namespace {
 
-struct Spec {
+struct EntryText {
     int depth;
     const char* caption;
     const char* name;
@@ -15,7 +15,7 @@ struct Spec {
 
 // Captions are written exactly as the rights rows store them: odd spellings and trailing blanks stay.
 // "Security" is Own: the main window checks the grade before it opens FrmSecurity.
-constexpr Spec kMenu[] = {
+constexpr EntryText kMenu[] = {
     {0, "&Masters", "menu_masters", "", OpenMode::Nothing, true},
     {1, "Contract Specification", "m_contspec", "contspec", OpenMode::Modal, true},
     {1, "UserId Maintenance", "dpm", "cruser", OpenMode::Modal, true},
@@ -171,7 +171,7 @@ constexpr Spec kMenu[] = {
     {1, "Information", "m_information", "Information", OpenMode::Modal, true},
 };
 
-struct ButtonSpec {
+struct ButtonText {
     int index;
     const char* caption;
     const char* opens;
@@ -179,7 +179,7 @@ struct ButtonSpec {
 };
 
 // partymst, conetpos and Conetpos_ActQty are modal here though modeless from the menu.
-constexpr ButtonSpec kToolbar[] = {
+constexpr ButtonText kToolbar[] = {
     {1, "Client Master", "partymst", OpenMode::Modal},
     {2, "Cont.Spec.", "contspec", OpenMode::Modal},
     {3, "Trade Imp.", "tradeimp", OpenMode::Modal},
@@ -201,7 +201,7 @@ const std::vector<MenuEntry>& mainMenu() {
     static const std::vector<MenuEntry> menu = [] {
         std::vector<MenuEntry> v;
         v.reserve(std::size(kMenu));
-        for (const Spec& e : kMenu)
+        for (const EntryText& e : kMenu)
             v.push_back({e.depth, QString::fromLatin1(e.caption), QString::fromLatin1(e.name),
                          QString::fromLatin1(e.opens), e.mode, e.shown});
         return v;
@@ -213,7 +213,7 @@ const std::vector<ToolbarButton>& mainToolbar() {
     static const std::vector<ToolbarButton> buttons = [] {
         std::vector<ToolbarButton> v;
         v.reserve(std::size(kToolbar));
-        for (const ButtonSpec& b : kToolbar)
+        for (const ButtonText& b : kToolbar)
             v.push_back({b.index, QString::fromLatin1(b.caption), QString::fromLatin1(b.opens), b.mode});
         return v;
     }();

@@ -81,13 +81,13 @@ void printUpgradeOutcome(const schema::CreatedCompany& created) {
 int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     if (args.size() < 2 || args.size() > 3) return usage();
     if (!ensureInitialAdminPassword(settings)) return 1;
-    schema::CompanySpec spec;
-    spec.name = args[0];
-    spec.owner = args[1];
-    spec.dataSource = args.size() > 2 ? args[2] : QString();
-    printUpgradeOutcome(schema::createCompany(spec, settings));
-    std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(spec.name),
-                qPrintable(spec.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
+    schema::CompanyRequest request;
+    request.name = args[0];
+    request.owner = args[1];
+    request.dataSource = args.size() > 2 ? args[2] : QString();
+    printUpgradeOutcome(schema::createCompany(request, settings));
+    std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(request.name),
+                qPrintable(request.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
     return 0;
 }
 
@@ -96,11 +96,11 @@ int setupDemoCommand(ProtectedSettings& settings) {
     ensureGuestSettings(settings);
     const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
     if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
-    schema::CompanySpec spec;
-    spec.name = "Demo Commodities Pvt Ltd";
-    spec.owner = "DEMO";
-    printUpgradeOutcome(schema::createCompany(spec, settings));
-    std::printf("A demo company \"%s\" was created.\n", qPrintable(spec.name));
+    schema::CompanyRequest request;
+    request.name = "Demo Commodities Pvt Ltd";
+    request.owner = "DEMO";
+    printUpgradeOutcome(schema::createCompany(request, settings));
+    std::printf("A demo company \"%s\" was created.\n", qPrintable(request.name));
     if (generated)
         std::printf("Sign in as ADMIN with the password %s (kept in %s; it is shown only this once).\n",
                     qPrintable(settings.value(ProtectedSettings::kInitialAdminPassword)), qPrintable(settings.path()));

@@ -111,14 +111,14 @@ QByteArray passwordFileLine(const QString& user, const QString& password) {
     return QByteArrayLiteral("*:*:*:") + escapedPassFileField(user) + ':' + escapedPassFileField(password) + '\n';
 }
 
-std::vector<DumpSpec> backupDumps(const Session& s, const QString& folder, const QString& name) {
+std::vector<DumpPlan> backupDumps(const Session& s, const QString& folder, const QString& name) {
     if (!isPlainIdentifier(s.USER)) throw std::logic_error("schema owner not checked before use");
     const QString user = s.dbuser.trimmed().toLower();
     const QString conninfo = dumpConninfo(conninfoForDataSource(s.comdb, s.settings()), user);
     const QString program = postgresProgram(QStringLiteral("pg_dump"));
     const BackupFiles files = backupFiles(folder, name);
 
-    DumpSpec schemaDump;
+    DumpPlan schemaDump;
     schemaDump.label = QStringLiteral("Schema ") + s.USER;
     schemaDump.program = program;
     schemaDump.arguments = commonDumpArguments(conninfo);
@@ -129,7 +129,7 @@ std::vector<DumpSpec> backupDumps(const Session& s, const QString& folder, const
     schemaDump.user = user;
     schemaDump.password = s.dbPassword();
 
-    DumpSpec tablesDump = schemaDump;
+    DumpPlan tablesDump = schemaDump;
     tablesDump.label = QStringLiteral("Tables");
     tablesDump.arguments = commonDumpArguments(conninfo);
     for (const QString& table : backupTableList()) tablesDump.arguments << QStringLiteral("--table=") + table;
@@ -138,7 +138,7 @@ std::vector<DumpSpec> backupDumps(const Session& s, const QString& folder, const
     return {schemaDump, tablesDump};
 }
 
-BackupJob::BackupJob(DumpSpec spec, QObject* parent) : QObject(parent), spec_(std::move(spec)) {
+BackupJob::BackupJob(DumpPlan plan, QObject* parent) : QObject(parent), plan_(std::move(plan)) {
     connect(&process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit && exitCode == 0)
             ended(true, {});
@@ -159,7 +159,7 @@ BackupJob::~BackupJob() {
         process_.kill();
         process_.waitForFinished(5000);
         QFile::remove(partialPath());
-        runningDumps().remove(canonicalDumpKey(spec_.dumpPath));
+        runningDumps().remove(canonicalDumpKey(plan_.dumpPath));
     }
     removePasswordFile();
 }
@@ -182,24 +182,24 @@ bool BackupJob::start(QString* error) {
         return false;
     };
     if (state_ != State::NotStarted) return fail(QStringLiteral("This export has already run"));
-    const QString key = canonicalDumpKey(spec_.dumpPath);
+    const QString key = canonicalDumpKey(plan_.dumpPath);
     if (runningDumps().contains(key))
-        return fail(QStringLiteral("A backup into %1 is still running").arg(QDir::toNativeSeparators(spec_.dumpPath)));
+        return fail(QStringLiteral("A backup into %1 is still running").arg(QDir::toNativeSeparators(plan_.dumpPath)));
 
     // The log starts empty, as each run's own; opening it here also tells at once whether the folder takes files.
-    QFile log(spec_.logPath);
+    QFile log(plan_.logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(spec_.logPath), log.errorString()));
+        return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(plan_.logPath), log.errorString()));
     log.close();
 
     QByteArray line;
     try {
-        line = passwordFileLine(spec_.user, spec_.password);
+        line = passwordFileLine(plan_.user, plan_.password);
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
     // QTemporaryFile makes the file with mode 0600 before anything is written into it.
-    const QString folder = spec_.passwordFolder.isEmpty() ? QDir::tempPath() : spec_.passwordFolder;
+    const QString folder = plan_.passwordFolder.isEmpty() ? QDir::tempPath() : plan_.passwordFolder;
     passwordFile_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/tarvex-pgpass-XXXXXX"));
     if (!passwordFile_->open())
         return fail(QStringLiteral("Cannot make a password file: %1").arg(passwordFile_->errorString()));
@@ -214,16 +214,16 @@ bool BackupJob::start(QString* error) {
     env.insert(QStringLiteral("PGPASSFILE"), passwordFile_->fileName());
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setStandardOutputFile(spec_.logPath, QIODevice::Append);
+    process_.setStandardOutputFile(plan_.logPath, QIODevice::Append);
     process_.setStandardInputFile(QProcess::nullDevice());
 
-    QStringList arguments = spec_.arguments;
+    QStringList arguments = plan_.arguments;
     arguments << QStringLiteral("--file=") + partialPath();
     state_ = State::Running;
     runningDumps().insert(key);
-    process_.start(spec_.program, arguments);
+    process_.start(plan_.program, arguments);
     if (!process_.waitForStarted(30000)) {
-        const QString why = QStringLiteral("Cannot start %1: %2").arg(spec_.program, process_.errorString());
+        const QString why = QStringLiteral("Cannot start %1: %2").arg(plan_.program, process_.errorString());
         runningDumps().remove(key);
         process_.blockSignals(true);
         return fail(why);
@@ -235,10 +235,10 @@ bool BackupJob::start(QString* error) {
 void BackupJob::ended(bool ok, const QString& why) {
     if (state_ != State::Running) return;
     removePasswordFile();
-    runningDumps().remove(canonicalDumpKey(spec_.dumpPath));
+    runningDumps().remove(canonicalDumpKey(plan_.dumpPath));
     if (ok) {
         // rename(2) replaces an earlier backup of that name in one step.
-        if (std::rename(QFile::encodeName(partialPath()).constData(), QFile::encodeName(spec_.dumpPath).constData()) != 0) {
+        if (std::rename(QFile::encodeName(partialPath()).constData(), QFile::encodeName(plan_.dumpPath).constData()) != 0) {
             ok = false;
             failure_ = QStringLiteral("Cannot rename %1").arg(QDir::toNativeSeparators(partialPath()));
         }
@@ -248,9 +248,9 @@ void BackupJob::ended(bool ok, const QString& why) {
     if (!ok) QFile::remove(partialPath());
     state_ = ok ? State::Succeeded : State::Failed;
 
-    QFile log(spec_.logPath);
+    QFile log(plan_.logPath);
     if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QString last = ok ? QStringLiteral("Backup completed successfully: %1\n").arg(spec_.dumpPath)
+        const QString last = ok ? QStringLiteral("Backup completed successfully: %1\n").arg(plan_.dumpPath)
                                 : QStringLiteral("Backup failed: %1\n").arg(failure_);
         log.write(last.toUtf8());
     }
@@ -265,14 +265,14 @@ bool BackupJob::waitForFinished(int msecs) {
 QString BackupJob::statusText() const {
     switch (state_) {
     case State::NotStarted:
-        return spec_.label + QStringLiteral(": waiting");
+        return plan_.label + QStringLiteral(": waiting");
     case State::Running:
-        return spec_.label + QStringLiteral(": running into ") + QDir::toNativeSeparators(spec_.dumpPath);
+        return plan_.label + QStringLiteral(": running into ") + QDir::toNativeSeparators(plan_.dumpPath);
     case State::Succeeded:
-        return spec_.label + QStringLiteral(": finished, ") + QDir::toNativeSeparators(spec_.dumpPath);
+        return plan_.label + QStringLiteral(": finished, ") + QDir::toNativeSeparators(plan_.dumpPath);
     case State::Failed:
-        return spec_.label + QStringLiteral(": failed (") + failure_ + QStringLiteral("), see ") +
-               QDir::toNativeSeparators(spec_.logPath);
+        return plan_.label + QStringLiteral(": failed (") + failure_ + QStringLiteral("), see ") +
+               QDir::toNativeSeparators(plan_.logPath);
     }
     return {};
 }
@@ -281,15 +281,15 @@ bool backupRunningTo(const QString& dumpPath) { return runningDumps().contains(c
 
 BackupLaunch startBackup(const Session& s, const QString& folder, const QString& name, QObject* owner) {
     BackupLaunch launch;
-    std::vector<DumpSpec> dumps;
+    std::vector<DumpPlan> dumps;
     try {
         dumps = backupDumps(s, folder, name);
     } catch (const std::exception& e) {
         launch.error = QString::fromUtf8(e.what());
         return launch;
     }
-    for (DumpSpec& spec : dumps) {
-        auto* job = new BackupJob(std::move(spec), owner);
+    for (DumpPlan& plan : dumps) {
+        auto* job = new BackupJob(std::move(plan), owner);
         QString why;
         if (!job->start(&why)) {
             delete job;

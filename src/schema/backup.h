@@ -42,7 +42,7 @@ QString dumpConninfo(const QString& baseConninfo, const QString& user);
 QByteArray passwordFileLine(const QString& user, const QString& password);
 
 // One pg_dump run.
-struct DumpSpec {
+struct DumpPlan {
     QString label;          // what the window shows: "Schema TESTCO", "Tables"
     QString program;        // pg_dump
     QStringList arguments;  // everything but --file
@@ -54,7 +54,7 @@ struct DumpSpec {
 };
 
 // The runs of one backup: the whole company schema, then the listed tables.
-std::vector<DumpSpec> backupDumps(const Session& s, const QString& folder, const QString& name);
+std::vector<DumpPlan> backupDumps(const Session& s, const QString& folder, const QString& name);
 
 // One export running in the background. The dump is written under a temporary name beside the .dat file and
 // renamed when pg_dump ends well, so a failed run never replaces an earlier backup with half a file. The
@@ -64,7 +64,7 @@ class BackupJob : public QObject {
 public:
     enum class State { NotStarted, Running, Succeeded, Failed };
 
-    explicit BackupJob(DumpSpec spec, QObject* parent = nullptr);
+    explicit BackupJob(DumpPlan plan, QObject* parent = nullptr);
     ~BackupJob() override;
 
     // Writes the password file, opens the log and starts pg_dump; false with the reason when it did not start.
@@ -75,7 +75,7 @@ public:
     State state() const { return state_; }
     // "Schema TESTCO: running", "... finished: /b/x.dat", "... failed (see /b/x.log)".
     QString statusText() const;
-    const DumpSpec& spec() const { return spec_; }
+    const DumpPlan& plan() const { return plan_; }
     const QProcess& process() const { return process_; }
     // Empty once the file is removed.
     QString passwordFilePath() const;
@@ -86,9 +86,9 @@ signals:
 private:
     void ended(bool ok, const QString& why);
     void removePasswordFile();
-    QString partialPath() const { return spec_.dumpPath + QStringLiteral(".part"); }
+    QString partialPath() const { return plan_.dumpPath + QStringLiteral(".part"); }
 
-    DumpSpec spec_;
+    DumpPlan plan_;
     QProcess process_;
     std::unique_ptr<QTemporaryFile> passwordFile_;
     State state_ = State::NotStarted;

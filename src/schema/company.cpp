@@ -80,11 +80,11 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
 
 namespace {
 
-void insertParaRows(const Db& db, const QString& schema, const CompanySpec& spec) {
+void insertParaRows(const Db& db, const QString& schema, const CompanyRequest& request) {
     for (const QString& exchange : {QString("MCX"), QString("NCDEX")}) {
         db.exec("INSERT INTO " + schema +
                     ".PARA (EXCHANGE, COMPANY, FINYRFROM, FINYRTO, DEFAULTEXCHANGE) VALUES ($1, $2, $3, $4, $5)",
-                {exchange, spec.name, spec.finYearFrom, spec.finYearTo, QString("MCX")});
+                {exchange, request.name, request.finYearFrom, request.finYearTo, QString("MCX")});
     }
 }
 
@@ -102,30 +102,30 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day) {
     return {QDate(startYear, 4, 1), QDate(startYear + 1, 3, 31)};
 }
 
-void appendCompanyList(const CompanySpec& spec) {
+void appendCompanyList(const CompanyRequest& request) {
     QFile list(programFile("DBLIST.DBL"));
     if (!list.open(QIODevice::Append)) throw std::runtime_error("Cannot write " + list.fileName().toStdString());
-    list.write((spec.name + "|" + spec.dataSource + "|" + spec.owner.toUpper() + "\r\n").toLocal8Bit());
+    list.write((request.name + "|" + request.dataSource + "|" + request.owner.toUpper() + "\r\n").toLocal8Bit());
 }
 
 namespace {
 
 // A new schema takes two runs to reach its full layout; the third shows that nothing is left.
-CreatedCompany upgradeNewCompany(const CompanySpec& spec, ProtectedSettings& settings) {
+CreatedCompany upgradeNewCompany(const CompanyRequest& request, ProtectedSettings& settings) {
     CollectingUi ui;
     Session session(ui, settings);
     const QString password = settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
-    session.con3 = openConnection(spec.dataSource, programRole(), password, settings,
+    session.con3 = openConnection(request.dataSource, programRole(), password, settings,
                                   "tarvex-upgrade-" + QUuid::createUuid().toString(QUuid::Id128));
-    session.USER = spec.owner;
+    session.USER = request.owner;
     CreatedCompany created;
-    QStringList before = catalogSnapshot(session.con3, spec.owner);
+    QStringList before = catalogSnapshot(session.con3, request.owner);
     constexpr int kMaxRuns = 5;
     while (created.upgradeRuns < kMaxRuns) {
         ui.clear();
         UpdateSchema(session);
         ++created.upgradeRuns;
-        QStringList after = catalogSnapshot(session.con3, spec.owner);
+        QStringList after = catalogSnapshot(session.con3, request.owner);
         if (after == before) break;
         before = std::move(after);
     }
@@ -136,31 +136,31 @@ CreatedCompany upgradeNewCompany(const CompanySpec& spec, ProtectedSettings& set
 
 }  // namespace
 
-CreatedCompany createCompany(const CompanySpec& given, ProtectedSettings& settings) {
-    CompanySpec spec = given;
-    spec.owner = spec.owner.toUpper();
-    if (!isPlainIdentifier(spec.owner))
+CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& settings) {
+    CompanyRequest request = given;
+    request.owner = request.owner.toUpper();
+    if (!isPlainIdentifier(request.owner))
         throw std::runtime_error("The schema owner must be a letter followed by letters, digits or _ (at most 30).");
-    if (spec.name.contains('|') || spec.dataSource.contains('|'))
+    if (request.name.contains('|') || request.dataSource.contains('|'))
         throw std::runtime_error("The company name and data source cannot hold \"|\".");
-    if (!spec.finYearFrom.isValid() || !spec.finYearTo.isValid()) {
+    if (!request.finYearFrom.isValid() || !request.finYearTo.isValid()) {
         const auto [from, to] = financialYearOf(QDate::currentDate());
-        spec.finYearFrom = from;
-        spec.finYearTo = to;
+        request.finYearFrom = from;
+        request.finYearTo = to;
     }
     const QString initialPassword = settings.value(ProtectedSettings::kInitialAdminPassword);
     if (initialPassword.isEmpty())
         throw std::runtime_error("No initial administrator password is set in " + settings.path().toStdString() +
                                  ": nobody could sign in to the new company.");
 
-    const AdminAccount admin = adminAccount(spec.dataSource, settings);
+    const AdminAccount admin = adminAccount(request.dataSource, settings);
     const QString connection = "tarvex-create-" + QUuid::createUuid().toString(QUuid::Id128);
-    Db db = openConnection(spec.dataSource, admin.user, admin.password, settings, connection);
+    Db db = openConnection(request.dataSource, admin.user, admin.password, settings, connection);
     try {
         ensureServerReady(db, settings);
-        const QString schemaName = schemaNameOf(spec.owner);
+        const QString schemaName = schemaNameOf(request.owner);
         if (schemaExists(db, schemaName))
-            throw std::runtime_error("A company schema " + spec.owner.toStdString() + " already exists.");
+            throw std::runtime_error("A company schema " + request.owner.toStdString() + " already exists.");
         const QString schema = quoteIdentifier(schemaName);
         {
             Transaction tx(db);
@@ -170,7 +170,7 @@ CreatedCompany createCompany(const CompanySpec& given, ProtectedSettings& settin
             for (const QString& sql : baseTableStatements()) db.exec(withOwner(sql, schema));
             for (const QString& sql : shellColumnStatements()) db.exec(withOwner(sql, schema));
             for (const QString& sql : baseSeedStatements()) db.exec(withOwner(sql, schema));
-            insertParaRows(db, schema, spec);
+            insertParaRows(db, schema, request);
             insertAdministrator(db, schema, initialPassword);
             tx.commit();
         }
@@ -179,8 +179,8 @@ CreatedCompany createCompany(const CompanySpec& given, ProtectedSettings& settin
         throw;
     }
     db.close();
-    const CreatedCompany created = spec.upgrade ? upgradeNewCompany(spec, settings) : CreatedCompany{};
-    appendCompanyList(spec);
+    const CreatedCompany created = request.upgrade ? upgradeNewCompany(request, settings) : CreatedCompany{};
+    appendCompanyList(request);
     return created;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tarvex::schema {
 
-struct CompanySpec {
+struct CompanyRequest {
     QString name;        // the firm's name as the company list shows it
     QString owner;       // schema owner, a plain identifier
     QString dataSource;  // empty: the private local cluster
@@ -30,7 +30,7 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day);
 // firm's name and year, the administrator ADMIN, and the company's line in DBLIST.DBL. All of it in one
 // transaction: a failure leaves no half-made schema. Then the schema upgrade runs, as the program's role, until
 // a run changes nothing. Throws DbError or std::runtime_error with a message.
-CreatedCompany createCompany(const CompanySpec& spec, ProtectedSettings& settings);
+CreatedCompany createCompany(const CompanyRequest& request, ProtectedSettings& settings);
 
 // Makes the program's role and the shared system schema on a server that lacks them.
 void ensureServerReady(Db& db, ProtectedSettings& settings);
@@ -39,6 +39,6 @@ void ensureServerReady(Db& db, ProtectedSettings& settings);
 QString programRole();
 
 // Appends "name|data source|OWNER" to DBLIST.DBL in the program's folder.
-void appendCompanyList(const CompanySpec& spec);
+void appendCompanyList(const CompanyRequest& request);
 
 }  // namespace tarvex::schema

@@ -168,7 +168,7 @@ TEST_F(Backup, RefusedPasswordKeepsTheEarlierBackupAndRemovesThePasswordFile) {
 }
 
 TEST_F(Backup, ProgramThatCannotStartLeavesNoPasswordFile) {
-    std::vector<DumpSpec> dumps = backupDumps(s(), dir.path(), "daily");
+    std::vector<DumpPlan> dumps = backupDumps(s(), dir.path(), "daily");
     QTemporaryDir passwords;
     dumps[0].program = dir.filePath("no-such-pg_dump");
     dumps[0].passwordFolder = passwords.path();

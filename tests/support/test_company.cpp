@@ -42,14 +42,14 @@ void ensureTemplate(ProtectedSettings& settings) {
         // Company creation on a data source other than the private default asks the settings for its account.
         settings.setValue("admin/dbUser", LocalCluster::kSuperuser);
         settings.setValue("admin/dbPassword", cluster.superuserPassword());
-        schema::CompanySpec spec;
-        spec.name = TestCompany::kDefaultFirm;
-        spec.owner = kTemplateOwner;
-        spec.dataSource = cluster.conninfo(kTemplateDatabase);
-        spec.finYearFrom = QDate(2024, 4, 1);
-        spec.finYearTo = QDate(2025, 3, 31);
+        schema::CompanyRequest request;
+        request.name = TestCompany::kDefaultFirm;
+        request.owner = kTemplateOwner;
+        request.dataSource = cluster.conninfo(kTemplateDatabase);
+        request.finYearFrom = QDate(2024, 4, 1);
+        request.finYearTo = QDate(2025, 3, 31);
         try {
-            schema::createCompany(spec, settings);
+            schema::createCompany(request, settings);
         } catch (...) {
             super.exec(QString("DROP DATABASE %1 WITH (FORCE)").arg(kTemplateDatabase));
             throw;
@@ -77,13 +77,13 @@ TestCompany::TestCompany(const QString& firmName, Layout layout)
         dataSource_ = LocalCluster(settings).conninfo(database_);
     } else {
         owner_ = uniqueName("T");
-        schema::CompanySpec spec;
-        spec.name = firmName;
-        spec.owner = owner_;
-        spec.finYearFrom = QDate(2024, 4, 1);
-        spec.finYearTo = QDate(2025, 3, 31);
-        spec.upgrade = false;
-        schema::createCompany(spec, settings);
+        schema::CompanyRequest request;
+        request.name = firmName;
+        request.owner = owner_;
+        request.finYearFrom = QDate(2024, 4, 1);
+        request.finYearTo = QDate(2025, 3, 31);
+        request.upgrade = false;
+        schema::createCompany(request, settings);
     }
     session_.con3 = openConnection(dataSource_, schema::programRole(), programPassword(settings), settings,
                                    uniqueName("conn"));
