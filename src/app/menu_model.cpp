@@ -148,9 +148,10 @@ constexpr EntryText kMenu[] = {
     {1, "Transaction Deletion", "m_trxndlt", "trxndlt", OpenMode::Modal, true},
     {1, "Contract Deletion", "m_contdlt", "contdlt", OpenMode::Modal, true},
     {1, "Refresh Client Master", "m_clntref", "", OpenMode::Own, false},
-    {1, "Daily Task Check List", "m_dlytask", "dlytask", OpenMode::Modal, false},
+    // The two schema checks an administrator needs are shown, unlike in the older menu.
+    {1, "Daily Task Check List", "m_dlytask", "dlytask", OpenMode::Modal, true},
     {1, "Create/Update Balance", "m_createupdbal", "CreateUpdateBal", OpenMode::Modal, true},
-    {1, "Trial Difference Checking", "m_trialchk", "TrialChk", OpenMode::Modal, false},
+    {1, "Trial Difference Checking", "m_trialchk", "TrialChk", OpenMode::Modal, true},
     {1, "ODIN Client Export", "m_frmodinexp", "OpenPositionExport", OpenMode::Modeless, true},
     {1, "Trade File Export", "m_TradeExp", "TradeExp", OpenMode::Modal, true},
     {1, "Client Merging", "m_clntmerg", "clntmerg", OpenMode::Modal, true},

@@ -124,7 +124,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
                                    "FMC_Inspection_Reports", "m_chqentry", "m_frmchqprint", "m_AddMgnImp",
                                    "m_AddMgnEdit", "m_mgn_mcx", "Symmarg", "M_CONETPOSNEW", "m_frmclntnetpos",
                                    "m_conetpos_actqty", "m_conetpos_act", "m_tradeinfo", "m_frmclientnet",
-                                   "m_explist", "m_clntref", "m_dlytask", "m_trialchk"}));
+                                   "m_explist", "m_clntref"}));
 
     // The sub-menu is hidden; its one item is shown inside it and follows it at depth 2.
     const auto& menu = mainMenu();
