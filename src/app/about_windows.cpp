@@ -1,6 +1,6 @@
 #include "app/about_windows.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/program_folder.h"
 #include "version.h"
 

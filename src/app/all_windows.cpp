@@ -2,7 +2,7 @@
 
 #include "app/about_windows.h"
 #include "app/frm_security.h"
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "common/report_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"

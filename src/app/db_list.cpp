@@ -1,6 +1,6 @@
 #include "app/db_list.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "platform/program_folder.h"
 

@@ -1,7 +1,7 @@
 #include "app/frm_create_user.h"
 
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/window_parts.h"

@@ -1,6 +1,6 @@
 #include "app/frm_password_change.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "app/users.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"

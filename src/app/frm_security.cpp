@@ -3,8 +3,8 @@
 #include "app/frm_create_user.h"
 #include "app/frm_password_change.h"
 #include "app/security.h"
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "common/error_reporter.h"
 
 #include <QCheckBox>

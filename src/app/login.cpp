@@ -1,6 +1,6 @@
 #include "app/login.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/window_parts.h"

@@ -5,10 +5,11 @@
 #include "app/login.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
-#include "app/session.h"
+#include "platform/session.h"
 #include "app/startup.h"
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "common/error_reporter.h"
+#include "masters/client_refresh.h"
 #include "schema/upgrade.h"
 
 #include <QAction>
@@ -306,9 +307,9 @@ void Main::startUpdation() {
 void Main::refreshClientMaster() {
     s_.ui().setBusy(true);
     try {
-        s_.con3.exec("UPDATE " + s_.table("PARTYMST_FIXES") + " SET SHORTCODE = NULL WHERE PARTY_CD IN (SELECT PAR_CODE FROM " +
-                     s_.table("PARTYMST") + " WHERE PAR_NAME LIKE 'DM-%' OR PAR_NAME LIKE 'CM-%' OR PAR_NAME LIKE 'MTM-%')");
+        RefreshClientShortCodes(s_);
     } catch (const DbError& e) {
+        s_.ui().setBusy(false);
         ShowDbError(s_, e);
         return;
     }

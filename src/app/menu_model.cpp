@@ -1,5 +1,7 @@
 #include "app/menu_model.h"
 
+#include "platform/window_registry.h"
+
 namespace tarvex {
 
 namespace {
@@ -232,5 +234,13 @@ const MenuEntry* findMenuEntry(const QString& name) {
         if (e.name == name) return &e;
     return nullptr;
 }
+
+bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry) {
+    if (entry.depth == 0) return true;
+    if (entry.mode == OpenMode::Own || entry.mode == OpenMode::Nothing) return true;
+    if (entry.opens.isEmpty()) return true;
+    return registry.has(entry.opens);
+}
+
 
 }  // namespace tarvex

@@ -38,4 +38,10 @@ QStringList mainMenuCaptions();
 // The entry with that item name, or nullptr.
 const MenuEntry* findMenuEntry(const QString& name);
 
+class WindowRegistry;
+
+// True when choosing the entry can do what it should: a menu on the bar, an item doing its own work or nothing,
+// or one whose window is registered. The main window enables an item only when this and the rights allow it.
+bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry);
+
 }  // namespace tarvex

@@ -1,6 +1,6 @@
 #include "app/menu_rights.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 
 #include <QHash>

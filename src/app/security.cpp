@@ -1,6 +1,6 @@
 #include "app/security.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 namespace tarvex {
 

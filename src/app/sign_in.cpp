@@ -1,6 +1,6 @@
 #include "app/sign_in.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/password_hash.h"
 
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "app/shell_view.h"
 #include "common/db_helpers.h"
 #include "platform/connection.h"

@@ -1,6 +1,6 @@
 #include "common/confirm_windows.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/db.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "common/data_lock.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/db.h"
 
 #include <QStringList>

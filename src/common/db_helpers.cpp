@@ -1,6 +1,6 @@
 #include "common/db_helpers.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/identifiers.h"
 
 namespace tarvex {

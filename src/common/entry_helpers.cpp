@@ -1,6 +1,6 @@
 #include "common/entry_helpers.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

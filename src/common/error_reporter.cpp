@@ -1,7 +1,7 @@
 #include "common/error_reporter.h"
 
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "platform/db.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "common/exchange_params.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/mail_password.h"
 #include "platform/db.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/exchange_param_store.h"
+#include "platform/exchange_param_store.h"
 
 #include <QString>
 

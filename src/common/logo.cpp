@@ -1,6 +1,6 @@
 #include "common/logo.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "common/lookups.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #include "common/report_window.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 #include <QResizeEvent>
 #include <QShowEvent>

@@ -1,6 +1,6 @@
 #include "common/report_windows.h"
 
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "common/logo.h"
 #include "common/report_msg.h"
 

@@ -1,6 +1,6 @@
 #include "common/scenario_qty.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/db.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "common/voucher_numbers.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 

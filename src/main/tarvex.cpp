@@ -1,6 +1,6 @@
 #include "app/all_windows.h"
 #include "app/main_window.h"
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/settings.h"
 #include "platform/ui_port.h"
 

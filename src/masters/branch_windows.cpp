@@ -1,6 +1,6 @@
 #include "masters/branch_windows.h"
 
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "masters/brhelp.h"
 #include "masters/frm_brmaint.h"
 #include "masters/small_pickers_windows.h"

@@ -1,6 +1,6 @@
 #include "masters/branches.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/password_hash.h"

@@ -1,6 +1,6 @@
 #include "masters/brhelp.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "masters/branch_windows.h"

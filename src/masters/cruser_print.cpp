@@ -1,6 +1,6 @@
 #include "masters/cruser_print.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"

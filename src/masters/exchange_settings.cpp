@@ -1,6 +1,6 @@
 #include "masters/exchange_settings.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 

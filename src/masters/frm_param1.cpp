@@ -1,6 +1,6 @@
 #include "masters/frm_param1.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/window_parts.h"

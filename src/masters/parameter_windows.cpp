@@ -1,6 +1,6 @@
 #include "masters/parameter_windows.h"
 
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "masters/frm_param1.h"
 #include "masters/posting_para.h"
 

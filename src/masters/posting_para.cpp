@@ -1,6 +1,6 @@
 #include "masters/posting_para.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "masters/exchange_settings.h"

@@ -1,6 +1,6 @@
 #include "masters/small_pickers.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 #include <QVariantList>
 

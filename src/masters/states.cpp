@@ -1,6 +1,6 @@
 #include "masters/states.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
 #include "masters/sub_branches.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/identifiers.h"
 #include "platform/password_hash.h"
 

@@ -1,7 +1,7 @@
 #include "masters/user_id_windows.h"
 
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "masters/cruser_client.h"
 #include "masters/cruser_print.h"
 #include "masters/frm_cruser.h"

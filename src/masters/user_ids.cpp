@@ -1,6 +1,6 @@
 #include "masters/user_ids.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"

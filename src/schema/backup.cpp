@@ -1,6 +1,6 @@
 #include "schema/backup.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/connection.h"
 #include "platform/files.h"
 #include "platform/identifiers.h"

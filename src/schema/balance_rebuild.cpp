@@ -1,6 +1,6 @@
 #include "schema/balance_rebuild.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/db.h"
 
 #include <QDate>

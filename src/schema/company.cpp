@@ -6,7 +6,7 @@
 #include "platform/local_cluster.h"
 #include "platform/password_hash.h"
 #include "platform/program_folder.h"
-#include "app/session.h"
+#include "platform/session.h"
 #include "schema/base_tables.h"
 #include "schema/catalog_snapshot.h"
 #include "schema/upgrade.h"

@@ -1,6 +1,6 @@
 #include "schema/daily_tasks.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 namespace tarvex {
 

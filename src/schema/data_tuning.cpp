@@ -1,6 +1,6 @@
 #include "schema/data_tuning.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 #include "platform/identifiers.h"
 

@@ -1,6 +1,6 @@
 #include "schema/frm_backup.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "platform/print_route.h"

@@ -1,6 +1,6 @@
 #include "schema/query_builder.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/error_reporter.h"
 #include "platform/identifiers.h"
 

@@ -1,6 +1,6 @@
 #include "schema/query_builder_window.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 

@@ -1,6 +1,6 @@
 #include "schema/trial_check.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/db.h"
 
 namespace tarvex {

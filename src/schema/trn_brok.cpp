@@ -1,6 +1,6 @@
 #include "schema/trn_brok.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #include "schema/upgrade.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
-#include "masters/parameters_layout.h"
+#include "schema/parameters_layout.h"
 #include "platform/identifiers.h"
 
 #include <QRegularExpression>

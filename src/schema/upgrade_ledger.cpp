@@ -1,6 +1,6 @@
 #include "schema/upgrade.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/db_helpers.h"
 
 namespace tarvex::schema {

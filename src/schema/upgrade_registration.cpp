@@ -1,6 +1,6 @@
 #include "schema/upgrade.h"
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "platform/password_hash.h"
 #include "platform/settings.h"
 

@@ -1,7 +1,7 @@
 #include "schema/utility_windows2.h"
 
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"

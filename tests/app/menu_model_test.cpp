@@ -1,6 +1,6 @@
 #include "app/menu_model.h"
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "support/scripted_ui.h"
 
 #include <QSet>

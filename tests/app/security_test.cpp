@@ -5,7 +5,7 @@
 #include "app/menu_rights.h"
 #include "app/security.h"
 #include "app/users.h"
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 

@@ -3,10 +3,10 @@
 #include "app/main_window.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
-#include "app/session.h"
+#include "platform/session.h"
 #include "app/sign_in.h"
 #include "app/startup.h"
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 

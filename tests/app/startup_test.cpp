@@ -1,5 +1,5 @@
 #include "app/company_list.h"
-#include "app/session.h"
+#include "platform/session.h"
 #include "app/shell_view.h"
 #include "app/startup.h"
 #include "support/test_company.h"

@@ -1,7 +1,7 @@
 #include "app/frm_create_user.h"
 #include "app/menu_rights.h"
 #include "app/users.h"
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
 #include "platform/password_hash.h"

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "support/scripted_ui.h"
 

@@ -1,5 +1,5 @@
-#include "app/session.h"
-#include "app/window_registry.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
 #include "common/error_reporter.h"
 #include "platform/db.h"
 #include "support/scripted_ui.h"

@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "common/db_helpers.h"
 #include "common/report_msg.h"
 #include "common/report_window.h"

@@ -2,7 +2,7 @@
 #include "masters/branches.h"
 #include "masters/brhelp.h"
 #include "masters/frm_brmaint.h"
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 

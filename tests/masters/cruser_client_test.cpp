@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "masters/cruser_client.h"
 #include "masters/user_ids.h"
 #include "support/test_company.h"

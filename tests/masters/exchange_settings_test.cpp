@@ -1,5 +1,5 @@
 #include "masters/exchange_settings.h"
-#include "masters/parameters_layout.h"
+#include "schema/parameters_layout.h"
 
 #include "common/db_helpers.h"
 #include "schema/upgrade.h"

@@ -2,7 +2,7 @@
 #include "masters/exchange_settings.h"
 #include "masters/parameter_windows.h"
 
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "support/test_company.h"
 
 #include <QAction>

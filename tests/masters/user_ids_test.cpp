@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "masters/frm_cruser.h"
 #include "masters/user_id_windows.h"
 #include "masters/user_ids.h"

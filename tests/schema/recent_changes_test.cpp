@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "schema/recent_changes.h"
 #include "schema/utility_windows.h"
 #include "support/test_company.h"

@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "platform/window_registry.h"
 #include "schema/trial_check.h"
 #include "schema/utility_windows2.h"
 #include "support/test_company.h"

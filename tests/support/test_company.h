@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/session.h"
+#include "platform/session.h"
 #include "support/scripted_ui.h"
 
 #include <QString>

@@ -10,7 +10,6 @@ class QWidget;
 namespace tarvex {
 
 class Session;
-struct MenuEntry;
 
 // Makes one window; a modal window is a QDialog. The window sets nothing up from its caller.
 using WindowFactory = std::function<QWidget*(Session&, QWidget* parent)>;
@@ -28,9 +27,5 @@ private:
 
 // The program's one registry; each window's module adds itself to it.
 WindowRegistry& windowRegistry();
-
-// True when choosing the entry can do what it should: a menu on the bar, an item doing its own work or nothing,
-// or one whose window is registered. The main window enables an item only when this and the rights allow it.
-bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry);
 
 }  // namespace tarvex

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "platform/session.h"
 
 #include "platform/identifiers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/exchange_param_store.h"
+#include "platform/exchange_param_store.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "platform/ui_port.h"

@@ -1,6 +1,4 @@
-#include "app/window_registry.h"
-
-#include "app/menu_model.h"
+#include "platform/window_registry.h"
 
 namespace tarvex {
 
@@ -23,13 +21,6 @@ QWidget* WindowRegistry::create(const QString& windowName, Session& s, QWidget* 
 WindowRegistry& windowRegistry() {
     static WindowRegistry registry;
     return registry;
-}
-
-bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry) {
-    if (entry.depth == 0) return true;
-    if (entry.mode == OpenMode::Own || entry.mode == OpenMode::Nothing) return true;
-    if (entry.opens.isEmpty()) return true;
-    return registry.has(entry.opens);
 }
 
 }  // namespace tarvex

@@ -1,4 +1,4 @@
-#include "masters/parameters_layout.h"
+#include "schema/parameters_layout.h"
 
 #include "schema/upgrade.h"
 
