@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/about_windows.h"
-#include "app/db_list.h"
-#include "app/login.h"
+#include "app/about_window.h"
+#include "app/db_list_window.h"
+#include "app/login_window.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
 #include "platform/session.h"

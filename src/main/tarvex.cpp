@@ -1,4 +1,4 @@
-#include "app/all_windows.h"
+#include "app/register.h"
 #include "app/main_window.h"
 #include "platform/session.h"
 #include "platform/settings.h"

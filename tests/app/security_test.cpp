@@ -1,6 +1,7 @@
-#include "app/frm_create_user.h"
-#include "app/frm_password_change.h"
-#include "app/frm_security.h"
+#include "app/register.h"
+#include "app/create_user_window.h"
+#include "app/password_change_window.h"
+#include "app/security_window.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
 #include "app/security.h"
@@ -266,8 +267,8 @@ TEST_F(Security, WindowCopiesAndOpensTheUserWindow) {
 }
 
 TEST_F(Security, RegistryMakesTheThreeWindows) {
-    WindowRegistry registry;
-    registerUserWindows(registry);
+    registerAllWindows();
+    const WindowRegistry& registry = windowRegistry();
     const std::vector<std::pair<QString, QString>> windows = {
         {"FrmSecurity", "Security"}, {"FrmCreateUser", "Create New User"}, {"FrmPasswordChange", "Password Change "}};
     for (const auto& [name, title] : windows) {

@@ -1,5 +1,5 @@
-#include "app/login.h"
-#include "app/all_windows.h"
+#include "app/login_window.h"
+#include "app/register.h"
 #include "app/main_window.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"

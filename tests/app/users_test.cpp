@@ -1,4 +1,4 @@
-#include "app/frm_create_user.h"
+#include "app/create_user_window.h"
 #include "app/menu_rights.h"
 #include "app/users.h"
 #include "platform/window_registry.h"

@@ -1,7 +1,7 @@
 #include "platform/local_cluster.h"
 #include "platform/print_route.h"
 #include "schema/backup.h"
-#include "schema/frm_backup.h"
+#include "schema/backup_window.h"
 #include "support/test_company.h"
 
 #include <QDir>

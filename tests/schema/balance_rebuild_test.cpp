@@ -1,6 +1,6 @@
 #include "common/voucher_numbers.h"
 #include "schema/balance_rebuild.h"
-#include "schema/utility_windows2.h"
+#include "schema/balance_check_window.h"
 #include "support/test_company.h"
 
 #include <QLineEdit>

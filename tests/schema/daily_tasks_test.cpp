@@ -1,5 +1,5 @@
 #include "schema/daily_tasks.h"
-#include "schema/utility_windows.h"
+#include "schema/maintenance_window.h"
 #include "support/test_company.h"
 
 #include <QApplication>

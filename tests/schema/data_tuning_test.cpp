@@ -1,6 +1,6 @@
 #include "platform/identifiers.h"
 #include "schema/data_tuning.h"
-#include "schema/utility_windows.h"
+#include "schema/maintenance_window.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "platform/window_registry.h"
+#include "schema/register.h"
 #include "schema/recent_changes.h"
-#include "schema/utility_windows.h"
+#include "schema/maintenance_window.h"
 #include "support/test_company.h"
 
 #include <QHeaderView>
@@ -124,7 +125,7 @@ TEST_F(RecentChangesWindow, LongTextRunsIntoEmptyCellsOnly) {
 
 TEST_F(RecentChangesWindow, UtilityWindowsAreRegistered) {
     WindowRegistry registry;
-    registerUtilityWindows(registry);
+    registerSchemaWindows(registry);
     const std::map<QString, QString> captions = {{"backup", "Backup of Database"},
                                                  {"DataTuning", "Data Tuning"},
                                                  {"dlytask", "Daily Task Check List"},

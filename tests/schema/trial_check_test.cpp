@@ -1,6 +1,7 @@
 #include "platform/window_registry.h"
+#include "schema/register.h"
 #include "schema/trial_check.h"
-#include "schema/utility_windows2.h"
+#include "schema/balance_check_window.h"
 #include "support/test_company.h"
 
 #include <QAbstractItemModel>
@@ -188,7 +189,7 @@ TEST(TrialCheck, UpdateAsksFirstAndReportsWhenDone) {
 TEST(UtilityWindows2, AreRegisteredUnderTheirMenuNames) {
     TestCompany c;
     WindowRegistry registry;
-    registerUtilityWindows2(registry);
+    registerSchemaWindows(registry);
     const std::pair<const char*, const char*> windows[] = {{"querybld", "Query Builder"},
                                                            {"queryhelp", "Query Help"},
                                                            {"TrialChk", "Trial Difference Checking"},

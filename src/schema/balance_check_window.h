@@ -14,7 +14,6 @@ class QTableView;
 namespace tarvex {
 
 class Session;
-class WindowRegistry;
 
 // "Trial Difference Checking": ledger codes without an account or without the exchange's settings row, and the
 // repair of daily futures bills whose contract side stands on the ledger's side.
@@ -57,8 +56,5 @@ public:
 private:
     Session& s_;
 };
-
-// Adds "querybld", "queryhelp", "TrialChk" and "CreateUpdateBal" to the registry.
-void registerUtilityWindows2(WindowRegistry& registry);
 
 }  // namespace tarvex

@@ -1,13 +1,11 @@
-#include "schema/utility_windows.h"
+#include "schema/maintenance_window.h"
 
 #include "platform/session.h"
-#include "platform/window_registry.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "schema/daily_tasks.h"
 #include "schema/data_tuning.h"
-#include "schema/frm_backup.h"
 #include "schema/recent_changes.h"
 
 #include <QCheckBox>
@@ -288,13 +286,6 @@ void Updations::resizeEvent(QResizeEvent* event) {
     if (widthTwips > 500) grid.setWidth(qRound((widthTwips - 500) / double(kTwipsPerPixel)));
     if (heightTwips > 2000) grid.setHeight(qRound((heightTwips - 2000) / double(kTwipsPerPixel)));
     Grid1->setGeometry(grid);
-}
-
-void registerUtilityWindows(WindowRegistry& registry) {
-    registry.add("backup", [](Session& s, QWidget* parent) -> QWidget* { return new backup(s, parent); });
-    registry.add("DataTuning", [](Session& s, QWidget* parent) -> QWidget* { return new DataTuning(s, parent); });
-    registry.add("dlytask", [](Session& s, QWidget* parent) -> QWidget* { return new dlytask(s, parent); });
-    registry.add("Updations", [](Session& s, QWidget* parent) -> QWidget* { return new Updations(s, parent); });
 }
 
 }  // namespace tarvex

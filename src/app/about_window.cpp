@@ -1,4 +1,4 @@
-#include "app/about_windows.h"
+#include "app/about_window.h"
 
 #include "platform/session.h"
 #include "platform/program_folder.h"

@@ -12,7 +12,6 @@ class QTableWidget;
 namespace tarvex {
 
 class Session;
-class WindowRegistry;
 
 // "Data Tuning": rebuilds the indexes of the bills, stock postings, ledger and trade book, and refreshes the
 // optimizer's statistics of the main tables.
@@ -66,8 +65,5 @@ protected:
 private:
     QTableWidget* Grid1;
 };
-
-// Adds "backup", "DataTuning", "dlytask" and "Updations" to the registry.
-void registerUtilityWindows(WindowRegistry& registry);
 
 }  // namespace tarvex

@@ -1,4 +1,4 @@
-#include "app/db_list.h"
+#include "app/db_list_window.h"
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"

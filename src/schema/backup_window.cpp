@@ -1,4 +1,4 @@
-#include "schema/frm_backup.h"
+#include "schema/backup_window.h"
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"

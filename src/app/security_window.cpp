@@ -1,7 +1,7 @@
-#include "app/frm_security.h"
+#include "app/security_window.h"
 
-#include "app/frm_create_user.h"
-#include "app/frm_password_change.h"
+#include "app/create_user_window.h"
+#include "app/password_change_window.h"
 #include "app/security.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -197,12 +197,6 @@ void FrmSecurity::copySecurity() {
 void FrmSecurity::openUserWindow() {
     FrmCreateUser window(s_, this);
     s_.ui().runModal(window);
-}
-
-void registerUserWindows(WindowRegistry& registry) {
-    registry.add("FrmSecurity", [](Session& s, QWidget* parent) { return new FrmSecurity(s, parent); });
-    registry.add("FrmCreateUser", [](Session& s, QWidget* parent) { return new FrmCreateUser(s, parent); });
-    registry.add("FrmPasswordChange", [](Session& s, QWidget* parent) { return new FrmPasswordChange(s, parent); });
 }
 
 }  // namespace tarvex

@@ -1,12 +1,10 @@
-#include "schema/utility_windows2.h"
+#include "schema/balance_check_window.h"
 
 #include "platform/session.h"
-#include "platform/window_registry.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "schema/balance_rebuild.h"
-#include "schema/query_builder_window.h"
 #include "schema/trial_check.h"
 
 #include <QComboBox>
@@ -164,13 +162,6 @@ void CreateUpdateBal::Start() {
     }
     s_.ui().setBusy(false);
     s_.ui().message("Balance Updated Successfully!", "Message", MsgIcon::Information);
-}
-
-void registerUtilityWindows2(WindowRegistry& registry) {
-    registry.add("querybld", [](Session& s, QWidget* parent) { return new querybld(s, parent); });
-    registry.add("queryhelp", [](Session& s, QWidget* parent) { return new queryhelp(s, parent); });
-    registry.add("TrialChk", [](Session& s, QWidget* parent) { return new TrialChk(s, parent); });
-    registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
 }
 
 }  // namespace tarvex

@@ -1,4 +1,4 @@
-#include "app/frm_password_change.h"
+#include "app/password_change_window.h"
 
 #include "platform/session.h"
 #include "app/users.h"

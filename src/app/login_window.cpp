@@ -1,4 +1,4 @@
-#include "app/login.h"
+#include "app/login_window.h"
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"

@@ -50,7 +50,4 @@ private:
     QPushButton* Command2;
 };
 
-// Adds the security, user and password-change windows to the registry.
-void registerUserWindows(WindowRegistry& registry);
-
 }  // namespace tarvex

@@ -1,4 +1,4 @@
-#include "app/frm_create_user.h"
+#include "app/create_user_window.h"
 
 #include "platform/session.h"
 #include "platform/window_registry.h"

@@ -1,14 +1,15 @@
-#include "app/all_windows.h"
+#include "app/register.h"
 
-#include "app/about_windows.h"
-#include "app/frm_security.h"
+#include "app/about_window.h"
+#include "app/create_user_window.h"
+#include "app/password_change_window.h"
+#include "app/security_window.h"
 #include "platform/window_registry.h"
 #include "common/report_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
-#include "schema/utility_windows.h"
-#include "schema/utility_windows2.h"
+#include "schema/register.h"
 
 namespace tarvex {
 
@@ -16,10 +17,11 @@ void registerAllWindows() {
     WindowRegistry& r = windowRegistry();
     r.add("frmAbout", [](Session& s, QWidget* parent) { return new frmAbout(s, parent); });
     r.add("Information", [](Session& s, QWidget* parent) { return new Information(s, parent); });
-    registerUserWindows(r);
+    r.add("FrmSecurity", [](Session& s, QWidget* parent) { return new FrmSecurity(s, parent); });
+    r.add("FrmCreateUser", [](Session& s, QWidget* parent) { return new FrmCreateUser(s, parent); });
+    r.add("FrmPasswordChange", [](Session& s, QWidget* parent) { return new FrmPasswordChange(s, parent); });
     registerBranchWindows(r);
-    registerUtilityWindows(r);
-    registerUtilityWindows2(r);
+    registerSchemaWindows(r);
     registerParameterWindows(r);
     registerReportWindows(r);
     registerUserIdWindows(r);
