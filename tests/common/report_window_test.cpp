@@ -30,7 +30,7 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 
 QString fixturePath(const QString& name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + name);
+    return QStringLiteral(TARVEX_TESTS_DIR "/common/fixtures/") + name;
 }
 
 // Compares a text report with its reference page by page. A missing reference fails; the output of the run

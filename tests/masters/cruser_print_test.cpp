@@ -21,7 +21,7 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 
 QString fixturePath(const QString& name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + name);
+    return QStringLiteral(TARVEX_TESTS_DIR "/masters/fixtures/") + name;
 }
 
 // Compares a text report with its reference page by page. A missing reference fails; the run's output is left in
