@@ -211,6 +211,21 @@ bool UpgradeRun::addColumn(const QString& t, const QString& column, const QStrin
     return exec("ALTER TABLE " + table(t) + " ADD " + column + " " + columnType(originalType));
 }
 
+bool UpgradeRun::addColumnIfMissing(const QString& t, const QString& column, const QString& originalType) {
+    return columnMissing(t, column) && addColumn(t, column, originalType);
+}
+
+void UpgradeRun::addColumnsIfMissing(std::initializer_list<NewColumn> columns) {
+    for (const NewColumn& c : columns) addColumnIfMissing(c.table, c.column, c.type);
+}
+
+void UpgradeRun::addColumnsIfMissing(std::initializer_list<NumberedColumn> columns) {
+    for (const NumberedColumn& c : columns) {
+        setStep(c.step);
+        addColumnIfMissing(c.table, c.column, c.type);
+    }
+}
+
 bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QString& originalType) {
     const auto [type, def] = splitDefault(originalType);
     const QString pgType = translateBareType(type);
