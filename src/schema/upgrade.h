@@ -88,8 +88,19 @@ private:
     int changes_ = 0;
 };
 
-// The whole upgrade, in its fixed order. Returns how many statements failed.
-int UpdateSchema(Session& session);
+struct UpgradeResult {
+    bool ran = false;  // false: another connection was upgrading the company, and the user was told
+    int failedStatements = 0;
+};
+
+// What a run does when another connection is upgrading the company: the menu's run tells the user and stops
+// (its screen would otherwise hang behind the other workstation's error boxes); company creation, with nobody at
+// the screen, waits for it.
+enum class WhenUpgrading { TellAndStop, Wait };
+
+// The whole upgrade, in its fixed order, under the company's upgrade lock: a session advisory lock keyed by the
+// schema, held on the session's connection for the whole run and released at its end, however it ends.
+UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading = WhenUpgrading::TellAndStop);
 
 // The six groups of steps, in the order UpdateSchema runs them.
 void upgradeTradePriceSchemeBankTables(UpgradeRun& run);

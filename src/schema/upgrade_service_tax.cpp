@@ -77,9 +77,11 @@ void copyGuestMenuRights(UpgradeRun& run, const QString& guest) {
     if (!findsNoRow(run, "SELECT 1 FROM " + run.table("MNUFILE") + " WHERE upper(USERID) = upper($1::text) LIMIT 1",
                     {guest}))
         return;
+    // The insert holds back by itself too, should the guest's rows appear between the probe and the insert.
     run.exec("INSERT INTO {OWNER}.MNUFILE (MNUID, MNUNAME, USERID, SECTYPE) "
              "SELECT DISTINCT ON (MNUNAME) MNUID, MNUNAME, $1::text, '000' FROM {OWNER}.MNUFILE "
              "WHERE upper(USERID) = 'ADMIN' AND substr(MNUID, 1, 1) IN ('C', 'D', 'F', 'I') "
+             "AND NOT EXISTS (SELECT 1 FROM {OWNER}.MNUFILE g WHERE upper(g.USERID) = upper($1::text)) "
              "ORDER BY MNUNAME, MNUID",
              {guest});
 }
@@ -95,7 +97,9 @@ void insertGuestUser(UpgradeRun& run, const QString& guest) {
         run.report(QString::fromUtf8(e.what()));
         return;
     }
-    run.exec("INSERT INTO {OWNER}.USERFILE (USERID, USERNAME, RECORDID, PASSWRD) VALUES ($1::text, $2::text, '01', $3::text)",
+    run.exec("INSERT INTO {OWNER}.USERFILE (USERID, USERNAME, RECORDID, PASSWRD) "
+             "SELECT $1::text, $2::text, '01', $3::text "
+             "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.USERFILE WHERE upper(USERID) = upper($1::text))",
              {guest, guest, password});
 }
 
