@@ -1,10 +1,38 @@
 #include "schema/upgrade.h"
 
 #include "platform/session.h"
+#include "common/db_helpers.h"
 #include "platform/password_hash.h"
 #include "platform/settings.h"
 
 namespace tarvex::schema {
+
+namespace {
+
+constexpr const char* kUserIdKey = "USERFILE_USERID_KEY";
+
+// Sign-in and the user window find a user by the id in upper case, so two ids that differ only in case would be
+// one user with two passwords. The key is never made over such rows: they are reported, for the administrator
+// to merge, and the next run tries again.
+void makeUserIdsUnique(UpgradeRun& run) {
+    try {
+        if (IndexExists(run.session(), kUserIdKey, run.session().USER)) return;
+        const QString doubled = run.session().con3.scalarText(
+            "SELECT string_agg(ids, '; ' ORDER BY ids) FROM (SELECT string_agg(USERID, ', ' ORDER BY USERID) AS ids FROM " +
+            run.table("USERFILE") + " WHERE USERID IS NOT NULL GROUP BY upper(USERID) HAVING count(*) > 1) d");
+        if (!doubled.isEmpty()) {
+            run.report("USERFILE holds user ids that differ only in case (" + doubled +
+                       "); merge them and run the upgrade again. The unique index " + kUserIdKey + " was not made");
+            return;
+        }
+    } catch (const DbError& e) {
+        run.report(e.text());
+        return;
+    }
+    run.exec(QString("CREATE UNIQUE INDEX ") + kUserIdKey + " ON {OWNER}.USERFILE ((upper(USERID)))");
+}
+
+}  // namespace
 
 // Company registration and director columns, per-exchange active flags, interest and tax flags of the client
 // settings, a few exchange, switch, branch, bill, position and holiday columns; the daily task list, the other
@@ -129,6 +157,7 @@ void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run) {
                      {hashPassword(password)});
         }
     }
+    makeUserIdsUnique(run);
 }
 
 }  // namespace tarvex::schema
