@@ -1,29 +1,8 @@
 #include "app/company_list.h"
 
-#include "platform/text_codec.h"
-
-#include <QFile>
+#include <QStringList>
 
 namespace tarvex {
-
-std::optional<std::vector<CompanyListRow>> readCompanyList(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    std::vector<CompanyListRow> rows;
-    QByteArray content = file.readAll();
-    if (content.isEmpty()) return rows;
-    if (content.endsWith('\n')) content.chop(1);
-    for (QByteArray line : content.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        const QStringList fields = fromWindows1252(line).split('|');
-        CompanyListRow row;
-        row.company = fields.value(0);
-        row.dataSource = fields.value(1);
-        row.owner = fields.value(2);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 QString ownerOf(const CompanyListRow& row) { return row.owner.isEmpty() ? QString("SYSADM") : row.owner.toUpper(); }
 

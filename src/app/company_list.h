@@ -1,23 +1,11 @@
 #pragma once
 
+#include "platform/company_list_file.h"
 #include "platform/settings.h"
 
 #include <QString>
 
-#include <optional>
-#include <vector>
-
 namespace tarvex {
-
-// One line of DBLIST.DBL: company|data source|schema owner; later fields are ignored.
-struct CompanyListRow {
-    QString company;
-    QString dataSource;
-    QString owner;  // as written; empty means SYSADM
-};
-
-// The lines of the company list, or nothing when the file is missing.
-std::optional<std::vector<CompanyListRow>> readCompanyList(const QString& path);
 
 // The schema owner of a row: SYSADM when empty, upper case otherwise.
 QString ownerOf(const CompanyListRow& row);

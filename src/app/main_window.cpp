@@ -292,13 +292,16 @@ void Main::security() {
 
 void Main::startUpdation() {
     s_.ui().setBusy(true);
-    int failed = 0;
+    // A run that never started, because another workstation's is in progress, has been reported as such.
+    schema::UpgradeResult result{true, 0};
     try {
-        failed = schema::UpdateSchema(s_);
+        result = schema::UpdateSchema(s_);
     } catch (const DbError& e) {
         ShowDbError(s_, e);
     }
     s_.ui().setBusy(false);
+    if (!result.ran) return;
+    const int failed = result.failedStatements;
     QString text = "Updations Completed....";
     if (failed > 0) text += QString(" (%1 statement%2 failed)").arg(failed).arg(failed == 1 ? "" : "s");
     s_.ui().message(text, "Message", MsgIcon::Information);

@@ -17,7 +17,14 @@ std::optional<SignInUser> findSignInUser(Session& s, const QString& typedId, con
                                       " WHERE upper(USERID) = upper($1::text) ORDER BY USERID",
                                   {typedId});
     for (const Row& r : rows) {
-        if (!passwordMatches(r.text("PASSWRD"), typedPassword)) continue;
+        const QString stored = r.text("PASSWRD");
+        if (!passwordMatches(stored, typedPassword)) continue;
+        // A password an older schema keeps in the clear is stored in the protected form once it has been proved.
+        // The row is matched by its old value too, so a password changed meanwhile is left alone.
+        if (!isHashedPassword(stored))
+            s.con3.exec("UPDATE " + s.table("USERFILE") + " SET PASSWRD = $1::text WHERE USERID = $2::text "
+                        "AND PASSWRD = $3::text",
+                        {hashPassword(typedPassword), r.text("USERID"), stored});
         const QString grade = r.text("RECORDID");
         return SignInUser{r.text("USERID"), grade.isEmpty() ? QString("01") : grade};
     }

@@ -13,7 +13,8 @@ struct SignInUser {
     QString grade;   // "01" when the row has none
 };
 
-// The USERFILE row whose id (upper case) and password (upper case, hashed or an old clear text) match.
+// The USERFILE row whose id (upper case) and password (upper case, hashed or an old clear text) match. A clear
+// text that matches is replaced by its hash.
 std::optional<SignInUser> findSignInUser(Session& s, const QString& typedId, const QString& typedPassword);
 
 // Fills the sign-in values of the session for the matched user.

@@ -170,6 +170,9 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
     bool written = false;
     {
         Transaction tx(s.con3);
+        // Workstations saving the same new user at once would each find no row and each insert one: saves wait
+        // for each other here, so the later one finds the row and updates it. Readers (sign-in) do not wait.
+        s.con3.exec("LOCK TABLE " + s.table("USERFILE") + " IN SHARE ROW EXCLUSIVE MODE");
         existing = userExists(s, form.loginName);
         written = existing ? updateUser(s, form) : insertUser(s, form);
         if (written) {

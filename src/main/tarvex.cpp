@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "platform/settings.h"
 #include "platform/ui_port.h"
+#include "schema/backup.h"
 
 #include <QApplication>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tarvex");
     tarvex::registerAllWindows();
+    // A password file that an export killed with the program left behind.
+    tarvex::removeStalePasswordFiles();
     tarvex::WidgetUi ui;
     tarvex::Session session(ui, tarvex::ProtectedSettings());
     tarvex::Main main(session);

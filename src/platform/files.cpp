@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace tarvex {
 
@@ -42,6 +46,43 @@ bool copyFileAtomically(const QString& from, const QString& to, QString* error) 
         return false;
     }
     return writeFileAtomically(to, bytes, error);
+}
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+}  // namespace
+
+bool createPrivateFile(const QString& path, QString* error) {
+    QFile file(path);
+    // An existing file keeps its mode when it is opened: narrow it before anything is written into it.
+    if (file.exists() && !file.setPermissions(kOwnerOnly)) {
+        if (error) *error = QStringLiteral("Cannot make %1 private: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly)) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> privateRuntimeFolder(QString* error) {
+    const auto fail = [&](const QString& why) -> std::optional<QString> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) return fail(QStringLiteral("The desktop has no runtime folder for the user"));
+    const QString folder = QDir(runtime).filePath(QStringLiteral("tarvex"));
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("Cannot make %1").arg(folder));
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
+        return fail(QStringLiteral("%1 is not a folder of the user's own").arg(folder));
+    if (!QFile::setPermissions(folder, kOwnerFolder)) return fail(QStringLiteral("Cannot make %1 private").arg(folder));
+    return folder;
 }
 
 }  // namespace tarvex

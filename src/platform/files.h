@@ -19,4 +19,13 @@ std::optional<QString> safeFilePath(const QString& folder, const QString& name);
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 bool copyFileAtomically(const QString& from, const QString& to, QString* error = nullptr);
 
+// Creates the file, or empties it, readable and writable by the user alone (0600); a file an earlier run left
+// wider is narrowed first. False, with the reason, when it cannot.
+bool createPrivateFile(const QString& path, QString* error = nullptr);
+
+// The user's private runtime folder of the program, for short-lived secrets: "tarvex" in the desktop's runtime
+// folder ($XDG_RUNTIME_DIR), mode 0700, owned by the user and no link. Made when missing, narrowed when wider;
+// nothing (with the reason) when it cannot be made private.
+std::optional<QString> privateRuntimeFolder(QString* error = nullptr);
+
 }  // namespace tarvex

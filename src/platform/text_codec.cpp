@@ -1,6 +1,7 @@
 #include "platform/text_codec.h"
 
 #include <array>
+#include <optional>
 
 namespace tarvex {
 
@@ -27,20 +28,38 @@ QString fromWindows1252(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+
+// The byte of the character, or nothing. The five bytes the code page leaves undefined read as the control
+// characters of the same number, and are written back as those bytes.
+std::optional<char> windows1252Byte(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    if (u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] == 0) return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u) return static_cast<char>(0x80 + i);
+    return std::nullopt;
+}
+
+}  // namespace
+
 QByteArray toWindows1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == u) mapped = static_cast<char>(0x80 + i);
-        out += mapped;
-    }
+    for (const QChar ch : text) out += windows1252Byte(ch.unicode()).value_or('?');
+    return out;
+}
+
+bool hasWindows1252Form(const QString& text) {
+    for (const QChar ch : text)
+        if (!windows1252Byte(ch.unicode())) return false;
+    return true;
+}
+
+QString withoutControlCharacters(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x20) out += ch;
     return out;
 }
 

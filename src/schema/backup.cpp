@@ -6,6 +6,7 @@
 #include "platform/identifiers.h"
 #include "platform/local_cluster.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,13 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
+
+#include <sys/stat.h>  // umask
+#include <unistd.h>
 
 namespace tarvex {
 
@@ -52,6 +58,16 @@ bool hasControlCharacter(const QString& text) {
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) return true;
     return false;
 }
+
+// "tarvex-pgpass-<process id>-XXXXXX": the process id tells a file in use from one a killed run left.
+const QString kPasswordFilePrefix = QStringLiteral("tarvex-pgpass-");
+
+QString passwordFolderOf(const QString& given, QString* error) {
+    if (!given.isEmpty()) return given;
+    return privateRuntimeFolder(error).value_or(QString());
+}
+
+bool processAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 QStringList commonDumpArguments(const QString& conninfo) {
     // --no-password: pg_dump must never stop to ask at a terminal nobody watches.
@@ -173,8 +189,10 @@ void BackupJob::removePasswordFile() {
 }
 
 bool BackupJob::start(QString* error) {
+    bool partMade = false;
     auto fail = [&](const QString& why) {
         removePasswordFile();
+        if (partMade) QFile::remove(partialPath());
         state_ = State::Failed;
         failure_ = why;
         if (error) *error = why;
@@ -186,11 +204,12 @@ bool BackupJob::start(QString* error) {
     if (runningDumps().contains(key))
         return fail(QStringLiteral("A backup into %1 is still running").arg(QDir::toNativeSeparators(plan_.dumpPath)));
 
-    // The log starts empty, as each run's own; opening it here also tells at once whether the folder takes files.
-    QFile log(plan_.logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(plan_.logPath), log.errorString()));
-    log.close();
+    // The log starts empty, as each run's own; making it here also tells at once whether the folder takes files.
+    // The dump is made empty and private before pg_dump writes into it, so it never exists readable by others.
+    QString why;
+    if (!createPrivateFile(plan_.logPath, &why)) return fail(why);
+    partMade = createPrivateFile(partialPath(), &why);
+    if (!partMade) return fail(why);
 
     QByteArray line;
     try {
@@ -199,8 +218,10 @@ bool BackupJob::start(QString* error) {
         return fail(QString::fromUtf8(e.what()));
     }
     // QTemporaryFile makes the file with mode 0600 before anything is written into it.
-    const QString folder = plan_.passwordFolder.isEmpty() ? QDir::tempPath() : plan_.passwordFolder;
-    passwordFile_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/tarvex-pgpass-XXXXXX"));
+    const QString folder = passwordFolderOf(plan_.passwordFolder, &why);
+    if (folder.isEmpty()) return fail(QStringLiteral("No private folder for the password file: %1").arg(why));
+    passwordFile_ = std::make_unique<QTemporaryFile>(
+        QStringLiteral("%1/%2%3-XXXXXX").arg(folder, kPasswordFilePrefix).arg(QCoreApplication::applicationPid()));
     if (!passwordFile_->open())
         return fail(QStringLiteral("Cannot make a password file: %1").arg(passwordFile_->errorString()));
     passwordFile_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -216,6 +237,8 @@ bool BackupJob::start(QString* error) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(plan_.logPath, QIODevice::Append);
     process_.setStandardInputFile(QProcess::nullDevice());
+    // Whatever else pg_dump makes is the user's alone too.
+    process_.setChildProcessModifier([] { ::umask(077); });
 
     QStringList arguments = plan_.arguments;
     arguments << QStringLiteral("--file=") + partialPath();
@@ -223,10 +246,10 @@ bool BackupJob::start(QString* error) {
     runningDumps().insert(key);
     process_.start(plan_.program, arguments);
     if (!process_.waitForStarted(30000)) {
-        const QString why = QStringLiteral("Cannot start %1: %2").arg(plan_.program, process_.errorString());
+        const QString cannotStart = QStringLiteral("Cannot start %1: %2").arg(plan_.program, process_.errorString());
         runningDumps().remove(key);
         process_.blockSignals(true);
-        return fail(why);
+        return fail(cannotStart);
     }
     emit stateChanged();
     return true;
@@ -279,7 +302,19 @@ QString BackupJob::statusText() const {
 
 bool backupRunningTo(const QString& dumpPath) { return runningDumps().contains(canonicalDumpKey(dumpPath)); }
 
+void removeStalePasswordFiles(const QString& given) {
+    const QString folder = passwordFolderOf(given, nullptr);
+    if (folder.isEmpty()) return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({kPasswordFilePrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
+        bool isNumber = false;
+        const qint64 pid = name.mid(kPasswordFilePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
+        if (isNumber && !processAlive(pid)) QFile::remove(dir.filePath(name));
+    }
+}
+
 BackupLaunch startBackup(const Session& s, const QString& folder, const QString& name, QObject* owner) {
+    removeStalePasswordFiles();
     BackupLaunch launch;
     std::vector<DumpPlan> dumps;
     try {

@@ -50,15 +50,17 @@ struct DumpPlan {
     QString logPath;        // pg_dump's messages go here
     QString user;
     QString password;       // reaches pg_dump only through the password file
-    QString passwordFolder;  // where the password file is made; the system's temporary folder when empty
+    QString passwordFolder;  // where the password file is made; the user's private runtime folder when empty
 };
 
 // The runs of one backup: the whole company schema, then the listed tables.
 std::vector<DumpPlan> backupDumps(const Session& s, const QString& folder, const QString& name);
 
 // One export running in the background. The dump is written under a temporary name beside the .dat file and
-// renamed when pg_dump ends well, so a failed run never replaces an earlier backup with half a file. The
-// password file (mode 0600) is made before the start and removed when the run ends, whichever way it ends.
+// renamed when pg_dump ends well, so a failed run never replaces an earlier backup with half a file. The dump
+// and its log are the user's alone (mode 0600): they hold every client's data. The password file (mode 0600,
+// in the private runtime folder) is made before the start and removed when the run ends, whichever way it
+// ends; one that a killed program left behind goes at the next start (removeStalePasswordFiles).
 class BackupJob : public QObject {
     Q_OBJECT
 public:
@@ -97,6 +99,10 @@ private:
 
 // True while a job started by this program writes that dump file.
 bool backupRunningTo(const QString& dumpPath);
+
+// Removes the password files of exports whose program no longer runs (killed before it could remove them) from
+// the folder, the private runtime folder when none is given.
+void removeStalePasswordFiles(const QString& folder = {});
 
 // Starts the exports of one backup, the second right after the first without waiting for it. Jobs belong to
 // the owner (the application, so they outlive the window). A run that does not start stops the launching:

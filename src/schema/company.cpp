@@ -1,5 +1,6 @@
 #include "schema/company.h"
 
+#include "platform/company_list_file.h"
 #include "platform/connection.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -12,7 +13,6 @@
 #include "schema/upgrade.h"
 #include "schema/shell_columns.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <stdexcept>
@@ -103,14 +103,23 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day) {
 }
 
 void appendCompanyList(const CompanyRequest& request) {
-    QFile list(programFile("DBLIST.DBL"));
-    if (!list.open(QIODevice::Append)) throw std::runtime_error("Cannot write " + list.fileName().toStdString());
-    list.write((request.name + "|" + request.dataSource + "|" + request.owner.toUpper() + "\r\n").toLocal8Bit());
+    appendCompanyListLine(programFile("DBLIST.DBL"), {request.name, request.dataSource, request.owner.toUpper()});
+}
+
+bool companyListed(const CompanyRequest& request) {
+    const auto rows = readCompanyList(programFile("DBLIST.DBL"));
+    if (!rows) return false;
+    for (const CompanyListRow& row : *rows)
+        if (row.owner.compare(request.owner, Qt::CaseInsensitive) == 0 &&
+            row.dataSource.trimmed() == request.dataSource.trimmed())
+            return true;
+    return false;
 }
 
 namespace {
 
-// A new schema takes two runs to reach its full layout; the third shows that nothing is left.
+// A new schema takes two runs to reach its full layout; the third shows that nothing is left. A run of another
+// connection (a second creation finishing the same company) is waited for.
 CreatedCompany upgradeNewCompany(const CompanyRequest& request, ProtectedSettings& settings) {
     CollectingUi ui;
     Session session(ui, settings);
@@ -119,19 +128,52 @@ CreatedCompany upgradeNewCompany(const CompanyRequest& request, ProtectedSetting
                                   "tarvex-upgrade-" + QUuid::createUuid().toString(QUuid::Id128));
     session.USER = request.owner;
     CreatedCompany created;
-    QStringList before = catalogSnapshot(session.con3, request.owner);
-    constexpr int kMaxRuns = 5;
-    while (created.upgradeRuns < kMaxRuns) {
-        ui.clear();
-        UpdateSchema(session);
-        ++created.upgradeRuns;
-        QStringList after = catalogSnapshot(session.con3, request.owner);
-        if (after == before) break;
-        before = std::move(after);
+    try {
+        QStringList before = catalogSnapshot(session.con3, request.owner);
+        constexpr int kMaxRuns = 5;
+        while (created.upgradeRuns < kMaxRuns) {
+            ui.clear();
+            UpdateSchema(session, WhenUpgrading::Wait);
+            ++created.upgradeRuns;
+            QStringList after = catalogSnapshot(session.con3, request.owner);
+            if (after == before) break;
+            before = std::move(after);
+        }
+    } catch (...) {
+        session.con3.close();
+        throw;
     }
     created.upgradeMessages = ui.messages();
     session.con3.close();
     return created;
+}
+
+// The mark a creation leaves on its schema until the company is listed; a rerun finishes a schema that has it.
+const QString kCreationMark = QStringLiteral("Tarvex: company creation not finished");
+
+bool carriesCreationMark(const Db& db, const QString& schemaName) {
+    return db.scalarText("SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace WHERE nspname = $1::text",
+                         {schemaName}) == kCreationMark;
+}
+
+void setCreationMark(const Db& db, const QString& schemaName, bool on) {
+    execFormatted(db, "'COMMENT ON SCHEMA %I IS %L', $1::text, $2::text", {schemaName, on ? kCreationMark : QString()});
+}
+
+void createBaseSchema(Db& db, const CompanyRequest& request, const QString& initialPassword) {
+    const QString schemaName = schemaNameOf(request.owner);
+    const QString schema = quoteIdentifier(schemaName);
+    Transaction tx(db);
+    execFormatted(db, "'CREATE SCHEMA %I AUTHORIZATION %I', $1::text, $2::text", {schemaName, programRole()});
+    setCreationMark(db, schemaName, true);
+    // Everything below is owned by the program's role, as if it had made it.
+    execFormatted(db, "'SET LOCAL ROLE %I', $1::text", {programRole()});
+    for (const QString& sql : baseTableStatements()) db.exec(withOwner(sql, schema));
+    for (const QString& sql : shellColumnStatements()) db.exec(withOwner(sql, schema));
+    for (const QString& sql : baseSeedStatements()) db.exec(withOwner(sql, schema));
+    insertParaRows(db, schema, request);
+    insertAdministrator(db, schema, initialPassword);
+    tx.commit();
 }
 
 }  // namespace
@@ -141,8 +183,13 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
     request.owner = request.owner.toUpper();
     if (!isPlainIdentifier(request.owner))
         throw std::runtime_error("The schema owner must be a letter followed by letters, digits or _ (at most 30).");
-    if (request.name.contains('|') || request.dataSource.contains('|'))
-        throw std::runtime_error("The company name and data source cannot hold \"|\".");
+    const std::pair<QString, QString> listedFields[] = {{"company name", request.name},
+                                                         {"data source", request.dataSource}};
+    for (const auto& [field, text] : listedFields) {
+        const QString why = companyListRefusal(text);
+        if (!why.isEmpty())
+            throw std::runtime_error(QString("The %1 cannot go into the company list: %2.").arg(field, why).toStdString());
+    }
     if (!request.finYearFrom.isValid() || !request.finYearTo.isValid()) {
         const auto [from, to] = financialYearOf(QDate::currentDate());
         request.finYearFrom = from;
@@ -156,31 +203,23 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
     const AdminAccount admin = adminAccount(request.dataSource, settings);
     const QString connection = "tarvex-create-" + QUuid::createUuid().toString(QUuid::Id128);
     Db db = openConnection(request.dataSource, admin.user, admin.password, settings, connection);
+    const QString schemaName = schemaNameOf(request.owner);
+    CreatedCompany created;
     try {
         ensureServerReady(db, settings);
-        const QString schemaName = schemaNameOf(request.owner);
-        if (schemaExists(db, schemaName))
+        const bool listed = companyListed(request);
+        if (!schemaExists(db, schemaName))
+            createBaseSchema(db, request, initialPassword);
+        else if (listed || !carriesCreationMark(db, schemaName))
             throw std::runtime_error("A company schema " + request.owner.toStdString() + " already exists.");
-        const QString schema = quoteIdentifier(schemaName);
-        {
-            Transaction tx(db);
-            execFormatted(db, "'CREATE SCHEMA %I AUTHORIZATION %I', $1::text, $2::text", {schemaName, programRole()});
-            // Everything below is owned by the program's role, as if it had made it.
-            execFormatted(db, "'SET LOCAL ROLE %I', $1::text", {programRole()});
-            for (const QString& sql : baseTableStatements()) db.exec(withOwner(sql, schema));
-            for (const QString& sql : shellColumnStatements()) db.exec(withOwner(sql, schema));
-            for (const QString& sql : baseSeedStatements()) db.exec(withOwner(sql, schema));
-            insertParaRows(db, schema, request);
-            insertAdministrator(db, schema, initialPassword);
-            tx.commit();
-        }
+        if (request.upgrade) created = upgradeNewCompany(request, settings);
+        if (!listed) appendCompanyList(request);
+        setCreationMark(db, schemaName, false);
     } catch (...) {
         db.close();
         throw;
     }
     db.close();
-    const CreatedCompany created = request.upgrade ? upgradeNewCompany(request, settings) : CreatedCompany{};
-    appendCompanyList(request);
     return created;
 }
 

@@ -27,9 +27,12 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day);
 
 // Creates a company: the program's database role (not a superuser) when missing, the owner's schema with every
 // base table, the sequence and seed rows, the shared system schema, the PARA rows for MCX and NCDEX with the
-// firm's name and year, the administrator ADMIN, and the company's line in DBLIST.DBL. All of it in one
-// transaction: a failure leaves no half-made schema. Then the schema upgrade runs, as the program's role, until
-// a run changes nothing. Throws DbError or std::runtime_error with a message.
+// firm's name and year, and the administrator ADMIN, all in one transaction, the schema marked as a creation
+// in progress. Then the schema upgrade runs, as the program's role, until a run changes nothing; then the
+// company's line goes into DBLIST.DBL and the mark comes off. A creation stopped after its transaction (killed,
+// a failed upgrade, an unwritable list) is finished by running it again: an unlisted schema that carries the
+// mark is upgraded and listed. Any other existing schema, and a listed one, is refused. Throws DbError or
+// std::runtime_error with a message.
 CreatedCompany createCompany(const CompanyRequest& request, ProtectedSettings& settings);
 
 // Makes the program's role and the shared system schema on a server that lacks them.
@@ -38,7 +41,9 @@ void ensureServerReady(Db& db, ProtectedSettings& settings);
 // The account the program connects with first (the role that owns company schemas).
 QString programRole();
 
-// Appends "name|data source|OWNER" to DBLIST.DBL in the program's folder.
+// Appends "name|data source|OWNER" to DBLIST.DBL in the program's folder, in Windows-1252.
 void appendCompanyList(const CompanyRequest& request);
+// True when DBLIST.DBL lists the owner on that data source.
+bool companyListed(const CompanyRequest& request);
 
 }  // namespace tarvex::schema

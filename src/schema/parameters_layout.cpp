@@ -23,7 +23,7 @@ void completeParametersLayout(UpgradeRun& run) {
     // Without the table (its creation failed and was reported) there is nothing to complete.
     if (run.tableMissing("PARAMETERS")) return;
     for (const auto& c : columns)
-        if (run.columnMissing("PARAMETERS", c.column)) run.addColumn("PARAMETERS", c.column, c.type);
+        run.addColumnIfMissing("PARAMETERS", c.column, c.type);
 }
 
 }  // namespace tarvex::schema

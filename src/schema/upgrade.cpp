@@ -211,6 +211,21 @@ bool UpgradeRun::addColumn(const QString& t, const QString& column, const QStrin
     return exec("ALTER TABLE " + table(t) + " ADD " + column + " " + columnType(originalType));
 }
 
+bool UpgradeRun::addColumnIfMissing(const QString& t, const QString& column, const QString& originalType) {
+    return columnMissing(t, column) && addColumn(t, column, originalType);
+}
+
+void UpgradeRun::addColumnsIfMissing(std::initializer_list<NewColumn> columns) {
+    for (const NewColumn& c : columns) addColumnIfMissing(c.table, c.column, c.type);
+}
+
+void UpgradeRun::addColumnsIfMissing(std::initializer_list<NumberedColumn> columns) {
+    for (const NumberedColumn& c : columns) {
+        setStep(c.step);
+        addColumnIfMissing(c.table, c.column, c.type);
+    }
+}
+
 bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QString& originalType) {
     const auto [type, def] = splitDefault(originalType);
     const QString pgType = translateBareType(type);
@@ -235,10 +250,69 @@ bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QSt
     return ok;
 }
 
-int UpdateSchema(Session& session) {
+namespace {
+
+// Two upgrades of one company at once would both find a seed row missing and both insert it. The lock is the
+// session's, not a transaction's: every statement of the run commits on its own.
+class UpgradeLock {
+public:
+    UpgradeLock(Db& db, const QString& schemaName, WhenUpgrading whenUpgrading)
+        : db_(db), key_("tarvex UpdateSchema " + schemaName) {
+        if (whenUpgrading == WhenUpgrading::Wait) {
+            db_.exec("SELECT pg_advisory_lock(hashtextextended($1::text, 0))", {key_});
+            held_ = true;
+        } else {
+            held_ = db_.scalar("SELECT pg_try_advisory_lock(hashtextextended($1::text, 0))", {key_}).toBool();
+        }
+    }
+    ~UpgradeLock() {
+        if (!held_) return;
+        try {
+            db_.exec("SELECT pg_advisory_unlock(hashtextextended($1::text, 0))", {key_});
+        } catch (const DbError&) {
+            // A lost connection has released the lock with it.
+        }
+    }
+    UpgradeLock(const UpgradeLock&) = delete;
+    UpgradeLock& operator=(const UpgradeLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    Db& db_;
+    QString key_;
+    bool held_ = false;
+};
+
+// A table another user holds is reported and passed over, not waited on; the session's setting comes back
+// however the run ends.
+class ShortLockWaits {
+public:
+    explicit ShortLockWaits(Db& db) : db_(db) { db_.exec("SET lock_timeout = '3s'"); }
+    ~ShortLockWaits() {
+        try {
+            db_.exec("SET lock_timeout = 0");
+        } catch (const DbError&) {
+        }
+    }
+    ShortLockWaits(const ShortLockWaits&) = delete;
+    ShortLockWaits& operator=(const ShortLockWaits&) = delete;
+
+private:
+    Db& db_;
+};
+
+}  // namespace
+
+UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
+    const UpgradeLock lock(session.con3, schemaNameOf(session.USER), whenUpgrading);
+    if (!lock.held()) {
+        session.ui().message("Start Updation is running for this company on another workstation. "
+                             "Run it again when that has finished.",
+                             "Message", MsgIcon::Information);
+        return {};
+    }
+    const ShortLockWaits waits(session.con3);
     UpgradeRun run(session);
-    // A table another user holds is reported and passed over, not waited on.
-    session.con3.exec("SET lock_timeout = '3s'");
     upgradeTradePriceSchemeBankTables(run);
     upgradeRegistrationBillTaskMenuUserTables(run);
     upgradeServiceTaxGuestClientSettings(run);
@@ -246,8 +320,7 @@ int UpdateSchema(Session& session) {
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     completeParametersLayout(run);
-    session.con3.exec("SET lock_timeout = 0");
-    return run.failedStatements();
+    return {true, run.failedStatements()};
 }
 
 }  // namespace tarvex::schema

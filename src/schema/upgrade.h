@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+
 namespace tarvex {
 class Session;
 }
@@ -15,6 +17,20 @@ namespace tarvex::schema {
 // DATETIME to timestamp(0), BLOB and LONG RAW to bytea, LONG and CLOB to text. A trailing DEFAULT clause is kept
 // with its value ('Y', 0, sysdate becomes LOCALTIMESTAMP(0)).
 QString columnType(const QString& originalType);
+
+// A column the upgrade adds when its table lacks it; the type as the layouts write it ("VARCHAR2(1) DEFAULT 'N'").
+struct NewColumn {
+    const char* table;
+    const char* column;
+    const char* type;
+};
+// The same, at a step number of its own, set before the guard.
+struct NumberedColumn {
+    int step;
+    const char* table;
+    const char* column;
+    const char* type;
+};
 
 // One run of the schema upgrade over the connected company. Every statement runs alone in autocommit; an error
 // is reported (text, " At Line-> ", the step number; caption "Message") and the run goes on with the next one.
@@ -48,6 +64,11 @@ public:
     bool createTable(const QString& table, const QString& columns);  // "A VARCHAR2(10), B NUMBER(5)"
     bool copyTableLayout(const QString& table, const QString& source);  // an empty copy of source's columns
     bool addColumn(const QString& table, const QString& column, const QString& originalType);
+    // "Column missing" and its ALTER TABLE ... ADD: true when the column was added here.
+    bool addColumnIfMissing(const QString& table, const QString& column, const QString& originalType);
+    // Each column in the order listed.
+    void addColumnsIfMissing(std::initializer_list<NewColumn> columns);
+    void addColumnsIfMissing(std::initializer_list<NumberedColumn> columns);
     // Changes a column's type or width; skipped when the catalog already shows that type. Waits only a short
     // while for a table another connection holds, then reports it and goes on.
     bool modifyColumn(const QString& table, const QString& column, const QString& originalType);
@@ -67,8 +88,19 @@ private:
     int changes_ = 0;
 };
 
-// The whole upgrade, in its fixed order. Returns how many statements failed.
-int UpdateSchema(Session& session);
+struct UpgradeResult {
+    bool ran = false;  // false: another connection was upgrading the company, and the user was told
+    int failedStatements = 0;
+};
+
+// What a run does when another connection is upgrading the company: the menu's run tells the user and stops
+// (its screen would otherwise hang behind the other workstation's error boxes); company creation, with nobody at
+// the screen, waits for it.
+enum class WhenUpgrading { TellAndStop, Wait };
+
+// The whole upgrade, in its fixed order, under the company's upgrade lock: a session advisory lock keyed by the
+// schema, held on the session's connection for the whole run and released at its end, however it ends.
+UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading = WhenUpgrading::TellAndStop);
 
 // The six groups of steps, in the order UpdateSchema runs them.
 void upgradeTradePriceSchemeBankTables(UpgradeRun& run);

@@ -7,11 +7,6 @@ namespace tarvex::schema {
 
 namespace {
 
-void addMissingColumn(UpgradeRun& run, int step, const QString& table, const QString& column, const QString& type) {
-    run.setStep(step);
-    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
-}
-
 void createMissingTable(UpgradeRun& run, int step, const QString& table, const QString& columns) {
     run.setStep(step);
     if (run.tableMissing(table)) run.createTable(table, columns);
@@ -119,12 +114,14 @@ void createSystemParamFile(UpgradeRun& run) {
 void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
     createBalanceTrigger(run);
 
-    addMissingColumn(run, 201, "PARA", "VOUBANKAC", "VARCHAR2(1)");
-    addMissingColumn(run, 202, "VOUFILE", "ACNO", "VARCHAR2(20)");
-    addMissingColumn(run, 203, "VOUFILE_LOG", "ACNO", "VARCHAR2(20)");
-    addMissingColumn(run, 204, "VOUFILE_LOG", "CHQNO", "NUMBER(12)");
-    addMissingColumn(run, 205, "PARTYMST_FIXES", "CSTT", "VARCHAR2(1)");
-    addMissingColumn(run, 206, "ACFIXES", "CSTT", "VARCHAR2(1) DEFAULT 'Y'");
+    run.addColumnsIfMissing({
+        {201, "PARA", "VOUBANKAC", "VARCHAR2(1)"},
+        {202, "VOUFILE", "ACNO", "VARCHAR2(20)"},
+        {203, "VOUFILE_LOG", "ACNO", "VARCHAR2(20)"},
+        {204, "VOUFILE_LOG", "CHQNO", "NUMBER(12)"},
+        {205, "PARTYMST_FIXES", "CSTT", "VARCHAR2(1)"},
+        {206, "ACFIXES", "CSTT", "VARCHAR2(1) DEFAULT 'Y'"},
+    });
 
     createMissingTable(run, 207, "STTFILECO",
                        "EXCHANGE VARCHAR2(6), RECORDTYPE VARCHAR2(2), STTDATE DATE, DUEDATE DATE, "
@@ -134,8 +131,10 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
                        "FUTURES_SELL NUMBER(14,2), OPTION_SELL NUMBER(14,2), STT_FUTURES NUMBER(14,2), "
                        "STT_OPTION NUMBER(14,2), TOTALSTT NUMBER(10,2), CLIENTCODE VARCHAR2(6), TYPE VARCHAR2(1)");
 
-    addMissingColumn(run, 208, "PARA", "FOSTTONBILLEFFECTDATE", "DATE");
-    addMissingColumn(run, 209, "PARTYTRN", "BANK_CTRLNO", "NUMBER(14)");
+    run.addColumnsIfMissing({
+        {208, "PARA", "FOSTTONBILLEFFECTDATE", "DATE"},
+        {209, "PARTYTRN", "BANK_CTRLNO", "NUMBER(14)"},
+    });
 
     createMissingTable(run, 210, "TRCOM",
                        "TRADENO VARCHAR2(15), STATUS VARCHAR2(2), TEMP1 VARCHAR2(15), INSTYPE VARCHAR2(6), "
@@ -146,29 +145,33 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
                        "TEMP6 VARCHAR2(15), TEMP7 VARCHAR2(15), TEMP8 VARCHAR2(15), TRADEDATE VARCHAR2(20), "
                        "ORDERNO NUMBER(16), TEMP9 VARCHAR2(100)");
 
-    addMissingColumn(run, 211, "PARTYMST", "DOB", "DATE");
-    addMissingColumn(run, 212, "PARTYMST_FIXES", "REASON", "VARCHAR2(50)");
-    addMissingColumn(run, 213, "PARA", "UNIQUEMEMCODE", "VARCHAR2(30)");
-    addMissingColumn(run, 213, "COCONTRACTS", "UNIQUEID", "VARCHAR2(30)");
-    addMissingColumn(run, 214, "COTRNMAST", "BROKRECAL", "VARCHAR2(1)");
+    run.addColumnsIfMissing({
+        {211, "PARTYMST", "DOB", "DATE"},
+        {212, "PARTYMST_FIXES", "REASON", "VARCHAR2(50)"},
+        {213, "PARA", "UNIQUEMEMCODE", "VARCHAR2(30)"},
+        {213, "COCONTRACTS", "UNIQUEID", "VARCHAR2(30)"},
+        {214, "COTRNMAST", "BROKRECAL", "VARCHAR2(1)"},
+    });
 
     createMissingTable(run, 215, "CLIENT_LIST",
                        "CODE VARCHAR2(10), NAME VARCHAR2(50), PANNO VARCHAR2(15), GROUPCD VARCHAR2(15), "
                        "GROUPADMIN VARCHAR2(15), BRANCH VARCHAR2(6)");
     createMissingTable(run, 215, "EXPMASTER", "EXPCODE VARCHAR2(5), EXPIRYDATE DATE");
 
-    addMissingColumn(run, 216, "PARTYMST", "GROUPCD", "VARCHAR2(15)");
-    addMissingColumn(run, 217, "PARTYMST", "GROUPADMIN", "VARCHAR2(15)");
-    // The release date is stamped with the server's date and time.
-    addMissingColumn(run, 218, "VOUFILE", "RELDATE", "DATETIME");
-    addMissingColumn(run, 219, "VOUFILE", "BILLNO", "VARCHAR2(50)");
-    addMissingColumn(run, 220, "VOUFILE", "BILLDATE", "DATE");
-    addMissingColumn(run, 221, "VOUFILE", "ADVANCE", "VARCHAR2(1)");
-    addMissingColumn(run, 222, "VOUFILE_LOG", "BILLNO1", "VARCHAR2(50)");
-    addMissingColumn(run, 223, "VOUFILE_LOG", "BILLDATE", "DATE");
-    addMissingColumn(run, 224, "VOUFILE_LOG", "ADVANCE", "VARCHAR2(1)");
-    addMissingColumn(run, 225, "PARTYMST_FIXES", "DEALER", "VARCHAR2(10)");
-    addMissingColumn(run, 226, "VOUFILE", "REMARK", "VARCHAR2(100)");
+    run.addColumnsIfMissing({
+        {216, "PARTYMST", "GROUPCD", "VARCHAR2(15)"},
+        {217, "PARTYMST", "GROUPADMIN", "VARCHAR2(15)"},
+        // The release date is stamped with the server's date and time.
+        {218, "VOUFILE", "RELDATE", "DATETIME"},
+        {219, "VOUFILE", "BILLNO", "VARCHAR2(50)"},
+        {220, "VOUFILE", "BILLDATE", "DATE"},
+        {221, "VOUFILE", "ADVANCE", "VARCHAR2(1)"},
+        {222, "VOUFILE_LOG", "BILLNO1", "VARCHAR2(50)"},
+        {223, "VOUFILE_LOG", "BILLDATE", "DATE"},
+        {224, "VOUFILE_LOG", "ADVANCE", "VARCHAR2(1)"},
+        {225, "PARTYMST_FIXES", "DEALER", "VARCHAR2(10)"},
+        {226, "VOUFILE", "REMARK", "VARCHAR2(100)"},
+    });
 
     run.setStep(226);
     run.modifyColumn("PARTYMST", "REMARKS", "VARCHAR2(300)");
@@ -178,11 +181,13 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
     run.modifyColumn("PARTYMST_PENDING", "BANKNAME1", "VARCHAR2(150)");
     run.modifyColumn("BANKDETAILS", "BANKNAME", "VARCHAR2(150)");
 
-    addMissingColumn(run, 227, "PARA", "EMAIL", "VARCHAR2(50)");
-    addMissingColumn(run, 228, "PARA", "PANNO", "VARCHAR2(12)");
-    addMissingColumn(run, 229, "PARA", "STAXREGNO", "VARCHAR2(20)");
-    addMissingColumn(run, 230, "BRANCHMST", "BRGROUPCD", "VARCHAR2(10)");
-    addMissingColumn(run, 231, "BRANCHMST", "BRGROUPADMIN", "VARCHAR2(10)");
+    run.addColumnsIfMissing({
+        {227, "PARA", "EMAIL", "VARCHAR2(50)"},
+        {228, "PARA", "PANNO", "VARCHAR2(12)"},
+        {229, "PARA", "STAXREGNO", "VARCHAR2(20)"},
+        {230, "BRANCHMST", "BRGROUPCD", "VARCHAR2(10)"},
+        {231, "BRANCHMST", "BRGROUPADMIN", "VARCHAR2(10)"},
+    });
 
     createMissingTable(run, 232, "COBILL_LOG",
                        "BDATE DATE, CLIENTID VARCHAR2(10), BILLNO VARCHAR2(18), CONSBILL VARCHAR2(16), "
@@ -192,31 +197,35 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
                        "STATUS VARCHAR2(10), LOGIN_USERID VARCHAR2(10), CHNGDATE DATE, CHNGTIME VARCHAR2(10), "
                        "MACHINEIP VARCHAR2(20), FILEVERSION VARCHAR2(10)");
 
-    addMissingColumn(run, 233, "PARTYTRN", "LOGIN_USERID", "VARCHAR2(10)");
-    addMissingColumn(run, 234, "PARTYTRN", "CHNGDATE", "DATE");
-    addMissingColumn(run, 235, "PARTYTRN", "CHNGTIME", "VARCHAR2(10)");
-    addMissingColumn(run, 236, "PARTYTRN", "MACHINEIP", "VARCHAR2(20)");
-    addMissingColumn(run, 237, "PARTYTRN", "FILEVERSION", "VARCHAR2(20)");
-    addMissingColumn(run, 238, "PARA", "STAXSTAMP_CONTROL", "VARCHAR2(10)");
-    addMissingColumn(run, 239, "COBILL", "STAX_STAMP", "NUMBER(14,2)");
-    addMissingColumn(run, 240, "COBILL_LOG", "STAX_STAMP", "NUMBER(14,2)");
-    addMissingColumn(run, 241, "PARTYMST", "BRANCHIND_SUB", "VARCHAR2(6)");
-    addMissingColumn(run, 242, "PARTYMST", "RECORD_FILENO", "NUMBER(14)");
-    addMissingColumn(run, 243, "COBILL", "CONTROLNO", "NUMBER(14)");
-    addMissingColumn(run, 244, "PARTYMST_FIXES", "UCCFLAG", "VARCHAR2(1)");
-    addMissingColumn(run, 245, "PARTYMST", "RMCODE", "VARCHAR2(10)");
-    addMissingColumn(run, 246, "TRCOM", "TEMP14", "VARCHAR2(20)");
-    addMissingColumn(run, 247, "TRCOM", "TEMP15", "VARCHAR2(20)");
+    run.addColumnsIfMissing({
+        {233, "PARTYTRN", "LOGIN_USERID", "VARCHAR2(10)"},
+        {234, "PARTYTRN", "CHNGDATE", "DATE"},
+        {235, "PARTYTRN", "CHNGTIME", "VARCHAR2(10)"},
+        {236, "PARTYTRN", "MACHINEIP", "VARCHAR2(20)"},
+        {237, "PARTYTRN", "FILEVERSION", "VARCHAR2(20)"},
+        {238, "PARA", "STAXSTAMP_CONTROL", "VARCHAR2(10)"},
+        {239, "COBILL", "STAX_STAMP", "NUMBER(14,2)"},
+        {240, "COBILL_LOG", "STAX_STAMP", "NUMBER(14,2)"},
+        {241, "PARTYMST", "BRANCHIND_SUB", "VARCHAR2(6)"},
+        {242, "PARTYMST", "RECORD_FILENO", "NUMBER(14)"},
+        {243, "COBILL", "CONTROLNO", "NUMBER(14)"},
+        {244, "PARTYMST_FIXES", "UCCFLAG", "VARCHAR2(1)"},
+        {245, "PARTYMST", "RMCODE", "VARCHAR2(10)"},
+        {246, "TRCOM", "TEMP14", "VARCHAR2(20)"},
+        {247, "TRCOM", "TEMP15", "VARCHAR2(20)"},
+    });
 
     run.setStep(248);
     run.modifyColumn("TRCOM", "TEMP10", "VARCHAR2(20)");
 
-    addMissingColumn(run, 249, "PARA", "INTTCAL_NARR", "VARCHAR2(50)");
-    addMissingColumn(run, 250, "BRANCHMST", "STAMPPAPERCODE", "VARCHAR2(10)");
-    addMissingColumn(run, 251, "BRANCHMST", "BRACOPENCHARGEYN", "VARCHAR2(1) DEFAULT 'N'");
-    addMissingColumn(run, 252, "BRANCHMST", "BRACOPENCHARGE", "NUMBER(5)");
-    addMissingColumn(run, 253, "PARA", "ACOPENCHARGECODE", "VARCHAR2(10)");
-    addMissingColumn(run, 254, "PARA", "ACOPEN_NARR", "VARCHAR2(50) DEFAULT 'A/C OPENING CHARGES'");
+    run.addColumnsIfMissing({
+        {249, "PARA", "INTTCAL_NARR", "VARCHAR2(50)"},
+        {250, "BRANCHMST", "STAMPPAPERCODE", "VARCHAR2(10)"},
+        {251, "BRANCHMST", "BRACOPENCHARGEYN", "VARCHAR2(1) DEFAULT 'N'"},
+        {252, "BRANCHMST", "BRACOPENCHARGE", "NUMBER(5)"},
+        {253, "PARA", "ACOPENCHARGECODE", "VARCHAR2(10)"},
+        {254, "PARA", "ACOPEN_NARR", "VARCHAR2(50) DEFAULT 'A/C OPENING CHARGES'"},
+    });
 
     run.setStep(255);
     if (run.columnMissing("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1")) {
@@ -224,24 +233,33 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
         run.exec("UPDATE {OWNER}.MARGINTABLE SET TRANSACTION_FEE_PERLAKH1 = TRANSACTION_FEE_PERLAKH");
     }
 
-    addMissingColumn(run, 256, "PARTYMST", "CITY", "VARCHAR2(20)");
-    addMissingColumn(run, 257, "PARTYMST", "STATE", "VARCHAR2(20)");
-    addMissingColumn(run, 258, "PARTYMST", "COUNTRY", "VARCHAR2(20)");
+    run.addColumnsIfMissing({
+        {256, "PARTYMST", "CITY", "VARCHAR2(20)"},
+        {257, "PARTYMST", "STATE", "VARCHAR2(20)"},
+        {258, "PARTYMST", "COUNTRY", "VARCHAR2(20)"},
+    });
 
     createSystemParamFile(run);
 
-    addMissingColumn(run, 260, "BRANCHMST", "NSETAX", "VARCHAR2(1) DEFAULT 'N'");
-    addMissingColumn(run, 261, "BRANCHMST", "STAX_NSETAX", "VARCHAR2(1) DEFAULT 'N'");
-    addMissingColumn(run, 262, "BRANCHMST", "STAMPDT", "VARCHAR2(1) DEFAULT 'N'");
+    run.addColumnsIfMissing({
+        {260, "BRANCHMST", "NSETAX", "VARCHAR2(1) DEFAULT 'N'"},
+        {261, "BRANCHMST", "STAX_NSETAX", "VARCHAR2(1) DEFAULT 'N'"},
+        {262, "BRANCHMST", "STAMPDT", "VARCHAR2(1) DEFAULT 'N'"},
+    });
 
     run.setStep(263);
     if (run.tableMissing("PARAMETERS")) {
         run.createTable("PARAMETERS", "BRACFIXES VARCHAR2(1) DEFAULT 'N'");
-        run.exec("INSERT INTO {OWNER}.PARAMETERS (BRACFIXES) VALUES ('N')");
+        // The one row holds back when a row is there: the create may have failed because another connection
+        // made the table (and its row) first.
+        run.exec("INSERT INTO {OWNER}.PARAMETERS (BRACFIXES) SELECT 'N' "
+                 "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.PARAMETERS)");
     }
 
-    addMissingColumn(run, 264, "BRANCHMST", "BRSTAMPDUTYPER", "NUMBER(14,9)");
-    addMissingColumn(run, 265, "PARTYMST", "STAMPDUTYPER", "NUMBER(14,9)");
+    run.addColumnsIfMissing({
+        {264, "BRANCHMST", "BRSTAMPDUTYPER", "NUMBER(14,9)"},
+        {265, "PARTYMST", "STAMPDUTYPER", "NUMBER(14,9)"},
+    });
 }
 
 }  // namespace tarvex::schema

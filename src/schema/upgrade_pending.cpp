@@ -16,10 +16,6 @@ void addColumnsTogether(UpgradeRun& run, const QString& table, const ColumnList&
     run.exec("ALTER TABLE " + run.table(table) + " " + parts.join(", "));
 }
 
-void addIfMissing(UpgradeRun& run, const QString& table, const QString& column, const QString& type) {
-    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
-}
-
 // The MICR number of the client's first bank account, from its bank details. Several rows for one client and
 // account would make a plain subquery fail for good (the column exists afterwards, so the fill never runs
 // again): the row with a MICR number and the lowest serial wins.
@@ -33,7 +29,7 @@ void fillMicrFromBankDetails(UpgradeRun& run, const QString& table) {
 
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     run.setStep(266);
-    addIfMissing(run, "PARA", "CONTLINE", "NUMBER(2) DEFAULT 30");
+    run.addColumnIfMissing("PARA", "CONTLINE", "NUMBER(2) DEFAULT 30");
 
     // An earlier step narrows TEMP10 to 20 on every run; this one comes after it.
     run.setStep(267);
@@ -48,24 +44,28 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     run.modifyColumn("COBRANCHFILE", "BRANCHCODE", "VARCHAR2(10)");
 
     run.setStep(271);
-    addIfMissing(run, "PARAMETERS", "CLIENTVERIFY", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARAMETERS", "NETAMOUNTROUND", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST", "TRF_FLAG", "VARCHAR2(1)");
-    addIfMissing(run, "PARTYMST", "VERIFY_USER", "VARCHAR2(10)");
-    addIfMissing(run, "PARTYMST", "VERIFY_DATE", "DATE");
-    addIfMissing(run, "PARTYMST", "VERIFY_TIME", "VARCHAR2(12)");
-    addIfMissing(run, "PARTYMST", "LOGIN_USERID", "VARCHAR2(10)");
+    run.addColumnsIfMissing({
+        {"PARAMETERS", "CLIENTVERIFY", "VARCHAR2(1) DEFAULT 'N'"},
+        {"PARAMETERS", "NETAMOUNTROUND", "VARCHAR2(1) DEFAULT 'N'"},
+        {"PARTYMST", "TRF_FLAG", "VARCHAR2(1)"},
+        {"PARTYMST", "VERIFY_USER", "VARCHAR2(10)"},
+        {"PARTYMST", "VERIFY_DATE", "DATE"},
+        {"PARTYMST", "VERIFY_TIME", "VARCHAR2(12)"},
+        {"PARTYMST", "LOGIN_USERID", "VARCHAR2(10)"},
+    });
     if (run.tableMissing("PARTYMST_LOG")) {
         run.copyTableLayout("PARTYMST_LOG", "PARTYMST");
         addColumnsTogether(run, "PARTYMST_LOG",
                            {{"CHNGDATE", "DATE"}, {"STATUS", "VARCHAR2(10)"}, {"MACHINEIP", "VARCHAR2(100)"}});
     }
-    addIfMissing(run, "PARTYMST_LOG", "LOGIN_USERID", "VARCHAR2(10)");
+    run.addColumnIfMissing("PARTYMST_LOG", "LOGIN_USERID", "VARCHAR2(10)");
     // The log keeps the NCDEX group codes at 10, narrower than the client master's 15.
-    addIfMissing(run, "PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(10)");
-    addIfMissing(run, "PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(10)");
+    run.addColumnsIfMissing({
+        {"PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(10)"},
+        {"PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(10)"},
+    });
     // Fails on a schema without PARTYMST_PENDING yet; the copy of step 272 then carries the column anyway.
-    addIfMissing(run, "PARTYMST_PENDING", "LOGIN_USERID", "VARCHAR2(10)");
+    run.addColumnIfMissing("PARTYMST_PENDING", "LOGIN_USERID", "VARCHAR2(10)");
 
     run.setStep(272);
     if (run.tableMissing("PARTYMST_PENDING")) run.copyTableLayout("PARTYMST_PENDING", "PARTYMST");
@@ -94,21 +94,16 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
         run.exec("CREATE INDEX REPCAT$_PARAM_FILE_MCX_IDX ON " + run.table("REPCAT$_PARAM_FILE_MCX") + " (SYMBOL)");
     }
 
-    run.setStep(276);
-    addIfMissing(run, "PARTYMST", "GROUPCD_NCDEX", "VARCHAR2(15)");
-    addIfMissing(run, "PARTYMST_FIXES", "GROUPCD_NCDEX", "VARCHAR2(15)");
-
-    run.setStep(277);
-    addIfMissing(run, "PARTYMST", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
-    addIfMissing(run, "PARTYMST_PENDING", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
-    addIfMissing(run, "PARTYMST_PENDING", "GROUPCD_NCDEX", "VARCHAR2(15)");
-    addIfMissing(run, "PARTYMST_FIXES", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
-
-    run.setStep(278);
-    addIfMissing(run, "BRANCHMST", "BRGROUPCD_NCDEX", "VARCHAR2(15)");
-
-    run.setStep(279);
-    addIfMissing(run, "BRANCHMST", "BRGROUPADMIN_NCDEX", "VARCHAR2(15)");
+    run.addColumnsIfMissing({
+        {276, "PARTYMST", "GROUPCD_NCDEX", "VARCHAR2(15)"},
+        {276, "PARTYMST_FIXES", "GROUPCD_NCDEX", "VARCHAR2(15)"},
+        {277, "PARTYMST", "GROUPADMIN_NCDEX", "VARCHAR2(15)"},
+        {277, "PARTYMST_PENDING", "GROUPADMIN_NCDEX", "VARCHAR2(15)"},
+        {277, "PARTYMST_PENDING", "GROUPCD_NCDEX", "VARCHAR2(15)"},
+        {277, "PARTYMST_FIXES", "GROUPADMIN_NCDEX", "VARCHAR2(15)"},
+        {278, "BRANCHMST", "BRGROUPCD_NCDEX", "VARCHAR2(15)"},
+        {279, "BRANCHMST", "BRGROUPADMIN_NCDEX", "VARCHAR2(15)"},
+    });
 
     run.setStep(280);
     if (run.tableMissing("PCRTABLE")) {
@@ -118,7 +113,7 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     }
 
     run.setStep(281);
-    addIfMissing(run, "PARAMETERS", "MULTI_IN_TRDEDIT", "VARCHAR2(1) DEFAULT 'N'");
+    run.addColumnIfMissing("PARAMETERS", "MULTI_IN_TRDEDIT", "VARCHAR2(1) DEFAULT 'N'");
 
     run.setStep(283);
     if (run.tableMissing("PARTYMST_FIXES_LOG")) {
@@ -136,17 +131,12 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     run.modifyColumn("COBILL_LOG", "BILLNO", "VARCHAR2(25)");
     run.modifyColumn("COSTOCKTRN", "BILLNO", "VARCHAR2(25)");
 
-    run.setStep(285);
-    addIfMissing(run, "BRANCHMST", "BRINTROCODE", "VARCHAR2(10)");
-
-    run.setStep(286);
-    addIfMissing(run, "TRCOM", "TEMP16", "VARCHAR2(50)");
-
-    run.setStep(287);
-    addIfMissing(run, "TRCOM", "ORDERTIME", "VARCHAR2(20)");
-
-    run.setStep(288);
-    addIfMissing(run, "TRCOM", "TEMP17", "VARCHAR2(50)");
+    run.addColumnsIfMissing({
+        {285, "BRANCHMST", "BRINTROCODE", "VARCHAR2(10)"},
+        {286, "TRCOM", "TEMP16", "VARCHAR2(50)"},
+        {287, "TRCOM", "ORDERTIME", "VARCHAR2(20)"},
+        {288, "TRCOM", "TEMP17", "VARCHAR2(50)"},
+    });
 
     run.setStep(289);
     if (run.tableMissing("TAXMASTER")) {
@@ -163,51 +153,32 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
                         "CONTROLAC VARCHAR2(10), ROUNDOFF VARCHAR2(1), ONEXP VARCHAR2(1) DEFAULT 'N'");
     }
 
-    run.setStep(291);
-    addIfMissing(run, "ACFIXES", "TAX1", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "ACFIXES", "TAX2", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "COBILL", "TOTMINBROK", "NUMBER(14,2)");
-    addIfMissing(run, "COBILL", "STAX_TOTMINBROK", "NUMBER(14,2)");
-    addIfMissing(run, "PARTYMST", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST_PENDING", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST_LOG", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'");
-
-    run.setStep(292);
-    addIfMissing(run, "PARTYMST_FIXES", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST_FIXES", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'");
-
-    run.setStep(293);
-    addIfMissing(run, "PARTYMST_FIXES_LOG", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST_FIXES_PENDING", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST_FIXES_LOG", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'");
-    addIfMissing(run, "PARTYMST_FIXES_PENDING", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'");
-
-    run.setStep(294);
-    addIfMissing(run, "COBILL", "TAX1", "NUMBER(14,2)");
-    addIfMissing(run, "COBILL", "POSTCHRG", "NUMBER(14,2)");
-    addIfMissing(run, "COBILL_LOG", "POSTCHRG", "NUMBER(14,2)");
-
-    run.setStep(295);
-    addIfMissing(run, "COBILL_LOG", "TAX1", "NUMBER(14,2)");
-
-    run.setStep(296);
-    addIfMissing(run, "PARA", "TAX1_CONTROLAC", "VARCHAR2(10)");
-
-    run.setStep(297);
-    addIfMissing(run, "PARA", "STAX_TAX1_CONTROLAC", "VARCHAR2(10)");
-
-    run.setStep(298);
-    addIfMissing(run, "COBILL_LOG", "STAX_TAX1", "NUMBER(14,2)");
-    addIfMissing(run, "COBILL", "STAX_TAX1", "NUMBER(14,2)");
-
-    run.setStep(299);
-    addIfMissing(run, "TAX_DETAIL", "STAX_CONTROLAC", "VARCHAR2(10)");
-
-    run.setStep(300);
-    addIfMissing(run, "COBROKSLAB", "FIXEDBROKSALE", "NUMBER(10,6)");
-
-    run.setStep(301);
-    addIfMissing(run, "COBRANCHFILE", "IDNAME", "VARCHAR2(10)");
+    run.addColumnsIfMissing({
+        {291, "ACFIXES", "TAX1", "VARCHAR2(1) DEFAULT 'N'"},
+        {291, "ACFIXES", "TAX2", "VARCHAR2(1) DEFAULT 'N'"},
+        {291, "COBILL", "TOTMINBROK", "NUMBER(14,2)"},
+        {291, "COBILL", "STAX_TOTMINBROK", "NUMBER(14,2)"},
+        {291, "PARTYMST", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'"},
+        {291, "PARTYMST_PENDING", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'"},
+        {291, "PARTYMST_LOG", "TOTMINBROK", "VARCHAR2(1) DEFAULT 'N'"},
+        {292, "PARTYMST_FIXES", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'"},
+        {292, "PARTYMST_FIXES", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'"},
+        {293, "PARTYMST_FIXES_LOG", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'"},
+        {293, "PARTYMST_FIXES_PENDING", "TAX1APPLIED", "VARCHAR2(1) DEFAULT 'N'"},
+        {293, "PARTYMST_FIXES_LOG", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'"},
+        {293, "PARTYMST_FIXES_PENDING", "TAX2APPLIED", "VARCHAR2(1) DEFAULT 'N'"},
+        {294, "COBILL", "TAX1", "NUMBER(14,2)"},
+        {294, "COBILL", "POSTCHRG", "NUMBER(14,2)"},
+        {294, "COBILL_LOG", "POSTCHRG", "NUMBER(14,2)"},
+        {295, "COBILL_LOG", "TAX1", "NUMBER(14,2)"},
+        {296, "PARA", "TAX1_CONTROLAC", "VARCHAR2(10)"},
+        {297, "PARA", "STAX_TAX1_CONTROLAC", "VARCHAR2(10)"},
+        {298, "COBILL_LOG", "STAX_TAX1", "NUMBER(14,2)"},
+        {298, "COBILL", "STAX_TAX1", "NUMBER(14,2)"},
+        {299, "TAX_DETAIL", "STAX_CONTROLAC", "VARCHAR2(10)"},
+        {300, "COBROKSLAB", "FIXEDBROKSALE", "NUMBER(10,6)"},
+        {301, "COBRANCHFILE", "IDNAME", "VARCHAR2(10)"},
+    });
 
     run.setStep(302);
     if (run.tableMissing("BRANCHMST_SUB")) {
@@ -219,9 +190,11 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     }
 
     run.setStep(303);
-    addIfMissing(run, "BANKDETAILS", "MICRNO", "VARCHAR2(16)");
-    addIfMissing(run, "BANKDETAILS", "IFSC", "VARCHAR2(25)");
-    addIfMissing(run, "BANKDETAILS", "AC_TYPE", "VARCHAR2(15)");
+    run.addColumnsIfMissing({
+        {"BANKDETAILS", "MICRNO", "VARCHAR2(16)"},
+        {"BANKDETAILS", "IFSC", "VARCHAR2(25)"},
+        {"BANKDETAILS", "AC_TYPE", "VARCHAR2(15)"},
+    });
     // The MICR number is filled only in the run that adds the column.
     if (run.columnMissing("PARTYMST", "MICRNO")) {
         run.addColumn("PARTYMST", "MICRNO", "VARCHAR2(16)");
@@ -231,10 +204,12 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
         run.addColumn("PARTYMST_PENDING", "MICRNO", "VARCHAR2(16)");
         fillMicrFromBankDetails(run, "PARTYMST_PENDING");
     }
-    addIfMissing(run, "PARTYMST", "IFSC", "VARCHAR2(25)");
-    addIfMissing(run, "PARTYMST_PENDING", "IFSC", "VARCHAR2(25)");
-    addIfMissing(run, "PARTYMST", "AC_TYPE", "VARCHAR2(15)");
-    addIfMissing(run, "PARTYMST_PENDING", "AC_TYPE", "VARCHAR2(15)");
+    run.addColumnsIfMissing({
+        {"PARTYMST", "IFSC", "VARCHAR2(25)"},
+        {"PARTYMST_PENDING", "IFSC", "VARCHAR2(25)"},
+        {"PARTYMST", "AC_TYPE", "VARCHAR2(15)"},
+        {"PARTYMST_PENDING", "AC_TYPE", "VARCHAR2(15)"},
+    });
 }
 
 }  // namespace tarvex::schema

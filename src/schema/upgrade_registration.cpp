@@ -1,6 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "platform/session.h"
+#include "common/db_helpers.h"
 #include "platform/password_hash.h"
 #include "platform/settings.h"
 
@@ -8,8 +9,27 @@ namespace tarvex::schema {
 
 namespace {
 
-void addWhenMissing(UpgradeRun& run, const QString& table, const QString& column, const QString& type) {
-    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
+constexpr const char* kUserIdKey = "USERFILE_USERID_KEY";
+
+// Sign-in and the user window find a user by the id in upper case, so two ids that differ only in case would be
+// one user with two passwords. The key is never made over such rows: they are reported, for the administrator
+// to merge, and the next run tries again.
+void makeUserIdsUnique(UpgradeRun& run) {
+    try {
+        if (IndexExists(run.session(), kUserIdKey, run.session().USER)) return;
+        const QString doubled = run.session().con3.scalarText(
+            "SELECT string_agg(ids, '; ' ORDER BY ids) FROM (SELECT string_agg(USERID, ', ' ORDER BY USERID) AS ids FROM " +
+            run.table("USERFILE") + " WHERE USERID IS NOT NULL GROUP BY upper(USERID) HAVING count(*) > 1) d");
+        if (!doubled.isEmpty()) {
+            run.report("USERFILE holds user ids that differ only in case (" + doubled +
+                       "); merge them and run the upgrade again. The unique index " + kUserIdKey + " was not made");
+            return;
+        }
+    } catch (const DbError& e) {
+        run.report(e.text());
+        return;
+    }
+    run.exec(QString("CREATE UNIQUE INDEX ") + kUserIdKey + " ON {OWNER}.USERFILE ((upper(USERID)))");
 }
 
 }  // namespace
@@ -19,92 +39,78 @@ void addWhenMissing(UpgradeRun& run, const QString& table, const QString& column
 // databases, client groups, account defaults with their row, menu rights; and an administrator for an empty
 // user table.
 void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run) {
-    run.setStep(33);
-    addWhenMissing(run, "PARTYMST", "ROC_AUTH", "VARCHAR2(50)");  // 1
-    run.setStep(34);
-    addWhenMissing(run, "PARTYMST", "ROC_PLACE", "VARCHAR2(25)");        // 2
-    addWhenMissing(run, "PARTYMST_FIXES", "INTROBY2", "VARCHAR2(10)");  // 3
-    run.setStep(35);
-    addWhenMissing(run, "PARTYMST", "ROC_CONTPERSON", "VARCHAR2(35)");  // 4
-    // 5 to 9: existing accounts take the default, so they stay active on every exchange.
-    addWhenMissing(run, "PARTYMST", "MCX_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'");
-    addWhenMissing(run, "PARTYMST", "NCDEX_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'");
-    addWhenMissing(run, "PARTYMST", "KOTAK_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'");
-    addWhenMissing(run, "PARTYMST", "NMCE_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'");
-    addWhenMissing(run, "PARTYMST", "ICEX_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'");
-    run.setStep(36);
-    addWhenMissing(run, "PARTYMST", "ROC_CONTDESG", "VARCHAR2(35)");  // 10
-    run.setStep(37);
-    addWhenMissing(run, "PARTYMST", "ROC_CONTADD", "VARCHAR2(50)");    // 11
-    addWhenMissing(run, "PARTYMST", "ROC_REGNO", "VARCHAR2(35)");      // 12
-    addWhenMissing(run, "PARTYMST", "ROC_DR_NAME", "VARCHAR2(60)");    // 13
-    addWhenMissing(run, "PARTYMST", "ROC_DR_ADD", "VARCHAR2(60)");     // 14
-    addWhenMissing(run, "PARTYMST", "ROC_DR_PHONE", "VARCHAR2(60)");   // 15
-    addWhenMissing(run, "PARTYMST", "ROC_DR_ITAXNO", "VARCHAR2(10)");  // 16
-    addWhenMissing(run, "PARTYMST", "ROC_DR_EMAIL", "VARCHAR2(60)");   // 17
-
-    // 18 to 30, 37 to 40: the pending copy is made later in the run; until then these are reported, and the
-    // copy takes the columns from PARTYMST.
-    run.setStep(32);
-    addWhenMissing(run, "PARTYMST_PENDING", "INCORPDATE", "DATE");  // 18
-    run.setStep(33);
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_AUTH", "VARCHAR2(50)");  // 19
-    run.setStep(34);
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_PLACE", "VARCHAR2(25)");  // 20
-    run.setStep(35);
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_CONTPERSON", "VARCHAR2(35)");  // 21
-    run.setStep(36);
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_CONTDESG", "VARCHAR2(35)");  // 22
-    run.setStep(37);
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_CONTADD", "VARCHAR2(50)");  // 23
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_REGNO", "VARCHAR2(35)");    // 24
-    run.setStep(38);
-    // 25: only when row 24 left the column missing.
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_REGNO", "VARCHAR2(25)");
-    run.setStep(71);
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_DR_NAME", "VARCHAR2(60)");    // 26
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_DR_ADD", "VARCHAR2(60)");     // 27
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_DR_PHONE", "VARCHAR2(60)");   // 28
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_DR_ITAXNO", "VARCHAR2(10)");  // 29
-    addWhenMissing(run, "PARTYMST_PENDING", "ROC_DR_EMAIL", "VARCHAR2(60)");   // 30
-
-    run.setStep(355);
-    addWhenMissing(run, "PARTYMST_LOG", "PAR_ADD11", "VARCHAR2(35)");  // 31
-    addWhenMissing(run, "PARTYMST_LOG", "PAR_ADD21", "VARCHAR2(35)");  // 32
-    addWhenMissing(run, "PARTYMST_LOG", "PAR_ADD31", "VARCHAR2(35)");  // 33
-    addWhenMissing(run, "PARTYMST_LOG", "PAR_ADD41", "VARCHAR2(35)");  // 34
-    addWhenMissing(run, "PARA", "FAXNO", "VARCHAR2(35)");              // 35
-    addWhenMissing(run, "PARA", "MARCODE", "VARCHAR2(1)");             // 36
-
-    run.setStep(356);
-    addWhenMissing(run, "PARTYMST_PENDING", "PAR_ADD11", "VARCHAR2(35)");        // 37
-    addWhenMissing(run, "PARTYMST_PENDING", "PAR_ADD21", "VARCHAR2(35)");        // 38
-    addWhenMissing(run, "PARTYMST_PENDING", "PAR_ADD31", "VARCHAR2(35)");        // 39
-    addWhenMissing(run, "PARTYMST_PENDING", "PAR_ADD41", "VARCHAR2(35)");        // 40
-    addWhenMissing(run, "PARTYMST_FIXES", "INTAMT", "NUMBER(14,2)");             // 41
-    addWhenMissing(run, "BRANCHMST", "BRINTROPER", "NUMBER(14,6)");              // 42
-    addWhenMissing(run, "PARTYMST_FIXES", "INTAMTPER", "NUMBER(14,6)");          // 43
-    addWhenMissing(run, "PARTYMST_FIXES_PENDING", "INTAMT", "NUMBER(14,2)");     // 44
-    addWhenMissing(run, "PARTYMST_FIXES_PENDING", "INTAMTPER", "NUMBER(14,6)");  // 45
-    // 46: PARAMETERS is made later in the run, so a new schema gets this column on the next run.
-    addWhenMissing(run, "PARAMETERS", "COMP_LOGO_URL", "VARCHAR2(100)");
-    addWhenMissing(run, "COBILL", "BROK", "NUMBER(14,2)");                               // 47
-    addWhenMissing(run, "COBILL", "STAMP", "NUMBER(14,2)");                              // 48
-    addWhenMissing(run, "COBILL", "GROSSAMT", "NUMBER(14,2)");                           // 49
-    addWhenMissing(run, "COBILL", "NETAMT", "NUMBER(14,2)");                             // 50
-    addWhenMissing(run, "COBILL", "NSETAX", "NUMBER(14,2)");                             // 51
-    addWhenMissing(run, "COBILL", "STAX", "NUMBER(14,2)");                               // 52
-    addWhenMissing(run, "POSITION", "CLOSPRICE", "NUMBER(14,2)");                        // 53
-    addWhenMissing(run, "PARTYMST", "INTERNET_INTRODATE_FO", "DATE");                    // 54
-    addWhenMissing(run, "PARTYMST_PENDING", "INTERNET_INTRODATE_FO", "DATE");            // 55
-    addWhenMissing(run, "PARTYMST_LOG", "INTERNET_INTRODATE_FO", "DATE");                // 56
-    addWhenMissing(run, "PARTYMST_FIXES", "STAXSTAMPFLAG", "VARCHAR2(1)");               // 57
-    addWhenMissing(run, "PARTYMST_FIXES_PENDING", "STAXSTAMPFLAG", "VARCHAR2(1)");       // 58
-    addWhenMissing(run, "PARTYMST_FIXES_LOG", "STAXSTAMPFLAG", "VARCHAR2(1)");           // 59
-    addWhenMissing(run, "PARTYMST_FIXES", "STAXTAX1FLAG", "VARCHAR2(1)");                // 60
-    addWhenMissing(run, "PARTYMST_FIXES_PENDING", "STAXTAX1FLAG", "VARCHAR2(1)");        // 61
-    addWhenMissing(run, "PARTYMST_FIXES_LOG", "STAXTAX1FLAG", "VARCHAR2(1)");            // 62
-    addWhenMissing(run, "POSITION", "EXCHANGE", "VARCHAR(6)");                           // 63
+    // Rows 1 to 63. Rows 18 to 30 and 37 to 40: the pending copy is made later in the run; until then these are
+    // reported, and the copy takes the columns from PARTYMST. Rows 5 to 9: existing accounts take the default,
+    // so they stay active on every exchange. Row 25 adds ROC_REGNO only when row 24 left it missing. Row 46:
+    // PARAMETERS is made later in the run, so a new schema gets this column on the next run.
+    run.addColumnsIfMissing({
+        {33, "PARTYMST", "ROC_AUTH", "VARCHAR2(50)"},
+        {34, "PARTYMST", "ROC_PLACE", "VARCHAR2(25)"},
+        {34, "PARTYMST_FIXES", "INTROBY2", "VARCHAR2(10)"},
+        {35, "PARTYMST", "ROC_CONTPERSON", "VARCHAR2(35)"},
+        {35, "PARTYMST", "MCX_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'"},
+        {35, "PARTYMST", "NCDEX_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'"},
+        {35, "PARTYMST", "KOTAK_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'"},
+        {35, "PARTYMST", "NMCE_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'"},
+        {35, "PARTYMST", "ICEX_ACTIVE", "VARCHAR2(1) DEFAULT 'Y'"},
+        {36, "PARTYMST", "ROC_CONTDESG", "VARCHAR2(35)"},
+        {37, "PARTYMST", "ROC_CONTADD", "VARCHAR2(50)"},
+        {37, "PARTYMST", "ROC_REGNO", "VARCHAR2(35)"},
+        {37, "PARTYMST", "ROC_DR_NAME", "VARCHAR2(60)"},
+        {37, "PARTYMST", "ROC_DR_ADD", "VARCHAR2(60)"},
+        {37, "PARTYMST", "ROC_DR_PHONE", "VARCHAR2(60)"},
+        {37, "PARTYMST", "ROC_DR_ITAXNO", "VARCHAR2(10)"},
+        {37, "PARTYMST", "ROC_DR_EMAIL", "VARCHAR2(60)"},
+        {32, "PARTYMST_PENDING", "INCORPDATE", "DATE"},
+        {33, "PARTYMST_PENDING", "ROC_AUTH", "VARCHAR2(50)"},
+        {34, "PARTYMST_PENDING", "ROC_PLACE", "VARCHAR2(25)"},
+        {35, "PARTYMST_PENDING", "ROC_CONTPERSON", "VARCHAR2(35)"},
+        {36, "PARTYMST_PENDING", "ROC_CONTDESG", "VARCHAR2(35)"},
+        {37, "PARTYMST_PENDING", "ROC_CONTADD", "VARCHAR2(50)"},
+        {37, "PARTYMST_PENDING", "ROC_REGNO", "VARCHAR2(35)"},
+        {38, "PARTYMST_PENDING", "ROC_REGNO", "VARCHAR2(25)"},
+        {71, "PARTYMST_PENDING", "ROC_DR_NAME", "VARCHAR2(60)"},
+        {71, "PARTYMST_PENDING", "ROC_DR_ADD", "VARCHAR2(60)"},
+        {71, "PARTYMST_PENDING", "ROC_DR_PHONE", "VARCHAR2(60)"},
+        {71, "PARTYMST_PENDING", "ROC_DR_ITAXNO", "VARCHAR2(10)"},
+        {71, "PARTYMST_PENDING", "ROC_DR_EMAIL", "VARCHAR2(60)"},
+        {355, "PARTYMST_LOG", "PAR_ADD11", "VARCHAR2(35)"},
+        {355, "PARTYMST_LOG", "PAR_ADD21", "VARCHAR2(35)"},
+        {355, "PARTYMST_LOG", "PAR_ADD31", "VARCHAR2(35)"},
+        {355, "PARTYMST_LOG", "PAR_ADD41", "VARCHAR2(35)"},
+        {355, "PARA", "FAXNO", "VARCHAR2(35)"},
+        {355, "PARA", "MARCODE", "VARCHAR2(1)"},
+        {356, "PARTYMST_PENDING", "PAR_ADD11", "VARCHAR2(35)"},
+        {356, "PARTYMST_PENDING", "PAR_ADD21", "VARCHAR2(35)"},
+        {356, "PARTYMST_PENDING", "PAR_ADD31", "VARCHAR2(35)"},
+        {356, "PARTYMST_PENDING", "PAR_ADD41", "VARCHAR2(35)"},
+    });
+    // Row 41 on keep the step number 356.
+    run.addColumnsIfMissing({
+        {"PARTYMST_FIXES", "INTAMT", "NUMBER(14,2)"},
+        {"BRANCHMST", "BRINTROPER", "NUMBER(14,6)"},
+        {"PARTYMST_FIXES", "INTAMTPER", "NUMBER(14,6)"},
+        {"PARTYMST_FIXES_PENDING", "INTAMT", "NUMBER(14,2)"},
+        {"PARTYMST_FIXES_PENDING", "INTAMTPER", "NUMBER(14,6)"},
+        {"PARAMETERS", "COMP_LOGO_URL", "VARCHAR2(100)"},
+        {"COBILL", "BROK", "NUMBER(14,2)"},
+        {"COBILL", "STAMP", "NUMBER(14,2)"},
+        {"COBILL", "GROSSAMT", "NUMBER(14,2)"},
+        {"COBILL", "NETAMT", "NUMBER(14,2)"},
+        {"COBILL", "NSETAX", "NUMBER(14,2)"},
+        {"COBILL", "STAX", "NUMBER(14,2)"},
+        {"POSITION", "CLOSPRICE", "NUMBER(14,2)"},
+        {"PARTYMST", "INTERNET_INTRODATE_FO", "DATE"},
+        {"PARTYMST_PENDING", "INTERNET_INTRODATE_FO", "DATE"},
+        {"PARTYMST_LOG", "INTERNET_INTRODATE_FO", "DATE"},
+        {"PARTYMST_FIXES", "STAXSTAMPFLAG", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES_PENDING", "STAXSTAMPFLAG", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES_LOG", "STAXSTAMPFLAG", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES", "STAXTAX1FLAG", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES_PENDING", "STAXTAX1FLAG", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES_LOG", "STAXTAX1FLAG", "VARCHAR2(1)"},
+        {"POSITION", "EXCHANGE", "VARCHAR(6)"},
+    });
 
     // 64
     if (run.tableMissing("DAYTASK"))
@@ -118,7 +124,7 @@ void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run) {
     // 66
     if (run.tableMissing("ACGROUP")) run.createTable("ACGROUP", "GROUPID VARCHAR2(40), CLIENTCD VARCHAR2(10)");
     // 67: existing holidays keep a null exchange.
-    addWhenMissing(run, "HOLIDAY", "EXCHANGE", "VARCHAR2(6)");
+    run.addColumnIfMissing("HOLIDAY", "EXCHANGE", "VARCHAR2(6)");
     // 68
     run.modifyColumn("FOMARGIN", "SLNO", "NUMBER(10)");
     // 69: the defaults for new clients, one row. The insert holds back when a row is already there, so a
@@ -151,6 +157,7 @@ void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run) {
                      {hashPassword(password)});
         }
     }
+    makeUserIdsUnique(run);
 }
 
 }  // namespace tarvex::schema

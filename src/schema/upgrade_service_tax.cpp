@@ -12,10 +12,6 @@ namespace tarvex::schema {
 
 namespace {
 
-void addMissingColumn(UpgradeRun& run, const QString& table, const QString& column, const QString& type) {
-    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
-}
-
 // A probe with a bound value: true when the query finds no row. A probe that fails is reported and counts as
 // finding none, so the step's statements are tried all the same.
 bool findsNoRow(UpgradeRun& run, const QString& sql, const QVariantList& params) {
@@ -81,9 +77,11 @@ void copyGuestMenuRights(UpgradeRun& run, const QString& guest) {
     if (!findsNoRow(run, "SELECT 1 FROM " + run.table("MNUFILE") + " WHERE upper(USERID) = upper($1::text) LIMIT 1",
                     {guest}))
         return;
+    // The insert holds back by itself too, should the guest's rows appear between the probe and the insert.
     run.exec("INSERT INTO {OWNER}.MNUFILE (MNUID, MNUNAME, USERID, SECTYPE) "
              "SELECT DISTINCT ON (MNUNAME) MNUID, MNUNAME, $1::text, '000' FROM {OWNER}.MNUFILE "
              "WHERE upper(USERID) = 'ADMIN' AND substr(MNUID, 1, 1) IN ('C', 'D', 'F', 'I') "
+             "AND NOT EXISTS (SELECT 1 FROM {OWNER}.MNUFILE g WHERE upper(g.USERID) = upper($1::text)) "
              "ORDER BY MNUNAME, MNUID",
              {guest});
 }
@@ -99,7 +97,9 @@ void insertGuestUser(UpgradeRun& run, const QString& guest) {
         run.report(QString::fromUtf8(e.what()));
         return;
     }
-    run.exec("INSERT INTO {OWNER}.USERFILE (USERID, USERNAME, RECORDID, PASSWRD) VALUES ($1::text, $2::text, '01', $3::text)",
+    run.exec("INSERT INTO {OWNER}.USERFILE (USERID, USERNAME, RECORDID, PASSWRD) "
+             "SELECT $1::text, $2::text, '01', $3::text "
+             "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.USERFILE WHERE upper(USERID) = upper($1::text))",
              {guest, guest, password});
 }
 
@@ -111,13 +111,13 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run) {
     dropComtrnBrok(run);
 
     if (run.tableMissing("POS_OPN")) run.copyTableLayout("POS_OPN", "POSITION");
-    addMissingColumn(run, "POS_OPN", "NETQTY", "NUMBER(10)");
+    run.addColumnIfMissing("POS_OPN", "NETQTY", "NUMBER(10)");
 
     if (run.tableMissing("STAXMST"))
         run.createTable("STAXMST", "EXCHANGE VARCHAR2(10), TAXTYPE VARCHAR2(10), DATEFROM DATE, DATETO DATE, "
                                    "TAXPER NUMBER(14,2)");
 
-    addMissingColumn(run, "COBILL", "STAX_TURN", "NUMBER(14,2)");
+    run.addColumnIfMissing("COBILL", "STAX_TURN", "NUMBER(14,2)");
 
     if (run.indexMissing("COCONTRACTS", "CONTNAME"))
         run.exec("CREATE INDEX COCONTRACTS_CONT ON {OWNER}.COCONTRACTS (CONTNAME)");
@@ -147,11 +147,13 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run) {
         insertGuestUser(run, guest);
     }
 
-    addMissingColumn(run, "ACFIXES", "SPLMGN", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "ACFIXES", "REGMGN", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "ACFIXES", "DELVMGN", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "ACFIXES", "BROKMETHOD", "VARCHAR2(6) DEFAULT 'Charge'");
-    addMissingColumn(run, "PARA", "TRDORDEDIT", "VARCHAR2(1) DEFAULT 'N'");
+    run.addColumnsIfMissing({
+        {"ACFIXES", "SPLMGN", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"ACFIXES", "REGMGN", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"ACFIXES", "DELVMGN", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"ACFIXES", "BROKMETHOD", "VARCHAR2(6) DEFAULT 'Charge'"},
+        {"PARA", "TRDORDEDIT", "VARCHAR2(1) DEFAULT 'N'"},
+    });
 
     run.exec("UPDATE {OWNER}.COTRNMAST SET NETPRICE = TRADEPRICE WHERE COALESCE(NETPRICE, 0) = 0");
 
@@ -170,22 +172,26 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run) {
                                        "BANKADD1 VARCHAR2(35), BANKADD2 VARCHAR2(35), BANKADD3 VARCHAR2(35), "
                                        "SLNO NUMBER(2)");
 
-    addMissingColumn(run, "PARTYMST", "BANKACNO1", "VARCHAR2(20)");
-    addMissingColumn(run, "PARTYMST", "BANKNAME1", "VARCHAR2(35)");
-    addMissingColumn(run, "PARTYMST", "BANKADD11", "VARCHAR2(35)");
-    addMissingColumn(run, "PARTYMST", "BANKADD12", "VARCHAR2(35)");
-    addMissingColumn(run, "PARA", "VOUCHERFLAG", "VARCHAR2(1)");
-    addMissingColumn(run, "USERFILE", "MACHINEIP", "VARCHAR(20)");
-    addMissingColumn(run, "USERFILE", "UNLOCKVOU", "NUMBER(2)");
-    addMissingColumn(run, "USERFILE", "GRPCODE", "VARCHAR2(35)");
+    run.addColumnsIfMissing({
+        {"PARTYMST", "BANKACNO1", "VARCHAR2(20)"},
+        {"PARTYMST", "BANKNAME1", "VARCHAR2(35)"},
+        {"PARTYMST", "BANKADD11", "VARCHAR2(35)"},
+        {"PARTYMST", "BANKADD12", "VARCHAR2(35)"},
+        {"PARA", "VOUCHERFLAG", "VARCHAR2(1)"},
+        {"USERFILE", "MACHINEIP", "VARCHAR(20)"},
+        {"USERFILE", "UNLOCKVOU", "NUMBER(2)"},
+        {"USERFILE", "GRPCODE", "VARCHAR2(35)"},
+    });
 
     if (run.tableMissing("VOUUSERFILE"))
         run.createTable("VOUUSERFILE", "USERID VARCHAR2(10), GROUPCODE VARCHAR2(6), GROUPDES VARCHAR2(35)");
     if (run.tableMissing("OPBALUSERFILE"))
         run.createTable("OPBALUSERFILE", "USERID VARCHAR2(10), GROUPCODE VARCHAR2(6), GROUPDES VARCHAR2(35)");
 
-    addMissingColumn(run, "USERFILE", "MCXUNLOCKDAYS", "NUMBER(3)");
-    addMissingColumn(run, "USERFILE", "NCDEXUNLOCKDAYS", "NUMBER(3)");
+    run.addColumnsIfMissing({
+        {"USERFILE", "MCXUNLOCKDAYS", "NUMBER(3)"},
+        {"USERFILE", "NCDEXUNLOCKDAYS", "NUMBER(3)"},
+    });
 
     if (run.tableMissing("VOUFILE_LOG"))
         run.createTable("VOUFILE_LOG",
@@ -194,22 +200,24 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run) {
                         "SETTNO VARCHAR2(6), VALUE_DATE DATE, USERID VARCHAR2(10), STATUS VARCHAR2(10), "
                         "CHNGDATE DATE, CHNGTIME VARCHAR2(10), MACHINEIP VARCHAR2(20)");
 
-    addMissingColumn(run, "PARTYMST", "COMMONBANK", "VARCHAR2(1)");
-    addMissingColumn(run, "PARTYMST_FIXES", "CL_ENABLED", "VARCHAR2(1)");
-    addMissingColumn(run, "PARTYMST_FIXES", "INTAPPL", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "PARTYMST_FIXES_PENDING", "INTAPPL", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "PARTYMST_FIXES", "POSEXP", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "PARTYMST_FIXES_PENDING", "POSEXP", "VARCHAR2(1) DEFAULT 'Y'");
-    addMissingColumn(run, "PARTYMST_FIXES", "MARAMT", "VARCHAR2(10)");
-    addMissingColumn(run, "PARTYMST_FIXES_PENDING", "MARAMT", "VARCHAR2(10)");
-    addMissingColumn(run, "PARTYMST_FIXES", "MARPER", "VARCHAR2(10)");
-    addMissingColumn(run, "PARTYMST", "ALTNAME", "VARCHAR2(50)");
-    addMissingColumn(run, "PARTYMST_PENDING", "ALTNAME", "VARCHAR2(50)");
-    addMissingColumn(run, "PARTYMST_LOG", "ALTNAME", "VARCHAR2(50)");
-    addMissingColumn(run, "PARTYMST_FIXES_PENDING", "MARPER", "VARCHAR2(10)");
-    addMissingColumn(run, "PARTYMST_FIXES_LOG", "MARAMT", "VARCHAR2(10)");
-    addMissingColumn(run, "PARTYMST_FIXES_LOG", "MARPER", "VARCHAR2(10)");
-    addMissingColumn(run, "COTRNMAST", "UNIT", "NUMBER(8)");
+    run.addColumnsIfMissing({
+        {"PARTYMST", "COMMONBANK", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES", "CL_ENABLED", "VARCHAR2(1)"},
+        {"PARTYMST_FIXES", "INTAPPL", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"PARTYMST_FIXES_PENDING", "INTAPPL", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"PARTYMST_FIXES", "POSEXP", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"PARTYMST_FIXES_PENDING", "POSEXP", "VARCHAR2(1) DEFAULT 'Y'"},
+        {"PARTYMST_FIXES", "MARAMT", "VARCHAR2(10)"},
+        {"PARTYMST_FIXES_PENDING", "MARAMT", "VARCHAR2(10)"},
+        {"PARTYMST_FIXES", "MARPER", "VARCHAR2(10)"},
+        {"PARTYMST", "ALTNAME", "VARCHAR2(50)"},
+        {"PARTYMST_PENDING", "ALTNAME", "VARCHAR2(50)"},
+        {"PARTYMST_LOG", "ALTNAME", "VARCHAR2(50)"},
+        {"PARTYMST_FIXES_PENDING", "MARPER", "VARCHAR2(10)"},
+        {"PARTYMST_FIXES_LOG", "MARAMT", "VARCHAR2(10)"},
+        {"PARTYMST_FIXES_LOG", "MARPER", "VARCHAR2(10)"},
+        {"COTRNMAST", "UNIT", "NUMBER(8)"},
+    });
 }
 
 }  // namespace tarvex::schema

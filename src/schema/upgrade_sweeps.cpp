@@ -8,10 +8,6 @@ namespace tarvex::schema {
 
 namespace {
 
-void addIfMissing(UpgradeRun& run, const QString& table, const QString& column, const QString& type) {
-    if (run.columnMissing(table, column)) run.addColumn(table, column, type);
-}
-
 // Widens every listed column of the company's tables that still has the old width. A column that cannot be
 // changed is reported and the sweep goes on; when the listing itself fails, it has been reported and there is
 // nothing to sweep.
@@ -48,24 +44,21 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
     widthSweep(run, {"CONTNAME%", "SECURITY%"}, 25, "PARTYMST%", "VARCHAR2(35)");
 
     run.setStep(306);
-    addIfMissing(run, "PARA", "STAMPDUTY_ROUND", "VARCHAR2(1) DEFAULT 'N'");
+    run.addColumnIfMissing("PARA", "STAMPDUTY_ROUND", "VARCHAR2(1) DEFAULT 'N'");
 
     run.setStep(307);
     if (run.tableMissing("COBRANCHFILE_CLIENT")) run.copyTableLayout("COBRANCHFILE_CLIENT", "COBRANCHFILE");
 
-    run.setStep(308);
-    addIfMissing(run, "COTRNMAST", "MULTI1", "NUMBER(7)");
-    addIfMissing(run, "COTRNMAST", "MULTI2", "NUMBER(7)");
-
-    run.setStep(309);
-    addIfMissing(run, "COBRANCHFILE", "CTCLID", "VARCHAR2(25)");
-
-    run.setStep(310);
-    addIfMissing(run, "COCONTRACTS", "MULTI1", "NUMBER(7)");
-    addIfMissing(run, "MARGINTABLE", "TYPE", "VARCHAR2(10)");
-    addIfMissing(run, "COCONTRACTS", "MULTI2", "NUMBER(7)");
-    addIfMissing(run, "COTRNMAST", "CTCLID", "VARCHAR2(40)");
-    addIfMissing(run, "COTRNMAST", "INT_TTAX", "NUMBER(14,2)");
+    run.addColumnsIfMissing({
+        {308, "COTRNMAST", "MULTI1", "NUMBER(7)"},
+        {308, "COTRNMAST", "MULTI2", "NUMBER(7)"},
+        {309, "COBRANCHFILE", "CTCLID", "VARCHAR2(25)"},
+        {310, "COCONTRACTS", "MULTI1", "NUMBER(7)"},
+        {310, "MARGINTABLE", "TYPE", "VARCHAR2(10)"},
+        {310, "COCONTRACTS", "MULTI2", "NUMBER(7)"},
+        {310, "COTRNMAST", "CTCLID", "VARCHAR2(40)"},
+        {310, "COTRNMAST", "INT_TTAX", "NUMBER(14,2)"},
+    });
 
     run.setStep(313);
     run.modifyColumn("VOUFILE", "NARR", "VARCHAR2(150)");
@@ -85,11 +78,13 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
 
     run.setStep(316);
     if (run.tableMissing("SUBCLIENT_LOG")) run.copyTableLayout("SUBCLIENT_LOG", "SUBCLIENT");
-    addIfMissing(run, "SUBCLIENT_LOG", "LOGIN_USERID", "VARCHAR2(10)");
-    addIfMissing(run, "SUBCLIENT_LOG", "STATUS", "VARCHAR2(10)");
-    addIfMissing(run, "SUBCLIENT_LOG", "CHNGDATE", "DATE");
-    addIfMissing(run, "SUBCLIENT_LOG", "CHNGTIME", "VARCHAR2(10)");
-    addIfMissing(run, "SUBCLIENT_LOG", "MACHINEIP", "VARCHAR2(20)");
+    run.addColumnsIfMissing({
+        {"SUBCLIENT_LOG", "LOGIN_USERID", "VARCHAR2(10)"},
+        {"SUBCLIENT_LOG", "STATUS", "VARCHAR2(10)"},
+        {"SUBCLIENT_LOG", "CHNGDATE", "DATE"},
+        {"SUBCLIENT_LOG", "CHNGTIME", "VARCHAR2(10)"},
+        {"SUBCLIENT_LOG", "MACHINEIP", "VARCHAR2(20)"},
+    });
 
     run.setStep(317);
     if (run.tableMissing("FONSDLTRX")) {
@@ -102,65 +97,37 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
                         "BENFCATG VARCHAR2(2), FLAG VARCHAR2(2)");
     }
 
-    run.setStep(318);
-    addIfMissing(run, "PARTYMST", "DPID", "VARCHAR2(8)");
-    addIfMissing(run, "PARTYMST_PENDING", "DPID", "VARCHAR2(8)");
-    addIfMissing(run, "PARTYMST_LOG", "DPID", "VARCHAR2(8)");
-
-    run.setStep(319);
-    addIfMissing(run, "PARTYMST", "DPCLIENTID", "VARCHAR2(8)");
-    addIfMissing(run, "PARTYMST_PENDING", "DPCLIENTID", "VARCHAR2(8)");
-    addIfMissing(run, "PARTYMST_LOG", "DPCLIENTID", "VARCHAR2(8)");
-
-    run.setStep(320);
-    addIfMissing(run, "SHAREMST", "GROUPCD", "VARCHAR2(1)");
-
-    run.setStep(321);
-    addIfMissing(run, "SECURITYDEPOSIT", "CONTROLNO", "NUMBER(14)");
-
-    run.setStep(322);
-    addIfMissing(run, "SECURITYDEPOSIT", "SCROLLNO", "VARCHAR2(20)");
-
-    run.setStep(323);
-    addIfMissing(run, "COBROKSLAB", "LOGIN_USERID", "VARCHAR2(10)");
-
-    run.setStep(324);
-    addIfMissing(run, "COBROKSLAB", "MACHINEIP", "VARCHAR2(50)");
-
-    run.setStep(325);
-    addIfMissing(run, "COBROKSLAB", "CHNGDATE", "DATE");
-
-    run.setStep(326);
-    addIfMissing(run, "COBROKSLAB", "CHNGTIME", "VARCHAR2(10)");
-
-    run.setStep(327);
-    addIfMissing(run, "BRANCHMST_SUB", "PASSWORD", "VARCHAR2(10)");
-
-    run.setStep(328);
-    addIfMissing(run, "PARAMETERS", "VALDATEFIN", "VARCHAR2(1) DEFAULT 'Y'");
-
-    run.setStep(329);
-    addIfMissing(run, "BRANCHMST", "STAMP_MAX", "NUMBER(14,2)");
-
-    run.setStep(331);
-    addIfMissing(run, "TAXMASTER", "CODETYPE", "VARCHAR2(10)");
-
-    run.setStep(332);
-    addIfMissing(run, "TAXMASTER", "MAX_TAX", "NUMBER(14,2)");
+    run.addColumnsIfMissing({
+        {318, "PARTYMST", "DPID", "VARCHAR2(8)"},
+        {318, "PARTYMST_PENDING", "DPID", "VARCHAR2(8)"},
+        {318, "PARTYMST_LOG", "DPID", "VARCHAR2(8)"},
+        {319, "PARTYMST", "DPCLIENTID", "VARCHAR2(8)"},
+        {319, "PARTYMST_PENDING", "DPCLIENTID", "VARCHAR2(8)"},
+        {319, "PARTYMST_LOG", "DPCLIENTID", "VARCHAR2(8)"},
+        {320, "SHAREMST", "GROUPCD", "VARCHAR2(1)"},
+        {321, "SECURITYDEPOSIT", "CONTROLNO", "NUMBER(14)"},
+        {322, "SECURITYDEPOSIT", "SCROLLNO", "VARCHAR2(20)"},
+        {323, "COBROKSLAB", "LOGIN_USERID", "VARCHAR2(10)"},
+        {324, "COBROKSLAB", "MACHINEIP", "VARCHAR2(50)"},
+        {325, "COBROKSLAB", "CHNGDATE", "DATE"},
+        {326, "COBROKSLAB", "CHNGTIME", "VARCHAR2(10)"},
+        {327, "BRANCHMST_SUB", "PASSWORD", "VARCHAR2(10)"},
+        {328, "PARAMETERS", "VALDATEFIN", "VARCHAR2(1) DEFAULT 'Y'"},
+        {329, "BRANCHMST", "STAMP_MAX", "NUMBER(14,2)"},
+        {331, "TAXMASTER", "CODETYPE", "VARCHAR2(10)"},
+        {332, "TAXMASTER", "MAX_TAX", "NUMBER(14,2)"},
+    });
 
     run.setStep(333);
     if (run.tableMissing("STATEMST")) run.createTable("STATEMST", "CODE VARCHAR2(6), NAME VARCHAR2(30)");
 
-    run.setStep(334);
-    addIfMissing(run, "PARTYMST", "STATECODE", "VARCHAR2(10)");
-    addIfMissing(run, "PARTYMST_LOG", "STATECODE", "VARCHAR2(10)");
-    addIfMissing(run, "PARTYMST_PENDING", "STATECODE", "VARCHAR2(10)");
-
-    run.setStep(335);
-    addIfMissing(run, "PARAMETERS", "NEWBILL_STAMP", "VARCHAR2(1) DEFAULT 'N'");
-
-    run.setStep(336);
-    addIfMissing(run, "PARAMETERS", "TURNTAXONEXP", "VARCHAR2(1) DEFAULT 'Y'");
+    run.addColumnsIfMissing({
+        {334, "PARTYMST", "STATECODE", "VARCHAR2(10)"},
+        {334, "PARTYMST_LOG", "STATECODE", "VARCHAR2(10)"},
+        {334, "PARTYMST_PENDING", "STATECODE", "VARCHAR2(10)"},
+        {335, "PARAMETERS", "NEWBILL_STAMP", "VARCHAR2(1) DEFAULT 'N'"},
+        {336, "PARAMETERS", "TURNTAXONEXP", "VARCHAR2(1) DEFAULT 'Y'"},
+    });
 
     // Made after this run's first sweep: their symbol columns are widened by the next run's.
     run.setStep(337);
@@ -179,12 +146,11 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
                         "SYMBOL2 VARCHAR2(10), LOTRATIO2 NUMBER(5)");
     }
 
-    run.setStep(339);
-    addIfMissing(run, "NETPOS", "BEN_FLAG", "VARCHAR2(1)");
-
-    // SYMBOLMARGIN is made by the SPAN margin window; until then this row reports its error.
-    run.setStep(340);
-    addIfMissing(run, "SYMBOLMARGIN", "SPAN_BEN", "NUMBER(14,2)");
+    run.addColumnsIfMissing({
+        {339, "NETPOS", "BEN_FLAG", "VARCHAR2(1)"},
+        // A schema older than SYMBOLMARGIN (company creation and the margin windows make it) reports this row.
+        {340, "SYMBOLMARGIN", "SPAN_BEN", "NUMBER(14,2)"},
+    });
 
     run.setStep(341);
     run.modifyColumn("COBROKSLAB", "FIXMIN", "NUMBER(9,4)");
@@ -205,23 +171,22 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
 
     // From here the step numbers start again at 34.
     run.setStep(34);
-    addIfMissing(run, "PARAMETERS", "COMP_OFF_NAME", "VARCHAR2(30)");
-    addIfMissing(run, "PARAMETERS", "COMP_OFF_CONT_NO", "VARCHAR2(30)");
-    addIfMissing(run, "PARAMETERS", "COMP_OFF_EMAIL", "VARCHAR2(30)");
-    addIfMissing(run, "PARTYTRN", "BANK_USER", "VARCHAR2(10)");
-    addIfMissing(run, "PARTYTRN", "UPD_TYPE", "VARCHAR2(2)");
+    run.addColumnsIfMissing({
+        {"PARAMETERS", "COMP_OFF_NAME", "VARCHAR2(30)"},
+        {"PARAMETERS", "COMP_OFF_CONT_NO", "VARCHAR2(30)"},
+        {"PARAMETERS", "COMP_OFF_EMAIL", "VARCHAR2(30)"},
+        {"PARTYTRN", "BANK_USER", "VARCHAR2(10)"},
+        {"PARTYTRN", "UPD_TYPE", "VARCHAR2(2)"},
+    });
 
     run.setStep(35);
     run.modifyColumn("FONSDLTRX", "OUR_REFNO", "VARCHAR2(18)");
 
-    run.setStep(36);
-    addIfMissing(run, "PARTYMST_FIXES_PENDING", "INTROBY2", "VARCHAR2(10)");
-
-    run.setStep(37);
-    addIfMissing(run, "SCHEMEMST", "SCHEDULE", "VARCHAR2(1)");
-
-    run.setStep(38);
-    addIfMissing(run, "SCHEMEMST_LOG", "SCHEDULE", "VARCHAR2(1)");
+    run.addColumnsIfMissing({
+        {36, "PARTYMST_FIXES_PENDING", "INTROBY2", "VARCHAR2(10)"},
+        {37, "SCHEMEMST", "SCHEDULE", "VARCHAR2(1)"},
+        {38, "SCHEMEMST_LOG", "SCHEDULE", "VARCHAR2(1)"},
+    });
     if (run.tableMissing("FIXBROKMAST_LOG")) {
         run.createTable("FIXBROKMAST_LOG",
                         "BROKTYPE VARCHAR2(6), CLIENTCD VARCHAR2(10), DATEFR DATE, DATETO DATE, "
@@ -234,35 +199,18 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
     run.setStep(39);
     if (run.tableMissing("COBROKSLAB_LOG")) run.copyTableLayout("COBROKSLAB_LOG", "COBROKSLAB");
 
-    run.setStep(40);
-    addIfMissing(run, "COBROKSLAB_LOG", "STATUS", "VARCHAR2(10)");
-
-    run.setStep(41);
-    addIfMissing(run, "COBROKSLAB_LOG", "LOGIN_USERID", "VARCHAR2(10)");
-
-    run.setStep(42);
-    addIfMissing(run, "COBROKSLAB_LOG", "CHNGDATE", "DATE");
-
-    run.setStep(43);
-    addIfMissing(run, "COBROKSLAB_LOG", "CHNGTIME", "VARCHAR2(10)");
-
-    run.setStep(44);
-    addIfMissing(run, "COBROKSLAB_LOG", "MACHINEIP", "VARCHAR2(20)");
-
-    run.setStep(45);
-    addIfMissing(run, "PARA", "PHYCONT_NARR", "VARCHAR2(50)");
-
-    run.setStep(46);
-    addIfMissing(run, "PARA", "PHYCONT_CONTROL", "VARCHAR2(10)");
-
-    run.setStep(47);
-    addIfMissing(run, "PARA", "PHYCONT_CHARGES", "NUMBER(14,2)");
-
-    run.setStep(48);
-    addIfMissing(run, "DLYMGN", "CASH_ADDMARGS", "NUMBER(14,2)");
-
-    run.setStep(49);
-    addIfMissing(run, "DLYMGN", "CASH_ADDMARGL", "NUMBER(14,2)");
+    run.addColumnsIfMissing({
+        {40, "COBROKSLAB_LOG", "STATUS", "VARCHAR2(10)"},
+        {41, "COBROKSLAB_LOG", "LOGIN_USERID", "VARCHAR2(10)"},
+        {42, "COBROKSLAB_LOG", "CHNGDATE", "DATE"},
+        {43, "COBROKSLAB_LOG", "CHNGTIME", "VARCHAR2(10)"},
+        {44, "COBROKSLAB_LOG", "MACHINEIP", "VARCHAR2(20)"},
+        {45, "PARA", "PHYCONT_NARR", "VARCHAR2(50)"},
+        {46, "PARA", "PHYCONT_CONTROL", "VARCHAR2(10)"},
+        {47, "PARA", "PHYCONT_CHARGES", "NUMBER(14,2)"},
+        {48, "DLYMGN", "CASH_ADDMARGS", "NUMBER(14,2)"},
+        {49, "DLYMGN", "CASH_ADDMARGL", "NUMBER(14,2)"},
+    });
     if (run.tableMissing("RATEFILE")) {
         run.createTable("RATEFILE",
                         "TRN_CODE VARCHAR2(1), RATE_SYMBOL VARCHAR2(10), SERIES VARCHAR2(2), "
@@ -271,11 +219,10 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
                         "RATE_VAR NUMBER(14,2)");
     }
 
-    run.setStep(50);
-    addIfMissing(run, "RATEFILE", "RATE_DATE", "DATE");
-
-    run.setStep(51);
-    addIfMissing(run, "RATEFILE", "RATE_VAR", "NUMBER(14,2)");
+    run.addColumnsIfMissing({
+        {50, "RATEFILE", "RATE_DATE", "DATE"},
+        {51, "RATEFILE", "RATE_VAR", "NUMBER(14,2)"},
+    });
 }
 
 }  // namespace tarvex::schema

@@ -6,19 +6,19 @@ namespace tarvex::schema {
 // saved-query and identity-document tables; the client master's second address and depository codes; widths.
 void upgradeTradePriceSchemeBankTables(UpgradeRun& run) {
     // 1
-    if (run.columnMissing("COTRNMAST", "DEALNO")) run.addColumn("COTRNMAST", "DEALNO", "VARCHAR2(10)");
+    run.addColumnIfMissing("COTRNMAST", "DEALNO", "VARCHAR2(10)");
     // 2: EXPMASTER comes later in the run; a new schema reports this and the next run widens it.
     run.modifyColumn("EXPMASTER", "EXPCODE", "VARCHAR2(10)");
     // 3
-    if (run.columnMissing("EXPMASTER", "EXSYMBOL")) run.addColumn("EXPMASTER", "EXSYMBOL", "VARCHAR2(10)");
+    run.addColumnIfMissing("EXPMASTER", "EXSYMBOL", "VARCHAR2(10)");
     // 4
-    if (run.columnMissing("FOMARGIN", "TMCODE")) run.addColumn("FOMARGIN", "TMCODE", "VARCHAR2(10)");
+    run.addColumnIfMissing("FOMARGIN", "TMCODE", "VARCHAR2(10)");
     // 5
-    if (run.columnMissing("COTRNMAST", "BROKFLAG")) run.addColumn("COTRNMAST", "BROKFLAG", "VARCHAR2(2)");
+    run.addColumnIfMissing("COTRNMAST", "BROKFLAG", "VARCHAR2(2)");
     // 6
     run.modifyColumn("FOMARGIN", "CLIENTCD", "VARCHAR2(11)");
     // 7
-    if (run.columnMissing("COTRNMAST", "REFNO")) run.addColumn("COTRNMAST", "REFNO", "VARCHAR2(30)");
+    run.addColumnIfMissing("COTRNMAST", "REFNO", "VARCHAR2(30)");
     // 8
     run.modifyColumn("COTRNMAST", "REFNO", "VARCHAR2(30)");
 
@@ -105,15 +105,15 @@ void upgradeTradePriceSchemeBankTables(UpgradeRun& run) {
         run.addColumn("PARTYMST_PENDING", "DPACCOUNTNO", "VARCHAR2(8)");
     }
     // 24: only a symbol table from before the column existed; the one made above already has it.
-    if (run.columnMissing("SYMBOLMST", "EXCHANGE")) run.addColumn("SYMBOLMST", "EXCHANGE", "VARCHAR2(8)");
+    run.addColumnIfMissing("SYMBOLMST", "EXCHANGE", "VARCHAR2(8)");
 
     // 25
     run.setStep(32);
-    if (run.columnMissing("PARTYMST", "INCORPDATE")) run.addColumn("PARTYMST", "INCORPDATE", "DATE");
+    run.addColumnIfMissing("PARTYMST", "INCORPDATE", "DATE");
     // 26
-    if (run.columnMissing("TAXMASTER", "SYMBOL")) run.addColumn("TAXMASTER", "SYMBOL", "VARCHAR2(10)");
-    // 27: no part of the system makes FOBRANCHFILE, so a schema without it reports this on every run.
-    if (run.columnMissing("FOBRANCHFILE", "PREFIX")) run.addColumn("FOBRANCHFILE", "PREFIX", "VARCHAR2(10)");
+    run.addColumnIfMissing("TAXMASTER", "SYMBOL", "VARCHAR2(10)");
+    // 27: only company creation makes FOBRANCHFILE; an older schema without it reports this on every run.
+    run.addColumnIfMissing("FOBRANCHFILE", "PREFIX", "VARCHAR2(10)");
     // 28
     if (run.columnPresent("COSYMBOLCLOSPRICE", "CLOSPRICE"))
         run.modifyColumn("COSYMBOLCLOSPRICE", "CLOSPRICE", "NUMBER(12,4)");
@@ -127,7 +127,7 @@ void upgradeTradePriceSchemeBankTables(UpgradeRun& run) {
     // 32
     if (run.columnPresent("COCONTRACTS", "DELVLOT")) run.modifyColumn("COCONTRACTS", "DELVLOT", "NUMBER(15)");
     // 33
-    if (run.columnMissing("CODAILYPRICE", "INSTRUMENT")) run.addColumn("CODAILYPRICE", "INSTRUMENT", "VARCHAR2(10)");
+    run.addColumnIfMissing("CODAILYPRICE", "INSTRUMENT", "VARCHAR2(10)");
     // 34
     if (run.columnPresent("CODAILYPRICE", "CLOSPRICE")) run.modifyColumn("CODAILYPRICE", "CLOSPRICE", "NUMBER(12,5)");
     // 35

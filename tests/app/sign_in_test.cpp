@@ -51,6 +51,22 @@ TEST(SignIn, MatchesUpperCaseIdAndPassword) {
     }
 }
 
+// The first sign-in that proves a clear-text password of an older schema stores its hash; a wrong one leaves it.
+TEST(SignIn, AClearTextPasswordIsHashedAtTheFirstSignInThatMatchesIt) {
+    test::TestCompany c;
+    addUser(c, "OLDUSER", "oldpass", QVariant());
+    const QString stored = "SELECT PASSWRD FROM " + c.table("USERFILE") + " WHERE USERID = 'OLDUSER'";
+    EXPECT_FALSE(findSignInUser(c.session(), "OLDUSER", "WRONG"));
+    EXPECT_EQ(c.db().scalarText(stored), "oldpass");
+
+    ASSERT_TRUE(findSignInUser(c.session(), "olduser", "OLDPASS"));
+    const QString hashed = c.db().scalarText(stored);
+    EXPECT_TRUE(isHashedPassword(hashed));
+    EXPECT_TRUE(passwordMatches(hashed, "oldpass"));
+    EXPECT_TRUE(findSignInUser(c.session(), "OLDUSER", "OLDPASS"));
+    EXPECT_EQ(c.db().scalarText(stored), hashed);  // a hash is never rewritten
+}
+
 TEST(SignIn, RepeatedFailuresWaitLonger) {
     SignInThrottle t;
     std::vector<int> delays;

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -213,6 +216,45 @@ TEST_F(Users, ClearTextPasswordWorksUntilANewOneIsSaved) {
     EXPECT_TRUE(isHashedPassword(stored));
     EXPECT_TRUE(passwordMatches(stored, "fresh1"));
     EXPECT_FALSE(passwordMatches(stored, "old"));
+}
+
+// Three workstations save the same new user at the same moment, each on its own connection and thread: one
+// creates it, the others update it, and the table holds one row.
+TEST_F(Users, WorkstationsSavingOneNewUserAtOnceMakeOneRow) {
+    constexpr int kWorkstations = 3;
+    std::latch start(kWorkstations);
+    std::mutex guard;
+    QStringList said;
+    std::vector<std::string> failures;
+    std::vector<std::thread> workstations;
+    for (int w = 0; w < kWorkstations; ++w) {
+        workstations.emplace_back([&, w] {
+            test::ScriptedUi ui;
+            Session ws(ui, s().settings());
+            ws.USER = company.owner();
+            try {
+                ws.con3 = company.openSecondConnection(test::uniqueName("save-user"));
+                UserForm f = form(w == 0 ? "newbie" : "NEWBIE");
+                f.userName = QString("Name %1").arg(w);
+                f.password = "Pass1";
+                start.arrive_and_wait();
+                SaveUser(ws, f);
+                std::lock_guard<std::mutex> g(guard);
+                said << ui.texts();
+            } catch (const DbError& e) {
+                std::lock_guard<std::mutex> g(guard);
+                failures.push_back(e.text().toStdString());
+            }
+            ws.con3.close();
+        });
+    }
+    for (std::thread& t : workstations) t.join();
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("USERFILE") +
+                                  " WHERE upper(USERID) = 'NEWBIE'").toInt(),
+              1);
+    EXPECT_EQ(said.count("User Created Successfully."), 1) << said.join("\n").toStdString();
+    EXPECT_EQ(said.count("User Detail Updated Successfully"), kWorkstations - 1) << said.join("\n").toStdString();
 }
 
 TEST_F(Users, LookUpFillsTheFormAndANewNameClearsIt) {

@@ -1,9 +1,11 @@
+#include "platform/files.h"
 #include "platform/local_cluster.h"
 #include "platform/print_route.h"
 #include "schema/backup.h"
 #include "schema/backup_window.h"
 #include "support/test_company.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace tarvex {
 namespace {
@@ -47,9 +51,11 @@ void waitForAll(const std::vector<QPointer<BackupJob>>& jobs) {
         }
 }
 
-bool groupOrOtherMayRead(const QString& path) {
-    const QFileDevice::Permissions p = QFileInfo(path).permissions();
-    return p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+// The file's permission bits, 0600 for a file only its owner may read and write.
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    return st.st_mode & 07777;
 }
 
 TEST(BackupTarget, FolderAndNameAreChecked) {
@@ -105,6 +111,10 @@ protected:
 };
 
 TEST_F(Backup, DumpsTheSchemaAndTheTableListThatPgRestoreReads) {
+    // The log of an earlier run, left readable by everyone.
+    writeText(backupFiles(dir.path(), "daily").schemaLog, "earlier log");
+    QFile::setPermissions(backupFiles(dir.path(), "daily").schemaLog, QFileDevice::Permissions(0x6644));
+    ASSERT_EQ(modeOf(backupFiles(dir.path(), "daily").schemaLog), 0644u);
     const BackupLaunch launch = startBackup(s(), dir.path(), "daily", &owner);
     ASSERT_FALSE(launch.error) << launch.error->toStdString();
     ASSERT_EQ(launch.jobs.size(), 2u);
@@ -121,7 +131,9 @@ TEST_F(Backup, DumpsTheSchemaAndTheTableListThatPgRestoreReads) {
         ASSERT_FALSE(file.isEmpty());
         EXPECT_EQ(job->process().processEnvironment().value("PGPASSFILE"), file);
         EXPECT_FALSE(job->process().processEnvironment().contains("PGPASSWORD"));
-        EXPECT_FALSE(groupOrOtherMayRead(file));
+        EXPECT_EQ(modeOf(file), 0600u);
+        EXPECT_EQ(QFileInfo(file).absolutePath(), privateRuntimeFolder().value_or("?"));
+        EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700u);
         EXPECT_TRUE(readAll(file).contains(password));
         passwordFiles << file;
     }
@@ -145,6 +157,49 @@ TEST_F(Backup, DumpsTheSchemaAndTheTableListThatPgRestoreReads) {
     EXPECT_TRUE(readAll(files.tablesLog).contains("Backup completed successfully"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               QStringList({"daily.dat", "daily.log", "daily_1.dat", "daily_1.log"}));
+    // Every client's data: the user's alone.
+    for (const QString& file : {files.schemaDump, files.schemaLog, files.tablesDump, files.tablesLog})
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+}
+
+// A password file is removed at the next start once the program that made it no longer runs.
+TEST(BackupPasswordFiles, AKilledRunsFileGoesAtTheNextStart) {
+    QProcess ended;
+    ended.start("sleep", {"0"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+
+    QTemporaryDir folder;
+    const struct {
+        QString name;
+        bool stays;
+    } files[] = {
+        {QString("tarvex-pgpass-%1-a1B2c3").arg(endedPid), false},
+        {QString("tarvex-pgpass-%1-d4E5f6").arg(running.processId()), true},
+        {QString("tarvex-pgpass-%1-g7H8i9").arg(QCoreApplication::applicationPid()), true},
+        {"notes.txt", true},
+    };
+    for (const auto& f : files) writeText(folder.filePath(f.name), "*:*:*:system:secret\n");
+    removeStalePasswordFiles(folder.path());
+    for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(folder.filePath(f.name)), f.stays) << f.name.toStdString();
+    running.kill();
+    running.waitForFinished();
+
+    // The start of a backup clears the private runtime folder the same way.
+    const std::optional<QString> privateFolder = privateRuntimeFolder();
+    ASSERT_TRUE(privateFolder);
+    const QString stale = QDir(*privateFolder).filePath(QString("tarvex-pgpass-%1-j0K1l2").arg(endedPid));
+    writeText(stale, "*:*:*:system:secret\n");
+    test::TestCompany company;
+    QTemporaryDir target;
+    QObject owner;
+    const BackupLaunch launch = startBackup(company.session(), target.path(), "daily", &owner);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    waitForAll(launch.jobs);
 }
 
 TEST_F(Backup, RefusedPasswordKeepsTheEarlierBackupAndRemovesThePasswordFile) {

@@ -283,5 +283,37 @@ TEST(UpgradeRegistration, WithoutAnInitialPasswordNoAdministratorIsAddedAndTheRu
     EXPECT_EQ(reportedSteps(run), std::vector<int>{356});
 }
 
+// Ids that differ only in case are one user to sign-in: the key comes only over a table without such pairs.
+TEST(UpgradeRegistration, UserIdsBecomeUniqueWhateverTheirCase) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString users = c.table("USERFILE");
+    c.db().exec("INSERT INTO " + users + " (USERID, RECORDID) VALUES ('clerk', '01'), ('CLERK', '01'), ('Ravi', '01')");
+    const QString keyed = "SELECT count(*) FROM pg_indexes WHERE schemaname = lower($1::text) "
+                          "AND indexname = 'userfile_userid_key'";
+    {
+        schema::UpgradeRun run(c.session());
+        schema::upgradeRegistrationBillTaskMenuUserTables(run);
+        EXPECT_EQ(c.db().scalar(keyed, {c.owner()}).toInt(), 0);
+        bool reported = false;
+        for (const QString& e : run.errors())
+            reported = reported || e.startsWith("USERFILE holds user ids that differ only in case (CLERK, clerk)");
+        EXPECT_TRUE(reported) << run.errors().join("\n").toStdString();
+        EXPECT_EQ(count(c, "USERFILE"), 4);  // nothing merged
+    }
+
+    c.db().exec("DELETE FROM " + users + " WHERE USERID = 'clerk'");
+    schema::UpgradeRun run(c.session());
+    schema::upgradeRegistrationBillTaskMenuUserTables(run);
+    EXPECT_EQ(c.db().scalar(keyed, {c.owner()}).toInt(), 1);
+    for (const char* id : {"ravi", "Clerk", "admin"}) {
+        try {
+            c.db().exec("INSERT INTO " + users + " (USERID) VALUES ($1)", {QString(id)});
+            ADD_FAILURE() << id << " was stored beside its upper-case twin";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "23505") << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -2,20 +2,25 @@
 #include "schema/upgrade.h"
 #include "support/test_company.h"
 
+#include "platform/settings.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <mutex>
+#include <thread>
 
 namespace tarvex {
 namespace {
 
 using test::TestCompany;
 
-// The tables a run names before it creates them itself, and the two no run creates.
+// The tables a run names before it creates them itself.
 const QSet<QString> kMadeLaterInTheRun{"expmaster",   "partymst_pending",  "partymst_log", "partymst_fixes_pending",
                                        "partymst_fixes_log", "taxmaster", "parameters"};
-const QSet<QString> kNeverMadeByTheUpgrade{"fobranchfile", "symbolmargin"};
 
 // The table a "does not exist" error names; empty for any other error.
 QString missingTableOf(const QString& message) {
@@ -37,17 +42,16 @@ TEST(UpgradeRun, TwoRunsCompleteANewSchemaAndAThirdChangesNothing) {
     EXPECT_FALSE(first.isEmpty());
     for (const QString& m : first) {
         const QString table = missingTableOf(m);
-        EXPECT_TRUE(kMadeLaterInTheRun.contains(table) || kNeverMadeByTheUpgrade.contains(table)) << m.toStdString();
+        EXPECT_TRUE(kMadeLaterInTheRun.contains(table)) << m.toStdString();
     }
 
     const QStringList second = runOnce(c);
     const QStringList afterSecond = schema::catalogSnapshot(c.db(), c.owner());
     const QStringList third = runOnce(c);
     EXPECT_EQ(schema::catalogSnapshot(c.db(), c.owner()), afterSecond);
-    for (const QStringList& later : {second, third}) {
-        ASSERT_EQ(later.size(), 2) << later.join("\n").toStdString();
-        for (const QString& m : later) EXPECT_TRUE(kNeverMadeByTheUpgrade.contains(missingTableOf(m))) << m.toStdString();
-    }
+    // Company creation makes the tables no step makes, so a new company's later runs report nothing.
+    EXPECT_EQ(second, QStringList{});
+    EXPECT_EQ(third, QStringList{});
 
     // A few of the tables and columns only the upgrade makes.
     for (const char* table : {"SCHEMEMST", "DAYTASK", "MNUFILE", "STAXMST", "PARAMETERS", "EXPMASTER", "TAXMASTER",
@@ -69,6 +73,78 @@ TEST(UpgradeRun, ATableHeldByAnotherUserIsReportedNotWaitedOn) {
     bool reported = false;
     for (const QString& m : messages) reported = reported || m.contains("lock timeout");
     EXPECT_TRUE(reported) << messages.join("\n").toStdString();
+}
+
+// Two workstations choose "Start Updation" on a new company at the same moment, each on its own connection and
+// thread. One runs; the other is told and runs nothing, or runs after the first has ended and finds the seeds.
+TEST(UpgradeRun, TwoRunsStartedTogetherLeaveOneSeedRowEach) {
+    constexpr int kRounds = 3;
+    constexpr int kWorkstations = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TestCompany c(TestCompany::Layout::BaseTablesOnly);
+        std::latch start(kWorkstations);
+        std::mutex guard;
+        std::vector<std::string> failures;
+        int ran = 0;
+        int told = 0;
+        std::vector<std::thread> workstations;
+        for (int w = 0; w < kWorkstations; ++w) {
+            workstations.emplace_back([&] {
+                test::ScriptedUi ui;
+                Session s(ui, c.session().settings());
+                s.USER = c.owner();
+                try {
+                    s.con3 = c.openSecondConnection(test::uniqueName("upgrade"));
+                    start.arrive_and_wait();
+                    const schema::UpgradeResult result = schema::UpdateSchema(s);
+                    std::lock_guard<std::mutex> g(guard);
+                    ran += result.ran ? 1 : 0;
+                    for (const QString& text : ui.texts())
+                        if (text.startsWith("Start Updation is running for this company on another workstation"))
+                            ++told;
+                } catch (const DbError& e) {
+                    std::lock_guard<std::mutex> g(guard);
+                    failures.push_back(e.text().toStdString());
+                }
+                s.con3.close();
+            });
+        }
+        for (std::thread& t : workstations) t.join();
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(ran + told, kWorkstations);
+        EXPECT_GE(ran, 1);
+
+        const QString guest = c.session().settings().value(ProtectedSettings::kGuestUserId);
+        const struct {
+            const char* seed;
+            QString count;
+            QVariantList params;
+        } seeds[] = {
+            {"ACFIXES", "SELECT count(*) FROM " + c.table("ACFIXES"), {}},
+            {"PARAMETERS", "SELECT count(*) FROM " + c.table("PARAMETERS"), {}},
+            {"the guest", "SELECT count(*) FROM " + c.table("USERFILE") + " WHERE upper(USERID) = upper($1::text)",
+             {guest}},
+            {"the administrator", "SELECT count(*) FROM " + c.table("USERFILE") + " WHERE USERID = 'ADMIN'", {}},
+        };
+        for (const auto& seed : seeds) EXPECT_EQ(c.db().scalar(seed.count, seed.params).toInt(), 1) << seed.seed;
+    }
+}
+
+// The lock goes with the run: another workstation can run the upgrade right after.
+TEST(UpgradeRun, TheLockIsReleasedWhenTheRunEnds) {
+    TestCompany c;
+    ASSERT_TRUE(schema::UpdateSchema(c.session()).ran);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()")
+                  .toInt(),
+              0);
+    test::ScriptedUi ui;
+    Session s(ui, c.session().settings());
+    s.USER = c.owner();
+    s.con3 = c.openSecondConnection(test::uniqueName("upgrade"));
+    EXPECT_TRUE(schema::UpdateSchema(s).ran);
+    EXPECT_EQ(ui.texts(), QStringList{});
+    s.con3.close();
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ void bringUpToThePreviousGroup(TestCompany& c) {
 TEST(UpgradeSweeps, SweepsWidenColumnsByNameAndOldWidth) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     bringUpToThePreviousGroup(c);
+    // A schema from before company creation made SYMBOLMARGIN.
+    c.db().exec("DROP TABLE " + c.table("SYMBOLMARGIN"));
     c.db().exec("CREATE TABLE " + c.table("SWEEP_A") +
                 " (SYMBOL varchar(10), SYMBOL_OLD varchar(10), INSTRUMENT varchar(10), INSTRUMENT_TYPE varchar(6),"
                 " SYMBOLX varchar(12), MYSYMBOL varchar(10), SYMBOLNO numeric(10), CONTNAME varchar(25),"
@@ -204,7 +206,9 @@ TEST(UpgradeSweeps, NewTablesInFull) {
 
     // The sub-branch password from the previous group keeps its 6.
     EXPECT_EQ(typeOf(c, "BRANCHMST_SUB", "PASSWORD"), "character varying(6)");
-    EXPECT_EQ(reportedSteps(run), std::vector<int>{340});
+    // Company creation made SYMBOLMARGIN, so step 340 finds it.
+    EXPECT_EQ(reportedSteps(run), std::vector<int>{});
+    EXPECT_EQ(typeOf(c, "SYMBOLMARGIN", "SPAN_BEN"), "numeric(14,2)");
 }
 
 TEST(UpgradeSweeps, ColumnsAddedWithDefaultsAndWidened) {
@@ -305,6 +309,7 @@ TEST(UpgradeSweeps, OlderTablesGetTheColumnsTheyLack) {
     c.db().exec("ALTER TABLE " + c.table("DLYMGN") + " DROP COLUMN CASH_ADDMARGL, DROP COLUMN CASH_ADDMARGS");
     c.db().exec("CREATE TABLE " + c.table("RATEFILE") + " (TRN_CODE varchar(1), RATE_SYMBOL varchar(10))");
     c.db().exec("CREATE TABLE " + c.table("COBROKSLAB_LOG") + " (EXCHANGE varchar(6), SLB_CLIENTCD varchar(10))");
+    c.db().exec("DROP TABLE " + c.table("SYMBOLMARGIN"));
     c.db().exec("CREATE TABLE " + c.table("SYMBOLMARGIN") + " (SYMBOL varchar(15))");
 
     schema::UpgradeRun run(c.session());
@@ -335,7 +340,7 @@ TEST(UpgradeSweeps, SecondRunWidensWhatTheFirstMadeLateAndThirdChangesNothing) {
 
     schema::UpgradeRun second(c.session());
     schema::upgradeWidthSweepsSpanTablesAuditLogs(second);
-    EXPECT_EQ(reportedSteps(second), std::vector<int>{340});
+    EXPECT_EQ(reportedSteps(second), std::vector<int>{});
     QStringList expected = afterFirst;
     for (QString& line : expected) {
         for (const char* column :
@@ -348,7 +353,7 @@ TEST(UpgradeSweeps, SecondRunWidensWhatTheFirstMadeLateAndThirdChangesNothing) {
 
     schema::UpgradeRun third(c.session());
     schema::upgradeWidthSweepsSpanTablesAuditLogs(third);
-    EXPECT_EQ(reportedSteps(third), std::vector<int>{340});
+    EXPECT_EQ(reportedSteps(third), std::vector<int>{});
     EXPECT_EQ(third.changes(), 0);
     EXPECT_EQ(schemaState(c), expected);
 }

@@ -113,6 +113,8 @@ TEST(UpgradeTrade, NewSchemaGetsTheNewTablesInFull) {
 
 TEST(UpgradeTrade, NewSchemaGainsColumnsAndReportsTablesThatComeLater) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    // A schema from before company creation made FOBRANCHFILE.
+    c.db().exec("DROP TABLE " + c.table("FOBRANCHFILE"));
     schema::UpgradeRun run(c.session());
     schema::upgradeTradePriceSchemeBankTables(run);
 
@@ -253,6 +255,7 @@ TEST(UpgradeTrade, ColumnGroupsAlreadyPartlyPresentAreLeftAlone) {
 
 TEST(UpgradeTrade, LaterRunsCompleteTablesMadeMeanwhileThenChangeNothing) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    c.db().exec("DROP TABLE " + c.table("FOBRANCHFILE"));  // an older schema
     {
         schema::UpgradeRun first(c.session());
         schema::upgradeTradePriceSchemeBankTables(first);
@@ -271,7 +274,7 @@ TEST(UpgradeTrade, LaterRunsCompleteTablesMadeMeanwhileThenChangeNothing) {
     EXPECT_EQ(typeOf(c, "PARTYMST_PENDING", "DPACCOUNTNO"), "character varying(8)");
     EXPECT_EQ(typeOf(c, "TAXMASTER", "SYMBOL"), "character varying(10)");
     EXPECT_EQ(c.db().scalarText("SELECT EXPCODE FROM " + c.table("EXPMASTER")), "E1");
-    // Only the table that nothing makes is still reported.
+    // Only the table that the older schema lacks and no upgrade makes is still reported.
     ASSERT_EQ(second.errors().size(), 1);
     EXPECT_TRUE(second.errors()[0].contains("fobranchfile"));
     EXPECT_EQ(reportedSteps(second), std::vector<int>{32});

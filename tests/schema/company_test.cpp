@@ -1,0 +1,150 @@
+#include "schema/company.h"
+
+#include "platform/company_list_file.h"
+#include "platform/connection.h"
+#include "platform/identifiers.h"
+#include "platform/local_cluster.h"
+#include "platform/program_folder.h"
+#include "support/test_company.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+// The server's administrator, to look at a company as the creation left it and to remove it after.
+class CompanyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LocalCluster cluster(settings);
+        admin = openConnection({}, LocalCluster::kSuperuser, cluster.superuserPassword(), settings,
+                               test::uniqueName("company-admin"));
+    }
+    void TearDown() override {
+        for (const QString& owner : made) admin.exec("DROP SCHEMA IF EXISTS " + quoteIdentifier(schemaNameOf(owner)) + " CASCADE");
+        admin.close();
+    }
+
+    schema::CompanyRequest request(const QString& name, bool upgrade = false) {
+        schema::CompanyRequest r;
+        r.name = name;
+        r.owner = test::uniqueName("C");
+        r.upgrade = upgrade;
+        made << r.owner;
+        return r;
+    }
+    bool schemaExists(const QString& owner) {
+        return admin.firstRow("SELECT 1 FROM pg_namespace WHERE nspname = $1::text", {schemaNameOf(owner)}).has_value();
+    }
+    QString mark(const QString& owner) {
+        return admin.scalarText("SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace WHERE nspname = $1::text",
+                                {schemaNameOf(owner)});
+    }
+    bool tableExists(const QString& owner, const QString& table) {
+        return admin.firstRow("SELECT 1 FROM information_schema.tables WHERE table_schema = $1::text "
+                              "AND table_name = lower($2::text)",
+                              {schemaNameOf(owner), table})
+            .has_value();
+    }
+    int listings(const QString& owner) {
+        int n = 0;
+        for (const CompanyListRow& row : readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{}))
+            if (row.owner == owner) ++n;
+        return n;
+    }
+    QString createError(const schema::CompanyRequest& r) {
+        try {
+            schema::createCompany(r, settings);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    ProtectedSettings settings;
+    Db admin;
+    QStringList made;
+};
+
+// tarvex-admin killed while it upgrades the schema it has just made: the base tables are committed, the company
+// is not listed. Running the creation again finishes it.
+TEST_F(CompanyFixture, ACreationKilledAfterItsBaseTablesIsFinishedByARerun) {
+    schema::CompanyRequest r = request("Killed Commodities", true);
+    QProcess creation;
+    creation.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
+    creation.setArguments({"create-company", r.name, r.owner});
+    creation.start();
+    ASSERT_TRUE(creation.waitForStarted()) << creation.errorString().toStdString();
+    while (!schemaExists(r.owner) && creation.state() == QProcess::Running) QThread::msleep(10);
+    ASSERT_EQ(creation.state(), QProcess::Running) << "the creation ended before it could be killed: "
+                                                   << creation.readAll().toStdString();
+    creation.kill();
+    creation.waitForFinished();
+
+    EXPECT_EQ(listings(r.owner), 0);
+    EXPECT_FALSE(mark(r.owner).isEmpty());
+    EXPECT_TRUE(tableExists(r.owner, "PARA"));
+
+    const schema::CreatedCompany finished = schema::createCompany(r, settings);
+    EXPECT_GE(finished.upgradeRuns, 2);
+    EXPECT_EQ(finished.upgradeMessages, QStringList{});
+    EXPECT_EQ(listings(r.owner), 1);
+    EXPECT_EQ(mark(r.owner), "");
+    for (const char* madeByTheUpgrade : {"PARAMETERS", "EXPMASTER", "PARTYMST_PENDING", "MNUFILE"})
+        EXPECT_TRUE(tableExists(r.owner, madeByTheUpgrade)) << madeByTheUpgrade;
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM " + quoteIdentifier(schemaNameOf(r.owner)) + ".PARA").toInt(), 2);
+
+    // Now listed and finished: a further run is refused and lists nothing twice.
+    EXPECT_EQ(createError(r), "A company schema " + r.owner + " already exists.");
+    EXPECT_EQ(listings(r.owner), 1);
+}
+
+TEST_F(CompanyFixture, OnlyAnUnlistedSchemaThatCreationBeganIsResumed) {
+    // Listed: the finished company.
+    const schema::CompanyRequest listed = request("Listed Ltd");
+    schema::createCompany(listed, settings);
+    EXPECT_EQ(mark(listed.owner), "");
+    EXPECT_EQ(createError(listed), "A company schema " + listed.owner + " already exists.");
+    EXPECT_EQ(listings(listed.owner), 1);
+
+    // A schema made some other way is never taken over.
+    const schema::CompanyRequest foreign = request("Foreign Ltd");
+    admin.exec("CREATE SCHEMA " + quoteIdentifier(schemaNameOf(foreign.owner)));
+    EXPECT_EQ(createError(foreign), "A company schema " + foreign.owner + " already exists.");
+    EXPECT_FALSE(tableExists(foreign.owner, "PARA"));
+    EXPECT_EQ(listings(foreign.owner), 0);
+}
+
+// The list is read as Windows-1252, so it is written so; a name it cannot carry is refused before anything is made.
+TEST_F(CompanyFixture, TheCompanyListIsWrittenInWindows1252) {
+    const schema::CompanyRequest fits = request(QString::fromUtf8("Café €5 Ltd"));
+    schema::createCompany(fits, settings);
+    QFile list(programFile("DBLIST.DBL"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains("Caf\xE9 \x80" "5 Ltd||" + fits.owner.toLatin1() + "\r\n"));
+    EXPECT_EQ(listings(fits.owner), 1);
+
+    const struct {
+        QString name;
+        const char* why;
+    } refused[] = {
+        {QString::fromUtf8("Ωmega Ltd"), "it holds a character that Windows-1252 lacks"},
+        {"Two\nLines", "it holds a control character"},
+        {"A|B", "it holds \"|\""},
+    };
+    for (const auto& k : refused) {
+        const schema::CompanyRequest r = request(k.name);
+        EXPECT_EQ(createError(r), QString("The company name cannot go into the company list: %1.").arg(k.why));
+        EXPECT_FALSE(schemaExists(r.owner));
+        EXPECT_EQ(listings(r.owner), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
