@@ -61,9 +61,9 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
                            {{"CHNGDATE", "DATE"}, {"STATUS", "VARCHAR2(10)"}, {"MACHINEIP", "VARCHAR2(100)"}});
     }
     addIfMissing(run, "PARTYMST_LOG", "LOGIN_USERID", "VARCHAR2(10)");
-    // The log keeps the NCDEX group codes at 10, narrower than the client master's 15.
-    addIfMissing(run, "PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(10)");
-    addIfMissing(run, "PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(10)");
+    // The log copies the client master's NCDEX group codes, so it takes them as wide as the master holds them (15).
+    addIfMissing(run, "PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(15)");
+    addIfMissing(run, "PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(15)");
     // Fails on a schema without PARTYMST_PENDING yet; the copy of step 272 then carries the column anyway.
     addIfMissing(run, "PARTYMST_PENDING", "LOGIN_USERID", "VARCHAR2(10)");
 

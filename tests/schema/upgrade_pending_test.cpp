@@ -142,11 +142,10 @@ TEST(UpgradePending, PendingAndLogCopiesOfTheClientTables) {
         QStringList layout;
     } cases[] = {
         {"PARTYMST", clientsBefore + kVerifyColumns + ncdexGroups15 + minBrok + bankCodes},
-        // Made right after the verification columns; the NCDEX groups come later, at 10 here.
+        // Made right after the verification columns; the NCDEX groups come later, as wide as the master's.
         {"PARTYMST_LOG", clientsBefore + kVerifyColumns +
-                             v({"CHNGDATE date", "STATUS character varying(10)", "MACHINEIP character varying(100)",
-                                "GROUPCD_NCDEX character varying(10)", "GROUPADMIN_NCDEX character varying(10)"}) +
-                             minBrok},
+                             v({"CHNGDATE date", "STATUS character varying(10)", "MACHINEIP character varying(100)"}) +
+                             ncdexGroups15 + minBrok},
         {"PARTYMST_PENDING", clientsBefore + kVerifyColumns +
                                  v({"GROUPADMIN_NCDEX character varying(15)", "GROUPCD_NCDEX character varying(15)"}) +
                                  minBrok + bankCodes},
