@@ -322,7 +322,7 @@ TEST(UpgradePending, ExistingParameterFileIsLeftAloneEvenWithoutItsIndex) {
     EXPECT_FALSE(IndexExists(c.session(), "REPCAT$_PARAM_FILE_MCX_IDX", c.owner()));
 }
 
-TEST(UpgradePending, LogMadeEarlierWithoutNcdexGroupsGetsThemAtTen) {
+TEST(UpgradePending, LogMadeEarlierWithoutNcdexGroupsGetsThemAsWideAsTheClientMaster) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     addEarlierGroupsLayout(c);
     // A log from before the NCDEX groups, while the client master already has them.
@@ -332,8 +332,9 @@ TEST(UpgradePending, LogMadeEarlierWithoutNcdexGroupsGetsThemAtTen) {
     schema::UpgradeRun run(c.session());
     schema::upgradePendingClientTaxBankCodeTables(run);
 
-    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPCD_NCDEX"), "character varying(10)");
-    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPADMIN_NCDEX"), "character varying(10)");
+    // The log copies the master's codes, so a narrower log would refuse every save of a longer code.
+    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPCD_NCDEX"), "character varying(15)");
+    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPADMIN_NCDEX"), "character varying(15)");
     EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "LOGIN_USERID"), "character varying(10)");
     // The copy's own extra columns come only with a copy made here.
     EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "CHNGDATE"), "");
