@@ -34,6 +34,9 @@ bool leftByUser(const QFocusEvent* event) {
 
 constexpr int kDateLength = 10;  // dd-mm-yyyy
 
+// Marks a list item that stands for a stored value the list does not offer.
+constexpr int kOddItem = Qt::UserRole + 1;
+
 }  // namespace
 
 DateBox::DateBox(Session& s, QWidget* parent) : QLineEdit(parent), s_(s) {
@@ -251,10 +254,9 @@ void MasterForm::setText(const QString& control, const QString& text) {
             combo->setEditText(text);
             return;
         }
-        const MasterField* f = field(control);
-        const int items = f ? static_cast<int>(f->items.size()) : combo->count();
-        // Items of the table stay; an odd value shown before goes.
-        while (f && combo->count() > items) combo->removeItem(combo->count() - 1);
+        // The list's own items stay; an odd value shown before goes.
+        for (int i = combo->count() - 1; i >= 0; --i)
+            if (combo->itemData(i, kOddItem).toBool()) combo->removeItem(i);
         if (text.isEmpty()) {
             combo->setCurrentIndex(-1);
             return;
@@ -263,6 +265,7 @@ void MasterForm::setText(const QString& control, const QString& text) {
         if (index < 0) {
             combo->addItem(text);
             index = combo->count() - 1;
+            combo->setItemData(index, true, kOddItem);
         }
         combo->setCurrentIndex(index);
     } else if (auto* check = qobject_cast<QCheckBox*>(w)) {

@@ -41,16 +41,16 @@ ParamField keptWhenEmpty(ParamField f) {
     return f;
 }
 
-ParamField checkBoxWhenNull(ParamField f) {
-    f.checkBoxOnlyWhenNull = true;
+ParamField mayBeEmptyOnlyWhileNull(ParamField f) {
+    f.emptyOnlyWhenNull = true;
     return f;
 }
 
 std::vector<ParamField> buildFields() {
     return {
         // Parameter Group1
-        checkBoxWhenNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", K::Picker)),
-        checkBoxWhenNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", K::Picker)),
+        mayBeEmptyOnlyWhileNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", K::Picker)),
+        mayBeEmptyOnlyWhileNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", K::Picker)),
         field(0, "Expiry Billing Start Date", "DTPicker5", "EXPIRYBILLINGSTARTDATE", K::Picker),
         field(0, "Phone Nos.", "Text2", "PHNOS", K::Text),
         field(0, "MTM Posting Intervals (0-Trade Date,1-Next Day)", "Text3", "MTMDAYS", K::Number),

@@ -1,7 +1,7 @@
 #include "masters/parameter_windows.h"
 
 #include "platform/window_registry.h"
-#include "masters/frm_param1.h"
+#include "masters/parameters_window.h"
 #include "masters/posting_para.h"
 
 namespace tarvex {

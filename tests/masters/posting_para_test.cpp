@@ -1,4 +1,4 @@
-#include "masters/frm_param1.h"
+#include "masters/parameters_window.h"
 #include "masters/posting_para.h"
 
 #include "masters/exchange_settings.h"
