@@ -82,7 +82,8 @@ FrmCreateUser::FrmCreateUser(Session& s, QWidget* parent)
     run([this] { FillExchangeCombo(session(), listBox("Combo2")); });
     listBox("Combo2")->setCurrentIndex(listBox("Combo2")->findText(session().exchange));
     run([this] { showExchangeLockDate(); });
-    connect(listBox("Combo2"), &QComboBox::currentIndexChanged, this, [this] { run([this] { showExchangeLockDate(); }); });
+    connect(listBox("Combo2"), &QComboBox::currentIndexChanged, this,
+            [this] { run([this] { showExchangeLockDate(); }); });
 }
 
 UserForm FrmCreateUser::readForm() const {

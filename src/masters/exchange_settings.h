@@ -38,7 +38,7 @@ struct ParamField {
     QString column;   // of PARA, or of PARAMETERS for ParamTarget::Switches
     ParamKind kind;
     ParamTarget target;
-    int maxLength = 0;  // input limit; 0 for none
+    int maxLength = 0;  // the most characters the box takes: its column's width; 0 for numbers, dates and lists
     QStringList items;  // lists
     QString nullShows;  // what a list shows for a NULL; empty: nothing chosen
     bool keepWhenEmpty = false;  // an empty field leaves the column as stored

@@ -2,7 +2,7 @@
 
 #include "platform/window_registry.h"
 #include "masters/parameters_window.h"
-#include "masters/posting_para.h"
+#include "masters/posting_parameters_window.h"
 
 namespace tarvex {
 
