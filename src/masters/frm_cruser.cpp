@@ -322,10 +322,8 @@ void cruser::openClientHelp() {
 }
 
 void cruser::openList() {
-    useridhelp::v_ex = Combo1->currentText();
-    useridhelp::v_type = recordTypeCode(type_);
-    useridhelp list(s_, this);
-    s_.ui().runModal(list);
+    useridhelp list(s_, Combo1->currentText(), recordTypeCode(type_), this);
+    list.run();
 }
 
 void cruser::openReport() {
