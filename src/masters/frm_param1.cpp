@@ -4,7 +4,7 @@
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/window_parts.h"
-#include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "common/report_msg.h"
 
 #include <QCheckBox>
