@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"
+#include "common/lookups.h"
 #include "platform/db.h"
 
 #include <QVariantList>
@@ -189,11 +190,6 @@ void refuse(Session& s, const QString& text, const QString& caption) {
     s.ui().message(text, caption, MsgIcon::Information);
 }
 
-bool partyExists(Session& s, const QString& code) {
-    return s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {code})
-        .has_value();
-}
-
 // "SET COLUMN = value" for a field, with the value appended to params.
 QString assignment(const ParamField& f, const ParamValues& v, QVariantList& params) {
     const QString placeholder = "$" + QString::number(params.size() + 1);
@@ -305,7 +301,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
     }
 
     const QString openCharge = v.text("ACOPENCHARGECODE");
-    if (!openCharge.isEmpty() && !partyExists(s, openCharge)) {
+    if (!openCharge.isEmpty() && !PartyExists(s, openCharge)) {
         refuse(s, "Invalid Code!", QString());
         return refusedAt("ACOPENCHARGECODE");
     }

@@ -1,7 +1,7 @@
 #include "masters/parameters_window.h"
 
 #include "platform/session.h"
-#include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "common/report_msg.h"
 
 #include <QComboBox>
