@@ -120,13 +120,17 @@ EnterAsTabFilter* EnterAsTabFilter::installOn(QWidget* window) {
     }
     for (QComboBox* combo : window->findChildren<QComboBox*>()) combo->installEventFilter(filter);
     for (QAbstractSpinBox* spin : window->findChildren<QAbstractSpinBox*>()) spin->installEventFilter(filter);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) filter->watch(button);
+    return filter;
+}
+
+void EnterAsTabFilter::watch(QWidget* widget) {
     // A focused button answers Enter itself; no button is pressed by an Enter typed in a box.
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
         button->setAutoDefault(false);
         button->setDefault(false);
-        button->installEventFilter(filter);
     }
-    return filter;
+    widget->installEventFilter(this);
 }
 
 bool EnterAsTabFilter::eventFilter(QObject* watched, QEvent* event) {

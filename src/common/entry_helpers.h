@@ -44,6 +44,8 @@ public:
     // Installs one filter, owned by the window, on every line edit, combo box and spin box of the window, and on
     // its buttons: a focused button is pressed by Enter, and no button is the window's default.
     static EnterAsTabFilter* installOn(QWidget* window);
+    // Installs the filter on one box or button; a button is then pressed by Enter and is no default.
+    void watch(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

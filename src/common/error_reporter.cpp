@@ -69,4 +69,14 @@ void ShowDbError(Session& s, const std::exception& error) {
     ShowDbError(s, DbError(QString(), QString::fromUtf8(error.what())));
 }
 
+bool RunShowingDbError(Session& s, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(s, e);
+        return false;
+    }
+}
+
 }  // namespace tarvex

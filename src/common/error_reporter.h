@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace tarvex {
 
@@ -20,5 +21,9 @@ class DbError;
 void ShowDbError(Session& s, const DbError& error);
 // The same rules on any other error's text (a DbError passed this way keeps its SQLSTATE).
 void ShowDbError(Session& s, const std::exception& error);
+
+// Runs the work of a window's action; a database error it raises ends it and is shown by ShowDbError, the one
+// place where windows catch it. True when the work ran to its end.
+bool RunShowingDbError(Session& s, const std::function<void()>& work);
 
 }  // namespace tarvex

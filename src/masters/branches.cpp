@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/lookups.h"
 #include "platform/password_hash.h"
 
 #include <QVariantList>
@@ -74,11 +75,6 @@ std::optional<QString> passwordToStore(const BranchForm& f, const std::optional<
 
 }  // namespace
 
-bool AccountExists(Session& s, const QString& code) {
-    return s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {code})
-        .has_value();
-}
-
 std::optional<BranchForm> LookUpBranch(Session& s, const QString& code) {
     const std::optional<Row> r = s.con3.firstRow("SELECT " + kColumns + " FROM " + s.table("BRANCHMST") +
                                                      " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST",
@@ -129,13 +125,13 @@ BranchForm ShowBranchData(Session& s, const BranchForm& form) {
 std::optional<BranchRefusal> CheckBranch(Session& s, const BranchForm& f) {
     if (f.acOpenChargeYn == "Y" && f.acOpenCharge.trimmed().isEmpty())
         return BranchRefusal{"A/c Opening Charge is Missing", BranchField::AcOpenCharge};
-    if (!f.stampPaperCode.isEmpty() && !AccountExists(s, f.stampPaperCode))
+    if (!f.stampPaperCode.isEmpty() && !PartyExists(s, f.stampPaperCode))
         return BranchRefusal{"Invalid Code!", BranchField::StampPaperCode};
     if (!f.stampDutyPercent.isEmpty() && !isNumberText(f.stampDutyPercent))
         return BranchRefusal{"Invalid Stampduty %", BranchField::StampDutyPercent};
     if (!f.stampMax.isEmpty() && !isNumberText(f.stampMax))
         return BranchRefusal{"Invalid Stampduty Value", BranchField::StampMax};
-    if (!f.introCode.isEmpty() && !AccountExists(s, f.introCode))
+    if (!f.introCode.isEmpty() && !PartyExists(s, f.introCode))
         return BranchRefusal{"Invalid Code", BranchField::IntroCode};
     return std::nullopt;
 }

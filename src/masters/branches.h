@@ -76,7 +76,4 @@ struct BranchListRow {
 // every row when it is empty, in the order the database returns them.
 std::vector<BranchListRow> BranchList(Session& s, const QString& search);
 
-// PartyExists: an account has exactly this code.
-bool AccountExists(Session& s, const QString& code);
-
 }  // namespace tarvex

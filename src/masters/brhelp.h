@@ -1,37 +1,27 @@
 #pragma once
 
-#include <QDialog>
+#include "common/pick_list_window.h"
+
 #include <QString>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+#include <optional>
 
 namespace tarvex {
 
 class Session;
 
-// "Branch List": picks a branch code. A caller shows it modally and then reads v_brcode.
-class BRHELP : public QDialog {
+// "Branch List": picks a branch code, listed by the beginning of its code.
+class BRHELP : public PickList {
     Q_OBJECT
 public:
     explicit BRHELP(Session& s, QWidget* parent = nullptr);
 
-    // The code last chosen while the program runs; only a choice changes it.
-    static inline QString v_brcode;
+    // Runs the picker; a choice is also kept in s.picks.BRHELP.v_brcode, which callers show when the picker was
+    // closed without one.
+    static std::optional<QString> pick(Session& s, QWidget* parent = nullptr);
 
-    // Reads the list again for the search box's text.
-    void fillList();
-    // A click on a cell: only the blank selector column chooses.
-    void cellClicked(int row, int column);
-
-private:
-    Session& s_;
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QTableWidget* Grid1;
-    QPushButton* Command1;
+protected:
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 };
 
 }  // namespace tarvex

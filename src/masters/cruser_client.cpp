@@ -3,7 +3,7 @@
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
-#include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "masters/branch_windows.h"
 #include "masters/user_id_windows.h"
 #include "masters/user_ids.h"

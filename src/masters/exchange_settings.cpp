@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"
+#include "common/lookups.h"
 #include "platform/db.h"
 
 #include <QVariantList>
@@ -41,71 +42,84 @@ ParamField keptWhenEmpty(ParamField f) {
     return f;
 }
 
-ParamField checkBoxWhenNull(ParamField f) {
-    f.checkBoxOnlyWhenNull = true;
+ParamField oneCharacter(ParamField f) {
+    f.maxLength = 1;
+    return f;
+}
+
+ParamField mayBeEmptyOnlyWhileNull(ParamField f) {
+    f.emptyOnlyWhenNull = true;
     return f;
 }
 
 std::vector<ParamField> buildFields() {
     return {
         // Parameter Group1
-        checkBoxWhenNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", K::Picker)),
-        checkBoxWhenNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", K::Picker)),
+        mayBeEmptyOnlyWhileNull(field(0, "FA Year From", "DTPicker1", "FINYRFROM", K::Picker)),
+        mayBeEmptyOnlyWhileNull(field(0, "FA Year To", "DTPicker2", "FINYRTO", K::Picker)),
         field(0, "Expiry Billing Start Date", "DTPicker5", "EXPIRYBILLINGSTARTDATE", K::Picker),
-        field(0, "Phone Nos.", "Text2", "PHNOS", K::Text),
+        field(0, "Phone Nos.", "Text2", "PHNOS", K::Text, T::ChosenRow, 50),
         field(0, "MTM Posting Intervals (0-Trade Date,1-Next Day)", "Text3", "MTMDAYS", K::Number),
         field(0, "Data Locked By Date", "DTPicker4", "LOCKDATE", K::Picker),
-        field(0, "Trader Id", "Text5", "NSETRDID", K::Upper),
-        field(0, "FMC unique Member Code", "Text6", "COSEBIREGNNO", K::Upper),
-        field(0, "Juridiction", "Text7", "SUBJECT", K::Upper),
-        field(0, "Fax No", "Text54", "FAXNO", K::Text),
-        field(0, "Import File Data Folder", "Text8", "FOLDERS", K::Upper),
+        field(0, "Trader Id", "Text5", "NSETRDID", K::Upper, T::ChosenRow, 10),
+        field(0, "FMC unique Member Code", "Text6", "COSEBIREGNNO", K::Upper, T::ChosenRow, 30),
+        field(0, "Juridiction", "Text7", "SUBJECT", K::Upper, T::ChosenRow, 50),
+        field(0, "Fax No", "Text54", "FAXNO", K::Text, T::ChosenRow, 35),
+        field(0, "Import File Data Folder", "Text8", "FOLDERS", K::Upper, T::ChosenRow, 200),
         field(0, "Default Exchange", "Text9", "DEFAULTEXCHANGE", K::Upper, T::EveryRow, 6),
-        field(0, "Clearing Bank Code", "Text10", "COMCLGBANK", K::Upper),
+        field(0, "Clearing Bank Code", "Text10", "COMCLGBANK", K::Upper, T::ChosenRow, 10),
         field(0, "Clg. Account Code", "Text11", "COMCMID", K::Upper, T::ChosenRow, 10),
-        field(0, "Brokerage Account Code(Pay)", "Text12", "COMBROKCODE", K::Upper),
-        field(0, "Premium/Discount Control Account Code", "Text13", "PREMDISCOUNTCODE", K::Upper),
-        field(0, "Daily Margin Control Account Code(MG-13)", "Text14", "CODLYMARGINCONTROL", K::Upper),
-        field(0, "Interest On Debit Bal Narration", "Text51", "INTTCAL_NARR", K::Text, T::EveryRow),
+        field(0, "Brokerage Account Code(Pay)", "Text12", "COMBROKCODE", K::Upper, T::ChosenRow, 10),
+        field(0, "Premium/Discount Control Account Code", "Text13", "PREMDISCOUNTCODE", K::Upper, T::ChosenRow, 10),
+        field(0, "Daily Margin Control Account Code(MG-13)", "Text14", "CODLYMARGINCONTROL",
+              K::Upper, T::ChosenRow, 10),
+        field(0, "Interest On Debit Bal Narration", "Text51", "INTTCAL_NARR", K::Text, T::EveryRow, 50),
         // Parameter Group2
-        field(1, "Brokerage Control Account(Charge)", "Text15", "BROKACCOUNT", K::Upper),
+        field(1, "Brokerage Control Account(Charge)", "Text15", "BROKACCOUNT", K::Upper, T::ChosenRow, 10),
         field(1, "Difference other than Brokerage A/c", "Text17", "SHDIFFACCOUNT", K::Upper, T::ChosenRow, 6),
-        field(1, "Pool DP ID", "Text18", "POOLDPID", K::Upper),
-        field(1, "Pool DP Client ID", "Text19", "POOLDPCLIENTID", K::Upper),
-        field(1, "CMBPID", "Text20", "CMBPID", K::Upper),
+        field(1, "Pool DP ID", "Text18", "POOLDPID", K::Upper, T::ChosenRow, 8),
+        field(1, "Pool DP Client ID", "Text19", "POOLDPCLIENTID", K::Upper, T::ChosenRow, 8),
+        field(1, "CMBPID", "Text20", "CMBPID", K::Upper, T::ChosenRow, 16),
         field(1, "S.Tax %[Old Rate]", "Text21", "STAXPER_OLD", K::Number),
         field(1, "S.Tax %[New Rate]", "Text22", "STAXPER", K::Number),
         field(1, "S.Tax New Applied Date", "DTPicker7", "NEWSTAXDATE", K::Picker),
         field(1, "S.Tax Payable Code", "Text24", "STAXPAY", K::Upper, T::ChosenRow, 10),
-        field(1, "S.Tax Chargeable Code", "Text25", "STAXCD", K::Upper),
+        field(1, "S.Tax Chargeable Code", "Text25", "STAXCD", K::Upper, T::ChosenRow, 10),
         list(1, "Peridoical Billing(Future)(Y/N)", "Combo2", "FUTMONTHLYBILL", kYesNo, ""),
         list(1, "Expiry Billing System(Future)(Y/N)", "Combo3", "EXPIRYBILLING", kYesNo, ""),
         field(1, "Contract Initialization Date", "DTPicker6", "COCONTINITDATE", K::Picker),
-        field(1, "MTM Control Account-Cumulative System", "Text26", "COMTMCODE", K::Upper),
-        field(1, "Stamp Duty Control Account", "Text27", "STAMPDUTYCONTROL", K::Upper),
-        field(1, "Transaction Fee Control Account", "Text28", "NSETAXCD", K::Upper),
-        field(1, "Stamp Duty Narration", "Text29", "STAMPDUTYNARR", K::Upper),
+        field(1, "MTM Control Account-Cumulative System", "Text26", "COMTMCODE", K::Upper, T::ChosenRow, 10),
+        field(1, "Stamp Duty Control Account", "Text27", "STAMPDUTYCONTROL", K::Upper, T::ChosenRow, 10),
+        field(1, "Transaction Fee Control Account", "Text28", "NSETAXCD", K::Upper, T::ChosenRow, 10),
+        field(1, "Stamp Duty Narration", "Text29", "STAMPDUTYNARR", K::Upper, T::ChosenRow, 50),
         list(1, "Stampduty Round Off", "Combo11", "STAMPDUTY_ROUND", kYesNo, "N"),
-        field(1, "Sales Tax Control Account Code(L.S.T)", "Text30", "SALESTAXCONTROLACCOUNT_LST", K::Upper),
+        field(1, "Sales Tax Control Account Code(L.S.T)", "Text30", "SALESTAXCONTROLACCOUNT_LST",
+              K::Upper, T::ChosenRow, 10),
         field(1, "L.S.T %", "Text31", "LST_PERCENTAGE", K::Number),
-        field(1, "Sales Tax Control Account Code(C.S.T)", "Text33", "SALESTAXCONTROLACCOUNT_CST", K::Upper),
+        field(1, "Sales Tax Control Account Code(C.S.T)", "Text33", "SALESTAXCONTROLACCOUNT_CST",
+              K::Upper, T::ChosenRow, 10),
         field(1, "C.S.T %", "Text34", "CST_PERCENTAGE", K::Number),
         keptWhenEmpty(list(1, "Voucher Release System", "Combo7", "VOUCHERFLAG", kYesNo, "N")),
         // Parameter Group3
         field(2, "Blocked Exchange", "Text35", "BLOCKEDEXCHANGE", K::Upper, T::ChosenRow, 6),
-        field(2, "PRO Account Code(Using in Trade Trf.)", "Text36", "PROCODE", K::Upper),
-        field(2, "Introducer Control Account Code(Using in Intro.Comm)", "Text37", "INTROCONTROL", K::Upper),
-        field(2, "Branch File Data Folders", "Text38", "BRANCHDATAFOLDERS", K::Upper),
-        field(2, "Default Trade File Type(T/F/C)", "Text39", "DEFTRADETYPE", K::Upper),
-        field(2, "Default Trade Import Basis(A-Actual,S-ShortCode)", "Text40", "DEFTRADEIMPORTBASIS", K::Upper),
-        field(2, "Default Closing Price Rate File(M-MD,P-PS03,C-CN,K-MDCsl", "Text41", "DEFCLOSPRICETYPE", K::Upper),
-        field(2, "Margin Type(Default)", "Text42", "DEFMARGINTYPE", K::Upper),
+        field(2, "PRO Account Code(Using in Trade Trf.)", "Text36", "PROCODE", K::Upper, T::ChosenRow, 10),
+        field(2, "Introducer Control Account Code(Using in Intro.Comm)", "Text37", "INTROCONTROL",
+              K::Upper, T::ChosenRow, 10),
+        field(2, "Branch File Data Folders", "Text38", "BRANCHDATAFOLDERS", K::Upper, T::ChosenRow, 200),
+        field(2, "Default Trade File Type(T/F/C)", "Text39", "DEFTRADETYPE", K::Upper, T::ChosenRow, 10),
+        field(2, "Default Trade Import Basis(A-Actual,S-ShortCode)", "Text40", "DEFTRADEIMPORTBASIS",
+              K::Upper, T::ChosenRow, 10),
+        field(2, "Default Closing Price Rate File(M-MD,P-PS03,C-CN,K-MDCsl", "Text41", "DEFCLOSPRICETYPE",
+              K::Upper, T::ChosenRow, 10),
+        field(2, "Margin Type(Default)", "Text42", "DEFMARGINTYPE", K::Upper, T::ChosenRow, 10),
         field(2, "Stamp Duty %", "Text44", "STAMPDUTYPER", K::Number),
-        keptWhenEmpty(field(2, "S.Tax On Transaction Fee Control A/c", "Text4", "STAXTURN_CONTROL", K::Upper)),
+        keptWhenEmpty(field(2, "S.Tax On Transaction Fee Control A/c", "Text4", "STAXTURN_CONTROL",
+                            K::Upper, T::ChosenRow, 10)),
         list(2, "S.Tax On Transaction Fee Activated Y/N", "Combo1", "STAXTURN_ACTIVATE", kYesNo, "N"),
         list(2, "Default Report Size", "Combo5", "RPTSIZE", {"Maximum", "Normal"}, "Maximum", T::EveryRow),
         field(2, "STAX on Trxn. Tax Start Date", "DTPicker3", "STAXTURN_STARTDATE", K::Picker),
-        keptWhenEmpty(field(2, "S.Tax On Stampduty Control A/c", "Text50", "STAXSTAMP_CONTROL", K::Text)),
+        keptWhenEmpty(field(2, "S.Tax On Stampduty Control A/c", "Text50", "STAXSTAMP_CONTROL",
+                            K::Text, T::ChosenRow, 10)),
         keptWhenEmpty(list(2, "Editable TradeNo/OrderNo in Trade Edit", "Combo6", "TRDORDEDIT", kYesNo, "N")),
         field(2, "STT on Bill Effect Date", "Text16", "FOSTTONBILLEFFECTDATE", K::DateText, T::ChosenRow, 10),
         field(2, "Data Lock Date", "DataBlockDate", "DATABLOCKDATE", K::DateText, T::ChosenRow, 10),
@@ -117,9 +131,11 @@ std::vector<ParamField> buildFields() {
         // Parameter Group4
         field(3, "Account Open Charge Code", "ACOPENCHARGECODE", "ACOPENCHARGECODE", K::Text, T::ChosenRow, 10),
         field(3, "Account Open Charge Narr", "ACOPEN_NARR", "ACOPEN_NARR", K::Text, T::ChosenRow, 40),
-        list(3, "Checking Margin Posting code", "Combo15", "MARCODE", {"D", "C"}, "", T::ChosenRow, K::TypedList),
+        oneCharacter(
+            list(3, "Checking Margin Posting code", "Combo15", "MARCODE", {"D", "C"}, "", T::ChosenRow, K::TypedList)),
         // The readers take anything but "Y" as "N".
-        list(3, "A/c Fixes From Branch", "Combo9", "BRACFIXES", kYesNo, "N", T::Switches, K::TypedList),
+        oneCharacter(
+            list(3, "A/c Fixes From Branch", "Combo9", "BRACFIXES", kYesNo, "N", T::Switches, K::TypedList)),
         field(3, "Lines on Cont. Note", "Text52", "CONTLINE", K::TypedNumber, T::ChosenRow, 10),
         list(3, "Client Verify/Release", "Combo10", "CLIENTVERIFY", kYesNo, "N", T::Switches),
         list(3, "Show Multiplier in Trade Edit", "Combo12", "MULTI_IN_TRDEDIT", kYesNo, "N", T::Switches),
@@ -127,9 +143,9 @@ std::vector<ParamField> buildFields() {
         list(3, "Show Value Date in Financial", "Combo13", "VALDATEFIN", kYesNo, "Y", T::Switches),
         list(3, "Turn Tax on Expiry", "Combo16", "TURNTAXONEXP", kYesNo, "Y", T::Switches),
         field(3, "Phy Contract Note Charges", "Text57", "PHYCONT_CHARGES", K::TypedNumber, T::ChosenRow, 6),
-        field(3, "Physical Cont. Control Code", "Text56", "PHYCONT_CONTROL", K::Text),
-        field(3, "Physical Cont. Narr", "Text55", "PHYCONT_NARR", K::Text),
-        field(3, "Logo", "Text53", "COMP_LOGO_URL", K::Upper, T::Switches),
+        field(3, "Physical Cont. Control Code", "Text56", "PHYCONT_CONTROL", K::Text, T::ChosenRow, 10),
+        field(3, "Physical Cont. Narr", "Text55", "PHYCONT_NARR", K::Text, T::ChosenRow, 50),
+        field(3, "Logo", "Text53", "COMP_LOGO_URL", K::Upper, T::Switches, 100),
     };
 }
 
@@ -172,11 +188,6 @@ QStringList columnsOf(ParamTarget target1, ParamTarget target2) {
 
 void refuse(Session& s, const QString& text, const QString& caption) {
     s.ui().message(text, caption, MsgIcon::Information);
-}
-
-bool partyExists(Session& s, const QString& code) {
-    return s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {code})
-        .has_value();
 }
 
 // "SET COLUMN = value" for a field, with the value appended to params.
@@ -290,7 +301,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
     }
 
     const QString openCharge = v.text("ACOPENCHARGECODE");
-    if (!openCharge.isEmpty() && !partyExists(s, openCharge)) {
+    if (!openCharge.isEmpty() && !PartyExists(s, openCharge)) {
         refuse(s, "Invalid Code!", QString());
         return refusedAt("ACOPENCHARGECODE");
     }

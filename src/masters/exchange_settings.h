@@ -19,7 +19,7 @@ enum class ParamKind {
     Number,       // the number the text begins with (0 when none); an empty box leaves the column as stored
     TypedNumber,  // the number as typed; empty stores NULL, a text the database cannot read is refused by it
     DateText,     // dd-mm-yyyy typed; empty stores NULL
-    Picker,       // date picker; no date stores NULL
+    Picker,       // date box read as a date; no date stores NULL
     List,         // drop-down list to pick from; nothing chosen stores NULL
     TypedList,    // drop-down list that also takes typed text
 };
@@ -34,15 +34,15 @@ enum class ParamTarget {
 struct ParamField {
     int tab;          // 0 to 3: "Parameter Group1" to "Parameter Group4"
     QString caption;
-    QString control;  // the widget's objectName
+    QString control;  // the box's objectName
     QString column;   // of PARA, or of PARAMETERS for ParamTarget::Switches
     ParamKind kind;
     ParamTarget target;
-    int maxLength = 0;  // input limit; 0 for none
+    int maxLength = 0;  // the most characters the box takes: its column's width; 0 for numbers, dates and lists
     QStringList items;  // lists
     QString nullShows;  // what a list shows for a NULL; empty: nothing chosen
     bool keepWhenEmpty = false;  // an empty field leaves the column as stored
-    bool checkBoxOnlyWhenNull = false;  // pickers that can hold no date only while their column is NULL
+    bool emptyOnlyWhenNull = false;  // date boxes that may be left without a date only while their column is NULL
 };
 
 // The fields of the parameters window, tab by tab, top to bottom and left to right.

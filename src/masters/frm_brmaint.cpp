@@ -295,9 +295,8 @@ void brmaint::Delete() {
 }
 
 void brmaint::openPicker() {
-    BRHELP picker(s_, this);
-    s_.ui().runModal(picker);
-    Text1->setText(BRHELP::v_brcode);
+    // Closed without a choice, the picker leaves the branch chosen last in the run.
+    Text1->setText(BRHELP::pick(s_, this).value_or(s_.picks.BRHELP.v_brcode));
     showbrdata(Text1->text());
 }
 

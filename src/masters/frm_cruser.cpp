@@ -4,6 +4,7 @@
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "masters/branch_windows.h"
 #include "masters/cruser_client.h"
 #include "masters/cruser_print.h"
@@ -263,8 +264,9 @@ void cruser::checkAccount() {
         return;
     }
     try {
-        if (const std::optional<QString> name = AccountName(s_, Text2->text().trimmed())) {
-            Text3->setText(*name);
+        const QString code = Text2->text().trimmed();
+        if (PartyExists(s_, code)) {
+            Text3->setText(GetPartyName(s_, code));
             return;
         }
     } catch (const DbError& e) {
@@ -280,7 +282,7 @@ void cruser::checkAccount() {
 void cruser::checkProClient() {
     if (Text4->text().isEmpty()) return;
     try {
-        if (AccountName(s_, Text4->text().trimmed())) return;
+        if (PartyExists(s_, Text4->text().trimmed())) return;
     } catch (const DbError& e) {
         ShowDbError(s_, e);
         return;
@@ -322,10 +324,8 @@ void cruser::openClientHelp() {
 }
 
 void cruser::openList() {
-    useridhelp::v_ex = Combo1->currentText();
-    useridhelp::v_type = recordTypeCode(type_);
-    useridhelp list(s_, this);
-    s_.ui().runModal(list);
+    useridhelp list(s_, Combo1->currentText(), recordTypeCode(type_), this);
+    list.run();
 }
 
 void cruser::openReport() {

@@ -1,8 +1,8 @@
 #include "masters/parameter_windows.h"
 
 #include "platform/window_registry.h"
-#include "masters/frm_param1.h"
-#include "masters/posting_para.h"
+#include "masters/parameters_window.h"
+#include "masters/posting_parameters_window.h"
 
 namespace tarvex {
 

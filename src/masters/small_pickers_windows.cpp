@@ -1,19 +1,10 @@
 #include "masters/small_pickers_windows.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
-#include "common/error_reporter.h"
-#include "masters/branch_windows.h"
 #include "masters/small_pickers.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
+#include <QLabel>
 
 namespace tarvex {
 
@@ -22,178 +13,122 @@ namespace {
 // The grid's own narrow first column comes before the data.
 constexpr int kOwnColumnTwips = 200;
 
+PickListLayout warehouseLayout() {
+    PickListLayout l;
+    l.windowName = "Warehousehelp";
+    l.caption = "Warehous Id Help";
+    l.gridName = "grid";
+    l.columns = {{"", kOwnColumnTwips}, {"Warehouse ID", 1500}, {"Location", 3000}};
+    l.searchLabel = "Location";
+    l.searchUpperCase = true;
+    l.close = PickClose::Caption;
+    l.closeCaption = "&Exit";
+    return l;
+}
+
+// Only the blank column after the grid's own chooses, by a click or by Enter.
+constexpr int kBlankColumn = 1;
+constexpr int kRefNoColumn = 2;
+
+PickListLayout procurementLayout() {
+    PickListLayout l;
+    l.windowName = "prochlp";
+    l.caption = "Procurement Help";
+    l.gridName = "DataGrid1";
+    l.columns = {{"", kOwnColumnTwips}, {" ", 300}, {"Ref No", 2000}, {"Deposit Date", 1500}, {"Symbol", 1500}};
+    l.pickBy = PickBy::OneColumn;
+    l.pickColumn = kBlankColumn;
+    l.enterPicks = true;
+    l.searchLabel = "Search";
+    l.searchUpperCase = true;
+    l.focus = PickFocus::Close;
+    return l;
+}
+
+PickListLayout subClientLayout() {
+    PickListLayout l;
+    l.windowName = "subclienthelp";
+    l.caption = "Sub Client A/c Help of Main Client";
+    l.gridName = "grid";
+    l.columns = {{"", kOwnColumnTwips}, {"DP ID", 1500}, {"Client ID", 1500}, {"Name", 1500}};
+    l.close = PickClose::Caption;
+    l.closeCaption = "Exit(Esc)";
+    l.focus = PickFocus::Grid;
+    return l;
+}
+
 }  // namespace
 
-Warehousehelp::Warehousehelp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("Warehousehelp");
-    setWindowTitle("Warehous Id Help");
-
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    Text1 = masters::textBox(this, "Text1");
-    masters::TypeUpperCase(Text1);
-    form->addRow("Location", Text1);
-    layout->addLayout(form);
-    grid = masters::pickGrid(this, "grid", {"", "Warehouse ID", "Location"});
-    grid->setColumnWidth(0, masters::twips(kOwnColumnTwips));
-    grid->setColumnWidth(1, masters::twips(1500));
-    grid->setColumnWidth(2, masters::twips(3000));
-    layout->addWidget(grid);
-    Command1 = masters::captionButton(this, "Command1", "&Exit");
-    layout->addWidget(Command1);
-
-    connect(Text1, &QLineEdit::textChanged, this, [this] { fillList(true); });
-    connect(grid, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-
-    fillList(false);
-    EnterAsTabFilter::installOn(this);
-    Text1->setFocus(Qt::OtherFocusReason);
+Warehousehelp::Warehousehelp(Session& s, QString v_exchange, QWidget* parent)
+    : PickList(s, warehouseLayout(), parent), v_exchange_(std::move(v_exchange)) {
+    ready();
 }
 
-void Warehousehelp::fillList(bool searched) {
-    grid->setRowCount(0);
-    try {
-        const std::vector<WarehouseRow> rows =
-            WarehouseList(s_, v_exchange, searched ? std::optional(Text1->text()) : std::nullopt);
-        grid->setRowCount(static_cast<int>(rows.size()));
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            masters::setCell(grid, i, 0, {});
-            masters::setCell(grid, i, 1, rows[i].id);
-            masters::setCell(grid, i, 2, rows[i].location);
-        }
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+std::vector<QStringList> Warehousehelp::listRows(const std::optional<QString>& search) {
+    std::vector<QStringList> rows;
+    for (const WarehouseRow& r : WarehouseList(s_, v_exchange_, search)) rows.push_back({QString(), r.id, r.location});
+    return rows;
 }
 
-void Warehousehelp::chooseRow(int row) {
-    if (row < 0 || row >= grid->rowCount()) return;
-    V_Code = masters::cellText(grid, row, 1);
-    v_loaction = masters::cellText(grid, row, 2);
-    accept();
+std::optional<WarehouseChoice> Warehousehelp::pick(Session& s, const QString& v_exchange, QWidget* parent) {
+    Warehousehelp picker(s, v_exchange, parent);
+    const std::optional<QStringList> row = picker.run();
+    if (!row) return std::nullopt;
+    auto& kept = s.picks.Warehousehelp;
+    kept.V_Code = row->at(1);
+    kept.v_loaction = row->at(2);
+    return WarehouseChoice{kept.V_Code, kept.v_loaction};
 }
 
-namespace {
-constexpr int kBlankColumn = 1;
-}
-
-prochlp::prochlp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("prochlp");
-    setWindowTitle("Procurement Help");
-
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    Command1 = masters::pictureButton(this, "Command1", QStyle::SP_DialogCloseButton, "Close");
-    Text1 = masters::textBox(this, "Text1");
-    masters::TypeUpperCase(Text1);
+prochlp::prochlp(Session& s, QWidget* parent) : PickList(s, procurementLayout(), parent) {
     Combo2 = new QComboBox(this);
     Combo2->setObjectName("Combo2");
     Combo2->addItems({"RefNo", "Symbol"});
-    auto* form = new QFormLayout;
-    form->addRow("Search", Text1);
-    form->addRow("Search On", Combo2);
-    top->addLayout(form);
-    top->addWidget(Command1);
-    layout->addLayout(top);
-    DataGrid1 = masters::pickGrid(this, "DataGrid1", {"", " ", "Ref No", "Deposit Date", "Symbol"});
-    DataGrid1->setColumnWidth(0, masters::twips(kOwnColumnTwips));
-    DataGrid1->setColumnWidth(kBlankColumn, masters::twips(300));
-    DataGrid1->setColumnWidth(2, masters::twips(2000));
-    DataGrid1->setColumnWidth(3, masters::twips(1500));
-    DataGrid1->setColumnWidth(4, masters::twips(1500));
-    layout->addWidget(DataGrid1);
-
-    connect(Command1, &QPushButton::clicked, this, &prochlp::reject);
-    connect(Text1, &QLineEdit::textChanged, this, &prochlp::DispData);
+    Combo2->setCurrentText("RefNo");
+    auto* label = new QLabel("Search On", this);
+    label->setBuddy(Combo2);
+    addBesideSearch(label);
+    addBesideSearch(Combo2);
     // Choosing an entry counts as a click on the list, even the one already shown.
     connect(Combo2, &QComboBox::activated, this, &prochlp::DispData);
-    connect(DataGrid1, &QTableWidget::cellClicked, this, &prochlp::cellChosen);
-    DataGrid1->installEventFilter(this);
-
-    Combo2->setCurrentText("RefNo");
-    DispData();
-    EnterAsTabFilter::installOn(this);
-    Command1->setFocus(Qt::OtherFocusReason);
+    ready();
 }
 
-bool prochlp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            cellChosen(DataGrid1->currentRow(), DataGrid1->currentColumn());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+std::vector<QStringList> prochlp::listRows(const std::optional<QString>& search) {
+    const ProcurementSearch on =
+        Combo2->currentText() == "Symbol" ? ProcurementSearch::Symbol : ProcurementSearch::RefNo;
+    std::vector<QStringList> rows;
+    for (const ProcurementRow& r : ProcurementList(s_, search.value_or(QString()), on))
+        rows.push_back({QString(), QString(), r.refNo, r.depositDate.toString("dd-MM-yyyy"), r.symbol});
+    return rows;
 }
 
-void prochlp::DispData() {
-    DataGrid1->setRowCount(0);
-    try {
-        const ProcurementSearch on =
-            Combo2->currentText() == "Symbol" ? ProcurementSearch::Symbol : ProcurementSearch::RefNo;
-        const std::vector<ProcurementRow> rows = ProcurementList(s_, Text1->text(), on);
-        DataGrid1->setRowCount(static_cast<int>(rows.size()));
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            masters::setCell(DataGrid1, i, 0, {});
-            masters::setCell(DataGrid1, i, kBlankColumn, {});
-            masters::setCell(DataGrid1, i, 2, rows[i].refNo);
-            masters::setCell(DataGrid1, i, 3, rows[i].depositDate.toString("dd-MM-yyyy"));
-            masters::setCell(DataGrid1, i, 4, rows[i].symbol);
-        }
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+std::optional<QString> prochlp::pick(Session& s, QWidget* parent) {
+    prochlp picker(s, parent);
+    const std::optional<QStringList> row = picker.run();
+    if (!row) return std::nullopt;
+    return row->at(kRefNoColumn);
 }
 
-void prochlp::cellChosen(int row, int column) {
-    if (column != kBlankColumn || row < 0 || row >= DataGrid1->rowCount()) return;
-    v_refno = masters::cellText(DataGrid1, row, 2);
-    accept();
+subclienthelp::subclienthelp(Session& s, QString Client, QWidget* parent)
+    : PickList(s, subClientLayout(), parent), Client_(std::move(Client)) {
+    ready();
 }
 
-void prochlp::reject() {
-    v_refno.clear();
-    QDialog::reject();
+std::vector<QStringList> subclienthelp::listRows(const std::optional<QString>&) {
+    std::vector<QStringList> rows;
+    for (const SubClientRow& r : SubClientList(s_, Client_)) rows.push_back({QString(), r.dpCode, r.dpAcNo, r.name});
+    return rows;
 }
 
-subclienthelp::subclienthelp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("subclienthelp");
-    setWindowTitle("Sub Client A/c Help of Main Client");
-
-    auto* layout = new QVBoxLayout(this);
-    grid = masters::pickGrid(this, "grid", {"", "DP ID", "Client ID", "Name"});
-    grid->setColumnWidth(0, masters::twips(kOwnColumnTwips));
-    for (int c = 1; c <= 3; ++c) grid->setColumnWidth(c, masters::twips(1500));
-    layout->addWidget(grid);
-    Command1 = masters::captionButton(this, "Command1", "Exit(Esc)");
-    layout->addWidget(Command1);
-
-    connect(grid, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-
-    try {
-        const std::vector<SubClientRow> rows = SubClientList(s_, Client);
-        grid->setRowCount(static_cast<int>(rows.size()));
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            masters::setCell(grid, i, 0, {});
-            masters::setCell(grid, i, 1, rows[i].dpCode);
-            masters::setCell(grid, i, 2, rows[i].dpAcNo);
-            masters::setCell(grid, i, 3, rows[i].name);
-        }
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
-    EnterAsTabFilter::installOn(this);
-    grid->setFocus(Qt::OtherFocusReason);
-}
-
-void subclienthelp::chooseRow(int row) {
-    if (row < 0 || row >= grid->rowCount()) return;
-    v_ISIN = masters::cellText(grid, row, 1);
-    V_Code = masters::cellText(grid, row, 2);
-    accept();
+std::optional<SubClientChoice> subclienthelp::pick(Session& s, const QString& Client, QWidget* parent) {
+    subclienthelp picker(s, Client, parent);
+    const std::optional<QStringList> row = picker.run();
+    if (!row) return std::nullopt;
+    auto& kept = s.picks.subclienthelp;
+    kept.v_ISIN = row->at(1);
+    kept.V_Code = row->at(2);
+    return SubClientChoice{kept.v_ISIN, kept.V_Code};
 }
 
 }  // namespace tarvex

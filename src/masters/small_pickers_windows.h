@@ -1,79 +1,81 @@
 #pragma once
 
-#include <QDialog>
+#include "common/pick_list_window.h"
+
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace tarvex {
 
 class Session;
 
-// "Warehous Id Help": picks a warehouse, of v_exchange when it is set. The members outlive the window.
-class Warehousehelp : public QDialog {
-    Q_OBJECT
-public:
-    explicit Warehousehelp(Session& s, QWidget* parent = nullptr);
-
-    static inline QString v_exchange;  // in
-    static inline QString V_Code;      // out: WAREHOUSEID
-    static inline QString v_loaction;  // out: LOCATION
-
-    // At opening every warehouse; after typing, those whose location begins with the text.
-    void fillList(bool searched);
-    void chooseRow(int row);
-
-private:
-    Session& s_;
-    QLineEdit* Text1;
-    QTableWidget* grid;
-    QPushButton* Command1;
+struct WarehouseChoice {
+    QString V_Code;      // WAREHOUSEID
+    QString v_loaction;  // LOCATION
+    bool operator==(const WarehouseChoice&) const = default;
 };
 
-// "Procurement Help": picks a procurement reference into v_refno; "Close" and Escape empty it.
-class prochlp : public QDialog {
+// "Warehous Id Help": picks a warehouse, of the exchange v_exchange when it is not empty.
+class Warehousehelp : public PickList {
+    Q_OBJECT
+public:
+    explicit Warehousehelp(Session& s, QString v_exchange = {}, QWidget* parent = nullptr);
+    explicit Warehousehelp(Session& s, QWidget* parent) : Warehousehelp(s, {}, parent) {}
+
+    // Runs the picker; a choice is also kept in s.picks.Warehousehelp.
+    static std::optional<WarehouseChoice> pick(Session& s, const QString& v_exchange, QWidget* parent = nullptr);
+
+protected:
+    // At opening every warehouse; after typing, those whose location begins with the text.
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
+
+private:
+    QString v_exchange_;
+};
+
+// "Procurement Help": picks a procurement reference. Leaving it by "Close" or Escape hands back nothing, which
+// callers take as an empty reference.
+class prochlp : public PickList {
     Q_OBJECT
 public:
     explicit prochlp(Session& s, QWidget* parent = nullptr);
 
-    static inline QString v_refno;  // out
+    static std::optional<QString> pick(Session& s, QWidget* parent = nullptr);
 
     // Fills the list again with the current search.
-    void DispData();
-    // Only a cell of the blank column chooses.
-    void cellChosen(int row, int column);
-    void reject() override;
+    void DispData() { refill(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 
 private:
-    Session& s_;
-    QPushButton* Command1;
-    QLineEdit* Text1;
     QComboBox* Combo2;
-    QTableWidget* DataGrid1;
 };
 
-// "Sub Client A/c Help of Main Client": picks a depository sub-account of Client.
-class subclienthelp : public QDialog {
+struct SubClientChoice {
+    QString v_ISIN;  // DPCODE
+    QString V_Code;  // DPACNO
+    bool operator==(const SubClientChoice&) const = default;
+};
+
+// "Sub Client A/c Help of Main Client": picks a depository sub-account of the account Client.
+class subclienthelp : public PickList {
     Q_OBJECT
 public:
-    explicit subclienthelp(Session& s, QWidget* parent = nullptr);
+    explicit subclienthelp(Session& s, QString Client = {}, QWidget* parent = nullptr);
+    explicit subclienthelp(Session& s, QWidget* parent) : subclienthelp(s, {}, parent) {}
 
-    static inline QString Client;  // in
-    static inline QString v_ISIN;  // out: DPCODE
-    static inline QString V_Code;  // out: DPACNO
+    // Runs the picker; a choice is also kept in s.picks.subclienthelp.
+    static std::optional<SubClientChoice> pick(Session& s, const QString& Client, QWidget* parent = nullptr);
 
-    void chooseRow(int row);
+protected:
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 
 private:
-    Session& s_;
-    QTableWidget* grid;
-    QPushButton* Command1;
+    QString Client_;
 };
 
 }  // namespace tarvex

@@ -106,52 +106,44 @@ void Statemst::Save() {
     Refresh();
 }
 
-StateHelp::StateHelp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("StateHelp");
-    setWindowTitle("State Help");
+namespace {
 
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* form = new QFormLayout;
-    Text1 = masters::textBox(this, "Text1", kStateNameLength);
-    form->addRow("Name", Text1);
-    top->addLayout(form);
-    Command1 = masters::pictureButton(this, "Command1", QStyle::SP_DialogCloseButton, "Close");
-    top->addWidget(Command1);
-    layout->addLayout(top);
-    Grid1 = masters::pickGrid(this, "Grid1", {"State Code", "State Name"});
-    Grid1->setColumnWidth(1, QFontMetrics(Grid1->font()).horizontalAdvance(QString(20, QChar('W'))));
-    layout->addWidget(Grid1);
-
-    // The list follows the "Name" box as it is typed into.
-    connect(Text1, &QLineEdit::textChanged, this, &StateHelp::ShowState);
-    connect(Grid1, &QTableWidget::cellClicked, this, &StateHelp::cellClicked);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-
-    ShowState();
-    EnterAsTabFilter::installOn(this);
+PickListLayout stateHelpLayout() {
+    PickListLayout l;
+    l.windowName = "StateHelp";
+    l.caption = "State Help";
+    l.gridName = "Grid1";
+    l.columns = {{"State Code"}, {"State Name"}};
+    l.pickBy = PickBy::OneColumn;
+    l.pickColumn = 0;
+    l.searchLabel = "Name";
+    l.searchMaxLength = kStateNameLength;
+    return l;
 }
 
-void StateHelp::ShowState() {
-    Grid1->clearContents();
-    Grid1->setRowCount(StateGridRows(0));
-    try {
-        const std::vector<StateListRow> rows = StateList(s_, Text1->text());
-        Grid1->setRowCount(StateGridRows(static_cast<int>(rows.size())));
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            masters::setCell(Grid1, i, 0, rows[i].code);
-            masters::setCell(Grid1, i, 1, rows[i].name);
-        }
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+}  // namespace
+
+StateHelp::StateHelp(Session& s, QWidget* parent) : PickList(s, stateHelpLayout(), parent) {
+    grid()->setColumnWidth(1, QFontMetrics(grid()->font()).horizontalAdvance(QString(20, QChar('W'))));
+    ready();
 }
 
-void StateHelp::cellClicked(int row, int column) {
-    if (column != 0 || row < 0 || row >= Grid1->rowCount()) return;
-    V_StateCode = masters::cellText(Grid1, row, 0);
-    V_StateName = masters::cellText(Grid1, row, 1);
-    accept();
+std::vector<QStringList> StateHelp::listRows(const std::optional<QString>& search) {
+    std::vector<QStringList> rows;
+    for (const StateListRow& r : StateList(s_, search.value_or(QString()))) rows.push_back({r.code, r.name});
+    return rows;
+}
+
+int StateHelp::gridRowCount(int rowsRead) const { return StateGridRows(rowsRead); }
+
+std::optional<StateChoice> StateHelp::pick(Session& s, QWidget* parent) {
+    StateHelp picker(s, parent);
+    const std::optional<QStringList> row = picker.run();
+    if (!row) return std::nullopt;
+    auto& kept = s.picks.StateHelp;
+    kept.V_StateCode = row->at(0);
+    kept.V_StateName = row->at(1);
+    return StateChoice{kept.V_StateCode, kept.V_StateName};
 }
 
 }  // namespace tarvex

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/pick_list_window.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -37,26 +41,28 @@ private:
     QPushButton* Command2;
 };
 
-// "State Help": picks a state; the choice is left in V_StateCode and V_StateName.
-class StateHelp : public QDialog {
+struct StateChoice {
+    QString V_StateCode;
+    QString V_StateName;
+    bool operator==(const StateChoice&) const = default;
+};
+
+// "State Help": picks a state by a click on its code; a click on a blank row picks an empty state.
+class StateHelp : public PickList {
     Q_OBJECT
 public:
     explicit StateHelp(Session& s, QWidget* parent = nullptr);
 
-    // Empty until the first choice; kept from one opening to the next while the program runs.
-    static inline QString V_StateCode;
-    static inline QString V_StateName;
+    // Runs the picker; a choice is also kept in s.picks.StateHelp, which callers read when the picker was closed
+    // without one.
+    static std::optional<StateChoice> pick(Session& s, QWidget* parent = nullptr);
 
     // Fills the list from the "Name" box.
-    void ShowState();
-    // A click on a cell: only the code column chooses; an empty row chooses nothing, emptying both members.
-    void cellClicked(int row, int column);
+    void ShowState() { refill(); }
 
-private:
-    Session& s_;
-    QLineEdit* Text1;
-    QTableWidget* Grid1;
-    QPushButton* Command1;
+protected:
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
+    int gridRowCount(int rowsRead) const override;
 };
 
 }  // namespace tarvex

@@ -10,10 +10,8 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tarvex {
@@ -183,79 +181,52 @@ void subbrmaint::Delete() {
 }
 
 void subbrmaint::openBranchPicker() {
-    BRHELP picker(s_, this);
-    s_.ui().runModal(picker);
-    Text1->setText(BRHELP::v_brcode);
+    // Closed without a choice, the picker leaves the branch chosen last in the run.
+    Text1->setText(BRHELP::pick(s_, this).value_or(s_.picks.BRHELP.v_brcode));
 }
 
 void subbrmaint::openSubBranchPicker() {
     if (Text1->text().isEmpty()) return;
-    subbranchhelp::branch = Text1->text();
-    subbranchhelp picker(s_, this);
-    s_.ui().runModal(picker);
-    Text10->setText(subbranchhelp::SubBranch);
+    Text10->setText(subbranchhelp::pick(s_, Text1->text(), this).value_or(s_.picks.subbranchhelp.SubBranch));
     showbrdata();
 }
 
-subbranchhelp::subbranchhelp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("subbranchhelp");
-    setWindowTitle("Sub Branch Help ");
+namespace {
 
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    Text1 = masters::textBox(this, "Text1");
-    form->addRow("Sub Branch Name", Text1);
-    layout->addLayout(form);
-    grid = masters::pickGrid(this, "grid", {"", "Code", "Name"});
-    layout->addWidget(grid);
-    Command1 = masters::captionButton(this, "Command1", "Exit(Esc)");
-    layout->addWidget(Command1);
+PickListLayout subBranchHelpLayout() {
+    PickListLayout l;
+    l.windowName = "subbranchhelp";
+    l.caption = "Sub Branch Help ";
+    l.gridName = "grid";
+    l.columns = {{"", 200}, {"Code", 1000}, {"Name", 3000}};
+    l.enterPicks = true;
+    l.searchLabel = "Sub Branch Name";
+    l.close = PickClose::Caption;
+    l.closeCaption = "Exit(Esc)";
+    return l;
+}
+
+}  // namespace
+
+subbranchhelp::subbranchhelp(Session& s, QString branch, QWidget* parent)
+    : PickList(s, subBranchHelpLayout(), parent), branch_(std::move(branch)) {
     resize(masters::twips(5000), masters::twips(5000));
-
-    connect(Text1, &QLineEdit::textChanged, this, &subbranchhelp::fillList);
-    connect(grid, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-    grid->installEventFilter(this);
-
-    fillList();
-    EnterAsTabFilter::installOn(this);
-    Text1->setFocus(Qt::OtherFocusReason);
+    ready();
 }
 
-bool subbranchhelp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            chooseRow(grid->currentRow());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+std::vector<QStringList> subbranchhelp::listRows(const std::optional<QString>& search) {
+    std::vector<QStringList> rows;
+    for (const SubBranchListRow& r : SubBranchList(s_, branch_, search.value_or(QString())))
+        rows.push_back({QString(), r.code, r.name});
+    return rows;
 }
 
-void subbranchhelp::fillList() {
-    grid->setRowCount(0);
-    try {
-        const std::vector<SubBranchListRow> rows = SubBranchList(s_, branch, Text1->text());
-        grid->setRowCount(static_cast<int>(rows.size()));
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            masters::setCell(grid, i, 0, {});
-            masters::setCell(grid, i, 1, rows[i].code);
-            masters::setCell(grid, i, 2, rows[i].name);
-        }
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
-    grid->setColumnWidth(0, masters::twips(200));
-    grid->setColumnWidth(1, masters::twips(1000));
-    grid->setColumnWidth(2, masters::twips(3000));
-    grid->setHorizontalHeaderLabels({"", "Code", "Name"});
-}
-
-void subbranchhelp::chooseRow(int row) {
-    if (row < 0 || row >= grid->rowCount()) return;
-    SubBranch = masters::cellText(grid, row, 1);
-    accept();
+std::optional<QString> subbranchhelp::pick(Session& s, const QString& branch, QWidget* parent) {
+    subbranchhelp picker(s, branch, parent);
+    const std::optional<QStringList> row = picker.run();
+    if (!row) return std::nullopt;
+    s.picks.subbranchhelp.SubBranch = row->at(1);
+    return s.picks.subbranchhelp.SubBranch;
 }
 
 }  // namespace tarvex

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/pick_list_window.h"
 #include "masters/sub_branches.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -48,28 +51,23 @@ private:
     QPushButton *Command2, *Command3, *Command4, *Command5;
 };
 
-// "Sub Branch Help ": picks a sub-branch of the branch in `branch`; the choice is left in SubBranch.
-class subbranchhelp : public QDialog {
+// "Sub Branch Help ": picks a sub-branch of a branch, listed by the beginning of its name.
+class subbranchhelp : public PickList {
     Q_OBJECT
 public:
-    explicit subbranchhelp(Session& s, QWidget* parent = nullptr);
+    // An empty branch lists the sub-branches of every branch.
+    explicit subbranchhelp(Session& s, QString branch = {}, QWidget* parent = nullptr);
+    explicit subbranchhelp(Session& s, QWidget* parent) : subbranchhelp(s, {}, parent) {}
 
-    // Both outlive the window while the program runs: a caller that sets no branch gets the last one set.
-    static inline QString branch;
-    static inline QString SubBranch;
-
-    void fillList();
-    // Takes the code of the row and closes.
-    void chooseRow(int row);
+    // Runs the picker; a choice is also kept in s.picks.subbranchhelp.SubBranch, which callers show when the picker
+    // was closed without one.
+    static std::optional<QString> pick(Session& s, const QString& branch, QWidget* parent = nullptr);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 
 private:
-    Session& s_;
-    QLineEdit* Text1;
-    QTableWidget* grid;
-    QPushButton* Command1;
+    QString branch_;
 };
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/db_helpers.h"
+#include "common/lookups.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
@@ -64,15 +65,6 @@ void ClearUserIdDetails(UserIdForm& form) {
     form.idName.clear();
 }
 
-std::optional<QString> AccountName(Session& s, const QString& code) {
-    // PAR_CODE is the account's key; should an outside writer have doubled one, the first name wins.
-    const std::optional<Row> r = s.con3.firstRow(
-        "SELECT PAR_NAME FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text ORDER BY PAR_NAME LIMIT 1",
-        {code});
-    if (!r) return std::nullopt;
-    return r->text("PAR_NAME");
-}
-
 UserIdForm ShowUserIdData(Session& s, UserIdType type, const UserIdForm& form) {
     if (type == UserIdType::ValidBranch || type == UserIdType::ValidPrefix) return form;
     UserIdForm shown = form;
@@ -91,7 +83,7 @@ UserIdForm ShowUserIdData(Session& s, UserIdType type, const UserIdForm& form) {
         shown.idName = r->text("IDNAME").trimmed();
     }
     if (type != UserIdType::MarginPrefix) shown.proClient = r->text("PROCLIENT").trimmed();
-    shown.clientName = AccountName(s, shown.clientId).value_or(QString());
+    shown.clientName = GetPartyName(s, shown.clientId);
     return shown;
 }
 
@@ -301,7 +293,7 @@ SaveMappingOutcome SaveMapping(Session& s, const QString& exchange, const UserId
     if (m.userId.isEmpty()) return refuse("Userid is Misssing", MappingField::UserId);
     if (m.orgClient.isEmpty()) return refuse("Org Client Code is Misssing", MappingField::OrgClient);
     if (m.mappedClient.isEmpty()) return refuse("Map Client is Misssing", MappingField::MapTo);
-    if (!AccountName(s, m.mappedClient)) return refuse("Invalid Client Code", MappingField::MapTo);
+    if (!PartyExists(s, m.mappedClient)) return refuse("Invalid Client Code", MappingField::MapTo);
 
     const QString table = s.table("COBRANCHFILE_CLIENT");
     const QString where = " WHERE EXCHANGE = $1::text AND BRANCHCODE = $2::text AND CLIENTID = $3::text";

@@ -41,9 +41,6 @@ void ClearUserIdDetails(UserIdForm& form);
 // shows (trimmed); a missing one clears them as REF does. The two valid lists change nothing.
 UserIdForm ShowUserIdData(Session& s, UserIdType type, const UserIdForm& form);
 
-// The PAR_NAME of the account whose PAR_CODE is exactly the code; nothing when PARTYMST holds no such account.
-std::optional<QString> AccountName(Session& s, const QString& code);
-
 // What a save did. A save writes nothing when the exchange or the code is empty, or when a valid code is
 // already listed.
 enum class SaveUserIdResult { Ignored, Inserted, Updated, AlreadyListed };

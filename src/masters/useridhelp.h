@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "common/pick_list_window.h"
+
 #include <QString>
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTableWidget;
 
 namespace tarvex {
 
@@ -14,24 +12,23 @@ class Session;
 
 // "Branch UserId List": the rows of one exchange and record type, searched by user id or pro-client code. It only
 // shows rows; nothing is handed back.
-class useridhelp : public QDialog {
+class useridhelp : public PickList {
     Q_OBJECT
 public:
-    // The caller sets the exchange and the record type ("" for terminal user ids) before making the window.
-    static inline QString v_ex;
-    static inline QString v_type;
-
-    explicit useridhelp(Session& s, QWidget* parent = nullptr);
+    // The exchange and the record type ("" for terminal user ids) whose rows are listed.
+    useridhelp(Session& s, QString v_ex, QString v_type, QWidget* parent = nullptr);
+    explicit useridhelp(Session& s, QWidget* parent = nullptr) : useridhelp(s, {}, {}, parent) {}
 
     // Runs the list query for the search text and the searched column.
-    void ShowList();
+    void ShowList() { refill(); }
+
+protected:
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 
 private:
-    Session& s_;
-    QLabel* Label1;
-    QLineEdit* Text1;
+    QString v_ex_;
+    QString v_type_;
     QComboBox* Combo1;
-    QTableWidget* DataGrid1;
 };
 
 }  // namespace tarvex

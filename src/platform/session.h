@@ -58,6 +58,30 @@ public:
     // The per-exchange values LoadExchangeParams last loaded; they stay until the next load.
     mutable ExchangeParamStore exchangeValues;
 
+    // The last choice made in each picker whose choice outlives it, under the picker's and its member's names:
+    // empty until the first choice, changed only by a choice, kept while the program runs.
+    struct PickerChoices {
+        struct {
+            QString v_brcode;
+        } BRHELP;
+        struct {
+            QString V_StateCode, V_StateName;
+        } StateHelp;
+        struct {
+            QString SubBranch;
+        } subbranchhelp;
+        struct {
+            QString V_Code, v_loaction;
+        } Warehousehelp;
+        struct {
+            QString v_ISIN, V_Code;
+        } subclienthelp;
+        struct {
+            QString v_name, v_query;
+        } queryhelp;
+    };
+    PickerChoices picks;
+
     bool isAdministrator() const { return LoginUserGrade == "00"; }
 
     // Forgets the previous company's values before another is read.

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace tarvex {
 
@@ -24,16 +27,31 @@ QMessageBox::Icon boxIcon(MsgIcon icon) {
 
 QString captionOr(const QString& caption) { return caption.isEmpty() ? applicationTitle() : caption; }
 
+// A short text would leave the box narrower than its caption, and the title bar, in its bold font and with its
+// buttons, would cut the caption. The box sizes itself to its layout, so the width goes in as a spacer.
+void widenForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont title = box.font();
+    title.setBold(true);
+    const int titleButtons = 120;
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + titleButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 void WidgetUi::message(const QString& text, const QString& caption, MsgIcon icon) {
     QMessageBox box(boxIcon(icon), captionOr(caption), text, QMessageBox::Ok, QApplication::activeWindow());
+    widenForCaption(box);
     box.exec();
 }
 
 bool WidgetUi::question(const QString& text, const QString& caption, MsgIcon icon) {
     QMessageBox box(boxIcon(icon), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    widenForCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 

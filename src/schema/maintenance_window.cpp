@@ -3,7 +3,7 @@
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
-#include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "schema/daily_tasks.h"
 #include "schema/data_tuning.h"
 #include "schema/recent_changes.h"

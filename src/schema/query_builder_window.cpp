@@ -9,7 +9,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,15 +16,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace tarvex {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
     auto* b = new QPushButton(text, parent);
@@ -291,76 +287,47 @@ void querybld::Open() {
         ShowDbError(s_, e);
         return;
     }
-    queryhelp picker(s_, this);
-    s_.ui().runModal(picker);
-    Text1->setPlainText(OpenQuery(state_, queryhelp::v_name, queryhelp::v_query));
+    // Closed without a choice, the picker leaves the statement chosen last in the run.
+    const auto& kept = s_.picks.queryhelp;
+    const SavedQuery picked = queryhelp::pick(s_, this).value_or(SavedQuery{kept.v_name, kept.v_query});
+    Text1->setPlainText(OpenQuery(state_, picked.name, picked.query));
 }
 
-queryhelp::queryhelp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("queryhelp");
-    setWindowTitle("Query Help");
+namespace {
 
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("Query Name", this));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName("Text1");
-    top->addWidget(Text1, 1);
-    Command1 = pictureButton(this, "Command1", "Close", "Close");
-    top->addWidget(Command1);
-    layout->addLayout(top);
+PickListLayout queryHelpLayout() {
+    PickListLayout l;
+    l.windowName = "queryhelp";
+    l.caption = "Query Help";
+    l.gridName = "DataGrid1";
+    l.columns = {{"NAME", 1000}, {"QUERY", 5000}};
+    l.enterPicks = true;
+    l.searchLabel = "Query Name";
+    l.searchUpperCase = true;
+    return l;
+}
 
-    DataGrid1 = readOnlyGrid(this, "DataGrid1");
-    model_ = new QStandardItemModel(0, 2, this);
-    model_->setHorizontalHeaderLabels({"NAME", "QUERY"});
-    DataGrid1->setModel(model_);
-    layout->addWidget(DataGrid1, 1);
+}  // namespace
+
+queryhelp::queryhelp(Session& s, QWidget* parent) : PickList(s, queryHelpLayout(), parent) {
     resize(460, 360);
-
-    refill();
-
-    connect(Text1, &QLineEdit::textChanged, this, [this] { refill(); });
-    connect(DataGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-
-    Text1->installEventFilter(this);
-    DataGrid1->installEventFilter(this);
-    EnterAsTabFilter::installOn(this);
+    ready();
 }
 
-bool queryhelp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text1 && TypeUpperCase(Text1, event)) return true;
-    if (watched == DataGrid1 && event->type() == QEvent::KeyPress &&
-        isEnter(static_cast<QKeyEvent*>(event)->key())) {
-        const QModelIndex current = DataGrid1->currentIndex();
-        if (current.isValid()) choose(current.row());
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+std::vector<QStringList> queryhelp::listRows(const std::optional<QString>& search) {
+    std::vector<QStringList> rows;
+    for (const SavedQuery& q : FindSavedQueries(s_, search.value_or(QString()))) rows.push_back({q.name, q.query});
+    return rows;
 }
 
-void queryhelp::refill() {
-    try {
-        rows_ = FindSavedQueries(s_, Text1->text());
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
-    model_->removeRows(0, model_->rowCount());
-    for (const SavedQuery& q : rows_) {
-        auto* name = new QStandardItem(q.name);
-        auto* text = new QStandardItem(q.query);
-        model_->appendRow({name, text});
-    }
-    DataGrid1->setColumnWidth(0, 1000 / kTwipsPerPixel);
-    DataGrid1->setColumnWidth(1, 5000 / kTwipsPerPixel);
-}
-
-void queryhelp::choose(int row) {
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-    v_name = rows_[row].name;
-    v_query = rows_[row].query;
-    accept();
+std::optional<SavedQuery> queryhelp::pick(Session& s, QWidget* parent) {
+    queryhelp picker(s, parent);
+    const std::optional<QStringList> row = picker.run();
+    if (!row) return std::nullopt;
+    auto& kept = s.picks.queryhelp;
+    kept.v_name = row->at(0);
+    kept.v_query = row->at(1);
+    return SavedQuery{kept.v_name, kept.v_query};
 }
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/pick_list_window.h"
 #include "schema/query_builder.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace tarvex {
@@ -65,32 +65,19 @@ private:
     CursorModel* result_ = nullptr;
 };
 
-// "Query Help": the saved statements; a click or Enter on one hands it back to the query builder.
-class queryhelp : public QDialog {
+// "Query Help": the saved statements, listed by the beginning of their name; a click or Enter on one hands it
+// back to the query builder.
+class queryhelp : public PickList {
     Q_OBJECT
 public:
     explicit queryhelp(Session& s, QWidget* parent = nullptr);
 
-    // The last choice made in the picker while the program runs; empty until the first.
-    static inline QString v_name;
-    static inline QString v_query;
-
-    // Chooses the listed row and closes the picker; a row that is not listed chooses nothing.
-    void choose(int row);
-    // Lists the saved statements whose name begins with the search text.
-    void refill();
-
-    QLineEdit* Text1;
-    QTableView* DataGrid1;
-    QPushButton* Command1;
+    // Runs the picker; a choice is also kept in s.picks.queryhelp, which the query builder takes when the picker
+    // was closed without one.
+    static std::optional<SavedQuery> pick(Session& s, QWidget* parent = nullptr);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    Session& s_;
-    QStandardItemModel* model_;
-    std::vector<SavedQuery> rows_;
+    std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 };
 
 // A typed letter becomes its upper case; pasted text keeps its case.

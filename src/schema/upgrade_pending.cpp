@@ -59,10 +59,10 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
                            {{"CHNGDATE", "DATE"}, {"STATUS", "VARCHAR2(10)"}, {"MACHINEIP", "VARCHAR2(100)"}});
     }
     run.addColumnIfMissing("PARTYMST_LOG", "LOGIN_USERID", "VARCHAR2(10)");
-    // The log keeps the NCDEX group codes at 10, narrower than the client master's 15.
+    // The log copies the client master's NCDEX group codes, so it takes them as wide as the master holds them (15).
     run.addColumnsIfMissing({
-        {"PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(10)"},
-        {"PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(10)"},
+        {"PARTYMST_LOG", "GROUPCD_NCDEX", "VARCHAR2(15)"},
+        {"PARTYMST_LOG", "GROUPADMIN_NCDEX", "VARCHAR2(15)"},
     });
     // Fails on a schema without PARTYMST_PENDING yet; the copy of step 272 then carries the column anyway.
     run.addColumnIfMissing("PARTYMST_PENDING", "LOGIN_USERID", "VARCHAR2(10)");

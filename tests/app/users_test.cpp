@@ -3,7 +3,7 @@
 #include "app/users.h"
 #include "platform/window_registry.h"
 #include "common/db_helpers.h"
-#include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 

@@ -92,7 +92,6 @@ BranchForm fullForm() {
 class Branches : public ::testing::Test {
 protected:
     void SetUp() override {
-        BRHELP::v_brcode.clear();
         addAccount(company, "STAMP");
         addAccount(company, "INTRO");
     }
@@ -385,7 +384,7 @@ TEST_F(Branches, WindowShowsSavesAndDeletes) {
     // The picker's choice is shown; leaving it without a choice shows the last choice again.
     ui().onModal("BRHELP", [](QDialog& d) { return pickBranch(d, "DL "); });
     w.findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(BRHELP::v_brcode, "DL ");
+    EXPECT_EQ(s().picks.BRHELP.v_brcode, "DL ");
     EXPECT_EQ(code->text(), "DL ");
     EXPECT_EQ(name->text(), "NEW DELHI");
     ui().onModal("BRHELP", [](QDialog&) { return int(QDialog::Rejected); });

@@ -1,4 +1,4 @@
-#include "masters/frm_param1.h"
+#include "masters/parameters_window.h"
 #include "masters/exchange_settings.h"
 #include "masters/parameter_windows.h"
 
@@ -198,10 +198,10 @@ TEST_F(Param1Window, OpensOnTheExchangeInUseAndShowsEachChosenExchangeWhole) {
     EXPECT_EQ(control<QComboBox>(*w, "Combo2")->currentText(), "Y");
     EXPECT_EQ(control<QLineEdit>(*w, "Text12")->text(), "CB");
     EXPECT_EQ(control<QLineEdit>(*w, "DataBlockDate")->text(), "30-06-2024");
-    EXPECT_EQ(control<ParamDatePicker>(*w, "DTPicker3")->date(), QDate(2024, 5, 1));
-    auto* yearFrom = control<ParamDatePicker>(*w, "DTPicker1");
+    EXPECT_EQ(control<DateBox>(*w, "DTPicker3")->date(), QDate(2024, 5, 1));
+    auto* yearFrom = control<DateBox>(*w, "DTPicker1");
     EXPECT_EQ(yearFrom->date(), QDate(2024, 4, 1));
-    EXPECT_TRUE(yearFrom->checkBox()->isHidden());
+    EXPECT_FALSE(yearFrom->emptyAllowed());  // a stored bound cannot be emptied
 
     w->Combo4->setCurrentText("NCDEX");
 
@@ -210,9 +210,9 @@ TEST_F(Param1Window, OpensOnTheExchangeInUseAndShowsEachChosenExchangeWhole) {
     EXPECT_EQ(control<QComboBox>(*w, "Combo2")->currentIndex(), -1);
     EXPECT_EQ(control<QLineEdit>(*w, "Text12")->text(), "FB");
     EXPECT_EQ(control<QLineEdit>(*w, "DataBlockDate")->text(), "");
-    EXPECT_FALSE(control<ParamDatePicker>(*w, "DTPicker3")->date().isValid());
+    EXPECT_FALSE(control<DateBox>(*w, "DTPicker3")->date().isValid());
     EXPECT_FALSE(yearFrom->date().isValid());
-    EXPECT_FALSE(yearFrom->checkBox()->isHidden());
+    EXPECT_TRUE(yearFrom->emptyAllowed());
 }
 
 TEST_F(Param1Window, ShowsWhatWasSavedWhenOpenedAgain) {
@@ -228,9 +228,10 @@ TEST_F(Param1Window, ShowsWhatWasSavedWhenOpenedAgain) {
         control<QComboBox>(*w, "Combo16")->setCurrentText("N");
         control<QComboBox>(*w, "Combo9")->setEditText("Y");
         type(control<QLineEdit>(*w, "Text53"), "logo.bmp");
-        auto* picker = control<ParamDatePicker>(*w, "DTPicker5");
-        picker->checkBox()->setChecked(true);
-        picker->dateEdit()->setDate(QDate(2024, 8, 15));
+        auto* picker = control<DateBox>(*w, "DTPicker5");
+        picker->setText("150824");
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(picker, &leave);
         w->Command1->click();
         ASSERT_EQ(c.ui().texts(), QStringList{"Parameters successfully updated"});
     }
@@ -245,7 +246,7 @@ TEST_F(Param1Window, ShowsWhatWasSavedWhenOpenedAgain) {
     EXPECT_EQ(control<QComboBox>(*w, "Combo16")->currentText(), "N");
     EXPECT_EQ(control<QComboBox>(*w, "Combo9")->currentText(), "Y");
     EXPECT_EQ(control<QLineEdit>(*w, "Text53")->text(), "LOGO.BMP");
-    EXPECT_EQ(control<ParamDatePicker>(*w, "DTPicker5")->date(), QDate(2024, 8, 15));
+    EXPECT_EQ(control<DateBox>(*w, "DTPicker5")->date(), QDate(2024, 8, 15));
     // The firm-wide settings went into the other exchange's row too; its own did not.
     w->Combo4->setCurrentText("NCDEX");
     EXPECT_EQ(control<QLineEdit>(*w, "Text9")->text(), "NCDEX");

@@ -2,6 +2,7 @@
 #include "masters/brhelp.h"
 #include "masters/small_pickers.h"
 #include "masters/small_pickers_windows.h"
+#include "support/grid_text.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -18,22 +19,9 @@
 namespace tarvex {
 namespace {
 
-QStringList column(const QTableWidget* grid, int c) {
-    QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r) out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
-    return out;
-}
-
-QStringList sortedColumn(const QTableWidget* grid, int c) {
-    QStringList out = column(grid, c);
-    out.sort();
-    return out;
-}
-
-int rowOf(const QTableWidget* grid, int c, const QString& text) {
-    const QStringList values = column(grid, c);
-    return static_cast<int>(values.indexOf(text));
-}
+using test::gridColumn;
+using test::gridRowOf;
+using test::sortedGridColumn;
 
 void pressEnter(QWidget* w) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -42,16 +30,6 @@ void pressEnter(QWidget* w) {
 
 class Pickers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BRHELP::v_brcode.clear();
-        Warehousehelp::v_exchange.clear();
-        Warehousehelp::V_Code.clear();
-        Warehousehelp::v_loaction.clear();
-        prochlp::v_refno.clear();
-        subclienthelp::Client.clear();
-        subclienthelp::v_ISIN.clear();
-        subclienthelp::V_Code.clear();
-    }
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
     void exec(const QString& sql, const QVariantList& params = {}) { company.db().exec(sql, params); }
@@ -82,43 +60,43 @@ TEST_F(Pickers, BranchListSearchesCodeStartsAsPatterns) {
 
 TEST_F(Pickers, BranchPickerChoosesFromTheSelectorColumnOnly) {
     exec("INSERT INTO " + table("BRANCHMST") + " (CODE, NAME, ACTIVE) VALUES ('DL', 'DELHI', 'N'), ('O''K', 'OKHLA', 'Y')");
-    {
-        BRHELP picker(s());
-        EXPECT_EQ(picker.windowTitle(), "Branch List");
-        auto* grid = picker.findChild<QTableWidget*>("Grid1");
-        ASSERT_TRUE(grid);
+    ui().onModal("BRHELP", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Branch List");
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
         EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), " ");
         EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "CODE");
         EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "NAME");
         EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "ACTIVE");
-        EXPECT_EQ(sortedColumn(grid, 1), (QStringList{"DL", "HO", "O'K"}));
+        EXPECT_EQ(sortedGridColumn(grid, 1), (QStringList{"DL", "HO", "O'K"}));
 
-        auto* search = picker.findChild<QLineEdit*>("Text1");
+        auto* search = d.findChild<QLineEdit*>("Text1");
         emit search->textEdited("o'");
         EXPECT_EQ(search->text(), "O'");
-        EXPECT_EQ(column(grid, 1), QStringList{"O'K"});
+        EXPECT_EQ(gridColumn(grid, 1), QStringList{"O'K"});
         search->setText("Q");
         EXPECT_EQ(grid->rowCount(), 0);
         search->setText("");
         EXPECT_EQ(grid->rowCount(), 3);
 
-        const int dl = rowOf(grid, 1, "DL");
+        const int dl = gridRowOf(grid, 1, "DL");
         emit grid->cellClicked(dl, 1);
         emit grid->cellClicked(dl, 2);
-        EXPECT_EQ(picker.result(), 0);
-        EXPECT_EQ(BRHELP::v_brcode, "");
+        EXPECT_EQ(d.result(), 0);
         emit grid->cellClicked(dl, 0);  // an inactive branch can be chosen
-        EXPECT_EQ(picker.result(), int(QDialog::Accepted));
-        EXPECT_EQ(BRHELP::v_brcode, "DL");
-    }
-    {
-        BRHELP picker(s());
-        EXPECT_EQ(picker.findChild<QLineEdit*>("Text1")->text(), "");
-        EXPECT_EQ(picker.findChild<QTableWidget*>("Grid1")->rowCount(), 3);
-        picker.findChild<QPushButton*>("Command1")->click();
-        EXPECT_EQ(picker.result(), int(QDialog::Rejected));
-        EXPECT_EQ(BRHELP::v_brcode, "DL");
-    }
+        return d.result();
+    });
+    EXPECT_EQ(BRHELP::pick(s()), std::optional<QString>("DL"));
+    EXPECT_EQ(s().picks.BRHELP.v_brcode, "DL");
+
+    // Opened again: the whole list and an empty search; closed, it hands back nothing and keeps the choice.
+    ui().onModal("BRHELP", [](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), "");
+        EXPECT_EQ(d.findChild<QTableWidget*>("Grid1")->rowCount(), 3);
+        d.findChild<QPushButton*>("Command1")->click();
+        return d.result();
+    });
+    EXPECT_EQ(BRHELP::pick(s()), std::nullopt);
+    EXPECT_EQ(s().picks.BRHELP.v_brcode, "DL");
 }
 
 TEST_F(Pickers, WarehousePickerListsTheExchangeByLocation) {
@@ -137,32 +115,35 @@ TEST_F(Pickers, WarehousePickerListsTheExchangeByLocation) {
     EXPECT_EQ(ids("NCDEX", "L"), (QStringList{"W6", "W7"}));
     EXPECT_EQ(ids("NCDEX", "L'"), QStringList{"W6"});
 
-    Warehousehelp::v_exchange = "NCDEX";
-    Warehousehelp picker(s());
-    EXPECT_EQ(picker.windowTitle(), "Warehous Id Help");
-    auto* grid = picker.findChild<QTableWidget*>("grid");
-    EXPECT_EQ(column(grid, 1), (QStringList{"W2", "W1", "W6", "W7", "W5", "W3"}));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Warehouse ID");
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Location");
-    auto* search = picker.findChild<QLineEdit*>("Text1");
-    emit search->textEdited("z");  // typed letters become upper case: "zira" is never found
-    EXPECT_EQ(search->text(), "Z");
-    EXPECT_EQ(grid->rowCount(), 0);
-    search->clear();
-    emit search->textEdited("l");
-    EXPECT_EQ(column(grid, 1), (QStringList{"W6", "W7"}));
-    grid->setCurrentCell(1, 1);
-    pressEnter(grid);
-    EXPECT_EQ(picker.result(), 0);
-    emit grid->cellClicked(1, 2);
-    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
-    EXPECT_EQ(Warehousehelp::V_Code, "W7");
-    EXPECT_EQ(Warehousehelp::v_loaction, "LUCKNOW");
+    ui().onModal("Warehousehelp", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Warehous Id Help");
+        auto* grid = d.findChild<QTableWidget*>("grid");
+        EXPECT_EQ(gridColumn(grid, 1), (QStringList{"W2", "W1", "W6", "W7", "W5", "W3"}));
+        EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Warehouse ID");
+        EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Location");
+        auto* search = d.findChild<QLineEdit*>("Text1");
+        emit search->textEdited("z");  // typed letters become upper case: "zira" is never found
+        EXPECT_EQ(search->text(), "Z");
+        EXPECT_EQ(grid->rowCount(), 0);
+        search->clear();
+        emit search->textEdited("l");
+        EXPECT_EQ(gridColumn(grid, 1), (QStringList{"W6", "W7"}));
+        grid->setCurrentCell(1, 1);
+        pressEnter(grid);
+        EXPECT_EQ(d.result(), 0);
+        emit grid->cellClicked(1, 2);
+        return d.result();
+    });
+    const WarehouseChoice lucknow{"W7", "LUCKNOW"};
+    EXPECT_EQ(Warehousehelp::pick(s(), "NCDEX"), lucknow);
 
-    Warehousehelp again(s());
-    again.findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(Warehousehelp::V_Code, "W7");
-    EXPECT_EQ(Warehousehelp::v_loaction, "LUCKNOW");
+    ui().onModal("Warehousehelp", [](QDialog& d) {
+        d.findChild<QPushButton*>("Command1")->click();
+        return d.result();
+    });
+    EXPECT_EQ(Warehousehelp::pick(s(), "NCDEX"), std::nullopt);
+    EXPECT_EQ(s().picks.Warehousehelp.V_Code, "W7");
+    EXPECT_EQ(s().picks.Warehousehelp.v_loaction, "LUCKNOW");
 }
 
 TEST_F(Pickers, ProcurementSearchByReferenceOrSymbol) {
@@ -184,44 +165,46 @@ TEST_F(Pickers, ProcurementSearchByReferenceOrSymbol) {
     EXPECT_EQ(refs("GUAR", ProcurementSearch::Symbol), (QStringList{"R100", "R200"}));
     EXPECT_EQ(refs("O'", ProcurementSearch::RefNo), QStringList{"O'R1"});
 
-    prochlp::v_refno = "EARLIER";
-    prochlp picker(s());
-    EXPECT_EQ(picker.windowTitle(), "Procurement Help");
-    EXPECT_EQ(picker.findChild<QComboBox*>("Combo2")->currentText(), "RefNo");
-    auto* grid = picker.findChild<QTableWidget*>("DataGrid1");
-    EXPECT_EQ(sortedColumn(grid, 2), all);
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), " ");
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Ref No");
-    EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Deposit Date");
-    EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Symbol");
-    auto* search = picker.findChild<QLineEdit*>("Text1");
-    auto* on = picker.findChild<QComboBox*>("Combo2");
-    emit search->textEdited("guar");
-    EXPECT_EQ(search->text(), "GUAR");
-    EXPECT_EQ(grid->rowCount(), 0);
-    on->setCurrentText("Symbol");
-    emit on->activated(1);
-    EXPECT_EQ(sortedColumn(grid, 2), (QStringList{"R100", "R200"}));
-    const int r100 = rowOf(grid, 2, "R100");
-    EXPECT_EQ(grid->item(r100, 3)->text(), "02-05-2024");
+    ui().onModal("prochlp", [&all](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Procurement Help");
+        EXPECT_EQ(d.findChild<QComboBox*>("Combo2")->currentText(), "RefNo");
+        auto* grid = d.findChild<QTableWidget*>("DataGrid1");
+        EXPECT_EQ(sortedGridColumn(grid, 2), all);
+        EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), " ");
+        EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Ref No");
+        EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Deposit Date");
+        EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Symbol");
+        auto* search = d.findChild<QLineEdit*>("Text1");
+        auto* on = d.findChild<QComboBox*>("Combo2");
+        emit search->textEdited("guar");
+        EXPECT_EQ(search->text(), "GUAR");
+        EXPECT_EQ(grid->rowCount(), 0);
+        on->setCurrentText("Symbol");
+        emit on->activated(1);
+        EXPECT_EQ(sortedGridColumn(grid, 2), (QStringList{"R100", "R200"}));
+        const int r100 = gridRowOf(grid, 2, "R100");
+        EXPECT_EQ(grid->item(r100, 3)->text(), "02-05-2024");
 
-    emit grid->cellClicked(r100, 2);  // the reference itself chooses nothing
-    EXPECT_EQ(picker.result(), 0);
-    EXPECT_EQ(prochlp::v_refno, "EARLIER");
-    grid->setCurrentCell(r100, 1);
-    pressEnter(grid);
-    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
-    EXPECT_EQ(prochlp::v_refno, "R100");
+        emit grid->cellClicked(r100, 2);  // the reference itself chooses nothing
+        EXPECT_EQ(d.result(), 0);
+        grid->setCurrentCell(r100, 1);
+        pressEnter(grid);
+        return d.result();
+    });
+    EXPECT_EQ(prochlp::pick(s()), std::optional<QString>("R100"));
 
-    // Leaving with "Close" or Escape hands back an empty reference.
-    prochlp closed(s());
-    closed.findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(prochlp::v_refno, "");
-    prochlp::v_refno = "R100";
-    prochlp escaped(s());
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&escaped, &escape);
-    EXPECT_EQ(prochlp::v_refno, "");
+    // Leaving with "Close" or Escape hands back nothing: the caller's reference is emptied.
+    ui().onModal("prochlp", [](QDialog& d) {
+        d.findChild<QPushButton*>("Command1")->click();
+        return d.result();
+    });
+    EXPECT_EQ(prochlp::pick(s()), std::nullopt);
+    ui().onModal("prochlp", [](QDialog& d) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &escape);
+        return d.result();
+    });
+    EXPECT_EQ(prochlp::pick(s()), std::nullopt);
 }
 
 TEST_F(Pickers, SubAccountPickerListsTheClientsAccounts) {
@@ -231,27 +214,31 @@ TEST_F(Pickers, SubAccountPickerListsTheClientsAccounts) {
     EXPECT_TRUE(SubClientList(s(), "").empty());
     EXPECT_EQ(SubClientList(s(), "O'C").size(), 1u);
 
-    subclienthelp::Client = "C1";
-    subclienthelp picker(s());
-    EXPECT_EQ(picker.windowTitle(), "Sub Client A/c Help of Main Client");
-    auto* grid = picker.findChild<QTableWidget*>("grid");
-    EXPECT_EQ(sortedColumn(grid, 2), (QStringList{"1001", "1002"}));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "DP ID");
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Client ID");
-    EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Name");
-    const int row = rowOf(grid, 2, "1002");
-    grid->setCurrentCell(row, 1);
-    pressEnter(grid);
-    EXPECT_EQ(picker.result(), 0);
-    emit grid->cellClicked(row, 3);
-    EXPECT_EQ(subclienthelp::v_ISIN, "IN301");
-    EXPECT_EQ(subclienthelp::V_Code, "1002");
+    ui().onModal("subclienthelp", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Sub Client A/c Help of Main Client");
+        auto* grid = d.findChild<QTableWidget*>("grid");
+        EXPECT_EQ(sortedGridColumn(grid, 2), (QStringList{"1001", "1002"}));
+        EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "DP ID");
+        EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Client ID");
+        EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Name");
+        const int row = gridRowOf(grid, 2, "1002");
+        grid->setCurrentCell(row, 1);
+        pressEnter(grid);
+        EXPECT_EQ(d.result(), 0);
+        emit grid->cellClicked(row, 3);
+        return d.result();
+    });
+    const SubClientChoice second{"IN301", "1002"};
+    EXPECT_EQ(subclienthelp::pick(s(), "C1"), second);
 
-    subclienthelp::Client.clear();
-    subclienthelp none(s());
-    EXPECT_EQ(none.findChild<QTableWidget*>("grid")->rowCount(), 0);
-    none.findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(subclienthelp::V_Code, "1002");
+    ui().onModal("subclienthelp", [](QDialog& d) {
+        EXPECT_EQ(d.findChild<QTableWidget*>("grid")->rowCount(), 0);
+        d.findChild<QPushButton*>("Command1")->click();
+        return d.result();
+    });
+    EXPECT_EQ(subclienthelp::pick(s(), ""), std::nullopt);
+    EXPECT_EQ(s().picks.subclienthelp.v_ISIN, "IN301");
+    EXPECT_EQ(s().picks.subclienthelp.V_Code, "1002");
 }
 
 }  // namespace

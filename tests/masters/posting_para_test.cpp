@@ -1,5 +1,5 @@
-#include "masters/frm_param1.h"
-#include "masters/posting_para.h"
+#include "masters/parameters_window.h"
+#include "masters/posting_parameters_window.h"
 
 #include "masters/exchange_settings.h"
 #include "support/test_company.h"

@@ -1,5 +1,6 @@
 #include "masters/states.h"
 #include "masters/states_windows.h"
+#include "support/grid_text.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -43,10 +44,6 @@ void focusOut(QWidget* w) {
 
 class States : public ::testing::Test {
 protected:
-    void SetUp() override {
-        StateHelp::V_StateCode.clear();
-        StateHelp::V_StateName.clear();
-    }
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
     test::TestCompany company;
@@ -152,47 +149,48 @@ TEST_F(States, WindowLoadsSavesAndRefreshes) {
 
 TEST_F(States, PickerHandsBackTheCodeClicked) {
     for (int i = 0; i < 14; ++i) addState(company, QString("S%1").arg(i, 2, 10, QChar('0')), QString("STATE %1").arg(i));
-    StateHelp picker(s());
-    EXPECT_EQ(picker.windowTitle(), "State Help");
-    auto* grid = picker.findChild<QTableWidget*>("Grid1");
-    ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->rowCount(), 15);
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "State Code");
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "State Name");
+    ui().onModal("StateHelp", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "State Help");
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
+        EXPECT_EQ(grid->rowCount(), 15);
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "State Code");
+        EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "State Name");
+        const int row = test::gridRowOf(grid, 0, "S05");
+        emit grid->cellClicked(row, 1);  // the name column chooses nothing
+        EXPECT_EQ(d.result(), 0);
+        emit grid->cellClicked(row, 0);
+        return d.result();
+    });
+    const StateChoice five{"S05", "STATE 5"};
+    EXPECT_EQ(StateHelp::pick(s()), five);
 
-    int row = -1;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 0) && grid->item(r, 0)->text() == "S05") row = r;
-    ASSERT_GE(row, 0);
-    emit grid->cellClicked(row, 1);  // the name column chooses nothing
-    EXPECT_EQ(picker.result(), 0);
-    EXPECT_EQ(StateHelp::V_StateCode, "");
-    emit grid->cellClicked(row, 0);
-    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
-    EXPECT_EQ(StateHelp::V_StateCode, "S05");
-    EXPECT_EQ(StateHelp::V_StateName, "STATE 5");
+    // Leaving with "Close" hands back nothing and keeps the earlier pick.
+    ui().onModal("StateHelp", [](QDialog& d) {
+        d.findChild<QPushButton*>("Command1")->click();
+        return d.result();
+    });
+    EXPECT_EQ(StateHelp::pick(s()), std::nullopt);
+    EXPECT_EQ(s().picks.StateHelp.V_StateCode, "S05");
+    EXPECT_EQ(s().picks.StateHelp.V_StateName, "STATE 5");
 
-    // Leaving with "Close" keeps the earlier pick; a click on an empty row empties both.
-    StateHelp again(s());
-    again.findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(StateHelp::V_StateCode, "S05");
-    EXPECT_EQ(StateHelp::V_StateName, "STATE 5");
-
-    StateHelp third(s());
-    auto* name = third.findChild<QLineEdit*>("Text1");
-    name->setText("state 1");  // the filter is taken in upper case; a quote is just a character
-    auto* list = third.findChild<QTableWidget*>("Grid1");
-    EXPECT_EQ(list->rowCount(), 10);
-    QStringList codes;
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (list->item(r, 0)) codes << list->item(r, 0)->text();
-    codes.sort();
-    EXPECT_EQ(codes, (QStringList{"S01", "S10", "S11", "S12", "S13"}));
-    name->setText("o'");
-    EXPECT_EQ(list->item(0, 0), nullptr);
-    emit list->cellClicked(3, 0);
-    EXPECT_EQ(StateHelp::V_StateCode, "");
-    EXPECT_EQ(StateHelp::V_StateName, "");
+    // A click on a blank row picks an empty state.
+    ui().onModal("StateHelp", [](QDialog& d) {
+        auto* name = d.findChild<QLineEdit*>("Text1");
+        name->setText("state 1");  // the filter is taken in upper case; a quote is just a character
+        auto* list = d.findChild<QTableWidget*>("Grid1");
+        EXPECT_EQ(list->rowCount(), 10);
+        QStringList codes = test::gridColumn(list, 0);
+        codes.removeAll(QString());
+        codes.sort();
+        EXPECT_EQ(codes, (QStringList{"S01", "S10", "S11", "S12", "S13"}));
+        name->setText("o'");
+        EXPECT_EQ(list->item(0, 0), nullptr);
+        emit list->cellClicked(3, 0);
+        return d.result();
+    });
+    EXPECT_EQ(StateHelp::pick(s()), (StateChoice{"", ""}));
+    EXPECT_EQ(s().picks.StateHelp.V_StateCode, "");
+    EXPECT_EQ(s().picks.StateHelp.V_StateName, "");
 }
 
 }  // namespace

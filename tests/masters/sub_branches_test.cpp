@@ -3,6 +3,7 @@
 #include "masters/sub_branches_windows.h"
 #include "platform/identifiers.h"
 #include "platform/password_hash.h"
+#include "support/grid_text.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -68,11 +69,6 @@ int passwordWidth(test::TestCompany& c) {
 
 class SubBranches : public ::testing::Test {
 protected:
-    void SetUp() override {
-        subbranchhelp::branch.clear();
-        subbranchhelp::SubBranch.clear();
-        BRHELP::v_brcode.clear();
-    }
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
     test::TestCompany company;
@@ -251,11 +247,16 @@ TEST_F(SubBranches, WindowLooksUpSavesAndDeletes) {
     EXPECT_EQ(enable->currentText(), "Y");
 
     // The sub-branch picker gets the branch, and its choice is looked up.
-    ui().onModal("subbranchhelp", [](QDialog& d) { return clickRowOfCode(d, "KB"); });
+    addSub(company, "MUM", "AN", "ANDHERI");
+    QStringList listed;
+    ui().onModal("subbranchhelp", [&listed](QDialog& d) {
+        listed = test::gridColumn(d.findChild<QTableWidget*>("grid"), 1);
+        return clickRowOfCode(d, "KB");
+    });
     sub->clear();
     name->clear();
     w.findChild<QPushButton*>("Command6")->click();
-    EXPECT_EQ(subbranchhelp::branch, "DL");
+    EXPECT_EQ(listed, QStringList{"KB"});
     EXPECT_EQ(sub->text(), "KB");
     EXPECT_EQ(name->text(), "KAROL BAGH");
 
@@ -272,7 +273,7 @@ TEST_F(SubBranches, WindowLooksUpSavesAndDeletes) {
     EXPECT_EQ(enable->currentText(), "N");
 
     // The branch picker fills the branch box and looks nothing up.
-    BRHELP::v_brcode = "MUM";
+    s().picks.BRHELP.v_brcode = "MUM";
     name->setText("KEPT");
     w.findChild<QPushButton*>("Command1")->click();
     EXPECT_EQ(main->text(), "MUM");
@@ -296,39 +297,39 @@ TEST_F(SubBranches, PickerHandsBackTheChoiceAndKeepsItOnEscape) {
     addSub(company, "DL", "KB", "KAROL BAGH");
     addSub(company, "DL", "CP", "CONNAUGHT");
     addSub(company, "MUM", "AN", "ANDHERI");
-    subbranchhelp::branch = "DL";
-    {
-        subbranchhelp picker(s());
-        EXPECT_EQ(picker.windowTitle(), "Sub Branch Help ");
-        auto* grid = picker.findChild<QTableWidget*>("grid");
-        ASSERT_EQ(grid->rowCount(), 2);
-        EXPECT_EQ(grid->item(0, 1)->text(), "CP");
+    ui().onModal("subbranchhelp", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Sub Branch Help ");
+        auto* grid = d.findChild<QTableWidget*>("grid");
+        EXPECT_EQ(test::gridColumn(grid, 1), (QStringList{"CP", "KB"}));
         EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Code");
         EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Name");
-        auto* search = picker.findChild<QLineEdit*>("Text1");
+        auto* search = d.findChild<QLineEdit*>("Text1");
         search->setText("KA");
-        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(test::gridColumn(grid, 1), QStringList{"KB"});
         search->setText("ka");
         EXPECT_EQ(grid->rowCount(), 0);
         search->setText("");
-        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->rowCount(), 2);
         // Enter on the list takes its current row.
         grid->setCurrentCell(1, 2);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(grid, &enter);
-        EXPECT_EQ(picker.result(), int(QDialog::Accepted));
-        EXPECT_EQ(subbranchhelp::SubBranch, "KB");
-    }
-    {
-        subbranchhelp picker(s());
-        picker.findChild<QPushButton*>("Command1")->click();
-        EXPECT_EQ(subbranchhelp::SubBranch, "KB");
-    }
-    {
-        subbranchhelp::branch.clear();
-        subbranchhelp picker(s());
-        EXPECT_EQ(picker.findChild<QTableWidget*>("grid")->rowCount(), 3);
-    }
+        return d.result();
+    });
+    EXPECT_EQ(subbranchhelp::pick(s(), "DL"), std::optional<QString>("KB"));
+    EXPECT_EQ(s().picks.subbranchhelp.SubBranch, "KB");
+
+    // Leaving the picker hands back nothing and keeps the last choice.
+    ui().onModal("subbranchhelp", [](QDialog& d) {
+        d.findChild<QPushButton*>("Command1")->click();
+        return d.result();
+    });
+    EXPECT_EQ(subbranchhelp::pick(s(), "DL"), std::nullopt);
+    EXPECT_EQ(s().picks.subbranchhelp.SubBranch, "KB");
+
+    // Without a branch every branch's sub-branches are listed.
+    subbranchhelp all(s(), QString());
+    EXPECT_EQ(all.grid()->rowCount(), 3);
 }
 
 }  // namespace

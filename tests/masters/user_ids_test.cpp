@@ -3,6 +3,7 @@
 #include "masters/user_id_windows.h"
 #include "masters/user_ids.h"
 #include "masters/useridhelp.h"
+#include "support/grid_text.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -68,17 +69,6 @@ QStringList listCodes(const std::vector<UserIdListRow>& rows) {
     QStringList out;
     for (const UserIdListRow& r : rows)
         out << QStringList{r.code, r.ctclId, r.clientId, r.proClient, r.recordType}.join('|');
-    return out;
-}
-
-QStringList gridRows(const QTableWidget* grid) {
-    QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
-        out << cells.join('|');
-    }
     return out;
 }
 
@@ -339,7 +329,7 @@ TEST_F(UserIds, WindowOpensOnTheToolbarExchangeAndFollowsTheRecordType) {
     ASSERT_TRUE(fp && a && pro && name);
     EXPECT_EQ(w.findChild<QComboBox*>("Combo1")->currentText(), "NCDEX");
     EXPECT_TRUE(w.findChild<QRadioButton*>("Option1")->isChecked());
-    EXPECT_EQ(gridRows(fp), QStringList{"T1||C1||"});
+    EXPECT_EQ(test::gridRows(fp), QStringList{"T1||C1||"});
     EXPECT_TRUE(a->isEnabled() && pro->isEnabled());
 
     const auto fill = [&] {
@@ -366,13 +356,13 @@ TEST_F(UserIds, WindowOpensOnTheToolbarExchangeAndFollowsTheRecordType) {
         EXPECT_EQ(pro->isEnabled(), step.proOn);
         EXPECT_EQ(a->text(), step.kept ? "C1" : "");
         EXPECT_EQ(pro->text(), step.kept ? "PRO1" : "");
-        EXPECT_EQ(gridRows(fp), step.list);
+        EXPECT_EQ(test::gridRows(fp), step.list);
     }
 
     // Leaving the exchange box refreshes the list: with "Branch Id", every row of the exchange.
     w.findChild<QComboBox*>("Combo1")->setCurrentText("MCX");
     leave(w.findChild<QComboBox*>("Combo1"));
-    EXPECT_EQ(gridRows(fp), QStringList{"T2||C1||"});
+    EXPECT_EQ(test::gridRows(fp), QStringList{"T2||C1||"});
 }
 
 TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
@@ -424,7 +414,7 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     // every row of the exchange.
     EXPECT_EQ((QStringList{code->text(), ctcl->text(), a->text(), name->text(), pro->text(), idName->text()}),
               (QStringList{" T7 ", "ab1", "", "", "", ""}));
-    EXPECT_EQ(gridRows(fp), (QStringList{"BR||||A", "T7|ab1|C1|PRO1|"}));
+    EXPECT_EQ(test::gridRows(fp), (QStringList{"BR||||A", "T7|ab1|C1|PRO1|"}));
 
     // Leaving the CTCL id looks the row up again.
     leave(ctcl);
@@ -445,13 +435,14 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     pro->clear();
     w.findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(storedRows(company), QStringList{"BR|~|N|~|MCX|A|~|~"});
-    EXPECT_EQ(gridRows(fp), QStringList{"BR||||A"});
+    EXPECT_EQ(test::gridRows(fp), QStringList{"BR||||A"});
     EXPECT_EQ(ui().messages.size(), 1u);  // a delete shows nothing
 }
 
 TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
     addRow(company, "BR|~|N|~|MCX|A");
     addRow(company, "T1|C1|N|~|MCX");
+    addRow(company, "T9|C1|N|~|NCDEX");
     // The client master's picker stands in as a plain window with the two members.
     windowRegistry().add("clienthelp", [](Session&, QWidget* parent) {
         auto* d = new QDialog(parent);
@@ -465,7 +456,7 @@ TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
     });
     QStringList listed;
     ui().onModal("useridhelp", [&](QDialog& d) {
-        listed = gridRows(d.findChild<QTableWidget*>("DataGrid1"));
+        listed = test::gridRows(d.findChild<QTableWidget*>("DataGrid1"));
         return int(QDialog::Rejected);
     });
 
@@ -476,13 +467,10 @@ TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
     EXPECT_EQ(w.findChild<QLineEdit*>("Text3")->text(), "SECOND CLIENT");
 
     w.findChild<QPushButton*>("Command6")->click();
-    EXPECT_EQ(useridhelp::v_ex, "MCX");
-    EXPECT_EQ(useridhelp::v_type, "");
     EXPECT_EQ(listed, QStringList{"T1|C1|||"});
     EXPECT_EQ(a->text(), "C2");  // the list hands nothing back
     w.findChild<QRadioButton*>("Option2")->click();
     w.findChild<QPushButton*>("Command6")->click();
-    EXPECT_EQ(useridhelp::v_type, "A");
     EXPECT_EQ(listed, QStringList{"BR||A||"});
 
     w.findChild<QPushButton*>("Command4")->click();
@@ -494,9 +482,7 @@ TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
 
 TEST_F(UserIds, UserIdListSearchesAsItIsTyped) {
     for (const char* r : {"AB1|C1|N|PRO1|MCX|~|DESK", "XY|C2|N|ABC|MCX", "AB2|C1|N|~|NCDEX"}) addRow(company, r);
-    useridhelp::v_ex = "MCX";
-    useridhelp::v_type = "";
-    useridhelp w(s());
+    useridhelp w(s(), "MCX", "");
     EXPECT_EQ(w.windowTitle(), "Branch UserId List");
     auto* grid = w.findChild<QTableWidget*>("DataGrid1");
     auto* column = w.findChild<QComboBox*>("Combo1");
@@ -510,10 +496,10 @@ TEST_F(UserIds, UserIdListSearchesAsItIsTyped) {
     EXPECT_EQ(grid->rowCount(), 2);  // no column chosen: not narrowed
     column->setCurrentIndex(column->findText("UserID"));
     text->setText("a");
-    EXPECT_EQ(gridRows(grid), QStringList{"AB1|C1||PRO1|DESK"});
+    EXPECT_EQ(test::gridRows(grid), QStringList{"AB1|C1||PRO1|DESK"});
     column->setCurrentIndex(column->findText("ProCode"));
     text->setText("ab");
-    EXPECT_EQ(gridRows(grid), QStringList{"XY|C2||ABC|"});
+    EXPECT_EQ(test::gridRows(grid), QStringList{"XY|C2||ABC|"});
     emit grid->cellClicked(0, 0);
     EXPECT_EQ(w.result(), 0);  // choosing a row does not close the list
 }

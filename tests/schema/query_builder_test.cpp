@@ -1,5 +1,6 @@
 #include "schema/query_builder.h"
 #include "schema/query_builder_window.h"
+#include "support/grid_text.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -9,12 +10,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
 namespace tarvex {
 namespace {
 
+using test::sortedGridColumn;
 using test::TestCompany;
 
 struct TextCase {
@@ -421,26 +424,21 @@ TEST(QueryBuilderOpen, PickerSearchesAndHandsBackItsLastChoice) {
 
     QStringList listed;
     ui.onModal("queryhelp", [&listed](QDialog& d) {
-        auto& picker = static_cast<queryhelp&>(d);
-        auto names = [&picker] {
-            QStringList out;
-            for (int r = 0; r < picker.DataGrid1->model()->rowCount(); ++r)
-                out << picker.DataGrid1->model()->index(r, 0).data().toString();
-            out.sort();
-            return out.join(',');
-        };
+        auto* grid = d.findChild<QTableWidget*>("DataGrid1");
+        auto* search = d.findChild<QLineEdit*>("Text1");
+        auto names = [grid] { return sortedGridColumn(grid, 0).join(','); };
         listed << names();
-        typeKeys(picker.Text1, "mcx");
+        typeKeys(search, "mcx");
         listed << names();
-        picker.Text1->setText("MCX_");
+        search->setText("MCX_");
         listed << names();
-        picker.Text1->setText("QUERY");
+        search->setText("QUERY");
         listed << names();
-        picker.Text1->setText("MCXB");
-        picker.choose(5);  // no such row: the picker stays
-        EXPECT_FALSE(picker.result() == QDialog::Accepted);
-        picker.choose(0);
-        return picker.result();
+        search->setText("MCXB");
+        emit grid->cellClicked(5, 0);  // no such row: the picker stays
+        EXPECT_FALSE(d.result() == QDialog::Accepted);
+        emit grid->cellClicked(0, 1);
+        return d.result();
     });
     b.w.m_open->trigger();
     EXPECT_EQ(listed, (QStringList{"MCXBAL,MCX_2,query1", "MCXBAL,MCX_2", "MCXBAL,MCX_2", ""}));

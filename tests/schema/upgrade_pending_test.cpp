@@ -142,11 +142,10 @@ TEST(UpgradePending, PendingAndLogCopiesOfTheClientTables) {
         QStringList layout;
     } cases[] = {
         {"PARTYMST", clientsBefore + kVerifyColumns + ncdexGroups15 + minBrok + bankCodes},
-        // Made right after the verification columns; the NCDEX groups come later, at 10 here.
+        // Made right after the verification columns; the NCDEX groups come later, as wide as the master's.
         {"PARTYMST_LOG", clientsBefore + kVerifyColumns +
-                             v({"CHNGDATE date", "STATUS character varying(10)", "MACHINEIP character varying(100)",
-                                "GROUPCD_NCDEX character varying(10)", "GROUPADMIN_NCDEX character varying(10)"}) +
-                             minBrok},
+                             v({"CHNGDATE date", "STATUS character varying(10)", "MACHINEIP character varying(100)"}) +
+                             ncdexGroups15 + minBrok},
         {"PARTYMST_PENDING", clientsBefore + kVerifyColumns +
                                  v({"GROUPADMIN_NCDEX character varying(15)", "GROUPCD_NCDEX character varying(15)"}) +
                                  minBrok + bankCodes},
@@ -323,7 +322,7 @@ TEST(UpgradePending, ExistingParameterFileIsLeftAloneEvenWithoutItsIndex) {
     EXPECT_FALSE(IndexExists(c.session(), "REPCAT$_PARAM_FILE_MCX_IDX", c.owner()));
 }
 
-TEST(UpgradePending, LogMadeEarlierWithoutNcdexGroupsGetsThemAtTen) {
+TEST(UpgradePending, LogMadeEarlierWithoutNcdexGroupsGetsThemAsWideAsTheClientMaster) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     addEarlierGroupsLayout(c);
     // A log from before the NCDEX groups, while the client master already has them.
@@ -333,8 +332,9 @@ TEST(UpgradePending, LogMadeEarlierWithoutNcdexGroupsGetsThemAtTen) {
     schema::UpgradeRun run(c.session());
     schema::upgradePendingClientTaxBankCodeTables(run);
 
-    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPCD_NCDEX"), "character varying(10)");
-    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPADMIN_NCDEX"), "character varying(10)");
+    // The log copies the master's codes, so a narrower log would refuse every save of a longer code.
+    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPCD_NCDEX"), "character varying(15)");
+    EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "GROUPADMIN_NCDEX"), "character varying(15)");
     EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "LOGIN_USERID"), "character varying(10)");
     // The copy's own extra columns come only with a copy made here.
     EXPECT_EQ(typeOf(c, "PARTYMST_LOG", "CHNGDATE"), "");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "common/master_form_window.h"
 
 class QComboBox;
 class QPushButton;
@@ -10,7 +10,7 @@ namespace tarvex {
 class Session;
 
 // "Posting Parameters": the two switches of PARAMETERS that steer bill posting.
-class Posting_Para : public QDialog {
+class Posting_Para : public MasterForm {
     Q_OBJECT
 public:
     explicit Posting_Para(Session& s, QWidget* parent = nullptr);
@@ -21,9 +21,6 @@ public:
     QComboBox* Combo1;  // TURNTAXONEXP
     QPushButton* Command1;
     QPushButton* Command2;
-
-private:
-    Session& s_;
 };
 
 }  // namespace tarvex

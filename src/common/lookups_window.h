@@ -1,0 +1,19 @@
+#pragma once
+
+class QComboBox;
+
+namespace tarvex {
+
+class Session;
+
+// The pick lists' fillers. Each reads its items before it touches the box, so a failed read leaves the box as it was.
+
+// Empties the box and lists every exchange that has a PARA row. Selects nothing: the caller sets the exchange in use.
+void FillExchangeCombo(Session& s, QComboBox* box);
+// These add to what the box holds: entries a window puts in stay, and a window that fills a box again empties it
+// itself first.
+void FillBranchCombo(Session& s, QComboBox* box);
+void FillSubBranchCombo(Session& s, QComboBox* box);
+void FillGroupCombo(Session& s, QComboBox* box);
+
+}  // namespace tarvex

@@ -1,0 +1,226 @@
+#include "masters/contracts.h"
+
+#include "masters/contract_rules.h"
+#include "masters/typed_numbers.h"
+#include "platform/session.h"
+
+namespace tarvex {
+
+namespace {
+
+const QString kColumns =
+    "ROW_ID, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, COMULTIPLIER, MKTLOT, DELVLOT,"
+    " QTY, PRICEUNIT, UNIQUEID, MULTI1, MULTI2";
+
+ContractForm formOf(const Row& r) {
+    ContractForm f;
+    f.rowId = r.integer("ROW_ID");
+    f.exchange = r.text("EXCHANGE");
+    f.instrumentType = r.text("INSTRUMENT_TYPE");
+    f.symbol = r.text("SYMBOL");
+    f.expiry = r.date("EXPIRYDATE");
+    f.strikePrice = numberText(r, "STRIKEPRICE");
+    f.optionType = r.text("OPTIONTYPE");
+    f.multiplier = numberText(r, "COMULTIPLIER");
+    f.mktLot = numberText(r, "MKTLOT");
+    f.delvLot = numberText(r, "DELVLOT");
+    f.qty = numberText(r, "QTY");
+    f.priceUnit = numberText(r, "PRICEUNIT");
+    f.uniqueId = r.text("UNIQUEID");
+    f.multi1 = numberText(r, "MULTI1");
+    f.multi2 = numberText(r, "MULTI2");
+    return f;
+}
+
+ContractListRow listRowOf(const Row& r) {
+    return {r.integer("ROW_ID"),       r.text("CONTNAME"),      r.text("INSTRUMENT_TYPE"), r.text("SYMBOL"),
+            r.date("EXPIRYDATE"),      numberText(r, "MKTLOT"),     numberText(r, "COMULTIPLIER"), numberText(r, "PRICEUNIT")};
+}
+
+// The typed numbers of a contract with the size of their columns.
+struct NumberField {
+    const char* label;
+    QString ContractForm::*member;
+    NumericColumn column;
+};
+const NumberField kNumbers[] = {
+    {"Strike Price", &ContractForm::strikePrice, {14, 4}}, {"Multiplier", &ContractForm::multiplier, {25, 9}},
+    {"Delivery Lot", &ContractForm::delvLot, {15, 0}},     {"Quantity", &ContractForm::qty, {15, 4}},
+    {"Price Unit", &ContractForm::priceUnit, {14, 4}},     {"Multi1", &ContractForm::multi1, {7, 0}},
+    {"Multi2", &ContractForm::multi2, {7, 0}},
+};
+
+constexpr int kSymbolLength = 15;
+
+// Position files of these exchanges find their contracts by the exchange's unique id.
+bool needsUniqueId(const QString& exchange) { return exchange == "ICEX" || exchange == "KOTAK"; }
+
+bool isOptionType(const QString& type) { return type.isEmpty() || type == "CE" || type == "PE" || type == "FX"; }
+
+QVariant dateParam(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
+
+bool isPositiveWholeLot(const QString& text) {
+    const std::optional<Decimal> lot = TypedNumber(text);
+    return lot && *lot > Decimal() && *lot == lot->rounded(0, RoundingMode::Truncate) &&
+           CheckTypedNumber(text, {10, 0}) == NumberFault::None;
+}
+
+}  // namespace
+
+std::optional<ContractForm> LookUpContract(Session& s, long long rowId) {
+    const std::optional<Row> r =
+        s.con3.firstRow("SELECT " + kColumns + " FROM " + s.table("COCONTRACTS") + " WHERE ROW_ID = $1::bigint", {rowId});
+    if (!r) return std::nullopt;
+    return formOf(*r);
+}
+
+std::optional<ContractForm> LookUpContract(Session& s, const QString& exchange, const QString& contractName) {
+    const std::optional<Row> r = s.con3.firstRow("SELECT " + kColumns + " FROM " + s.table("COCONTRACTS") +
+                                                     " WHERE EXCHANGE = $1::text AND CONTNAME = $2::text"
+                                                     " ORDER BY ROW_ID LIMIT 1",
+                                                 {exchange, contractName});
+    if (!r) return std::nullopt;
+    return formOf(*r);
+}
+
+std::optional<QString> CheckContract(Session& s, const ContractForm& f) {
+    if (f.exchange.isEmpty()) return QString("Please select the Exchange");
+    if (f.instrumentType.trimmed().size() != kInstrumentTypeLength)
+        return QString("Instrument Type must be of %1 characters").arg(kInstrumentTypeLength);
+    if (f.symbol.trimmed().isEmpty()) return QString("Please Specify the Symbol");
+    if (!f.expiry.isValid()) return QString("Please Specify the Expiry Date");
+    if (f.symbol.trimmed().size() > kSymbolLength)
+        return QString("Symbol cannot be longer than %1 characters").arg(kSymbolLength);
+    const QString name = ContractName(f.instrumentType, f.symbol, f.expiry);
+    if (!isOptionType(f.optionType)) return QString("Option Type must be CE, PE or FX");
+    if (f.mktLot.isEmpty() || !isPositiveWholeLot(f.mktLot)) return QString("Market Lot must be a whole number above 0");
+    if (f.multiplier.isEmpty()) return QString("Please Specify the Multiplier");
+    for (const NumberField& n : kNumbers) {
+        const NumberFault fault = CheckTypedNumber(f.*n.member, n.column);
+        if (fault == NumberFault::NotNumeric) return QString("%1 must be numeric").arg(n.label);
+        if (fault == NumberFault::TooLarge) return QString("%1 is too large").arg(n.label);
+    }
+    if (needsUniqueId(f.exchange) && f.uniqueId.trimmed().isEmpty())
+        return QString("Please Specify the Unique Id: %1 position files find contracts by it").arg(f.exchange);
+
+    const std::optional<Row> other = s.con3.firstRow(
+        "SELECT ROW_ID FROM " + s.table("COCONTRACTS") +
+            " WHERE EXCHANGE = $1::text AND CONTNAME = $2::text AND ROW_ID IS DISTINCT FROM $3::bigint LIMIT 1",
+        {f.exchange, name, f.rowId ? QVariant(*f.rowId) : QVariant()});
+    if (other) return QString("Contract %1 already exists for %2").arg(name, f.exchange);
+    return std::nullopt;
+}
+
+SaveContractResult SaveContract(Session& s, const ContractForm& f) {
+    if (const std::optional<QString> refusal = CheckContract(s, f)) {
+        s.ui().message(*refusal, "Validate", MsgIcon::Exclamation);
+        return SaveContractResult::Refused;
+    }
+    const QVariantList values{f.exchange,
+                              ContractName(f.instrumentType, f.symbol, f.expiry),
+                              f.instrumentType.trimmed().toUpper(),
+                              f.symbol.trimmed().toUpper(),
+                              f.expiry,
+                              TypedNumberParam(f.strikePrice),
+                              f.optionType,
+                              TypedNumberParam(f.multiplier),
+                              TypedNumberParam(f.mktLot),
+                              TypedNumberParam(f.delvLot),
+                              TypedNumberParam(f.qty),
+                              TypedNumberParam(f.priceUnit),
+                              f.uniqueId.trimmed(),
+                              TypedNumberParam(f.multi1),
+                              TypedNumberParam(f.multi2)};
+    const QString table = s.table("COCONTRACTS");
+    const QString types =
+        "$1::text, $2::text, $3::text, $4::text, $5::date, $6::numeric, $7::text, $8::numeric, $9::numeric,"
+        " $10::numeric, $11::numeric, $12::numeric, $13::text, $14::numeric, $15::numeric";
+    const QString columns =
+        "EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, COMULTIPLIER, MKTLOT,"
+        " DELVLOT, QTY, PRICEUNIT, UNIQUEID, MULTI1, MULTI2";
+    if (f.rowId &&
+        s.con3.execAffected("UPDATE " + table + " SET (" + columns + ") = ROW(" + types + ") WHERE ROW_ID = $16::bigint",
+                            QVariantList(values) << *f.rowId) > 0)
+        return SaveContractResult::Updated;
+    s.con3.exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + types + ")", values);
+    return SaveContractResult::Inserted;
+}
+
+DeleteContractResult DeleteContract(Session& s, long long rowId) {
+    const std::optional<ContractForm> contract = LookUpContract(s, rowId);
+    if (!contract) return DeleteContractResult::Cancelled;
+    const QString name = ContractName(contract->instrumentType, contract->symbol, contract->expiry);
+    const bool traded = s.con3
+                            .firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
+                                          " WHERE EXCHANGE = $1::text AND SECURITYNAME = $2::text LIMIT 1",
+                                      {contract->exchange, name})
+                            .has_value();
+    if (traded) {
+        s.ui().message("Transactions Exists for this Contract!", "Validate", MsgIcon::Exclamation);
+        return DeleteContractResult::Refused;
+    }
+    if (!s.ui().question("Are you sure to delete the contract " + name + "?", "Confirm", MsgIcon::Question))
+        return DeleteContractResult::Cancelled;
+    s.con3.exec("DELETE FROM " + s.table("COCONTRACTS") + " WHERE ROW_ID = $1::bigint", {rowId});
+    return DeleteContractResult::Deleted;
+}
+
+std::vector<ContractListRow> ContractList(Session& s, const QString& exchange, const QDate& expiringFrom) {
+    std::vector<ContractListRow> out;
+    for (const Row& r : s.con3.rows("SELECT ROW_ID, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, MKTLOT, COMULTIPLIER,"
+                                    " PRICEUNIT FROM " + s.table("COCONTRACTS") +
+                                        " WHERE EXCHANGE = $1::text AND ($2::date IS NULL OR EXPIRYDATE >= $2::date)"
+                                        " ORDER BY EXPIRYDATE, CONTNAME, ROW_ID",
+                                    {exchange, dateParam(expiringFrom)}))
+        out.push_back(listRowOf(r));
+    return out;
+}
+
+std::vector<ContractListRow> ContractsWithoutLot(Session& s, const QString& exchange) {
+    std::vector<ContractListRow> out;
+    for (const Row& r : s.con3.rows("SELECT ROW_ID, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, MKTLOT, COMULTIPLIER,"
+                                    " PRICEUNIT FROM " + s.table("COCONTRACTS") +
+                                        " WHERE EXCHANGE = $1::text AND (MKTLOT IS NULL OR MKTLOT <= 0)"
+                                        " ORDER BY EXPIRYDATE, CONTNAME, ROW_ID",
+                                    {exchange}))
+        out.push_back(listRowOf(r));
+    return out;
+}
+
+QStringList SymbolList(Session& s, const QString& exchange, const QString& search) {
+    // "All" means every exchange as an empty code does: one caller passes it.
+    const bool everyExchange = exchange.isEmpty() || exchange.compare("All", Qt::CaseInsensitive) == 0;
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT trim(SYMBOL) AS SYMBOL FROM " + s.table("COCONTRACTS") +
+                                        " WHERE ($1::boolean OR EXCHANGE = $2::text) AND COALESCE(trim(SYMBOL), '') <> ''"
+                                        " AND starts_with(trim(SYMBOL), COALESCE($3::text, '')) ORDER BY 1",
+                                    {everyExchange, exchange, search.toUpper()}))
+        out << r.text("SYMBOL");
+    return out;
+}
+
+QStringList ContractPickList(Session& s, const ContractPickFilter& f) {
+    QStringList out;
+    for (const Row& r : s.con3.rows(
+             "SELECT DISTINCT CONTNAME FROM " + s.table("COCONTRACTS") +
+                 " WHERE COALESCE(EXCHANGE, '') <> '' AND ($1::text IS NULL OR EXCHANGE = $1::text)"
+                 " AND ($2::date IS NULL OR EXPIRYDATE >= $2::date) AND ($3::date IS NULL OR EXPIRYDATE = $3::date)"
+                 " AND INSTRUMENT_TYPE = $4::text AND starts_with(substr(CONTNAME, 7), COALESCE($5::text, ''))"
+                 " ORDER BY CONTNAME",
+             {f.exchange, dateParam(f.expiringFrom), dateParam(f.expiringOn), f.instrumentType.isEmpty() ? QString("FUTCOM") : f.instrumentType,
+              f.search.toUpper()}))
+        out << r.text("CONTNAME");
+    return out;
+}
+
+QStringList InstrumentList(Session& s, const QString& exchange) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT INSTRUMENT_TYPE FROM " + s.table("COCONTRACTS") +
+                                        " WHERE ($1::text IS NULL OR EXCHANGE = $1::text)"
+                                        " AND COALESCE(INSTRUMENT_TYPE, '') <> '' ORDER BY 1",
+                                    {exchange}))
+        out << r.text("INSTRUMENT_TYPE");
+    return out;
+}
+
+}  // namespace tarvex

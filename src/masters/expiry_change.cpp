@@ -1,0 +1,140 @@
+#include "masters/expiry_change.h"
+
+#include "common/data_lock.h"
+#include "masters/contract_rules.h"
+#include "masters/expiries.h"
+#include "platform/session.h"
+
+#include <QStringList>
+
+namespace tarvex {
+
+namespace {
+
+// A contract name keeps its type and symbol and takes the new expiry; a name not ending in the old expiry is left
+// as it stands. $5 is the old expiry as names write it, $6 the new.
+QString renamed(const QString& column) {
+    return QString("CASE WHEN right(%1, %2) = $5::text THEN left(%1, -%2) || $6::text ELSE %1 END")
+        .arg(column)
+        .arg(kContractExpiryLength);
+}
+
+// One table's rewrite. $1 exchange, $2 symbol, $3 old expiry, $4 new expiry; names also $5 and $6.
+struct Rewrite {
+    QString table;
+    QString set;
+    QString where;
+    bool renames = false;
+};
+
+const std::vector<Rewrite>& rewrites() {
+    static const std::vector<Rewrite> list{
+        {"COCONTRACTS", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRYDATE = $4::date",
+         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date", true},
+        {"COTRNMAST", "SECURITYNAME = " + renamed("SECURITYNAME") + ", EXPIRYDATE = $4::date",
+         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date", true},
+        {"COSTOCKTRN", "EXPIRYDATE = $4::date",
+         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date"},
+        // Closing prices carry no symbol: the symbol part of the name tells it.
+        {"CODAILYPRICE", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRYDATE = $4::date",
+         QString("EXCHANGE = $1::text AND substr(CONTNAME, %1, length(CONTNAME) - %2) = $2::text"
+                 " AND EXPIRYDATE = $3::date")
+             .arg(kInstrumentTypeLength + 1)
+             .arg(kInstrumentTypeLength + kContractExpiryLength),
+         true},
+        {"POSITION", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRY_DATE = $4::date",
+         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRY_DATE = $3::date", true},
+        {"POS_OPN", "CONTNAME = " + renamed("CONTNAME") + ", EXPIRY_DATE = $4::date",
+         "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRY_DATE = $3::date", true},
+        {"CODELIVERY", "EXPDATE = $4::date", "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPDATE = $3::date"},
+        // The calendar has no exchange; its codes of the symbol now mean the new date.
+        {"EXPMASTER", "EXPIRYDATE = $4::date",
+         QString("COALESCE(EXSYMBOL, '%1') = $2::text AND EXPIRYDATE = $3::date AND $1::text IS NOT NULL")
+             .arg(kExpiryDefaultSymbol)},
+    };
+    return list;
+}
+
+QVariantList paramsOf(const ExpiryChange& c, bool renames) {
+    QVariantList params{c.exchange, c.symbol.trimmed(), c.oldExpiry, c.newExpiry};
+    if (renames) params << ContractExpiryText(c.oldExpiry) << ContractExpiryText(c.newExpiry);
+    return params;
+}
+
+ExpiryChangeOutcome refused(Session& s, const QString& message) {
+    s.ui().message(message, "Validate", MsgIcon::Exclamation);
+    return {};
+}
+
+// The earliest date the change touches: the two expiries and the dates of the trades and bill lines it moves.
+QDate earliestDateTouched(Session& s, const ExpiryChange& c) {
+    const QVariantList params{c.exchange, c.symbol.trimmed(), c.oldExpiry};
+    const QString where = "EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date";
+    QDate earliest = std::min(c.oldExpiry, c.newExpiry);
+    for (const QString& sql : {"SELECT min(TRADE_DATE) AS d FROM " + s.table("COTRNMAST") + " WHERE " + where,
+                               "SELECT min(WDATE) AS d FROM " + s.table("COSTOCKTRN") + " WHERE " + where}) {
+        const QDate d = s.con3.firstRow(sql, params)->date("d");
+        if (d.isValid() && d < earliest) earliest = d;
+    }
+    return earliest;
+}
+
+}  // namespace
+
+const std::vector<QString>& ExpiryChangeTables() {
+    static const std::vector<QString> tables = [] {
+        std::vector<QString> out;
+        for (const Rewrite& r : rewrites()) out.push_back(r.table);
+        return out;
+    }();
+    return tables;
+}
+
+ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
+    if (c.exchange.isEmpty()) return refused(s, "Please select the Exchange");
+    if (c.symbol.trimmed().isEmpty()) return refused(s, "Please Specify the Symbol");
+    if (!c.oldExpiry.isValid() || !c.newExpiry.isValid()) return refused(s, "Please Specify both Expiry Dates");
+    if (c.oldExpiry == c.newExpiry) return refused(s, "The new Expiry Date is the old one");
+
+    const QString contracts = s.table("COCONTRACTS");
+    Transaction tx(s.con3);
+    // The contracts stay as checked until the change commits.
+    const int found = int(s.con3
+                              .rows("SELECT ROW_ID FROM " + contracts +
+                                        " WHERE EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date"
+                                        " FOR UPDATE",
+                                    {c.exchange, c.symbol.trimmed(), c.oldExpiry})
+                              .size());
+    if (found == 0)
+        return refused(s, "No contract of " + c.symbol.trimmed() + " on " + c.exchange + " expires on " +
+                              c.oldExpiry.toString("dd-MM-yyyy"));
+    const std::optional<Row> taken = s.con3.firstRow(
+        "SELECT n.CONTNAME FROM " + contracts + " o JOIN " + contracts + " n ON n.EXCHANGE = o.EXCHANGE AND n.CONTNAME = " +
+            renamed("o.CONTNAME") +
+            " WHERE o.EXCHANGE = $1::text AND trim(o.SYMBOL) = $2::text AND o.EXPIRYDATE = $3::date"
+            " AND n.ROW_ID <> o.ROW_ID AND $4::date IS NOT NULL ORDER BY 1 LIMIT 1",
+        paramsOf(c, true));
+    if (taken) return refused(s, "Contract " + taken->text("CONTNAME") + " already exists");
+    if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange)) {
+        s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+        return {};
+    }
+    if (!s.ui().question("Change the Expiry Date of " + c.symbol.trimmed() + " on " + c.exchange + " from " +
+                             c.oldExpiry.toString("dd-MM-yyyy") + " to " + c.newExpiry.toString("dd-MM-yyyy") + "?",
+                         "Confirm", MsgIcon::Question))
+        return {ExpiryChangeResult::Cancelled, {}};
+
+    ExpiryChangeOutcome outcome{ExpiryChangeResult::Changed, {}};
+    for (const Rewrite& r : rewrites())
+        outcome.counts.push_back({r.table, s.con3.execAffected("UPDATE " + s.table(r.table) + " SET " + r.set +
+                                                                   " WHERE " + r.where,
+                                                               paramsOf(c, r.renames))});
+    tx.commit();
+
+    QStringList lines;
+    for (const ExpiryChangeCount& count : outcome.counts) lines << QString("%1: %2").arg(count.table).arg(count.rows);
+    s.ui().message("Expiry Date Changed.\n" + lines.join("\n"), "Message", MsgIcon::Information);
+    return outcome;
+}
+
+}  // namespace tarvex

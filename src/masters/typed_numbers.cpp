@@ -1,0 +1,34 @@
+#include "masters/typed_numbers.h"
+
+#include "common/entry_helpers.h"
+
+namespace tarvex {
+
+std::optional<Decimal> TypedNumber(const QString& text) {
+    if (!isNumberText(text)) return std::nullopt;
+    QString plain = text.trimmed();
+    plain.remove(',');
+    return Decimal::parse(plain);
+}
+
+NumberFault CheckTypedNumber(const QString& text, NumericColumn column) {
+    if (text.isEmpty()) return NumberFault::None;
+    const std::optional<Decimal> value = TypedNumber(text);
+    if (!value) return NumberFault::NotNumeric;
+    Decimal limit = Decimal::fromInteger(1);
+    for (int i = 0; i < column.precision - column.scale; ++i) limit = limit * Decimal::fromInteger(10);
+    return value->rounded(column.scale, RoundingMode::HalfAwayFromZero).abs() < limit ? NumberFault::None
+                                                                                       : NumberFault::TooLarge;
+}
+
+QVariant TypedNumberParam(const QString& text) {
+    const std::optional<Decimal> value = TypedNumber(text);
+    if (!value) return QVariant(QMetaType::fromType<QString>());
+    return value->toSqlText();
+}
+
+QString numberText(const Row& row, const QString& column) {
+    return row.isNull(column) ? QString() : row.decimal(column).toExactText();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,457 @@
+#include "masters/client_checks.h"
+#include "masters/client_load.h"
+#include "masters/client_save.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+// The books' side of a save, recorded; a call that begins with failAt fails as the database would.
+struct RecordingLedger : ClientLedger {
+    QStringList calls;
+    QString failAt;
+
+    void openingBalance(Session&, const QString& exchange, const QString& account, const Decimal& amount) override {
+        record("openingBalance " + exchange + " " + account + " " + amount.toText(2));
+    }
+    void accountOpeningCharge(Session&, const QString& code, const QString& branch, const QString& openDate,
+                              const QString& exchange) override {
+        record("charge " + code + " " + branch + " " + openDate + " " + exchange);
+    }
+    void removeOpeningBalances(Session&, const QStringList& accounts) override {
+        record("removeOpeningBalances " + accounts.join(","));
+    }
+    void record(const QString& call) {
+        calls << call;
+        if (!failAt.isEmpty() && call.startsWith(failAt)) throw DbError("XX000", "injected failure");
+    }
+};
+
+class ClientMaster : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s().LoginUserId = "admin";
+        s().MachineIp = "10.0.0.7";
+    }
+    Session& s() { return company.session(); }
+    test::ScriptedUi& ui() { return company.ui(); }
+    QString t(const QString& table) { return company.table(table); }
+
+    // The rows a query returns, each as its fields joined by "|", NULL as "<null>".
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        for (const Row& r : company.db().rows(sql, params)) {
+            QStringList fields;
+            for (int i = 0; i < r.columnCount(); ++i) fields << (r.record().isNull(i) ? "<null>" : r.text(i));
+            out << fields.join("|");
+        }
+        return out;
+    }
+    int count(const QString& table, const QString& where = "true") {
+        return company.db().scalar("SELECT count(*) FROM " + t(table) + " WHERE " + where).toInt();
+    }
+    // Every row of the client's and its companions' codes, in every table a save writes.
+    int writtenRows() {
+        const QString codes = "('ABC', 'CABC', 'DABC')";
+        return count("PARTYMST", "PAR_CODE IN " + codes) + count("PARTYMST_FIXES", "PARTY_CD IN " + codes) +
+               count("PARTYMST_PENDING", "PAR_CODE IN " + codes) +
+               count("PARTYMST_FIXES_PENDING", "PARTY_CD IN " + codes) + count("CLIENT_LIST", "CODE IN " + codes) +
+               count("BANKDETAILS", "CLIENTCODE IN " + codes) + count("PARTYMST_LOG", "PAR_CODE IN " + codes) +
+               count("PARTYMST_FIXES_LOG", "PARTY_CD IN " + codes);
+    }
+    void verificationOn() { company.db().exec("UPDATE " + t("PARAMETERS") + " SET CLIENTVERIFY = 'Y'"); }
+
+    // A new client of MCX as the window prepares it, with its name and a few fields typed.
+    ClientForm newClient() {
+        ClientForm f = LoadClient(s(), "MCX", "abc").form;
+        f.name = "ABC Traders";
+        f.add1 = "1 Main Road";
+        f.grid.opBal = "-1,500.50";
+        f.grid.pan = "ABCPT1234K";
+        f.bankDetails = {{"123456", "State Bank", "Fort", "", "", "400002001", "SBIN0000001", "SB"}};
+        return f;
+    }
+
+    RecordingLedger ledger;
+    TestCompany company;
+};
+
+TEST_F(ClientMaster, NewCodeGetsTheAccountFixesAndTheCompanionProposals) {
+    const LoadedClient loaded = LoadClient(s(), "MCX", " abc ");
+    EXPECT_TRUE(loaded.isNew);
+    EXPECT_FALSE(loaded.tables.pending());
+    const ClientForm& f = loaded.form;
+    EXPECT_EQ(f.code, "ABC");
+    EXPECT_EQ(f.grid.shortCode, "ABC");
+    EXPECT_EQ(f.grid.cashMarginCode, "CABC");
+    EXPECT_EQ(f.grid.dailyMarginCode, "DABC");
+    EXPECT_EQ(f.grid.brokMethod, "CHARGE");
+    EXPECT_EQ(f.grid.staxMethod, "CHARGE");
+    EXPECT_EQ(f.grid.brokDecimal, "2");
+    EXPECT_EQ(f.grid.intRate, "0");
+    EXPECT_EQ(f.grid.intMin, "0");
+    EXPECT_EQ(f.grid.introPer, "");
+    EXPECT_EQ(f.branch, "HO");
+    EXPECT_EQ(f.mainGroup, kClientGroup);
+    EXPECT_EQ(f.clientEnabled, "Y");
+    EXPECT_EQ(f.country, "INDIA");
+    EXPECT_TRUE(f.openDate.isValid());
+    EXPECT_EQ(CheckClientValues(s(), f), std::nullopt);
+
+    // Account fixes that say "N" propose no companion; decimals of 1 become 2.
+    company.db().exec("UPDATE " + t("ACFIXES") + " SET CMACCOUNT = 'N', DMACCOUNT = 'N', BROKDEC = 1");
+    const ClientForm without = LoadClient(s(), "MCX", "XYZ").form;
+    EXPECT_EQ(without.grid.cashMarginCode, "");
+    EXPECT_EQ(without.grid.dailyMarginCode, "");
+    EXPECT_EQ(without.grid.brokDecimal, "2");
+}
+
+TEST_F(ClientMaster, CheckClientValuesRefusesInTheWindowsOrderWithItsExactMessages) {
+    company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('INTRO', 'Introducer')");
+    company.db().exec("INSERT INTO " + t("PARTYMST_PENDING") + " (PAR_CODE, PAR_NAME) VALUES ('PINTRO', 'Pending')");
+    const ClientForm valid = LoadClient(s(), "MCX", "ABC").form;
+    const struct {
+        std::function<void(ClientForm&)> change;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {[](ClientForm& f) { f.clientEnabled = "N"; }, "Reason for Client Disable is Mandatory!"},
+        // The reason comes before every grid check.
+        {[](ClientForm& f) { f.clientEnabled = "N"; f.grid.opBal = "x"; }, "Reason for Client Disable is Mandatory!"},
+        {[](ClientForm& f) { f.clientEnabled = "N"; f.reason = "Dormant"; }, nullptr},
+        {[](ClientForm& f) { f.clientEnabled = "Y"; f.reason.clear(); }, nullptr},
+        {[](ClientForm& f) { f.grid.opBal = "12a"; }, "Opening Balance must be numeric!"},
+        {[](ClientForm& f) { f.grid.opBal = "-1,250.75"; }, nullptr},
+        {[](ClientForm& f) { f.grid.opBal = ""; }, nullptr},
+        {[](ClientForm& f) { f.grid.brokMethod = ""; }, "Invalid Value for \"Brokerage Method\""},
+        {[](ClientForm& f) { f.grid.brokMethod = "Charge"; }, "Invalid Value for \"Brokerage Method\""},
+        {[](ClientForm& f) { f.grid.brokMethod = "IGNORE"; }, nullptr},
+        {[](ClientForm& f) { f.grid.contractGenerate = ""; }, "Invalid Value for \"Conract Generate\""},
+        {[](ClientForm& f) { f.grid.contractGenerate = "y"; }, "Invalid Value for \"Conract Generate\""},
+        {[](ClientForm& f) { f.grid.stampDuty = "Y"; }, "Invalid Value for \"Stamp Duty Applied\""},
+        {[](ClientForm& f) { f.grid.stampDuty = ""; }, "Invalid Value for \"Stamp Duty Applied\""},
+        {[](ClientForm& f) { f.grid.mtmPosting = ""; }, nullptr},
+        {[](ClientForm& f) { f.grid.mtmPosting = "C"; }, "Invalid Value for \"Dly. Margin Posting\""},
+        // Both values of row 4 wrong: the left one is named.
+        {[](ClientForm& f) { f.grid.stampDuty = "X"; f.grid.mtmPosting = "X"; }, "Invalid Value for \"Stamp Duty Applied\""},
+        // Rows 1 and 4 wrong: row 1 is named.
+        {[](ClientForm& f) { f.grid.opBal = "x"; f.grid.stampDuty = "X"; }, "Opening Balance must be numeric!"},
+        {[](ClientForm& f) { f.grid.transactionFee = ""; }, "Invalid Value for \"Transaction Fee Applied\""},
+        {[](ClientForm& f) { f.grid.regularMargin = ""; }, "Invalid Value for \"Regular Margin Applied\""},
+        {[](ClientForm& f) { f.grid.specialMargin = ""; }, nullptr},
+        {[](ClientForm& f) { f.grid.specialMargin = "P"; }, "Invalid Value for \"Stamp Margin Applied\""},
+        {[](ClientForm& f) { f.grid.deliveryMargin = ""; }, "Invalid Value for \"Delivery Margin Applied\""},
+        {[](ClientForm& f) { f.grid.staxMethod = "CHARGES"; }, "Invalid Value for \"Service Tax Method\""},
+        {[](ClientForm& f) { f.grid.introCode = "NOBODY"; }, "Sprcified Introducer Code does not exist!"},
+        {[](ClientForm& f) { f.grid.introCode = "INTRO"; }, nullptr},
+        {[](ClientForm& f) { f.grid.introCode = "PINTRO"; }, nullptr},
+        {[](ClientForm& f) { f.grid.intRate = ""; }, "Interest on Debit Balance Rate % must be numeric!"},
+        {[](ClientForm& f) { f.grid.intRate = "18.5"; }, nullptr},
+        {[](ClientForm& f) { f.grid.intMin = ""; }, "Interest on Debit Balance Must be numeric"},
+        {[](ClientForm& f) { f.grid.introPer = "2a"; }, "Introducer Commission % must be numeric!"},
+        {[](ClientForm& f) { f.grid.introPer = "2.5"; }, nullptr},
+        {[](ClientForm& f) { f.grid.introBy2 = "NOBODY"; }, "Sprcified 2ND Introducer Code does not exist!"},
+        // Cells no check reads pass as typed.
+        {[](ClientForm& f) { f.grid.brokDecimal = "x"; f.grid.cstt = "Q"; f.grid.intAmt = "x"; }, nullptr},
+    };
+    for (const auto& c : cases) {
+        ClientForm f = valid;
+        c.change(f);
+        const ClientRefusal refusal = CheckClientValues(s(), f);
+        if (c.message) {
+            EXPECT_EQ(refusal, QString(c.message));
+        } else {
+            EXPECT_EQ(refusal, std::nullopt) << refusal.value_or("").toStdString();
+        }
+    }
+    ClientForm f = valid;
+    f.grid.regularMargin = "";
+    EXPECT_FALSE(valid_value(s(), f));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, "Invalid Value for \"Regular Margin Applied\"");
+    EXPECT_EQ(ui().messages[0].caption, "Validate");
+    EXPECT_EQ(ui().messages[0].icon, MsgIcon::Information);
+}
+
+TEST_F(ClientMaster, NewClientWritesItsAccountsSettingsListBankDetailsLedgerAndLog) {
+    const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient());
+    ASSERT_EQ(outcome.result, ClientSaveResult::Added) << ui().texts().join("; ").toStdString();
+    EXPECT_FALSE(outcome.pending);
+
+    EXPECT_EQ(rows("SELECT PAR_CODE, PAR_NAME, PAR_ADD1, ITAXNO, BRANCHIND, GROUPCODE, LOGIN_USERID, CONTRACT,"
+                   " TOTMINBROK, MCX_ACTIVE, BANKACNO1, IFSC FROM " + t("PARTYMST") + " ORDER BY PAR_CODE"),
+              (QStringList{"ABC|ABC Traders|1 Main Road|ABCPT1234K|HO|Sundry Debtors/Creditors|ADMIN|N|N|Y|123456|SBIN0000001",
+                           "CABC|SM-ABC Traders|1 Main Road|ABCPT1234K|HO|Sundry Debtors/Creditors|ADMIN|N|N|Y|<null>|<null>",
+                           "DABC|DM-ABC Traders|1 Main Road|ABCPT1234K|HO|Sundry Debtors/Creditors|ADMIN|N|N|Y|<null>|<null>"}));
+    // One settings row per exchange; the opening balance only on the client's MCX row, the short code only on
+    // the client's rows.
+    EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, OPBAL, SHORTCODE, BROKERAGEMETHOD, STAXMETHOD, CASHMARGINACCOUNTCODE,"
+                   " DAILYMARGINACCOUNTCODE, CSTT, INTRATEPER FROM " + t("PARTYMST_FIXES") + " ORDER BY 1, 2"),
+              (QStringList{"ABC|MCX|-1500.50|ABC|Charge|Charge|CABC|DABC|Y|0.000000",
+                           "ABC|NCDEX|<null>|ABC|Charge|Charge|CABC|DABC|Y|0.000000",
+                           "CABC|MCX|<null>|<null>|Charge|Charge|CABC|DABC|Y|0.000000",
+                           "CABC|NCDEX|<null>|<null>|Charge|Charge|CABC|DABC|Y|0.000000",
+                           "DABC|MCX|<null>|<null>|Charge|Charge|CABC|DABC|Y|0.000000",
+                           "DABC|NCDEX|<null>|<null>|Charge|Charge|CABC|DABC|Y|0.000000"}));
+    EXPECT_EQ(rows("SELECT CODE, NAME, PANNO, BRANCH FROM " + t("CLIENT_LIST")),
+              QStringList{"ABC|ABC Traders|ABCPT1234K|HO"});
+    EXPECT_EQ(rows("SELECT CLIENTCODE, BANKACNO, SLNO, MICRNO FROM " + t("BANKDETAILS")),
+              QStringList{"ABC|123456|1|400002001"});
+    EXPECT_EQ(ledger.calls,
+              (QStringList{"openingBalance MCX ABC -1500.50",
+                           "charge ABC HO " + newClient().openDate.toString("dd-MM-yyyy") + " MCX"}));
+    // The log copies the client alone, every exchange of it, as added.
+    EXPECT_EQ(rows("SELECT PAR_CODE, LOGIN_USERID, STATUS, MACHINEIP FROM " + t("PARTYMST_LOG")),
+              QStringList{"ABC|ADMIN|ADD|10.0.0.7"});
+    EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, STATUS, SHORTCODE, TAX1APPLIED FROM " + t("PARTYMST_FIXES_LOG") +
+                   " ORDER BY 2"),
+              (QStringList{"ABC|MCX|ADD|ABC|N", "ABC|NCDEX|ADD|ABC|N"}));
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    ledger.calls.clear();
+    LoadedClient loaded = LoadClient(s(), "NCDEX", "ABC");
+    ASSERT_FALSE(loaded.isNew);
+    ClientForm f = loaded.form;
+    EXPECT_EQ(f.grid.brokMethod, "CHARGE");
+    EXPECT_EQ(f.grid.pan, "ABCPT1234K");
+    ASSERT_EQ(f.bankDetails.size(), 1u);
+
+    f.grid.brokMethod = "PAY";
+    f.grid.staxMethod = "IGNORE";
+    f.grid.cstt = "";             // "Y" when empty
+    f.totMinBrok = "";            // "N" when empty
+    f.grid.opBal = "2500";
+    f.pinCode = "";
+    f.pan = "BOXPT1234K";         // the box wins for the account, the grid for the list
+    f.grid.pan = "GRDPT1234K";
+    f.branch = "DL";              // the list keeps the branch it was first written with
+    f.stampDutyPercent = "0.5abc";
+    f.grid.cashMarginCode = "CNEW";  // only the settings row changes; no account is made
+    ASSERT_EQ(SaveClientRecord(s(), ledger, f).result, ClientSaveResult::Changed)
+        << ui().texts().join("; ").toStdString();
+
+    EXPECT_EQ(rows("SELECT ITAXNO, BRANCHIND, PINCODE, TOTMINBROK, STAMPDUTYPER FROM " + t("PARTYMST") +
+                   " WHERE PAR_CODE = 'ABC'"),
+              QStringList{"BOXPT1234K|DL|<null>|N|0.500000000"});
+    EXPECT_EQ(rows("SELECT EXCHANGE, OPBAL, BROKERAGEMETHOD, STAXMETHOD, CSTT, CASHMARGINACCOUNTCODE FROM " +
+                   t("PARTYMST_FIXES") + " WHERE PARTY_CD = 'ABC' ORDER BY 1"),
+              (QStringList{"MCX|-1500.50|Charge|Charge|Y|CABC", "NCDEX|2500.00|Pay|Ignore|Y|CNEW"}));
+    EXPECT_EQ(rows("SELECT NAME, PANNO, BRANCH FROM " + t("CLIENT_LIST")), QStringList{"ABC Traders|GRDPT1234K|HO"});
+    EXPECT_EQ(count("PARTYMST", "PAR_CODE = 'CNEW'"), 0);
+    EXPECT_EQ(ledger.calls, QStringList{"openingBalance NCDEX ABC 2500.00"});
+    EXPECT_EQ(rows("SELECT STATUS, count(*) FROM " + t("PARTYMST_LOG") + " GROUP BY 1 ORDER BY 1"),
+              (QStringList{"ADD|1", "CHANGE|1"}));
+    // Every exchange of the account is copied, though only one was shown.
+    EXPECT_EQ(rows("SELECT EXCHANGE, BROKERAGEMETHOD FROM " + t("PARTYMST_FIXES_LOG") +
+                   " WHERE STATUS = 'CHANGE' ORDER BY 1"),
+              (QStringList{"MCX|Charge", "NCDEX|Pay"}));
+
+    // Empty methods (an account outside the clients, which valid_value does not read) keep the stored ones.
+    ClientForm raw = LoadClient(s(), "MCX", "ABC").form;
+    raw.grid.brokMethod.clear();
+    raw.grid.staxMethod.clear();
+    {
+        Transaction tx(company.db());
+        UPD_CLIENT(s(), MainClientTables(), raw, "ABC");
+        tx.commit();
+    }
+    EXPECT_EQ(rows("SELECT BROKERAGEMETHOD, STAXMETHOD FROM " + t("PARTYMST_FIXES") +
+                   " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'MCX'"),
+              QStringList{"Charge|Charge"});
+
+    // An exchange without a settings row gets one on the next save; the others stay as they are.
+    company.db().exec("DELETE FROM " + t("PARTYMST_FIXES") + " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'NCDEX'");
+    ClientForm again = LoadClient(s(), "NCDEX", "ABC").form;
+    EXPECT_EQ(again.grid.brokMethod, "CHARGE");  // the reset's values, not the previous exchange's
+    ASSERT_EQ(SaveClientRecord(s(), ledger, again).result, ClientSaveResult::Changed);
+    EXPECT_EQ(count("PARTYMST_FIXES", "PARTY_CD = 'ABC'"), 2);
+}
+
+TEST_F(ClientMaster, WithVerificationOnTheClientWaitsInThePendingPair) {
+    verificationOn();
+    const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient());
+    ASSERT_EQ(outcome.result, ClientSaveResult::Added);
+    EXPECT_TRUE(outcome.pending);
+    EXPECT_EQ(count("PARTYMST"), 0);
+    EXPECT_EQ(count("PARTYMST_FIXES"), 0);
+    EXPECT_EQ(count("PARTYMST_LOG") + count("PARTYMST_FIXES_LOG"), 0);
+    EXPECT_TRUE(ledger.calls.isEmpty());
+    EXPECT_EQ(rows("SELECT PAR_CODE, PAR_NAME, LOGIN_USERID, TRF_FLAG FROM " + t("PARTYMST_PENDING") + " ORDER BY 1"),
+              (QStringList{"ABC|ABC Traders|ADMIN|<null>", "CABC|SM-ABC Traders|ADMIN|<null>",
+                           "DABC|DM-ABC Traders|ADMIN|<null>"}));
+    // The opening balance waits in the pending settings row for the release.
+    EXPECT_EQ(rows("SELECT EXCHANGE, OPBAL FROM " + t("PARTYMST_FIXES_PENDING") + " WHERE PARTY_CD = 'ABC' ORDER BY 1"),
+              (QStringList{"MCX|-1500.50", "NCDEX|<null>"}));
+
+    // With the switch off again, a code that awaits release stays on the pending pair.
+    company.db().exec("UPDATE " + t("PARAMETERS") + " SET CLIENTVERIFY = 'N'");
+    LoadedClient loaded = LoadClient(s(), "MCX", "ABC");
+    EXPECT_TRUE(loaded.tables.pending());
+    EXPECT_FALSE(loaded.isNew);
+    loaded.form.add1 = "2 New Road";
+    const ClientSaveOutcome edit = SaveClientRecord(s(), ledger, loaded.form);
+    EXPECT_EQ(edit.result, ClientSaveResult::Changed);
+    EXPECT_TRUE(edit.pending);
+    EXPECT_EQ(count("PARTYMST"), 0);
+    EXPECT_EQ(rows("SELECT PAR_ADD1 FROM " + t("PARTYMST_PENDING") + " WHERE PAR_CODE = 'ABC'"), QStringList{"2 New Road"});
+    EXPECT_TRUE(ledger.calls.isEmpty());
+}
+
+TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
+    company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME, ITAXNO) VALUES"
+                      " ('OLD', 'Old Client', 'ABCPT1234K'), ('DABC', 'Someone', NULL)");
+    company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE) VALUES"
+                      " ('OLD', 'NCDEX', 'TAKEN')");
+    const int before = writtenRows();
+
+    // The PAN question: No ends the save.
+    ui().answer(false);
+    EXPECT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Cancelled);
+    EXPECT_EQ(ui().questions, QStringList{"Specified PAN No Already Entered for Client: OLD"});
+
+    const struct {
+        std::function<void(ClientForm&)> change;
+        const char* message;
+    } cases[] = {
+        {[](ClientForm&) {}, "Client DABC already Exist!"},
+        {[](ClientForm& f) { f.grid.dailyMarginCode = ""; f.grid.shortCode = "TAKEN"; },
+         "Trading Short Code TAKEN already belongs to OLD on NCDEX!"},
+        {[](ClientForm& f) { f.grid.dailyMarginCode = "CABCDEFGHIJ"; },
+         "Companion account code CABCDEFGHIJ is longer than 10 characters: give the client a code of at most 9 "
+         "characters, or type a shorter companion code"},
+        {[](ClientForm& f) { f.grid.dailyMarginCode = ""; f.name = QString(48, 'N'); },
+         "Companion account name SM-NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN is longer than 50 characters: "
+         "give the client a name of at most 47 characters"},
+        {[](ClientForm& f) { f.grid.dailyMarginCode = "CABC"; },
+         "Companion account code CABC must differ from the client code and from the other companion"},
+        {[](ClientForm& f) { f.grid.stampDuty = "X"; }, "Invalid Value for \"Stamp Duty Applied\""},
+        {[](ClientForm& f) { f.dob = "31-02-1990"; }, "Invalid Value for \"DOB\""},
+        {[](ClientForm& f) { f.recordFileNo = "12x"; }, "Invalid Value for \"Record File No\""},
+        {[](ClientForm& f) { f.adjustment = "1234567890123"; }, "Invalid Value for \"Adjustment\""},
+        {[](ClientForm& f) { f.grid.intAmt = "abc"; }, "Invalid Value for \"Interest Amount (Slab)\""},
+        {[](ClientForm& f) { f.grid.brokDecimal = "1"; }, "Invalid Value for \"Brokerage Calculation Upto Decimal(2-9)\""},
+        {[](ClientForm& f) { f.stampDutyPercent = "123456"; }, "Invalid Value for \"StampDuty %\""},
+        {[](ClientForm& f) { f.code = "ABCDEFGHIJK"; }, "Client Code cannot be longer than 10 characters"},
+    };
+    for (const auto& c : cases) {
+        ui().clear();
+        ui().answer(true);  // the PAN question, when it is asked
+        ClientForm f = newClient();
+        c.change(f);
+        EXPECT_EQ(SaveClientRecord(s(), ledger, f).result, ClientSaveResult::Refused) << c.message;
+        EXPECT_EQ(ui().texts(), QStringList{c.message});
+        EXPECT_EQ(writtenRows(), before) << c.message;
+    }
+    // Without a code or a name nothing happens at all.
+    ui().clear();
+    ClientForm unnamed = newClient();
+    unnamed.name.clear();
+    EXPECT_EQ(SaveClientRecord(s(), ledger, unnamed).result, ClientSaveResult::Ignored);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_TRUE(ledger.calls.isEmpty());
+    EXPECT_EQ(writtenRows(), before);
+}
+
+TEST_F(ClientMaster, AFailureAtAnyWriteOfASaveLeavesNothing) {
+    company.db().exec("CREATE FUNCTION " + t("fail_write") +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+    const struct {
+        const char* table;   // a trigger on this table refuses the row...
+        const char* when;    // ...that meets this condition
+        const char* ledger;  // or the books fail at this call
+    } cases[] = {
+        {"PARTYMST", "NEW.PAR_CODE = 'ABC'", nullptr},
+        {"PARTYMST_FIXES", "NEW.PARTY_CD = 'ABC' AND NEW.EXCHANGE = 'NCDEX'", nullptr},
+        {"CLIENT_LIST", "true", nullptr},
+        {nullptr, nullptr, "openingBalance"},
+        {"PARTYMST", "NEW.PAR_CODE = 'DABC'", nullptr},
+        {"PARTYMST_FIXES", "NEW.PARTY_CD = 'DABC' AND NEW.EXCHANGE = 'NCDEX'", nullptr},
+        {"BANKDETAILS", "true", nullptr},
+        {"PARTYMST", "NEW.BANKACNO1 IS NOT NULL", nullptr},  // the mirror of the first bank account
+        {nullptr, nullptr, "charge"},
+        {"PARTYMST_LOG", "true", nullptr},
+        {"PARTYMST_FIXES_LOG", "true", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString what = c.table ? QString(c.table) + " " + c.when : QString(c.ledger);
+        if (c.table)
+            company.db().exec(QString("CREATE TRIGGER fail_write BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW WHEN (%2)"
+                                      " EXECUTE FUNCTION %3()")
+                                  .arg(t(c.table), c.when, t("fail_write")));
+        ledger.failAt = c.ledger ? c.ledger : "";
+        ledger.calls.clear();
+        EXPECT_THROW(SaveClientRecord(s(), ledger, newClient()), DbError) << what.toStdString();
+        EXPECT_EQ(writtenRows(), 0) << what.toStdString();
+        if (c.table) company.db().exec("DROP TRIGGER fail_write ON " + t(c.table));
+    }
+    // And the same save, unhindered, writes.
+    ledger.failAt.clear();
+    EXPECT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    EXPECT_GT(writtenRows(), 0);
+}
+
+TEST_F(ClientMaster, LoadingShowsWhatWasSavedAndWhatReadersAssumeForEmptySettings) {
+    ClientForm saved = newClient();
+    saved.dob = "07-08-1980";
+    saved.adjustment = "12.5";
+    saved.grid.intAmt = "1000";
+    ASSERT_EQ(SaveClientRecord(s(), ledger, saved).result, ClientSaveResult::Added);
+    ClientForm loaded = LoadClient(s(), "MCX", "abc").form;
+    EXPECT_EQ(loaded.dob, "07-08-1980");
+    EXPECT_EQ(loaded.adjustment, "12.5");
+    EXPECT_EQ(loaded.grid.opBal, "-1500.5");
+    EXPECT_EQ(loaded.grid.intAmt, "1000");
+    EXPECT_EQ(loaded.grid.shortCode, "ABC");
+    EXPECT_EQ(loaded.name, "ABC Traders");
+    EXPECT_EQ(loaded.bankDetails.size(), 1u);
+
+    // An old account whose settings lack the values a save insists on shows the readers' reading of them.
+    company.db().exec("UPDATE " + t("PARTYMST_FIXES") +
+                      " SET BROKERAGEMETHOD = NULL, CSTT = NULL, CL_ENABLED = NULL, REGULARMARGINAPPLIED = NULL,"
+                      " DELIVERYMARGINAPPLIED = NULL, INTRATEPER = NULL, INTMIN = NULL WHERE PARTY_CD = 'ABC'");
+    company.db().exec("UPDATE " + t("PARTYMST") + " SET CATG = NULL WHERE PAR_CODE = 'ABC'");
+    loaded = LoadClient(s(), "MCX", "ABC").form;
+    EXPECT_EQ(loaded.grid.brokMethod, "CHARGE");
+    EXPECT_EQ(loaded.grid.cstt, "Y");
+    EXPECT_EQ(loaded.clientEnabled, "Y");
+    EXPECT_EQ(loaded.grid.regularMargin, "Y");
+    EXPECT_EQ(loaded.grid.deliveryMargin, "Y");
+    EXPECT_EQ(loaded.grid.intRate, "0");
+    EXPECT_EQ(loaded.grid.intMin, "0");
+    EXPECT_EQ(loaded.category, "CLIENT");
+    EXPECT_EQ(CheckClientValues(s(), loaded), std::nullopt);
+}
+
+TEST_F(ClientMaster, DeleteRemovesTheClientAndItsCompanionsUnlessTheyHaveEntries) {
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    ledger.calls.clear();
+    company.db().exec("INSERT INTO " + t("COTRNMAST") + " (CLIENTCODE, EXCHANGE) VALUES ('CABC', 'MCX')");
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"Transactions Exists for this client!"});
+    company.db().exec("DELETE FROM " + t("COTRNMAST"));
+
+    ui().clear();
+    company.db().exec("INSERT INTO " + t("PARTYTRN") + " (PARTY_CD, NARR, DEBIT) VALUES ('ABC', 'Bill', 10)");
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"Financial Entries Exists for this client!"});
+    company.db().exec("DELETE FROM " + t("PARTYTRN"));
+
+    ui().answer(false);
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Cancelled);
+    ui().answer(true);
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Deleted);
+    EXPECT_EQ(ledger.calls, QStringList{"removeOpeningBalances ABC,CABC,DABC"});
+    // The logs stay: they record what was.
+    EXPECT_EQ(writtenRows(), count("PARTYMST_LOG") + count("PARTYMST_FIXES_LOG"));
+}
+
+}  // namespace
+}  // namespace tarvex
