@@ -24,6 +24,10 @@ QDate engineDate(const QString& ddmmyyyy) {
 
 namespace {
 
+void shimRequireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
+}
+
 std::vector<Trade*> pointersTo(TradeRows& rows) {
     std::vector<Trade*> out;
     out.reserve(rows.size());
@@ -41,7 +45,7 @@ struct ClientDay {
 
 ClientDay readClientDay(Session& s, const QString& who, const QString& tableSql, const QString& client,
                         const QString& tradeDate, const QString& exchange, TradeSelection selection = {}) {
-    requireTransaction(s.con3, who);
+    shimRequireTransaction(s.con3, who);
     ClientDay d;
     d.tableSql = tableSql;
     d.day = engineDate(tradeDate);
@@ -121,12 +125,12 @@ void setBFlag(Session& s, const QString& exchange, const QString& tradeDate, con
 
 void split(Session& s, const QString& exchange, long long rowId, const Decimal& qty, const QString& /*client*/,
            const QString& /*contract*/) {
-    requireTransaction(s.con3, "split");
+    shimRequireTransaction(s.con3, "split");
     insertSplitRow(s, exchange, rowId, qty);
 }
 
 void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<Trade> trades) {
-    requireTransaction(s.con3, "PriceTrades");
+    shimRequireTransaction(s.con3, "PriceTrades");
     std::vector<Trade*> rows;
     QSet<QString> clients, contracts;
     for (Trade& t : trades) {

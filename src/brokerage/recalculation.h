@@ -13,10 +13,10 @@ class Session;
 enum class BrokeragePass { Normal, SameDay };
 
 struct RecalculationRequest {
-    QString exchange;
-    QDate from, to;
-    QString client;  // "Selective Client": empty for every client
-    QString symbol;  // "Selective Symbol": empty for every symbol; the normal pass only
+    QString exchange{};
+    QDate from{}, to{};
+    QString client{};  // "Selective Client": empty for every client
+    QString symbol{};  // "Selective Symbol": empty for every symbol; the normal pass only
     BrokeragePass pass = BrokeragePass::Normal;
     bool newSystem = false;  // the normal pass prices with CalcBrokerageByLot instead of CalcBrokerage
 };

@@ -30,8 +30,33 @@ constexpr const char* kSplitsTable = "tarvex_brokerage_splits";
 // Above this many rows the planner is told the work table's size before the join.
 constexpr size_t kAnalyzeFrom = 1000;
 
+const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date", "clientcode", "tradestatus", "securityname",
+                                   "symbol", "instrument_type", "remark", "postingflag", "trn_qty", "tradeprice",
+                                   "multiplier", "trn_brok", "netprice", "brokround", "broktype", "brokrecal",
+                                   "brokflag"};
+
+void shimRequireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
+}
+
+void shimCopyIn(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
+    for (size_t start = 0; start < rows.size(); start += 500) {
+        QStringList tuples;
+        QVariantList params;
+        for (size_t i = start; i < std::min(rows.size(), start + 500); ++i) {
+            QStringList marks;
+            for (const QVariant& v : rows[i]) {
+                params << v;
+                marks << QString("$%1").arg(params.size());
+            }
+            tuples << "(" + marks.join(", ") + ")";
+        }
+        db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES " + tuples.join(", "), params);
+    }
+}
+
 std::optional<Decimal> numberAt(const Row& r, int column) {
-    if (r.isNull(column)) return std::nullopt;
+    if (r.text(column).isEmpty()) return std::nullopt;
     return Decimal::fromText(r.text(column));
 }
 
@@ -100,13 +125,13 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
     }
     TextPool pool;
-    s.con3.forEach(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "),
-                   params, [&](const Row& r) {
-        if (r.isNull(0)) throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
+    for (const Row& r : s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "),
+                   params)) {
+        if (r.text(0).isEmpty()) throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
         Trade t;
-        t.rowId = r.integer(0);
-        t.serial = r.integer(1);
-        t.tradeDate = r.date(2);
+        t.rowId = r.integer(kTradeNames[0]);
+        t.serial = r.integer(kTradeNames[1]);
+        t.tradeDate = r.date(kTradeNames[2]);
         t.clientCode = pool(r.text(3));
         t.tradeStatus = pool(r.text(4));
         t.securityName = pool(r.text(5));
@@ -124,7 +149,7 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         t.brokRecal = pool(r.text(17));
         t.brokFlag = pool(r.text(18));
         out.push_back(std::move(t));
-    });
+    }
 }
 
 QStringList contractsOf(const TradeRows& rows) {
@@ -144,14 +169,14 @@ Masters readMasters(const Session& s, const QString& exchange, const QDate& from
              " AND ($4::text[] IS NULL OR SLB_CLIENTCD = ANY($4::text[]) OR SLB_CLIENTCD IN ('COMMON', 'ZZZZZZ'))",
              {exchange, from, to, optionalList(clients)})) {
         Slab slab;
-        slab.rowId = r.integer(0);
+        slab.rowId = r.integer("row_id");
         slab.clientCode = r.text(1);
         slab.kind = r.text(2);
         slab.basis = r.text(3);
         slab.instrument = r.text(4);
         slab.symbol = r.text(5);
-        slab.from = r.date(6);
-        slab.to = r.date(7);
+        slab.from = r.date("slbfrom");
+        slab.to = r.date("slbto");
         slab.fixedBrok = numberAt(r, 8);
         slab.fixMin = numberAt(r, 9);
         slab.fixedBrokSale = numberAt(r, 10);
@@ -168,7 +193,7 @@ Masters readMasters(const Session& s, const QString& exchange, const QDate& from
         if (m.settings.contains(r.text(0))) continue;
         ClientSettings settings;
         settings.method = r.text(1);
-        if (!r.isNull(2)) settings.decimals = static_cast<int>(r.integer(2));
+        if (!r.text(2).isEmpty()) settings.decimals = static_cast<int>(r.integer("brokuptodecimal"));
         m.settings.insert(r.text(0), settings);
     }
     // A contract listed twice counts with its row stored last.
@@ -185,7 +210,7 @@ std::vector<LotRate> readLotRates(const Session& s, const QDate& from, const QDa
     for (const Row& r : s.con3.rows("SELECT CLIENTCD, DATEFR, DATETO, FIXAMT FROM " + s.table("FIXBROKMAST") +
                                         " WHERE BROKTYPE = 'LOT' AND DATEFR <= $2::date AND DATETO >= $1::date",
                                     {from, to}))
-        rates.push_back({r.text(0), r.date(1), r.date(2), numberAt(r, 3)});
+        rates.push_back({r.text(0), r.date("datefr"), r.date("dateto"), numberAt(r, 3)});
     return rates;
 }
 
@@ -198,7 +223,7 @@ std::vector<LotSchemeTerm> readLotSchemeTerms(const Session& s, const QDate& fro
                                         " AND c.DATEFR <= $2::date AND c.DATETO >= $1::date"
                                         " AND p.INTERNET_INTRODATE_FO <= $2::date",
                                     {from, to}))
-        terms.push_back({r.text(0), r.date(1), r.date(2), r.date(3)});
+        terms.push_back({r.text(0), r.date("datefr"), r.date("dateto"), r.date("internet_introdate_fo")});
     return terms;
 }
 
@@ -214,7 +239,7 @@ void fillWorkTable(Db& db, const char* table, const QString& columns, const QStr
                    const std::vector<QVariantList>& rows) {
     db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DROP").arg(table, columns));
     db.exec(QString("TRUNCATE %1").arg(table));
-    db.copyIn(table, names, rows);
+    shimCopyIn(db, table, names, rows);
     if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
 }
 
@@ -227,7 +252,7 @@ QVariantList brokerageValues(const Trade& t) {
 
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
     Db& db = s.con3;
-    requireTransaction(db, "brokerage write");
+    shimRequireTransaction(db, "brokerage write");
     std::vector<QVariantList> changes;
     std::vector<QVariantList> added;
     for (const Trade& t : rows) {

@@ -16,9 +16,9 @@ inline constexpr const char* kDay = "2024-05-02";
 struct ClientSpec {
     QString code = "C1";
     QString method = "Charge";  // BROKERAGEMETHOD; empty is NULL
-    QString decimals;           // BROKUPTODECIMAL; empty is NULL
+    QString decimals{};         // BROKUPTODECIMAL; empty is NULL
     bool settings = true;       // a PARTYMST_FIXES row on the exchange
-    QString introduced;         // INTERNET_INTRODATE_FO
+    QString introduced{};       // INTERNET_INTRODATE_FO
     QString exchange = kExchange;
 };
 void addClient(TestCompany& c, const ClientSpec& spec);
@@ -27,10 +27,10 @@ struct SlabSpec {
     QString client = "C1";
     QString kind = "NN";
     QString basis = "Value";
-    QString symbol;
+    QString symbol{};
     QString instrument = "AllTyp";
     QString from = "2000-01-01", to = "2050-12-31";
-    QString fixedBrok, fixMin, fixedBrokSale, optionExpiry;
+    QString fixedBrok{}, fixMin{}, fixedBrokSale{}, optionExpiry{};
     QString exchange = kExchange;
 };
 long long addSlab(TestCompany& c, const SlabSpec& spec);  // its ROW_ID
@@ -47,8 +47,8 @@ struct TradeSpec {
     QString price = "100";
     QString multiplier = "1";
     QString status = "11";
-    QString postingFlag, remark, brokFlag, brokRecal;
-    QString trnBrok, netPrice, brokRound;
+    QString postingFlag{}, remark{}, brokFlag{}, brokRecal{};
+    QString trnBrok{}, netPrice{}, brokRound{};
     QString exchange = kExchange;
     QString table = "COTRNMAST";
 };
