@@ -5,6 +5,7 @@
 #include "app/password_change_window.h"
 #include "app/security_window.h"
 #include "platform/window_registry.h"
+#include "brokerage/register.h"
 #include "common/report_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
@@ -21,6 +22,7 @@ void registerAllWindows() {
     r.add("FrmCreateUser", [](Session& s, QWidget* parent) { return new FrmCreateUser(s, parent); });
     r.add("FrmPasswordChange", [](Session& s, QWidget* parent) { return new FrmPasswordChange(s, parent); });
     registerBranchWindows(r);
+    registerBrokerageWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);
     registerReportWindows(r);

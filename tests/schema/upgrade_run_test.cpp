@@ -147,5 +147,18 @@ TEST(UpgradeRun, TheLockIsReleasedWhenTheRunEnds) {
     s.con3.close();
 }
 
+// A company made before the slabs had a row identity gets one, the rows there numbered in their stored order.
+TEST(UpgradeRun, GivesTheSlabsOfAnOlderCompanyTheirRowIdentity) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString slabs = c.table("COBROKSLAB");
+    c.db().exec("ALTER TABLE " + slabs + " DROP COLUMN ROW_ID");
+    c.db().exec("INSERT INTO " + slabs + " (SLB_CLIENTCD, BROKTYPE) VALUES ('FIRST', 'Value'), ('SECOND', 'Unit')");
+    runOnce(c);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(SLB_CLIENTCD || ' ' || ROW_ID, ', ' ORDER BY ROW_ID) FROM " + slabs),
+              "FIRST 1, SECOND 2");
+    c.db().exec("INSERT INTO " + slabs + " (SLB_CLIENTCD) VALUES ('THIRD')");
+    EXPECT_EQ(c.db().scalarText("SELECT ROW_ID FROM " + slabs + " WHERE SLB_CLIENTCD = 'THIRD'"), "3");
+}
+
 }  // namespace
 }  // namespace tarvex

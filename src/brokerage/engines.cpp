@@ -1,0 +1,148 @@
+#include "brokerage/engines.h"
+
+#include "brokerage/trade_store.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+namespace tarvex {
+
+using namespace brokerage;
+
+namespace brokerage {
+
+QDate engineDate(const QString& ddmmyyyy) {
+    const QDate d = QDate::fromString(ddmmyyyy, "dd-MM-yyyy");
+    if (!d.isValid()) throw std::invalid_argument("not a dd-mm-yyyy date: " + ddmmyyyy.toStdString());
+    return d;
+}
+
+}  // namespace brokerage
+
+namespace {
+
+void shimRequireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
+}
+
+std::vector<Trade*> pointersTo(TradeRows& rows) {
+    std::vector<Trade*> out;
+    out.reserve(rows.size());
+    for (Trade& t : rows) out.push_back(&t);
+    return out;
+}
+
+// One client's rows of one day and the masters that price them.
+struct ClientDay {
+    QString tableSql;
+    QDate day;
+    TradeRows rows;
+    Masters masters;
+};
+
+ClientDay readClientDay(Session& s, const QString& who, const QString& tableSql, const QString& client,
+                        const QString& tradeDate, const QString& exchange, TradeSelection selection = {}) {
+    shimRequireTransaction(s.con3, who);
+    ClientDay d;
+    d.tableSql = tableSql;
+    d.day = engineDate(tradeDate);
+    selection.exchange = exchange;
+    selection.from = d.day;
+    selection.to = d.day;
+    selection.client = client;
+    readTrades(s, tableSql, selection, d.rows);
+    if (!d.rows.empty()) d.masters = readMasters(s, exchange, d.day, d.day, QStringList{client}, contractsOf(d.rows));
+    return d;
+}
+
+}  // namespace
+
+void CalcBrokerage(Session& s, const QString& table, const QString& client, const QString& tradeDate,
+                   const QString& exchange) {
+    ClientDay d = readClientDay(s, "CalcBrokerage", tradeTableSql(s, table), client, tradeDate, exchange);
+    if (d.rows.empty()) return;  // nothing selected: the remarks stay as they are too
+    const std::vector<Trade*> rows = pointersTo(d.rows);
+    if (!calcBrokerage(d.masters, rows)) return;
+    writeTrades(s, d.tableSql, exchange, d.rows);
+    clearNoBrokerageRemarks(s, exchange, {d.day});
+}
+
+void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QString& client) {
+    TradeSelection closedOut;
+    closedOut.rows = TradeSelection::Rows::ClosedOut;
+    ClientDay d =
+        readClientDay(s, "CalcOptionBrokerage", s.table("COTRNMAST"), client, tradeDate, exchange, closedOut);
+    calcOptionBrokerage(d.masters, pointersTo(d.rows));
+    writeTrades(s, d.tableSql, exchange, d.rows);
+}
+
+void CalcBrokerageSameDay(Session& s, const QString& table, const QString& client, const QString& contract,
+                          const QString& tradeDate, const QString& exchange) {
+    TradeSelection ofContract;
+    ofContract.contract = contract;
+    ClientDay d =
+        readClientDay(s, "CalcBrokerageSameDay", tradeTableSql(s, table), client, tradeDate, exchange, ofContract);
+    calcBrokerageSameDay(d.masters, contract, pointersTo(d.rows));
+    writeTrades(s, d.tableSql, exchange, d.rows);
+}
+
+void CalcBrokerageByLot(Session& s, const QString& /*table: always the trade book*/, const QString& client,
+                        const QString& tradeDate, const QString& exchange) {
+    ClientDay d = readClientDay(s, "CalcBrokerageByLot", s.table("COTRNMAST"), client, tradeDate, exchange);
+    calcBrokerageByLot(d.masters, pointersTo(d.rows));
+    writeTrades(s, d.tableSql, exchange, d.rows);
+}
+
+void ApplyBrokerage(Session& s, const QString& tradeDate, const QString& client, const QString& symbol,
+                    const QString& slabType, const Decimal& percentage, const Decimal& minimum, int decimals,
+                    int blockSize, const QString& exchange, const QString& method) {
+    TradeSelection ofSymbol;
+    ofSymbol.symbol = symbol;
+    ClientDay d = readClientDay(s, "ApplyBrokerage", s.table("COTRNMAST"), client, tradeDate, exchange, ofSymbol);
+    std::vector<Trade*> unpriced;
+    for (Trade& t : d.rows)
+        if (t.brokRecal.isEmpty()) unpriced.push_back(&t);
+    const Decimal lot = Decimal::fromInteger(blockSize);
+    applyBrokerage({slabType, percentage, minimum}, {method, decimals}, unpriced,
+                   [&](const Trade& t) -> std::optional<Decimal> {
+                       if (d.masters.blockSize(t.securityName) != lot) return std::nullopt;
+                       return lot;
+                   });
+    writeTrades(s, d.tableSql, exchange, d.rows);
+}
+
+void setBFlag(Session& s, const QString& exchange, const QString& tradeDate, const QString& client,
+              const QString& contract, const QString& side) {
+    TradeSelection ofContract;
+    ofContract.contract = contract;
+    ClientDay d = readClientDay(s, "setBFlag", s.table("COTRNMAST"), client, tradeDate, exchange, ofContract);
+    brokerage::setBFlag(d.rows, pointersTo(d.rows), side);
+    writeTrades(s, d.tableSql, exchange, d.rows);
+}
+
+void split(Session& s, const QString& exchange, long long rowId, const Decimal& qty, const QString& /*client*/,
+           const QString& /*contract*/) {
+    shimRequireTransaction(s.con3, "split");
+    insertSplitRow(s, exchange, rowId, qty);
+}
+
+void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<Trade> trades) {
+    shimRequireTransaction(s.con3, "PriceTrades");
+    std::vector<Trade*> rows;
+    QSet<QString> clients, contracts;
+    for (Trade& t : trades) {
+        if (t.clientCode.isEmpty() || t.tradeDate != tradeDate) continue;
+        rows.push_back(&t);
+        clients.insert(t.clientCode);
+        contracts.insert(t.securityName);
+    }
+    if (rows.empty()) return;
+    const Masters masters = readMasters(s, exchange, tradeDate, tradeDate, QStringList(clients.begin(), clients.end()),
+                                        QStringList(contracts.begin(), contracts.end()));
+    if (calcBrokerage(masters, rows)) clearNoBrokerageRemarks(s, exchange, {tradeDate});
+}
+
+}  // namespace tarvex

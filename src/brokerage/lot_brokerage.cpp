@@ -1,0 +1,83 @@
+#include "brokerage/lot_brokerage.h"
+
+#include "brokerage/pricing.h"
+#include "brokerage/recalculation.h"
+#include "brokerage/trade_store.h"
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "schema/trn_brok.h"
+
+namespace tarvex {
+
+using namespace brokerage;
+
+namespace {
+
+// Every contract traded in the range (any client, posted or not) must be in the contract master and not have
+// expired before the range begins.
+bool contractsMissing(Session& s, const LotRequest& r) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
+                      " t WHERE t.EXCHANGE = $1::text AND t.TRADE_DATE BETWEEN $2::date AND $3::date"
+                      " AND t.TRADESTATUS NOT IN ('BF', 'CF') AND NOT EXISTS (SELECT 1 FROM " +
+                      s.table("COCONTRACTS") +
+                      " c WHERE c.EXCHANGE = $1::text AND c.CONTNAME = t.SECURITYNAME AND c.EXPIRYDATE >= $2::date)"
+                      " LIMIT 1",
+                  {r.exchange, r.from, r.to})
+        .has_value();
+}
+
+// No contract of the exchange still running after the first day may lack its lot size.
+bool lotSizeMissing(Session& s, const LotRequest& r) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("COCONTRACTS") +
+                      " WHERE EXCHANGE = $1::text AND EXPIRYDATE > $2::date AND COALESCE(MKTLOT, 0) = 0 LIMIT 1",
+                  {r.exchange, r.from})
+        .has_value();
+}
+
+}  // namespace
+
+LotOutcome PriceLotBrokerage(Session& s, const LotRequest& r, const std::function<void(const QString&)>& progress) {
+    if (!r.from.isValid() || !r.to.isValid()) return LotOutcome::Done;  // an empty date selects nothing
+    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return LotOutcome::DateLocked;
+    Transaction tx(s.con3);
+    useRunIsolation(s);
+    if (!takeBrokerageRunLock(s, r.exchange)) return LotOutcome::Running;
+
+    const QString book = s.table("COTRNMAST");
+    TradeSelection range;
+    range.exchange = r.exchange;
+    range.from = r.from;
+    range.to = r.to;
+    if (!r.client.isEmpty()) range.client = r.client;
+    TradeRows rows;
+    readTrades(s, book, range, rows);
+    const std::vector<LotSchemeTerm> lotScheme = readLotSchemeTerms(s, r.from, r.to);
+    DayIndex work;
+    for (Trade& t : rows)
+        if (!t.clientCode.isEmpty() && onLotScheme(lotScheme, t.clientCode, t.tradeDate))
+            work[{t.tradeDate, t.clientCode}].push_back(&t);
+    if (work.empty()) {
+        tx.commit();
+        return LotOutcome::Done;
+    }
+    // The checks hold for every client and day alike: one refusal stops the run.
+    if (contractsMissing(s, r)) return LotOutcome::ContractsMissing;
+    if (lotSizeMissing(s, r)) return LotOutcome::LotSizeMissing;
+
+    schema::disableTrnBrokForTransaction(s);
+    const Masters masters = readMasters(s, r.exchange, r.from, r.to, QStringList{}, contractsOf(rows));
+    const std::vector<LotRate> rates = readLotRates(s, r.from, r.to);
+    for (const auto& [key, dayRows] : work) {
+        const auto& [day, client] = key;
+        if (progress) progress(client);
+        lotBrokerage(masters, fixedLotAmount(rates, client, day), dayRows);
+    }
+    writeTrades(s, book, r.exchange, rows);
+    tx.commit();
+    return LotOutcome::Done;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,181 @@
+#include "brokerage/lot_brokerage_window.h"
+
+#include "brokerage/brokerage_check.h"
+#include "brokerage/brokerage_check_window.h"
+#include "brokerage/lot_brokerage.h"
+#include "brokerage/recalculation.h"
+#include "common/data_lock.h"
+#include "common/entry_helpers.h"
+#include "common/error_reporter.h"
+#include "common/lookups.h"
+#include "common/window_parts.h"
+#include "masters/branches.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarvex {
+
+namespace {
+
+bool leftByUser(QEvent* event) {
+    if (event->type() != QEvent::FocusOut) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+void refocus(QLineEdit* box) {
+    QMetaObject::invokeMethod(box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("Lotbrokcal");
+    setWindowTitle("Brok Calc");
+
+    auto* layout = new QVBoxLayout(this);
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName("Combo1");
+    Text1 = textBox(this, "Text1");
+    Text2 = textBox(this, "Text2");
+    Text3 = textBox(this, "Text3");
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel("Exchange", this), 0, 0);
+    fields->addWidget(Combo1, 0, 1);
+    fields->addWidget(new QLabel("Trade Date From", this), 1, 0);
+    fields->addWidget(Text1, 1, 1);
+    fields->addWidget(new QLabel("To", this), 1, 2);
+    fields->addWidget(Text2, 1, 3);
+    fields->addWidget(new QLabel("Selective Client", this), 2, 0);
+    fields->addWidget(Text3, 2, 1);
+    fields->addWidget(Label1, 3, 0, 1, 4);
+    layout->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout;
+    Command1 = captionButton(this, "Command1", "Proceed(F9)");
+    Command2 = captionButton(this, "Command2", "Exit(Esc)");
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    layout->addLayout(buttons);
+
+    auto* proceed = new QAction(this);
+    proceed->setShortcut(Qt::Key_F9);
+    proceed->setShortcutContext(Qt::WindowShortcut);
+    addAction(proceed);
+
+    try {
+        FillExchangeCombo(s_, Combo1);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
+
+    connect(Command1, &QPushButton::clicked, this, &Lotbrokcal::Proceed);
+    connect(proceed, &QAction::triggered, this, &Lotbrokcal::Proceed);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* box : {Text1, Text2, Text3}) box->installEventFilter(this);
+    EnterAsTabFilter::installOn(this);
+}
+
+bool Lotbrokcal::eventFilter(QObject* watched, QEvent* event) {
+    if (leftByUser(event)) {
+        if (watched == Text1) leaveFromDate();
+        else if (watched == Text2) FixDateBox(s_, Text2);
+        else if (watched == Text3) leaveClient();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Lotbrokcal::leaveFromDate() {
+    // An empty text is accepted too, and empties the last date with it.
+    QString text = Text1->text();
+    if (FixDateText(s_, text)) {
+        Text1->setText(s_.LastDateText);
+        Text2->setText(s_.LastDateText);
+        return;
+    }
+    s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
+    refocus(Text1);
+}
+
+void Lotbrokcal::leaveClient() {
+    if (Text3->text().isEmpty()) return;
+    Text3->setText(Text3->text().toUpper());
+    bool known = false;
+    try {
+        known = AccountExists(s_, Text3->text());
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    if (known) return;
+    s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+    refocus(Text3);
+}
+
+void Lotbrokcal::Proceed() {
+    // The date boxes are taken as they stand: an empty one selects nothing.
+    for (QLineEdit* box : {Text1, Text2}) {
+        if (box->text().isEmpty() || isDateText(box->text())) continue;
+        s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
+        refocus(box);
+        return;
+    }
+    LotRequest request;
+    request.exchange = Combo1->currentText();
+    request.from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    request.to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
+    request.client = Text3->text();
+
+    s_.ui().setBusy(true);
+    LotOutcome outcome;
+    try {
+        outcome = PriceLotBrokerage(s_, request, [this](const QString& client) {
+            Label1->setText(client);
+            Label1->repaint();
+        });
+    } catch (const std::exception& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    s_.ui().setBusy(false);
+    switch (outcome) {
+        case LotOutcome::DateLocked:
+            s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+            return;
+        case LotOutcome::Running:
+            s_.ui().message(kBrokerageRunningMessage, "Validate", MsgIcon::Information);
+            return;
+        case LotOutcome::ContractsMissing:
+            s_.ui().message(kContractsMissingMessage, "Validate", MsgIcon::Information);
+            return;
+        case LotOutcome::LotSizeMissing:
+            s_.ui().message(kLotSizeMissingMessage, "Confirm", MsgIcon::Information);
+            return;
+        case LotOutcome::Done:
+            break;
+    }
+    s_.ui().message("Successfully Calculated Brokerage", "Message", MsgIcon::Information);
+    try {
+        ShowBrokerageCheck(s_, this,
+                           BrokerageCheckQuery(s_, request.exchange, request.from, request.to, kBrokerageNotDefined));
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+}
+
+}  // namespace tarvex

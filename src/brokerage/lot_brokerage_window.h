@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tarvex {
+
+class Session;
+
+// "Brok Calc": the lot scheme's brokerage over a range of dates.
+class Lotbrokcal : public QDialog {
+    Q_OBJECT
+public:
+    explicit Lotbrokcal(Session& s, QWidget* parent = nullptr);
+
+    // "Proceed(F9)".
+    void Proceed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void leaveFromDate();
+    void leaveClient();
+
+    Session& s_;
+    QComboBox* Combo1;
+    QLineEdit *Text1, *Text2, *Text3;
+    QLabel* Label1;
+    QPushButton *Command1, *Command2;
+};
+
+}  // namespace tarvex

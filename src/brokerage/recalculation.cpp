@@ -1,0 +1,173 @@
+#include "brokerage/recalculation.h"
+
+#include "brokerage/pricing.h"
+#include "brokerage/trade_store.h"
+#include "common/data_lock.h"
+#include "common/exchange_params.h"
+#include "platform/db.h"
+#include "platform/identifiers.h"
+#include "platform/session.h"
+
+#include <QSet>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace tarvex {
+
+using namespace brokerage;
+
+namespace brokerage {
+
+bool takeBrokerageRunLock(Session& s, const QString& exchange) {
+    return s.con3
+               .scalar("SELECT CASE WHEN pg_try_advisory_xact_lock(hashtext($1::text)) THEN 1 ELSE 0 END",
+                       {"tarvex brokerage run " + schemaNameOf(s.USER) + " " + exchange})
+               .toInt() == 1;
+}
+
+void useRunIsolation(Session& s) { s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
+
+}  // namespace brokerage
+
+namespace {
+
+void show(const std::function<void(const QString&)>& to, const QString& text) {
+    if (to) to(text);
+}
+
+// The clearing account is priced only when the firm pays it ("Pay"); its settings row is found by the code
+// without surrounding blanks, and without one the method is "Charge".
+bool clearingAccountPays(Session& s, const QString& exchange, const QString& clearing) {
+    return s.con3.scalarText("SELECT BROKERAGEMETHOD FROM " + s.table("PARTYMST_FIXES") +
+                                 " WHERE btrim(PARTY_CD) = btrim($1::text) AND EXCHANGE = $2::text"
+                                 " ORDER BY BROKERAGEMETHOD NULLS LAST LIMIT 1",
+                             {clearing, exchange}) == "Pay";
+}
+
+// A client whose normal slab without symbol charges nothing: its day carries no brokerage.
+void priceWithoutBrokerage(const std::vector<Trade*>& rows) {
+    for (Trade* t : rows) {
+        Priced p;
+        p.trnBrok = Decimal();
+        p.brokRecal = "Y";
+        p.netPrice = t->tradePrice;
+        apply(*t, p);
+    }
+}
+
+// The normal pass. Returns the days CalcBrokerage priced, whose "no brokerage" remarks are cleared after the write.
+std::vector<QDate> normalPass(Session& s, const RecalculationRequest& r, TradeRows& rows,
+                              const RecalculationProgress& progress) {
+    const QString clearing = GetCmId(s, r.exchange).trimmed();
+    const bool clearingPriced = clearingAccountPays(s, r.exchange, clearing);
+    const std::vector<LotSchemeTerm> lotScheme = readLotSchemeTerms(s, r.from, r.to);
+    const Masters masters = readMasters(s, r.exchange, r.from, r.to, std::nullopt, contractsOf(rows));
+
+    // The reset and the work list take the selective symbol's rows; the engines then price the client's whole day.
+    const auto selected = [&](const Trade& t) { return r.symbol.isEmpty() || t.symbol == r.symbol; };
+    std::set<DayKey> work;
+    for (Trade& t : rows) {
+        if (!selected(t)) continue;
+        setBrokFlag(t, "NN");
+        markUnpriced(t);
+        if (t.clientCode.isEmpty()) continue;
+        if (t.clientCode.trimmed() == clearing && !clearingPriced) continue;
+        if (onLotScheme(lotScheme, t.clientCode, t.tradeDate)) continue;  // the lot brokerage prices these
+        work.insert({t.tradeDate, t.clientCode});
+    }
+
+    DayIndex days = indexByClientDay(rows);
+    std::set<QDate> pricedDays;
+    for (const DayKey& key : work) {
+        const auto& [day, client] = key;
+        show(progress.status, "Status : " + day.toString("dd-MM-yyyy"));
+        show(progress.client, client);
+        const std::vector<Trade*>& dayRows = days[key];
+        if (hasZeroSlab(masters, client, day)) {
+            priceWithoutBrokerage(dayRows);
+        } else if (r.newSystem) {
+            calcBrokerageByLot(masters, dayRows);
+        } else if (calcBrokerage(masters, dayRows)) {
+            pricedDays.insert(day);
+        }
+    }
+    return {pricedDays.begin(), pricedDays.end()};
+}
+
+// The clients with a same-day slab on the exchange, under their own code (or the selective client alone).
+QStringList sameDayClients(Session& s, const RecalculationRequest& r) {
+    QStringList codes;
+    for (const Row& row : s.con3.rows("SELECT DISTINCT SLB_CLIENTCD FROM " + s.table("COBROKSLAB") +
+                                          " WHERE SLB_BROKTYPE = 'SD' AND EXCHANGE = $1::text"
+                                          " AND SLB_CLIENTCD IS NOT NULL AND ($2::text IS NULL OR SLB_CLIENTCD = $2::text)",
+                                      {r.exchange, r.client}))
+        codes << row.text(0);
+    return codes;
+}
+
+void sameDayPass(Session& s, const RecalculationRequest& r, TradeRows& rows, const QStringList& clients,
+                 const RecalculationProgress& progress) {
+    const Masters masters = readMasters(s, r.exchange, r.from, r.to, clients, contractsOf(rows));
+    DayIndex days = indexByClientDay(rows);
+    // Each client's contracts by date, in order of client, date and contract.
+    std::map<std::tuple<QString, QDate, QString>, std::vector<Trade*>> groups;
+    for (Trade& t : rows) groups[{t.clientCode, t.tradeDate, t.securityName}].push_back(&t);
+
+    for (auto& [key, group] : groups) {
+        const auto& [client, day, contract] = key;
+        show(progress.status, "Same Day : " + client);
+        std::vector<Trade*>& dayRows = days[{day, client}];
+        if (Trade* added = brokerage::setBFlag(rows, group, "B")) {
+            group.push_back(added);
+            dayRows.push_back(added);
+        }
+        for (Trade* t : group) {
+            Priced reset;
+            reset.trnBrok = Decimal();
+            reset.brokRound = Decimal();
+            apply(*t, reset);
+            markUnpriced(*t);
+        }
+        calcBrokerageByLot(masters, dayRows);
+        calcBrokerageSameDay(masters, contract, dayRows);
+        show(progress.client, client);
+    }
+}
+
+}  // namespace
+
+RunOutcome RecalculateBrokerage(Session& s, const RecalculationRequest& r, const RecalculationProgress& progress) {
+    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return RunOutcome::DateLocked;
+    Transaction tx(s.con3);
+    useRunIsolation(s);
+    if (!takeBrokerageRunLock(s, r.exchange)) return RunOutcome::Running;
+
+    const QString book = s.table("COTRNMAST");
+    TradeSelection range;
+    range.exchange = r.exchange;
+    range.from = r.from;
+    range.to = r.to;
+    if (!r.client.isEmpty()) range.client = r.client;
+    TradeRows rows;
+    std::vector<QDate> remarkDays;
+    if (r.pass == BrokeragePass::Normal) {
+        readTrades(s, book, range, rows);
+        remarkDays = normalPass(s, r, rows, progress);
+    } else {
+        show(progress.status, "Flagging");
+        const QStringList clients = sameDayClients(s, r);
+        if (!clients.isEmpty()) {
+            range.clients = clients;
+            readTrades(s, book, range, rows);
+            sameDayPass(s, r, rows, clients, progress);
+        }
+    }
+    writeTrades(s, book, r.exchange, rows);
+    clearNoBrokerageRemarks(s, r.exchange, remarkDays);
+    tx.commit();
+    return RunOutcome::Done;
+}
+
+}  // namespace tarvex

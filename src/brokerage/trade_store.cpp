@@ -1,0 +1,328 @@
+#include "brokerage/trade_store.h"
+
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace tarvex::brokerage {
+
+namespace {
+
+// The columns a trade read takes, in the order parseTrade reads them.
+constexpr const char* kTradeColumns =
+    "ROW_ID, TRN_SLNO, TRADE_DATE, CLIENTCODE, TRADESTATUS, SECURITYNAME, SYMBOL, INSTRUMENT_TYPE, REMARK,"
+    " POSTINGFLAG, TRN_QTY, TRADEPRICE, MULTIPLIER, TRN_BROK, NETPRICE, BROKROUND, BROKTYPE, BROKRECAL, BROKFLAG";
+
+// The columns a split's new row takes from the row it was cut from, as they stand in the table.
+constexpr const char* kSplitCopiedColumns =
+    "TRADE_DATE, TRADENO, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME,"
+    " MKT_TYPE, USERID, BRANCHID, BUYSELLIND, TRADEPRICE, CLIENTCODE, OPENCLOSFLAG, TRADE_TIME, ORDERNO,"
+    " POSTINGFLAG, ORGCLIENTID, ACTUALEXASPRICE, TMID, MULTIPLIER, DIV, MULTI1, MULTI2, REMARK";
+
+// The work tables of a write; they live until the transaction ends.
+constexpr const char* kChangesTable = "tarvex_brokerage_changes";
+constexpr const char* kSplitsTable = "tarvex_brokerage_splits";
+
+// Above this many rows the planner is told the work table's size before the join.
+constexpr size_t kAnalyzeFrom = 1000;
+
+const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date", "clientcode", "tradestatus", "securityname",
+                                   "symbol", "instrument_type", "remark", "postingflag", "trn_qty", "tradeprice",
+                                   "multiplier", "trn_brok", "netprice", "brokround", "broktype", "brokrecal",
+                                   "brokflag"};
+
+void shimRequireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
+}
+
+void shimCopyIn(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
+    for (size_t start = 0; start < rows.size(); start += 500) {
+        QStringList tuples;
+        QVariantList params;
+        for (size_t i = start; i < std::min(rows.size(), start + 500); ++i) {
+            QStringList marks;
+            for (const QVariant& v : rows[i]) {
+                params << v;
+                marks << QString("$%1").arg(params.size());
+            }
+            tuples << "(" + marks.join(", ") + ")";
+        }
+        db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES " + tuples.join(", "), params);
+    }
+}
+
+std::optional<Decimal> numberAt(const Row& r, int column) {
+    if (r.text(column).isEmpty()) return std::nullopt;
+    return Decimal::fromText(r.text(column));
+}
+
+Decimal numberOrZero(const Row& r, int column) { return numberAt(r, column).value_or(Decimal()); }
+
+// A bound text[] parameter: each element quoted, so that no code can end it early.
+QString textArrayLiteral(const QStringList& items) {
+    QStringList quoted;
+    quoted.reserve(items.size());
+    for (QString item : items) {
+        item.replace('\\', "\\\\").replace('"', "\\\"");
+        quoted << '"' + item + '"';
+    }
+    return '{' + quoted.join(',') + '}';
+}
+
+QVariant optionalList(const std::optional<QStringList>& items) {
+    return items ? QVariant(textArrayLiteral(*items)) : QVariant(QString());
+}
+
+QVariant numberValue(const std::optional<Decimal>& value) {
+    return value ? QVariant(value->toSqlText()) : QVariant(QString());
+}
+
+// The many rows of a day name the same few clients, contracts and flags: one copy of each text is kept.
+class TextPool {
+public:
+    QString operator()(const QString& text) {
+        if (text.isEmpty()) return {};
+        return *pool_.insert(text);
+    }
+
+private:
+    QSet<QString> pool_;
+};
+
+}  // namespace
+
+bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
+
+QString tradeTableSql(const Session& s, const QString& name) {
+    static const QRegularExpression staging("^[A-Za-z]{2,6}(\\d{2})(\\d{2})(\\d{4})$");
+    if (isTradeBook(name)) return s.table("COTRNMAST");
+    const QRegularExpressionMatch m = staging.match(name);
+    if (m.hasMatch() && QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()).isValid())
+        return s.table(name.toUpper());
+    throw std::invalid_argument("not a trade table: " + name.toStdString());
+}
+
+void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, TradeRows& out) {
+    QStringList where{"EXCHANGE = $1::text", "TRADE_DATE BETWEEN $2::date AND $3::date",
+                      sel.rows == TradeSelection::Rows::ClosedOut
+                          ? "TRADESTATUS = 'CL'"
+                          : "TRADESTATUS NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = ''"};
+    QVariantList params{sel.exchange, sel.from, sel.to};
+    const auto matching = [&](const char* column, const std::optional<QString>& value) {
+        if (!value) return;
+        params << *value;
+        where << QString("%1 = $%2::text").arg(column).arg(params.size());
+    };
+    matching("CLIENTCODE", sel.client);
+    matching("SECURITYNAME", sel.contract);
+    matching("SYMBOL", sel.symbol);
+    if (sel.clients) {
+        params << textArrayLiteral(*sel.clients);
+        where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
+    }
+    TextPool pool;
+    for (const Row& r : s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "),
+                   params)) {
+        if (r.text(0).isEmpty()) throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
+        Trade t;
+        t.rowId = r.integer(kTradeNames[0]);
+        t.serial = r.integer(kTradeNames[1]);
+        t.tradeDate = r.date(kTradeNames[2]);
+        t.clientCode = pool(r.text(3));
+        t.tradeStatus = pool(r.text(4));
+        t.securityName = pool(r.text(5));
+        t.symbol = pool(r.text(6));
+        t.instrumentType = pool(r.text(7));
+        t.remark = pool(r.text(8));
+        t.postingFlag = pool(r.text(9));
+        t.qty = numberOrZero(r, 10);
+        t.tradePrice = numberOrZero(r, 11);
+        t.multiplier = numberAt(r, 12);
+        t.trnBrok = numberAt(r, 13);
+        t.netPrice = numberAt(r, 14);
+        t.brokRound = numberAt(r, 15);
+        t.brokType = pool(r.text(16));
+        t.brokRecal = pool(r.text(17));
+        t.brokFlag = pool(r.text(18));
+        out.push_back(std::move(t));
+    }
+}
+
+QStringList contractsOf(const TradeRows& rows) {
+    QSet<QString> names;
+    for (const Trade& t : rows) names.insert(t.securityName);
+    return QStringList(names.begin(), names.end());
+}
+
+Masters readMasters(const Session& s, const QString& exchange, const QDate& from, const QDate& to,
+                    const std::optional<QStringList>& clients, const std::optional<QStringList>& contracts) {
+    Masters m;
+    m.exchange = exchange;
+    for (const Row& r : s.con3.rows(
+             "SELECT ROW_ID, SLB_CLIENTCD, SLB_BROKTYPE, BROKTYPE, SLB_INSTRUMENT, SLB_SYMBOL, SLBFROM, SLBTO,"
+             " FIXEDBROK, FIXMIN, FIXEDBROKSALE, OPTIONEXPIRY FROM " + s.table("COBROKSLAB") +
+             " WHERE EXCHANGE = $1::text AND SLBFROM <= $3::date AND SLBTO >= $2::date"
+             " AND ($4::text[] IS NULL OR SLB_CLIENTCD = ANY($4::text[]) OR SLB_CLIENTCD IN ('COMMON', 'ZZZZZZ'))",
+             {exchange, from, to, optionalList(clients)})) {
+        Slab slab;
+        slab.rowId = r.integer("row_id");
+        slab.clientCode = r.text(1);
+        slab.kind = r.text(2);
+        slab.basis = r.text(3);
+        slab.instrument = r.text(4);
+        slab.symbol = r.text(5);
+        slab.from = r.date("slbfrom");
+        slab.to = r.date("slbto");
+        slab.fixedBrok = numberAt(r, 8);
+        slab.fixMin = numberAt(r, 9);
+        slab.fixedBrokSale = numberAt(r, 10);
+        slab.optionExpiry = numberAt(r, 11);
+        m.slabsByClient[slab.clientCode].push_back(std::move(slab));
+    }
+    // Where an account has several rows for the exchange, the first with a method (and then with decimals) is
+    // the one read, so the choice does not depend on how the rows are stored.
+    for (const Row& r : s.con3.rows("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM " +
+                                        s.table("PARTYMST_FIXES") +
+                                        " WHERE EXCHANGE = $1::text AND ($2::text[] IS NULL OR PARTY_CD = ANY($2::text[]))"
+                                        " ORDER BY PARTY_CD, BROKERAGEMETHOD NULLS LAST, BROKUPTODECIMAL NULLS LAST",
+                                    {exchange, optionalList(clients)})) {
+        if (m.settings.contains(r.text(0))) continue;
+        ClientSettings settings;
+        settings.method = r.text(1);
+        if (!r.text(2).isEmpty()) settings.decimals = static_cast<int>(r.integer("brokuptodecimal"));
+        m.settings.insert(r.text(0), settings);
+    }
+    // A contract listed twice counts with its row stored last.
+    for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
+                                        " WHERE EXCHANGE = $1::text AND CONTNAME IS NOT NULL"
+                                        " AND ($2::text[] IS NULL OR CONTNAME = ANY($2::text[])) ORDER BY ROW_ID",
+                                    {exchange, optionalList(contracts)}))
+        m.lots.insert(r.text(0), numberAt(r, 1));
+    return m;
+}
+
+std::vector<LotRate> readLotRates(const Session& s, const QDate& from, const QDate& to) {
+    std::vector<LotRate> rates;
+    for (const Row& r : s.con3.rows("SELECT CLIENTCD, DATEFR, DATETO, FIXAMT FROM " + s.table("FIXBROKMAST") +
+                                        " WHERE BROKTYPE = 'LOT' AND DATEFR <= $2::date AND DATETO >= $1::date",
+                                    {from, to}))
+        rates.push_back({r.text(0), r.date("datefr"), r.date("dateto"), numberAt(r, 3)});
+    return rates;
+}
+
+std::vector<LotSchemeTerm> readLotSchemeTerms(const Session& s, const QDate& from, const QDate& to) {
+    // A client without a start date on the scheme is not on it yet.
+    std::vector<LotSchemeTerm> terms;
+    for (const Row& r : s.con3.rows("SELECT c.CLIENTCD, c.DATEFR, c.DATETO, p.INTERNET_INTRODATE_FO FROM " +
+                                        s.table("SCHEMEMST") + " c JOIN " + s.table("PARTYMST") +
+                                        " p ON p.PAR_CODE = c.CLIENTCD WHERE c.SCHEME = 'LOT'"
+                                        " AND c.DATEFR <= $2::date AND c.DATETO >= $1::date"
+                                        " AND p.INTERNET_INTRODATE_FO <= $2::date",
+                                    {from, to}))
+        terms.push_back({r.text(0), r.date("datefr"), r.date("dateto"), r.date("internet_introdate_fo")});
+    return terms;
+}
+
+bool onLotScheme(const std::vector<LotSchemeTerm>& terms, const QString& client, const QDate& day) {
+    for (const LotSchemeTerm& t : terms)
+        if (t.clientCode == client && t.covers(day)) return true;
+    return false;
+}
+
+namespace {
+
+void fillWorkTable(Db& db, const char* table, const QString& columns, const QStringList& names,
+                   const std::vector<QVariantList>& rows) {
+    db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DROP").arg(table, columns));
+    db.exec(QString("TRUNCATE %1").arg(table));
+    shimCopyIn(db, table, names, rows);
+    if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
+}
+
+QVariantList brokerageValues(const Trade& t) {
+    return {t.qty.toSqlText(), numberValue(t.trnBrok), numberValue(t.netPrice), numberValue(t.brokRound),
+            t.brokType, t.brokRecal, t.brokFlag};
+}
+
+}  // namespace
+
+void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
+    Db& db = s.con3;
+    shimRequireTransaction(db, "brokerage write");
+    std::vector<QVariantList> changes;
+    std::vector<QVariantList> added;
+    for (const Trade& t : rows) {
+        if (!t.changed) continue;
+        QVariantList values = brokerageValues(t);
+        if (t.isNew()) {
+            values.prepend(t.cutFrom);
+            values.prepend(static_cast<qlonglong>(added.size()));
+            added.push_back(std::move(values));
+        } else {
+            values.prepend(t.rowId);
+            changes.push_back(std::move(values));
+        }
+    }
+    const QString brokerageColumns =
+        "TRN_QTY numeric, TRN_BROK numeric, NETPRICE numeric, BROKROUND numeric, BROKTYPE text, BROKRECAL text,"
+        " BROKFLAG text";
+    const QStringList brokerageNames{"TRN_QTY", "TRN_BROK", "NETPRICE", "BROKROUND", "BROKTYPE", "BROKRECAL", "BROKFLAG"};
+    if (!changes.empty()) {
+        fillWorkTable(db, kChangesTable, "ROW_ID bigint, " + brokerageColumns, QStringList{"ROW_ID"} + brokerageNames,
+                      changes);
+        const int updated = db.execAffected(
+            "UPDATE " + tableSql + " t SET TRN_QTY = c.TRN_QTY, TRN_BROK = c.TRN_BROK, NETPRICE = c.NETPRICE,"
+            " BROKROUND = c.BROKROUND, BROKTYPE = c.BROKTYPE, BROKRECAL = c.BROKRECAL, BROKFLAG = c.BROKFLAG"
+            " FROM " + kChangesTable + " c WHERE t.ROW_ID = c.ROW_ID");
+        // A row another user removed meanwhile: the whole pricing goes back rather than half of it standing.
+        if (updated != static_cast<int>(changes.size()))
+            throw DbError("40001", "Trades were changed by another user while the brokerage was worked out; "
+                                   "nothing was saved. Please run it again.");
+    }
+    if (!added.empty()) {
+        fillWorkTable(db, kSplitsTable, "ORDINAL bigint, CUT_FROM bigint, " + brokerageColumns,
+                      QStringList{"ORDINAL", "CUT_FROM"} + brokerageNames, added);
+        const QString copied = QString(kSplitCopiedColumns);
+        QStringList fromCut;
+        for (const QString& c : copied.split(',')) fromCut << "t." + c.trimmed();
+        const int inserted = db.execAffected(
+            "INSERT INTO " + tableSql + " (TRN_SLNO, EXCHANGE, TRN_QTY, TRN_BROK, NETPRICE, BROKROUND, BROKTYPE,"
+            " BROKRECAL, BROKFLAG, " + copied + ") SELECT nextval('" + s.table("SYSDBSEQUENCE") +
+            "'), $1::text, n.* FROM (SELECT c.TRN_QTY, c.TRN_BROK, c.NETPRICE, c.BROKROUND, c.BROKTYPE,"
+            " c.BROKRECAL, c.BROKFLAG, " + fromCut.join(", ") + " FROM " + kSplitsTable + " c JOIN " + tableSql +
+            " t ON t.ROW_ID = c.CUT_FROM ORDER BY c.ORDINAL) n",
+            {exchange});
+        if (inserted != static_cast<int>(added.size()))
+            throw DbError("40001", "Trades were changed by another user while the brokerage was worked out; "
+                                   "nothing was saved. Please run it again.");
+    }
+    for (Trade& t : rows) t.changed = false;
+}
+
+void insertSplitRow(Session& s, const QString& exchange, long long serial, const Decimal& qty) {
+    const QString t = s.table("COTRNMAST");
+    // The cut row is taken first, so that the sequence gives a number only to the row added.
+    s.con3.exec("INSERT INTO " + t + " (TRN_SLNO, EXCHANGE, TRN_QTY, BROKFLAG, BROKRECAL, TRN_BROK, NETPRICE, BROKROUND, " +
+                    kSplitCopiedColumns + ") SELECT nextval('" + s.table("SYSDBSEQUENCE") +
+                    "'), $1::text, $2::numeric, 'NN', 'Y', c.* FROM (SELECT TRN_BROK, NETPRICE, BROKROUND, " +
+                    kSplitCopiedColumns + " FROM " + t + " WHERE TRN_SLNO = $3::numeric"
+                    " AND TRADESTATUS NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = '' ORDER BY ROW_ID LIMIT 1) c",
+                {exchange, storedIn(qty, kMoneyScale).toSqlText(), serial});
+}
+
+void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days) {
+    if (days.empty()) return;
+    QStringList isoDays;
+    for (const QDate& d : days) isoDays << d.toString(Qt::ISODate);
+    s.con3.exec("UPDATE " + s.table("COTRNMAST") +
+                    " SET TRN_BROK = 0 WHERE EXCHANGE = $1::text AND TRADE_DATE = ANY($2::date[]) AND REMARK = 'N'"
+                    " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = ''"
+                    " AND TRN_BROK IS DISTINCT FROM 0",
+                {exchange, textArrayLiteral(isoDays)});
+}
+
+}  // namespace tarvex::brokerage

@@ -1,0 +1,155 @@
+#include "brokerage/engines.h"
+
+#include "platform/db.h"
+#include "trade_book.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const QString kEngineDay = "02-05-2024";
+const QString kGold = "FUTCOMGOLD28JUN2024";
+
+QString caseExchange(int i) { return QString("E%1").arg(i); }
+
+TEST(CalcBrokerageByLot, WorkedExample) {
+    TestCompany c;
+    addClient(c, {.code = "C1"});
+    addClient(c, {.code = "C2", .method = "Pay"});
+    for (const char* client : {"C1", "C2"}) addSlab(c, {.client = client, .fixedBrok = "0.02", .fixMin = "0.1"});
+    addContract(c, kGold, "GOLD", "1");
+    const long long charged = addTrade(c, {.client = "C1", .qty = "-10", .price = "734.50", .brokFlag = "NN"});
+    const long long paid = addTrade(c, {.client = "C2", .qty = "-10", .price = "734.50", .brokFlag = "NN"});
+    committed(c, [&] {
+        for (const char* client : {"C1", "C2"}) CalcBrokerageByLot(c.session(), "cotrnmast", client, kEngineDay, kExchange);
+    });
+    EXPECT_EQ(brokerageOf(c, charged), (Brokerage{"1.5", "734.35", "0.15", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, paid), (Brokerage{"-1.5", "734.65", "0.15", "V", "Y", "NN"}));
+}
+
+TEST(CalcBrokerageByLot, FindsTheSlabWithTheDefaultCodeAndTheHighestRowId) {
+    TestCompany c;
+    struct Slab {
+        const char* owner;
+        bool forSymbol;
+        const char* tag;  // the minimum: what the slab charges a unit
+    };
+    struct Case {
+        std::vector<Slab> slabs;
+        const char* brokRound;  // "" when no slab priced
+    };
+    const Case cases[] = {
+        {{{"C1", true, "1"}, {"C1", false, "2"}}, "1"},
+        {{{"C1", false, "2"}, {"ZZZZZZ", true, "3"}}, "2"},
+        {{{"ZZZZZZ", true, "3"}, {"ZZZZZZ", false, "4"}}, "3"},
+        {{{"ZZZZZZ", false, "4"}}, "4"},
+        {{{"COMMON", false, "5"}}, ""},  // not this engine's default code
+        {{{"C1", true, "1"}, {"C1", true, "9"}}, "9"},
+    };
+    std::vector<long long> trades;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString exchange = caseExchange(static_cast<int>(i));
+        addClient(c, {.exchange = exchange});
+        addContract(c, kGold, "GOLD", "1", "2024-06-28", exchange);
+        for (const Slab& s : cases[i].slabs)
+            addSlab(c, {.client = s.owner, .symbol = s.forSymbol ? "GOLD" : "", .fixedBrok = "0", .fixMin = s.tag,
+                        .exchange = exchange});
+        trades.push_back(addTrade(c, {.brokFlag = "NN", .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerageByLot(c.session(), "cotrnmast", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Brokerage b = brokerageOf(c, trades[i]);
+        EXPECT_EQ(b.brokRound, cases[i].brokRound) << "case " << i;
+        EXPECT_EQ(b.brokRecal, QString(cases[i].brokRound).isEmpty() ? "" : "Y") << "case " << i;
+    }
+}
+
+TEST(CalcBrokerageByLot, PricesByMethodAndDecimalsAsTheDatabaseRounds) {
+    TestCompany c;
+    struct Case {
+        const char* method;  // "-" for no settings row
+        const char* decimals;
+        SlabSpec slab;
+        const char* qty;
+        const char* price;
+        const char* multiplier;
+        Brokerage expected;
+    };
+    const SlabSpec percent{.fixedBrok = "0.12345", .fixMin = "0"};
+    const SlabSpec unit{.basis = "Unit", .fixMin = "50"};
+    const Case cases[] = {
+        {"Charge", "2", percent, "10", "100", "1", {"1.2", "100.12", "0.12", "V", "Y", "NN"}},
+        {"Charge", "2", percent, "-10", "100", "1", {"1.2", "99.88", "0.12", "V", "Y", "NN"}},
+        {"Pay", "2", percent, "10", "100", "1", {"-1.2", "99.88", "0.12", "V", "Y", "NN"}},
+        {"Pay", "2", percent, "-10", "100", "1", {"-1.2", "100.12", "0.12", "V", "Y", "NN"}},
+        {"Ignore", "2", percent, "10", "100", "1", {"1.2", "100.12", "0.12", "V", "Y", "NN"}},  // as "Charge"
+        {"", "2", percent, "10", "100", "1", {"1.2", "100.12", "0.12", "V", "Y", "NN"}},
+        {"pay", "2", percent, "10", "100", "1", {"1.2", "100.12", "0.12", "V", "Y", "NN"}},
+        {"Charge", "2", percent, "10", "100", "3", {"3.6", "100.12", "0.12", "V", "Y", "NN"}},
+        {"Charge", "", percent, "10", "100", "1", {"1.2", "100.12", "0.12", "V", "Y", "NN"}},
+        {"Charge", "0", percent, "10", "1000", "1", {"10", "1001", "1", "V", "Y", "NN"}},  // whole units
+        {"Charge", "1", percent, "10", "100", "1", {"1", "100.1", "0.1", "V", "Y", "NN"}},   // no floor of 2
+        {"Charge", "4", percent, "10", "100", "1", {"1.24", "100.12", "0.1235", "V", "Y", "NN"}},
+        {"Charge", "2", {.fixedBrok = "0.1", .fixMin = "0.1"}, "10", "100", "1", {"1", "100.1", "0.1", "V", "Y", "NN"}},
+        {"Charge", "2", {.fixedBrok = "0", .fixMin = "2"}, "10", "100", "1", {"20", "102", "2", "V", "Y", "NN"}},
+        {"Charge", "2", unit, "10", "100", "3", {"5", "100.5", "0.5", "U", "Y", "NN"}},
+        {"Charge", "2", unit, "0", "100", "1", {"0", "100.5", "0.5", "U", "Y", "NN"}},
+        {"Pay", "2", unit, "0", "100", "1", {"0", "99.5", "0.5", "U", "Y", "NN"}},
+        {"-", "", percent, "10", "100", "1", {"7", "55", "", "", "", "NN"}},  // no settings: unpriced
+    };
+    std::vector<long long> trades;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const QString exchange = caseExchange(static_cast<int>(i));
+        const QString method = k.method;
+        addClient(c, {.method = method == "-" ? "" : method, .decimals = k.decimals, .settings = method != "-",
+                      .exchange = exchange});
+        SlabSpec slab = k.slab;
+        slab.exchange = exchange;
+        addSlab(c, slab);
+        addContract(c, kGold, "GOLD", "100", "2024-06-28", exchange);
+        trades.push_back(addTrade(c, {.qty = k.qty, .price = k.price, .multiplier = k.multiplier, .brokFlag = "NN",
+                                      .trnBrok = "7", .netPrice = "55", .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerageByLot(c.session(), "cotrnmast", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+    });
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << "case " << i << ": " << cases[i].method;
+}
+
+TEST(CalcBrokerageByLot, PricesTheUnpricedRowsOfSymbolsWithNormalRows) {
+    TestCompany c;
+    addClient(c, {});
+    addSlab(c, {.basis = "Unit", .fixMin = "50"});
+    addContract(c, kGold, "GOLD", "10");
+    addContract(c, "FUTCOMGOLD31JUL2024", "GOLD", "100", "2024-07-31");
+    addContract(c, "FUTCOMSILVER28JUN2024", "SILVER", "10");
+    const long long lotOf10 = addTrade(c, {.qty = "2", .brokFlag = "NN"});
+    // Each contract of the symbol with its own lot, also when its group comes second.
+    const long long lotOf100 = addTrade(c, {.contract = "FUTCOMGOLD31JUL2024", .qty = "2", .brokFlag = "NN"});
+    const long long sameDay = addTrade(c, {.qty = "2", .brokFlag = "SD"});
+    const long long priced = addTrade(c, {.qty = "2", .brokFlag = "NN", .brokRecal = "Y", .trnBrok = "7"});
+    const long long noContract = addTrade(c, {.contract = "FUTCOMGOLD30AUG2024", .qty = "2", .brokFlag = "NN"});
+    // A symbol without a normal row is not priced, its rows without a flag neither.
+    const long long unflagged = addTrade(c, {.contract = "FUTCOMSILVER28JUN2024", .symbol = "SILVER", .qty = "2"});
+    committed(c, [&] { CalcBrokerageByLot(c.session(), "anything", "C1", kEngineDay, kExchange); });
+    EXPECT_EQ(brokerageOf(c, lotOf10).trnBrok, "10");
+    EXPECT_EQ(brokerageOf(c, lotOf100).trnBrok, "1");
+    EXPECT_EQ(brokerageOf(c, sameDay).trnBrok, "10");
+    EXPECT_EQ(brokerageOf(c, priced).trnBrok, "7");
+    EXPECT_EQ(brokerageOf(c, noContract).trnBrok, "100");
+    EXPECT_EQ(brokerageOf(c, unflagged).brokRecal, "");
+}
+
+}  // namespace
+}  // namespace tarvex

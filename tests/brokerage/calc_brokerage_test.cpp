@@ -1,0 +1,307 @@
+#include "brokerage/engines.h"
+#include "brokerage/trade_store.h"
+
+#include "platform/db.h"
+#include "trade_book.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const QString kEngineDay = "02-05-2024";
+
+struct Slab {
+    const char* owner;  // "C1", "COMMON", "ZZZZZZ"
+    bool forSymbol;
+    const char* basis;
+    const char* tag;  // FIXMIN: the rate this slab gives a trade at 100 with a lot of 1
+    const char* kind = "NN";
+    const char* to = "2050-12-31";
+};
+
+// Each case on an exchange of its own, so that "COMMON" slabs of one case price nothing of another.
+QString caseExchange(int i) { return QString("E%1").arg(i); }
+
+void addTaggedSlab(TestCompany& c, const QString& exchange, const Slab& s) {
+    SlabSpec spec;
+    spec.exchange = exchange;
+    spec.client = s.owner;
+    spec.symbol = s.forSymbol ? "GOLD" : "";
+    spec.basis = s.basis;
+    spec.kind = s.kind;
+    spec.to = s.to;
+    spec.fixedBrok = "0";  // a "Value" slab then gives its minimum, a "Unit" slab its amount a lot
+    spec.fixMin = s.tag;
+    addSlab(c, spec);
+}
+
+TEST(CalcBrokerage, FindsTheSlabLevelByLevel) {
+    TestCompany c;
+    struct Case {
+        std::vector<Slab> slabs;
+        const char* brokRound;  // the tag of the slab that priced, 0 for none
+        const char* brokType;
+    };
+    const Case cases[] = {
+        {{{"C1", true, "Value", "1"}, {"C1", true, "Unit", "2"}}, "2", "U"},  // a unit slab wins at every level
+        {{{"C1", true, "Value", "1"}, {"C1", false, "Value", "3"}}, "1", "V"},
+        {{{"C1", false, "Value", "3"}, {"C1", false, "Unit", "4"}}, "4", "U"},
+        {{{"C1", false, "Value", "3"}, {"COMMON", true, "Value", "5"}}, "3", "V"},
+        {{{"COMMON", true, "Value", "5"}, {"COMMON", false, "Value", "6"}}, "5", "V"},
+        {{{"COMMON", false, "Value", "6"}}, "6", "V"},
+        {{{"ZZZZZZ", false, "Value", "7"}}, "0", ""},                         // not this engine's default code
+        {{{"C1", false, "Value", "3"}, {"C1", false, "Value", "8"}}, "8", "V"},  // the highest ROW_ID
+        {{{"C1", true, "Value", "9", "SD"}}, "0", ""},
+        {{{"C1", false, "Value", "10", "NN", "2023-12-31"}}, "0", ""},  // no longer valid on the day
+    };
+    std::vector<long long> trades;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString exchange = caseExchange(static_cast<int>(i));
+        addClient(c, {.code = "C1", .exchange = exchange});
+        for (const Slab& s : cases[i].slabs) addTaggedSlab(c, exchange, s);
+        trades.push_back(addTrade(c, {.qty = "1", .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Brokerage b = brokerageOf(c, trades[i]);
+        EXPECT_EQ(b.brokRound, cases[i].brokRound) << "case " << i;
+        EXPECT_EQ(b.brokType, cases[i].brokType) << "case " << i;
+        EXPECT_EQ(b.brokRecal, QString(cases[i].brokType).isEmpty() ? "" : "Y") << "case " << i;
+    }
+}
+
+TEST(CalcBrokerage, PricesByMethodAndDecimals) {
+    TestCompany c;
+    struct Case {
+        const char* method;    // "-" for no settings row
+        const char* decimals;  // BROKUPTODECIMAL, "" for empty
+        const char* basis;
+        const char* rate;  // FIXEDBROK of a "Value" slab, FIXMIN of a "Unit" slab (lot 10)
+        const char* qty;
+        const char* multiplier;
+        Brokerage expected;  // from TRN_BROK 7, NETPRICE 55 and a price of 100
+    };
+    const Case cases[] = {
+        {"Charge", "2", "Value", "0.125", "10", "1", {"1.3", "100.13", "0.12", "V", "Y", ""}},
+        {"Charge", "2", "Value", "0.125", "-10", "1", {"1.3", "99.87", "0.12", "V", "Y", ""}},
+        {"Pay", "2", "Value", "0.125", "10", "1", {"-1.3", "99.87", "0.12", "V", "Y", ""}},
+        {"Pay", "2", "Value", "0.125", "-10", "1", {"-1.3", "100.13", "0.12", "V", "Y", ""}},
+        {"Ignore", "2", "Value", "0.125", "10", "1", {"0", "55", "0.12", "V", "Y", ""}},
+        {"", "2", "Value", "0.125", "10", "1", {"1.3", "100.13", "0.12", "V", "Y", ""}},  // empty is "Charge"
+        {"charge", "2", "Value", "0.125", "10", "1", {"7", "55", "0.12", "V", "Y", ""}},  // exact text only
+        {"-", "", "Value", "0.125", "10", "1", {"7", "55", "0.12", "V", "Y", ""}},
+        {"Charge", "2", "Value", "0.125", "10", "3", {"3.9", "100.13", "0.12", "V", "Y", ""}},
+        {"Charge", "0", "Value", "0.12345", "10", "1", {"1.2", "100.12", "0.12", "V", "Y", ""}},
+        {"Charge", "1", "Value", "0.12345", "10", "1", {"1.2", "100.12", "0.12", "V", "Y", ""}},
+        {"Charge", "", "Value", "0.12345", "10", "1", {"1.2", "100.12", "0.12", "V", "Y", ""}},
+        {"Charge", "3", "Value", "0.12345", "10", "1", {"1.23", "100.12", "0.123", "V", "Y", ""}},
+        {"Charge", "4", "Value", "0.12345", "10", "1", {"1.24", "100.12", "0.1234", "V", "Y", ""}},
+        {"Charge", "4", "Unit", "1.25", "10", "3", {"1.25", "100", "0.125", "U", "Y", ""}},  // no multiplier
+        {"Pay", "4", "Unit", "1.25", "10", "1", {"-1.3", "100", "0.125", "U", "Y", ""}},   // rate to 2 places
+        {"Ignore", "4", "Unit", "1.25", "10", "1", {"0", "100", "0.125", "U", "Y", ""}},
+        {"Charge", "2", "Unit", "1.25", "-10", "1", {"1.3", "100", "0.12", "U", "Y", ""}},
+    };
+    std::vector<long long> trades;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const QString exchange = caseExchange(static_cast<int>(i));
+        const QString method = k.method;
+        addClient(c, {.code = "C1", .method = method == "-" ? "" : method, .decimals = k.decimals,
+                      .settings = method != "-", .exchange = exchange});
+        SlabSpec slab{.basis = k.basis, .exchange = exchange};
+        (QString(k.basis) == "Value" ? slab.fixedBrok : slab.fixMin) = k.rate;
+        addSlab(c, slab);
+        addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "10", "2024-06-28", exchange);
+        trades.push_back(addTrade(c, {.qty = k.qty, .multiplier = k.multiplier, .trnBrok = "7", .netPrice = "55",
+                                      .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+    });
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected)
+            << "case " << i << ": " << cases[i].method << ", decimals " << cases[i].decimals;
+}
+
+// Worked tie: a rate of exactly 0.125 is shown half-even and charged as the database rounds it.
+TEST(CalcBrokerage, ShowsTheRateHalfEvenAndChargesItRoundedByTheDatabase) {
+    TestCompany c;
+    addClient(c, {});
+    addSlab(c, {.fixedBrok = "0.02"});
+    const long long buy = addTrade(c, {.qty = "100", .price = "625"});
+    committed(c, [&] { CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, kExchange); });
+    EXPECT_EQ(brokerageOf(c, buy), (Brokerage{"13", "625.13", "0.12", "V", "Y", ""}));
+}
+
+TEST(CalcBrokerage, MinimumAndBlockSizeEdges) {
+    TestCompany c;
+    struct Case {
+        SlabSpec slab;
+        const char* lot;  // the contract's MKTLOT; nullptr: no contract
+        Brokerage expected;
+    };
+    const Case cases[] = {
+        // The percentage gives less than the minimum a unit: the minimum.
+        {{.fixedBrok = "0.02", .fixMin = "2"}, "1", {"20", "102", "2", "V", "Y", ""}},
+        {{.fixedBrok = "0", .fixMin = "2"}, "1", {"20", "102", "2", "V", "Y", ""}},
+        // A contract missing from the master, or without a lot, counts one unit a lot.
+        {{.basis = "Unit", .fixMin = "3"}, nullptr, {"30", "100", "3", "U", "Y", ""}},
+        {{.basis = "Unit", .fixMin = "3"}, "", {"30", "100", "3", "U", "Y", ""}},
+        // A lot of 0 leaves the trade unpriced for the brokerage check.
+        {{.basis = "Unit", .fixMin = "3"}, "0", {"7", "55", "", "", "", ""}},
+    };
+    std::vector<long long> trades;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString exchange = caseExchange(static_cast<int>(i));
+        addClient(c, {.exchange = exchange});
+        SlabSpec slab = cases[i].slab;
+        slab.exchange = exchange;
+        addSlab(c, slab);
+        if (cases[i].lot) addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", cases[i].lot, "2024-06-28", exchange);
+        trades.push_back(addTrade(c, {.brokRecal = "Y", .trnBrok = "7", .netPrice = "55", .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << "case " << i;
+}
+
+TEST(CalcBrokerage, ClearsTheDaysNoBrokerageRemarksButNotBilledRows) {
+    TestCompany c;
+    addClient(c, {});
+    addSlab(c, {.fixedBrok = "0.125"});
+    const long long priced = addTrade(c, {.remark = "N"});
+    const long long otherClient = addTrade(c, {.client = "C2", .remark = "N", .trnBrok = "4"});
+    const long long posted = addTrade(c, {.client = "C2", .postingFlag = "Y", .remark = "N", .trnBrok = "4"});
+    const long long otherDay = addTrade(c, {.client = "C2", .date = "2024-05-03", .remark = "N", .trnBrok = "4"});
+    committed(c, [&] { CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, kExchange); });
+    // The client's own such row keeps its price net of brokerage and its rate.
+    EXPECT_EQ(brokerageOf(c, priced), (Brokerage{"0", "100.13", "0.12", "V", "Y", ""}));
+    EXPECT_EQ(brokerageOf(c, otherClient).trnBrok, "0");
+    EXPECT_EQ(brokerageOf(c, posted).trnBrok, "4");
+    EXPECT_EQ(brokerageOf(c, otherDay).trnBrok, "4");
+}
+
+// The client's settings of the exchange priced; billed rows and carried positions untouched; no row zeroed for
+// being first.
+TEST(CalcBrokerage, PricesOnlyOpenRowsWithTheSettingsOfItsExchange) {
+    TestCompany c;
+    c.session().exchange = "NCDEX";  // the toolbar shows another exchange
+    addClient(c, {.code = "C1"});
+    addClient(c, {.code = "C3", .settings = false});
+    addSlab(c, {.fixedBrok = "0.125"});
+    addSlab(c, {.client = "C3", .fixedBrok = "0.125"});
+    const long long open = addTrade(c, {});
+    const long long closedOut = addTrade(c, {.status = "CL"});
+    const long long posted = addTrade(c, {.postingFlag = "Y", .trnBrok = "9", .netPrice = "55"});
+    const long long broughtForward = addTrade(c, {.status = "BF", .trnBrok = "9", .netPrice = "55"});
+    const long long carriedForward = addTrade(c, {.status = "CF", .trnBrok = "9", .netPrice = "55"});
+    const long long noStatus = addTrade(c, {.status = "", .trnBrok = "9", .netPrice = "55"});
+    const long long unsettled = addTrade(c, {.client = "C3", .trnBrok = "9", .netPrice = "55"});
+    committed(c, [&] {
+        CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, kExchange);
+        CalcBrokerage(c.session(), "COTRNMAST", "C3", kEngineDay, kExchange);
+    });
+    const Brokerage priced{"1.3", "100.13", "0.12", "V", "Y", ""};
+    EXPECT_EQ(brokerageOf(c, open), priced);
+    EXPECT_EQ(brokerageOf(c, closedOut), priced);
+    const Brokerage untouched{"9", "55", "", "", "", ""};
+    for (long long row : {posted, broughtForward, carriedForward, noStatus}) EXPECT_EQ(brokerageOf(c, row), untouched);
+    EXPECT_EQ(brokerageOf(c, unsettled), (Brokerage{"9", "55", "0.12", "V", "Y", ""}));
+}
+
+TEST(CalcBrokerage, PricesAStagingTableAndRefusesOtherNames) {
+    TestCompany c;
+    addClient(c, {});
+    addSlab(c, {.fixedBrok = "0.125"});
+    const QString staging = addStagingTable(c, "DGCX02052024");
+    const long long staged = addTrade(c, {.table = staging});
+    const long long booked = addTrade(c, {.trnBrok = "9"});
+    committed(c, [&] { CalcBrokerage(c.session(), staging, "C1", kEngineDay, kExchange); });
+    EXPECT_EQ(brokerageOf(c, staged, staging), (Brokerage{"1.3", "100.13", "0.12", "V", "Y", ""}));
+    EXPECT_EQ(brokerageOf(c, booked).trnBrok, "9");
+
+    const QString before = tradeBookDigest(c);
+    for (const char* name : {"PARA", "COTRNMAST; DELETE FROM PARA", "DGCX3105202", "DGCX31022024", "cotrnmast x"}) {
+        Transaction tx(c.db());
+        EXPECT_THROW(CalcBrokerage(c.session(), name, "C1", kEngineDay, kExchange), std::invalid_argument) << name;
+    }
+    EXPECT_EQ(tradeBookDigest(c), before);
+}
+
+TEST(CalcBrokerage, RunsOnlyInsideTheCallersTransaction) {
+    TestCompany c;
+    addClient(c, {});
+    addSlab(c, {.fixedBrok = "0.125"});
+    const long long trade = addTrade(c, {.trnBrok = "9"});
+    EXPECT_THROW(CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, kExchange), DbError);
+    {
+        Transaction tx(c.db());
+        CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, kExchange);
+    }  // rolled back
+    EXPECT_EQ(brokerageOf(c, trade).trnBrok, "9");
+}
+
+// Trade import prices its parsed trades in memory; the rows must come out as the engine leaves them in a table.
+TEST(CalcBrokerage, BatchPricingEqualsTheEngineOnTheTable) {
+    TestCompany c;
+    addClient(c, {.code = "C1"});
+    addClient(c, {.code = "C2", .method = "Pay", .decimals = "4"});
+    addClient(c, {.code = "C3", .settings = false});
+    addSlab(c, {.client = "C1", .fixedBrok = "0.12345"});
+    addSlab(c, {.client = "C2", .basis = "Unit", .fixMin = "1.25"});
+    addSlab(c, {.client = "COMMON", .fixedBrok = "0.02", .fixMin = "0.1"});
+    addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "10");
+    const QString staging = addStagingTable(c, "DGCX02052024");
+    struct Row {
+        const char* client;
+        const char* qty;
+        const char* price;
+        const char* multiplier;
+    };
+    const Row rows[] = {{"C1", "10", "734.50", "1"}, {"C1", "-3", "625", "2.5"}, {"C2", "25", "100", "1"},
+                        {"C2", "-7", "99.95", "1"},  {"C3", "1", "100", "1"},    {"C4", "-10", "734.5", "1"}};
+    std::vector<long long> ids;
+    std::vector<brokerage::Trade> parsed;
+    for (const Row& r : rows) {
+        ids.push_back(addTrade(c, {.client = r.client, .qty = r.qty, .price = r.price, .multiplier = r.multiplier,
+                                   .table = staging}));
+        brokerage::Trade t;
+        t.tradeDate = QDate(2024, 5, 2);
+        t.clientCode = r.client;
+        t.tradeStatus = "11";
+        t.securityName = "FUTCOMGOLD28JUN2024";
+        t.symbol = "GOLD";
+        t.qty = Decimal::fromText(r.qty);
+        t.tradePrice = Decimal::fromText(r.price);
+        t.netPrice = t.tradePrice;
+        t.multiplier = Decimal::fromText(r.multiplier);
+        parsed.push_back(t);
+    }
+    committed(c, [&] {
+        PriceTrades(c.session(), kExchange, QDate(2024, 5, 2), parsed);
+        for (const char* client : {"C1", "C2", "C3", "C4"}) CalcBrokerage(c.session(), staging, client, kEngineDay, kExchange);
+    });
+    const auto text = [](const std::optional<Decimal>& d) { return d ? d->toExactText() : QString(); };
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        const Brokerage stored = brokerageOf(c, ids[i], staging);
+        const brokerage::Trade& t = parsed[i];
+        EXPECT_EQ(Brokerage({text(t.trnBrok), text(t.netPrice), text(t.brokRound), t.brokType, t.brokRecal, ""}),
+                  stored)
+            << "row " << i;
+    }
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,186 @@
+#include "brokerage/lot_brokerage.h"
+#include "brokerage/recalculation.h"
+
+#include "platform/db.h"
+#include "schema/trn_brok.h"
+#include "trade_book.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const QDate kFrom(2024, 5, 2);
+const QString kGold = "FUTCOMGOLD28JUN2024";
+
+void onLotScheme(TestCompany& c, const QString& client, const QString& introduced = "2024-01-01",
+                 const QString& to = "2050-12-31") {
+    addClient(c, {.code = client, .introduced = introduced});
+    c.db().exec("INSERT INTO " + c.table("SCHEMEMST") +
+                    " (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ($1::text, 'LOT', DATE '2024-01-01', $2::date)",
+                {client, to});
+}
+
+void addLotRate(TestCompany& c, const QString& client, const QString& amount, const QString& from = "2024-01-01",
+                const QString& to = "2050-12-31") {
+    c.db().exec("INSERT INTO " + c.table("FIXBROKMAST") +
+                    " (BROKTYPE, CLIENTCD, DATEFR, DATETO, FIXAMT) VALUES ('LOT', $1::text, $2::date, $3::date,"
+                    " $4::numeric)",
+                {client, from, to, amount});
+}
+
+LotOutcome run(TestCompany& c, const QString& client = {}) {
+    c.session().LoginUserId = "ADMIN";
+    return PriceLotBrokerage(c.session(), {kExchange, kFrom, kFrom, client});
+}
+
+TEST(LotBrokerage, ChargesTheAmountPerLotOnBothSides) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    onLotScheme(c, "L1");
+    addLotRate(c, "L1", "100");
+    long long buy = 0;
+    committed(c, [&] {
+        schema::disableTrnBrokForTransaction(c.session());  // a row stored without a net price
+        buy = addTrade(c, {.client = "L1", .qty = "25", .brokFlag = "SD", .netPrice = "0"});
+    });
+    const long long sale = addTrade(c, {.client = "L1", .qty = "-25", .brokRound = "0.5"});
+    ASSERT_EQ(run(c), LotOutcome::Done);
+    // Only the amount and the mark: the net price stays (the trigger's rule is off for the run), so do the rest.
+    EXPECT_EQ(brokerageOf(c, buy), (Brokerage{"250", "0", "", "", "Y", "SD"}));
+    EXPECT_EQ(brokerageOf(c, sale), (Brokerage{"250", "100", "0.5", "", "Y", ""}));
+
+    // The rule holds again for every other change: the switch ended with the run's transaction.
+    Db other = c.openSecondConnection("other");
+    other.exec("UPDATE " + c.table("COTRNMAST") + " SET TRN_BROK = 1 WHERE ROW_ID = $1::bigint", {buy});
+    EXPECT_EQ(brokerageOf(c, buy).netPrice, "100");
+}
+
+TEST(LotBrokerage, TakesTheAmountOfTheClientElseOfTheDefaultCode) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    addLotRate(c, "ZZZZZZ", "40");
+    struct Case {
+        const char* client;
+        std::vector<std::pair<const char*, const char*>> rates;  // amount, last day; all from 01-01-2024
+        const char* trnBrok;                                     // for 25 units
+    };
+    const Case cases[] = {
+        {"L1", {{"100", "2050-12-31"}}, "250"},
+        {"L2", {}, "100"},                                      // the default code's
+        {"L3", {{"", "2050-12-31"}}, "0"},                      // its own, empty
+        {"L4", {{"10", "2050-12-31"}, {"30", "2050-12-31"}}, "75"},  // the latest start wins (below)
+        {"L5", {{"100", "2024-04-30"}}, "100"},                 // its own has ended
+    };
+    std::vector<long long> trades;
+    for (const Case& k : cases) {
+        onLotScheme(c, k.client);
+        for (size_t i = 0; i < k.rates.size(); ++i)
+            addLotRate(c, k.client, k.rates[i].first, i == 0 ? "2024-01-01" : "2024-04-01", k.rates[i].second);
+        trades.push_back(addTrade(c, {.client = k.client, .qty = "25"}));
+    }
+    ASSERT_EQ(run(c), LotOutcome::Done);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(brokerageOf(c, trades[i]).trnBrok, cases[i].trnBrok) << cases[i].client;
+        EXPECT_EQ(brokerageOf(c, trades[i]).brokRecal, "Y") << cases[i].client;
+    }
+}
+
+TEST(LotBrokerage, WithoutAnyRateTheClientPaysNothing) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    onLotScheme(c, "L1");
+    const long long trade = addTrade(c, {.client = "L1", .qty = "25", .trnBrok = "9"});
+    ASSERT_EQ(run(c), LotOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, trade).trnBrok, "0");
+    EXPECT_EQ(brokerageOf(c, trade).brokRecal, "Y");
+}
+
+TEST(LotBrokerage, PricesOnlyOpenRowsOfClientsOnTheSchemeThatDay) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    addLotRate(c, "ZZZZZZ", "40");
+    onLotScheme(c, "L1");
+    onLotScheme(c, "L2", "2024-05-03");  // on the scheme from the next day
+    onLotScheme(c, "L3", "");            // no start date: not yet on it
+    onLotScheme(c, "L4", "2024-01-01", "2024-04-30");
+    addClient(c, {.code = "N1"});
+    const long long onScheme = addTrade(c, {.client = "L1", .qty = "-5"});
+    const long long posted = addTrade(c, {.client = "L1", .postingFlag = "Y", .trnBrok = "9"});
+    const long long carried = addTrade(c, {.client = "L1", .status = "CF", .trnBrok = "9"});
+    std::vector<long long> untouched{posted, carried};
+    for (const char* client : {"L2", "L3", "L4", "N1"}) untouched.push_back(addTrade(c, {.client = client, .trnBrok = "9"}));
+    ASSERT_EQ(run(c), LotOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, onScheme).trnBrok, "20");
+    for (long long row : untouched) EXPECT_EQ(brokerageOf(c, row).trnBrok, "9") << row;
+}
+
+TEST(LotBrokerage, PricesTheSelectiveClientAlone) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    addLotRate(c, "ZZZZZZ", "40");
+    onLotScheme(c, "L1");
+    onLotScheme(c, "L2");
+    const long long chosen = addTrade(c, {.client = "L1"});
+    const long long other = addTrade(c, {.client = "L2", .trnBrok = "9"});
+    ASSERT_EQ(run(c, "L1"), LotOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, chosen).trnBrok, "40");
+    EXPECT_EQ(brokerageOf(c, other).trnBrok, "9");
+}
+
+TEST(LotBrokerage, MissingContractsOrLotSizesStopTheRunBeforeAnyWrite) {
+    struct Case {
+        const char* contract;  // traded
+        const char* expiry;    // of the traded contract in the master; nullptr: not in it
+        const char* untradedLot;  // another contract of the exchange, expiring later; nullptr: none
+        LotOutcome outcome;
+    };
+    const Case cases[] = {
+        {"FUTCOMGOLD28JUN2024", nullptr, nullptr, LotOutcome::ContractsMissing},
+        {"FUTCOMGOLD30APR2024", "2024-04-30", nullptr, LotOutcome::ContractsMissing},  // expired before the range
+        {"FUTCOMGOLD28JUN2024", "2024-06-28", "0", LotOutcome::LotSizeMissing},
+        {"FUTCOMGOLD28JUN2024", "2024-06-28", "", LotOutcome::LotSizeMissing},
+        {"FUTCOMGOLD28JUN2024", "2024-06-28", "10", LotOutcome::Done},
+    };
+    for (const Case& k : cases) {
+        TestCompany c;
+        onLotScheme(c, "L1");
+        onLotScheme(c, "L2");
+        addLotRate(c, "ZZZZZZ", "40");
+        if (k.expiry) addContract(c, k.contract, "GOLD", "10", k.expiry);
+        if (k.untradedLot) addContract(c, "FUTCOMSILVER31JUL2024", "SILVER", k.untradedLot, "2024-07-31");
+        addTrade(c, {.client = "L1", .contract = k.contract, .trnBrok = "9"});
+        addTrade(c, {.client = "L2", .contract = k.contract, .trnBrok = "9"});
+        const QString before = tradeBookDigest(c);
+        EXPECT_EQ(run(c), k.outcome) << k.contract;
+        if (k.outcome != LotOutcome::Done) {
+            EXPECT_EQ(tradeBookDigest(c), before) << k.contract;
+        }
+    }
+}
+
+TEST(LotBrokerage, RefusesALockedFirstDateAndASecondRun) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    onLotScheme(c, "L1");
+    addTrade(c, {.client = "L1", .trnBrok = "9"});
+    const QString before = tradeBookDigest(c);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-05-02' WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(run(c), LotOutcome::DateLocked);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+
+    Session second(c.ui(), c.session().settings());
+    second.USER = c.session().USER;
+    second.con3 = c.openSecondConnection("second");
+    Transaction held(second.con3);
+    ASSERT_TRUE(brokerage::takeBrokerageRunLock(second, kExchange));
+    EXPECT_EQ(run(c), LotOutcome::Running);
+    EXPECT_EQ(tradeBookDigest(c), before);
+}
+
+}  // namespace
+}  // namespace tarvex

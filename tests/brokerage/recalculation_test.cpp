@@ -1,0 +1,210 @@
+#include "brokerage/brokerage_check.h"
+#include "brokerage/recalculation.h"
+
+#include "platform/db.h"
+#include "trade_book.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const QDate kFrom(2024, 5, 2);
+const QDate kTo(2024, 5, 2);
+
+void onLotScheme(TestCompany& c, const QString& client) {
+    addClient(c, {.code = client, .introduced = "2024-01-01"});
+    c.db().exec("INSERT INTO " + c.table("SCHEMEMST") +
+                    " (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ($1::text, 'LOT', DATE '2024-01-01', DATE '2050-12-31')",
+                {client});
+}
+
+RunOutcome recalculate(TestCompany& c, RecalculationRequest r = {}) {
+    c.session().LoginUserId = "ADMIN";
+    r.exchange = kExchange;
+    if (!r.from.isValid()) r.from = kFrom;
+    if (!r.to.isValid()) r.to = kTo;
+    return RecalculateBrokerage(c.session(), r);
+}
+
+QStringList unpricedClients(TestCompany& c) {
+    const CheckQuery q = BrokerageCheckQuery(c.session(), kExchange, kFrom, kTo, kBrokerageNotDefined);
+    QStringList out;
+    for (const Row& r : c.db().rows(q.sql, q.params)) out << r.text(0) + " " + r.text(1);
+    return out;
+}
+
+// A day of the exchange: A has a slab, B none, Z a slab that charges nothing, L is on the lot scheme, CLR is
+// the clearing account; billed and carried rows, a "no brokerage" remark, another exchange and another day.
+struct Day {
+    long long a1, a2, aPosted, aCarried, b1, z1, zPosted, l1, clearing, otherExchange, otherDay;
+};
+
+Day seedDay(TestCompany& c, const QString& clearingMethod = "Charge") {
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'CLR' WHERE EXCHANGE = 'MCX'");
+    addClient(c, {.code = "A"});
+    addClient(c, {.code = "B"});
+    addClient(c, {.code = "Z"});
+    addClient(c, {.code = "CLR", .method = clearingMethod});
+    onLotScheme(c, "L");
+    addSlab(c, {.client = "A", .fixedBrok = "0.125"});
+    addSlab(c, {.client = "Z", .fixedBrok = "0", .fixMin = "0"});
+    addSlab(c, {.client = "CLR", .fixedBrok = "0.125"});
+    addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "1");
+    const TradeSpec stale{.brokFlag = "SD", .brokRecal = "Y", .trnBrok = "9", .brokRound = "0.5"};
+    const auto trade = [&](TradeSpec t) { return addTrade(c, t); };
+    Day d{};
+    TradeSpec t = stale;
+    t.client = "A";
+    d.a1 = trade(t);
+    t.qty = "-10";
+    t.remark = "N";
+    d.a2 = trade(t);
+    t = stale;
+    t.client = "A";
+    t.postingFlag = "Y";
+    d.aPosted = trade(t);
+    t.postingFlag = "";
+    t.status = "BF";
+    d.aCarried = trade(t);
+    t = stale;
+    t.client = "B";
+    d.b1 = trade(t);
+    t.client = "Z";
+    d.z1 = trade(t);
+    t.postingFlag = "Y";
+    d.zPosted = trade(t);
+    t = stale;
+    t.client = "L";
+    d.l1 = trade(t);
+    t.client = "CLR";
+    d.clearing = trade(t);
+    t = stale;
+    t.client = "A";
+    t.exchange = "NCDEX";
+    d.otherExchange = trade(t);
+    t.exchange = kExchange;
+    t.date = "2024-05-03";
+    d.otherDay = trade(t);
+    return d;
+}
+
+const Brokerage kStale{"9", "100", "0.5", "", "Y", "SD"};
+
+TEST(BrokerageRecalculation, NormalPassWithThePerTradeEngine) {
+    TestCompany c;
+    const Day d = seedDay(c);
+    ASSERT_EQ(recalculate(c), RunOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, d.a1), (Brokerage{"1.3", "100.13", "0.12", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, d.a2), (Brokerage{"0", "99.87", "0.12", "V", "Y", "NN"}));  // "no brokerage"
+    EXPECT_EQ(brokerageOf(c, d.b1), (Brokerage{"0", "100", "0", "", "", "NN"}));         // no slab: unpriced
+    EXPECT_EQ(brokerageOf(c, d.z1), (Brokerage{"0", "100", "0.5", "", "Y", "NN"}));      // a slab of nothing
+    EXPECT_EQ(brokerageOf(c, d.l1), (Brokerage{"9", "100", "0.5", "", "", "NN"}));       // left to the lot scheme
+    EXPECT_EQ(brokerageOf(c, d.clearing), (Brokerage{"9", "100", "0.5", "", "", "NN"}));
+    for (long long row : {d.aPosted, d.aCarried, d.zPosted, d.otherExchange, d.otherDay})
+        EXPECT_EQ(brokerageOf(c, row), kStale) << row;
+    EXPECT_EQ(unpricedClients(c), (QStringList{"B Brokerage Not Defined", "L Brokerage Not Defined"}));
+}
+
+TEST(BrokerageRecalculation, NormalPassWithTheSetBasedEngine) {
+    TestCompany c;
+    addClient(c, {.code = "A", .decimals = "4"});
+    addSlab(c, {.client = "A", .fixedBrok = "0.12345"});
+    addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "1");
+    const long long trade = addTrade(c, {.client = "A", .brokFlag = "SD", .brokRecal = "Y"});
+    // The per-trade engine shows the rate half-even, the set-based one as the database rounds it.
+    ASSERT_EQ(recalculate(c, {.newSystem = false}), RunOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, trade), (Brokerage{"1.24", "100.12", "0.1234", "V", "Y", "NN"}));
+    ASSERT_EQ(recalculate(c, {.newSystem = true}), RunOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, trade), (Brokerage{"1.24", "100.12", "0.1235", "V", "Y", "NN"}));
+}
+
+TEST(BrokerageRecalculation, TheClearingAccountIsPricedOnlyWhenTheFirmPaysIt) {
+    TestCompany c;
+    const Day d = seedDay(c, "Pay");
+    ASSERT_EQ(recalculate(c, {.newSystem = true}), RunOutcome::Done);
+    EXPECT_EQ(brokerageOf(c, d.clearing), (Brokerage{"-1.3", "99.87", "0.13", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, d.a1), (Brokerage{"1.3", "100.13", "0.13", "V", "Y", "NN"}));
+    // The "no brokerage" remark is the per-trade engine's: the set-based one charges the row.
+    EXPECT_EQ(brokerageOf(c, d.a2).trnBrok, "1.3");
+}
+
+TEST(BrokerageRecalculation, SelectiveClientAndSymbol) {
+    TestCompany c;
+    const Day d = seedDay(c);
+    addSlab(c, {.client = "A", .symbol = "SILVER", .fixedBrok = "0.5"});
+    const long long silver = addTrade(c, {.client = "A", .contract = "FUTCOMSILVER28JUN2024", .symbol = "SILVER",
+                                          .brokFlag = "SD", .brokRecal = "Y", .trnBrok = "9"});
+    ASSERT_EQ(recalculate(c, {.client = "A", .symbol = "SILVER"}), RunOutcome::Done);
+    // The symbol's rows are reset; the engine then prices the client's whole day.
+    EXPECT_EQ(brokerageOf(c, silver), (Brokerage{"5", "100.5", "0.5", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, d.a1), (Brokerage{"1.3", "100.13", "0.12", "V", "Y", "SD"}));
+    EXPECT_EQ(brokerageOf(c, d.b1), kStale);  // another client
+    // The check ignores both boxes.
+    EXPECT_TRUE(unpricedClients(c).isEmpty());
+}
+
+TEST(BrokerageRecalculation, SameDayPassMatchesPricesAndSplits) {
+    TestCompany c;
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'CLR' WHERE EXCHANGE = 'MCX'");
+    addClient(c, {.code = "S"});
+    addClient(c, {.code = "T"});
+    addSlab(c, {.client = "S", .kind = "SD", .fixedBrok = "0.02", .fixMin = "0.1", .fixedBrokSale = "0.02"});
+    addSlab(c, {.client = "S", .fixedBrok = "0.125"});
+    addSlab(c, {.client = "COMMON", .kind = "SD", .fixedBrok = "1"});  // never a same-day slab of T
+    addSlab(c, {.client = "T", .fixedBrok = "0.125"});
+    addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "1");
+    std::vector<long long> rows;
+    for (const char* qty : {"3", "5", "4", "-6"}) rows.push_back(addTrade(c, {.client = "S", .qty = qty, .trnBrok = "9"}));
+    const long long notSameDay = addTrade(c, {.client = "T", .qty = "-2", .trnBrok = "9"});
+    ASSERT_EQ(recalculate(c, {.pass = BrokeragePass::SameDay}), RunOutcome::Done);
+    const Brokerage sameDayBuy{"", "100.1", "0.1", "V", "Y", "SD"};
+    EXPECT_EQ(brokerageOf(c, rows[0]), (Brokerage{"0.3", "100.1", "0.1", "V", "Y", "SD"}));
+    EXPECT_EQ(brokerageOf(c, rows[1]), (Brokerage{"0.3", "100.1", "0.1", "V", "Y", "SD"}));
+    EXPECT_EQ(qtyOf(c, rows[1]), "3");
+    EXPECT_EQ(brokerageOf(c, rows[2]), (Brokerage{"0.52", "100.13", "0.13", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, rows[3]), (Brokerage{"0.6", "99.9", "0.1", "V", "Y", "SD"}));
+    const long long added = c.db().scalar("SELECT max(ROW_ID) FROM " + c.table("COTRNMAST")).toLongLong();
+    EXPECT_EQ(qtyOf(c, added), "2");
+    EXPECT_EQ(brokerageOf(c, added), (Brokerage{"0.26", "100.13", "0.13", "V", "Y", "NN"}));
+    EXPECT_EQ(brokerageOf(c, notSameDay).trnBrok, "9");
+}
+
+TEST(BrokerageRecalculation, RefusesALockedFirstDateAndASecondRun) {
+    TestCompany c;
+    seedDay(c);
+    const QString before = tradeBookDigest(c);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-05-02' WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(recalculate(c, {.from = kFrom, .to = QDate(2024, 5, 31)}), RunOutcome::DateLocked);
+    EXPECT_EQ(tradeBookDigest(c), before);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-05-01' WHERE EXCHANGE = 'MCX'");
+
+    Session second(c.ui(), c.session().settings());
+    second.USER = c.session().USER;
+    second.con3 = c.openSecondConnection("second");
+    {
+        Transaction held(second.con3);
+        ASSERT_TRUE(brokerage::takeBrokerageRunLock(second, kExchange));
+        EXPECT_EQ(recalculate(c), RunOutcome::Running);
+        EXPECT_EQ(tradeBookDigest(c), before);
+    }
+    EXPECT_EQ(recalculate(c), RunOutcome::Done);  // the other run has ended
+}
+
+TEST(BrokerageRecalculation, AFailureLeavesTheTradeBookAsItWas) {
+    TestCompany c;
+    seedDay(c);
+    addClient(c, {.code = "O"});
+    addSlab(c, {.client = "O", .fixedBrok = "50"});
+    // Brokerage beyond what the column holds: the write fails after every row was worked out.
+    addTrade(c, {.client = "O", .qty = "1000000", .price = "10000000"});
+    const QString before = tradeBookDigest(c);
+    EXPECT_THROW(recalculate(c), DbError);
+    EXPECT_EQ(tradeBookDigest(c), before);
+    EXPECT_FALSE(c.db().inTransaction());
+}
+
+}  // namespace
+}  // namespace tarvex
