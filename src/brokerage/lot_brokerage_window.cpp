@@ -8,6 +8,7 @@
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "common/window_parts.h"
 #include "masters/branches.h"
 #include "platform/db.h"
@@ -117,7 +118,7 @@ void Lotbrokcal::leaveClient() {
     Text3->setText(Text3->text().toUpper());
     bool known = false;
     try {
-        known = AccountExists(s_, Text3->text());
+        known = PartyExists(s_, Text3->text());
     } catch (const DbError& e) {
         ShowDbError(s_, e);
         return;

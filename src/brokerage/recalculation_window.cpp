@@ -9,6 +9,7 @@
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "common/window_parts.h"
 #include "platform/db.h"
 #include "platform/session.h"
