@@ -7,8 +7,6 @@
 
 #include <QDate>
 
-#include <cmath>
-
 namespace tarvex {
 
 namespace {
@@ -29,12 +27,14 @@ QString exchangeUnlockColumn(const QString& exchange) {
 }
 
 // The number a box begins with, as the database must receive it.
-QString numberText(const QString& box) { return decimalText(Val(box)); }
+QString numberText(const QString& box) { return Val(box).toSqlText(); }
 
 // The column would refuse the number once it rounds to more digits than it holds.
 bool fitsDigits(const QString& box, int digits) {
-    const double v = std::round(Val(box));
-    return v >= 0 && v < std::pow(10.0, digits);
+    const Decimal v = Val(box).rounded(0, RoundingMode::HalfAwayFromZero);
+    long long limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    return !v.isNegative() && v < Decimal::fromInteger(limit);
 }
 
 bool loginNameAcceptable(Session& s, const QString& loginName) {
@@ -122,10 +122,10 @@ std::optional<UserDetail> LookUpUser(Session& s, const QString& loginName) {
     d.userName = r->text("USERNAME");
     d.machineIp = r->text("MACHINEIP");
     d.multiLogin = r->isNull("MULTILOGIN") ? QString("N") : r->text("MULTILOGIN");
-    d.unlockVou = r->decimal("UNLOCKVOU");
+    d.unlockVou = r->text("UNLOCKVOU");
     d.grpCode = r->text("GRPCODE");
-    d.mcxUnlockDays = r->decimal("MCXUNLOCKDAYS");
-    d.ncdexUnlockDays = r->decimal("NCDEXUNLOCKDAYS");
+    d.mcxUnlockDays = r->text("MCXUNLOCKDAYS");
+    d.ncdexUnlockDays = r->text("NCDEXUNLOCKDAYS");
     return d;
 }
 

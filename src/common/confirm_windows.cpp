@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace tarvex {
 
@@ -153,9 +152,10 @@ MessageFrm::MessageFrm(const Session& s, const QString& tdate_, const QString& e
 }
 
 void MessageFrm::setTrialDifference(const QString& amount) {
-    Text1->setText(amount);
     // Zero is judged on the paise, not on the digits shown.
-    trialMarked_ = std::llround(amount.trimmed().toDouble() * 100.0) != 0;
+    const Decimal difference = Decimal::fromText(amount);
+    Text1->setText(amount);
+    trialMarked_ = !difference.rounded(2, RoundingMode::HalfAwayFromZero).isZero();
     if (trialMarked_) {
         QPalette pal = Text1->palette();
         pal.setColor(QPalette::Base, Qt::red);

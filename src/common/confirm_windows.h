@@ -38,7 +38,8 @@ public:
     MessageFrm(const Session& s, const QString& tdate, const QString& exchange, const QString& billType,
                QWidget* parent = nullptr);
 
-    // Puts the caller's trial difference into Text1, painted red unless it is zero to the paisa.
+    // Puts the caller's trial difference (a number as text) into Text1, painted red unless it is zero to the
+    // paisa. A text that is no number throws std::invalid_argument: the posting must not go on unjudged.
     void setTrialDifference(const QString& amount);
     bool trialDifferenceMarked() const { return trialMarked_; }
 

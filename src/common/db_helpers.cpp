@@ -3,6 +3,9 @@
 #include "platform/session.h"
 #include "platform/identifiers.h"
 
+#include <limits>
+#include <stdexcept>
+
 namespace tarvex {
 
 namespace {
@@ -11,6 +14,16 @@ QString schemaOf(const Session& s) { return schemaNameOf(s.USER); }
 
 bool anyRow(const Session& s, const QString& sql, const QVariantList& params) {
     return s.con3.firstRow(sql, params).has_value();
+}
+
+// The number as the program handed it to the database: at most 15 significant digits.
+Decimal asHandedOver(const Decimal& value) { return value.roundedSignificant(15, RoundingMode::HalfAwayFromZero); }
+
+int toInt32(const Decimal& whole) {
+    const long long n = whole.toInteger();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw std::overflow_error("integer out of range: " + whole.toExactText().toStdString());
+    return static_cast<int>(n);
 }
 
 }  // namespace
@@ -57,21 +70,13 @@ QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask) {
     return s.con3.scalar("SELECT to_date($1::text, $2::text)", {text, mask}).toDate();
 }
 
-QString decimalText(double value) { return QString::number(value, 'g', 15); }
-
-double DbRound(const Session& s, double value, int decimals) {
-    return s.con3.scalar("SELECT round(CAST($1::text AS numeric), $2::int)", {decimalText(value), decimals})
-        .toString()
-        .toDouble();
+Decimal DbRound(const Decimal& value, int decimals) {
+    return asHandedOver(value).rounded(decimals, RoundingMode::HalfAwayFromZero);
 }
 
-int DbCeil(const Session& s, double value) {
-    return s.con3.scalar("SELECT ceil(CAST($1::text AS numeric))::int", {decimalText(value)}).toInt();
-}
+int DbCeil(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0, RoundingMode::Ceil)); }
 
-int DbFloor(const Session& s, double value) {
-    return s.con3.scalar("SELECT floor(CAST($1::text AS numeric))::int", {decimalText(value)}).toInt();
-}
+int DbFloor(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0, RoundingMode::Floor)); }
 
 int NextSequence(const Session& s) {
     return s.con3.scalar("SELECT nextval('" + s.table("SYSDBSEQUENCE") + "')").toInt();

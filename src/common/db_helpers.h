@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,15 +22,14 @@ QDate ServerDate(const Session& s);
 QDate ParseDate(const Session& s, const QString& text);
 QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask);
 
-// The database's rounding of the value's 15-significant-digit decimal text: halves away from zero.
-double DbRound(const Session& s, double value, int decimals);
-int DbCeil(const Session& s, double value);
-int DbFloor(const Session& s, double value);
+// The database's round, ceil and floor of the value as the program hands it over (its 15 significant digits),
+// worked out here with the database's result: halves away from zero; negative decimals round to tens, hundreds
+// and so on. DbCeil and DbFloor throw std::overflow_error past a 32-bit integer, as the database refuses it.
+Decimal DbRound(const Decimal& value, int decimals);
+int DbCeil(const Decimal& value);
+int DbFloor(const Decimal& value);
 
 // The next number of the schema's SYSDBSEQUENCE: unique among all users, with gaps.
 int NextSequence(const Session& s);
-
-// A double as the database must receive it: decimal text of at most 15 significant digits.
-QString decimalText(double value);
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #include "common/entry_helpers.h"
 
+#include "platform/db.h"
 #include "platform/session.h"
 
 #include <QAbstractSpinBox>
@@ -167,7 +168,7 @@ void ClearTextBoxes(QWidget* window) {
     for (QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) edit->clear();
 }
 
-double Val(const QString& text) {
+Decimal Val(const QString& text) {
     QString number;
     bool digits = false;
     bool point = false;
@@ -185,9 +186,13 @@ double Val(const QString& text) {
             break;
         }
     }
-    if (!digits) return 0.0;
-    const double value = number.toDouble();
-    return value == 0.0 ? 0.0 : value;  // no negative zero from "-0"
+    if (!digits) return {};
+    // Only a number past the held magnitude fails here.
+    return Decimal::fromText(number);
+}
+
+QString shownNumber(const Row& row, const QString& column) {
+    return row.isNull(column) ? QString() : row.decimal(column).toExactText();
 }
 
 }  // namespace tarvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,6 +11,7 @@ class QWidget;
 
 namespace tarvex {
 
+class Row;
 class Session;
 
 // A date typed as digits becomes dd-mm-yyyy: six digits get the century "20", eight are split as they stand,
@@ -52,7 +55,12 @@ void SelectAllText(QLineEdit* box);
 void ClearTextBoxes(QWidget* window);
 
 // The number the text begins with: blanks skipped anywhere, an optional sign, digits, one decimal point; 0 when
-// the text begins with no number.
-double Val(const QString& text);
+// the text begins with no number. Exact: "0.1" is one tenth. A number of 10^25 or more throws
+// std::invalid_argument.
+Decimal Val(const QString& text);
+
+// A stored number as a box shows it: without the trailing zeros that the column's scale adds ("12.5", "10");
+// empty for NULL. A value that is no number throws DbError.
+QString shownNumber(const Row& row, const QString& column);
 
 }  // namespace tarvex

@@ -15,15 +15,6 @@ DbError noRow(const QString& what) { return DbError("P0002", what); }
 // Empty text is NULL in the books: both take the default.
 QString orDefault(const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; }
 
-// The decimal as a person writes it: 12.50 reads "12.5", 10.00 reads "10".
-QString plainDecimal(QString text) {
-    if (text.contains('.')) {
-        while (text.endsWith('0')) text.chop(1);
-        if (text.endsWith('.')) text.chop(1);
-    }
-    return text.isEmpty() || text == "-0" ? QString("0") : text;
-}
-
 // "The first row" of PARA is the row stored first.
 std::optional<Row> paraRowOf(const Session& s, const QString& columns, const QString& exchange) {
     return s.con3.firstRow("SELECT " + columns + " FROM " + s.table("PARA") +
@@ -93,7 +84,8 @@ void LoadExchangeParams(const Session& s, const QString& exchange) {
         p.StampDutyNarr = orDefault(row->text("STAMPDUTYNARR"), "StampDuty");
         p.PhyContNarr = orDefault(row->text("PHYCONT_NARR"), "Physical Contract Note");
         p.PhyContControlAc = row->text("PHYCONT_CONTROL");
-        p.PhyContCharges = plainDecimal(row->decimal("PHYCONT_CHARGES"));
+        // As a person writes it: 12.50 reads "12.5", NULL "0".
+        p.PhyContCharges = row->decimal("PHYCONT_CHARGES").toExactText();
     } else {
         // The report size is firm-wide; with several values the alphabetically first wins.
         const auto row = s.con3.firstRow("SELECT DISTINCT RPTSIZE FROM " + s.table("PARA") +

@@ -1,6 +1,7 @@
 #include "common/scenario_qty.h"
 
 #include "platform/session.h"
+#include "common/entry_helpers.h"
 #include "platform/db.h"
 
 #include <QStringList>
@@ -9,15 +10,6 @@
 namespace tarvex {
 
 namespace {
-
-// 600.0000000 reads "600", -2.50 reads "-2.5".
-QString plainDecimal(QString text) {
-    if (text.contains('.')) {
-        while (text.endsWith('0')) text.chop(1);
-        if (text.endsWith('.')) text.chop(1);
-    }
-    return text == "-0" ? QString("0") : text;
-}
 
 QString scenarioColumns(const QString& pattern, const QString& separator) {
     QStringList out;
@@ -49,7 +41,7 @@ std::vector<ScenarioQtyRow> ScenarioQtyRows(const Session& s, const QString& cli
         " GROUP BY pos.CLIENTCODE, m.PAR_NAME, pos.SYMBOL ORDER BY pos.SYMBOL";
     std::vector<ScenarioQtyRow> out;
     for (const Row& r : s.con3.rows(sql, {clientCode, symbol, date}))
-        out.push_back({r.text("CLIENTCODE"), r.text("PAR_NAME"), r.text("SYMBOL"), plainDecimal(r.decimal("largest"))});
+        out.push_back({r.text("CLIENTCODE"), r.text("PAR_NAME"), r.text("SYMBOL"), shownNumber(r, "largest")});
     return out;
 }
 

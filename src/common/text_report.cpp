@@ -21,10 +21,28 @@ QString codeText(std::string_view code) { return QString::fromLatin1(code.data()
 
 }  // namespace
 
-QString standardNumberText(double value) {
-    if (value == 0) return QStringLiteral("0");  // no "-0"
-    QString text = QString::number(value, 'g', 15);
-    return text.replace(QLatin1Char('e'), QLatin1Char('E'));  // 1E+15, 1E-05
+QString standardNumberText(const Decimal& value) {
+    const Decimal shown = value.roundedSignificant(15, RoundingMode::HalfAwayFromZero);
+    const QString plain = shown.toExactText();
+    if (shown.isZero()) return plain;
+    // The significant digits and the power of ten of the first of them.
+    QString digits = plain;
+    digits.remove(QLatin1Char('-'));
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const qsizetype integerDigits = point < 0 ? digits.size() : point;
+    digits.remove(QLatin1Char('.'));
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    const qsizetype first = digits.indexOf(nonZero);
+    const qsizetype exponent = integerDigits - 1 - first;
+    if (exponent < 15 && exponent >= -4) return plain;
+    // The mantissa keeps the significant digits only: 1.5E+20, not 1.50000E+20.
+    QString significant = digits.mid(first);
+    while (significant.endsWith(QLatin1Char('0'))) significant.chop(1);
+    const QString mantissa =
+        significant.size() > 1 ? significant.left(1) + QLatin1Char('.') + significant.mid(1) : significant;
+    return (shown.isNegative() ? QStringLiteral("-") : QString()) + mantissa + QLatin1Char('E') +
+           (exponent < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1").arg(exponent < 0 ? -exponent : exponent, 2, 10, QLatin1Char('0'));
 }
 
 QString RightAlignNum(qint32 value, qint16 width) {
@@ -32,7 +50,7 @@ QString RightAlignNum(qint32 value, qint16 width) {
     return blanksFor(text.size(), width) + text;
 }
 
-QString RightAlignAmount(double value, qint16 width) {
+QString RightAlignAmount(const Decimal& value, qint16 width) {
     const QString text = standardNumberText(value);
     return blanksFor(text.size(), width) + text;
 }

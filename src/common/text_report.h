@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,14 +15,15 @@ namespace tarvex {
 // than the width named, and the fixed headings of those windows are laid out on that wider field. A longer
 // value is never cut.
 QString RightAlignNum(qint32 value, qint16 width);
-// The double as the standard conversion writes it: at most 15 significant digits, no trailing zeros, no
-// separators, a point: 12.5, 20, -0.75.
-QString RightAlignAmount(double value, qint16 width);
+// The amount as the standard conversion of a number writes it: at most 15 significant digits, no trailing
+// zeros, no separators, a point: 12.5, 20, -0.75.
+QString RightAlignAmount(const Decimal& value, qint16 width);
 // Appends the blanks to the caller's text itself and returns it.
 QString LeftAlignText(QString& text, qint16 width);
 
-// The standard conversion of a double to text that RightAlignAmount uses.
-QString standardNumberText(double value);
+// The standard conversion of a number to text that RightAlignAmount uses: 15 significant digits (halves away
+// from zero), an exponent from 10^15 up and below 10^-4: 1E+15, 1E-05.
+QString standardNumberText(const Decimal& value);
 
 // Control codes of the ESC/P dot-matrix printers, written into the text files as bytes.
 namespace printer_code {

@@ -1,7 +1,6 @@
 #include "common/voucher_numbers.h"
 
 #include "platform/session.h"
-#include "common/db_helpers.h"
 #include "platform/db.h"
 
 namespace tarvex {
@@ -20,7 +19,7 @@ int NextBillNo(const Session& s, const QString& billType, const QString& date) {
 
 void SetOpeningBalance(const Session& s, const QString& exchange, const QString& account, double amount) {
     const QString t = s.table("PARTYTRN");
-    const QString amountText = decimalText(amount);
+    const QString amountText = Decimal::fromDouble15(amount).toSqlText();
     // The database splits the amount by its sign.
     const QString debit = "CASE WHEN sign(CAST($3::text AS numeric)) = -1 THEN -CAST($3::text AS numeric) ELSE 0 END";
     const QString credit = "CASE WHEN sign(CAST($3::text AS numeric)) = 1 THEN CAST($3::text AS numeric) ELSE 0 END";
@@ -43,15 +42,16 @@ void SetOpeningBalance(const Session& s, const QString& exchange, const QString&
                 {account, exchange, amountText, opening});
 }
 
-double LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
-                           const QString& firstDate, const QString& secondDate) {
+Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
+                            const QString& firstDate, const QString& secondDate) {
     const QString sql =
         "SELECT COALESCE(SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FILTER (WHERE WDATE < d.f), 0)"
         " + COALESCE(SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FILTER (WHERE WDATE BETWEEN d.f AND d.t), 0)"
-        " FROM " + s.table("PARTYTRN") +
+        " AS balance FROM " + s.table("PARTYTRN") +
         ", (SELECT to_date($3::text, 'DD-MM-YYYY') AS f, to_date($4::text, 'DD-MM-YYYY') AS t) d"
         " WHERE PARTY_CD = $1::text AND ($2::text = 'All' OR EXCHANGE IS NOT DISTINCT FROM $2::text)";
-    return s.con3.scalar(sql, {account, exchange, firstDate, secondDate}).toString().toDouble();
+    // An aggregate without GROUP BY gives its one row even when the account has no rows.
+    return s.con3.firstRow(sql, {account, exchange, firstDate, secondDate})->decimal("balance");
 }
 
 bool MarginNotPosted(const Session& s, const QString& date, const QString& exchange) {

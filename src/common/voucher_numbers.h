@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QString>
 
 namespace tarvex {
@@ -17,8 +19,8 @@ void SetOpeningBalance(const Session& s, const QString& exchange, const QString&
 
 // The account's balance (credit less debit) at the end of the second date, rows before the first date
 // included. The exchange "All" takes every exchange.
-double LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
-                           const QString& firstDate, const QString& secondDate);
+Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
+                            const QString& firstDate, const QString& secondDate);
 
 // True while the day's daily margin of the exchange is not posted to the ledger: no margin row ("M",
 // "COMarg") of that trade date, other than the rows that reverse it, is there.

@@ -1,7 +1,6 @@
 #include "masters/branches.h"
 
 #include "platform/session.h"
-#include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/password_hash.h"
 
@@ -21,15 +20,6 @@ const QString kColumns =
 // A list shows "N" for a flag that an outside writer left empty.
 QString flagOrN(const QString& stored) { return stored.isEmpty() ? QString("N") : stored; }
 
-// A stored number as the box shows it: without the trailing zeros that the column's scale adds.
-QString shownNumber(const QString& stored) {
-    if (!stored.contains('.')) return stored;
-    QString t = stored;
-    while (t.endsWith('0')) t.chop(1);
-    if (t.endsWith('.')) t.chop(1);
-    return t;
-}
-
 // "The number typed" as the database must read it: thousands separators go; a text that is no number reaches
 // the column as typed, and the column refuses it.
 QString typedNumber(const QString& box) {
@@ -45,7 +35,7 @@ struct Assignment {
 };
 
 std::vector<Assignment> assignmentsOf(const BranchForm& f) {
-    const QString openCharge = f.acOpenCharge.isEmpty() ? QString() : decimalText(Val(f.acOpenCharge));
+    const QString openCharge = f.acOpenCharge.isEmpty() ? QString() : Val(f.acOpenCharge).toSqlText();
     return {
         {"NAME", f.name, "text"},
         {"MANAGER", f.manager, "text"},
@@ -110,11 +100,11 @@ std::optional<BranchForm> LookUpBranch(Session& s, const QString& code) {
     f.groupAdminNcdex = r->text("BRGROUPADMIN_NCDEX");
     f.stampPaperCode = r->text("STAMPPAPERCODE");
     f.introCode = r->text("BRINTROCODE");
-    f.introPercent = shownNumber(r->decimal("BRINTROPER"));
+    f.introPercent = shownNumber(*r, "BRINTROPER");
     f.acOpenChargeYn = flagOrN(r->text("BRACOPENCHARGEYN"));
-    f.acOpenCharge = shownNumber(r->decimal("BRACOPENCHARGE"));
-    f.stampDutyPercent = shownNumber(r->decimal("BRSTAMPDUTYPER"));
-    f.stampMax = shownNumber(r->decimal("STAMP_MAX"));
+    f.acOpenCharge = shownNumber(*r, "BRACOPENCHARGE");
+    f.stampDutyPercent = shownNumber(*r, "BRSTAMPDUTYPER");
+    f.stampMax = shownNumber(*r, "STAMP_MAX");
     f.transactionFee = flagOrN(r->text("NSETAX"));
     f.staxOnTransactionFee = flagOrN(r->text("STAX_NSETAX"));
     f.stampDuty = flagOrN(r->text("STAMPDT"));

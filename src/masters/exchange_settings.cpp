@@ -135,14 +135,6 @@ std::vector<ParamField> buildFields() {
 
 bool isNumberKind(ParamKind kind) { return kind == K::Number || kind == K::TypedNumber; }
 
-// Numbers are shown as the original database showed them: without trailing zeros of the scale.
-QString shownNumber(QString decimal) {
-    if (!decimal.contains('.')) return decimal;
-    while (decimal.endsWith('0')) decimal.chop(1);
-    if (decimal.endsWith('.')) decimal.chop(1);
-    return decimal == "-0" ? "0" : decimal;
-}
-
 // "The number typed": blanks and thousands separators dropped; a text that is no number goes to the database
 // as it is, so that the column refuses it.
 QString typedNumber(const QString& text) {
@@ -163,7 +155,7 @@ ParamValues valuesOf(const Row& row, ParamTarget target1, ParamTarget target2) {
         } else if (f.kind == K::DateText) {
             v.texts.insert(f.control, row.isNull(col) ? QString() : row.date(col).toString("dd-MM-yyyy"));
         } else if (isNumberKind(f.kind)) {
-            v.texts.insert(f.control, shownNumber(row.text(col)));
+            v.texts.insert(f.control, shownNumber(row, col));
         } else {
             v.texts.insert(f.control, row.isNull(col) ? f.nullShows : row.text(col));
         }
@@ -204,7 +196,7 @@ QString assignment(const ParamField& f, const ParamValues& v, QVariantList& para
         break;
     }
     case K::Number:
-        params << (text.isEmpty() ? QVariant() : QVariant(QString::number(Val(text), 'g', 15)));
+        params << (text.isEmpty() ? QVariant() : QVariant(Val(text).toSqlText()));
         value = placeholder + "::numeric";
         break;
     case K::TypedNumber:

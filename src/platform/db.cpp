@@ -56,6 +56,15 @@ bool Row::isNull(const QString& column) const { return record_.isNull(column); }
 
 QVariant Row::value(const QString& column) const { return record_.value(column); }
 
+Decimal Row::decimal(const QString& column) const {
+    const QString t = text(column);
+    if (t.isEmpty()) return {};
+    const auto d = Decimal::parse(t);
+    // invalid_text_representation, as the server names a text it cannot read as a number
+    if (!d) throw DbError("22P02", "The column " + column + " holds no number: \"" + t + "\"");
+    return *d;
+}
+
 long long Row::integer(const QString& column) const {
     const QVariant v = record_.value(column);
     if (v.isNull()) return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -40,8 +42,8 @@ public:
     QString text(int index) const;
     bool isNull(const QString& column) const;
     QVariant value(const QString& column) const;
-    // Exact decimal text of a numeric column; "" for NULL.
-    QString decimal(const QString& column) const { return text(column); }
+    // The exact value of a numeric column; NULL (or empty text) is 0. A text that is no number throws DbError.
+    Decimal decimal(const QString& column) const;
     long long integer(const QString& column) const;  // 0 for NULL
     QDate date(const QString& column) const;          // invalid for NULL
     QDateTime dateTime(const QString& column) const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace tarvex {
 namespace {
@@ -83,13 +84,17 @@ TEST(MessageFrm, TrialDifferenceIsRedUnlessZeroToThePaisa) {
     const struct {
         const char* amount;
         bool red;
-    } cases[] = {{"0", false}, {"0.00", false}, {"0.004", false}, {"0.01", true}, {"-0.01", true}, {"1250.50", true}};
+    } cases[] = {{"0", false},     {"0.00", false},   {"0.004", false},  {"0.01", true},  {"-0.01", true},
+                 {"1250.50", true}, {"0.005", true},   {"-0.0049", false}, {"0.0049999999", false}};
     for (const auto& k : cases) {
         frm.setTrialDifference(k.amount);
         EXPECT_EQ(frm.Text1->text(), k.amount);
         EXPECT_EQ(frm.trialDifferenceMarked(), k.red) << k.amount;
         EXPECT_EQ(frm.Text1->palette().color(QPalette::Base), k.red ? QColor(Qt::red) : normal) << k.amount;
     }
+    // A difference that is no number is never taken as zero.
+    for (const char* notANumber : {"", "1,250.50", "abc"})
+        EXPECT_THROW(frm.setTrialDifference(notANumber), std::invalid_argument) << notANumber;
 }
 
 // A posting-like write inside the transaction, then the confirmation: OK commits, anything else rolls back.

@@ -172,15 +172,16 @@ TEST_F(EntryFixture, ValidNumberRefusesTextThatIsNoNumber) {
 }
 
 TEST(Val, ReadsTheNumberTheTextBeginsWith) {
-    const std::pair<const char*, double> cases[] = {
-        {"12.50", 12.5},  {"  -3", -3},   {"+7", 7},     {"1 2 3", 123},  // blanks anywhere are skipped
-        {"- 4.5", -4.5},  {"12a", 12},    {"abc", 0},    {"", 0},
-        {"1,234.5", 1},   // the thousands separator ends the number
-        {".5", 0.5},      {"-.5", -0.5},  {"3.", 3},     {"1.2.3", 1.2},  {"--3", 0},
-        {"1e3", 1},       {"-0", 0},      {"0012", 12},  {"123456789.123456", 123456789.123456},
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.50", "12.5"},  {"  -3", "-3"},   {"+7", "7"},     {"1 2 3", "123"},  // blanks anywhere are skipped
+        {"- 4.5", "-4.5"},  {"12a", "12"},    {"abc", "0"},    {"", "0"},
+        {"1,234.5", "1"},   // the thousands separator ends the number
+        {".5", "0.5"},      {"-.5", "-0.5"},  {"3.", "3"},     {"1.2.3", "1.2"},  {"--3", "0"},
+        {"1e3", "1"},       {"-0", "0"},      {"0012", "12"},  {"123456789.123456", "123456789.123456"},
+        {"0.1", "0.1"},     // exact: one tenth, no binary tail
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(Val(text), value) << text;
-    EXPECT_FALSE(std::signbit(Val("-0")));
+    for (const auto& [text, value] : cases) EXPECT_EQ(Val(text).toExactText(), QString(value)) << text;
+    EXPECT_FALSE(Val("-0").isNegative());
 }
 
 TEST(ClearTextBoxes, EmptiesTextBoxesAndLeavesOtherControls) {

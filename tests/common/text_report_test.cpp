@@ -24,10 +24,10 @@ TEST(TextAlignment, PadsToTheWidthPlusOneAndNeverCuts) {
         {"width 0", RightAlignNum(0, 0), "0"},
         {"negative width", RightAlignNum(5, -3), "5"},
         {"largest value", RightAlignNum(2147483647, 12), "   2147483647"},
-        {"-234.5 to 8", RightAlignAmount(-234.5, 8), "   -234.5"},
-        {"20 to 4", RightAlignAmount(20.0, 4), "   20"},
-        {"12.50 to 5", RightAlignAmount(12.50, 5), "  12.5"},
-        {"amount longer than width", RightAlignAmount(1234567.891, 4), "1234567.891"},
+        {"-234.5 to 8", RightAlignAmount(Decimal::fromText("-234.5"), 8), "   -234.5"},
+        {"20 to 4", RightAlignAmount(Decimal::fromInteger(20), 4), "   20"},
+        {"12.50 to 5", RightAlignAmount(Decimal::fromText("12.50"), 5), "  12.5"},
+        {"amount longer than width", RightAlignAmount(Decimal::fromText("1234567.891"), 4), "1234567.891"},
         {"VOV to 5", LeftAlignText(vov, 5), "VOV   "},
     };
     for (const AlignCase& c : cases) {
@@ -49,22 +49,28 @@ TEST(TextAlignment, PadsToTheWidthPlusOneAndNeverCuts) {
     EXPECT_EQ(LeftAlignText(empty, 2), "   ");
 }
 
-TEST(TextAlignment, AmountsUseTheStandardConversionOfADouble) {
+TEST(TextAlignment, AmountsUseTheStandardConversionOfANumber) {
     const struct {
-        double value;
+        Decimal value;
         const char* text;
     } cases[] = {
-        {12.5, "12.5"},
-        {20, "20"},
-        {-0.75, "-0.75"},
-        {0.1 + 0.2, "0.3"},  // 15 significant digits hide the binary tail
-        {1.005, "1.005"},
-        {-0.0, "0"},
-        {100000.01, "100000.01"},
-        {123456789012345.6, "123456789012346"},
-        {1e15, "1E+15"},
-        {0.0001, "0.0001"},
-        {0.00001, "1E-05"},
+        {Decimal::fromDouble15(12.5), "12.5"},
+        {Decimal::fromDouble15(20), "20"},
+        {Decimal::fromDouble15(-0.75), "-0.75"},
+        {Decimal::fromDouble15(0.1 + 0.2), "0.3"},  // 15 significant digits hide the binary tail
+        {Decimal::fromDouble15(1.005), "1.005"},
+        {Decimal::fromDouble15(-0.0), "0"},
+        {Decimal::fromDouble15(100000.01), "100000.01"},
+        {Decimal::fromDouble15(123456789012345.6), "123456789012346"},
+        {Decimal::fromDouble15(1e15), "1E+15"},
+        {Decimal::fromDouble15(0.0001), "0.0001"},
+        {Decimal::fromDouble15(0.00001), "1E-05"},
+        // an exact amount is taken to 15 significant digits, halves away from zero
+        {Decimal::fromText("1234567.8901234565"), "1234567.89012346"},
+        {Decimal::fromText("-999999999999999.5"), "-1E+15"},
+        {Decimal::fromText("-1234567890123456789"), "-1.23456789012346E+18"},
+        {Decimal::fromText("0.0000123"), "1.23E-05"},
+        {Decimal::fromText("0.000000000001"), "1E-12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

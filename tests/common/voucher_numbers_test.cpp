@@ -179,21 +179,21 @@ TEST(LedgerBalanceBefore, SumsCreditLessDebitUpToTheSecondDate) {
         const char* exchange;
         const char* from;
         const char* to;
-        double balance;
+        const char* balance;
     } cases[] = {
-        {"C001", "All", "05-04-2024", "15-04-2024", 649.75},  // the row on the second date counts
-        {"C001", "MCX", "05-04-2024", "15-04-2024", 599.75},
-        {"C001", "NCDEX", "05-04-2024", "15-04-2024", 50},
-        {"C001", "ALL", "05-04-2024", "15-04-2024", 0},  // not "All": an exchange code without rows
-        {"C001", "All", "05-04-2024", "14-04-2024", 749.75},
-        {"C001", "All", "05-04-2024", "01-01-2024", 1000},  // second date first: the balance before the first
-        {"C001", "All", "01-04-2024", "01-04-2024", 1000},
-        {"C001", "All", "01-01-2024", "31-03-2024", 0},
-        {"C002", "All", "05-04-2024", "15-04-2024", 77},
-        {"C003", "All", "05-04-2024", "15-04-2024", 0},
+        {"C001", "All", "05-04-2024", "15-04-2024", "649.75"},  // the row on the second date counts
+        {"C001", "MCX", "05-04-2024", "15-04-2024", "599.75"},
+        {"C001", "NCDEX", "05-04-2024", "15-04-2024", "50"},
+        {"C001", "ALL", "05-04-2024", "15-04-2024", "0"},  // not "All": an exchange code without rows
+        {"C001", "All", "05-04-2024", "14-04-2024", "749.75"},
+        {"C001", "All", "05-04-2024", "01-01-2024", "1000"},  // second date first: the balance before the first
+        {"C001", "All", "01-04-2024", "01-04-2024", "1000"},
+        {"C001", "All", "01-01-2024", "31-03-2024", "0"},
+        {"C002", "All", "05-04-2024", "15-04-2024", "77"},
+        {"C003", "All", "05-04-2024", "15-04-2024", "0"},
     };
     for (const auto& k : cases)
-        EXPECT_DOUBLE_EQ(LedgerBalanceBefore(s, k.account, k.exchange, k.from, k.to), k.balance)
+        EXPECT_EQ(LedgerBalanceBefore(s, k.account, k.exchange, k.from, k.to).toExactText(), QString(k.balance))
             << k.account << " " << k.exchange << " " << k.from << " " << k.to;
 }
 

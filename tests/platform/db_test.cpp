@@ -33,7 +33,27 @@ TEST(Db, EmptyTextIsWrittenAsNullAndNullReadsAsEmpty) {
     const auto row = db.firstRow("SELECT a, b FROM t");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text("a"), "");
-    EXPECT_EQ(row->decimal("b"), "12.35");  // exact text, rounded by the column, not a double
+    EXPECT_EQ(row->decimal("b").toExactText(), "12.35");  // exact, rounded by the column, not a double
+}
+
+TEST(Db, NumbersReadExactlyAndATextThatIsNoNumberIsAnError) {
+    test::TestCompany company;
+    const auto row = company.db().firstRow(
+        "SELECT 1234567890123.45::numeric(15,2) AS big, -0.000000000001::numeric AS tiny, NULL::numeric AS none,"
+        " ''::text AS empty, 'abc'::text AS word, 1e-7::float8 AS float");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->decimal("big").toExactText(), "1234567890123.45");
+    EXPECT_EQ(row->decimal("tiny").toExactText(), "-0.000000000001");
+    EXPECT_TRUE(row->decimal("none").isZero());
+    EXPECT_TRUE(row->decimal("empty").isZero());
+    EXPECT_EQ(row->decimal("float").toExactText(), "0.0000001");
+    try {
+        row->decimal("word");
+        FAIL() << "a text that is no number must not read as 0";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22P02");
+        EXPECT_TRUE(e.text().contains("word")) << e.text().toStdString();
+    }
 }
 
 TEST(Db, ServerErrorsCarryTheirSqlState) {

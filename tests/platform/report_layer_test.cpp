@@ -1,4 +1,4 @@
-#include "platform/report/decimal.h"
+#include "platform/report/number_format.h"
 #include "platform/report/painter_renderer.h"
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
@@ -26,72 +26,7 @@ namespace {
 
 std::string str(const QString& s) { return s.toStdString(); }
 
-TEST(ReportDecimal, ParsesExactlyAndRoundsHalfAwayFromZero) {
-    struct Case {
-        const char* text;
-        int places;
-        const char* shown;  // nullptr: no number
-    };
-    const std::vector<Case> cases = {
-        {"1234.5", 2, "1234.50"},
-        {"0.005", 2, "0.01"},      // half a paisa goes up
-        {"-0.005", 2, "-0.01"},    // and away from zero below it
-        {"0.0049999", 2, "0.00"},
-        {"-0.004", 2, "0.00"},     // no "-0.00"
-        {"2.675", 2, "2.68"},      // exact decimal: a double would give 2.67
-        {"-2.675", 2, "-2.68"},
-        {"  +7 ", 0, "7"},
-        {".5", 2, "0.50"},
-        {"1.5e3", 1, "1500.0"},
-        {"25e-4", 3, "0.003"},
-        {"0.0000000000005", 12, "0.000000000001"},  // the thirteenth place rounds into the twelfth
-        {"1234567890123456789012345", 0, "1234567890123456789012345"},
-        {"12345678901234567890123456", 0, nullptr},  // past the held magnitude
-        {"", 2, nullptr},
-        {"abc", 2, nullptr},
-        {"1.2.3", 2, nullptr},
-        {"--1", 2, nullptr},  // a double minus is no plus
-        {"1,000", 2, nullptr},
-    };
-    for (const Case& c : cases) {
-        const auto d = Decimal::parse(QString::fromLatin1(c.text));
-        if (!c.shown) {
-            EXPECT_FALSE(d.has_value()) << c.text;
-            continue;
-        }
-        ASSERT_TRUE(d.has_value()) << c.text;
-        EXPECT_EQ(str(d->toText(c.places)), c.shown) << c.text;
-    }
-}
-
-TEST(ReportDecimal, SumsToThePaisaWhereDoublesDrift) {
-    Decimal sum;
-    double drift = 0;
-    for (int i = 0; i < 1000; ++i) {
-        sum += *Decimal::parse(QStringLiteral("0.10"));
-        sum += *Decimal::parse(QStringLiteral("1234567890123.33"));
-        drift += 0.10 + 1234567890123.33;
-    }
-    EXPECT_EQ(str(sum.toText(2)), "1234567890123430.00");
-    EXPECT_NE(str(QString::number(drift, 'f', 2)), "1234567890123430.00");  // what the layer avoids
-    EXPECT_EQ(str(sum.toExactText()), "1234567890123430");
-    EXPECT_THROW(
-        {
-            Decimal big = *Decimal::parse(QStringLiteral("9999999999999999999999999"));
-            for (int i = 0; i < 20; ++i) big += big;
-        },
-        std::overflow_error);
-}
-
-TEST(ReportDecimal, ReadsDatabaseValues) {
-    EXPECT_EQ(str(Decimal::fromVariant(QVariant(QStringLiteral("12.340")))->toExactText()), "12.34");
-    EXPECT_EQ(str(Decimal::fromVariant(QVariant(42))->toExactText()), "42");
-    EXPECT_EQ(str(Decimal::fromVariant(QVariant(0.1 + 0.2))->toExactText()), "0.3");  // 15 significant digits
-    EXPECT_TRUE(Decimal::fromVariant(QVariant())->isZero());
-    EXPECT_FALSE(Decimal::fromVariant(QVariant(QStringLiteral("12 lakh"))).has_value());
-}
-
-TEST(ReportDecimal, GroupsPlainAndIndian) {
+TEST(ReportNumbers, GroupsPlainAndIndian) {
     struct Case {
         const char* value;
         int places;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/decimal.h"
+#include "platform/report/number_format.h"
 #include "platform/report/paginator.h"
 
 #include <vector>

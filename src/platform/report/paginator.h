@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/decimal.h"
+#include "platform/report/number_format.h"
 #include "platform/report/report_layout.h"
 
 #include <QDate>
