@@ -53,8 +53,9 @@ QString applyLines(const QString& lines) {
            "                sum(DEBIT) FILTER (WHERE ENTERS) AS NEW_DEBIT,\n"
            "                sum(CREDIT) FILTER (WHERE ENTERS) AS NEW_CREDIT\n"
            "           FROM LINES GROUP BY 1, 2, 3),\n"
-           "KNOWN AS (SELECT DAYS.*, EXISTS (SELECT 1 FROM {OWNER}.BALANCEFILE o WHERE " + hasKey("o") + ") AS HAS_ROW\n"
-           "            FROM DAYS)\n"
+           "KNOWN AS (SELECT DAYS.*,\n"
+           "                  EXISTS (SELECT 1 FROM {OWNER}.BALANCEFILE o WHERE " + hasKey("o") + ") AS HAS_ROW\n"
+           "             FROM DAYS)\n"
            "INSERT INTO {OWNER}.BALANCEFILE AS b (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE)\n"
            "SELECT PARTY_CD, WDATE, CASE WHEN HAS_ROW THEN NET_DEBIT ELSE NEW_DEBIT END,\n"
            "       CASE WHEN HAS_ROW THEN NET_CREDIT ELSE NEW_CREDIT END, EXCHANGE\n"
@@ -121,7 +122,7 @@ KeyState keyState(const Db& db, const QString& owner) {
 // readers add the rows up, so balances stay as they were). The rows of lines without an account or a date are
 // counted again from the ledger: the older key never found them again, so a change or a deletion of such a line
 // left its amount behind.
-void makeKey(const Db& db, const QString& owner) {
+void makeKey(const Db& db, const QString& owner, KeyState state) {
     const QString balance = quoteIdentifier(schemaNameOf(owner)) + ".BALANCEFILE";
     const QString ledger = quoteIdentifier(schemaNameOf(owner)) + ".PARTYTRN";
     const QStringList key = dayRowKey({});
@@ -136,7 +137,8 @@ void makeKey(const Db& db, const QString& owner) {
     db.exec("INSERT INTO " + balance + " (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE) "
             "SELECT max(PARTY_CD), max(WDATE), sum(COALESCE(DEBIT, 0)), sum(COALESCE(CREDIT, 0)), max(EXCHANGE) "
             "FROM " + ledger + " WHERE COALESCE(PARTY_CD, '') = '' OR WDATE IS NULL GROUP BY " + kLineKey.join(", "));
-    db.exec(QString("DROP INDEX IF EXISTS ") + quoteIdentifier(schemaNameOf(owner)) + "." + kBalanceKey);
+    if (state == KeyState::NotNullSafe)
+        db.exec(QString("DROP INDEX ") + quoteIdentifier(schemaNameOf(owner)) + "." + kBalanceKey);
     db.exec(QString("CREATE UNIQUE INDEX ") + kBalanceKey + " ON " + balance + " (" + indexParts() + ")");
 }
 
@@ -152,7 +154,7 @@ void createDayTotalsTriggers(UpgradeRun& run) {
         Transaction tx(db);
         // No posting may slip in between the key, the recount and the triggers.
         db.exec(withOwner("LOCK TABLE {OWNER}.PARTYTRN, {OWNER}.BALANCEFILE IN SHARE ROW EXCLUSIVE MODE"));
-        if (keyState(db, owner) != KeyState::Current) makeKey(db, owner);
+        if (const KeyState state = keyState(db, owner); state != KeyState::Current) makeKey(db, owner, state);
         db.exec(withOwner(dayTotalsFunction()));
         for (const QString& sql : dayTotalsTriggers()) db.exec(withOwner(sql));
         tx.commit();

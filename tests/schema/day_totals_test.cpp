@@ -78,8 +78,8 @@ TEST(DayTotals, EqualTheLedgerAfterStatementsOverManyLines) {
     } cases[] = {
         {"many lines inserted at once, some on days that have rows, some on new days",
          "INSERT INTO " + ledger + " (PARTY_CD, WDATE, EXCHANGE, DEBIT, CREDIT)"
-         " SELECT 'A' || lpad((n % 30)::text, 2, '0'), DATE '2024-04-03' + n % 4, 'MCX', n, CASE WHEN n % 3 = 0 THEN 7 END"
-         " FROM generate_series(1, 900) n"},
+         " SELECT 'A' || lpad((n % 30)::text, 2, '0'), DATE '2024-04-03' + n % 4, 'MCX', n,"
+         " CASE WHEN n % 3 = 0 THEN 7 END FROM generate_series(1, 900) n"},
         {"amounts changed", "UPDATE " + ledger + " SET DEBIT = COALESCE(DEBIT, 0) * 2 + 1, CREDIT = NULL"
                             " WHERE ROW_ID % 3 = 0"},
         {"lines moved to another account", "UPDATE " + ledger + " SET PARTY_CD = 'B' || right(PARTY_CD, 1)"
@@ -158,7 +158,8 @@ void installRowTrigger(TestCompany& c) {
                 "    END IF;\n"
                 "    IF TG_OP IN ('INSERT', 'UPDATE') THEN\n"
                 "        INSERT INTO " + schema + ".BALANCEFILE AS b (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE)\n"
-                "        VALUES (NEW.PARTY_CD, NEW.WDATE, COALESCE(NEW.DEBIT, 0), COALESCE(NEW.CREDIT, 0), NEW.EXCHANGE)\n"
+                "        VALUES (NEW.PARTY_CD, NEW.WDATE, COALESCE(NEW.DEBIT, 0), COALESCE(NEW.CREDIT, 0),\n"
+                "                NEW.EXCHANGE)\n"
                 "        ON CONFLICT (PARTY_CODE, BDATE, (COALESCE(EXCHANGE, ''))) DO UPDATE\n"
                 "           SET DEBIT = COALESCE(b.DEBIT, 0) + EXCLUDED.DEBIT,\n"
                 "               CREDIT = COALESCE(b.CREDIT, 0) + EXCLUDED.CREDIT;\n"
@@ -225,8 +226,10 @@ TEST(DayTotals, TwoWorkstationsPostingAtOnceDoNotDeadlock) {
         const auto line = [&](const QString& account, int day) {
             values << QString("('%1', DATE '2024-04-0%2', 'MCX', %3, 0)").arg(account).arg(day).arg(second ? 2 : 1);
         };
-        for (int i = 0; i < kAccounts; ++i)
-            for (int day = 1; day <= 3; ++day) line(QString("W%1").arg(second ? kAccounts - i : i + 1, 3, 10, QChar('0')), day);
+        for (int i = 0; i < kAccounts; ++i) {
+            const QString account = QString("W%1").arg(second ? kAccounts - i : i + 1, 3, 10, QChar('0'));
+            for (int day = 1; day <= 3; ++day) line(account, day);
+        }
         if (second)
             for (int i = 0; i < kOwnAccounts; ++i) line(QString("Y%1").arg(i, 3, 10, QChar('0')), 1 + i % 3);
         return "INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, EXCHANGE, DEBIT, CREDIT) VALUES " +

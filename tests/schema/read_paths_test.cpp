@@ -22,7 +22,8 @@ QStringList indexesOf(TestCompany& c) {
              " (SELECT string_agg(a.attname, ', ' ORDER BY k.pos) FROM unnest(i.indkey::int2[]) WITH ORDINALITY"
              "  AS k(attnum, pos) JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum)"
              " || ')') FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid"
-             " JOIN pg_catalog.pg_class t ON t.oid = i.indrelid JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace"
+             " JOIN pg_catalog.pg_class t ON t.oid = i.indrelid"
+             " JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace"
              " WHERE n.nspname = $1::text AND t.relname = ANY (string_to_array($2::text, ',')) AND NOT i.indisprimary"
              " ORDER BY 1",
              {schemaNameOf(c.owner()), tables.join(',')}))
