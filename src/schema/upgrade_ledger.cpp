@@ -1,7 +1,6 @@
 #include "schema/upgrade.h"
 
 #include "platform/session.h"
-#include "common/db_helpers.h"
 #include "schema/day_totals.h"
 
 namespace tarvex::schema {
