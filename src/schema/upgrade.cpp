@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "schema/parameters_layout.h"
+#include "schema/read_paths.h"
 #include "platform/identifiers.h"
 
 #include <QRegularExpression>
@@ -331,6 +332,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
+    addReadPathIndexes(run);
     return {true, run.failedStatements()};
 }
 
