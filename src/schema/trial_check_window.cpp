@@ -4,7 +4,6 @@
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
-#include "schema/balance_rebuild.h"
 #include "common/lookups.h"
 #include "schema/trial_check.h"
 
