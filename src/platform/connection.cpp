@@ -2,8 +2,7 @@
 
 #include "platform/local_cluster.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
+#include <libpq-fe.h>
 
 namespace tarvex {
 
@@ -19,22 +18,23 @@ QString conninfoForDataSource(const QString& dataSource, const ProtectedSettings
 }
 
 Db openConnection(const QString& dataSource, const QString& user, const QString& password,
-                  const ProtectedSettings& settings, const QString& connectionName) {
-    const QString conninfo = conninfoForDataSource(dataSource, settings);
-    if (QSqlDatabase::contains(connectionName)) Db(connectionName).close();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", connectionName);
-        db.setConnectOptions(conninfo + " application_name=tarvex connect_timeout=15");
-        db.setUserName(user);
-        db.setPassword(password);
-        if (!db.open()) {
-            const DbError error = errorFrom(db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-            throw error;
-        }
+                  const ProtectedSettings& settings, const QString& label) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfoForDataSource(dataSource, settings).toUtf8().constData(), &error);
+    if (!options) {
+        const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(error);
+        throw DbError(QString(), "The data source is no valid connection string: " + why);
     }
-    Db conn(connectionName);
+    std::vector<std::pair<QString, QString>> parameters;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val) parameters.emplace_back(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    parameters.emplace_back("user", user);
+    parameters.emplace_back("password", password);
+    parameters.emplace_back("application_name", label);
+    parameters.emplace_back("connect_timeout", "15");
+    Db conn = Db::connect(parameters);
     // Modal windows may wait inside a posting's transaction; dates are read day first.
     conn.exec("SET idle_in_transaction_session_timeout = 0");
     conn.exec("SET datestyle = 'ISO, DMY'");

@@ -11,8 +11,9 @@ namespace tarvex {
 // libpq connection string; anything else is a libpq service name.
 QString conninfoForDataSource(const QString& dataSource, const ProtectedSettings& settings);
 
-// Opens a connection under the given name. Throws DbError (isLoginRefused() for a refused account).
+// Opens a connection to the data source's server; the label names it in the server's list of sessions.
+// Throws DbError (isLoginRefused() for a refused account).
 Db openConnection(const QString& dataSource, const QString& user, const QString& password,
-                  const ProtectedSettings& settings, const QString& connectionName);
+                  const ProtectedSettings& settings, const QString& label = "tarvex");
 
 }  // namespace tarvex
