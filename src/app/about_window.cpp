@@ -1,6 +1,7 @@
 #include "app/about_window.h"
 
 #include "platform/session.h"
+#include "platform/connection.h"
 #include "platform/program_folder.h"
 #include "version.h"
 
@@ -172,7 +173,7 @@ Information::Information(Session& s, QWidget* parent) : QDialog(parent) {
         box->setMinimumWidth(320);
         layout->addRow(caption, box);
     };
-    fact("Database Name", s.comdb, "Text1");
+    fact("Database Name", shownDataSource(s.comdb), "Text1");
     fact("Machine IP", s.MachineIp, "Text2");
     fact("Program Folder", programFolder(), "Text3");
     auto* exit = new QPushButton("Exit(Esc)", this);

@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"
+#include "platform/connection.h"
 #include "platform/program_folder.h"
 
 #include <QHeaderView>
@@ -72,7 +73,10 @@ void DbList::load() {
         const CompanyListRow& row = (*rows)[r];
         Grid1->setItem(r, 1, new QTableWidgetItem());
         Grid1->setItem(r, 2, new QTableWidgetItem(row.company));
-        Grid1->setItem(r, 3, new QTableWidgetItem(row.dataSource));
+        // Shown with any password masked; the line as written is what the connection uses.
+        auto* source = new QTableWidgetItem(shownDataSource(row.dataSource));
+        source->setData(Qt::UserRole, row.dataSource);
+        Grid1->setItem(r, 3, source);
         Grid1->setItem(r, 4, new QTableWidgetItem(row.owner));
     }
     Grid1->setCurrentCell(0, 1);
@@ -87,7 +91,8 @@ CompanyListRow DbList::rowAt(int gridRow) const {
         const QTableWidgetItem* item = Grid1->item(gridRow, column);
         return item ? item->text() : QString();
     };
-    return {cell(2), cell(3), cell(4)};
+    const QTableWidgetItem* source = Grid1->item(gridRow, 3);
+    return {cell(2), source ? source->data(Qt::UserRole).toString() : QString(), cell(4)};
 }
 
 void DbList::chooseCurrentRow() {

@@ -134,7 +134,7 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
         s.CompanyAdd4 = para->text("ADD4");
         view.setFirmName(s.CompanyName);
         view.setStatusPanel(1, financialYearPanel(para->date("FINYRFROM"), para->date("FINYRTO")));
-        view.setStatusPanel(2, "DB Name : " + s.comdb);
+        view.setStatusPanel(2, "DB Name : " + shownDataSource(s.comdb));
         view.setFirmAddress(firmAddress(*para));
         view.setSupplierVisible(!hidesSupplier(s.CompanyName));
 

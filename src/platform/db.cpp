@@ -1,10 +1,264 @@
 #include "platform/db.h"
 
+#include "platform/identifiers.h"
+
+#include <QLocale>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QTime>
+
+#include <libpq-fe.h>
+
+#include <cmath>
 
 namespace tarvex {
+
+namespace detail {
+
+// One result from the server, shared by the rows read from it.
+struct Result {
+    Result(PGresult* r, std::shared_ptr<const Columns> c) : result(r), columns(std::move(c)) {}
+    ~Result() { PQclear(result); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    PGresult* result;
+    std::shared_ptr<const Columns> columns;
+};
+
+}  // namespace detail
+
+namespace {
+
+// Type oids of pg_catalog.pg_type.
+constexpr Oid kBoolOid = 16;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kOidOid = 26;
+constexpr Oid kFloat4Oid = 700;
+constexpr Oid kFloat8Oid = 701;
+constexpr Oid kDateOid = 1082;
+constexpr Oid kTimeOid = 1083;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kTimestampTzOid = 1184;
+constexpr Oid kNumericOid = 1700;
+
+ValueKind kindOf(Oid type) {
+    switch (type) {
+        case kBoolOid: return ValueKind::Bool;
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid:
+        case kOidOid: return ValueKind::Integer;
+        case kFloat4Oid:
+        case kFloat8Oid: return ValueKind::Float;
+        case kNumericOid: return ValueKind::Numeric;
+        case kDateOid: return ValueKind::Date;
+        case kTimeOid: return ValueKind::Time;
+        case kTimestampOid: return ValueKind::Timestamp;
+        case kTimestampTzOid: return ValueKind::TimestampTz;
+        case kByteaOid: return ValueKind::Bytes;
+        default: return ValueKind::Text;
+    }
+}
+
+QMetaType metaTypeOf(const Column& c) {
+    switch (c.kind) {
+        case ValueKind::Bool: return QMetaType(QMetaType::Bool);
+        case ValueKind::Integer: return QMetaType(c.typeOid == kInt8Oid || c.typeOid == kOidOid ? QMetaType::LongLong : QMetaType::Int);
+        case ValueKind::Float: return QMetaType(QMetaType::Double);
+        case ValueKind::Date: return QMetaType(QMetaType::QDate);
+        case ValueKind::Time: return QMetaType(QMetaType::QTime);
+        case ValueKind::Timestamp:
+        case ValueKind::TimestampTz: return QMetaType(QMetaType::QDateTime);
+        case ValueKind::Bytes: return QMetaType(QMetaType::QByteArray);
+        case ValueKind::Numeric:  // exact text, never a double
+        case ValueKind::Text: break;
+    }
+    return QMetaType(QMetaType::QString);
+}
+
+std::shared_ptr<const Columns> columnsOf(const PGresult* r) {
+    std::vector<Column> columns;
+    const int count = PQnfields(r);
+    columns.reserve(static_cast<size_t>(count));
+    for (int f = 0; f < count; ++f) {
+        const Oid type = PQftype(r, f);
+        columns.push_back({QString::fromUtf8(PQfname(r, f)), type, kindOf(type)});
+    }
+    return std::make_shared<const Columns>(std::move(columns));
+}
+
+// "2024-04-01 10:20:30.123456+05:30" as the server writes it, to what QDateTime reads: a T between date and time,
+// milliseconds at most, and an offset of hours and minutes.
+QDateTime parseTimestamp(QString text, bool withZone) {
+    if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+    QString zone;
+    if (withZone) {
+        static const QRegularExpression offset("([+-]\\d\\d)(:?\\d\\d)?(:\\d\\d)?$");
+        const QRegularExpressionMatch m = offset.match(text);
+        if (m.hasMatch() && m.capturedStart() > 18) {
+            QString minutes = m.captured(2);
+            if (minutes.startsWith(':')) minutes.remove(0, 1);
+            zone = m.captured(1) + ":" + (minutes.isEmpty() ? QString("00") : minutes);
+            text.truncate(m.capturedStart());
+        }
+    }
+    const qsizetype dot = text.indexOf('.');
+    if (dot > 0) text.truncate(std::min<qsizetype>(text.size(), dot + 4));
+    QDateTime t = QDateTime::fromString(text + zone, Qt::ISODateWithMs);
+    return withZone ? t.toLocalTime() : t;
+}
+
+// The text a value reaches the database as, or nullopt for NULL. Dates and times are ISO; a timestamp is the
+// local time without zone, as the program reads timestamps back.
+std::optional<QByteArray> sqlText(const QVariant& given) {
+    const QVariant v = bindable(given);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    switch (v.typeId()) {
+        case QMetaType::QString: return v.toString().toUtf8();
+        case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (std::isnan(d)) return QByteArray("NaN");
+            if (std::isinf(d)) return QByteArray(d > 0 ? "Infinity" : "-Infinity");
+            return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        }
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            if (!d.isValid()) return std::nullopt;
+            return d.toString(Qt::ISODate).toLatin1();
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime t = v.toDateTime();
+            if (!t.isValid()) return std::nullopt;
+            return t.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz").toLatin1();
+        }
+        case QMetaType::QTime: {
+            const QTime t = v.toTime();
+            if (!t.isValid()) return std::nullopt;
+            return t.toString("HH:mm:ss.zzz").toLatin1();
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            if (b.isNull()) return std::nullopt;
+            return "\\x" + b.toHex();
+        }
+        default: return v.toString().toUtf8();
+    }
+}
+
+// The parameters of one statement as libpq takes them. Byte arrays go in binary as bytea; everything else as
+// text, its type inferred by the server from the statement.
+struct BoundParams {
+    explicit BoundParams(const QVariantList& params) {
+        const size_t n = static_cast<size_t>(params.size());
+        storage.reserve(n);
+        values.reserve(n);
+        lengths.reserve(n);
+        formats.reserve(n);
+        types.reserve(n);
+        for (const QVariant& p : params) {
+            if (p.typeId() == QMetaType::QByteArray && !p.toByteArray().isNull()) {
+                storage.push_back(p.toByteArray());
+                formats.push_back(1);
+                types.push_back(kByteaOid);
+                typed = true;
+            } else {
+                std::optional<QByteArray> text = sqlText(p);
+                formats.push_back(0);
+                types.push_back(0);
+                if (!text) {
+                    storage.emplace_back();
+                    values.push_back(nullptr);
+                    lengths.push_back(0);
+                    continue;
+                }
+                storage.push_back(std::move(*text));
+            }
+            values.push_back(storage.back().constData());
+            lengths.push_back(static_cast<int>(storage.back().size()));
+        }
+    }
+    int count() const { return static_cast<int>(values.size()); }
+
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+    bool typed = false;
+};
+
+QString withoutSeverity(const QString& message, const char* severity) {
+    QString text = message.trimmed();
+    const QString prefix = severity ? QString::fromUtf8(severity) + ":" : QString();
+    if (!prefix.isEmpty() && text.startsWith(prefix)) text = text.mid(prefix.size()).trimmed();
+    return text;
+}
+
+DbError errorOf(const PGresult* r, PGconn* conn) {
+    QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
+    const QString text = withoutSeverity(message, r ? PQresultErrorField(r, PG_DIAG_SEVERITY) : nullptr);
+    // An error libpq makes itself (the server went away) carries no state.
+    if (state.isEmpty() && PQstatus(conn) == CONNECTION_BAD) state = "08006";
+    return DbError(state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : text);
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using OwnedResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+// One statement, one round trip: parsed, bound and run by the server, results as text.
+OwnedResult run(PGconn* conn, const QString& sql, const QVariantList& params, ExecStatusType expected = PGRES_TUPLES_OK) {
+    const BoundParams bound(params);
+    const QByteArray text = sql.toUtf8();
+    OwnedResult r(PQexecParams(conn, text.constData(), bound.count(), bound.typed ? bound.types.data() : nullptr,
+                               bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
+    if (!r) throw errorOf(nullptr, conn);
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status == expected || (expected == PGRES_TUPLES_OK && status == PGRES_COMMAND_OK)) return r;
+    throw errorOf(r.get(), conn);
+}
+
+std::shared_ptr<const detail::Result> shared(OwnedResult r, std::shared_ptr<const Columns> columns = {}) {
+    if (!columns) columns = columnsOf(r.get());
+    return std::make_shared<const detail::Result>(r.release(), std::move(columns));
+}
+
+std::vector<Row> rowsOf(const std::shared_ptr<const detail::Result>& result) {
+    const int count = PQntuples(result->result);
+    std::vector<Row> out;
+    out.reserve(static_cast<size_t>(count));
+    for (int t = 0; t < count; ++t) out.emplace_back(result, t);
+    return out;
+}
+
+void dropNotice(void*, const char*) {}
+
+// COPY text format: backslash, tab, newline and carriage return escaped; NULL as \N.
+void appendCopyValue(QByteArray& out, const QVariant& value) {
+    const std::optional<QByteArray> text = sqlText(value);
+    if (!text) {
+        out.append("\\N", 2);
+        return;
+    }
+    for (const char c : *text) {
+        switch (c) {
+            case '\\': out.append("\\\\", 2); break;
+            case '\t': out.append("\\t", 2); break;
+            case '\n': out.append("\\n", 2); break;
+            case '\r': out.append("\\r", 2); break;
+            default: out.append(c);
+        }
+    }
+}
+
+}  // namespace
 
 DbError::DbError(QString sqlState, QString text)
     : std::runtime_error(text.toStdString()), sqlState_(std::move(sqlState)), text_(std::move(text)) {}
@@ -30,31 +284,65 @@ bool DbError::isLoginRefused() const {
 
 bool DbError::isMoreThanOneRow() const { return sqlState_ == "21000"; }
 
-DbError errorFrom(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty()) text = error.text().trimmed();
-    // The driver appends the SQLSTATE on a line of its own; the state is kept apart.
-    static const QRegularExpression trailingState("\\s*\\(([0-9A-Z]{5})\\)$");
-    text.remove(trailingState);
-    // ... and the server's severity in front, which the message box does not need.
-    static const QRegularExpression severity("^(ERROR|FATAL|PANIC):\\s+");
-    text.remove(severity);
-    return DbError(error.nativeErrorCode(), text.trimmed());
+Columns::Columns(std::vector<Column> columns) : columns_(std::move(columns)) {
+    for (int i = count() - 1; i >= 0; --i) byName_.insert(columns_[static_cast<size_t>(i)].name.toLower(), i);
 }
 
-QString Row::text(const QString& column) const {
-    const QVariant v = record_.value(column);
-    return v.isNull() ? QString() : v.toString();
+QStringList Columns::names() const {
+    QStringList out;
+    for (const Column& c : columns_) out << c.name;
+    return out;
 }
+
+int Columns::indexOf(const QString& name) const { return byName_.value(name.toLower(), -1); }
+
+int Row::index(const QString& column) const {
+    const int i = result_->columns->indexOf(column);
+    if (i < 0) throw std::out_of_range("the result has no column " + column.toStdString());
+    return i;
+}
+
+int Row::columnCount() const { return result_->columns->count(); }
+
+const Columns& Row::columns() const { return *result_->columns; }
+
+bool Row::isNull(int index) const { return PQgetisnull(result_->result, row_, index) != 0; }
 
 QString Row::text(int index) const {
-    const QVariant v = record_.value(index);
-    return v.isNull() ? QString() : v.toString();
+    if (isNull(index)) return {};
+    // Read as the typed value's text (a truth value as "true"), everything else as the server wrote it.
+    if (result_->columns->at(index).kind == ValueKind::Bool) return value(index).toString();
+    return QString::fromUtf8(PQgetvalue(result_->result, row_, index), PQgetlength(result_->result, row_, index));
 }
 
-bool Row::isNull(const QString& column) const { return record_.isNull(column); }
-
-QVariant Row::value(const QString& column) const { return record_.value(column); }
+QVariant Row::value(int index) const {
+    const Column& c = result_->columns->at(index);
+    if (isNull(index)) return QVariant(metaTypeOf(c));
+    const char* raw = PQgetvalue(result_->result, row_, index);
+    const QString t = QString::fromUtf8(raw, PQgetlength(result_->result, row_, index));
+    switch (c.kind) {
+        case ValueKind::Bool: return QVariant(t == "t");
+        case ValueKind::Integer:
+            if (c.typeOid == kInt8Oid || c.typeOid == kOidOid) return QVariant(t.toLongLong());
+            return QVariant(t.toInt());
+        case ValueKind::Float: return QVariant(t.toDouble());
+        case ValueKind::Date: return QVariant(QDate::fromString(t, Qt::ISODate));
+        case ValueKind::Time: return QVariant(QTime::fromString(t.left(12), Qt::ISODateWithMs));
+        case ValueKind::Timestamp: return QVariant(parseTimestamp(t, false));
+        case ValueKind::TimestampTz: return QVariant(parseTimestamp(t, true));
+        case ValueKind::Bytes: {
+            size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &length);
+            if (!bytes) throw std::bad_alloc();
+            const QByteArray out(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+            PQfreemem(bytes);
+            return QVariant(out);
+        }
+        case ValueKind::Numeric:
+        case ValueKind::Text: break;
+    }
+    return QVariant(t);
+}
 
 Decimal Row::decimal(const QString& column) const {
     const QString t = text(column);
@@ -65,26 +353,23 @@ Decimal Row::decimal(const QString& column) const {
     return *d;
 }
 
-long long Row::integer(const QString& column) const {
-    const QVariant v = record_.value(column);
-    if (v.isNull()) return 0;
-    const QString s = v.toString();
+long long Row::integer(int index) const {
+    if (isNull(index)) return 0;
+    const QString s = text(index);
     bool ok = false;
     const long long n = s.toLongLong(&ok);
     if (ok) return n;
     return static_cast<long long>(s.toDouble());
 }
 
-QDate Row::date(const QString& column) const {
-    const QVariant v = record_.value(column);
-    if (v.isNull()) return {};
-    return v.toDate();
+QDate Row::date(int index) const {
+    if (isNull(index)) return {};
+    return value(index).toDate();
 }
 
-QDateTime Row::dateTime(const QString& column) const {
-    const QVariant v = record_.value(column);
-    if (v.isNull()) return {};
-    return v.toDateTime();
+QDateTime Row::dateTime(int index) const {
+    if (isNull(index)) return {};
+    return value(index).toDateTime();
 }
 
 QVariant bindable(const QVariant& value) {
@@ -94,87 +379,181 @@ QVariant bindable(const QVariant& value) {
     return value;
 }
 
-namespace {
+void Db::ConnectionCloser::operator()(pg_conn* conn) const { PQfinish(conn); }
 
-QSqlQuery run(const QString& connection, const QString& sql, const QVariantList& params) {
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!db.isOpen()) throw DbError("08003", "No connection to the server");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    // The driver prepares through SQL PREPARE, which takes no DDL: a statement without parameters runs as it is.
-    if (params.isEmpty()) {
-        if (!q.exec(sql)) throw errorFrom(q.lastError());
-        return q;
+Db::~Db() = default;
+Db::Db(Db&& other) noexcept = default;
+Db& Db::operator=(Db&& other) noexcept = default;
+
+Db Db::connect(const std::vector<std::pair<QString, QString>>& parameters) {
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> values;
+    for (const auto& [key, value] : parameters) {
+        keys.push_back(key.toUtf8());
+        values.push_back(value.toUtf8());
     }
-    if (!q.prepare(sql)) throw errorFrom(q.lastError());
-    for (const QVariant& p : params) q.addBindValue(bindable(p));
-    if (!q.exec()) throw errorFrom(q.lastError());
-    return q;
-}
-
-}  // namespace
-
-bool Db::isOpen() const {
-    return !name_.isEmpty() && QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
-}
-
-void Db::close() {
-    if (name_.isEmpty() || !QSqlDatabase::contains(name_)) return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        db.close();
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    std::vector<const char*> keyPointers;
+    std::vector<const char*> valuePointers;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys[i].constData());
+        valuePointers.push_back(values[i].constData());
     }
-    QSqlDatabase::removeDatabase(name_);
-    transactionDepth_ = 0;
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+
+    Db db;
+    db.conn_.reset(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
+    if (!db.conn_) throw DbError("08001", "Out of memory connecting to the server");
+    if (PQstatus(db.conn_.get()) != CONNECTION_OK)
+        throw DbError(QString(), QString::fromUtf8(PQerrorMessage(db.conn_.get())).trimmed());
+    // The server's notices (a table already dropped, a name cut short) are for nobody here.
+    PQsetNoticeProcessor(db.conn_.get(), dropNotice, nullptr);
+    return db;
 }
 
-QSqlDatabase Db::handle() const { return QSqlDatabase::database(name_, false); }
+pg_conn* Db::connection() const {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) throw DbError("08003", "No connection to the server");
+    return conn_.get();
+}
 
-void Db::exec(const QString& sql, const QVariantList& params) const { run(name_, sql, params); }
+bool Db::isOpen() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
+
+void Db::close() { conn_.reset(); }
+
+void Db::exec(const QString& sql, const QVariantList& params) const { run(connection(), sql, params); }
 
 int Db::execAffected(const QString& sql, const QVariantList& params) const {
-    return run(name_, sql, params).numRowsAffected();
+    const OwnedResult r = run(connection(), sql, params);
+    return QByteArray(PQcmdTuples(r.get())).toInt();
 }
 
 std::vector<Row> Db::rows(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q = run(name_, sql, params);
-    std::vector<Row> out;
-    while (q.next()) out.emplace_back(q.record());
-    return out;
+    return rowsOf(shared(run(connection(), sql, params)));
 }
 
 std::optional<Row> Db::firstRow(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q = run(name_, sql, params);
-    if (!q.next()) return std::nullopt;
-    return Row(q.record());
+    const auto result = shared(run(connection(), sql, params));
+    if (PQntuples(result->result) == 0) return std::nullopt;
+    return Row(result, 0);
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q = run(name_, sql, params);
-    if (!q.next()) return {};
-    return q.value(0);
+    const std::optional<Row> row = firstRow(sql, params);
+    if (!row || row->columnCount() == 0) return {};
+    return row->value(0);
 }
 
 QString Db::scalarText(const QString& sql, const QVariantList& params) const {
-    const QVariant v = scalar(sql, params);
-    return v.isNull() ? QString() : v.toString();
+    const std::optional<Row> row = firstRow(sql, params);
+    if (!row || row->columnCount() == 0) return {};
+    return row->text(0);
 }
 
+void Db::copyIn(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) const {
+    requireTransaction(*this, "COPY into " + table);
+    if (columns.isEmpty()) throw std::invalid_argument("COPY into " + table.toStdString() + " names no column");
+    for (const QString& c : columns)
+        if (!isPlainIdentifier(c)) throw std::invalid_argument("not a plain column name: " + c.toStdString());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].size() != columns.size())
+            throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(i + 1) +
+                                        " holds " + std::to_string(rows[i].size()) + " values for " +
+                                        std::to_string(columns.size()) + " columns");
+    if (rows.empty()) return;
+
+    PGconn* conn = connection();
+    run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
+    constexpr qsizetype kChunk = 1 << 20;
+    QByteArray buffer;
+    buffer.reserve(kChunk + 64 * 1024);
+    bool sent = true;
+    try {
+        for (const QVariantList& row : rows) {
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                if (c > 0) buffer.append('\t');
+                appendCopyValue(buffer, row[c]);
+            }
+            buffer.append('\n');
+            if (buffer.size() >= kChunk) {
+                sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
+                if (!sent) break;
+                buffer.clear();
+            }
+        }
+        if (sent && !buffer.isEmpty())
+            sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
+    } catch (...) {
+        // The server must leave the COPY before the connection takes another statement.
+        PQputCopyEnd(conn, "the rows could not be read");
+        while (PGresult* r = PQgetResult(conn)) PQclear(r);
+        throw;
+    }
+    if (sent) sent = PQputCopyEnd(conn, nullptr) == 1;
+    std::optional<DbError> failure;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (!failure && PQresultStatus(r) != PGRES_COMMAND_OK) failure = errorOf(r, conn);
+        PQclear(r);
+    }
+    if (failure) throw *failure;
+    if (!sent) throw errorOf(nullptr, conn);
+}
+
+Columns Db::forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,
+                    int batch) {
+    if (batch <= 0) batch = kFetchBatch;
+    std::optional<Transaction> own;
+    if (!inTransaction()) own.emplace(*this);
+    Cursor cursor(*this, sql, params);
+    for (;;) {
+        const std::vector<Row> rows = cursor.fetch(batch);
+        for (const Row& r : rows) fn(r);
+        if (rows.size() < static_cast<size_t>(batch)) break;
+    }
+    Columns columns = cursor.columns();
+    cursor.close();
+    if (own) own->commit();
+    return columns;
+}
+
+QString Db::encryptedPassword(const QString& role, const QString& password) const {
+    PGconn* conn = connection();
+    char* verifier =
+        PQencryptPasswordConn(conn, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");
+    if (!verifier) throw errorOf(nullptr, conn);
+    const QString out = QString::fromUtf8(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
+bool Db::inTransaction() const {
+    if (!isOpen()) return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn_.get());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+QString Db::uniqueName(const char* prefix) const { return QString::fromLatin1(prefix) + QString::number(++names_); }
+
 void Db::begin() {
-    if (transactionDepth_ > 0) throw DbError("25001", "A transaction is already open on this connection");
+    if (inTransaction()) throw DbError("25001", "A transaction is already open on this connection");
     exec("BEGIN");
-    transactionDepth_ = 1;
+    ++transactionSerial_;
 }
 
 void Db::commit() {
-    exec("COMMIT");
-    transactionDepth_ = 0;
+    const OwnedResult r = run(connection(), "COMMIT", {});
+    // The server answers the COMMIT of a transaction in which a statement failed by rolling it back.
+    if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+        throw DbError("25P02", "The transaction was rolled back: a statement in it had failed");
 }
 
 void Db::rollback() {
-    transactionDepth_ = 0;
-    if (isOpen()) exec("ROLLBACK");
+    if (isOpen() && PQtransactionStatus(conn_.get()) != PQTRANS_IDLE) exec("ROLLBACK");
+}
+
+void requireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25P01", who + " runs only inside its caller's transaction");
 }
 
 Transaction::~Transaction() {
@@ -187,8 +566,70 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    db_.commit();
     done_ = true;
+    db_.commit();
+}
+
+Savepoint::Savepoint(Db& db) : db_(db), transaction_(db.transactionSerial()) {
+    requireTransaction(db_, "A savepoint");
+    name_ = db_.uniqueName("tarvex_savepoint_");
+    db_.exec("SAVEPOINT " + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (done_ || !live()) return;
+    try {
+        rollback();
+    } catch (const DbError&) {
+        // The transaction is gone with the connection; nothing is left to undo.
+    }
+}
+
+bool Savepoint::live() const { return db_.inTransaction() && db_.transactionSerial() == transaction_; }
+
+void Savepoint::release() {
+    done_ = true;
+    db_.exec("RELEASE SAVEPOINT " + name_);
+}
+
+void Savepoint::rollback() {
+    done_ = true;
+    db_.exec("ROLLBACK TO SAVEPOINT " + name_);
+    db_.exec("RELEASE SAVEPOINT " + name_);
+}
+
+Cursor::Cursor(Db& db, const QString& select, const QVariantList& params)
+    : db_(db), transaction_(db.transactionSerial()), columns_(std::make_shared<const Columns>()) {
+    requireTransaction(db_, "A cursor");
+    name_ = db_.uniqueName("tarvex_cursor_");
+    db_.exec("DECLARE " + name_ + " NO SCROLL CURSOR FOR " + select, params);
+}
+
+Cursor::~Cursor() {
+    try {
+        close();
+    } catch (const DbError&) {
+        // Gone with its transaction or the connection.
+    }
+}
+
+bool Cursor::live() const {
+    return !closed_ && db_.isOpen() && PQtransactionStatus(db_.connection()) == PQTRANS_INTRANS &&
+           db_.transactionSerial() == transaction_;
+}
+
+std::vector<Row> Cursor::fetch(int count) {
+    if (closed_) throw DbError("34000", "The cursor is closed");
+    OwnedResult r = run(db_.connection(), QString("FETCH FORWARD %1 FROM %2").arg(count).arg(name_), {});
+    const bool first = columns_->count() == 0;
+    std::shared_ptr<const detail::Result> result = shared(std::move(r), first ? nullptr : columns_);
+    if (first) columns_ = result->columns;
+    return rowsOf(result);
+}
+
+void Cursor::close() {
+    if (live()) db_.exec("CLOSE " + name_);
+    closed_ = true;
 }
 
 }  // namespace tarvex

@@ -2,17 +2,25 @@
 
 #include "platform/decimal.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlRecord>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
+
+// libpq's connection and result, seen here only by name: nothing outside src/platform includes libpq.
+struct pg_conn;
+struct pg_result;
 
 namespace tarvex {
 
@@ -33,40 +41,92 @@ private:
     QString text_;
 };
 
-// One row of a result. NULL reads as the empty text, as the original database's empty strings did.
-class Row {
-public:
-    explicit Row(QSqlRecord record) : record_(std::move(record)) {}
+// What a column holds, from its type: how Row::value types it and how reports and grids show it.
+enum class ValueKind { Text, Bool, Integer, Float, Numeric, Date, Time, Timestamp, TimestampTz, Bytes };
 
-    QString text(const QString& column) const;
-    QString text(int index) const;
-    bool isNull(const QString& column) const;
-    QVariant value(const QString& column) const;
-    // The exact value of a numeric column; NULL (or empty text) is 0. A text that is no number throws DbError.
-    Decimal decimal(const QString& column) const;
-    long long integer(const QString& column) const;  // 0 for NULL
-    QDate date(const QString& column) const;          // invalid for NULL
-    QDateTime dateTime(const QString& column) const;
-    int columnCount() const { return record_.count(); }
-    const QSqlRecord& record() const { return record_; }
+struct Column {
+    QString name;  // as the server names it: unquoted names come back folded to lower case
+    unsigned int typeOid = 0;
+    ValueKind kind = ValueKind::Text;
+
+    bool isNumber() const { return kind == ValueKind::Integer || kind == ValueKind::Float || kind == ValueKind::Numeric; }
+};
+
+// The columns of one result (or of one cursor, for all its batches), with their names looked up once.
+class Columns {
+public:
+    Columns() = default;
+    explicit Columns(std::vector<Column> columns);
+
+    int count() const { return static_cast<int>(columns_.size()); }
+    const Column& at(int index) const { return columns_.at(static_cast<size_t>(index)); }
+    const std::vector<Column>& list() const { return columns_; }
+    QStringList names() const;
+    // The first column of that name, compared without regard to case; -1 when there is none.
+    int indexOf(const QString& name) const;
 
 private:
-    QSqlRecord record_;
+    std::vector<Column> columns_;
+    QHash<QString, int> byName_;  // lower-case name to its first column
+};
+
+namespace detail {
+struct Result;
+}
+
+// One row of a result. NULL reads as the empty text, as the original database's empty strings did. Values come
+// as the server's text (numbers exact, dates ISO); value() types them by column. A column named that the result
+// does not hold is a fault of the calling code and throws std::out_of_range.
+class Row {
+public:
+    Row(std::shared_ptr<const detail::Result> result, int row) : result_(std::move(result)), row_(row) {}
+
+    QString text(const QString& column) const { return text(index(column)); }
+    QString text(int index) const;
+    bool isNull(const QString& column) const { return isNull(index(column)); }
+    bool isNull(int index) const;
+    QVariant value(const QString& column) const { return value(index(column)); }
+    QVariant value(int index) const;
+    // The exact value of a numeric column; NULL (or empty text) is 0. A text that is no number throws DbError.
+    Decimal decimal(const QString& column) const;
+    long long integer(const QString& column) const { return integer(index(column)); }  // 0 for NULL
+    long long integer(int index) const;
+    QDate date(const QString& column) const { return date(index(column)); }  // invalid for NULL
+    QDate date(int index) const;
+    QDateTime dateTime(const QString& column) const { return dateTime(index(column)); }
+    QDateTime dateTime(int index) const;
+    int columnCount() const;
+    const Columns& columns() const;
+
+private:
+    int index(const QString& column) const;
+
+    std::shared_ptr<const detail::Result> result_;
+    int row_ = 0;
 };
 
 // Turns a parameter into what the database must see: an empty text is written as NULL.
 QVariant bindable(const QVariant& value);
 
-// The session's one connection. Every statement goes through here with bound parameters only.
+// The session's one connection, over libpq. Every statement goes through here with bound parameters only: one
+// round trip each (PQexecParams), the values bound by the server, results as exact text. Move-only, so that no
+// copy keeps a transaction state of its own. Used only on the thread that opened it.
 class Db {
 public:
+    static constexpr int kFetchBatch = 1000;
+
     Db() = default;
-    explicit Db(QString connectionName) : name_(std::move(connectionName)) {}
+    ~Db();
+    Db(Db&& other) noexcept;
+    Db& operator=(Db&& other) noexcept;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Connects with libpq keywords and values (host, port, dbname, user, password, ...). Throws DbError.
+    static Db connect(const std::vector<std::pair<QString, QString>>& parameters);
 
     bool isOpen() const;
     void close();
-    const QString& connectionName() const { return name_; }
-    QSqlDatabase handle() const;
 
     void exec(const QString& sql, const QVariantList& params = {}) const;
     int execAffected(const QString& sql, const QVariantList& params = {}) const;
@@ -75,15 +135,46 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     QString scalarText(const QString& sql, const QVariantList& params = {}) const;
 
+    // Bulk rows by COPY FROM STDIN (text format) on this connection, inside the caller's transaction, so that a
+    // batch that fails half-way is rolled back whole. Each row holds one value per column, converted as bound
+    // parameters are (an empty text is NULL). The column names are plain names; the table is the caller's SQL
+    // name of it. A refused value is a DbError naming the row ("COPY table, line N").
+    void copyIn(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) const;
+
+    // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
+    // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,
+    // and are returned even when no row came back.
+    Columns forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,
+                    int batch = kFetchBatch);
+
+    // The SCRAM verifier of a role's password, made here so that the password itself never reaches the server.
+    QString encryptedPassword(const QString& role, const QString& password) const;
+
     void begin();
     void commit();
     void rollback();
-    bool inTransaction() const { return transactionDepth_ > 0; }
+    bool inTransaction() const;
 
 private:
-    QString name_;
-    int transactionDepth_ = 0;
+    friend class Cursor;
+    friend class Savepoint;
+    // Counts the transactions begun here: a cursor or savepoint knows whether its own transaction is still open.
+    unsigned long long transactionSerial() const { return transactionSerial_; }
+    // A name for a cursor or savepoint that no other on this connection holds.
+    QString uniqueName(const char* prefix) const;
+    struct ConnectionCloser {
+        void operator()(pg_conn* conn) const;
+    };
+    pg_conn* connection() const;
+
+    std::unique_ptr<pg_conn, ConnectionCloser> conn_;
+    unsigned long long transactionSerial_ = 0;
+    mutable unsigned long long names_ = 0;
 };
+
+// Throws DbError naming `who` unless a transaction is open on the connection: for code whose writes must commit
+// or roll back with its caller's.
+void requireTransaction(const Db& db, const QString& who);
 
 // One transaction on the session's connection: rolled back unless committed.
 class Transaction {
@@ -99,6 +190,49 @@ private:
     bool done_ = false;
 };
 
-DbError errorFrom(const class QSqlError& error);
+// A step inside the caller's transaction that must be undone alone: rolled back to its start unless released,
+// leaving the transaction usable (also after a failed statement of the step).
+class Savepoint {
+public:
+    explicit Savepoint(Db& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    void rollback();
+
+private:
+    bool live() const;
+
+    Db& db_;
+    QString name_;
+    unsigned long long transaction_;
+    bool done_ = false;
+};
+
+// A server-side cursor over one query inside the caller's open transaction, read in batches as the reader asks.
+// It ends with its transaction, or earlier by close().
+class Cursor {
+public:
+    Cursor(Db& db, const QString& select, const QVariantList& params = {});
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // At most `count` more rows; fewer means the cursor has reached the end.
+    std::vector<Row> fetch(int count);
+    // Known once the first fetch has run, also when it returned no row.
+    const Columns& columns() const { return *columns_; }
+    void close();
+
+private:
+    bool live() const;
+
+    Db& db_;
+    QString name_;
+    unsigned long long transaction_;
+    std::shared_ptr<const Columns> columns_;
+    bool closed_ = false;
+};
 
 }  // namespace tarvex

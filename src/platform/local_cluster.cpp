@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -139,29 +136,19 @@ void LocalCluster::start() {
 }
 
 void LocalCluster::createDatabase() {
-    const QString name = "tarvex_cluster_admin_" + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
-        db.setConnectOptions(conninfo("postgres"));
-        db.setUserName(kSuperuser);
-        db.setPassword(superuserPassword());
-        if (!db.open()) {
-            const DbError e = errorFrom(db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw e;
-        }
-        QSqlQuery q(db);
-        q.exec(QString("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(kDatabase));
-        if (!q.next()) {
-            QSqlQuery create(db);
-            if (!create.exec(QString("CREATE DATABASE %1").arg(kDatabase)) &&
-                !create.lastError().databaseText().contains("already exists"))
-                throw errorFrom(create.lastError());
-        }
-        db.close();
+    Db db = Db::connect({{"host", socketDirectory()},
+                         {"port", QString::number(kPort)},
+                         {"dbname", "postgres"},
+                         {"user", kSuperuser},
+                         {"password", superuserPassword()},
+                         {"application_name", "tarvex-cluster"}});
+    if (db.firstRow("SELECT 1 FROM pg_database WHERE datname = $1::text", {QString(kDatabase)})) return;
+    try {
+        db.exec(QString("CREATE DATABASE %1").arg(kDatabase));
+    } catch (const DbError& e) {
+        // Another program made it first (or is making it at the same moment: the catalog's unique key).
+        if (e.sqlState() != "42P04" && e.sqlState() != "23505") throw;
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 void LocalCluster::ensureRunning() {

@@ -25,6 +25,18 @@ QString ProtectedSettings::value(const QString& key) const {
     return s.value(key).toString();
 }
 
+QStringList ProtectedSettings::list(const QString& key) const {
+    if (!QFileInfo::exists(path_)) return {};
+    QSettings s(path_, QSettings::IniFormat);
+    // The file's unquoted "a, b" reads as a list; a value written quoted reads as one text.
+    const QVariant v = s.value(key);
+    const QStringList raw = v.typeId() == QMetaType::QStringList ? v.toStringList() : v.toString().split(',');
+    QStringList out;
+    for (const QString& item : raw)
+        if (!item.trimmed().isEmpty()) out << item.trimmed();
+    return out;
+}
+
 bool ProtectedSettings::contains(const QString& key) const {
     if (!QFileInfo::exists(path_)) return false;
     QSettings s(path_, QSettings::IniFormat);

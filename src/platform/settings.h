@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tarvex {
 
@@ -15,6 +16,8 @@ public:
 
     const QString& path() const { return path_; }
     QString value(const QString& key) const;
+    // A list setting written "a, b, c": its items, trimmed, empty ones left out.
+    QStringList list(const QString& key) const;
     void setValue(const QString& key, const QString& value);
     bool contains(const QString& key) const;
 
@@ -25,6 +28,7 @@ public:
     static constexpr const char* kGuestPassword = "guest/password";
     static constexpr const char* kInitialAdminPassword = "admin/initialPassword";
     static constexpr const char* kClusterSuperuserPassword = "cluster/superuserPassword";
+    static constexpr const char* kAllowedServers = "servers/allowed";  // network hosts a data source may name
 
 private:
     QString path_;

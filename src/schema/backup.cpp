@@ -36,14 +36,6 @@ QSet<QString>& runningDumps() {
 
 QString canonicalDumpKey(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-// A libpq connection value in single quotes, with quotes and backslashes escaped.
-QString conninfoValue(const QString& value) {
-    QString out = value;
-    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    out.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
 QByteArray escapedPassFileField(const QString& value) {
     QByteArray out;
     for (const char c : value.toUtf8()) {

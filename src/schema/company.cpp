@@ -64,8 +64,9 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
             password = randomPassword(24);
             settings.setValue(key, password);
         }
+        // The server gets the password's SCRAM verifier only, so that no log of the statement holds it.
         execFormatted(db, "'CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %L', $1::text, $2::text",
-                      {role, password});
+                      {role, db.encryptedPassword(role, password)});
         execFormatted(db, "'GRANT CONNECT ON DATABASE %I TO %I', current_database(), $1::text", {role});
     }
     if (!schemaExists(db, "system")) {
@@ -190,6 +191,8 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
         if (!why.isEmpty())
             throw std::runtime_error(QString("The %1 cannot go into the company list: %2.").arg(field, why).toStdString());
     }
+    // Refused here, before the line is written to the company list: a password, an account or an unlisted server.
+    checkDataSource(request.dataSource, settings);
     if (!request.finYearFrom.isValid() || !request.finYearTo.isValid()) {
         const auto [from, to] = financialYearOf(QDate::currentDate());
         request.finYearFrom = from;

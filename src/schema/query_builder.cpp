@@ -6,90 +6,25 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-
-#include <libpq-fe.h>
-
-#include <memory>
 
 namespace tarvex {
 
 namespace {
 
-constexpr const char* kCursor = "tarvex_querybld";
-
-// Type oids of the values the grid formats itself.
-constexpr Oid kDateOid = 1082;
-constexpr Oid kTimestampOid = 1114;
-constexpr Oid kNumberOids[] = {20, 21, 23, 700, 701, 1700};
-
-// The libpq connection under the session's Qt connection. The cursor goes through libpq itself: its extended
-// protocol parses the text as exactly one statement, where the driver's own path would run several.
-PGconn* rawConnection(const Db& db) {
-    const QSqlDatabase handle = db.handle();
-    if (!handle.isOpen() || !handle.driver()) throw DbError("08003", "No connection to the server");
-    const QVariant v = handle.driver()->handle();
-    // The driver's metatype carries the struct's name or its typedef's, by Qt version.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        throw DbError("08003", "The connection is not a PostgreSQL connection");
-    PGconn* conn = *static_cast<PGconn* const*>(v.constData());
-    if (!conn) throw DbError("08003", "No connection to the server");
-    return conn;
-}
-
-struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-// One statement through the extended protocol, its values bound as text (an empty text as NULL).
-Result execExtended(PGconn* conn, const QString& sql, const QVariantList& params) {
-    std::vector<QByteArray> values;
-    std::vector<const char*> pointers;
-    values.reserve(params.size());
-    for (const QVariant& p : params) {
-        const QVariant b = bindable(p);
-        if (b.isNull()) {
-            values.emplace_back();
-            pointers.push_back(nullptr);
-            continue;
+// The grid shows dates day first.
+QString shownValue(const Row& row, int column) {
+    const QString v = row.text(column);
+    switch (row.columns().at(column).kind) {
+        case ValueKind::Date: {
+            const QDate d = QDate::fromString(v, Qt::ISODate);
+            return d.isValid() ? d.toString("dd-MM-yyyy") : v;
         }
-        values.push_back(b.typeId() == QMetaType::QDate ? b.toDate().toString(Qt::ISODate).toUtf8()
-                                                         : b.toString().toUtf8());
-        pointers.push_back(values.back().constData());
+        case ValueKind::Timestamp: {
+            const QDateTime t = QDateTime::fromString(v.left(19), "yyyy-MM-dd HH:mm:ss");
+            return t.isValid() ? t.toString("dd-MM-yyyy HH:mm:ss") : v;
+        }
+        default: return v;
     }
-    const QByteArray text = sql.toUtf8();
-    Result r(PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
-                          nullptr, nullptr, 0));
-    if (!r) throw DbError("08006", QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-        const char* primary = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
-        throw DbError(state ? QString::fromUtf8(state) : QString(),
-                      primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());
-    }
-    return r;
-}
-
-bool isNumberType(Oid type) {
-    for (Oid n : kNumberOids)
-        if (n == type) return true;
-    return false;
-}
-
-QString shownValue(const char* value, Oid type) {
-    const QString v = QString::fromUtf8(value);
-    if (type == kDateOid) {
-        const QDate d = QDate::fromString(v, Qt::ISODate);
-        return d.isValid() ? d.toString("dd-MM-yyyy") : v;
-    }
-    if (type == kTimestampOid) {
-        const QDateTime t = QDateTime::fromString(v.left(19), "yyyy-MM-dd HH:mm:ss");
-        return t.isValid() ? t.toString("dd-MM-yyyy HH:mm:ss") : v;
-    }
-    return v;
 }
 
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
@@ -254,13 +189,12 @@ CursorModel::~CursorModel() {
 void CursorModel::open(const QString& select, const QVariantList& params, int timeoutMs, int batchRows) {
     if (open_) close();
     Db& db = s_.con3;
-    PGconn* conn = rawConnection(db);
     batchRows_ = batchRows > 0 ? batchRows : kBatchRows;
     db.begin();
     try {
         db.exec("SET TRANSACTION READ ONLY");
         db.exec(QString("SET LOCAL statement_timeout = %1").arg(timeoutMs > 0 ? timeoutMs : kStatementTimeoutMs));
-        execExtended(conn, QString("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + select, params);
+        cursor_ = std::make_unique<Cursor>(db, select, params);
         open_ = true;
         beginResetModel();
         columns_.clear();
@@ -275,6 +209,7 @@ void CursorModel::open(const QString& select, const QVariantList& params, int ti
         } catch (const DbError&) {
             // Lost with the connection; the first error is the one to report.
         }
+        cursor_.reset();
         throw;
     }
 }
@@ -282,42 +217,36 @@ void CursorModel::open(const QString& select, const QVariantList& params, int ti
 void CursorModel::close() {
     if (!open_) return;
     open_ = false;
+    // The rollback ends the cursor with its transaction.
     s_.con3.rollback();
+    cursor_.reset();
 }
 
 void CursorModel::fetchBatch() {
-    Result r = execExtended(rawConnection(s_.con3), QString("FETCH FORWARD %1 FROM %2").arg(batchRows_).arg(kCursor), {});
-    PGresult* res = r.get();
-    const int fields = PQnfields(res);
+    const std::vector<Row> batch = cursor_->fetch(batchRows_);
+    const Columns& columns = cursor_->columns();
+    const int fields = columns.count();
     if (columns_.isEmpty() && fields > 0) {
         QStringList names;
-        std::vector<Oid> types;
-        for (int f = 0; f < fields; ++f) {
-            const QString name = QString::fromUtf8(PQfname(res, f));
+        for (const QString& name : columns.names())
             // Unquoted names come back folded to lower case; the books know them in upper case.
             names << (name == name.toLower() ? name.toUpper() : name);
-        }
         beginInsertColumns({}, 0, fields - 1);
         columns_ = names;
         endInsertColumns();
+        numberColumns_.assign(static_cast<size_t>(fields), false);
+        for (int f = 0; f < fields; ++f) numberColumns_[static_cast<size_t>(f)] = columns.at(f).isNumber();
     }
-    const int count = PQntuples(res);
+    const int count = static_cast<int>(batch.size());
     if (count > 0) {
         beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size()) + count - 1);
-        for (int t = 0; t < count; ++t) {
+        for (const Row& r : batch) {
             QStringList row;
             row.reserve(fields);
-            for (int f = 0; f < fields; ++f)
-                row << (PQgetisnull(res, t, f) ? QString() : shownValue(PQgetvalue(res, t, f), PQftype(res, f)));
+            for (int f = 0; f < fields; ++f) row << (r.isNull(f) ? QString() : shownValue(r, f));
             rows_.push_back(std::move(row));
         }
         endInsertRows();
-    }
-    if (fields > 0) {
-        if (numberColumns_.size() != static_cast<size_t>(fields)) {
-            numberColumns_.assign(fields, false);
-            for (int f = 0; f < fields; ++f) numberColumns_[f] = isNumberType(PQftype(res, f));
-        }
     }
     // A short batch is the last: the transaction ends at once and the connection is free again.
     if (count < batchRows_) {

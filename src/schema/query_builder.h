@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,7 @@ private:
     void fetchBatch();
 
     Session& s_;
+    std::unique_ptr<Cursor> cursor_;
     bool open_ = false;
     bool exhausted_ = false;
     int batchRows_ = kBatchRows;

@@ -1,4 +1,6 @@
+#include "platform/connection.h"
 #include "platform/db.h"
+#include "platform/local_cluster.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 
@@ -76,6 +78,287 @@ TEST(Db, TransactionRollsBackUnlessCommitted) {
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM " + company.table("T1")).toInt(), 0);
+}
+
+TEST(Db, ErrorTextIsTheServersWithoutSeverityOrState) {
+    test::TestCompany company;
+    try {
+        company.db().exec("SELECT 1 / $1::int", {0});
+        FAIL() << "expected an error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22012");
+        EXPECT_EQ(e.text(), "division by zero");
+    }
+}
+
+// Each value is bound by the server and read back as it went in: text exactly, numbers without a double.
+TEST(Db, ParametersRoundTrip) {
+    test::TestCompany company;
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* cast;
+        QString text;     // Row::text of the value read back
+        QVariant typed;   // Row::value, where it is not the text
+    };
+    const QDateTime stamp(QDate(2024, 4, 1), QTime(9, 15, 30));
+    const Case cases[] = {
+        {"quotes and a backslash", QString("O'Brien \"x\" \\n; --"), "text", "O'Brien \"x\" \\n; --", {}},
+        {"unicode", QString::fromUtf8("\u20b9 \u0928\u092e\u0938\u094d\u0924\u0947 \U0001F600"), "text",
+         QString::fromUtf8("\u20b9 \u0928\u092e\u0938\u094d\u0924\u0947 \U0001F600"), {}},
+        {"tab and newline", QString("a\tb\nc"), "varchar(10)", "a\tb\nc", {}},
+        {"numeric beyond a double", QString("12345678901234567890.123456789"), "numeric",
+         "12345678901234567890.123456789", {}},
+        {"numeric rounded by its column", QString("0.125"), "numeric(10,2)", "0.13", {}},
+        {"negative numeric", QString("-0.005"), "numeric", "-0.005", {}},
+        {"integer", 42, "int", "42", 42},
+        {"large integer", QVariant(qint64(9007199254740993LL)), "bigint", "9007199254740993",
+         QVariant(qint64(9007199254740993LL))},
+        {"double", 0.1, "float8", "0.1", 0.1},
+        {"date", QDate(2024, 2, 29), "date", "2024-02-29", QDate(2024, 2, 29)},
+        {"timestamp", stamp, "timestamp(0)", "2024-04-01 09:15:30", stamp},
+        {"true", true, "boolean", "true", true},
+        {"false", false, "boolean", "false", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = company.db().firstRow(QString("SELECT $1::%1 AS v").arg(c.cast), {c.value});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text("v"), c.text);
+        if (c.typed.isValid()) {
+            EXPECT_EQ(row->value("v"), c.typed);
+        }
+    }
+}
+
+TEST(Db, NullAndEmptyParametersAreNull) {
+    test::TestCompany company;
+    const QVariantList nulls{QVariant(), QVariant(QString()), QVariant(QString("")), QVariant(QDate())};
+    for (qsizetype i = 0; i < nulls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto row = company.db().firstRow("SELECT $1::text IS NULL AS is_null, $1::text AS v", {nulls[i]});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text("is_null"), "true");
+        EXPECT_TRUE(row->isNull("v"));
+        EXPECT_EQ(row->text("v"), "");
+    }
+}
+
+TEST(Db, ByteArraysTravelAsBytea) {
+    test::TestCompany company;
+    QByteArray bytes("\x00\x01'\\\xff\x7f", 6);
+    bytes += QByteArray(70000, '\x80');  // larger than any one network buffer
+    company.db().exec("CREATE TEMP TABLE pictures (p bytea)");
+    company.db().exec("INSERT INTO pictures VALUES ($1::bytea)", {bytes});
+    EXPECT_EQ(company.db().scalar("SELECT length(p) FROM pictures").toInt(), bytes.size());
+    EXPECT_EQ(company.db().scalar("SELECT p FROM pictures").toByteArray(), bytes);
+}
+
+TEST(Db, ColumnsAreFoundInAnyCaseAndAMissingOneIsAFault) {
+    test::TestCompany company;
+    const auto row = company.db().firstRow("SELECT 1 AS amount, 2 AS \"Mixed\"");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->integer("AMOUNT"), 1);
+    EXPECT_EQ(row->integer("mixed"), 2);
+    EXPECT_THROW(row->text("nosuch"), std::out_of_range);
+}
+
+// COPY text format: every character that means something to it is escaped, NULL and empty text are \N.
+TEST(DbCopyIn, RowsComeBackAsTheyWent) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString t = company.table("COPY_T");
+    db.exec("CREATE TABLE " + t + " (n int, txt varchar(40), amount numeric(15,2), day date)");
+    const std::vector<QVariantList> rows = {
+        {1, QString("plain"), QString("10.50"), QDate(2024, 4, 1)},
+        {2, QVariant(), QVariant(), QVariant()},
+        {3, QString(""), QString("-0.01"), QDate(2025, 3, 31)},
+        {4, QString("tab\there"), QString("1234567890123.45"), QDate(2024, 4, 2)},
+        {5, QString("line\nbreak\r\nand return"), QString("0.00"), QDate(2024, 4, 3)},
+        {6, QString("back\\slash \\N \\t"), QString("1.00"), QDate(2024, 4, 4)},
+        {7, QString::fromUtf8("\u20b9 \u0928\u092e"), QString("2.00"), QDate(2024, 4, 5)},
+    };
+    {
+        Transaction tx(db);
+        db.copyIn(t, {"N", "TXT", "AMOUNT", "DAY"}, rows);
+        tx.commit();
+    }
+    const std::vector<Row> back = db.rows("SELECT n, txt, amount, day, txt IS NULL AS txt_null FROM " + t + " ORDER BY n");
+    ASSERT_EQ(back.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(back[i].text("txt"), rows[i][1].toString());
+        EXPECT_EQ(back[i].text("txt_null"), rows[i][1].toString().isEmpty() ? "true" : "false");
+        EXPECT_EQ(back[i].decimal("amount"), rows[i][2].toString());
+        EXPECT_EQ(back[i].date("day"), rows[i][3].toDate());
+    }
+}
+
+TEST(DbCopyIn, RefusedOutsideATransaction) {
+    test::TestCompany company;
+    const QString t = company.table("COPY_T");
+    company.db().exec("CREATE TABLE " + t + " (n int)");
+    try {
+        company.db().copyIn(t, {"N"}, {{1}});
+        FAIL() << "expected a refusal";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "25P01");
+        EXPECT_TRUE(e.text().contains("transaction")) << e.text().toStdString();
+    }
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + t).toInt(), 0);
+}
+
+TEST(DbCopyIn, ABadValueNamesItsRowAndTheRollbackLeavesNothing) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString t = company.table("COPY_T");
+    db.exec("CREATE TABLE " + t + " (n int, amount numeric(15,2))");
+    {
+        Transaction tx(db);
+        try {
+            db.copyIn(t, {"N", "AMOUNT"}, {{1, QString("1.00")}, {2, QString("2.00")}, {3, QString("3,00")}, {4, QString("4")}});
+            FAIL() << "expected the third row to be refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "22P02");
+            EXPECT_TRUE(e.text().contains("line 3")) << e.text().toStdString();
+        }
+        // The connection is usable again once the transaction ends.
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM " + t).toInt(), 0);
+    EXPECT_THROW(
+        {
+            Transaction tx(db);
+            db.copyIn(t, {"N", "AMOUNT"}, {{1, QString("1")}, {2}});
+        },
+        std::invalid_argument);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST(DbForEach, StreamsMoreRowsThanOneBatchInOrder) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString sql = "SELECT n, n * 0.01 AS amount FROM generate_series(1, $1::int) n ORDER BY n";
+    for (const bool callersTransaction : {false, true}) {
+        SCOPED_TRACE(callersTransaction ? "inside the caller's transaction" : "in a transaction of its own");
+        std::optional<Transaction> tx;
+        if (callersTransaction) tx.emplace(db);
+        long long expected = 1;
+        int rows = 0;
+        const Columns columns = db.forEach(
+            sql, {2345},
+            [&](const Row& r) {
+                EXPECT_EQ(r.integer(0), expected);
+                EXPECT_EQ(r.decimal("amount"), QString::number(expected / 100) + "." +
+                                                   QString("%1").arg(expected % 100, 2, 10, QChar('0')));
+                ++expected;
+                ++rows;
+            },
+            1000);
+        EXPECT_EQ(rows, 2345);
+        EXPECT_EQ(columns.names(), QStringList({"n", "amount"}));
+        EXPECT_EQ(db.inTransaction(), callersTransaction);
+        if (callersTransaction) {
+            EXPECT_EQ(db.scalar("SELECT 1").toInt(), 1) << "the caller's transaction is sound";
+        }
+    }
+}
+
+TEST(DbForEach, AnEmptyResultStillNamesItsColumns) {
+    test::TestCompany company;
+    int rows = 0;
+    const Columns columns =
+        company.db().forEach("SELECT 1::numeric AS amount, DATE '2024-04-01' AS day WHERE false", {},
+                             [&](const Row&) { ++rows; });
+    EXPECT_EQ(rows, 0);
+    ASSERT_EQ(columns.count(), 2);
+    EXPECT_EQ(columns.at(0).kind, ValueKind::Numeric);
+    EXPECT_EQ(columns.at(1).kind, ValueKind::Date);
+    EXPECT_EQ(columns.indexOf("DAY"), 1);
+}
+
+TEST(DbForEach, AFailureInTheReaderLeavesNoTransactionOpen) {
+    test::TestCompany company;
+    EXPECT_THROW(company.db().forEach("SELECT n FROM generate_series(1, 10) n", {},
+                                      [](const Row&) { throw std::runtime_error("reader failed"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(company.db().inTransaction());
+}
+
+TEST(Db, RequireTransactionNamesTheCaller) {
+    test::TestCompany company;
+    Db& db = company.db();
+    try {
+        requireTransaction(db, "Posting the bill");
+        FAIL() << "expected a refusal";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith("Posting the bill")) << e.text().toStdString();
+    }
+    Transaction tx(db);
+    EXPECT_NO_THROW(requireTransaction(db, "Posting the bill"));
+}
+
+TEST(Db, SavepointUndoesItsStepAlone) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString t = company.table("SP_T");
+    db.exec("CREATE TABLE " + t + " (n int PRIMARY KEY)");
+    EXPECT_THROW(Savepoint{db}, DbError) << "a savepoint needs a transaction";
+    {
+        Transaction tx(db);
+        db.exec("INSERT INTO " + t + " VALUES (1)");
+        {
+            Savepoint step(db);
+            db.exec("INSERT INTO " + t + " VALUES (2)");
+            EXPECT_THROW(db.exec("INSERT INTO " + t + " VALUES (1)"), DbError);
+        }  // not released: back to before the step, the failed statement included
+        {
+            Savepoint step(db);
+            db.exec("INSERT INTO " + t + " VALUES (3)");
+            step.release();
+        }
+        tx.commit();
+    }
+    std::vector<int> kept;
+    for (const Row& r : db.rows("SELECT n FROM " + t + " ORDER BY n")) kept.push_back(static_cast<int>(r.integer(0)));
+    EXPECT_EQ(kept, (std::vector<int>{1, 3}));
+}
+
+TEST(Db, ACommitAfterAFailedStatementSaysItRolledBack) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString t = company.table("TX_T");
+    db.exec("CREATE TABLE " + t + " (n int PRIMARY KEY)");
+    Transaction tx(db);
+    db.exec("INSERT INTO " + t + " VALUES (1)");
+    EXPECT_THROW(db.exec("INSERT INTO " + t + " VALUES (1)"), DbError);
+    EXPECT_THROW(tx.commit(), DbError);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM " + t).toInt(), 0);
+}
+
+// The role's password reaches the server only as its SCRAM verifier, and the verifier signs in.
+TEST(Db, EncryptedPasswordIsAScramVerifierThatSignsIn) {
+    test::TestCompany company;
+    ProtectedSettings& settings = company.session().settings();
+    LocalCluster cluster(settings);
+    Db super = openConnection(cluster.conninfo("postgres"), LocalCluster::kSuperuser, cluster.superuserPassword(),
+                              settings);
+    const QString role = test::uniqueName("scram_").toLower();
+    const QString password = "Pa'ss\\word 9";
+    const QString verifier = super.encryptedPassword(role, password);
+    EXPECT_TRUE(verifier.startsWith("SCRAM-SHA-256$4096:")) << verifier.toStdString();
+    EXPECT_FALSE(verifier.contains(password));
+    super.exec(super.scalarText("SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', $1::text, $2::text)", {role, verifier}));
+    try {
+        Db signedIn = openConnection(cluster.conninfo("postgres"), role, password, settings);
+        EXPECT_EQ(signedIn.scalarText("SELECT current_user"), role);
+        signedIn.close();
+        EXPECT_THROW(openConnection(cluster.conninfo("postgres"), role, "wrong", settings), DbError);
+    } catch (...) {
+        super.exec(super.scalarText("SELECT format('DROP ROLE %I', $1::text)", {role}));
+        throw;
+    }
+    super.exec(super.scalarText("SELECT format('DROP ROLE %I', $1::text)", {role}));
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include "platform/report/report_table.h"
 
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <stdexcept>
 
@@ -11,67 +7,48 @@ namespace tarvex::report {
 
 namespace {
 
-ColumnType typeOf(const QSqlField& field) {
-    switch (field.metaType().id()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-            return ColumnType::Number;
-        case QMetaType::QDate:
-            return ColumnType::Date;
-        case QMetaType::QDateTime:
-            return ColumnType::DateTime;
-        default:
-            return ColumnType::Text;
+ColumnType typeOf(const Column& column) {
+    if (column.isNumber()) return ColumnType::Number;
+    switch (column.kind) {
+        case ValueKind::Date: return ColumnType::Date;
+        case ValueKind::Timestamp:
+        case ValueKind::TimestampTz: return ColumnType::DateTime;
+        default: return ColumnType::Text;
     }
 }
 
-std::vector<ReportColumn> columnsOf(const QSqlRecord& record) {
-    std::vector<ReportColumn> columns;
-    for (int i = 0; i < record.count(); ++i) columns.push_back({record.fieldName(i), typeOf(record.field(i))});
-    return columns;
+std::vector<ReportColumn> columnsOf(const Columns& columns) {
+    std::vector<ReportColumn> out;
+    for (const Column& c : columns.list()) out.push_back({c.name, typeOf(c)});
+    return out;
 }
 
-QVariantList valuesOf(const QSqlRecord& record) {
+QVariantList valuesOf(const Row& row) {
     QVariantList values;
-    for (int i = 0; i < record.count(); ++i) values << record.value(i);
+    values.reserve(row.columnCount());
+    for (int i = 0; i < row.columnCount(); ++i) values << row.value(i);
     return values;
 }
 
 }  // namespace
 
 ReportTable::ReportTable(std::vector<ReportColumn> columns) : columns_(std::move(columns)) {
-    // The first of two columns of one name is the one found, as a query's record finds it.
+    // The first of two columns of one name is the one found, as a row finds it.
     for (int i = static_cast<int>(columns_.size()) - 1; i >= 0; --i) index_.insert(columns_[static_cast<size_t>(i)].name.toLower(), i);
 }
 
-ReportTable ReportTable::fromQuery(const Db& db, const QString& sql, const QVariantList& params) {
-    QSqlDatabase handle = db.handle();
-    if (!handle.isOpen()) throw DbError("08003", "No connection to the server");
-    QSqlQuery q(handle);
-    q.setForwardOnly(true);
-    // Numbers as the database's exact text, never through a double.
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (params.isEmpty()) {
-        if (!q.exec(sql)) throw errorFrom(q.lastError());
-    } else {
-        if (!q.prepare(sql)) throw errorFrom(q.lastError());
-        for (const QVariant& p : params) q.addBindValue(bindable(p));
-        if (!q.exec()) throw errorFrom(q.lastError());
-    }
-    ReportTable table(columnsOf(q.record()));
-    while (q.next()) table.rows_.push_back(valuesOf(q.record()));
+ReportTable ReportTable::fromQuery(Db& db, const QString& sql, const QVariantList& params) {
+    std::vector<QVariantList> rows;
+    const Columns columns = db.forEach(sql, params, [&rows](const Row& r) { rows.push_back(valuesOf(r)); });
+    ReportTable table(columnsOf(columns));
+    table.rows_ = std::move(rows);
     return table;
 }
 
 ReportTable ReportTable::fromRows(const std::vector<Row>& rows) {
     if (rows.empty()) return {};
-    ReportTable table(columnsOf(rows.front().record()));
-    for (const Row& r : rows) table.rows_.push_back(valuesOf(r.record()));
+    ReportTable table(columnsOf(rows.front().columns()));
+    for (const Row& r : rows) table.rows_.push_back(valuesOf(r));
     return table;
 }
 

@@ -26,10 +26,10 @@ public:
     ReportTable() = default;
     explicit ReportTable(std::vector<ReportColumn> columns);
 
-    // Runs the query on the caller's connection (bound parameters only) and types the columns from the
-    // result: numeric and integer columns as numbers, date and timestamp columns as dates, the rest as text.
-    // The columns are known even when no row comes back. Throws DbError.
-    static ReportTable fromQuery(const Db& db, const QString& sql, const QVariantList& params = {});
+    // Runs the query on the caller's connection (bound parameters only), read through a cursor, and types the
+    // columns from the result: numeric and integer columns as numbers, date and timestamp columns as dates, the
+    // rest as text. The columns are known even when no row comes back. Throws DbError.
+    static ReportTable fromQuery(Db& db, const QString& sql, const QVariantList& params = {});
     // Rows already read; the columns are those of the first row (none when there is no row).
     static ReportTable fromRows(const std::vector<Row>& rows);
 
