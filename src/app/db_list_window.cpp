@@ -1,7 +1,7 @@
 #include "app/db_list_window.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "platform/program_folder.h"
 
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "app/password_change_window.h"
 #include "app/security_window.h"
 #include "platform/window_registry.h"
-#include "common/report_windows.h"
+#include "common/register.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
@@ -23,7 +23,7 @@ void registerAllWindows() {
     registerBranchWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);
-    registerReportWindows(r);
+    registerCommonWindows(r);
     registerUserIdWindows(r);
 }
 

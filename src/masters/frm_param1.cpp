@@ -1,11 +1,11 @@
 #include "masters/frm_param1.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "common/lookups_window.h"
-#include "common/report_msg.h"
+#include "common/report_msg_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

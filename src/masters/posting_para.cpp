@@ -1,7 +1,7 @@
 #include "masters/posting_para.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "masters/exchange_settings.h"
 

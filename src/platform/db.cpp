@@ -30,6 +30,8 @@ bool DbError::isLoginRefused() const {
 
 bool DbError::isMoreThanOneRow() const { return sqlState_ == "21000"; }
 
+bool DbError::isLockNotAvailable() const { return sqlState_ == "55P03"; }
+
 DbError errorFrom(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.text().trimmed();

@@ -1,8 +1,9 @@
 #include "platform/window_registry.h"
 #include "common/db_helpers.h"
 #include "common/report_msg.h"
+#include "common/report_msg_window.h"
 #include "common/report_window.h"
-#include "common/report_windows.h"
+#include "common/register.h"
 #include "platform/report/text_renderer.h"
 #include "support/test_company.h"
 
@@ -221,7 +222,7 @@ TEST_F(ReportWindows, ReportMsgSavesByButtonAndF9AndRefusesAnEmptyMessage) {
 
 TEST_F(ReportWindows, RegisteredForTheMenuAndTheParameterWindow) {
     WindowRegistry registry;
-    registerReportWindows(registry);
+    registerCommonWindows(registry);
     for (const char* name : {"ReportMsg", "FrmLogo"}) {
         ASSERT_TRUE(registry.has(name)) << name;
         std::unique_ptr<QWidget> window(registry.create(name, s(), nullptr));
