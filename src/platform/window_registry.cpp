@@ -18,6 +18,12 @@ QWidget* WindowRegistry::create(const QString& windowName, Session& s, QWidget* 
     return (*it)(s, parent);
 }
 
+QStringList WindowRegistry::names() const {
+    QStringList out = factories_.keys();
+    out.sort();
+    return out;
+}
+
 WindowRegistry& windowRegistry() {
     static WindowRegistry registry;
     return registry;

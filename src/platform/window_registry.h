@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,7 @@ public:
     void add(const QString& windowName, WindowFactory factory);  // replaces an earlier factory of that name
     bool has(const QString& windowName) const;
     QWidget* create(const QString& windowName, Session& s, QWidget* parent) const;  // nullptr when unknown
+    QStringList names() const;  // every registered window name, sorted
 
 private:
     QHash<QString, WindowFactory> factories_;
