@@ -2,8 +2,9 @@
 
 #include "accounts/opening_balances.h"
 #include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "platform/session.h"
 
 #include <QGridLayout>

@@ -4,8 +4,9 @@
 #include "platform/window_registry.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "common/lookups_window.h"
 
 #include <QCheckBox>

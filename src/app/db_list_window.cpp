@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "platform/connection.h"
+#include "common/entry_window.h"
 #include "platform/program_folder.h"
 
 #include <QHeaderView>

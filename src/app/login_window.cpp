@@ -1,9 +1,9 @@
 #include "app/login_window.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "platform/settings.h"
 
 #include <QGridLayout>

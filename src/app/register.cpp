@@ -7,7 +7,8 @@
 #include "app/security_window.h"
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
-#include "common/report_windows.h"
+#include "common/register.h"
+#include "common/register.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
@@ -27,7 +28,7 @@ void registerAllWindows() {
     registerBrokerageWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);
-    registerReportWindows(r);
+    registerCommonWindows(r);
     registerUserIdWindows(r);
 }
 

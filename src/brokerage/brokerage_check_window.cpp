@@ -1,6 +1,6 @@
 #include "brokerage/brokerage_check_window.h"
 
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "platform/db.h"
 #include "platform/session.h"
 

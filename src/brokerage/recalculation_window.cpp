@@ -7,10 +7,11 @@
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "common/lookups_window.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "platform/db.h"
 #include "platform/session.h"
 

@@ -1,13 +1,8 @@
 #pragma once
 
 #include "platform/decimal.h"
-
 #include <QObject>
 #include <QString>
-
-class QComboBox;
-class QLineEdit;
-class QWidget;
 
 namespace tarvex {
 
@@ -23,38 +18,9 @@ bool isDateText(const QString& text);
 
 // Normalises the text in place; true (and s.LastDateText set to it) when it is then empty or a date. Shows nothing.
 bool FixDateText(Session& s, QString& text);
-// Normalise the box's text; a text that is then no date gets "Invalid Date", is selected and keeps the focus.
-void FixDateBox(Session& s, QLineEdit* box);
-void FixDateCombo(Session& s, QComboBox* box);
 
-// True for an empty box or a number; otherwise "Invalid value!" and false. Neither selects nor moves the focus.
-bool ValidNumber(Session& s, QLineEdit* box);
-// The number test ValidNumber applies: sign, digits with thousands separators, a decimal point, an exponent.
+// The number test of typed amounts: sign, digits with thousands separators, a decimal point, an exponent.
 bool isNumberText(const QString& text);
-
-// Enter (13, Qt::Key_Return or Qt::Key_Enter) moves the focus on from the focused control, as Tab would.
-void EnterAsTab(QWidget* focused, int keyCode);
-
-// Installed on a window's boxes: Enter still reaches the box, and then the focus moves on, as the Tab keystroke
-// that the box's key handler queued would move it.
-class EnterAsTabFilter : public QObject {
-    Q_OBJECT
-public:
-    explicit EnterAsTabFilter(QObject* parent = nullptr) : QObject(parent) {}
-    // Installs one filter, owned by the window, on every line edit, combo box and spin box of the window, and on
-    // its buttons: a focused button is pressed by Enter, and no button is the window's default.
-    static EnterAsTabFilter* installOn(QWidget* window);
-    // Installs the filter on one box or button; a button is then pressed by Enter and is no default.
-    void watch(QWidget* widget);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-void SelectAllText(QLineEdit* box);
-
-// Empties every text box of the window (line edits, text edits); combo boxes, spin boxes and the rest keep theirs.
-void ClearTextBoxes(QWidget* window);
 
 // The number the text begins with: blanks skipped anywhere, an optional sign, digits, one decimal point; 0 when
 // the text begins with no number. Exact: "0.1" is one tenth. A number of 10^25 or more throws

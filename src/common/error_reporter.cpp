@@ -1,14 +1,8 @@
 #include "common/error_reporter.h"
 
 #include "platform/session.h"
-#include "platform/window_registry.h"
 #include "platform/db.h"
-
-#include <QDialog>
-#include <QVBoxLayout>
-#include <QWidget>
-
-#include <memory>
+#include "common/registered_window.h"
 
 namespace tarvex {
 
@@ -18,26 +12,6 @@ bool isDataCollectionFailure(const QString& text) {
     const QString upper = text.toUpper();
     return upper.contains(QLatin1String("CRYSTAL")) || upper.contains(QLatin1String("DATA NECESSARY")) ||
            upper.contains(QLatin1String("REPORT ENGINE"));
-}
-
-// The duplicate-checking window, modal; nothing is set in it before and nothing read from it after.
-void openDuplicateWindow(Session& s) {
-    WindowRegistry& registry = windowRegistry();
-    if (!registry.has(QStringLiteral("Duplicate"))) return;
-    std::unique_ptr<QWidget> window(registry.create(QStringLiteral("Duplicate"), s, nullptr));
-    if (!window) return;
-    if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
-        s.ui().runModal(*dialog);
-        return;
-    }
-    // A plain window is carried in a dialog of the same name so that it still runs modally through the port.
-    QDialog holder;
-    holder.setObjectName(window->objectName());
-    holder.setWindowTitle(window->windowTitle());
-    auto* layout = new QVBoxLayout(&holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(window.release());
-    s.ui().runModal(holder);
 }
 
 }  // namespace
@@ -54,7 +28,7 @@ void ShowDbError(Session& s, const DbError& error) {
     } else if (error.isMoreThanOneRow()) {
         ui.message(QStringLiteral("Duplicate Entry Exist in Data!"), QStringLiteral("Validate"),
                    MsgIcon::Information);
-        openDuplicateWindow(s);
+        RunRegisteredWindow(s, QStringLiteral("Duplicate"));
     } else {
         ui.message(text, QStringLiteral("Error"), MsgIcon::Information);
     }

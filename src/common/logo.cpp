@@ -1,21 +1,11 @@
 #include "common/logo.h"
 
+#include "platform/db.h"
 #include "platform/session.h"
 #include "common/db_helpers.h"
-#include "common/entry_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QImageReader>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPixmap>
-#include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -25,56 +15,19 @@ namespace {
 
 const QString kTable = QStringLiteral("LOGO");
 
-// Shows the picture in the label; the reader's error text when the file is no picture it can show.
-QString showPicture(QLabel* label, const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) return reader.errorString();
-    label->setPixmap(QPixmap::fromImage(image).scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return {};
-}
-
-QLabel* pictureBox(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFixedSize(320, 200);
-    label->setFrameShape(QFrame::Box);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QToolButton* browseButton(QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QStringLiteral("Command1"));
-    b->setIcon(parent->style()->standardIcon(QStyle::SP_DirOpenIcon));
-    b->setToolTip(QStringLiteral("Browse"));
-    return b;
-}
-
-QPushButton* pushButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// The file path row, the picture and the two buttons, as both logo windows lay them out.
-void layOut(QDialog* window, QLineEdit* path, QToolButton* browse, QLabel* picture, QPushButton* store,
-            QPushButton* exit) {
-    auto* layout = new QVBoxLayout(window);
-    auto* form = new QFormLayout;
-    auto* row = new QHBoxLayout;
-    row->addWidget(path, 1);
-    row->addWidget(browse);
-    form->addRow(QStringLiteral("File Path"), row);
-    layout->addLayout(form);
-    layout->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(store);
-    buttons->addWidget(exit);
-    layout->addLayout(buttons);
+// The import empties the table, which waits for every reader of it (a bill report printing the logo): the write
+// waits a few seconds at most, and then the user is told rather than left waiting.
+template <typename Write>
+void writeLogo(Session& s, Write write) {
+    try {
+        Transaction tx(s.con3);
+        s.con3.exec("SET LOCAL lock_timeout = '3s'");
+        write();
+        tx.commit();
+    } catch (const DbError& e) {
+        if (!e.isLockNotAvailable()) throw;
+        throw std::runtime_error("Another user holds the logo table. Try again when that work is done.");
+    }
 }
 
 }  // namespace
@@ -93,109 +46,30 @@ QByteArray ReadPictureFile(const QString& path) {
 
 void ImportLogo(Session& s, const QString& path) {
     const QByteArray bytes = ReadPictureFile(path);
-    Transaction tx(s.con3);
-    EnsureLogoTable(s);
-    s.con3.exec("TRUNCATE TABLE " + s.table(kTable));
-    s.con3.exec("INSERT INTO " + s.table(kTable) + " (LOGO) VALUES ($1::bytea)", {bytes});
-    tx.commit();
+    writeLogo(s, [&] {
+        EnsureLogoTable(s);
+        s.con3.exec("TRUNCATE TABLE " + s.table(kTable));
+        s.con3.exec("INSERT INTO " + s.table(kTable) + " (LOGO) VALUES ($1::bytea)", {bytes});
+    });
 }
 
 bool StoreLogo(Session& s, const QString& path) {
     if (!QFileInfo::exists(path)) return false;
     const QByteArray bytes = ReadPictureFile(path);
     const QString table = s.table(kTable);
-    Transaction tx(s.con3);
-    // The table has no key: the first row stored is the one replaced.
-    const int changed = s.con3.execAffected(
-        "UPDATE " + table + " SET LOGO = $1::bytea WHERE ctid = (SELECT ctid FROM " + table + " ORDER BY ctid LIMIT 1)",
-        {bytes});
-    if (changed == 0) s.con3.exec("INSERT INTO " + table + " (LOGO) VALUES ($1::bytea)", {bytes});
-    tx.commit();
+    writeLogo(s, [&] {
+        // The table has no key: the first row stored is the one replaced.
+        const int changed = s.con3.execAffected(
+            "UPDATE " + table + " SET LOGO = $1::bytea WHERE ctid = (SELECT ctid FROM " + table + " ORDER BY ctid LIMIT 1)",
+            {bytes});
+        if (changed == 0) s.con3.exec("INSERT INTO " + table + " (LOGO) VALUES ($1::bytea)", {bytes});
+    });
     return true;
 }
 
 QByteArray LoadLogo(Session& s) {
     if (!TableExists(s, kTable)) return {};
     return s.con3.scalar("SELECT LOGO FROM " + s.table(kTable) + " ORDER BY ctid LIMIT 1").toByteArray();
-}
-
-FrmLogo::FrmLogo(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName(QStringLiteral("FrmLogo"));
-    setWindowTitle(QStringLiteral("Logo"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Command1 = browseButton(this);
-    Picture1 = pictureBox(this, QStringLiteral("Picture1"));
-    Command2 = pushButton(this, QStringLiteral("Command2"), QStringLiteral("&Import"));
-    Command3 = pushButton(this, QStringLiteral("Command3"), QStringLiteral("E&xit"));
-    layOut(this, Text1, Command1, Picture1, Command2, Command3);
-
-    connect(Command1, &QToolButton::clicked, this, &FrmLogo::browse);
-    connect(Command2, &QPushButton::clicked, this, &FrmLogo::import);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
-    EnterAsTabFilter::installOn(this);
-}
-
-void FrmLogo::browse() {
-    const QString path = s_.ui().openFileName(QString(), QString(), QString());
-    if (path.isEmpty()) return;
-    Text1->setText(path);
-    Picture1->clear();
-    const QString error = showPicture(Picture1, path);
-    if (!error.isEmpty()) s_.ui().message(error);
-}
-
-void FrmLogo::import() {
-    try {
-        ImportLogo(s_, Text1->text());
-    } catch (const std::exception& e) {
-        s_.ui().message(QString::fromStdString(e.what()));
-        return;
-    }
-    s_.ui().message(QStringLiteral("Logo is imported successfully."));
-}
-
-LogoImp::LogoImp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName(QStringLiteral("LogoImp"));
-    setWindowTitle(QStringLiteral("Logo"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Command1 = browseButton(this);
-    Image1 = pictureBox(this, QStringLiteral("Image1"));
-    Command2 = pushButton(this, QStringLiteral("Command2"), QStringLiteral("&Save"));
-    Command3 = pushButton(this, QStringLiteral("Command3"), QStringLiteral("Exit"));
-    layOut(this, Text1, Command1, Image1, Command2, Command3);
-
-    connect(Command1, &QToolButton::clicked, this, &LogoImp::browse);
-    connect(Command2, &QPushButton::clicked, this, &LogoImp::ADDSIGN);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
-    EnterAsTabFilter::installOn(this);
-}
-
-void LogoImp::browse() {
-    const QString path = s_.ui().openFileName(QString(), QString(), QStringLiteral("Image Files (*.BMP)"));
-    if (path.isEmpty()) return;
-    Text1->setText(path);
-    Image1->clear();
-    const QString error = showPicture(Image1, path);
-    if (error.isEmpty()) return;
-    Text1->clear();
-    s_.ui().message(error);
-}
-
-void LogoImp::ADDSIGN() {
-    UiPort& ui = s_.ui();
-    ui.setBusy(true);
-    bool stored = false;
-    try {
-        stored = StoreLogo(s_, Text1->text());
-    } catch (const std::exception& e) {
-        ui.setBusy(false);
-        ui.message(QString::fromStdString(e.what()));
-        return;
-    }
-    ui.setBusy(false);
-    ui.message(stored ? QStringLiteral("Logo Updated Successfully.") : QStringLiteral("File Not Found."));
 }
 
 }  // namespace tarvex

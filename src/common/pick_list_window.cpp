@@ -2,9 +2,9 @@
 
 #include "platform/db.h"
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

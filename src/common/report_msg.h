@@ -2,18 +2,15 @@
 
 #include "platform/report/report_layout.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
-
-class QComboBox;
-class QKeyEvent;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace tarvex {
 
 class Session;
+
+// The footers of the reports, one row a kind of report.
+constexpr const char* kReportMsgTable = "REPORTMSG";
 
 // The kinds of report footer, in the order the window offers them.
 QStringList ReportTypes();
@@ -34,28 +31,5 @@ void SaveReportFooter(Session& s, const QString& reportType, const QString& foot
 
 // The list of stored footers: each kind with its text, wrapped, under the firm's name; 12 characters an inch.
 report::Report ReportMessageList(Session& s);
-
-// "Report Message": the footer of each kind of report.
-class ReportMsg : public QDialog {
-    Q_OBJECT
-public:
-    explicit ReportMsg(Session& s, QWidget* parent = nullptr);
-
-    QComboBox* Combo1;
-    QPlainTextEdit* Text1;
-    QPushButton* Command1;
-    QPushButton* Command2;
-
-protected:
-    // The window sees the keys before its controls: F9 saves wherever the focus is.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void showFooter();
-    void save();
-
-    Session& s_;
-};
 
 }  // namespace tarvex

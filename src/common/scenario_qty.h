@@ -4,8 +4,6 @@
 
 #include <vector>
 
-class QTableWidget;
-
 namespace tarvex {
 
 class Session;
@@ -23,10 +21,5 @@ struct ScenarioQtyRow {
 // date on or before the given date, so parameter files of several days never add up.
 std::vector<ScenarioQtyRow> ScenarioQtyRows(const Session& s, const QString& clientCode, const QString& symbol,
                                             const QString& date);
-
-// Fills the grid below its heading row (row 0): one row per symbol, columns client code, client name, symbol
-// and the largest scenario value. Without a result the grid is left as it is.
-void SpanScenarioQty(const Session& s, const QString& clientCode, const QString& symbol, const QString& date,
-                     QTableWidget* grid);
 
 }  // namespace tarvex

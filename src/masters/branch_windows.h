@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "masters/brhelp.h"
 
 #include "platform/session.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "masters/branches.h"
 
 namespace tarvex {

@@ -1,7 +1,7 @@
 #include "masters/cruser_client.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
 #include "masters/branch_windows.h"

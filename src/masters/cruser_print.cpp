@@ -1,7 +1,7 @@
 #include "masters/cruser_print.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
 #include "masters/branch_windows.h"

@@ -1,9 +1,9 @@
 #include "masters/frm_brmaint.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "masters/branch_windows.h"
 #include "masters/brhelp.h"
 #include "masters/sub_branches_windows.h"

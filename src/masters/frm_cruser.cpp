@@ -1,7 +1,7 @@
 #include "masters/frm_cruser.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "common/lookups_window.h"

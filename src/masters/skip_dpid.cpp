@@ -1,7 +1,7 @@
 #include "masters/skip_dpid.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "masters/branch_windows.h"
 #include "masters/user_ids.h"

@@ -35,6 +35,7 @@ public:
     bool isConnectionFailure() const;  // server unreachable or connection lost
     bool isLoginRefused() const;       // role or password refused
     bool isMoreThanOneRow() const;     // a single-row subquery returned several rows
+    bool isLockNotAvailable() const;   // a lock waited longer than lock_timeout (or NOWAIT found it held)
 
 private:
     QString sqlState_;

@@ -1,7 +1,7 @@
 #include "schema/query_builder_window.h"
 
 #include "platform/session.h"
-#include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 
 #include <QAction>

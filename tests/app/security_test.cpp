@@ -1,4 +1,3 @@
-#include "app/register.h"
 #include "app/create_user_window.h"
 #include "app/password_change_window.h"
 #include "app/security_window.h"
@@ -6,7 +5,6 @@
 #include "app/menu_rights.h"
 #include "app/security.h"
 #include "app/users.h"
-#include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 
@@ -19,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 
 namespace tarvex {
 namespace {
@@ -264,20 +261,6 @@ TEST_F(Security, WindowCopiesAndOpensTheUserWindow) {
 
     w.findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(ui().modalsShown, QStringList{"FrmCreateUser"});
-}
-
-TEST_F(Security, RegistryMakesTheThreeWindows) {
-    registerAllWindows();
-    const WindowRegistry& registry = windowRegistry();
-    const std::vector<std::pair<QString, QString>> windows = {
-        {"FrmSecurity", "Security"}, {"FrmCreateUser", "Create New User"}, {"FrmPasswordChange", "Password Change "}};
-    for (const auto& [name, title] : windows) {
-        std::unique_ptr<QWidget> w(registry.create(name, s(), nullptr));
-        ASSERT_TRUE(w) << name.toStdString();
-        EXPECT_TRUE(qobject_cast<QDialog*>(w.get()));
-        EXPECT_EQ(w->objectName(), name);
-        EXPECT_EQ(w->windowTitle(), title);
-    }
 }
 
 TEST_F(Security, PasswordChangeChecksBeforeItStores) {

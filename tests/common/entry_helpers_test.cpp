@@ -1,5 +1,6 @@
 #include "platform/session.h"
 #include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "support/scripted_ui.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "common/logo.h"
+#include "common/logo_window.h"
 
 #include "common/db_helpers.h"
 #include "support/test_company.h"
@@ -14,6 +15,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tarvex {
 namespace {
@@ -89,6 +92,55 @@ TEST_F(Logo, AFailedImportKeepsTheLogoStoredBefore) {
     EXPECT_THROW(ImportLogo(s(), file("large.png", QByteArray(500, 'x'))), DbError);
     EXPECT_EQ(LoadLogo(s()), before);
     EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(Logo, AnotherUserHoldingTheTableIsNamedAfterAShortWait) {
+    const QByteArray before = pngBytes(qRgb(0, 0, 255), 2);
+    ImportLogo(s(), file("before.png", before));
+    const QString next = file("next.png", pngBytes(qRgb(0, 255, 0), 2));
+    const QString table = company.table("LOGO");
+    const std::string held = "Another user holds the logo table. Try again when that work is done.";
+
+    Db other = company.openSecondConnection(test::uniqueName("other"));
+    const struct {
+        const char* why;
+        QString hold;  // what the other user's open transaction has done
+        std::function<void()> write;
+    } cases[] = {
+        {"an import waits for a report reading the logo", "SELECT LOGO FROM " + table, [&] { ImportLogo(s(), next); }},
+        {"a save waits for another user's import", "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE",
+         [&] { StoreLogo(s(), next); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        other.begin();
+        other.exec(c.hold);
+        try {
+            c.write();
+            ADD_FAILURE() << "written while the table was held";
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "the database's own text: " << str(e.text());
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), held);
+        }
+        other.rollback();
+        EXPECT_EQ(LoadLogo(s()), before);
+        EXPECT_FALSE(s().con3.inTransaction());
+    }
+
+    // The window shows the same message; once the other user is done the import goes through.
+    FrmLogo window(s());
+    window.findChild<QLineEdit*>("Text1")->setText(next);
+    other.begin();
+    other.exec("SELECT LOGO FROM " + table);
+    window.findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(ui().texts(), QStringList{QString::fromStdString(held)});
+    other.rollback();
+    ui().clear();
+    window.findChild<QPushButton*>("Command2")->click();
+    EXPECT_EQ(ui().texts(), QStringList{"Logo is imported successfully."});
+    EXPECT_EQ(LoadLogo(s()), pngBytes(qRgb(0, 255, 0), 2));
+    other.close();
 }
 
 TEST_F(Logo, LoadIsEmptyWithoutATableOrARow) {

@@ -1,9 +1,9 @@
-#include "platform/window_registry.h"
 #include "common/db_helpers.h"
 #include "common/report_msg.h"
+#include "common/report_msg_window.h"
 #include "common/report_window.h"
-#include "common/report_windows.h"
 #include "platform/report/text_renderer.h"
+#include "support/golden_file.h"
 #include "support/test_company.h"
 
 #include <QApplication>
@@ -22,41 +22,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace tarvex {
 namespace {
 
 std::string str(const QString& s) { return s.toStdString(); }
-
-QString fixturePath(const QString& name) {
-    return QStringLiteral(TARVEX_TESTS_DIR "/common/fixtures/") + name;
-}
-
-// Compares a text report with its reference page by page. A missing reference fails; the output of the run
-// is left beside the test's temporary files for review.
-void expectMatchesReference(const QByteArray& actual, const QString& name) {
-    const QString keep = QDir::temp().filePath(name + QStringLiteral(".actual"));
-    const auto keepActual = [&] {
-        QFile out(keep);
-        if (out.open(QIODevice::WriteOnly)) out.write(actual);
-    };
-    QFile reference(fixturePath(name));
-    if (!reference.open(QIODevice::ReadOnly)) {
-        keepActual();
-        ADD_FAILURE() << "no reference file " << str(reference.fileName()) << "; this run's output is in " << str(keep);
-        return;
-    }
-    const QList<QByteArray> want = reference.readAll().split('\f');
-    const QList<QByteArray> got = actual.split('\f');
-    bool same = want.size() == got.size();
-    EXPECT_EQ(got.size(), want.size()) << "pages";
-    for (qsizetype p = 0; p < std::min(want.size(), got.size()); ++p) {
-        EXPECT_EQ(got[p].toStdString(), want[p].toStdString()) << "page " << p + 1;
-        same = same && got[p] == want[p];
-    }
-    if (!same) keepActual();
-}
 
 TEST(FrmMG13Resize, FollowsTheWindowOnlyPastItsMargins) {
     const struct {
@@ -219,21 +189,10 @@ TEST_F(ReportWindows, ReportMsgSavesByButtonAndF9AndRefusesAnEmptyMessage) {
     EXPECT_EQ(ui().messages.size(), 3u);
 }
 
-TEST_F(ReportWindows, RegisteredForTheMenuAndTheParameterWindow) {
-    WindowRegistry registry;
-    registerReportWindows(registry);
-    for (const char* name : {"ReportMsg", "FrmLogo"}) {
-        ASSERT_TRUE(registry.has(name)) << name;
-        std::unique_ptr<QWidget> window(registry.create(name, s(), nullptr));
-        ASSERT_TRUE(qobject_cast<QDialog*>(window.get())) << name;
-        EXPECT_EQ(str(window->objectName()), name);
-    }
-}
-
 TEST_F(ReportWindows, ReportMessageListMatchesItsReferencePageByPage) {
     seedFooters();
     const report::Document doc = report::paginate(ReportMessageList(s()));
-    expectMatchesReference(report::renderText(doc), QStringLiteral("report_messages.txt"));
+    test::expectMatchesReference(report::renderText(doc), "common/fixtures/report_messages.txt");
     EXPECT_EQ(doc.pageCount(), 2);
 }
 

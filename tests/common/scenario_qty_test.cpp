@@ -1,4 +1,5 @@
 #include "common/scenario_qty.h"
+#include "common/scenario_qty_window.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 

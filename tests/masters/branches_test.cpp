@@ -2,7 +2,6 @@
 #include "masters/branches.h"
 #include "masters/brhelp.h"
 #include "masters/frm_brmaint.h"
-#include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 
@@ -406,18 +405,6 @@ TEST_F(Branches, WindowShowsSavesAndDeletes) {
 
     w.findChild<QPushButton*>("Command6")->click();
     EXPECT_EQ(ui().modalsShown.last(), "subbrmaint");
-}
-
-TEST_F(Branches, EveryWindowIsRegisteredUnderItsMenuName) {
-    WindowRegistry registry;
-    registerBranchWindows(registry);
-    for (const char* name : {"brmaint", "BRHELP", "Statemst", "StateHelp", "subbrmaint", "subbranchhelp",
-                             "Warehousehelp", "prochlp", "subclienthelp"}) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<QWidget> w(registry.create(name, s(), nullptr));
-        ASSERT_TRUE(w);
-        EXPECT_EQ(w->objectName(), name);
-    }
 }
 
 }  // namespace

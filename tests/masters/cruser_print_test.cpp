@@ -4,6 +4,7 @@
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/report/text_renderer.h"
+#include "support/golden_file.h"
 #include "support/test_company.h"
 
 #include <QDir>
@@ -19,35 +20,6 @@ namespace tarvex {
 namespace {
 
 std::string str(const QString& s) { return s.toStdString(); }
-
-QString fixturePath(const QString& name) {
-    return QStringLiteral(TARVEX_TESTS_DIR "/masters/fixtures/") + name;
-}
-
-// Compares a text report with its reference page by page. A missing reference fails; the run's output is left in
-// the temporary folder for review.
-void expectMatchesReference(const QByteArray& actual, const QString& name) {
-    const QString keep = QDir::temp().filePath(name + QStringLiteral(".actual"));
-    const auto keepActual = [&] {
-        QFile out(keep);
-        if (out.open(QIODevice::WriteOnly)) out.write(actual);
-    };
-    QFile reference(fixturePath(name));
-    if (!reference.open(QIODevice::ReadOnly)) {
-        keepActual();
-        ADD_FAILURE() << "no reference file " << str(reference.fileName()) << "; this run's output is in " << str(keep);
-        return;
-    }
-    const QList<QByteArray> want = reference.readAll().split('\f');
-    const QList<QByteArray> got = actual.split('\f');
-    bool same = want.size() == got.size();
-    EXPECT_EQ(got.size(), want.size()) << "pages";
-    for (qsizetype p = 0; p < std::min(want.size(), got.size()); ++p) {
-        EXPECT_EQ(got[p].toStdString(), want[p].toStdString()) << "page " << p + 1;
-        same = same && got[p] == want[p];
-    }
-    if (!same) keepActual();
-}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -137,7 +109,7 @@ TEST_F(UserIdReportTest, DosPrintReplacesReportTxtAndStartsThePrintScript) {
     EXPECT_EQ(started.arguments, QStringList{QFileInfo(reportFile).absoluteFilePath()});
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_FALSE(ui().busy());
-    expectMatchesReference(readFile(reportFile), "cruser_print.txt");
+    test::expectMatchesReference(readFile(reportFile), "masters/fixtures/cruser_print.txt");
 }
 
 TEST_F(UserIdReportTest, ViewShowsEveryRowInTheReportWindowWhateverTheOptions) {

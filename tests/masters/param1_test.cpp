@@ -2,7 +2,6 @@
 #include "masters/exchange_settings.h"
 #include "masters/parameter_windows.h"
 
-#include "platform/window_registry.h"
 #include "support/test_company.h"
 
 #include <QAction>
@@ -318,18 +317,6 @@ TEST_F(Param1Window, ShowsTheReportMessageWindowAndClosesOnExit) {
     w->Command2->click();
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_EQ(paraRows(c), before);
-}
-
-TEST(ParameterWindows, AreRegisteredUnderTheirMenuNames) {
-    TestCompany c;
-    WindowRegistry registry;
-    registerParameterWindows(registry);
-    for (const char* name : {"PARAM1", "Posting_Para"}) {
-        std::unique_ptr<QWidget> w(registry.create(name, c.session(), nullptr));
-        ASSERT_NE(w, nullptr) << name;
-        EXPECT_EQ(w->objectName(), name);
-        EXPECT_NE(qobject_cast<QDialog*>(w.get()), nullptr) << name;
-    }
 }
 
 }  // namespace

@@ -504,16 +504,5 @@ TEST_F(UserIds, UserIdListSearchesAsItIsTyped) {
     EXPECT_EQ(w.result(), 0);  // choosing a row does not close the list
 }
 
-TEST_F(UserIds, EveryWindowIsRegisteredUnderItsName) {
-    WindowRegistry registry;
-    registerUserIdWindows(registry);
-    for (const char* name : {"cruser", "useridhelp", "CRUSER_PRINT", "cruser_client", "Skip_DPID"}) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<QWidget> w(registry.create(name, s(), nullptr));
-        ASSERT_TRUE(w);
-        EXPECT_EQ(w->objectName(), name);
-    }
-}
-
 }  // namespace
 }  // namespace tarvex

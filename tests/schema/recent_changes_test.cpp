@@ -1,5 +1,3 @@
-#include "platform/window_registry.h"
-#include "schema/register.h"
 #include "schema/recent_changes.h"
 #include "schema/maintenance_window.h"
 #include "support/test_company.h"
@@ -11,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
 
 namespace tarvex {
@@ -121,21 +118,6 @@ TEST_F(RecentChangesWindow, LongTextRunsIntoEmptyCellsOnly) {
     QRect right = rect(32, 1);
     right.setLeft(right.left() + right.width() / 2);
     EXPECT_FALSE(inked(image, right));
-}
-
-TEST_F(RecentChangesWindow, UtilityWindowsAreRegistered) {
-    WindowRegistry registry;
-    registerSchemaWindows(registry);
-    const std::map<QString, QString> captions = {{"backup", "Backup of Database"},
-                                                 {"DataTuning", "Data Tuning"},
-                                                 {"dlytask", "Daily Task Check List"},
-                                                 {"Updations", "Recent Updations"}};
-    for (const auto& [name, caption] : captions) {
-        std::unique_ptr<QWidget> w(registry.create(name, company.session(), nullptr));
-        ASSERT_TRUE(w) << name.toStdString();
-        EXPECT_EQ(w->objectName(), name);
-        EXPECT_EQ(w->windowTitle(), caption);
-    }
 }
 
 }  // namespace

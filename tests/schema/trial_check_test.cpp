@@ -1,5 +1,3 @@
-#include "platform/window_registry.h"
-#include "schema/register.h"
 #include "schema/trial_check.h"
 #include "schema/trial_check_window.h"
 #include "support/test_company.h"
@@ -12,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace tarvex {
 namespace {
@@ -184,22 +181,6 @@ TEST(TrialCheck, UpdateAsksFirstAndReportsWhenDone) {
     EXPECT_EQ(c.ui().messages[0].icon, MsgIcon::Information);
     EXPECT_FALSE(c.ui().busy());
     EXPECT_FALSE(c.db().inTransaction());
-}
-
-TEST(UtilityWindows2, AreRegisteredUnderTheirMenuNames) {
-    TestCompany c;
-    WindowRegistry registry;
-    registerSchemaWindows(registry);
-    const std::pair<const char*, const char*> windows[] = {{"querybld", "Query Builder"},
-                                                           {"queryhelp", "Query Help"},
-                                                           {"TrialChk", "Trial Difference Checking"}};
-    for (const auto& [name, caption] : windows) {
-        std::unique_ptr<QWidget> w(registry.create(name, c.session(), nullptr));
-        ASSERT_NE(w, nullptr) << name;
-        EXPECT_EQ(w->objectName(), name);
-        EXPECT_EQ(w->windowTitle(), caption);
-    }
-    EXPECT_TRUE(c.ui().messages.empty());
 }
 
 }  // namespace

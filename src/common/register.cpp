@@ -1,12 +1,12 @@
-#include "common/report_windows.h"
+#include "common/register.h"
 
 #include "platform/window_registry.h"
-#include "common/logo.h"
-#include "common/report_msg.h"
+#include "common/logo_window.h"
+#include "common/report_msg_window.h"
 
 namespace tarvex {
 
-void registerReportWindows(WindowRegistry& registry) {
+void registerCommonWindows(WindowRegistry& registry) {
     registry.add(QStringLiteral("ReportMsg"), [](Session& s, QWidget* parent) { return new ReportMsg(s, parent); });
     registry.add(QStringLiteral("FrmLogo"), [](Session& s, QWidget* parent) { return new FrmLogo(s, parent); });
 }

@@ -1,4 +1,4 @@
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 
 #include <QAbstractItemView>
 #include <QAction>

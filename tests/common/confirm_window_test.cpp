@@ -1,4 +1,5 @@
-#include "common/confirm_windows.h"
+#include "common/confirm.h"
+#include "common/confirm_window.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace tarvex {
+
+class Session;
+
+// The entry rules of common/entry_helpers.h on a window's boxes.
+
+// Normalise the box's text; a text that is then no date gets "Invalid Date", is selected and keeps the focus.
+void FixDateBox(Session& s, QLineEdit* box);
+void FixDateCombo(Session& s, QComboBox* box);
+
+// True for an empty box or a number (isNumberText); otherwise "Invalid value!" and false. Neither selects nor
+// moves the focus.
+bool ValidNumber(Session& s, QLineEdit* box);
+
+// Enter (13, Qt::Key_Return or Qt::Key_Enter) moves the focus on from the focused control, as Tab would.
+void EnterAsTab(QWidget* focused, int keyCode);
+
+// Installed on a window's boxes: Enter still reaches the box, and then the focus moves on, as the Tab keystroke
+// that the box's key handler queued would move it.
+class EnterAsTabFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit EnterAsTabFilter(QObject* parent = nullptr) : QObject(parent) {}
+    // Installs one filter, owned by the window, on every line edit, combo box and spin box of the window, and on
+    // its buttons: a focused button is pressed by Enter, and no button is the window's default.
+    static EnterAsTabFilter* installOn(QWidget* window);
+    // Installs the filter on one box or button; a button is then pressed by Enter and is no default.
+    void watch(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+void SelectAllText(QLineEdit* box);
+
+// Empties every text box of the window (line edits, text edits); combo boxes, spin boxes and the rest keep theirs.
+void ClearTextBoxes(QWidget* window);
+
+}  // namespace tarvex

@@ -1,0 +1,111 @@
+#include "app/main_window.h"
+#include "app/menu_model.h"
+#include "app/menu_rights.h"
+#include "app/register.h"
+#include "app/sign_in.h"
+#include "app/startup.h"
+#include "platform/window_registry.h"
+#include "support/test_company.h"
+
+#include <QAction>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace tarvex {
+namespace {
+
+// Each window the program registers, with its caption. The menu opens some; the others are opened by other windows
+// (the pickers) or by name from other folders.
+const std::map<QString, QString> kCaptions = {
+    {"BRHELP", "Branch List"},
+    {"CRUSER_PRINT", "Branch ID Details"},
+    {"CreateUpdateBal", "Create/Update Balance"},
+    {"DataTuning", "Data Tuning"},
+    {"FrmCreateUser", "Create New User"},
+    {"FrmLogo", "Logo"},
+    {"FrmPasswordChange", "Password Change "},
+    {"FrmSecurity", "Security"},
+    {"Information", "Information"},
+    {"PARAM1", "Parameters"},
+    {"Posting_Para", "Posting Parameters"},
+    {"ReportMsg", "Report Message"},
+    {"Skip_DPID", "Skip DP ID & Client ID"},
+    {"StateHelp", "State Help"},
+    {"Statemst", "State Master"},
+    {"TrialChk", "Trial Difference Checking"},
+    {"Updations", "Recent Updations"},
+    {"Warehousehelp", "Warehous Id Help"},
+    {"backup", "Backup of Database"},
+    {"brmaint", "Branch Maintenance"},
+    {"cruser", "Branch Id Maintenance"},
+    {"cruser_client", "(Userid-Client) -> Client  Mapping"},
+    {"dlytask", "Daily Task Check List"},
+    {"frmAbout", "About Tarvex"},
+    {"prochlp", "Procurement Help"},
+    {"querybld", "Query Builder"},
+    {"queryhelp", "Query Help"},
+    {"subbranchhelp", "Sub Branch Help "},
+    {"subbrmaint", "Sub Branch Detail"},
+    {"subclienthelp", "Sub Client A/c Help of Main Client"},
+    {"useridhelp", "Branch UserId List"},
+};
+
+TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
+    test::TestCompany company;
+    Session& s = company.session();
+    registerAllWindows();
+    const WindowRegistry& registry = windowRegistry();
+
+    for (const auto& [name, caption] : kCaptions) EXPECT_TRUE(registry.has(name)) << name.toStdString();
+    for (const QString& name : registry.names()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QWidget> w(registry.create(name, s, nullptr));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->objectName(), name);
+        EXPECT_TRUE(qobject_cast<QDialog*>(w.get()));  // the menu and the callers run them modally
+        const auto caption = kCaptions.find(name);
+        if (caption == kCaptions.end()) {
+            ADD_FAILURE() << "a registered window without its caption here";
+            continue;
+        }
+        EXPECT_EQ(w->windowTitle(), caption->second);
+    }
+    EXPECT_TRUE(company.ui().messages.empty()) << company.ui().texts().join('|').toStdString();
+}
+
+TEST(RegisteredWindows, EachMenuItemOpensTheWindowItNames) {
+    test::TestCompany company;
+    Session& s = company.session();
+    registerAllWindows();
+    Main main{s};
+    ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
+    ensureMenuRightsTable(s);
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+
+    int opened = 0;
+    for (const MenuEntry& e : mainMenu()) {
+        if (e.opens.isEmpty() || !windowRegistry().has(e.opens)) continue;
+        if (e.mode != OpenMode::Modal && e.mode != OpenMode::Modeless && e.name != "mnuSecutity") continue;
+        SCOPED_TRACE(e.name.toStdString());
+        test::ScriptedUi& ui = company.ui();
+        ui.clear();
+        QAction* item = main.menuItem(e.name);
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        if (e.mode == OpenMode::Modeless) {
+            ASSERT_EQ(ui.modelessShown.size(), 1u);
+            EXPECT_EQ(ui.modelessShown[0]->objectName(), e.opens);
+        } else {
+            EXPECT_EQ(ui.modalsShown, QStringList{e.opens});
+        }
+        ++opened;
+    }
+    EXPECT_GT(opened, 0);
+}
+
+}  // namespace
+}  // namespace tarvex
