@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/window_registry.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "masters/client_refresh.h"
 #include "schema/upgrade.h"
 
@@ -48,8 +49,8 @@ Main::Main(Session& s) : QMainWindow(nullptr), s_(s) {
     setCentralWidget(mdi_);
 
     for (int i = 0; i < 4; ++i) {
-        panels_[i] = new QLabel(this);
-        panels_[i]->setObjectName(QString("StatusBar1_Panel%1").arg(i + 1));
+        // The panels show the data source, the user and a notice made of stored text.
+        panels_[i] = plainLabel(this, QString("StatusBar1_Panel%1").arg(i + 1));
         statusBar()->addWidget(panels_[i], i == 3 ? 1 : 0);
     }
     panels_[3]->setAlignment(Qt::AlignCenter);

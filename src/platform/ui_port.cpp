@@ -11,6 +11,18 @@ QString applicationTitle() { return "Tarvex"; }
 
 namespace {
 
+UiPort*& applicationPort() {
+    static UiPort* port = nullptr;
+    return port;
+}
+
+}  // namespace
+
+void setApplicationUi(UiPort* ui) { applicationPort() = ui; }
+UiPort* applicationUi() { return applicationPort(); }
+
+namespace {
+
 QMessageBox::Icon boxIcon(MsgIcon icon) {
     switch (icon) {
         case MsgIcon::Information: return QMessageBox::Information;
@@ -28,14 +40,18 @@ QString captionOr(const QString& caption) { return caption.isEmpty() ? applicati
 
 void WidgetUi::message(const QString& text, const QString& caption, MsgIcon icon) {
     QMessageBox box(boxIcon(icon), captionOr(caption), text, QMessageBox::Ok, QApplication::activeWindow());
+    showsTextAsTyped(box);
     box.exec();
 }
 
 bool WidgetUi::question(const QString& text, const QString& caption, MsgIcon icon) {
     QMessageBox box(boxIcon(icon), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    showsTextAsTyped(box);
     return box.exec() == QMessageBox::Yes;
 }
+
+void showsTextAsTyped(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 
 QString WidgetUi::openFileName(const QString& caption, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
