@@ -63,6 +63,7 @@ Main::Main(Session& s) : QMainWindow(nullptr), s_(s) {
 
     buildMenu();
     buildToolbar();
+    lockMenus();
     resize(1100, 720);
 }
 
@@ -204,12 +205,19 @@ bool Main::runCompanySelection() {
 
 void Main::completeSignIn(const SignInUser& user, const QString& typedId, bool guest) {
     acceptSignIn(s_, user, typedId);
-    if (QAction* exit = menuItem("Exit")) exit->setEnabled(true);
+    lockMenus();
     try {
         RegisterMenus(s_, mainMenuCaptions());
         toolbarAllowed_ = !guest;
         ApplyMenuRights();
-        setStatusPanel(3, "User ID : " + s_.LoginUserId.toUpper());
+    } catch (const DbError& e) {
+        openExitAndAboutOnly();
+        s_.ui().message("The menu rights of " + s_.LoginUserId.toUpper() +
+                            " could not be read, so only Exit and About are open:\n" + e.text(),
+                        "Error", MsgIcon::Critical);
+    }
+    setStatusPanel(3, "User ID : " + s_.LoginUserId.toUpper());
+    try {
         writeSessionLog(s_, "LOGIN");
     } catch (const DbError& e) {
         ShowDbError(s_, e);
@@ -222,6 +230,22 @@ void Main::ApplyMenuRights() {
     for (size_t i = 0; i < entries.size(); ++i)
         entryActions_[i]->setEnabled(!locked[i] && menuEntryAvailable(entries[i], windowRegistry()));
     setToolbarAllowed(toolbarAllowed_);
+}
+
+void Main::lockMenus() {
+    for (QAction* action : entryActions_) action->setEnabled(false);
+    setToolbarAllowed(false);
+}
+
+void Main::openExitAndAboutOnly() {
+    lockMenus();
+    const auto& entries = mainMenu();
+    bool inAbout = false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].depth == 0) inAbout = entries[i].name == "menu_about";
+        if (inAbout || entries[i].name == "Exit")
+            entryActions_[i]->setEnabled(menuEntryAvailable(entries[i], windowRegistry()));
+    }
 }
 
 // A button opens the same window as a menu item: it is usable only when that item is.
@@ -252,6 +276,7 @@ void Main::timerTick() {
 
 void Main::signOut() {
     TradeTimer->stop();
+    lockMenus();
     try {
         if (s_.con3.isOpen()) writeSessionLog(s_, "LOGOUT");
     } catch (const DbError& e) {
