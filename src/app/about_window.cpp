@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "platform/connection.h"
 #include "platform/program_folder.h"
+#include "common/window_parts.h"
 #include "version.h"
 
 #include <QFileInfo>
@@ -21,12 +22,6 @@
 namespace tarvex {
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QFrame* ruling(QWidget* parent, const QString& name) {
     auto* line = new QFrame(parent);
@@ -48,27 +43,27 @@ FrmAboutNew::FrmAboutNew(QWidget* parent) : QWidget(parent) {
     p.setColor(QPalette::Window, QColor(255, 236, 252));
     setPalette(p);
 
-    Image1 = label(this, "Image1");
+    Image1 = plainLabel(this, "Image1");
     const QString logo = programFile("logo.BMP");
     if (QFileInfo::exists(logo)) Image1->setPixmap(QPixmap(logo).scaledToHeight(96, Qt::SmoothTransformation));
-    Label1 = label(this, "Label1");
+    Label1 = plainLabel(this, "Label1");
     QFont big = Label1->font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
     Label1->setFont(big);
-    Label2 = label(this, "Label2");
-    Label3 = label(this, "Label3", "Tarvex Software Services");
-    Picture1 = label(this, "Picture1");
+    Label2 = plainLabel(this, "Label2");
+    Label3 = plainLabel(this, "Label3", "Tarvex Software Services");
+    Picture1 = plainLabel(this, "Picture1");
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
     Label3->hide();
     Picture1->hide();
-    Label4 = label(this, "Label4");
+    Label4 = plainLabel(this, "Label4");
     Label4->setStyleSheet("color: #a00000;");
 
     auto* contacts = new QFormLayout;
-    contacts->addRow(label(this, "Label9", "Support Lines:"), label(this, "Label12", "+91 22 4000 1200, +91 22 4000 1201"));
-    contacts->addRow(label(this, "Label7", "Marketing Lines:"), label(this, "Label11", "+91 22 4000 1300"));
-    contacts->addRow(label(this, "Label10", "Email Us:"), label(this, "Label8", "support@tarvex.example, sales@tarvex.example"));
+    contacts->addRow(plainLabel(this, "Label9", "Support Lines:"), plainLabel(this, "Label12", "+91 22 4000 1200, +91 22 4000 1201"));
+    contacts->addRow(plainLabel(this, "Label7", "Marketing Lines:"), plainLabel(this, "Label11", "+91 22 4000 1300"));
+    contacts->addRow(plainLabel(this, "Label10", "Email Us:"), plainLabel(this, "Label8", "support@tarvex.example, sales@tarvex.example"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Image1);
@@ -102,19 +97,19 @@ frmAbout::frmAbout(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         s_.ui().runModal(list);
     });
 
-    auto* picIcon = label(this, "picIcon");
+    auto* picIcon = plainLabel(this, "picIcon");
     picIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    auto* title = label(this, "lblTitle", "Tarvex");
+    auto* title = plainLabel(this, "lblTitle", "Tarvex");
     QFont big = title->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     title->setFont(big);
-    auto* description = label(this, "lblDescription",
+    auto* description = plainLabel(this, "lblDescription",
                               "The back office of commodity derivatives brokers: trades, bills, margins and books.");
-    auto* version = label(this, "lblVersion", "Version " + programVersionText());
+    auto* version = plainLabel(this, "lblVersion", "Version " + programVersionText());
 
     auto* frame = new QGroupBox(this);
-    auto* firm = label(frame, "Label2");
+    auto* firm = plainLabel(frame, "Label2");
     try {
         firm->setText(s.con3.scalarText("SELECT COMPANY FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1"));
     } catch (const DbError&) {

@@ -17,6 +17,12 @@
 
 namespace tarvex {
 
+namespace {
+
+QString secondsText(int seconds) { return QString("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s"); }
+
+}  // namespace
+
 
 login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("login");
@@ -41,6 +47,13 @@ login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     TypeUpperCase(Text1);
     TypeUpperCase(Text2);
 
+    lblWait = new QLabel(this);
+    lblWait->setObjectName("lblWait");
+    lblWait->hide();
+    waitTimer_ = new QTimer(this);
+    waitTimer_->setInterval(1000);
+    connect(waitTimer_, &QTimer::timeout, this, &login::countDown);
+
     Command2 = new QPushButton("&Login", this);
     Command2->setObjectName("Command2");
     Command3 = new QPushButton("&Default", this);
@@ -64,13 +77,18 @@ login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(form);
+    layout->addWidget(lblWait);
     layout->addLayout(buttons);
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Command2);
     setTabOrder(Command2, Command3);
     setTabOrder(Command3, Command1);
 
-    EnterAsTabFilter::installOn(this);
+    // Enter in the password box goes on to "&Login" only: while Login waits, the next control in the tab order
+    // would be "&Exit", and a second Enter there would end the program.
+    EnterAsTabFilter* enterAsTab = EnterAsTabFilter::installOn(this);
+    Text2->removeEventFilter(enterAsTab);
+    connect(Text2, &QLineEdit::returnPressed, this, &login::passwordEntered);
 
     connect(Command2, &QPushButton::clicked, this, &login::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &login::Command3_Click);
@@ -86,21 +104,32 @@ void login::Command2_Click() {
 }
 
 void login::attemptSignIn() {
+    const QString typedId = Text1->text();
     try {
-        user_ = findSignInUser(s_, Text1->text(), Text2->text());
+        // The wait is the user id's, kept by the database: a restart or another workstation does not skip it.
+        if (const int wait = signInWaitSeconds(s_, typedId); wait > 0) {
+            holdOff(wait);
+            s_.ui().message("Too many failed tries for this user id: try again in " + secondsText(wait) + ".",
+                            "Validate", MsgIcon::Information);
+            return;
+        }
+        user_ = findSignInUser(s_, typedId, Text2->text());
+        if (user_) {
+            clearFailedSignIns(s_, typedId);
+        } else if (!typedId.isEmpty()) {
+            holdOff(recordFailedSignIn(s_, typedId));
+        }
     } catch (const DbError& e) {
+        user_.reset();
         ShowDbError(s_, e);
         return;
     }
     if (!user_) {
-        throttle_.recordFailure();
         s_.ui().message("Invalid User Id or Password!", "Validate", MsgIcon::Information);
         Text1->setFocus();
         Text1->selectAll();
-        holdOffAfterFailure();
         return;
     }
-    throttle_.reset();
     accept();
 }
 
@@ -120,15 +149,32 @@ void login::Command1_Click() {
 // Esc and the close box are "&Exit".
 void login::reject() { Command1_Click(); }
 
-void login::holdOffAfterFailure() {
-    const int seconds = throttle_.delaySeconds();
+void login::holdOff(int seconds) {
     if (seconds <= 0) return;
+    secondsToWait_ = seconds;
     Command2->setEnabled(false);
     Command3->setEnabled(false);
-    QTimer::singleShot(seconds * 1000, this, [this] {
-        Command2->setEnabled(true);
-        Command3->setEnabled(true);
-    });
+    lblWait->setText("Wait " + secondsText(secondsToWait_) + " before the next try.");
+    lblWait->show();
+    waitTimer_->start();
+}
+
+// Each second the window says how long the buttons still wait; at 0 they are usable again.
+void login::countDown() {
+    if (--secondsToWait_ > 0) {
+        lblWait->setText("Wait " + secondsText(secondsToWait_) + " before the next try.");
+        return;
+    }
+    secondsToWait_ = 0;
+    waitTimer_->stop();
+    lblWait->clear();
+    lblWait->hide();
+    Command2->setEnabled(true);
+    Command3->setEnabled(true);
+}
+
+void login::passwordEntered() {
+    if (Command2->isEnabled()) Command2->setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace tarvex

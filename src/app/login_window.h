@@ -9,6 +9,7 @@
 class QLineEdit;
 class QPushButton;
 class QLabel;
+class QTimer;
 
 namespace tarvex {
 
@@ -33,18 +34,27 @@ public:
 
     void reject() override;
 
+    // While the Login buttons wait after failed tries: the seconds left, 0 when they are usable.
+    int secondsToWait() const { return secondsToWait_; }
+    // The wait's timer, each second.
+    void countDown();
+
 private:
     void attemptSignIn();
-    void holdOffAfterFailure();
+    // Disables "&Login" and "&Default" for the seconds, saying how long in lblWait, counting down.
+    void holdOff(int seconds);
+    void passwordEntered();
 
     Session& s_;
     QLineEdit* Text1;
     QLineEdit* Text2;
+    QLabel* lblWait;
     QPushButton* Command2;
     QPushButton* Command3;
     QPushButton* Command1;
+    QTimer* waitTimer_;
+    int secondsToWait_ = 0;
     std::optional<SignInUser> user_;
-    SignInThrottle throttle_;
     bool usedGuest_ = false;
     bool exitRequested_ = false;
 };

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/window_registry.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "masters/client_refresh.h"
 #include "schema/upgrade.h"
 
@@ -48,8 +49,8 @@ Main::Main(Session& s) : QMainWindow(nullptr), s_(s) {
     setCentralWidget(mdi_);
 
     for (int i = 0; i < 4; ++i) {
-        panels_[i] = new QLabel(this);
-        panels_[i]->setObjectName(QString("StatusBar1_Panel%1").arg(i + 1));
+        // The panels show the data source, the user and a notice made of stored text.
+        panels_[i] = plainLabel(this, QString("StatusBar1_Panel%1").arg(i + 1));
         statusBar()->addWidget(panels_[i], i == 3 ? 1 : 0);
     }
     panels_[3]->setAlignment(Qt::AlignCenter);
@@ -62,6 +63,7 @@ Main::Main(Session& s) : QMainWindow(nullptr), s_(s) {
 
     buildMenu();
     buildToolbar();
+    lockMenus();
     resize(1100, 720);
 }
 
@@ -203,12 +205,19 @@ bool Main::runCompanySelection() {
 
 void Main::completeSignIn(const SignInUser& user, const QString& typedId, bool guest) {
     acceptSignIn(s_, user, typedId);
-    if (QAction* exit = menuItem("Exit")) exit->setEnabled(true);
+    lockMenus();
     try {
         RegisterMenus(s_, mainMenuCaptions());
         toolbarAllowed_ = !guest;
         ApplyMenuRights();
-        setStatusPanel(3, "User ID : " + s_.LoginUserId.toUpper());
+    } catch (const DbError& e) {
+        openExitAndAboutOnly();
+        s_.ui().message("The menu rights of " + s_.LoginUserId.toUpper() +
+                            " could not be read, so only Exit and About are open:\n" + e.text(),
+                        "Error", MsgIcon::Critical);
+    }
+    setStatusPanel(3, "User ID : " + s_.LoginUserId.toUpper());
+    try {
         writeSessionLog(s_, "LOGIN");
     } catch (const DbError& e) {
         ShowDbError(s_, e);
@@ -221,6 +230,22 @@ void Main::ApplyMenuRights() {
     for (size_t i = 0; i < entries.size(); ++i)
         entryActions_[i]->setEnabled(!locked[i] && menuEntryAvailable(entries[i], windowRegistry()));
     setToolbarAllowed(toolbarAllowed_);
+}
+
+void Main::lockMenus() {
+    for (QAction* action : entryActions_) action->setEnabled(false);
+    setToolbarAllowed(false);
+}
+
+void Main::openExitAndAboutOnly() {
+    lockMenus();
+    const auto& entries = mainMenu();
+    bool inAbout = false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].depth == 0) inAbout = entries[i].name == "menu_about";
+        if (inAbout || entries[i].name == "Exit")
+            entryActions_[i]->setEnabled(menuEntryAvailable(entries[i], windowRegistry()));
+    }
 }
 
 // A button opens the same window as a menu item: it is usable only when that item is.
@@ -251,6 +276,7 @@ void Main::timerTick() {
 
 void Main::signOut() {
     TradeTimer->stop();
+    lockMenus();
     try {
         if (s_.con3.isOpen()) writeSessionLog(s_, "LOGOUT");
     } catch (const DbError& e) {

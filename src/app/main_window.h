@@ -42,7 +42,8 @@ public:
     bool runCompanySelection();
     // What a successful sign-in does to the main window and the log.
     void completeSignIn(const SignInUser& user, const QString& typedId, bool guest);
-    // Enables each menu item by the user's rights (and when its window exists), then the toolbar.
+    // Enables each menu item by the user's rights (and when its window exists), then the toolbar. Throws when the
+    // rights cannot be read, and then changes nothing.
     void ApplyMenuRights();
     // "E&xit": sign out and show the company list again.
     void signOut();
@@ -71,6 +72,10 @@ private:
     void startUpdation();
     void refreshClientMaster();
     void setToolbarAllowed(bool allowed);
+    // Sign-in fails closed: every item and button is disabled until the user's rights have been read; when they
+    // cannot be, only "E&xit" and the "&About" menu open.
+    void lockMenus();
+    void openExitAndAboutOnly();
 
     Session& s_;
     QMdiArea* mdi_;

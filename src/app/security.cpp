@@ -93,19 +93,35 @@ bool CopySecurity(Session& s, const QString& fromUser, const QString& toUser) {
         return false;
     }
     if (!s.ui().question("Are you sure to copy security?", {}, MsgIcon::Question)) return false;
-    // A user copied onto itself keeps its rows as they are.
-    if (fromUser.toUpper() != toUser.toUpper()) {
+    // Success is said only of rows that were copied.
+    if (fromUser.toUpper() == toUser.toUpper()) {
+        s.ui().message("The From and To users are the same: nothing was copied.");
+        return false;
+    }
+    int fromRows = 0;
+    int copied = 0;
+    {
         Transaction tx(s.con3);
+        fromRows = s.con3.scalar("SELECT count(*) FROM " + s.table("MNUFILE") + " WHERE " + userMatch(1), {fromUser})
+                       .toInt();
         // Of two From rows with one caption, the one numbered last wins, as when copied row by row.
-        s.con3.exec("UPDATE " + s.table("MNUFILE") + " t SET SECTYPE = f.SECTYPE FROM (SELECT DISTINCT ON (MNUNAME)"
-                        " MNUNAME, SECTYPE FROM " + s.table("MNUFILE") + " WHERE " + userMatch(1) +
-                        " ORDER BY MNUNAME, MNUID DESC) f WHERE upper(t.USERID) = upper($2::text)"
-                        " AND t.MNUNAME = f.MNUNAME",
-                    {fromUser, toUser});
+        copied = s.con3.execAffected(
+            "UPDATE " + s.table("MNUFILE") + " t SET SECTYPE = f.SECTYPE FROM (SELECT DISTINCT ON (MNUNAME)"
+                " MNUNAME, SECTYPE FROM " + s.table("MNUFILE") + " WHERE " + userMatch(1) +
+                " ORDER BY MNUNAME, MNUID DESC) f WHERE upper(t.USERID) = upper($2::text) AND t.MNUNAME = f.MNUNAME",
+            {fromUser, toUser});
         tx.commit();
     }
-    s.ui().message("Security coped successfully.");
-    return true;
+    if (copied > 0) {
+        s.ui().message("Security coped successfully.");
+        return true;
+    }
+    if (fromRows == 0)
+        s.ui().message(QString("The user %1 has no rights to copy.").arg(fromUser));
+    else
+        s.ui().message(QString("The user %1 has no menu rights to copy onto yet: they are made at the user's first "
+                               "sign-in.").arg(toUser));
+    return false;
 }
 
 }  // namespace tarvex

@@ -49,7 +49,9 @@ std::optional<QString> StoredRights(Session& s, const QString& userId, const QSt
 bool StoreMenuRights(Session& s, const QString& userId, const QString& caption, const RightsFlags& rights);
 
 // Asks, then gives every row of the To user the rights of the From user's row of the same caption, in one
-// transaction. Rows the To user lacks are not made. A blank From or To is refused before the question.
+// transaction. Rows the To user lacks are not made. A blank From or To is refused before the question. Success
+// is said, and true returned, only when rows were copied; otherwise the message says why none were (the same
+// user twice, a From user without rights, a To user without rows).
 bool CopySecurity(Session& s, const QString& fromUser, const QString& toUser);
 
 }  // namespace tarvex

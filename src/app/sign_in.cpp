@@ -54,9 +54,48 @@ QString localMachineAddress() {
 
 QString localMachineName() { return QHostInfo::localHostName(); }
 
-int SignInThrottle::delaySeconds() const {
-    if (failures_ <= 1) return 0;
-    return std::min(1 << std::min(failures_ - 2, 5), 30);
+int signInDelaySeconds(int failures) {
+    if (failures <= 1) return 0;
+    return std::min(1 << std::min(failures - 2, 5), 30);
+}
+
+namespace {
+
+// The key of a user id's count: as typed, upper case, at the width of the log's user ids.
+QString failureKey(const QString& typedId) { return typedId.toUpper().left(kMaxUserIdLength); }
+
+}  // namespace
+
+int signInWaitSeconds(Session& s, const QString& typedId) {
+    const auto row = s.con3.firstRow(
+        "SELECT FAILURES, (extract(epoch FROM clock_timestamp() - LAST_FAILURE) * 1000)::bigint AS ELAPSED_MS FROM " +
+            s.table("SIGNIN_FAILURES") + " WHERE USERID = $1::text",
+        {failureKey(typedId)});
+    if (!row) return 0;
+    const long long leftMs = signInDelaySeconds(int(row->integer("FAILURES"))) * 1000LL - row->integer("ELAPSED_MS");
+    return leftMs <= 0 ? 0 : int((leftMs + 999) / 1000);
+}
+
+int recordFailedSignIn(Session& s, const QString& typedId) {
+    const QString key = failureKey(typedId);
+    Transaction tx(s.con3);
+    const int failures = int(s.con3
+                                 .scalar("INSERT INTO " + s.table("SIGNIN_FAILURES") +
+                                             " AS f (USERID, FAILURES, LAST_FAILURE) VALUES ($1::text, 1, clock_timestamp())"
+                                             " ON CONFLICT (USERID) DO UPDATE SET FAILURES = f.FAILURES + 1,"
+                                             " LAST_FAILURE = clock_timestamp() RETURNING FAILURES",
+                                         {key})
+                                 .toLongLong());
+    s.con3.exec("INSERT INTO " + s.table("SESSION_INFO") +
+                    " (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME)"
+                    " VALUES ($1, 'FAILED', LOCALTIMESTAMP(0), $2, 'VELBRIX', $3)",
+                {key, localMachineAddress(), localMachineName()});
+    tx.commit();
+    return signInDelaySeconds(failures);
+}
+
+void clearFailedSignIns(Session& s, const QString& typedId) {
+    s.con3.exec("DELETE FROM " + s.table("SIGNIN_FAILURES") + " WHERE USERID = $1::text", {failureKey(typedId)});
 }
 
 }  // namespace tarvex

@@ -29,16 +29,17 @@ QString localMachineName();
 
 // Repeated wrong passwords wait longer and longer before the next try: none after the first, then 1, 2, 4 ...
 // seconds, at most 30.
-class SignInThrottle {
-public:
-    void recordFailure() { ++failures_; }
-    void reset() { failures_ = 0; }
-    int failures() const { return failures_; }
-    int delaySeconds() const;
+int signInDelaySeconds(int failures);
 
-private:
-    int failures_ = 0;
-};
+// Failed tries are counted per user id (as typed, upper case) in SIGNIN_FAILURES, so that neither another
+// workstation nor a restart of the program starts the count again.
+// The seconds the user id must still wait before its next try; 0 when it may try now.
+int signInWaitSeconds(Session& s, const QString& typedId);
+// Counts a failed try and logs it in SESSION_INFO as "FAILED" with the id, the server's time and the
+// workstation, never the password. Returns the seconds to wait before the next try.
+int recordFailedSignIn(Session& s, const QString& typedId);
+// A successful sign-in starts the count again.
+void clearFailedSignIns(Session& s, const QString& typedId);
 
 // User ids fit the sign-in log's width.
 constexpr int kMaxUserIdLength = 10;

@@ -46,6 +46,10 @@ void createShellLogTables(Session& s) {
                     " REMARK varchar(25), SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10))");
     if (!ColumnExists(s, "CURRENT_STATUS", "TRADEDATE"))
         s.con3.exec("ALTER TABLE " + s.table("CURRENT_STATUS") + " ADD TRADEDATE date");
+    // Failed sign-ins per user id, upper case: the wait before the next try survives a restart.
+    if (!TableExists(s, "SIGNIN_FAILURES"))
+        s.con3.exec("CREATE TABLE IF NOT EXISTS " + s.table("SIGNIN_FAILURES") +
+                    " (USERID varchar(10) PRIMARY KEY, FAILURES numeric(5) NOT NULL, LAST_FAILURE timestamptz NOT NULL)");
 }
 
 QString firmAddress(const Row& para) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +34,14 @@ void TypeUpperCase(QLineEdit* box) { typeCase(box, true); }
 void TypeLowerCase(QLineEdit* box) { typeCase(box, false); }
 
 int twips(int value) { return value / 15; }
+
+QLabel* plainLabel(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    return l;
+}
 
 QLineEdit* textBox(QWidget* parent, const QString& name, int maxLength) {
     auto* e = new QLineEdit(parent);

@@ -10,6 +10,7 @@
 
 class QAction;
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
@@ -24,6 +25,10 @@ void TypeLowerCase(QLineEdit* box);
 
 // The screens these windows were laid out for had 15 twips to a pixel.
 int twips(int value);
+
+// A label that shows text from data or from the user (a firm name, a path, a notice): shown as typed, never read
+// as markup, so a name holding "<b>" or a link shows those characters.
+QLabel* plainLabel(QWidget* parent, const QString& name, const QString& text = {});
 
 QLineEdit* textBox(QWidget* parent, const QString& name, int maxLength = 0);
 QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength);

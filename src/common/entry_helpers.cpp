@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTextEdit>
 
 namespace tarvex {
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QSignalBlocker>
+#include <QPointer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -77,7 +79,51 @@ void EnterAsTab(QWidget* focused, int keyCode) {
     QCoreApplication::sendEvent(scope, &press);
 }
 
+QString typedTextRefusal(const QString& text) {
+    if (text.contains(QChar(0))) return QStringLiteral("A value cannot hold the character NUL (code 0); it was taken out.");
+    return {};
+}
+
+namespace {
+
+void tellRefusal(const QString& why) {
+    if (UiPort* ui = applicationUi()) ui->message(why, QStringLiteral("Validate"), MsgIcon::Exclamation);
+}
+
+void guardLineEdit(QLineEdit* edit) {
+    // textEdited comes from the user's typing, pasting and dropping only, never from setText.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString why = typedTextRefusal(text);
+        if (why.isEmpty()) return;
+        const int cursor = edit->cursorPosition() - int(text.left(edit->cursorPosition()).count(QChar(0)));
+        edit->setText(QString(text).remove(QChar(0)));
+        edit->setCursorPosition(cursor);
+        tellRefusal(why);
+    });
+}
+
+template <typename Edit>
+void guardTextEdit(Edit* edit) {
+    QObject::connect(edit, &Edit::textChanged, edit, [edit] {
+        const QString text = edit->toPlainText();
+        const QString why = typedTextRefusal(text);
+        if (why.isEmpty()) return;
+        const QSignalBlocker quiet(edit);
+        edit->setPlainText(QString(text).remove(QChar(0)));
+        tellRefusal(why);
+    });
+}
+
+}  // namespace
+
+void refuseNulInTypedText(QWidget* window) {
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) guardLineEdit(edit);
+    for (QTextEdit* edit : window->findChildren<QTextEdit*>()) guardTextEdit(edit);
+    for (QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) guardTextEdit(edit);
+}
+
 EnterAsTabFilter* EnterAsTabFilter::installOn(QWidget* window) {
+    refuseNulInTypedText(window);
     auto* filter = new EnterAsTabFilter(window);
     for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
         // A combo box's or spin box's own line edit is reached through its owner.

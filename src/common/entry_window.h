@@ -23,6 +23,13 @@ bool ValidNumber(Session& s, QLineEdit* box);
 // Enter (13, Qt::Key_Return or Qt::Key_Enter) moves the focus on from the focused control, as Tab would.
 void EnterAsTab(QWidget* focused, int keyCode);
 
+// The text that a box refuses: a NUL (character 0), which the database cannot store and its driver would cut the
+// value at. Empty when the text is acceptable.
+QString typedTextRefusal(const QString& text);
+// Every text box of the window (line edits, those of combo and spin boxes, text edits) takes a typed or pasted
+// NUL out again at once and says so through the application's UI port, before the value can be saved.
+void refuseNulInTypedText(QWidget* window);
+
 // Installed on a window's boxes: Enter still reaches the box, and then the focus moves on, as the Tab keystroke
 // that the box's key handler queued would move it.
 class EnterAsTabFilter : public QObject {

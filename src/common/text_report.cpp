@@ -17,8 +17,6 @@ QString blanksFor(qsizetype length, qint16 width) {
     return difference < 0 ? QString() : QString(difference + 1, QLatin1Char(' '));
 }
 
-QString codeText(std::string_view code) { return QString::fromLatin1(code.data(), qsizetype(code.size())); }
-
 }  // namespace
 
 QString standardNumberText(const Decimal& value) {
@@ -60,24 +58,45 @@ QString LeftAlignText(QString& text, qint16 width) {
     return text;
 }
 
-QString DoubleStrike(const QString& text) {
-    return codeText(printer_code::kDoubleStrikeOn) + text + codeText(printer_code::kDoubleStrikeOff);
+ReportText::ReportText(const QString& data) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = data.split(lineBreak);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) bytes_ += '\n';
+        bytes_ += toWindows1252(withoutControlCharacters(lines[i]));
+    }
 }
 
-QString DoubleWidth(const QString& text) {
-    return QLatin1Char(printer_code::kDoubleWidthOn) + text + QLatin1Char(printer_code::kDoubleWidthOff);
+ReportText ReportText::code(std::string_view printerCode) {
+    ReportText t;
+    t.bytes_ = QByteArray(printerCode.data(), qsizetype(printerCode.size()));
+    return t;
 }
 
-QString Underline(const QString& text) {
-    return codeText(printer_code::kUnderlineOn) + text + codeText(printer_code::kUnderlineOff);
+ReportText& ReportText::operator+=(const ReportText& other) {
+    bytes_ += other.bytes_;
+    return *this;
+}
+
+ReportText DoubleStrike(const QString& text) {
+    return ReportText::code(printer_code::kDoubleStrikeOn) + text + ReportText::code(printer_code::kDoubleStrikeOff);
+}
+
+ReportText DoubleWidth(const QString& text) {
+    return ReportText::code({&printer_code::kDoubleWidthOn, 1}) + text +
+           ReportText::code({&printer_code::kDoubleWidthOff, 1});
+}
+
+ReportText Underline(const QString& text) {
+    return ReportText::code(printer_code::kUnderlineOn) + text + ReportText::code(printer_code::kUnderlineOff);
 }
 
 TextReport::TextReport(int linesPerPage) : linesPerPage_(linesPerPage < 0 ? 0 : linesPerPage) {}
 
-void TextReport::addLine(const QString& text) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    for (const QString& part : text.split(lineBreak)) {
-        body_ += toWindows1252(part);
+void TextReport::addLine(const ReportText& text) {
+    // The report's own codes hold no line break, so only data's breaks end lines here.
+    for (const QByteArray& part : text.bytes().split('\n')) {
+        body_ += part;
         body_ += "\r\n";
         ++linesOnPage_;
     }

@@ -38,11 +38,30 @@ inline constexpr std::string_view kUnderlineOn{"\x1B-\x01", 3};
 inline constexpr std::string_view kUnderlineOff{"\x1B-\x00", 3};
 }  // namespace printer_code
 
-// A title wrapped in the codes that emphasise it. The codes are below 128, so they pass the Windows-1252
-// conversion unchanged and may sit inside a line of text.
-QString DoubleStrike(const QString& text);
-QString DoubleWidth(const QString& text);
-QString Underline(const QString& text);
+// A piece of a line of a text report: data, in Windows-1252, and the printer codes that the report itself puts
+// around it. Data loses its control characters, so a stored name holding an escape sequence or a form feed can
+// neither drive the printer nor end the page; the report's own codes stay. A line break in data still makes a
+// new line of the report.
+class ReportText {
+public:
+    ReportText() = default;
+    ReportText(const QString& data);  // NOLINT: data is what a report line mostly is
+    ReportText(const char* data) : ReportText(QString::fromUtf8(data)) {}
+    static ReportText code(std::string_view printerCode);
+
+    ReportText& operator+=(const ReportText& other);
+    friend ReportText operator+(ReportText a, const ReportText& b) { return a += b; }
+
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// A title wrapped in the codes that emphasise it.
+ReportText DoubleStrike(const QString& text);
+ReportText DoubleWidth(const QString& text);
+ReportText Underline(const QString& text);
 
 // Lines on a page of a text report; voucher printing uses half pages.
 inline constexpr int kLinesPerPage = 60;
@@ -60,7 +79,7 @@ public:
     void setCondensed(bool on) { condensed_ = on; }
 
     // One line; a text holding line breaks makes one line for each part.
-    void addLine(const QString& text = {});
+    void addLine(const ReportText& text = {});
     void addLines(const QStringList& lines);
     // The form feed line that closes a page or a document; the next line starts a new page.
     void endPage();

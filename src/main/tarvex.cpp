@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     // A password file that an export killed with the program left behind.
     tarvex::removeStalePasswordFiles();
     tarvex::WidgetUi ui;
+    tarvex::setApplicationUi(&ui);
     tarvex::Session session(ui, tarvex::ProtectedSettings());
     tarvex::Main main(session);
     main.show();

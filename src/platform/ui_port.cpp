@@ -14,6 +14,18 @@ QString applicationTitle() { return "Tarvex"; }
 
 namespace {
 
+UiPort*& applicationPort() {
+    static UiPort* port = nullptr;
+    return port;
+}
+
+}  // namespace
+
+void setApplicationUi(UiPort* ui) { applicationPort() = ui; }
+UiPort* applicationUi() { return applicationPort(); }
+
+namespace {
+
 QMessageBox::Icon boxIcon(MsgIcon icon) {
     switch (icon) {
         case MsgIcon::Information: return QMessageBox::Information;
@@ -45,6 +57,7 @@ void widenForCaption(QMessageBox& box) {
 void WidgetUi::message(const QString& text, const QString& caption, MsgIcon icon) {
     QMessageBox box(boxIcon(icon), captionOr(caption), text, QMessageBox::Ok, QApplication::activeWindow());
     widenForCaption(box);
+    showsTextAsTyped(box);
     box.exec();
 }
 
@@ -52,8 +65,11 @@ bool WidgetUi::question(const QString& text, const QString& caption, MsgIcon ico
     QMessageBox box(boxIcon(icon), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     widenForCaption(box);
+    showsTextAsTyped(box);
     return box.exec() == QMessageBox::Yes;
 }
+
+void showsTextAsTyped(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 
 QString WidgetUi::openFileName(const QString& caption, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace tarvex {
@@ -71,5 +72,15 @@ private:
 
 // The application's title, shown where a box has no caption of its own.
 QString applicationTitle();
+
+// The port of the running program, for the helpers that a window installs on its boxes without being handed the
+// session (the guard against a NUL in typed text). The program sets its own at start, a test its own; without
+// one, those helpers show nothing.
+void setApplicationUi(UiPort* ui);
+UiPort* applicationUi();
+
+// Boxes show their text as plain text: a message that quotes a stored name or a typed value never turns it into
+// markup.
+void showsTextAsTyped(QMessageBox& box);
 
 }  // namespace tarvex

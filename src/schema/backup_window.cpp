@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
+#include "common/window_parts.h"
 #include "platform/print_route.h"
 #include "schema/backup.h"
 
@@ -69,8 +70,7 @@ backup::backup(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addLayout(buttons);
 
     // How the exports are getting on: they run by themselves, the window only watches.
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName("lblStatus");
+    lblStatus = plainLabel(this, "lblStatus");
     lblStatus->setWordWrap(true);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblStatus);

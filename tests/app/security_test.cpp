@@ -168,11 +168,28 @@ TEST_F(Security, CopyGivesTheToUserTheFromRights) {
               (std::map<QString, QString>{{"Voucher Entry", "000"}, {"Trade Import", "100"}, {"Only Guest", "111"}}));
     EXPECT_EQ(rightsOf(company, "CLERK"), clerk);
 
-    ui().clear();
-    ui().answer(true);
-    EXPECT_TRUE(CopySecurity(s(), "CLERK", "clerk"));
+    // Nothing copied is never called a success.
+    addUser(company, "NEWBIE", "01", hashPassword("Secret"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* said;
+    } nothingCopied[] = {
+        {"CLERK", "clerk", "The From and To users are the same: nothing was copied."},
+        {"NEWBIE", "GUEST", "The user NEWBIE has no rights to copy."},
+        {"CLERK", "NEWBIE",
+         "The user NEWBIE has no menu rights to copy onto yet: they are made at the user's first sign-in."},
+    };
+    for (const auto& k : nothingCopied) {
+        SCOPED_TRACE(k.said);
+        ui().clear();
+        ui().answer(true);
+        EXPECT_FALSE(CopySecurity(s(), k.from, k.to));
+        EXPECT_EQ(ui().texts(), QStringList{k.said});
+    }
     EXPECT_EQ(rightsOf(company, "CLERK"), clerk);
-    EXPECT_EQ(ui().texts(), QStringList{"Security coped successfully."});
+    EXPECT_EQ(rightsOf(company, "GUEST"),
+              (std::map<QString, QString>{{"Voucher Entry", "000"}, {"Trade Import", "100"}, {"Only Guest", "111"}}));
 
     for (const auto& [from, to] : std::vector<std::pair<QString, QString>>{{"CLERK", ""}, {"", "GUEST"}}) {
         ui().clear();

@@ -1,3 +1,4 @@
+#include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/register.h"
 #include "app/main_window.h"
@@ -11,6 +12,9 @@
 #include "support/test_company.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,6 +22,19 @@
 
 namespace tarvex {
 namespace {
+
+// A shell that shows nothing: for start-ups whose status bar a test does not read.
+struct NullView : ShellView {
+    void setStatusPanel(int, const QString&) override {}
+    void setFirmName(const QString&) override {}
+    void setFirmAddress(const QString&) override {}
+    void setSupplierVisible(bool) override {}
+    void setNotice(const QString&) override {}
+    void clearExchanges() override {}
+    void addExchanges(const QStringList&) override {}
+    void setExchangeText(const QString&) override {}
+    void startNoticeTimer() override {}
+};
 
 void addUser(test::TestCompany& c, const QString& id, const QString& storedPassword, const QVariant& grade) {
     c.db().exec("INSERT INTO " + c.table("USERFILE") + " (USERID, PASSWRD, RECORDID) VALUES ($1, $2, $3)",
@@ -68,31 +85,16 @@ TEST(SignIn, AClearTextPasswordIsHashedAtTheFirstSignInThatMatchesIt) {
 }
 
 TEST(SignIn, RepeatedFailuresWaitLonger) {
-    SignInThrottle t;
     std::vector<int> delays;
-    for (int i = 0; i < 9; ++i) {
-        t.recordFailure();
-        delays.push_back(t.delaySeconds());
-    }
+    for (int failures = 1; failures <= 9; ++failures) delays.push_back(signInDelaySeconds(failures));
     EXPECT_EQ(delays, (std::vector<int>{0, 1, 2, 4, 8, 16, 30, 30, 30}));
-    t.reset();
-    EXPECT_EQ(t.delaySeconds(), 0);
+    EXPECT_EQ(signInDelaySeconds(0), 0);
 }
 
 TEST(SignIn, SessionLogCarriesTheServersTime) {
     test::TestCompany c;
     Session& s = c.session();
-    struct View : ShellView {
-        void setStatusPanel(int, const QString&) override {}
-        void setFirmName(const QString&) override {}
-        void setFirmAddress(const QString&) override {}
-        void setSupplierVisible(bool) override {}
-        void setNotice(const QString&) override {}
-        void clearExchanges() override {}
-        void addExchanges(const QStringList&) override {}
-        void setExchangeText(const QString&) override {}
-        void startNoticeTimer() override {}
-    } view;
+    NullView view;
     ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
     acceptSignIn(s, {"admin", "00"}, "admin");
     writeSessionLog(s, "LOGIN");
@@ -113,6 +115,8 @@ TEST(SignIn, SessionLogCarriesTheServersTime) {
 
 TEST(LoginWindow, WrongPasswordKeepsTheWindowAndSelectsTheId) {
     test::TestCompany c;
+    NullView view;
+    ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready);
     login w(c.session());
     w.findChild<QLineEdit*>("Text1")->setText("ADMIN");
     w.findChild<QLineEdit*>("Text2")->setText("WRONG");
@@ -129,6 +133,100 @@ TEST(LoginWindow, WrongPasswordKeepsTheWindowAndSelectsTheId) {
     ASSERT_TRUE(w.signedInUser());
     EXPECT_EQ(w.signedInUser()->grade, "00");
     EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+void typeAndLogin(login& w, const QString& id, const QString& password) {
+    w.findChild<QLineEdit*>("Text1")->setText(id);
+    w.findChild<QLineEdit*>("Text2")->setText(password);
+    w.Command2_Click();
+}
+
+// Failed tries are counted per user id in the database and logged without the password; the wait they earn is
+// shown, and a new window (a restart, another workstation) keeps it.
+TEST(LoginWindow, FailedTriesAreLoggedAndTheirWaitOutlivesTheWindow) {
+    test::TestCompany c;
+    Session& s = c.session();
+    NullView view;
+    ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
+    const QString password = s.settings().value(ProtectedSettings::kInitialAdminPassword);
+    {
+        login w(s);
+        const struct {
+            int wait;  // after this failure
+            const char* shown;
+        } failures[] = {{0, ""}, {1, "Wait 1 second before the next try."}};
+        for (const auto& f : failures) {
+            typeAndLogin(w, "admin", "WRONG-PASSWORD");
+            EXPECT_EQ(w.secondsToWait(), f.wait);
+            EXPECT_EQ(w.findChild<QPushButton*>("Command2")->isEnabled(), f.wait == 0);
+            EXPECT_EQ(w.findChild<QPushButton*>("Command3")->isEnabled(), f.wait == 0);
+            EXPECT_EQ(w.findChild<QLabel*>("lblWait")->text(), f.shown);
+        }
+        w.countDown();
+        EXPECT_TRUE(w.findChild<QPushButton*>("Command2")->isEnabled());
+        EXPECT_EQ(w.findChild<QLabel*>("lblWait")->text(), "");
+        // Three more, each after its wait is over; the fifth earns 8 seconds.
+        for (int i = 0; i < 3; ++i) {
+            c.db().exec("UPDATE " + c.table("SIGNIN_FAILURES") + " SET LAST_FAILURE = LAST_FAILURE - interval '1 minute'");
+            typeAndLogin(w, "ADMIN", "WRONG-PASSWORD");
+        }
+        EXPECT_EQ(w.secondsToWait(), 8);
+    }
+    const QString log = "SELECT count(*) FROM " + c.table("SESSION_INFO") + " WHERE ACTION = 'FAILED' AND USERID = 'ADMIN'";
+    EXPECT_EQ(c.db().scalar(log).toInt(), 5);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("SESSION_INFO") +
+                            " WHERE concat_ws('|', USERID, ACTION, MACHINEIP, SOFTWARE, MACHINENAME) ILIKE '%WRONG%'")
+                  .toInt(),
+              0);
+
+    // Restarted: even the right password waits, and is not counted against the user.
+    c.ui().clear();
+    login restarted(s);
+    typeAndLogin(restarted, "ADMIN", password);
+    EXPECT_FALSE(restarted.signedInUser());
+    ASSERT_EQ(c.ui().messages.size(), 1u);
+    EXPECT_TRUE(c.ui().messages[0].text.startsWith("Too many failed tries for this user id: try again in "))
+        << c.ui().messages[0].text.toStdString();
+    EXPECT_GT(restarted.secondsToWait(), 0);
+    EXPECT_LE(restarted.secondsToWait(), 8);
+    EXPECT_FALSE(restarted.findChild<QPushButton*>("Command2")->isEnabled());
+    EXPECT_EQ(c.db().scalar(log).toInt(), 5);
+
+    // Once the wait is over the right password signs in and the count starts again.
+    c.db().exec("UPDATE " + c.table("SIGNIN_FAILURES") + " SET LAST_FAILURE = LAST_FAILURE - interval '1 minute'");
+    login later(s);
+    typeAndLogin(later, "ADMIN", password);
+    EXPECT_TRUE(later.signedInUser());
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("SIGNIN_FAILURES")).toInt(), 0);
+}
+
+// Enter in the password box goes on to "&Login", and while Login waits it stays in the box: never on to "&Exit".
+TEST(LoginWindow, EnterInThePasswordBoxNeverFallsThroughToExit) {
+    test::TestCompany c;
+    NullView view;
+    ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready);
+    login w(c.session());
+    w.show();
+    w.activateWindow();
+    auto* passwordBox = w.findChild<QLineEdit*>("Text2");
+    auto pressEnterInThePassword = [&] {
+        passwordBox->setFocus();
+        QApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::sendEvent(passwordBox, &press);
+        QApplication::processEvents();
+    };
+    pressEnterInThePassword();
+    EXPECT_EQ(w.focusWidget(), w.findChild<QPushButton*>("Command2"));
+
+    for (int i = 0; i < 2; ++i) typeAndLogin(w, "ADMIN", "WRONG-PASSWORD");
+    ASSERT_GT(w.secondsToWait(), 0);
+    for (int i = 0; i < 3; ++i) {
+        pressEnterInThePassword();
+        EXPECT_EQ(w.focusWidget(), passwordBox);
+        EXPECT_FALSE(w.exitRequested());
+        EXPECT_TRUE(w.isVisible());
+    }
 }
 
 struct SignedInMain {
@@ -158,6 +256,110 @@ TEST(MainWindow, AdministratorSignInFillsTheShell) {
     EXPECT_EQ(m.main.menuItem("m_contspec")->text(), "Contract Specification");
     EXPECT_EQ(m.company.db().scalar("SELECT count(*) FROM " + m.company.table("SESSION_INFO") +
                                     " WHERE ACTION = 'LOGIN' AND USERID = 'ADMIN'").toInt(), 1);
+}
+
+// Stored text reaches the screen as typed: markup in a firm name, an address or a data source is shown, not obeyed.
+TEST(MainWindow, TextFromDataIsShownAsPlainText) {
+    const QString markup = "<b>Acme</b> &amp; <a href='http://x'>Co</a>";
+    test::TestCompany c(markup);
+    c.session().comdb = "<i>db</i>";
+    Main main(c.session());
+    FrmAboutNew picture;
+    struct PictureView : ShellView {
+        FrmAboutNew& about;
+        Main& main;
+        PictureView(FrmAboutNew& a, Main& m) : about(a), main(m) {}
+        void setStatusPanel(int panel, const QString& text) override { main.setStatusPanel(panel, text); }
+        void setFirmName(const QString& name) override { about.setFirmName(name); }
+        void setFirmAddress(const QString& address) override { about.setFirmAddress(address); }
+        void setSupplierVisible(bool visible) override { about.setSupplierVisible(visible); }
+        void setNotice(const QString& notice) override { about.setNotice(notice); }
+        void clearExchanges() override {}
+        void addExchanges(const QStringList&) override {}
+        void setExchangeText(const QString&) override {}
+        void startNoticeTimer() override {}
+    } view(picture, main);
+    ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready);
+
+    const QLabel* firm = picture.findChild<QLabel*>("Label1");
+    ASSERT_TRUE(firm);
+    EXPECT_EQ(firm->text(), markup);
+    const struct {
+        const QLabel* label;
+        const char* what;
+    } labels[] = {
+        {firm, "firm name"},
+        {picture.findChild<QLabel*>("Label2"), "address"},
+        {picture.findChild<QLabel*>("Label4"), "notice"},
+        {main.findChild<QLabel*>("StatusBar1_Panel2"), "data source"},
+        {main.findChild<QLabel*>("StatusBar1_Panel3"), "user"},
+    };
+    for (const auto& l : labels) {
+        ASSERT_TRUE(l.label) << l.what;
+        EXPECT_EQ(l.label->textFormat(), Qt::PlainText) << l.what;
+    }
+    EXPECT_EQ(main.statusPanel(2), "DB Name : <i>db</i>");
+}
+
+bool anyItemOrButtonEnabled(const Main& main) {
+    for (const MenuEntry& e : mainMenu())
+        if (main.menuItem(e.name)->isEnabled()) return true;
+    for (int b = 1; b <= 13; ++b)
+        if (main.toolbarButton(b)->isEnabled()) return true;
+    return false;
+}
+
+// Sign-in fails closed: nothing opens before the rights are read, nor after signing out.
+TEST(MainWindow, NothingOpensBeforeTheRightsAreReadNorAfterSignOut) {
+    test::TestCompany c;
+    registerAllWindows();
+    Main main(c.session());
+    EXPECT_FALSE(anyItemOrButtonEnabled(main));
+    ASSERT_EQ(runStartupChecks(c.session(), main), StartupOutcome::Ready);
+    ensureMenuRightsTable(c.session());
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+    EXPECT_TRUE(main.menuItem("menu_masters")->isEnabled());
+    main.signOut();
+    EXPECT_FALSE(anyItemOrButtonEnabled(main));
+}
+
+// Rights that cannot be read open nothing but "E&xit" and "&About", and the user is told why.
+TEST(MainWindow, RightsThatCannotBeReadLeaveExitAndAboutOnly) {
+    const struct {
+        const char* how;
+        const char* breakRights;
+        bool signedInBefore;  // the rows are all there, so only reading the rights fails
+    } cases[] = {
+        {"reading refused", "REVOKE SELECT ON {MNUFILE} FROM CURRENT_USER", false},
+        {"rights column renamed", "ALTER TABLE {MNUFILE} RENAME COLUMN SECTYPE TO SECTYPE_OLD", false},
+        {"rights column renamed after the rows were made", "ALTER TABLE {MNUFILE} RENAME COLUMN SECTYPE TO SECTYPE_OLD",
+         true},
+    };
+    registerAllWindows();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.how);
+        test::TestCompany c;
+        Main main(c.session());
+        ASSERT_EQ(runStartupChecks(c.session(), main), StartupOutcome::Ready);
+        ensureMenuRightsTable(c.session());
+        if (k.signedInBefore) main.completeSignIn({"CLERK", "01"}, "CLERK", false);
+        c.db().exec(QString(k.breakRights).replace("{MNUFILE}", c.table("MNUFILE")));
+        c.ui().clear();
+        main.completeSignIn({"CLERK", "01"}, "CLERK", false);
+
+        bool inAbout = false;
+        for (const MenuEntry& e : mainMenu()) {
+            if (e.depth == 0) inAbout = e.name == "menu_about";
+            const bool open = inAbout || e.name == "Exit";
+            EXPECT_EQ(main.menuItem(e.name)->isEnabled(), open && menuEntryAvailable(e, windowRegistry())) << e.name.toStdString();
+        }
+        EXPECT_TRUE(main.menuItem("Exit")->isEnabled());
+        EXPECT_TRUE(main.menuItem("m_frmabout")->isEnabled());
+        for (int b = 1; b <= 13; ++b) EXPECT_FALSE(main.toolbarButton(b)->isEnabled()) << b;
+        ASSERT_FALSE(c.ui().messages.empty());
+        EXPECT_TRUE(c.ui().messages[0].text.startsWith("The menu rights of CLERK could not be read, so only Exit and About are open:"))
+            << c.ui().messages[0].text.toStdString();
+    }
 }
 
 TEST(MainWindow, NewOrdinaryUserFindsOnlyExitEnabled) {
@@ -214,6 +416,14 @@ TEST(MainWindow, TimerRefreshesTheNoticeEveryTenthTickButNeverInsideATransaction
     EXPECT_EQ(m.main.statusPanel(4), "");
     for (int i = 0; i < 10; ++i) m.main.timerTick();
     EXPECT_EQ(m.main.statusPanel(4), "MCXBILL Bill Deleted of: 02-05-2024 by OTHER on 03-05-2024(11:00:00)");
+}
+
+// A new company's upgrade has nothing left to report.
+TEST(MainWindow, StartUpdationOnANewCompanyReportsNoError) {
+    SignedInMain m("ADMIN", "00");
+    m.company.ui().clear();
+    m.main.triggerMenuEntry(*findMenuEntry("m_stupd"));
+    EXPECT_EQ(m.company.ui().texts(), QStringList{"Updations Completed...."});
 }
 
 TEST(MainWindow, StartUpdationReportsFailures) {

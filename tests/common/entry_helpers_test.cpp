@@ -4,6 +4,7 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace tarvex {
 namespace {
@@ -313,6 +315,50 @@ TEST(EnterAsTabFilter, AnEditableComboMovesOnToo) {
     QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
     QApplication::processEvents();
     EXPECT_TRUE(next->hasFocus());
+}
+
+// A NUL pasted into any text box of a window is taken out at once, and the user is told, so no save sees it.
+TEST_F(EntryFixture, ANulPastedIntoABoxIsRefusedWithAMessage) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* line = new QLineEdit;
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    auto* plain = new QPlainTextEdit;
+    auto* rich = new QTextEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{line, combo, plain, rich}) layout->addWidget(w);
+    EnterAsTabFilter::installOn(&window);
+    setApplicationUi(&ui);
+    const QString withNul = QString("AB") + QChar(0) + "C";
+    QApplication::clipboard()->setText(withNul);
+
+    const struct {
+        const char* box;
+        std::function<void()> paste;
+        std::function<QString()> text;
+    } boxes[] = {
+        {"line edit", [&] { line->paste(); }, [&] { return line->text(); }},
+        {"combo box", [&] { combo->lineEdit()->paste(); }, [&] { return combo->currentText(); }},
+        {"plain text edit", [&] { plain->paste(); }, [&] { return plain->toPlainText(); }},
+        {"text edit", [&] { rich->paste(); }, [&] { return rich->toPlainText(); }},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        ui.clear();
+        b.paste();
+        EXPECT_EQ(b.text(), "ABC");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "A value cannot hold the character NUL (code 0); it was taken out.");
+        EXPECT_EQ(ui.messages[0].caption, "Validate");
+    }
+    // Text the program puts into a box, and text without a NUL, pass without a word.
+    ui.clear();
+    line->setText("plain");
+    QApplication::clipboard()->setText("more");
+    line->paste();
+    EXPECT_EQ(line->text(), "plainmore");
+    EXPECT_TRUE(ui.messages.empty());
+    setApplicationUi(nullptr);
 }
 
 }  // namespace

@@ -106,6 +106,17 @@ TEST(TextReport, WritesLinesPagesAndPrinterCodesByteForByte) {
     EXPECT_EQ(report.pagesEnded(), 2);
 }
 
+// A client name stored with printer codes of its own: the codes go, the report's own stay.
+TEST(TextReport, DataLosesItsControlCharactersAndTheReportsCodesStay) {
+    const QString stored = QString::fromUtf8("Ravi\x1B" "E\x0C Traders\x07\t", 17);
+    TextReport report(0);
+    report.setCondensed(true);
+    report.addLine(DoubleStrike(stored) + " " + stored);
+    report.addLine(stored + QString("\nnext"));
+    EXPECT_EQ(report.bytes(), QByteArray("\x0F" "\x1BGRaviE Traders\x1BH RaviE Traders\r\n"
+                                         "RaviE Traders\r\nnext\r\n\x12"));
+}
+
 TEST(TextReport, WithoutPagesOrCondensedCodesItIsPlainLines) {
     TextReport report(0);
     for (int i = 0; i < 100; ++i) report.addLine("x");

@@ -1,4 +1,6 @@
 #include "platform/report/number_format.h"
+#include "platform/print_route.h"
+#include "platform/report/decimal.h"
 #include "platform/report/painter_renderer.h"
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
@@ -236,6 +238,25 @@ TEST(ReportText, PagesEndInCrLfWithAFormFeedBetweenThemInWindows1252) {
     l.detail = {Line{Field::value("NAME", 0, 10)}};
     const QByteArray bytes = renderText(paginate({QString(), t, l}));
     EXPECT_EQ(bytes, QByteArray("Caf\xe9\r\n\x80 10\r\n\f? ka\r\n\r\n"));
+}
+
+// A name stored with an escape sequence, a form feed and a bell prints as its letters: report.txt holds no
+// control character but the line ends.
+TEST(ReportText, StoredControlCharactersNeverReachReportTxt) {
+    test::TestCompany company;
+    company.db().exec("CREATE TEMP TABLE names (name varchar(30))");
+    company.db().exec("INSERT INTO names VALUES ($1)", {QString::fromUtf8("Ravi\x1B" "E\x0CTraders\x07", 15)});
+    const ReportTable t = ReportTable::fromQuery(company.db(), "SELECT name FROM names");
+    Layout l;
+    l.width = 20;
+    l.linesPerPage = 2;
+    l.detail = {Line{Field::value("NAME", 0, 20).right()}};
+    writeText(paginate({QString(), t, l}), reportTextPath());
+
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes, QByteArray("        RaviETraders\r\n\r\n"));
 }
 
 QString runUnzip(const QStringList& args) {

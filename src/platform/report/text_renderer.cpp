@@ -11,10 +11,14 @@ namespace tarvex::report {
 
 namespace {
 
+// A cell's text is data: its control characters would drive the printer or break the page, so they go.
 QString aligned(const Cell& cell) {
-    const int before = leadingBlanks(cell);
-    const int after = std::max(cell.width - before - static_cast<int>(cell.text.size()), 0);
-    return QString(before, QLatin1Char(' ')) + cell.text + QString(after, QLatin1Char(' '));
+    const QString text = withoutControlCharacters(cell.text);
+    Cell shown = cell;
+    shown.text = text;
+    const int before = leadingBlanks(shown);
+    const int after = std::max(cell.width - before - static_cast<int>(text.size()), 0);
+    return QString(before, QLatin1Char(' ')) + text + QString(after, QLatin1Char(' '));
 }
 
 }  // namespace

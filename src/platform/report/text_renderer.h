@@ -8,7 +8,8 @@
 
 namespace tarvex::report {
 
-// One printed line as text: each cell placed at its column and aligned in its width, trailing blanks dropped.
+// One printed line as text: each cell placed at its column and aligned in its width, without the control
+// characters its data held, trailing blanks dropped.
 QString lineText(const PrintedLine& line);
 // The lines of one page, exactly the document's lines per page.
 QStringList pageLines(const Document& doc, int page);
