@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,20 +23,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-namespace {
-
-bool leftByUser(QEvent* event) {
-    if (event->type() != QEvent::FocusOut) return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-void refocus(QLineEdit* box) {
-    QMetaObject::invokeMethod(box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-}
-
-}  // namespace
 
 Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("Lotbrokcal");
@@ -92,7 +77,7 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 bool Lotbrokcal::eventFilter(QObject* watched, QEvent* event) {
-    if (leftByUser(event)) {
+    if (LeftByUser(event)) {
         if (watched == Text1) leaveFromDate();
         else if (watched == Text2) FixDateBox(s_, Text2);
         else if (watched == Text3) leaveClient();
@@ -109,7 +94,7 @@ void Lotbrokcal::leaveFromDate() {
         return;
     }
     s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
-    refocus(Text1);
+    FocusLater(Text1);
 }
 
 void Lotbrokcal::leaveClient() {
@@ -124,7 +109,7 @@ void Lotbrokcal::leaveClient() {
     }
     if (known) return;
     s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-    refocus(Text3);
+    FocusLater(Text3);
 }
 
 void Lotbrokcal::Proceed() {
@@ -132,7 +117,7 @@ void Lotbrokcal::Proceed() {
     for (QLineEdit* box : {Text1, Text2}) {
         if (box->text().isEmpty() || isDateText(box->text())) continue;
         s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
-        refocus(box);
+        FocusLater(box);
         return;
     }
     LotRequest request;

@@ -478,7 +478,6 @@ Trade splitRow(const Trade& cut, const Decimal& remainder) {
     n.tradeStatus = cut.tradeStatus;
     n.securityName = cut.securityName;
     n.symbol = cut.symbol;
-    n.instrumentType = cut.instrumentType;
     n.remark = cut.remark;  // a "no brokerage" mark stays with both parts
     n.postingFlag = cut.postingFlag;
     n.tradePrice = cut.tradePrice;
