@@ -21,10 +21,6 @@ QDate engineDate(const QString& ddmmyyyy) {
     return d;
 }
 
-void shimRequireTransaction(const Db& db, const QString& who) {
-    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
-}
-
 std::vector<Trade*> pointersTo(TradeRows& rows) {
     std::vector<Trade*> out;
     out.reserve(rows.size());

@@ -2,7 +2,6 @@
 
 #include "brokerage/brokerage_check.h"
 #include "brokerage/brokerage_check_window.h"
-#include "brokerage/lot_brokerage.h"
 #include "brokerage/recalculation.h"
 #include "common/data_lock.h"
 #include "common/entry_helpers.h"
@@ -112,32 +111,17 @@ void Lotbrokcal::leaveClient() {
     FocusLater(Text3);
 }
 
-void Lotbrokcal::Proceed() {
-    // The date boxes are taken as they stand: an empty one selects nothing.
-    for (QLineEdit* box : {Text1, Text2}) {
-        if (box->text().isEmpty() || isDateText(box->text())) continue;
-        s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
-        FocusLater(box);
-        return;
-    }
-    LotRequest request;
-    request.exchange = Combo1->currentText();
-    request.from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
-    request.to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
-    request.client = Text3->text();
+LotRequest Lotbrokcal::request() const {
+    LotRequest r;
+    r.exchange = Combo1->currentText();
+    r.from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    r.to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
+    r.client = Text3->text();
+    return r;
+}
 
-    s_.ui().setBusy(true);
-    LotOutcome outcome;
-    try {
-        outcome = PriceLotBrokerage(s_, request, [this](const QString& client) {
-            Label1->setText(client);
-            Label1->repaint();
-        });
-    } catch (const std::exception& e) {
-        ShowDbError(s_, e);
-        return;
-    }
-    s_.ui().setBusy(false);
+// The message of a run that stopped before pricing.
+void Lotbrokcal::showRefusal(LotOutcome outcome) {
     switch (outcome) {
         case LotOutcome::DateLocked:
             s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
@@ -152,13 +136,55 @@ void Lotbrokcal::Proceed() {
             s_.ui().message(kLotSizeMissingMessage, "Confirm", MsgIcon::Information);
             return;
         case LotOutcome::Done:
-            break;
+            return;
+    }
+}
+
+void Lotbrokcal::Proceed() {
+    // The date boxes are taken as they stand: an empty one selects nothing.
+    for (QLineEdit* box : {Text1, Text2}) {
+        if (box->text().isEmpty() || isDateText(box->text())) continue;
+        s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
+        FocusLater(box);
+        return;
+    }
+    const LotRequest r = request();
+    s_.ui().setBusy(true);
+    LotOutcome outcome;
+    try {
+        outcome = PriceLotBrokerage(s_, r, [this](const QString& client) {
+            Label1->setText(client);
+            Label1->repaint();
+        });
+    } catch (const std::exception& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    s_.ui().setBusy(false);
+    if (outcome != LotOutcome::Done) {
+        showRefusal(outcome);
+        return;
     }
     s_.ui().message("Successfully Calculated Brokerage", "Message", MsgIcon::Information);
     try {
-        ShowBrokerageCheck(s_, this,
-                           BrokerageCheckQuery(s_, request.exchange, request.from, request.to, kBrokerageNotDefined));
+        ShowBrokerageCheck(s_, this, BrokerageCheckQuery(s_, r.exchange, r.from, r.to, kBrokerageNotDefined));
     } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+}
+
+void Lotbrokcal::brokcal(const QString& client, const QString& tradeDate) {
+    Label1->setText(client);
+    try {
+        Transaction tx(s_.con3);
+        const LotOutcome outcome =
+            PriceLotBrokerageDay(s_, request(), client, QDate::fromString(tradeDate, "dd-MM-yyyy"));
+        if (outcome != LotOutcome::Done) {
+            showRefusal(outcome);
+            return;
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
         ShowDbError(s_, e);
     }
 }

@@ -32,10 +32,6 @@ constexpr size_t kAnalyzeFrom = 1000;
 
 const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date"};
 
-void shimRequireTransaction(const Db& db, const QString& who) {
-    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
-}
-
 void shimCopyIn(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
     for (size_t start = 0; start < rows.size(); start += 500) {
         QStringList tuples;
@@ -91,6 +87,10 @@ private:
 };
 
 }  // namespace
+
+void shimRequireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
+}
 
 bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
 

@@ -182,5 +182,19 @@ TEST(LotBrokerage, RefusesALockedFirstDateAndASecondRun) {
     EXPECT_EQ(tradeBookDigest(c), before);
 }
 
+// Lotbrokcal's brokcal prices the one client and day it is given, in its caller's transaction.
+TEST(LotBrokerage, PricesOneClientsDayInTheCallersTransaction) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    addLotRate(c, "ZZZZZZ", "40");
+    const long long priced = addTrade(c, {.client = "L1", .qty = "5"});
+    const long long otherDay = addTrade(c, {.client = "L1", .date = "2024-05-03", .trnBrok = "9"});
+    const LotRequest range{kExchange, kFrom, QDate(2024, 5, 3), {}};
+    EXPECT_THROW(PriceLotBrokerageDay(c.session(), range, "L1", kFrom), DbError);
+    committed(c, [&] { EXPECT_EQ(PriceLotBrokerageDay(c.session(), range, "L1", kFrom), LotOutcome::Done); });
+    EXPECT_EQ(brokerageOf(c, priced).trnBrok, "20");
+    EXPECT_EQ(brokerageOf(c, otherDay).trnBrok, "9");
+}
+
 }  // namespace
 }  // namespace tarvex
