@@ -414,7 +414,9 @@ void calcBrokerageByLot(const Masters& m, std::span<Trade* const> rows) {
         return t.clientCode + '\n' + t.tradeDate.toString(Qt::ISODate) + '\n' + symbol;
     };
     for (const Trade* t : rows) {
-        if (!isRecalculable(*t) || t->brokFlag != "NN" || !m.hasContract(t->securityName)) continue;
+        // A row without a symbol belongs to no symbol's update: the database's = never holds for NULL.
+        if (!isRecalculable(*t) || t->brokFlag != "NN" || t->symbol.isEmpty() || !m.hasContract(t->securityName))
+            continue;
         const QString key = keyOf(*t, t->symbol);
         if (seen.contains(key)) continue;
         seen.insert(key, true);
