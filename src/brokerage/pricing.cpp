@@ -369,6 +369,7 @@ void calcBrokerageSameDay(const Masters& m, const QString& contract, std::span<T
 //
 //   method           NETPRICE                        TRN_BROK
 //   Pay              round(price -+ b, 2) (sale: +)  round(-(|q| x b x m), 2)
+//   Ignore           price                           0
 //   any other        round(price +- b, 2) (sale: -)  |round(q x b x m, 2)|
 // BROKROUND b, BROKRECAL "Y", BROKTYPE the slab basis's first letter. A client without settings on the exchange
 // stays unpriced.
@@ -377,6 +378,7 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
                     const std::function<std::optional<Decimal>(const Trade&)>& blockSize) {
     const int decimals = settings.decimals.value_or(2);
     const bool pay = settings.method == "Pay";
+    const bool ignore = settings.method == "Ignore";
     const bool value = slab.basis == "Value";
     for (Trade* t : rows) {
         Decimal b;
@@ -393,7 +395,10 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
         const bool sale = t->isSale();
         Priced p;
         p.brokRound = b;
-        if (pay) {
+        if (ignore) {  // the client pays no brokerage, whichever engine prices it
+            p.netPrice = t->tradePrice;
+            p.trnBrok = kZero;
+        } else if (pay) {
             p.netPrice = storedIn(sale ? t->tradePrice + b : t->tradePrice - b, 2);
             p.trnBrok = storedIn(kZero - product(product(t->qty.abs(), b), mult), 2);
         } else {

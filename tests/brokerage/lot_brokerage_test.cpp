@@ -157,9 +157,12 @@ TEST(LotBrokerage, MissingContractsOrLotSizesStopTheRunBeforeAnyWrite) {
         addTrade(c, {.client = "L2", .contract = k.contract, .trnBrok = "9"});
         const QString before = tradeBookDigest(c);
         EXPECT_EQ(run(c), k.outcome) << k.contract;
-        if (k.outcome != LotOutcome::Done) {
-            EXPECT_EQ(tradeBookDigest(c), before) << k.contract;
-        }
+        if (k.outcome == LotOutcome::Done) continue;
+        EXPECT_EQ(tradeBookDigest(c), before) << k.contract;
+        // The trigger's rule was never left off: another workstation's trade still gets its net price.
+        Db other = c.openSecondConnection("other");
+        other.exec("INSERT INTO " + c.table("COTRNMAST") + " (TRN_SLNO, TRADEPRICE) VALUES (-1, 42)");
+        EXPECT_EQ(c.db().scalarText("SELECT NETPRICE FROM " + c.table("COTRNMAST") + " WHERE TRN_SLNO = -1"), "42.0000");
     }
 }
 
