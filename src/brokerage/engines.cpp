@@ -12,20 +12,13 @@ namespace tarvex {
 
 using namespace brokerage;
 
-namespace brokerage {
+namespace {
 
+// A date as the engines' callers pass it.
 QDate engineDate(const QString& ddmmyyyy) {
     const QDate d = QDate::fromString(ddmmyyyy, "dd-MM-yyyy");
     if (!d.isValid()) throw std::invalid_argument("not a dd-mm-yyyy date: " + ddmmyyyy.toStdString());
     return d;
-}
-
-}  // namespace brokerage
-
-namespace {
-
-void shimRequireTransaction(const Db& db, const QString& who) {
-    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
 }
 
 std::vector<Trade*> pointersTo(TradeRows& rows) {

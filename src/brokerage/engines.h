@@ -51,9 +51,4 @@ void split(Session& s, const QString& exchange, long long rowId, const Decimal& 
 // day are cleared as CalcBrokerage does, in the caller's transaction.
 void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<brokerage::Trade> trades);
 
-namespace brokerage {
-// A date as the engines' callers pass it.
-QDate engineDate(const QString& ddmmyyyy);
-}  // namespace brokerage
-
 }  // namespace tarvex

@@ -37,6 +37,32 @@ bool lotSizeMissing(Session& s, const LotRequest& r) {
         .has_value();
 }
 
+// The checks, then the work's days priced and written, in the open transaction.
+LotOutcome priceLotDays(Session& s, const LotRequest& r, TradeRows& rows, const DayIndex& work,
+                        const std::function<void(const QString&)>& progress) {
+    // The checks hold for every client and day alike: one refusal stops the run.
+    if (contractsMissing(s, r)) return LotOutcome::ContractsMissing;
+    if (lotSizeMissing(s, r)) return LotOutcome::LotSizeMissing;
+    schema::disableTrnBrokForTransaction(s);
+    const Masters masters = readMasters(s, r.exchange, r.from, r.to, QStringList{}, contractsOf(rows));
+    const std::vector<LotRate> rates = readLotRates(s, r.from, r.to);
+    for (const auto& [key, dayRows] : work) {
+        const auto& [day, client] = key;
+        if (progress) progress(client);
+        lotBrokerage(masters, fixedLotAmount(rates, client, day), dayRows);
+    }
+    writeTrades(s, s.table("COTRNMAST"), r.exchange, rows);
+    return LotOutcome::Done;
+}
+
+TradeSelection rangeOf(const LotRequest& r) {
+    TradeSelection range;
+    range.exchange = r.exchange;
+    range.from = r.from;
+    range.to = r.to;
+    return range;
+}
+
 }  // namespace
 
 LotOutcome PriceLotBrokerage(Session& s, const LotRequest& r, const std::function<void(const QString&)>& progress) {
@@ -46,38 +72,31 @@ LotOutcome PriceLotBrokerage(Session& s, const LotRequest& r, const std::functio
     useRunIsolation(s);
     if (!takeBrokerageRunLock(s, r.exchange)) return LotOutcome::Running;
 
-    const QString book = s.table("COTRNMAST");
-    TradeSelection range;
-    range.exchange = r.exchange;
-    range.from = r.from;
-    range.to = r.to;
+    TradeSelection range = rangeOf(r);
     if (!r.client.isEmpty()) range.client = r.client;
     TradeRows rows;
-    readTrades(s, book, range, rows);
+    readTrades(s, s.table("COTRNMAST"), range, rows);
     const std::vector<LotSchemeTerm> lotScheme = readLotSchemeTerms(s, r.from, r.to);
     DayIndex work;
     for (Trade& t : rows)
         if (!t.clientCode.isEmpty() && onLotScheme(lotScheme, t.clientCode, t.tradeDate))
             work[{t.tradeDate, t.clientCode}].push_back(&t);
-    if (work.empty()) {
-        tx.commit();
-        return LotOutcome::Done;
-    }
-    // The checks hold for every client and day alike: one refusal stops the run.
-    if (contractsMissing(s, r)) return LotOutcome::ContractsMissing;
-    if (lotSizeMissing(s, r)) return LotOutcome::LotSizeMissing;
+    const LotOutcome outcome = work.empty() ? LotOutcome::Done : priceLotDays(s, r, rows, work, progress);
+    if (outcome == LotOutcome::Done) tx.commit();
+    return outcome;
+}
 
-    schema::disableTrnBrokForTransaction(s);
-    const Masters masters = readMasters(s, r.exchange, r.from, r.to, QStringList{}, contractsOf(rows));
-    const std::vector<LotRate> rates = readLotRates(s, r.from, r.to);
-    for (const auto& [key, dayRows] : work) {
-        const auto& [day, client] = key;
-        if (progress) progress(client);
-        lotBrokerage(masters, fixedLotAmount(rates, client, day), dayRows);
-    }
-    writeTrades(s, book, r.exchange, rows);
-    tx.commit();
-    return LotOutcome::Done;
+LotOutcome PriceLotBrokerageDay(Session& s, const LotRequest& range, const QString& client, const QDate& tradeDate) {
+    shimRequireTransaction(s.con3, "Lotbrokcal.brokcal");
+    TradeSelection day = rangeOf(range);
+    day.from = tradeDate;
+    day.to = tradeDate;
+    day.client = client;
+    TradeRows rows;
+    readTrades(s, s.table("COTRNMAST"), day, rows);
+    DayIndex work;
+    for (Trade& t : rows) work[{t.tradeDate, t.clientCode}].push_back(&t);
+    return priceLotDays(s, range, rows, work, {});
 }
 
 }  // namespace tarvex

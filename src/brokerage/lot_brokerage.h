@@ -33,4 +33,8 @@ inline constexpr const char* kLotSizeMissingMessage = "Lot Size not Defined for 
 LotOutcome PriceLotBrokerage(Session& s, const LotRequest& request,
                              const std::function<void(const QString& client)>& progress = {});
 
+// Lotbrokcal's brokcal: one client's trades of one day in the range priced at its amount per lot, inside the
+// caller's transaction (the trigger TRN_BROK off for the rest of it), after the same checks over the range.
+LotOutcome PriceLotBrokerageDay(Session& s, const LotRequest& range, const QString& client, const QDate& tradeDate);
+
 }  // namespace tarvex

@@ -2,7 +2,6 @@
 
 #include "brokerage/brokerage_check.h"
 #include "brokerage/brokerage_check_window.h"
-#include "brokerage/lot_brokerage.h"
 #include "brokerage/recalculation.h"
 #include "common/data_lock.h"
 #include "common/entry_helpers.h"
@@ -17,7 +16,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,20 +24,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-namespace {
-
-bool leftByUser(QEvent* event) {
-    if (event->type() != QEvent::FocusOut) return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-void refocus(QLineEdit* box) {
-    QMetaObject::invokeMethod(box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-}
-
-}  // namespace
 
 Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("Lotbrokcal");
@@ -94,7 +78,7 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 bool Lotbrokcal::eventFilter(QObject* watched, QEvent* event) {
-    if (leftByUser(event)) {
+    if (LeftByUser(event)) {
         if (watched == Text1) leaveFromDate();
         else if (watched == Text2) FixDateBox(s_, Text2);
         else if (watched == Text3) leaveClient();
@@ -111,7 +95,7 @@ void Lotbrokcal::leaveFromDate() {
         return;
     }
     s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
-    refocus(Text1);
+    FocusLater(Text1);
 }
 
 void Lotbrokcal::leaveClient() {
@@ -126,35 +110,20 @@ void Lotbrokcal::leaveClient() {
     }
     if (known) return;
     s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-    refocus(Text3);
+    FocusLater(Text3);
 }
 
-void Lotbrokcal::Proceed() {
-    // The date boxes are taken as they stand: an empty one selects nothing.
-    for (QLineEdit* box : {Text1, Text2}) {
-        if (box->text().isEmpty() || isDateText(box->text())) continue;
-        s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
-        refocus(box);
-        return;
-    }
-    LotRequest request;
-    request.exchange = Combo1->currentText();
-    request.from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
-    request.to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
-    request.client = Text3->text();
+LotRequest Lotbrokcal::request() const {
+    LotRequest r;
+    r.exchange = Combo1->currentText();
+    r.from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    r.to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
+    r.client = Text3->text();
+    return r;
+}
 
-    s_.ui().setBusy(true);
-    LotOutcome outcome;
-    try {
-        outcome = PriceLotBrokerage(s_, request, [this](const QString& client) {
-            Label1->setText(client);
-            Label1->repaint();
-        });
-    } catch (const std::exception& e) {
-        ShowDbError(s_, e);
-        return;
-    }
-    s_.ui().setBusy(false);
+// The message of a run that stopped before pricing.
+void Lotbrokcal::showRefusal(LotOutcome outcome) {
     switch (outcome) {
         case LotOutcome::DateLocked:
             s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
@@ -169,13 +138,55 @@ void Lotbrokcal::Proceed() {
             s_.ui().message(kLotSizeMissingMessage, "Confirm", MsgIcon::Information);
             return;
         case LotOutcome::Done:
-            break;
+            return;
+    }
+}
+
+void Lotbrokcal::Proceed() {
+    // The date boxes are taken as they stand: an empty one selects nothing.
+    for (QLineEdit* box : {Text1, Text2}) {
+        if (box->text().isEmpty() || isDateText(box->text())) continue;
+        s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
+        FocusLater(box);
+        return;
+    }
+    const LotRequest r = request();
+    s_.ui().setBusy(true);
+    LotOutcome outcome;
+    try {
+        outcome = PriceLotBrokerage(s_, r, [this](const QString& client) {
+            Label1->setText(client);
+            Label1->repaint();
+        });
+    } catch (const std::exception& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    s_.ui().setBusy(false);
+    if (outcome != LotOutcome::Done) {
+        showRefusal(outcome);
+        return;
     }
     s_.ui().message("Successfully Calculated Brokerage", "Message", MsgIcon::Information);
     try {
-        ShowBrokerageCheck(s_, this,
-                           BrokerageCheckQuery(s_, request.exchange, request.from, request.to, kBrokerageNotDefined));
+        ShowBrokerageCheck(s_, this, BrokerageCheckQuery(s_, r.exchange, r.from, r.to, kBrokerageNotDefined));
     } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+}
+
+void Lotbrokcal::brokcal(const QString& client, const QString& tradeDate) {
+    Label1->setText(client);
+    try {
+        Transaction tx(s_.con3);
+        const LotOutcome outcome =
+            PriceLotBrokerageDay(s_, request(), client, QDate::fromString(tradeDate, "dd-MM-yyyy"));
+        if (outcome != LotOutcome::Done) {
+            showRefusal(outcome);
+            return;
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
         ShowDbError(s_, e);
     }
 }

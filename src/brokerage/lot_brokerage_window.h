@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brokerage/lot_brokerage.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -19,11 +21,16 @@ public:
 
     // "Proceed(F9)".
     void Proceed();
+    // Prices one client's trades of one day (dd-mm-yyyy) of the exchange and range on the window, in a
+    // transaction of its own; a failed check is shown.
+    void brokcal(const QString& client, const QString& tradeDate);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    LotRequest request() const;
+    void showRefusal(LotOutcome outcome);
     void leaveFromDate();
     void leaveClient();
 

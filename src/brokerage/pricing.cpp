@@ -9,7 +9,10 @@ namespace tarvex::brokerage {
 namespace {
 
 const Decimal kZero;
-const Decimal kHundred = Decimal::fromInteger(100);
+// A percentage of a price: price x rate / 100, as one exact product.
+const Decimal kPerCent = Decimal::fromText("0.01");
+
+Decimal percentOf(const Decimal& price, const Decimal& rate) { return product(product(price, rate), kPerCent); }
 
 // The row a trade selects for its brokerage; engines treat rows of other statuses as not theirs.
 bool isClosedOut(const Trade& t) { return t.tradeStatus == "CL"; }
@@ -201,7 +204,7 @@ bool calcBrokerage(const Masters& m, std::span<Trade* const> rows) {
         bool unit = false;
         if (slab) {
             if (slab->basis == "Value") {
-                const Decimal percent = asHanded(quotient(product(t->tradePrice, slab->fixedBrok.value_or(kZero)), kHundred));
+                const Decimal percent = asHanded(percentOf(t->tradePrice, slab->fixedBrok.value_or(kZero)));
                 rate = slab->fixMin && percent < *slab->fixMin ? *slab->fixMin : percent;
                 p.brokType = "V";
             } else {
@@ -229,14 +232,11 @@ bool calcBrokerage(const Masters& m, std::span<Trade* const> rows) {
             } else {
                 const Decimal x = databaseRound(rate, decimals);
                 const Decimal value = product(product(q, x), t->valueMultiplier());
-                const Decimal above = programRound(t->tradePrice + x, 2);
-                const Decimal below = programRound(t->tradePrice - x, 2);
-                if (method == "Charge") {
-                    p.trnBrok = programRound(value, 2);
-                    p.netPrice = t->isSale() ? below : above;
-                } else if (method == "Pay") {
-                    p.trnBrok = databaseRound(-value, 2);
-                    p.netPrice = t->isSale() ? above : below;
+                // Charged brokerage raises a buy's net price and lowers a sale's; "Pay" turns both round.
+                const bool adds = t->isSale() == (method == "Pay");
+                if (method == "Charge" || method == "Pay") {
+                    p.trnBrok = method == "Charge" ? programRound(value, 2) : databaseRound(-value, 2);
+                    p.netPrice = programRound(adds ? t->tradePrice + x : t->tradePrice - x, 2);
                 } else if (method == "Ignore") {
                     p.trnBrok = kZero;
                 }
@@ -314,7 +314,7 @@ void calcBrokerageSameDay(const Masters& m, const QString& contract, std::span<T
             if (basis == "Value") {
                 const Decimal percent = buy ? slab->fixedBrok.value_or(kZero) : saleRate;
                 if (!percent.isZero()) {
-                    b = asHanded(quotient(product(t->tradePrice, percent), kHundred));
+                    b = asHanded(percentOf(t->tradePrice, percent));
                     if (b < fixMin) {
                         b = fixMin;
                         minimum = true;
@@ -369,6 +369,7 @@ void calcBrokerageSameDay(const Masters& m, const QString& contract, std::span<T
 //
 //   method           NETPRICE                        TRN_BROK
 //   Pay              round(price -+ b, 2) (sale: +)  round(-(|q| x b x m), 2)
+//   Ignore           price                           0
 //   any other        round(price +- b, 2) (sale: -)  |round(q x b x m, 2)|
 // BROKROUND b, BROKRECAL "Y", BROKTYPE the slab basis's first letter. A client without settings on the exchange
 // stays unpriced.
@@ -377,12 +378,13 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
                     const std::function<std::optional<Decimal>(const Trade&)>& blockSize) {
     const int decimals = settings.decimals.value_or(2);
     const bool pay = settings.method == "Pay";
+    const bool ignore = settings.method == "Ignore";
     const bool value = slab.basis == "Value";
     for (Trade* t : rows) {
         Decimal b;
         Decimal mult = Decimal::fromInteger(1);
         if (value) {
-            const Decimal percent = quotient(product(t->tradePrice, slab.percentage), kHundred);
+            const Decimal percent = percentOf(t->tradePrice, slab.percentage);
             b = percent > slab.minimum ? percent.rounded(decimals, RoundingMode::HalfAwayFromZero) : slab.minimum;
             mult = t->valueMultiplier();
         } else {
@@ -393,7 +395,10 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
         const bool sale = t->isSale();
         Priced p;
         p.brokRound = b;
-        if (pay) {
+        if (ignore) {  // the client pays no brokerage, whichever engine prices it
+            p.netPrice = t->tradePrice;
+            p.trnBrok = kZero;
+        } else if (pay) {
             p.netPrice = storedIn(sale ? t->tradePrice + b : t->tradePrice - b, 2);
             p.trnBrok = storedIn(kZero - product(product(t->qty.abs(), b), mult), 2);
         } else {
@@ -414,7 +419,9 @@ void calcBrokerageByLot(const Masters& m, std::span<Trade* const> rows) {
         return t.clientCode + '\n' + t.tradeDate.toString(Qt::ISODate) + '\n' + symbol;
     };
     for (const Trade* t : rows) {
-        if (!isRecalculable(*t) || t->brokFlag != "NN" || !m.hasContract(t->securityName)) continue;
+        // A row without a symbol belongs to no symbol's update: the database's = never holds for NULL.
+        if (!isRecalculable(*t) || t->brokFlag != "NN" || t->symbol.isEmpty() || !m.hasContract(t->securityName))
+            continue;
         const QString key = keyOf(*t, t->symbol);
         if (seen.contains(key)) continue;
         seen.insert(key, true);
@@ -478,7 +485,6 @@ Trade splitRow(const Trade& cut, const Decimal& remainder) {
     n.tradeStatus = cut.tradeStatus;
     n.securityName = cut.securityName;
     n.symbol = cut.symbol;
-    n.instrumentType = cut.instrumentType;
     n.remark = cut.remark;  // a "no brokerage" mark stays with both parts
     n.postingFlag = cut.postingFlag;
     n.tradePrice = cut.tradePrice;

@@ -42,7 +42,7 @@ struct Trade {
     long long rowId = 0;   // ROW_ID; 0 on a row a split adds, until it is stored
     long long serial = 0;  // TRN_SLNO; the order in which same-day matching takes a side's rows
     QDate tradeDate;
-    QString clientCode, tradeStatus, securityName, symbol, instrumentType, remark, postingFlag;
+    QString clientCode, tradeStatus, securityName, symbol, remark, postingFlag;
     Decimal qty, tradePrice;                  // empty reads as 0
     std::optional<Decimal> multiplier;        // empty: the trade's value is price times quantity
     std::optional<Decimal> trnBrok, netPrice, brokRound;  // empty is NULL
@@ -157,7 +157,7 @@ struct LotSlab {
 void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::span<Trade* const> rows,
                     const std::function<std::optional<Decimal>(const Trade&)>& blockSize);
 
-// The lot scheme: brokerage per lot traded. amountPerLot from fixedLotAmount().
+// The lot scheme: a fixed brokerage per lot traded (a "LOT" row of FIXBROKMAST).
 struct LotRate {
     QString clientCode;
     QDate from, to;

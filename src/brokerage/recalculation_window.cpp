@@ -18,7 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,20 +28,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-namespace {
-
-bool leftByUser(QEvent* event) {
-    if (event->type() != QEvent::FocusOut) return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-void refocus(QLineEdit* box) {
-    QMetaObject::invokeMethod(box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-}
-
-}  // namespace
 
 brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("brokcal");
@@ -124,7 +110,7 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 bool brokcal::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2))
         SelectAllText(static_cast<QLineEdit*>(watched));
-    if (leftByUser(event)) {
+    if (LeftByUser(event)) {
         if (watched == Text1) leaveFromDate();
         else if (watched == Text2) FixDateBox(s_, Text2);
     }
@@ -141,7 +127,7 @@ void brokcal::leaveFromDate() {
         return;
     }
     s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-    refocus(Text1);
+    FocusLater(Text1);
 }
 
 bool brokcal::readDates(QDate& from, QDate& to) {
@@ -151,7 +137,7 @@ bool brokcal::readDates(QDate& from, QDate& to) {
         if (!wasEmpty) FixDateBox(s_, box);
         if (isDateText(box->text())) continue;
         if (wasEmpty) s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        refocus(box);
+        FocusLater(box);
         return false;
     }
     from = QDate::fromString(Text1->text(), "dd-MM-yyyy");

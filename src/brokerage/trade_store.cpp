@@ -14,8 +14,8 @@ namespace {
 
 // The columns a trade read takes, in the order parseTrade reads them.
 constexpr const char* kTradeColumns =
-    "ROW_ID, TRN_SLNO, TRADE_DATE, CLIENTCODE, TRADESTATUS, SECURITYNAME, SYMBOL, INSTRUMENT_TYPE, REMARK,"
-    " POSTINGFLAG, TRN_QTY, TRADEPRICE, MULTIPLIER, TRN_BROK, NETPRICE, BROKROUND, BROKTYPE, BROKRECAL, BROKFLAG";
+    "ROW_ID, TRN_SLNO, TRADE_DATE, CLIENTCODE, TRADESTATUS, SECURITYNAME, SYMBOL, REMARK, POSTINGFLAG, TRN_QTY,"
+    " TRADEPRICE, MULTIPLIER, TRN_BROK, NETPRICE, BROKROUND, BROKTYPE, BROKRECAL, BROKFLAG";
 
 // The columns a split's new row takes from the row it was cut from, as they stand in the table.
 constexpr const char* kSplitCopiedColumns =
@@ -30,14 +30,7 @@ constexpr const char* kSplitsTable = "tarvex_brokerage_splits";
 // Above this many rows the planner is told the work table's size before the join.
 constexpr size_t kAnalyzeFrom = 1000;
 
-const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date", "clientcode", "tradestatus", "securityname",
-                                   "symbol", "instrument_type", "remark", "postingflag", "trn_qty", "tradeprice",
-                                   "multiplier", "trn_brok", "netprice", "brokround", "broktype", "brokrecal",
-                                   "brokflag"};
-
-void shimRequireTransaction(const Db& db, const QString& who) {
-    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
-}
+const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date"};
 
 void shimCopyIn(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
     for (size_t start = 0; start < rows.size(); start += 500) {
@@ -95,6 +88,10 @@ private:
 
 }  // namespace
 
+void shimRequireTransaction(const Db& db, const QString& who) {
+    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
+}
+
 bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
 
 QString tradeTableSql(const Session& s, const QString& name) {
@@ -136,18 +133,17 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         t.tradeStatus = pool(r.text(4));
         t.securityName = pool(r.text(5));
         t.symbol = pool(r.text(6));
-        t.instrumentType = pool(r.text(7));
-        t.remark = pool(r.text(8));
-        t.postingFlag = pool(r.text(9));
-        t.qty = numberOrZero(r, 10);
-        t.tradePrice = numberOrZero(r, 11);
-        t.multiplier = numberAt(r, 12);
-        t.trnBrok = numberAt(r, 13);
-        t.netPrice = numberAt(r, 14);
-        t.brokRound = numberAt(r, 15);
-        t.brokType = pool(r.text(16));
-        t.brokRecal = pool(r.text(17));
-        t.brokFlag = pool(r.text(18));
+        t.remark = pool(r.text(7));
+        t.postingFlag = pool(r.text(8));
+        t.qty = numberOrZero(r, 9);
+        t.tradePrice = numberOrZero(r, 10);
+        t.multiplier = numberAt(r, 11);
+        t.trnBrok = numberAt(r, 12);
+        t.netPrice = numberAt(r, 13);
+        t.brokRound = numberAt(r, 14);
+        t.brokType = pool(r.text(15));
+        t.brokRecal = pool(r.text(16));
+        t.brokFlag = pool(r.text(17));
         out.push_back(std::move(t));
     }
 }

@@ -10,12 +10,15 @@
 #include <vector>
 
 namespace tarvex {
+class Db;
 class Session;
 }
 
 // Reading trades and masters into the pricing core, and writing priced rows back: a few queries, one COPY and
 // one UPDATE, in the caller's transaction.
 namespace tarvex::brokerage {
+
+void shimRequireTransaction(const Db& db, const QString& who);
 
 // The trade table an engine is given, as it goes into SQL: "COTRNMAST" in any case, or a day's trade staging
 // table, named by a prefix of two to six letters and the trade date as ddmmyyyy. Any other name is refused

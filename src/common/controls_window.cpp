@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,16 @@ QString cellText(const QTableWidget* grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
+
+bool LeftByUser(const QEvent* event) {
+    if (event->type() != QEvent::FocusOut) return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+void FocusLater(QWidget* box) {
+    QMetaObject::invokeMethod(box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
 
 OptionsMenu addOptionsMenu(QWidget* window, QBoxLayout* layout, const std::vector<MenuCommand>& commands) {
     auto* bar = new QMenuBar(window);

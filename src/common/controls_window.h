@@ -11,6 +11,7 @@
 class QAction;
 class QBoxLayout;
 class QLabel;
+class QEvent;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
@@ -43,6 +44,11 @@ QTableWidget* pickGrid(QWidget* parent, const QString& name, const QStringList& 
 void setCell(QTableWidget* grid, int row, int column, const QString& text);
 QString cellText(const QTableWidget* grid, int row, int column);
 
+
+// A box the user left by Tab, Enter or the mouse: not a message box or popup taking the focus for a while.
+bool LeftByUser(const QEvent* event);
+// Gives the box the focus back once the focus change in progress has finished.
+void FocusLater(QWidget* box);
 
 struct MenuCommand {
     QString text;

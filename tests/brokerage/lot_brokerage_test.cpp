@@ -157,9 +157,12 @@ TEST(LotBrokerage, MissingContractsOrLotSizesStopTheRunBeforeAnyWrite) {
         addTrade(c, {.client = "L2", .contract = k.contract, .trnBrok = "9"});
         const QString before = tradeBookDigest(c);
         EXPECT_EQ(run(c), k.outcome) << k.contract;
-        if (k.outcome != LotOutcome::Done) {
-            EXPECT_EQ(tradeBookDigest(c), before) << k.contract;
-        }
+        if (k.outcome == LotOutcome::Done) continue;
+        EXPECT_EQ(tradeBookDigest(c), before) << k.contract;
+        // The trigger's rule was never left off: another workstation's trade still gets its net price.
+        Db other = c.openSecondConnection("other");
+        other.exec("INSERT INTO " + c.table("COTRNMAST") + " (TRN_SLNO, TRADEPRICE) VALUES (-1, 42)");
+        EXPECT_EQ(c.db().scalarText("SELECT NETPRICE FROM " + c.table("COTRNMAST") + " WHERE TRN_SLNO = -1"), "42.0000");
     }
 }
 
@@ -180,6 +183,20 @@ TEST(LotBrokerage, RefusesALockedFirstDateAndASecondRun) {
     ASSERT_TRUE(brokerage::takeBrokerageRunLock(second, kExchange));
     EXPECT_EQ(run(c), LotOutcome::Running);
     EXPECT_EQ(tradeBookDigest(c), before);
+}
+
+// Lotbrokcal's brokcal prices the one client and day it is given, in its caller's transaction.
+TEST(LotBrokerage, PricesOneClientsDayInTheCallersTransaction) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    addLotRate(c, "ZZZZZZ", "40");
+    const long long priced = addTrade(c, {.client = "L1", .qty = "5"});
+    const long long otherDay = addTrade(c, {.client = "L1", .date = "2024-05-03", .trnBrok = "9"});
+    const LotRequest range{kExchange, kFrom, QDate(2024, 5, 3), {}};
+    EXPECT_THROW(PriceLotBrokerageDay(c.session(), range, "L1", kFrom), DbError);
+    committed(c, [&] { EXPECT_EQ(PriceLotBrokerageDay(c.session(), range, "L1", kFrom), LotOutcome::Done); });
+    EXPECT_EQ(brokerageOf(c, priced).trnBrok, "20");
+    EXPECT_EQ(brokerageOf(c, otherDay).trnBrok, "9");
 }
 
 }  // namespace
