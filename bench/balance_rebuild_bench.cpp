@@ -1,14 +1,15 @@
 // The opening-balance rebuild on generated books: 10,000 accounts (by default) with ledger rows, some opening
-// rows already there and stale. Times the set-based rebuild, its second run, and the same work done by
-// SetOpeningBalance one account at a time on an identical copy, and checks that both leave the same rows.
+// rows already there and stale. Times the set-based rebuild and its second run; beside it, as the bare database
+// operation, one plain INSERT ... SELECT of every opening row the rebuild leaves (one per settings row) into an
+// identical copy, in one transaction with the day-total triggers on as the rebuild has them. Then the same work
+// done by SetOpeningBalance one account at a time on a third copy, and checks that it leaves the same rows as
+// the rebuild.
 //
-// Run against the test cluster, as scripts/test prepares it:
+// Run against the test cluster, as scripts/bench prepares it:
 //   balance_rebuild_bench [accounts] [ledger rows per account] [--rebuild-only]
-// The one-by-one run scans the ledger twice per call (no index leads with PARTY_CD): at 10,000 accounts it
-// takes minutes, hence --rebuild-only.
-#include "common/voucher_numbers.h"
+// --rebuild-only leaves out the one-by-one run, its slowest part.
+#include "accounts/opening_balances.h"
 #include "platform/db.h"
-#include "schema/balance_rebuild.h"
 #include "support/test_company.h"
 
 #include <QApplication>
@@ -69,6 +70,20 @@ int count(TestCompany& c, const QString& where) {
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
+// The bare operation: the opening rows of every settings row written by one plain statement.
+double insertOpeningRows(TestCompany& c, int& rows) {
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(c.db());
+    rows = c.db().execAffected(
+        "INSERT INTO " + c.table("PARTYTRN") + " (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, VALUE_DATE,"
+        " CONTROLNO, EXCHANGE) SELECT DATE '2024-03-31', PARTY_CD, 'Op.Balance', CASE WHEN OPBAL < 0 THEN -OPBAL"
+        " ELSE 0 END, CASE WHEN OPBAL > 0 THEN OPBAL ELSE 0 END, 'O', DATE '2024-03-31', nextval('" +
+        c.table("SYSDBSEQUENCE") + "'), EXCHANGE FROM " + c.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, EXCHANGE");
+    tx.commit();
+    return seconds(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +118,18 @@ int main(int argc, char** argv) {
         std::printf("rebuild again, nothing to change:       %.2f s (%d created, %d changed)\n", seconds(t),
                     second.inserted, second.updated);
 
-        if (rebuildOnly) return 0;
+        TestCompany plain;
+        generate(plain, accounts, rowsPerAccount);
+        int plainRows = 0;
+        const double bare = insertOpeningRows(plain, plainRows);
+        std::printf("bare, one INSERT ... SELECT of the opening rows: %.2f s (%d rows)\n", bare, plainRows);
+        const auto summary = [&] {
+            std::printf("balance-rebuild: %.2f s; bare: %.2f s; ratio: %.2f\n", firstTime, bare, firstTime / bare);
+        };
+        if (rebuildOnly) {
+            summary();
+            return 0;
+        }
 
         TestCompany oneByOne;
         generate(oneByOne, accounts, rowsPerAccount);
@@ -112,8 +138,8 @@ int main(int argc, char** argv) {
             oneByOne.db().rows("SELECT PARTY_CD, EXCHANGE, COALESCE(OPBAL, 0) AS OPBAL FROM " +
                                oneByOne.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, ctid");
         for (const Row& r : rows)
-            SetOpeningBalance(oneByOne.session(), r.text("EXCHANGE"), r.text("PARTY_CD"), r.text("OPBAL").toDouble());
-        std::printf("SetOpeningBalance one row at a time:    %.2f s (%zu calls, autocommit)\n", seconds(t),
+            SetOpeningBalance(oneByOne.session(), r.text("EXCHANGE"), r.text("PARTY_CD"), r.decimal("OPBAL"));
+        std::printf("SetOpeningBalance one row at a time:    %.2f s (%zu calls, a transaction each)\n", seconds(t),
                     rows.size());
 
         const QString a = digest(setBased);
@@ -123,6 +149,7 @@ int main(int argc, char** argv) {
         const bool same = a == b && opening == openingLoop;
         std::printf("opening rows: %d and %d; ledger and day totals %s\n", opening, openingLoop,
                     same ? "identical" : "DIFFER");
+        summary();
         return same ? 0 : 1;
     } catch (const DbError& e) {
         std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));

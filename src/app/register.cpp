@@ -1,5 +1,6 @@
 #include "app/register.h"
 
+#include "accounts/register.h"
 #include "app/about_window.h"
 #include "app/create_user_window.h"
 #include "app/password_change_window.h"
@@ -20,6 +21,7 @@ void registerAllWindows() {
     r.add("FrmSecurity", [](Session& s, QWidget* parent) { return new FrmSecurity(s, parent); });
     r.add("FrmCreateUser", [](Session& s, QWidget* parent) { return new FrmCreateUser(s, parent); });
     r.add("FrmPasswordChange", [](Session& s, QWidget* parent) { return new FrmPasswordChange(s, parent); });
+    registerAccountWindows(r);
     registerBranchWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);

@@ -18,31 +18,6 @@ int NextBillNo(const Session& s, const QString& billType, const QString& date) {
         .toInt();
 }
 
-void SetOpeningBalance(const Session& s, const QString& exchange, const QString& account, double amount) {
-    const QString t = s.table("PARTYTRN");
-    const QString amountText = Decimal::fromDouble15(amount).toSqlText();
-    // The database splits the amount by its sign.
-    const QString debit = "CASE WHEN sign(CAST($3::text AS numeric)) = -1 THEN -CAST($3::text AS numeric) ELSE 0 END";
-    const QString credit = "CASE WHEN sign(CAST($3::text AS numeric)) = 1 THEN CAST($3::text AS numeric) ELSE 0 END";
-    const QString match = "PARTY_CD = $1::text AND NARR = 'Op.Balance' AND EXCHANGE IS NOT DISTINCT FROM $2::text";
-    if (s.con3.execAffected("UPDATE " + t + " SET DEBIT = " + debit + ", CREDIT = " + credit + " WHERE " + match,
-                            {account, exchange, amountText}) > 0)
-        return;
-
-    QDate yearFrom = s.FinYearFrom;
-    if (!yearFrom.isValid())
-        yearFrom = s.con3.scalar("SELECT FINYRFROM FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toDate();
-    // A row without a date would fall outside every ledger and balance.
-    if (!yearFrom.isValid()) throw DbError("P0002", "The financial year is not set: no opening balance written.");
-    const QDate opening = yearFrom.addDays(-1);
-    s.con3.exec("INSERT INTO " + t +
-                    " (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, VALUE_DATE, CONTROLNO, EXCHANGE)"
-                    " SELECT $4::date, $1::text, 'Op.Balance', " + debit + ", " + credit +
-                    ", 'O', $4::date, nextval('" + s.table("SYSDBSEQUENCE") + "'), $2::text WHERE NOT EXISTS (SELECT 1 FROM " + t + " WHERE " +
-                    match + ")",
-                {account, exchange, amountText, opening});
-}
-
 Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
                             const QString& firstDate, const QString& secondDate) {
     const QString sql =

@@ -13,10 +13,6 @@ class Session;
 // the caller's transaction the row stays locked until it ends, and a rollback gives the number back.
 int NextBillNo(const Session& s, const QString& billType, const QString& date);
 
-// Creates or corrects the account's opening-balance row ("Op.Balance") in the exchange: a negative amount is a
-// debit, a positive one a credit. A new row is dated the day before the financial year starts.
-void SetOpeningBalance(const Session& s, const QString& exchange, const QString& account, double amount);
-
 // The account's balance (credit less debit) at the end of the second date, rows before the first date
 // included. The exchange "All" takes every exchange.
 Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,

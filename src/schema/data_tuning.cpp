@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "platform/identifiers.h"
+#include "schema/read_paths.h"
 
 namespace tarvex {
 
@@ -54,6 +55,9 @@ QStringList matchingIndexes(const Session& s, const IndexStep& step) {
         positions << QString::number(t.position);
     }
     for (const QString& c : step.columns) wanted << c.toLower();
+    // The read paths the upgrade makes are not the tuning's to rebuild: its tests would meet some of them.
+    QStringList readPaths;
+    for (const schema::ReadPathIndex& index : schema::readPathIndexes()) readPaths << index.name.toLower();
     // The catalog sets no order, so one is chosen: an index on exactly the step's columns goes first (a repeated
     // run then rebuilds its own index and not a neighbour's), then by name.
     const std::vector<Row> rows = s.con3.rows(
@@ -71,8 +75,9 @@ QStringList matchingIndexes(const Session& s, const IndexStep& step) {
         "               JOIN unnest($3::text[], $4::int[]) AS w(col, wpos)"
         "                 ON lower(a.attname::text) = w.col AND (w.wpos = 0 OR w.wpos = k.pos)"
         "               WHERE k.pos <= i.indnkeyatts)"
+        "   AND lower(ic.relname::text) <> ALL ($6::text[])"
         " ORDER BY exact DESC, ic.relname",
-        {schemaOf(s), step.table, textArray(columns), textArray(positions), textArray(wanted)});
+        {schemaOf(s), step.table, textArray(columns), textArray(positions), textArray(wanted), textArray(readPaths)});
     QStringList names;
     for (const Row& r : rows) names << r.text("name");
     return names;

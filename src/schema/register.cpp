@@ -3,9 +3,9 @@
 #include "platform/session.h"
 #include "platform/window_registry.h"
 #include "schema/backup_window.h"
-#include "schema/balance_check_window.h"
 #include "schema/maintenance_window.h"
 #include "schema/query_builder_window.h"
+#include "schema/trial_check_window.h"
 
 namespace tarvex {
 
@@ -17,7 +17,6 @@ void registerSchemaWindows(WindowRegistry& registry) {
     registry.add("querybld", [](Session& s, QWidget* parent) { return new querybld(s, parent); });
     registry.add("queryhelp", [](Session& s, QWidget* parent) { return new queryhelp(s, parent); });
     registry.add("TrialChk", [](Session& s, QWidget* parent) { return new TrialChk(s, parent); });
-    registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
 }
 
 }  // namespace tarvex

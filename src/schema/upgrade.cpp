@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "schema/parameters_layout.h"
+#include "schema/read_paths.h"
 #include "platform/identifiers.h"
 
 #include <QRegularExpression>
@@ -246,6 +247,7 @@ int UpdateSchema(Session& session) {
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     completeParametersLayout(run);
+    addReadPathIndexes(run);
     session.con3.exec("SET lock_timeout = 0");
     return run.failedStatements();
 }

@@ -1,7 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "platform/session.h"
-#include "common/db_helpers.h"
+#include "schema/day_totals.h"
 
 namespace tarvex::schema {
 
@@ -15,78 +15,6 @@ void addMissingColumn(UpgradeRun& run, int step, const QString& table, const QSt
 void createMissingTable(UpgradeRun& run, int step, const QString& table, const QString& columns) {
     run.setStep(step);
     if (run.tableMissing(table)) run.createTable(table, columns);
-}
-
-// One day row per account, date and exchange; an empty exchange is the same as none.
-constexpr const char* kBalanceKey = "BALANCEFILE_KEY";
-
-// Gives BALANCEFILE its unique key. Day rows doubled by an older schema are first merged into one (their sums:
-// readers add the rows up, so balances stay as they were). Under a table lock, so that no posting slips a new
-// double in between; all or nothing.
-bool addBalanceKey(UpgradeRun& run) {
-    Db& db = run.session().con3;
-    const QString balance = run.table("BALANCEFILE");
-    try {
-        Transaction tx(db);
-        db.exec("LOCK TABLE " + balance + " IN SHARE ROW EXCLUSIVE MODE");
-        db.exec("WITH doubled AS (SELECT PARTY_CODE, BDATE, COALESCE(EXCHANGE, '') AS EX FROM " + balance +
-                "                 GROUP BY 1, 2, 3 HAVING count(*) > 1), "
-                "gone AS (DELETE FROM " + balance + " b USING doubled d WHERE b.PARTY_CODE = d.PARTY_CODE "
-                "         AND b.BDATE = d.BDATE AND COALESCE(b.EXCHANGE, '') = d.EX RETURNING b.*) "
-                "INSERT INTO " + balance + " (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE) "
-                "SELECT PARTY_CODE, BDATE, SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)), MAX(EXCHANGE) "
-                "FROM gone GROUP BY PARTY_CODE, BDATE, COALESCE(EXCHANGE, '')");
-        db.exec(QString("CREATE UNIQUE INDEX ") + kBalanceKey + " ON " + balance +
-                " (PARTY_CODE, BDATE, (COALESCE(EXCHANGE, '')))");
-        tx.commit();
-        return true;
-    } catch (const DbError& e) {
-        run.report(e.text());
-        return false;
-    }
-}
-
-// Keeps BALANCEFILE at the day sums of PARTYTRN. A line counts its debit and its credit (an empty amount as 0):
-// the old line leaves its day row, the new one enters its own, opening it when missing. The upsert on the key
-// keeps one row even when two connections post a day's first line at once. A line written while no trigger
-// existed is in no row, yet changing or deleting it still takes its old amount out of its day row, as ever.
-// It runs after the row is written, so the totals follow what was stored, whatever other triggers did to it.
-constexpr const char* kBalanceFunction =
-    "CREATE OR REPLACE FUNCTION {OWNER}.BALANCE_UPDATE_FN() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-    "BEGIN\n"
-    "    IF TG_OP IN ('UPDATE', 'DELETE') THEN\n"
-    "        UPDATE {OWNER}.BALANCEFILE b\n"
-    "           SET DEBIT = COALESCE(b.DEBIT, 0) - COALESCE(OLD.DEBIT, 0),\n"
-    "               CREDIT = COALESCE(b.CREDIT, 0) - COALESCE(OLD.CREDIT, 0)\n"
-    "         WHERE b.PARTY_CODE = OLD.PARTY_CD AND b.BDATE = OLD.WDATE\n"
-    "           AND COALESCE(b.EXCHANGE, '') = COALESCE(OLD.EXCHANGE, '');\n"
-    "    END IF;\n"
-    "    IF TG_OP IN ('INSERT', 'UPDATE') THEN\n"
-    "        INSERT INTO {OWNER}.BALANCEFILE AS b (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE)\n"
-    "        VALUES (NEW.PARTY_CD, NEW.WDATE, COALESCE(NEW.DEBIT, 0), COALESCE(NEW.CREDIT, 0), NEW.EXCHANGE)\n"
-    "        ON CONFLICT (PARTY_CODE, BDATE, (COALESCE(EXCHANGE, ''))) DO UPDATE\n"
-    "           SET DEBIT = COALESCE(b.DEBIT, 0) + EXCLUDED.DEBIT,\n"
-    "               CREDIT = COALESCE(b.CREDIT, 0) + EXCLUDED.CREDIT;\n"
-    "    END IF;\n"
-    "    RETURN NULL;\n"
-    "END\n"
-    "$$";
-
-void createBalanceTrigger(UpgradeRun& run) {
-    run.setStep(200);
-    bool keyed = true;
-    try {
-        keyed = IndexExists(run.session(), kBalanceKey, run.session().USER);
-    } catch (const DbError& e) {
-        run.report(e.text());
-        keyed = false;
-    }
-    if (!keyed) keyed = addBalanceKey(run);
-    // Without the key every ledger write would fail on the upsert: leave the trigger for the next run.
-    if (!keyed) return;
-    run.exec(kBalanceFunction);
-    run.exec("CREATE OR REPLACE TRIGGER BALANCE_UPDATE AFTER INSERT OR UPDATE OR DELETE ON {OWNER}.PARTYTRN "
-             "FOR EACH ROW EXECUTE FUNCTION {OWNER}.BALANCE_UPDATE_FN()");
 }
 
 // The risk parameters live in the shared system schema, not the company's.
@@ -117,7 +45,7 @@ void createSystemParamFile(UpgradeRun& run) {
 }  // namespace
 
 void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
-    createBalanceTrigger(run);
+    createDayTotalsTriggers(run);
 
     addMissingColumn(run, 201, "PARA", "VOUBANKAC", "VARCHAR2(1)");
     addMissingColumn(run, 202, "VOUFILE", "ACNO", "VARCHAR2(20)");

@@ -100,69 +100,6 @@ TEST(NextBillNo, WorkstationsDrawingAtOnceGetDistinctNumbers) {
     EXPECT_EQ(billRows(c), "05-04-2024 BPV 100");
 }
 
-QString openingRows(TestCompany& c, const QString& account) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT to_char(WDATE, 'DD-MM-YYYY') AS w, to_char(VALUE_DATE, 'DD-MM-YYYY') AS v, NARR, DEBIT, CREDIT,"
-             " TRN_TYPE, EXCHANGE, CONTROLNO IS NOT NULL AS numbered FROM " + c.table("PARTYTRN") +
-                 " WHERE PARTY_CD = $1::text ORDER BY ROW_ID",
-             {account}))
-        out << QStringList{r.text("w"), r.text("v"), r.text("NARR"), r.text("DEBIT"), r.text("CREDIT"),
-                           r.text("TRN_TYPE"), r.text("EXCHANGE"), r.text("numbered")}
-                   .join("|");
-    return out.join("\n");
-}
-
-TEST(SetOpeningBalance, CreatesThenCorrectsOneRowPerExchange) {
-    TestCompany c;
-    Session& s = c.session();
-    // Without the session's financial year the company's own (from 01-04-2024) dates the row.
-    SetOpeningBalance(s, "MCX", "C001", -2500);
-    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|2500.00|0.00|O|MCX|true");
-    const QString controlNo = c.db().scalarText("SELECT CONTROLNO FROM " + c.table("PARTYTRN"));
-
-    SetOpeningBalance(s, "MCX", "C001", 1200);
-    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|1200.00|O|MCX|true");
-    EXPECT_EQ(c.db().scalarText("SELECT CONTROLNO FROM " + c.table("PARTYTRN")), controlNo)
-        << "the correction keeps the row's control number";
-
-    SetOpeningBalance(s, "MCX", "C001", 0);
-    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|0.00|O|MCX|true");
-
-    s.FinYearFrom = QDate(2025, 4, 1);
-    SetOpeningBalance(s, "NCDEX", "C001", -1234.56);
-    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|0.00|O|MCX|true\n"
-                                      "31-03-2025|31-03-2025|Op.Balance|1234.56|0.00|O|NCDEX|true");
-    EXPECT_EQ(c.db().scalar("SELECT count(DISTINCT CONTROLNO) FROM " + c.table("PARTYTRN")).toInt(), 2);
-
-    SetOpeningBalance(s, "MCX", "C002", 0);
-    EXPECT_EQ(openingRows(c, "C002"), "31-03-2025|31-03-2025|Op.Balance|0.00|0.00|O|MCX|true");
-}
-
-TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountWhateverItsType) {
-    TestCompany c;
-    Session& s = c.session();
-    const QString t = c.table("PARTYTRN");
-    c.db().exec("INSERT INTO " + t + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE) VALUES"
-                " ('C001', DATE '2024-03-31', 'Op.Balance', 10, 0, 'O', 'MCX'),"
-                " ('C001', DATE '2024-03-31', 'Op.Balance', 20, 0, 'V', 'MCX'),"
-                " ('C001', DATE '2024-04-02', 'Bill', 30, 0, 'B', 'MCX'),"
-                " ('C001', DATE '2024-03-31', 'Op.Balance', 5, 0, 'O', 'NCDEX')");
-    SetOpeningBalance(s, "MCX", "C001", 75.5);
-    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024||Op.Balance|0.00|75.50|O|MCX|false\n"
-                                      "31-03-2024||Op.Balance|0.00|75.50|V|MCX|false\n"
-                                      "02-04-2024||Bill|30.00|0.00|B|MCX|false\n"
-                                      "31-03-2024||Op.Balance|5.00|0.00|O|NCDEX|false");
-}
-
-TEST(SetOpeningBalance, WritesNothingWithoutAFinancialYear) {
-    TestCompany c;
-    Session& s = c.session();
-    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = NULL");
-    EXPECT_THROW(SetOpeningBalance(s, "MCX", "C001", 100), DbError);
-    EXPECT_EQ(openingRows(c, "C001"), "");
-}
-
 TEST(LedgerBalanceBefore, SumsCreditLessDebitUpToTheSecondDate) {
     TestCompany c;
     Session& s = c.session();

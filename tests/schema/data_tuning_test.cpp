@@ -1,6 +1,7 @@
 #include "platform/identifiers.h"
 #include "schema/data_tuning.h"
 #include "schema/maintenance_window.h"
+#include "schema/read_paths.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -16,8 +17,11 @@ namespace {
 
 using IndexMap = std::map<QString, QString>;  // index name -> its columns, "a,b"
 
-// The company's indexes of the tables, with their key columns in order; the tables' own keys left out.
+// The company's indexes of the tables, with their key columns in order; the tables' own keys and the upgrade's
+// read paths left out.
 IndexMap indexesOf(const Session& s, const QStringList& tables) {
+    QStringList readPaths;
+    for (const schema::ReadPathIndex& index : schema::readPathIndexes()) readPaths << index.name.toLower();
     IndexMap out;
     for (const Row& r : s.con3.rows(
              "SELECT ic.relname::text AS name,"
@@ -27,8 +31,8 @@ IndexMap indexesOf(const Session& s, const QStringList& tables) {
              " FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid"
              " JOIN pg_namespace n ON n.oid = t.relnamespace"
              " WHERE n.nspname = $1::text AND lower(t.relname) = ANY (string_to_array($2::text, ','))"
-             "   AND NOT i.indisprimary",
-             {schemaNameOf(s.USER), tables.join(',').toLower()}))
+             "   AND NOT i.indisprimary AND ic.relname::text <> ALL (string_to_array($3::text, ','))",
+             {schemaNameOf(s.USER), tables.join(',').toLower(), readPaths.join(',')}))
         out[r.text("name")] = r.text("cols");
     return out;
 }

@@ -1,7 +1,7 @@
 #include "platform/window_registry.h"
 #include "schema/register.h"
 #include "schema/trial_check.h"
-#include "schema/balance_check_window.h"
+#include "schema/trial_check_window.h"
 #include "support/test_company.h"
 
 #include <QAbstractItemModel>
@@ -192,8 +192,7 @@ TEST(UtilityWindows2, AreRegisteredUnderTheirMenuNames) {
     registerSchemaWindows(registry);
     const std::pair<const char*, const char*> windows[] = {{"querybld", "Query Builder"},
                                                            {"queryhelp", "Query Help"},
-                                                           {"TrialChk", "Trial Difference Checking"},
-                                                           {"CreateUpdateBal", "Create/Update Balance"}};
+                                                           {"TrialChk", "Trial Difference Checking"}};
     for (const auto& [name, caption] : windows) {
         std::unique_ptr<QWidget> w(registry.create(name, c.session(), nullptr));
         ASSERT_NE(w, nullptr) << name;

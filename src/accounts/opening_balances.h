@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,11 @@
 namespace tarvex {
 
 class Session;
+
+// Creates or corrects the account's opening-balance row ("Op.Balance") in the exchange: a negative amount is a
+// debit, a positive one a credit. A new row is dated the day before the financial year starts and takes a fresh
+// control number. Inside the caller's transaction when one is open, else in one of its own.
+void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount);
 
 // After each batch of accounts: the accounts done, all accounts, and the code of the last account done.
 using RebuildProgress = std::function<void(int done, int total, const QString& lastCode)>;

@@ -1,10 +1,9 @@
-#include "schema/balance_check_window.h"
+#include "schema/trial_check_window.h"
 
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
-#include "schema/balance_rebuild.h"
 #include "schema/trial_check.h"
 
 #include <QComboBox>
@@ -12,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -116,52 +113,6 @@ void TrialChk::Update() {
     }
     s_.ui().setBusy(false);
     s_.ui().message("Updation Completed.....", "Message", MsgIcon::Information);
-}
-
-CreateUpdateBal::CreateUpdateBal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("CreateUpdateBal");
-    setWindowTitle("Create/Update Balance");
-
-    auto* layout = new QGridLayout(this);
-    Label1 = new QLabel("Client", this);
-    Label1->setObjectName("Label1");
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName("Text1");
-    Text1->setReadOnly(true);
-    Command1 = button(this, "Command1", "Start");
-    Command2 = button(this, "Command2", "Exit(Esc)");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setRange(0, 1);
-    ProgressBar1->setValue(0);
-    layout->addWidget(Label1, 0, 0);
-    layout->addWidget(Text1, 1, 0);
-    layout->addWidget(Command1, 1, 1);
-    layout->addWidget(Command2, 1, 2);
-    layout->addWidget(ProgressBar1, 2, 0, 1, 3);
-
-    connect(Command1, &QPushButton::clicked, this, &CreateUpdateBal::Start);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    EnterAsTabFilter::installOn(this);
-}
-
-void CreateUpdateBal::Start() {
-    s_.ui().setBusy(true);
-    ProgressBar1->setValue(0);
-    try {
-        RebuildOpeningBalances(s_, [this](int done, int total, const QString& lastCode) {
-            Text1->setText(lastCode);
-            ProgressBar1->setRange(0, total);
-            ProgressBar1->setValue(done);
-            Text1->repaint();
-            ProgressBar1->repaint();
-        });
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
-    s_.ui().setBusy(false);
-    s_.ui().message("Balance Updated Successfully!", "Message", MsgIcon::Information);
 }
 
 }  // namespace tarvex

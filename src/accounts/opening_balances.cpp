@@ -1,11 +1,14 @@
-#include "schema/balance_rebuild.h"
+#include "accounts/opening_balances.h"
 
-#include "platform/session.h"
+#include "accounts/postings.h"
+#include "common/db_helpers.h"
 #include "platform/db.h"
+#include "platform/session.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarvex {
 
@@ -15,7 +18,11 @@ namespace {
 constexpr const char* kSource = "tarvex_opbal_src";
 constexpr const char* kWork = "tarvex_opbal_work";
 
-// The split of an amount by its sign, as SetOpeningBalance has the database make it.
+// The split of an amount by its sign: a negative amount is a debit without its sign, a positive one a credit,
+// 0 leaves both sides 0. Once for one amount, once as SQL over a column of them; the rebuild's test holds the two
+// to the same rows.
+Decimal debitOf(const Decimal& amount) { return amount.isNegative() ? -amount : Decimal(); }
+Decimal creditOf(const Decimal& amount) { return amount.isNegative() ? Decimal() : amount; }
 QString debitOf(const QString& amount) {
     return "CASE WHEN sign(" + amount + ") = -1 THEN -" + amount + " ELSE 0 END";
 }
@@ -23,6 +30,8 @@ QString creditOf(const QString& amount) {
     return "CASE WHEN sign(" + amount + ") = 1 THEN " + amount + " ELSE 0 END";
 }
 
+// The day before the financial year: the session's year, else the company's first settings row. Invalid when
+// neither is set.
 QDate openingDate(const Session& s) {
     QDate yearFrom = s.FinYearFrom;
     if (!yearFrom.isValid())
@@ -30,7 +39,35 @@ QDate openingDate(const Session& s) {
     return yearFrom.isValid() ? yearFrom.addDays(-1) : QDate();
 }
 
+// A row without a date would fall outside every ledger and balance.
+DbError noFinancialYear() { return DbError("P0002", "The financial year is not set: no opening balance written."); }
+
 }  // namespace
+
+void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount) {
+    Db& db = s.con3;
+    std::optional<Transaction> own;
+    if (!db.inTransaction()) own.emplace(db);
+    const int corrected = db.execAffected(
+        "UPDATE " + s.table("PARTYTRN") + " SET DEBIT = $3::numeric, CREDIT = $4::numeric"
+        " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance' AND EXCHANGE IS NOT DISTINCT FROM $2::text",
+        {account, exchange, debitOf(amount).toSqlText(), creditOf(amount).toSqlText()});
+    if (corrected == 0) {
+        LedgerLine line;
+        line.WDATE = openingDate(s);
+        if (!line.WDATE.isValid()) throw noFinancialYear();
+        line.PARTY_CD = account;
+        line.NARR = "Op.Balance";
+        line.DEBIT = debitOf(amount);
+        line.CREDIT = creditOf(amount);
+        line.TRN_TYPE = "O";
+        line.VALUE_DATE = line.WDATE;
+        line.CONTROLNO = NextSequence(s);
+        line.EXCHANGE = exchange;
+        postLedgerLines(s, {line});
+    }
+    if (own) own->commit();
+}
 
 RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress, int batchAccounts) {
     Db& db = s.con3;
@@ -70,9 +107,8 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
     db.exec("ANALYZE " + work);
 
     const QDate opening = openingDate(s);
-    // A row without a date would fall outside every ledger and balance.
     if (!opening.isValid() && db.firstRow("SELECT 1 FROM " + work + " WHERE ROW_ID IS NULL LIMIT 1"))
-        throw DbError("P0002", "The financial year is not set: no opening balance written.");
+        throw noFinancialYear();
 
     const QString update =
         "UPDATE " + trn + " t SET DEBIT = w.DEBIT, CREDIT = w.CREDIT FROM " + work + " w"
@@ -81,9 +117,10 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
         // A row already at its amounts is left alone: writing the same amounts again changes nothing.
         " AND (t.DEBIT IS DISTINCT FROM w.DEBIT OR t.CREDIT IS DISTINCT FROM w.CREDIT)";
     // Control numbers are drawn in account order, as the calls one by one would draw them.
+    const QStringList insertColumns{"WDATE", "PARTY_CD", "NARR", "DEBIT", "CREDIT", "TRN_TYPE", "VALUE_DATE",
+                                    "CONTROLNO", "EXCHANGE"};
     const QString insert =
-        "INSERT INTO " + trn + " (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, VALUE_DATE, CONTROLNO, EXCHANGE)"
-        " SELECT $2::date, n.PARTY_CD, 'Op.Balance', n.DEBIT, n.CREDIT, 'O', $2::date, nextval('" +
+        "SELECT $2::date, n.PARTY_CD, 'Op.Balance', n.DEBIT, n.CREDIT, 'O', $2::date, nextval('" +
         s.table("SYSDBSEQUENCE") + "'), n.EXCHANGE FROM (SELECT PARTY_CD, EXCHANGE, DEBIT, CREDIT FROM " + work +
         " WHERE BATCH = $1::int AND ROW_ID IS NULL ORDER BY PARTY_CD, EXCHANGE) n";
 
@@ -91,7 +128,7 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
     for (int batch = 0, done = 0; done < result.accounts; ++batch) {
         done = std::min(done + batchAccounts, result.accounts);
         result.updated += db.execAffected(update, {batch});
-        result.inserted += db.execAffected(insert, {batch, date});
+        result.inserted += postLedgerLinesFrom(s, insertColumns, insert, {batch, date});
         result.lastCode = codes[done - 1];
         if (progress) progress(done, result.accounts, result.lastCode);
     }

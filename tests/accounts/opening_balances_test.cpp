@@ -1,6 +1,7 @@
-#include "common/voucher_numbers.h"
-#include "schema/balance_rebuild.h"
-#include "schema/balance_check_window.h"
+#include "accounts/opening_balances.h"
+#include "accounts/opening_balances_window.h"
+#include "accounts/register.h"
+#include "platform/window_registry.h"
 #include "support/test_company.h"
 
 #include <QLineEdit>
@@ -9,12 +10,90 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace tarvex {
 namespace {
 
 using test::TestCompany;
+
+Decimal amount(const char* text) { return Decimal::fromText(text); }
+
+QString openingRows(TestCompany& c, const QString& account) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT to_char(WDATE, 'DD-MM-YYYY') AS w, to_char(VALUE_DATE, 'DD-MM-YYYY') AS v, NARR, DEBIT, CREDIT,"
+             " TRN_TYPE, EXCHANGE, CONTROLNO IS NOT NULL AS numbered FROM " + c.table("PARTYTRN") +
+                 " WHERE PARTY_CD = $1::text ORDER BY ROW_ID",
+             {account}))
+        out << QStringList{r.text("w"), r.text("v"), r.text("NARR"), r.text("DEBIT"), r.text("CREDIT"),
+                           r.text("TRN_TYPE"), r.text("EXCHANGE"), r.text("numbered")}
+                   .join("|");
+    return out.join("\n");
+}
+
+TEST(SetOpeningBalance, CreatesThenCorrectsOneRowPerExchange) {
+    TestCompany c;
+    Session& s = c.session();
+    // Without the session's financial year the company's own (from 01-04-2024) dates the row.
+    SetOpeningBalance(s, "MCX", "C001", amount("-2500"));
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|2500.00|0.00|O|MCX|true");
+    const QString controlNo = c.db().scalarText("SELECT CONTROLNO FROM " + c.table("PARTYTRN"));
+
+    SetOpeningBalance(s, "MCX", "C001", amount("1200"));
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|1200.00|O|MCX|true");
+    EXPECT_EQ(c.db().scalarText("SELECT CONTROLNO FROM " + c.table("PARTYTRN")), controlNo)
+        << "the correction keeps the row's control number";
+
+    SetOpeningBalance(s, "MCX", "C001", amount("0"));
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|0.00|O|MCX|true");
+
+    s.FinYearFrom = QDate(2025, 4, 1);
+    SetOpeningBalance(s, "NCDEX", "C001", amount("-1234.56"));
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|0.00|O|MCX|true\n"
+                                      "31-03-2025|31-03-2025|Op.Balance|1234.56|0.00|O|NCDEX|true");
+    EXPECT_EQ(c.db().scalar("SELECT count(DISTINCT CONTROLNO) FROM " + c.table("PARTYTRN")).toInt(), 2);
+
+    SetOpeningBalance(s, "MCX", "C002", amount("0"));
+    EXPECT_EQ(openingRows(c, "C002"), "31-03-2025|31-03-2025|Op.Balance|0.00|0.00|O|MCX|true");
+}
+
+TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountWhateverItsType) {
+    TestCompany c;
+    Session& s = c.session();
+    const QString t = c.table("PARTYTRN");
+    c.db().exec("INSERT INTO " + t + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE) VALUES"
+                " ('C001', DATE '2024-03-31', 'Op.Balance', 10, 0, 'O', 'MCX'),"
+                " ('C001', DATE '2024-03-31', 'Op.Balance', 20, 0, 'V', 'MCX'),"
+                " ('C001', DATE '2024-04-02', 'Bill', 30, 0, 'B', 'MCX'),"
+                " ('C001', DATE '2024-03-31', 'Op.Balance', 5, 0, 'O', 'NCDEX')");
+    SetOpeningBalance(s, "MCX", "C001", amount("75.5"));
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024||Op.Balance|0.00|75.50|O|MCX|false\n"
+                                      "31-03-2024||Op.Balance|0.00|75.50|V|MCX|false\n"
+                                      "02-04-2024||Bill|30.00|0.00|B|MCX|false\n"
+                                      "31-03-2024||Op.Balance|5.00|0.00|O|NCDEX|false");
+}
+
+TEST(SetOpeningBalance, WritesNothingWithoutAFinancialYear) {
+    TestCompany c;
+    Session& s = c.session();
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = NULL");
+    EXPECT_THROW(SetOpeningBalance(s, "MCX", "C001", amount("100")), DbError);
+    EXPECT_EQ(openingRows(c, "C001"), "");
+}
+
+TEST(SetOpeningBalance, TakesPartInTheCallersTransaction) {
+    TestCompany c;
+    Session& s = c.session();
+    {
+        Transaction tx(s.con3);
+        SetOpeningBalance(s, "MCX", "C001", amount("-2500"));
+        EXPECT_TRUE(s.con3.inTransaction()) << "the caller's transaction stays open";
+    }
+    EXPECT_EQ(openingRows(c, "C001"), "") << "rolled back with the caller's";
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BALANCEFILE")).toInt(), 0);
+}
 
 // Three dozen accounts over two exchanges and none, with credit, debit, zero and empty balances; some already
 // have opening rows (one of them twice, one dated in an older year), one has its settings row twice, and the
@@ -78,7 +157,7 @@ QStringList balanceRows(TestCompany& c) {
 void oneByOne(TestCompany& c) {
     for (const Row& r : c.db().rows("SELECT PARTY_CD, EXCHANGE, COALESCE(OPBAL, 0) AS OPBAL FROM " +
                                     c.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, ctid"))
-        SetOpeningBalance(c.session(), r.text("EXCHANGE"), r.text("PARTY_CD"), r.text("OPBAL").toDouble());
+        SetOpeningBalance(c.session(), r.text("EXCHANGE"), r.text("PARTY_CD"), r.decimal("OPBAL"));
 }
 
 TEST(BalanceRebuild, WritesTheRowsTheServiceWritesOneByOne) {
@@ -168,6 +247,17 @@ TEST(BalanceRebuild, WindowShowsProgressAndTheMessage) {
     EXPECT_FALSE(c.ui().busy());
     EXPECT_FALSE(c.db().inTransaction());
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE NARR = 'Op.Balance'").toInt(), 51);
+}
+
+TEST(AccountWindows, AreRegisteredUnderTheirMenuNames) {
+    TestCompany c;
+    WindowRegistry registry;
+    registerAccountWindows(registry);
+    std::unique_ptr<QWidget> w(registry.create("CreateUpdateBal", c.session(), nullptr));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), "CreateUpdateBal");
+    EXPECT_EQ(w->windowTitle(), "Create/Update Balance");
+    EXPECT_TRUE(c.ui().messages.empty());
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
@@ -37,24 +35,6 @@ public:
 private:
     Session& s_;
     QStandardItemModel* model_;
-};
-
-// "Create/Update Balance": every account's opening-balance rows rebuilt from PARTYMST_FIXES.
-class CreateUpdateBal : public QDialog {
-    Q_OBJECT
-public:
-    explicit CreateUpdateBal(Session& s, QWidget* parent = nullptr);
-
-    void Start();
-
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QProgressBar* ProgressBar1;
-
-private:
-    Session& s_;
 };
 
 }  // namespace tarvex

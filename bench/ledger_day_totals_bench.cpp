@@ -1,0 +1,108 @@
+// The day totals on a day's posting: 100,000 ledger lines (by default) on one control account and day, in one
+// transaction through the postings writer, with the day-total triggers on, beside the same insert with the
+// ledger's triggers disabled on the bench's own copy of the company. Each way runs twice on an emptied ledger and
+// keeps its quicker run; the day row must come out at the ledger's sums.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   ledger_day_totals_bench [lines]
+#include "accounts/postings.h"
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+// The control account's lines of one day, debits and credits in paise, one control number each.
+std::vector<LedgerLine> dayOfLines(int count) {
+    std::vector<LedgerLine> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        LedgerLine l;
+        l.PARTY_CD = "CTRL01";
+        l.WDATE = QDate(2024, 4, 1);
+        l.VALUE_DATE = l.WDATE;
+        l.EXCHANGE = "MCX";
+        l.NARR = QString("Bill of client %1").arg(i % 5000);
+        const Decimal amount = Decimal::fromInteger(100 + i % 99991) / Decimal::fromInteger(100);
+        if (i % 3 == 0) {
+            l.DEBIT = Decimal();
+            l.CREDIT = amount;
+        } else {
+            l.DEBIT = amount;
+            l.CREDIT = Decimal();
+        }
+        l.TRN_TYPE = "B";
+        l.CONTROLNO = 1000000 + i;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+double postOnce(TestCompany& c, const std::vector<LedgerLine>& lines) {
+    c.db().exec("TRUNCATE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(c.db());
+    postLedgerLines(c.session(), lines);
+    tx.commit();
+    return seconds(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        const std::vector<LedgerLine> lines = dayOfLines(count);
+        const QString ledger = company.table("PARTYTRN");
+
+        double withTriggers = 1e9;
+        double bare = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            company.db().exec("ALTER TABLE " + ledger + " DISABLE TRIGGER USER");
+            bare = std::min(bare, postOnce(company, lines));
+            company.db().exec("ALTER TABLE " + ledger + " ENABLE TRIGGER USER");
+            withTriggers = std::min(withTriggers, postOnce(company, lines));
+        }
+
+        const QString ledgerSums = company.db().scalarText(
+            "SELECT concat_ws('|', count(*), sum(DEBIT), sum(CREDIT)) FROM " + ledger);
+        const QString dayRow = company.db().scalarText(
+            "SELECT concat_ws('|', count(*), sum(DEBIT), sum(CREDIT)) FROM " + company.table("BALANCEFILE"));
+        const bool same = ledgerSums.section('|', 1) == dayRow.section('|', 1) && dayRow.section('|', 0, 0) == "1";
+        std::printf("%d lines on one account and day: ledger %s, day rows %s (%s)\n", count, qPrintable(ledgerSums),
+                    qPrintable(dayRow), same ? "equal" : "DIFFER");
+        std::printf("ledger-day-totals: %.2f s; bare: %.2f s; ratio: %.2f\n", withTriggers, bare, withTriggers / bare);
+        return same ? 0 : 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}

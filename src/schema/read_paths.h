@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvex::schema {
+
+class UpgradeRun;
+
+// An index for the reads of the books and masters that every later window makes: an account's ledger over
+// dates, a day's ledger, trades, bills and stock lines of a day or client, a client's master and settings rows.
+struct ReadPathIndex {
+    QString name;
+    QString table;
+    QStringList columns;
+};
+const std::vector<ReadPathIndex>& readPathIndexes();
+
+// Makes the read-path indexes a company lacks. Run at the end of every upgrade, so company creation ends with
+// them too.
+void addReadPathIndexes(UpgradeRun& run);
+
+}  // namespace tarvex::schema
