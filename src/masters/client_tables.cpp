@@ -1,6 +1,7 @@
 #include "masters/client_tables.h"
 
 #include "common/exchange_params.h"
+#include "common/lookups.h"
 #include "platform/session.h"
 
 namespace tarvex {
@@ -10,23 +11,26 @@ ClientTables PendingClientTables() { return {"PARTYMST_PENDING", "PARTYMST_FIXES
 
 namespace {
 
-bool hasCode(Session& s, const QString& table, const QString& code, const QString& condition = {}) {
+// Awaiting release: a pending row without the release mark.
+bool awaitsRelease(Session& s, const QString& code) {
     return s.con3
-        .firstRow("SELECT 1 FROM " + s.table(table) + " WHERE PAR_CODE = $1::text" + condition + " LIMIT 1", {code})
+        .firstRow("SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
+                      " WHERE PAR_CODE = $1::text AND COALESCE(TRF_FLAG, '') = '' LIMIT 1",
+                  {code})
         .has_value();
 }
 
 }  // namespace
 
 ClientTables ClientTablesFor(Session& s, const QString& exchange, const QString& code) {
-    if (hasCode(s, "PARTYMST", code)) return MainClientTables();
-    if (hasCode(s, "PARTYMST_PENDING", code, " AND COALESCE(TRF_FLAG, '') = ''")) return PendingClientTables();
+    if (PartyExists(s, code)) return MainClientTables();
+    if (awaitsRelease(s, code)) return PendingClientTables();
     LoadExchangeParams(s, exchange);
     return exchangeParams(s).ClientVerifyOn == "Y" ? PendingClientTables() : MainClientTables();
 }
 
 bool AnyAccountExists(Session& s, const QString& code) {
-    return hasCode(s, "PARTYMST", code) || hasCode(s, "PARTYMST_PENDING", code);
+    return PartyExists(s, code) || PendingPartyExists(s, code);
 }
 
 }  // namespace tarvex
