@@ -22,15 +22,15 @@ using Field = std::variant<QString Record::*, QDate Record::*, std::optional<Dec
 
 // A column of a book and the member that holds it.
 template <class Record>
-struct Column {
+struct BookColumn {
     const char* name;
     Field<Record> field;
 };
 
-#define TARVEX_COLUMN(Record, name) Column<Record>{#name, &Record::name}
+#define TARVEX_COLUMN(Record, name) BookColumn<Record>{#name, &Record::name}
 
-const std::vector<Column<LedgerLine>>& ledgerColumns() {
-    static const std::vector<Column<LedgerLine>> columns{
+const std::vector<BookColumn<LedgerLine>>& ledgerColumns() {
+    static const std::vector<BookColumn<LedgerLine>> columns{
         TARVEX_COLUMN(LedgerLine, PARTY_CD),     TARVEX_COLUMN(LedgerLine, WDATE),
         TARVEX_COLUMN(LedgerLine, NARR),         TARVEX_COLUMN(LedgerLine, DEBIT),
         TARVEX_COLUMN(LedgerLine, CREDIT),       TARVEX_COLUMN(LedgerLine, BILLNO),
@@ -55,8 +55,8 @@ const std::vector<Column<LedgerLine>>& ledgerColumns() {
     return columns;
 }
 
-const std::vector<Column<StockLine>>& stockColumns() {
-    static const std::vector<Column<StockLine>> columns{
+const std::vector<BookColumn<StockLine>>& stockColumns() {
+    static const std::vector<BookColumn<StockLine>> columns{
         TARVEX_COLUMN(StockLine, WDATE),      TARVEX_COLUMN(StockLine, CLIENTCODE),
         TARVEX_COLUMN(StockLine, NARR),       TARVEX_COLUMN(StockLine, CREDIT),
         TARVEX_COLUMN(StockLine, DEBIT),      TARVEX_COLUMN(StockLine, BILLNO),
@@ -69,8 +69,8 @@ const std::vector<Column<StockLine>>& stockColumns() {
     return columns;
 }
 
-const std::vector<Column<BillRow>>& billColumns() {
-    static const std::vector<Column<BillRow>> columns{
+const std::vector<BookColumn<BillRow>>& billColumns() {
+    static const std::vector<BookColumn<BillRow>> columns{
         TARVEX_COLUMN(BillRow, BDATE),      TARVEX_COLUMN(BillRow, CLIENTID),
         TARVEX_COLUMN(BillRow, BILLNO),     TARVEX_COLUMN(BillRow, CONSBILL),
         TARVEX_COLUMN(BillRow, BILLSLNO),   TARVEX_COLUMN(BillRow, INDEXTYPE),
@@ -125,12 +125,12 @@ void requireOpenTransaction(const Session& s, const char* who) {
 }
 
 template <class Record>
-int insertBatch(Session& s, const char* who, const QString& table, const std::vector<Column<Record>>& columns,
+int insertBatch(Session& s, const char* who, const QString& table, const std::vector<BookColumn<Record>>& columns,
                 const std::vector<Record>& records) {
     requireOpenTransaction(s, who);
     if (records.empty()) return 0;
     // The columns some record fills (the first always, so that the statement names one); the others stay NULL.
-    std::vector<const Column<Record>*> used;
+    std::vector<const BookColumn<Record>*> used;
     for (size_t c = 0; c < columns.size(); ++c) {
         const bool filled = c == 0 || std::any_of(records.begin(), records.end(), [&](const Record& r) {
                                 return valueOf(r, columns[c].field).isValid();
@@ -138,14 +138,14 @@ int insertBatch(Session& s, const char* who, const QString& table, const std::ve
         if (filled) used.push_back(&columns[c]);
     }
     QStringList names;
-    for (const Column<Record>* c : used) names << c->name;
+    for (const BookColumn<Record>* c : used) names << c->name;
     const QString head = "INSERT INTO " + s.table(table) + " (" + names.join(", ") + ") VALUES ";
     const auto statementOf = [&](int rows) {
         QStringList tuples;
         int parameter = 0;
         for (int r = 0; r < rows; ++r) {
             QStringList values;
-            for (const Column<Record>* c : used) values << QString("$%1::%2").arg(++parameter).arg(typeOf(c->field));
+            for (const BookColumn<Record>* c : used) values << QString("$%1::%2").arg(++parameter).arg(typeOf(c->field));
             tuples << "(" + values.join(", ") + ")";
         }
         return head + tuples.join(", ");
@@ -159,7 +159,7 @@ int insertBatch(Session& s, const char* who, const QString& table, const std::ve
         QVariantList params;
         params.reserve(rows * int(used.size()));
         for (int r = 0; r < rows; ++r)
-            for (const Column<Record>* c : used) params << valueOf(records[at + r], c->field);
+            for (const BookColumn<Record>* c : used) params << valueOf(records[at + r], c->field);
         if (rows == perStatement && fullStatement.isEmpty()) fullStatement = statementOf(rows);
         written += s.con3.execAffected(rows == perStatement ? fullStatement : statementOf(rows), params);
     }
@@ -184,7 +184,7 @@ int postLedgerLinesFrom(Session& s, const QStringList& columns, const QString& q
     requireOpenTransaction(s, "postLedgerLinesFrom");
     const auto& known = ledgerColumns();
     for (const QString& name : columns) {
-        const auto same = [&](const Column<LedgerLine>& c) { return name.compare(c.name, Qt::CaseInsensitive) == 0; };
+        const auto same = [&](const BookColumn<LedgerLine>& c) { return name.compare(c.name, Qt::CaseInsensitive) == 0; };
         if (std::none_of(known.begin(), known.end(), same))
             throw std::invalid_argument("no ledger column " + name.toStdString());
     }

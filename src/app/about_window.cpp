@@ -3,7 +3,7 @@
 #include "platform/session.h"
 #include "platform/connection.h"
 #include "platform/program_folder.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "version.h"
 
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "app/startup.h"
 #include "platform/window_registry.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "masters/client_refresh.h"
 #include "schema/upgrade.h"
 

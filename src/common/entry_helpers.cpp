@@ -40,7 +40,7 @@ bool isNumberText(const QString& text) {
     return pattern.match(text.trimmed()).hasMatch();
 }
 
-double Val(const QString& text) {
+Decimal Val(const QString& text) {
     QString number;
     bool digits = false;
     bool point = false;

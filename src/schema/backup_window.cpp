@@ -3,7 +3,7 @@
 #include "platform/session.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/window_parts.h"
+#include "common/controls_window.h"
 #include "platform/print_route.h"
 #include "schema/backup.h"
 
