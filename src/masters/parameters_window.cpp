@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "common/lookups_window.h"
+#include "common/report_msg_window.h"
 #include "common/report_msg.h"
 
 #include <QComboBox>
