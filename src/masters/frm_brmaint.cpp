@@ -79,12 +79,14 @@ brmaint::brmaint(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         masters::TypeUpperCase(e);
     masters::TypeLowerCase(Text9);
 
+    // Two columns of fields, so that the window fits a 1366x768 screen with its buttons.
     auto* fields = new QGridLayout;
     int row = 0;
+    int column = 0;
     const auto addRow = [&](const QString& caption, QWidget* field, QWidget* extra = nullptr) {
-        fields->addWidget(new QLabel(caption, this), row, 0);
-        fields->addWidget(field, row, 1);
-        if (extra) fields->addWidget(extra, row, 2);
+        fields->addWidget(new QLabel(caption, this), row, column);
+        fields->addWidget(field, row, column + 1);
+        if (extra) fields->addWidget(extra, row, column + 2);
         ++row;
     };
     addRow("Branch Code", Text1, Command1);
@@ -97,6 +99,8 @@ brmaint::brmaint(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     addRow("Phone Nos.", Text8);
     addRow("Email Id", Text9);
     addRow("Enable", Combo1);
+    row = 0;
+    column = 3;
     addRow("Group Code (MCX)", Text10);
     addRow("Group Admin(MCX)", Text11);
     addRow("Group Code (NCDEX)", Text15);
@@ -106,8 +110,8 @@ brmaint::brmaint(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     intro->addWidget(Text16);
     intro->addWidget(new QLabel(" %", this));
     intro->addWidget(Text17);
-    fields->addWidget(new QLabel("Introducer Code", this), row, 0);
-    fields->addLayout(intro, row, 1);
+    fields->addWidget(new QLabel("Introducer Code", this), row, column);
+    fields->addLayout(intro, row, column + 1);
     ++row;
     addRow("A/c Open Charge(Y/N)", BRACOPENCHARGEYN);
     addRow("A/c Open Charge", BRACOPENCHARGE);

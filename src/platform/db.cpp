@@ -284,6 +284,8 @@ bool DbError::isLoginRefused() const {
 
 bool DbError::isMoreThanOneRow() const { return sqlState_ == "21000"; }
 
+bool DbError::isLockNotAvailable() const { return sqlState_ == "55P03"; }
+
 Columns::Columns(std::vector<Column> columns) : columns_(std::move(columns)) {
     for (int i = count() - 1; i >= 0; --i) byName_.insert(columns_[static_cast<size_t>(i)].name.toLower(), i);
 }

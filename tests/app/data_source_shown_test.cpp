@@ -1,5 +1,5 @@
-#include "app/db_list.h"
-#include "app/session.h"
+#include "app/db_list_window.h"
+#include "platform/session.h"
 #include "app/shell_view.h"
 #include "app/startup.h"
 #include "platform/program_folder.h"

@@ -48,7 +48,7 @@ protected:
         QStringList out;
         for (const Row& r : company.db().rows(sql, params)) {
             QStringList fields;
-            for (int i = 0; i < r.columnCount(); ++i) fields << (r.record().isNull(i) ? "<null>" : r.text(i));
+            for (int i = 0; i < r.columnCount(); ++i) fields << (r.isNull(i) ? "<null>" : r.text(i));
             out << fields.join("|");
         }
         return out;

@@ -16,7 +16,7 @@ QStringList tableRows(TestCompany& c, const QString& sql) {
     QStringList out;
     for (const Row& r : c.db().rows(sql)) {
         QStringList fields;
-        for (int i = 0; i < r.columnCount(); ++i) fields << (r.record().isNull(i) ? "<null>" : r.text(i));
+        for (int i = 0; i < r.columnCount(); ++i) fields << (r.isNull(i) ? "<null>" : r.text(i));
         out << fields.join("|");
     }
     return out;

@@ -64,7 +64,7 @@ protected:
         QStringList out;
         for (const auto& table : tables)
             for (const Row& r : company.db().rows(QString("SELECT %1 FROM %2 ORDER BY 1, 2, 3").arg(table.columns, t(table.table))))
-                out << QString("%1|%2|%3|%4").arg(table.table, r.text(0), r.text(1), r.date(r.record().fieldName(2)).toString("dd-MM-yyyy"));
+                out << QString("%1|%2|%3|%4").arg(table.table, r.text(0), r.text(1), r.date(2).toString("dd-MM-yyyy"));
         return out;
     }
 

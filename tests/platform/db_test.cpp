@@ -189,7 +189,7 @@ TEST(DbCopyIn, RowsComeBackAsTheyWent) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(back[i].text("txt"), rows[i][1].toString());
         EXPECT_EQ(back[i].text("txt_null"), rows[i][1].toString().isEmpty() ? "true" : "false");
-        EXPECT_EQ(back[i].decimal("amount"), rows[i][2].toString());
+        EXPECT_EQ(back[i].text("amount"), rows[i][2].toString());
         EXPECT_EQ(back[i].date("day"), rows[i][3].toDate());
     }
 }
@@ -248,7 +248,7 @@ TEST(DbForEach, StreamsMoreRowsThanOneBatchInOrder) {
             sql, {2345},
             [&](const Row& r) {
                 EXPECT_EQ(r.integer(0), expected);
-                EXPECT_EQ(r.decimal("amount"), QString::number(expected / 100) + "." +
+                EXPECT_EQ(r.decimal("amount").toText(2), QString::number(expected / 100) + "." +
                                                    QString("%1").arg(expected % 100, 2, 10, QChar('0')));
                 ++expected;
                 ++rows;

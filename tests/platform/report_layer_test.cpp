@@ -1,6 +1,5 @@
 #include "platform/report/number_format.h"
 #include "platform/print_route.h"
-#include "platform/report/decimal.h"
 #include "platform/report/painter_renderer.h"
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
