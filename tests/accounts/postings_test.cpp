@@ -1,6 +1,7 @@
 #include "accounts/postings.h"
 
 #include "platform/db.h"
+#include "support/schema_layout.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,8 @@
 namespace tarvex {
 namespace {
 
+using test::Lines;
 using test::TestCompany;
-
-// Rows or columns as texts, shown one a line when a comparison fails.
-struct Lines : QStringList {
-    Lines() = default;
-    Lines(const QStringList& l) : QStringList(l) {}
-};
-void PrintTo(const Lines& l, std::ostream* os) { *os << "\n    " << l.join("\n    ").toStdString(); }
 
 Decimal amount(const char* text) { return Decimal::fromText(text); }
 

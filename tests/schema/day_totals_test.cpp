@@ -2,6 +2,7 @@
 #include "schema/upgrade.h"
 
 #include "platform/identifiers.h"
+#include "support/schema_layout.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -18,42 +19,7 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-
-// Rows as texts, shown one a line when a comparison fails.
-struct Lines : QStringList {
-    Lines() = default;
-    Lines(const QStringList& l) : QStringList(l) {}
-};
-void PrintTo(const Lines& l, std::ostream* os) { *os << "\n    " << l.join("\n    ").toStdString(); }
-
-Lines rowsOf(TestCompany& c, const QString& sql) {
-    QStringList out;
-    for (const Row& r : c.db().rows(sql)) {
-        QStringList fields;
-        for (int i = 0; i < r.columnCount(); ++i) fields << r.text(i);
-        out << fields.join('|');
-    }
-    return out;
-}
-
-// Day rows that differ from the day sums of the ledger, day sums without a row, and keys held by more than one
-// row. Account, day and exchange are compared NULL-safe; an empty text is none. A day without lines sums to 0.
-Lines mismatches(TestCompany& c) {
-    const QString key = "COALESCE(%1, '') AS KP, COALESCE(%2, '-infinity'::date) AS KD, COALESCE(%3, '') AS KE";
-    return rowsOf(
-        c, "WITH sums AS (SELECT " + key.arg("PARTY_CD", "WDATE", "EXCHANGE") +
-               ", sum(COALESCE(DEBIT, 0)) AS D, sum(COALESCE(CREDIT, 0)) AS C FROM " + c.table("PARTYTRN") +
-               " GROUP BY 1, 2, 3), "
-               "bal AS (SELECT " + key.arg("PARTY_CODE", "BDATE", "EXCHANGE") + ", DEBIT, CREDIT, "
-               "        count(*) OVER (PARTITION BY COALESCE(PARTY_CODE, ''), BDATE, COALESCE(EXCHANGE, '')) AS N "
-               "        FROM " + c.table("BALANCEFILE") + ") "
-               "SELECT COALESCE(bal.KP, sums.KP), COALESCE(bal.KD, sums.KD), COALESCE(bal.KE, sums.KE), "
-               "       bal.DEBIT, bal.CREDIT, sums.D, sums.C, bal.N "
-               "FROM bal FULL JOIN sums ON bal.KP = sums.KP AND bal.KD = sums.KD AND bal.KE = sums.KE "
-               "WHERE bal.KP IS NULL OR bal.N > 1 OR bal.DEBIT IS DISTINCT FROM COALESCE(sums.D, 0) "
-               "   OR bal.CREDIT IS DISTINCT FROM COALESCE(sums.C, 0) ORDER BY 1, 2, 3");
-}
+using namespace test;
 
 // Two thousand lines over twenty accounts, five days and four spellings of the exchange (two of them none),
 // amounts on either side, on both, empty or 0; a few lines have no account, no date, or neither.
@@ -71,7 +37,7 @@ TEST(DayTotals, EqualTheLedgerAfterStatementsOverManyLines) {
     TestCompany c;
     const QString ledger = c.table("PARTYTRN");
     postBooks(c);
-    ASSERT_EQ(mismatches(c), Lines()) << "after the first posting";
+    ASSERT_EQ(dayTotalMismatches(c), Lines()) << "after the first posting";
     const struct {
         const char* what;
         QString sql;
@@ -107,7 +73,7 @@ TEST(DayTotals, EqualTheLedgerAfterStatementsOverManyLines) {
     };
     for (const auto& k : cases) {
         c.db().exec(k.sql);
-        EXPECT_EQ(mismatches(c), Lines()) << k.what;
+        EXPECT_EQ(dayTotalMismatches(c), Lines()) << k.what;
     }
     EXPECT_EQ(c.db().scalarText("SELECT concat_ws('|', sum(DEBIT), sum(CREDIT)) FROM " + c.table("BALANCEFILE")),
               "0.00|0.00")
@@ -181,20 +147,20 @@ TEST(DayTotals, TheUpgradeReplacesTheRowTriggerAndRecountsLinesWithoutAKey) {
                 " (90001, NULL, DATE '2024-04-01', 150, 'MCX'), (90002, NULL, DATE '2024-04-01', 20, 'MCX')");
     c.db().exec("UPDATE " + ledger + " SET DEBIT = 100 WHERE ROW_ID = 90001");
     c.db().exec("DELETE FROM " + ledger + " WHERE ROW_ID IN (90001, 90002)");
-    ASSERT_NE(mismatches(c), Lines()) << "the fixture shows the fault";
+    ASSERT_NE(dayTotalMismatches(c), Lines()) << "the fixture shows the fault";
 
     schema::UpgradeRun run(c.session());
     schema::createDayTotalsTriggers(run);
     ASSERT_TRUE(run.errors().isEmpty()) << run.errors().join('\n').toStdString();
     EXPECT_EQ(ledgerTriggers(c), kStatementTriggers);
-    EXPECT_EQ(mismatches(c), Lines());
+    EXPECT_EQ(dayTotalMismatches(c), Lines());
 
     // The same line now leaves its day row as it entered it.
     c.db().exec("INSERT INTO " + ledger + " (ROW_ID, PARTY_CD, WDATE, DEBIT, EXCHANGE) VALUES"
                 " (90003, NULL, DATE '2024-04-01', 150, 'MCX')");
     c.db().exec("UPDATE " + ledger + " SET DEBIT = 100, WDATE = NULL WHERE ROW_ID = 90003");
     c.db().exec("DELETE FROM " + ledger + " WHERE ROW_ID = 90003");
-    EXPECT_EQ(mismatches(c), Lines());
+    EXPECT_EQ(dayTotalMismatches(c), Lines());
     EXPECT_THROW(c.db().exec("INSERT INTO " + c.table("BALANCEFILE") + " VALUES (NULL, NULL, 1, 1, NULL), "
                              "('', NULL, 1, 1, '')"),
                  DbError)
@@ -259,7 +225,7 @@ TEST(DayTotals, TwoWorkstationsPostingAtOnceDoNotDeadlock) {
     }
     for (std::thread& t : workstations) t.join();
     EXPECT_TRUE(failures.empty()) << failures.front();
-    EXPECT_EQ(mismatches(c), Lines());
+    EXPECT_EQ(dayTotalMismatches(c), Lines());
     EXPECT_EQ(c.db().scalarText("SELECT sum(DEBIT) FROM " + c.table("BALANCEFILE")),
               QString::number(kRounds * 2 * (kAccounts * 3 * (1 + 2) + kOwnAccounts * 2)) + ".00");
 }
@@ -330,7 +296,7 @@ TEST(DayTotals, APostingTakesItsDayRowsInKeyOrder) {
         for (int day = 1; day <= 3 && (account < 20 || day <= 2); ++day)
             upToTheHeldRow << QString("W%1 0%2").arg(account, 3, 10, QChar('0')).arg(day);
     EXPECT_EQ(Lines(locked), Lines(upToTheHeldRow));
-    EXPECT_EQ(mismatches(c), Lines());
+    EXPECT_EQ(dayTotalMismatches(c), Lines());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/menu_rights.h"
 #include "common/db_helpers.h"
 #include "platform/identifiers.h"
+#include "support/schema_layout.h"
 #include "support/test_company.h"
 
 #include <QThread>
@@ -17,67 +18,7 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-
-// Rows or columns as texts, shown one a line when a comparison fails.
-struct Lines : QStringList {
-    Lines() = default;
-    Lines(const QStringList& l) : QStringList(l) {}
-};
-void PrintTo(const Lines& l, std::ostream* os) { *os << "\n    " << l.join("\n    ").toStdString(); }
-
-Lines v(std::initializer_list<const char*> items) {
-    Lines out;
-    for (const char* i : items) out << i;
-    return out;
-}
-
-Lines layoutIn(TestCompany& c, const QString& schemaName, const QString& table) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "WHERE n.nspname = $1::text AND lower(t.relname) = lower($2::text) AND a.attnum > 0 "
-             "AND NOT a.attisdropped ORDER BY a.attnum",
-             {schemaName, table}))
-        out << r.text("col") + " " + r.text("typ");
-    return out;
-}
-
-Lines layoutOf(TestCompany& c, const QString& table) { return layoutIn(c, schemaNameOf(c.owner()), table); }
-
-QString typeOf(TestCompany& c, const QString& table, const QString& column) {
-    for (const QString& entry : layoutOf(c, table))
-        if (entry.section(' ', 0, 0) == column.toUpper()) return entry.section(' ', 1);
-    return {};
-}
-
-Lines rowsOf(TestCompany& c, const QString& sql, const QVariantList& params = {}) {
-    QStringList out;
-    for (const Row& r : c.db().rows(sql, params)) {
-        QStringList fields;
-        for (int i = 0; i < r.columnCount(); ++i) fields << r.text(i);
-        out << fields.join('|');
-    }
-    return out;
-}
-
-// Every column, index and trigger of the company.
-Lines schemaObjects(TestCompany& c) {
-    return rowsOf(c,
-                  "SELECT upper(t.relname) || '.' || upper(a.attname) || ' ' || format_type(a.atttypid, a.atttypmod) "
-                  "|| ' ' || COALESCE(pg_get_expr(d.adbin, d.adrelid), '') "
-                  "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-                  "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-                  "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                  "WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-                  "UNION ALL SELECT indexdef FROM pg_catalog.pg_indexes WHERE schemaname = $1::text "
-                  "UNION ALL SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c "
-                  "ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                  "WHERE n.nspname = $1::text AND NOT t.tgisinternal ORDER BY 1",
-                  {schemaNameOf(c.owner())});
-}
+using namespace test;
 
 // The errors of a run, less those of the shared system table: companies upgraded side by side may race to
 // create it.
@@ -387,21 +328,6 @@ TEST(UpgradeLedger, DoubledDayRowsAreMergedBeforeTheKeyIsMade) {
                  DbError);
 }
 
-// Rows of BALANCEFILE that differ from the day sums of PARTYTRN (a day without lines sums to 0), and day
-// sums that have no row.
-Lines mismatches(TestCompany& c) {
-    return rowsOf(
-        c,
-        "WITH sums AS (SELECT PARTY_CD, WDATE, COALESCE(EXCHANGE, '') AS EX, SUM(COALESCE(DEBIT, 0)) AS D, "
-        "              SUM(COALESCE(CREDIT, 0)) AS C FROM " + c.table("PARTYTRN") + " GROUP BY 1, 2, 3), "
-        "bal AS (SELECT PARTY_CODE, BDATE, COALESCE(EXCHANGE, '') AS EX, DEBIT, CREDIT FROM " + c.table("BALANCEFILE") + ") "
-        "SELECT COALESCE(bal.PARTY_CODE, sums.PARTY_CD), COALESCE(bal.BDATE, sums.WDATE), COALESCE(bal.EX, sums.EX), "
-        "       bal.DEBIT, bal.CREDIT, sums.D, sums.C "
-        "FROM bal FULL JOIN sums ON bal.PARTY_CODE = sums.PARTY_CD AND bal.BDATE = sums.WDATE AND bal.EX = sums.EX "
-        "WHERE bal.PARTY_CODE IS NULL OR bal.DEBIT IS DISTINCT FROM COALESCE(sums.D, 0) "
-        "   OR bal.CREDIT IS DISTINCT FROM COALESCE(sums.C, 0) ORDER BY 1, 2, 3");
-}
-
 TEST(UpgradeLedger, DayTotalsEqualTheLedgerAfterAnyMixOfChanges) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     prepareEarlierGroups(c);
@@ -476,7 +402,7 @@ TEST(UpgradeLedger, DayTotalsEqualTheLedgerAfterAnyMixOfChanges) {
     }
     for (int n : done) ASSERT_GT(n, 0) << "the mix should hold every kind of change";
 
-    EXPECT_EQ(mismatches(c), Lines());
+    EXPECT_EQ(dayTotalMismatches(c), Lines());
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM (SELECT 1 FROM " + c.table("BALANCEFILE") +
                             " GROUP BY PARTY_CODE, BDATE, COALESCE(EXCHANGE, '') HAVING count(*) > 1) d")
                   .toInt(),

@@ -10,40 +10,7 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-using test::layoutOf;
-using test::typeOf;
-
-// Every column, default and index of the company, to compare the whole schema before and after a run.
-QStringList schemaState(TestCompany& c) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(t.relname) AS tab, upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ, "
-             "pg_get_expr(d.adbin, d.adrelid) AS def "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-             "WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-             "ORDER BY 1, a.attnum",
-             {schemaNameOf(c.owner())}))
-        out << r.text("tab") + "." + r.text("col") + " " + r.text("typ") + " " + r.text("def");
-    for (const Row& r : c.db().rows("SELECT indexdef FROM pg_catalog.pg_indexes WHERE schemaname = $1::text ORDER BY 1",
-                                    {schemaNameOf(c.owner())}))
-        out << r.text("indexdef");
-    return out;
-}
-
-std::vector<int> reportedSteps(const schema::UpgradeRun& run) {
-    std::vector<int> out;
-    for (const QString& e : run.errors()) out.push_back(e.section(" At Line-> ", -1).toInt());
-    return out;
-}
-
-QStringList v(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items) out << i;
-    return out;
-}
+using namespace test;
 
 // What the earlier groups of the upgrade leave for this one, made here so that the group is tested on its own.
 void addEarlierGroupsLayout(TestCompany& c) {
@@ -245,14 +212,14 @@ TEST(UpgradePending, LaterRunsChangeNothing) {
     addEarlierGroupsLayout(c);
     schema::UpgradeRun first(c.session());
     schema::upgradePendingClientTaxBankCodeTables(first);
-    const QStringList after = schemaState(c);
+    const QStringList after = schemaObjects(c);
 
     for (int i = 0; i < 2; ++i) {
         schema::UpgradeRun again(c.session());
         schema::upgradePendingClientTaxBankCodeTables(again);
         EXPECT_TRUE(again.errors().isEmpty()) << again.errors().join("\n").toStdString();
         EXPECT_EQ(again.changes(), 0);
-        EXPECT_EQ(schemaState(c), after);
+        EXPECT_EQ(schemaObjects(c), after);
     }
 }
 

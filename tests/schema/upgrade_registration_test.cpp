@@ -3,6 +3,7 @@
 #include "platform/identifiers.h"
 #include "platform/password_hash.h"
 #include "platform/settings.h"
+#include "support/schema_layout.h"
 #include "support/test_company.h"
 
 #include <QRegularExpression>
@@ -13,54 +14,10 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-
-QStringList layoutOf(TestCompany& c, const QString& table) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "WHERE n.nspname = $1::text AND lower(t.relname) = lower($2::text) AND a.attnum > 0 "
-             "AND NOT a.attisdropped ORDER BY a.attnum",
-             {schemaNameOf(c.owner()), table}))
-        out << r.text("col") + " " + r.text("typ");
-    return out;
-}
-
-QString typeOf(TestCompany& c, const QString& table, const QString& column) {
-    for (const QString& entry : layoutOf(c, table))
-        if (entry.section(' ', 0, 0) == column.toUpper()) return entry.section(' ', 1);
-    return {};
-}
-
-QStringList schemaLayout(TestCompany& c) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(t.relname) AS tab, upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-             "ORDER BY 1, a.attnum",
-             {schemaNameOf(c.owner())}))
-        out << r.text("tab") + "." + r.text("col") + " " + r.text("typ");
-    return out;
-}
+using namespace test;
 
 int count(TestCompany& c, const QString& table) {
     return c.db().scalar("SELECT count(*) FROM " + c.table(table)).toInt();
-}
-
-std::vector<int> reportedSteps(const schema::UpgradeRun& run) {
-    std::vector<int> out;
-    for (const QString& e : run.errors()) out.push_back(e.section(" At Line-> ", -1).toInt());
-    return out;
-}
-
-QStringList v(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items) out << i;
-    return out;
 }
 
 // The tables that later groups of the upgrade make, as an older schema already has them.
@@ -196,10 +153,10 @@ TEST(UpgradeRegistration, OlderPendingAndLogCopiesGetTheirColumnsAndLaterRunsCha
                  "STAXTAX1FLAG character varying(1)"}));
     EXPECT_EQ(typeOf(c, "PARAMETERS", "COMP_LOGO_URL"), "character varying(100)");
 
-    const QStringList before = schemaLayout(c);
+    const QStringList before = schemaObjects(c);
     schema::UpgradeRun again(c.session());
     schema::upgradeRegistrationBillTaskMenuUserTables(again);
-    EXPECT_EQ(schemaLayout(c), before);
+    EXPECT_EQ(schemaObjects(c), before);
     EXPECT_EQ(again.changes(), 0);
     EXPECT_TRUE(again.errors().isEmpty());
     EXPECT_EQ(count(c, "ACFIXES"), 1);

@@ -5,6 +5,7 @@
 #include "platform/identifiers.h"
 #include "platform/password_hash.h"
 #include "schema/trn_brok.h"
+#include "support/schema_layout.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -14,70 +15,7 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-
-// Rows or columns as texts, shown one a line when a comparison fails.
-struct Lines : QStringList {
-    Lines() = default;
-    Lines(const QStringList& l) : QStringList(l) {}
-};
-void PrintTo(const Lines& l, std::ostream* os) { *os << "\n    " << l.join("\n    ").toStdString(); }
-
-Lines v(std::initializer_list<const char*> items) {
-    Lines out;
-    for (const char* i : items) out << i;
-    return out;
-}
-
-// "COLUMN type" of each column in order, as the catalog writes the type.
-Lines layoutOf(TestCompany& c, const QString& table) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "WHERE n.nspname = $1::text AND lower(t.relname) = lower($2::text) AND a.attnum > 0 "
-             "AND NOT a.attisdropped ORDER BY a.attnum",
-             {schemaNameOf(c.owner()), table}))
-        out << r.text("col") + " " + r.text("typ");
-    return out;
-}
-
-QString typeOf(TestCompany& c, const QString& table, const QString& column) {
-    for (const QString& entry : layoutOf(c, table))
-        if (entry.section(' ', 0, 0) == column.toUpper()) return entry.section(' ', 1);
-    return {};
-}
-
-// Every column, index and trigger of the company, to compare a schema before and after a run.
-Lines schemaObjects(TestCompany& c) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(t.relname) || '.' || upper(a.attname) || ' ' || format_type(a.atttypid, a.atttypmod) "
-             "|| ' ' || COALESCE(pg_get_expr(d.adbin, d.adrelid), '') AS x "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-             "WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-             "UNION ALL SELECT indexdef FROM pg_catalog.pg_indexes WHERE schemaname = $1::text "
-             "UNION ALL SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1::text "
-             "AND NOT t.tgisinternal ORDER BY 1",
-             {schemaNameOf(c.owner())}))
-        out << r.text("x");
-    return out;
-}
-
-// The rows of a query, one text per row with the fields joined by "|" (NULL as empty).
-Lines rowsOf(TestCompany& c, const QString& sql, const QVariantList& params = {}) {
-    QStringList out;
-    for (const Row& r : c.db().rows(sql, params)) {
-        QStringList fields;
-        for (int i = 0; i < r.columnCount(); ++i) fields << r.text(i);
-        out << fields.join('|');
-    }
-    return out;
-}
+using namespace test;
 
 // The tables of the groups around this one (the menu rights and account defaults of the group before, the
 // pending and log copies of the client tables of a later one), as a schema has them from earlier runs.

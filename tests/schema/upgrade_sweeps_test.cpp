@@ -10,36 +10,7 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-using test::layoutOf;
-using test::typeOf;
-
-QStringList schemaState(TestCompany& c) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(t.relname) AS tab, upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ, "
-             "pg_get_expr(d.adbin, d.adrelid) AS def "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-             "WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-             "ORDER BY 1, a.attnum",
-             {schemaNameOf(c.owner())}))
-        out << r.text("tab") + "." + r.text("col") + " " + r.text("typ") + " " + r.text("def");
-    return out;
-}
-
-std::vector<int> reportedSteps(const schema::UpgradeRun& run) {
-    std::vector<int> out;
-    for (const QString& e : run.errors()) out.push_back(e.section(" At Line-> ", -1).toInt());
-    return out;
-}
-
-QStringList v(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items) out << i;
-    return out;
-}
+using namespace test;
 
 // The schema as the groups before this one leave it: the tables of the earlier groups that this one alters,
 // made here, then the group just before this one, run twice so that its copies are complete.
@@ -336,7 +307,7 @@ TEST(UpgradeSweeps, SecondRunWidensWhatTheFirstMadeLateAndThirdChangesNothing) {
         EXPECT_EQ(typeOf(c, QString(column).section('.', 0, 0), QString(column).section('.', 1)),
                   "character varying(10)")
             << column;
-    const QStringList afterFirst = schemaState(c);
+    const QStringList afterFirst = schemaObjects(c);
 
     schema::UpgradeRun second(c.session());
     schema::upgradeWidthSweepsSpanTablesAuditLogs(second);
@@ -347,7 +318,7 @@ TEST(UpgradeSweeps, SecondRunWidensWhatTheFirstMadeLateAndThirdChangesNothing) {
              {"NETPOS.SYMBOL ", "NETPOS_NCDEX.SYMBOL ", "MARGINBENMST.SYMBOL1 ", "MARGINBENMST.SYMBOL2 "})
             if (line.startsWith(column)) line.replace("character varying(10)", "character varying(15)");
     }
-    EXPECT_EQ(schemaState(c), expected);
+    EXPECT_EQ(schemaObjects(c), expected);
     EXPECT_EQ(typeOf(c, "NETPOS", "INSTRUMENT_TYPE"), "character varying(6)");
     EXPECT_EQ(typeOf(c, "RATEFILE", "RATE_SYMBOL"), "character varying(10)");
 
@@ -355,7 +326,7 @@ TEST(UpgradeSweeps, SecondRunWidensWhatTheFirstMadeLateAndThirdChangesNothing) {
     schema::upgradeWidthSweepsSpanTablesAuditLogs(third);
     EXPECT_EQ(reportedSteps(third), std::vector<int>{});
     EXPECT_EQ(third.changes(), 0);
-    EXPECT_EQ(schemaState(c), expected);
+    EXPECT_EQ(schemaObjects(c), expected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "platform/identifiers.h"
+#include "support/schema_layout.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -8,55 +9,7 @@
 namespace tarvex {
 namespace {
 
-using test::TestCompany;
-
-// "COLUMN type" of each column in order, as the catalog writes the type.
-QStringList layoutOf(TestCompany& c, const QString& table) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "WHERE n.nspname = $1::text AND lower(t.relname) = lower($2::text) AND a.attnum > 0 "
-             "AND NOT a.attisdropped ORDER BY a.attnum",
-             {schemaNameOf(c.owner()), table}))
-        out << r.text("col") + " " + r.text("typ");
-    return out;
-}
-
-// The type of one column; empty when the column is missing.
-QString typeOf(TestCompany& c, const QString& table, const QString& column) {
-    for (const QString& entry : layoutOf(c, table))
-        if (entry.section(' ', 0, 0) == column.toUpper()) return entry.section(' ', 1);
-    return {};
-}
-
-// Every column of every table of the company, to compare the whole layout before and after a run.
-QStringList schemaLayout(TestCompany& c) {
-    QStringList out;
-    for (const Row& r : c.db().rows(
-             "SELECT upper(t.relname) AS tab, upper(a.attname) AS col, format_type(a.atttypid, a.atttypmod) AS typ "
-             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
-             "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-             "WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-             "ORDER BY 1, a.attnum",
-             {schemaNameOf(c.owner())}))
-        out << r.text("tab") + "." + r.text("col") + " " + r.text("typ");
-    return out;
-}
-
-// The step number each reported error names.
-std::vector<int> reportedSteps(const schema::UpgradeRun& run) {
-    std::vector<int> out;
-    for (const QString& e : run.errors()) out.push_back(e.section(" At Line-> ", -1).toInt());
-    return out;
-}
-
-QStringList v(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items) out << i;
-    return out;
-}
+using namespace test;
 
 TEST(UpgradeTrade, NewSchemaGetsTheNewTablesInFull) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
@@ -279,10 +232,10 @@ TEST(UpgradeTrade, LaterRunsCompleteTablesMadeMeanwhileThenChangeNothing) {
     EXPECT_TRUE(second.errors()[0].contains("fobranchfile"));
     EXPECT_EQ(reportedSteps(second), std::vector<int>{32});
 
-    const QStringList before = schemaLayout(c);
+    const QStringList before = schemaObjects(c);
     schema::UpgradeRun third(c.session());
     schema::upgradeTradePriceSchemeBankTables(third);
-    EXPECT_EQ(schemaLayout(c), before);
+    EXPECT_EQ(schemaObjects(c), before);
     EXPECT_EQ(third.changes(), 0);
     EXPECT_EQ(reportedSteps(third), std::vector<int>{32});
 }
