@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace tarvex {
 
@@ -240,22 +241,46 @@ std::vector<Row> rowsOf(const std::shared_ptr<const detail::Result>& result) {
 
 void dropNotice(void*, const char*) {}
 
-// COPY text format: backslash, tab, newline and carriage return escaped; NULL as \N.
+// COPY text format: backslash, tab, newline and carriage return escaped; NULL as \N. Runs without a special
+// character go in whole: a day's import is millions of values.
+void appendCopyEscaped(QByteArray& out, const char* p, const char* end) {
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char* escaped;
+        switch (*p) {
+            case '\\': escaped = "\\\\"; break;
+            case '\t': escaped = "\\t"; break;
+            case '\n': escaped = "\\n"; break;
+            case '\r': escaped = "\\r"; break;
+            default: continue;
+        }
+        out.append(run, p - run);
+        out.append(escaped, 2);
+        run = p + 1;
+    }
+    out.append(run, end - run);
+}
+
 void appendCopyValue(QByteArray& out, const QVariant& value) {
+    if (value.typeId() == QMetaType::QDate) {
+        const QDate d = value.toDate();
+        if (!d.isValid()) {
+            out.append("\\N", 2);
+            return;
+        }
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        if (n == 10) {
+            out.append(text, n);
+            return;
+        }
+    }
     const std::optional<QByteArray> text = sqlText(value);
     if (!text) {
         out.append("\\N", 2);
         return;
     }
-    for (const char c : *text) {
-        switch (c) {
-            case '\\': out.append("\\\\", 2); break;
-            case '\t': out.append("\\t", 2); break;
-            case '\n': out.append("\\n", 2); break;
-            case '\r': out.append("\\r", 2); break;
-            default: out.append(c);
-        }
-    }
+    appendCopyEscaped(out, text->constData(), text->constData() + text->size());
 }
 
 }  // namespace
