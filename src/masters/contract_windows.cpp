@@ -4,6 +4,7 @@
 #include "platform/window_registry.h"
 #include "common/controls_window.h"
 #include "common/lookups_window.h"
+#include "masters/contract_import_window.h"
 #include "masters/contract_list_window.h"
 #include "masters/contract_pickers_window.h"
 #include "masters/contract_rules.h"
@@ -519,6 +520,7 @@ void registerContractWindows(WindowRegistry& registry) {
     registry.add("MarginBenMaster", [](Session& s, QWidget* parent) { return new MarginBenMaster(s, parent); });
     registry.add("expirylist", [](Session& s, QWidget* parent) { return new expirylist(s, parent); });
     registry.add("expupdate", [](Session& s, QWidget* parent) { return new expupdate(s, parent); });
+    registry.add("contimp", [](Session& s, QWidget* parent) { return new contimp(s, parent); });
     registry.add("symbolhelp", [](Session& s, QWidget* parent) { return new symbolhelp(s, parent); });
     registry.add("conthelp", [](Session& s, QWidget* parent) { return new conthelp(s, parent); });
     registry.add("inshelp", [](Session& s, QWidget* parent) { return new inshelp(s, parent); });

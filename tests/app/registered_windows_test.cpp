@@ -65,6 +65,7 @@ const std::map<QString, QString> kCaptions = {
     {"symbolhelp", "Symbol Help"},
     {"conthelp", "Contract Help"},
     {"inshelp", "Instrument Help"},
+    {"contimp", "Contract Master Import"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

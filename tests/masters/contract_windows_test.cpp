@@ -1,3 +1,5 @@
+#include "masters/contract_import.h"
+#include "masters/contract_import_window.h"
 #include "masters/contract_pickers_window.h"
 #include "masters/contract_windows.h"
 #include "platform/window_registry.h"
@@ -221,6 +223,54 @@ TEST_F(ContractWindows, ExpiryUpdateOffersTheBackupAndChangesOnlyWhenConfirmed) 
     EXPECT_EQ(rowsOf(moved), (QStringList{"FUTCOMGOLD10FEB2025", "OPTCOMGOLD10FEB2025"}));
     EXPECT_EQ(ui().questions.size(), 2);
     EXPECT_EQ(w.text("Text1"), "");
+}
+
+const QString kContractFile = QString(TARVEX_TESTS_DIR) + "/masters/fixtures/contracts_mcx.csv";
+
+TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSkips) {
+    exec("INSERT INTO " + t("COCONTRACTS") + " (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER,"
+         " MKTLOT) VALUES ('MCX', 'FUTCOMGOLD05FEB2025', 'FUTCOM', 'GOLD', DATE '2025-02-05', 1, 50)");
+    const QString stored = "SELECT EXCHANGE, CONTNAME, trim_scale(MKTLOT), trim_scale(COMULTIPLIER) FROM " + t("COCONTRACTS") + " ORDER BY 2";
+    const QStringList before = rowsOf(stored);
+
+    // A failure half-way keeps none of the lines before it.
+    exec("CREATE FUNCTION " + t("refuse_crude") +
+         "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+    exec("CREATE TRIGGER refuse_crude BEFORE INSERT ON " + t("COCONTRACTS") +
+         " FOR EACH ROW WHEN (NEW.SYMBOL = 'CRUDEOIL') EXECUTE FUNCTION " + t("refuse_crude") + "()");
+    EXPECT_THROW(ImportContractFile(s(), "MCX", kContractFile), DbError);
+    EXPECT_EQ(rowsOf(stored), before);
+    exec("DROP TRIGGER refuse_crude ON " + t("COCONTRACTS"));
+
+    s().exchange = "MCX";
+    contimp w(s());
+    ui().answerFile(kContractFile);
+    w.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(w.text("Text1"), kContractFile);
+    w.findChild<QPushButton*>("Command2")->click();
+    // The other exchange's line is not this import's; the blank exchange is the chosen one.
+    EXPECT_EQ(rowsOf(stored), (QStringList{"MCX|FUTCOMGOLD05FEB2025|100|1", "MCX|FUTCOMSILVER05FEB2025|30|1",
+                                           "MCX|OPTCOMCRUDEOIL19FEB2025|100|1000"}));
+    EXPECT_EQ(test::gridRows(w.Grid1), (QStringList{"4|Market Lot must be a whole number above 0",
+                                                    "5|Invalid Expiry Date 31-02-2025",
+                                                    "9|Market Lot must be a whole number above 0"}));
+    EXPECT_EQ(ui().texts(), QStringList{"Contracts Imported.\nNew: 2\nUpdated: 1\nLines Skipped: 3"});
+
+    const struct {
+        const char* file;
+        const char* message;
+    } refused[] = {
+        {"SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT\nGOLD,05-02-2025,1,1\n",
+         "The first line of the file does not name the column INSTRUMENT_TYPE"},
+        {"INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT,LOTSIZE\n", "Unknown column LOTSIZE in the first line of the file"},
+        {"\r\n", "The file holds no contract"},
+    };
+    for (const auto& r : refused) {
+        ui().clear();
+        EXPECT_FALSE(ImportContracts(s(), "MCX", r.file).imported);
+        EXPECT_EQ(ui().texts(), QStringList{r.message});
+    }
+    EXPECT_EQ(rowsOf(stored).size(), 3);
 }
 
 }  // namespace
