@@ -136,24 +136,48 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
     if (!file.error.isEmpty()) return refusedFile(s, file.error);
 
     ContractImportOutcome outcome;
-    Transaction tx(s.con3);
+    // The lines to write by contract name: a later line of one name takes the place of the earlier.
+    QHash<QString, ContractForm> toWrite;
+    QStringList order;
     for (const ContractFileLine& line : file.lines) {
-        if (!line.error.isEmpty()) {
-            outcome.skipped.push_back({line.lineNo, line.error});
-            continue;
-        }
-        ContractForm form = line.form;
-        // A name the master holds is rewritten; the file's later line of one name wins over its earlier.
-        if (const std::optional<ContractForm> stored =
-                LookUpContract(s, exchange, ContractName(form.instrumentType, form.symbol, form.expiry)))
-            form.rowId = stored->rowId;
-        if (const std::optional<QString> refusal = CheckContract(s, form)) {
+        const std::optional<QString> refusal =
+            line.error.isEmpty() ? CheckContractForm(line.form) : std::optional<QString>(line.error);
+        if (refusal) {
             outcome.skipped.push_back({line.lineNo, *refusal});
             continue;
         }
-        if (SaveContract(s, form) == SaveContractResult::Updated) ++outcome.updated;
-        else ++outcome.inserted;
+        const QString name = ContractName(line.form.instrumentType, line.form.symbol, line.form.expiry);
+        if (!toWrite.contains(name)) order << name;
+        toWrite.insert(name, line.form);
     }
+
+    const QString table = s.table("COCONTRACTS");
+    Transaction tx(s.con3);
+    // The row a name already has: the first stored, as every single-row look-up takes it.
+    QHash<QString, long long> stored;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT ON (CONTNAME) CONTNAME, ROW_ID FROM " + table +
+                                        " WHERE EXCHANGE = $1::text ORDER BY CONTNAME, ROW_ID",
+                                    {exchange}))
+        stored.insert(r.text("CONTNAME"), r.integer("ROW_ID"));
+
+    std::vector<QVariantList> inserts;
+    QStringList assignments;
+    for (int i = 0; i < ContractColumns().size(); ++i)
+        assignments << QString("%1 = $%2").arg(ContractColumns()[i]).arg(i + 1);  // typed as the column is
+    for (const QString& name : std::as_const(order)) {
+        const QVariantList values = ContractValues(toWrite.value(name));
+        if (!stored.contains(name)) {
+            inserts.push_back(values);
+            continue;
+        }
+        // Few rows: a file is mostly new contracts, and one of existing ones is a few hundred.
+        s.con3.exec("UPDATE " + table + " SET " + assignments.join(", ") +
+                        " WHERE ROW_ID = $16::bigint",
+                    QVariantList(values) << stored.value(name));
+        ++outcome.updated;
+    }
+    if (!inserts.empty()) s.con3.copyIn(table, ContractColumns(), inserts);
+    outcome.inserted = static_cast<int>(inserts.size());
     tx.commit();
     outcome.imported = true;
     s.ui().message(QString("Contracts Imported.\nNew: %1\nUpdated: %2\nLines Skipped: %3")
