@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace tarvex {
 namespace {
 
@@ -107,6 +110,29 @@ TEST_F(ContractWindows, ContractPickerReturnsTheChoiceKeepsItWhenClosedAndForget
     EXPECT_EQ(conthelp::pick(s()), std::optional<QString>("FUTCOMGOLD05MAR2025"));
 }
 
+TEST_F(ContractWindows, ContractPickerListsTheOpenTradeEntrysInstrument) {
+    addContracts();
+    s().picks.conthelp.V_Exch = "MCX";
+    QDialog tradedit;
+    tradedit.setObjectName("tradedit");
+    auto* instrument = new QComboBox(&tradedit);
+    instrument->setObjectName("Combo4");
+    instrument->addItems({"FUTCOM", "OPTCOM"});
+    instrument->setCurrentText("OPTCOM");
+    tradedit.show();
+    ui().onModal("conthelp", [](QDialog& d) {
+        EXPECT_EQ(gridColumn(grid1(d), 0), QStringList{"OPTCOMGOLD05FEB2025"});
+        return int(QDialog::Rejected);
+    });
+    conthelp::pick(s());
+    tradedit.hide();
+    ui().onModal("conthelp", [](QDialog& d) {
+        EXPECT_EQ(grid1(d)->rowCount(), 3);  // closed again: futures
+        return int(QDialog::Rejected);
+    });
+    conthelp::pick(s());
+}
+
 TEST_F(ContractWindows, SymbolAndInstrumentPickersListTheExchangeAndReturnTheChoice) {
     addContracts();
     s().picks.symbolhelp.V_Exch = "all";
@@ -177,6 +203,50 @@ TEST_F(ContractWindows, ContractWindowSavesTheFormedNameAndEditsTheRowChosenFrom
     EXPECT_EQ(ui().questions.size(), 1);
     EXPECT_TRUE(rowsOf("SELECT CONTNAME FROM " + t("COCONTRACTS")).isEmpty());
     EXPECT_EQ(w.Grid1->rowCount(), 0);
+}
+
+TEST_F(ContractWindows, ARowChosenFromTheListShowsInTheFieldsAndSavesBack) {
+    s().exchange = "MCX";
+    exec("INSERT INTO " + t("EXPMASTER") + " (EXPCODE, EXSYMBOL, EXPIRYDATE) VALUES ('FEB25', 'GOLD', DATE '2025-02-05')");
+    exec("INSERT INTO " + t("SYMBOLMST") + " (EXCHANGE, SYMBOL1, SYMBOL2, MULTIPLIER, MGNLOT, CURR) VALUES"
+         " ('MCX', 'GC', 'GOLD', 1, 2500, 'USD')");
+    exec("INSERT INTO " + t("MARGINBENMST") + " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES"
+         " ('MCX', 'GOLD', 1, 'GOLDM', 10)");
+    const struct {
+        std::function<MasterForm*(Session&)> open;
+        QStringList controls;  // the fields of the listed row, in the grid's order
+        QStringList shown;
+        QString edit;  // a field changed before saving, and its new text
+        QString to;
+        QString table;  // stored after the save
+        QStringList stored;
+    } cases[] = {
+        {[](Session& s) { return new expmaster(s); }, {"Text1", "Text2", "Text3"}, {"FEB25", "GOLD", "05-02-2025"},
+         "Text3", "06-02-2025", "SELECT EXPCODE, EXSYMBOL, EXPIRYDATE FROM " + t("EXPMASTER"),
+         {"FEB25|GOLD|2025-02-06"}},
+        {[](Session& s) { return new SYMBOLMST(s); }, {"Text1", "Text2", "Text3", "Text4", "Text5"},
+         {"GC", "GOLD", "1", "2500", "USD"}, "Text4", "2600",
+         "SELECT EXCHANGE, SYMBOL1, trim_scale(MGNLOT) FROM " + t("SYMBOLMST"), {"MCX|GC|2600"}},
+        {[](Session& s) { return new MarginBenMaster(s); }, {"Text1", "Text2", "Text3", "Text4"},
+         {"GOLD", "1", "GOLDM", "10"}, "Text4", "12",
+         "SELECT EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2 FROM " + t("MARGINBENMST"),
+         {"MCX|GOLD|1|GOLDM|12"}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<MasterForm> w(c.open(s()));
+        SCOPED_TRACE(w->objectName().toStdString());
+        auto* grid = w->findChild<QTableWidget*>("Grid1");
+        ASSERT_EQ(grid->rowCount(), 1);
+        emit grid->cellClicked(0, 1);
+        QStringList shown;
+        for (const QString& control : c.controls) shown << w->text(control);
+        EXPECT_EQ(shown, c.shown);
+        w->setText(c.edit, c.to);
+        w->findChild<QPushButton*>("Command1")->click();
+        EXPECT_EQ(rowsOf(c.table), c.stored);
+        EXPECT_EQ(grid->rowCount(), 1);
+    }
+    EXPECT_TRUE(ui().messages.empty()) << ui().texts().join('|').toStdString();
 }
 
 TEST_F(ContractWindows, HolidayRowWithoutExchangeChosenFromTheListIsGivenOne) {
