@@ -123,7 +123,10 @@ contspec::contspec(Session& s, QWidget* parent)
         withoutLot_ = on;
         ShowList();
     });
-    connect(Text13, &QLineEdit::editingFinished, this, &contspec::ShowList);
+    // Listed again once the box holds a whole date (or none), not at each digit typed.
+    connect(Text13, &QLineEdit::textChanged, this, [this] {
+        if (Text13->text().isEmpty() || Text13->date().isValid()) ShowList();
+    });
     connect(Grid1, &QTableWidget::cellClicked, this, [this](int r, int) {
         if (r >= 0 && r < static_cast<int>(listedRows_.size())) run([this, r] { showContract(listedRows_[r]); });
     });
