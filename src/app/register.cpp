@@ -10,6 +10,7 @@
 #include "common/register.h"
 #include "common/register.h"
 #include "masters/branch_windows.h"
+#include "masters/contract_windows.h"
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
 #include "schema/register.h"
@@ -25,6 +26,7 @@ void registerAllWindows() {
     r.add("FrmPasswordChange", [](Session& s, QWidget* parent) { return new FrmPasswordChange(s, parent); });
     registerAccountWindows(r);
     registerBranchWindows(r);
+    registerContractWindows(r);
     registerBrokerageWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);

@@ -83,7 +83,7 @@ std::optional<ContractForm> LookUpContract(Session& s, const QString& exchange, 
     return formOf(*r);
 }
 
-std::optional<QString> CheckContract(Session& s, const ContractForm& f) {
+std::optional<QString> CheckContractForm(const ContractForm& f) {
     if (f.exchange.isEmpty()) return QString("Please select the Exchange");
     if (f.instrumentType.trimmed().size() != kInstrumentTypeLength)
         return QString("Instrument Type must be of %1 characters").arg(kInstrumentTypeLength);
@@ -91,7 +91,6 @@ std::optional<QString> CheckContract(Session& s, const ContractForm& f) {
     if (!f.expiry.isValid()) return QString("Please Specify the Expiry Date");
     if (f.symbol.trimmed().size() > kSymbolLength)
         return QString("Symbol cannot be longer than %1 characters").arg(kSymbolLength);
-    const QString name = ContractName(f.instrumentType, f.symbol, f.expiry);
     if (!isOptionType(f.optionType)) return QString("Option Type must be CE, PE or FX");
     if (f.mktLot.isEmpty() || !isPositiveWholeLot(f.mktLot)) return QString("Market Lot must be a whole number above 0");
     if (f.multiplier.isEmpty()) return QString("Please Specify the Multiplier");
@@ -102,7 +101,12 @@ std::optional<QString> CheckContract(Session& s, const ContractForm& f) {
     }
     if (needsUniqueId(f.exchange) && f.uniqueId.trimmed().isEmpty())
         return QString("Please Specify the Unique Id: %1 position files find contracts by it").arg(f.exchange);
+    return std::nullopt;
+}
 
+std::optional<QString> CheckContract(Session& s, const ContractForm& f) {
+    if (std::optional<QString> refusal = CheckContractForm(f)) return refusal;
+    const QString name = ContractName(f.instrumentType, f.symbol, f.expiry);
     const std::optional<Row> other = s.con3.firstRow(
         "SELECT ROW_ID FROM " + s.table("COCONTRACTS") +
             " WHERE EXCHANGE = $1::text AND CONTNAME = $2::text AND ROW_ID IS DISTINCT FROM $3::bigint LIMIT 1",
@@ -116,34 +120,43 @@ SaveContractResult SaveContract(Session& s, const ContractForm& f) {
         s.ui().message(*refusal, "Validate", MsgIcon::Exclamation);
         return SaveContractResult::Refused;
     }
-    const QVariantList values{f.exchange,
-                              ContractName(f.instrumentType, f.symbol, f.expiry),
-                              f.instrumentType.trimmed().toUpper(),
-                              f.symbol.trimmed().toUpper(),
-                              f.expiry,
-                              TypedNumberParam(f.strikePrice),
-                              f.optionType,
-                              TypedNumberParam(f.multiplier),
-                              TypedNumberParam(f.mktLot),
-                              TypedNumberParam(f.delvLot),
-                              TypedNumberParam(f.qty),
-                              TypedNumberParam(f.priceUnit),
-                              f.uniqueId.trimmed(),
-                              TypedNumberParam(f.multi1),
-                              TypedNumberParam(f.multi2)};
+    const QVariantList values = ContractValues(f);
     const QString table = s.table("COCONTRACTS");
     const QString types =
         "$1::text, $2::text, $3::text, $4::text, $5::date, $6::numeric, $7::text, $8::numeric, $9::numeric,"
         " $10::numeric, $11::numeric, $12::numeric, $13::text, $14::numeric, $15::numeric";
-    const QString columns =
-        "EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, COMULTIPLIER, MKTLOT,"
-        " DELVLOT, QTY, PRICEUNIT, UNIQUEID, MULTI1, MULTI2";
+    const QString columns = ContractColumns().join(", ");
     if (f.rowId &&
         s.con3.execAffected("UPDATE " + table + " SET (" + columns + ") = ROW(" + types + ") WHERE ROW_ID = $16::bigint",
                             QVariantList(values) << *f.rowId) > 0)
         return SaveContractResult::Updated;
     s.con3.exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + types + ")", values);
     return SaveContractResult::Inserted;
+}
+
+const QStringList& ContractColumns() {
+    static const QStringList columns{"EXCHANGE", "CONTNAME",   "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE",
+                                     "STRIKEPRICE", "OPTIONTYPE", "COMULTIPLIER",  "MKTLOT", "DELVLOT",
+                                     "QTY",         "PRICEUNIT",  "UNIQUEID",      "MULTI1", "MULTI2"};
+    return columns;
+}
+
+QVariantList ContractValues(const ContractForm& f) {
+    return {f.exchange,
+            ContractName(f.instrumentType, f.symbol, f.expiry),
+            f.instrumentType.trimmed().toUpper(),
+            f.symbol.trimmed().toUpper(),
+            f.expiry,
+            TypedNumberParam(f.strikePrice),
+            f.optionType,
+            TypedNumberParam(f.multiplier),
+            TypedNumberParam(f.mktLot),
+            TypedNumberParam(f.delvLot),
+            TypedNumberParam(f.qty),
+            TypedNumberParam(f.priceUnit),
+            f.uniqueId.trimmed(),
+            TypedNumberParam(f.multi1),
+            TypedNumberParam(f.multi2)};
 }
 
 DeleteContractResult DeleteContract(Session& s, long long rowId) {

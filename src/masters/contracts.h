@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -35,6 +36,13 @@ std::optional<ContractForm> LookUpContract(Session& s, const QString& exchange, 
 
 // The save's checks in their order; the first refusal's message. Reads only.
 std::optional<QString> CheckContract(Session& s, const ContractForm& form);
+// The same checks but the one against the other stored names: those of the form alone.
+std::optional<QString> CheckContractForm(const ContractForm& form);
+
+// The columns a save writes, and a checked form's values for them in that order (the name formed, numbers as
+// exact text, an empty box as NULL).
+const QStringList& ContractColumns();
+QVariantList ContractValues(const ContractForm& form);
 
 enum class SaveContractResult { Refused, Inserted, Updated };
 // Checks, then adds the contract or writes the row shown, its name formed from type, symbol and expiry. A refusal

@@ -79,6 +79,18 @@ public:
         struct {
             QString v_name, v_query;
         } queryhelp;
+        struct {
+            QString V_Exch, V_symbol;
+        } symbolhelp;
+        struct {
+            QString V_Exch;
+            QDate v_expdate;
+            QString v_expdate1;  // dd-mm-yyyy; emptied each time the picker closes
+            QString v_cont;
+        } conthelp;
+        struct {
+            QString V_Exch, v_instype;
+        } inshelp;
     };
     PickerChoices picks;
 

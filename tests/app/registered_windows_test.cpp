@@ -55,6 +55,17 @@ const std::map<QString, QString> kCaptions = {
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
     {"useridhelp", "Branch UserId List"},
+    {"contspec", "Contract Specification"},
+    {"expmaster", "Expiry Master"},
+    {"SYMBOLMST", "Symbol Master"},
+    {"Holiday", "Holiday Calender"},
+    {"expirylist", "Expiry List"},
+    {"expupdate", "Expiry Update"},
+    {"MarginBenMaster", "Margin Benefit Symbol Master"},
+    {"symbolhelp", "Symbol Help"},
+    {"conthelp", "Contract Help"},
+    {"inshelp", "Instrument Help"},
+    {"contimp", "Contract Master Import"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
@@ -92,6 +103,7 @@ TEST(RegisteredWindows, EachMenuItemOpensTheWindowItNames) {
     int opened = 0;
     for (const MenuEntry& e : mainMenu()) {
         if (e.opens.isEmpty() || !windowRegistry().has(e.opens)) continue;
+        if (!e.shown) continue;  // an item built hidden is disabled with it: no user reaches it
         if (e.mode != OpenMode::Modal && e.mode != OpenMode::Modeless && e.name != "mnuSecutity") continue;
         SCOPED_TRACE(e.name.toStdString());
         test::ScriptedUi& ui = company.ui();
