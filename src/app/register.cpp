@@ -11,6 +11,7 @@
 #include "common/register.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
+#include "masters/register.h"
 #include "masters/user_id_windows.h"
 #include "schema/register.h"
 
@@ -30,6 +31,7 @@ void registerAllWindows() {
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
+    registerClientWindows(r);
 }
 
 }  // namespace tarvex

@@ -79,6 +79,9 @@ public:
         struct {
             QString v_name, v_query;
         } queryhelp;
+        struct {
+            QString v_client, v_clname;
+        } clienthelp;
     };
     PickerChoices picks;
 

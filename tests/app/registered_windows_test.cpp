@@ -55,6 +55,12 @@ const std::map<QString, QString> kCaptions = {
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
     {"useridhelp", "Branch UserId List"},
+    {"partymst", "Client Master"},
+    {"bankacdetail", "Bank Account Detail"},
+    {"clienthelp", "Client List"},
+    {"Statehlp", "State Help"},
+    {"BankAcHelp", "Bank Detail Help"},
+    {"ClientPersonalDetail", "Personal Detail"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
