@@ -48,17 +48,23 @@ struct TextField {
 };
 
 // Client Detail, in the order they are laid out (the boxes with a picker beside them are placed on their own).
-const TextField kClientDetailBoxes[] = {
+const TextField kNameBoxes[] = {
     {"Text2", "Name*", &ClientForm::name, kAccountNameLength},
     {"Text30", "Chq. Printing Name", &ClientForm::chequeName, 50},
+};
+const TextField kAddressBoxes[] = {
     {"Text3", "Address", &ClientForm::add1, 35},
     {"Text4", "", &ClientForm::add2, 35},
     {"Text5", "", &ClientForm::add3, 35},
     {"Text6", "", &ClientForm::add4, 35},
+};
+const TextField kPermanentAddressBoxes[] = {
     {"par_add11", "Permanent Address", &ClientForm::permAdd1, 35},
     {"par_add21", "", &ClientForm::permAdd2, 35},
     {"par_add31", "", &ClientForm::permAdd3, 35},
     {"par_add41", "", &ClientForm::permAdd4, 35},
+};
+const TextField kClientDetailBoxes[] = {
     {"Text13", "Pin Code", &ClientForm::pinCode, 10},
     {"Text23", "City", &ClientForm::city, 20},
     {"Text24", "State", &ClientForm::state, 20},
@@ -329,42 +335,67 @@ void partymst::build() {
 
 QWidget* partymst::clientDetailTab() {
     auto* tab = new QWidget(SSTab1);
-    PairGrid grid(tab, 4);
-    Text1 = makeBox(tab, kPickedBoxes[0]);
-    Command6 = pictureButton(tab, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
-    grid.add(kPickedBoxes[0].label, beside(tab, {Text1, Command6}));
-    for (const TextField& f : kClientDetailBoxes) grid.add(f.label, makeBox(tab, f));
-    Text2 = tab->findChild<QLineEdit*>("Text2");
-    Text24 = tab->findChild<QLineEdit*>("Text24");
-    Text29 = makeBox(tab, kPickedBoxes[1]);
-    Command7 = pictureButton(tab, "Command7", QStyle::SP_FileDialogContentsView, "State Help");
-    grid.add(kPickedBoxes[1].label, beside(tab, {Text29, Command7}));
-    Text12 = makeBox(tab, kPickedBoxes[2]);
-    Command8 = pictureButton(tab, "Command8", QStyle::SP_FileDialogContentsView, "Branch Help");
-    grid.add(kPickedBoxes[2].label, beside(tab, {Text12, Command8}));
-    Text20 = makeBox(tab, kPickedBoxes[3]);
-    Command9 = pictureButton(tab, "Command9", QStyle::SP_FileDialogContentsView, "Sub Branch Help");
-    grid.add(kPickedBoxes[3].label, beside(tab, {Text20, Command9}));
-    DTP1 = new QDateEdit(tab);
+    auto* column = new QVBoxLayout(tab);
+
+    auto* head = new QWidget(tab);
+    PairGrid names(head, 3);
+    Text1 = makeBox(head, kPickedBoxes[0]);
+    Command6 = pictureButton(head, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
+    names.add(kPickedBoxes[0].label, beside(head, {Text1, Command6}));
+    for (const TextField& f : kNameBoxes) names.add(f.label, makeBox(head, f));
+    names.layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(head);
+
+    // The two addresses side by side, a line under the other.
+    auto* addresses = new QHBoxLayout;
+    for (const auto& [name, lines] : {std::pair{"Frame2", std::begin(kAddressBoxes)},
+                                      std::pair{"Frame3", std::begin(kPermanentAddressBoxes)}}) {
+        auto* group = new QGroupBox(lines[0].label, tab);
+        group->setObjectName(name);
+        auto* stack = new QVBoxLayout(group);
+        stack->setSpacing(2);
+        stack->setContentsMargins(6, 2, 6, 4);
+        for (int i = 0; i < 4; ++i) stack->addWidget(makeBox(group, lines[i]));
+        addresses->addWidget(group);
+    }
+    column->addLayout(addresses);
+
+    auto* rest = new QWidget(tab);
+    PairGrid grid(rest, 4);
+    grid.layout()->setContentsMargins(0, 0, 0, 0);
+    for (const TextField& f : kClientDetailBoxes) grid.add(f.label, makeBox(rest, f));
+    Text2 = head->findChild<QLineEdit*>("Text2");
+    Text24 = rest->findChild<QLineEdit*>("Text24");
+    Text29 = makeBox(rest, kPickedBoxes[1]);
+    Command7 = pictureButton(rest, "Command7", QStyle::SP_FileDialogContentsView, "State Help");
+    grid.add(kPickedBoxes[1].label, beside(rest, {Text29, Command7}));
+    Text12 = makeBox(rest, kPickedBoxes[2]);
+    Command8 = pictureButton(rest, "Command8", QStyle::SP_FileDialogContentsView, "Branch Help");
+    grid.add(kPickedBoxes[2].label, beside(rest, {Text12, Command8}));
+    Text20 = makeBox(rest, kPickedBoxes[3]);
+    Command9 = pictureButton(rest, "Command9", QStyle::SP_FileDialogContentsView, "Sub Branch Help");
+    grid.add(kPickedBoxes[3].label, beside(rest, {Text20, Command9}));
+    DTP1 = new QDateEdit(rest);
     DTP1->setObjectName("DTP1");
     DTP1->setDisplayFormat("dd-MM-yyyy");
     DTP1->setCalendarPopup(true);
     grid.add("A/c Open Date", DTP1);
-    for (const ListField& f : kClientDetailLists) grid.add(f.label, makeList(tab, f));
-    Combo5 = new QComboBox(tab);
+    for (const ListField& f : kClientDetailLists) grid.add(f.label, makeList(rest, f));
+    Combo5 = new QComboBox(rest);
     Combo5->setObjectName("Combo5");
-    Text15 = makeBox(tab, kPickedBoxes[4]);
-    grid.add("A/c Group*", beside(tab, {Combo5, Text15}));
-    Text18 = new QPlainTextEdit(tab);
+    Text15 = makeBox(rest, kPickedBoxes[4]);
+    grid.add("A/c Group*", beside(rest, {Combo5, Text15}));
+    Text18 = new QPlainTextEdit(rest);
     Text18->setObjectName("Text18");
     Text18->setMaximumHeight(48);
     Text18->setTabChangesFocus(true);
     const int row = grid.nextRow();
-    auto* remarks = new QLabel("Remarks", tab);
+    auto* remarks = new QLabel("Remarks", rest);
     remarks->setBuddy(Text18);
     grid.layout()->addWidget(remarks, row, 0);
     grid.layout()->addWidget(Text18, row, 1, 1, 7);
-    grid.layout()->setRowStretch(row + 1, 1);
+    column->addWidget(rest);
+    column->addStretch(1);
     return tab;
 }
 
@@ -455,6 +486,9 @@ ClientForm partymst::readForm() const {
     auto readBoxes = [&](const auto& fields) {
         for (const TextField& t : fields) f.*t.member = findChild<QLineEdit*>(t.name)->text();
     };
+    readBoxes(kNameBoxes);
+    readBoxes(kAddressBoxes);
+    readBoxes(kPermanentAddressBoxes);
     readBoxes(kClientDetailBoxes);
     readBoxes(kPickedBoxes);
     readBoxes(kExchangeBoxes);
@@ -481,6 +515,9 @@ void partymst::showForm(const ClientForm& f) {
     auto showBoxes = [&](const auto& fields) {
         for (const TextField& t : fields) findChild<QLineEdit*>(t.name)->setText(f.*t.member);
     };
+    showBoxes(kNameBoxes);
+    showBoxes(kAddressBoxes);
+    showBoxes(kPermanentAddressBoxes);
     showBoxes(kClientDetailBoxes);
     showBoxes(kPickedBoxes);
     showBoxes(kExchangeBoxes);

@@ -78,6 +78,34 @@ TEST_F(ClientBooks, ANewClientGetsItsOpeningBalanceAndTheOpeningChargeJournal) {
     EXPECT_EQ(rows("SELECT count(*) FROM " + t("PARTYTRN")), QStringList{"0"});
 }
 
+TEST_F(ClientBooks, AFailureInTheBooksLeavesNoAccountAndNoLedgerLine) {
+    exec("CREATE FUNCTION " + t("fail_write") +
+         "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+    const struct {
+        const char* table;
+        const char* when;
+    } cases[] = {
+        {"PARTYTRN", "NEW.TRN_TYPE = 'O'"},     // the opening balance
+        {"VOUFILE", "NEW.CREDIT > 0"},          // the charge line of the voucher
+        {"PARTYTRN", "NEW.TRN_TYPE = 'V'"},     // the journal's ledger rows
+        {"PARTYMST_FIXES_LOG", "true"},          // the log, written after the books
+    };
+    ClientForm f = LoadClient(s(), "MCX", "ABC").form;
+    f.name = "ABC Traders";
+    f.grid.opBal = "100";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.table, c.when).toStdString());
+        exec(QString("CREATE TRIGGER fail_write BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW WHEN (%2)"
+                     " EXECUTE FUNCTION %3()")
+                 .arg(t(c.table), c.when, t("fail_write")));
+        EXPECT_THROW(SaveClientRecord(s(), booksClientLedger(), f), DbError);
+        exec("DROP TRIGGER fail_write ON " + t(c.table));
+        EXPECT_EQ(rows("SELECT (SELECT count(*) FROM " + t("PARTYMST") + ") + (SELECT count(*) FROM " + t("PARTYTRN") +
+                       ") + (SELECT count(*) FROM " + t("VOUFILE") + ") + (SELECT count(*) FROM " + t("BILLNOFILE") + ")"),
+                  QStringList{"0"});
+    }
+}
+
 TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
     const struct {
         const char* branchSet;  // applied to the HO row

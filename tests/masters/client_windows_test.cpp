@@ -153,6 +153,7 @@ TEST_F(ClientWindows, ClientMasterCreatesLoadsAndEditsAnAccount) {
     EXPECT_LE(w->width(), 1366);
     EXPECT_LE(w->height(), 768);
     EXPECT_LE(w->minimumSizeHint().height(), 768);
+    EXPECT_LE(w->minimumSizeHint().width(), 1366);
     EXPECT_EQ(w->Combo6->currentText(), "MCX");
     EXPECT_FALSE(w->Check2->isEnabled());
     // The items whose windows are not here yet stay present and disabled.
