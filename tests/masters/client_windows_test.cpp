@@ -218,6 +218,37 @@ TEST_F(ClientWindows, ClientMasterCreatesLoadsAndEditsAnAccount) {
     EXPECT_EQ(value("SELECT string_agg(STATUS, ',' ORDER BY STATUS) FROM " + t("PARTYMST_LOG")), "ADD,CHANGE");
 }
 
+TEST_F(ClientWindows, ANewAccountTakesTheChosenBranchsDefaultsAndDeleteRemovesTheAccount) {
+    exec("INSERT INTO " + t("BRANCHMST") + " (CODE, NAME, ACTIVE, BRGROUPCD, BRGROUPADMIN) VALUES"
+         " ('DL', 'Delhi', 'Y', 'GDL', 'ADL')");
+    partymst w(s(), books);
+    w.Text1->setText("NEW1");
+    w.Text1_LostFocus();
+    w.Text12->setText("DL");
+    emit w.Text12->editingFinished();
+    EXPECT_EQ(child<QLineEdit>(w, "Groupcd")->text(), "GDL");
+    EXPECT_EQ(child<QLineEdit>(w, "Groupadmin")->text(), "ADL");
+    w.Text2->setText("New One");
+    w.Save();
+    ASSERT_EQ(value("SELECT concat_ws('|', BRANCHIND, GROUPCD) FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'NEW1'"),
+              "DL|GDL")
+        << ui().texts().join("; ").toStdString();
+
+    // An existing account keeps its own group codes when its branch changes.
+    w.Text1->setText("NEW1");
+    w.Text1_LostFocus();
+    child<QLineEdit>(w, "Groupcd")->setText("OWN");
+    w.Text12->setText("HO");
+    emit w.Text12->editingFinished();
+    EXPECT_EQ(child<QLineEdit>(w, "Groupcd")->text(), "OWN");
+
+    ui().answer(true);
+    w.Delete();
+    EXPECT_EQ(ui().questions, QStringList{"Are you sure to delete Client NEW1?"});
+    EXPECT_EQ(value("SELECT count(*) FROM " + t("PARTYMST") + " WHERE PAR_CODE IN ('NEW1', 'CNEW1', 'DNEW1')"), "0");
+    EXPECT_EQ(w.Text1->text(), "");
+}
+
 TEST_F(ClientWindows, PersonalDetailSavesEveryBoxAndEmptiesTheWindow) {
     ClientPersonalDetail w(s());
     w.Text3->setText("ABC");
