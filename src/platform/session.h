@@ -91,6 +91,9 @@ public:
         struct {
             QString V_Exch, v_instype;
         } inshelp;
+        struct {
+            QString v_client, v_clname;
+        } clienthelp;
     };
     PickerChoices picks;
 
