@@ -10,6 +10,7 @@
 #include "platform/session.h"
 #include "schema/base_tables.h"
 #include "schema/catalog_snapshot.h"
+#include "schema/query_role.h"
 #include "schema/upgrade.h"
 #include "schema/shell_columns.h"
 
@@ -77,6 +78,7 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
         for (const QString& sql : systemSchemaStatements()) db.exec(sql);
         tx.commit();
     }
+    ensureQueryRoleFunction(db, role);
 }
 
 namespace {
@@ -215,6 +217,7 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
             createBaseSchema(db, request, initialPassword);
         else if (listed || !carriesCreationMark(db, schemaName))
             throw std::runtime_error("A company schema " + request.owner.toStdString() + " already exists.");
+        prepareQueryRole(db, request.owner);
         if (request.upgrade) created = upgradeNewCompany(request, settings);
         if (!listed) appendCompanyList(request);
         setCreationMark(db, schemaName, false);
