@@ -19,75 +19,53 @@
 
 namespace tarvex {
 
-Skip_DPID::Skip_DPID(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("Skip_DPID");
-    setWindowTitle("Skip DP ID & Client ID");
+namespace {
 
-    auto* layout = new QVBoxLayout(this);
-    auto* menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    m_option = menuBar->addMenu("&Options");
-    m_option->setObjectName("m_option");
-    QAction* m_save = m_option->addAction("Save");
-    m_save->setObjectName("m_save");
-    m_save->setShortcut(Qt::Key_F9);
-    QAction* m_exit = m_option->addAction("Exit");
-    m_exit->setObjectName("m_exit");
-    auto* deleteKey = new QAction(this);
-    deleteKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    for (QAction* a : {m_save, m_exit, deleteKey}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
+const std::vector<RecordField<SkipEntry>>& skipFields() {
+    using F = SkipEntry;
+    static const std::vector<RecordField<F>> fields{
+        // "DP Type" is typed (upper case) or taken from a clicked row; the list follows it.
+        {{.caption = "DP Type", .control = "Text1", .column = "DPC9_SKIPID.DPTYPE", .width = 4,
+          .letters = LetterCase::Upper},
+         &F::dpType},
+        {{.caption = "DP ID", .control = "Text2", .column = "DPC9_SKIPID.DPID", .width = 8}, &F::dpId},
+        {{.caption = "DP ClientID", .control = "Text3", .column = "DPC9_SKIPID.DPCLIENTID", .width = 8},
+         &F::dpClientId},
+        {{.caption = "A/c No", .control = "Text4", .column = "DPC9_SKIPID.ACNO", .width = 8}, &F::acNo},
+    };
+    return fields;
+}
 
-    // "DP Type" is typed (upper case) or taken from a clicked row; the list follows it.
-    Text1 = masters::textBox(this, "Text1");
-    masters::TypeUpperCase(Text1);
-    Text2 = masters::textBox(this, "Text2");
-    Text3 = masters::textBox(this, "Text3");
-    Text4 = masters::textBox(this, "Text4");
-    auto* form = new QFormLayout;
-    form->addRow("DP Type", Text1);
-    form->addRow("DP ID", Text2);
-    form->addRow("DP ClientID", Text3);
-    form->addRow("A/c No", Text4);
-    layout->addLayout(form);
+}  // namespace
+
+Skip_DPID::Skip_DPID(Session& s, QWidget* parent)
+    : MasterForm(s, "Skip_DPID", "Skip DP ID & Client ID", fieldsOf(skipFields()), parent) {
+    optionsMenu()->setObjectName("m_option");
+    addCommand({.control = "Command1", .caption = "Save(F9)", .key = Qt::Key_F9, .menuText = "Save"},
+               [this] { Save(); })
+        .action->setObjectName("m_save");
+    addCommand({.control = "Command3", .caption = "Delete(Ctrl-D)", .key = QKeySequence(Qt::CTRL | Qt::Key_D)},
+               [this] { Delete(); });
+    addExit({.control = "Command2", .caption = "Exit(Esc)", .menuText = "Exit"}).action->setObjectName("m_exit");
 
     Grid1 = masters::pickGrid(this, "Grid1", {"DP Type", "DP ID", "Client ID", "A/c No"});
     const int fifteen = QFontMetrics(Grid1->font()).horizontalAdvance(QString(15, QChar('W')));
     Grid1->setColumnWidth(1, fifteen);
     Grid1->setColumnWidth(2, fifteen);
-    layout->addWidget(Grid1, 1);
+    body()->addWidget(Grid1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    Command1 = masters::captionButton(this, "Command1", "Save(F9)");
-    Command3 = masters::captionButton(this, "Command3", "Delete(Ctrl-D)");
-    Command2 = masters::captionButton(this, "Command2", "Exit(Esc)");
-    for (QPushButton* b : {Command1, Command3, Command2}) buttons->addWidget(b);
-    layout->addLayout(buttons);
-
-    try {
-        EnsureSkipTable(s_);
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+    run([this] { EnsureSkipTable(session()); });
     ShowList();
 
-    connect(Text1, &QLineEdit::textEdited, this, &Skip_DPID::ShowList);
+    connect(lineBox("Text1"), &QLineEdit::textEdited, this, &Skip_DPID::ShowList);
     connect(Grid1, &QTableWidget::cellClicked, this, &Skip_DPID::cellClicked);
-    connect(Command1, &QPushButton::clicked, this, &Skip_DPID::Save);
-    connect(m_save, &QAction::triggered, this, &Skip_DPID::Save);
-    connect(Command3, &QPushButton::clicked, this, &Skip_DPID::Delete);
-    connect(deleteKey, &QAction::triggered, this, &Skip_DPID::Delete);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_exit, &QAction::triggered, this, &QDialog::reject);
-
-    EnterAsTabFilter::installOn(this);
 }
 
+SkipEntry Skip_DPID::entry() const { return record(skipFields()); }
+
 void Skip_DPID::ShowList() {
-    try {
-        const std::vector<SkipEntry> rows = SkipList(s_, Text1->text());
+    run([this] {
+        const std::vector<SkipEntry> rows = SkipList(session(), text("Text1"));
         Grid1->clearContents();
         Grid1->setRowCount(SkipGridRows(static_cast<int>(rows.size())));
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -97,36 +75,26 @@ void Skip_DPID::ShowList() {
             masters::setCell(Grid1, i, 2, e.dpClientId);
             masters::setCell(Grid1, i, 3, e.acNo);
         }
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+    });
 }
 
 void Skip_DPID::cellClicked(int row, int) {
     if (row < 0 || row >= Grid1->rowCount()) return;
-    Text1->setText(masters::cellText(Grid1, row, 0));
-    Text2->setText(masters::cellText(Grid1, row, 1));
-    Text3->setText(masters::cellText(Grid1, row, 2));
-    Text4->setText(masters::cellText(Grid1, row, 3));
+    showRecord(skipFields(), SkipEntry{masters::cellText(Grid1, row, 0), masters::cellText(Grid1, row, 1),
+                                       masters::cellText(Grid1, row, 2), masters::cellText(Grid1, row, 3)});
 }
 
 void Skip_DPID::focusField(SkipField field) {
     switch (field) {
-    case SkipField::DpId: Text2->setFocus(Qt::OtherFocusReason); break;
-    case SkipField::DpClientId: Text3->setFocus(Qt::OtherFocusReason); break;
-    case SkipField::AcNo: Text4->setFocus(Qt::OtherFocusReason); break;
+    case SkipField::DpId: box("Text2")->setFocus(Qt::OtherFocusReason); break;
+    case SkipField::DpClientId: box("Text3")->setFocus(Qt::OtherFocusReason); break;
+    case SkipField::AcNo: box("Text4")->setFocus(Qt::OtherFocusReason); break;
     case SkipField::None: break;
     }
 }
 
 void Skip_DPID::Save() {
-    SkipOutcome outcome;
-    try {
-        outcome = SaveSkip(s_, {Text1->text(), Text2->text(), Text3->text(), Text4->text()});
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
+    const SkipOutcome outcome = SaveSkip(session(), entry());
     if (outcome.result == SkipResult::Refused) {
         focusField(outcome.focus);
         return;
@@ -135,13 +103,7 @@ void Skip_DPID::Save() {
 }
 
 void Skip_DPID::Delete() {
-    SkipOutcome outcome;
-    try {
-        outcome = DeleteSkip(s_, {Text1->text(), Text2->text(), Text3->text(), Text4->text()});
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
+    const SkipOutcome outcome = DeleteSkip(session(), entry());
     if (outcome.result == SkipResult::Refused) {
         focusField(outcome.focus);
         return;
