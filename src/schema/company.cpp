@@ -66,10 +66,14 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
             settings.setValue(key, password);
         }
         // The server gets the password's SCRAM verifier only, so that no log of the statement holds it.
-        execFormatted(db, "'CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %L', $1::text, $2::text",
+        execFormatted(db,
+                      "'CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT PASSWORD %L', $1::text, $2::text",
                       {role, db.encryptedPassword(role, password)});
         execFormatted(db, "'GRANT CONNECT ON DATABASE %I TO %I', current_database(), $1::text", {role});
     }
+    // The program's role may switch to a company's query role but holds only its own rights, not the query role's.
+    if (db.scalar("SELECT rolinherit FROM pg_roles WHERE rolname = $1::text", {role}).toBool())
+        execFormatted(db, "'ALTER ROLE %I NOINHERIT', $1::text", {role});
     if (!schemaExists(db, "system")) {
         db.exec("CREATE SCHEMA system");
         execFormatted(db, "'GRANT USAGE, CREATE ON SCHEMA system TO %I', $1::text", {role});

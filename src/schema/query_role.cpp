@@ -90,6 +90,11 @@ void prepareQueryRole(Db& db, const QString& owner) {
 
 void upgradeQueryRole(UpgradeRun& run) {
     try {
+        if (run.session().con3.scalar("SELECT to_regprocedure($1::text) IS NULL", {QString(kMakeQueryRole)}).toBool()) {
+            run.report("The query builder's role cannot be made on a server prepared before it existed: prepare the "
+                       "server again (tarvex-admin prepare-server, or a company creation on it).");
+            return;
+        }
         prepareQueryRole(run.session().con3, run.session().USER);
     } catch (const DbError& e) {
         run.report(e.text());
