@@ -63,7 +63,8 @@ struct CursorLimits {
 // read-only transaction of its own with a statement timeout, under the company's query role (queryRoleOf: it
 // reads the company's tables and no stored secret, no other company, and may not end other sessions), and is
 // parsed by the server as exactly one prepared statement, so a second statement hidden in the text cannot run.
-// Session advisory locks the statement took are released with its transaction.
+// Session advisory locks the statement took are released with its transaction. A statement that switches its
+// role (set_config, kept from the query role where the server allows) is stopped before its rows are shown.
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -53,7 +53,32 @@ QString queryRoleOf(const QString& owner) { return schemaNameOf(owner) + "_query
 
 QString secretColumnPattern() { return "passw|pwd|secret|token|(^|_)key$|privkey|private_?key|api_?key"; }
 
+namespace {
+
+const char* const kSetConfig = "pg_catalog.set_config(text, text, boolean)";
+
+// The session's own role may always be taken back, so a statement could switch from the query role to the
+// program's with set_config('role', ...) and back again before its rows are shown. Only the program's role may
+// call set_config (pg_dump, running as it, needs it); that needs the server's superuser, and without one the
+// query builder's check of its role after each fetch is what is left.
+void keepSetConfigToTheProgram(const Db& admin, const QString& programRole) {
+    if (!admin.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool()) return;
+    const bool publicMayCall = admin
+                                   .scalar("SELECT aclcontains(coalesce(proacl, acldefault('f', proowner)),"
+                                           " makeaclitem(0, proowner, 'EXECUTE', false))"
+                                           " FROM pg_proc WHERE oid = $1::text::regprocedure",
+                                           {QString(kSetConfig)})
+                                   .toBool();
+    if (!publicMayCall) return;
+    admin.exec(admin.scalarText("SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', $1::text, $2::text)",
+                                {QString(kSetConfig), programRole}));
+    admin.exec(QString("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(kSetConfig));
+}
+
+}  // namespace
+
 void ensureQueryRoleFunction(const Db& admin, const QString& programRole) {
+    keepSetConfigToTheProgram(admin, programRole);
     if (admin.scalar("SELECT to_regprocedure($1::text) IS NULL", {QString(kMakeQueryRole)}).toBool()) {
         admin.exec(kMakeQueryRoleDefinition);
         admin.exec(QString("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(kMakeQueryRole));

@@ -169,6 +169,10 @@ TEST(QueryBuilderRole, ReadsTheCompanyButNoSecretNoOtherCompanyAndEndsNoSession)
         "SELECT set_config('role', session_user::text, true)",
         "SELECT set_config('role', session_user::text, true), query_to_xml('SELECT passwrd FROM " +
             two.my("userfile") + "', false, false, '')",
+        // ... and back again before the rows are looked at.
+        "SELECT set_config('role', session_user::text, true), query_to_xml('SELECT passwrd FROM " +
+            two.my("userfile") + "', false, false, ''), set_config('role', '" + two.mine.owner().toLower() +
+            "_query', true)",
     };
     for (const QString& select : refused) {
         CursorModel m(s);
