@@ -361,6 +361,18 @@ TEST(QueryBuilderWindow, RunsASelectAndRefusesWritesAndSecondStatements) {
     EXPECT_EQ(b.grid()->columnNames(), QStringList{"PAR_CODE"});
 }
 
+TEST(QueryBuilderWindow, ALongResultShowsItsFirstRowsAndSaysSo) {
+    TestCompany c;
+    Builder b(c);
+    const CursorLimits all;
+    b.run(QString("SELECT n FROM generate_series(1, %1) n CROSS JOIN (SELECT 1 FROM TESTCO.PARA LIMIT 1) p")
+              .arg(all.maxRows + 1));
+    ASSERT_NE(b.grid(), nullptr);
+    EXPECT_EQ(b.grid()->rowsKept(), all.maxRows);
+    EXPECT_EQ(c.ui().texts(), QStringList{QString("Only the first %1 rows are shown.").arg(all.maxRows)});
+    EXPECT_FALSE(c.db().inTransaction());
+}
+
 TEST(QueryBuilderWindow, TextRefusalsShowTheirMessages) {
     TestCompany c;
     Builder b(c);
