@@ -1,8 +1,8 @@
 #include "platform/window_registry.h"
-#include "masters/frm_cruser.h"
+#include "masters/user_ids_window.h"
 #include "masters/user_id_windows.h"
 #include "masters/user_ids.h"
-#include "masters/useridhelp.h"
+#include "masters/useridhelp_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
 

@@ -1,4 +1,4 @@
-#include "masters/skip_dpid.h"
+#include "masters/skip_dpid_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"

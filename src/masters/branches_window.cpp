@@ -1,4 +1,4 @@
-#include "masters/frm_brmaint.h"
+#include "masters/branches_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"

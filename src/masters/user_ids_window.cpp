@@ -1,4 +1,4 @@
-#include "masters/frm_cruser.h"
+#include "masters/user_ids_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
@@ -6,10 +6,10 @@
 #include "common/lookups.h"
 #include "common/lookups_window.h"
 #include "masters/branch_windows.h"
-#include "masters/cruser_client.h"
-#include "masters/cruser_print.h"
+#include "masters/cruser_client_window.h"
+#include "masters/cruser_print_window.h"
 #include "masters/user_id_windows.h"
-#include "masters/useridhelp.h"
+#include "masters/useridhelp_window.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "masters/cruser_client.h"
+#include "masters/cruser_client_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
