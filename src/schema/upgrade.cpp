@@ -332,6 +332,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
+    upgradeChargeTables(run);
     addReadPathIndexes(run);
     return {true, run.failedStatements()};
 }
