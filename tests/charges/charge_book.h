@@ -6,8 +6,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <ostream>
 #include <utility>
 #include <vector>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // A small book for the calculator's tests: rows put in by column, a bill run through savebill into COBILL, and
 // the bill's columns read back as the database stores them ("12.30").
