@@ -7,6 +7,7 @@
 #include "app/security_window.h"
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
+#include "charges/register.h"
 #include "common/register.h"
 #include "common/register.h"
 #include "masters/branch_windows.h"
@@ -26,6 +27,7 @@ void registerAllWindows() {
     registerAccountWindows(r);
     registerBranchWindows(r);
     registerBrokerageWindows(r);
+    registerChargeWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);
     registerCommonWindows(r);

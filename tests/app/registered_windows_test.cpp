@@ -55,6 +55,10 @@ const std::map<QString, QString> kCaptions = {
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
     {"useridhelp", "Branch UserId List"},
+    {"TaxMaster", "Tax Master"},
+    {"Tax_Detail", "Tax Detail"},
+    {"StaxMst", "Service Tax Master"},
+    {"mgrtrnfee", "Margin & Transaction Fee"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
