@@ -313,6 +313,8 @@ TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
     insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
                                  {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
                                  {"TRANSACTION_FEE_PERLAKH", "0.0025"}});
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
+                                 {"DATEFROM", charges::kChainStart}, {"DATETO", QDate(2015, 3, 31)}});
     mgrtrnfee w(c.session());
     w.Save();
     w.Delete();
@@ -324,12 +326,19 @@ TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
     MgrTrnFeeHelp list(c.session(), w);
     list.V_Exch = "MCX";
     list.Fill();
-    ASSERT_EQ(list.Grid1->rowCount(), 1);
+    ASSERT_EQ(list.Grid1->rowCount(), 2);
     EXPECT_EQ(list.Grid1->item(0, 1)->text(), "C1");
     EXPECT_EQ(list.Grid1->item(0, 4)->text(), "0.0025");
     list.ChooseRow(0);
     EXPECT_EQ(w.Text11->text(), "0.0025");
     EXPECT_EQ(w.text("Combo3"), "01-01-2000-31-12-2050");
+    EXPECT_EQ(list.result(), QDialog::Accepted);
+    // The other client's range is not in the window's list: reported, and the list stays open.
+    c.ui().clear();
+    list.setResult(QDialog::Rejected);
+    list.ChooseRow(1);
+    EXPECT_EQ(c.ui().texts(), QStringList({"Invalid property value: 01-01-2000-31-03-2015"}));
+    EXPECT_EQ(list.result(), QDialog::Rejected);
 }
 
 }  // namespace
