@@ -1,10 +1,7 @@
 #include "charges/taxes.h"
 
 #include "charges/charge_tables.h"
-#include "common/exchange_params.h"
 #include "platform/session.h"
-
-#include <QSet>
 
 #include <optional>
 
@@ -257,16 +254,14 @@ Decimal tax1Of(const ChargeContext& c, const QString& client) {
     if (!f || !c.tax1Detail.found) return {};
     const QString applied = orN(f->TAX1APPLIED);
     if (applied == "N") return {};
-    const RateRow* rate = nullptr;
-    for (const char* code : {"", "ZZZZZZ"}) {
-        const QString wanted = *code ? QString(code) : client;
-        for (const RateRow& r : c.rates)
-            if (r.TAXTYPE == "TAX1" && r.CLIENTCD == wanted) {
-                rate = &r;
-                break;
-            }
-        if (rate) break;
-    }
+    // The client's own row, whatever its code type, else the common row; no state or branch step.
+    const auto rowOf = [&c](const QString& code) -> const RateRow* {
+        for (const RateRow& r : c.rates)  // highest ROW_ID first
+            if (r.TAXTYPE == "TAX1" && r.CLIENTCD == code) return &r;
+        return nullptr;
+    };
+    const RateRow* rate = rowOf(client);
+    if (!rate) rate = rowOf("ZZZZZZ");
     if (!rate || !rate->TAXPER) return {};
     const bool closeOutsFree = c.run.billType == "DLYEXP" && orN(c.tax1Detail.ONEXP) == "N";
     Decimal amount;
