@@ -7,6 +7,7 @@
 #include "app/security_window.h"
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
+#include "charges/register.h"
 #include "common/register.h"
 #include "masters/branch_windows.h"
 #include "masters/contract_windows.h"
@@ -28,6 +29,7 @@ void registerAllWindows() {
     registerBranchWindows(r);
     registerContractWindows(r);
     registerBrokerageWindows(r);
+    registerChargeWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);
     registerCommonWindows(r);

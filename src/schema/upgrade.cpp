@@ -333,6 +333,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
+    upgradeChargeTables(run);
     addReadPathIndexes(run);
     upgradeQueryRole(run);
     return {true, run.failedStatements()};

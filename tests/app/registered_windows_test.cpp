@@ -72,6 +72,10 @@ const std::map<QString, QString> kCaptions = {
     {"Statehlp", "State Help"},
     {"BankAcHelp", "Bank Detail Help"},
     {"ClientPersonalDetail", "Personal Detail"},
+    {"TaxMaster", "Tax Master"},
+    {"Tax_Detail", "Tax Detail"},
+    {"StaxMst", "Service Tax Master"},
+    {"mgrtrnfee", "Margin & Transaction Fee"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
