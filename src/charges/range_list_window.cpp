@@ -1,14 +1,12 @@
 #include "charges/range_list_window.h"
+#include "masters/contract_pickers_window.h"
 
 #include "platform/session.h"
-#include "platform/window_registry.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QVariant>
 
-#include <memory>
 
 namespace tarvex::charges {
 
@@ -46,14 +44,8 @@ void inform(Session& s, const QString& text, const QString& caption) {
 }
 
 std::optional<QString> ShowSymbolHelp(Session& s, QWidget* parent, const QString& exchange) {
-    std::unique_ptr<QWidget> window(windowRegistry().create("symbolhelp", s, parent));
-    auto* picker = qobject_cast<QDialog*>(window.get());
-    if (!picker) return std::nullopt;
-    picker->setProperty("V_Exch", exchange);
-    s.ui().runModal(*picker);
-    const QString symbol = picker->property("V_symbol").toString();
-    if (symbol.isEmpty()) return std::nullopt;
-    return symbol;
+    s.picks.symbolhelp.V_Exch = exchange;
+    return symbolhelp::pick(s, parent);
 }
 
 }  // namespace tarvex::charges

@@ -22,8 +22,7 @@ void onFocusIn(QWidget* widget, std::function<void()> action);
 void showRanges(QComboBox* box, const QStringList& ranges);
 // An information box with the caption.
 void inform(Session& s, const QString& text, const QString& caption);
-// The symbol picker "symbolhelp" of the registry, its V_Exch set to the exchange; its V_symbol when a symbol was
-// chosen. Nothing when no symbol picker is registered.
+// "Symbol Help" over the exchange's symbols: the chosen symbol, nothing when it was closed without one.
 std::optional<QString> ShowSymbolHelp(Session& s, QWidget* parent, const QString& exchange);
 
 }  // namespace charges
