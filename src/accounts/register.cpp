@@ -1,5 +1,6 @@
 #include "accounts/register.h"
 
+#include "accounts/account_heads_window.h"
 #include "accounts/opening_balances_window.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -7,6 +8,7 @@
 namespace tarvex {
 
 void registerAccountWindows(WindowRegistry& registry) {
+    registry.add("acheadmst", [](Session& s, QWidget* parent) { return new acheadmst(s, parent); });
     registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
 }
 

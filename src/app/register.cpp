@@ -9,6 +9,7 @@
 #include "brokerage/register.h"
 #include "common/register.h"
 #include "common/register.h"
+#include "masters/account_group_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
@@ -30,6 +31,7 @@ void registerAllWindows() {
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
+    registerChartOfAccountsWindows(r);
 }
 
 }  // namespace tarvex

@@ -79,6 +79,15 @@ public:
         struct {
             QString v_name, v_query;
         } queryhelp;
+        struct {
+            QString ACCODE, ACDES;
+        } Otherachelp;
+        struct {
+            QString group;
+        } acgrouphelp;
+        struct {
+            QString clientid, clientname;
+        } FrmAccountCodeHelp;
     };
     PickerChoices picks;
 

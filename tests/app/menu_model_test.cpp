@@ -48,7 +48,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         int count;
     };
     const std::vector<Span> spans = {
-        {"&Masters", "Contract Specification", "Skip DP ID && Client ID", 22},
+        {"&Masters", "Contract Specification", "Skip DP ID && Client ID", 23},
         {"&Process", "Trade Import", "Client Day Obligation", 16},
         {"Financial", "Client Financial Ledger", "Balance Confirmation Letter", 14},
         {"&Bills", "All Bills", "Bill Summary", 4},
