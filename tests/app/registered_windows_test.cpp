@@ -55,6 +55,16 @@ const std::map<QString, QString> kCaptions = {
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
     {"useridhelp", "Branch UserId List"},
+    {"groupmst", "Account Group"},
+    {"grouphelp", "Account Group"},
+    {"acgrouptransfer", "Account Group Transfer"},
+    {"GroupHelpNew", "Group Help"},
+    {"GroupHelp_Opbal", "Active Balance Sheet Heads for Opening Balance"},
+    {"acheadmst", "Account Head Detail"},
+    {"acfixes", "Account Fixes"},
+    {"Otherachelp", "Other Account Help"},
+    {"acgrouphelp", "Account Group Help"},
+    {"FrmAccountCodeHelp", "Account Code Help"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
