@@ -37,13 +37,13 @@ constexpr EntryText kMenu[] = {
     {1, "Service Tax Master", "m_staxmst", "StaxMst", OpenMode::Modal, true},
     {1, "Group Master", "m_groupmast", "groupmst", OpenMode::Modal, true},
     {1, "Account Group Transfer", "m_acfrouptransfer", "acgrouptransfer", OpenMode::Modal, true},
-    // The account search that no item of the original menu opened, beside the other account items.
-    {1, "Account Code Help", "m_accodehelp", "FrmAccountCodeHelp", OpenMode::Modal, true},
     {1, "Parameters", "m_para", "PARAM1", OpenMode::Modal, true},
     {1, "Symbol Master", "m_smtpserver", "SYMBOLMST", OpenMode::Modeless, true},
     {1, "Holiday Master", "m_holiday", "Holiday", OpenMode::Modal, true},
     // Windows no item of the original menu opened, placed beside their subsystem's items.
     {1, "Skip DP ID && Client ID", "m_skipdpid", "Skip_DPID", OpenMode::Modal, true},
+    // Last of these, so that the items before it keep the menu ids their rights rows carry.
+    {1, "Account Code Help", "m_accodehelp", "FrmAccountCodeHelp", OpenMode::Modal, true},
     {0, "&Process", "menu_import", "", OpenMode::Nothing, true},
     {1, "Trade Import", "import_sm1", "tradeimp", OpenMode::Modal, true},
     {1, "Trade Entry/Edit", "tredit", "tradedit", OpenMode::Modal, true},
