@@ -225,7 +225,8 @@ std::vector<MasterField> transferFields() {
     return {
         {.caption = "Account Code", .control = "Text1", .column = "PARTYMST.PAR_CODE", .width = 10,
          .letters = LetterCase::Upper, .key = true},
-        {.caption = "", .control = "Text2", .column = "PARTYMST.PAR_NAME", .kind = K::Text, .width = 50, .readOnly = true,
+        {.caption = "", .control = "Text2", .column = "PARTYMST.PAR_NAME", .kind = K::Text, .width = 50,
+         .readOnly = true,
          .besidePrevious = true},
         {.caption = "Existing Group", .control = "Text3", .column = "PARTYMST.GROUPCODE", .width = 35,
          .readOnly = true},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace tarvex {
@@ -126,7 +127,9 @@ TEST_F(AccountHeads, SaveChecksItsEntriesInOrderAndRefusesClients) {
         QString message;
     };
     const std::vector<Case> cases{
-        {"no description", [](AccountHead& h) { h.name.clear(); h.mainGroup.clear(); }, "Please  Specify A/c Description"},
+        // Several entries missing: only the first in order is reported.
+        {"no description", [](AccountHead& h) { h.name.clear(); h.mainGroup.clear(); },
+         "Please  Specify A/c Description"},
         {"no group", [](AccountHead& h) { h.mainGroup.clear(); h.exchange.clear(); }, "Please  Specify Group Code"},
         {"no exchange", [](AccountHead& h) { h.exchange.clear(); }, "Please  Specify A/c Type"},
         {"no code", [](AccountHead& h) { h.code.clear(); h.name.clear(); }, ""},

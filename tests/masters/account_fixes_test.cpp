@@ -36,7 +36,8 @@ protected:
 TEST_F(AccountFixes, AFreshSchemaHoldsTheStartingValues) {
     const AccountFixesRow row = LoadAccountFixes(s());
     EXPECT_TRUE(row.stored);
-    for (const AccountFixField& f : accountFixFields()) EXPECT_EQ(row.values.value(f.column), f.start) << f.column.toStdString();
+    for (const AccountFixField& f : accountFixFields())
+        EXPECT_EQ(row.values.value(f.column), f.start) << f.column.toStdString();
     const std::vector<std::pair<QString, QString>> expected{
         {"BROKDEC", "2"},   {"STAXMETHOD", "Charge"}, {"BROKMETHOD", "Charge"}, {"SPLMGN", "Y"}, {"REGMGN", "Y"},
         {"DELVMGN", "Y"},   {"CMACCOUNT", "Y"},       {"DMACCOUNT", "Y"},       {"CSTT", "Y"},   {"MARGPOSTAPP", "N"},
