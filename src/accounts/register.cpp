@@ -1,6 +1,7 @@
 #include "accounts/register.h"
 
 #include "accounts/client_ledger.h"
+#include "accounts/account_heads_window.h"
 #include "accounts/opening_balances_window.h"
 #include "masters/partymst_window.h"
 #include "platform/session.h"
@@ -9,6 +10,7 @@
 namespace tarvex {
 
 void registerAccountWindows(WindowRegistry& registry) {
+    registry.add("acheadmst", [](Session& s, QWidget* parent) { return new acheadmst(s, parent); });
     registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
     registry.add("partymst", [](Session& s, QWidget* parent) { return new partymst(s, booksClientLedger(), parent); });
 }

@@ -9,6 +9,7 @@
 #include "brokerage/register.h"
 #include "charges/register.h"
 #include "common/register.h"
+#include "masters/account_group_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/contract_windows.h"
 #include "masters/parameter_windows.h"
@@ -35,6 +36,7 @@ void registerAllWindows() {
     registerCommonWindows(r);
     registerUserIdWindows(r);
     registerClientWindows(r);
+    registerChartOfAccountsWindows(r);
 }
 
 }  // namespace tarvex

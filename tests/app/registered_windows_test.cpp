@@ -76,6 +76,16 @@ const std::map<QString, QString> kCaptions = {
     {"Tax_Detail", "Tax Detail"},
     {"StaxMst", "Service Tax Master"},
     {"mgrtrnfee", "Margin & Transaction Fee"},
+    {"groupmst", "Account Group"},
+    {"grouphelp", "Account Group"},
+    {"acgrouptransfer", "Account Group Transfer"},
+    {"GroupHelpNew", "Group Help"},
+    {"GroupHelp_Opbal", "Active Balance Sheet Heads for Opening Balance"},
+    {"acheadmst", "Account Head Detail"},
+    {"acfixes", "Account Fixes"},
+    {"Otherachelp", "Other Account Help"},
+    {"acgrouphelp", "Account Group Help"},
+    {"FrmAccountCodeHelp", "Account Code Help"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
