@@ -12,6 +12,7 @@
 #include "masters/branch_windows.h"
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
+#include "prices/register.h"
 #include "schema/register.h"
 
 namespace tarvex {
@@ -30,6 +31,7 @@ void registerAllWindows() {
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
+    registerPriceWindows(r);
 }
 
 }  // namespace tarvex

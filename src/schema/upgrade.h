@@ -109,5 +109,7 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run);
 void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
 void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
+// The closing-price tables' keys and widths, after the groups above have made them.
+void upgradeClosingPriceTables(UpgradeRun& run);
 
 }  // namespace tarvex::schema

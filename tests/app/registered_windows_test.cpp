@@ -46,6 +46,7 @@ const std::map<QString, QString> kCaptions = {
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},
     {"cruser_client", "(Userid-Client) -> Client  Mapping"},
+    {"clos_imp", "Closing Price Import"},
     {"dlytask", "Daily Task Check List"},
     {"frmAbout", "About Tarvex"},
     {"prochlp", "Procurement Help"},
