@@ -46,6 +46,8 @@ public:
     void setActiveCell(int row, int column);
     void setEditMode(bool on) { editMode_ = on; }
     bool editMode() const { return editMode_; }
+    // A cell is open for typing.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
     void onLeaveCell(LeaveCellHook hook) { leaveCell_ = std::move(hook); }
 

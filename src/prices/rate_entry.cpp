@@ -21,7 +21,8 @@ RateRow rateRowOf(const Row& r) {
     row.price = r.decimal("PRICE").toText(4);
     row.optionType = r.text("OPT");
     row.strike = shownNumber(r, "STRIKEPRICE");
-    row.instrument = r.text("INSTRUMENT");
+    // Rows of the readers that store no instrument take it from their name, so that a save keeps the name whole.
+    row.instrument = r.text("INSTRUMENT").isEmpty() ? row.contractName.left(6) : r.text("INSTRUMENT");
     row.factor = shownNumber(r, "FACTOR");
     return row;
 }
@@ -135,6 +136,8 @@ QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& ro
     for (size_t i = 0; i < rows.size(); ++i) {
         const RateRow& r = rows[i];
         if (r.symbol.trimmed().isEmpty()) continue;
+        if (r.instrument.trimmed().isEmpty())
+            return QString("Row %1: the instrument is missing. Nothing was saved.").arg(i + 1);
         const QDate expiry = RateExpiryDate(r.expiry);
         if (!expiry.isValid())
             return QString("Row %1: the expiry date \"%2\" is no date. Nothing was saved.").arg(i + 1).arg(r.expiry);

@@ -62,7 +62,7 @@ RateList ListRates(Session& s, const RateKey& key, RateListing listing);
 
 // Replaces the day's prices of the exchange (of the key's symbol only, when it names one) by the rows whose
 // symbol is filled, and writes each factor into that symbol's prices of the day on the exchange, in one
-// transaction. A row whose expiry is no date refuses the save: the refusal is returned and nothing is written.
+// transaction. A row whose expiry is no date, or that has no instrument, refuses the save: the refusal is returned and nothing is written.
 QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& rows,
                   const std::vector<RateFactor>& factors);
 

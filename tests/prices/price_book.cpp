@@ -57,3 +57,24 @@ void lockUpTo(TestCompany& c, const QString& exchange, const QString& isoDay) {
 }
 
 }  // namespace tarvex::test
+
+namespace tarvex::test {
+
+void addTrade(TestCompany& c, const TradeRow& t) {
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                    " (TRADE_DATE, EXCHANGE, SECURITYNAME, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, STRIKEPRICE, OPTIONTYPE,"
+                    " TRADESTATUS, POSTINGFLAG, MULTI1, CLIENTCODE, TRN_QTY, TRADEPRICE)"
+                    " VALUES ($1::date, $2::text, $3::text, $4::text, $5::date, 'FUTCOM', 0, 'FX', $6::text, $7::text,"
+                    " $8::numeric, 'C1', 1, 100)",
+                {t.day, t.exchange, t.contract, t.symbol, t.expiry, t.status, t.postingFlag, t.multi1});
+}
+
+void addContract(TestCompany& c, const QString& exchange, const QString& contract, const QString& symbol,
+                 const QString& expiry, const QString& priceUnit) {
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                    " (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, PRICEUNIT)"
+                    " VALUES ($1::text, $2::text, 'FUTCOM', $3::text, $4::date, 0, 'FX', $5::numeric)",
+                {exchange, contract, symbol, expiry, priceUnit});
+}
+
+}  // namespace tarvex::test

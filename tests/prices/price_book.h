@@ -30,3 +30,21 @@ void addSettlementPrice(TestCompany& c, const QString& exchange, const QString& 
 void lockUpTo(TestCompany& c, const QString& exchange, const QString& isoDay);
 
 }  // namespace tarvex::test
+
+namespace tarvex::test {
+
+struct TradeRow {
+    QString day = "2010-02-05";
+    QString exchange = "MCX";
+    QString contract = "FUTCOMGOLD05MAR2010";
+    QString symbol = "GOLD";
+    QString expiry = "2010-03-05";
+    QString status = "11";
+    QString postingFlag{};
+    QString multi1 = "1";
+};
+void addTrade(TestCompany& c, const TradeRow& t);
+void addContract(TestCompany& c, const QString& exchange, const QString& contract, const QString& symbol,
+                 const QString& expiry, const QString& priceUnit = {});
+
+}  // namespace tarvex::test
