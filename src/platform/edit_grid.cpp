@@ -35,7 +35,9 @@ EditGrid::EditGrid(QWidget* parent, const QString& name, const QStringList& head
     setColumnCount(static_cast<int>(headings.size()));
     setHorizontalHeaderLabels(headings);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Moving the cursor opens a cell only in edit mode.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setItemDelegate(new EditGridDelegate(this));
 }
 
