@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -24,13 +25,13 @@ enum class PriceReader {
 // The reader the import window runs: BFX and CME by the exchange, then "EOS", then "WebSite", else the MCX file.
 PriceReader ChooseReader(const QString& exchange, bool eosTicked, bool webSiteTicked);
 
-// Fields of a line at its commas; the files know no quoting.
-QStringList SplitFields(const QString& line);
+// Fields of a line at its commas; the files know no quoting. The fields are views into the line.
+QList<QStringView> SplitFields(QStringView line);
 
 // A date of a price file: day, month and year in that order, the month as digits or as its three-letter English
 // abbreviation (any case), the parts written together or separated by one "-", "/", "." or blank used
 // alike ("05FEB2010", "05-Feb-2010", "05/02/2010", "05022010"). Invalid for any other text.
-QDate ParseFileDate(const QString& text);
+QDate ParseFileDate(QStringView text);
 
 // One closing price as it is stored in CODAILYPRICE; numbers as exact decimal text.
 struct ClosingPriceRow {
@@ -52,6 +53,8 @@ struct PriceFile {
 
 // Reads the text of a price file (lines as read from it) in the reader's layout, for the exchange's trading day.
 // `rowRead` is told the count of rows taken so far, after each row.
+PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, const QDate& day,
+                        const std::function<void(int)>& rowRead = {});
 PriceFile ReadPriceFile(PriceReader reader, const QStringList& lines, const QDate& day,
                         const std::function<void(int)>& rowRead = {});
 

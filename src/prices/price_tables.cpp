@@ -70,24 +70,25 @@ SettlementConflict::SettlementConflict(const QString& symbol)
       symbol_(symbol) {}
 
 void DeriveSettlementPrices(Session& s, const QString& exchange, const QDate& day, SettlementSource source) {
-    const QString rows = settlementRows(s, source);
-    const QVariantList params = dayParams(exchange, day);
-    const auto conflict = s.con3.firstRow("SELECT sym FROM (" + rows +
-                                              ") r GROUP BY sym HAVING count(DISTINCT COALESCE(price::text, '')) > 1"
-                                              " ORDER BY sym LIMIT 1",
-                                          params);
-    if (conflict) throw SettlementConflict(conflict->text("sym"));
-
-    QString derived = "SELECT sym, max(price) AS price FROM (" + rows + ") r GROUP BY sym";
-    if (source == SettlementSource::FuturesWithOptionCopy)
-        derived = "SELECT sym, price FROM (" + derived + ") f UNION ALL SELECT concat(sym, 'O'), price FROM (" +
-                  derived + ") o";
+    // One pass over the day's prices: the symbols and their prices, then the old rows of those symbols replaced
+    // unless some symbol has two prices, which the statement returns.
     const QString settlement = s.table("COSYMBOLCLOSPRICE");
-    s.con3.exec("DELETE FROM " + settlement + kDayRows + " AND SYMBOL IN (SELECT sym FROM (" + derived + ") d)",
-                params);
-    s.con3.exec("INSERT INTO " + settlement + " (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) SELECT $2::date, sym, price,"
-                " $1::text FROM (" + derived + ") d",
-                params);
+    const QString copies = source == SettlementSource::FuturesWithOptionCopy
+                               ? " UNION ALL SELECT concat(sym, 'O'), lo FROM d"
+                               : QString();
+    const auto conflict = s.con3.firstRow(
+        "WITH d AS MATERIALIZED (SELECT sym, min(price) AS lo, max(price) AS hi,"
+        " count(DISTINCT COALESCE(price::text, '')) AS prices FROM (" + settlementRows(s, source) +
+            ") r GROUP BY sym),"
+            " bad AS (SELECT sym FROM d WHERE prices > 1 ORDER BY sym LIMIT 1),"
+            " derived AS (SELECT sym, lo AS price FROM d" + copies + "),"
+            " removed AS (DELETE FROM " + settlement + kDayRows +
+            " AND SYMBOL IN (SELECT sym FROM derived) AND NOT EXISTS (SELECT 1 FROM bad)),"
+            " added AS (INSERT INTO " + settlement + " (WDATE, SYMBOL, CLOSPRICE, EXCHANGE)"
+            " SELECT $2::date, sym, price, $1::text FROM derived WHERE NOT EXISTS (SELECT 1 FROM bad))"
+            " SELECT sym FROM bad",
+        dayParams(exchange, day));
+    if (conflict) throw SettlementConflict(conflict->text("sym"));
 }
 
 }  // namespace tarvex

@@ -339,7 +339,7 @@ TEST(PriceFile, DatesAreReadDayMonthYear) {
         {" 05 02 2010 ", kDay}, {"05-02/2010", {}},  {"30FEB2010", {}},     {"05XYZ2010", {}},
         {"2010-02-05", {}},    {"05-02-10", {}},     {"", {}},
     };
-    for (const auto& t : cases) EXPECT_EQ(ParseFileDate(t.text), t.date) << t.text;
+    for (const auto& t : cases) EXPECT_EQ(ParseFileDate(QString(t.text)), t.date) << t.text;
 }
 
 }  // namespace
