@@ -282,7 +282,18 @@ CountShownIn CountBoxOf(PriceReader reader) {
     return reader == PriceReader::MCXNEWIMP ? CountShownIn::Label4 : CountShownIn::Text3;
 }
 
-QList<QStringView> SplitFields(QStringView line) { return line.split(u','); }
+QList<QStringView> SplitFields(QStringView line) {
+    QList<QStringView> fields;
+    fields.reserve(24);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u',') continue;
+        fields.append(line.mid(start, i - start));
+        start = i + 1;
+    }
+    fields.append(line.mid(start));
+    return fields;
+}
 
 QDate ParseFileDate(QStringView text) {
     // Read by hand: a price file has two dates a line and hundreds of thousands of lines.
