@@ -4,10 +4,12 @@
 #include "platform/edit_grid.h"
 #include "prices/rate_entry.h"
 #include "prices/rate_entry_window.h"
+#include "prices/symbol_picker_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -235,6 +237,49 @@ TEST(ClosingRateEntry, RemoveClosingPriceClearsTheDayOnceAndListsTheOpenContract
     w.box("Text1")->clear();
     w.w.Show();
     EXPECT_EQ(w.rows(), QStringList{"ZINC|05-Mar-2010|0.0000|FX|0|FUTCOM"});
+}
+
+TEST(ClosingRateEntry, ARowThatCannotNameItsContractRefusesTheSave) {
+    const struct {
+        const char *expiry, *instrument, *message;
+    } cases[] = {
+        {"31-Feb-2010", "FUTCOM", "Row 2: the expiry date \"31-Feb-2010\" is no date. Nothing was saved."},
+        {"05-Mar-2010", " ", "Row 2: the instrument is missing. Nothing was saved."},
+    };
+    for (const auto& t : cases) {
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        Window w(c);
+        w.w.Show();
+        const QStringList typed{"SILVER", t.expiry, "1", "FX", "0", t.instrument};
+        for (int col = 0; col < 6; ++col) w.grid->setText(1, col, typed[col]);
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList{t.message});
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+    }
+}
+
+TEST(ClosingRateEntry, ThePickerButtonPutsTheChosenSymbolInTheBox) {
+    TestCompany c;
+    seedPriceCompany(c);
+    Window w(c);
+    auto* button = w.w.findChild<QPushButton*>("Command4");
+    button->click();  // no picker installed: nothing happens
+    EXPECT_EQ(w.box("Text1")->text(), "");
+    QString askedFor;
+    std::optional<QString> choice = "GOLD";
+    setSymbolPicker([&](Session&, const QString& exchange, QWidget*) {
+        askedFor = exchange;
+        return choice;
+    });
+    button->click();
+    EXPECT_EQ(askedFor, "MCX");
+    EXPECT_EQ(w.box("Text1")->text(), "GOLD");
+    choice.reset();  // closed without a choice: the box keeps its text
+    button->click();
+    EXPECT_EQ(w.box("Text1")->text(), "GOLD");
+    setSymbolPicker({});
 }
 
 TEST(ClosingRateEntry, ShowAndSaveRefuseAnEmptyOrWrongDate) {
