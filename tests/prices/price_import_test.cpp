@@ -99,6 +99,19 @@ TEST(PriceImport, EachReaderStoresItsFileAsTheDaysPricesAndSettlementPrices) {
     }
 }
 
+TEST(PriceImport, TheFileIsReadAsWindows1252) {
+    QTemporaryDir dir;
+    // 0x80 is the euro sign in the code page, 0xC9 a capital E acute in it and in Latin-1 alike.
+    const QString path = writeFile(dir, "w.csv", "05-02-2010,EUR\x80,05-02-2010,x,0,0,0,0,1\n"
+                                                 "05-02-2010,CAF\xC9,05-02-2010,x,0,0,0,0,2\n");
+    TestCompany c;
+    seedPriceCompany(c);
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::webimp, "MCX", path)), ImportOutcome::Imported);
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+              (QStringList{QString::fromUtf8("FUTCOMCAF\u00C905FEB2010||2010-02-05|0.0000|FX|2.00000"),
+                           QString::fromUtf8("FUTCOMEUR\u20AC05FEB2010||2010-02-05|0.0000|FX|1.00000")}));
+}
+
 TEST(PriceImport, TheExchangeChoosesBeforeTheTickBoxes) {
     const struct {
         const char* exchange;
