@@ -342,6 +342,7 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
     try {
         if (lines.isEmpty() || std::all_of(lines.begin(), lines.end(), [](QStringView l) { return l.trimmed().isEmpty(); }))
             throw Refusal{"The file is empty. Nothing was imported."};
+        file.rows.reserve(static_cast<size_t>(lines.size()));
         int first = 0;
         QDate fileDay;
         if (hasDateLine(reader)) {
