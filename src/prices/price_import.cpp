@@ -39,13 +39,15 @@ QDate dateField(const Line& x, int index, const QString& what) {
     return date;
 }
 
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 // A sign, digits with at most one point, and an exponent: a number as the database reads it.
 bool isPlainNumber(QStringView t) {
     qsizetype i = 0;
     if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
     bool digits = false, point = false;
     for (; i < t.size(); ++i) {
-        if (t[i].isDigit()) digits = true;
+        if (isAsciiDigit(t[i])) digits = true;
         else if (t[i] == u'.' && !point) point = true;
         else break;
     }
@@ -54,7 +56,7 @@ bool isPlainNumber(QStringView t) {
         ++i;
         if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
         const qsizetype start = i;
-        while (i < t.size() && t[i].isDigit()) ++i;
+        while (i < t.size() && isAsciiDigit(t[i])) ++i;
         if (i == start) return false;
     }
     return i == t.size();
@@ -68,7 +70,7 @@ QString numberField(const Line& x, int index, const QString& what, bool emptyIsZ
     return text.toString();
 }
 
-const QString kFutures("FUTCOM"), kOptions("OPTCOM"), kFuturesType("FX");
+const QString kFutures("FUTCOM"), kFuturesType("FX");
 
 QString dayText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
 
@@ -90,67 +92,110 @@ QString expiryText(const QDate& expiry) {
     return text;
 }
 
-// The MCX and BFX files: the whole contract name from the instrument, symbol and expiry fields.
-std::optional<ClosingPriceRow> exchangeFileRow(const Line& x, const QDate& day, bool bfx) {
-    needFields(x, 5);
-    const QStringView instrument = x.f[4];
-    const bool taken = instrument == u"FUTCOM" || (bfx && (instrument == u"FUTCUR" || instrument == u"FUTIDX"));
-    if (!taken) return std::nullopt;
-    const int price = bfx ? 14 : 13;
-    needFields(x, price + 1);
-    ClosingPriceRow row;
-    row.day = tradeDayOf(x, day);
-    row.strikePrice = numberField(x, 1, "strike price", true);
-    row.expiry = dateField(x, 6, "expiry date");
-    row.contractName = instrument.trimmed().toString() + x.f[5].trimmed().toString() + expiryText(row.expiry);
-    row.closingPrice = numberField(x, price, "closing price", false);
-    row.optionType = kFuturesType;
-    if (bfx) row.instrument = instrument.trimmed().toString();
-    return row;
+// How a line is told to be a price row and which instrument it is of.
+struct Kind {
+    const char16_t* field;  // the instrument field's text
+    const char* instrument;
+    int seriesCut;  // characters after the symbol in the symbol field (its expiry, and strike for options)
+    int longest;    // a symbol field of this many characters or more is passed over; 0: no limit
+};
+
+enum class DateLine { None, MonthName, Digits };
+enum class StrikeRead { Number, LeadingNumber, Zero };
+
+// One closing-price file layout: its column map, and what the import does with its rows.
+struct PriceLayout {
+    DateLine dateLine;
+    int fields;           // fields a price row has at least
+    int instrumentField;  // -1: every line is a price row of futures
+    std::vector<Kind> kinds;
+    int day;  // -1: the date line's
+    int symbol, expiry, price;
+    int optionType;  // -1: futures, "FX"
+    int strike;
+    StrikeRead strikeRead;
+    bool storesInstrument;
+    bool removesNameless;
+    bool readsDoubleClosingPrice;
+    bool readsDeletePrevious;
+    SettlementSource settlement;
+    CountShownIn count;
+    const char* doneText;
+    const char* doneCaption;
+    MsgIcon doneIcon;
+};
+
+const PriceLayout& layoutOf(PriceReader reader) {
+    static const PriceLayout mcx{DateLine::MonthName, 14, 4, {{u"FUTCOM", "FUTCOM", 0, 0}}, 0, 5, 6, 13, -1, 1,
+                                 StrikeRead::Number, false, true, false, true, SettlementSource::AllRows,
+                                 CountShownIn::Text3, "File Successfully Imported", "", MsgIcon::None};
+    static const PriceLayout bfx{DateLine::MonthName, 15, 4,
+                                 {{u"FUTCOM", "FUTCOM", 0, 0}, {u"FUTCUR", "FUTCUR", 0, 0}, {u"FUTIDX", "FUTIDX", 0, 0}},
+                                 0, 5, 6, 14, -1, 1, StrikeRead::Number, true, false, false, true,
+                                 SettlementSource::AllRows, CountShownIn::Text3, "File Successfully Imported", "",
+                                 MsgIcon::None};
+    // A futures series longer than its symbol and expiry is a spread or a calendar contract: not taken.
+    static const PriceLayout eos{DateLine::None, 20, 4, {{u"FUTURES", "FUTCOM", 9, 18}, {u"OPTION", "OPTCOM", 19, 0}},
+                                 0, 5, 6, 19, 8, 7, StrikeRead::LeadingNumber, true, true, true, false,
+                                 SettlementSource::FuturesWithOptionCopy, CountShownIn::Label4,
+                                 "Closing Price Imported Successfully", "Information", MsgIcon::Information};
+    static const PriceLayout web{DateLine::None, 9, -1, {}, 0, 1, 2, 8, -1, 4, StrikeRead::Number, false, false,
+                                 false, true, SettlementSource::AllRows, CountShownIn::Text3,
+                                 "File Successfully Imported", "", MsgIcon::None};
+    // The CME day gets its settlement prices like the others, so that its expiry days can be billed.
+    static const PriceLayout cme{DateLine::Digits, 4, -1, {}, -1, 1, 2, 3, -1, -1, StrikeRead::Zero, true, false,
+                                 false, true, SettlementSource::AllRows, CountShownIn::Text3,
+                                 "File Successfully Imported", "", MsgIcon::None};
+    switch (reader) {
+        case PriceReader::MCXImport: return mcx;
+        case PriceReader::BFXIMPORT: return bfx;
+        case PriceReader::MCXNEWIMP: return eos;
+        case PriceReader::webimp: return web;
+        case PriceReader::custom: break;
+    }
+    return cme;
 }
 
-// The EOS file: futures and options, the symbol cut from a field that carries the expiry (and strike) after it.
-std::optional<ClosingPriceRow> eosRow(const Line& x, const QDate& day) {
-    needFields(x, 6);
-    const QStringView kind = x.f[4].trimmed();
-    const QStringView series = x.f[5].trimmed();
-    const bool future = kind == u"FUTURES";
-    if (!(kind == u"OPTION" || (future && series.size() < 18))) return std::nullopt;
-    needFields(x, 20);
-    ClosingPriceRow row;
-    row.instrument = future ? kFutures : kOptions;
-    row.contractName = row.instrument + series.left(std::max<qsizetype>(0, series.size() - (future ? 9 : 19))).toString();
-    row.day = tradeDayOf(x, day);
-    row.expiry = dateField(x, 6, "expiry date");
-    const QStringView strike = x.f[7].trimmed();
-    row.strikePrice = isPlainNumber(strike) ? strike.toString() : Val(strike.toString()).toSqlText();
-    row.optionType = x.f[8].trimmed().isEmpty() ? kFuturesType : x.f[8].trimmed().toString();
-    row.closingPrice = numberField(x, 19, "closing price", false);
-    return row;
+QString strikeOf(const PriceLayout& layout, const Line& x) {
+    switch (layout.strikeRead) {
+        case StrikeRead::Number: return numberField(x, layout.strike, "strike price", true);
+        case StrikeRead::LeadingNumber: {
+            // The number the field begins with, 0 when none: the file pads some strikes with text.
+            const QStringView strike = x.f[layout.strike].trimmed();
+            return isPlainNumber(strike) ? strike.toString() : Val(strike.toString()).toSqlText();
+        }
+        case StrikeRead::Zero: break;
+    }
+    return "0";
 }
 
-ClosingPriceRow webRow(const Line& x, const QDate& day) {
-    needFields(x, 9);
+// A price row of the line, or nothing for a line the layout passes over.
+std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x, const QDate& day,
+                                        const QDate& fileDay) {
+    QString instrument = kFutures;
+    int seriesCut = 0;
+    if (layout.instrumentField >= 0) {
+        if (x.f.size() <= std::max(layout.instrumentField, layout.symbol)) needFields(x, layout.fields);
+        const QStringView field = x.f[layout.instrumentField];
+        const auto kind = std::find_if(layout.kinds.begin(), layout.kinds.end(),
+                                       [&](const Kind& k) { return field == QStringView(k.field); });
+        if (kind == layout.kinds.end()) return std::nullopt;
+        if (kind->longest > 0 && x.f[layout.symbol].trimmed().size() >= kind->longest) return std::nullopt;
+        instrument = QString::fromLatin1(kind->instrument);
+        seriesCut = kind->seriesCut;
+    }
+    needFields(x, layout.fields);
     ClosingPriceRow row;
-    row.day = tradeDayOf(x, day);
-    row.contractName = "FUTCOM" + x.f[1].trimmed().toString();
-    row.expiry = dateField(x, 2, "expiry date");
-    row.strikePrice = numberField(x, 4, "strike price", true);
-    row.closingPrice = numberField(x, 8, "closing price", false);
-    row.optionType = kFuturesType;
-    return row;
-}
-
-ClosingPriceRow cmeRow(const Line& x, const QDate& fileDay) {
-    needFields(x, 4);
-    ClosingPriceRow row;
-    row.day = fileDay;
-    row.contractName = "FUTCOM" + x.f[1].trimmed().toString();
-    row.expiry = dateField(x, 2, "expiry date");
-    row.closingPrice = numberField(x, 3, "closing price", false);
-    row.strikePrice = "0";
-    row.optionType = kFuturesType;
-    row.instrument = "FUTCOM";
+    row.day = layout.day >= 0 ? tradeDayOf(x, day) : fileDay;
+    row.strikePrice = strikeOf(layout, x);
+    row.expiry = dateField(x, layout.expiry, "expiry date");
+    const QStringView series = x.f[layout.symbol].trimmed();
+    const QStringView symbol = series.left(std::max<qsizetype>(0, series.size() - seriesCut));
+    row.contractName = instrument + symbol.toString() + expiryText(row.expiry);
+    row.closingPrice = numberField(x, layout.price, "closing price", false);
+    const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
+    row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
+    if (layout.storesInstrument) row.instrument = instrument;
     return row;
 }
 
@@ -169,14 +214,10 @@ QDate cmeLineDate(QStringView text) {
     return QDate(number(t.mid(6, 4)), number(t.mid(3, 2)), number(t.mid(0, 2)));
 }
 
-bool hasDateLine(PriceReader reader) {
-    return reader == PriceReader::MCXImport || reader == PriceReader::BFXIMPORT || reader == PriceReader::custom;
-}
-
 // The date of the first line; the file is refused when it is no date or another day's.
-QDate checkDateLine(PriceReader reader, QStringView firstLine, const QDate& day, PriceFile& file) {
+QDate checkDateLine(const PriceLayout& layout, QStringView firstLine, const QDate& day, PriceFile& file) {
     const QStringView first = SplitFields(firstLine).value(0);
-    const QDate date = reader == PriceReader::custom ? cmeLineDate(first) : ParseFileDate(first);
+    const QDate date = layout.dateLine == DateLine::Digits ? cmeLineDate(first) : ParseFileDate(first);
     if (!date.isValid())
         refuse(1, QString("the date line begins \"%1\", which is no date").arg(first.trimmed().toString()));
     if (date != day) {
@@ -191,50 +232,20 @@ QVariantList copyRow(const QString& exchange, const ClosingPriceRow& r) {
             r.strikePrice, r.optionType, r.closingPrice};
 }
 
-bool completesNames(PriceReader reader) { return reader != PriceReader::MCXImport && reader != PriceReader::BFXIMPORT; }
-
-// The day holds no other rows when these are stored, so the names are completed here as the table operation
-// would complete them after the store, without a second pass over the day's rows.
-void storeRows(Session& s, const PriceImportRequest& r, std::vector<ClosingPriceRow>& rows) {
+void storeRows(Session& s, const QString& exchange, const std::vector<ClosingPriceRow>& rows) {
     std::vector<QVariantList> copy;
     copy.reserve(rows.size());
-    for (ClosingPriceRow& row : rows) {
-        if (completesNames(r.reader) && row.expiry.isValid()) row.contractName += expiryText(row.expiry);
-        copy.push_back(copyRow(r.exchange, row));
-    }
+    for (const ClosingPriceRow& row : rows) copy.push_back(copyRow(exchange, row));
     s.con3.copyIn(s.table("CODAILYPRICE"),
                   {"WDATE", "EXCHANGE", "CONTNAME", "INSTRUMENT", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "CLOSPRICE"},
                   copy);
 }
 
-// What each reader does to the day once its rows are stored.
-void finishDay(Session& s, const PriceImportRequest& r) {
-    switch (r.reader) {
-        case PriceReader::MCXImport:
-            RemoveNamelessRows(s, r.exchange, r.day);
-            DeriveSettlementPrices(s, r.exchange, r.day, SettlementSource::AllRows);
-            break;
-        case PriceReader::BFXIMPORT:
-            DeriveSettlementPrices(s, r.exchange, r.day, SettlementSource::AllRows);
-            break;
-        case PriceReader::MCXNEWIMP:
-            RemoveNamelessRows(s, r.exchange, r.day);
-            if (r.doubleClosingPrice) RemoveDoubledContracts(s, r.exchange, r.day);
-            DeriveSettlementPrices(s, r.exchange, r.day, SettlementSource::FuturesWithOptionCopy);
-            break;
-        case PriceReader::webimp:
-        case PriceReader::custom:
-            // The CME day gets its settlement prices like the others, so that its expiry days can be billed.
-            DeriveSettlementPrices(s, r.exchange, r.day, SettlementSource::AllRows);
-            break;
-    }
-}
-
-void tellImported(Session& s, PriceReader reader) {
-    if (reader == PriceReader::MCXNEWIMP)
-        s.ui().message("Closing Price Imported Successfully", "Information", MsgIcon::Information);
-    else
-        s.ui().message("File Successfully Imported", {}, MsgIcon::None);
+// What the layout does to the day once its rows are stored.
+void finishDay(Session& s, const PriceImportRequest& r, const PriceLayout& layout) {
+    if (layout.removesNameless) RemoveNamelessRows(s, r.exchange, r.day);
+    if (layout.readsDoubleClosingPrice && r.doubleClosingPrice) RemoveDoubledContracts(s, r.exchange, r.day);
+    DeriveSettlementPrices(s, r.exchange, r.day, layout.settlement);
 }
 
 bool tellWhenLocked(Session& s, const PriceImportRequest& r) {
@@ -278,9 +289,7 @@ PriceReader ChooseReader(const QString& exchange, bool eosTicked, bool webSiteTi
     return PriceReader::MCXImport;
 }
 
-CountShownIn CountBoxOf(PriceReader reader) {
-    return reader == PriceReader::MCXNEWIMP ? CountShownIn::Label4 : CountShownIn::Text3;
-}
+CountShownIn CountBoxOf(PriceReader reader) { return layoutOf(reader).count; }
 
 QList<QStringView> SplitFields(QStringView line) {
     QList<QStringView> fields;
@@ -338,6 +347,7 @@ PriceFile ReadPriceFile(PriceReader reader, const QStringList& lines, const QDat
 
 PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, const QDate& day,
                         const std::function<void(int)>& rowRead) {
+    const PriceLayout& layout = layoutOf(reader);
     PriceFile file;
     try {
         if (lines.isEmpty() || std::all_of(lines.begin(), lines.end(), [](QStringView l) { return l.trimmed().isEmpty(); }))
@@ -345,21 +355,14 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
         file.rows.reserve(static_cast<size_t>(lines.size()));
         int first = 0;
         QDate fileDay;
-        if (hasDateLine(reader)) {
-            fileDay = checkDateLine(reader, lines[0], day, file);
+        if (layout.dateLine != DateLine::None) {
+            fileDay = checkDateLine(layout, lines[0], day, file);
             first = 1;
         }
         for (int i = first; i < lines.size(); ++i) {
             if (lines[i].trimmed().isEmpty()) continue;
             const Line x{i + 1, SplitFields(lines[i])};
-            std::optional<ClosingPriceRow> row;
-            switch (reader) {
-                case PriceReader::MCXImport: row = exchangeFileRow(x, day, false); break;
-                case PriceReader::BFXIMPORT: row = exchangeFileRow(x, day, true); break;
-                case PriceReader::MCXNEWIMP: row = eosRow(x, day); break;
-                case PriceReader::webimp: row = webRow(x, day); break;
-                case PriceReader::custom: row = cmeRow(x, fileDay); break;
-            }
+            std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay);
             if (!row) continue;
             file.rows.push_back(std::move(*row));
             if (rowRead) rowRead(static_cast<int>(file.rows.size()));
@@ -372,7 +375,8 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
 }
 
 ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const std::function<void(int)>& rowRead) {
-    if (r.deletePrevious && r.reader != PriceReader::MCXNEWIMP) {
+    const PriceLayout& layout = layoutOf(r.reader);
+    if (r.deletePrevious && layout.readsDeletePrevious) {
         if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
         DeleteClosingPrices(s, r.exchange, r.day);
         s.ui().message("Closing Rates Successfully Deleted", "Information", MsgIcon::Information);
@@ -384,7 +388,7 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     }
     const std::optional<QString> text = readText(s, r.path);
     if (!text) return ImportOutcome::Refused;
-    PriceFile file = ReadPriceFile(r.reader, linesOf(*text), r.day, rowRead);
+    const PriceFile file = ReadPriceFile(r.reader, linesOf(*text), r.day, rowRead);
     if (!file.refusal.isEmpty()) {
         s.ui().message(file.refusal, "Error", MsgIcon::Critical);
         return ImportOutcome::Refused;
@@ -396,9 +400,9 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
         if (!s.ui().question("Rates Already Imported! Want to Reimport?", "Confirm")) return ImportOutcome::NotReimported;
         ClearPriceDay(s, r.exchange, r.day);
     }
-    storeRows(s, r, file.rows);
+    storeRows(s, r.exchange, file.rows);
     try {
-        finishDay(s, r);
+        finishDay(s, r, layout);
     } catch (const SettlementConflict& conflict) {
         s.ui().message("The closing prices of " + conflict.symbol() +
                            " expiring on this day differ, so its settlement price is not known. Nothing was imported.",
@@ -406,7 +410,7 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
         return ImportOutcome::Refused;
     }
     transaction.commit();
-    tellImported(s, r.reader);
+    s.ui().message(layout.doneText, layout.doneCaption, layout.doneIcon);
     return ImportOutcome::Imported;
 }
 

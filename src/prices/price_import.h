@@ -36,7 +36,9 @@ QDate ParseFileDate(QStringView text);
 // One closing price as it is stored in CODAILYPRICE; numbers as exact decimal text.
 struct ClosingPriceRow {
     QDate day;
-    QString contractName;  // whole, or instrument and symbol still to be completed with the expiry
+    // Instrument, symbol and expiry: the names are completed as they are read, since the day holds no other rows
+    // when they are stored.
+    QString contractName;
     QString instrument;    // empty where the layout gives none
     QDate expiry;
     QString strikePrice;

@@ -328,7 +328,7 @@ TEST(PriceFile, LinesThatCannotBeReadNameTheLine) {
         QString refusal;
     } cases[] = {
         {PriceReader::MCXImport, {"5TH FEB 2010"}, "Line 1 of the file: the date line begins \"5TH FEB 2010\", which is no date. Nothing was imported."},
-        {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,0,MCX"}, "Line 2 of the file: 3 fields where this file needs 5. Nothing was imported."},
+        {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,0,MCX"}, "Line 2 of the file: 3 fields where this file needs 14. Nothing was imported."},
         {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,0,MCX,F,FUTCOM,GOLD"}, "Line 2 of the file: 6 fields where this file needs 14. Nothing was imported."},
         {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,x,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,1"}, "Line 2 of the file: the strike price \"x\" is no number. Nothing was imported."},
         {PriceReader::BFXIMPORT, {"05FEB2010", "", "05FEB2010,0,B,F,FUTCUR,USD,31FEB2010,0,0,0,0,0,0,0,1"}, "Line 3 of the file: the expiry date \"31FEB2010\" is no date. Nothing was imported."},
