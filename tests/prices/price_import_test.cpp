@@ -99,6 +99,28 @@ TEST(PriceImport, EachReaderStoresItsFileAsTheDaysPricesAndSettlementPrices) {
     }
 }
 
+TEST(PriceImport, TheExampleFilesImportForTheirDay) {
+    const struct {
+        PriceReader reader;
+        const char* exchange;
+        const char* file;
+        int rows;
+    } cases[] = {
+        {PriceReader::MCXImport, "MCX", "mcx_14062024.csv", 5}, {PriceReader::BFXIMPORT, "BFX", "bfx_14062024.csv", 3},
+        {PriceReader::MCXNEWIMP, "MCX", "eos_14062024.csv", 4}, {PriceReader::webimp, "NCDEX", "web_14062024.csv", 2},
+        {PriceReader::custom, "CME", "cme_14062024.csv", 2},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file);
+        TestCompany c;
+        seedPriceCompany(c);
+        PriceImportRequest r = request(t.reader, t.exchange, QStringLiteral(TARVEX_TESTS_DIR "/../examples/prices/") + t.file);
+        r.day = QDate(2024, 6, 14);
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+        EXPECT_EQ(closingRows(c, t.exchange, "2024-06-14").size(), t.rows);
+    }
+}
+
 TEST(PriceImport, TheFileIsReadAsWindows1252) {
     QTemporaryDir dir;
     // 0x80 is the euro sign in the code page, 0xC9 a capital E acute in it and in Latin-1 alike.
