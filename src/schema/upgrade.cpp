@@ -331,6 +331,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeLedgerVoucherBillBranchTables(run);
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
+    upgradeClosingPriceTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

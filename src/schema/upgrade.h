@@ -110,5 +110,7 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
 void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
 void upgradeChargeTables(UpgradeRun& run);
+// The closing-price tables' keys and widths, after the groups above have made them.
+void upgradeClosingPriceTables(UpgradeRun& run);
 
 }  // namespace tarvex::schema
