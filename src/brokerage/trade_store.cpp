@@ -32,22 +32,6 @@ constexpr size_t kAnalyzeFrom = 1000;
 
 const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date"};
 
-void shimCopyIn(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
-    for (size_t start = 0; start < rows.size(); start += 500) {
-        QStringList tuples;
-        QVariantList params;
-        for (size_t i = start; i < std::min(rows.size(), start + 500); ++i) {
-            QStringList marks;
-            for (const QVariant& v : rows[i]) {
-                params << v;
-                marks << QString("$%1").arg(params.size());
-            }
-            tuples << "(" + marks.join(", ") + ")";
-        }
-        db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES " + tuples.join(", "), params);
-    }
-}
-
 std::optional<Decimal> numberAt(const Row& r, int column) {
     if (r.text(column).isEmpty()) return std::nullopt;
     return Decimal::fromText(r.text(column));
@@ -87,10 +71,6 @@ private:
 };
 
 }  // namespace
-
-void shimRequireTransaction(const Db& db, const QString& who) {
-    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
-}
 
 bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
 
@@ -235,7 +215,7 @@ void fillWorkTable(Db& db, const char* table, const QString& columns, const QStr
                    const std::vector<QVariantList>& rows) {
     db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DROP").arg(table, columns));
     db.exec(QString("TRUNCATE %1").arg(table));
-    shimCopyIn(db, table, names, rows);
+    db.copyIn(table, names, rows);
     if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
 }
 
@@ -248,7 +228,7 @@ QVariantList brokerageValues(const Trade& t) {
 
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
     Db& db = s.con3;
-    shimRequireTransaction(db, "brokerage write");
+    requireTransaction(db, "brokerage write");
     std::vector<QVariantList> changes;
     std::vector<QVariantList> added;
     for (const Trade& t : rows) {

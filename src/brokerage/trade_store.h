@@ -18,8 +18,6 @@ class Session;
 // one UPDATE, in the caller's transaction.
 namespace tarvex::brokerage {
 
-void shimRequireTransaction(const Db& db, const QString& who);
-
 // The trade table an engine is given, as it goes into SQL: "COTRNMAST" in any case, or a day's trade staging
 // table, named by a prefix of two to six letters and the trade date as ddmmyyyy. Any other name is refused
 // (std::invalid_argument): a table name never comes from outside unchecked.
