@@ -109,5 +109,6 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run);
 void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
 void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
+void upgradeBrokerageMasters(UpgradeRun& run);
 
 }  // namespace tarvex::schema
