@@ -42,6 +42,7 @@ constexpr EntryText kMenu[] = {
     {1, "Holiday Master", "m_holiday", "Holiday", OpenMode::Modal, true},
     // Windows no item of the original menu opened, placed beside their subsystem's items.
     {1, "Skip DP ID && Client ID", "m_skipdpid", "Skip_DPID", OpenMode::Modal, true},
+    {1, "Brokerage List", "m_brokhelp", "BrokHelp", OpenMode::Modal, true},
     {0, "&Process", "menu_import", "", OpenMode::Nothing, true},
     {1, "Trade Import", "import_sm1", "tradeimp", OpenMode::Modal, true},
     {1, "Trade Entry/Edit", "tredit", "tradedit", OpenMode::Modal, true},

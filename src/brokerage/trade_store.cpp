@@ -219,6 +219,31 @@ void fillWorkTable(Db& db, const char* table, const QString& columns, const QStr
     if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
 }
 
+// The join of a day's changes with the trade book hashes every changed row: with the server's small default
+// memory it spills to disk and costs more than the update itself. The transaction gets more for the one statement.
+class WorkMemoryForJoin {
+public:
+    WorkMemoryForJoin(Db& db, size_t rows) : db_(db) {
+        if (rows < kAnalyzeFrom) return;
+        before_ = db_.scalarText("SELECT current_setting('work_mem')");
+        db_.exec("SELECT set_config('work_mem', '256MB', true)");
+    }
+    ~WorkMemoryForJoin() {
+        if (before_.isEmpty()) return;
+        try {
+            db_.exec("SELECT set_config('work_mem', $1::text, true)", {before_});
+        } catch (const DbError&) {
+            // A failed transaction ends soon with its setting.
+        }
+    }
+    WorkMemoryForJoin(const WorkMemoryForJoin&) = delete;
+    WorkMemoryForJoin& operator=(const WorkMemoryForJoin&) = delete;
+
+private:
+    Db& db_;
+    QString before_;
+};
+
 QVariantList brokerageValues(const Trade& t) {
     return {t.qty.toSqlText(), numberValue(t.trnBrok), numberValue(t.netPrice), numberValue(t.brokRound),
             t.brokType, t.brokRecal, t.brokFlag};
@@ -250,6 +275,7 @@ void writeTrades(Session& s, const QString& tableSql, const QString& exchange, T
     if (!changes.empty()) {
         fillWorkTable(db, kChangesTable, "ROW_ID bigint, " + brokerageColumns, QStringList{"ROW_ID"} + brokerageNames,
                       changes);
+        const WorkMemoryForJoin memory(db, changes.size());
         const int updated = db.execAffected(
             "UPDATE " + tableSql + " t SET TRN_QTY = c.TRN_QTY, TRN_BROK = c.TRN_BROK, NETPRICE = c.NETPRICE,"
             " BROKROUND = c.BROKROUND, BROKTYPE = c.BROKTYPE, BROKRECAL = c.BROKRECAL, BROKFLAG = c.BROKFLAG"
