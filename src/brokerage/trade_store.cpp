@@ -316,14 +316,14 @@ void insertSplitRow(Session& s, const QString& exchange, long long serial, const
                 {exchange, storedIn(qty, kMoneyScale).toSqlText(), serial});
 }
 
-void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days) {
+void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days, bool onlyUnread) {
     if (days.empty()) return;
     QStringList isoDays;
     for (const QDate& d : days) isoDays << d.toString(Qt::ISODate);
     s.con3.exec("UPDATE " + s.table("COTRNMAST") +
                     " SET TRN_BROK = 0 WHERE EXCHANGE = $1::text AND TRADE_DATE = ANY($2::date[]) AND REMARK = 'N'"
                     " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = ''"
-                    " AND TRN_BROK IS DISTINCT FROM 0",
+                    " AND TRN_BROK IS DISTINCT FROM 0" + QString(onlyUnread ? " AND TRADESTATUS IS NULL" : ""),
                 {exchange, textArrayLiteral(isoDays)});
 }
 
