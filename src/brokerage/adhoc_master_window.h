@@ -20,7 +20,7 @@ public:
     explicit Adhocmst(Session& s, QWidget* parent = nullptr);
 
     // The checks of a save; shows the first failing one's message.
-    bool Validate();
+    Q_INVOKABLE bool Validate();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

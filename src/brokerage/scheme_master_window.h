@@ -19,9 +19,9 @@ public:
     explicit Schememst(Session& s, QWidget* parent = nullptr);
 
     // Fills the grid for the client and the chosen range.
-    void ShowData();
+    Q_INVOKABLE void ShowData();
     // The check of the code box: a known code gets its name and ranges.
-    void Text1_LostFocus();
+    Q_INVOKABLE void Text1_LostFocus();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,16 +19,16 @@ struct SlabEntry;
 
 // "Brokerage Master": an account's brokerage slabs per exchange, kind, basis and symbol over their date ranges.
 // The client master puts a new client's code and name into Text1 and Text2 and calls Text1_LostFocus before it
-// shows the window.
+// shows the window; from a lower layer it finds the boxes by name and invokes Text1_LostFocus by name.
 class brokslab : public QDialog {
     Q_OBJECT
 public:
     explicit brokslab(Session& s, QWidget* parent = nullptr);
 
     // The check of the code box: an unknown code is refused, a known one gets its name and its ranges.
-    void Text1_LostFocus();
+    Q_INVOKABLE void Text1_LostFocus();
     // The checks of a save; shows the first failing one's message.
-    bool Validate();
+    Q_INVOKABLE bool Validate();
 
     QLineEdit *Text1, *Text2;
 

@@ -249,6 +249,21 @@ TEST(BrokerageMasterWindow, SavesARangeStartsANewOneAndDeletesOnlyAfterYes) {
     EXPECT_EQ(slabCount(c), 1);
 }
 
+// The client master opens the window by its registered name and hands it the new client by the boxes' names.
+TEST(BrokerageMasterWindow, OpensOnTheClientTheClientMasterHandsIt) {
+    TestCompany c;
+    signInAsAdmin(c);
+    addClient(c, {});
+    addSlab(c, {.basis = "Unit", .from = "2024-04-01", .fixedBrok = "0", .fixMin = "50"});
+    brokslab w(c.session());
+    w.findChild<QLineEdit*>("Text1")->setText("C1");
+    w.findChild<QLineEdit*>("Text2")->setText("Client C1");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "Text1_LostFocus"));
+    EXPECT_EQ(child<QComboBox>(w, "Combo5")->currentText(), "01-04-2024-31-12-2050");
+    EXPECT_EQ(child<QLineEdit>(w, "Text5")->text().toDouble(), 50);
+    EXPECT_TRUE(c.ui().messages.empty());
+}
+
 TEST(BrokerageMasterWindow, WithoutTheRightOnlyShowsSlabs) {
     TestCompany c;
     signInAsAdmin(c);

@@ -173,6 +173,17 @@ TEST(SlabMaster, OnlyTheAdministratorAndAnEditRightMayChangeSlabs) {
     }
 }
 
+// The log's workstation holds the address with a long host name, as the slab table's does.
+TEST(SlabMaster, TheLogKeepsTheWorkstationWithItsHostName) {
+    TestCompany c;
+    signIn(c);
+    c.session().MachineIp = "192.168.100.200";
+    c.session().MachineName = "ACCOUNTS-FLOOR2-DESK14";
+    SaveSlab(c.session(), entry());
+    EXPECT_EQ(c.db().scalarText("SELECT MACHINEIP FROM " + c.table("COBROKSLAB_LOG")),
+              "192.168.100.200(ACCOUNTS-FLOOR2-DESK14)");
+}
+
 TEST(SlabMaster, AFailedStatementLeavesNeitherSlabNorLog) {
     TestCompany c;
     signIn(c);
