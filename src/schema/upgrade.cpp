@@ -332,6 +332,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     upgradeClosingPriceTables(run);
+    upgradeBrokerageMasters(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

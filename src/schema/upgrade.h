@@ -112,5 +112,6 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
 void upgradeChargeTables(UpgradeRun& run);
 // The closing-price tables' keys and widths, after the groups above have made them.
 void upgradeClosingPriceTables(UpgradeRun& run);
+void upgradeBrokerageMasters(UpgradeRun& run);
 
 }  // namespace tarvex::schema

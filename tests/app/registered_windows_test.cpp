@@ -21,10 +21,13 @@ namespace {
 // Each window the program registers, with its caption. The menu opens some; the others are opened by other windows
 // (the pickers) or by name from other folders.
 const std::map<QString, QString> kCaptions = {
+    {"Adhocmst", "Adhoc Charge Master"},
     {"BRHELP", "Branch List"},
+    {"BrokHelp", "Brokerage List"},
     {"CRUSER_PRINT", "Branch ID Details"},
     {"CreateUpdateBal", "Create/Update Balance"},
     {"DataTuning", "Data Tuning"},
+    {"FOBrokQuery", "Brokerage Slabs(F&O)"},
     {"FrmCreateUser", "Create New User"},
     {"FrmLogo", "Logo"},
     {"FrmPasswordChange", "Password Change "},
@@ -33,6 +36,7 @@ const std::map<QString, QString> kCaptions = {
     {"PARAM1", "Parameters"},
     {"Posting_Para", "Posting Parameters"},
     {"ReportMsg", "Report Message"},
+    {"Schememst", "Scheme Master"},
     {"Skip_DPID", "Skip DP ID & Client ID"},
     {"StateHelp", "State Help"},
     {"Statemst", "State Master"},
@@ -43,6 +47,7 @@ const std::map<QString, QString> kCaptions = {
     {"backup", "Backup of Database"},
     {"brokcal", "Brokerage Recalculation"},
     {"brokcheck", "Brokerage Check "},
+    {"brokslab", "Brokerage Master"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},
     {"cruser_client", "(Userid-Client) -> Client  Mapping"},
