@@ -13,6 +13,7 @@
 #include "masters/parameter_windows.h"
 #include "masters/user_id_windows.h"
 #include "schema/register.h"
+#include "trades/register.h"
 
 namespace tarvex {
 
@@ -30,6 +31,7 @@ void registerAllWindows() {
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
+    registerTradeWindows(r);
 }
 
 }  // namespace tarvex

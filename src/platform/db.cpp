@@ -454,16 +454,23 @@ QString Db::scalarText(const QString& sql, const QVariantList& params) const {
 }
 
 void Db::copyIn(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) const {
+    size_t next = 0;
+    copyIn(table, columns, [&](QVariantList& row) {
+        if (next == rows.size()) return false;
+        row = rows[next++];
+        return true;
+    });
+}
+
+void Db::copyIn(const QString& table, const QStringList& columns,
+                const std::function<bool(QVariantList&)>& next) const {
     requireTransaction(*this, "COPY into " + table);
     if (columns.isEmpty()) throw std::invalid_argument("COPY into " + table.toStdString() + " names no column");
     for (const QString& c : columns)
         if (!isPlainIdentifier(c)) throw std::invalid_argument("not a plain column name: " + c.toStdString());
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].size() != columns.size())
-            throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(i + 1) +
-                                        " holds " + std::to_string(rows[i].size()) + " values for " +
-                                        std::to_string(columns.size()) + " columns");
-    if (rows.empty()) return;
+    QVariantList row;
+    row.reserve(columns.size());
+    if (!next(row)) return;
 
     PGconn* conn = connection();
     run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
@@ -472,7 +479,13 @@ void Db::copyIn(const QString& table, const QStringList& columns, const std::vec
     buffer.reserve(kChunk + 64 * 1024);
     bool sent = true;
     try {
-        for (const QVariantList& row : rows) {
+        size_t count = 0;
+        do {
+            ++count;
+            if (row.size() != columns.size())
+                throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(count) +
+                                            " holds " + std::to_string(row.size()) + " values for " +
+                                            std::to_string(columns.size()) + " columns");
             for (qsizetype c = 0; c < row.size(); ++c) {
                 if (c > 0) buffer.append('\t');
                 appendCopyValue(buffer, row[c]);
@@ -483,7 +496,8 @@ void Db::copyIn(const QString& table, const QStringList& columns, const std::vec
                 if (!sent) break;
                 buffer.clear();
             }
-        }
+            row.clear();
+        } while (next(row));
         if (sent && !buffer.isEmpty())
             sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
     } catch (...) {

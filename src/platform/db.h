@@ -141,6 +141,9 @@ public:
     // parameters are (an empty text is NULL). The column names are plain names; the table is the caller's SQL
     // name of it. A refused value is a DbError naming the row ("COPY table, line N").
     void copyIn(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) const;
+    // The same for rows made one at a time, so that a million rows need not be held as values at once: `next`
+    // fills the row (cleared before each call) and returns false when there are no more.
+    void copyIn(const QString& table, const QStringList& columns, const std::function<bool(QVariantList&)>& next) const;
 
     // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
     // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,

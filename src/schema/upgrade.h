@@ -109,5 +109,7 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run);
 void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
 void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
+// The trade book's serial rules and value factors, after the groups above.
+void upgradeTradeBook(UpgradeRun& run);
 
 }  // namespace tarvex::schema

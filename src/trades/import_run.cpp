@@ -1,0 +1,437 @@
+#include "trades/import_run.h"
+
+#include "brokerage/engines.h"
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "platform/identifiers.h"
+#include "platform/session.h"
+#include "trades/client_mapping.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace tarvex::trades {
+
+namespace {
+
+struct Cancelled {};
+
+// The staging table's duplicate key: trade number, order number, time and signed quantity, compared as numbers.
+QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& time, const Decimal& qty) {
+    return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
+}
+QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
+
+QString arrayLiteral(const QSet<QString>& values) {
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (QString v : values) {
+        v.replace('\\', "\\\\").replace('"', "\\\"");
+        quoted << '"' + v + '"';
+    }
+    return '{' + quoted.join(',') + '}';
+}
+
+// Repeated texts (symbols, contracts, terminals, codes) share one copy, so a million legs stay small.
+class TextPool {
+public:
+    void intern(QString& s) {
+        if (s.isEmpty()) return;
+        const auto it = pool_.constFind(s);
+        if (it != pool_.constEnd())
+            s = *it;
+        else
+            pool_.insert(s);
+    }
+
+private:
+    QSet<QString> pool_;
+};
+
+void internTexts(TextPool& pool, BookRow& r) {
+    for (QString* s : {&r.instrumentType, &r.symbol, &r.securityName, &r.tradeTime, &r.userId, &r.orgClientId,
+                       &r.clientCode, &r.exchange, &r.tmid, &r.ctclId, &r.tradeStatus, &r.optionType, &r.branchId,
+                       &r.buySellInd})
+        pool.intern(*s);
+}
+
+ImportResult refused(const QString& message, const QString& caption = "Information",
+                     MsgIcon icon = MsgIcon::Information) {
+    ImportResult r;
+    r.message = message;
+    r.caption = caption;
+    r.icon = icon;
+    return r;
+}
+
+class Run {
+public:
+    Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress)
+        : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress) {}
+
+    ImportResult run();
+
+private:
+    void checkCancel() const {
+        if (progress_.cancelled()) throw Cancelled{};
+    }
+    void step(const QString& text) {
+        checkCancel();
+        progress_.step(text);
+    }
+    std::optional<ImportResult> readFile();
+    void createStagingTable();
+    void readMasters();
+    void stageLegs();
+    void applyFirmRule(const FirmRule* rule);
+    void priceBrokerage();
+    void writeRows();
+    QStringList disabledClients();
+
+    Session& s_;
+    const Reader& reader_;
+    const ReaderSettings& set_;
+    const ImportRequest& req_;
+    ImportProgress& progress_;
+    QDate day_;
+    QString exchange_, staging_, stagingSql_;
+    std::vector<PreTrade> legs_;  // parsed, then staged
+    ImportMasters masters_;
+    ImportResult result_;
+};
+
+std::optional<ImportResult> Run::readFile() {
+    std::vector<TextLine> lines;
+    try {
+        lines = ReadTradeFile(req_.file);
+    } catch (const std::runtime_error& e) {
+        return refused(QString::fromStdString(e.what()), "Message");
+    }
+    TextPool pool;
+    bool first = true;
+    for (const TextLine& line : lines) {
+        // A line with nothing on it holds no trade; a line of blanks is read like any other.
+        if (line.text.isEmpty()) continue;
+        const QStringList fields = SplitFields(line.text);
+        ParsedLine parsed = reader_.parse(fields);
+        if (first && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
+            return refused("File Doesn't belong to given date", "Message");
+        first = false;
+        for (const QString& e : parsed.errors)
+            result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
+        if (!parsed.errors.isEmpty()) continue;
+        for (PreTrade& t : parsed.legs) {
+            t.line = line.number;
+            if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
+            internTexts(pool, t.row);
+            legs_.push_back(std::move(t));
+        }
+        if (line.number % 10000 == 0) {
+            checkCancel();
+            progress_.share(line.number, static_cast<int>(lines.size()) * 2);
+        }
+    }
+    if (!result_.lineErrors.isEmpty()) {
+        ImportResult r = refused(kUnreadableLinesMessage, "Message");
+        r.lineErrors = result_.lineErrors;
+        return r;
+    }
+    return std::nullopt;
+}
+
+void Run::createStagingTable() {
+    if (TableExists(s_, staging_)) return;
+    s_.con3.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") +
+                 " INCLUDING DEFAULTS INCLUDING IDENTITY)");
+    s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
+                 " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
+    s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ +
+                 " (IMP_FLAG)");
+}
+
+void Run::readMasters() {
+    const QString listExchange = set_.terminalList == TerminalList::Dgcx ? QString("DGCX") : exchange_;
+    for (const Row& r : s_.con3.rows("SELECT BRANCHCODE, CLIENTID, PROCLIENT, CTCLID, RECORDTYPE, EXCHANGE FROM " +
+                                         s_.table("COBRANCHFILE") +
+                                         " WHERE EXCHANGE IN ($1::text, $2::text) AND COALESCE(RECORDTYPE, '') IN ('', 'A', 'V')",
+                                     {exchange_, listExchange})) {
+        const QString type = r.text("RECORDTYPE"), exchange = r.text("EXCHANGE"), code = r.text("BRANCHCODE");
+        if (type == "A" && exchange == listExchange) masters_.filterTerminals = true;
+        if (exchange != exchange_) continue;
+        if (type.isEmpty()) masters_.terminals[code].push_back({r.text("CLIENTID"), r.text("PROCLIENT"), r.text("CTCLID")});
+        if (type == "A") masters_.validTerminals.insert(code);
+        if (type == "V") {
+            if (!masters_.validClientCodes) masters_.validClientCodes.emplace();
+            masters_.validClientCodes->insert(code);
+        }
+    }
+    QSet<QString> fileCodes, contracts;
+    for (const PreTrade& t : legs_) {
+        fileCodes.insert(t.row.orgClientId);
+        contracts.insert(t.row.securityName);
+    }
+    for (const Row& r : s_.con3.rows("SELECT PAR_CODE FROM " + s_.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
+                                     {arrayLiteral(fileCodes)}))
+        masters_.accounts.insert(r.text(0));
+    if (!req_.actual)
+        for (const Row& r : s_.con3.rows("SELECT SHORTCODE, PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
+                                             " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[])",
+                                         {exchange_, arrayLiteral(fileCodes)}))
+            masters_.accountsByShortCode[r.text(0)] << r.text(1);
+    for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
+                                         " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
+                                     {exchange_, arrayLiteral(contracts)}))
+        masters_.multipliers[r.text(0)].push_back(r.isNull(1) ? std::nullopt : std::optional(r.decimal("COMULTIPLIER")));
+}
+
+// The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
+void Run::stageLegs() {
+    step("Importing From File");
+    QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
+    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text FROM " + stagingSql_,
+                    {}, [&](const Row& r) {
+                        const QString tradeNo = r.text(0);
+                        ++staged[keyOf(tradeNo, Decimal::fromText(r.text(1)), r.text(2),
+                                       r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3)))];
+                    }, 20000);
+    std::vector<PreTrade> kept;
+    kept.reserve(legs_.size());
+    for (PreTrade& t : legs_) {
+        if (masters_.filterTerminals) {
+            if (!t.filterCode) {
+                result_.lineErrors << QString("Line %1: the line has no terminal field for the valid-terminal list").arg(t.line);
+                continue;
+            }
+            if (!masters_.validTerminals.contains(*t.filterCode)) {
+                if (t.rejectWhenFiltered) ++result_.rejected;
+                continue;
+            }
+        }
+        const QString key = keyOf(t.row);
+        int& seen = staged[key];
+        if (set_.duplicateTest == DuplicateTest::StagedKey) {
+            // The file's own test: every row the day holds, this file's earlier lines included.
+            if (seen > 0) {
+                ++result_.rejected;
+                continue;
+            }
+            seen = 1;
+        } else if (seen > 0) {
+            // Counted as a multiset: the n-th identical line matches the n-th staged one.
+            --seen;
+            ++result_.rejected;
+            continue;
+        }
+        kept.push_back(std::move(t));
+    }
+    legs_ = std::move(kept);
+    result_.staged = static_cast<int>(legs_.size());
+    progress_.counts(result_.staged, result_.rejected);
+}
+
+void Run::applyFirmRule(const FirmRule* rule) {
+    if (!rule || !rule->keepValidCodesOnly) return;
+    // Only this run's lines: rows of earlier imports are already booked.
+    if (!masters_.validClientCodes)
+        throw std::runtime_error("No valid client code (record type \"V\") is listed for " + exchange_.toStdString() +
+                                 "; nothing was imported.");
+    std::erase_if(legs_, [&](const PreTrade& t) {
+        const BookRow& r = t.row;
+        return !masters_.validClientCodes->contains(r.orgClientId) ||
+               (r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
+    });
+    result_.staged = static_cast<int>(legs_.size());
+    progress_.counts(result_.staged, result_.rejected);
+}
+
+// In memory through the brokerage engines, before anything is written: no UPDATE of staged rows.
+void Run::priceBrokerage() {
+    step("Calculating Brokerage");
+    std::vector<brokerage::Trade> trades;
+    std::vector<size_t> legOf;
+    QSet<QString> clients;
+    for (size_t i = 0; i < legs_.size(); ++i) {
+        const BookRow& r = legs_[i].row;
+        if (r.clientCode.isEmpty()) continue;
+        brokerage::Trade t;
+        t.tradeDate = r.tradeDate;
+        t.clientCode = r.clientCode;
+        t.tradeStatus = r.tradeStatus;
+        t.securityName = r.securityName;
+        t.symbol = r.symbol;
+        t.remark = r.remark;
+        t.qty = r.qty;
+        t.tradePrice = r.tradePrice;
+        t.multiplier = r.multiplier;
+        t.trnBrok = r.trnBrok;
+        t.netPrice = r.netPrice;
+        t.brokRound = r.brokRound;
+        t.brokFlag = r.brokFlag;
+        trades.push_back(std::move(t));
+        legOf.push_back(i);
+        clients.insert(r.clientCode);
+    }
+    PriceTrades(s_, exchange_, day_, trades);
+    for (size_t k = 0; k < trades.size(); ++k) {
+        const brokerage::Trade& t = trades[k];
+        BookRow& r = legs_[legOf[k]].row;
+        if (t.trnBrok) r.trnBrok = *t.trnBrok;
+        if (t.netPrice) r.netPrice = *t.netPrice;
+        if (t.brokRound) r.brokRound = *t.brokRound;
+        r.brokType = t.brokType;
+        r.brokRecal = t.brokRecal;
+    }
+    result_.clientsPriced = static_cast<int>(clients.size());
+    progress_.counts(result_.clientsPriced, result_.rejected);
+}
+
+// Staging rows, then the book's client rows and mirror rows, serials drawn in one statement, client rows first.
+void Run::writeRows() {
+    step("Transferring to Main");
+    const size_t n = legs_.size();
+    if (n == 0) return;
+    const QString serials =
+        s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',' ORDER BY g) FROM generate_series(1, $2::int) g",
+                           {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
+    const QStringList numbers = serials.split(',');
+    if (static_cast<size_t>(numbers.size()) != 2 * n) throw DbError("", "The trade serials could not be drawn.");
+
+    size_t next = 0;
+    const QStringList& stagingColumns = StagingColumns();
+    s_.con3.copyIn(stagingSql_, stagingColumns, [&](QVariantList& values) {
+        if (next == n) return false;
+        BookRow r = legs_[next++].row;
+        r.impFlag = "Y";
+        FillColumnValues(r, stagingColumns, values);
+        return true;
+    });
+    checkCancel();
+    progress_.share(3, 4);
+
+    const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
+    next = 0;
+    bool mirrorsShown = false;
+    s_.con3.copyIn(s_.table("COTRNMAST"), bookColumns, [&](QVariantList& values) {
+        if (next == 2 * n) return false;
+        const size_t i = next % n;
+        BookRow r = next < n ? legs_[i].row
+                             : MirrorOf(legs_[i].row, set_.mirrorUnderRevCode ? legs_[i].row.revCode : req_.exchangeCode);
+        if (next >= n && !mirrorsShown) {
+            mirrorsShown = true;
+            progress_.step("Importing Exchange Trades");
+        }
+        r.serial = numbers[static_cast<qsizetype>(next)].toLongLong();
+        ++next;
+        FillColumnValues(r, bookColumns, values);
+        return true;
+    });
+}
+
+QStringList Run::disabledClients() {
+    QStringList codes;
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT s.CLIENTCODE FROM " + stagingSql_ + " s JOIN " +
+                                         s_.table("PARTYMST_FIXES") +
+                                         " f ON f.PARTY_CD = s.CLIENTCODE AND f.EXCHANGE = $1::text"
+                                         " WHERE f.CL_ENABLED = 'N' ORDER BY 1",
+                                     {exchange_}))
+        codes << r.text(0);
+    return codes;
+}
+
+ImportResult Run::run() {
+    if (req_.file.trimmed().isEmpty()) return refused("Specify the file to import.");
+    if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
+    day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
+    exchange_ = set_.fixedExchange.isEmpty() ? req_.exchange : set_.fixedExchange;
+    const QString prefix = set_.prefix == StagingPrefix::Fixed ? set_.fixedPrefix
+                           : req_.exchange == "DG"             ? QString("DG")
+                                                               : QString("DGCX");
+    const std::optional<QString> name = StagingTableName(prefix, day_);
+    const bool paraRow =
+        s_.con3.firstRow("SELECT 1 FROM " + s_.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange_}).has_value();
+    if (!name || !paraRow) return refused("Invalid Exchange!", "Validate");
+    staging_ = *name;
+    stagingSql_ = s_.table(staging_);
+    result_.stagingTable = staging_;
+    if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
+
+    if (auto refusal = readFile()) return *refusal;
+
+    Transaction tx(s_.con3);
+    if (!s_.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))",
+                        {"tarvex trade import " + schemaNameOf(s_.USER)})
+             .toBool())
+        return refused(kImportRunningMessage, "Message");
+    createStagingTable();
+    readMasters();
+    stageLegs();
+    if (!result_.lineErrors.isEmpty()) {
+        ImportResult r = refused(kUnreadableLinesMessage, "Message");
+        r.lineErrors = result_.lineErrors;
+        return r;
+    }
+    if (req_.ctclIdWise && set_.normaliseCtclIds)
+        for (PreTrade& t : legs_) t.row.ctclId = NormalisedCtclId(t.row.ctclId);
+    const FirmRule* rule = FirmRuleFor(set_, s_.CompanyName);
+    applyFirmRule(rule);
+    step("Updating Clients");
+    if (set_.multiplierFlags)
+        for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
+    MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars};
+    ResolveClients(set_, masters_, options, legs_);
+    step("Updating Multiplier");
+    FillMultipliers(masters_, legs_);
+    if (req_.calculateBrokerage) priceBrokerage();
+    writeRows();
+    if (set_.listDisabledClients) result_.disabledClients = disabledClients();
+    checkCancel();
+    tx.commit();
+    progress_.share(1, 1);
+
+    result_.completed = true;
+    result_.caption = "Information";
+    result_.icon = MsgIcon::Information;
+    const bool ofTheDay = std::any_of(legs_.begin(), legs_.end(), [&](const PreTrade& t) { return t.row.tradeDate == day_; });
+    result_.message = !set_.checksFileDate && !legs_.empty() && !ofTheDay ? QString(kNoTradesOfDateMessage)
+                                                                          : QString("Trade Imported Successfully");
+    return result_;
+}
+
+}  // namespace
+
+std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors) {
+    const QStringList fields = SplitFields(line.text);
+    ParsedLine parsed = reader.parse(fields);
+    errors = parsed.errors;
+    for (PreTrade& t : parsed.legs) {
+        t.line = line.number;
+        t.tokens = fields;
+    }
+    return std::move(parsed.legs);
+}
+
+ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress) {
+    try {
+        return Run(s, reader, request, progress).run();
+    } catch (const Cancelled&) {
+        return refused(kCancelledMessage, "Message");
+    } catch (const DuplicateEntry& e) {
+        return refused("Duplicate Entry Exist in Data!\n" + e.codes().join("\n"), "Message");
+    } catch (const DbError& e) {
+        return refused(e.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : e.text(), "Error",
+                       MsgIcon::Critical);
+    } catch (const std::exception& e) {
+        return refused(QString::fromStdString(e.what()), "Message");
+    }
+}
+
+ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress) {
+    const QString name = DispatchReaderName(request.exchange, request.fileType, request.odin, request.software);
+    if (name.isEmpty()) return {};
+    const Reader* reader = FindReader(name);
+    if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
+    return RunTradeImport(s, *reader, request, progress);
+}
+
+}  // namespace tarvex::trades

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui_port.h"
+#include "trades/reader.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvex {
+class Session;
+}
+
+namespace tarvex::trades {
+
+// What the import window (or the command line) hands a run.
+struct ImportRequest {
+    QString exchange;    // Combo1, as typed
+    QString tradeDate;   // Text1, dd-mm-yyyy
+    QString file;        // Text2
+    QString fileType;    // the "File Type" option's caption
+    QString proCode;     // Text4
+    QString exchangeCode;  // Text5: the client of the mirror rows
+    bool actual = true;    // Option1 "Actual"; else "Short"
+    bool calculateBrokerage = false;  // Check1
+    bool ctclIdWise = false;          // Check2
+    bool oldFormat = false;           // Check3
+    bool software = false;            // Check4
+    bool odin = false;                // Check5
+    QString userId;                   // who imports: the data lock is the user's
+};
+
+// The run's progress, called on the run's own thread; a window passes it on to its controls.
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    virtual void step(const QString& /*text*/) {}                 // Label8
+    virtual void counts(int /*staged*/, int /*rejected*/) {}       // Text3, Text6
+    virtual void share(int /*done*/, int /*total*/) {}             // the bar
+    virtual bool cancelled() const { return false; }               // "Cancel": the run rolls back
+};
+
+// How a run ended: the one message it shows and what the window lists.
+struct ImportResult {
+    bool completed = false;  // the trades are booked (also when there were none to book)
+    QString message, caption;
+    MsgIcon icon = MsgIcon::Information;
+    int staged = 0, rejected = 0, clientsPriced = 0;
+    QStringList disabledClients;  // grid1
+    QStringList lineErrors;       // "Line N: reason", when the file could not be read
+    QString stagingTable;
+};
+
+// One run of the reader over the file, as one transaction on the session's connection: staging rows, the book's
+// client rows and mirror rows commit together or not at all. One import per company at a time.
+ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request,
+                            ImportProgress& progress);
+// The reader the window's dispatch chooses; a result without message when the dispatch runs nothing.
+ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress);
+
+// The message of a run over a file with unreadable lines.
+inline constexpr const char* kUnreadableLinesMessage = "The file has lines that cannot be read; nothing was imported.";
+inline constexpr const char* kImportRunningMessage =
+    "Another user is importing trades into this company. Import again when that import has finished.";
+inline constexpr const char* kCancelledMessage = "Import cancelled; nothing was imported.";
+inline constexpr const char* kNoTradesOfDateMessage = "No trades of the given date in the file.";
+
+// One line through the reader, with its number and tokens: what the fuzz target and the window's list use.
+std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors);
+
+}  // namespace tarvex::trades
