@@ -1,7 +1,7 @@
 // Trade import of a generated Csv File into an empty day beside one bare COPY of the same book rows.
 // 1,000,000 trades by default (2,000,000 book rows), 20,000 clients: half found by their terminal user id, half by
 // their short code ("Short" basis), brokerage priced from a common slab. The bare figure is psql's \copy of the
-// rows the import booked into an identical trade book (same columns, indexes and checks). The re-import of the
+// rows the import booked into an identical trade book (same columns, indexes, checks and trigger). The re-import of the
 // same file, which books nothing and rejects every line, is timed too.
 //
 //   scripts/bench trade-import [trades]
@@ -124,8 +124,19 @@ trades::ImportResult import(TestCompany& c, const QString& file) {
     r.actual = false;
     r.calculateBrokerage = true;
     r.userId = "ADMIN";
-    trades::ImportProgress quiet;
-    return trades::RunTradeImport(c.session(), r, quiet);
+    // Prints where the time goes, step by step.
+    struct Steps : trades::ImportProgress {
+        QElapsedTimer t;
+        QString last = "reading the file";
+        Steps() { t.start(); }
+        void step(const QString& text) override {
+            std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t));
+            last = text;
+            t.restart();
+        }
+        ~Steps() override { std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t)); }
+    } steps;
+    return trades::RunTradeImport(c.session(), r, steps, [&c] { return c.openSecondConnection("bench-staging"); });
 }
 
 }  // namespace
@@ -172,6 +183,8 @@ int main(int argc, char** argv) {
         const QString rows = home.filePath("book.copy");
         const QString bare = c.table("BARE_TRNMAST");
         c.db().exec("CREATE TABLE " + bare + " (LIKE " + c.table("COTRNMAST") + " INCLUDING ALL)");
+        c.db().exec("CREATE TRIGGER TRN_BROK BEFORE INSERT OR UPDATE ON " + bare + " FOR EACH ROW EXECUTE FUNCTION " +
+                    c.table("TRN_BROK_FN") + "()");
         psql.run("\\copy " + c.table("COTRNMAST") + " TO '" + rows + "'");
         t.restart();
         psql.run("\\copy " + bare + " FROM '" + rows + "'");

@@ -142,6 +142,7 @@ void connectCompany(Session& s, const QString& owner) {
             s.con3 = openConnection(row->dataSource, account.user.toLower(), account.password, s.settings(),
                                     "tarvex-admin-import");
             s.dbuser = account.user;
+            s.setDbPassword(account.password);
             return;
         } catch (const DbError& e) {
             if (!e.isLoginRefused() || attempt == kAccountAttempts) throw;
@@ -193,7 +194,11 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     r.exchangeCode = exchangeCode.value_or(para ? para->text("COMCMID") : QString());
     s.LoginUserId = r.userId;
     PrintedProgress progress;
-    const trades::ImportResult result = trades::RunTradeImport(s, r, progress);
+    // The staging rows go in alongside on a second connection of the same account.
+    const trades::ConnectionOpener staging = [&s] {
+        return openConnection(s.comdb, s.dbuser.toLower(), s.dbPassword(), s.settings(), "tarvex-admin-import-staging");
+    };
+    const trades::ImportResult result = trades::RunTradeImport(s, r, progress, staging);
     std::printf("Imp. Records: %d\nReject Records: %d\n", result.staged, result.rejected);
     for (const QString& line : result.lineErrors) std::printf("%s\n", qPrintable(line));
     if (!result.disabledClients.isEmpty())

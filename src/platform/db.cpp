@@ -241,13 +241,8 @@ std::vector<Row> rowsOf(const std::shared_ptr<const detail::Result>& result) {
 void dropNotice(void*, const char*) {}
 
 // COPY text format: backslash, tab, newline and carriage return escaped; NULL as \N.
-void appendCopyValue(QByteArray& out, const QVariant& value) {
-    const std::optional<QByteArray> text = sqlText(value);
-    if (!text) {
-        out.append("\\N", 2);
-        return;
-    }
-    for (const char c : *text) {
+void appendEscaped(QByteArray& out, const QByteArray& text) {
+    for (const char c : text) {
         switch (c) {
             case '\\': out.append("\\\\", 2); break;
             case '\t': out.append("\\t", 2); break;
@@ -256,6 +251,15 @@ void appendCopyValue(QByteArray& out, const QVariant& value) {
             default: out.append(c);
         }
     }
+}
+
+void appendCopyValue(QByteArray& out, const QVariant& value) {
+    const std::optional<QByteArray> text = sqlText(value);
+    if (!text) {
+        out.append("\\N", 2);
+        return;
+    }
+    appendEscaped(out, *text);
 }
 
 }  // namespace
@@ -464,42 +468,49 @@ void Db::copyIn(const QString& table, const QStringList& columns, const std::vec
 
 void Db::copyIn(const QString& table, const QStringList& columns,
                 const std::function<bool(QVariantList&)>& next) const {
+    QVariantList row;
+    row.reserve(columns.size());
+    size_t count = 0;
+    copyInText(table, columns, [&](QByteArray& buffer) {
+        row.clear();
+        if (!next(row)) return false;
+        ++count;
+        if (row.size() != columns.size())
+            throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(count) +
+                                        " holds " + std::to_string(row.size()) + " values for " +
+                                        std::to_string(columns.size()) + " columns");
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0) buffer.append('\t');
+            appendCopyValue(buffer, row[c]);
+        }
+        buffer.append('\n');
+        return true;
+    });
+}
+
+void Db::copyInText(const QString& table, const QStringList& columns,
+                    const std::function<bool(QByteArray&)>& next) const {
     requireTransaction(*this, "COPY into " + table);
     if (columns.isEmpty()) throw std::invalid_argument("COPY into " + table.toStdString() + " names no column");
     for (const QString& c : columns)
         if (!isPlainIdentifier(c)) throw std::invalid_argument("not a plain column name: " + c.toStdString());
-    QVariantList row;
-    row.reserve(columns.size());
-    if (!next(row)) return;
-
-    PGconn* conn = connection();
-    run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
     constexpr qsizetype kChunk = 1 << 20;
     QByteArray buffer;
     buffer.reserve(kChunk + 64 * 1024);
+    if (!next(buffer)) return;
+
+    PGconn* conn = connection();
+    run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
     bool sent = true;
     try {
-        size_t count = 0;
-        do {
-            ++count;
-            if (row.size() != columns.size())
-                throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(count) +
-                                            " holds " + std::to_string(row.size()) + " values for " +
-                                            std::to_string(columns.size()) + " columns");
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                if (c > 0) buffer.append('\t');
-                appendCopyValue(buffer, row[c]);
-            }
-            buffer.append('\n');
-            if (buffer.size() >= kChunk) {
-                sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
-                if (!sent) break;
-                buffer.clear();
-            }
-            row.clear();
-        } while (next(row));
-        if (sent && !buffer.isEmpty())
+        bool more = true;
+        while (more) {
+            while (more && buffer.size() < kChunk) more = next(buffer);
+            if (buffer.isEmpty()) break;
             sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
+            if (!sent) break;
+            buffer.clear();
+        }
     } catch (...) {
         // The server must leave the COPY before the connection takes another statement.
         PQputCopyEnd(conn, "the rows could not be read");
@@ -514,6 +525,14 @@ void Db::copyIn(const QString& table, const QStringList& columns,
     }
     if (failure) throw *failure;
     if (!sent) throw errorOf(nullptr, conn);
+}
+
+void appendCopyText(QByteArray& out, const QString& text) {
+    if (text.isEmpty()) {
+        out.append("\\N", 2);
+        return;
+    }
+    appendEscaped(out, text.toUtf8());
 }
 
 Columns Db::forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,

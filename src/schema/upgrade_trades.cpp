@@ -38,6 +38,13 @@ void upgradeTradeBook(UpgradeRun& run) {
     run.setStep(402);
     if (!relationPresent(run, "COTRNMAST_TRN_SLNO"))
         run.exec("CREATE UNIQUE INDEX COTRNMAST_TRN_SLNO ON {OWNER}.COTRNMAST (TRN_SLNO)");
+    // One record per import run. Staged rows carry their run; only rows of runs whose book rows were committed
+    // (DONE "Y") count as the day's import history, so a run that failed after its staging rows were written
+    // counts for nothing.
+    run.setStep(404);
+    if (run.tableMissing("TRADEIMPORTRUN"))
+        run.createTable("TRADEIMPORTRUN", "RUN_ID NUMBER(18), STAGING VARCHAR2(30), EXCHANGE VARCHAR2(6), "
+                                          "TRADE_DATE DATE, USERID VARCHAR2(10), STARTED DATE, DONE VARCHAR2(1)");
     // Euro and pound rates need their decimals: the value factors are never whole numbers only.
     run.setStep(403);
     for (const char* table : {"COTRNMAST", "COCONTRACTS"})

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <exception>
+#include <thread>
+
 namespace tarvex::trades {
 
 namespace {
@@ -67,8 +70,9 @@ ImportResult refused(const QString& message, const QString& caption = "Informati
 
 class Run {
 public:
-    Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress)
-        : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress) {}
+    Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
+        const ConnectionOpener& staging)
+        : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress), openStaging_(staging) {}
 
     ImportResult run();
 
@@ -94,6 +98,8 @@ private:
     const ReaderSettings& set_;
     const ImportRequest& req_;
     ImportProgress& progress_;
+    const ConnectionOpener& openStaging_;
+    long long runId_ = 0;
     QDate day_;
     QString exchange_, staging_, stagingSql_;
     std::vector<PreTrade> legs_;  // parsed, then staged
@@ -140,14 +146,33 @@ std::optional<ImportResult> Run::readFile() {
     return std::nullopt;
 }
 
+// Committed before the run's transaction, so that a second connection can write into the table.
 void Run::createStagingTable() {
-    if (TableExists(s_, staging_)) return;
-    s_.con3.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") +
-                 " INCLUDING DEFAULTS INCLUDING IDENTITY)");
-    s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
-                 " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
-    s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ +
-                 " (IMP_FLAG)");
+    if (!TableExists(s_, staging_)) {
+        Transaction tx(s_.con3);
+        s_.con3.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") +
+                     " INCLUDING DEFAULTS INCLUDING IDENTITY)");
+        s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
+                     " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
+        s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ +
+                     " (IMP_FLAG)");
+        tx.commit();
+    }
+    // The run a staged row belongs to; rows staged before runs were recorded have none.
+    if (!ColumnExists(s_, staging_, "IMPORT_RUN"))
+        s_.con3.exec("ALTER TABLE " + stagingSql_ + " ADD COLUMN IF NOT EXISTS IMPORT_RUN numeric(18)");
+    runId_ = s_.con3.scalar("INSERT INTO " + s_.table("TRADEIMPORTRUN") +
+                                " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, USERID, STARTED)"
+                                " VALUES (nextval($1::regclass), $2::text, $3::text, $4::date, $5::text, LOCALTIMESTAMP(0))"
+                                " RETURNING RUN_ID",
+                            {s_.table("SYSDBSEQUENCE"), staging_, exchange_, day_, req_.userId})
+                 .toLongLong();
+}
+
+// The day's rows that count: those of completed runs, and those staged before runs were recorded.
+QString countedRows(const Session& s) {
+    return "(IMPORT_RUN IS NULL OR IMPORT_RUN IN (SELECT RUN_ID FROM " + s.table("TRADEIMPORTRUN") +
+           " WHERE DONE = 'Y'))";
 }
 
 void Run::readMasters() {
@@ -189,7 +214,8 @@ void Run::readMasters() {
 void Run::stageLegs() {
     step("Importing From File");
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
-    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text FROM " + stagingSql_,
+    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text FROM " + stagingSql_ +
+                        " WHERE " + countedRows(s_),
                     {}, [&](const Row& r) {
                         const QString tradeNo = r.text(0);
                         ++staged[keyOf(tradeNo, Decimal::fromText(r.text(1)), r.text(2),
@@ -294,38 +320,85 @@ void Run::writeRows() {
     const QString serials =
         s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',' ORDER BY g) FROM generate_series(1, $2::int) g",
                            {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
-    const QStringList numbers = serials.split(',');
-    if (static_cast<size_t>(numbers.size()) != 2 * n) throw DbError("", "The trade serials could not be drawn.");
-
-    size_t next = 0;
-    const QStringList& stagingColumns = StagingColumns();
-    s_.con3.copyIn(stagingSql_, stagingColumns, [&](QVariantList& values) {
-        if (next == n) return false;
-        BookRow r = legs_[next++].row;
-        r.impFlag = "Y";
-        FillColumnValues(r, stagingColumns, values);
-        return true;
-    });
-    checkCancel();
-    progress_.share(3, 4);
-
-    const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
-    next = 0;
-    bool mirrorsShown = false;
-    s_.con3.copyIn(s_.table("COTRNMAST"), bookColumns, [&](QVariantList& values) {
-        if (next == 2 * n) return false;
-        const size_t i = next % n;
-        BookRow r = next < n ? legs_[i].row
-                             : MirrorOf(legs_[i].row, set_.mirrorUnderRevCode ? legs_[i].row.revCode : req_.exchangeCode);
-        if (next >= n && !mirrorsShown) {
-            mirrorsShown = true;
-            progress_.step("Importing Exchange Trades");
+    std::vector<long long> numbers;
+    numbers.reserve(2 * n);
+    long long value = 0;
+    for (const QChar c : serials) {
+        if (c == ',') {
+            numbers.push_back(value);
+            value = 0;
+        } else {
+            value = value * 10 + c.digitValue();
         }
-        r.serial = numbers[static_cast<qsizetype>(next)].toLongLong();
+    }
+    if (!serials.isEmpty()) numbers.push_back(value);
+    if (numbers.size() != 2 * n) throw DbError("", "The trade serials could not be drawn.");
+
+    // Set before the staging rows are written alongside: from here on both writers only read the legs.
+    for (size_t i = 0; i < n; ++i) {
+        BookRow& r = legs_[i].row;
+        r.impFlag = "Y";
+        r.importRun = runId_;
+        r.serial = numbers[i];
+    }
+    const auto writeStaging = [this, n](Db& db) {
+        size_t next = 0;
+        const RowText stagingText(StagingColumns());
+        db.copyInText(stagingSql_, StagingColumns(), [&](QByteArray& out) {
+            if (next == n) return false;
+            stagingText.append(legs_[next++].row, out);
+            return true;
+        });
+    };
+    // Alongside the book's rows on a connection of its own, committed under the run that is not yet done.
+    std::exception_ptr stagingFailure;
+    std::thread staging;
+    if (openStaging_) {
+        staging = std::thread([&] {
+            try {
+                Db db = openStaging_();
+                Transaction tx(db);
+                writeStaging(db);
+                tx.commit();
+            } catch (...) {
+                stagingFailure = std::current_exception();
+            }
+        });
+    } else {
+        writeStaging(s_.con3);
+    }
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{staging};
+    checkCancel();
+
+    // The book's rows carry no staging flag; client rows first, then their mirrors, in serial order.
+    const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
+    const RowText bookText(bookColumns);
+    size_t next = 0;
+    s_.con3.copyInText(s_.table("COTRNMAST"), bookColumns, [&](QByteArray& out) {
+        if (next == 2 * n) return false;
+        if (next < n) {
+            bookText.append(legs_[next].row, out);
+        } else {
+            if (next == n) {
+                checkCancel();
+                progress_.step("Importing Exchange Trades");
+            }
+            const BookRow& trade = legs_[next - n].row;
+            BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : req_.exchangeCode);
+            mirror.serial = numbers[next];
+            bookText.append(mirror, out);
+        }
         ++next;
-        FillColumnValues(r, bookColumns, values);
         return true;
     });
+    if (staging.joinable()) staging.join();
+    if (stagingFailure) std::rethrow_exception(stagingFailure);
+    s_.con3.exec("UPDATE " + s_.table("TRADEIMPORTRUN") + " SET DONE = 'Y' WHERE RUN_ID = $1::bigint", {runId_});
 }
 
 QStringList Run::disabledClients() {
@@ -333,7 +406,7 @@ QStringList Run::disabledClients() {
     for (const Row& r : s_.con3.rows("SELECT DISTINCT s.CLIENTCODE FROM " + stagingSql_ + " s JOIN " +
                                          s_.table("PARTYMST_FIXES") +
                                          " f ON f.PARTY_CD = s.CLIENTCODE AND f.EXCHANGE = $1::text"
-                                         " WHERE f.CL_ENABLED = 'N' ORDER BY 1",
+                                         " WHERE f.CL_ENABLED = 'N' AND " + countedRows(s_) + " ORDER BY 1",
                                      {exchange_}))
         codes << r.text(0);
     return codes;
@@ -358,12 +431,24 @@ ImportResult Run::run() {
 
     if (auto refusal = readFile()) return *refusal;
 
-    Transaction tx(s_.con3);
-    if (!s_.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))",
-                        {"tarvex trade import " + schemaNameOf(s_.USER)})
-             .toBool())
+    // One import per company: a lock of the session, held until the run ends however it ends.
+    const QString lockKey = "tarvex trade import " + schemaNameOf(s_.USER);
+    if (!s_.con3.scalar("SELECT pg_try_advisory_lock(hashtextextended($1::text, 0))", {lockKey}).toBool())
         return refused(kImportRunningMessage, "Message");
+    struct Unlock {
+        Db& db;
+        QString key;
+        ~Unlock() {
+            try {
+                if (db.inTransaction()) db.rollback();
+                db.exec("SELECT pg_advisory_unlock(hashtextextended($1::text, 0))", {key});
+            } catch (const DbError&) {
+                // A lost connection has released the lock with it.
+            }
+        }
+    } unlock{s_.con3, lockKey};
     createStagingTable();
+    Transaction tx(s_.con3);
     readMasters();
     stageLegs();
     if (!result_.lineErrors.isEmpty()) {
@@ -411,9 +496,10 @@ std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStr
     return std::move(parsed.legs);
 }
 
-ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress) {
+ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
+                            const ConnectionOpener& staging) {
     try {
-        return Run(s, reader, request, progress).run();
+        return Run(s, reader, request, progress, staging).run();
     } catch (const Cancelled&) {
         return refused(kCancelledMessage, "Message");
     } catch (const DuplicateEntry& e) {
@@ -426,12 +512,13 @@ ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportReques
     }
 }
 
-ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress) {
+ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress,
+                            const ConnectionOpener& staging) {
     const QString name = DispatchReaderName(request.exchange, request.fileType, request.odin, request.software);
     if (name.isEmpty()) return {};
     const Reader* reader = FindReader(name);
     if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
-    return RunTradeImport(s, *reader, request, progress);
+    return RunTradeImport(s, *reader, request, progress, staging);
 }
 
 }  // namespace tarvex::trades

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/db.h"
 #include "platform/ui_port.h"
 #include "trades/reader.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace tarvex {
 class Session;
@@ -50,12 +53,18 @@ struct ImportResult {
     QString stagingTable;
 };
 
-// One run of the reader over the file, as one transaction on the session's connection: staging rows, the book's
-// client rows and mirror rows commit together or not at all. One import per company at a time.
+// Opens another connection to the company, on the thread that calls it.
+using ConnectionOpener = std::function<Db()>;
+
+// One run of the reader over the file. The book's client and mirror rows are one transaction on the session's
+// connection; the staging rows are written alongside on a second connection when `staging` opens one (else in the
+// same transaction), under a run record that the book's transaction marks done: rows of a run that did not
+// complete never count as imported. One import per company at a time.
 ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request,
-                            ImportProgress& progress);
+                            ImportProgress& progress, const ConnectionOpener& staging = {});
 // The reader the window's dispatch chooses; a result without message when the dispatch runs nothing.
-ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress);
+ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress,
+                            const ConnectionOpener& staging = {});
 
 // The message of a run over a file with unreadable lines.
 inline constexpr const char* kUnreadableLinesMessage = "The file has lines that cannot be read; nothing was imported.";

@@ -2,10 +2,13 @@
 
 #include "masters/contract_rules.h"
 
-#include <QHash>
+#include "platform/db.h"
+
 #include <QRegularExpression>
 
-#include <functional>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 namespace tarvex::trades {
@@ -57,59 +60,104 @@ std::optional<QString> StagingTableName(const QString& prefix, const QDate& trad
 
 namespace {
 
-QVariant text(const QString& s) { return s; }
-QVariant number(const Decimal& d) { return d.toSqlText(); }
-QVariant maybe(const std::optional<Decimal>& d) { return d ? QVariant(d->toSqlText()) : QVariant(); }
-QVariant day(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+// The columns RowText writes, in the order of their names below.
+enum Field {
+    fSerial, fTradeNo, fTradeDate, fInstrument, fSymbol, fExpiry, fStrike, fOptionType, fPrice, fTime, fQty,
+    fBranch, fUser, fOrder, fOrgClient, fClient, fSecurity, fBookType, fBookTypeName, fMarket, fOpenClose,
+    fExchange, fNetPrice, fImpFlag, fStatus, fMultiplier, fBrok, fBrokRound, fBrokType, fBrokRecal, fBrokFlag,
+    fTmid, fMulti1, fMulti2, fCtcl, fSide, fRemark, fRevCode, fUnit, fRun
+};
+const char* const kFieldNames[] = {
+    "TRN_SLNO", "TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+    "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO", "ORGCLIENTID", "CLIENTCODE",
+    "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "IMP_FLAG",
+    "TRADESTATUS", "MULTIPLIER", "TRN_BROK", "BROKROUND", "BROKTYPE", "BROKRECAL", "BROKFLAG", "TMID", "MULTI1",
+    "MULTI2", "CTCLID", "BUYSELLIND", "REMARK", "REVCODE", "UNIT", "IMPORT_RUN"};
 
-using Getter = std::function<QVariant(const BookRow&)>;
+void number(QByteArray& out, const Decimal& d) { out.append(d.toExactText().toLatin1()); }
+void maybe(QByteArray& out, const std::optional<Decimal>& d) {
+    if (d) number(out, *d);
+    else out.append("\\N", 2);
+}
+void day(QByteArray& out, const QDate& d) {
+    if (!d.isValid()) {
+        out.append("\\N", 2);
+        return;
+    }
+    char text[11];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    out.append(text, 10);
+}
 
-const QHash<QString, Getter>& getters() {
-    static const QHash<QString, Getter> table{
-        {"TRN_SLNO", [](const BookRow& r) { return r.serial ? QVariant(r.serial) : QVariant(); }},
-        {"TRADENO", [](const BookRow& r) { return text(r.tradeNo); }},
-        {"TRADE_DATE", [](const BookRow& r) { return day(r.tradeDate); }},
-        {"INSTRUMENT_TYPE", [](const BookRow& r) { return text(r.instrumentType); }},
-        {"SYMBOL", [](const BookRow& r) { return text(r.symbol); }},
-        {"EXPIRYDATE", [](const BookRow& r) { return day(r.expiryDate); }},
-        {"STRIKEPRICE", [](const BookRow& r) { return number(r.strikePrice); }},
-        {"OPTIONTYPE", [](const BookRow& r) { return text(r.optionType); }},
-        {"TRADEPRICE", [](const BookRow& r) { return number(r.tradePrice); }},
-        {"TRADE_TIME", [](const BookRow& r) { return text(r.tradeTime); }},
-        {"TRN_QTY", [](const BookRow& r) { return number(r.qty); }},
-        {"BRANCHID", [](const BookRow& r) { return text(r.branchId); }},
-        {"USERID", [](const BookRow& r) { return text(r.userId); }},
-        {"ORDERNO", [](const BookRow& r) { return number(r.orderNo); }},
-        {"ORGCLIENTID", [](const BookRow& r) { return text(r.orgClientId); }},
-        {"CLIENTCODE", [](const BookRow& r) { return text(r.clientCode); }},
-        {"SECURITYNAME", [](const BookRow& r) { return text(r.securityName); }},
-        {"BOOKTYPE", [](const BookRow&) { return text("RL"); }},
-        {"BOOKTYPENAME", [](const BookRow&) { return text("RL"); }},
-        {"MKT_TYPE", [](const BookRow&) { return text("01"); }},
-        {"OPENCLOSFLAG", [](const BookRow&) { return text("OPEN"); }},
-        {"EXCHANGE", [](const BookRow& r) { return text(r.exchange); }},
-        {"NETPRICE", [](const BookRow& r) { return number(r.netPrice); }},
-        {"IMP_FLAG", [](const BookRow& r) { return text(r.impFlag); }},
-        {"TRADESTATUS", [](const BookRow& r) { return text(r.tradeStatus); }},
-        {"MULTIPLIER", [](const BookRow& r) { return maybe(r.multiplier); }},
-        {"TRN_BROK", [](const BookRow& r) { return number(r.trnBrok); }},
-        {"BROKROUND", [](const BookRow& r) { return number(r.brokRound); }},
-        {"BROKTYPE", [](const BookRow& r) { return text(r.brokType); }},
-        {"BROKRECAL", [](const BookRow& r) { return text(r.brokRecal); }},
-        {"BROKFLAG", [](const BookRow& r) { return text(r.brokFlag); }},
-        {"TMID", [](const BookRow& r) { return text(r.tmid); }},
-        {"MULTI1", [](const BookRow& r) { return maybe(r.multi1); }},
-        {"MULTI2", [](const BookRow& r) { return maybe(r.multi2); }},
-        {"CTCLID", [](const BookRow& r) { return text(r.ctclId); }},
-        {"BUYSELLIND", [](const BookRow& r) { return text(r.buySellInd); }},
-        {"REMARK", [](const BookRow& r) { return text(r.remark); }},
-        {"REVCODE", [](const BookRow& r) { return text(r.revCode); }},
-        {"UNIT", [](const BookRow& r) { return maybe(r.unit); }},
-    };
-    return table;
+void appendField(const BookRow& r, int field, QByteArray& out) {
+    switch (field) {
+        case fSerial:
+            if (r.serial) out.append(QByteArray::number(r.serial));
+            else out.append("\\N", 2);
+            break;
+        case fTradeNo: appendCopyText(out, r.tradeNo); break;
+        case fTradeDate: day(out, r.tradeDate); break;
+        case fInstrument: appendCopyText(out, r.instrumentType); break;
+        case fSymbol: appendCopyText(out, r.symbol); break;
+        case fExpiry: day(out, r.expiryDate); break;
+        case fStrike: number(out, r.strikePrice); break;
+        case fOptionType: appendCopyText(out, r.optionType); break;
+        case fPrice: number(out, r.tradePrice); break;
+        case fTime: appendCopyText(out, r.tradeTime); break;
+        case fQty: number(out, r.qty); break;
+        case fBranch: appendCopyText(out, r.branchId); break;
+        case fUser: appendCopyText(out, r.userId); break;
+        case fOrder: number(out, r.orderNo); break;
+        case fOrgClient: appendCopyText(out, r.orgClientId); break;
+        case fClient: appendCopyText(out, r.clientCode); break;
+        case fSecurity: appendCopyText(out, r.securityName); break;
+        case fBookType:
+        case fBookTypeName: out.append("RL"); break;
+        case fMarket: out.append("01"); break;
+        case fOpenClose: out.append("OPEN"); break;
+        case fExchange: appendCopyText(out, r.exchange); break;
+        case fNetPrice: number(out, r.netPrice); break;
+        case fImpFlag: appendCopyText(out, r.impFlag); break;
+        case fStatus: appendCopyText(out, r.tradeStatus); break;
+        case fMultiplier: maybe(out, r.multiplier); break;
+        case fBrok: number(out, r.trnBrok); break;
+        case fBrokRound: number(out, r.brokRound); break;
+        case fBrokType: appendCopyText(out, r.brokType); break;
+        case fBrokRecal: appendCopyText(out, r.brokRecal); break;
+        case fBrokFlag: appendCopyText(out, r.brokFlag); break;
+        case fTmid: appendCopyText(out, r.tmid); break;
+        case fMulti1: maybe(out, r.multi1); break;
+        case fMulti2: maybe(out, r.multi2); break;
+        case fCtcl: appendCopyText(out, r.ctclId); break;
+        case fSide: appendCopyText(out, r.buySellInd); break;
+        case fRemark: appendCopyText(out, r.remark); break;
+        case fRevCode: appendCopyText(out, r.revCode); break;
+        case fUnit: maybe(out, r.unit); break;
+        case fRun:
+            if (r.importRun) out.append(QByteArray::number(r.importRun));
+            else out.append("\\N", 2);
+            break;
+    }
 }
 
 }  // namespace
+
+RowText::RowText(const QStringList& columns) {
+    for (const QString& column : columns) {
+        const auto* it = std::find_if(std::begin(kFieldNames), std::end(kFieldNames),
+                                      [&](const char* name) { return column == QLatin1String(name); });
+        if (it == std::end(kFieldNames)) throw std::invalid_argument("no trade column " + column.toStdString());
+        fields_.push_back(static_cast<int>(it - std::begin(kFieldNames)));
+    }
+}
+
+void RowText::append(const BookRow& row, QByteArray& out) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0) out.append('\t');
+        appendField(row, fields_[i], out);
+    }
+    out.append('\n');
+}
 
 QStringList TransferColumns(bool withCtclId, const QStringList& extra) {
     QStringList columns{"TRN_SLNO",   "TRADENO",      "TRADE_DATE",  "INSTRUMENT_TYPE", "SYMBOL",   "EXPIRYDATE",
@@ -125,27 +173,11 @@ QStringList TransferColumns(bool withCtclId, const QStringList& extra) {
 const QStringList& StagingColumns() {
     static const QStringList columns = [] {
         QStringList c = TransferColumns(true, {"BUYSELLIND", "REMARK", "REVCODE", "UNIT", "BROKFLAG", "BROKTYPE",
-                                               "BROKRECAL", "IMP_FLAG"});
+                                               "BROKRECAL", "IMP_FLAG", "IMPORT_RUN"});
         c.removeAll("TRN_SLNO");
         return c;
     }();
     return columns;
-}
-
-void FillColumnValues(const BookRow& row, const QStringList& columns, QVariantList& out) {
-    const auto& table = getters();
-    for (const QString& column : columns) {
-        const auto it = table.constFind(column);
-        if (it == table.constEnd()) throw std::invalid_argument("no trade column " + column.toStdString());
-        out << (*it)(row);
-    }
-}
-
-QVariantList ColumnValues(const BookRow& row, const QStringList& columns) {
-    QVariantList values;
-    values.reserve(columns.size());
-    FillColumnValues(row, columns, values);
-    return values;
 }
 
 }  // namespace tarvex::trades

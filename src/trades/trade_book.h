@@ -5,9 +5,10 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 namespace tarvex::trades {
 
@@ -34,8 +35,9 @@ struct BookRow {
     QString brokType, brokRecal;
     QString brokFlag = "NN";
     std::optional<Decimal> unit;  // only the staging table keeps it
-    long long serial = 0;         // TRN_SLNO; 0 in staging
+    long long serial = 0;         // TRN_SLNO; the staging table does not take it
     QString impFlag;
+    long long importRun = 0;      // the staging row's run; 0 is none
 };
 
 // SECURITYNAME: instrument type, symbol and expiry as DDMONYYYY, whatever the symbol's length.
@@ -60,10 +62,18 @@ BookRow MirrorOf(const BookRow& trade, const QString& mirrorClient);
 std::optional<QString> StagingTableName(const QString& prefix, const QDate& tradeDate);
 bool IsStagingTableName(const QString& name);
 
-// The book's columns a transfer writes, and the staging table's; values of a row in the order of `columns`.
+// The book's columns a transfer writes, and the staging table's.
 QStringList TransferColumns(bool withCtclId, const QStringList& extra = {});
 const QStringList& StagingColumns();
-QVariantList ColumnValues(const BookRow& row, const QStringList& columns);
-void FillColumnValues(const BookRow& row, const QStringList& columns, QVariantList& out);
+
+// Rows as COPY's text for a list of columns, the columns looked up once.
+class RowText {
+public:
+    explicit RowText(const QStringList& columns);  // std::invalid_argument for a column it does not know
+    void append(const BookRow& row, QByteArray& out) const;
+
+private:
+    std::vector<int> fields_;
+};
 
 }  // namespace tarvex::trades

@@ -354,7 +354,7 @@ void tradeimp::Proceed() {
             run.USER = owner;
             run.CompanyName = company;
             run.con3 = opener();
-            result = trades::RunTradeImport(run, request, *progress);
+            result = trades::RunTradeImport(run, request, *progress, opener);
         } catch (const std::exception& e) {
             result.message = QString::fromStdString(e.what());
             result.caption = "Error";

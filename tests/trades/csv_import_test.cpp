@@ -37,7 +37,8 @@ QStringList booked(TestCompany& c) {
     return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, trim_scale(TRN_BROK)");
 }
 
-bool nothingWritten(TestCompany& c) { return rowCount(c, "COTRNMAST") == 0 && !tableExists(c, kStaging); }
+// Nothing that counts: no book row, no staged row of a completed run.
+bool nothingWritten(TestCompany& c) { return rowCount(c, "COTRNMAST") == 0 && countedStagingRows(c, kStaging) == 0; }
 
 }  // namespace
 
@@ -80,7 +81,7 @@ TEST(CsvImport, TheSameFileAgainBooksNothingAndRejectsEveryLine) {
     EXPECT_EQ(again.rejected, 5);
     EXPECT_EQ(again.message, "Trade Imported Successfully");
     EXPECT_EQ(booked(c), kBooked);
-    EXPECT_EQ(rowCount(c, kStaging), 5);
+    EXPECT_EQ(countedStagingRows(c, kStaging), 5);
     // The second run's list still names the day's disabled clients.
     EXPECT_EQ(again.disabledClients, QStringList{"C300"});
 }
@@ -90,21 +91,22 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         const char* why;
         QString exchange, date, file;
         const char* message;
+        bool tableMade;  // refused only once the day's table was there
         std::function<void(TestCompany&)> setUp;
     } cases[] = {
-        {"no file", "DGCX", kDay, {}, "Specify the file to import.", {}},
-        {"a file of another date", "DGCX", kDay, "dgcx_other_date.csv", "File Doesn't belong to given date", {}},
-        {"unreadable lines", "DGCX", kDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, {}},
-        {"an exchange without settings", "SGX", kDay, "dgcx_15012010.csv", "Invalid Exchange!", {}},
-        {"a date that is none", "DGCX", "32-01-2010", "dgcx_15012010.csv", "Invalid Date", {}},
-        {"a locked date", "DGCX", kDay, "dgcx_15012010.csv", kDataLockedMessage,
+        {"no file", "DGCX", kDay, {}, "Specify the file to import.", false, {}},
+        {"a file of another date", "DGCX", kDay, "dgcx_other_date.csv", "File Doesn't belong to given date", false, {}},
+        {"unreadable lines", "DGCX", kDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, false, {}},
+        {"an exchange without settings", "SGX", kDay, "dgcx_15012010.csv", "Invalid Exchange!", false, {}},
+        {"a date that is none", "DGCX", "32-01-2010", "dgcx_15012010.csv", "Invalid Date", false, {}},
+        {"a locked date", "DGCX", kDay, "dgcx_15012010.csv", kDataLockedMessage, false,
          [](TestCompany& c) {
              c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2010-01-31' WHERE EXCHANGE = 'DGCX'");
          }},
         {"a terminal mapped twice", "DGCX", kDay, "dgcx_15012010.csv", "Duplicate Entry Exist in Data!\nterminal user id U1",
-         [](TestCompany& c) { addTerminal(c, "DGCX", "U1", "C200"); }},
+         true, [](TestCompany& c) { addTerminal(c, "DGCX", "U1", "C200"); }},
         {"a contract listed twice", "DGCX", kDay, "dgcx_15012010.csv",
-         "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010",
+         "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010", true,
          [](TestCompany& c) { addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "10"); }},
     };
     for (const auto& k : cases) {
@@ -115,9 +117,11 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         trades::ImportRequest r = request(k.exchange, k.date, "Csv File", k.file);
         trades::ImportProgress quiet;
         const trades::ImportResult result = trades::RunTradeImport(c.session(), trades::readers::mcximportCSV, r, quiet);
+        EXPECT_FALSE(c.db().inTransaction());
         EXPECT_FALSE(result.completed);
         EXPECT_EQ(result.message, k.message);
         EXPECT_TRUE(nothingWritten(c));
+        EXPECT_EQ(tableExists(c, kStaging), k.tableMade);
     }
 }
 
@@ -165,7 +169,8 @@ TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
         bool cancelled() const override { return atMirrors; }
     } cancelling;
     c.db().exec("DROP TRIGGER REFUSE_MIRROR ON " + c.table("COTRNMAST"));
-    const trades::ImportResult cancelled = trades::RunTradeImport(c.session(), csvFile(), cancelling);
+    const trades::ImportResult cancelled = trades::RunTradeImport(
+        c.session(), csvFile(), cancelling, [&c] { return c.openSecondConnection("staging"); });
     EXPECT_EQ(cancelled.message, trades::kCancelledMessage);
     EXPECT_TRUE(nothingWritten(c));
 
@@ -184,7 +189,7 @@ TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
     EXPECT_TRUE(tableExists(c, "DG15012010"));
     const trades::ImportResult sgx = runImport(c, request("SGX", kDay, "Csv File", "dgcx_15012010.csv"));
     ASSERT_TRUE(sgx.completed) << sgx.message.toStdString();
-    EXPECT_EQ(rowCount(c, kStaging), 5);
+    EXPECT_EQ(countedStagingRows(c, kStaging), 5);
     // Pro trades get the pro code on DGCX only: on SGX line 1004 keeps no client.
     EXPECT_EQ(c.db().scalarText("SELECT COALESCE(CLIENTCODE, '-') FROM " + c.table("COTRNMAST") +
                                 " WHERE EXCHANGE = 'SGX' AND TRADENO = 1004 AND TRN_QTY > 0"),

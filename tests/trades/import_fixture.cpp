@@ -56,7 +56,7 @@ trades::ImportRequest request(const QString& exchange, const QString& date, cons
 
 trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& r) {
     trades::ImportProgress quiet;
-    return trades::RunTradeImport(c.session(), r, quiet);
+    return trades::RunTradeImport(c.session(), r, quiet, [&c] { return c.openSecondConnection(uniqueName("staging")); });
 }
 
 QStringList bookRows(TestCompany& c, const QString& columns) {
@@ -65,6 +65,14 @@ QStringList bookRows(TestCompany& c, const QString& columns) {
                                     " ORDER BY TRN_SLNO"))
         rows << r.text(0);
     return rows;
+}
+
+long long countedStagingRows(TestCompany& c, const QString& table) {
+    if (!tableExists(c, table)) return 0;
+    return c.db()
+        .scalar("SELECT count(*) FROM " + c.table(table) + " WHERE IMPORT_RUN IS NULL OR IMPORT_RUN IN (SELECT RUN_ID FROM " +
+                c.table("TRADEIMPORTRUN") + " WHERE DONE = 'Y')")
+        .toLongLong();
 }
 
 long long rowCount(TestCompany& c, const QString& table) {

@@ -32,6 +32,8 @@ trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& requ
 // The book's rows of the exchange, one text each in serial order: client, quantity, trade number, brokerage.
 QStringList bookRows(TestCompany& c, const QString& columns = "CLIENTCODE, TRN_QTY, TRADENO, TRN_BROK");
 long long rowCount(TestCompany& c, const QString& table);
+// The staging rows that count as imported: those of completed runs.
+long long countedStagingRows(TestCompany& c, const QString& table);
 bool tableExists(TestCompany& c, const QString& table);
 QStringList indexesOf(TestCompany& c, const QString& table);
 
