@@ -5,6 +5,20 @@ namespace tarvex::trades {
 DuplicateEntry::DuplicateEntry(QStringList codes)
     : std::runtime_error("Duplicate Entry Exist in Data!"), codes_(std::move(codes)) {}
 
+void CompleteContractsByMonth(const ImportMasters& masters, std::vector<PreTrade>& legs) {
+    QStringList duplicates;
+    for (PreTrade& t : legs) {
+        if (t.contractMonth.isEmpty()) continue;
+        const QList<QDate> expiries = masters.expiriesByMonth.value(t.row.symbol + '|' + t.contractMonth);
+        if (expiries.size() > 1 && !duplicates.contains("contract month " + t.row.symbol + " " + t.contractMonth))
+            duplicates << "contract month " + t.row.symbol + " " + t.contractMonth;
+        t.row.expiryDate = expiries.value(0);
+        t.row.securityName = expiries.isEmpty() ? t.row.instrumentType + t.row.symbol
+                                                : TradeContractName(t.row.instrumentType, t.row.symbol, expiries[0]);
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
 QString NormalisedCtclId(const QString& ctclId) {
     if (ctclId.isEmpty()) return ctclId;
     const qsizetype g = ctclId.indexOf('G');

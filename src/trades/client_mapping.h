@@ -27,6 +27,7 @@ struct ImportMasters {
     QSet<QString> accounts;                                  // PAR_CODEs among the file's client codes
     QHash<QString, QStringList> accountsByShortCode;         // PARTY_CD by SHORTCODE of the exchange
     QHash<QString, std::vector<std::optional<Decimal>>> multipliers;  // COMULTIPLIER by CONTNAME of the exchange
+    QHash<QString, QList<QDate>> expiriesByMonth;  // EXPIRYDATE by SYMBOL and expiry month "YYMM", distinct
 };
 
 // A look-up with two answers where the trades need one: the run is refused naming the codes.
@@ -53,6 +54,10 @@ void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters
 
 // The contract multiplier of every leg (empty for a contract the master lacks). Throws DuplicateEntry.
 void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs);
+
+// The expiry and contract name of legs named by their contract month; none found leaves the name "FUTCOM" and the
+// symbol. Two expiries for one month are refused (DuplicateEntry).
+void CompleteContractsByMonth(const ImportMasters& masters, std::vector<PreTrade>& legs);
 
 // "CTCL Id Wise": the 9 characters from the first capital G, or the first 2 when there is none.
 QString NormalisedCtclId(const QString& ctclId);

@@ -25,6 +25,11 @@ QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& tim
     return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
 }
 QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
+// Where a file had no duplicate test of its own, the staged values as a whole are compared.
+QString wideKeyOf(const BookRow& r) {
+    return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
+           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId;
+}
 
 QString arrayLiteral(const QSet<QString>& values) {
     QStringList quoted;
@@ -100,6 +105,7 @@ private:
     ImportProgress& progress_;
     const ConnectionOpener& openStaging_;
     long long runId_ = 0;
+    bool sawTheDay_ = false;  // a line of the trade date was read
     QDate day_;
     QString exchange_, staging_, stagingSql_;
     std::vector<PreTrade> legs_;  // parsed, then staged
@@ -128,6 +134,8 @@ std::optional<ImportResult> Run::readFile() {
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
         for (PreTrade& t : parsed.legs) {
+            sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
+            if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
             t.line = line.number;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
             internTexts(pool, t.row);
@@ -204,6 +212,15 @@ void Run::readMasters() {
                                              " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[])",
                                          {exchange_, arrayLiteral(fileCodes)}))
             masters_.accountsByShortCode[r.text(0)] << r.text(1);
+    const bool byMonth = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.contractMonth.isEmpty(); });
+    if (byMonth)
+        for (const Row& r : s_.con3.rows("SELECT DISTINCT SYMBOL, to_char(EXPIRYDATE, 'YYMM'), EXPIRYDATE FROM " +
+                                             s_.table("COCONTRACTS") +
+                                             " WHERE EXCHANGE = $1::text AND EXPIRYDATE IS NOT NULL ORDER BY 3",
+                                         {exchange_}))
+            masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
+    if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    for (const PreTrade& t : legs_) contracts.insert(t.row.securityName);
     for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
                                      {exchange_, arrayLiteral(contracts)}))
@@ -213,13 +230,26 @@ void Run::readMasters() {
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
 void Run::stageLegs() {
     step("Importing From File");
+    const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
-    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text FROM " + stagingSql_ +
+    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
+                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID FROM " + stagingSql_ +
                         " WHERE " + countedRows(s_),
                     {}, [&](const Row& r) {
-                        const QString tradeNo = r.text(0);
-                        ++staged[keyOf(tradeNo, Decimal::fromText(r.text(1)), r.text(2),
-                                       r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3)))];
+                        BookRow b;
+                        b.tradeNo = r.text(0);
+                        b.orderNo = Decimal::fromText(r.text(1));
+                        b.tradeTime = r.text(2);
+                        b.qty = r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3));
+                        if (wide) {
+                            b.tradeDate = r.date(4);
+                            b.userId = r.text(5);
+                            b.orgClientId = r.text(6);
+                            b.securityName = r.text(7);
+                            b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
+                            b.branchId = r.text(9);
+                        }
+                        ++staged[wide ? wideKeyOf(b) : keyOf(b)];
                     }, 20000);
     std::vector<PreTrade> kept;
     kept.reserve(legs_.size());
@@ -234,7 +264,7 @@ void Run::stageLegs() {
                 continue;
             }
         }
-        const QString key = keyOf(t.row);
+        const QString key = wide ? wideKeyOf(t.row) : keyOf(t.row);
         int& seen = staged[key];
         if (set_.duplicateTest == DuplicateTest::StagedKey) {
             // The file's own test: every row the day holds, this file's earlier lines included.
@@ -477,9 +507,8 @@ ImportResult Run::run() {
     result_.completed = true;
     result_.caption = "Information";
     result_.icon = MsgIcon::Information;
-    const bool ofTheDay = std::any_of(legs_.begin(), legs_.end(), [&](const PreTrade& t) { return t.row.tradeDate == day_; });
-    result_.message = !set_.checksFileDate && !legs_.empty() && !ofTheDay ? QString(kNoTradesOfDateMessage)
-                                                                          : QString("Trade Imported Successfully");
+    result_.message = !set_.checksFileDate && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
+                                                          : QString("Trade Imported Successfully");
     return result_;
 }
 

@@ -22,6 +22,8 @@ struct PreTrade {
     std::optional<QString> filterCode;
     // A leg the filter refuses counts as a reject (the NCDEX file's sale legs).
     bool rejectWhenFiltered = false;
+    // A file that names the contract by its month ("YYMM") leaves the expiry to the contract master.
+    QString contractMonth;
 };
 
 // What a reader makes of one line.
@@ -73,6 +75,7 @@ struct ReaderSettings {
     QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
     bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
     bool checksFileDate = true;
+    bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
     std::vector<FirmRule> firmRules;
 };
 

@@ -36,7 +36,8 @@ const struct {
 } kLayouts[] = {{"mcximportCSV", "dgcx_15012010.csv"},
                 {"mcximportTXT", "dgcx_text_29012010.txt"},
                 {"NcdeximportTXT", "ncdex_15012010.txt"},
-                {"ncdexdirectimportCSV", "ncdex_15012010.csv"}};
+                {"ncdexdirectimportCSV", "ncdex_15012010.csv"},
+                {"newcsvimp", "dgcx_newcsv_29012010.csv"}};
 
 }  // namespace
 

@@ -102,3 +102,23 @@ TEST(NcdexCsvReader, RefusedSaleLegsOfTheValidTerminalListAreRejects) {
     EXPECT_EQ(r.staged, 1);    // the purchase leg on N1
     EXPECT_EQ(r.rejected, 2);  // the sale legs on N2 and N3
 }
+
+TEST(NewCsvReader, FindsTheExpiryByTheContractMonthAndTakesTheDaysLinesOnly) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "CL1");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER) VALUES ('DGCX', 'FUTCOMGOLD05FEB2010', 'GOLD',"
+                " DATE '2010-02-05', 100)");
+    // The heading, a line of the 28th and a line of another exchange are passed over; the window shows SGX.
+    importTwice(c, request("SGX", "29-01-2010", "New Csv", "dgcx_newcsv_29012010.csv"), 2);
+    EXPECT_EQ(booked(c, ", SECURITYNAME, trim_scale(MULTIPLIER), EXCHANGE"),
+              (QStringList{"CL1 5 111111 FUTCOMGOLD05FEB2010 100 DGCX", "- -2 111111 FUTCOMSILVER DGCX",
+                           "CLR -5 111111 FUTCOMGOLD05FEB2010 100 DGCX", "CLR 2 111111 FUTCOMSILVER DGCX"}));
+
+    // A file without a line of the day books nothing and says so.
+    const trades::ImportResult none = runImport(c, request("DGCX", "30-01-2010", "New Csv", "dgcx_newcsv_29012010.csv"));
+    EXPECT_TRUE(none.completed);
+    EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
+}

@@ -2,7 +2,7 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> All() { return {&mcximportCSV, &mcximportTXT, &NcdeximportTXT, &ncdexdirectimportCSV}; }
+std::vector<const Reader*> All() { return {&mcximportCSV, &mcximportTXT, &NcdeximportTXT, &ncdexdirectimportCSV, &newcsvimp}; }
 
 QString field(const QStringList& fields, int index, QStringList& errors) {
     if (index < fields.size()) return fields[index];

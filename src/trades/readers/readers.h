@@ -11,6 +11,7 @@ extern const Reader mcximportCSV;
 extern const Reader mcximportTXT;
 extern const Reader NcdeximportTXT;
 extern const Reader ncdexdirectimportCSV;
+extern const Reader newcsvimp;
 
 std::vector<const Reader*> All();
 
