@@ -90,6 +90,7 @@ bool ctclMatches(const ReaderSettings& s, int chars, const QString& mapping, con
     case ProCtclPass::None: return false;
     case ProCtclPass::TrimmedEqual: return sameText(mapping, trimmed);
     case ProCtclPass::FirstChars: return sameText(mapping.left(chars), trimmed.left(chars));
+    case ProCtclPass::FirstTwo: return sameText(mapping, row.left(2));
     }
     return false;
 }

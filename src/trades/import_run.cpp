@@ -97,6 +97,7 @@ private:
     void priceBrokerage();
     void writeRows();
     QStringList disabledClients();
+    std::vector<ImportResult::MissingContract> missingContracts();
 
     Session& s_;
     const Reader& reader_;
@@ -137,6 +138,7 @@ std::optional<ImportResult> Run::readFile() {
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
             t.line = line.number;
+            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
             internTexts(pool, t.row);
             legs_.push_back(std::move(t));
@@ -442,6 +444,17 @@ QStringList Run::disabledClients() {
     return codes;
 }
 
+std::vector<ImportResult::MissingContract> Run::missingContracts() {
+    std::vector<ImportResult::MissingContract> missing;
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT s.SECURITYNAME, s.SYMBOL, s.EXPIRYDATE FROM " + stagingSql_ +
+                                         " s WHERE " + countedRows(s_) + " AND NOT EXISTS (SELECT 1 FROM " +
+                                         s_.table("COCONTRACTS") +
+                                         " c WHERE c.EXCHANGE = $1::text AND c.CONTNAME = s.SECURITYNAME) ORDER BY 1, 2, 3",
+                                     {exchange_}))
+        missing.push_back({r.text(0), r.text(1), r.date(2)});
+    return missing;
+}
+
 ImportResult Run::run() {
     if (req_.file.trimmed().isEmpty()) return refused("Specify the file to import.");
     if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
@@ -500,6 +513,7 @@ ImportResult Run::run() {
     if (req_.calculateBrokerage) priceBrokerage();
     writeRows();
     if (set_.listDisabledClients) result_.disabledClients = disabledClients();
+    if (set_.listMissingContracts) result_.missingContracts = missingContracts();
     checkCancel();
     tx.commit();
     progress_.share(1, 1);

@@ -49,6 +49,11 @@ struct ImportResult {
     MsgIcon icon = MsgIcon::Information;
     int staged = 0, rejected = 0, clientsPriced = 0;
     QStringList disabledClients;  // grid1
+    struct MissingContract {
+        QString contract, symbol;
+        QDate expiry;
+    };
+    std::vector<MissingContract> missingContracts;  // grid2
     QStringList lineErrors;       // "Line N: reason", when the file could not be read
     QString stagingTable;
 };

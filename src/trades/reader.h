@@ -46,7 +46,7 @@ enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whe
 enum class DuplicateTest { StagedKey, StagedMultiset }; // the file's own test, or the one added where it had none
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP };
-enum class ProCtclPass { None, TrimmedEqual, FirstChars };
+enum class ProCtclPass { None, TrimmedEqual, FirstChars, FirstTwo };
 enum class ProPlainPass { None, PlainRowWhenEmpty, OnlyRow };
 enum class ProCodeRows {
     NoMappingOnDgcx,          // still without client, the terminal has no mapping row, the exchange "DGCX" only
@@ -76,6 +76,8 @@ struct ReaderSettings {
     bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
     bool checksFileDate = true;
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
+    bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
+    bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
     std::vector<FirmRule> firmRules;
 };
 

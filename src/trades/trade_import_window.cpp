@@ -374,6 +374,18 @@ void tradeimp::listDisabledClients(const QStringList& codes) {
     }
 }
 
+void tradeimp::listMissingContracts(const std::vector<trades::ImportResult::MissingContract>& contracts) {
+    grid2->clearContents();
+    grid2->setRowCount(10);
+    for (int i = 0; i < static_cast<int>(contracts.size()); ++i) {
+        if (i == grid2->rowCount() - 1) grid2->setRowCount(grid2->rowCount() + 1);
+        const auto& c = contracts[static_cast<size_t>(i)];
+        grid2->setItem(i, 0, new QTableWidgetItem(c.contract));
+        grid2->setItem(i, 1, new QTableWidgetItem(c.symbol));
+        grid2->setItem(i, 2, new QTableWidgetItem(c.expiry.toString("dd-MM-yyyy")));
+    }
+}
+
 void tradeimp::finish(const trades::ImportResult& result) {
     if (worker_) {
         worker_->wait();
@@ -387,6 +399,7 @@ void tradeimp::finish(const trades::ImportResult& result) {
         Text3->setText(QString::number(result.staged));
         Text6->setText(QString::number(result.rejected));
         listDisabledClients(result.disabledClients);
+        if (!result.missingContracts.empty()) listMissingContracts(result.missingContracts);
     }
     if (!result.message.isEmpty()) {
         QString text = result.message;

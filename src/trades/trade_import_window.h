@@ -53,6 +53,7 @@ private:
     bool validClientBox(QLineEdit* box);
     void finish(const trades::ImportResult& result);
     void listDisabledClients(const QStringList& codes);
+    void listMissingContracts(const std::vector<trades::ImportResult::MissingContract>& contracts);
     QString paraValue(const QString& exchange, const QString& column);
 
     Session& s_;

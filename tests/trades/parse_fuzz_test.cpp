@@ -37,7 +37,8 @@ const struct {
                 {"mcximportTXT", "dgcx_text_29012010.txt"},
                 {"NcdeximportTXT", "ncdex_15012010.txt"},
                 {"ncdexdirectimportCSV", "ncdex_15012010.csv"},
-                {"newcsvimp", "dgcx_newcsv_29012010.csv"}};
+                {"newcsvimp", "dgcx_newcsv_29012010.csv"},
+                {"newcsv", "dgcx_newcsvr_29012010.csv"}};
 
 }  // namespace
 
@@ -58,7 +59,9 @@ TEST(ParseFuzz, EveryReaderReadsALineWholeOrNamesItsFault) {
             ASSERT_NO_THROW(legs = ParseLine(*reader, line, errors)) << line.text.toStdString();
             if (!errors.isEmpty()) continue;
             for (const PreTrade& t : legs) {
-                EXPECT_TRUE(t.row.tradeDate.isValid()) << line.text.toStdString();
+                if (!reader->settings.tradeDateOfTheWindow) {
+                    EXPECT_TRUE(t.row.tradeDate.isValid()) << line.text.toStdString();
+                }
                 EXPECT_FALSE(t.row.tradeNo.isEmpty()) << line.text.toStdString();
                 EXPECT_EQ(t.tokens, SplitFields(line.text));
                 EXPECT_EQ(t.line, good.number);

@@ -122,3 +122,27 @@ TEST(NewCsvReader, FindsTheExpiryByTheContractMonthAndTakesTheDaysLinesOnly) {
     EXPECT_TRUE(none.completed);
     EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
 }
+
+TEST(NewCsvRReader, TradesTakeTheWindowsDateAndMissingContractsAreListed) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "TM1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "100");
+    const trades::ImportRequest r = request("DGCX", "29-01-2010", "New Csv-R", "dgcx_newcsvr_29012010.csv");
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    ASSERT_EQ(first.missingContracts.size(), 1u);
+    EXPECT_EQ(first.missingContracts[0].contract, "FUTCOMCOPPER26FEB2010");
+    EXPECT_EQ(first.missingContracts[0].expiry, QDate(2010, 2, 26));
+    // The member's own trade takes the pro code although its code is an account; the second line's own date
+    // gives way to the window's.
+    EXPECT_EQ(booked(c, ", TRADE_DATE, trim_scale(MULTIPLIER)"),
+              (QStringList{"CL1 5 7001 2010-01-29 100", "PRO -2 7002 2010-01-29", "CLR -5 7001 2010-01-29 100",
+                           "CLR 2 7002 2010-01-29"}));
+    const trades::ImportResult again = runImport(c, r);
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 2);
+    EXPECT_EQ(again.missingContracts.size(), 1u);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 4);
+}

@@ -2,7 +2,8 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> All() { return {&mcximportCSV, &mcximportTXT, &NcdeximportTXT, &ncdexdirectimportCSV, &newcsvimp}; }
+std::vector<const Reader*> All() { return {&mcximportCSV, &mcximportTXT, &NcdeximportTXT, &ncdexdirectimportCSV, &newcsvimp,
+                                                &newcsv}; }
 
 QString field(const QStringList& fields, int index, QStringList& errors) {
     if (index < fields.size()) return fields[index];

@@ -12,6 +12,7 @@ extern const Reader mcximportTXT;
 extern const Reader NcdeximportTXT;
 extern const Reader ncdexdirectimportCSV;
 extern const Reader newcsvimp;
+extern const Reader newcsv;
 
 std::vector<const Reader*> All();
 
