@@ -4,7 +4,6 @@
 #include "platform/text_codec.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -45,69 +44,97 @@ Decimal LeadingNumber(const QString& text) {
 
 Decimal WholeQuantity(const QString& text) { return LeadingNumber(text).rounded(0, RoundingMode::HalfEven); }
 
-std::optional<Decimal> ExactNumber(const QString& text) {
-    static const QRegularExpression form("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$");
-    const QString t = text.trimmed();
-    if (!form.match(t).hasMatch()) return std::nullopt;
-    return Decimal::parse(t);
-}
-
-std::optional<QString> WholeNumberText(const QString& text) {
-    static const QRegularExpression digits("^\\d{1,20}$");
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch()) return std::nullopt;
-    QString stripped = t;
-    while (stripped.size() > 1 && stripped.startsWith('0')) stripped.remove(0, 1);
-    return stripped;
-}
-
 namespace {
 
-int monthOf(const QString& name) {
-    static const QStringList months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    return static_cast<int>(months.indexOf(name.toUpper())) + 1;
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+bool allDigits(QStringView t) {
+    if (t.isEmpty()) return false;
+    for (const QChar c : t)
+        if (!isDigit(c)) return false;
+    return true;
 }
 
-int yearOf(const QString& digits) { return digits.size() == 2 ? 2000 + digits.toInt() : digits.toInt(); }
+int number(QStringView t) {
+    int n = 0;
+    for (const QChar c : t) n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
 
-std::optional<QDate> made(int year, int month, int day) {
-    const QDate d(year, month, day);
+int monthOf(QStringView name) {
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (name.size() != 3) return 0;
+    for (int m = 0; m < 12; ++m)
+        if (name.compare(QLatin1String(months[m]), Qt::CaseInsensitive) == 0) return m + 1;
+    return 0;
+}
+
+// A year of four digits, or of two read as 20YY.
+int yearOf(QStringView digits) {
+    if (!allDigits(digits) || (digits.size() != 2 && digits.size() != 4)) return 0;
+    return digits.size() == 2 ? 2000 + number(digits) : number(digits);
+}
+
+std::optional<QDate> made(int year, int month, QStringView day) {
+    if (year == 0 || month == 0 || !allDigits(day) || day.size() > 2) return std::nullopt;
+    const QDate d(year, month, number(day));
     if (!d.isValid()) return std::nullopt;
     return d;
 }
 
 }  // namespace
 
+std::optional<Decimal> ExactNumber(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0, digits = 0, points = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    for (; i < t.size(); ++i) {
+        if (isDigit(t[i])) ++digits;
+        else if (t[i] == u'.' && points == 0) ++points;
+        else return std::nullopt;
+    }
+    if (digits == 0) return std::nullopt;
+    return Decimal::parse(t.toString());
+}
+
+std::optional<QString> WholeNumberText(const QString& text) {
+    QStringView t = QStringView(text).trimmed();
+    if (!allDigits(t) || t.size() > 20) return std::nullopt;
+    while (t.size() > 1 && t[0] == u'0') t = t.mid(1);
+    return t.toString();
+}
+
 std::optional<QDate> ParseFileDate(const QString& text, DateMask mask) {
-    static const QRegularExpression monYear("^(\\d{1,2})([A-Za-z]{3})(\\d{4}|\\d{2})$");
-    static const QRegularExpression monYearBlank("^(\\d{1,2}) ([A-Za-z]{3}) (\\d{4}|\\d{2})$");
-    static const QRegularExpression monYearDash("^(\\d{1,2})-([A-Za-z]{3})-(\\d{4}|\\d{2})$");
-    static const QRegularExpression compact("^(\\d{4})(\\d{2})(\\d{2})$");
-    static const QRegularExpression dashed("^(\\d{1,2})-(\\d{1,2})-(\\d{4}|\\d{2})$");
-    static const QRegularExpression slashed("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})$");
-    const QString t = text.trimmed();
-    QRegularExpressionMatch m;
+    const QStringView t = QStringView(text).trimmed();
+    const auto parts = [&](QChar separator) { return t.split(separator); };
     switch (mask) {
-    case DateMask::DDMONYYYY:
+    case DateMask::DDMONYYYY: {
+        // One or two digits of day, three letters of month, two or four of year.
+        qsizetype d = 0;
+        while (d < t.size() && isDigit(t[d])) ++d;
+        if (d < 1 || d > 2 || t.size() < d + 5) return std::nullopt;
+        return made(yearOf(t.mid(d + 3)), monthOf(t.mid(d, 3)), t.left(d));
+    }
     case DateMask::DD_MON_YYYY:
-    case DateMask::DD_MON_YYYY_D:
-        m = (mask == DateMask::DDMONYYYY ? monYear : mask == DateMask::DD_MON_YYYY ? monYearBlank : monYearDash)
-                .match(t);
-        if (!m.hasMatch() || monthOf(m.captured(2)) == 0) return std::nullopt;
-        return made(yearOf(m.captured(3)), monthOf(m.captured(2)), m.captured(1).toInt());
+    case DateMask::DD_MON_YYYY_D: {
+        const auto p = parts(mask == DateMask::DD_MON_YYYY ? u' ' : u'-');
+        if (p.size() != 3) return std::nullopt;
+        return made(yearOf(p[2]), monthOf(p[1]), p[0]);
+    }
     case DateMask::YYYYMMDD:
-        m = compact.match(t);
-        if (!m.hasMatch()) return std::nullopt;
-        return made(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (t.size() != 8 || !allDigits(t)) return std::nullopt;
+        return made(number(t.left(4)), number(t.mid(4, 2)), t.mid(6, 2));
     case DateMask::MM_DD_YYYY:
     case DateMask::DD_MM_YYYY:
-    case DateMask::DD_MM_YYYY_S:
-        m = (mask == DateMask::DD_MM_YYYY_S ? slashed : dashed).match(t);
-        if (!m.hasMatch()) return std::nullopt;
-        if (mask == DateMask::MM_DD_YYYY)
-            return made(yearOf(m.captured(3)), m.captured(1).toInt(), m.captured(2).toInt());
-        return made(yearOf(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
+    case DateMask::DD_MM_YYYY_S: {
+        const auto p = parts(mask == DateMask::DD_MM_YYYY_S ? u'/' : u'-');
+        if (p.size() != 3) return std::nullopt;
+        const QStringView month = mask == DateMask::MM_DD_YYYY ? p[0] : p[1];
+        const QStringView day = mask == DateMask::MM_DD_YYYY ? p[1] : p[0];
+        if (!allDigits(month) || month.size() > 2) return std::nullopt;
+        return made(yearOf(p[2]), number(month), day);
+    }
     }
     return std::nullopt;
 }
