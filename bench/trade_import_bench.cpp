@@ -5,6 +5,7 @@
 // same file, which books nothing and rejects every line, is timed too.
 //
 //   scripts/bench trade-import [trades]
+#include "app/trade_brokerage.h"
 #include "platform/connection.h"
 #include "platform/db.h"
 #include "platform/local_cluster.h"
@@ -136,7 +137,8 @@ trades::ImportResult import(TestCompany& c, const QString& file) {
         }
         ~Steps() override { std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t)); }
     } steps;
-    return trades::RunTradeImport(c.session(), r, steps, [&c] { return c.openSecondConnection("bench-staging"); });
+    return trades::RunTradeImport(c.session(), r, steps,
+                                  {[&c] { return c.openSecondConnection("bench-staging"); }, TradeBrokeragePricer()});
 }
 
 }  // namespace

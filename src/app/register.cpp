@@ -5,6 +5,7 @@
 #include "app/create_user_window.h"
 #include "app/password_change_window.h"
 #include "app/security_window.h"
+#include "app/trade_brokerage.h"
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
 #include "common/register.h"
@@ -31,7 +32,7 @@ void registerAllWindows() {
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
-    registerTradeWindows(r);
+    registerTradeWindows(r, TradeBrokeragePricer());
 }
 
 }  // namespace tarvex

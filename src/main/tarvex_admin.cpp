@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 #include "platform/ui_port.h"
 #include "app/company_list.h"
+#include "app/trade_brokerage.h"
 #include "schema/company.h"
 #include "trades/import_run.h"
 
@@ -198,7 +199,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     const trades::ConnectionOpener staging = [&s] {
         return openConnection(s.comdb, s.dbuser.toLower(), s.dbPassword(), s.settings(), "tarvex-admin-import-staging");
     };
-    const trades::ImportResult result = trades::RunTradeImport(s, r, progress, staging);
+    const trades::ImportResult result = trades::RunTradeImport(s, r, progress, {staging, TradeBrokeragePricer()});
     std::printf("Imp. Records: %d\nReject Records: %d\n", result.staged, result.rejected);
     for (const QString& line : result.lineErrors) std::printf("%s\n", qPrintable(line));
     if (!result.disabledClients.isEmpty())

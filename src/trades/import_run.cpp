@@ -1,6 +1,5 @@
 #include "trades/import_run.h"
 
-#include "brokerage/engines.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -76,8 +75,9 @@ ImportResult refused(const QString& message, const QString& caption = "Informati
 class Run {
 public:
     Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
-        const ConnectionOpener& staging)
-        : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress), openStaging_(staging) {}
+        const ImportServices& services)
+        : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress),
+          openStaging_(services.staging), pricer_(services.brokerage) {}
 
     ImportResult run();
 
@@ -105,6 +105,7 @@ private:
     const ImportRequest& req_;
     ImportProgress& progress_;
     const ConnectionOpener& openStaging_;
+    const BrokeragePricer& pricer_;
     long long runId_ = 0;
     bool sawTheDay_ = false;  // a line of the trade date was read
     QDate day_;
@@ -306,40 +307,15 @@ void Run::applyFirmRule(const FirmRule* rule) {
 // In memory through the brokerage engines, before anything is written: no UPDATE of staged rows.
 void Run::priceBrokerage() {
     step("Calculating Brokerage");
-    std::vector<brokerage::Trade> trades;
-    std::vector<size_t> legOf;
+    if (!pricer_) throw std::runtime_error("Brokerage cannot be calculated by this import.");
+    std::vector<BookRow*> priced;
     QSet<QString> clients;
-    for (size_t i = 0; i < legs_.size(); ++i) {
-        const BookRow& r = legs_[i].row;
-        if (r.clientCode.isEmpty()) continue;
-        brokerage::Trade t;
-        t.tradeDate = r.tradeDate;
-        t.clientCode = r.clientCode;
-        t.tradeStatus = r.tradeStatus;
-        t.securityName = r.securityName;
-        t.symbol = r.symbol;
-        t.remark = r.remark;
-        t.qty = r.qty;
-        t.tradePrice = r.tradePrice;
-        t.multiplier = r.multiplier;
-        t.trnBrok = r.trnBrok;
-        t.netPrice = r.netPrice;
-        t.brokRound = r.brokRound;
-        t.brokFlag = r.brokFlag;
-        trades.push_back(std::move(t));
-        legOf.push_back(i);
-        clients.insert(r.clientCode);
-    }
-    PriceTrades(s_, exchange_, day_, trades);
-    for (size_t k = 0; k < trades.size(); ++k) {
-        const brokerage::Trade& t = trades[k];
-        BookRow& r = legs_[legOf[k]].row;
-        if (t.trnBrok) r.trnBrok = *t.trnBrok;
-        if (t.netPrice) r.netPrice = *t.netPrice;
-        if (t.brokRound) r.brokRound = *t.brokRound;
-        r.brokType = t.brokType;
-        r.brokRecal = t.brokRecal;
-    }
+    for (PreTrade& t : legs_)
+        if (!t.row.clientCode.isEmpty() && t.row.tradeDate == day_) {
+            priced.push_back(&t.row);
+            clients.insert(t.row.clientCode);
+        }
+    pricer_(s_, exchange_, day_, priced);
     result_.clientsPriced = static_cast<int>(clients.size());
     progress_.counts(result_.clientsPriced, result_.rejected);
 }
@@ -540,9 +516,9 @@ std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStr
 }
 
 ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
-                            const ConnectionOpener& staging) {
+                            const ImportServices& services) {
     try {
-        return Run(s, reader, request, progress, staging).run();
+        return Run(s, reader, request, progress, services).run();
     } catch (const Cancelled&) {
         return refused(kCancelledMessage, "Message");
     } catch (const DuplicateEntry& e) {
@@ -556,12 +532,12 @@ ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportReques
 }
 
 ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress,
-                            const ConnectionOpener& staging) {
+                            const ImportServices& services) {
     const QString name = DispatchReaderName(request.exchange, request.fileType, request.odin, request.software);
     if (name.isEmpty()) return {};
     const Reader* reader = FindReader(name);
     if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
-    return RunTradeImport(s, *reader, request, progress, staging);
+    return RunTradeImport(s, *reader, request, progress, services);
 }
 
 }  // namespace tarvex::trades

@@ -61,15 +61,27 @@ struct ImportResult {
 // Opens another connection to the company, on the thread that calls it.
 using ConnectionOpener = std::function<Db()>;
 
+// Prices brokerage in memory on the legs given (of one exchange and trade date, each with its client), inside the
+// caller's transaction on the session's connection. The brokerage engines provide it from a layer above both.
+using BrokeragePricer =
+    std::function<void(Session& s, const QString& exchange, const QDate& tradeDate, std::vector<BookRow*>& legs)>;
+
+// What a run uses beside the session: the staging rows' own connection (none: the session's, in the book's
+// transaction) and the brokerage pricing ("Calculate Brokerage" is refused without it).
+struct ImportServices {
+    ConnectionOpener staging;
+    BrokeragePricer brokerage;
+};
+
 // One run of the reader over the file. The book's client and mirror rows are one transaction on the session's
 // connection; the staging rows are written alongside on a second connection when `staging` opens one (else in the
 // same transaction), under a run record that the book's transaction marks done: rows of a run that did not
 // complete never count as imported. One import per company at a time.
 ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request,
-                            ImportProgress& progress, const ConnectionOpener& staging = {});
+                            ImportProgress& progress, const ImportServices& services = {});
 // The reader the window's dispatch chooses; a result without message when the dispatch runs nothing.
 ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress,
-                            const ConnectionOpener& staging = {});
+                            const ImportServices& services = {});
 
 // The message of a run over a file with unreadable lines.
 inline constexpr const char* kUnreadableLinesMessage = "The file has lines that cannot be read; nothing was imported.";

@@ -6,8 +6,12 @@
 
 namespace tarvex {
 
-void registerTradeWindows(WindowRegistry& registry) {
-    registry.add("tradeimp", [](Session& s, QWidget* parent) { return new tradeimp(s, parent); });
+void registerTradeWindows(WindowRegistry& registry, trades::BrokeragePricer brokerage) {
+    registry.add("tradeimp", [brokerage](Session& s, QWidget* parent) {
+        auto* window = new tradeimp(s, parent);
+        window->setBrokeragePricer(brokerage);
+        return window;
+    });
 }
 
 }  // namespace tarvex

@@ -346,7 +346,8 @@ void tradeimp::Proceed() {
     const QString owner = s_.USER, company = s_.CompanyName;
     const ProtectedSettings settings = s_.settings();
     auto progress = std::make_shared<WindowProgress>(this, Label8, Text3, Text6, progressBar, cancel_);
-    worker_ = QThread::create([this, request, owner, company, settings, progress, opener = openConnection_] {
+    worker_ = QThread::create([this, request, owner, company, settings, progress, opener = openConnection_,
+                               pricer = pricer_] {
         trades::ImportResult result;
         try {
             CollectingUi quiet;
@@ -354,7 +355,7 @@ void tradeimp::Proceed() {
             run.USER = owner;
             run.CompanyName = company;
             run.con3 = opener();
-            result = trades::RunTradeImport(run, request, *progress, opener);
+            result = trades::RunTradeImport(run, request, *progress, {opener, pricer});
         } catch (const std::exception& e) {
             result.message = QString::fromStdString(e.what());
             result.caption = "Error";

@@ -32,6 +32,7 @@ public:
 
     // How the run's thread connects; by default as the session's own account to the same data source.
     void setConnectionOpener(std::function<Db()> opener) { openConnection_ = std::move(opener); }
+    void setBrokeragePricer(trades::BrokeragePricer pricer) { pricer_ = std::move(pricer); }
 
     void Proceed();                  // Command2 "&Proceed"
     void Browse();                   // Command1
@@ -58,6 +59,7 @@ private:
 
     Session& s_;
     std::function<Db()> openConnection_;
+    trades::BrokeragePricer pricer_;
     QComboBox* Combo1;
     QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *Text6;
     QLabel* Label8;

@@ -169,8 +169,7 @@ TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
         bool cancelled() const override { return atMirrors; }
     } cancelling;
     c.db().exec("DROP TRIGGER REFUSE_MIRROR ON " + c.table("COTRNMAST"));
-    const trades::ImportResult cancelled = trades::RunTradeImport(
-        c.session(), csvFile(), cancelling, [&c] { return c.openSecondConnection("staging"); });
+    const trades::ImportResult cancelled = trades::RunTradeImport(c.session(), csvFile(), cancelling, services(c));
     EXPECT_EQ(cancelled.message, trades::kCancelledMessage);
     EXPECT_TRUE(nothingWritten(c));
 
@@ -209,4 +208,23 @@ TEST(CsvImport, ValidTerminalsOfDgcxDecideWhatIsStaged) {
     EXPECT_EQ(sgx.staged, 0);
     EXPECT_EQ(sgx.rejected, 0);
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 6);
+}
+
+TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
+    TestCompany c;
+    seedDgcx(c);
+    for (const char* code : {"CL1", "C200"}) addClientSettings(c, code, "DGCX");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, BROKTYPE)"
+                " VALUES ('DGCX', 'COMMON', DATE '2010-01-01', DATE '2010-12-31', 'NN', 0.02, 0, 'Value')");
+    trades::ImportRequest r = csvFile();
+    r.calculateBrokerage = true;
+    const trades::ImportResult result = runImport(c, r);
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(result.clientsPriced, 4);  // CL1, C200, PRO and C300; the trade without a client is not priced
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', COALESCE(CLIENTCODE, '-'), TRN_BROK <> 0,"
+                                " NETPRICE <> TRADEPRICE), ',' ORDER BY TRN_SLNO) FROM " + c.table("COTRNMAST") +
+                                " WHERE TRADENO IN (1001, 1006)"),
+              "CL1 t t,- f f,CLR f t,CLR f f");
+    EXPECT_EQ(c.db().scalarText("SELECT BROKRECAL FROM " + c.table(kStaging) + " WHERE TRADENO = 1001"), "Y");
 }

@@ -1,5 +1,6 @@
 #include "import_fixture.h"
 
+#include "app/trade_brokerage.h"
 #include "platform/identifiers.h"
 
 namespace tarvex::test {
@@ -54,9 +55,13 @@ trades::ImportRequest request(const QString& exchange, const QString& date, cons
     return r;
 }
 
+trades::ImportServices services(TestCompany& c) {
+    return {[&c] { return c.openSecondConnection(uniqueName("staging")); }, TradeBrokeragePricer()};
+}
+
 trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& r) {
     trades::ImportProgress quiet;
-    return trades::RunTradeImport(c.session(), r, quiet, [&c] { return c.openSecondConnection(uniqueName("staging")); });
+    return trades::RunTradeImport(c.session(), r, quiet, services(c));
 }
 
 QStringList bookRows(TestCompany& c, const QString& columns) {

@@ -27,6 +27,8 @@ void addContractRow(TestCompany& c, const QString& exchange, const QString& name
 trades::ImportRequest request(const QString& exchange, const QString& date, const QString& fileType,
                               const QString& file);
 
+// The second connection and the brokerage engines, as the window hands them to a run.
+trades::ImportServices services(TestCompany& c);
 trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& request);
 
 // The book's rows of the exchange, one text each in serial order: client, quantity, trade number, brokerage.
