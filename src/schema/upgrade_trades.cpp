@@ -38,6 +38,16 @@ void upgradeTradeBook(UpgradeRun& run) {
     run.setStep(402);
     if (!relationPresent(run, "COTRNMAST_TRN_SLNO"))
         run.exec("CREATE UNIQUE INDEX COTRNMAST_TRN_SLNO ON {OWNER}.COTRNMAST (TRN_SLNO)");
+    // A writer that names no serial gets the next one; an explicit empty serial is refused by the CHECK. The
+    // staging tables are made without the book's defaults, so staged rows stay without one.
+    run.setStep(405);
+    if (run.session()
+            .con3.firstRow("SELECT 1 FROM information_schema.columns WHERE table_schema = $1::text"
+                           " AND lower(table_name) = 'cotrnmast' AND lower(column_name) = 'trn_slno'"
+                           " AND column_default IS NULL",
+                           {schemaNameOf(run.session().USER)})
+            .has_value())
+        run.exec("ALTER TABLE {OWNER}.COTRNMAST ALTER COLUMN TRN_SLNO SET DEFAULT nextval('{OWNER}.SYSDBSEQUENCE')");
     // One record per import run. Staged rows carry their run; only rows of runs whose book rows were committed
     // (DONE "Y") count as the day's import history, so a run that failed after its staging rows were written
     // counts for nothing.

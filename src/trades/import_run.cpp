@@ -162,7 +162,7 @@ void Run::createStagingTable() {
     if (!TableExists(s_, staging_)) {
         Transaction tx(s_.con3);
         s_.con3.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") +
-                     " INCLUDING DEFAULTS INCLUDING IDENTITY)");
+                     " INCLUDING IDENTITY)");
         s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
                      " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
         s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ +
