@@ -436,9 +436,10 @@ ImportResult Run::run() {
     if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
     day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
     exchange_ = set_.fixedExchange.isEmpty() ? req_.exchange : set_.fixedExchange;
-    const QString prefix = set_.prefix == StagingPrefix::Fixed ? set_.fixedPrefix
-                           : req_.exchange == "DG"             ? QString("DG")
-                                                               : QString("DGCX");
+    const QString prefix = set_.prefix == StagingPrefix::Fixed      ? set_.fixedPrefix
+                           : set_.prefix == StagingPrefix::Exchange ? req_.exchange
+                           : req_.exchange == "DG"                  ? QString("DG")
+                                                                    : QString("DGCX");
     const std::optional<QString> name = StagingTableName(prefix, day_);
     const bool paraRow =
         s_.con3.firstRow("SELECT 1 FROM " + s_.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange_}).has_value();

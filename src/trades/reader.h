@@ -41,7 +41,7 @@ struct FirmRule {
 };
 
 // How the staged rows find their clients; each reader states its choice at every setting.
-enum class StagingPrefix { DgOrDgcx, Fixed };
+enum class StagingPrefix { DgOrDgcx, Fixed, Exchange };  // Exchange: the window's exchange as typed
 enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
 enum class DuplicateTest { StagedKey, StagedMultiset }; // the file's own test, or the one added where it had none
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row

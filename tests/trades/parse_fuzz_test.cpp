@@ -38,7 +38,8 @@ const struct {
                 {"NcdeximportTXT", "ncdex_15012010.txt"},
                 {"ncdexdirectimportCSV", "ncdex_15012010.csv"},
                 {"newcsvimp", "dgcx_newcsv_29012010.csv"},
-                {"newcsv", "dgcx_newcsvr_29012010.csv"}};
+                {"newcsv", "dgcx_newcsvr_29012010.csv"},
+                {"mcxnewimptxt", "vtq_textm_15012010.txt"}};
 
 }  // namespace
 

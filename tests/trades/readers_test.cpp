@@ -146,3 +146,22 @@ TEST(NewCsvRReader, TradesTakeTheWindowsDateAndMissingContractsAreListed) {
     EXPECT_EQ(again.missingContracts.size(), 1u);
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 4);
 }
+
+TEST(TextMReader, TakesFuturesAndOptionsIntoTheExchangesOwnTable) {
+    TestCompany c;
+    addExchange(c, "VTQ", "VCLR", "VPRO");
+    addAccount(c, "C100");
+    addTerminal(c, "VTQ", "V1", "VC1", "VP1");
+    addContractRow(c, "VTQ", "FUTCOMGOLD05FEB2010", "100");
+    trades::ImportRequest r = request("VTQ", "15-01-2010", "Text-M", "vtq_textm_15012010.txt");
+    r.exchangeCode = "VCLR";
+    r.proCode = "VPRO";
+    importTwice(c, r, 2);
+    EXPECT_TRUE(tableExists(c, "VTQ15012010"));
+    // The option keeps its strike and type beside a contract name without them; the pro trade of an unmapped
+    // terminal takes the pro code; sides turn on the mirrors.
+    EXPECT_EQ(booked(c, ", SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, BUYSELLIND, trim_scale(MULTIPLIER)"),
+              (QStringList{"VC1 3 8001 FUTCOMGOLD05FEB2010 0 FX 1 100", "VPRO -1 8002 OPTCOMGOLD05FEB2010 16000 CE 2",
+                           "VCLR -3 8001 FUTCOMGOLD05FEB2010 0 FX 2 100",
+                           "VCLR 1 8002 OPTCOMGOLD05FEB2010 16000 CE 1"}));
+}

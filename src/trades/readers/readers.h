@@ -13,6 +13,7 @@ extern const Reader NcdeximportTXT;
 extern const Reader ncdexdirectimportCSV;
 extern const Reader newcsvimp;
 extern const Reader newcsv;
+extern const Reader mcxnewimptxt;
 
 std::vector<const Reader*> All();
 
