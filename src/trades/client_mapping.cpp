@@ -80,6 +80,7 @@ bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
     case ProRows::TmidEqual: return sameText(r.orgClientId, r.tmid);
     case ProRows::TmidOrOwn: return sameText(r.orgClientId, r.tmid) || r.orgClientId == "OWN";
     case ProRows::ClientTypeP: return clientType == "P";
+    case ProRows::Every: return true;
     }
     return false;
 }
@@ -90,7 +91,7 @@ bool ctclMatches(const ReaderSettings& s, int chars, const QString& mapping, con
     case ProCtclPass::None: return false;
     case ProCtclPass::TrimmedEqual: return sameText(mapping, trimmed);
     case ProCtclPass::FirstChars: return sameText(mapping.left(chars), trimmed.left(chars));
-    case ProCtclPass::FirstTwo: return sameText(mapping, row.left(2));
+    case ProCtclPass::RowPrefix: return sameText(mapping, row.left(chars));
     }
     return false;
 }

@@ -45,8 +45,9 @@ enum class StagingPrefix { DgOrDgcx, Fixed, Exchange };  // Exchange: the window
 enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
 enum class DuplicateTest { StagedKey, StagedMultiset }; // the file's own test, or the one added where it had none
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
-enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP };
-enum class ProCtclPass { None, TrimmedEqual, FirstChars, FirstTwo };
+enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
+// FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
+enum class ProCtclPass { None, TrimmedEqual, FirstChars, RowPrefix };
 enum class ProPlainPass { None, PlainRowWhenEmpty, OnlyRow };
 enum class ProCodeRows {
     NoMappingOnDgcx,          // still without client, the terminal has no mapping row, the exchange "DGCX" only
@@ -67,7 +68,7 @@ struct ReaderSettings {
     bool accountFallback = false;     // a still empty client takes its file code when that is an account
     ProRows proRows = ProRows::TmidEqual;
     ProCtclPass proCtclPass = ProCtclPass::TrimmedEqual;
-    int proCtclChars = 7;             // with FirstChars, unless a firm rule says otherwise
+    int proCtclChars = 7;             // N of FirstChars and RowPrefix, unless a firm rule says otherwise
     ProPlainPass proPlainPass = ProPlainPass::PlainRowWhenEmpty;
     ProCodeRows proCodeRows = ProCodeRows::NoMappingOnDgcx;
     bool listDisabledClients = true;

@@ -39,7 +39,8 @@ const struct {
                 {"ncdexdirectimportCSV", "ncdex_15012010.csv"},
                 {"newcsvimp", "dgcx_newcsv_29012010.csv"},
                 {"newcsv", "dgcx_newcsvr_29012010.csv"},
-                {"mcxnewimptxt", "vtq_textm_15012010.txt"}};
+                {"mcxnewimptxt", "vtq_textm_15012010.txt"},
+                {"bfxcsvimp", "bfx_15012010.csv"}};
 
 }  // namespace
 

@@ -165,3 +165,19 @@ TEST(TextMReader, TakesFuturesAndOptionsIntoTheExchangesOwnTable) {
                            "VCLR -3 8001 FUTCOMGOLD05FEB2010 0 FX 2 100",
                            "VCLR 1 8002 OPTCOMGOLD05FEB2010 16000 CE 1"}));
 }
+
+TEST(BfxReader, EveryTradeTakesPartInTheProStepsOnItsCtclPrefix) {
+    TestCompany c;
+    addExchange(c, "BFX", "BCLR", "BPRO");
+    addAccount(c, "C100");
+    addTerminal(c, "BFX", "B2", {}, "BP2", "123456");
+    trades::ImportRequest r = request("BFX", "15-01-2010", "Text File", "bfx_15012010.csv");
+    r.exchangeCode = "BCLR";
+    r.proCode = "BPRO";
+    importTwice(c, r, 3);
+    EXPECT_TRUE(tableExists(c, "BFX15012010"));
+    EXPECT_EQ(booked(c, ", SECURITYNAME, CTCLID"),
+              (QStringList{"C100 4 9001 FUTCOMGOLD25FEB2010 0", "BP2 -2 9002 FUTCURUSDINR25FEB2010 123456789",
+                           "BPRO 1 9004 FUTIDXNIFTY25FEB2010 0", "BCLR -4 9001 FUTCOMGOLD25FEB2010 0",
+                           "BCLR 2 9002 FUTCURUSDINR25FEB2010 123456789", "BCLR -1 9004 FUTIDXNIFTY25FEB2010 0"}));
+}

@@ -46,7 +46,8 @@ ReaderSettings settings() {
     s.prefix = StagingPrefix::Fixed;
     s.fixedPrefix = "DGCX";
     s.normaliseCtclIds = false;
-    s.proCtclPass = ProCtclPass::FirstTwo;
+    s.proCtclPass = ProCtclPass::RowPrefix;
+    s.proCtclChars = 2;
     s.proCodeRows = ProCodeRows::NoMapping;
     s.tradeDateOfTheWindow = true;
     s.listMissingContracts = true;

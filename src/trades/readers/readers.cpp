@@ -3,7 +3,7 @@
 namespace tarvex::trades::readers {
 
 std::vector<const Reader*> All() { return {&mcximportCSV, &mcximportTXT, &NcdeximportTXT, &ncdexdirectimportCSV, &newcsvimp,
-                                                &newcsv, &mcxnewimptxt}; }
+                                                &newcsv, &mcxnewimptxt, &bfxcsvimp}; }
 
 QString field(const QStringList& fields, int index, QStringList& errors) {
     if (index < fields.size()) return fields[index];

@@ -14,6 +14,7 @@ extern const Reader ncdexdirectimportCSV;
 extern const Reader newcsvimp;
 extern const Reader newcsv;
 extern const Reader mcxnewimptxt;
+extern const Reader bfxcsvimp;
 
 std::vector<const Reader*> All();
 
