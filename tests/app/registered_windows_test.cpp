@@ -63,6 +63,7 @@ const std::map<QString, QString> kCaptions = {
     {"subbranchhelp", "Sub Branch Help "},
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
+    {"tradeimp", "Daily Trade Import"},
     {"useridhelp", "Branch UserId List"},
     {"contspec", "Contract Specification"},
     {"expmaster", "Expiry Master"},
