@@ -175,7 +175,7 @@ void BillPostingRun::Day::loadControlAccounts() {
     for (QString* a : accounts) a->clear();
     const auto read = [&](const char* type, QString* control, QString* staxControl) {
         const auto row = s_.con3.firstRow("SELECT CONTROLAC, STAX_CONTROLAC FROM " + T("TAX_DETAIL") +
-                                              " WHERE TAXTYPE = $1::text AND EXCHANGE = $2::text ORDER BY ROW_ID LIMIT 1",
+                                              " WHERE TAXTYPE = $1::text AND EXCHANGE = $2::text ORDER BY CONTROLAC LIMIT 1",
                                           {QString(type), r_.exchange});
         if (!row) return;
         *control = row->text("CONTROLAC").trimmed();
