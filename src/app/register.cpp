@@ -6,6 +6,7 @@
 #include "app/password_change_window.h"
 #include "app/security_window.h"
 #include "platform/window_registry.h"
+#include "billing/register.h"
 #include "brokerage/register.h"
 #include "charges/register.h"
 #include "common/register.h"
@@ -29,6 +30,7 @@ void registerAllWindows() {
     registerBranchWindows(r);
     registerContractWindows(r);
     registerBrokerageWindows(r);
+    registerBillingWindows(r);
     registerChargeWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);

@@ -839,3 +839,38 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
 }
 
 }  // namespace tarvex::billing
+
+namespace tarvex::billing {
+
+namespace {
+
+std::vector<QStringList> twoColumns(Session& s, const QString& sql, const QVariantList& params) {
+    std::vector<QStringList> out;
+    for (const Row& r : s.con3.rows(sql, params)) out.push_back({r.text(0), r.text(1)});
+    return out;
+}
+
+QString tradedOn(const Session& s) {
+    return " AND p.PAR_CODE IN (SELECT t.CLIENTCODE FROM " + s.table("COTRNMAST") +
+           " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text)";
+}
+
+}  // namespace
+
+std::vector<QStringList> InvalidBranchAccounts(Session& s, const QDate& tradeDate, const QString& exchange) {
+    return twoColumns(s,
+                      "SELECT DISTINCT p.PAR_CODE, COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') FROM " + s.table("PARTYMST") +
+                          " p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("BRANCHMST") +
+                          " b WHERE b.CODE = COALESCE(NULLIF(p.BRANCHIND, ''), 'HO'))" + tradedOn(s) + " ORDER BY 1",
+                      {tradeDate, exchange});
+}
+
+std::vector<QStringList> AccountsWithoutSettings(Session& s, const QDate& tradeDate, const QString& exchange) {
+    return twoColumns(s,
+                      "SELECT DISTINCT p.PAR_CODE, p.PAR_NAME FROM " + s.table("PARTYMST") +
+                          " p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
+                          " f WHERE f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = $2::text)" + tradedOn(s) + " ORDER BY 1",
+                      {tradeDate, exchange});
+}
+
+}  // namespace tarvex::billing

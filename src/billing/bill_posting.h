@@ -6,7 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <vector>
 
 namespace tarvex {
 
@@ -86,3 +89,12 @@ QDate PostingDateOf(Session& s, const QString& exchange, const QDate& tradeDate)
 
 }  // namespace billing
 }  // namespace tarvex
+
+namespace tarvex::billing {
+
+// The master check of the posting window: the day's trading accounts whose branch is no BRANCHMST code ("HO"
+// for none), or that have no settings row for the exchange; two columns each, by account code.
+std::vector<QStringList> InvalidBranchAccounts(Session& s, const QDate& tradeDate, const QString& exchange);
+std::vector<QStringList> AccountsWithoutSettings(Session& s, const QDate& tradeDate, const QString& exchange);
+
+}  // namespace tarvex::billing

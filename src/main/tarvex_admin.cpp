@@ -4,6 +4,9 @@
 #include "platform/program_folder.h"
 #include "platform/settings.h"
 #include "app/company_list.h"
+#include "billing/post_bills.h"
+#include "platform/session.h"
+#include "platform/ui_port.h"
 #include "schema/company.h"
 
 #include <QCoreApplication>
@@ -25,7 +28,9 @@ int usage() {
                  "usage: tarvex-admin create-company \"<name>\" <OWNER> [<data source>]\n"
                  "       tarvex-admin setup-demo       (a demo company when DBLIST.DBL lists none)\n"
                  "       tarvex-admin prepare-server   (the local cluster, the program's role and settings)\n"
-                 "       tarvex-admin stop-cluster\n");
+                 "       tarvex-admin stop-cluster\n"
+                 "       %s\n",
+                 tarvex::billing::kPostBillsUsage);
     return 2;
 }
 
@@ -121,6 +126,44 @@ int prepareServerCommand(ProtectedSettings& settings) {
     return 0;
 }
 
+// A UI port for the command line: boxes go to stderr as they come, questions are answered No.
+class StderrUi : public CollectingUi {
+public:
+    void message(const QString& text, const QString& caption, MsgIcon icon) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        CollectingUi::message(text, caption, icon);
+    }
+};
+
+// The company of OWNER on the data source the company list gives it, as the program's role.
+int postBillsCommand(QStringList args, ProtectedSettings& settings) {
+    if (args.size() < 4) return usage();
+    const QString owner = args.takeFirst().toUpper();
+    QString dataSource;
+    bool listed = false;
+    for (const CompanyListRow& row : readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{}))
+        if ((row.owner.isEmpty() ? QString("SYSADM") : row.owner.toUpper()) == owner) {
+            dataSource = row.dataSource;
+            listed = true;
+            break;
+        }
+    if (!listed) {
+        std::fprintf(stderr, "tarvex-admin: no company of owner %s in %s\n", qPrintable(owner),
+                     qPrintable(programFile("DBLIST.DBL")));
+        return 1;
+    }
+    StderrUi ui;
+    Session s(ui, settings);
+    const QString password = settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
+    s.con3 = openConnection(dataSource, schema::programRole(), password, settings, "tarvex-admin post-bills");
+    s.USER = owner;
+    s.comdb = dataSource;
+    s.dbuser = schema::programRole();
+    s.LoginUserId = "ADMIN";
+    s.ProgramVersion = QCoreApplication::applicationVersion();
+    return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +176,7 @@ int main(int argc, char** argv) {
         if (command == "create-company") return createCompanyCommand(args, settings);
         if (command == "setup-demo") return setupDemoCommand(settings);
         if (command == "prepare-server") return prepareServerCommand(settings);
+        if (command == "post-bills") return postBillsCommand(args, settings);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

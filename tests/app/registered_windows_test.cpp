@@ -43,6 +43,7 @@ const std::map<QString, QString> kCaptions = {
     {"backup", "Backup of Database"},
     {"brokcal", "Brokerage Recalculation"},
     {"brokcheck", "Brokerage Check "},
+    {"posting", "Bill Posting ( MTM+Expiry )"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},
     {"cruser_client", "(Userid-Client) -> Client  Mapping"},
