@@ -303,6 +303,31 @@ TEST_F(BillPosting, ExpiryRunClosesOutWithLotBrokerageWhileTradesGoOn) {
     }
 }
 
+// While the confirmation holds the day, a voucher line on a control account the run has just credited, on the
+// posting date itself, is written at once: the run's rows and day totals lock nothing another save needs.
+TEST_F(BillPosting, AVoucherOnAControlAccountIsNotHeldUpByAnOpenConfirmation) {
+    Db other = c.openSecondConnection("other");
+    other.exec("SET lock_timeout = '500ms'");
+    const auto voucherLine = [&](const QString& account, const QDate& date) -> QString {
+        try {
+            other.exec("INSERT INTO " + T("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG)"
+                       " VALUES ($1, $2, 10, 0, 'V', 'V')", {account, date});
+            return "written";
+        } catch (const DbError& e) {
+            return e.isLockNotAvailable() ? "waits" : e.text();
+        }
+    };
+    QStringList seen;
+    billing::RunDialogs dialogs = dialogsOf(answers);
+    dialogs.confirm = [&](const QString&, const QString&, const QString&, const QString&) {
+        seen << voucherLine("STAXAC", kPostDay) << voucherLine("STAXAC", kDay) << voucherLine("OTHERAC", kPostDay);
+        return false;
+    };
+    BillPostingRun run(c.session(), dialogs);
+    run.run(requestOf("DLYMTM"));
+    EXPECT_EQ(seen, QStringList({"written", "written", "written"}));
+}
+
 TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     for (const QDate d : {QDate(2024, 6, 25), kPrevDay})
         c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
