@@ -104,7 +104,16 @@ int main(int argc, char** argv) {
             trial = t;
             return true;
         };
-        billing::BillPostingRun run(s, dialogs);
+        // Where the time goes: each status text with the seconds since the one before.
+        QElapsedTimer stage;
+        QString stageName = "opening";
+        QStringList stages;
+        billing::BillPostingRun run(s, dialogs, [&](const QString& text) {
+            stages << QString("%1 %2").arg(stageName).arg(seconds(stage), 0, 'f', 2);
+            stageName = text.isEmpty() ? "confirmation" : text;
+            stage.restart();
+        });
+        stage.start();
         billing::BillPostingRequest request;
         request.exchange = "MCX";
         request.tradeDate = request.dateTo = day;
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
         t.start();
         const bool committed = run.run(request).committed;
         const double posting = seconds(t);
+        std::printf("stages: %s\n", qPrintable(stages.join("; ")));
         if (!committed) {
             std::fprintf(stderr, "the run did not commit: %s\n", qPrintable(company.ui().texts().join("; ")));
             return 1;

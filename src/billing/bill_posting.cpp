@@ -283,7 +283,7 @@ void BillPostingRun::Day::cancelEarlierBill() {
     status("Cancelling Previous Bill(4)");
     s_.con3.exec("UPDATE " + T("COTRNMAST") +
                      " SET POSTINGFLAG = NULL WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text"
-                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND " + expirySplit(r_.billType) +
+                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND POSTINGFLAG IS NOT NULL AND " + expirySplit(r_.billType) +
                      " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
                  base());
     status("Cancelling Previous Bill(5)");
@@ -769,7 +769,8 @@ void BillPostingRun::Day::complete() {
     step("7");
     s_.con3.exec("UPDATE " + T("COTRNMAST") +
                      " SET POSTINGFLAG = 'Y' WHERE TRADE_DATE BETWEEN $1::date AND $4::date AND EXCHANGE = $2::text"
-                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND " + expirySplit(r_.billType) +
+                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND POSTINGFLAG IS DISTINCT FROM 'Y' AND " +
+                     expirySplit(r_.billType) +
                      " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
                  QVariantList(base()) << r_.dateTo);
     step("8");

@@ -328,6 +328,48 @@ TEST_F(BillPosting, AVoucherOnAControlAccountIsNotHeldUpByAnOpenConfirmation) {
     EXPECT_EQ(seen, QStringList({"written", "written", "written"}));
 }
 
+TEST_F(BillPosting, ASelectiveClientRebuildsOnlyThatClientsBill) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    const QString others = "SELECT string_agg(x, E'\\n' ORDER BY x) FROM (SELECT (to_jsonb(t) - 'row_id' - 'chngdate'"
+                           " - 'chngtime')::text AS x FROM %1 t WHERE %2 NOT IN ('C002')) s";
+    const auto untouched = [&] {
+        return QStringList{text(QString(others).arg(T("COBILL"), "CLIENTID")),
+                           text(QString(others).arg(T("PARTYTRN"), "COALESCE(ETAX_CLIENT, PARTY_CD)")),
+                           text(QString(others).arg(T("COSTOCKTRN"), "CLIENTCODE"))};
+    };
+    const QStringList before = untouched();
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    auto request = requestOf("DLYMTM");
+    request.client = "C002";
+    ASSERT_TRUE(run.run(request).committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(untouched(), before);
+    EXPECT_EQ(rows("SELECT PARTY_CD, CREDIT, NARR FROM " + T("PARTYTRN") + " WHERE ETAX_CLIENT = 'C002'"),
+              QStringList{"STAXAC|3.71|Client Two"});
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
+TEST_F(BillPosting, AnExpiryDeleteOnlyLeavesTheDailyRunsMarksAndBills) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    ASSERT_TRUE(post("DLYEXP").committed);
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    auto request = requestOf("DLYEXP");
+    request.deleteOnly = true;
+    c.ui().clear();
+    ASSERT_TRUE(run.run(request).committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Posting Cancelled Successfully"});
+    EXPECT_EQ(text("SELECT string_agg(DISTINCT SYMBOL || ':' || COALESCE(POSTINGFLAG, '-'), ',') FROM " +
+                   T("COTRNMAST") + " WHERE TRADE_DATE = $1",
+                   {kDay}),
+              "DINREUR:Y,GOLD:Y,SILVER:-");
+    EXPECT_EQ(text("SELECT string_agg(DISTINCT left(BILLNO, 6), ',') FROM " + T("COBILL")), "DLYMTM");
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'"), "0");
+    EXPECT_EQ(text("SELECT REMARK || ' ' || STATUS FROM " + T("CURRENT_STATUS")), "MCXBILL DELETION");
+    EXPECT_EQ(text("SELECT COALESCE(DLYMTM, '-') FROM " + T("DAYTASK") + " WHERE DDATE = $1", {kDay}), "-");
+    // The next completed run of the day takes the notice away.
+    ASSERT_TRUE(post("DLYEXP").committed);
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("CURRENT_STATUS")), "0");
+}
+
 TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     for (const QDate d : {QDate(2024, 6, 25), kPrevDay})
         c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
