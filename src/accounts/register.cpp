@@ -1,5 +1,6 @@
 #include "accounts/register.h"
 
+#include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -8,6 +9,7 @@ namespace tarvex {
 
 void registerAccountWindows(WindowRegistry& registry) {
     registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
+    registry.add("NarrMst", [](Session& s, QWidget* parent) { return new NarrMst(s, parent); });
 }
 
 }  // namespace tarvex

@@ -330,6 +330,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeLedgerVoucherBillBranchTables(run);
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
+    upgradeVoucherTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     addReadPathIndexes(run);
