@@ -8,10 +8,10 @@
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
 #include "common/register.h"
-#include "common/register.h"
 #include "masters/branch_windows.h"
 #include "masters/contract_windows.h"
 #include "masters/parameter_windows.h"
+#include "masters/register.h"
 #include "masters/user_id_windows.h"
 #include "schema/register.h"
 
@@ -32,6 +32,7 @@ void registerAllWindows() {
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
+    registerClientWindows(r);
 }
 
 }  // namespace tarvex

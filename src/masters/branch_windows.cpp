@@ -2,8 +2,8 @@
 
 #include "platform/window_registry.h"
 #include "masters/brhelp.h"
-#include "masters/frm_brmaint.h"
-#include "masters/small_pickers_windows.h"
+#include "masters/branches_window.h"
+#include "masters/small_pickers_window.h"
 #include "masters/states_windows.h"
 #include "masters/sub_branches_windows.h"
 

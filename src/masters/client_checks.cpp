@@ -92,6 +92,27 @@ const NumberField kNumbers[] = {
     {nullptr, &ClientGrid::intAmtPer, "Interest Percentage(Slab)", {14, 6}},
 };
 
+// The grid's text cells and the widths of their settings columns: the grid takes any length.
+struct TextCell {
+    QString ClientGrid::*cell;
+    int width;
+};
+const TextCell kGridTexts[] = {
+    {&ClientGrid::brokMethod, 6},       {&ClientGrid::shortCode, 15},      {&ClientGrid::slabId, 10},
+    {&ClientGrid::contractGenerate, 1}, {&ClientGrid::stampDuty, 1},       {&ClientGrid::mtmPosting, 1},
+    {&ClientGrid::transactionFee, 1},   {&ClientGrid::regularMargin, 1},   {&ClientGrid::specialMargin, 1},
+    {&ClientGrid::deliveryMargin, 1},   {&ClientGrid::staxMethod, 10},     {&ClientGrid::cashMarginCode, 15},
+    {&ClientGrid::mtmCode, 15},         {&ClientGrid::dailyMarginCode, 15}, {&ClientGrid::dpId, 8},
+    {&ClientGrid::dpClientId, 8},       {&ClientGrid::introCode, 10},      {&ClientGrid::pan, 15},
+    {&ClientGrid::cstt, 1},             {&ClientGrid::introBy2, 10},
+};
+
+QString captionOf(QString ClientGrid::*cell) {
+    for (const ClientGridCell& c : ClientGridCells())
+        if (c.value == cell) return QString(c.caption).trimmed();
+    return {};
+}
+
 }  // namespace
 
 ClientRefusal CheckClientValues(Session& s, const ClientForm& form) {
@@ -124,6 +145,12 @@ ClientRefusal CheckClientNumbers(const ClientForm& form) {
             places->rounded(0, RoundingMode::Truncate) != *places)
             return invalid("Brokerage Calculation Upto Decimal(2-9)");
     }
+    for (const TextCell& t : kGridTexts)
+        if ((form.grid.*t.cell).size() > t.width)
+            return QString("%1 cannot be longer than %2 %3")
+                .arg(captionOf(t.cell))
+                .arg(t.width)
+                .arg(t.width == 1 ? "character" : "characters");
     // The stamp-duty percentage takes the number its text begins with.
     if (!form.stampDutyPercent.isEmpty() &&
         CheckTypedNumber(Val(form.stampDutyPercent).toSqlText(), {14, 9}) != NumberFault::None)

@@ -21,7 +21,7 @@ ClientRefusal CheckClientValues(Session& s, const ClientForm& form);
 bool valid_value(Session& s, const ClientForm& form);
 
 // The checks a save makes before it writes anything, for any account: the dates and numbers of the boxes and
-// cells fit their columns, so the database never has to refuse one half-way.
+// cells, and the texts of the grid, fit their columns, so the database never has to refuse one half-way.
 ClientRefusal CheckClientNumbers(const ClientForm& form);
 
 // The PAN the account row will store: the "Pan No" box when filled, else the grid's "PAN NO.".

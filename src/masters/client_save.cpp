@@ -2,6 +2,7 @@
 
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "masters/client_bank.h"
 #include "masters/client_checks.h"
 #include "masters/typed_numbers.h"
 #include "platform/session.h"
@@ -313,6 +314,7 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     const bool isClient = form.mainGroup == kClientGroup;
     if (isClient && !valid_value(s, form)) return {ClientSaveResult::Refused, code, false};
     if (const ClientRefusal refusal = CheckClientNumbers(form)) return refused(s, *refusal);
+    if (const ClientRefusal refusal = CheckBankDetails(form.bankDetails)) return refused(s, *refusal);
 
     const std::vector<CompanionAccount> companions = CompanionAccounts(form);
     QStringList codes{code};

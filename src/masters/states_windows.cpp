@@ -18,89 +18,58 @@
 
 namespace tarvex {
 
-Statemst::Statemst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("Statemst");
-    setWindowTitle("State Master");
+namespace {
 
-    // The code column holds six characters: a longer code is cut while typing rather than refused at save.
-    Text1 = masters::textBox(this, "Text1", kStateCodeLength);
-    Text2 = masters::textBox(this, "Text2", 20);
-    masters::TypeUpperCase(Text1);
-    masters::TypeUpperCase(Text2);
-    Command1 = masters::captionButton(this, "Command1", "Save (F9)");
-    Command3 = masters::captionButton(this, "Command3", "Refresh (F2)");
-    Command2 = masters::captionButton(this, "Command2", "Exit(Esc)");
+const std::vector<MasterField>& stateFields() {
+    static const std::vector<MasterField> fields{
+        {.caption = "State Code", .control = "Text1", .column = "STATEMST.CODE", .width = kStateCodeLength,
+         .letters = LetterCase::Upper, .key = true},
+        {.caption = "State Name", .control = "Text2", .column = "STATEMST.NAME", .width = 20,
+         .letters = LetterCase::Upper},
+    };
+    return fields;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    form->addRow("State Code", Text1);
-    form->addRow("State Name", Text2);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Command1, Command3, Command2}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+}  // namespace
 
-    auto* saveKey = new QAction(this);
-    saveKey->setShortcut(Qt::Key_F9);
-    auto* refreshKey = new QAction(this);
-    refreshKey->setShortcut(Qt::Key_F2);
-    for (QAction* a : {saveKey, refreshKey}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-
-    connect(Command1, &QPushButton::clicked, this, &Statemst::Save);
-    connect(saveKey, &QAction::triggered, this, &Statemst::Save);
-    connect(Command3, &QPushButton::clicked, this, &Statemst::Refresh);
-    connect(refreshKey, &QAction::triggered, this, &Statemst::Refresh);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-
-    Text1->installEventFilter(this);
-    Text2->installEventFilter(this);
-    EnterAsTabFilter::installOn(this);
+Statemst::Statemst(Session& s, QWidget* parent) : MasterForm(s, "Statemst", "State Master", stateFields(), parent) {
+    addCommand({.control = "Command1", .caption = "Save (F9)", .key = Qt::Key_F9}, [this] { Save(); });
+    addCommand({.control = "Command3", .caption = "Refresh (F2)", .key = Qt::Key_F2}, [this] { Refresh(); });
+    addExit({.control = "Command2", .caption = "Exit(Esc)"});
+    setLookUp([this](const QString&) {
+        if (!text("Text1").isEmpty()) GetData();
+    });
+    for (const char* control : {"Text1", "Text2"}) box(control)->installEventFilter(this);
 }
 
 bool Statemst::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::FocusIn) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && event->type() == QEvent::FocusIn)
         // After the box has taken the click that gave it the focus.
-        QMetaObject::invokeMethod(box, [box] { SelectAllText(box); }, Qt::QueuedConnection);
-    } else if (watched == Text1 && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !Text1->text().isEmpty())
-            GetData();
-    }
-    return QDialog::eventFilter(watched, event);
+        QMetaObject::invokeMethod(edit, [edit] { SelectAllText(edit); }, Qt::QueuedConnection);
+    return MasterForm::eventFilter(watched, event);
 }
 
 void Statemst::GetData() {
-    try {
-        const std::optional<QString> name = LookUpState(s_, Text1->text());
-        if (name) Text2->setText(*name);
+    run([this] {
+        const std::optional<QString> name = LookUpState(session(), text("Text1"));
+        if (name) setText("Text2", *name);
         else REF();
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+    });
 }
 
-void Statemst::REF() { Text2->clear(); }
+void Statemst::REF() { setText("Text2", {}); }
 
 void Statemst::Refresh() {
-    Text1->clear();
-    Text2->clear();
+    setText("Text1", {});
+    setText("Text2", {});
 }
 
 void Statemst::Save() {
-    SaveStateOutcome outcome;
-    try {
-        outcome = SaveState(s_, Text1->text(), Text2->text());
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
+    const SaveStateOutcome outcome = SaveState(session(), text("Text1"), text("Text2"));
     if (outcome.result == SaveStateResult::Refused) {
-        if (outcome.focus == StateField::Code) Text1->setFocus(Qt::OtherFocusReason);
-        if (outcome.focus == StateField::Name) Text2->setFocus(Qt::OtherFocusReason);
+        if (outcome.focus == StateField::Code) box("Text1")->setFocus(Qt::OtherFocusReason);
+        if (outcome.focus == StateField::Name) box("Text2")->setFocus(Qt::OtherFocusReason);
         return;
     }
     Refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/master_form_window.h"
 #include "common/pick_list_window.h"
 
 #include <QDialog>
@@ -7,16 +8,13 @@
 
 #include <optional>
 
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace tarvex {
 
 class Session;
 
 // "State Master": adds a state or renames one.
-class Statemst : public QDialog {
+class Statemst : public MasterForm {
     Q_OBJECT
 public:
     explicit Statemst(Session& s, QWidget* parent = nullptr);
@@ -31,14 +29,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    Session& s_;
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QPushButton* Command1;
-    QPushButton* Command3;
-    QPushButton* Command2;
 };
 
 struct StateChoice {

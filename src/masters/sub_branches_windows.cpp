@@ -6,145 +6,77 @@
 #include "masters/branch_windows.h"
 #include "masters/brhelp.h"
 
-#include <QComboBox>
-#include <QFocusEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tarvex {
 
 namespace {
 
-bool leftByUser(QEvent* event) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+const std::vector<RecordField<SubBranchForm>>& subBranchFields() {
+    using F = SubBranchForm;
+    constexpr LetterCase U = LetterCase::Upper;
+    static const std::vector<RecordField<F>> fields{
+        {{.caption = "Branch Code", .control = "Text1", .column = "BRANCHMST_SUB.MAINCODE", .width = 6, .letters = U,
+          .key = true},
+         &F::branchCode},
+        {{.caption = "Sub Branch Code", .control = "Text10", .column = "BRANCHMST_SUB.SUBCODE", .width = 6,
+          .letters = U, .key = true},
+         &F::subCode},
+        {{.caption = "Sub Branch Name", .control = "Text2", .column = "BRANCHMST_SUB.SUBNAME", .width = 30,
+          .letters = U},
+         &F::name},
+        {{.caption = "Manager", .control = "Text3", .column = "BRANCHMST_SUB.MANAGER", .width = 30, .letters = U},
+         &F::manager},
+        {{.caption = "Address", .control = "Text4", .column = "BRANCHMST_SUB.ADD1", .width = 30, .letters = U},
+         &F::add1},
+        {{.caption = "", .control = "Text5", .column = "BRANCHMST_SUB.ADD2", .width = 30, .letters = U}, &F::add2},
+        {{.caption = "", .control = "Text6", .column = "BRANCHMST_SUB.ADD3", .width = 30, .letters = U}, &F::add3},
+        {{.caption = "", .control = "Text7", .column = "BRANCHMST_SUB.ADD4", .width = 30, .letters = U}, &F::add4},
+        {{.caption = "Phone Nos.", .control = "Text8", .column = "BRANCHMST_SUB.PHNOS", .width = 30, .letters = U},
+         &F::phnos},
+        {{.caption = "Email Id", .control = "Text9", .column = "BRANCHMST_SUB.MAIL", .width = 40,
+          .letters = LetterCase::Lower},
+         &F::mail},
+        // Stored hashed; the box takes what the original screen took.
+        {{.caption = "Live Password", .control = "Text11", .column = "BRANCHMST_SUB.PASSWORD",
+          .kind = FieldKind::Password, .width = 6, .enterMovesOn = false},
+         &F::password},
+        {{.caption = "Enable", .control = "Combo1", .column = "BRANCHMST_SUB.ACTIVE", .kind = FieldKind::List,
+          .items = {"Y", "N"}},
+         &F::active},
+    };
+    return fields;
 }
 
 }  // namespace
 
-subbrmaint::subbrmaint(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("subbrmaint");
-    setWindowTitle("Sub Branch Detail");
-
-    using masters::textBox;
-    Text1 = textBox(this, "Text1", 6);
-    Command1 = masters::pictureButton(this, "Command1", QStyle::SP_FileDialogContentsView, "Branch Help");
-    Text10 = textBox(this, "Text10", 6);
-    Command6 = masters::pictureButton(this, "Command6", QStyle::SP_FileDialogContentsView);
-    Text2 = textBox(this, "Text2", 30);
-    Text3 = textBox(this, "Text3", 30);
-    Text4 = textBox(this, "Text4", 30);
-    Text5 = textBox(this, "Text5", 30);
-    Text6 = textBox(this, "Text6", 30);
-    Text7 = textBox(this, "Text7", 30);
-    Text8 = textBox(this, "Text8", 30);
-    Text9 = textBox(this, "Text9", 40);
-    Text11 = masters::passwordBox(this, "Text11", 6);
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName("Combo1");
-    Combo1->addItems({"Y", "N"});
-    Command2 = masters::pictureButton(this, "Command2", QStyle::SP_DialogSaveButton, "Save/Update");
-    Command3 = masters::pictureButton(this, "Command3", QStyle::SP_TrashIcon, "Delete");
-    Command4 = masters::pictureButton(this, "Command4", QStyle::SP_BrowserReload, "Refresh");
-    Command5 = masters::pictureButton(this, "Command5", QStyle::SP_DialogCloseButton, "Exit");
-
-    for (QLineEdit* e : {Text1, Text10, Text2, Text3, Text4, Text5, Text6, Text7, Text8}) masters::TypeUpperCase(e);
-    masters::TypeLowerCase(Text9);
-
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* branchRow = new QHBoxLayout;
-    branchRow->addWidget(Text1);
-    branchRow->addWidget(Command1);
-    auto* subRow = new QHBoxLayout;
-    subRow->addWidget(Text10);
-    subRow->addWidget(Command6);
-    form->addRow("Branch Code", branchRow);
-    form->addRow("Sub Branch Code", subRow);
-    form->addRow("Sub Branch Name", Text2);
-    form->addRow("Manager", Text3);
-    form->addRow("Address", Text4);
-    form->addRow("", Text5);
-    form->addRow("", Text6);
-    form->addRow("", Text7);
-    form->addRow("Phone Nos.", Text8);
-    form->addRow("Email Id", Text9);
-    form->addRow("Live Password", Text11);
-    form->addRow("Enable", Combo1);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Command2, Command3, Command4, Command5}) buttons->addWidget(b);
-    layout->addLayout(buttons);
-
-    const QList<QWidget*> order{Text1, Command1, Text10, Command6, Text2,  Text3,    Text4,    Text5,   Text6,
-                                Text7, Text8,    Text9,  Text11,   Combo1, Command2, Command3, Command4, Command5};
-    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
-
+subbrmaint::subbrmaint(Session& s, QWidget* parent)
+    : MasterForm(s, "subbrmaint", "Sub Branch Detail", fieldsOf(subBranchFields()), parent) {
+    constexpr auto help = QStyle::SP_FileDialogContentsView;
+    addCommand({.control = "Command1", .tip = "Branch Help", .picture = help, .besideField = "Text1"},
+               [this] { openBranchPicker(); });
+    addCommand({.control = "Command6", .picture = help, .besideField = "Text10"}, [this] { openSubBranchPicker(); });
+    addCommand({.control = "Command2", .tip = "Save/Update", .picture = QStyle::SP_DialogSaveButton}, [this] { Save(); });
+    addCommand({.control = "Command3", .tip = "Delete", .picture = QStyle::SP_TrashIcon}, [this] { Delete(); });
+    addCommand({.control = "Command4", .tip = "Refresh", .picture = QStyle::SP_BrowserReload}, [this] { Refresh(); });
+    addExit({.control = "Command5", .tip = "Exit", .picture = QStyle::SP_DialogCloseButton});
+    setFocusOrder({"Text1", "Command1", "Text10", "Command6", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7",
+                   "Text8", "Text9", "Text11", "Combo1", "Command2", "Command3", "Command4", "Command5"});
+    setLookUp([this](const QString& control) {
+        if (text("Text1").isEmpty() || (control == "Text10" && text("Text10").isEmpty())) return;
+        showbrdata();
+    });
     REF();
-
-    connect(Command1, &QPushButton::clicked, this, &subbrmaint::openBranchPicker);
-    connect(Command6, &QPushButton::clicked, this, &subbrmaint::openSubBranchPicker);
-    connect(Command2, &QPushButton::clicked, this, &subbrmaint::Save);
-    connect(Command3, &QPushButton::clicked, this, &subbrmaint::Delete);
-    connect(Command4, &QPushButton::clicked, this, &subbrmaint::Refresh);
-    connect(Command5, &QPushButton::clicked, this, &QDialog::reject);
-
-    Text1->installEventFilter(this);
-    Text10->installEventFilter(this);
-    EnterAsTabFilter* enter = EnterAsTabFilter::installOn(this);
-    Text11->removeEventFilter(enter);
 }
 
-bool subbrmaint::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && leftByUser(event)) {
-        if (watched == Text1 && !Text1->text().isEmpty()) showbrdata();
-        else if (watched == Text10 && !Text1->text().isEmpty() && !Text10->text().isEmpty()) showbrdata();
-    }
-    return QDialog::eventFilter(watched, event);
-}
+SubBranchForm subbrmaint::readForm() const { return record(subBranchFields()); }
 
-SubBranchForm subbrmaint::readForm() const {
-    SubBranchForm f;
-    f.branchCode = Text1->text();
-    f.subCode = Text10->text();
-    f.name = Text2->text();
-    f.manager = Text3->text();
-    f.add1 = Text4->text();
-    f.add2 = Text5->text();
-    f.add3 = Text6->text();
-    f.add4 = Text7->text();
-    f.phnos = Text8->text();
-    f.mail = Text9->text();
-    f.password = Text11->text();
-    f.active = Combo1->currentText();
-    return f;
-}
-
-void subbrmaint::showForm(const SubBranchForm& f) {
-    Text1->setText(f.branchCode);
-    Text10->setText(f.subCode);
-    Text2->setText(f.name);
-    Text3->setText(f.manager);
-    Text4->setText(f.add1);
-    Text5->setText(f.add2);
-    Text6->setText(f.add3);
-    Text7->setText(f.add4);
-    Text8->setText(f.phnos);
-    Text9->setText(f.mail);
-    Text11->setText(f.password);
-    Combo1->setCurrentText(f.active);
-}
+void subbrmaint::showForm(const SubBranchForm& f) { showRecord(subBranchFields(), f); }
 
 void subbrmaint::showbrdata() {
     SubBranchForm f = readForm();
-    try {
-        if (ShowSubBranchData(s_, f)) showForm(f);
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
+    run([&] {
+        if (ShowSubBranchData(session(), f)) showForm(f);
+    });
 }
 
 void subbrmaint::REF() {
@@ -155,39 +87,27 @@ void subbrmaint::REF() {
 
 void subbrmaint::Refresh() {
     REF();
-    Text1->clear();
+    setText("Text1", {});
 }
 
 void subbrmaint::Save() {
-    SaveSubBranchResult result;
-    try {
-        result = SaveSubBranch(s_, readForm());
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
+    const SaveSubBranchResult result = SaveSubBranch(session(), readForm());
     if (result == SaveSubBranchResult::Inserted || result == SaveSubBranchResult::Updated) Refresh();
 }
 
 void subbrmaint::Delete() {
-    DeleteSubBranchResult result;
-    try {
-        result = DeleteSubBranch(s_, Text1->text(), Text10->text());
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-        return;
-    }
-    if (result == DeleteSubBranchResult::Deleted) Refresh();
+    if (DeleteSubBranch(session(), text("Text1"), text("Text10")) == DeleteSubBranchResult::Deleted) Refresh();
 }
 
 void subbrmaint::openBranchPicker() {
     // Closed without a choice, the picker leaves the branch chosen last in the run.
-    Text1->setText(BRHELP::pick(s_, this).value_or(s_.picks.BRHELP.v_brcode));
+    setText("Text1", BRHELP::pick(session(), this).value_or(session().picks.BRHELP.v_brcode));
 }
 
 void subbrmaint::openSubBranchPicker() {
-    if (Text1->text().isEmpty()) return;
-    Text10->setText(subbranchhelp::pick(s_, Text1->text(), this).value_or(s_.picks.subbranchhelp.SubBranch));
+    if (text("Text1").isEmpty()) return;
+    setText("Text10", subbranchhelp::pick(session(), text("Text1"), this)
+                          .value_or(session().picks.subbranchhelp.SubBranch));
     showbrdata();
 }
 

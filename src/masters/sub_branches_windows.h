@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/master_form_window.h"
 #include "common/pick_list_window.h"
 #include "masters/sub_branches.h"
 
@@ -8,17 +9,12 @@
 
 #include <optional>
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-
 namespace tarvex {
 
 class Session;
 
 // "Sub Branch Detail": adds, changes and deletes the sub-branches of a branch.
-class subbrmaint : public QDialog {
+class subbrmaint : public MasterForm {
     Q_OBJECT
 public:
     explicit subbrmaint(Session& s, QWidget* parent = nullptr);
@@ -32,23 +28,11 @@ public:
     void Delete();
     void Refresh();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     SubBranchForm readForm() const;
     void showForm(const SubBranchForm& form);
     void openBranchPicker();
     void openSubBranchPicker();
-
-    Session& s_;
-    QLineEdit* Text1;
-    QPushButton* Command1;
-    QLineEdit* Text10;
-    QPushButton* Command6;
-    QLineEdit *Text2, *Text3, *Text4, *Text5, *Text6, *Text7, *Text8, *Text9, *Text11;
-    QComboBox* Combo1;
-    QPushButton *Command2, *Command3, *Command4, *Command5;
 };
 
 // "Sub Branch Help ": picks a sub-branch of a branch, listed by the beginning of its name.

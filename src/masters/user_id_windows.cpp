@@ -2,11 +2,11 @@
 
 #include "platform/session.h"
 #include "platform/window_registry.h"
-#include "masters/cruser_client.h"
-#include "masters/cruser_print.h"
-#include "masters/frm_cruser.h"
-#include "masters/skip_dpid.h"
-#include "masters/useridhelp.h"
+#include "masters/cruser_client_window.h"
+#include "masters/cruser_print_window.h"
+#include "masters/user_ids_window.h"
+#include "masters/skip_dpid_window.h"
+#include "masters/useridhelp_window.h"
 
 #include <QDialog>
 

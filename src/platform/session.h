@@ -93,6 +93,9 @@ public:
         struct {
             QString V_Exch, v_instype;
         } inshelp;
+        struct {
+            QString v_client, v_clname;
+        } clienthelp;
     };
     PickerChoices picks;
 

@@ -10,6 +10,7 @@
 #include "platform/session.h"
 #include "schema/base_tables.h"
 #include "schema/catalog_snapshot.h"
+#include "schema/query_role.h"
 #include "schema/upgrade.h"
 #include "schema/shell_columns.h"
 
@@ -65,10 +66,14 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
             settings.setValue(key, password);
         }
         // The server gets the password's SCRAM verifier only, so that no log of the statement holds it.
-        execFormatted(db, "'CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %L', $1::text, $2::text",
+        execFormatted(db,
+                      "'CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT PASSWORD %L', $1::text, $2::text",
                       {role, db.encryptedPassword(role, password)});
         execFormatted(db, "'GRANT CONNECT ON DATABASE %I TO %I', current_database(), $1::text", {role});
     }
+    // The program's role may switch to a company's query role but holds only its own rights, not the query role's.
+    if (db.scalar("SELECT rolinherit FROM pg_roles WHERE rolname = $1::text", {role}).toBool())
+        execFormatted(db, "'ALTER ROLE %I NOINHERIT', $1::text", {role});
     if (!schemaExists(db, "system")) {
         db.exec("CREATE SCHEMA system");
         execFormatted(db, "'GRANT USAGE, CREATE ON SCHEMA system TO %I', $1::text", {role});
@@ -77,6 +82,7 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
         for (const QString& sql : systemSchemaStatements()) db.exec(sql);
         tx.commit();
     }
+    ensureQueryRoleFunction(db, role);
 }
 
 namespace {
@@ -215,6 +221,7 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
             createBaseSchema(db, request, initialPassword);
         else if (listed || !carriesCreationMark(db, schemaName))
             throw std::runtime_error("A company schema " + request.owner.toStdString() + " already exists.");
+        prepareQueryRole(db, request.owner);
         if (request.upgrade) created = upgradeNewCompany(request, settings);
         if (!listed) appendCompanyList(request);
         setCreationMark(db, schemaName, false);

@@ -17,6 +17,23 @@ QString schemaOf(const Session& s) {
     return schemaNameOf(s.USER);
 }
 
+// A step waits a few seconds at most for a table another user holds (an index rebuild waits for every writer,
+// the drop for every reader), and then says so rather than leaving everyone behind it waiting. Each step commits
+// whole: an index is never left dropped and not made again.
+template <typename Work>
+void onTable(Session& s, const QString& table, Work work) {
+    try {
+        Transaction tx(s.con3);
+        s.con3.exec("SET LOCAL lock_timeout = '3s'");
+        work();
+        tx.commit();
+    } catch (const DbError& e) {
+        if (!e.isLockNotAvailable()) throw;
+        throw DbError(e.sqlState(),
+                      QString("Another user holds the table %1. Try again when that work is done.").arg(table));
+    }
+}
+
 }  // namespace
 
 const std::vector<IndexStep>& indexSteps() {
@@ -91,17 +108,20 @@ QString freeIndexName(const Session& s, const QString& prefix, int firstNumber) 
 }
 
 QString runIndexStep(Session& s, const IndexStep& step) {
-    const QStringList found = matchingIndexes(s, step);
-    if (!found.isEmpty())
-        s.con3.exec("DROP INDEX " + quoteIdentifier(schemaOf(s)) + "." + quoteIdentifier(found.first()));
-    // After the drop, so the name just freed can be taken again.
-    const QString name = freeIndexName(s, step.prefix, step.firstNumber);
-    s.con3.exec("CREATE INDEX " + name + " ON " + s.table(step.table) + " (" + step.columns.join(", ") + ")");
+    QString name;
+    onTable(s, step.table, [&] {
+        const QStringList found = matchingIndexes(s, step);
+        if (!found.isEmpty())
+            s.con3.exec("DROP INDEX " + quoteIdentifier(schemaOf(s)) + "." + quoteIdentifier(found.first()));
+        // After the drop, so the name just freed can be taken again.
+        name = freeIndexName(s, step.prefix, step.firstNumber);
+        s.con3.exec("CREATE INDEX " + name + " ON " + s.table(step.table) + " (" + step.columns.join(", ") + ")");
+    });
     return name;
 }
 
 void runAnalyzeStep(Session& s, const AnalyzeStep& step) {
-    for (const QString& table : step.tables) s.con3.exec("ANALYZE " + s.table(table));
+    for (const QString& table : step.tables) onTable(s, table, [&] { s.con3.exec("ANALYZE " + s.table(table)); });
 }
 
 void runDataTuning(Session& s, const TuningChoice& choice, const std::function<void(const QString&)>& status) {

@@ -48,7 +48,8 @@ struct TuningChoice {
 QStringList matchingIndexes(const Session& s, const IndexStep& step);
 // The first name from the step's first number that no index of the company holds.
 QString freeIndexName(const Session& s, const QString& prefix, int firstNumber);
-// One index step; returns the name of the index made. Throws DbError when the database refuses a statement.
+// One index step, in one transaction; returns the name of the index made. Throws DbError when the database
+// refuses a statement; a table another user holds for more than a few seconds is named in its text.
 QString runIndexStep(Session& s, const IndexStep& step);
 void runAnalyzeStep(Session& s, const AnalyzeStep& step);
 

@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/error_reporter.h"
 #include "platform/identifiers.h"
+#include "schema/query_role.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,8 +49,19 @@ std::vector<QueryTable> QueryBuilderTables(Session& s) {
 CatalogStatement TableViewStatement(Session& s, const QString& relation, TableView view) {
     const QString schema = schemaNameOf(s.USER);
     switch (view) {
-    case TableView::Rows:
-        return {"SELECT * FROM " + quoteIdentifier(schema) + "." + quoteIdentifier(relation), {}};
+    case TableView::Rows: {
+        // The columns the query role may read: a secret's column is left out rather than refusing the table.
+        const QString columns = s.con3.scalarText(
+            "SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum)"
+            " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+            " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+            " WHERE n.nspname = $1::text AND c.relname = $2::text AND a.attnum > 0 AND NOT a.attisdropped"
+            "   AND has_column_privilege($3::text, c.oid, a.attnum, 'SELECT')",
+            {schema, relation, schema::queryRoleOf(s.USER)});
+        return {"SELECT " + (columns.isEmpty() ? QString("*") : columns) + " FROM " + quoteIdentifier(schema) + "." +
+                    quoteIdentifier(relation),
+                {}};
+    }
     case TableView::Columns:
         return {"SELECT upper(c.table_schema) AS \"OWNER\", upper(c.table_name) AS \"TABLE_NAME\","
                 " upper(c.column_name) AS \"COLUMN_NAME\", upper(c.data_type) AS \"DATA_TYPE\","
@@ -186,77 +198,106 @@ CursorModel::~CursorModel() {
     }
 }
 
-void CursorModel::open(const QString& select, const QVariantList& params, int timeoutMs, int batchRows) {
-    if (open_) close();
+void CursorModel::open(const QString& select, const QVariantList& params, int timeoutMs, const CursorLimits& limits) {
+    close();
     Db& db = s_.con3;
-    batchRows_ = batchRows > 0 ? batchRows : kBatchRows;
+    limits_ = limits;
+    if (limits_.batchRows <= 0) limits_.batchRows = kBatchRows;
+    if (!isPlainIdentifier(s_.USER)) throw std::logic_error("schema owner not checked before use");
+    const QString role = schema::queryRoleOf(s_.USER);
+    beginResetModel();
+    columns_.clear();
+    numberColumns_.clear();
+    rows_.clear();
+    keptBytes_ = 0;
+    shown_ = 0;
+    leftOut_ = false;
+    endResetModel();
     db.begin();
+    open_ = true;
     try {
         db.exec("SET TRANSACTION READ ONLY");
         db.exec(QString("SET LOCAL statement_timeout = %1").arg(timeoutMs > 0 ? timeoutMs : kStatementTimeoutMs));
-        cursor_ = std::make_unique<Cursor>(db, select, params);
-        open_ = true;
-        beginResetModel();
-        columns_.clear();
-        rows_.clear();
-        exhausted_ = false;
-        endResetModel();
-        fetchBatch();
+        db.exec("SET LOCAL ROLE " + quoteIdentifier(role));
+        Cursor cursor(db, select, params);
+        readAll(cursor, role);
     } catch (...) {
-        open_ = false;
         try {
-            db.rollback();
+            close();
         } catch (const DbError&) {
             // Lost with the connection; the first error is the one to report.
         }
-        cursor_.reset();
+        beginResetModel();
+        rows_.clear();
+        endResetModel();
         throw;
+    }
+    close();
+    if (!rows_.empty()) {
+        beginInsertRows({}, 0, std::min(limits_.batchRows, rowsKept()) - 1);
+        shown_ = std::min(limits_.batchRows, rowsKept());
+        endInsertRows();
     }
 }
 
 void CursorModel::close() {
     if (!open_) return;
     open_ = false;
-    // The rollback ends the cursor with its transaction.
+    // The rollback ends the cursor with its transaction; a session lock the statement took would outlive it.
     s_.con3.rollback();
-    cursor_.reset();
+    s_.con3.exec("SELECT pg_advisory_unlock_all()");
 }
 
-void CursorModel::fetchBatch() {
-    const std::vector<Row> batch = cursor_->fetch(batchRows_);
-    const Columns& columns = cursor_->columns();
+void CursorModel::keepColumns(const Columns& columns) {
     const int fields = columns.count();
-    if (columns_.isEmpty() && fields > 0) {
-        QStringList names;
-        for (const QString& name : columns.names())
-            // Unquoted names come back folded to lower case; the books know them in upper case.
-            names << (name == name.toLower() ? name.toUpper() : name);
-        beginInsertColumns({}, 0, fields - 1);
-        columns_ = names;
-        endInsertColumns();
-        numberColumns_.assign(static_cast<size_t>(fields), false);
-        for (int f = 0; f < fields; ++f) numberColumns_[static_cast<size_t>(f)] = columns.at(f).isNumber();
-    }
-    const int count = static_cast<int>(batch.size());
-    if (count > 0) {
-        beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size()) + count - 1);
+    QStringList names;
+    for (const QString& name : columns.names())
+        // Unquoted names come back folded to lower case; the books know them in upper case.
+        names << (name == name.toLower() ? name.toUpper() : name);
+    beginResetModel();
+    columns_ = names;
+    numberColumns_.assign(static_cast<size_t>(fields), false);
+    for (int f = 0; f < fields; ++f) numberColumns_[static_cast<size_t>(f)] = columns.at(f).isNumber();
+    endResetModel();
+}
+
+void CursorModel::readAll(Cursor& cursor, const QString& role) {
+    for (;;) {
+        const std::vector<Row> batch = cursor.fetch(limits_.batchRows);
+        // The statement's rows are its role's: one that switched roles may have read what its own may not.
+        if (s_.con3.scalarText("SELECT current_user") != role)
+            throw DbError("42501", "The query changed its database role and was stopped.");
+        if (columns_.isEmpty() && cursor.columns().count() > 0) keepColumns(cursor.columns());
+        const int fields = cursor.columns().count();
+        qsizetype batchBytes = 0;
+        for (const Row& r : batch)
+            for (int f = 0; f < fields; ++f) batchBytes += r.isNull(f) ? 0 : r.text(f).size() * 2;
+        if (batchBytes > limits_.maxBatchBytes)
+            throw DbError("54000", QString("The result is too large to show: %1 rows hold more than %2 MB. "
+                                           "Select fewer columns or shorter values.")
+                                       .arg(batch.size())
+                                       .arg(limits_.maxBatchBytes / (1024 * 1024)));
         for (const Row& r : batch) {
+            if (rowsKept() >= limits_.maxRows || keptBytes_ >= limits_.maxKeptBytes) {
+                leftOut_ = true;
+                return;
+            }
             QStringList row;
             row.reserve(fields);
-            for (int f = 0; f < fields; ++f) row << (r.isNull(f) ? QString() : shownValue(r, f));
+            for (int f = 0; f < fields; ++f) {
+                QString v = r.isNull(f) ? QString() : shownValue(r, f);
+                if (v.size() > limits_.maxCellChars) v = v.left(limits_.maxCellChars) + "...";
+                keptBytes_ += v.size() * 2;
+                row << v;
+            }
             rows_.push_back(std::move(row));
         }
-        endInsertRows();
-    }
-    // A short batch is the last: the transaction ends at once and the connection is free again.
-    if (count < batchRows_) {
-        exhausted_ = true;
-        close();
+        if (static_cast<int>(batch.size()) < limits_.batchRows) return;
     }
 }
 
 int CursorModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : shown_;
 }
 
 int CursorModel::columnCount(const QModelIndex& parent) const {
@@ -283,23 +324,14 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
     return section + 1;
 }
 
-bool CursorModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && open_ && !exhausted_;
-}
+bool CursorModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && shown_ < rowsKept(); }
 
 void CursorModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !open_ || exhausted_) return;
-    try {
-        fetchBatch();
-    } catch (const DbError& e) {
-        try {
-            close();
-        } catch (const DbError&) {
-            // The fetch's own error is the one to report.
-        }
-        exhausted_ = true;
-        if (onFetchError) onFetchError(e);
-    }
+    if (!canFetchMore(parent)) return;
+    const int more = std::min(limits_.batchRows, rowsKept() - shown_);
+    beginInsertRows({}, shown_, shown_ + more - 1);
+    shown_ += more;
+    endInsertRows();
 }
 
 std::vector<SavedQuery> FindSavedQueries(Session& s, const QString& prefix) {

@@ -49,11 +49,22 @@ RunRefusal CheckRunText(const QString& text, const QString& owner);
 // True when the text holds a ';' outside quotes and comments with anything but blanks or comments after it.
 bool HasSecondStatement(const QString& text);
 
-// Rows of one statement, fetched from a server-side cursor in batches as the grid asks for them. The statement
-// runs in a read-only transaction of its own with a statement timeout, and is parsed by the server as exactly one
-// prepared statement, so a second statement hidden in the text cannot run. The company's role owns the schema
-// and no read-only role exists to switch to: the read-only transaction is what keeps the text from writing.
-// The transaction is rolled back when the cursor is closed; the rows already fetched stay.
+// How much of a result the grid takes.
+struct CursorLimits {
+    int batchRows = 200;                         // rows of one fetch, and rows the grid adds as it scrolls
+    int maxRows = 100000;                        // rows kept; the rest are left out, and the window says so
+    qsizetype maxBatchBytes = 16 * 1024 * 1024;  // a fetch that brings more is refused: the result is too large
+    qsizetype maxKeptBytes = 64 * 1024 * 1024;   // text kept for the grid; the rows after it are left out
+    int maxCellChars = 1000;                     // a longer cell is shown cut, ending in "..."
+};
+
+// Rows of one statement, read through a server-side cursor into a bounded buffer, and the transaction ended
+// before the grid shows them: no transaction stays open while the window sits idle. The statement runs in a
+// read-only transaction of its own with a statement timeout, under the company's query role (queryRoleOf: it
+// reads the company's tables and no stored secret, no other company, and may not end other sessions), and is
+// parsed by the server as exactly one prepared statement, so a second statement hidden in the text cannot run.
+// Session advisory locks the statement took are released with its transaction. A statement that switches its
+// role (set_config, kept from the query role where the server allows) is stopped before its rows are shown.
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,20 +74,22 @@ public:
     explicit CursorModel(Session& s, QObject* parent = nullptr);
     ~CursorModel() override;
 
-    // Opens the cursor and fetches the first batch; throws DbError with nothing left open.
+    // Reads the result into the buffer; throws DbError with nothing left open (also for a result too large to
+    // show, or a statement that changed its role).
     void open(const QString& select, const QVariantList& params = {}, int timeoutMs = kStatementTimeoutMs,
-              int batchRows = kBatchRows);
-    // Ends the transaction (rolled back); the rows fetched so far stay.
+              const CursorLimits& limits = {});
+    // Ends the transaction should one still be open; the rows read stay.
     void close();
     bool isOpen() const { return open_; }
-
-    // A failed fetch while the grid scrolls: the cursor is closed and this is told.
-    std::function<void(const DbError&)> onFetchError;
+    // Rows of the result the buffer had no room for.
+    bool rowsLeftOut() const { return leftOut_; }
+    int rowsKept() const { return static_cast<int>(rows_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The grid shows the buffer a batch at a time; no database work.
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
@@ -85,13 +98,15 @@ public:
     const QStringList& columnNames() const { return columns_; }
 
 private:
-    void fetchBatch();
+    void readAll(Cursor& cursor, const QString& role);
+    void keepColumns(const Columns& columns);
 
     Session& s_;
-    std::unique_ptr<Cursor> cursor_;
     bool open_ = false;
-    bool exhausted_ = false;
-    int batchRows_ = kBatchRows;
+    bool leftOut_ = false;
+    CursorLimits limits_;
+    qsizetype keptBytes_ = 0;
+    int shown_ = 0;
     QStringList columns_;
     std::vector<bool> numberColumns_;  // shown right-aligned
     std::vector<QStringList> rows_;

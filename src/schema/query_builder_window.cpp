@@ -204,11 +204,13 @@ void querybld::showResult(const QString& select, const QVariantList& params) {
         delete model;
         throw;
     }
-    model->onFetchError = [this](const DbError& e) { ShowDbError(s_, e); };
     FGrid1->setModel(model);
     delete result_;
     result_ = model;
     FGrid1->setVisible(true);
+    if (model->rowsLeftOut())
+        s_.ui().message(QString("Only the first %1 rows are shown.").arg(model->rowsKept()), "Query Builder",
+                        MsgIcon::Information);
 }
 
 void querybld::tabledata() {

@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "schema/parameters_layout.h"
+#include "schema/query_role.h"
 #include "schema/read_paths.h"
 #include "platform/identifiers.h"
 
@@ -334,6 +335,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     completeParametersLayout(run);
     completeRowIdentities(run);
     addReadPathIndexes(run);
+    upgradeQueryRole(run);
     return {true, run.failedStatements()};
 }
 

@@ -66,6 +66,12 @@ const std::map<QString, QString> kCaptions = {
     {"conthelp", "Contract Help"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
+    {"partymst", "Client Master"},
+    {"bankacdetail", "Bank Account Detail"},
+    {"clienthelp", "Client List"},
+    {"Statehlp", "State Help"},
+    {"BankAcHelp", "Bank Detail Help"},
+    {"ClientPersonalDetail", "Personal Detail"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

@@ -1,7 +1,7 @@
 #include "masters/branch_windows.h"
 #include "masters/branches.h"
 #include "masters/brhelp.h"
-#include "masters/frm_brmaint.h"
+#include "masters/branches_window.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
 

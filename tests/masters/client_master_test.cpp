@@ -339,6 +339,9 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         {[](ClientForm& f) { f.grid.intAmt = "abc"; }, "Invalid Value for \"Interest Amount (Slab)\""},
         {[](ClientForm& f) { f.grid.brokDecimal = "1"; }, "Invalid Value for \"Brokerage Calculation Upto Decimal(2-9)\""},
         {[](ClientForm& f) { f.stampDutyPercent = "123456"; }, "Invalid Value for \"StampDuty %\""},
+        {[](ClientForm& f) { f.grid.shortCode = "ABCDEFGHIJKLMNOP"; },
+         "Trading Short Code cannot be longer than 15 characters"},
+        {[](ClientForm& f) { f.grid.cstt = "YES"; }, "Commodity Transaction Tax(CTT) cannot be longer than 1 character"},
         {[](ClientForm& f) { f.code = "ABCDEFGHIJK"; }, "Client Code cannot be longer than 10 characters"},
     };
     for (const auto& c : cases) {

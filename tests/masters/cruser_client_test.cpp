@@ -1,5 +1,5 @@
 #include "platform/window_registry.h"
-#include "masters/cruser_client.h"
+#include "masters/cruser_client_window.h"
 #include "masters/user_ids.h"
 #include "support/test_company.h"
 

@@ -1,5 +1,5 @@
 #include "common/report_window.h"
-#include "masters/cruser_print.h"
+#include "masters/cruser_print_window.h"
 #include "masters/user_ids.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"

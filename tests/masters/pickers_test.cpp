@@ -1,7 +1,7 @@
 #include "masters/branches.h"
 #include "masters/brhelp.h"
 #include "masters/small_pickers.h"
-#include "masters/small_pickers_windows.h"
+#include "masters/small_pickers_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
 

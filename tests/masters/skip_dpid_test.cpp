@@ -1,5 +1,5 @@
 #include "common/db_helpers.h"
-#include "masters/skip_dpid.h"
+#include "masters/skip_dpid_window.h"
 #include "masters/user_ids.h"
 #include "support/test_company.h"
 

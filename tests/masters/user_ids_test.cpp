@@ -1,8 +1,8 @@
 #include "platform/window_registry.h"
-#include "masters/frm_cruser.h"
+#include "masters/user_ids_window.h"
 #include "masters/user_id_windows.h"
 #include "masters/user_ids.h"
-#include "masters/useridhelp.h"
+#include "masters/useridhelp_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
 
@@ -421,13 +421,13 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     EXPECT_EQ((QStringList{a->text(), name->text(), pro->text(), idName->text()}),
               (QStringList{"C1", "FIRST CLIENT", "PRO1", "Desk"}));
 
-    // A value its column cannot hold is reported as the database's error, never as saved.
+    // No box takes more than its column holds, so an over-long id never reaches the database.
     ui().clear();
     code->setText("T7-TOO-LONG-ID");
-    w.findChild<QPushButton*>("Command2")->click();
-    ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_EQ(ui().messages[0].caption, "Error");
-    EXPECT_EQ(storedRows(company).size(), 2);
+    idName->setText("A DESK NAMED AT LENGTH");
+    EXPECT_EQ(code->text(), "T7-TOO-LON");
+    EXPECT_EQ(idName->text(), "A DESK NAM");
+    EXPECT_EQ(ctcl->maxLength(), 25);
 
     code->setText("T7");
     ctcl->setText("ab1");
@@ -436,7 +436,7 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     w.findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(storedRows(company), QStringList{"BR|~|N|~|MCX|A|~|~"});
     EXPECT_EQ(test::gridRows(fp), QStringList{"BR||||A"});
-    EXPECT_EQ(ui().messages.size(), 1u);  // a delete shows nothing
+    EXPECT_TRUE(ui().messages.empty());  // a delete shows nothing
 }
 
 TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {

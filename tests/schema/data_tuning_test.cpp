@@ -113,6 +113,26 @@ TEST_F(DataTuningSteps, RefusedDropEndsTheRun) {
     EXPECT_EQ(after, (IndexMap{{"cobill_key", "bdate,billno"}}));
 }
 
+TEST_F(DataTuningSteps, ATableAnotherUserHoldsIsNamedAndItsIndexKept) {
+    exec("CREATE INDEX cobill_old ON " + company.table("COBILL") + " (BDATE)");
+    Db other = company.openSecondConnection(test::uniqueName("writer"));
+    other.begin();
+    other.exec("LOCK TABLE " + company.table("COBILL") + " IN ROW EXCLUSIVE MODE");
+    TuningChoice choice;
+    choice.cobill = true;
+    try {
+        runDataTuning(s(), choice);
+        ADD_FAILURE() << "the rebuild did not wait for the writer";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLockNotAvailable());
+        EXPECT_EQ(e.text(), "Another user holds the table COBILL. Try again when that work is done.");
+    }
+    other.rollback();
+    other.close();
+    EXPECT_FALSE(company.db().inTransaction());
+    EXPECT_EQ(indexesOf(s(), {"COBILL"}), (IndexMap{{"cobill_old", "bdate"}})) << "the drop went with the step";
+}
+
 TEST_F(DataTuningSteps, AnalyzeRefreshesTheMainTablesOnly) {
     auto analysed = [&](const QString& table) {
         return company.db()

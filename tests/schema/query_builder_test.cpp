@@ -82,33 +82,133 @@ void addAccount(TestCompany& c, const QString& code, const QString& name) {
 
 int accountCount(TestCompany& c) { return c.db().scalar("SELECT count(*) FROM " + c.table("PARTYMST")).toInt(); }
 
-TEST(QueryBuilderCursor, FetchesInBatchesAndFreesTheConnectionAtTheEnd) {
+CursorLimits batchesOf(int rows) {
+    CursorLimits limits;
+    limits.batchRows = rows;
+    return limits;
+}
+
+TEST(QueryBuilderCursor, ReadsIntoABoundedBufferAndEndsItsTransactionAtOnce) {
     TestCompany c;
     CursorModel m(c.session());
     m.open("SELECT n AS \"No\", DATE '2024-04-01' + n AS day, NULL::text AS empty FROM generate_series(1, 450) n",
-           {}, CursorModel::kStatementTimeoutMs, 200);
+           {}, CursorModel::kStatementTimeoutMs, batchesOf(200));
+    EXPECT_FALSE(c.db().inTransaction()) << "no transaction waits on the grid while the window sits idle";
+    EXPECT_FALSE(m.isOpen());
     EXPECT_EQ(m.columnNames(), (QStringList{"No", "DAY", "EMPTY"}));
-    EXPECT_EQ(m.rowCount(), 200);
+    EXPECT_EQ(m.rowCount(), 200) << "the grid takes the rows a batch at a time";
     EXPECT_EQ(m.cell(0, 1), "02-04-2024") << "dates as the books write them";
     EXPECT_EQ(m.cell(0, 2), "");
     EXPECT_TRUE(m.canFetchMore());
-    EXPECT_TRUE(c.db().inTransaction()) << "the cursor holds its read-only transaction while rows remain";
     m.fetchMore();
     EXPECT_EQ(m.rowCount(), 400);
     m.fetchMore();
     EXPECT_EQ(m.rowCount(), 450);
     EXPECT_EQ(m.cell(449, 0), "450");
     EXPECT_FALSE(m.canFetchMore());
-    EXPECT_FALSE(c.db().inTransaction()) << "the last batch ends the transaction";
+    EXPECT_FALSE(m.rowsLeftOut());
 
-    // Closed half-way: the rows fetched stay, the connection is free for a write.
-    CursorModel half(c.session());
-    half.open("SELECT n FROM generate_series(1, 1000) n", {}, CursorModel::kStatementTimeoutMs, 100);
-    half.close();
-    EXPECT_EQ(half.rowCount(), 100);
-    EXPECT_FALSE(half.canFetchMore());
+    // A result longer than the buffer keeps its first rows and says so; the connection is free for a write.
+    CursorLimits few = batchesOf(100);
+    few.maxRows = 250;
+    few.maxCellChars = 5;
+    CursorModel cut(c.session());
+    cut.open("SELECT n, repeat('x', 20) AS long FROM generate_series(1, 1000) n", {},
+             CursorModel::kStatementTimeoutMs, few);
+    EXPECT_EQ(cut.rowsKept(), 250);
+    EXPECT_TRUE(cut.rowsLeftOut());
+    EXPECT_EQ(cut.cell(0, 1), "xxxxx...") << "a long cell is shown cut";
+    EXPECT_FALSE(c.db().inTransaction());
     addAccount(c, "A1", "After the cursor");
     EXPECT_EQ(accountCount(c), 1);
+}
+
+TEST(QueryBuilderCursor, AHugeBatchIsRefusedAndASessionLockGoesWithTheQuery) {
+    TestCompany c;
+    CursorLimits small = batchesOf(10);
+    small.maxBatchBytes = 10000;
+    CursorModel m(c.session());
+    try {
+        m.open("SELECT repeat('x', 2000) FROM generate_series(1, 10)", {}, CursorModel::kStatementTimeoutMs, small);
+        ADD_FAILURE() << "a batch over its byte limit was taken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "54000");
+        EXPECT_TRUE(e.text().startsWith("The result is too large to show")) << e.text().toStdString();
+    }
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_FALSE(c.db().inTransaction());
+
+    m.open("SELECT pg_advisory_lock(4242)");
+    Db other = c.openSecondConnection(test::uniqueName("other"));
+    EXPECT_TRUE(other.scalar("SELECT pg_try_advisory_lock(4242)").toBool()) << "the query's lock outlived it";
+    other.close();
+}
+
+// Two companies side by side in one database, each with its query role.
+struct TwoCompanies {
+    TestCompany mine{TestCompany::Layout::BaseTablesOnly};
+    TestCompany theirs{TestCompany::Layout::BaseTablesOnly};
+    QString my(const QString& table) const { return mine.owner() + "." + table; }
+};
+
+TEST(QueryBuilderRole, ReadsTheCompanyButNoSecretNoOtherCompanyAndEndsNoSession) {
+    TwoCompanies two;
+    Session& s = two.mine.session();
+    Db bystander = two.mine.openSecondConnection(test::uniqueName("bystander"));
+    const QString bystanderPid = bystander.scalarText("SELECT pg_backend_pid()");
+
+    const QString refused[] = {
+        "SELECT passwrd FROM " + two.my("userfile"),
+        // The same column and table spelled as Unicode escapes pass any text test; the database still refuses.
+        "SELECT U&\"passw\\0072d\" FROM " + two.mine.owner() + ".U&\"\\0075serfile\"",
+        "SELECT * FROM " + two.mine.owner() + ".U&\"\\0075\\0073erfile\"",
+        "SELECT smtpassword FROM " + two.my("para"),
+        "SELECT * FROM " + two.theirs.owner() + ".partymst",
+        "SELECT pg_terminate_backend(" + bystanderPid + ")",
+        // Switching back to the program's role inside the statement is caught before its rows are shown.
+        "SELECT set_config('role', session_user::text, true)",
+        "SELECT set_config('role', session_user::text, true), query_to_xml('SELECT passwrd FROM " +
+            two.my("userfile") + "', false, false, '')",
+        // ... and back again before the rows are looked at.
+        "SELECT set_config('role', session_user::text, true), query_to_xml('SELECT passwrd FROM " +
+            two.my("userfile") + "', false, false, ''), set_config('role', '" + two.mine.owner().toLower() +
+            "_query', true)",
+    };
+    for (const QString& select : refused) {
+        CursorModel m(s);
+        try {
+            m.open(select);
+            ADD_FAILURE() << "ran: " << select.toStdString() << " giving " << m.cell(0, 0).toStdString()
+                          << m.cell(0, 1).toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "42501") << select.toStdString() << ": " << e.text().toStdString();
+        }
+        EXPECT_FALSE(two.mine.db().inTransaction());
+        EXPECT_EQ(two.mine.db().scalarText("SELECT current_user"), "system") << "the role ends with the query";
+    }
+    EXPECT_EQ(bystander.scalarText("SELECT 'still here'"), "still here");
+    bystander.close();
+
+    CursorModel trades(s);
+    EXPECT_NO_THROW(trades.open("SELECT TRN_SLNO, TRADE_DATE FROM " + two.my("COTRNMAST")));
+    CursorModel users(s);
+    users.open("SELECT USERID, USERNAME FROM " + two.my("USERFILE"));
+    EXPECT_EQ(users.cell(0, 0), "ADMIN") << "the users' table without its password column";
+}
+
+TEST(QueryBuilderRole, TheUpgradeGrantsItsOwnTablesAndTheRowsViewLeavesSecretsOut) {
+    TestCompany c;
+    CursorModel m(c.session());
+    EXPECT_NO_THROW(m.open("SELECT * FROM " + c.table("COTRNMAST"))) << "the trade book";
+    EXPECT_EQ(c.db().scalarText("SELECT rolcanlogin::text FROM pg_roles WHERE rolname = $1::text",
+                                {c.owner().toLower() + "_query"}),
+              "false");
+    const CatalogStatement rows = TableViewStatement(c.session(), "para", TableView::Rows);
+    EXPECT_FALSE(rows.sql.contains("smtpassword", Qt::CaseInsensitive)) << rows.sql.toStdString();
+    EXPECT_TRUE(rows.sql.contains("smtpuserid", Qt::CaseInsensitive)) << rows.sql.toStdString();
+    CursorModel para(c.session());
+    EXPECT_NO_THROW(para.open(rows.sql, rows.params));
+    EXPECT_EQ(para.columnNames().indexOf("SMTPASSWORD"), -1);
 }
 
 TEST(QueryBuilderCursor, TheServerRunsOneReadOnlyStatementWithATimeout) {
@@ -125,7 +225,8 @@ TEST(QueryBuilderCursor, TheServerRunsOneReadOnlyStatementWithATimeout) {
     };
     const Refused cases[] = {
         {"SELECT " + c.table("ADD_ACCOUNT") + "()", "25006"},
-        {"SELECT nextval('" + c.table("SYSDBSEQUENCE") + "')", "25006"},
+        // The query role may not use the sequence at all.
+        {"SELECT nextval('" + c.table("SYSDBSEQUENCE") + "')", "42501"},
         {"SELECT * FROM " + c.table("PARTYMST") + " FOR UPDATE", "25006"},
         {"SELECT * INTO " + c.table("COPY_OF") + " FROM " + c.table("PARTYMST"), "42601"},
         // The text test is not what stops these: the server takes exactly one statement.
@@ -244,7 +345,7 @@ TEST(QueryBuilderWindow, RunsASelectAndRefusesWritesAndSecondStatements) {
 
     // A write hidden in a SELECT is refused by the read-only transaction and reported.
     ui.clear();
-    const QString write = "SELECT nextval('TESTCO.SYSDBSEQUENCE')";
+    const QString write = "SELECT * FROM TESTCO.PARTYMST FOR UPDATE";
     b.run(write);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.contains("read-only transaction")) << ui.messages[0].text.toStdString();
@@ -258,6 +359,18 @@ TEST(QueryBuilderWindow, RunsASelectAndRefusesWritesAndSecondStatements) {
     EXPECT_TRUE(ui.messages.empty()) << "no rows, no message";
     EXPECT_EQ(b.grid()->rowCount(), 0);
     EXPECT_EQ(b.grid()->columnNames(), QStringList{"PAR_CODE"});
+}
+
+TEST(QueryBuilderWindow, ALongResultShowsItsFirstRowsAndSaysSo) {
+    TestCompany c;
+    Builder b(c);
+    const CursorLimits all;
+    b.run(QString("SELECT n FROM generate_series(1, %1) n CROSS JOIN (SELECT 1 FROM TESTCO.PARA LIMIT 1) p")
+              .arg(all.maxRows + 1));
+    ASSERT_NE(b.grid(), nullptr);
+    EXPECT_EQ(b.grid()->rowsKept(), all.maxRows);
+    EXPECT_EQ(c.ui().texts(), QStringList{QString("Only the first %1 rows are shown.").arg(all.maxRows)});
+    EXPECT_FALSE(c.db().inTransaction());
 }
 
 TEST(QueryBuilderWindow, TextRefusalsShowTheirMessages) {

@@ -1,12 +1,8 @@
 #pragma once
 
+#include "common/master_form_window.h"
 #include "masters/user_ids.h"
 
-#include <QDialog>
-
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QTableWidget;
 
 namespace tarvex {
@@ -14,7 +10,7 @@ namespace tarvex {
 class Session;
 
 // "Skip DP ID & Client ID": the depository ids with client ids that are to be skipped, per DP type.
-class Skip_DPID : public QDialog {
+class Skip_DPID : public MasterForm {
     Q_OBJECT
 public:
     explicit Skip_DPID(Session& s, QWidget* parent = nullptr);
@@ -29,12 +25,9 @@ public:
 
 private:
     void focusField(SkipField field);
+    SkipEntry entry() const;
 
-    Session& s_;
-    QLineEdit *Text1, *Text2, *Text3, *Text4;
     QTableWidget* Grid1;
-    QPushButton *Command1, *Command3, *Command2;
-    QMenu* m_option;
 };
 
 }  // namespace tarvex

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "common/master_form_window.h"
 #include "masters/user_ids.h"
 
-#include <QDialog>
-
-class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
@@ -15,7 +12,7 @@ namespace tarvex {
 class Session;
 
 // "Branch Id Maintenance": the exchange terminal user ids and the four further lists kept the same way.
-class cruser : public QDialog {
+class cruser : public MasterForm {
     Q_OBJECT
 public:
     explicit cruser(Session& s, QWidget* parent = nullptr);
@@ -35,9 +32,6 @@ public:
 
     UserIdType recordType() const { return type_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void chooseType(UserIdType type);
     void showList(const std::vector<UserIdListRow>& rows);
@@ -49,11 +43,9 @@ private:
     void openReport();
     void openMapping();
 
-    Session& s_;
+    void lookUp(const QString& control);
+
     UserIdType type_ = UserIdType::BranchId;
-    QComboBox* Combo1;
-    QLineEdit *Text1, *Text6, *Text2, *Text3, *Text4, *Text5;
-    QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6;
     QRadioButton *Option1, *Option2, *Option3, *Option4, *Option5;
     QTableWidget* fp;
 };

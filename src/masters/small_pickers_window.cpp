@@ -1,4 +1,4 @@
-#include "masters/small_pickers_windows.h"
+#include "masters/small_pickers_window.h"
 
 #include "platform/session.h"
 #include "masters/small_pickers.h"

@@ -1,4 +1,4 @@
-#include "masters/useridhelp.h"
+#include "masters/useridhelp_window.h"
 
 #include "platform/session.h"
 #include "masters/user_ids.h"

@@ -1,4 +1,4 @@
-#include "masters/cruser_client.h"
+#include "masters/cruser_client_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
@@ -50,9 +50,10 @@ cruser_client::cruser_client(Session& s, QWidget* parent) : QDialog(parent), s_(
     layout->addLayout(top);
 
     auto* edit = new QGridLayout;
-    Text2 = masters::textBox(this, "Text2");
-    Text3 = masters::textBox(this, "Text3");
-    Text4 = masters::textBox(this, "Text4");
+    // No more than COBRANCHFILE_CLIENT's BRANCHCODE, CLIENTID and PROCLIENT hold.
+    Text2 = masters::textBox(this, "Text2", 10);
+    Text3 = masters::textBox(this, "Text3", 10);
+    Text4 = masters::textBox(this, "Text4", 10);
     Command3 = masters::captionButton(this, "Command3", "F3");
     edit->addWidget(new QLabel("User ID", this), 0, 0);
     edit->addWidget(new QLabel("Org Client Code", this), 0, 1);

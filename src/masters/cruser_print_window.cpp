@@ -1,4 +1,4 @@
-#include "masters/cruser_print.h"
+#include "masters/cruser_print_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"

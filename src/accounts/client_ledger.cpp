@@ -1,0 +1,122 @@
+#include "accounts/client_ledger.h"
+
+#include "accounts/opening_balances.h"
+#include "accounts/postings.h"
+#include "common/db_helpers.h"
+#include "common/voucher_numbers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex {
+
+namespace {
+
+constexpr const char* kDefaultNarration = "A/C OPENING CHARGES";
+
+struct OpeningCharge {
+    Decimal fee;
+    QString chargeAccount;
+    QString narration;
+};
+
+// What the branch and the exchange say of the fee; nothing when none is due or it cannot be booked.
+std::optional<OpeningCharge> openingChargeOf(Session& s, const QString& branch, const QString& exchange) {
+    const std::optional<Row> b = s.con3.firstRow("SELECT BRACOPENCHARGEYN, BRACOPENCHARGE, STAMPPAPERCODE FROM " +
+                                                     s.table("BRANCHMST") +
+                                                     " WHERE CODE = $1::text ORDER BY NAME NULLS LAST LIMIT 1",
+                                                 {branch});
+    if (!b || b->text("BRACOPENCHARGEYN") != "Y") return std::nullopt;
+    const std::optional<Row> para = s.con3.firstRow("SELECT ACOPENCHARGECODE, ACOPEN_NARR FROM " + s.table("PARA") +
+                                                        " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+                                                    {exchange});
+    OpeningCharge charge;
+    charge.chargeAccount = b->text("STAMPPAPERCODE");
+    if (charge.chargeAccount.isEmpty() && para) charge.chargeAccount = para->text("ACOPENCHARGECODE");
+    charge.narration = para ? para->text("ACOPEN_NARR") : QString();
+    if (charge.narration.isEmpty()) charge.narration = kDefaultNarration;
+    // A fee the branch asks for but nobody can receive is not booked one-sided.
+    if (b->isNull("BRACOPENCHARGE")) {
+        s.ui().message("A/c Opening Charge of branch " + branch + " is not set: no opening charge booked.",
+                       "Validate", MsgIcon::Information);
+        return std::nullopt;
+    }
+    if (charge.chargeAccount.isEmpty()) {
+        s.ui().message("No account is set to receive the A/c Opening Charge (Stamp Paper Code of branch " + branch +
+                           ", or Account Open Charge Code of " + exchange + "): no opening charge booked.",
+                       "Validate", MsgIcon::Information);
+        return std::nullopt;
+    }
+    charge.fee = b->decimal("BRACOPENCHARGE");
+    return charge;
+}
+
+LedgerLine ledgerLine(Session& s, const QString& account, const QDate& today, const OpeningCharge& c, bool debit,
+                      const QString& voucherNo, long long controlNo, const QString& exchange) {
+    LedgerLine l;
+    l.PARTY_CD = account;
+    l.WDATE = today;
+    l.NARR = c.narration;
+    l.DEBIT = debit ? c.fee : Decimal();
+    l.CREDIT = debit ? Decimal() : c.fee;
+    l.BILLNO = voucherNo;
+    l.TRN_TYPE = "V";
+    l.VALUE_DATE = today;
+    l.TRN_FLAG = "V";
+    l.POSTED = "Y";
+    l.USERID = s.LoginUserId.toUpper();
+    l.CONTROLNO = controlNo;
+    l.SBILLNO = voucherNo;
+    l.EXCHANGE = exchange;
+    return l;
+}
+
+}  // namespace
+
+void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const QString& /*openDate*/,
+                  const QString& exchange) {
+    requireTransaction(s.con3, "ACOPENCHARGE");
+    const QDate today = ServerDate(s);
+    const std::optional<OpeningCharge> charge = openingChargeOf(s, branch, exchange);
+    if (!charge) return;
+    const int running = NextBillNo(s, "JV", today.toString("dd-MM-yyyy"));
+    const QString voucherNo = QString("JV%1-%2").arg(running).arg(today.toString("ddMM"));
+    const long long controlNo = NextSequence(s);
+
+    // The client line first, then the charge line.
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
+                    " (VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, ENTRYDATE, USERID,"
+                    " EXCHANGE) VALUES"
+                    " ('JV', $1::date, $2::text, $3::text, $5::text, $6::numeric, 0, $7::numeric, NULL,"
+                    " LOCALTIMESTAMP(0), upper($8::text), $9::text),"
+                    " ('JV', $1::date, $2::text, $4::text, $5::text, 0, $6::numeric, $7::numeric, NULL,"
+                    " LOCALTIMESTAMP(0), upper($8::text), $9::text)",
+                {today, voucherNo, code, charge->chargeAccount, charge->narration, charge->fee.toSqlText(),
+                 QString::number(controlNo), s.LoginUserId, exchange});
+    postLedgerLines(s, {ledgerLine(s, code, today, *charge, true, voucherNo, controlNo, exchange),
+                        ledgerLine(s, charge->chargeAccount, today, *charge, false, voucherNo, controlNo, exchange)});
+}
+
+void BooksClientLedger::openingBalance(Session& s, const QString& exchange, const QString& account,
+                                       const Decimal& amount) {
+    SetOpeningBalance(s, exchange, account, amount);
+}
+
+void BooksClientLedger::accountOpeningCharge(Session& s, const QString& code, const QString& branch,
+                                             const QString& openDate, const QString& exchange) {
+    ACOPENCHARGE(s, code, branch, openDate, exchange);
+}
+
+void BooksClientLedger::removeOpeningBalances(Session& s, const QStringList& accounts) {
+    requireTransaction(s.con3, "removeOpeningBalances");
+    // Only the opening lines of accounts being removed: the delete refused accounts with any other entry.
+    s.con3.exec("DELETE FROM " + s.table("PARTYTRN") +
+                    " WHERE PARTY_CD = ANY(string_to_array($1::text, ',')) AND NARR = 'Op.Balance'",
+                {accounts.join(',')});
+}
+
+ClientLedger& booksClientLedger() {
+    static BooksClientLedger ledger;
+    return ledger;
+}
+
+}  // namespace tarvex

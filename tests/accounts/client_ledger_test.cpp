@@ -1,0 +1,164 @@
+#include "accounts/client_ledger.h"
+#include "masters/client_load.h"
+#include "masters/client_save.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+class ClientBooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s().LoginUserId = "admin";
+        exec("UPDATE " + t("BRANCHMST") + " SET BRACOPENCHARGEYN = 'Y', BRACOPENCHARGE = 250 WHERE CODE = 'HO'");
+        exec("UPDATE " + t("PARA") + " SET ACOPENCHARGECODE = 'ACOPEN', ACOPEN_NARR = 'Account opening fee'");
+    }
+    Session& s() { return company.session(); }
+    QString t(const QString& table) { return company.table(table); }
+    void exec(const QString& sql) { company.db().exec(sql); }
+
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        for (const Row& r : company.db().rows(sql)) {
+            QStringList fields;
+            for (int i = 0; i < r.columnCount(); ++i) fields << (r.isNull(i) ? "<null>" : r.text(i));
+            out << fields.join("|");
+        }
+        return out;
+    }
+    // The voucher's rows, with "today" and "JVn-ddMM" in place of the day's values.
+    QStringList voucherRows() {
+        return rows("SELECT VOUTYPE, VOUDATE = CURRENT_DATE, VOUNO ~ ('^JV[0-9]+-' || to_char(CURRENT_DATE, 'DDMM')),"
+                    " CLIENTCODE, NARR, DEBIT, CREDIT, USERID, EXCHANGE FROM " + t("VOUFILE") + " ORDER BY ROW_ID");
+    }
+    QStringList ledgerRows() {
+        return rows("SELECT PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG, POSTED, USERID, EXCHANGE,"
+                    " WDATE = CURRENT_DATE AND VALUE_DATE = CURRENT_DATE, BILLNO = SBILLNO FROM " + t("PARTYTRN") +
+                    " WHERE TRN_TYPE = 'V' ORDER BY ROW_ID");
+    }
+    void charge(const QString& code = "C001", const QString& branch = "HO") {
+        Transaction tx(company.db());
+        ACOPENCHARGE(s(), code, branch, "01-01-2020", "MCX");
+        tx.commit();
+    }
+
+    TestCompany company;
+};
+
+TEST_F(ClientBooks, ANewClientGetsItsOpeningBalanceAndTheOpeningChargeJournal) {
+    ClientForm f = LoadClient(s(), "MCX", "ABC").form;
+    f.name = "ABC Traders";
+    f.grid.opBal = "-1500.50";
+    ASSERT_EQ(SaveClientRecord(s(), booksClientLedger(), f).result, ClientSaveResult::Added)
+        << company.ui().texts().join("; ").toStdString();
+
+    EXPECT_EQ(rows("SELECT PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE FROM " + t("PARTYTRN") +
+                   " WHERE TRN_TYPE = 'O'"),
+              QStringList{"ABC|Op.Balance|1500.50|0.00|O|MCX"});
+    EXPECT_EQ(voucherRows(), (QStringList{"JV|true|true|ABC|Account opening fee|250.00|0.00|ADMIN|MCX",
+                                          "JV|true|true|ACOPEN|Account opening fee|0.00|250.00|ADMIN|MCX"}));
+    EXPECT_EQ(ledgerRows(), (QStringList{"ABC|Account opening fee|250.00|0.00|V|V|Y|ADMIN|MCX|true|true",
+                                         "ACOPEN|Account opening fee|0.00|250.00|V|V|Y|ADMIN|MCX|true|true"}));
+    // One control number and one voucher number for the four rows.
+    EXPECT_EQ(rows("SELECT count(DISTINCT CONTROLNO), count(DISTINCT VOUNO) FROM " + t("VOUFILE")), QStringList{"1|1"});
+    EXPECT_EQ(rows("SELECT count(*) FROM " + t("PARTYTRN") + " p JOIN " + t("VOUFILE") +
+                   " v ON v.CONTROLNO = p.CONTROLNO AND v.VOUNO = p.BILLNO AND v.CLIENTCODE = p.PARTY_CD"),
+              QStringList{"2"});
+    // The companions are charged nothing.
+    EXPECT_EQ(rows("SELECT count(*) FROM " + t("PARTYTRN") + " WHERE PARTY_CD IN ('CABC', 'DABC')"), QStringList{"0"});
+
+    // Deleting the client takes its opening line with it.
+    company.ui().answer(true);
+    exec("DELETE FROM " + t("PARTYTRN") + " WHERE TRN_TYPE = 'V'");
+    ASSERT_EQ(DeleteClientRecord(s(), booksClientLedger(), "MCX", "ABC"), ClientDeleteResult::Deleted);
+    EXPECT_EQ(rows("SELECT count(*) FROM " + t("PARTYTRN")), QStringList{"0"});
+}
+
+TEST_F(ClientBooks, AFailureInTheBooksLeavesNoAccountAndNoLedgerLine) {
+    exec("CREATE FUNCTION " + t("fail_write") +
+         "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+    const struct {
+        const char* table;
+        const char* when;
+    } cases[] = {
+        {"PARTYTRN", "NEW.TRN_TYPE = 'O'"},     // the opening balance
+        {"VOUFILE", "NEW.CREDIT > 0"},          // the charge line of the voucher
+        {"PARTYTRN", "NEW.TRN_TYPE = 'V'"},     // the journal's ledger rows
+        {"PARTYMST_FIXES_LOG", "true"},          // the log, written after the books
+    };
+    ClientForm f = LoadClient(s(), "MCX", "ABC").form;
+    f.name = "ABC Traders";
+    f.grid.opBal = "100";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.table, c.when).toStdString());
+        exec(QString("CREATE TRIGGER fail_write BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW WHEN (%2)"
+                     " EXECUTE FUNCTION %3()")
+                 .arg(t(c.table), c.when, t("fail_write")));
+        EXPECT_THROW(SaveClientRecord(s(), booksClientLedger(), f), DbError);
+        exec("DROP TRIGGER fail_write ON " + t(c.table));
+        EXPECT_EQ(rows("SELECT (SELECT count(*) FROM " + t("PARTYMST") + ") + (SELECT count(*) FROM " + t("PARTYTRN") +
+                       ") + (SELECT count(*) FROM " + t("VOUFILE") + ") + (SELECT count(*) FROM " + t("BILLNOFILE") + ")"),
+                  QStringList{"0"});
+    }
+}
+
+TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
+    const struct {
+        const char* branchSet;  // applied to the HO row
+        const char* paraSet;    // applied to PARA
+        const char* creditedTo;  // nullptr: nothing written
+        const char* narration;
+        const char* message;     // what the user is told, if anything
+    } cases[] = {
+        {"BRACOPENCHARGEYN = 'N'", nullptr, nullptr, nullptr, nullptr},
+        {"BRACOPENCHARGEYN = NULL", nullptr, nullptr, nullptr, nullptr},
+        {"BRACOPENCHARGEYN = 'y'", nullptr, nullptr, nullptr, nullptr},
+        {"STAMPPAPERCODE = 'STAMP'", nullptr, "STAMP", "Account opening fee", nullptr},
+        {"STAMPPAPERCODE = NULL", "ACOPEN_NARR = NULL", "ACOPEN", "A/C OPENING CHARGES", nullptr},
+        {"BRACOPENCHARGE = NULL", nullptr, nullptr, nullptr,
+         "A/c Opening Charge of branch HO is not set: no opening charge booked."},
+        {"STAMPPAPERCODE = NULL", "ACOPENCHARGECODE = NULL", nullptr, nullptr,
+         "No account is set to receive the A/c Opening Charge (Stamp Paper Code of branch HO, or Account Open Charge "
+         "Code of MCX): no opening charge booked."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.branchSet);
+        SetUp();
+        exec("DELETE FROM " + t("VOUFILE"));
+        exec("DELETE FROM " + t("PARTYTRN"));
+        company.ui().clear();
+        exec(QString("UPDATE %1 SET %2 WHERE CODE = 'HO'").arg(t("BRANCHMST"), c.branchSet));
+        if (c.paraSet) exec(QString("UPDATE %1 SET %2").arg(t("PARA"), c.paraSet));
+        charge();
+        if (!c.creditedTo) {
+            EXPECT_TRUE(voucherRows().isEmpty());
+            EXPECT_TRUE(ledgerRows().isEmpty());
+        } else {
+            EXPECT_EQ(rows("SELECT CLIENTCODE, NARR FROM " + t("VOUFILE") + " WHERE CREDIT > 0"),
+                      QStringList{QString(c.creditedTo) + "|" + c.narration});
+            EXPECT_EQ(rows("SELECT PARTY_CD FROM " + t("PARTYTRN") + " WHERE CREDIT > 0"), QStringList{c.creditedTo});
+        }
+        EXPECT_EQ(company.ui().texts(), c.message ? QStringList{c.message} : QStringList{});
+    }
+    // An unknown branch charges nothing.
+    exec("DELETE FROM " + t("VOUFILE"));
+    charge("C002", "NOWHERE");
+    charge("C002", "");
+    EXPECT_TRUE(voucherRows().isEmpty());
+}
+
+TEST_F(ClientBooks, ClientsOfOneDayGetConsecutiveJournalNumbers) {
+    charge("C001");
+    charge("C002");
+    const QStringList numbers = rows("SELECT DISTINCT split_part(VOUNO, '-', 1) FROM " + t("VOUFILE") + " ORDER BY 1");
+    EXPECT_EQ(numbers, (QStringList{"JV1", "JV2"}));
+    // Outside a transaction nothing is written.
+    EXPECT_THROW(ACOPENCHARGE(s(), "C003", "HO", "", "MCX"), DbError);
+}
+
+}  // namespace
+}  // namespace tarvex
