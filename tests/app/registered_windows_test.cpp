@@ -72,6 +72,8 @@ const std::map<QString, QString> kCaptions = {
     {"Statehlp", "State Help"},
     {"BankAcHelp", "Bank Detail Help"},
     {"ClientPersonalDetail", "Personal Detail"},
+    {"NarrMst", "Narration Master"},
+    {"Vou_Entry", "Voucher Entry"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
