@@ -350,8 +350,14 @@ void Vou_Entry::unlockRow(int row) {
     applyLocks();
 }
 
+void Vou_Entry::growTo(int rows) {
+    if (rows <= Grid1->rowCount()) return;
+    Grid1->setRowCount(rows);
+    applyLocks();
+}
+
 void Vou_Entry::moveTo(int column, int row, bool edit) {
-    if (row >= Grid1->rowCount()) Grid1->setRowCount(row + 1);
+    growTo(row + 1);
     moving_ = true;
     Grid1->setCurrentCell(row, column);
     moving_ = false;
@@ -433,7 +439,7 @@ void Vou_Entry::leaveCell(int column, int row, int toColumn, int toRow) {
     const auto refuse = [&](int c, int r) { moveTo(c, r); };
     const auto go = [&](int c, int r) { moveTo(c, r); };
 
-    if (row == Grid1->rowCount() - 1) Grid1->setRowCount(Grid1->rowCount() + 1);
+    if (row == Grid1->rowCount() - 1) growTo(Grid1->rowCount() + 1);
     if (column == Code && toColumn == Code && toRow == row + 1 && rowLocked(toRow)) return refuse(Code, row);
 
     if (column == Code && toColumn == AccountName) {
@@ -484,7 +490,7 @@ void Vou_Entry::leaveCell(int column, int row, int toColumn, int toRow) {
         if (payment && toColumn == column + 1) next = {Code, toRow + 1};
         if (receipt && toColumn == Code) next = {Code, toRow};
         if (next) {
-            if (next->second >= Grid1->rowCount()) Grid1->setRowCount(next->second + 1);
+            growTo(next->second + 1);
             unlockRow(next->second);
             return go(next->first, next->second);
         }
@@ -602,7 +608,7 @@ void Vou_Entry::DeleteRow() {
     moving_ = true;
     Grid1->removeRow(row);
     Grid1->insertRow(Grid1->rowCount());
-    std::set<int> shifted;
+    std::set<int> shifted;  // the unlocked rows below move up with their lines
     for (int r : unlockedRows_)
         if (r != row) shifted.insert(r > row ? r - 1 : r);
     unlockedRows_ = shifted;

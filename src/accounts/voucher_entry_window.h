@@ -73,6 +73,8 @@ private:
     void resetGrid(int rows);
     void applyLocks();
     void unlockRow(int row);
+    // Appends rows, locked, up to that many.
+    void growTo(int rows);
     void moveTo(int column, int row, bool edit = true);
     QString cell(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
