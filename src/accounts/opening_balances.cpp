@@ -69,6 +69,12 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
     if (own) own->commit();
 }
 
+int RemoveOpeningBalances(Session& s, const QString& account) {
+    requireTransaction(s.con3, "RemoveOpeningBalances");
+    return s.con3.execAffected(
+        "DELETE FROM " + s.table("PARTYTRN") + " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance'", {account});
+}
+
 RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress, int batchAccounts) {
     Db& db = s.con3;
     const QString trn = s.table("PARTYTRN");

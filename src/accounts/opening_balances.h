@@ -15,6 +15,9 @@ class Session;
 // control number. Inside the caller's transaction when one is open, else in one of its own.
 void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount);
 
+// Removes the account's "Op.Balance" rows of every exchange, inside the caller's transaction; the rows removed.
+int RemoveOpeningBalances(Session& s, const QString& account);
+
 // After each batch of accounts: the accounts done, all accounts, and the code of the last account done.
 using RebuildProgress = std::function<void(int done, int total, const QString& lastCode)>;
 

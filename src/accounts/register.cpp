@@ -1,5 +1,6 @@
 #include "accounts/register.h"
 
+#include "accounts/account_heads_window.h"
 #include "accounts/client_ledger.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
@@ -13,6 +14,7 @@
 namespace tarvex {
 
 void registerAccountWindows(WindowRegistry& registry) {
+    registry.add("acheadmst", [](Session& s, QWidget* parent) { return new acheadmst(s, parent); });
     registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
     registry.add("partymst", [](Session& s, QWidget* parent) { return new partymst(s, booksClientLedger(), parent); });
     registry.add("NarrMst", [](Session& s, QWidget* parent) { return new NarrMst(s, parent); });

@@ -71,7 +71,7 @@ FrmCreateUser::FrmCreateUser(Session& s, QWidget* parent)
     addCommand({.control = "Command2", .caption = "Delete(Ctr+D)", .key = Qt::CTRL | Qt::Key_D, .menuText = "Delete"},
                [this] { Delete(); });
     addExit({.control = "Command3", .caption = "Exit(Esc)", .menuText = "Exit"});
-    // The group windows come with the chart of accounts; until they are there the buttons cannot open them.
+    // The group windows belong to the chart of accounts and are found by name; they read TxtLogonName themselves.
     for (const auto& [control, caption, window] :
          {std::tuple{"Command5", "Active Balance Sheet Head For Voucher Entry/Edit", "GroupHelpNew"},
           std::tuple{"Command6", "Active Balance Sheet Head For Opening Balance Change", "GroupHelp_Opbal"}}) {

@@ -7,7 +7,9 @@
 #include "app/security_window.h"
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
+#include "charges/register.h"
 #include "common/register.h"
+#include "masters/account_group_windows.h"
 #include "masters/branch_windows.h"
 #include "masters/contract_windows.h"
 #include "masters/parameter_windows.h"
@@ -28,11 +30,13 @@ void registerAllWindows() {
     registerBranchWindows(r);
     registerContractWindows(r);
     registerBrokerageWindows(r);
+    registerChargeWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);
     registerCommonWindows(r);
     registerUserIdWindows(r);
     registerClientWindows(r);
+    registerChartOfAccountsWindows(r);
 }
 
 }  // namespace tarvex

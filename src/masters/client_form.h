@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include "masters/account_groups.h"
 #include <QString>
 
 #include <vector>
@@ -133,8 +134,6 @@ struct ClientForm {
     std::vector<BankDetail> bankDetails;
 };
 
-// The main group that marks a client.
-inline constexpr const char* kClientGroup = "Sundry Debtors/Creditors";
 // Names of companion accounts begin so: "SM-" cash margin, "DM-" daily margin; "CM-" is what some readers write.
 inline constexpr const char* kCashMarginPrefix = "SM-";
 inline constexpr const char* kDailyMarginPrefix = "DM-";

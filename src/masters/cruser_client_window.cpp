@@ -1,11 +1,11 @@
 #include "masters/cruser_client_window.h"
+#include "masters/clienthelp_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
 #include "masters/branch_windows.h"
-#include "masters/user_id_windows.h"
 #include "masters/user_ids.h"
 
 #include <QAction>
@@ -175,8 +175,8 @@ void cruser_client::Delete() {
 }
 
 void cruser_client::openClientHelp() {
-    if (const std::optional<masters::ClientChoice> choice = masters::ShowClientHelp(s_, this))
-        Text4->setText(choice->code);
+    if (const std::optional<ClientChoice> choice = tarvex::PickClient(s_, this))
+        Text4->setText(choice->v_client);
 }
 
 }  // namespace tarvex

@@ -8,9 +8,7 @@
 #include "masters/skip_dpid_window.h"
 #include "masters/useridhelp_window.h"
 
-#include <QDialog>
 
-#include <memory>
 
 namespace tarvex {
 
@@ -22,16 +20,4 @@ void registerUserIdWindows(WindowRegistry& registry) {
     registry.add("Skip_DPID", [](Session& s, QWidget* parent) { return new Skip_DPID(s, parent); });
 }
 
-namespace masters {
-
-std::optional<ClientChoice> ShowClientHelp(Session& s, QWidget* parent) {
-    // The client master's picker lives in its own module; it is found by name so these windows do not depend on it.
-    std::unique_ptr<QWidget> window(windowRegistry().create("clienthelp", s, parent));
-    auto* picker = qobject_cast<QDialog*>(window.get());
-    if (!picker) return std::nullopt;
-    s.ui().runModal(*picker);
-    return ClientChoice{picker->property("v_client").toString(), picker->property("v_clname").toString()};
-}
-
-}  // namespace masters
 }  // namespace tarvex

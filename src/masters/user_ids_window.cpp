@@ -1,4 +1,5 @@
 #include "masters/user_ids_window.h"
+#include "masters/clienthelp_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
@@ -8,7 +9,6 @@
 #include "masters/branch_windows.h"
 #include "masters/cruser_client_window.h"
 #include "masters/cruser_print_window.h"
-#include "masters/user_id_windows.h"
 #include "masters/useridhelp_window.h"
 
 #include <QAction>
@@ -208,10 +208,10 @@ void cruser::Delete() {
 }
 
 void cruser::openClientHelp() {
-    const std::optional<masters::ClientChoice> choice = masters::ShowClientHelp(session(), this);
+    const std::optional<ClientChoice> choice = tarvex::PickClient(session(), this);
     if (!choice) return;
-    setText("Text2", choice->code);
-    setText("Text3", choice->name);
+    setText("Text2", choice->v_client);
+    setText("Text3", choice->v_clname);
 }
 
 void cruser::openList() {

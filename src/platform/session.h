@@ -96,6 +96,15 @@ public:
         struct {
             QString v_client, v_clname;
         } clienthelp;
+        struct {
+            QString ACCODE, ACDES;
+        } Otherachelp;
+        struct {
+            QString group;
+        } acgrouphelp;
+        struct {
+            QString clientid, clientname;
+        } FrmAccountCodeHelp;
     };
     PickerChoices picks;
 

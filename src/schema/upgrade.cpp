@@ -334,6 +334,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeVoucherTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
+    upgradeChargeTables(run);
     addReadPathIndexes(run);
     upgradeQueryRole(run);
     return {true, run.failedStatements()};

@@ -109,6 +109,7 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run);
 void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
 void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
+void upgradeChargeTables(UpgradeRun& run);
 // The voucher log's width and the users' voucher posting right.
 void upgradeVoucherTables(UpgradeRun& run);
 

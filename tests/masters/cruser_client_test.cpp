@@ -1,9 +1,11 @@
 #include "platform/window_registry.h"
+#include "masters/clienthelp_window.h"
 #include "masters/cruser_client_window.h"
 #include "masters/user_ids.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -233,12 +235,12 @@ TEST_F(UserIdMappings, WindowListsChoosesSavesAndDeletes) {
     search->clear();
     EXPECT_EQ(filledRows(grid), QStringList{"AB1|ORG1|C1"});
 
-    // "F3": the client picker's v_client goes into "Map to Code", whatever it holds.
-    windowRegistry().add("clienthelp", [](Session&, QWidget* parent) {
-        auto* d = new QDialog(parent);
-        d->setObjectName("clienthelp");
-        d->setProperty("v_client", "C2");
-        return d;
+    // "F3": the account chosen in the client list goes into "Map to Code".
+    ui().onModal("clienthelp", [](QDialog& d) {
+        auto* list = d.findChild<QTableWidget*>("Grid1");
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->item(row, 0)->text() == "C2") static_cast<PickList&>(d).cellClicked(row, 0);
+        return d.result();
     });
     w.findChild<QPushButton*>("Command3")->click();
     EXPECT_EQ(ui().modalsShown.last(), "clienthelp");

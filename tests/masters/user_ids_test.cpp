@@ -2,6 +2,7 @@
 #include "masters/user_ids_window.h"
 #include "masters/user_id_windows.h"
 #include "masters/user_ids.h"
+#include "masters/clienthelp_window.h"
 #include "masters/useridhelp_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -443,16 +445,11 @@ TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
     addRow(company, "BR|~|N|~|MCX|A");
     addRow(company, "T1|C1|N|~|MCX");
     addRow(company, "T9|C1|N|~|NCDEX");
-    // The client master's picker stands in as a plain window with the two members.
-    windowRegistry().add("clienthelp", [](Session&, QWidget* parent) {
-        auto* d = new QDialog(parent);
-        d->setObjectName("clienthelp");
-        return d;
-    });
     ui().onModal("clienthelp", [](QDialog& d) {
-        d.setProperty("v_client", "C2");
-        d.setProperty("v_clname", "SECOND CLIENT");
-        return int(QDialog::Accepted);
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 0)->text() == "C2") static_cast<PickList&>(d).cellClicked(row, 0);
+        return d.result();
     });
     QStringList listed;
     ui().onModal("useridhelp", [&](QDialog& d) {
@@ -502,6 +499,37 @@ TEST_F(UserIds, UserIdListSearchesAsItIsTyped) {
     EXPECT_EQ(test::gridRows(grid), QStringList{"XY|C2||ABC|"});
     emit grid->cellClicked(0, 0);
     EXPECT_EQ(w.result(), 0);  // choosing a row does not close the list
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+// "Client Help" of the terminal id window opens the client list; a choice fills the code and name, backing out
+// leaves them as they were.
+TEST_F(UserIds, ClientHelpFillsTheAccountFromTheClientList) {
+    cruser w(s());
+    auto* code = w.findChild<QLineEdit*>("Text2");
+    auto* name = w.findChild<QLineEdit*>("Text3");
+    auto* help = w.findChild<QPushButton*>("Command1");
+    ASSERT_TRUE(code && name && help);
+
+    ui().onModal("clienthelp", [](QDialog& d) {
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 0)->text() == "C2") static_cast<PickList&>(d).cellClicked(row, 0);
+        return d.result();
+    });
+    help->click();
+    EXPECT_EQ(code->text(), "C2");
+    EXPECT_EQ(name->text(), "SECOND CLIENT");
+
+    ui().onModal("clienthelp", [](QDialog&) { return int(QDialog::Rejected); });
+    help->click();
+    EXPECT_EQ(code->text(), "C2");
+    EXPECT_EQ(name->text(), "SECOND CLIENT");
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#include "accounts/account_heads.h"
+
+#include "accounts/opening_balances.h"
+#include "common/lookups.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "masters/account_groups.h"
+
+#include <QStringList>
+
+namespace tarvex {
+
+namespace {
+
+// Every exchange's settings row a new head gets, whatever exchange it is saved on.
+const QStringList kStandingExchanges{"MCX", "NCDEX"};
+
+QVariantList headValues(const AccountHead& h) {
+    return {h.code,     h.name,   h.subGroup, h.mainGroup, h.branch,     h.remarks, QString(h.commonBank ? "Y" : "N"),
+            h.address1, h.address2, h.address3, h.pan,     h.phone,     h.keyPerson, h.clientGroup};
+}
+
+Decimal signedAmount(const AccountHead& h) { return h.debit ? -h.amount : h.amount; }
+
+void insertHead(Session& s, const AccountHead& h) {
+    s.con3.exec("INSERT INTO " + s.table("PARTYMST") +
+                    " (PAR_CODE, PAR_NAME, GROUPLEVEL1, GROUPCODE, BRANCHIND, REMARKS, COMMONBANK, PAR_ADD1, PAR_ADD2,"
+                    " PAR_ADD3, ITAXNO, PHNOS, KEYPERSON, GROUPCLIENT, CONTRACT) VALUES ($1::text, $2::text, $3::text,"
+                    " $4::text, $5::text, $6::text, $7::text, $8::text, $9::text, $10::text, $11::text, $12::text,"
+                    " $13::text, $14::text, 'N')",
+                headValues(h));
+    for (const QString& exchange : kStandingExchanges)
+        s.con3.exec("INSERT INTO " + s.table("PARTYMST_FIXES") +
+                        " (PARTY_CD, EXCHANGE, OPBAL) VALUES ($1::text, $2::text, 0)",
+                    {h.code, exchange});
+}
+
+void updateHead(Session& s, const AccountHead& h) {
+    s.con3.exec("UPDATE " + s.table("PARTYMST") +
+                    " SET PAR_NAME = $2::text, GROUPLEVEL1 = $3::text, GROUPCODE = $4::text, BRANCHIND = $5::text,"
+                    " REMARKS = $6::text, COMMONBANK = $7::text, PAR_ADD1 = $8::text, PAR_ADD2 = $9::text,"
+                    " PAR_ADD3 = $10::text, ITAXNO = $11::text, PHNOS = $12::text, KEYPERSON = $13::text,"
+                    " GROUPCLIENT = $14::text WHERE PAR_CODE = $1::text",
+                headValues(h));
+}
+
+// The exchange's settings row, made when the head has none there, so that the stored balance and the ledger line
+// always go together.
+void storeOpeningBalance(Session& s, const AccountHead& h) {
+    const QString fixes = s.table("PARTYMST_FIXES");
+    const QString amount = signedAmount(h).toSqlText();
+    const int changed = s.con3.execAffected(
+        "UPDATE " + fixes + " SET OPBAL = $3::numeric WHERE PARTY_CD = $1::text AND EXCHANGE = $2::text",
+        {h.code, h.exchange, amount});
+    if (changed == 0)
+        s.con3.exec("INSERT INTO " + fixes + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ($1::text, $2::text, $3::numeric)",
+                    {h.code, h.exchange, amount});
+    SetOpeningBalance(s, h.exchange, h.code.trimmed(), signedAmount(h));
+}
+
+void refuseClient(Session& s) {
+    s.ui().message("Client A/c Can't Be Edited or Deleted", "Message", MsgIcon::Information);
+}
+
+}  // namespace
+
+std::optional<StoredHead> LoadAccountHead(Session& s, const QString& code) {
+    const std::optional<Row> r = s.con3.firstRow(
+        "SELECT PAR_NAME, GROUPLEVEL1, GROUPCODE, BRANCHIND, REMARKS, PAR_ADD1, PAR_ADD2, PAR_ADD3, ITAXNO, PHNOS,"
+        " KEYPERSON, GROUPCLIENT, COMMONBANK FROM " +
+            s.table("PARTYMST") + " WHERE PAR_CODE = $1::text",
+        {code});
+    if (!r) return std::nullopt;
+    const auto kept = [&r](const QString& column) {
+        return r->isNull(column) ? std::nullopt : std::optional<QString>(r->text(column));
+    };
+    StoredHead h;
+    h.name = kept("PAR_NAME");
+    h.subGroup = kept("GROUPLEVEL1");
+    h.mainGroup = kept("GROUPCODE");
+    h.branch = r->isNull("BRANCHIND") ? "HO" : r->text("BRANCHIND");
+    h.remarks = r->text("REMARKS");
+    h.address1 = r->text("PAR_ADD1");
+    h.address2 = r->text("PAR_ADD2");
+    h.address3 = r->text("PAR_ADD3");
+    h.pan = r->text("ITAXNO");
+    h.phone = r->text("PHNOS");
+    h.keyPerson = r->text("KEYPERSON");
+    h.clientGroup = r->text("GROUPCLIENT");
+    h.commonBank = r->text("COMMONBANK") == "Y";
+    return h;
+}
+
+std::optional<OpeningSide> LoadOpeningSide(Session& s, const QString& code, const QString& exchange) {
+    // Of doubled settings rows the lowest balance is shown; the save sets them all alike.
+    const std::optional<Row> r = s.con3.firstRow("SELECT COALESCE(OPBAL, 0) AS OPBAL FROM " +
+                                                     s.table("PARTYMST_FIXES") +
+                                                     " WHERE PARTY_CD = $1::text AND EXCHANGE = $2::text"
+                                                     " ORDER BY 1 LIMIT 1",
+                                                 {code, exchange});
+    if (!r) return std::nullopt;
+    const Decimal stored = r->decimal("OPBAL");
+    return OpeningSide{stored.abs(), !(stored > Decimal())};
+}
+
+bool IsClientAccount(Session& s, const QString& code) {
+    return s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
+                             " WHERE PAR_CODE = $1::text AND GROUPCODE = $2::text)",
+                         {code, kClientGroup})
+        .toBool();
+}
+
+bool MayChangeOpeningBalance(Session& s, const QString& mainGroup) {
+    return s.isAdministrator() || OpBalanceHeadAllowed(s, mainGroup, s.LoginUserId.toUpper());
+}
+
+bool VERIFY(Session& s, const AccountHead& head) {
+    const auto refuse = [&s](const QString& text) {
+        s.ui().message(text, "Message", MsgIcon::Exclamation);
+        return false;
+    };
+    if (head.name.isEmpty()) return refuse("Please  Specify A/c Description");
+    if (head.mainGroup.isEmpty()) return refuse("Please  Specify Group Code");
+    if (head.exchange.isEmpty()) return refuse("Please  Specify A/c Type");
+    return true;
+}
+
+SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head) {
+    if (head.code.isEmpty() || !VERIFY(s, head)) return SaveHeadResult::Refused;
+    if (IsClientAccount(s, head.code)) {
+        refuseClient(s);
+        return SaveHeadResult::Refused;
+    }
+    Transaction tx(s.con3);
+    const bool exists = PartyExists(s, head.code);
+    if (exists) updateHead(s, head);
+    else insertHead(s, head);
+    // Checked again here, not only when the account was shown: the group or the exchange may have changed since.
+    if (MayChangeOpeningBalance(s, head.mainGroup)) storeOpeningBalance(s, head);
+    tx.commit();
+    s.ui().message(exists ? "Account Successfully Updated" : "Client A/c Successfully Saved", "Message",
+                   MsgIcon::Information);
+    return exists ? SaveHeadResult::Updated : SaveHeadResult::Created;
+}
+
+DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
+    if (code.isEmpty()) {
+        s.ui().message("A/c Code is Missing", "Validate", MsgIcon::Information);
+        return DeleteHeadResult::Refused;
+    }
+    if (IsClientAccount(s, code)) {
+        refuseClient(s);
+        return DeleteHeadResult::Refused;
+    }
+    const QString trn = s.table("PARTYTRN");
+    const bool financial = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + trn +
+                                             " WHERE PARTY_CD = $1::text AND left(COALESCE(NARR, ''), 6) <> 'Op.Bal')",
+                                         {code})
+                               .toBool();
+    if (financial) {
+        s.ui().message("Financial Exist for this A/c ", "Error", MsgIcon::Critical);
+        return DeleteHeadResult::Refused;
+    }
+    const bool openingBalance =
+        s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + trn +
+                          " WHERE PARTY_CD = $1::text AND left(NARR, 6) = 'Op.Bal'"
+                          " AND COALESCE(DEBIT, 0) + COALESCE(CREDIT, 0) <> 0)",
+                      {code})
+            .toBool();
+    if (openingBalance && !s.ui().question("Opening Bal exist for this Code. Still want to Remove this Code"))
+        return DeleteHeadResult::Kept;
+    Transaction tx(s.con3);
+    s.con3.exec("DELETE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {code});
+    s.con3.exec("DELETE FROM " + s.table("PARTYMST_FIXES") + " WHERE PARTY_CD = $1::text", {code});
+    RemoveOpeningBalances(s, code.trimmed());
+    tx.commit();
+    s.ui().message("Client Successfully Deleted", "Message", MsgIcon::Information);
+    return DeleteHeadResult::Deleted;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QWidget;
+
+namespace tarvex {
+
+class Session;
+
+namespace charges {
+
+// Runs the action each time the widget gets the focus.
+void onFocusIn(QWidget* widget, std::function<void()> action);
+// Lists the ranges and selects the last, the one that begins last.
+void showRanges(QComboBox* box, const QStringList& ranges);
+// An information box with the caption.
+void inform(Session& s, const QString& text, const QString& caption);
+// "Symbol Help" over the exchange's symbols: the chosen symbol, nothing when it was closed without one.
+std::optional<QString> ShowSymbolHelp(Session& s, QWidget* parent, const QString& exchange);
+
+}  // namespace charges
+}  // namespace tarvex

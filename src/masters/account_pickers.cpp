@@ -1,0 +1,89 @@
+#include "masters/account_pickers.h"
+
+#include "platform/db.h"
+#include "platform/session.h"
+#include "masters/account_groups.h"
+
+#include <QHash>
+
+namespace tarvex {
+
+namespace {
+
+// "begins with" on the stored text: no pattern characters, so the text is matched as it is. An empty text arrives
+// as NULL and matches everything.
+const char* const kStartsWith = "($1::text IS NULL OR left(%1, length($1::text)) = $1::text)";
+
+std::vector<QStringList> cellsOf(const std::vector<Row>& rows) {
+    std::vector<QStringList> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        QStringList cells;
+        for (int c = 0; c < r.columnCount(); ++c) cells << r.text(c);
+        out.push_back(cells);
+    }
+    return out;
+}
+
+QString otherAccountsSql(Session& s, const QString& where, const QString& order) {
+    return "SELECT PAR_CODE, PAR_NAME, GROUPLEVEL1 FROM " + s.table("PARTYMST") +
+           " WHERE COALESCE(GROUPCODE, '') <> '' AND GROUPCODE <> $2::text AND " + where + " ORDER BY " + order;
+}
+
+}  // namespace
+
+QStringList ChartGroupDescriptions(Session& s) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT GROUPDES FROM " + s.table("GROUPMAST") +
+                                    " GROUP BY GROUPDES ORDER BY MIN(GROUPCD), MIN(COALESCE(SUBGROUP, 0)), GROUPDES"))
+        out << r.text("GROUPDES");
+    return out;
+}
+
+std::vector<QStringList> OtherAccountsByName(Session& s, const QString& nameStarts) {
+    return cellsOf(s.con3.rows(otherAccountsSql(s, QString(kStartsWith).arg("PAR_NAME"), "PAR_NAME, PAR_CODE"),
+                               {nameStarts, kClientGroup}));
+}
+
+std::vector<QStringList> OtherAccountsInGroup(Session& s, const QString& subGroup) {
+    return cellsOf(
+        s.con3.rows(otherAccountsSql(s, "GROUPLEVEL1 = $1::text", "PAR_CODE"), {subGroup, kClientGroup}));
+}
+
+QStringList ClientGroupIds(Session& s, const QString& idStarts) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT GROUPID FROM " + s.table("ACGROUP") + " WHERE " +
+                                        QString(kStartsWith).arg("GROUPID") + " ORDER BY GROUPID",
+                                    {idStarts}))
+        out << r.text("GROUPID");
+    return out;
+}
+
+const QStringList& accountCodeSortEntries() {
+    static const QStringList entries{"Code Wise", "Name Wise", "Group Wise", "GroupCode Wise", "ShortName Wise"};
+    return entries;
+}
+
+AccountCodeQuery MakeAccountCodeQuery(Session& s, const QString& nameStarts, const QString& sortEntry) {
+    static const QHash<QString, QString> orders{
+        {"Code Wise", "PAR_CODE"},         {"Name Wise", "PAR_NAME"},
+        {"Group Wise", "GROUPCLIENT"},     {"GroupCode Wise", "GROUPCODE"},
+        {"ShortName Wise", "4"},  // the column "Short Name" shows, not PARTYMST's own SHORTNM
+    };
+    AccountCodeQuery q;
+    q.sql = "SELECT PAR_NAME, PAR_CODE, GROUPCLIENT, PAR_CODE AS SHORTNM, GROUPCODE,"
+            " concat(DPID, '-', DPCLIENTID) AS DPID FROM " +
+            s.table("PARTYMST");
+    if (!nameStarts.isEmpty()) {
+        q.sql += " WHERE " + QString(kStartsWith).arg("PAR_NAME");
+        q.params << nameStarts;
+    }
+    if (orders.contains(sortEntry)) q.sql += " ORDER BY " + orders.value(sortEntry);
+    return q;
+}
+
+std::vector<QStringList> AccountCodeRows(Session& s, const AccountCodeQuery& query) {
+    return cellsOf(s.con3.rows(query.sql, query.params));
+}
+
+}  // namespace tarvex

@@ -1,0 +1,270 @@
+#include "accounts/account_heads.h"
+#include "accounts/account_heads_window.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace tarvex {
+namespace {
+
+using Balances = std::map<QString, QString>;  // exchange -> amount text
+
+AccountHead fixedDeposit(const QString& code, const QString& exchange, const QString& amount, bool debit) {
+    AccountHead h;
+    h.code = code;
+    h.name = "FIXED DEPOSIT " + code;
+    h.mainGroup = "Current Assets";
+    h.subGroup = "Bank Accounts";
+    h.branch = "HO";
+    h.exchange = exchange;
+    h.amount = Decimal::fromText(amount);
+    h.debit = debit;
+    h.commonBank = true;
+    h.pan = "AAAPL1234C";
+    return h;
+}
+
+class AccountHeads : public ::testing::Test {
+protected:
+    AccountHeads() {
+        s().LoginUserId = "ADMIN";
+        s().LoginUserGrade = "00";
+        s().exchange = "MCX";
+    }
+    Session& s() { return company.session(); }
+    test::ScriptedUi& ui() { return company.ui(); }
+    Db& db() { return company.db(); }
+
+    // OPBAL per exchange of the account's settings rows.
+    Balances fixes(const QString& code) {
+        Balances out;
+        for (const Row& r : db().rows("SELECT EXCHANGE, OPBAL FROM " + company.table("PARTYMST_FIXES") +
+                                          " WHERE PARTY_CD = $1::text",
+                                      {code}))
+            out[r.text("EXCHANGE")] = r.decimal("OPBAL").toText(2);
+        return out;
+    }
+    // "debit/credit" of each exchange's opening-balance line.
+    Balances openingLines(const QString& code) {
+        Balances out;
+        for (const Row& r : db().rows("SELECT EXCHANGE, DEBIT, CREDIT FROM " + company.table("PARTYTRN") +
+                                          " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance'",
+                                      {code}))
+            out[r.text("EXCHANGE")] = r.decimal("DEBIT").toText(2) + "/" + r.decimal("CREDIT").toText(2);
+        return out;
+    }
+    int count(const QString& table) { return db().scalar("SELECT count(*) FROM " + company.table(table)).toInt(); }
+    void addLedgerLine(const QString& code, const QVariant& narration, const QString& debit) {
+        db().exec("INSERT INTO " + company.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, EXCHANGE)"
+                  " VALUES ($1::text, DATE '2024-05-02', $2::text, $3::numeric, 0, 'MCX')",
+                  {code, narration, debit});
+    }
+
+    test::TestCompany company;
+};
+
+TEST_F(AccountHeads, ANewHeadGetsItsAccountSettingsRowsAndOpeningLine) {
+    struct Case {
+        QString code, exchange, amount;
+        bool debit;
+        Balances fixes, lines;
+    };
+    const std::vector<Case> cases{
+        {"FD1", "MCX", "5000.00", true, {{"MCX", "-5000.00"}, {"NCDEX", "0.00"}}, {{"MCX", "5000.00/0.00"}}},
+        {"FD2", "NCDEX", "1200.50", false, {{"MCX", "0.00"}, {"NCDEX", "1200.50"}}, {{"NCDEX", "0.00/1200.50"}}},
+        // Another exchange gets a settings row of its own, so its balance is stored with its ledger line.
+        {"FD3", "NMCE", "75", true, {{"MCX", "0.00"}, {"NCDEX", "0.00"}, {"NMCE", "-75.00"}}, {{"NMCE", "75.00/0.00"}}},
+        {"FD4", "MCX", "0", true, {{"MCX", "0.00"}, {"NCDEX", "0.00"}}, {{"MCX", "0.00/0.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        ui().clear();
+        EXPECT_EQ(SaveAccountHead(s(), fixedDeposit(c.code, c.exchange, c.amount, c.debit)), SaveHeadResult::Created);
+        EXPECT_EQ(ui().texts(), QStringList{"Client A/c Successfully Saved"});
+        EXPECT_EQ(fixes(c.code), c.fixes);
+        EXPECT_EQ(openingLines(c.code), c.lines);
+    }
+    const Row r = *db().firstRow("SELECT * FROM " + company.table("PARTYMST") + " WHERE PAR_CODE = 'FD1'");
+    EXPECT_EQ(r.text("contract"), "N");
+    EXPECT_EQ(r.text("groupcode"), "Current Assets");
+    EXPECT_EQ(r.text("grouplevel1"), "Bank Accounts");
+    EXPECT_EQ(r.text("commonbank"), "Y");
+    EXPECT_EQ(r.text("itaxno"), "AAAPL1234C");
+    EXPECT_TRUE(r.isNull("keyperson"));  // an empty box stores null
+    const std::optional<OpeningSide> shown = LoadOpeningSide(s(), "FD3", "NMCE");
+    EXPECT_EQ(shown, (OpeningSide{Decimal::fromText("75"), true}));
+}
+
+TEST_F(AccountHeads, AChangeRewritesTheFieldsAndTheBalanceOfTheChosenExchange) {
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "MCX", "5000", true)), SaveHeadResult::Created);
+    db().exec("UPDATE " + company.table("PARTYMST") + " SET CONTRACT = 'X'");
+    AccountHead changed = fixedDeposit("FD1", "MCX", "250.25", false);
+    changed.name = "FD WITH SBI";
+    ui().clear();
+    EXPECT_EQ(SaveAccountHead(s(), changed), SaveHeadResult::Updated);
+    EXPECT_EQ(ui().texts(), QStringList{"Account Successfully Updated"});
+    EXPECT_EQ(fixes("FD1"), (Balances{{"MCX", "250.25"}, {"NCDEX", "0.00"}}));
+    EXPECT_EQ(openingLines("FD1"), (Balances{{"MCX", "0.00/250.25"}}));
+    const Row r = *db().firstRow("SELECT PAR_NAME, CONTRACT FROM " + company.table("PARTYMST"));
+    EXPECT_EQ(r.text("PAR_NAME"), "FD WITH SBI");
+    EXPECT_EQ(r.text("CONTRACT"), "X");
+    EXPECT_EQ(count("PARTYMST"), 1);
+}
+
+TEST_F(AccountHeads, SaveChecksItsEntriesInOrderAndRefusesClients) {
+    struct Case {
+        QString name;
+        std::function<void(AccountHead&)> change;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        // Several entries missing: only the first in order is reported.
+        {"no description", [](AccountHead& h) { h.name.clear(); h.mainGroup.clear(); },
+         "Please  Specify A/c Description"},
+        {"no group", [](AccountHead& h) { h.mainGroup.clear(); h.exchange.clear(); }, "Please  Specify Group Code"},
+        {"no exchange", [](AccountHead& h) { h.exchange.clear(); }, "Please  Specify A/c Type"},
+        {"no code", [](AccountHead& h) { h.code.clear(); h.name.clear(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ui().clear();
+        AccountHead h = fixedDeposit("FD1", "MCX", "10", true);
+        c.change(h);
+        EXPECT_EQ(SaveAccountHead(s(), h), SaveHeadResult::Refused);
+        EXPECT_EQ(ui().texts().join('|'), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(ui().messages[0].caption, "Message");
+            EXPECT_EQ(ui().messages[0].icon, MsgIcon::Exclamation);
+        }
+    }
+    db().exec("INSERT INTO " + company.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE) VALUES"
+              " ('C001', 'CLIENT', 'Sundry Debtors/Creditors')");
+    for (const bool saving : {true, false}) {
+        ui().clear();
+        if (saving) EXPECT_EQ(SaveAccountHead(s(), fixedDeposit("C001", "MCX", "10", true)), SaveHeadResult::Refused);
+        else EXPECT_EQ(DeleteAccountHead(s(), "C001"), DeleteHeadResult::Refused);
+        EXPECT_EQ(ui().texts(), QStringList{"Client A/c Can't Be Edited or Deleted"});
+    }
+    EXPECT_EQ(count("PARTYMST"), 1);
+    EXPECT_EQ(count("PARTYMST_FIXES"), 0);
+    EXPECT_EQ(count("PARTYTRN"), 0);
+}
+
+TEST_F(AccountHeads, AStatementFailingMidSaveLeavesNothingWritten) {
+    // The exchange code does not fit PARTYMST_FIXES: its row fails after the account and two settings rows.
+    EXPECT_THROW(SaveAccountHead(s(), fixedDeposit("FD1", "TOOLONGX", "10", true)), DbError);
+    EXPECT_EQ(count("PARTYMST"), 0);
+    EXPECT_EQ(count("PARTYMST_FIXES"), 0);
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(AccountHeads, OnlyAUserWithTheRightChangesABalance) {
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "MCX", "5000", true)), SaveHeadResult::Created);
+    s().LoginUserId = "clerk";
+    s().LoginUserGrade = "01";
+    AccountHead h = fixedDeposit("FD1", "MCX", "9999", false);
+    h.name = "RENAMED";
+    EXPECT_EQ(SaveAccountHead(s(), h), SaveHeadResult::Updated);
+    EXPECT_EQ(fixes("FD1"), (Balances{{"MCX", "-5000.00"}, {"NCDEX", "0.00"}}));
+    EXPECT_EQ(openingLines("FD1"), (Balances{{"MCX", "5000.00/0.00"}}));
+    EXPECT_EQ(db().scalarText("SELECT PAR_NAME FROM " + company.table("PARTYMST")), "RENAMED");
+    // A new head of a group without the right keeps no balance either.
+    EXPECT_EQ(SaveAccountHead(s(), fixedDeposit("FD2", "NCDEX", "10", true)), SaveHeadResult::Created);
+    EXPECT_EQ(fixes("FD2"), (Balances{{"MCX", "0.00"}, {"NCDEX", "0.00"}}));
+
+    db().exec("INSERT INTO " + company.table("OPBALUSERFILE") + " (USERID, GROUPCODE, GROUPDES)"
+              " VALUES ('CLERK', '7', 'Current Assets')");
+    EXPECT_EQ(SaveAccountHead(s(), h), SaveHeadResult::Updated);
+    EXPECT_EQ(fixes("FD1"), (Balances{{"MCX", "9999.00"}, {"NCDEX", "0.00"}}));
+    EXPECT_EQ(openingLines("FD1"), (Balances{{"MCX", "0.00/9999.00"}}));
+}
+
+TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "MCX", "5000", true)), SaveHeadResult::Created);
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "NCDEX", "0", true)), SaveHeadResult::Updated);
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD2", "MCX", "0", true)), SaveHeadResult::Created);
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD3", "MCX", "0", true)), SaveHeadResult::Created);
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD4", "MCX", "0", true)), SaveHeadResult::Created);
+    addLedgerLine("FD2", "BANK CHARGES", "10");
+    addLedgerLine("FD3", QString(), "10");  // a line without narration is no opening balance
+    ui().clear();
+
+    struct Case {
+        QString code;
+        DeleteHeadResult result;
+        QString message, caption;
+    };
+    const std::vector<Case> refusals{
+        {"", DeleteHeadResult::Refused, "A/c Code is Missing", "Validate"},
+        {"FD2", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
+        {"FD3", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.code.toStdString());
+        ui().clear();
+        EXPECT_EQ(DeleteAccountHead(s(), c.code), c.result);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].text, c.message);
+        EXPECT_EQ(ui().messages[0].caption, c.caption);
+    }
+    EXPECT_EQ(count("PARTYMST"), 4);
+
+    ui().clear();
+    ui().answer(false);
+    EXPECT_EQ(DeleteAccountHead(s(), "FD1"), DeleteHeadResult::Kept);
+    EXPECT_EQ(ui().questions, QStringList{"Opening Bal exist for this Code. Still want to Remove this Code"});
+    EXPECT_EQ(openingLines("FD1").size(), 2u);
+    ui().answer(true);
+    EXPECT_EQ(DeleteAccountHead(s(), "FD1"), DeleteHeadResult::Deleted);
+    EXPECT_TRUE(fixes("FD1").empty());
+    EXPECT_TRUE(openingLines("FD1").empty());  // every exchange's line
+
+    // A zero opening balance asks nothing.
+    ui().clear();
+    EXPECT_EQ(DeleteAccountHead(s(), "FD4"), DeleteHeadResult::Deleted);
+    EXPECT_TRUE(ui().questions.isEmpty());
+    EXPECT_EQ(ui().texts(), QStringList{"Client Successfully Deleted"});
+    EXPECT_EQ(count("PARTYMST"), 2);
+}
+
+TEST_F(AccountHeads, TheWindowShowsTheBalanceOfTheExchangeChosenAndTheUsersRight) {
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "MCX", "5000", true)), SaveHeadResult::Created);
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "NCDEX", "300", false)), SaveHeadResult::Updated);
+    ui().clear();
+    acheadmst window(s());
+    EXPECT_EQ(window.text("Combo1"), "MCX");
+    window.setText("Text1", "FD1");
+    window.ShowData();
+    EXPECT_EQ(window.text("Text2"), "FIXED DEPOSIT FD1");
+    EXPECT_EQ(window.text("Text3"), "Current Assets");
+    EXPECT_EQ(window.text("text5"), "5000.00");
+    EXPECT_TRUE(window.Option1->isChecked());
+    EXPECT_FALSE(window.findChild<QPushButton*>("Command1")->isEnabled());
+    window.listBox("Combo1")->setCurrentText("NCDEX");
+    EXPECT_EQ(window.text("text5"), "300.00");
+    EXPECT_TRUE(window.Option2->isChecked());
+    window.Save();
+    EXPECT_EQ(fixes("FD1"), (Balances{{"MCX", "-5000.00"}, {"NCDEX", "300.00"}}));
+    EXPECT_TRUE(window.text("Text1").isEmpty());  // emptied after the save
+    EXPECT_TRUE(window.findChild<QPushButton*>("Command1")->isEnabled());
+
+    s().LoginUserId = "CLERK";
+    s().LoginUserGrade = "01";
+    window.setText("Text1", "FD1");
+    window.ShowData();
+    EXPECT_FALSE(window.box("text5")->isEnabled());
+    EXPECT_FALSE(window.Frame1->isEnabled());
+}
+
+}  // namespace
+}  // namespace tarvex

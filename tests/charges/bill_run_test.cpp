@@ -1,0 +1,45 @@
+#include "charge_book.h"
+
+#include "charges/taxes.h"
+#include "support/charge_bill_writer.h"
+#include "support/charge_day.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+TEST(SaveBills, GivesTheRowsOfSavebillClientByClientOnAGeneratedDay) {
+    TestCompany c;
+    const QStringList clients = generateChargeDay(c, 60, kDay);
+    int charged = 0;
+    for (const QString billType : {"DLYMTM", "DLYEXP", "OPTDLY", "OPTEXP"}) {
+        for (const QString newStamp : {"N", "Y"}) {
+            const charges::BillRun run = runOf(billType, billType == "DLYMTM" ? "Y" : "N", newStamp, true);
+            c.db().exec("DELETE FROM " + c.table("COBILL"));
+            {
+                Transaction tx(c.db());
+                for (const QString& client : clients)
+                    savebill(c.session(), cobillWriter(), run.tradeDate, client, run.exchange, run.billType,
+                             run.postingDate, run.staxTurn, run.expiryFlag, run.newStamp);
+                tx.commit();
+            }
+            const QStringList oneByOne = cobillRows(c);
+            c.db().exec("DELETE FROM " + c.table("COBILL"));
+            {
+                Transaction tx(c.db());
+                charges::SaveBills(c.session(), run, clients, cobillWriter());
+                tx.commit();
+            }
+            const QStringList together = cobillRows(c);
+            ASSERT_EQ(together.size(), clients.size());
+            EXPECT_EQ(together, oneByOne) << billType.toStdString() << " new stamp " << newStamp.toStdString();
+            for (const QString& row : together)
+                if (!row.contains("|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|")) ++charged;
+        }
+    }
+    EXPECT_GT(charged, 100);  // the day is not one of empty bills
+}
+
+}  // namespace
+}  // namespace tarvex::test

@@ -1,0 +1,345 @@
+#include "charge_book.h"
+
+#include "charges/mgrtrnfee_window.h"
+#include "charges/rate_chains.h"
+#include "charges/rate_masters.h"
+#include "charges/stax_mst_window.h"
+#include "charges/tax_detail_window.h"
+#include "charges/tax_master_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using charges::ChainCheck;
+using charges::DateRange;
+
+QStringList rowsOf(TestCompany& c, const QString& sql) {
+    QStringList out;
+    for (const Row& r : c.db().rows(sql)) {
+        QStringList cells;
+        for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+        out << cells.join('|');
+    }
+    return out;
+}
+
+QStringList items(QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+void addAccount(TestCompany& c, const QString& code) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Account " + code}});
+}
+
+// --- The chain of date ranges ---
+
+TEST(RateChain, ANewRangeFollowsOnlyTheLatestAndBeginsAfterIt) {
+    TestCompany c;
+    const charges::ChainKey key = charges::ServiceTaxChain("MCX", "TRNAC");
+    const DateRange open = charges::kOpenRange;
+    const QDate d2016(2016, 6, 1);
+    // Nothing stored: the open range is offered and a new range closes nothing.
+    EXPECT_EQ(charges::ChainRanges(c.session(), key), QStringList({"01-01-2000-31-12-2050"}));
+    EXPECT_EQ(charges::ProposedRange(open).text(), "02-01-2000-31-12-2050");
+    charges::InsertRange(c.session(), key, open, {{"TAXPER", "10"}});
+    const struct {
+        DateRange selected;
+        QDate start;
+        ChainCheck verdict;
+    } cases[] = {
+        {open, open.from, ChainCheck::StartNotAfter},
+        {open, open.from.addDays(-1), ChainCheck::StartNotAfter},
+        {open, QDate(), ChainCheck::NoStart},
+        {{open.from, QDate(2010, 1, 1)}, d2016, ChainCheck::NotLatest},
+    };
+    for (const auto& t : cases) {
+        EXPECT_EQ(charges::AddRange(c.session(), key, t.selected, t.start, {{"TAXPER", "12"}}), t.verdict)
+            << t.selected.text().toStdString() << " from " << t.start.toString().toStdString();
+        EXPECT_EQ(charges::ChainRanges(c.session(), key), QStringList({"01-01-2000-31-12-2050"}));
+    }
+    EXPECT_EQ(charges::AddRange(c.session(), key, open, d2016, {{"TAXPER", "12.5"}}), ChainCheck::Fine);
+    EXPECT_EQ(charges::ChainRanges(c.session(), key), QStringList({"01-01-2000-31-05-2016", "01-06-2016-31-12-2050"}));
+    // The older range is no longer the latest.
+    EXPECT_EQ(charges::AddRange(c.session(), key, {open.from, QDate(2016, 5, 31)}, QDate(2017, 1, 1), {}),
+              ChainCheck::NotLatest);
+}
+
+TEST(RateChain, AFailedInsertLeavesTheOldRangeOpen) {
+    TestCompany c;
+    const charges::ChainKey key = charges::ServiceTaxChain("MCX", "TRNAC");
+    charges::InsertRange(c.session(), key, charges::kOpenRange, {{"TAXPER", "10"}});
+    EXPECT_THROW(charges::AddRange(c.session(), key, charges::kOpenRange, QDate(2016, 6, 1), {{"TAXPER", "1e20"}}),
+                 DbError);
+    EXPECT_EQ(charges::ChainRanges(c.session(), key), QStringList({"01-01-2000-31-12-2050"}));
+}
+
+// --- Tax Master and Tax Detail ---
+
+TEST(TaxMasterWindow, KeepsTheChainOfAClientsRateAcrossOpenings) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addAccount(c, "C1");
+    addAccount(c, "TAX1AC");
+    {
+        TaxMaster w(c.session());
+        w.Text1->setText("C1");
+        w.RebuildRanges();
+        EXPECT_EQ(items(w.Combo3), QStringList({"01-01-2000-31-12-2050"}));
+        w.Text4->setText("0.004");
+        w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList({"First Enter Tax Detail for : TAX1(MCX)"}));
+        EXPECT_TRUE(rowsOf(c, "SELECT 1 FROM " + c.table("TAXMASTER")).isEmpty());
+    }
+    charges::SaveTaxDetail(c.session(), {"MCX", "TAX1", "ADDL TAX", "TAX1AC", {}, "Y", "N"});
+    c.ui().clear();
+    {
+        TaxMaster w(c.session());
+        w.Text1->setText("C1");
+        w.Text10->setText("GOLD");
+        w.RebuildRanges();
+        w.Text4->setText("0.004abc");
+        w.Text5->setText("TYPED");
+        w.Save();
+        EXPECT_EQ(w.Text1->text(), "");  // back at "Client" with an empty code
+        w.Text1->setText("C1");
+        w.Text10->setText("GOLD");
+        w.RebuildRanges();
+        w.NewRange();
+        EXPECT_EQ(w.Text2->text(), "02-01-2000");
+        EXPECT_EQ(w.Text3->text(), "31-12-2050");
+        w.Text2->setText("01-07-2021");
+        w.Text4->setText("0.005");
+        w.Save();
+    }
+    EXPECT_EQ(c.ui().texts(), QStringList({"Tax Details Successfully Added", "Tax Details Successfully Added"}));
+    EXPECT_EQ(rowsOf(c, "SELECT CLIENTCD, CODETYPE, SYMBOL, DATEFROM, DATETO, TAXPER, NARRATION, ROUNDOFF, MAX_TAX FROM " +
+                            c.table("TAXMASTER") + " ORDER BY DATEFROM"),
+              QStringList({"C1|CLIENT|GOLD|2000-01-01|2021-06-30|0.004000000|ADDL TAX|Y|",
+                           "C1|CLIENT|GOLD|2021-07-01|2050-12-31|0.005000000|ADDL TAX|Y|"}));
+    c.ui().clear();
+    TaxMaster w(c.session());
+    w.Text1->setText("C1");
+    w.Text10->setText("GOLD");
+    w.RebuildRanges();
+    EXPECT_EQ(items(w.Combo3), QStringList({"01-01-2000-30-06-2021", "01-07-2021-31-12-2050"}));
+    EXPECT_EQ(w.Text4->text(), "0.005");
+    // The older range cannot be followed; a new start must lie after the selected start; an emptied start closes
+    // nothing.
+    w.Combo3->setCurrentIndex(0);
+    w.NewRange();
+    w.Combo3->setCurrentIndex(1);
+    w.NewRange();
+    w.Text2->setText("01-07-2021");
+    w.Save();
+    w.Text2->clear();
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList({"Latest Date Range Must Be Selected", "Invalid Date Entered!",
+                                           "Invalid Date Entered!"}));
+    EXPECT_EQ(c.ui().messages.front().caption, "Error");
+    EXPECT_EQ(rowsOf(c, "SELECT DATETO FROM " + c.table("TAXMASTER") + " ORDER BY DATEFROM"),
+              QStringList({"2021-06-30", "2050-12-31"}));
+}
+
+TEST(TaxMasterWindow, StateAndBranchRatesAreForStampDutyOnly) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    TaxMaster w(c.session());
+    w.ChooseCodeKind(w.Option6);
+    EXPECT_EQ(c.ui().texts(), QStringList({"Branch & State are in use only for Stampduty"}));
+    EXPECT_TRUE(w.Option2->isChecked());
+    EXPECT_EQ(w.Text6->text(), "CLIENT");
+    c.ui().clear();
+    w.setText("Combo2", "STAMPDUTY");
+    w.ChooseCodeKind(w.Option7);
+    EXPECT_TRUE(c.ui().texts().isEmpty());
+    EXPECT_EQ(w.Text6->text(), "BRANCH");
+    EXPECT_EQ(w.Label3->text(), "BRANCH Code");
+    w.ChooseCodeKind(w.Option1);
+    EXPECT_EQ(w.Text1->text(), "ZZZZZZ");
+    EXPECT_FALSE(w.Text1->isEnabled());
+}
+
+TEST(TaxMasterWindow, DeleteSaysWhetherItFoundTheRange) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addAccount(c, "C1");
+    insertRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TAX1"}, {"CLIENTCD", "C1"}, {"CODETYPE", "CLIENT"},
+                               {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd}, {"TAXPER", "1"}});
+    insertRow(c, "TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPDUTY"}, {"CLIENTCD", "C1"},
+                               {"CODETYPE", "CLIENT"}, {"DATEFROM", charges::kChainStart},
+                               {"DATETO", charges::kChainEnd}, {"TAXPER", "1"}});
+    TaxMaster w(c.session());
+    for (int i = 0; i < 2; ++i) {
+        w.Text1->setText("C1");
+        w.RebuildRanges();
+        w.Delete();
+    }
+    EXPECT_EQ(c.ui().texts(), QStringList({"Details Successfully Deleted", "No Details Found to Delete"}));
+    EXPECT_EQ(rowsOf(c, "SELECT TAXTYPE FROM " + c.table("TAXMASTER")), QStringList({"STAMPDUTY"}));
+}
+
+TEST(TaxDetailWindow, SavesOneRowPerExchangeAndChargeType) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addAccount(c, "CTRL1");
+    addAccount(c, "STAX1");
+    Tax_Detail w(c.session());
+    w.Save();
+    w.Text1->setText("CLEARING");
+    w.Text2->setText("NOSUCH");
+    w.Save();
+    w.Text2->setText("CTRL1");
+    w.Text3->setText("stax1");  // kept as typed, so not the stored account
+    w.Save();
+    w.Text3->setText("STAX1");
+    w.Save();
+    w.setText("Combo1", "TAX1");
+    w.ChooseTaxType();
+    w.Text1->setText("CLEARING 2");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList({"Narration is Missing", "Invalid Code", "Invalid Code",
+                                           "Tax Detail Saved Successfully", "Tax Detail Saved Successfully"}));
+    EXPECT_EQ(rowsOf(c, "SELECT EXCHANGE, TAXTYPE, NARRATION, CONTROLAC, STAX_CONTROLAC, ROUNDOFF, ONEXP FROM " +
+                            c.table("TAX_DETAIL")),
+              QStringList({"MCX|TAX1|CLEARING 2|CTRL1|STAX1|N|N"}));
+    // No "FO" exchange: the exchange stays.
+    w.Refresh();
+    EXPECT_EQ(w.text("Combo2"), "MCX");
+    EXPECT_EQ(w.text("Combo1"), "TAX1");
+}
+
+// --- Service Tax Master ---
+
+TEST(StaxMstWindow, ChainsTheRangesOfAnAccountAndItsListFollowsTheExchange) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET NSETAXCD = 'TRNAC', STAMPDUTYCONTROL = 'STAMPAC',"
+                " DEFAULTEXCHANGE = 'MCX' WHERE EXCHANGE = 'MCX'");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET NSETAXCD = 'NTRN' WHERE EXCHANGE = 'NCDEX'");
+    {
+        StaxMst w(c.session());
+        EXPECT_EQ(items(w.Combo6), QStringList({"TRNAC", "STAMPAC"}));
+        w.setText("Combo4", "NCDEX");
+        w.ChooseExchange();
+        EXPECT_EQ(items(w.Combo6), QStringList({"NTRN"}));
+        w.setText("Combo4", "MCX");
+        w.ChooseExchange();
+        w.RebuildRanges();
+        w.Text4->setText("12.36");
+        w.Save();
+        w.RebuildRanges();
+        w.NewRange();
+        EXPECT_EQ(w.Text9->text(), "02-01-2000");
+        w.Text9->setText("01-06-2016");
+        w.Text4->setText("15");
+        w.Save();
+    }
+    EXPECT_EQ(rowsOf(c, "SELECT TAXTYPE, DATEFROM, DATETO, TAXPER FROM " + c.table("STAXMST") +
+                            " WHERE EXCHANGE = 'MCX' ORDER BY DATEFROM"),
+              QStringList({"TRNAC|2000-01-01|2016-05-31|12.36", "TRNAC|2016-06-01|2050-12-31|15.00"}));
+    StaxMst w(c.session());
+    w.RebuildRanges();
+    EXPECT_EQ(items(w.Combo5), QStringList({"01-01-2000-31-05-2016", "01-06-2016-31-12-2050"}));
+    EXPECT_EQ(w.Text4->text(), "15");
+    w.Combo5->setCurrentIndex(0);
+    w.NewRange();
+    w.Combo5->setCurrentIndex(1);
+    w.Delete();
+    w.RebuildRanges();
+    w.Combo5->setCurrentIndex(0);
+    w.Text4->setText("abc");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(),
+              QStringList({"Service Tax Successfully Added", "Service Tax Details Successfully Added",
+                           "Latest Date Range Must Be Selected", "Service Tax Details Successfully Deleted",
+                           "Invalid value!"}));
+}
+
+// --- Margin & Transaction Fee ---
+
+TEST(MgrTrnFeeWindow, ANewNormalSlabLeavesTheSameDayRowsAlone) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"TYPE", "SAME DAY"}, {"DATEFROM", charges::kChainStart},
+                                 {"DATETO", charges::kChainEnd}, {"TRANSACTION_FEE_PERUNIT", "0.3"}});
+    mgrtrnfee w(c.session());
+    w.setText("Combo1", "Common");
+    w.ChooseClientType();
+    EXPECT_EQ(items(w.Combo3), QStringList({"01-01-2000-31-12-2050"}));
+    w.Text11->setText("0.002");
+    w.Text12->setText("0.5");  // the per-unit fee empties the percentage
+    EXPECT_EQ(w.Text11->text(), "");
+    w.Text7->setText("5x");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList({"Invalid value!"}));
+    w.Text7->setText("5");
+    w.Save();
+    w.RebuildRanges();
+    w.NewRange();
+    EXPECT_EQ(w.Text5->text(), "02-01-2000");
+    w.Text5->setText("01-04-2015");
+    w.Text12->setText("0.6");
+    w.Save();
+    EXPECT_EQ(rowsOf(c, "SELECT TYPE, DATEFROM, DATETO, REGULAR_MARGIN, TRANSACTION_FEE_PERUNIT, "
+                        "TRANSACTION_FEE_PERLAKH, TRANSACTION_FEE_PERLAKH1 FROM " +
+                            c.table("MARGINTABLE") + " ORDER BY TYPE, DATEFROM"),
+              QStringList({"NORMAL|2000-01-01|2015-03-31|5.000000|0.50000000||0.00000000",
+                           "NORMAL|2015-04-01|2050-12-31|5.000000|0.60000000||0.00000000",
+                           "SAME DAY|2000-01-01|2050-12-31||0.30000000||"}));
+    // A stored row given a percentage keeps one fee kind.
+    w.setText("Combo1", "Common");
+    w.ChooseClientType();
+    w.Text11->setText("0.004");
+    w.Save();
+    EXPECT_EQ(rowsOf(c, "SELECT TRANSACTION_FEE_PERUNIT, TRANSACTION_FEE_PERLAKH FROM " + c.table("MARGINTABLE") +
+                            " WHERE TYPE = 'NORMAL' AND DATEFROM = DATE '2015-04-01'"),
+              QStringList({"|0.00400000"}));
+}
+
+TEST(MgrTrnFeeWindow, AClientsRangeNeedsTheClientAndTheListLoadsARow) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addAccount(c, "C1");
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C1"}, {"TYPE", "NORMAL"},
+                                 {"DATEFROM", charges::kChainStart}, {"DATETO", charges::kChainEnd},
+                                 {"TRANSACTION_FEE_PERLAKH", "0.0025"}});
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", "C2"}, {"TYPE", "NORMAL"},
+                                 {"DATEFROM", charges::kChainStart}, {"DATETO", QDate(2015, 3, 31)}});
+    mgrtrnfee w(c.session());
+    w.Save();
+    w.Delete();
+    EXPECT_EQ(c.ui().texts(), QStringList({"Client Code is Missing!", "Client Code is Missing!"}));
+    w.Text1->setText("C1");
+    w.RebuildRanges();
+    EXPECT_EQ(w.Text11->text(), "0.0025");
+    w.REF();
+    MgrTrnFeeHelp list(c.session(), w);
+    list.V_Exch = "MCX";
+    list.Fill();
+    ASSERT_EQ(list.Grid1->rowCount(), 2);
+    EXPECT_EQ(list.Grid1->item(0, 1)->text(), "C1");
+    EXPECT_EQ(list.Grid1->item(0, 4)->text(), "0.0025");
+    list.ChooseRow(0);
+    EXPECT_EQ(w.Text11->text(), "0.0025");
+    EXPECT_EQ(w.text("Combo3"), "01-01-2000-31-12-2050");
+    EXPECT_EQ(list.result(), QDialog::Accepted);
+    // The other client's range is not in the window's list: reported, and the list stays open.
+    c.ui().clear();
+    list.setResult(QDialog::Rejected);
+    list.ChooseRow(1);
+    EXPECT_EQ(c.ui().texts(), QStringList({"Invalid property value: 01-01-2000-31-03-2015"}));
+    EXPECT_EQ(list.result(), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace tarvex::test

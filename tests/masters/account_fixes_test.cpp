@@ -1,0 +1,134 @@
+#include "masters/account_fixes.h"
+#include "masters/account_fixes_window.h"
+#include "platform/password_hash.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+const QString kAdminPassword = "FIXES-9";
+
+class AccountFixes : public ::testing::Test {
+protected:
+    AccountFixes() {
+        company.db().exec("UPDATE " + company.table("USERFILE") + " SET PASSWRD = $1::text WHERE RECORDID = '00'",
+                          {hashPassword(kAdminPassword)});
+        s().LoginUserId = "CLERK";
+        s().LoginUserGrade = "01";
+    }
+    Session& s() { return company.session(); }
+    test::ScriptedUi& ui() { return company.ui(); }
+    QString stored(const QString& column) {
+        return company.db().scalarText("SELECT " + column + " FROM " + company.table("ACFIXES"));
+    }
+    int rowCount() { return company.db().scalar("SELECT count(*) FROM " + company.table("ACFIXES")).toInt(); }
+
+    test::TestCompany company;
+};
+
+TEST_F(AccountFixes, AFreshSchemaHoldsTheStartingValues) {
+    const AccountFixesRow row = LoadAccountFixes(s());
+    EXPECT_TRUE(row.stored);
+    for (const AccountFixField& f : accountFixFields())
+        EXPECT_EQ(row.values.value(f.column), f.start) << f.column.toStdString();
+    const std::vector<std::pair<QString, QString>> expected{
+        {"BROKDEC", "2"},   {"STAXMETHOD", "Charge"}, {"BROKMETHOD", "Charge"}, {"SPLMGN", "Y"}, {"REGMGN", "Y"},
+        {"DELVMGN", "Y"},   {"CMACCOUNT", "Y"},       {"DMACCOUNT", "Y"},       {"CSTT", "Y"},   {"MARGPOSTAPP", "N"},
+        {"STAMPDTAPP", "N"}, {"EMAIL", "N"},          {"CONTNOTE", "N"},        {"TRNFEE", "N"}, {"STAXTRNFEE", "N"},
+        {"TAX1", "N"},      {"TAX2", "N"},
+    };
+    for (const auto& [column, value] : expected) EXPECT_EQ(stored(column), value) << column.toStdString();
+}
+
+TEST_F(AccountFixes, TaxLabelsComeFromTheTaxSetUpOrTheirOwnTexts) {
+    EXPECT_EQ(LoadTaxLabels(s()).tax1, "TAX1 Applied");
+    EXPECT_EQ(LoadTaxLabels(s()).tax2, "TAX2 Applied");
+    company.db().exec("INSERT INTO " + company.table("TAX_DETAIL") + " (EXCHANGE, TAXTYPE, NARRATION) VALUES"
+                      " ('NCDEX', 'TAX1', 'Krishi Cess'), ('MCX', 'TAX2', NULL)");
+    EXPECT_EQ(LoadTaxLabels(s()).tax1, "Krishi Cess");
+    EXPECT_EQ(LoadTaxLabels(s()).tax2, "TAX2 Applied");  // a row without narration
+    acfixes window(s());
+    EXPECT_EQ(window.Label16->text(), "Krishi Cess");
+    EXPECT_EQ(window.Label18->text(), "TAX2 Applied");
+}
+
+TEST_F(AccountFixes, EachFailedPasswordMakesTheNextCheckWait) {
+    QDateTime now = QDateTime::fromString("2025-01-10T10:00:00Z", Qt::ISODate);
+    AdminPasswordGate gate(s(), [&now] { return now; });
+    using O = AdminPasswordGate::Outcome;
+    EXPECT_EQ(gate.check("wrong"), O::Refused);
+    EXPECT_EQ(gate.check(kAdminPassword), O::Wait);  // not even checked while the delay runs
+    EXPECT_FALSE(gate.unlocked());
+    now = now.addSecs(AdminPasswordGate::delaySeconds(1));
+    EXPECT_EQ(gate.check("wrong again"), O::Refused);
+    now = now.addSecs(AdminPasswordGate::delaySeconds(1));
+    EXPECT_EQ(gate.check(kAdminPassword), O::Wait);  // the second failure waits longer
+    now = now.addSecs(AdminPasswordGate::delaySeconds(2));
+    EXPECT_EQ(gate.check(kAdminPassword), O::Verified);
+    EXPECT_TRUE(gate.unlocked());
+    EXPECT_LT(AdminPasswordGate::delaySeconds(1), AdminPasswordGate::delaySeconds(2));
+}
+
+TEST_F(AccountFixes, SaveIsLockedUntilAnAdministratorsPasswordIsVerified) {
+    AccountFixValues values = LoadAccountFixes(s()).values;
+    values["EMAIL"] = "Y";
+    values["BROKDEC"] = "4";
+    company.db().exec("UPDATE " + company.table("ACFIXES") + " SET CSTT = 'N'");
+
+    AdminPasswordGate gate(s());
+    EXPECT_EQ(SaveAccountFixes(s(), gate, values), SaveFixesResult::Locked);
+    EXPECT_EQ(stored("EMAIL"), "N");
+
+    acfixes window(s());
+    EXPECT_FALSE(window.Command1->isEnabled());
+    window.Text1->setText(kAdminPassword.toLower());  // passwords do not depend on case
+    EXPECT_FALSE(window.Command1->isEnabled());      // typing alone checks nothing
+    window.checkPassword();
+    EXPECT_TRUE(window.Command1->isEnabled());
+    window.Text1->setText("changed after");
+    EXPECT_TRUE(window.Command1->isEnabled());
+    window.list("Combo4")->setCurrentText("Y");
+    window.list("Combo1")->setCurrentText("4");
+    window.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Account Fixes Successfully Updated"});
+    EXPECT_EQ(stored("EMAIL"), "Y");
+    EXPECT_EQ(stored("BROKDEC"), "4");
+    EXPECT_EQ(stored("CSTT"), "N");  // never touched by this window
+    EXPECT_EQ(rowCount(), 1);
+
+    s().LoginUserGrade = "00";
+    acfixes forAdmin(s());
+    EXPECT_TRUE(forAdmin.Command1->isEnabled());
+}
+
+TEST_F(AccountFixes, WithoutARowTheStartingValuesShowAndSaveInsertsIt) {
+    s().LoginUserGrade = "00";
+    company.db().exec("DELETE FROM " + company.table("ACFIXES"));
+    const AccountFixesRow row = LoadAccountFixes(s());
+    EXPECT_FALSE(row.stored);
+    EXPECT_EQ(row.values.value("STAXMETHOD"), "Charge");
+    AdminPasswordGate gate(s());
+    ASSERT_EQ(SaveAccountFixes(s(), gate, row.values), SaveFixesResult::Saved);
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(stored("CMACCOUNT"), "Y");
+    EXPECT_EQ(stored("CSTT"), "Y");  // the column's default
+}
+
+TEST_F(AccountFixes, AStoredValueOutsideItsListIsShownAndKept) {
+    s().LoginUserGrade = "00";
+    company.db().exec("UPDATE " + company.table("ACFIXES") + " SET STAXMETHOD = 'CHARGE'");
+    acfixes window(s());
+    EXPECT_EQ(window.list("Combo6")->currentText(), "CHARGE");
+    window.Save();
+    EXPECT_EQ(stored("STAXMETHOD"), "CHARGE");
+}
+
+}  // namespace
+}  // namespace tarvex
