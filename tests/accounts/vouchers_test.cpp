@@ -419,3 +419,21 @@ TEST_F(NarrationTest, SaveRewritesTheTableAndATooLongLineRemovesNothing) {
 
 }  // namespace
 }  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+TEST(VoucherPrinter, TheLastInstalledPrinterOfTheSettingsListWins) {
+    test::TestCompany c;
+    Session& s = c.session();
+    const QStringList installed{"Office Laser", "Epson LQ-2070 ESC/P 2", "Epson LQ-1070 ESC/P 2", "epson lq-1070 esc/p 2"};
+    // Unset: the four dot-matrix and plotter names, compared as written.
+    EXPECT_EQ(VoucherPrinterName(s, installed), "Epson LQ-1070 ESC/P 2");
+    EXPECT_EQ(VoucherPrinterName(s, {"Office Laser"}), "");
+    s.settings().setValue("printers/voucher", "Office Laser, Back Room");
+    EXPECT_EQ(VoucherPrinterName(s, installed), "Office Laser");
+    s.settings().setValue("printers/voucher", "");  // the settings file is shared by the run's tests
+}
+
+}  // namespace
+}  // namespace tarvex
