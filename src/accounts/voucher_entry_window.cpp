@@ -628,6 +628,8 @@ bool Vou_Entry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Grid1 && event->type() == QEvent::FocusIn) {
         const int row = Grid1->currentRow();
         if (row >= 0 && rowLocked(row)) unlockRow(row);
+        if (row >= 0) QMetaObject::invokeMethod(this, [this] { moveTo(Grid1->currentColumn(), Grid1->currentRow()); },
+                                                Qt::QueuedConnection);
     }
     if (watched == Grid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -1,6 +1,7 @@
 #include "accounts/vouchers.h"
 
 #include "accounts/postings.h"
+#include "accounts/voucher_entry.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -194,7 +195,8 @@ std::optional<Refusal> checkVoucher(Session& s, const VoucherForm& f, const QDat
         if (auto refused = checkLine(s, f, f.lines[i], static_cast<int>(i) + 1, unlockDays)) return refused;
     }
     if (f.voucherType.isEmpty()) return Refusal{"Voucher Type  is missing", "Error"};
-    if (f.bankCashName.isEmpty() && !isJournalVoucher(f.voucherType))
+    // A name no account has any more would post the bank or cash side to no account at all.
+    if (!isJournalVoucher(f.voucherType) && (f.bankCashName.isEmpty() || AccountCodeOfName(s, f.bankCashName).isEmpty()))
         return Refusal{"Bank/Cash Code is Missing", "Error"};
     // An empty voucher would only use up a voucher number.
     if (!hasAnyLine(f)) return Refusal{"There is no voucher line to save!", "Validate"};

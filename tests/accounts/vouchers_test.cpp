@@ -241,6 +241,8 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
          VoucherCell::None},
         {"no bank account", [](VoucherForm& f) { f.bankCashName.clear(); }, "Bank/Cash Code is Missing", 0,
          VoucherCell::None},
+        {"a bank name no account has", [](VoucherForm& f) { f.bankCashName = "CLOSED BANK"; },
+         "Bank/Cash Code is Missing", 0, VoucherCell::None},
         {"journal out of balance", [&](VoucherForm& f) {
              journal(f);
              f.lines = {{"E001", "Rent", "", "", "1000", "0"}, {"C001", "Rent", "", "", "0", "900"}, {}};
