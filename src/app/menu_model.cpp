@@ -43,8 +43,9 @@ constexpr EntryText kMenu[] = {
     // Windows no item of the original menu opened, placed beside their subsystem's items.
     {1, "Skip DP ID && Client ID", "m_skipdpid", "Skip_DPID", OpenMode::Modal, true},
     {1, "Margin Benefit Symbol Master", "m_marginbenmst", "MarginBenMaster", OpenMode::Modal, true},
-    // Last of these, so that the items before it keep the menu ids their rights rows carry.
+    // New items go last, so that the items before them keep the menu ids their rights rows carry.
     {1, "Account Code Help", "m_accodehelp", "FrmAccountCodeHelp", OpenMode::Modal, true},
+    {1, "Brokerage List", "m_brokhelp", "BrokHelp", OpenMode::Modal, true},
     {0, "&Process", "menu_import", "", OpenMode::Nothing, true},
     {1, "Trade Import", "import_sm1", "tradeimp", OpenMode::Modal, true},
     {1, "Trade Entry/Edit", "tredit", "tradedit", OpenMode::Modal, true},

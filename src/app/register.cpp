@@ -15,6 +15,7 @@
 #include "masters/parameter_windows.h"
 #include "masters/register.h"
 #include "masters/user_id_windows.h"
+#include "prices/register.h"
 #include "schema/register.h"
 
 namespace tarvex {
@@ -37,6 +38,7 @@ void registerAllWindows() {
     registerUserIdWindows(r);
     registerClientWindows(r);
     registerChartOfAccountsWindows(r);
+    registerPriceWindows(r);
 }
 
 }  // namespace tarvex

@@ -38,7 +38,7 @@ struct ClientDay {
 
 ClientDay readClientDay(Session& s, const QString& who, const QString& tableSql, const QString& client,
                         const QString& tradeDate, const QString& exchange, TradeSelection selection = {}) {
-    shimRequireTransaction(s.con3, who);
+    requireTransaction(s.con3, who);
     ClientDay d;
     d.tableSql = tableSql;
     d.day = engineDate(tradeDate);
@@ -118,12 +118,12 @@ void setBFlag(Session& s, const QString& exchange, const QString& tradeDate, con
 
 void split(Session& s, const QString& exchange, long long rowId, const Decimal& qty, const QString& /*client*/,
            const QString& /*contract*/) {
-    shimRequireTransaction(s.con3, "split");
+    requireTransaction(s.con3, "split");
     insertSplitRow(s, exchange, rowId, qty);
 }
 
 void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<Trade> trades) {
-    shimRequireTransaction(s.con3, "PriceTrades");
+    requireTransaction(s.con3, "PriceTrades");
     std::vector<Trade*> rows;
     QSet<QString> clients, contracts;
     for (Trade& t : trades) {

@@ -87,7 +87,7 @@ LotOutcome PriceLotBrokerage(Session& s, const LotRequest& r, const std::functio
 }
 
 LotOutcome PriceLotBrokerageDay(Session& s, const LotRequest& range, const QString& client, const QDate& tradeDate) {
-    shimRequireTransaction(s.con3, "Lotbrokcal.brokcal");
+    requireTransaction(s.con3, "Lotbrokcal.brokcal");
     TradeSelection day = rangeOf(range);
     day.from = tradeDate;
     day.to = tradeDate;

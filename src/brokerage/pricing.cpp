@@ -3,6 +3,7 @@
 #include "common/db_helpers.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tarvex::brokerage {
 
@@ -95,6 +96,18 @@ void apply(Trade& t, const Priced& p) {
 void markUnpriced(Trade& t) { assign(t.brokRecal, QString(), t.changed); }
 
 void setBrokFlag(Trade& t, const QString& flag) { assign(t.brokFlag, flag, t.changed); }
+
+void clearNoBrokerageRemarksIn(TradeRows& rows, const std::vector<QDate>& days) {
+    if (days.empty()) return;
+    const std::set<QDate> cleared(days.begin(), days.end());
+    for (Trade& t : rows) {
+        if (t.remark != "N" || !isRecalculable(t) || !cleared.count(t.tradeDate)) continue;
+        if (t.trnBrok && t.trnBrok->isZero()) continue;
+        Priced p;
+        p.trnBrok = Decimal();
+        apply(t, p);
+    }
+}
 
 void setQty(Trade& t, const Decimal& qty) { assign(t.qty, storedIn(qty, kMoneyScale), t.changed); }
 

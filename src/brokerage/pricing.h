@@ -78,6 +78,8 @@ void apply(Trade& t, const Priced& p);
 // A row no slab can price: BROKRECAL empty, so the brokerage check lists its client; nothing else is written.
 void markUnpriced(Trade& t);
 void setBrokFlag(Trade& t, const QString& flag);
+// The rows of those days marked "no brokerage" (REMARK "N") get TRN_BROK 0; billed rows stay as billed.
+void clearNoBrokerageRemarksIn(TradeRows& rows, const std::vector<QDate>& days);
 void setQty(Trade& t, const Decimal& qty);
 
 // A brokerage slab (COBROKSLAB row).

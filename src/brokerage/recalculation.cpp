@@ -164,8 +164,14 @@ RunOutcome RecalculateBrokerage(Session& s, const RecalculationRequest& r, const
             sameDayPass(s, r, rows, clients, progress);
         }
     }
+    // A run over every client holds every open row of its days: their remarks are cleared before the one write.
+    const bool everyClient = r.client.isEmpty();
+    if (everyClient) {
+        clearNoBrokerageRemarksIn(rows, remarkDays);
+        clearNoBrokerageRemarks(s, r.exchange, remarkDays, true);
+    }
     writeTrades(s, book, r.exchange, rows);
-    clearNoBrokerageRemarks(s, r.exchange, remarkDays);
+    if (!everyClient) clearNoBrokerageRemarks(s, r.exchange, remarkDays);
     tx.commit();
     return RunOutcome::Done;
 }

@@ -32,22 +32,6 @@ constexpr size_t kAnalyzeFrom = 1000;
 
 const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date"};
 
-void shimCopyIn(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
-    for (size_t start = 0; start < rows.size(); start += 500) {
-        QStringList tuples;
-        QVariantList params;
-        for (size_t i = start; i < std::min(rows.size(), start + 500); ++i) {
-            QStringList marks;
-            for (const QVariant& v : rows[i]) {
-                params << v;
-                marks << QString("$%1").arg(params.size());
-            }
-            tuples << "(" + marks.join(", ") + ")";
-        }
-        db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES " + tuples.join(", "), params);
-    }
-}
-
 std::optional<Decimal> numberAt(const Row& r, int column) {
     if (r.text(column).isEmpty()) return std::nullopt;
     return Decimal::fromText(r.text(column));
@@ -87,10 +71,6 @@ private:
 };
 
 }  // namespace
-
-void shimRequireTransaction(const Db& db, const QString& who) {
-    if (!db.inTransaction()) throw DbError("25000", who + " needs an open transaction");
-}
 
 bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
 
@@ -235,9 +215,34 @@ void fillWorkTable(Db& db, const char* table, const QString& columns, const QStr
                    const std::vector<QVariantList>& rows) {
     db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DROP").arg(table, columns));
     db.exec(QString("TRUNCATE %1").arg(table));
-    shimCopyIn(db, table, names, rows);
+    db.copyIn(table, names, rows);
     if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
 }
+
+// The join of a day's changes with the trade book hashes every changed row: with the server's small default
+// memory it spills to disk and costs more than the update itself. The transaction gets more for the one statement.
+class WorkMemoryForJoin {
+public:
+    WorkMemoryForJoin(Db& db, size_t rows) : db_(db) {
+        if (rows < kAnalyzeFrom) return;
+        before_ = db_.scalarText("SELECT current_setting('work_mem')");
+        db_.exec("SELECT set_config('work_mem', '256MB', true)");
+    }
+    ~WorkMemoryForJoin() {
+        if (before_.isEmpty()) return;
+        try {
+            db_.exec("SELECT set_config('work_mem', $1::text, true)", {before_});
+        } catch (const DbError&) {
+            // A failed transaction ends soon with its setting.
+        }
+    }
+    WorkMemoryForJoin(const WorkMemoryForJoin&) = delete;
+    WorkMemoryForJoin& operator=(const WorkMemoryForJoin&) = delete;
+
+private:
+    Db& db_;
+    QString before_;
+};
 
 QVariantList brokerageValues(const Trade& t) {
     return {t.qty.toSqlText(), numberValue(t.trnBrok), numberValue(t.netPrice), numberValue(t.brokRound),
@@ -248,7 +253,7 @@ QVariantList brokerageValues(const Trade& t) {
 
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
     Db& db = s.con3;
-    shimRequireTransaction(db, "brokerage write");
+    requireTransaction(db, "brokerage write");
     std::vector<QVariantList> changes;
     std::vector<QVariantList> added;
     for (const Trade& t : rows) {
@@ -270,6 +275,7 @@ void writeTrades(Session& s, const QString& tableSql, const QString& exchange, T
     if (!changes.empty()) {
         fillWorkTable(db, kChangesTable, "ROW_ID bigint, " + brokerageColumns, QStringList{"ROW_ID"} + brokerageNames,
                       changes);
+        const WorkMemoryForJoin memory(db, changes.size());
         const int updated = db.execAffected(
             "UPDATE " + tableSql + " t SET TRN_QTY = c.TRN_QTY, TRN_BROK = c.TRN_BROK, NETPRICE = c.NETPRICE,"
             " BROKROUND = c.BROKROUND, BROKTYPE = c.BROKTYPE, BROKRECAL = c.BROKRECAL, BROKFLAG = c.BROKFLAG"
@@ -310,14 +316,14 @@ void insertSplitRow(Session& s, const QString& exchange, long long serial, const
                 {exchange, storedIn(qty, kMoneyScale).toSqlText(), serial});
 }
 
-void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days) {
+void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days, bool onlyUnread) {
     if (days.empty()) return;
     QStringList isoDays;
     for (const QDate& d : days) isoDays << d.toString(Qt::ISODate);
     s.con3.exec("UPDATE " + s.table("COTRNMAST") +
                     " SET TRN_BROK = 0 WHERE EXCHANGE = $1::text AND TRADE_DATE = ANY($2::date[]) AND REMARK = 'N'"
                     " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = ''"
-                    " AND TRN_BROK IS DISTINCT FROM 0",
+                    " AND TRN_BROK IS DISTINCT FROM 0" + QString(onlyUnread ? " AND TRADESTATUS IS NULL" : ""),
                 {exchange, textArrayLiteral(isoDays)});
 }
 

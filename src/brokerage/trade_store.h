@@ -18,8 +18,6 @@ class Session;
 // one UPDATE, in the caller's transaction.
 namespace tarvex::brokerage {
 
-void shimRequireTransaction(const Db& db, const QString& who);
-
 // The trade table an engine is given, as it goes into SQL: "COTRNMAST" in any case, or a day's trade staging
 // table, named by a prefix of two to six letters and the trade date as ddmmyyyy. Any other name is refused
 // (std::invalid_argument): a table name never comes from outside unchecked.
@@ -76,6 +74,9 @@ void writeTrades(Session& s, const QString& tableSql, const QString& exchange, T
 
 // The trade book's rows of the days and exchange marked "no brokerage" (REMARK "N") get TRN_BROK 0; billed
 // rows stay as billed.
-void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days);
+// With `onlyUnread`, only the rows a read of the days leaves out (no trade status): a run that read every open row
+// of the days clears the others in memory before it writes them.
+void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vector<QDate>& days,
+                             bool onlyUnread = false);
 
 }  // namespace tarvex::brokerage

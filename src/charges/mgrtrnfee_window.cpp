@@ -1,4 +1,5 @@
 #include "charges/mgrtrnfee_window.h"
+#include "masters/contract_pickers_window.h"
 #include "masters/clienthelp_window.h"
 
 #include "charges/range_list_window.h"
@@ -108,7 +109,7 @@ mgrtrnfee::mgrtrnfee(Session& s, QWidget* parent)
         box->addAction(f3);
         connect(f3, &QAction::triggered, this, [this, symbol] {
             if (symbol) {
-                if (const auto chosen = charges::ShowSymbolHelp(session(), this, QString())) Text3->setText(*chosen);
+                if (const auto chosen = tarvex::PickSymbol(session(), QString(), this)) Text3->setText(*chosen);
             } else {
                 run([this] { PickClient(false); });
             }
@@ -181,7 +182,7 @@ void mgrtrnfee::PickClient(bool rebuild) {
 }
 
 void mgrtrnfee::PickSymbol() {
-    if (const auto symbol = charges::ShowSymbolHelp(session(), this, text("Combo2"))) Text3->setText(*symbol);
+    if (const auto symbol = tarvex::PickSymbol(session(), text("Combo2"), this)) Text3->setText(*symbol);
 }
 
 namespace {

@@ -1,5 +1,4 @@
 #include "charges/range_list_window.h"
-#include "masters/contract_pickers_window.h"
 
 #include "platform/session.h"
 
@@ -41,11 +40,6 @@ void showRanges(QComboBox* box, const QStringList& ranges) {
 
 void inform(Session& s, const QString& text, const QString& caption) {
     s.ui().message(text, caption, MsgIcon::Information);
-}
-
-std::optional<QString> ShowSymbolHelp(Session& s, QWidget* parent, const QString& exchange) {
-    s.picks.symbolhelp.V_Exch = exchange;
-    return symbolhelp::pick(s, parent);
 }
 
 }  // namespace tarvex::charges

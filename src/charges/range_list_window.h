@@ -22,8 +22,6 @@ void onFocusIn(QWidget* widget, std::function<void()> action);
 void showRanges(QComboBox* box, const QStringList& ranges);
 // An information box with the caption.
 void inform(Session& s, const QString& text, const QString& caption);
-// "Symbol Help" over the exchange's symbols: the chosen symbol, nothing when it was closed without one.
-std::optional<QString> ShowSymbolHelp(Session& s, QWidget* parent, const QString& exchange);
 
 }  // namespace charges
 }  // namespace tarvex

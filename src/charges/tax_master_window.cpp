@@ -1,4 +1,5 @@
 #include "charges/tax_master_window.h"
+#include "masters/contract_pickers_window.h"
 #include "masters/clienthelp_window.h"
 
 #include "charges/range_list_window.h"
@@ -108,7 +109,7 @@ TaxMaster::TaxMaster(Session& s, QWidget* parent)
     addCommand({.control = "Command8", .tip = "Client Help(F3)", .picture = QStyle::SP_FileDialogContentsView,
                 .besideField = "Text10"},
                [this] {
-                   if (const auto symbol = charges::ShowSymbolHelp(session(), this, text("Combo1")))
+                   if (const auto symbol = tarvex::PickSymbol(session(), text("Combo1"), this))
                        Text10->setText(*symbol);
                });
     Command1 = addCommand({.control = "Command1", .caption = "N", .besideField = "Combo3"},

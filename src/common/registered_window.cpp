@@ -11,16 +11,18 @@
 
 namespace tarvex {
 
-bool RunRegisteredWindow(Session& s, const QString& windowName) {
+bool RunRegisteredWindow(Session& s, const QString& windowName, QWidget* parent,
+                         const std::function<void(QWidget&)>& prepare) {
     WindowRegistry& registry = windowRegistry();
     if (!registry.has(windowName)) return false;
-    std::unique_ptr<QWidget> window(registry.create(windowName, s, nullptr));
+    std::unique_ptr<QWidget> window(registry.create(windowName, s, parent));
     if (!window) return false;
+    if (prepare) prepare(*window);
     if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
         s.ui().runModal(*dialog);
         return true;
     }
-    QDialog holder;
+    QDialog holder(parent);
     holder.setObjectName(window->objectName());
     holder.setWindowTitle(window->windowTitle());
     auto* layout = new QVBoxLayout(&holder);

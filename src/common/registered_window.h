@@ -2,12 +2,18 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace tarvex {
 
 class Session;
 
-// Shows the registered window of that name modally through the UI port; a plain window is carried in a dialog
-// of its name. Nothing is set in it before, nothing read from it after. False when no such window is registered.
-bool RunRegisteredWindow(Session& s, const QString& windowName);
+// Shows the registered window of that name modally through the UI port, as a child of the parent when one is
+// given; a plain window is carried in a dialog of its name. `prepare` runs on it before it shows (a window of a
+// higher layer is reached by its boxes' names). False when no such window is registered.
+bool RunRegisteredWindow(Session& s, const QString& windowName, QWidget* parent = nullptr,
+                         const std::function<void(QWidget&)>& prepare = {});
 
 }  // namespace tarvex

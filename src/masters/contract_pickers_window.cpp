@@ -87,6 +87,11 @@ std::optional<QString> symbolhelp::pick(Session& s, QWidget* parent) {
     return row->at(0);
 }
 
+std::optional<QString> PickSymbol(Session& s, const QString& exchange, QWidget* parent) {
+    s.picks.symbolhelp.V_Exch = exchange;
+    return symbolhelp::pick(s, parent);
+}
+
 conthelp::conthelp(Session& s, QWidget* parent)
     : PickList(s, conthelpLayout(), parent), instrumentType_(OpenTradeEntryInstrument()) {
     stretchOnlyColumn(grid());

@@ -28,6 +28,9 @@ protected:
     std::vector<QStringList> listRows(const std::optional<QString>& search) override;
 };
 
+// "Symbol Help" over one exchange's symbols (every exchange when empty): symbolhelp::pick with V_Exch set.
+std::optional<QString> PickSymbol(Session& s, const QString& exchange, QWidget* parent = nullptr);
+
 // "Contract Help": the contract names of s.picks.conthelp.V_Exch expiring on or after v_expdate (only on
 // v_expdate1 when that is set), of the trade entry window's instrument while that window is open, else of
 // "FUTCOM". Typing narrows to the names whose part after the instrument begins with the text. A click on a row or

@@ -4,6 +4,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
+#include "common/registered_window.h"
 #include "masters/brhelp.h"
 #include "masters/client_bank_window.h"
 #include "masters/client_load.h"
@@ -13,6 +14,7 @@
 #include "masters/clienthelp_window.h"
 #include "masters/sub_branches_windows.h"
 #include "platform/session.h"
+#include "platform/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -157,18 +159,20 @@ const CheckField kActiveChecks[] = {
 };
 const CheckField kUccCheck{"Check1", "UCC Flag", &ClientForm::uccFlag};
 
-// The items of the window's menu "&Related Options" whose windows are not part of the client master yet.
+// The items of the window's menu "&Related Options" after "Personal Detail", with the registered window each
+// opens modally; an item stays disabled while its window is not part of this build.
 struct RelatedItem {
     const char* name;
     const char* caption;
+    const char* window;
 };
-const RelatedItem kLaterItems[] = {
-    {"m_brokslab", "Brokerage Master"},
-    {"m_acfixes", "Account Fixes"},
-    {"chrgmst", "Adhoc/Scheme Charge Master"},
-    {"m_clntexp_ehas", "Export for E-Hastakshar"},
-    {"m_cllist", "Client List"},
-    {"m_uccexport", "UCC Export"},
+const RelatedItem kRelatedItems[] = {
+    {"m_brokslab", "Brokerage Master", "brokslab"},
+    {"m_acfixes", "Account Fixes", "acfixes"},
+    {"chrgmst", "Adhoc/Scheme Charge Master", "Adhocmst"},
+    {"m_clntexp_ehas", "Export for E-Hastakshar", "CLNTEXP_EHAS"},
+    {"m_cllist", "Client List", "ClList"},
+    {"m_uccexport", "UCC Export", "UCCEXPORT"},
 };
 
 QLineEdit* makeBox(QWidget* parent, const TextField& f) {
@@ -260,10 +264,11 @@ void partymst::build() {
     QMenu* related = menu.bar->addMenu("&Related Options");
     mnuperdetail = related->addAction("Personal Detail");
     mnuperdetail->setObjectName("mnuperdetail");
-    for (const RelatedItem& item : kLaterItems) {
+    for (const RelatedItem& item : kRelatedItems) {
         QAction* a = related->addAction(item.caption);
         a->setObjectName(item.name);
-        a->setEnabled(false);
+        a->setEnabled(windowRegistry().has(item.window));
+        connect(a, &QAction::triggered, this, [this, window = QString(item.window)] { RunRegisteredWindow(s_, window, this); });
     }
 
     // Above the tabs.
@@ -316,6 +321,8 @@ void partymst::build() {
     connect(Command5, &QPushButton::clicked, this, &QDialog::reject);
     connect(menu.actions[3], &QAction::triggered, this, &QDialog::reject);
     connect(mnuperdetail, &QAction::triggered, this, &partymst::showPersonalDetail);
+    // The scheme master starts on this window's code, which it reads from its parent.
+    connect(Command22, &QPushButton::clicked, this, [this] { RunRegisteredWindow(s_, "Schememst", this); });
     connect(Text1, &QLineEdit::editingFinished, this, &partymst::Text1_LostFocus);
     connect(Text12, &QLineEdit::editingFinished, this, &partymst::branchChanged);
     connect(Combo6, &QComboBox::currentTextChanged, this, &partymst::exchangeChanged);
@@ -413,7 +420,7 @@ QWidget* partymst::exchangeTab() {
     pairs.add("", ucc);
     for (const ListField& f : kExchangeLists) pairs.add(f.label, makeList(side, f));
     Command22 = captionButton(side, "Command22", "Scheme");
-    Command22->setEnabled(false);  // the scheme master is not part of the client master yet
+    Command22->setEnabled(windowRegistry().has("Schememst"));
     pairs.add("", Command22);
     pairs.layout()->setRowStretch(pairs.nextRow(), 1);
     layout->addWidget(side, 1);
@@ -633,7 +640,18 @@ void partymst::Save() {
     const ClientForm form = readForm();
     ClientSaveOutcome outcome;
     if (!RunShowingDbError(s_, [&] { outcome = SaveClientRecord(s_, ledger_, form); })) return;
+    if (outcome.result == ClientSaveResult::Added) openSlabsOfNewClient(form.code.trimmed(), form.name);
     if (outcome.result == ClientSaveResult::Added || outcome.result == ClientSaveResult::Changed) Refresh();
+}
+
+// After the commit, the new client's brokerage slabs: the slab master of a higher layer, reached by its boxes'
+// names and its look-up's name.
+void partymst::openSlabsOfNewClient(const QString& code, const QString& name) {
+    RunRegisteredWindow(s_, "brokslab", this, [&](QWidget& slabs) {
+        if (auto* box = slabs.findChild<QLineEdit*>("Text1")) box->setText(code);
+        if (auto* box = slabs.findChild<QLineEdit*>("Text2")) box->setText(name);
+        QMetaObject::invokeMethod(&slabs, "Text1_LostFocus");
+    });
 }
 
 void partymst::Delete() {

@@ -76,6 +76,7 @@ private:
     void pickBranch();
     void pickSubBranch();
     void showPersonalDetail();
+    void openSlabsOfNewClient(const QString& code, const QString& name);
     void fillLists();
     ClientGrid readGrid() const;
     void showGrid(const ClientGrid& grid);

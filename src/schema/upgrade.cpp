@@ -331,6 +331,8 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeLedgerVoucherBillBranchTables(run);
     upgradePendingClientTaxBankCodeTables(run);
     upgradeWidthSweepsSpanTablesAuditLogs(run);
+    upgradeClosingPriceTables(run);
+    upgradeBrokerageMasters(run);
     upgradeVoucherTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);

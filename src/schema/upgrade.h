@@ -110,6 +110,9 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run);
 void upgradePendingClientTaxBankCodeTables(UpgradeRun& run);
 void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run);
 void upgradeChargeTables(UpgradeRun& run);
+// The closing-price tables' keys and widths, after the groups above have made them.
+void upgradeClosingPriceTables(UpgradeRun& run);
+void upgradeBrokerageMasters(UpgradeRun& run);
 // The voucher log's width and the users' voucher posting right.
 void upgradeVoucherTables(UpgradeRun& run);
 

@@ -48,7 +48,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         int count;
     };
     const std::vector<Span> spans = {
-        {"&Masters", "Contract Specification", "Account Code Help", 24},
+        {"&Masters", "Contract Specification", "Brokerage List", 25},
         {"&Process", "Trade Import", "Client Day Obligation", 16},
         {"Financial", "Client Financial Ledger", "Balance Confirmation Letter", 14},
         {"&Bills", "All Bills", "Bill Summary", 4},
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 153u);
+    EXPECT_EQ(menu.size(), 154u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {

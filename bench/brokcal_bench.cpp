@@ -1,0 +1,99 @@
+// The brokerage recalculation's normal pass over a generated day in the trade book (1,000,000 trades by default,
+// 1,000 clients, slabs at every level), beside one bare UPDATE of the same rows' brokerage columns on a fresh
+// load of the same day. The recalculation reads the day once, prices it in memory and writes it by one COPY and
+// one UPDATE ... FROM. Each side runs twice, each time on a fresh load, and keeps its better time.
+//
+//   scripts/bench brokcal [trades] [clients]
+#include "brokerage/recalculation.h"
+#include "brokerage_day.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+
+using namespace tarvex;
+using namespace tarvex::bench;
+using test::TestCompany;
+
+namespace {
+
+void freshDay(TestCompany& c, const std::vector<QVariantList>& rows) {
+    c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
+    load(c, rows);
+    c.db().exec("VACUUM ANALYZE " + c.table("COTRNMAST"));
+}
+
+long long countWhere(TestCompany& c, const QString& where) {
+    return c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE " + where).toLongLong();
+}
+
+constexpr int kRounds = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int clients = argc > 2 ? std::atoi(argv[2]) : 1000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany c;
+        generateMasters(c, clients);
+        const std::vector<QVariantList> rows = copyRows(generateTrades(count, clients));
+        freshDay(c, rows);
+        std::printf("loaded %d unpriced trades of %d clients\n", count, clients);
+
+        c.session().LoginUserId = "ADMIN";
+        RecalculationRequest request;
+        request.exchange = kExchange;
+        request.from = kDay;
+        request.to = kDay;
+        // The machine is shared: each side runs twice on a fresh load of the day and keeps its better time.
+        double run = 0, bare = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            if (round > 0) freshDay(c, rows);
+            QElapsedTimer t;
+            t.start();
+            if (RecalculateBrokerage(c.session(), request) != RunOutcome::Done) {
+                std::fprintf(stderr, "the recalculation did not run\n");
+                return 1;
+            }
+            const double took = seconds(t);
+            const long long priced = countWhere(c, "BROKRECAL = 'Y'");
+            std::printf("recalculation: %.2f s (%.0f trades/s); %lld priced, %lld left unpriced\n", took,
+                        count / took, priced, count - priced);
+            run = round == 0 ? took : std::min(run, took);
+
+            freshDay(c, rows);
+            t.restart();
+            {
+                Transaction tx(c.db());
+                c.db().exec("UPDATE " + c.table("COTRNMAST") +
+                                " SET TRN_BROK = abs(TRN_QTY) * 0.25, NETPRICE = TRADEPRICE + 0.25, BROKROUND = 0.25,"
+                                " BROKTYPE = 'V', BROKRECAL = 'Y', BROKFLAG = 'NN'"
+                                " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date",
+                            {kExchange, kDay});
+                tx.commit();
+            }
+            const double bareTook = seconds(t);
+            std::printf("bare UPDATE: %.2f s\n", bareTook);
+            bare = round == 0 ? bareTook : std::min(bare, bareTook);
+        }
+        std::printf("brokcal: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brokcal bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

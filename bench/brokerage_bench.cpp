@@ -1,0 +1,82 @@
+// Trade import's pricing: a day of generated trades (1,000,000 by default, 1,000 clients, slabs at every level)
+// priced in memory by PriceTrades and loaded by one COPY, beside the bare COPY of the same priced rows into the
+// emptied trade book. Both sides build the COPY rows from the trades; the difference is the pricing with its
+// reads of the masters.
+//
+//   scripts/bench brokerage [trades] [clients]
+#include "brokerage/engines.h"
+#include "brokerage_day.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using namespace tarvex::bench;
+using test::TestCompany;
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int clients = argc > 2 ? std::atoi(argv[2]) : 1000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany c;
+        generateMasters(c, clients);
+        QElapsedTimer t;
+        t.start();
+        std::vector<brokerage::Trade> trades = generateTrades(count, clients);
+        std::printf("generated %d trades of %d clients in memory: %.2f s\n", count, clients, seconds(t));
+
+        // A first load warms the table's files; its rows are not priced.
+        std::printf("first load, unpriced: %.2f s\n", load(c, copyRows(trades)));
+        c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
+
+        t.restart();
+        double pricing = 0;
+        {
+            Transaction tx(c.db());
+            QElapsedTimer p;
+            p.start();
+            PriceTrades(c.session(), kExchange, kDay, trades);
+            pricing = seconds(p);
+            c.db().copyIn(c.table("COTRNMAST"), kTradeColumns, copyRows(trades));
+            tx.commit();
+        }
+        const double priced = seconds(t);
+        const QString byPricing = c.db().scalarText("SELECT md5(string_agg(concat_ws('|', TRN_SLNO, TRN_BROK, NETPRICE,"
+                                                    " BROKROUND, BROKTYPE, BROKRECAL), E'\\n' ORDER BY TRN_SLNO)) FROM " +
+                                                    c.table("COTRNMAST"));
+        long long unpriced = 0;
+        for (const brokerage::Trade& tr : trades) unpriced += tr.brokRecal != "Y";
+        std::printf("priced in memory: %.2f s of which PriceTrades %.2f s (%.0f trades/s); %lld left unpriced\n", priced,
+                    pricing, count / pricing, unpriced);
+
+        c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
+        t.restart();
+        load(c, copyRows(trades));
+        const double bare = seconds(t);
+        const QString byCopy = c.db().scalarText("SELECT md5(string_agg(concat_ws('|', TRN_SLNO, TRN_BROK, NETPRICE,"
+                                                 " BROKROUND, BROKTYPE, BROKRECAL), E'\\n' ORDER BY TRN_SLNO)) FROM " +
+                                                 c.table("COTRNMAST"));
+        if (byCopy != byPricing) {
+            std::fprintf(stderr, "the two loads left different rows\n");
+            return 1;
+        }
+        std::printf("brokerage: %.2f s; bare: %.2f s; ratio: %.2f\n", priced, bare, priced / bare);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brokerage bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

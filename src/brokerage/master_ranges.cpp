@@ -1,0 +1,45 @@
+#include "brokerage/master_ranges.h"
+
+#include "platform/session.h"
+
+namespace tarvex::brokerage {
+
+namespace {
+
+QDate dayOf(const QString& text) {
+    if (text.size() != 10) return {};
+    return QDate::fromString(text, "dd-MM-yyyy");
+}
+
+}  // namespace
+
+QString DateRange::text() const { return rangeText(from, to); }
+
+QString rangeText(const QDate& from, const QDate& to) {
+    return from.toString("dd-MM-yyyy") + "-" + to.toString("dd-MM-yyyy");
+}
+
+std::optional<DateRange> rangeOfText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() != 21 || t[10] != '-') return std::nullopt;
+    DateRange r{dayOf(t.left(10)), dayOf(t.mid(11, 10))};
+    if (!r.from.isValid() || !r.to.isValid()) return std::nullopt;
+    return r;
+}
+
+bool writesChosenRange(const QString& newFrom, const QString& newTo) {
+    return newFrom.trimmed().isEmpty() && newTo.trimmed().isEmpty();
+}
+
+NewRangeCheck checkNewRange(const DateRange& chosen, const QString& newFrom, const QString& newTo) {
+    if (writesChosenRange(newFrom, newTo)) return NewRangeCheck::None;
+    const QDate from = dayOf(newFrom.trimmed());
+    if (!from.isValid() || from <= chosen.from || newTo.trimmed() != kOpenEndText) return NewRangeCheck::Invalid;
+    return NewRangeCheck::Valid;
+}
+
+QString auditUser(const Session& s) { return s.LoginUserId.toUpper(); }
+
+QString auditMachine(const Session& s) { return s.MachineIp + "(" + s.MachineName + ")"; }
+
+}  // namespace tarvex::brokerage

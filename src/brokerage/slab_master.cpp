@@ -1,0 +1,190 @@
+#include "brokerage/slab_master.h"
+
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex::brokerage {
+
+namespace {
+
+// The slab columns in the order the master inserts them.
+constexpr const char* kSlabColumns =
+    "EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, SLB_INSTRUMENT, SLB_SYMBOL,"
+    " SLB_SIDEFLAG, OPTIONEXPIRY, BROKTYPE, FIXEDBROKSALE";
+// The log's own columns after the slab's.
+constexpr const char* kLogColumns = "STATUS, LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP";
+constexpr const char* kNow = "CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS')";
+
+QVariant orNull(const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); }
+QVariant orZero(const QString& text) { return text.trimmed().isEmpty() ? QVariant("0") : QVariant(text.trimmed()); }
+
+// The rows of the slab in a range: $1 account, $2 exchange, $3 kind, $4 basis, $5 symbol (NULL: every symbol),
+// $6 first day, $7 last day.
+const char* const kKeyAndRange =
+    " WHERE SLB_CLIENTCD = $1::text AND EXCHANGE = $2::text AND SLB_BROKTYPE = $3::text AND BROKTYPE = $4::text"
+    " AND SLB_SYMBOL IS NOT DISTINCT FROM $5::text AND SLBFROM = $6::date AND SLBTO = $7::date";
+
+QVariantList keyParams(const SlabKey& k) {
+    return {k.client.trimmed(), k.exchange.trimmed(), k.kind, k.basis, orNull(k.symbol)};
+}
+
+QVariantList keyAndRange(const SlabKey& k, const DateRange& r) {
+    QVariantList p = keyParams(k);
+    p << r.from << r.to;
+    return p;
+}
+
+// A log row for each row of the key and range, with the columns given copied and the rest empty.
+void logRows(Session& s, const SlabKey& k, const DateRange& r, const QString& status, const QString& columns,
+             const QString& values, const QString& machine) {
+    QVariantList p = keyAndRange(k, r);
+    p << status << auditUser(s) << machine;
+    s.con3.exec("INSERT INTO " + s.table("COBROKSLAB_LOG") + " (" + columns + ", " + kLogColumns + ") SELECT " +
+                    values + ", $8::text, $9::text, " + kNow + ", $10::text FROM " + s.table("COBROKSLAB") +
+                    kKeyAndRange,
+                p);
+}
+
+// The row as inserted, logged "INSERT" or "ADD".
+void insertRow(Session& s, const SlabEntry& e, const DateRange& r, const QString& status) {
+    const bool sameDay = e.key.kind == "SD";
+    const QVariantList values{e.key.exchange.trimmed(), e.key.client.trimmed(), r.from, r.to, e.key.kind,
+                              orNull(e.rates.fixedBrok), orZero(e.rates.fixMin), e.instrument, orNull(e.key.symbol),
+                              sameDay ? QVariant(e.side) : QVariant(), orNull(e.rates.optionExpiry), e.key.basis,
+                              orNull(e.rates.fixedBrokSale)};
+    const QString marks =
+        "$1::text, $2::text, $3::date, $4::date, $5::text, $6::numeric, $7::numeric, $8::text, $9::text, $10::text,"
+        " $11::numeric, $12::text, $13::numeric";
+    QVariantList p = values;
+    p << auditUser(s) << auditMachine(s);
+    s.con3.exec("INSERT INTO " + s.table("COBROKSLAB") + " (" + kSlabColumns +
+                    ", LOGIN_USERID, MACHINEIP, CHNGDATE, CHNGTIME) VALUES (" + marks + ", $14::text, $15::text, " +
+                    kNow + ")",
+                p);
+    QVariantList l = values;
+    l << status << auditUser(s) << auditMachine(s);
+    s.con3.exec("INSERT INTO " + s.table("COBROKSLAB_LOG") + " (" + kSlabColumns + ", " + kLogColumns +
+                    ") VALUES (" + marks + ", $14::text, $15::text, " + kNow + ", $16::text)",
+                l);
+}
+
+void updateRates(Session& s, const SlabEntry& e, const DateRange& r) {
+    QVariantList p = keyAndRange(e.key, r);
+    p << orNull(e.rates.fixedBrok) << orZero(e.rates.fixMin) << orZero(e.rates.optionExpiry) << orZero(e.rates.fixedBrokSale)
+      << auditUser(s) << auditMachine(s);
+    s.con3.exec("UPDATE " + s.table("COBROKSLAB") +
+                    " SET FIXEDBROK = $8::numeric, FIXMIN = $9::numeric, OPTIONEXPIRY = $10::numeric,"
+                    " FIXEDBROKSALE = $11::numeric, LOGIN_USERID = $12::text, MACHINEIP = $13::text,"
+                    " CHNGDATE = CURRENT_DATE, CHNGTIME = to_char(LOCALTIMESTAMP, 'HH24:MI:SS')" +
+                    QString(kKeyAndRange),
+                p);
+    logRows(s, e.key, r, "UPDATE",
+            "SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BROKTYPE, FIXEDBROK, FIXMIN, OPTIONEXPIRY, FIXEDBROKSALE, SLB_SYMBOL,"
+            " BROKTYPE, EXCHANGE",
+            "SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BROKTYPE, FIXEDBROK, FIXMIN, OPTIONEXPIRY, FIXEDBROKSALE, SLB_SYMBOL,"
+            " COALESCE(NULLIF(BROKTYPE, ''), 'Value'), EXCHANGE",
+            s.MachineIp);
+}
+
+// The chosen range ends the day before the new one starts; its row is logged as it stood.
+void cutRange(Session& s, const SlabKey& k, const DateRange& r, const QDate& newFrom) {
+    logRows(s, k, r, "UPDATE", kSlabColumns, kSlabColumns, s.MachineIp);
+    QVariantList p = keyAndRange(k, r);
+    p << newFrom << auditUser(s) << auditMachine(s);
+    s.con3.exec("UPDATE " + s.table("COBROKSLAB") +
+                    " SET SLBTO = $8::date - 1, LOGIN_USERID = $9::text, MACHINEIP = $10::text,"
+                    " CHNGDATE = CURRENT_DATE, CHNGTIME = to_char(LOCALTIMESTAMP, 'HH24:MI:SS')" +
+                    QString(kKeyAndRange),
+                p);
+}
+
+bool hasRow(Session& s, const SlabKey& k, const DateRange& r) {
+    return s.con3.firstRow("SELECT 1 FROM " + s.table("COBROKSLAB") + kKeyAndRange, keyAndRange(k, r)).has_value();
+}
+
+}  // namespace
+
+bool CanChangeSlabs(Session& s) {
+    if (s.isAdministrator()) return true;
+    const QString right = s.con3.scalarText("SELECT SECTYPE FROM " + s.table("MNUFILE") +
+                                                " WHERE upper(USERID) = upper($1::text) AND MNUNAME = 'Brokerage Query'"
+                                                " ORDER BY SECTYPE DESC NULLS LAST LIMIT 1",
+                                            {s.LoginUserId});
+    return right.startsWith('1');
+}
+
+QStringList SlabRanges(Session& s, const SlabKey& key) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT SLBFROM, SLBTO FROM " + s.table("COBROKSLAB") +
+                                        " WHERE SLB_CLIENTCD = $1::text AND EXCHANGE = $2::text AND SLB_BROKTYPE = $3::text"
+                                        " AND BROKTYPE = $4::text AND SLB_SYMBOL IS NOT DISTINCT FROM $5::text"
+                                        " ORDER BY SLBFROM, SLBTO",
+                                    keyParams(key)))
+        out << rangeText(r.date("slbfrom"), r.date("slbto"));
+    if (out.isEmpty()) out << kFirstRangeText;
+    return out;
+}
+
+std::optional<SlabRates> SlabRatesIn(Session& s, const SlabKey& key, const DateRange& range) {
+    const auto r = s.con3.firstRow("SELECT FIXEDBROK, FIXMIN, OPTIONEXPIRY, FIXEDBROKSALE FROM " +
+                                       s.table("COBROKSLAB") + kKeyAndRange + " ORDER BY ROW_ID DESC",
+                                   keyAndRange(key, range));
+    if (!r) return std::nullopt;
+    return SlabRates{r->text(0), r->text(1), r->text(2), r->text(3)};
+}
+
+std::optional<QDate> LatestSlabEnd(Session& s, const QString& client, const QString& exchange, const QString& symbol) {
+    const auto r = s.con3.firstRow("SELECT max(SLBTO) FROM " + s.table("COBROKSLAB") +
+                                       " WHERE SLB_CLIENTCD = $1::text AND EXCHANGE = $2::text"
+                                       " AND SLB_SYMBOL IS NOT DISTINCT FROM $3::text",
+                                   {client.trimmed(), exchange, orNull(symbol)});
+    if (!r || r->isNull(0)) return std::nullopt;
+    return r->date(0);
+}
+
+QString SlabEntryProblem(Session&, const SlabEntry& e) {
+    if (e.key.exchange.trimmed().isEmpty()) return "Exchange is Missing!";
+    if (e.key.client.trimmed().isEmpty()) return "Client Code is Missing!";
+    const std::optional<DateRange> chosen = rangeOfText(e.range);
+    if (!chosen) return "Date Range is Missing!";
+    if (e.rates.fixedBrok.isEmpty()) return "Fixed Brokerage is Missing!";
+    if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
+    return {};
+}
+
+SlabSaved SaveSlab(Session& s, const SlabEntry& e) {
+    if (!SlabEntryProblem(s, e).isEmpty() || !CanChangeSlabs(s)) return SlabSaved::Refused;
+    const DateRange chosen = *rangeOfText(e.range);
+    Transaction tx(s.con3);
+    SlabSaved saved = SlabSaved::Added;
+    if (writesChosenRange(e.newFrom, e.newTo)) {
+        if (hasRow(s, e.key, chosen)) {
+            updateRates(s, e, chosen);
+            saved = SlabSaved::Updated;
+        } else {
+            insertRow(s, e, chosen, "INSERT");
+        }
+    } else {
+        const DateRange fresh = *rangeOfText(e.newFrom.trimmed() + "-" + e.newTo.trimmed());
+        cutRange(s, e.key, chosen, fresh.from);
+        insertRow(s, e, fresh, "ADD");
+    }
+    tx.commit();
+    return saved;
+}
+
+int DeleteSlab(Session& s, const SlabKey& key, const DateRange& range) {
+    if (!CanChangeSlabs(s)) return -1;
+    Transaction tx(s.con3);
+    logRows(s, key, range, "DELETE",
+            "SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BROKTYPE, FIXEDBROK, FIXMIN, FIXEDBROKSALE, BROKTYPE, EXCHANGE",
+            "SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BROKTYPE, FIXEDBROK, FIXMIN, FIXEDBROKSALE,"
+            " COALESCE(NULLIF(BROKTYPE, ''), 'Value'), EXCHANGE",
+            s.MachineIp);
+    const int deleted = s.con3.execAffected("DELETE FROM " + s.table("COBROKSLAB") + kKeyAndRange,
+                                            keyAndRange(key, range));
+    tx.commit();
+    return deleted;
+}
+
+}  // namespace tarvex::brokerage

@@ -1,0 +1,147 @@
+#include "platform/edit_grid.h"
+
+#include "platform/decimal.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace tarvex {
+
+// Locked columns get no editor; number columns show what was typed in their form.
+class EditGridDelegate : public QStyledItemDelegate {
+public:
+    explicit EditGridDelegate(EditGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (grid_->isLocked(index.column())) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* box = qobject_cast<QLineEdit*>(editor);
+        if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
+        model->setData(index, grid_->shownText(index.column(), box->text()), Qt::EditRole);
+    }
+
+private:
+    EditGrid* grid_;
+};
+
+EditGrid::EditGrid(QWidget* parent, const QString& name, const QStringList& headings) : QTableWidget(parent) {
+    setObjectName(name);
+    setColumnCount(static_cast<int>(headings.size()));
+    setHorizontalHeaderLabels(headings);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Moving the cursor opens a cell only in edit mode.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setItemDelegate(new EditGridDelegate(this));
+}
+
+void EditGrid::setColumnChars(int column, int chars) {
+    if (chars <= 0) {
+        setColumnHidden(column, true);
+        return;
+    }
+    setColumnHidden(column, false);
+    setColumnWidth(column, fontMetrics().horizontalAdvance(QString(chars, QChar('0'))) + 8);
+}
+
+void EditGrid::setLocked(int column, bool locked) {
+    if (locked) locked_.insert(column);
+    else locked_.remove(column);
+}
+
+void EditGrid::setNumberColumn(int column, int decimals) { decimals_[column] = decimals; }
+
+QString EditGrid::shownText(int column, const QString& typed) const {
+    const auto format = decimals_.find(column);
+    if (format == decimals_.end()) return typed;
+    const std::optional<Decimal> number = Decimal::parse(typed);
+    return number ? number->toText(format->second) : typed;
+}
+
+QString EditGrid::text(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void EditGrid::setText(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, column, cell);
+    }
+    cell->setText(text);
+}
+
+void EditGrid::resetRows(int rows) {
+    // Rows taken away move the current cell; that is no move of the user's.
+    moving_ = true;
+    clearContents();
+    setRowCount(rows);
+    moving_ = false;
+}
+
+void EditGrid::appendRow(const QStringList& cells) {
+    const int row = rowCount();
+    moving_ = true;
+    insertRow(row);
+    moving_ = false;
+    for (int column = 0; column < cells.size() && column < columnCount(); ++column) setText(row, column, cells[column]);
+}
+
+void EditGrid::setActiveCell(int row, int column) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
+    moving_ = true;
+    setCurrentCell(row, column);
+    moving_ = false;
+    openCurrent();
+}
+
+void EditGrid::openCurrent() {
+    if (!editMode_ || !currentIndex().isValid() || isLocked(currentIndex().column())) return;
+    if (state() == QAbstractItemView::EditingState) return;
+    edit(currentIndex());
+}
+
+void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableWidget::currentChanged(current, previous);
+    if (moving_ || !leaveCell_ || !previous.isValid() || !current.isValid()) return;
+    CellMove move{previous.row(), previous.column(), current.row(), current.column()};
+    leaveCell_(move);
+    if (move.cancel) {
+        move.toRow = previous.row();
+        move.toColumn = previous.column();
+    }
+    // A target outside the grid keeps the cursor where it was.
+    if (move.toRow < 0 || move.toRow >= rowCount() || move.toColumn < 0 || move.toColumn >= columnCount()) {
+        move.toRow = previous.row();
+        move.toColumn = previous.column();
+    }
+    if (move.toRow != current.row() || move.toColumn != current.column()) {
+        moving_ = true;
+        setCurrentCell(move.toRow, move.toColumn);
+        moving_ = false;
+    }
+    openCurrent();
+}
+
+void EditGrid::focusInEvent(QFocusEvent* event) {
+    QTableWidget::focusInEvent(event);
+    switch (event->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            emit focusEntered();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace tarvex

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+
+#include <functional>
+#include <map>
+
+namespace tarvex {
+
+// An editable grid of text cells under a header row: columns locked against typing, number columns that show a
+// typed number with a fixed count of decimals, an edit mode in which the current cell is always open for typing,
+// and a hook run before the cursor leaves a cell, which may send it to another cell or keep it where it is.
+// Rows and columns count from 0; the header row is not a row of the grid.
+class EditGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    // The cursor about to leave one cell for another. The hook may change the target or cancel the move.
+    struct CellMove {
+        int fromRow = -1, fromColumn = -1;
+        int toRow = -1, toColumn = -1;
+        bool cancel = false;
+    };
+    using LeaveCellHook = std::function<void(CellMove&)>;
+
+    EditGrid(QWidget* parent, const QString& name, const QStringList& headings);
+
+    // Width in characters of the grid's font; 0 hides the column.
+    void setColumnChars(int column, int chars);
+    void setLocked(int column, bool locked = true);
+    bool isLocked(int column) const { return locked_.contains(column); }
+    // A text typed into the column that is a plain number is shown with that many decimals; other text stays
+    // as typed, for the window to judge.
+    void setNumberColumn(int column, int decimals);
+
+    QString text(int row, int column) const;  // empty for a cell never written
+    void setText(int row, int column, const QString& text);
+    // Empties the grid down to `rows` blank rows.
+    void resetRows(int rows);
+    // Adds a row holding the cells given, in column order, below the last.
+    void appendRow(const QStringList& cells);
+
+    // Makes the cell the current one and, in edit mode, opens it for typing.
+    void setActiveCell(int row, int column);
+    void setEditMode(bool on) { editMode_ = on; }
+    bool editMode() const { return editMode_; }
+    // A cell is open for typing.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+
+    void onLeaveCell(LeaveCellHook hook) { leaveCell_ = std::move(hook); }
+
+signals:
+    // The grid got the focus from another control (not back from its own editor or a message box).
+    void focusEntered();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    friend class EditGridDelegate;
+    QString shownText(int column, const QString& typed) const;
+    void openCurrent();
+
+    QSet<int> locked_;
+    std::map<int, int> decimals_;
+    bool editMode_ = false;
+    bool moving_ = false;
+    LeaveCellHook leaveCell_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,73 @@
+#include "prices/conversion_rates.h"
+
+#include "common/data_lock.h"
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex {
+
+namespace {
+
+QString shownRate(const Row& r, const QString& column) {
+    return r.isNull(column) ? QString("1") : r.decimal(column).toText(7);
+}
+
+// A value factor: a number above 0, or nothing.
+std::optional<Decimal> factorRate(const QString& text) {
+    const std::optional<Decimal> rate = Decimal::parse(text.trimmed());
+    if (!rate || rate->isNegative() || rate->isZero()) return std::nullopt;
+    return rate;
+}
+
+const QString kUnbilledCurrencyTrades =
+    " WHERE TRADE_DATE = $1::date AND SYMBOL IN ('DINREUR', 'DINRGBP') AND COALESCE(POSTINGFLAG, '') <> 'Y'";
+
+}  // namespace
+
+ConversionRates LoadConversionRates(Session& s, const QDate& day) {
+    ConversionRates rates;
+    const auto row = s.con3.firstRow("SELECT EURO, YEN, GBP, DOLLOR FROM " + s.table("CONVPRICE") +
+                                         " WHERE TRDATE = $1::date",
+                                     {day});
+    if (!row) return rates;
+    rates.euro = shownRate(*row, "EURO");
+    rates.yen = shownRate(*row, "YEN");
+    rates.gbp = shownRate(*row, "GBP");
+    rates.dollor = shownRate(*row, "DOLLOR");
+    return rates;
+}
+
+QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed) {
+    const std::optional<Decimal> euro = factorRate(typed.euro);
+    if (!euro) return "Enter the EURO rate as a number above 0.";
+    const std::optional<Decimal> gbp = factorRate(typed.gbp);
+    if (!gbp) return "Enter the GBP rate as a number above 0.";
+    s.con3.exec("INSERT INTO " + s.table("CONVPRICE") +
+                    " AS c (EURO, YEN, GBP, DOLLOR, TRDATE) VALUES ($1::numeric, $2::numeric, $3::numeric, $4::numeric,"
+                    " $5::date) ON CONFLICT (TRDATE) DO UPDATE SET EURO = EXCLUDED.EURO, YEN = EXCLUDED.YEN,"
+                    " GBP = EXCLUDED.GBP, DOLLOR = EXCLUDED.DOLLOR",
+                {euro->toSqlText(), Val(typed.yen).toSqlText(), gbp->toSqlText(), Val(typed.dollor).toSqlText(), day});
+    return {};
+}
+
+TradeFactorOutcome UpdateTradeFactors(Session& s, const QDate& day) {
+    Transaction transaction(s.con3);
+    const auto rates = s.con3.firstRow("SELECT EURO, GBP FROM " + s.table("CONVPRICE") +
+                                           " WHERE TRDATE = $1::date AND EURO IS NOT NULL AND GBP IS NOT NULL",
+                                       {day});
+    if (!rates) return TradeFactorOutcome::NoRates;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE FROM " + s.table("COTRNMAST") + kUnbilledCurrencyTrades +
+                                        " ORDER BY 1",
+                                    {day})) {
+        if (DataLocked(s, day, s.LoginUserId, r.text("EXCHANGE"))) return TradeFactorOutcome::Locked;
+    }
+    s.con3.exec("UPDATE " + s.table("COTRNMAST") +
+                    " SET MULTI1 = CASE SYMBOL WHEN 'DINREUR' THEN $2::numeric ELSE $3::numeric END" +
+                    kUnbilledCurrencyTrades,
+                {day, rates->decimal("EURO").toSqlText(), rates->decimal("GBP").toSqlText()});
+    transaction.commit();
+    return TradeFactorOutcome::Updated;
+}
+
+}  // namespace tarvex

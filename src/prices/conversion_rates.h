@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace tarvex {
+
+class Session;
+
+// A day's currency rates as the conversion window's boxes show them.
+struct ConversionRates {
+    QString euro = "1", yen = "1", gbp = "1", dollor = "1";
+};
+
+// The stored rates of the day with seven decimals, an empty rate as 1; all 1 when the day has none.
+ConversionRates LoadConversionRates(Session& s, const QDate& day);
+
+// Stores the day's rates as typed, in place of any the day has (one row per day). The euro and pound rates are
+// the trades' value factors and must be numbers above 0; the yen and dollar rates are the numbers their texts
+// begin with. The refusal is returned, with nothing written.
+QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed);
+
+enum class TradeFactorOutcome { Updated, NoRates, Locked };
+
+// Gives the day's unbilled DINREUR trades the stored euro rate and its DINRGBP trades the pound rate as their
+// factor, in one transaction; nothing when the day has no stored rates or the data lock holds any exchange whose
+// trades would change.
+TradeFactorOutcome UpdateTradeFactors(Session& s, const QDate& day);
+
+}  // namespace tarvex

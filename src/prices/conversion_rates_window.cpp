@@ -1,0 +1,122 @@
+#include "prices/conversion_rates_window.h"
+
+#include "common/controls_window.h"
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "common/entry_window.h"
+#include "common/error_reporter.h"
+#include "platform/session.h"
+#include "prices/conversion_rates.h"
+#include "prices/trade_date_window.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarvex {
+
+convprice::convprice(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("convprice");
+    setWindowTitle("Conversion Price");
+
+    Text4 = textBox(this, "Text4");
+    Text1 = textBox(this, "Text1");
+    Text2 = textBox(this, "Text2");
+    Text3 = textBox(this, "Text3");
+    Text5 = textBox(this, "Text5");
+    Command2 = pictureButton(this, "Command2", QStyle::SP_DialogSaveButton, "Save");
+    Command1 = pictureButton(this, "Command1", QStyle::SP_DialogCloseButton, "Close");
+    Command3 = captionButton(this, "Command3", "Update Trade");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QGridLayout;
+    int row = 0;
+    for (const auto& [label, box] : {std::pair{"DATE", Text4}, {"EURO", Text1}, {"YEN", Text2}, {"GBP", Text3},
+                                     {"DOLLOR", Text5}}) {
+        fields->addWidget(plainLabel(this, {}, label), row, 0);
+        fields->addWidget(box, row++, 1);
+    }
+    fields->addWidget(Command3, 0, 2);
+    layout->addLayout(fields);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    RunShowingDbError(s_, [&] {
+        const QDate today = ServerDate(s_);
+        Text4->setText(today.toString("dd-MM-yyyy"));
+        load(today);
+    });
+
+    connect(Command2, &QPushButton::clicked, this, &convprice::Save);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command3, &QPushButton::clicked, this, &convprice::UpdateTrade);
+    Text4->installEventFilter(this);
+}
+
+bool convprice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text4 && LeftByUser(event)) loadTypedDate();
+    return QDialog::eventFilter(watched, event);
+}
+
+void convprice::load(const QDate& day) {
+    const ConversionRates rates = LoadConversionRates(s_, day);
+    Text1->setText(rates.euro);
+    Text2->setText(rates.yen);
+    Text3->setText(rates.gbp);
+    Text5->setText(rates.dollor);
+}
+
+void convprice::loadTypedDate() {
+    FixDateBox(s_, Text4);
+    if (Text4->text().isEmpty()) return;
+    if (!isDateText(Text4->text())) {
+        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+        FocusLater(Text4);
+        return;
+    }
+    const QDate day = QDate::fromString(Text4->text(), "dd-MM-yyyy");
+    RunShowingDbError(s_, [&] { load(day); });
+}
+
+void convprice::Save() {
+    const std::optional<QDate> day = TradeDateOf(s_, Text4, "Trade Date is Missing");
+    if (!day) return;
+    const ConversionRates typed{Text1->text(), Text2->text(), Text3->text(), Text5->text()};
+    RunShowingDbError(s_, [&] {
+        const QString refusal = SaveConversionRates(s_, *day, typed);
+        if (!refusal.isEmpty()) {
+            s_.ui().message(refusal, "Validate", MsgIcon::Information);
+            return;
+        }
+        s_.ui().message("Conversion Price Updated Successfully", "Message", MsgIcon::Information);
+    });
+}
+
+void convprice::UpdateTrade() {
+    const std::optional<QDate> day = TradeDateOf(s_, Text4, "Trade Date is Missing");
+    if (!day) return;
+    RunShowingDbError(s_, [&] {
+        switch (UpdateTradeFactors(s_, *day)) {
+            case TradeFactorOutcome::NoRates:
+                s_.ui().message("No Conversion Price is saved for this date. Save the rates before updating trades.",
+                                "Validate", MsgIcon::Information);
+                return;
+            case TradeFactorOutcome::Locked:
+                s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+                return;
+            case TradeFactorOutcome::Updated:
+                break;
+        }
+        s_.ui().message("Conversion Price Updated Successfully", "Message", MsgIcon::Information);
+    });
+}
+
+}  // namespace tarvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace tarvex {
+
+class Session;
+
+// "Conversion Price": the day's euro, yen, pound and dollar rates, and "Update Trade", which puts the stored euro
+// and pound rates into the day's currency-future trades as their value factor. Shown without being modal.
+class convprice : public QDialog {
+    Q_OBJECT
+public:
+    explicit convprice(Session& s, QWidget* parent = nullptr);
+
+    // Loads the typed date's rates, as leaving the date box does.
+    void loadTypedDate();
+    void Save();         // the floppy-disk button
+    void UpdateTrade();  // "Update Trade"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load(const QDate& day);
+
+    Session& s_;
+    QLineEdit *Text4, *Text1, *Text2, *Text3, *Text5;
+    QPushButton *Command1, *Command2, *Command3;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,417 @@
+#include "prices/price_import.h"
+
+#include "common/data_lock.h"
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "platform/text_codec.h"
+#include "prices/price_tables.h"
+
+#include <QFile>
+
+namespace tarvex {
+
+namespace {
+
+// Why a file cannot be imported; thrown while it is read, so that nothing is stored from it.
+struct Refusal {
+    QString text;
+};
+
+[[noreturn]] void refuse(int line, const QString& what) {
+    throw Refusal{QString("Line %1 of the file: %2. Nothing was imported.").arg(line).arg(what)};
+}
+
+struct Line {
+    int number;
+    QList<QStringView> f;
+};
+
+void needFields(const Line& x, int count) {
+    if (x.f.size() < count)
+        refuse(x.number, QString("%1 fields where this file needs %2").arg(x.f.size()).arg(count));
+}
+
+QDate dateField(const Line& x, int index, const QString& what) {
+    const QDate date = ParseFileDate(x.f[index]);
+    if (!date.isValid())
+        refuse(x.number, QString("the %1 \"%2\" is no date").arg(what, x.f[index].trimmed().toString()));
+    return date;
+}
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A sign, digits with at most one point, and an exponent: a number as the database reads it.
+bool isPlainNumber(QStringView t) {
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (isAsciiDigit(t[i])) digits = true;
+        else if (t[i] == u'.' && !point) point = true;
+        else break;
+    }
+    if (!digits) return false;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && isAsciiDigit(t[i])) ++i;
+        if (i == start) return false;
+    }
+    return i == t.size();
+}
+
+QString numberField(const Line& x, int index, const QString& what, bool emptyIsZero) {
+    const QStringView text = x.f[index].trimmed();
+    static const QString zero("0");
+    if (text.isEmpty() && emptyIsZero) return zero;
+    if (!isPlainNumber(text)) refuse(x.number, QString("the %1 \"%2\" is no number").arg(what, text.toString()));
+    return text.toString();
+}
+
+const QString kFutures("FUTCOM"), kFuturesType("FX");
+
+QString dayText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
+
+QDate tradeDayOf(const Line& x, const QDate& day) {
+    const QDate date = dateField(x, 0, "trade date");
+    if (date != day) refuse(x.number, QString("its prices are of %1, not of %2").arg(dayText(date), dayText(day)));
+    return date;
+}
+
+// DDMONYYYY, built by hand: every row of a file needs one.
+QString expiryText(const QDate& expiry) {
+    static const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    QString text(9, QChar('0'));
+    const int day = expiry.day(), year = expiry.year();
+    text[0] = QChar('0' + day / 10);
+    text[1] = QChar('0' + day % 10);
+    for (int i = 0; i < 3; ++i) text[2 + i] = QChar(months[expiry.month() - 1][i]);
+    for (int i = 0, y = year; i < 4; ++i, y /= 10) text[8 - i] = QChar('0' + y % 10);
+    return text;
+}
+
+// How a line is told to be a price row and which instrument it is of.
+struct Kind {
+    const char16_t* field;  // the instrument field's text
+    const char* instrument;
+    int seriesCut;  // characters after the symbol in the symbol field (its expiry, and strike for options)
+    int longest;    // a symbol field of this many characters or more is passed over; 0: no limit
+};
+
+enum class DateLine { None, MonthName, Digits };
+enum class StrikeRead { Number, LeadingNumber, Zero };
+
+// One closing-price file layout: its column map, and what the import does with its rows.
+struct PriceLayout {
+    DateLine dateLine;
+    int fields;           // fields a price row has at least
+    int instrumentField;  // -1: every line is a price row of futures
+    std::vector<Kind> kinds;
+    int day;  // -1: the date line's
+    int symbol, expiry, price;
+    int optionType;  // -1: futures, "FX"
+    int strike;
+    StrikeRead strikeRead;
+    bool storesInstrument;
+    bool removesNameless;
+    bool readsDoubleClosingPrice;
+    bool readsDeletePrevious;
+    SettlementSource settlement;
+    CountShownIn count;
+    const char* doneText;
+    const char* doneCaption;
+    MsgIcon doneIcon;
+};
+
+const PriceLayout& layoutOf(PriceReader reader) {
+    static const PriceLayout mcx{DateLine::MonthName, 14, 4, {{u"FUTCOM", "FUTCOM", 0, 0}}, 0, 5, 6, 13, -1, 1,
+                                 StrikeRead::Number, false, true, false, true, SettlementSource::AllRows,
+                                 CountShownIn::Text3, "File Successfully Imported", "", MsgIcon::None};
+    static const PriceLayout bfx{DateLine::MonthName, 15, 4,
+                                 {{u"FUTCOM", "FUTCOM", 0, 0}, {u"FUTCUR", "FUTCUR", 0, 0}, {u"FUTIDX", "FUTIDX", 0, 0}},
+                                 0, 5, 6, 14, -1, 1, StrikeRead::Number, true, false, false, true,
+                                 SettlementSource::AllRows, CountShownIn::Text3, "File Successfully Imported", "",
+                                 MsgIcon::None};
+    // A futures series longer than its symbol and expiry is a spread or a calendar contract: not taken.
+    static const PriceLayout eos{DateLine::None, 20, 4, {{u"FUTURES", "FUTCOM", 9, 18}, {u"OPTION", "OPTCOM", 19, 0}},
+                                 0, 5, 6, 19, 8, 7, StrikeRead::LeadingNumber, true, true, true, false,
+                                 SettlementSource::FuturesWithOptionCopy, CountShownIn::Label4,
+                                 "Closing Price Imported Successfully", "Information", MsgIcon::Information};
+    static const PriceLayout web{DateLine::None, 9, -1, {}, 0, 1, 2, 8, -1, 4, StrikeRead::Number, false, false,
+                                 false, true, SettlementSource::AllRows, CountShownIn::Text3,
+                                 "File Successfully Imported", "", MsgIcon::None};
+    // The CME day gets its settlement prices like the others, so that its expiry days can be billed.
+    static const PriceLayout cme{DateLine::Digits, 4, -1, {}, -1, 1, 2, 3, -1, -1, StrikeRead::Zero, true, false,
+                                 false, true, SettlementSource::AllRows, CountShownIn::Text3,
+                                 "File Successfully Imported", "", MsgIcon::None};
+    switch (reader) {
+        case PriceReader::MCXImport: return mcx;
+        case PriceReader::BFXIMPORT: return bfx;
+        case PriceReader::MCXNEWIMP: return eos;
+        case PriceReader::webimp: return web;
+        case PriceReader::custom: break;
+    }
+    return cme;
+}
+
+QString strikeOf(const PriceLayout& layout, const Line& x) {
+    switch (layout.strikeRead) {
+        case StrikeRead::Number: return numberField(x, layout.strike, "strike price", true);
+        case StrikeRead::LeadingNumber: {
+            // The number the field begins with, 0 when none: the file pads some strikes with text.
+            const QStringView strike = x.f[layout.strike].trimmed();
+            return isPlainNumber(strike) ? strike.toString() : Val(strike.toString()).toSqlText();
+        }
+        case StrikeRead::Zero: break;
+    }
+    return "0";
+}
+
+// A price row of the line, or nothing for a line the layout passes over.
+std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x, const QDate& day,
+                                        const QDate& fileDay) {
+    QString instrument = kFutures;
+    int seriesCut = 0;
+    if (layout.instrumentField >= 0) {
+        if (x.f.size() <= std::max(layout.instrumentField, layout.symbol)) needFields(x, layout.fields);
+        const QStringView field = x.f[layout.instrumentField];
+        const auto kind = std::find_if(layout.kinds.begin(), layout.kinds.end(),
+                                       [&](const Kind& k) { return field == QStringView(k.field); });
+        if (kind == layout.kinds.end()) return std::nullopt;
+        if (kind->longest > 0 && x.f[layout.symbol].trimmed().size() >= kind->longest) return std::nullopt;
+        instrument = QString::fromLatin1(kind->instrument);
+        seriesCut = kind->seriesCut;
+    }
+    needFields(x, layout.fields);
+    ClosingPriceRow row;
+    row.day = layout.day >= 0 ? tradeDayOf(x, day) : fileDay;
+    row.strikePrice = strikeOf(layout, x);
+    row.expiry = dateField(x, layout.expiry, "expiry date");
+    const QStringView series = x.f[layout.symbol].trimmed();
+    const QStringView symbol = series.left(std::max<qsizetype>(0, series.size() - seriesCut));
+    row.contractName = instrument + symbol.toString() + expiryText(row.expiry);
+    row.closingPrice = numberField(x, layout.price, "closing price", false);
+    const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
+    row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
+    if (layout.storesInstrument) row.instrument = instrument;
+    return row;
+}
+
+// The CME date line: day, month and year in digits at characters 1-2, 4-5 and 7-10, anything between.
+QDate cmeLineDate(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.size() < 10) return {};
+    const auto number = [](QStringView digits) {
+        int value = 0;
+        for (const QChar c : digits) {
+            if (!c.isDigit()) return -1;
+            value = value * 10 + c.digitValue();
+        }
+        return value;
+    };
+    return QDate(number(t.mid(6, 4)), number(t.mid(3, 2)), number(t.mid(0, 2)));
+}
+
+// The date of the first line; the file is refused when it is no date or another day's.
+QDate checkDateLine(const PriceLayout& layout, QStringView firstLine, const QDate& day, PriceFile& file) {
+    const QStringView first = SplitFields(firstLine).value(0);
+    const QDate date = layout.dateLine == DateLine::Digits ? cmeLineDate(first) : ParseFileDate(first);
+    if (!date.isValid())
+        refuse(1, QString("the date line begins \"%1\", which is no date").arg(first.trimmed().toString()));
+    if (date != day) {
+        file.otherDay = true;
+        throw Refusal{"File doesn't Belong to Given Date"};
+    }
+    return date;
+}
+
+QVariantList copyRow(const QString& exchange, const ClosingPriceRow& r) {
+    return {r.day,        exchange,          r.contractName, r.instrument, r.expiry.isValid() ? QVariant(r.expiry) : QVariant(),
+            r.strikePrice, r.optionType, r.closingPrice};
+}
+
+void storeRows(Session& s, const QString& exchange, const std::vector<ClosingPriceRow>& rows) {
+    std::vector<QVariantList> copy;
+    copy.reserve(rows.size());
+    for (const ClosingPriceRow& row : rows) copy.push_back(copyRow(exchange, row));
+    s.con3.copyIn(s.table("CODAILYPRICE"),
+                  {"WDATE", "EXCHANGE", "CONTNAME", "INSTRUMENT", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "CLOSPRICE"},
+                  copy);
+}
+
+// What the layout does to the day once its rows are stored.
+void finishDay(Session& s, const PriceImportRequest& r, const PriceLayout& layout) {
+    if (layout.removesNameless) RemoveNamelessRows(s, r.exchange, r.day);
+    if (layout.readsDoubleClosingPrice && r.doubleClosingPrice) RemoveDoubledContracts(s, r.exchange, r.day);
+    DeriveSettlementPrices(s, r.exchange, r.day, layout.settlement);
+}
+
+bool tellWhenLocked(Session& s, const PriceImportRequest& r) {
+    if (!DataLocked(s, r.day, s.LoginUserId, r.exchange)) return false;
+    s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+    return true;
+}
+
+// The file's text as read in its code page.
+std::optional<QString> readText(Session& s, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        s.ui().message("The file " + path + " cannot be read: " + file.errorString(), "Error", MsgIcon::Critical);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    // Without the bytes 0x80 to 0x9F the code page is Latin-1, which Qt decodes many times faster.
+    const bool latin1 = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 && b <= 0x9F;
+    });
+    return latin1 ? QString::fromLatin1(bytes) : fromWindows1252(bytes);
+}
+
+// The lines of a text without their line ends; a last line end gives no empty line.
+QList<QStringView> linesOf(const QString& text) {
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QStringView& line : lines)
+        if (line.endsWith(u'\r')) line.chop(1);
+    return lines;
+}
+
+}  // namespace
+
+PriceReader ChooseReader(const QString& exchange, bool eosTicked, bool webSiteTicked) {
+    if (exchange == "BFX") return PriceReader::BFXIMPORT;
+    if (exchange == "CME") return PriceReader::custom;
+    if (eosTicked) return PriceReader::MCXNEWIMP;
+    if (webSiteTicked) return PriceReader::webimp;
+    return PriceReader::MCXImport;
+}
+
+CountShownIn CountBoxOf(PriceReader reader) { return layoutOf(reader).count; }
+
+QList<QStringView> SplitFields(QStringView line) {
+    QList<QStringView> fields;
+    fields.reserve(24);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u',') continue;
+        fields.append(line.mid(start, i - start));
+        start = i + 1;
+    }
+    fields.append(line.mid(start));
+    return fields;
+}
+
+QDate ParseFileDate(QStringView text) {
+    // Read by hand: a price file has two dates a line and hundreds of thousands of lines.
+    const QStringView t = text.trimmed();
+    qsizetype at = 0;
+    const auto digits = [&](int most) {
+        int value = 0, count = 0;
+        while (at < t.size() && count < most && t[at].isDigit()) {
+            value = value * 10 + t[at++].digitValue();
+            ++count;
+        }
+        return count == 0 ? -1 : value;
+    };
+    const auto separator = [&]() -> QChar {
+        if (at < t.size() && QStringView(u"-/. ").contains(t[at])) return t[at++];
+        return QChar();
+    };
+    const int day = digits(2);
+    const QChar first = separator();
+    int month = -1;
+    if (at + 3 <= t.size() && t[at].isLetter()) {
+        static const char16_t* months[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                           u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+        const QStringView name = t.mid(at, 3);
+        for (int m = 0; m < 12 && month < 0; ++m)
+            if (name.compare(QStringView(months[m]), Qt::CaseInsensitive) == 0) month = m + 1;
+        at += 3;
+    } else {
+        month = digits(2);
+    }
+    if (separator() != first) return {};
+    const qsizetype yearStart = at;
+    const int year = digits(4);
+    if (day < 0 || month <= 0 || at != t.size() || at - yearStart != 4) return {};
+    return QDate(year, month, day);
+}
+
+PriceFile ReadPriceFile(PriceReader reader, const QStringList& lines, const QDate& day,
+                        const std::function<void(int)>& rowRead) {
+    return ReadPriceFile(reader, QList<QStringView>(lines.begin(), lines.end()), day, rowRead);
+}
+
+PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, const QDate& day,
+                        const std::function<void(int)>& rowRead) {
+    const PriceLayout& layout = layoutOf(reader);
+    PriceFile file;
+    try {
+        if (lines.isEmpty() || std::all_of(lines.begin(), lines.end(), [](QStringView l) { return l.trimmed().isEmpty(); }))
+            throw Refusal{"The file is empty. Nothing was imported."};
+        file.rows.reserve(static_cast<size_t>(lines.size()));
+        int first = 0;
+        QDate fileDay;
+        if (layout.dateLine != DateLine::None) {
+            fileDay = checkDateLine(layout, lines[0], day, file);
+            first = 1;
+        }
+        for (int i = first; i < lines.size(); ++i) {
+            if (lines[i].trimmed().isEmpty()) continue;
+            const Line x{i + 1, SplitFields(lines[i])};
+            std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay);
+            if (!row) continue;
+            file.rows.push_back(std::move(*row));
+            if (rowRead) rowRead(static_cast<int>(file.rows.size()));
+        }
+    } catch (const Refusal& refusal) {
+        file.rows.clear();
+        file.refusal = refusal.text;
+    }
+    return file;
+}
+
+ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const std::function<void(int)>& rowRead) {
+    const PriceLayout& layout = layoutOf(r.reader);
+    if (r.deletePrevious && layout.readsDeletePrevious) {
+        if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
+        DeleteClosingPrices(s, r.exchange, r.day);
+        s.ui().message("Closing Rates Successfully Deleted", "Information", MsgIcon::Information);
+        return ImportOutcome::Deleted;
+    }
+    if (r.path.trimmed().isEmpty()) {
+        s.ui().message("Path Do Not Left Blank", "Message", MsgIcon::Information);
+        return ImportOutcome::Refused;
+    }
+    const std::optional<QString> text = readText(s, r.path);
+    if (!text) return ImportOutcome::Refused;
+    const PriceFile file = ReadPriceFile(r.reader, linesOf(*text), r.day, rowRead);
+    if (!file.refusal.isEmpty()) {
+        s.ui().message(file.refusal, "Error", MsgIcon::Critical);
+        return ImportOutcome::Refused;
+    }
+    if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
+
+    Transaction transaction(s.con3);
+    if (DayHasPrices(s, r.exchange, r.day)) {
+        if (!s.ui().question("Rates Already Imported! Want to Reimport?", "Confirm")) return ImportOutcome::NotReimported;
+        ClearPriceDay(s, r.exchange, r.day);
+    }
+    storeRows(s, r.exchange, file.rows);
+    try {
+        finishDay(s, r, layout);
+    } catch (const SettlementConflict& conflict) {
+        s.ui().message("The closing prices of " + conflict.symbol() +
+                           " expiring on this day differ, so its settlement price is not known. Nothing was imported.",
+                       "Error", MsgIcon::Critical);
+        return ImportOutcome::Refused;
+    }
+    transaction.commit();
+    s.ui().message(layout.doneText, layout.doneCaption, layout.doneIcon);
+    return ImportOutcome::Imported;
+}
+
+}  // namespace tarvex

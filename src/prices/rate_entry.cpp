@@ -1,0 +1,167 @@
+#include "prices/rate_entry.h"
+
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "prices/price_import.h"
+#include "prices/price_tables.h"
+
+#include <QLocale>
+
+namespace tarvex {
+
+namespace {
+
+// The columns every listing returns, under the same names.
+RateRow rateRowOf(const Row& r) {
+    RateRow row;
+    row.contractName = r.text("CONTNAME");
+    row.symbol = SymbolPart(row.contractName);
+    row.expiry = RateExpiryText(r.date("EXPIRYDATE"));
+    row.price = r.decimal("PRICE").toText(4);
+    row.optionType = r.text("OPT");
+    row.strike = shownNumber(r, "STRIKEPRICE");
+    // Rows of the readers that store no instrument take it from their name, so that a save keeps the name whole.
+    row.instrument = r.text("INSTRUMENT").isEmpty() ? row.contractName.left(6) : r.text("INSTRUMENT");
+    row.factor = shownNumber(r, "FACTOR");
+    return row;
+}
+
+QString symbolFilter(const QString& nameColumn, const QString& symbol, int param) {
+    return symbol.isEmpty() ? QString() : " AND " + SymbolPartSql(nameColumn) + " = $" + QString::number(param) + "::text";
+}
+
+QVariantList keyParams(const RateKey& key) {
+    QVariantList params{key.exchange, key.day};
+    if (!key.symbol.isEmpty()) params << key.symbol;
+    return params;
+}
+
+const QString kOrder = " ORDER BY CONTNAME, STRIKEPRICE, OPT";
+
+std::vector<Row> tradedContracts(Session& s, const RateKey& key) {
+    // Ordinary trades and carried-forward rows count; brought-forward rows and rows without a status do not.
+    const QString prices = s.table(PriceTableName(key.table));
+    const QString symbol = key.symbol.isEmpty() ? QString() : " AND SYMBOL = $3::text";
+    return s.con3.rows(
+        "SELECT t.SECURITYNAME AS CONTNAME, t.EXPIRYDATE, COALESCE(p.CLOSPRICE, 0) AS PRICE,"
+        " t.INSTRUMENT_TYPE AS INSTRUMENT, t.OPTIONTYPE AS OPT, t.STRIKEPRICE,"
+        " COALESCE(p.PRICEUNIT, c.PRICEUNIT, 1) AS FACTOR FROM (SELECT DISTINCT SECURITYNAME, EXPIRYDATE,"
+        " INSTRUMENT_TYPE, STRIKEPRICE, OPTIONTYPE FROM " + s.table("COTRNMAST") +
+            " WHERE TRADE_DATE = $2::date AND EXCHANGE = $1::text AND TRADESTATUS <> 'BF'" + symbol +
+            ") t LEFT JOIN LATERAL (SELECT CLOSPRICE, PRICEUNIT FROM " + prices +
+            " q WHERE q.WDATE = $2::date AND q.CONTNAME = t.SECURITYNAME AND q.EXCHANGE = $1::text"
+            " AND q.STRIKEPRICE = t.STRIKEPRICE AND q.OPTIONTYPE = t.OPTIONTYPE LIMIT 1) p ON true"
+            " LEFT JOIN LATERAL (SELECT PRICEUNIT FROM " + s.table("COCONTRACTS") +
+            " k WHERE k.EXCHANGE = $1::text AND k.CONTNAME = t.SECURITYNAME ORDER BY k.ROW_ID LIMIT 1) c ON true" +
+            " ORDER BY t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE",
+        keyParams(key));
+}
+
+std::vector<Row> storedPrices(Session& s, const RateKey& key) {
+    return s.con3.rows("SELECT CONTNAME, EXPIRYDATE, COALESCE(CLOSPRICE, 0) AS PRICE, INSTRUMENT,"
+                       " COALESCE(NULLIF(OPTIONTYPE, ''), 'FX') AS OPT, STRIKEPRICE, COALESCE(PRICEUNIT, 1) AS FACTOR"
+                       " FROM " + s.table(PriceTableName(key.table)) +
+                           " WHERE WDATE = $2::date AND EXCHANGE = $1::text" + symbolFilter("CONTNAME", key.symbol, 3) +
+                           kOrder,
+                       keyParams(key));
+}
+
+std::vector<Row> openContracts(Session& s, const RateKey& key) {
+    return s.con3.rows("SELECT DISTINCT CONTNAME, EXPIRYDATE, 0 AS PRICE, INSTRUMENT_TYPE AS INSTRUMENT,"
+                       " COALESCE(NULLIF(OPTIONTYPE, ''), 'FX') AS OPT, STRIKEPRICE, COALESCE(PRICEUNIT, 1) AS FACTOR"
+                       " FROM " + s.table("COCONTRACTS") +
+                           " WHERE EXCHANGE = $1::text AND EXPIRYDATE >= $2::date" +
+                           symbolFilter("CONTNAME", key.symbol, 3) + kOrder,
+                       keyParams(key));
+}
+
+}  // namespace
+
+PriceTable ChoosePriceTable(bool fairPrice, bool fairPrice2) {
+    if (fairPrice) return PriceTable::FairPrice;
+    if (fairPrice2) return PriceTable::FairPrice2;
+    return PriceTable::Closing;
+}
+
+QString PriceTableName(PriceTable table) {
+    switch (table) {
+        case PriceTable::FairPrice: return "CODAILYPRICE1";
+        case PriceTable::FairPrice2: return "CODAILYPRICE2";
+        case PriceTable::Closing: break;
+    }
+    return "CODAILYPRICE";
+}
+
+int RateGridRows(int records) { return records < 10 ? 10 : records + 1; }
+
+QString RateExpiryText(const QDate& date) { return date.isValid() ? QLocale::c().toString(date, "dd-MMM-yyyy") : QString(); }
+
+QDate RateExpiryDate(const QString& text) {
+    const QString t = text.trimmed();
+    const QDate shown = QLocale::c().toDate(t, "dd-MMM-yyyy");
+    return shown.isValid() ? shown : ParseFileDate(t);
+}
+
+void RemoveRates(Session& s, const RateKey& key) {
+    s.con3.exec("DELETE FROM " + s.table(PriceTableName(key.table)) + " WHERE WDATE = $2::date AND EXCHANGE = $1::text",
+                {key.exchange, key.day});
+}
+
+RateList ListRates(Session& s, const RateKey& key, RateListing listing) {
+    std::vector<Row> rows;
+    if (listing == RateListing::TradedContractsOnly) {
+        rows = tradedContracts(s, key);
+    } else {
+        rows = storedPrices(s, key);
+        if (rows.empty()) rows = openContracts(s, key);
+    }
+    RateList list;
+    for (const Row& r : rows) {
+        RateRow row = rateRowOf(r);
+        if (row.contractName.contains("DINR")) {
+            const bool listed = std::any_of(list.factors.begin(), list.factors.end(), [&](const RateFactor& f) {
+                return f.symbol == row.symbol && f.factor == row.factor;
+            });
+            if (!listed) list.factors.push_back({row.symbol, row.factor});
+        }
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& rows,
+                  const std::vector<RateFactor>& factors) {
+    std::vector<QVariantList> inserted;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RateRow& r = rows[i];
+        if (r.symbol.trimmed().isEmpty()) continue;
+        if (r.instrument.trimmed().isEmpty())
+            return QString("Row %1: the instrument is missing. Nothing was saved.").arg(i + 1);
+        const QDate expiry = RateExpiryDate(r.expiry);
+        if (!expiry.isValid())
+            return QString("Row %1: the expiry date \"%2\" is no date. Nothing was saved.").arg(i + 1).arg(r.expiry);
+        const QString name =
+            (r.instrument.trimmed() + r.symbol.trimmed() + QLocale::c().toString(expiry, "ddMMMyyyy")).toUpper();
+        inserted.push_back({key.day, name, Val(r.price).toSqlText(), expiry, key.exchange, r.instrument, r.optionType,
+                            r.strike});
+    }
+    const QString table = s.table(PriceTableName(key.table));
+    Transaction transaction(s.con3);
+    s.con3.exec("DELETE FROM " + table + " WHERE WDATE = $2::date AND EXCHANGE = $1::text" +
+                    symbolFilter("CONTNAME", key.symbol, 3),
+                keyParams(key));
+    s.con3.copyIn(table, {"WDATE", "CONTNAME", "CLOSPRICE", "EXPIRYDATE", "EXCHANGE", "INSTRUMENT", "OPTIONTYPE", "STRIKEPRICE"},
+                  inserted);
+    // A factor belongs to the exchange it was typed for; the other exchanges' prices keep theirs.
+    for (const RateFactor& f : factors) {
+        if (f.symbol.trimmed().isEmpty()) continue;
+        s.con3.exec("UPDATE " + table + " SET PRICEUNIT = $4::numeric WHERE WDATE = $2::date AND EXCHANGE = $1::text AND " +
+                        SymbolPartSql("CONTNAME") + " = $3::text",
+                    {key.exchange, key.day, f.symbol.trimmed(), f.factor.trimmed()});
+    }
+    transaction.commit();
+    return {};
+}
+
+}  // namespace tarvex

@@ -1,0 +1,201 @@
+#include "brokerage/slab_master.h"
+
+#include "platform/db.h"
+#include "trade_book.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace brokerage;
+using namespace test;
+
+void signIn(TestCompany& c, const QString& user = "clerk", const QString& grade = "00") {
+    Session& s = c.session();
+    s.LoginUserId = user;
+    s.LoginUserGrade = grade;
+    s.MachineIp = "10.0.0.5";
+    s.MachineName = "WS1";
+}
+
+SlabEntry entry(const QString& symbol = {}) {
+    SlabEntry e;
+    e.key = {"C1", "MCX", "NN", "Value", symbol};
+    e.range = kFirstRangeText;
+    e.rates = {"0.02", "", "", ""};
+    e.instrument = "AllTyp";
+    e.side = "B";
+    return e;
+}
+
+// The slab rows of the company as "from..to sym fixedbrok/fixmin/expiry/sale instrument side" lines.
+QStringList slabRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws(' ', to_char(SLBFROM, 'DD-MM-YYYY') || '..' || to_char(SLBTO, 'DD-MM-YYYY'),"
+             " COALESCE(SLB_SYMBOL, '*'), concat_ws('/', FIXEDBROK::float8, FIXMIN::float8,"
+             " COALESCE(OPTIONEXPIRY::float8::text, 'null'), COALESCE(FIXEDBROKSALE::float8::text, 'null')),"
+             " SLB_INSTRUMENT, COALESCE(SLB_SIDEFLAG, '-'), LOGIN_USERID, MACHINEIP) FROM " + c.table("COBROKSLAB") +
+             " ORDER BY SLB_SYMBOL NULLS FIRST, SLBFROM"))
+        out << r.text(0);
+    return out;
+}
+
+// The log as "STATUS from..to sym fixedbrok/expiry instrument machine" lines, in the order written.
+QStringList logRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws(' ', STATUS, to_char(SLBFROM, 'DD-MM-YYYY') || '..' || to_char(SLBTO, 'DD-MM-YYYY'),"
+             " COALESCE(SLB_SYMBOL, '*'), FIXEDBROK::float8 || '/' || COALESCE(OPTIONEXPIRY::float8::text, 'null'),"
+             " COALESCE(SLB_INSTRUMENT, '-'), BROKTYPE, LOGIN_USERID, MACHINEIP,"
+             " CASE WHEN CHNGDATE = CURRENT_DATE AND CHNGTIME ~ '^\\d\\d:\\d\\d:\\d\\d$' THEN 'now' END) FROM " +
+             c.table("COBROKSLAB_LOG") + " ORDER BY ctid"))
+        out << r.text(0);
+    return out;
+}
+
+TEST(SlabMaster, FirstSaveInsertsTheWholeRangeAndASecondUpdatesOnlyTheRates) {
+    TestCompany c;
+    signIn(c);
+    EXPECT_EQ(SaveSlab(c.session(), entry()), SlabSaved::Added);
+    EXPECT_EQ(slabRows(c), QStringList{"01-01-2000..31-12-2050 * 0.02/0/null/null AllTyp - CLERK 10.0.0.5(WS1)"});
+    EXPECT_EQ(logRows(c), QStringList{"INSERT 01-01-2000..31-12-2050 * 0.02/null AllTyp Value CLERK 10.0.0.5(WS1) now"});
+
+    SlabEntry again = entry();
+    again.rates.fixedBrok = "0.03";
+    again.instrument = "FUTCOM";
+    again.side = "S";
+    EXPECT_EQ(SaveSlab(c.session(), again), SlabSaved::Updated);
+    EXPECT_EQ(slabRows(c), QStringList{"01-01-2000..31-12-2050 * 0.03/0/0/0 AllTyp - CLERK 10.0.0.5(WS1)"});
+    EXPECT_EQ(logRows(c).last(), "UPDATE 01-01-2000..31-12-2050 * 0.03/0 - Value CLERK 10.0.0.5 now");
+
+    // A same-day slab keeps its side; other kinds store none.
+    SlabEntry sameDay = entry();
+    sameDay.key.kind = "SD";
+    sameDay.side = "S";
+    SaveSlab(c.session(), sameDay);
+    EXPECT_EQ(c.db().scalarText("SELECT SLB_SIDEFLAG FROM " + c.table("COBROKSLAB") + " WHERE SLB_BROKTYPE = 'SD'"), "S");
+}
+
+TEST(SlabMaster, ANewRangeCutsTheChosenOneAndLogsTheOldAndTheNewRow) {
+    TestCompany c;
+    signIn(c);
+    SaveSlab(c.session(), entry());
+    SlabEntry next = entry();
+    next.rates.fixedBrok = "0.05";
+    next.newFrom = "15-06-2024";
+    next.newTo = kOpenEndText;
+    EXPECT_EQ(SaveSlab(c.session(), next), SlabSaved::Added);
+    EXPECT_EQ(slabRows(c), (QStringList{"01-01-2000..14-06-2024 * 0.02/0/null/null AllTyp - CLERK 10.0.0.5(WS1)",
+                                        "15-06-2024..31-12-2050 * 0.05/0/null/null AllTyp - CLERK 10.0.0.5(WS1)"}));
+    const QStringList log = logRows(c);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[1], "UPDATE 01-01-2000..31-12-2050 * 0.02/null AllTyp Value CLERK 10.0.0.5 now");
+    EXPECT_EQ(log[2], "ADD 15-06-2024..31-12-2050 * 0.05/null AllTyp Value CLERK 10.0.0.5(WS1) now");
+    EXPECT_EQ(SlabRanges(c.session(), next.key),
+              (QStringList{"01-01-2000-14-06-2024", "15-06-2024-31-12-2050"}));
+    EXPECT_EQ(LatestSlabEnd(c.session(), "C1", "MCX", {}), QDate(2050, 12, 31));
+    EXPECT_EQ(SlabRatesIn(c.session(), next.key, *rangeOfText("01-01-2000-14-06-2024"))->fixedBrok.toDouble(), 0.02);
+}
+
+TEST(SlabMaster, ValidateRefusesInItsOrderAndWritesNothing) {
+    TestCompany c;
+    signIn(c);
+    struct Case {
+        std::function<void(SlabEntry&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](SlabEntry& e) { e.key.exchange = " "; e.key.client = ""; }, "Exchange is Missing!"},
+        {[](SlabEntry& e) { e.key.client = "  "; e.range = ""; }, "Client Code is Missing!"},
+        {[](SlabEntry& e) { e.range = " "; e.rates.fixedBrok = ""; }, "Date Range is Missing!"},
+        {[](SlabEntry& e) { e.rates.fixedBrok = ""; e.newFrom = "01-01-2000"; }, "Fixed Brokerage is Missing!"},
+        {[](SlabEntry& e) { e.newFrom = "01-01-2000"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
+        {[](SlabEntry& e) { e.newFrom = "31-02-2024"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
+        {[](SlabEntry& e) { e.newFrom = ""; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
+        {[](SlabEntry& e) { e.newFrom = "02-01-2000"; e.newTo = ""; }, "Invalid Date Entered!"},
+        {[](SlabEntry& e) { e.newFrom = "02-01-2000"; e.newTo = kOpenEndText; }, ""},
+        {[](SlabEntry&) {}, ""},
+    };
+    for (const Case& k : cases) {
+        SlabEntry e = entry();
+        k.change(e);
+        EXPECT_EQ(SlabEntryProblem(c.session(), e), k.message) << k.message;
+        if (QString(k.message).isEmpty()) continue;
+        EXPECT_EQ(SaveSlab(c.session(), e), SlabSaved::Refused);
+    }
+    EXPECT_TRUE(slabRows(c).isEmpty());
+    EXPECT_TRUE(logRows(c).isEmpty());
+}
+
+TEST(SlabMaster, ASymbolSlabAndTheEverySymbolSlabStayApartAndDeletionTakesOnlyItsSymbol) {
+    TestCompany c;
+    signIn(c);
+    SaveSlab(c.session(), entry("GOLD"));
+    SaveSlab(c.session(), entry());
+    SlabEntry again = entry();
+    again.rates.fixedBrok = "0.04";
+    SaveSlab(c.session(), again);
+    EXPECT_EQ(slabRows(c), (QStringList{"01-01-2000..31-12-2050 * 0.04/0/0/0 AllTyp - CLERK 10.0.0.5(WS1)",
+                                        "01-01-2000..31-12-2050 GOLD 0.02/0/null/null AllTyp - CLERK 10.0.0.5(WS1)"}));
+
+    const DateRange whole = *rangeOfText(kFirstRangeText);
+    EXPECT_EQ(DeleteSlab(c.session(), entry("SILVER").key, whole), 0);
+    EXPECT_EQ(DeleteSlab(c.session(), entry("GOLD").key, whole), 1);
+    EXPECT_EQ(slabRows(c), QStringList{"01-01-2000..31-12-2050 * 0.04/0/0/0 AllTyp - CLERK 10.0.0.5(WS1)"});
+    EXPECT_EQ(logRows(c).last(), "DELETE 01-01-2000..31-12-2050 * 0.02/null - Value CLERK 10.0.0.5 now");
+    EXPECT_EQ(logRows(c).size(), 4);
+}
+
+TEST(SlabMaster, OnlyTheAdministratorAndAnEditRightMayChangeSlabs) {
+    struct Case {
+        const char* grade;
+        const char* secType;  // nullptr: no row
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"01", "100", true}, {"01", "000", false}, {"01", "011", false}, {"01", nullptr, false},
+        {"01", "", false},   {"00", "000", true},  {"00", nullptr, true}, {"", "1", true},
+    };
+    for (const Case& k : cases) {
+        TestCompany c;
+        signIn(c, "clerk", k.grade);
+        c.db().exec("DELETE FROM " + c.table("MNUFILE") + " WHERE upper(USERID) = 'CLERK'");
+        if (k.secType)
+            c.db().exec("INSERT INTO " + c.table("MNUFILE") + " (MNUID, MNUNAME, USERID, SECTYPE)"
+                        " VALUES ('C15', 'Brokerage Query', 'CLERK', NULLIF($1::text, ''))",
+                        {QString(k.secType)});
+        EXPECT_EQ(CanChangeSlabs(c.session()), k.allowed) << k.grade << " " << (k.secType ? k.secType : "no row");
+        EXPECT_EQ(SaveSlab(c.session(), entry()), k.allowed ? SlabSaved::Added : SlabSaved::Refused);
+        EXPECT_EQ(DeleteSlab(c.session(), entry().key, *rangeOfText(kFirstRangeText)), k.allowed ? 1 : -1);
+        EXPECT_EQ(logRows(c).size(), k.allowed ? 2u : 0u);
+    }
+}
+
+// The log's workstation holds the address with a long host name, as the slab table's does.
+TEST(SlabMaster, TheLogKeepsTheWorkstationWithItsHostName) {
+    TestCompany c;
+    signIn(c);
+    c.session().MachineIp = "192.168.100.200";
+    c.session().MachineName = "ACCOUNTS-FLOOR2-DESK14";
+    SaveSlab(c.session(), entry());
+    EXPECT_EQ(c.db().scalarText("SELECT MACHINEIP FROM " + c.table("COBROKSLAB_LOG")),
+              "192.168.100.200(ACCOUNTS-FLOOR2-DESK14)");
+}
+
+TEST(SlabMaster, AFailedStatementLeavesNeitherSlabNorLog) {
+    TestCompany c;
+    signIn(c);
+    SaveSlab(c.session(), entry());
+    SlabEntry next = entry();
+    next.rates.fixedBrok = "abc";  // refused by the insert, after the cut and its log row
+    next.newFrom = "15-06-2024";
+    next.newTo = kOpenEndText;
+    EXPECT_THROW(SaveSlab(c.session(), next), DbError);
+    EXPECT_EQ(slabRows(c), QStringList{"01-01-2000..31-12-2050 * 0.02/0/null/null AllTyp - CLERK 10.0.0.5(WS1)"});
+    EXPECT_EQ(logRows(c).size(), 1);
+}
+
+}  // namespace
+}  // namespace tarvex

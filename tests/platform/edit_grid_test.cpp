@@ -1,0 +1,93 @@
+#include "platform/edit_grid.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+struct Grid {
+    Grid() : grid(nullptr, "Grid1", {"Code", "Amount", "Note"}) {
+        grid.resetRows(3);
+        grid.setLocked(0);
+        grid.setNumberColumn(1, 4);
+        grid.setEditMode(true);
+        grid.show();
+    }
+    // Types into the open cell and leaves it for another.
+    void type(int row, int column, const QString& text, int nextRow, int nextColumn) {
+        grid.setActiveCell(row, column);
+        auto* editor = grid.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        grid.setActiveCell(nextRow, nextColumn);
+    }
+    EditGrid grid;
+};
+
+TEST(EditGrid, NumberColumnsShowATypedNumberWithTheirDecimals) {
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"12.5", "12.5000"}, {" 7 ", "7.0000"}, {"-0.00005", "-0.0001"}, {"12abc", "12abc"}, {"", ""}};
+    for (const auto& t : cases) {
+        Grid g;
+        g.type(0, 1, t.typed, 1, 2);
+        EXPECT_EQ(g.grid.text(0, 1), t.shown) << t.typed;
+    }
+    Grid g;
+    g.type(0, 2, "12.5", 1, 2);
+    EXPECT_EQ(g.grid.text(0, 2), "12.5");  // other columns keep the text as typed
+}
+
+TEST(EditGrid, ALockedColumnOpensNoEditorAndTheOthersOpenInEditMode) {
+    Grid g;
+    g.grid.setText(0, 0, "A");
+    g.grid.setActiveCell(0, 0);
+    EXPECT_FALSE(g.grid.isEditing());
+    g.grid.setActiveCell(0, 2);
+    EXPECT_TRUE(g.grid.isEditing());
+    g.grid.setEditMode(false);
+    g.grid.setActiveCell(1, 2);
+    EXPECT_FALSE(g.grid.isEditing());
+}
+
+TEST(EditGrid, TheLeaveHookRedirectsOrCancelsTheUsersMove) {
+    Grid g;
+    std::vector<EditGrid::CellMove> seen;
+    g.grid.onLeaveCell([&](EditGrid::CellMove& move) {
+        seen.push_back(move);
+        if (move.toColumn == 0) move.toColumn = 1;  // redirect
+        if (move.toRow == 2) move.cancel = true;
+    });
+    g.grid.setActiveCell(0, 1);  // the program's own move runs no hook
+    EXPECT_TRUE(seen.empty());
+    g.grid.setCurrentCell(1, 0);
+    EXPECT_EQ(g.grid.currentRow(), 1);
+    EXPECT_EQ(g.grid.currentColumn(), 1);
+    g.grid.setCurrentCell(2, 2);
+    EXPECT_EQ(g.grid.currentRow(), 1);
+    EXPECT_EQ(g.grid.currentColumn(), 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].fromRow, 0);
+    EXPECT_EQ(seen[0].fromColumn, 1);
+    EXPECT_EQ(seen[1].toRow, 2);
+}
+
+TEST(EditGrid, RowsAreResetAndAppended) {
+    Grid g;
+    g.grid.setText(1, 2, "x");
+    g.grid.resetRows(2);
+    EXPECT_EQ(g.grid.rowCount(), 2);
+    EXPECT_EQ(g.grid.text(1, 2), "");
+    g.grid.appendRow({"A", "1.0000"});
+    EXPECT_EQ(g.grid.rowCount(), 3);
+    EXPECT_EQ(g.grid.text(2, 0), "A");
+    EXPECT_EQ(g.grid.text(2, 1), "1.0000");
+    g.grid.setColumnChars(2, 0);
+    EXPECT_TRUE(g.grid.isColumnHidden(2));
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,131 @@
+#include "price_book.h"
+
+#include "platform/db.h"
+#include "prices/conversion_rates_window.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+struct Window {
+    explicit Window(TestCompany& c) : w(c.session()) {}
+    QLineEdit* box(const char* name) { return w.findChild<QLineEdit*>(name); }
+    void typeDate(const QString& text) {
+        box("Text4")->setText(text);
+        w.loadTypedDate();
+    }
+    void typeRates(const QString& euro, const QString& yen, const QString& gbp, const QString& dollor) {
+        box("Text1")->setText(euro);
+        box("Text2")->setText(yen);
+        box("Text3")->setText(gbp);
+        box("Text5")->setText(dollor);
+    }
+    QStringList shown() {
+        return {box("Text1")->text(), box("Text2")->text(), box("Text3")->text(), box("Text5")->text()};
+    }
+    convprice w;
+};
+
+QString factors(TestCompany& c) {
+    return c.db().scalarText("SELECT string_agg(concat_ws(' ', TRADE_DATE, SYMBOL, POSTINGFLAG, MULTI1), ', '"
+                             " ORDER BY TRADE_DATE, SYMBOL, POSTINGFLAG) FROM " + c.table("COTRNMAST"));
+}
+
+TEST(ConversionPrice, OneRowADayShownWithSevenDecimals) {
+    TestCompany c;
+    Window w(c);
+    EXPECT_EQ(w.w.windowTitle(), "Conversion Price");
+    EXPECT_EQ(w.shown(), QStringList(4, "1"));
+    w.typeDate("05022010");
+    EXPECT_EQ(w.box("Text4")->text(), "05-02-2010");
+    w.typeRates("80", "0.5", "90", "45");
+    w.w.Save();
+    w.typeRates("82.5", "0.55", "91.25", "");
+    w.w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList(2, "Conversion Price Updated Successfully"));
+    EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("CONVPRICE")), "1");
+    w.typeDate("06-02-2010");
+    EXPECT_EQ(w.shown(), QStringList(4, "1"));
+    w.typeDate("05-02-2010");
+    EXPECT_EQ(w.shown(), (QStringList{"82.5000000", "0.5500000", "91.2500000", "0.0000000"}));
+}
+
+TEST(ConversionPrice, AFactorRateThatIsNoPositiveNumberIsRefused) {
+    const struct {
+        const char *euro, *gbp, *message;
+    } cases[] = {
+        {"", "90", "Enter the EURO rate as a number above 0."},
+        {"8O", "90", "Enter the EURO rate as a number above 0."},
+        {"0", "90", "Enter the EURO rate as a number above 0."},
+        {"80", "-1", "Enter the GBP rate as a number above 0."},
+        {"80", "abc", "Enter the GBP rate as a number above 0."},
+    };
+    for (const auto& t : cases) {
+        TestCompany c;
+        Window w(c);
+        w.typeDate("05-02-2010");
+        w.typeRates(t.euro, "1", t.gbp, "1");
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList{t.message}) << t.euro << " " << t.gbp;
+        EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("CONVPRICE")), "0");
+    }
+}
+
+TEST(ConversionPrice, UpdateTradeGivesTheDaysUnbilledCurrencyTradesTheStoredRates) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addTrade(c, {.symbol = "DINREUR"});
+    addTrade(c, {.exchange = "NCDEX", .symbol = "DINREUR"});
+    addTrade(c, {.symbol = "DINREUR", .postingFlag = "Y"});
+    addTrade(c, {.symbol = "DINRGBP"});
+    addTrade(c, {.symbol = "GOLD"});
+    addTrade(c, {.day = "2010-02-04", .symbol = "DINREUR"});
+    Window w(c);
+    w.typeDate("05-02-2010");
+    w.typeRates("89.6", "1", "101.25", "1");
+    w.w.Save();
+    w.typeRates("1", "1", "1", "1");  // typed, not saved: not applied
+    c.ui().clear();
+    w.w.UpdateTrade();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Conversion Price Updated Successfully"});
+    EXPECT_EQ(factors(c), "2010-02-04 DINREUR 1.0000000, 2010-02-05 DINREUR Y 1.0000000, 2010-02-05 DINREUR 89.6000000, "
+                          "2010-02-05 DINREUR 89.6000000, 2010-02-05 DINRGBP 101.2500000, 2010-02-05 GOLD 1.0000000");
+}
+
+TEST(ConversionPrice, UpdateTradeRefusesADayWithoutRatesOrALockedExchange) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addTrade(c, {.symbol = "DINREUR"});
+    addTrade(c, {.exchange = "NCDEX", .symbol = "DINRGBP"});
+    const QString before = factors(c);
+    Window w(c);
+    w.typeDate("05-02-2010");
+    w.w.UpdateTrade();
+    w.w.Save();
+    lockUpTo(c, "NCDEX", "2010-02-05");
+    w.w.UpdateTrade();
+    w.box("Text4")->clear();
+    w.w.UpdateTrade();
+    EXPECT_EQ(c.ui().texts(),
+              (QStringList{"No Conversion Price is saved for this date. Save the rates before updating trades.",
+                           "Conversion Price Updated Successfully",
+                           "Data is Locked for this date! Contact ADMIN to Release Lock ", "Trade Date is Missing"}));
+    EXPECT_EQ(factors(c), before);
+}
+
+TEST(ConversionPrice, AWrongDateIsToldTwiceAndLoadsNothing) {
+    TestCompany c;
+    Window w(c);
+    w.typeRates("5", "5", "5", "5");
+    w.typeDate("31-02-2010");
+    EXPECT_EQ(c.ui().texts(), QStringList(2, "Invalid Date"));
+    EXPECT_EQ(w.shown(), QStringList(4, "5"));
+}
+
+}  // namespace
+}  // namespace tarvex

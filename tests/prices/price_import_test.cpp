@@ -1,0 +1,381 @@
+#include "price_book.h"
+
+#include "platform/db.h"
+#include "prices/price_import.h"
+#include "prices/price_import_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const QDate kDay(2010, 2, 5);
+const char* kIsoDay = "2010-02-05";
+
+PriceImportRequest request(PriceReader reader, const QString& exchange, const QString& path) {
+    PriceImportRequest r;
+    r.reader = reader;
+    r.exchange = exchange;
+    r.day = kDay;
+    r.path = path;
+    return r;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
+}
+
+// A day already imported: what a refused or declined import must leave as it was.
+void seedEarlierDay(TestCompany& c, const QString& exchange = "MCX") {
+    addClosingPrice(c, exchange, kIsoDay, "FUTCOMZINC05FEB2010", "2010-02-05", "101.5");
+    addSettlementPrice(c, exchange, kIsoDay, "ZINC", "101.5");
+}
+const QStringList kEarlierRows{"FUTCOMZINC05FEB2010||2010-02-05|0.0000|FX|101.50000"};
+const QStringList kEarlierSettlement{"ZINC|101.5000"};
+
+TEST(PriceImport, EachReaderStoresItsFileAsTheDaysPricesAndSettlementPrices) {
+    const struct {
+        PriceReader reader;
+        const char* exchange;
+        const char* file;
+        QStringList rows;
+        QStringList settlement;
+        int count;
+        QString message;
+    } cases[] = {
+        {PriceReader::MCXImport, "MCX", "mcx.csv",
+         {"FUTCOMGOLD05FEB2010||2010-02-05|0.0000|FX|12.34568", "FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|16500.00000",
+          "FUTCOMSILVER05FEB2010||2010-02-05|0.0000|FX|27000.50000"},
+         {"GOLD|12.3457", "SILVER|27000.5000"}, 4, "File Successfully Imported"},
+        // A nameless BFX row stays; an option row is not read.
+        {PriceReader::BFXIMPORT, "BFX", "bfx.csv",
+         {"FUTCOM05MAR2010|FUTCOM|2010-03-05|0.0000|FX|99.00000", "FUTCOMGOLD05FEB2010|FUTCOM|2010-02-05|0.0000|FX|12.34568",
+          "FUTCURUSDINR26FEB2010|FUTCUR|2010-02-26|0.0000|FX|45.12340"},
+         {"GOLD|12.3457"}, 3, "File Successfully Imported"},
+        // The heading, a long futures series and a FUTCOM line are passed over; a short option goes as nameless.
+        {PriceReader::MCXNEWIMP, "MCX", "eos.csv",
+         {"FUTCOMGOLD05FEB2010|FUTCOM|2010-02-05|0.0000|FX|12.34568",
+          "FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|16500.00000",
+          "OPTCOMGOLD05FEB2010|OPTCOM|2010-02-05|16000.0000|CE|250.50000"},
+         {"GOLD|12.3457", "GOLDO|12.3457"}, 4, "Closing Price Imported Successfully"},
+        {PriceReader::webimp, "MCX", "web.csv",
+         {"FUTCOMGOLD05FEB2010||2010-02-05|0.0000|FX|12.34568", "FUTCOMSILVER05MAR2010||2010-03-05|0.0000|FX|27000.00000"},
+         {"GOLD|12.3457"}, 2, "File Successfully Imported"},
+        // Every CME row takes the date line's day, whatever its own first field holds.
+        {PriceReader::custom, "CME", "cme.csv",
+         {"FUTCOMCRUDE22FEB2010|FUTCOM|2010-02-22|0.0000|FX|75.50000",
+          "FUTCOMGOLD05FEB2010|FUTCOM|2010-02-05|0.0000|FX|12.34568"},
+         {"GOLD|12.3457"}, 2, "File Successfully Imported"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file);
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMJEERA", "2010-02-05", "10");  // another exchange's day
+        int counted = 0;
+        EXPECT_EQ(ImportClosingPrices(c.session(), request(t.reader, t.exchange, fixture(t.file)),
+                                      [&](int rows) { counted = rows; }),
+                  ImportOutcome::Imported);
+        EXPECT_EQ(closingRows(c, t.exchange, kIsoDay), t.rows);
+        EXPECT_EQ(settlementRows(c, t.exchange, kIsoDay), t.settlement);
+        EXPECT_EQ(counted, t.count);
+        EXPECT_EQ(c.ui().texts(), QStringList{t.message});
+        EXPECT_EQ(closingRows(c, "NCDEX", kIsoDay), QStringList{"FUTCOMJEERA||2010-02-05|0.0000|FX|10.00000"});
+    }
+}
+
+TEST(PriceImport, TheExampleFilesImportForTheirDay) {
+    const struct {
+        PriceReader reader;
+        const char* exchange;
+        const char* file;
+        int rows;
+    } cases[] = {
+        {PriceReader::MCXImport, "MCX", "mcx_14062024.csv", 5}, {PriceReader::BFXIMPORT, "BFX", "bfx_14062024.csv", 3},
+        {PriceReader::MCXNEWIMP, "MCX", "eos_14062024.csv", 4}, {PriceReader::webimp, "NCDEX", "web_14062024.csv", 2},
+        {PriceReader::custom, "CME", "cme_14062024.csv", 2},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file);
+        TestCompany c;
+        seedPriceCompany(c);
+        PriceImportRequest r = request(t.reader, t.exchange, QStringLiteral(TARVEX_TESTS_DIR "/../examples/prices/") + t.file);
+        r.day = QDate(2024, 6, 14);
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+        EXPECT_EQ(closingRows(c, t.exchange, "2024-06-14").size(), t.rows);
+    }
+}
+
+TEST(PriceImport, TheFileIsReadAsWindows1252) {
+    QTemporaryDir dir;
+    // 0x80 is the euro sign in the code page, 0xC9 a capital E acute in it and in Latin-1 alike.
+    const QString path = writeFile(dir, "w.csv", "05-02-2010,EUR\x80,05-02-2010,x,0,0,0,0,1\n"
+                                                 "05-02-2010,CAF\xC9,05-02-2010,x,0,0,0,0,2\n");
+    TestCompany c;
+    seedPriceCompany(c);
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::webimp, "MCX", path)), ImportOutcome::Imported);
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+              (QStringList{QString::fromUtf8("FUTCOMCAF\u00C905FEB2010||2010-02-05|0.0000|FX|2.00000"),
+                           QString::fromUtf8("FUTCOMEUR\u20AC05FEB2010||2010-02-05|0.0000|FX|1.00000")}));
+}
+
+TEST(PriceImport, TheExchangeChoosesBeforeTheTickBoxes) {
+    const struct {
+        const char* exchange;
+        bool eos, web;
+        PriceReader reader;
+    } cases[] = {
+        {"BFX", true, false, PriceReader::BFXIMPORT}, {"CME", false, true, PriceReader::custom},
+        {"CME", true, true, PriceReader::custom},     {"MCX", true, true, PriceReader::MCXNEWIMP},
+        {"NCDEX", false, true, PriceReader::webimp},  {"MCX", false, false, PriceReader::MCXImport},
+        {"bfx", false, false, PriceReader::MCXImport},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(ChooseReader(t.exchange, t.eos, t.web), t.reader) << t.exchange << t.eos << t.web;
+    EXPECT_EQ(CountBoxOf(PriceReader::MCXNEWIMP), CountShownIn::Label4);
+    EXPECT_EQ(CountBoxOf(PriceReader::BFXIMPORT), CountShownIn::Text3);
+}
+
+TEST(PriceImport, TheWindowRunsTheChosenReaderAndShowsTheCount) {
+    TestCompany c;
+    seedPriceCompany(c);
+    clos_imp w(c.session());
+    EXPECT_EQ(w.windowTitle(), "Closing Price Import");
+    auto* exchange = w.findChild<QComboBox*>("Combo1");
+    EXPECT_EQ(exchange->currentText(), "MCX");
+    EXPECT_TRUE(w.findChild<QCheckBox*>("Check3")->isChecked());
+    w.findChild<QDateEdit*>("DTP1")->setDate(kDay);
+
+    // BFX with "EOS" ticked reads the BFX layout, counting in the text box.
+    exchange->setCurrentText("BFX");
+    c.ui().answerFile(fixture("bfx.csv"));
+    w.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text2")->text(), fixture("bfx.csv"));
+    w.Proceed();
+    EXPECT_EQ(settlementRows(c, "BFX", kIsoDay), QStringList{"GOLD|12.3457"});
+    EXPECT_EQ(w.findChild<QLineEdit*>("Text3")->text(), "3");
+
+    // The EOS reader counts in place of the label's text.
+    exchange->setCurrentText("MCX");
+    w.findChild<QLineEdit*>("Text2")->setText(fixture("eos.csv"));
+    w.Proceed();
+    EXPECT_EQ(w.findChild<QLabel*>("Label4")->text(), "4");
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|12.3457", "GOLDO|12.3457"}));
+}
+
+TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
+    QTemporaryDir dir;
+    const QByteArray mcxRow = "05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n";
+    const struct {
+        const char* name;
+        PriceReader reader;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"another day", PriceReader::MCXImport, writeFile(dir, "d.csv", "06FEB2010,X\n" + mcxRow),
+         "File doesn't Belong to Given Date"},
+        {"another CME day", PriceReader::custom, writeFile(dir, "c.csv", "06-02-2010\nx,GOLD,05-02-2010,1\n"),
+         "File doesn't Belong to Given Date"},
+        {"no path", PriceReader::MCXNEWIMP, "  ", "Path Do Not Left Blank"},
+        {"no path, MCX file", PriceReader::MCXImport, "", "Path Do Not Left Blank"},
+        {"a bad line half-way", PriceReader::MCXImport,
+         writeFile(dir, "b.csv", "05FEB2010\n" + mcxRow + "05FEB2010,0,MCX,F,FUTCOM,SILVER,05FEB2010,0,0,0,0,0,0,1O0\n"),
+         "Line 3 of the file: the closing price \"1O0\" is no number. Nothing was imported."},
+        {"a row of another day", PriceReader::webimp,
+         writeFile(dir, "w.csv", "05-02-2010,GOLD,05-02-2010,x,0,0,0,0,1\n06-02-2010,GOLD,05-02-2010,x,0,0,0,0,1\n"),
+         "Line 2 of the file: its prices are of 06-02-2010, not of 05-02-2010. Nothing was imported."},
+        {"an empty file", PriceReader::MCXNEWIMP, writeFile(dir, "e.csv", "\r\n"),
+         "The file is empty. Nothing was imported."},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        TestCompany c;
+        seedPriceCompany(c);
+        seedEarlierDay(c, "MCX");
+        seedEarlierDay(c, "CME");
+        const QString exchange = t.reader == PriceReader::custom ? "CME" : "MCX";
+        EXPECT_EQ(ImportClosingPrices(c.session(), request(t.reader, exchange, t.path)), ImportOutcome::Refused);
+        EXPECT_EQ(c.ui().texts(), QStringList{t.message});
+        EXPECT_TRUE(c.ui().questions.isEmpty());
+        EXPECT_EQ(closingRows(c, exchange, kIsoDay), kEarlierRows);
+        EXPECT_EQ(settlementRows(c, exchange, kIsoDay), kEarlierSettlement);
+    }
+}
+
+TEST(PriceImport, AnImportedDayIsReplacedOnlyAfterYes) {
+    TestCompany c;
+    seedPriceCompany(c);
+    seedEarlierDay(c);
+    const PriceImportRequest r = request(PriceReader::MCXImport, "MCX", fixture("mcx.csv"));
+
+    c.ui().answer(false);
+    EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::NotReimported);
+    EXPECT_EQ(c.ui().questions, QStringList{"Rates Already Imported! Want to Reimport?"});
+    EXPECT_TRUE(c.ui().messages.empty());
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), kEarlierRows);
+
+    c.ui().answer(true);
+    EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported);
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 3);
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|12.3457", "SILVER|27000.5000"}));
+}
+
+TEST(PriceImport, AFailureAfterTheDayWasClearedLeavesTheEarlierDay) {
+    QTemporaryDir dir;
+    TestCompany c;
+    seedPriceCompany(c);
+    seedEarlierDay(c);
+    // The second price has more than seven digits before the point: the database refuses it.
+    const QString path = writeFile(dir, "big.csv",
+                                   "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
+                                   "05FEB2010,0,MCX,F,FUTCOM,SILVER,05FEB2010,0,0,0,0,0,0,123456789\n");
+    c.ui().answer(true);
+    EXPECT_THROW(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", path)), DbError);
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), kEarlierRows);
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), kEarlierSettlement);
+}
+
+TEST(PriceImport, TwoPricesOfOneSettlementSymbolStopTheImport) {
+    QTemporaryDir dir;
+    TestCompany c;
+    seedPriceCompany(c);
+    const QString same = writeFile(dir, "s.csv",
+                                   "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
+                                   "05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.50\n");
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", same)), ImportOutcome::Imported);
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"GOLD|12.5000"});
+
+    const QString differ = writeFile(dir, "d.csv",
+                                     "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
+                                     "05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,13\n");
+    c.ui().clear();
+    c.ui().answer(true);
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", differ)), ImportOutcome::Refused);
+    ASSERT_EQ(c.ui().texts().size(), 1);
+    EXPECT_TRUE(c.ui().texts()[0].contains("GOLD"));
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 2);  // the first import's rows
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"GOLD|12.5000"});
+}
+
+TEST(PriceImport, DeleteModeTakesTheClosingPricesAndKeepsTheSettlementPrices) {
+    TestCompany c;
+    seedPriceCompany(c);
+    seedEarlierDay(c);
+    PriceImportRequest r = request(PriceReader::MCXImport, "MCX", "/no/such/file");
+    r.deletePrevious = true;
+    EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Deleted);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Deleted"});
+    EXPECT_TRUE(closingRows(c, "MCX", kIsoDay).isEmpty());
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), kEarlierSettlement);
+
+    // A later import of the day stores its symbols' settlement prices once, in place of those kept.
+    addSettlementPrice(c, "MCX", kIsoDay, "GOLD", "1");
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", fixture("mcx.csv"))),
+              ImportOutcome::Imported);
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|12.3457", "SILVER|27000.5000", "ZINC|101.5000"}));
+}
+
+TEST(PriceImport, TheEosReaderImportsWhateverDeleteModeSays) {
+    TestCompany c;
+    seedPriceCompany(c);
+    seedEarlierDay(c);
+    PriceImportRequest r = request(PriceReader::MCXNEWIMP, "MCX", fixture("eos.csv"));
+    r.deletePrevious = true;
+    c.ui().answer(true);
+    EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported);
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 3);
+}
+
+TEST(PriceImport, DoubleClosingPriceDropsEveryRowOfAContractListedTwice) {
+    QTemporaryDir dir;
+    QByteArray eos;
+    for (const char* price : {"10", "11", "12"})
+        eos += QByteArray("05-02-2010,MCX,1,C,FUTURES,GOLD05MAR2010,05-03-2010,0,,0,0,0,0,0,0,0,0,0,0,") + price + "\n";
+    eos += "05-02-2010,MCX,1,C,FUTURES,SILVER05MAR2010,05-03-2010,0,,0,0,0,0,0,0,0,0,0,0,5\n";
+    const QString path = writeFile(dir, "eos.csv", eos);
+    for (const bool drop : {false, true}) {
+        TestCompany c;
+        seedPriceCompany(c);
+        PriceImportRequest r = request(PriceReader::MCXNEWIMP, "MCX", path);
+        r.doubleClosingPrice = drop;
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported);
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), drop ? 1 : 4) << drop;
+    }
+}
+
+TEST(PriceImport, ALockedDayIsRefusedByEveryWriter) {
+    const struct {
+        PriceReader reader;
+        const char* exchange;
+        const char* file;
+        bool deleteMode;
+    } cases[] = {
+        {PriceReader::MCXImport, "MCX", "mcx.csv", false}, {PriceReader::MCXImport, "MCX", "mcx.csv", true},
+        {PriceReader::BFXIMPORT, "BFX", "bfx.csv", false}, {PriceReader::MCXNEWIMP, "MCX", "eos.csv", false},
+        {PriceReader::webimp, "MCX", "web.csv", true},     {PriceReader::custom, "CME", "cme.csv", false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file);
+        TestCompany c;
+        seedPriceCompany(c);
+        seedEarlierDay(c, t.exchange);
+        lockUpTo(c, t.exchange, kIsoDay);
+        PriceImportRequest r = request(t.reader, t.exchange, fixture(t.file));
+        r.deletePrevious = t.deleteMode;
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Refused);
+        EXPECT_EQ(c.ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
+        EXPECT_EQ(closingRows(c, t.exchange, kIsoDay), kEarlierRows);
+    }
+}
+
+TEST(PriceFile, LinesThatCannotBeReadNameTheLine) {
+    const struct {
+        PriceReader reader;
+        QStringList lines;
+        QString refusal;
+    } cases[] = {
+        {PriceReader::MCXImport, {"5TH FEB 2010"}, "Line 1 of the file: the date line begins \"5TH FEB 2010\", which is no date. Nothing was imported."},
+        {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,0,MCX"}, "Line 2 of the file: 3 fields where this file needs 14. Nothing was imported."},
+        {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,0,MCX,F,FUTCOM,GOLD"}, "Line 2 of the file: 6 fields where this file needs 14. Nothing was imported."},
+        {PriceReader::MCXImport, {"05FEB2010", "05FEB2010,x,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,1"}, "Line 2 of the file: the strike price \"x\" is no number. Nothing was imported."},
+        {PriceReader::BFXIMPORT, {"05FEB2010", "", "05FEB2010,0,B,F,FUTCUR,USD,31FEB2010,0,0,0,0,0,0,0,1"}, "Line 3 of the file: the expiry date \"31FEB2010\" is no date. Nothing was imported."},
+        {PriceReader::custom, {"05/02/2010", "x,GOLD,05/02/2010,"}, "Line 2 of the file: the closing price \"\" is no number. Nothing was imported."},
+        {PriceReader::webimp, {"5-2-2010,GOLD,5-2-2010,x,0,0,0"}, "Line 1 of the file: 7 fields where this file needs 9. Nothing was imported."},
+    };
+    for (const auto& t : cases) {
+        const PriceFile file = ReadPriceFile(t.reader, t.lines, kDay);
+        EXPECT_EQ(file.refusal, t.refusal);
+        EXPECT_TRUE(file.rows.empty());
+    }
+}
+
+TEST(PriceFile, DatesAreReadDayMonthYear) {
+    const struct {
+        const char* text;
+        QDate date;
+    } cases[] = {
+        {"05FEB2010", kDay},   {"05feb2010", kDay},  {"05-Feb-2010", kDay}, {"5-FEB-2010", kDay},
+        {"05/02/2010", kDay},  {"05-02-2010", kDay}, {"5.2.2010", kDay},    {"05022010", kDay},
+        {" 05 02 2010 ", kDay}, {"05-02/2010", {}},  {"30FEB2010", {}},     {"05XYZ2010", {}},
+        {"2010-02-05", {}},    {"05-02-10", {}},     {"", {}},
+    };
+    for (const auto& t : cases) EXPECT_EQ(ParseFileDate(QString(t.text)), t.date) << t.text;
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,328 @@
+#include "price_book.h"
+#include "common/pick_list_window.h"
+
+#include "platform/db.h"
+#include "platform/edit_grid.h"
+#include "prices/rate_entry.h"
+#include "prices/rate_entry_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QDialog>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const char* kIsoDay = "2010-02-05";
+
+struct Window {
+    explicit Window(TestCompany& c) : w(c.session()) {
+        box("Text2")->setText("05-02-2010");
+        grid = w.findChild<EditGrid*>("Grid1");
+        factors = w.findChild<EditGrid*>("GRID2");
+    }
+    QLineEdit* box(const char* name) { return w.findChild<QLineEdit*>(name); }
+    QCheckBox* check(const char* name) { return w.findChild<QCheckBox*>(name); }
+    QComboBox* exchange() { return w.findChild<QComboBox*>("Combo1"); }
+    // Grid rows as "symbol|expiry|price|option|strike|instrument", filled rows only.
+    QStringList rows() const {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->text(r, 0).isEmpty()) continue;
+            QStringList cells;
+            for (int col = 0; col < 6; ++col) cells << grid->text(r, col);
+            out << cells.join('|');
+        }
+        return out;
+    }
+    rateentry w;
+    EditGrid* grid;
+    EditGrid* factors;
+};
+
+TEST(ClosingRateEntry, ShowAndSaveWorkOnTheTickedPriceTableOnly) {
+    const struct {
+        const char* tick;  // nullptr: neither fair price box
+        const char* table;
+    } cases[] = {{nullptr, "CODAILYPRICE"}, {"Check2", "CODAILYPRICE1"}, {"Check3", "CODAILYPRICE2"}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.table);
+        TestCompany c;
+        seedPriceCompany(c);
+        for (const char* table : {"CODAILYPRICE", "CODAILYPRICE1", "CODAILYPRICE2"})
+            addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", table == QString(t.table) ? "7" : "1",
+                            table);
+        Window w(c);
+        EXPECT_EQ(w.w.windowTitle(), "Closing Rate Entry");
+        if (t.tick) w.check(t.tick)->setChecked(true);
+        w.w.Show();
+        EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|7.0000|FX|0|FUTCOM"});
+        w.grid->setText(0, 2, "7.25 typed");
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
+        for (const char* table : {"CODAILYPRICE", "CODAILYPRICE1", "CODAILYPRICE2"}) {
+            const QString saved = table == QString(t.table) ? "FUTCOM|2010-03-05|0.0000|FX|7.25000" : "|2010-03-05|0.0000|FX|1.00000";
+            EXPECT_EQ(closingRows(c, "MCX", kIsoDay, table), QStringList{"FUTCOMGOLD05MAR2010|" + saved}) << table;
+        }
+    }
+}
+
+TEST(ClosingRateEntry, TheFairPriceBoxesClearEachOther) {
+    TestCompany c;
+    seedPriceCompany(c);
+    Window w(c);
+    w.check("Check2")->setChecked(true);
+    w.check("Check3")->setChecked(true);
+    EXPECT_FALSE(w.check("Check2")->isChecked());
+    w.check("Check2")->setChecked(true);
+    EXPECT_FALSE(w.check("Check3")->isChecked());
+    EXPECT_EQ(ChoosePriceTable(true, true), PriceTable::FairPrice);
+}
+
+TEST(ClosingRateEntry, TheGridKeepsABlankRowBelowTenRecordsOrMore) {
+    const struct {
+        int records, rows;
+    } cases[] = {{0, 10}, {9, 10}, {10, 11}, {25, 26}};
+    for (const auto& t : cases) {
+        TestCompany c;
+        seedPriceCompany(c);
+        for (int i = 0; i < t.records; ++i)
+            addContract(c, "MCX", QString("FUTCOMS%1").arg(i, 2, 10, QChar('0')) + "05MAR2010",
+                        QString("S%1").arg(i, 2, 10, QChar('0')), "2010-03-05");
+        Window w(c);
+        w.w.Show();
+        EXPECT_EQ(w.grid->rowCount(), t.rows) << t.records;
+        EXPECT_EQ(w.rows().size(), t.records);
+        EXPECT_EQ(RateGridRows(t.records), t.rows);
+    }
+}
+
+TEST(ClosingRateEntry, AllContractsListsTheStoredPricesElseTheOpenContracts) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addContract(c, "MCX", "FUTCOMGOLD05MAR2010", "GOLD", "2010-03-05");
+    addContract(c, "MCX", "FUTCOMDINREUR26FEB2010", "DINREUR", "2010-02-26", "1000");
+    addContract(c, "MCX", "FUTCOMZINC29JAN2010", "ZINC", "2010-01-29");  // expired
+    addContract(c, "NCDEX", "FUTCOMJEERA05MAR2010", "JEERA", "2010-03-05");
+    Window w(c);
+    w.w.Show();
+    EXPECT_EQ(w.rows(), (QStringList{"DINREUR|26-Feb-2010|0.0000|FX|0|FUTCOM", "GOLD|05-Mar-2010|0.0000|FX|0|FUTCOM"}));
+    EXPECT_EQ(w.factors->text(0, 0), "DINREUR");
+    EXPECT_EQ(w.factors->text(0, 1), "1000");
+    EXPECT_EQ(w.factors->text(1, 0), "");
+
+    // Once a price is stored, only stored prices are listed.
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.0000|FX|0|FUTCOM"});
+}
+
+TEST(ClosingRateEntry, TradedContractsOnlyListsTradedAndCarriedContractsWithTheirStoredFactor) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addTrade(c, {.contract = "FUTCOMGOLD05MAR2010", .symbol = "GOLD"});
+    addTrade(c, {.contract = "FUTCOMGOLD05MAR2010", .symbol = "GOLD", .status = "CF"});
+    addTrade(c, {.contract = "FUTCOMZINC05MAR2010", .symbol = "ZINC", .status = "BF"});
+    addTrade(c, {.contract = "FUTCOMDINREUR26FEB2010", .symbol = "DINREUR", .expiry = "2010-02-26"});
+    addTrade(c, {.contract = "FUTCOMDINRGBP26FEB2010", .symbol = "DINRGBP", .expiry = "2010-02-26"});
+    addContract(c, "MCX", "FUTCOMDINRGBP26FEB2010", "DINRGBP", "2010-02-26", "1000");
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
+    c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET PRICEUNIT = 89.6");
+    Window w(c);
+    w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
+    w.w.Show();
+    EXPECT_EQ(w.rows(), (QStringList{"DINREUR|26-Feb-2010|70.0000|FX|0|FUTCOM", "DINRGBP|26-Feb-2010|0.0000|FX|0|FUTCOM",
+                                     "GOLD|05-Mar-2010|0.0000|FX|0|FUTCOM"}));
+    // The stored factor, else the contract's price unit, else 1: never 0.
+    EXPECT_EQ(w.factors->text(0, 1), "89.6");
+    EXPECT_EQ(w.factors->text(1, 1), "1000");
+}
+
+TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeOnly) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
+    addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "71");
+    Window w(c);
+    w.w.Show();
+    ASSERT_EQ(w.rows().size(), 2);
+    // GOLD's row is taken away; a new row is typed at the foot; the factor is changed.
+    const int gold = w.grid->text(0, 0) == "GOLD" ? 0 : 1;
+    w.grid->setText(gold, 0, "");
+    const QStringList typed{"SILVER", "05-Mar-2010", "", "FX", "0", "futcom"};
+    for (int col = 0; col < 6; ++col) w.grid->setText(2, col, typed[col]);
+    w.factors->setText(0, 1, "89.6");
+    w.w.Save();
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+              (QStringList{"FUTCOMDINREUR26FEB2010|FUTCOM|2010-02-26|0.0000|FX|70.00000",
+                           "FUTCOMSILVER05MAR2010|futcom|2010-03-05|0.0000|FX|0.00000"}));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(EXCHANGE || '=' || COALESCE(PRICEUNIT::text, ''), ',' ORDER BY EXCHANGE)"
+                                " FROM " + c.table("CODAILYPRICE") + " WHERE CONTNAME LIKE '%DINR%'"),
+              "MCX=89.600000,NCDEX=");
+}
+
+TEST(ClosingRateEntry, ASymbolInTheBoxNarrowsWhatSaveReplaces) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "3");
+    Window w(c);
+    w.box("Text1")->setText("GOLD");
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.0000|FX|0|FUTCOM"});
+    w.grid->setText(0, 2, "10");
+    w.w.Save();
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|10.00000",
+                                                          "FUTCOMZINC05MAR2010||2010-03-05|0.0000|FX|3.00000"}));
+}
+
+TEST(ClosingRateEntry, SaveRefusesAfterABoxChangedSinceTheShow) {
+    const std::function<void(Window&)> changes[] = {
+        [](Window& w) { w.exchange()->setCurrentText("NCDEX"); },
+        [](Window& w) { w.box("Text2")->setText("06-02-2010"); },
+        [](Window& w) { w.box("Text1")->setText("GOLD"); },
+        [](Window& w) { w.check("Check2")->setChecked(true); },
+    };
+    for (const auto& change : changes) {
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        Window w(c);
+        w.w.Save();  // nothing shown yet
+        w.w.Show();
+        change(w);
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList(2, "The exchange, date, symbol or price table changed since the last "
+                                                 "Show. Press Show(F8) before saving."));
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 1);
+    }
+}
+
+TEST(ClosingRateEntry, ALockedDateIsNeitherClearedNorSaved) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    Window w(c);
+    w.w.Show();
+    lockUpTo(c, "MCX", kIsoDay);
+    w.grid->setText(0, 2, "1");
+    w.w.Save();
+    w.check("Check1")->setChecked(true);
+    w.w.Show();
+    EXPECT_EQ(c.ui().texts(), QStringList(2, "Data is Locked for this date! Contact ADMIN to Release Lock "));
+    EXPECT_TRUE(w.check("Check1")->isChecked());
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+}
+
+TEST(ClosingRateEntry, RemoveClosingPriceClearsTheDayOnceAndListsTheOpenContracts) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addContract(c, "MCX", "FUTCOMZINC05MAR2010", "ZINC", "2010-03-05");
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+    addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMJEERA05MAR2010", "2010-03-05", "9");
+    Window w(c);
+    w.box("Text1")->setText("GOLD");  // does not narrow the removal
+    w.check("Check1")->setChecked(true);
+    w.w.Show();
+    EXPECT_FALSE(w.check("Check1")->isChecked());
+    EXPECT_TRUE(closingRows(c, "MCX", kIsoDay).isEmpty());
+    EXPECT_EQ(closingRows(c, "NCDEX", kIsoDay).size(), 1);
+    w.box("Text1")->clear();
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"ZINC|05-Mar-2010|0.0000|FX|0|FUTCOM"});
+}
+
+TEST(ClosingRateEntry, ARowThatCannotNameItsContractRefusesTheSave) {
+    const struct {
+        const char *expiry, *instrument, *message;
+    } cases[] = {
+        {"31-Feb-2010", "FUTCOM", "Row 2: the expiry date \"31-Feb-2010\" is no date. Nothing was saved."},
+        {"05-Mar-2010", " ", "Row 2: the instrument is missing. Nothing was saved."},
+    };
+    for (const auto& t : cases) {
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        Window w(c);
+        w.w.Show();
+        const QStringList typed{"SILVER", t.expiry, "1", "FX", "0", t.instrument};
+        for (int col = 0; col < 6; ++col) w.grid->setText(1, col, typed[col]);
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList{t.message});
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+    }
+}
+
+TEST(ClosingRateEntry, ThePickerButtonPutsTheChosenSymbolInTheBox) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addContract(c, "MCX", "FUTCOMGOLD05MAR2010", "GOLD", "2010-03-05", "1");
+    addContract(c, "NCDEX", "FUTCOMJEERA20FEB2010", "JEERA", "2010-02-20", "1");
+    Window w(c);
+    auto* button = w.w.findChild<QPushButton*>("Command4");
+    QStringList listed;
+    c.ui().onModal("symbolhelp", [&](QDialog& d) {
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
+        for (int row = 0; row < grid->rowCount(); ++row) listed << grid->item(row, 0)->text();
+        const int gold = static_cast<int>(listed.indexOf("GOLD"));
+        if (gold >= 0) static_cast<PickList&>(d).cellClicked(gold, 0);
+        return d.result();
+    });
+    button->click();
+    EXPECT_TRUE(listed.contains("GOLD"));
+    EXPECT_FALSE(listed.contains("JEERA"));  // the exchange's symbols only
+    EXPECT_EQ(w.box("Text1")->text(), "GOLD");
+
+    c.ui().onModal("symbolhelp", [](QDialog&) { return int(QDialog::Rejected); });
+    button->click();  // closed without a choice: the box keeps its text
+    EXPECT_EQ(w.box("Text1")->text(), "GOLD");
+}
+
+TEST(ClosingRateEntry, ShowAndSaveRefuseAnEmptyOrWrongDate) {
+    TestCompany c;
+    seedPriceCompany(c);
+    Window w(c);
+    w.box("Text2")->clear();
+    w.w.Show();
+    w.w.Save();
+    w.box("Text2")->setText("31-02-2010");
+    w.w.Show();
+    EXPECT_EQ(c.ui().texts(), (QStringList{"Trade Date is Missing!", "Trade Date is Missing!", "Invalid Date"}));
+}
+
+TEST(ClosingRateEntry, FromAPriceCellTheCursorStaysInThePriceColumn) {
+    TestCompany c;
+    seedPriceCompany(c);
+    Window w(c);
+    w.grid->show();
+    const struct {
+        int fromRow, toRow, toColumn;
+        int landRow, landColumn;
+    } cases[] = {
+        {3, 3, 0, 3, 2},  // a Symbol cell: that row's Price cell
+        {3, 5, 0, 5, 2},
+        {3, 3, 1, 2, 2},  // left onto the expiry: the Price cell one row up
+        {0, 0, 1, 0, 2},  // no row above the first: the cursor stays
+        {3, 4, 2, 4, 2},  // down the Price column
+        {3, 3, 3, 3, 3},  // right, to an open cell
+    };
+    for (const auto& t : cases) {
+        w.grid->setActiveCell(t.fromRow, 2);
+        w.grid->setCurrentCell(t.toRow, t.toColumn);
+        EXPECT_EQ(w.grid->currentRow(), t.landRow) << t.fromRow << "->" << t.toRow << "," << t.toColumn;
+        EXPECT_EQ(w.grid->currentColumn(), t.landColumn) << t.fromRow << "->" << t.toRow << "," << t.toColumn;
+        EXPECT_TRUE(w.grid->isEditing());
+    }
+}
+
+}  // namespace
+}  // namespace tarvex

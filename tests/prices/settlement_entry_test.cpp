@@ -1,0 +1,143 @@
+#include "price_book.h"
+
+#include "platform/db.h"
+#include "platform/edit_grid.h"
+#include "prices/settlement_entry_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace test;
+
+const char* kIsoDay = "2010-02-05";
+
+struct Window {
+    explicit Window(TestCompany& c) : w(c.session()) {
+        w.findChild<QLineEdit*>("Text1")->setText("05-02-2010");
+        grid = w.findChild<EditGrid*>("Grid1");
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r) out << grid->text(r, 0) + "|" + grid->text(r, 1);
+        return out;
+    }
+    rateentryEXP w;
+    EditGrid* grid;
+};
+
+TEST(SettlementRateEntry, ListsTheStoredPricesElseTheSymbolsExpiringThatDay) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addContract(c, "MCX", "FUTCOMGOLD05FEB2010", "GOLD", kIsoDay);
+    addContract(c, "MCX", "OPTCOMGOLD05FEB2010", "GOLD ", kIsoDay);
+    addContract(c, "MCX", "FUTCOMZINC05MAR2010", "ZINC", "2010-03-05");
+    addContract(c, "NCDEX", "FUTCOMJEERA05FEB2010", "JEERA", kIsoDay);
+    Window w(c);
+    EXPECT_EQ(w.w.windowTitle(), "Closing Rate Entry(On Expiry)");
+    EXPECT_EQ(w.grid->rowCount(), 11);
+    EXPECT_TRUE(w.grid->isLocked(0));
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"GOLD|0.0000"});
+
+    addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "27000.5");
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"SILVER|27000.5000"});
+}
+
+TEST(SettlementRateEntry, SaveReplacesTheDayAndNeverStoresABlankRow) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "1");
+    addSettlementPrice(c, "NCDEX", kIsoDay, "SILVER", "2");
+    Window w(c);
+    w.w.Show();
+    w.grid->setText(0, 1, "27000.55 typed");
+    w.grid->appendRow({" GOLD ", ""});
+    w.grid->appendRow({"", "5"});
+    w.w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|0.0000", "SILVER|27000.5500"}));
+    EXPECT_EQ(settlementRows(c, "NCDEX", kIsoDay), QStringList{"SILVER|2.0000"});
+}
+
+TEST(SettlementRateEntry, RefusalsChangeNothing) {
+    const struct {
+        const char* name;
+        std::function<void(TestCompany&, Window&)> act;
+        QString message;
+    } cases[] = {
+        {"locked", [](TestCompany& c, Window& w) {
+             lockUpTo(c, "MCX", kIsoDay);
+             w.w.Save();
+         }, "Data is Locked for this date! Contact ADMIN to Release Lock "},
+        {"locked removal", [](TestCompany& c, Window& w) {
+             lockUpTo(c, "MCX", kIsoDay);
+             w.w.findChild<QCheckBox*>("Check1")->setChecked(true);
+             w.w.Show();
+         }, "Data is Locked for this date! Contact ADMIN to Release Lock "},
+        {"a changed exchange", [](TestCompany&, Window& w) {
+             w.w.findChild<QComboBox*>("Combo1")->setCurrentText("NCDEX");
+             w.w.Save();
+         }, "The exchange or date changed since the last Show. Press Show(F8) before saving."},
+        {"a symbol twice", [](TestCompany&, Window& w) {
+             w.grid->appendRow({"SILVER", "3"});
+             w.w.Save();
+         }, "Symbol SILVER is listed twice. Nothing was saved."},
+        {"no date", [](TestCompany&, Window& w) {
+             w.w.findChild<QLineEdit*>("Text1")->clear();
+             w.w.Save();
+         }, "Trade Date is Missing!"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        TestCompany c;
+        seedPriceCompany(c);
+        addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "1");
+        Window w(c);
+        w.w.Show();
+        t.act(c, w);
+        EXPECT_EQ(c.ui().texts(), QStringList{t.message});
+        EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"SILVER|1.0000"});
+    }
+}
+
+TEST(SettlementRateEntry, RemoveClosingPriceClearsTheDayOnce) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addContract(c, "MCX", "FUTCOMGOLD05FEB2010", "GOLD", kIsoDay);
+    addSettlementPrice(c, "MCX", kIsoDay, "SILVER", "1");
+    Window w(c);
+    auto* remove = w.w.findChild<QCheckBox*>("Check1");
+    remove->setChecked(true);
+    w.w.Show();
+    EXPECT_FALSE(remove->isChecked());
+    EXPECT_TRUE(settlementRows(c, "MCX", kIsoDay).isEmpty());
+    EXPECT_EQ(w.rows(), QStringList{"GOLD|0.0000"});
+}
+
+TEST(SettlementRateEntry, TheRateColumnShowsATypedNumberWithFourDecimals) {
+    TestCompany c;
+    seedPriceCompany(c);
+    Window w(c);
+    w.grid->show();
+    w.grid->resetRows(1);
+    w.grid->setText(0, 0, "GOLD");
+    w.grid->setEditMode(true);
+    w.grid->setActiveCell(0, 1);
+    ASSERT_TRUE(w.grid->isEditing());
+    auto* editor = w.grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("12.5");
+    w.grid->setActiveCell(0, 0);  // the locked Symbol cell: the Rate is committed, nothing opens
+    EXPECT_EQ(w.grid->text(0, 1), "12.5000");
+    EXPECT_FALSE(w.grid->isEditing());
+}
+
+}  // namespace
+}  // namespace tarvex
