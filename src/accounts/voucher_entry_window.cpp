@@ -15,7 +15,6 @@
 #include "platform/window_registry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +28,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -41,66 +39,6 @@ constexpr int kGridRows = 10;
 constexpr int kNarrationWidth = 150;  // VOUFILE.NARR
 const QStringList kHeadings{"Code", "Account Description", "Narration", "Bank A/c No", "Cheque No",
                             "Debit", "Credit", "ROWID", "ROWID", "Real Date"};
-constexpr int kBankListRole = Qt::UserRole + 1;
-
-// The narration cells are editable drop-downs of the standard narrations, the bank account cells fixed
-// drop-downs of the line's bank accounts; Enter in any cell editor moves on as Tab does.
-class VoucherCellDelegate : public QStyledItemDelegate {
-public:
-    VoucherCellDelegate(const QStringList& narrations, QObject* parent)
-        : QStyledItemDelegate(parent), narrations_(narrations) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.column() == Vou_Entry::Narration) {
-            auto* box = new QComboBox(parent);
-            box->setEditable(true);
-            box->addItems(narrations_);
-            box->lineEdit()->setMaxLength(kNarrationWidth);
-            return box;
-        }
-        if (index.column() == Vou_Entry::BankAc) {
-            auto* box = new QComboBox(parent);
-            QStringList items = index.data(kBankListRole).toStringList();
-            const QString current = index.data().toString();
-            if (!current.isEmpty() && !items.contains(current)) items.prepend(current);
-            box->addItems(items);
-            return box;
-        }
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentText(index.data().toString());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, box->currentText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-protected:
-    bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                auto* widget = qobject_cast<QWidget*>(editor);
-                emit commitData(widget);
-                emit closeEditor(widget, QAbstractItemDelegate::EditNextItem);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(editor, event);
-    }
-
-private:
-    const QStringList& narrations_;
-};
-
 QLineEdit* labelledBox(QGridLayout* grid, QWidget* parent, const QString& name, const QString& label, int row,
                        int column) {
     QLineEdit* box = textBox(parent, name);
@@ -230,12 +168,13 @@ void Vou_Entry::build() {
     buttons->addWidget(Label13);
     layout->addLayout(buttons);
 
-    Grid1 = new QTableWidget(kGridRows, kHeadings.size(), this);
-    Grid1->setObjectName("Grid1");
-    Grid1->setHorizontalHeaderLabels(kHeadings);
-    for (int c : {RowId, RowId2, RealDate}) Grid1->setColumnHidden(c, true);
-    Grid1->setItemDelegate(new VoucherCellDelegate(narrations_, Grid1));
-    Grid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    Grid1 = new EditGrid(this, "Grid1", kHeadings);
+    Grid1->setRowCount(kGridRows);
+    for (int c : {RowId, RowId2, RealDate}) Grid1->setColumnChars(c, 0);
+    Grid1->setLocked(AccountName);
+    Grid1->setDropDownColumn(BankAc, false);
+    Grid1->setEditMode(true);
+    Grid1->setEnterAsTab(true);
     Grid1->installEventFilter(this);
     layout->addWidget(Grid1, 1);
 
@@ -272,9 +211,15 @@ void Vou_Entry::build() {
             Text10->clear();
         }
     });
-    connect(Grid1, &QTableWidget::currentCellChanged, this, [this](int toRow, int toColumn, int row, int column) {
-        if (moving_ || row < 0 || column < 0 || toRow < 0 || toColumn < 0) return;
-        RunShowingDbError(s_, [&] { leaveCell(column, row, toColumn, toRow); });
+    Grid1->onLeaveCell([this](EditGrid::CellMove& move) {
+        if (moving_) return;
+        // A failed read leaves the cursor where it was.
+        if (!RunShowingDbError(s_, [&] { leaveCell(move); })) move.cancel = true;
+    });
+    connect(Grid1, &EditGrid::focusEntered, this, [this] {
+        const int row = Grid1->currentRow();
+        if (row >= 0 && rowLocked(row)) unlockRow(row);
+        Grid1->setActiveCell(row, Grid1->currentColumn());
     });
     connect(Grid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (moving_) return;
@@ -297,6 +242,7 @@ void Vou_Entry::open() {
     Combo2->addItems(BranchCodes(s_));
     Combo2->setCurrentIndex(-1);
     narrations_ = NarrationChoices(s_);
+    Grid1->setDropDownColumn(Narration, true, narrations_, kNarrationWidth);
     resetGrid(kGridRows);
     Combo1->setCurrentIndex(Combo1->findText("Bank Payment Voucher"));
     voucherTypeChanged();
@@ -307,41 +253,22 @@ void Vou_Entry::open() {
 
 void Vou_Entry::resetGrid(int rows) {
     moving_ = true;
-    Grid1->clearContents();
-    Grid1->setRowCount(rows);
+    Grid1->resetRows(rows);
     unlockedRows_.clear();
     applyLocks();
-    Grid1->setCurrentCell(0, 0);
+    Grid1->setActiveCell(0, 0);
     moving_ = false;
 }
 
 QString Vou_Entry::cell(int row, int column) const { return cellText(Grid1, row, column); }
 
-void Vou_Entry::setCellText(int row, int column, const QString& text) {
-    QTableWidgetItem* item = Grid1->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        Grid1->setItem(row, column, item);
-    }
-    item->setText(text);
-}
+void Vou_Entry::setCellText(int row, int column, const QString& text) { Grid1->setText(row, column, text); }
 
-// Cells of a locked row, the locked amount column and the account's name take no typing.
+// Locked rows and the locked amount column take no typing; the account's name is always the system's.
 void Vou_Entry::applyLocks() {
-    const bool wasMoving = moving_;
-    moving_ = true;
-    for (int r = 0; r < Grid1->rowCount(); ++r)
-        for (int c = 0; c < Grid1->columnCount(); ++c) {
-            QTableWidgetItem* item = Grid1->item(r, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                Grid1->setItem(r, c, item);
-            }
-            const bool locked = rowLocked(r) || c == AccountName || (c == Debit && debitLocked_) ||
-                                (c == Credit && creditLocked_);
-            item->setFlags(locked ? item->flags() & ~Qt::ItemIsEditable : item->flags() | Qt::ItemIsEditable);
-        }
-    moving_ = wasMoving;
+    for (int r = 0; r < Grid1->rowCount(); ++r) Grid1->setRowLocked(r, rowLocked(r));
+    Grid1->setLocked(Debit, debitLocked_);
+    Grid1->setLocked(Credit, creditLocked_);
 }
 
 void Vou_Entry::unlockRow(int row) {
@@ -358,11 +285,10 @@ void Vou_Entry::growTo(int rows) {
 
 void Vou_Entry::moveTo(int column, int row, bool edit) {
     growTo(row + 1);
-    moving_ = true;
-    Grid1->setCurrentCell(row, column);
-    moving_ = false;
-    if (edit && Grid1->item(row, column) && (Grid1->item(row, column)->flags() & Qt::ItemIsEditable))
-        Grid1->editItem(Grid1->item(row, column));
+    const bool editing = Grid1->editMode();
+    Grid1->setEditMode(editing && edit);
+    Grid1->setActiveCell(row, column);
+    Grid1->setEditMode(editing);
 }
 
 std::vector<VoucherLine> Vou_Entry::lines() const {
@@ -412,7 +338,7 @@ void Vou_Entry::codeLeft(int row) {
     setCellText(row, AccountName, GetPartyName(s_, code));
     Text1->setText(amountText(AccountBalance(s_, code)));
     const QStringList banks = BankAccountsOf(s_, code);
-    if (!banks.isEmpty()) Grid1->item(row, BankAc)->setData(kBankListRole, banks);
+    if (!banks.isEmpty()) Grid1->setCellChoices(row, BankAc, banks);
     const PrincipalBank principal = PrincipalBankOf(s_, code);
     Text7->setText(principal.acNo);
     moving_ = true;
@@ -430,14 +356,29 @@ void Vou_Entry::chequeSuggestion(int row) {
     setCellText(row, Cheque, QString::number(LastChequeNo));
 }
 
-// Spec columns are counted from the code cell, the grid's from 0; the rules below use the grid's.
 void Vou_Entry::leaveCell(int column, int row, int toColumn, int toRow) {
+    EditGrid::CellMove move{row, column, toRow, toColumn};
+    leaveCell(move);
+    if (move.cancel) {
+        move.toRow = row;
+        move.toColumn = column;
+    }
+    moveTo(move.toColumn, move.toRow);
+}
+
+// The rules of leaving a cell, in their order; each sets the cell the cursor goes to.
+void Vou_Entry::leaveCell(EditGrid::CellMove& move) {
+    const int column = move.fromColumn, row = move.fromRow, toColumn = move.toColumn, toRow = move.toRow;
     const QString type = Combo1->currentText();
     const bool payment = type.contains("Pay");
     const bool receipt = type.contains("Rec");
     const bool journal = type.contains("Jou");
-    const auto refuse = [&](int c, int r) { moveTo(c, r); };
-    const auto go = [&](int c, int r) { moveTo(c, r); };
+    const auto go = [&](int c, int r) {
+        growTo(r + 1);
+        move.toColumn = c;
+        move.toRow = r;
+    };
+    const auto refuse = go;
 
     if (row == Grid1->rowCount() - 1) growTo(Grid1->rowCount() + 1);
     if (column == Code && toColumn == Code && toRow == row + 1 && rowLocked(toRow)) return refuse(Code, row);
@@ -495,7 +436,6 @@ void Vou_Entry::leaveCell(int column, int row, int toColumn, int toRow) {
             return go(next->first, next->second);
         }
     }
-    moveTo(Grid1->currentColumn(), Grid1->currentRow());
 }
 
 void Vou_Entry::amountChanged(int row, int column) {
@@ -625,21 +565,10 @@ void Vou_Entry::PastePrevNarration() {
 void Vou_Entry::openRegistered(const QString& windowName) { RunRegisteredWindow(s_, windowName); }
 
 bool Vou_Entry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Grid1 && event->type() == QEvent::FocusIn) {
-        const int row = Grid1->currentRow();
-        if (row >= 0 && rowLocked(row)) unlockRow(row);
-        if (row >= 0) QMetaObject::invokeMethod(this, [this] { moveTo(Grid1->currentColumn(), Grid1->currentRow()); },
-                                                Qt::QueuedConnection);
-    }
     if (watched == Grid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_F3) {
             RunShowingDbError(s_, [this] { clientHelp(); });
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(Grid1, &tab);
             return true;
         }
     }

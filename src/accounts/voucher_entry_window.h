@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/vouchers.h"
+#include "platform/edit_grid.h"
 
 #include <QDialog>
 
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 
 namespace tarvex {
 
@@ -41,7 +41,7 @@ public:
     QRadioButton *Option1, *Option2;
     QPushButton *Command1, *Command5, *Command3, *Command2, *Command4, *Command6;
     QLabel* Label13;
-    QTableWidget* Grid1;
+    EditGrid* Grid1;
     QAction* m_VouLog = nullptr;
 
     void Save();
@@ -61,6 +61,7 @@ public:
     std::vector<VoucherLine> lines() const;
     // The cell-leave rules: the cell the cursor goes to when it leaves (column, row) for (toColumn, toRow).
     void leaveCell(int column, int row, int toColumn, int toRow);
+    void leaveCell(EditGrid::CellMove& move);
     bool rowLocked(int row) const { return !unlockedRows_.count(row); }
 
 protected:

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace tarvex {
 namespace {
 
@@ -36,12 +38,14 @@ protected:
     void TearDown() override { test::ExpectBooksBalanced(c); }
     Session& s() { return c.session(); }
     void exec(const QString& sql) { c.db().exec(sql); }
-    static QString cell(Vou_Entry& w, int row, int column) {
-        const QTableWidgetItem* item = w.Grid1->item(row, column);
-        return item ? item->text() : QString();
-    }
-    static void type(Vou_Entry& w, int row, int column, const QString& text) {
-        w.Grid1->item(row, column)->setText(text);
+    static QString cell(Vou_Entry& w, int row, int column) { return w.Grid1->text(row, column); }
+    // Typed straight into the cell: no editor is open that would write its own text back.
+    static void type(Vou_Entry& w, int row, int column, const QString& text) { w.Grid1->setText(row, column, text); }
+    // The window with its grid out of edit mode, so that the cells the tests type are not overwritten by an editor.
+    std::unique_ptr<Vou_Entry> window() {
+        auto w = std::make_unique<Vou_Entry>(s());
+        w->Grid1->setEditMode(false);
+        return w;
     }
     TestCompany c;
 };
@@ -60,7 +64,8 @@ TEST_F(VoucherEntryWindowTest, OpensForABankPaymentWithItsControlsAndLockedRows)
     EXPECT_TRUE(w.Check3->isChecked());
     EXPECT_EQ(w.Grid1->rowCount(), 10);
     EXPECT_TRUE(w.rowLocked(0));
-    EXPECT_FALSE(w.Grid1->item(0, Vou_Entry::Code)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(w.Grid1->isCellOpen(0, Vou_Entry::Code));
+    EXPECT_FALSE(w.Grid1->isCellOpen(1, Vou_Entry::Credit));  // a payment's credit column
     EXPECT_TRUE(w.findChild<QAction*>("m_VouLog")->isVisible());
     EXPECT_FALSE(w.findChild<QAction*>("m_vouEdit")->isEnabled());
 
@@ -70,7 +75,8 @@ TEST_F(VoucherEntryWindowTest, OpensForABankPaymentWithItsControlsAndLockedRows)
 }
 
 TEST_F(VoucherEntryWindowTest, ALineIsEnteredByTheCellRulesAndSavedPosted) {
-    Vou_Entry w(s());
+    auto owned = window();
+    Vou_Entry& w = *owned;
     w.Combo3->setCurrentText("HDFC BANK");
     w.bankCashChosen();
     EXPECT_EQ(w.BankCashCode, "BANK01");
@@ -121,7 +127,8 @@ TEST_F(VoucherEntryWindowTest, ALineIsEnteredByTheCellRulesAndSavedPosted) {
 }
 
 TEST_F(VoucherEntryWindowTest, ARefusedLineTakesTheCursorToItsCell) {
-    Vou_Entry w(s());
+    auto owned = window();
+    Vou_Entry& w = *owned;
     w.Combo3->setCurrentText("HDFC BANK");
     w.bankCashChosen();
     type(w, 0, Vou_Entry::Code, "VOV01");
@@ -136,26 +143,25 @@ TEST_F(VoucherEntryWindowTest, ARefusedLineTakesTheCursorToItsCell) {
 }
 
 TEST_F(VoucherEntryWindowTest, DeleteRowKeepsTheNumberOfLinesAndPasteTakesThePreviousNarration) {
-    Vou_Entry w(s());
+    auto owned = window();
+    Vou_Entry& w = *owned;
     type(w, 0, Vou_Entry::Code, "A");
     type(w, 1, Vou_Entry::Code, "B");
-    w.Grid1->item(1, Vou_Entry::RowId)->setText("77");
+    type(w, 1, Vou_Entry::RowId, "77");
     // Moved to without the cell rules, which would keep the cursor out of the locked row.
-    w.Grid1->blockSignals(true);
-    w.Grid1->setCurrentCell(1, Vou_Entry::Code);
+    w.Grid1->setActiveCell(1, Vou_Entry::Code);
     w.DeleteRow();
     EXPECT_EQ(w.Grid1->rowCount(), 10);
     EXPECT_EQ(cell(w, 1, Vou_Entry::Code), "");
     EXPECT_EQ(w.Combo5->itemText(0), "77");
 
     w.PrevNarration = "Being paid";
-    w.Grid1->setCurrentCell(0, Vou_Entry::Code);
+    w.Grid1->setActiveCell(0, Vou_Entry::Code);
     w.PastePrevNarration();
     EXPECT_EQ(cell(w, 0, Vou_Entry::Narration), "");
-    w.Grid1->setCurrentCell(0, Vou_Entry::Narration);
+    w.Grid1->setActiveCell(0, Vou_Entry::Narration);
     w.PastePrevNarration();
     EXPECT_EQ(cell(w, 0, Vou_Entry::Narration), "Being paid");
-    w.Grid1->blockSignals(false);
 }
 
 }  // namespace
