@@ -15,6 +15,7 @@
 #include "platform/window_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -175,7 +176,6 @@ void Vou_Entry::build() {
     Grid1->setDropDownColumn(BankAc, false);
     Grid1->setEditMode(true);
     Grid1->setEnterAsTab(true);
-    Grid1->installEventFilter(this);
     layout->addWidget(Grid1, 1);
 
     auto* bank = new QHBoxLayout;
@@ -201,6 +201,15 @@ void Vou_Entry::build() {
     connect(Command2, &QPushButton::clicked, this, &Vou_Entry::DeleteRow);
     connect(Command4, &QPushButton::clicked, this, &QWidget::close);
     connect(Command6, &QPushButton::clicked, this, &Vou_Entry::pickBankAccount);
+    // F3 in any cell, open for typing or not: the cell's editor has the keyboard then, not the grid.
+    auto* f3 = new QAction(this);
+    f3->setShortcut(Qt::Key_F3);
+    f3->setShortcutContext(Qt::WindowShortcut);
+    addAction(f3);
+    connect(f3, &QAction::triggered, this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == Grid1 || Grid1->isAncestorOf(focused)) RunShowingDbError(s_, [this] { clientHelp(); });
+    });
     connect(Combo1, &QComboBox::activated, this, [this] { RunShowingDbError(s_, [this] { voucherTypeChanged(); }); });
     connect(Combo3, &QComboBox::activated, this, [this] { RunShowingDbError(s_, [this] { bankCashChosen(); }); });
     connect(Option1, &QRadioButton::toggled, this, [this](bool billDetail) {
@@ -457,10 +466,16 @@ void Vou_Entry::bankAccountPicked(int row) {
 
 void Vou_Entry::clientHelp() {
     const int row = Grid1->currentRow();
+    const int column = Grid1->currentColumn();
     if (row < 0) return;
+    // The open editor writes its text back first, so that the choice is not overwritten when it closes.
+    moving_ = true;
+    Grid1->setCurrentIndex(QModelIndex());
+    moving_ = false;
     const std::optional<ClientChoice> choice = PickClient(s_, this);
     setCellText(row, Code, choice ? choice->v_client : QString());
     setCellText(row, AccountName, choice ? choice->v_clname : QString());
+    Grid1->setActiveCell(row, column);
 }
 
 // The picker lists the active line's account; a bank account chosen there fills that line's cell.
@@ -565,13 +580,6 @@ void Vou_Entry::PastePrevNarration() {
 void Vou_Entry::openRegistered(const QString& windowName) { RunRegisteredWindow(s_, windowName); }
 
 bool Vou_Entry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Grid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F3) {
-            RunShowingDbError(s_, [this] { clientHelp(); });
-            return true;
-        }
-    }
     if (watched == Text6 && event->type() == QEvent::FocusIn) SelectAllText(Text6);
     if ((watched == Text6 || watched == Text10) && event->type() == QEvent::FocusOut)
         setdateformat(static_cast<QLineEdit*>(watched));

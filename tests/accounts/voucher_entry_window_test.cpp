@@ -164,5 +164,18 @@ TEST_F(VoucherEntryWindowTest, DeleteRowKeepsTheNumberOfLinesAndPasteTakesThePre
     EXPECT_EQ(cell(w, 0, Vou_Entry::Narration), "Being paid");
 }
 
+TEST_F(VoucherEntryWindowTest, F3OpensTheClientListAndItsAnswerFillsTheActiveLine) {
+    auto owned = window();
+    Vou_Entry& w = *owned;
+    type(w, 0, Vou_Entry::Code, "OLD");
+    w.Grid1->setActiveCell(0, Vou_Entry::Code);
+    c.ui().onModal("clienthelp", [](QDialog&) { return int(QDialog::Rejected); });
+    w.clientHelp();
+    EXPECT_EQ(c.ui().modalsShown, QStringList{"clienthelp"});
+    // Closed without a choice: the picker's account is empty, and so is the line's.
+    EXPECT_EQ(cell(w, 0, Vou_Entry::Code), "");
+    EXPECT_EQ(cell(w, 0, Vou_Entry::AccountName), "");
+}
+
 }  // namespace
 }  // namespace tarvex
