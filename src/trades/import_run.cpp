@@ -27,7 +27,7 @@ QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime
 // Where a file had no duplicate test of its own, the staged values as a whole are compared.
 QString wideKeyOf(const BookRow& r) {
     return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
-           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId;
+           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId + '|' + r.revCode + '|' + r.remark;
 }
 
 QString arrayLiteral(const QSet<QString>& values) {
@@ -238,7 +238,7 @@ void Run::stageLegs() {
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
-                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID FROM " + stagingSql_ +
+                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
                         " WHERE " + countedRows(s_),
                     {}, [&](const Row& r) {
                         BookRow b;
@@ -253,6 +253,8 @@ void Run::stageLegs() {
                             b.securityName = r.text(7);
                             b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
                             b.branchId = r.text(9);
+                            b.revCode = r.text(10);
+                            b.remark = r.text(11);
                         }
                         ++staged[wide ? wideKeyOf(b) : keyOf(b)];
                     }, 20000);
@@ -425,7 +427,9 @@ std::optional<ImportResult> Run::missingMasters() {
     if (!refusal.missingContracts.empty()) return refusal;
 
     QSet<QString> fileCodes;
-    for (const PreTrade& t : legs_) fileCodes.insert(t.row.orgClientId);
+    // A trade without a code is booked without client, as any code that is no account.
+    for (const PreTrade& t : legs_)
+        if (!t.row.orgClientId.isEmpty()) fileCodes.insert(t.row.orgClientId);
     for (const Row& r : s_.con3.rows("SELECT DISTINCT PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
                                          " WHERE EXCHANGE = $1::text AND PARTY_CD = ANY($2::text[])",
                                      {exchange_, arrayLiteral(fileCodes)}))

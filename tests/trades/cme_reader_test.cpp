@@ -65,13 +65,26 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     EXPECT_EQ(again.rejected, 3);
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 6);
 
+    // A second file of the day: a trade differing by its counterparty is new, and of two identical lines only the
+    // one the first file already held is a reject; a line without client code is booked without client.
+    const trades::ImportResult second = runImport(c, cmeRequest("cme_second_15012010.csv"));
+    ASSERT_TRUE(second.completed) << second.message.toStdString();
+    EXPECT_EQ(second.staged, 3);
+    EXPECT_EQ(second.rejected, 1);
+    EXPECT_EQ(booked(c).mid(6), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+                                             "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
+                                             "- 1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client",
+                                             "CP2 -5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+                                             "CP1 3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
+                                             "CP1 -1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client"}));
+
     // Another day's run over the same file finds no line of its date.
     trades::ImportRequest other = r;
     other.tradeDate = "16-01-2010";
     const trades::ImportResult none = runImport(c, other);
     EXPECT_TRUE(none.completed);
     EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
-    EXPECT_EQ(rowCount(c, "COTRNMAST"), 6);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 12);
 }
 
 TEST(CmeReader, UnreadableLinesOfTheDayRefuseTheRunAndWriteNothing) {
