@@ -5,6 +5,7 @@
 #include "common/db_helpers.h"
 #include "platform/connection.h"
 #include "platform/identifiers.h"
+#include "schema/shell_columns.h"
 
 #include <stdexcept>
 
@@ -36,20 +37,11 @@ void connect(Session& s, const CompanyListRow& row, int attempt) {
 }
 
 void createShellLogTables(Session& s) {
-    if (!TableExists(s, "SESSION_INFO"))
-        s.con3.exec("CREATE TABLE " + s.table("SESSION_INFO") +
-                    " (USERID varchar(10), ACTION varchar(10), ACTION_TIME timestamp(0), MACHINEIP varchar(35),"
-                    " SOFTWARE varchar(10), MACHINENAME varchar(35))");
-    if (!TableExists(s, "CURRENT_STATUS"))
-        s.con3.exec("CREATE TABLE " + s.table("CURRENT_STATUS") +
-                    " (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), MACHINEIP varchar(20),"
-                    " REMARK varchar(25), SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10))");
+    const QString schema = quoteIdentifier(schemaNameOf(s.USER));
+    for (QString sql : schema::shellLogTableStatements()) s.con3.exec(sql.replace("{OWNER}", schema));
+    // A log of an older schema may lack the day of the deleted bill.
     if (!ColumnExists(s, "CURRENT_STATUS", "TRADEDATE"))
         s.con3.exec("ALTER TABLE " + s.table("CURRENT_STATUS") + " ADD TRADEDATE date");
-    // Failed sign-ins per user id, upper case: the wait before the next try survives a restart.
-    if (!TableExists(s, "SIGNIN_FAILURES"))
-        s.con3.exec("CREATE TABLE IF NOT EXISTS " + s.table("SIGNIN_FAILURES") +
-                    " (USERID varchar(10) PRIMARY KEY, FAILURES numeric(5) NOT NULL, LAST_FAILURE timestamptz NOT NULL)");
 }
 
 QString firmAddress(const Row& para) {

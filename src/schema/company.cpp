@@ -177,6 +177,7 @@ void createBaseSchema(Db& db, const CompanyRequest& request, const QString& init
     execFormatted(db, "'SET LOCAL ROLE %I', $1::text", {programRole()});
     for (const QString& sql : baseTableStatements()) db.exec(withOwner(sql, schema));
     for (const QString& sql : shellColumnStatements()) db.exec(withOwner(sql, schema));
+    for (const QString& sql : shellLogTableStatements()) db.exec(withOwner(sql, schema));
     for (const QString& sql : baseSeedStatements()) db.exec(withOwner(sql, schema));
     insertParaRows(db, schema, request);
     insertAdministrator(db, schema, initialPassword);

@@ -14,4 +14,17 @@ const QStringList& shellColumnStatements() {
     return statements;
 }
 
+const QStringList& shellLogTableStatements() {
+    static const QStringList statements{
+        "CREATE TABLE IF NOT EXISTS {OWNER}.SESSION_INFO (USERID varchar(10), ACTION varchar(10), "
+        "ACTION_TIME timestamp(0), MACHINEIP varchar(35), SOFTWARE varchar(10), MACHINENAME varchar(35))",
+        "CREATE TABLE IF NOT EXISTS {OWNER}.CURRENT_STATUS (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), "
+        "MACHINEIP varchar(20), REMARK varchar(25), SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10), "
+        "TRADEDATE date)",
+        "CREATE TABLE IF NOT EXISTS {OWNER}.SIGNIN_FAILURES (USERID varchar(10) PRIMARY KEY, "
+        "FAILURES numeric(5) NOT NULL, LAST_FAILURE timestamptz NOT NULL)",
+    };
+    return statements;
+}
+
 }  // namespace tarvex::schema
