@@ -5,6 +5,7 @@
 #include "app/create_user_window.h"
 #include "app/password_change_window.h"
 #include "app/security_window.h"
+#include "app/trade_brokerage.h"
 #include "platform/window_registry.h"
 #include "brokerage/register.h"
 #include "charges/register.h"
@@ -17,6 +18,7 @@
 #include "masters/user_id_windows.h"
 #include "prices/register.h"
 #include "schema/register.h"
+#include "trades/register.h"
 
 namespace tarvex {
 
@@ -39,6 +41,7 @@ void registerAllWindows() {
     registerClientWindows(r);
     registerChartOfAccountsWindows(r);
     registerPriceWindows(r);
+    registerTradeWindows(r, TradeBrokeragePricer());
 }
 
 }  // namespace tarvex

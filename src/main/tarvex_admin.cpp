@@ -2,15 +2,20 @@
 #include "platform/connection.h"
 #include "platform/local_cluster.h"
 #include "platform/program_folder.h"
+#include "platform/session.h"
 #include "platform/settings.h"
+#include "platform/ui_port.h"
 #include "app/company_list.h"
+#include "app/trade_brokerage.h"
 #include "schema/company.h"
+#include "trades/import_run.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <termios.h>
@@ -25,7 +30,10 @@ int usage() {
                  "usage: tarvex-admin create-company \"<name>\" <OWNER> [<data source>]\n"
                  "       tarvex-admin setup-demo       (a demo company when DBLIST.DBL lists none)\n"
                  "       tarvex-admin prepare-server   (the local cluster, the program's role and settings)\n"
-                 "       tarvex-admin stop-cluster\n");
+                 "       tarvex-admin stop-cluster\n"
+                 "       tarvex-admin import-trades OWNER EXCHANGE DD-MM-YYYY \"FILE TYPE\" FILE [--short] [--pro CODE]\n"
+                 "                    [--exchange-code CODE] [--ctcl-id-wise] [--old-format] [--software] [--odin]\n"
+                 "                    [--brokerage] [--user ID]\n");
     return 2;
 }
 
@@ -121,6 +129,86 @@ int prepareServerCommand(ProtectedSettings& settings) {
     return 0;
 }
 
+// The company's connection as the program makes it: its line of DBLIST.DBL, the accounts of the settings in turn.
+void connectCompany(Session& s, const QString& owner) {
+    const auto rows = readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{});
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const CompanyListRow& r) { return ownerOf(r) == owner.toUpper(); });
+    if (row == rows.end()) throw std::runtime_error("No company of the owner " + owner.toStdString() + " in DBLIST.DBL");
+    s.USER = ownerOf(*row);
+    s.comdb = row->dataSource;
+    for (int attempt = 1; attempt <= kAccountAttempts; ++attempt) {
+        const DbAccount account = accountForAttempt(s.settings(), attempt);
+        try {
+            s.con3 = openConnection(row->dataSource, account.user.toLower(), account.password, s.settings(),
+                                    "tarvex-admin-import");
+            s.dbuser = account.user;
+            s.setDbPassword(account.password);
+            return;
+        } catch (const DbError& e) {
+            if (!e.isLoginRefused() || attempt == kAccountAttempts) throw;
+        }
+    }
+}
+
+class PrintedProgress : public trades::ImportProgress {
+public:
+    void step(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
+    if (args.size() < 5) return usage();
+    trades::ImportRequest r;
+    const QString owner = args.takeFirst();
+    r.exchange = args.takeFirst();
+    r.tradeDate = args.takeFirst();
+    r.fileType = args.takeFirst();
+    r.file = args.takeFirst();
+    r.userId = "ADMIN";
+    std::optional<QString> pro, exchangeCode;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        const auto value = [&]() -> std::optional<QString> {
+            if (args.isEmpty()) return std::nullopt;
+            return args.takeFirst();
+        };
+        if (option == "--short") r.actual = false;
+        else if (option == "--ctcl-id-wise") r.ctclIdWise = true;
+        else if (option == "--old-format") r.oldFormat = true;
+        else if (option == "--software") r.software = true;
+        else if (option == "--odin") r.odin = true;
+        else if (option == "--brokerage") r.calculateBrokerage = true;
+        else if (option == "--pro" && (pro = value())) {}
+        else if (option == "--exchange-code" && (exchangeCode = value())) {}
+        else if (option == "--user" && !args.isEmpty()) r.userId = args.takeFirst();
+        else return usage();
+    }
+    CollectingUi quiet;
+    Session s(quiet, settings);
+    connectCompany(s, owner);
+    // The window's defaults: the exchange's pro account and clearing account.
+    const auto para = s.con3.firstRow("SELECT COMPANY, COMCMID, PROCODE FROM " + s.table("PARA") +
+                                          " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+                                      {r.exchange});
+    s.CompanyName = para ? para->text("COMPANY") : QString();
+    r.proCode = pro.value_or(para ? para->text("PROCODE") : QString());
+    r.exchangeCode = exchangeCode.value_or(para ? para->text("COMCMID") : QString());
+    s.LoginUserId = r.userId;
+    PrintedProgress progress;
+    // The staging rows go in alongside on a second connection of the same account.
+    const trades::ConnectionOpener staging = [&s] {
+        return openConnection(s.comdb, s.dbuser.toLower(), s.dbPassword(), s.settings(), "tarvex-admin-import-staging");
+    };
+    const trades::ImportResult result = trades::RunTradeImport(s, r, progress, {staging, TradeBrokeragePricer()});
+    std::printf("Imp. Records: %d\nReject Records: %d\n", result.staged, result.rejected);
+    for (const QString& line : result.lineErrors) std::printf("%s\n", qPrintable(line));
+    if (!result.disabledClients.isEmpty())
+        std::printf("Disable Clients: %s\n", qPrintable(result.disabledClients.join(", ")));
+    std::printf("%s\n", qPrintable(result.message.isEmpty() ? QString("Nothing to import for this exchange and file type.")
+                                                            : result.message));
+    return result.completed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +221,7 @@ int main(int argc, char** argv) {
         if (command == "create-company") return createCompanyCommand(args, settings);
         if (command == "setup-demo") return setupDemoCommand(settings);
         if (command == "prepare-server") return prepareServerCommand(settings);
+        if (command == "import-trades") return importTradesCommand(args, settings);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

@@ -283,6 +283,10 @@ void appendCopyValue(QByteArray& out, const QVariant& value) {
     appendCopyEscaped(out, text->constData(), text->constData() + text->size());
 }
 
+void appendEscaped(QByteArray& out, const QByteArray& text) {
+    appendCopyEscaped(out, text.constData(), text.constData() + text.size());
+}
+
 }  // namespace
 
 DbError::DbError(QString sqlState, QString text)
@@ -479,38 +483,59 @@ QString Db::scalarText(const QString& sql, const QVariantList& params) const {
 }
 
 void Db::copyIn(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) const {
+    size_t next = 0;
+    copyIn(table, columns, [&](QVariantList& row) {
+        if (next == rows.size()) return false;
+        row = rows[next++];
+        return true;
+    });
+}
+
+void Db::copyIn(const QString& table, const QStringList& columns,
+                const std::function<bool(QVariantList&)>& next) const {
+    QVariantList row;
+    row.reserve(columns.size());
+    size_t count = 0;
+    copyInText(table, columns, [&](QByteArray& buffer) {
+        row.clear();
+        if (!next(row)) return false;
+        ++count;
+        if (row.size() != columns.size())
+            throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(count) +
+                                        " holds " + std::to_string(row.size()) + " values for " +
+                                        std::to_string(columns.size()) + " columns");
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0) buffer.append('\t');
+            appendCopyValue(buffer, row[c]);
+        }
+        buffer.append('\n');
+        return true;
+    });
+}
+
+void Db::copyInText(const QString& table, const QStringList& columns,
+                    const std::function<bool(QByteArray&)>& next) const {
     requireTransaction(*this, "COPY into " + table);
     if (columns.isEmpty()) throw std::invalid_argument("COPY into " + table.toStdString() + " names no column");
     for (const QString& c : columns)
         if (!isPlainIdentifier(c)) throw std::invalid_argument("not a plain column name: " + c.toStdString());
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].size() != columns.size())
-            throw std::invalid_argument("COPY into " + table.toStdString() + ": row " + std::to_string(i + 1) +
-                                        " holds " + std::to_string(rows[i].size()) + " values for " +
-                                        std::to_string(columns.size()) + " columns");
-    if (rows.empty()) return;
-
-    PGconn* conn = connection();
-    run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
     constexpr qsizetype kChunk = 1 << 20;
     QByteArray buffer;
     buffer.reserve(kChunk + 64 * 1024);
+    if (!next(buffer)) return;
+
+    PGconn* conn = connection();
+    run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
     bool sent = true;
     try {
-        for (const QVariantList& row : rows) {
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                if (c > 0) buffer.append('\t');
-                appendCopyValue(buffer, row[c]);
-            }
-            buffer.append('\n');
-            if (buffer.size() >= kChunk) {
-                sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
-                if (!sent) break;
-                buffer.clear();
-            }
-        }
-        if (sent && !buffer.isEmpty())
+        bool more = true;
+        while (more) {
+            while (more && buffer.size() < kChunk) more = next(buffer);
+            if (buffer.isEmpty()) break;
             sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
+            if (!sent) break;
+            buffer.clear();
+        }
     } catch (...) {
         // The server must leave the COPY before the connection takes another statement.
         PQputCopyEnd(conn, "the rows could not be read");
@@ -525,6 +550,14 @@ void Db::copyIn(const QString& table, const QStringList& columns, const std::vec
     }
     if (failure) throw *failure;
     if (!sent) throw errorOf(nullptr, conn);
+}
+
+void appendCopyText(QByteArray& out, const QString& text) {
+    if (text.isEmpty()) {
+        out.append("\\N", 2);
+        return;
+    }
+    appendEscaped(out, text.toUtf8());
 }
 
 Columns Db::forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,

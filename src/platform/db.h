@@ -141,6 +141,12 @@ public:
     // parameters are (an empty text is NULL). The column names are plain names; the table is the caller's SQL
     // name of it. A refused value is a DbError naming the row ("COPY table, line N").
     void copyIn(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) const;
+    // The same for rows made one at a time, so that a million rows need not be held as values at once: `next`
+    // fills the row (cleared before each call) and returns false when there are no more.
+    void copyIn(const QString& table, const QStringList& columns, const std::function<bool(QVariantList&)>& next) const;
+    // The same for callers that write COPY's text form themselves (appendCopyText, tabs between the values, a
+    // line end after each row): `next` appends one or more whole rows and returns false when there are no more.
+    void copyInText(const QString& table, const QStringList& columns, const std::function<bool(QByteArray&)>& next) const;
 
     // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
     // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,
@@ -172,6 +178,10 @@ private:
     unsigned long long transactionSerial_ = 0;
     mutable unsigned long long names_ = 0;
 };
+
+// COPY's text form of one value: an empty text is NULL, as bound parameters write it; tabs, line ends and
+// backslashes escaped.
+void appendCopyText(QByteArray& out, const QString& text);
 
 // Throws DbError naming `who` unless a transaction is open on the connection: for code whose writes must commit
 // or roll back with its caller's.

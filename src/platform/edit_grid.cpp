@@ -5,7 +5,9 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace tarvex {
@@ -23,7 +25,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* box = qobject_cast<QLineEdit*>(editor);
         if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
-        model->setData(index, grid_->shownText(index.column(), box->text()), Qt::EditRole);
+        const QString typed = grid_->upperCase_ ? box->text().toUpper() : box->text();
+        model->setData(index, grid_->shownText(index.column(), typed), Qt::EditRole);
     }
 
 private:
@@ -127,7 +130,28 @@ void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         setCurrentCell(move.toRow, move.toColumn);
         moving_ = false;
     }
+    if (move.toRow != previous.row()) emit rowLeft(previous.row());
     openCurrent();
+}
+
+void EditGrid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && isButtonColumn(at.column()) && event->key() == Qt::Key_Space &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        emit cellButtonPressed(at.row(), at.column());
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void EditGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isButtonColumn(at.column())) {
+        setCurrentIndex(at);
+        emit cellButtonPressed(at.row(), at.column());
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
 }
 
 void EditGrid::focusInEvent(QFocusEvent* event) {

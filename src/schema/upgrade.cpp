@@ -333,6 +333,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeWidthSweepsSpanTablesAuditLogs(run);
     upgradeClosingPriceTables(run);
     upgradeBrokerageMasters(run);
+    upgradeTradeBook(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

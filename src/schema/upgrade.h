@@ -113,5 +113,7 @@ void upgradeChargeTables(UpgradeRun& run);
 // The closing-price tables' keys and widths, after the groups above have made them.
 void upgradeClosingPriceTables(UpgradeRun& run);
 void upgradeBrokerageMasters(UpgradeRun& run);
+// The trade book's serial rules and value factors, after the groups above.
+void upgradeTradeBook(UpgradeRun& run);
 
 }  // namespace tarvex::schema

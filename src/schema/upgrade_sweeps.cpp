@@ -50,12 +50,12 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
     if (run.tableMissing("COBRANCHFILE_CLIENT")) run.copyTableLayout("COBRANCHFILE_CLIENT", "COBRANCHFILE");
 
     run.addColumnsIfMissing({
-        {308, "COTRNMAST", "MULTI1", "NUMBER(7)"},
-        {308, "COTRNMAST", "MULTI2", "NUMBER(7)"},
+        {308, "COTRNMAST", "MULTI1", "NUMBER(15,7)"},
+        {308, "COTRNMAST", "MULTI2", "NUMBER(15,7)"},
         {309, "COBRANCHFILE", "CTCLID", "VARCHAR2(25)"},
-        {310, "COCONTRACTS", "MULTI1", "NUMBER(7)"},
+        {310, "COCONTRACTS", "MULTI1", "NUMBER(15,7)"},
         {310, "MARGINTABLE", "TYPE", "VARCHAR2(10)"},
-        {310, "COCONTRACTS", "MULTI2", "NUMBER(7)"},
+        {310, "COCONTRACTS", "MULTI2", "NUMBER(15,7)"},
         {310, "COTRNMAST", "CTCLID", "VARCHAR2(40)"},
         {310, "COTRNMAST", "INT_TTAX", "NUMBER(14,2)"},
     });

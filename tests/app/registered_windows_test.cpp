@@ -63,6 +63,8 @@ const std::map<QString, QString> kCaptions = {
     {"subbranchhelp", "Sub Branch Help "},
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
+    {"tradeimp", "Daily Trade Import"},
+    {"tradedit", "Trade Entry/Edit"},
     {"useridhelp", "Branch UserId List"},
     {"contspec", "Contract Specification"},
     {"expmaster", "Expiry Master"},

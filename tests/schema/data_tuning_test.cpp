@@ -17,8 +17,8 @@ namespace {
 
 using IndexMap = std::map<QString, QString>;  // index name -> its columns, "a,b"
 
-// The company's indexes of the tables, with their key columns in order; the tables' own keys and the upgrade's
-// read paths left out.
+// The company's indexes of the tables, with their key columns in order; the tables' own keys (the primary keys and
+// the trade book's serial) and the upgrade's read paths left out.
 IndexMap indexesOf(const Session& s, const QStringList& tables) {
     QStringList readPaths;
     for (const schema::ReadPathIndex& index : schema::readPathIndexes()) readPaths << index.name.toLower();
@@ -31,7 +31,8 @@ IndexMap indexesOf(const Session& s, const QStringList& tables) {
              " FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid"
              " JOIN pg_namespace n ON n.oid = t.relnamespace"
              " WHERE n.nspname = $1::text AND lower(t.relname) = ANY (string_to_array($2::text, ','))"
-             "   AND NOT i.indisprimary AND ic.relname::text <> ALL (string_to_array($3::text, ','))",
+             "   AND NOT i.indisprimary AND ic.relname::text <> 'cotrnmast_trn_slno'"
+             "   AND ic.relname::text <> ALL (string_to_array($3::text, ','))",
              {schemaNameOf(s.USER), tables.join(',').toLower(), readPaths.join(',')}))
         out[r.text("name")] = r.text("cols");
     return out;

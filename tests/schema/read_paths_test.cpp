@@ -25,6 +25,7 @@ QStringList indexesOf(TestCompany& c) {
              " JOIN pg_catalog.pg_class t ON t.oid = i.indrelid"
              " JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace"
              " WHERE n.nspname = $1::text AND t.relname = ANY (string_to_array($2::text, ',')) AND NOT i.indisprimary"
+             " AND NOT i.indisunique"
              " ORDER BY 1",
              {schemaNameOf(c.owner()), tables.join(',')}))
         out << r.text(0);

@@ -1,0 +1,200 @@
+// Trade import of a generated Csv File into an empty day beside one bare COPY of the same book rows.
+// 1,000,000 trades by default (2,000,000 book rows), 20,000 clients: half found by their terminal user id, half by
+// their short code ("Short" basis), brokerage priced from a common slab. The bare figure is psql's \copy of the
+// rows the import booked into an identical trade book (same columns, indexes, checks and trigger). The re-import of the
+// same file, which books nothing and rejects every line, is timed too.
+//
+//   scripts/bench trade-import [trades]
+#include "app/trade_brokerage.h"
+#include "platform/connection.h"
+#include "platform/db.h"
+#include "platform/local_cluster.h"
+#include "platform/session.h"
+#include "support/test_company.h"
+#include "trades/import_run.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+constexpr int kClients = 20000;
+const char* const kSymbols[] = {"GOLD", "SILVER", "CRUDEOIL", "COPPER", "NATURALGAS", "ZINC", "GUARSEED"};
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+QString client(int i) { return QString("C%1").arg(i, 5, 10, QChar('0')); }
+
+void seed(TestCompany& c) {
+    Db& db = c.db();
+    Transaction tx(db);
+    db.exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, COMCMID, PROCODE) VALUES ('DGCX', 'Bench', 'CLR', 'PRO')");
+    std::vector<QVariantList> accounts, fixes, terminals, contracts;
+    for (int i = 0; i < kClients; ++i) {
+        accounts.push_back({client(i), "Client " + QString::number(i)});
+        fixes.push_back({client(i), "DGCX", "S" + QString::number(i), "Charge", 2});
+        if (i % 2 == 0) terminals.push_back({"DGCX", "U" + QString::number(i), client(i), "PRO"});
+    }
+    for (const char* code : {"CLR", "PRO"}) accounts.push_back({code, code});
+    for (const char* symbol : kSymbols)
+        for (int month = 2; month <= 7; ++month)
+            contracts.push_back({"DGCX", QString("FUTCOM%1%2").arg(symbol, QDate(2024, month, 28).toString("dd") +
+                                                                           QString("JANFEBMARAPRMAYJUNJULAUG").mid((month - 1) * 3, 3) + "2024"),
+                                 "100"});
+    db.copyIn(c.table("PARTYMST"), {"PAR_CODE", "PAR_NAME"}, accounts);
+    db.copyIn(c.table("PARTYMST_FIXES"), {"PARTY_CD", "EXCHANGE", "SHORTCODE", "BROKERAGEMETHOD", "BROKUPTODECIMAL"}, fixes);
+    db.copyIn(c.table("COBRANCHFILE"), {"EXCHANGE", "BRANCHCODE", "CLIENTID", "PROCLIENT"}, terminals);
+    db.copyIn(c.table("COCONTRACTS"), {"EXCHANGE", "CONTNAME", "COMULTIPLIER"}, contracts);
+    db.exec("INSERT INTO " + c.table("COBROKSLAB") +
+            " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, BROKTYPE)"
+            " VALUES ('DGCX', 'COMMON', DATE '2024-01-01', DATE '2024-12-31', 'NN', 0.02, 0, 'Value')");
+    db.exec("UPDATE " + c.table("USERFILE") + " SET MCXUNLOCKDAYS = 0");
+    tx.commit();
+}
+
+// The Csv File of 14 June 2024: terminals U0, U2, ... map their clients; the others carry short codes.
+void writeFile(const QString& path, int count) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the trade file");
+    QByteArray buffer;
+    for (int i = 0; i < count; ++i) {
+        const int c = i % kClients;
+        const int month = 2 + i % 6;
+        const long long paise = 500000 + (i * 7919LL) % 6000000;
+        const QString expiry = QDate(2024, month, 28).toString("dd") +
+                               QString("JANFEBMARAPRMAYJUNJULAUG").mid((month - 1) * 3, 3) + "2024";
+        const QString user = c % 2 == 0 ? "U" + QString::number(c) : "T" + QString::number(c);
+        buffer += QString("%1,,,FUTCOM,%2,%3,,,,,,,TM1,%4,%5,%6,%7.%8,,S%9,,,,,14 JUN 2024 %10:%11:%12,%13,0\n")
+                      .arg(240614000000LL + i)
+                      .arg(kSymbols[i % 7], expiry, user)
+                      .arg(i % 2 ? "1" : "2")
+                      .arg(1 + i % 25)
+                      .arg(paise / 100)
+                      .arg(paise % 100, 2, 10, QChar('0'))
+                      .arg(c)
+                      .arg(9 + i % 14, 2, 10, QChar('0'))
+                      .arg(i % 60, 2, 10, QChar('0'))
+                      .arg((i / 60) % 60, 2, 10, QChar('0'))
+                      .arg(1100000000LL + i)
+                      .toLatin1();
+        if (buffer.size() > (1 << 20)) {
+            f.write(buffer);
+            buffer.clear();
+        }
+    }
+    f.write(buffer);
+}
+
+struct Psql {
+    Psql(TestCompany& c, const ProtectedSettings& settings) {
+        passFile.open();
+        passFile.write(QByteArray("*:*:*:*:") + c.session().dbPassword().toUtf8() + "\n");
+        passFile.flush();
+        conninfo = conninfoForDataSource(c.dataSource(), settings) + " user=" + conninfoValue(c.session().dbuser) +
+                   " passfile=" + conninfoValue(passFile.fileName());
+    }
+    void run(const QString& command) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(postgresProgram("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c", command});
+        if (!p.waitForFinished(3600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw std::runtime_error("psql failed: " + p.readAll().toStdString());
+    }
+    QTemporaryFile passFile;
+    QString conninfo;
+};
+
+trades::ImportResult import(TestCompany& c, const QString& file) {
+    trades::ImportRequest r;
+    r.exchange = "DGCX";
+    r.tradeDate = "14-06-2024";
+    r.fileType = "Csv File";
+    r.file = file;
+    r.proCode = "PRO";
+    r.exchangeCode = "CLR";
+    r.actual = false;
+    r.calculateBrokerage = true;
+    r.userId = "ADMIN";
+    // Prints where the time goes, step by step.
+    struct Steps : trades::ImportProgress {
+        QElapsedTimer t;
+        QString last = "reading the file";
+        Steps() { t.start(); }
+        void step(const QString& text) override {
+            std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t));
+            last = text;
+            t.restart();
+        }
+        ~Steps() override { std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t)); }
+    } steps;
+    return trades::RunTradeImport(c.session(), r, steps,
+                                  {[&c] { return c.openSecondConnection("bench-staging"); }, TradeBrokeragePricer()});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        TestCompany c;
+        seed(c);
+        const QString file = home.filePath("trades.csv");
+        QElapsedTimer t;
+        t.start();
+        writeFile(file, count);
+        std::printf("generated a Csv File of %d trades: %.2f s\n", count, seconds(t));
+
+        t.restart();
+        const trades::ImportResult first = import(c, file);
+        const double importTime = seconds(t);
+        if (!first.completed) throw std::runtime_error(first.message.toStdString());
+        const long long booked = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST")).toLongLong();
+        const long long priced = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
+                                               " WHERE TRN_BROK <> 0").toLongLong();
+        const long long unmapped = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
+                                                 " WHERE CLIENTCODE IS NULL").toLongLong();
+        std::printf("import: %.2f s; %d staged, %lld book rows, %lld priced, %lld without client\n", importTime,
+                    first.staged, booked, priced, unmapped);
+        if (booked != 2LL * count || unmapped != 0) throw std::runtime_error("the import booked other rows");
+
+        t.restart();
+        const trades::ImportResult again = import(c, file);
+        std::printf("re-import: %.2f s; %d staged, %d rejected\n", seconds(t), again.staged, again.rejected);
+
+        // The bare way: the same book rows by one COPY into an identical trade book.
+        Psql psql(c, c.session().settings());
+        const QString rows = home.filePath("book.copy");
+        const QString bare = c.table("BARE_TRNMAST");
+        c.db().exec("CREATE TABLE " + bare + " (LIKE " + c.table("COTRNMAST") + " INCLUDING ALL)");
+        c.db().exec("CREATE TRIGGER TRN_BROK BEFORE INSERT OR UPDATE ON " + bare + " FOR EACH ROW EXECUTE FUNCTION " +
+                    c.table("TRN_BROK_FN") + "()");
+        psql.run("\\copy " + c.table("COTRNMAST") + " TO '" + rows + "'");
+        t.restart();
+        psql.run("\\copy " + bare + " FROM '" + rows + "'");
+        const double bareTime = seconds(t);
+        std::printf("trade-import: %.2f s; bare: %.2f s; ratio: %.2f\n", importTime, bareTime, importTime / bareTime);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trade-import bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

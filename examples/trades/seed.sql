@@ -1,0 +1,46 @@
+-- The masters the sample trade files need, for a company made by tarvex-admin create-company:
+--   psql -v owner=OWNER -f examples/trades/seed.sql
+-- Exchanges with their clearing and pro accounts, the clients, terminal user ids and contracts.
+INSERT INTO :owner.PARA (EXCHANGE, COMPANY, COMCMID, PROCODE)
+SELECT 'DGCX', (SELECT COMPANY FROM :owner.PARA ORDER BY ROW_ID LIMIT 1), 'CLR', 'PRO'
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARA WHERE EXCHANGE = 'DGCX');
+UPDATE :owner.PARA SET COMCMID = 'NCLR', PROCODE = 'NPRO' WHERE EXCHANGE = 'NCDEX';
+INSERT INTO :owner.PARA (EXCHANGE, COMPANY, COMCMID, PROCODE)
+SELECT 'VTQ', (SELECT COMPANY FROM :owner.PARA ORDER BY ROW_ID LIMIT 1), 'VCLR', 'VPRO'
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARA WHERE EXCHANGE = 'VTQ');
+INSERT INTO :owner.PARA (EXCHANGE, COMPANY, COMCMID, PROCODE)
+SELECT 'BFX', (SELECT COMPANY FROM :owner.PARA ORDER BY ROW_ID LIMIT 1), 'BCLR', 'BPRO'
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARA WHERE EXCHANGE = 'BFX');
+
+INSERT INTO :owner.PARTYMST (PAR_CODE, PAR_NAME)
+SELECT code, name FROM (VALUES ('CLR', 'DGCX clearing'), ('PRO', 'Own account DGCX'), ('NCLR', 'NCDEX clearing'),
+                               ('NPRO', 'Own account NCDEX'), ('CL1', 'Client one'), ('C100', 'Client 100'),
+                               ('C200', 'Client 200'), ('C300', 'Client 300'), ('NC1', 'NCDEX client one'),
+                               ('VCLR', 'VTQ clearing'), ('VPRO', 'Own account VTQ'), ('VC1', 'VTQ client one'),
+                               ('BCLR', 'BFX clearing'), ('BPRO', 'Own account BFX'), ('BP2', 'BFX pro two'))
+     v(code, name)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARTYMST p WHERE p.PAR_CODE = v.code);
+
+-- C300 is disabled on DGCX: the import lists it under "Disable Clients" and books its trades.
+INSERT INTO :owner.PARTYMST_FIXES (PARTY_CD, EXCHANGE, CL_ENABLED, BROKERAGEMETHOD)
+SELECT 'C300', 'DGCX', 'N', 'Charge'
+WHERE NOT EXISTS (SELECT 1 FROM :owner.PARTYMST_FIXES WHERE PARTY_CD = 'C300' AND EXCHANGE = 'DGCX');
+
+-- Terminal user ids: U1 enters CL1's trades on DGCX, N1 NC1's on NCDEX, V1 VC1's on VTQ; on BFX, B2's trades of
+-- CTCL ids beginning 123456 are BP2's own.
+INSERT INTO :owner.COBRANCHFILE (EXCHANGE, BRANCHCODE, PROCLIENT, CTCLID)
+SELECT 'BFX', 'B2', 'BP2', '123456'
+WHERE NOT EXISTS (SELECT 1 FROM :owner.COBRANCHFILE WHERE EXCHANGE = 'BFX' AND BRANCHCODE = 'B2');
+INSERT INTO :owner.COBRANCHFILE (EXCHANGE, BRANCHCODE, CLIENTID, PROCLIENT)
+SELECT e, b, c, p FROM (VALUES ('DGCX', 'U1', 'CL1', NULL), ('NCDEX', 'N1', 'NC1', 'NPRO'), ('VTQ', 'V1', 'VC1', 'VP1'))
+     v(e, b, c, p)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.COBRANCHFILE f WHERE f.EXCHANGE = v.e AND f.BRANCHCODE = v.b);
+
+INSERT INTO :owner.COCONTRACTS (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER, MKTLOT)
+SELECT e, n, 'FUTCOM', s, d::date, m, 1
+FROM (VALUES ('DGCX', 'FUTCOMGOLD05FEB2010', 'GOLD', '2010-02-05', 100),
+             ('DGCX', 'FUTCOMGOLDGUINEA26FEB2010', 'GOLDGUINEA', '2010-02-26', 10),
+             ('NCDEX', 'FUTCOMSOYBEAN20FEB2010', 'SOYBEAN', '2010-02-20', 10),
+             ('NCDEX', 'FUTCOMGUARSEED19FEB2010', 'GUARSEED', '2010-02-19', 10),
+             ('VTQ', 'FUTCOMGOLD05FEB2010', 'GOLD', '2010-02-05', 100)) v(e, n, s, d, m)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.COCONTRACTS c WHERE c.EXCHANGE = v.e AND c.CONTNAME = v.n);

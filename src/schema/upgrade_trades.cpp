@@ -1,0 +1,65 @@
+#include "schema/upgrade.h"
+
+#include "platform/identifiers.h"
+#include "platform/session.h"
+
+namespace tarvex::schema {
+
+namespace {
+
+// Whether the company's schema holds a relation (an index) or a constraint of that name.
+bool relationPresent(UpgradeRun& run, const QString& name) {
+    return run.session()
+        .con3.firstRow("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = $1::text AND lower(c.relname) = lower($2::text)",
+                       {schemaNameOf(run.session().USER), name})
+        .has_value();
+}
+
+bool constraintPresent(UpgradeRun& run, const QString& name) {
+    return run.session()
+        .con3.firstRow("SELECT 1 FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace "
+                       "WHERE n.nspname = $1::text AND lower(k.conname) = lower($2::text)",
+                       {schemaNameOf(run.session().USER), name})
+        .has_value();
+}
+
+}  // namespace
+
+// The trade book's serial identifies a row: unique, and never empty in the book. A CHECK rather than NOT NULL, and
+// a unique index rather than a key, because the day's staging tables are made as LIKE copies of the book, which
+// take neither, so staged rows stay without a serial until they are booked.
+void upgradeTradeBook(UpgradeRun& run) {
+    run.setStep(401);
+    if (!constraintPresent(run, "COTRNMAST_TRN_SLNO_SET")) {
+        run.exec("UPDATE {OWNER}.COTRNMAST SET TRN_SLNO = nextval('{OWNER}.SYSDBSEQUENCE') WHERE TRN_SLNO IS NULL");
+        run.exec("ALTER TABLE {OWNER}.COTRNMAST ADD CONSTRAINT COTRNMAST_TRN_SLNO_SET CHECK (TRN_SLNO IS NOT NULL)");
+    }
+    run.setStep(402);
+    if (!relationPresent(run, "COTRNMAST_TRN_SLNO"))
+        run.exec("CREATE UNIQUE INDEX COTRNMAST_TRN_SLNO ON {OWNER}.COTRNMAST (TRN_SLNO)");
+    // A writer that names no serial gets the next one; an explicit empty serial is refused by the CHECK. The
+    // staging tables are made without the book's defaults, so staged rows stay without one.
+    run.setStep(405);
+    if (run.session()
+            .con3.firstRow("SELECT 1 FROM information_schema.columns WHERE table_schema = $1::text"
+                           " AND lower(table_name) = 'cotrnmast' AND lower(column_name) = 'trn_slno'"
+                           " AND column_default IS NULL",
+                           {schemaNameOf(run.session().USER)})
+            .has_value())
+        run.exec("ALTER TABLE {OWNER}.COTRNMAST ALTER COLUMN TRN_SLNO SET DEFAULT nextval('{OWNER}.SYSDBSEQUENCE')");
+    // One record per import run. Staged rows carry their run; only rows of runs whose book rows were committed
+    // (DONE "Y") count as the day's import history, so a run that failed after its staging rows were written
+    // counts for nothing.
+    run.setStep(404);
+    if (run.tableMissing("TRADEIMPORTRUN"))
+        run.createTable("TRADEIMPORTRUN", "RUN_ID NUMBER(18), STAGING VARCHAR2(30), EXCHANGE VARCHAR2(6), "
+                                          "TRADE_DATE DATE, USERID VARCHAR2(10), STARTED DATE, DONE VARCHAR2(1)");
+    // Euro and pound rates need their decimals: the value factors are never whole numbers only.
+    run.setStep(403);
+    for (const char* table : {"COTRNMAST", "COCONTRACTS"})
+        for (const char* column : {"MULTI1", "MULTI2"})
+            if (run.columnPresent(table, column)) run.modifyColumn(table, column, "NUMBER(15,7)");
+}
+
+}  // namespace tarvex::schema

@@ -1,0 +1,174 @@
+#include "trades/client_mapping.h"
+
+namespace tarvex::trades {
+
+DuplicateEntry::DuplicateEntry(QStringList codes)
+    : std::runtime_error("Duplicate Entry Exist in Data!"), codes_(std::move(codes)) {}
+
+void CompleteContractsByMonth(const ImportMasters& masters, std::vector<PreTrade>& legs) {
+    QStringList duplicates;
+    for (PreTrade& t : legs) {
+        if (t.contractMonth.isEmpty()) continue;
+        const QList<QDate> expiries = masters.expiriesByMonth.value(t.row.symbol + '|' + t.contractMonth);
+        if (expiries.size() > 1 && !duplicates.contains("contract month " + t.row.symbol + " " + t.contractMonth))
+            duplicates << "contract month " + t.row.symbol + " " + t.contractMonth;
+        t.row.expiryDate = expiries.value(0);
+        t.row.securityName = expiries.isEmpty() ? t.row.instrumentType + t.row.symbol
+                                                : TradeContractName(t.row.instrumentType, t.row.symbol, expiries[0]);
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
+QString NormalisedCtclId(const QString& ctclId) {
+    if (ctclId.isEmpty()) return ctclId;
+    const qsizetype g = ctclId.indexOf('G');
+    return g < 0 ? ctclId.left(2) : ctclId.mid(g, 9);
+}
+
+namespace {
+
+// Empty text is NULL in the files' world: it equals nothing, itself included.
+bool sameText(const QString& a, const QString& b) { return !a.isEmpty() && a == b; }
+
+class Lookups {
+public:
+    Lookups(const ImportMasters& m) : m_(m) {}
+
+    const std::vector<TerminalMapping>* rowsOf(const QString& userId) const {
+        const auto it = m_.terminals.constFind(userId);
+        return it == m_.terminals.constEnd() || it->empty() ? nullptr : &*it;
+    }
+    bool hasClientRow(const QString& userId) const {
+        if (const auto* rows = rowsOf(userId))
+            for (const TerminalMapping& r : *rows)
+                if (!r.clientId.isEmpty()) return true;
+        return false;
+    }
+    // The one row meeting the test; nothing when none does; two are refused.
+    template <typename Test>
+    const TerminalMapping* oneRow(const QString& userId, const Test& test) const {
+        const TerminalMapping* found = nullptr;
+        if (const auto* rows = rowsOf(userId))
+            for (const TerminalMapping& r : *rows) {
+                if (!test(r)) continue;
+                if (!found)
+                    found = &r;
+                else
+                    duplicate("terminal user id " + userId);
+            }
+        return found;
+    }
+    QString accountOf(const QString& code) const { return m_.accounts.contains(code) ? code : QString(); }
+    QString shortCodeAccount(const QString& code) const {
+        const QStringList accounts = m_.accountsByShortCode.value(code);
+        if (accounts.size() > 1) duplicate("short code " + code);
+        return accounts.value(0);
+    }
+    // Every code with two answers is named once; the run is refused after all rows are seen.
+    void duplicate(const QString& what) const {
+        if (!duplicates_.contains(what)) duplicates_ << what;
+    }
+    const QStringList& duplicates() const { return duplicates_; }
+
+private:
+    const ImportMasters& m_;
+    mutable QStringList duplicates_;
+};
+
+bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
+    switch (rule) {
+    case ProRows::TmidEqual: return sameText(r.orgClientId, r.tmid);
+    case ProRows::TmidOrOwn: return sameText(r.orgClientId, r.tmid) || r.orgClientId == "OWN";
+    case ProRows::ClientTypeP: return clientType == "P";
+    case ProRows::Every: return true;
+    }
+    return false;
+}
+
+bool ctclMatches(const ReaderSettings& s, int chars, const QString& mapping, const QString& row) {
+    const QString trimmed = row.trimmed();
+    switch (s.proCtclPass) {
+    case ProCtclPass::None: return false;
+    case ProCtclPass::TrimmedEqual: return sameText(mapping, trimmed);
+    case ProCtclPass::FirstChars: return sameText(mapping.left(chars), trimmed.left(chars));
+    case ProCtclPass::RowPrefix: return sameText(mapping, row.left(chars));
+    }
+    return false;
+}
+
+void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
+    const QString clientType = s.clientTypeLegs ? r.clientCode : QString();
+    const bool mapsAsClient = !s.clientTypeLegs || clientType == "C";
+    // The terminal's client, else the file code.
+    if (mapsAsClient) {
+        if (look.hasClientRow(r.userId)) {
+            const TerminalMapping* row =
+                s.terminalClient == TerminalClient::PlainRow
+                    ? look.oneRow(r.userId, [](const TerminalMapping& m) { return !m.clientId.isEmpty() && m.ctclId.isEmpty(); })
+                    : look.oneRow(r.userId, [](const TerminalMapping& m) { return !m.clientId.isEmpty(); });
+            r.clientCode = row ? row->clientId : QString();
+        } else {
+            r.clientCode = o.actual ? look.accountOf(r.orgClientId) : look.shortCodeAccount(r.orgClientId);
+        }
+    }
+    if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+
+    if (!isProRow(s.proRows, r, clientType)) return;
+    if (s.proCtclPass != ProCtclPass::None) {
+        const TerminalMapping* row = look.oneRow(
+            r.userId, [&](const TerminalMapping& m) { return ctclMatches(s, o.proCtclChars, m.ctclId, r.ctclId); });
+        if (row) r.clientCode = row->proClient;
+    }
+    const bool mapped = look.rowsOf(r.userId) != nullptr;
+    switch (s.proPlainPass) {
+    case ProPlainPass::None: break;
+    case ProPlainPass::PlainRowWhenEmpty:
+        if (r.clientCode.isEmpty() && mapped) {
+            const TerminalMapping* row = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+            r.clientCode = row ? row->proClient : QString();
+        }
+        break;
+    case ProPlainPass::OnlyRow:
+        if (mapped) r.clientCode = look.oneRow(r.userId, [](const TerminalMapping&) { return true; })->proClient;
+        break;
+    }
+    switch (s.proCodeRows) {
+    case ProCodeRows::NoMappingOnDgcx:
+        if (r.exchange == "DGCX" && r.clientCode.isEmpty() && !mapped) r.clientCode = o.proCode;
+        break;
+    case ProCodeRows::NoPlainMappingWhenEmpty:
+        if (r.clientCode.isEmpty() &&
+            !look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); }))
+            r.clientCode = o.proCode;
+        break;
+    case ProCodeRows::NoMapping:
+        if (!mapped) r.clientCode = o.proCode;
+        break;
+    }
+}
+
+}  // namespace
+
+void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
+                    std::vector<PreTrade>& legs) {
+    const Lookups look(masters);
+    for (PreTrade& t : legs) resolveOne(settings, look, options, t.row);
+    if (!look.duplicates().isEmpty()) throw DuplicateEntry(look.duplicates());
+}
+
+void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs) {
+    QStringList duplicates;
+    for (PreTrade& t : legs) {
+        const auto it = masters.multipliers.constFind(t.row.securityName);
+        if (it == masters.multipliers.constEnd()) {
+            t.row.multiplier.reset();
+            continue;
+        }
+        if (it->size() > 1 && !duplicates.contains("contract " + t.row.securityName))
+            duplicates << "contract " + t.row.securityName;
+        t.row.multiplier = it->front();
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
+}  // namespace tarvex::trades

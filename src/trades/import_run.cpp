@@ -1,0 +1,544 @@
+#include "trades/import_run.h"
+
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "platform/identifiers.h"
+#include "platform/session.h"
+#include "trades/client_mapping.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <exception>
+#include <thread>
+
+namespace tarvex::trades {
+
+namespace {
+
+struct Cancelled {};
+
+// The staging table's duplicate key: trade number, order number, time and signed quantity, compared as numbers.
+QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& time, const Decimal& qty) {
+    return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
+}
+QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
+// Where a file had no duplicate test of its own, the staged values as a whole are compared.
+QString wideKeyOf(const BookRow& r) {
+    return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
+           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId;
+}
+
+QString arrayLiteral(const QSet<QString>& values) {
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (QString v : values) {
+        v.replace('\\', "\\\\").replace('"', "\\\"");
+        quoted << '"' + v + '"';
+    }
+    return '{' + quoted.join(',') + '}';
+}
+
+// Repeated texts (symbols, contracts, terminals, codes) share one copy, so a million legs stay small.
+class TextPool {
+public:
+    void intern(QString& s) {
+        if (s.isEmpty()) return;
+        const auto it = pool_.constFind(s);
+        if (it != pool_.constEnd())
+            s = *it;
+        else
+            pool_.insert(s);
+    }
+
+private:
+    QSet<QString> pool_;
+};
+
+void internTexts(TextPool& pool, BookRow& r) {
+    for (QString* s : {&r.instrumentType, &r.symbol, &r.securityName, &r.tradeTime, &r.userId, &r.orgClientId,
+                       &r.clientCode, &r.exchange, &r.tmid, &r.ctclId, &r.tradeStatus, &r.optionType, &r.branchId,
+                       &r.buySellInd})
+        pool.intern(*s);
+}
+
+ImportResult refused(const QString& message, const QString& caption = "Information",
+                     MsgIcon icon = MsgIcon::Information) {
+    ImportResult r;
+    r.message = message;
+    r.caption = caption;
+    r.icon = icon;
+    return r;
+}
+
+class Run {
+public:
+    Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
+        const ImportServices& services)
+        : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress),
+          openStaging_(services.staging), pricer_(services.brokerage) {}
+
+    ImportResult run();
+
+private:
+    void checkCancel() const {
+        if (progress_.cancelled()) throw Cancelled{};
+    }
+    void step(const QString& text) {
+        checkCancel();
+        progress_.step(text);
+    }
+    std::optional<ImportResult> readFile();
+    void createStagingTable();
+    void readMasters();
+    void stageLegs();
+    void applyFirmRule(const FirmRule* rule);
+    void priceBrokerage();
+    void writeRows();
+    QStringList disabledClients();
+    std::vector<ImportResult::MissingContract> missingContracts();
+
+    Session& s_;
+    const Reader& reader_;
+    const ReaderSettings& set_;
+    const ImportRequest& req_;
+    ImportProgress& progress_;
+    const ConnectionOpener& openStaging_;
+    const BrokeragePricer& pricer_;
+    long long runId_ = 0;
+    bool sawTheDay_ = false;  // a line of the trade date was read
+    QDate day_;
+    QString exchange_, staging_, stagingSql_;
+    std::vector<PreTrade> legs_;  // parsed, then staged
+    ImportMasters masters_;
+    ImportResult result_;
+};
+
+std::optional<ImportResult> Run::readFile() {
+    std::vector<TextLine> lines;
+    try {
+        lines = ReadTradeFile(req_.file);
+    } catch (const std::runtime_error& e) {
+        return refused(QString::fromStdString(e.what()), "Message");
+    }
+    TextPool pool;
+    bool first = true;
+    for (const TextLine& line : lines) {
+        // A line with nothing on it holds no trade; a line of blanks is read like any other.
+        if (line.text.isEmpty()) continue;
+        const QStringList fields = SplitFields(line.text);
+        ParsedLine parsed = reader_.parse(fields);
+        if (first && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
+            return refused("File Doesn't belong to given date", "Message");
+        first = false;
+        for (const QString& e : parsed.errors)
+            result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
+        if (!parsed.errors.isEmpty()) continue;
+        for (PreTrade& t : parsed.legs) {
+            sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
+            if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
+            t.line = line.number;
+            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
+            if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
+            internTexts(pool, t.row);
+            legs_.push_back(std::move(t));
+        }
+        if (line.number % 10000 == 0) {
+            checkCancel();
+            progress_.share(line.number, static_cast<int>(lines.size()) * 2);
+        }
+    }
+    if (!result_.lineErrors.isEmpty()) {
+        ImportResult r = refused(kUnreadableLinesMessage, "Message");
+        r.lineErrors = result_.lineErrors;
+        return r;
+    }
+    return std::nullopt;
+}
+
+// Committed before the run's transaction, so that a second connection can write into the table.
+void Run::createStagingTable() {
+    if (!TableExists(s_, staging_)) {
+        Transaction tx(s_.con3);
+        s_.con3.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") +
+                     " INCLUDING IDENTITY)");
+        s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
+                     " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
+        s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ +
+                     " (IMP_FLAG)");
+        tx.commit();
+    }
+    // The run a staged row belongs to; rows staged before runs were recorded have none.
+    if (!ColumnExists(s_, staging_, "IMPORT_RUN"))
+        s_.con3.exec("ALTER TABLE " + stagingSql_ + " ADD COLUMN IF NOT EXISTS IMPORT_RUN numeric(18)");
+    runId_ = s_.con3.scalar("INSERT INTO " + s_.table("TRADEIMPORTRUN") +
+                                " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, USERID, STARTED)"
+                                " VALUES (nextval($1::regclass), $2::text, $3::text, $4::date, $5::text, LOCALTIMESTAMP(0))"
+                                " RETURNING RUN_ID",
+                            {s_.table("SYSDBSEQUENCE"), staging_, exchange_, day_, req_.userId})
+                 .toLongLong();
+}
+
+// The day's rows that count: those of completed runs, and those staged before runs were recorded.
+QString countedRows(const Session& s) {
+    return "(IMPORT_RUN IS NULL OR IMPORT_RUN IN (SELECT RUN_ID FROM " + s.table("TRADEIMPORTRUN") +
+           " WHERE DONE = 'Y'))";
+}
+
+void Run::readMasters() {
+    const QString listExchange = set_.terminalList == TerminalList::Dgcx ? QString("DGCX") : exchange_;
+    for (const Row& r : s_.con3.rows("SELECT BRANCHCODE, CLIENTID, PROCLIENT, CTCLID, RECORDTYPE, EXCHANGE FROM " +
+                                         s_.table("COBRANCHFILE") +
+                                         " WHERE EXCHANGE IN ($1::text, $2::text) AND COALESCE(RECORDTYPE, '') IN ('', 'A', 'V')",
+                                     {exchange_, listExchange})) {
+        const QString type = r.text("RECORDTYPE"), exchange = r.text("EXCHANGE"), code = r.text("BRANCHCODE");
+        if (type == "A" && exchange == listExchange) masters_.filterTerminals = true;
+        if (exchange != exchange_) continue;
+        if (type.isEmpty()) masters_.terminals[code].push_back({r.text("CLIENTID"), r.text("PROCLIENT"), r.text("CTCLID")});
+        if (type == "A") masters_.validTerminals.insert(code);
+        if (type == "V") {
+            if (!masters_.validClientCodes) masters_.validClientCodes.emplace();
+            masters_.validClientCodes->insert(code);
+        }
+    }
+    QSet<QString> fileCodes, contracts;
+    for (const PreTrade& t : legs_) {
+        fileCodes.insert(t.row.orgClientId);
+        contracts.insert(t.row.securityName);
+    }
+    for (const Row& r : s_.con3.rows("SELECT PAR_CODE FROM " + s_.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
+                                     {arrayLiteral(fileCodes)}))
+        masters_.accounts.insert(r.text(0));
+    if (!req_.actual)
+        for (const Row& r : s_.con3.rows("SELECT SHORTCODE, PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
+                                             " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[])",
+                                         {exchange_, arrayLiteral(fileCodes)}))
+            masters_.accountsByShortCode[r.text(0)] << r.text(1);
+    const bool byMonth = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.contractMonth.isEmpty(); });
+    if (byMonth)
+        for (const Row& r : s_.con3.rows("SELECT DISTINCT SYMBOL, to_char(EXPIRYDATE, 'YYMM'), EXPIRYDATE FROM " +
+                                             s_.table("COCONTRACTS") +
+                                             " WHERE EXCHANGE = $1::text AND EXPIRYDATE IS NOT NULL ORDER BY 3",
+                                         {exchange_}))
+            masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
+    if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    for (const PreTrade& t : legs_) contracts.insert(t.row.securityName);
+    for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
+                                         " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
+                                     {exchange_, arrayLiteral(contracts)}))
+        masters_.multipliers[r.text(0)].push_back(r.isNull(1) ? std::nullopt : std::optional(r.decimal("COMULTIPLIER")));
+}
+
+// The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
+void Run::stageLegs() {
+    step("Importing From File");
+    const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
+    QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
+    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
+                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID FROM " + stagingSql_ +
+                        " WHERE " + countedRows(s_),
+                    {}, [&](const Row& r) {
+                        BookRow b;
+                        b.tradeNo = r.text(0);
+                        b.orderNo = Decimal::fromText(r.text(1));
+                        b.tradeTime = r.text(2);
+                        b.qty = r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3));
+                        if (wide) {
+                            b.tradeDate = r.date(4);
+                            b.userId = r.text(5);
+                            b.orgClientId = r.text(6);
+                            b.securityName = r.text(7);
+                            b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
+                            b.branchId = r.text(9);
+                        }
+                        ++staged[wide ? wideKeyOf(b) : keyOf(b)];
+                    }, 20000);
+    std::vector<PreTrade> kept;
+    kept.reserve(legs_.size());
+    for (PreTrade& t : legs_) {
+        if (masters_.filterTerminals) {
+            if (!t.filterCode) {
+                result_.lineErrors << QString("Line %1: the line has no terminal field for the valid-terminal list").arg(t.line);
+                continue;
+            }
+            if (!masters_.validTerminals.contains(*t.filterCode)) {
+                if (t.rejectWhenFiltered) ++result_.rejected;
+                continue;
+            }
+        }
+        const QString key = wide ? wideKeyOf(t.row) : keyOf(t.row);
+        int& seen = staged[key];
+        if (set_.duplicateTest == DuplicateTest::StagedKey) {
+            // The file's own test: every row the day holds, this file's earlier lines included.
+            if (seen > 0) {
+                ++result_.rejected;
+                continue;
+            }
+            seen = 1;
+        } else if (seen > 0) {
+            // Counted as a multiset: the n-th identical line matches the n-th staged one.
+            --seen;
+            ++result_.rejected;
+            continue;
+        }
+        kept.push_back(std::move(t));
+    }
+    legs_ = std::move(kept);
+    result_.staged = static_cast<int>(legs_.size());
+    progress_.counts(result_.staged, result_.rejected);
+}
+
+void Run::applyFirmRule(const FirmRule* rule) {
+    if (!rule || !rule->keepValidCodesOnly) return;
+    // Only this run's lines: rows of earlier imports are already booked.
+    if (!masters_.validClientCodes)
+        throw std::runtime_error("No valid client code (record type \"V\") is listed for " + exchange_.toStdString() +
+                                 "; nothing was imported.");
+    std::erase_if(legs_, [&](const PreTrade& t) {
+        const BookRow& r = t.row;
+        return !masters_.validClientCodes->contains(r.orgClientId) ||
+               (r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
+    });
+    result_.staged = static_cast<int>(legs_.size());
+    progress_.counts(result_.staged, result_.rejected);
+}
+
+// In memory through the brokerage engines, before anything is written: no UPDATE of staged rows.
+void Run::priceBrokerage() {
+    step("Calculating Brokerage");
+    if (!pricer_) throw std::runtime_error("Brokerage cannot be calculated by this import.");
+    std::vector<BookRow*> priced;
+    QSet<QString> clients;
+    for (PreTrade& t : legs_)
+        if (!t.row.clientCode.isEmpty() && t.row.tradeDate == day_) {
+            priced.push_back(&t.row);
+            clients.insert(t.row.clientCode);
+        }
+    pricer_(s_, exchange_, day_, priced);
+    result_.clientsPriced = static_cast<int>(clients.size());
+    progress_.counts(result_.clientsPriced, result_.rejected);
+}
+
+// Staging rows, then the book's client rows and mirror rows, serials drawn in one statement, client rows first.
+void Run::writeRows() {
+    step("Transferring to Main");
+    const size_t n = legs_.size();
+    if (n == 0) return;
+    const QString serials =
+        s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',' ORDER BY g) FROM generate_series(1, $2::int) g",
+                           {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
+    std::vector<long long> numbers;
+    numbers.reserve(2 * n);
+    long long value = 0;
+    for (const QChar c : serials) {
+        if (c == ',') {
+            numbers.push_back(value);
+            value = 0;
+        } else {
+            value = value * 10 + c.digitValue();
+        }
+    }
+    if (!serials.isEmpty()) numbers.push_back(value);
+    if (numbers.size() != 2 * n) throw DbError("", "The trade serials could not be drawn.");
+
+    // Set before the staging rows are written alongside: from here on both writers only read the legs.
+    for (size_t i = 0; i < n; ++i) {
+        BookRow& r = legs_[i].row;
+        r.impFlag = "Y";
+        r.importRun = runId_;
+        r.serial = numbers[i];
+    }
+    const auto writeStaging = [this, n](Db& db) {
+        size_t next = 0;
+        const RowText stagingText(StagingColumns());
+        db.copyInText(stagingSql_, StagingColumns(), [&](QByteArray& out) {
+            if (next == n) return false;
+            stagingText.append(legs_[next++].row, out);
+            return true;
+        });
+    };
+    // Alongside the book's rows on a connection of its own, committed under the run that is not yet done.
+    std::exception_ptr stagingFailure;
+    std::thread staging;
+    if (openStaging_) {
+        staging = std::thread([&] {
+            try {
+                Db db = openStaging_();
+                Transaction tx(db);
+                writeStaging(db);
+                tx.commit();
+            } catch (...) {
+                stagingFailure = std::current_exception();
+            }
+        });
+    } else {
+        writeStaging(s_.con3);
+    }
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{staging};
+    checkCancel();
+
+    // The book's rows carry no staging flag; client rows first, then their mirrors, in serial order.
+    const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
+    const RowText bookText(bookColumns);
+    size_t next = 0;
+    s_.con3.copyInText(s_.table("COTRNMAST"), bookColumns, [&](QByteArray& out) {
+        if (next == 2 * n) return false;
+        if (next < n) {
+            bookText.append(legs_[next].row, out);
+        } else {
+            if (next == n) {
+                checkCancel();
+                progress_.step("Importing Exchange Trades");
+            }
+            const BookRow& trade = legs_[next - n].row;
+            BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : req_.exchangeCode);
+            mirror.serial = numbers[next];
+            bookText.append(mirror, out);
+        }
+        ++next;
+        return true;
+    });
+    if (staging.joinable()) staging.join();
+    if (stagingFailure) std::rethrow_exception(stagingFailure);
+    s_.con3.exec("UPDATE " + s_.table("TRADEIMPORTRUN") + " SET DONE = 'Y' WHERE RUN_ID = $1::bigint", {runId_});
+}
+
+QStringList Run::disabledClients() {
+    QStringList codes;
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT s.CLIENTCODE FROM " + stagingSql_ + " s JOIN " +
+                                         s_.table("PARTYMST_FIXES") +
+                                         " f ON f.PARTY_CD = s.CLIENTCODE AND f.EXCHANGE = $1::text"
+                                         " WHERE f.CL_ENABLED = 'N' AND " + countedRows(s_) + " ORDER BY 1",
+                                     {exchange_}))
+        codes << r.text(0);
+    return codes;
+}
+
+std::vector<ImportResult::MissingContract> Run::missingContracts() {
+    std::vector<ImportResult::MissingContract> missing;
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT s.SECURITYNAME, s.SYMBOL, s.EXPIRYDATE FROM " + stagingSql_ +
+                                         " s WHERE " + countedRows(s_) + " AND NOT EXISTS (SELECT 1 FROM " +
+                                         s_.table("COCONTRACTS") +
+                                         " c WHERE c.EXCHANGE = $1::text AND c.CONTNAME = s.SECURITYNAME) ORDER BY 1, 2, 3",
+                                     {exchange_}))
+        missing.push_back({r.text(0), r.text(1), r.date(2)});
+    return missing;
+}
+
+ImportResult Run::run() {
+    if (req_.file.trimmed().isEmpty()) return refused("Specify the file to import.");
+    if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
+    day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
+    exchange_ = set_.fixedExchange.isEmpty() ? req_.exchange : set_.fixedExchange;
+    const QString prefix = set_.prefix == StagingPrefix::Fixed      ? set_.fixedPrefix
+                           : set_.prefix == StagingPrefix::Exchange ? req_.exchange
+                           : req_.exchange == "DG"                  ? QString("DG")
+                                                                    : QString("DGCX");
+    const std::optional<QString> name = StagingTableName(prefix, day_);
+    const bool paraRow =
+        s_.con3.firstRow("SELECT 1 FROM " + s_.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange_}).has_value();
+    if (!name || !paraRow) return refused("Invalid Exchange!", "Validate");
+    staging_ = *name;
+    stagingSql_ = s_.table(staging_);
+    result_.stagingTable = staging_;
+    if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
+
+    if (auto refusal = readFile()) return *refusal;
+
+    // One import per company: a lock of the session, held until the run ends however it ends.
+    const QString lockKey = "tarvex trade import " + schemaNameOf(s_.USER);
+    if (!s_.con3.scalar("SELECT pg_try_advisory_lock(hashtextextended($1::text, 0))", {lockKey}).toBool())
+        return refused(kImportRunningMessage, "Message");
+    struct Unlock {
+        Db& db;
+        QString key;
+        ~Unlock() {
+            try {
+                if (db.inTransaction()) db.rollback();
+                db.exec("SELECT pg_advisory_unlock(hashtextextended($1::text, 0))", {key});
+            } catch (const DbError&) {
+                // A lost connection has released the lock with it.
+            }
+        }
+    } unlock{s_.con3, lockKey};
+    createStagingTable();
+    Transaction tx(s_.con3);
+    readMasters();
+    stageLegs();
+    if (!result_.lineErrors.isEmpty()) {
+        ImportResult r = refused(kUnreadableLinesMessage, "Message");
+        r.lineErrors = result_.lineErrors;
+        return r;
+    }
+    if (req_.ctclIdWise && set_.normaliseCtclIds)
+        for (PreTrade& t : legs_) t.row.ctclId = NormalisedCtclId(t.row.ctclId);
+    const FirmRule* rule = FirmRuleFor(set_, s_.CompanyName);
+    applyFirmRule(rule);
+    step("Updating Clients");
+    if (set_.multiplierFlags)
+        for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
+    MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars};
+    ResolveClients(set_, masters_, options, legs_);
+    step("Updating Multiplier");
+    FillMultipliers(masters_, legs_);
+    if (req_.calculateBrokerage) priceBrokerage();
+    writeRows();
+    if (set_.listDisabledClients) result_.disabledClients = disabledClients();
+    if (set_.listMissingContracts) result_.missingContracts = missingContracts();
+    checkCancel();
+    tx.commit();
+    progress_.share(1, 1);
+
+    result_.completed = true;
+    result_.caption = "Information";
+    result_.icon = MsgIcon::Information;
+    result_.message = !set_.checksFileDate && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
+                                                          : QString("Trade Imported Successfully");
+    return result_;
+}
+
+}  // namespace
+
+std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors) {
+    const QStringList fields = SplitFields(line.text);
+    ParsedLine parsed = reader.parse(fields);
+    errors = parsed.errors;
+    for (PreTrade& t : parsed.legs) {
+        t.line = line.number;
+        t.tokens = fields;
+    }
+    return std::move(parsed.legs);
+}
+
+ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
+                            const ImportServices& services) {
+    try {
+        return Run(s, reader, request, progress, services).run();
+    } catch (const Cancelled&) {
+        return refused(kCancelledMessage, "Message");
+    } catch (const DuplicateEntry& e) {
+        return refused("Duplicate Entry Exist in Data!\n" + e.codes().join("\n"), "Message");
+    } catch (const DbError& e) {
+        return refused(e.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : e.text(), "Error",
+                       MsgIcon::Critical);
+    } catch (const std::exception& e) {
+        return refused(QString::fromStdString(e.what()), "Message");
+    }
+}
+
+ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress,
+                            const ImportServices& services) {
+    const QString name = DispatchReaderName(request.exchange, request.fileType, request.odin, request.software);
+    if (name.isEmpty()) return {};
+    const Reader* reader = FindReader(name);
+    if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
+    return RunTradeImport(s, *reader, request, progress, services);
+}
+
+}  // namespace tarvex::trades

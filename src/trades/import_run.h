@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/db.h"
+#include "platform/ui_port.h"
+#include "trades/reader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarvex {
+class Session;
+}
+
+namespace tarvex::trades {
+
+// What the import window (or the command line) hands a run.
+struct ImportRequest {
+    QString exchange;    // Combo1, as typed
+    QString tradeDate;   // Text1, dd-mm-yyyy
+    QString file;        // Text2
+    QString fileType;    // the "File Type" option's caption
+    QString proCode;     // Text4
+    QString exchangeCode;  // Text5: the client of the mirror rows
+    bool actual = true;    // Option1 "Actual"; else "Short"
+    bool calculateBrokerage = false;  // Check1
+    bool ctclIdWise = false;          // Check2
+    bool oldFormat = false;           // Check3
+    bool software = false;            // Check4
+    bool odin = false;                // Check5
+    QString userId;                   // who imports: the data lock is the user's
+};
+
+// The run's progress, called on the run's own thread; a window passes it on to its controls.
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    virtual void step(const QString& /*text*/) {}                 // Label8
+    virtual void counts(int /*staged*/, int /*rejected*/) {}       // Text3, Text6
+    virtual void share(int /*done*/, int /*total*/) {}             // the bar
+    virtual bool cancelled() const { return false; }               // "Cancel": the run rolls back
+};
+
+// How a run ended: the one message it shows and what the window lists.
+struct ImportResult {
+    bool completed = false;  // the trades are booked (also when there were none to book)
+    QString message, caption;
+    MsgIcon icon = MsgIcon::Information;
+    int staged = 0, rejected = 0, clientsPriced = 0;
+    QStringList disabledClients;  // grid1
+    struct MissingContract {
+        QString contract, symbol;
+        QDate expiry;
+    };
+    std::vector<MissingContract> missingContracts;  // grid2
+    QStringList lineErrors;       // "Line N: reason", when the file could not be read
+    QString stagingTable;
+};
+
+// Opens another connection to the company, on the thread that calls it.
+using ConnectionOpener = std::function<Db()>;
+
+// Prices brokerage in memory on the legs given (of one exchange and trade date, each with its client), inside the
+// caller's transaction on the session's connection. The brokerage engines provide it from a layer above both.
+using BrokeragePricer =
+    std::function<void(Session& s, const QString& exchange, const QDate& tradeDate, std::vector<BookRow*>& legs)>;
+
+// What a run uses beside the session: the staging rows' own connection (none: the session's, in the book's
+// transaction) and the brokerage pricing ("Calculate Brokerage" is refused without it).
+struct ImportServices {
+    ConnectionOpener staging;
+    BrokeragePricer brokerage;
+};
+
+// One run of the reader over the file. The book's client and mirror rows are one transaction on the session's
+// connection; the staging rows are written alongside on a second connection when `staging` opens one (else in the
+// same transaction), under a run record that the book's transaction marks done: rows of a run that did not
+// complete never count as imported. One import per company at a time.
+ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportRequest& request,
+                            ImportProgress& progress, const ImportServices& services = {});
+// The reader the window's dispatch chooses; a result without message when the dispatch runs nothing.
+ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProgress& progress,
+                            const ImportServices& services = {});
+
+// The message of a run over a file with unreadable lines.
+inline constexpr const char* kUnreadableLinesMessage = "The file has lines that cannot be read; nothing was imported.";
+inline constexpr const char* kImportRunningMessage =
+    "Another user is importing trades into this company. Import again when that import has finished.";
+inline constexpr const char* kCancelledMessage = "Import cancelled; nothing was imported.";
+inline constexpr const char* kNoTradesOfDateMessage = "No trades of the given date in the file.";
+
+// One line through the reader, with its number and tokens: what the fuzz target and the window's list use.
+std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors);
+
+}  // namespace tarvex::trades

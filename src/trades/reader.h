@@ -1,0 +1,105 @@
+#pragma once
+
+#include "trades/tokenizer.h"
+#include "trades/trade_book.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvex::trades {
+
+// A trade leg as a reader makes it from one line, before the pipeline maps it: the line, its raw tokens, the typed
+// fields (in `row`) and what was wrong with the line.
+struct PreTrade {
+    int line = 0;
+    QStringList tokens;
+    BookRow row;
+    // The code the valid-terminal filter compares, as the file writes it; nothing when the line has no such field.
+    std::optional<QString> filterCode;
+    // A leg the filter refuses counts as a reject (the NCDEX file's sale legs).
+    bool rejectWhenFiltered = false;
+    // A file that names the contract by its month ("YYMM") leaves the expiry to the contract master.
+    QString contractMonth;
+};
+
+// What a reader makes of one line.
+struct ParsedLine {
+    std::vector<PreTrade> legs;        // none: the line holds no trade the reader takes
+    std::optional<QDate> fileDate;     // the date the file's first line is compared with
+    QStringList errors;                // why the line cannot be read; the run then writes nothing
+};
+
+// The firm steps a reader runs for firms whose name (PARA's COMPANY) begins with a prefix.
+struct FirmRule {
+    const char* companyPrefix;
+    int proCtclChars;           // pro trades matched on this many leading CTCL characters
+    bool keepValidCodesOnly;    // only lines whose client code is a "V" code of the exchange are imported
+};
+
+// How the staged rows find their clients; each reader states its choice at every setting.
+enum class StagingPrefix { DgOrDgcx, Fixed, Exchange };  // Exchange: the window's exchange as typed
+enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
+enum class DuplicateTest { StagedKey, StagedMultiset }; // the file's own test, or the one added where it had none
+enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
+enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
+// FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
+enum class ProCtclPass { None, TrimmedEqual, FirstChars, RowPrefix };
+enum class ProPlainPass { None, PlainRowWhenEmpty, OnlyRow };
+enum class ProCodeRows {
+    NoMappingOnDgcx,          // still without client, the terminal has no mapping row, the exchange "DGCX" only
+    NoPlainMappingWhenEmpty,  // still without client, the terminal has no mapping row without CTCL id
+    NoMapping,                // the terminal has no mapping row, whatever client it had
+};
+
+struct ReaderSettings {
+    StagingPrefix prefix = StagingPrefix::DgOrDgcx;
+    QString fixedPrefix;       // with StagingPrefix::Fixed
+    QString fixedExchange;     // the exchange of the rows and of every look-up; empty: the window's
+    TerminalList terminalList = TerminalList::RowExchange;
+    DuplicateTest duplicateTest = DuplicateTest::StagedKey;
+    bool normaliseCtclIds = true;     // with "CTCL Id Wise" ticked
+    bool multiplierFlags = true;      // MULTI1 and MULTI2 set to 1
+    TerminalClient terminalClient = TerminalClient::PlainRow;
+    bool clientTypeLegs = false;      // the staged client code is a client type: "C" maps, "P" is pro
+    bool accountFallback = false;     // a still empty client takes its file code when that is an account
+    ProRows proRows = ProRows::TmidEqual;
+    ProCtclPass proCtclPass = ProCtclPass::TrimmedEqual;
+    int proCtclChars = 7;             // N of FirstChars and RowPrefix, unless a firm rule says otherwise
+    ProPlainPass proPlainPass = ProPlainPass::PlainRowWhenEmpty;
+    ProCodeRows proCodeRows = ProCodeRows::NoMappingOnDgcx;
+    bool listDisabledClients = true;
+    bool transferCtclId = false;
+    QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
+    bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
+    bool checksFileDate = true;
+    bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
+    bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
+    bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
+    std::vector<FirmRule> firmRules;
+};
+
+// A reader: its name, the file type and exchange that dispatch to it, its settings and its parse. It never
+// touches the database.
+struct Reader {
+    QString name;
+    QString fileType;  // the window's "File Type" option
+    ReaderSettings settings;
+    ParsedLine (*parse)(const QStringList& fields) = nullptr;
+};
+
+// The registry: every reader built, by name.
+const std::vector<const Reader*>& Readers();
+const Reader* FindReader(const QString& name);
+
+// The window's dispatch: the reader's name for the exchange (as typed) and the file type, with "Odin" and
+// "Software" as ticked; empty when "&Proceed" does nothing for that exchange.
+QString DispatchReaderName(const QString& exchange, const QString& fileType, bool odin, bool software);
+
+// The firm rule that applies to the company, if any (first prefix that matches, compared in upper case).
+const FirmRule* FirmRuleFor(const ReaderSettings& settings, const QString& companyName);
+
+}  // namespace tarvex::trades

@@ -1,0 +1,60 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The exchange's "Text File": SYMBOL-YYYYMMDD, side, price, quantity, the trade number in "-" pieces, the client
+// code, the date as mm-dd-yyyy with the time, and the branch code in field 13.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 9) {
+        out.errors << QString("the line has %1 fields, a trade line at least 9").arg(f.size());
+        return out;
+    }
+    out.fileDate = ParseFileDate(f[8].left(10), DateMask::MM_DD_YYYY);
+    PreTrade t;
+    BookRow& r = t.row;
+    const QStringList contract = f[0].split('-');
+    if (contract.size() < 2) out.errors << QString("contract \"%1\" has no expiry after \"-\"").arg(f[0]);
+    r.instrumentType = "FUTCOM";
+    r.symbol = contract.value(0);
+    r.expiryDate = date(contract.value(1), DateMask::YYYYMMDD, "expiry date", out.errors);
+    // Completed with the expiry whatever the symbol's length, so that every contract finds its master row.
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    r.qty = SignedQuantity(LeadingNumber(f[3]), f[1].startsWith('B'));
+    r.unit = r.qty;
+    r.tradePrice = price(f[2], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    if (const auto number = JoinPieces(f[4], '-', 1, 3))
+        r.tradeNo = tradeNumber(number->trimmed(), out.errors);
+    else
+        out.errors << QString("trade number \"%1\" has fewer than four \"-\" pieces").arg(f[4]);
+    r.userId = f[6].trimmed().toUpper();
+    r.orgClientId = r.userId;
+    r.clientCode = r.userId;
+    r.orderNo = Decimal::fromInteger(1);
+    r.tradeDate = date(f[8].left(10), DateMask::MM_DD_YYYY, "trade date", out.errors);
+    r.tradeTime = f[8].mid(10).trimmed();
+    if (f.size() > 13) t.filterCode = f[13];
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.accountFallback = true;
+    s.proRows = ProRows::TmidOrOwn;
+    s.proCtclPass = ProCtclPass::FirstChars;
+    s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
+    s.transferCtclId = true;
+    s.firmRules = {{"TESK", 6, false}, {"KAV", 5, true}, {"WEMO", 4, false}};
+    return s;
+}
+
+}  // namespace
+
+const Reader mcximportTXT{"mcximportTXT", "Text File", settings(), parse};
+
+}  // namespace tarvex::trades::readers

@@ -1,0 +1,61 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// "Text-M": futures and options, the side kept as written, the date in field 23 as dd-mm-yyyy and the time in
+// field 24; the staging table is named after the window's exchange.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 26) {
+        out.errors << QString("the line has %1 fields, a trade line at least 26").arg(f.size());
+        return out;
+    }
+    out.fileDate = ParseFileDate(f[23].left(11), DateMask::DD_MM_YYYY);
+    if (f[3] != "FUTCOM" && f[3] != "OPTCOM") return out;
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = tradeNumber(f[0], out.errors);
+    r.instrumentType = f[3];
+    r.symbol = f[4].trimmed();
+    r.expiryDate = date(f[5], DateMask::DDMONYYYY, "expiry date", out.errors);
+    r.strikePrice = f[6].isEmpty() ? Decimal() : price(f[6], "strike price", out.errors);
+    r.optionType = f[7].isEmpty() ? QString("FX") : f[7];
+    // The contract name leaves out an option's strike and type, as the contract master does.
+    r.securityName = f[3] + f[4].trimmed() + f[5].trimmed();
+    t.filterCode = f[12];
+    r.userId = f[13].trimmed();
+    r.buySellInd = f[14];
+    r.qty = SignedQuantity(LeadingNumber(f[15]), f[14] == "1");
+    r.tradePrice = price(f[16], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.orgClientId = f[18].trimmed();
+    r.clientCode = r.orgClientId;
+    r.tmid = f[19].trimmed();
+    r.tradeDate = date(f[23].left(11), DateMask::DD_MM_YYYY, "trade date", out.errors);
+    r.tradeTime = f[24].mid(12).trimmed();
+    r.orderNo = LeadingNumber(f[25].trimmed());
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Exchange;
+    s.normaliseCtclIds = false;
+    s.terminalClient = TerminalClient::OnlyRow;
+    s.proCtclPass = ProCtclPass::None;
+    s.proPlainPass = ProPlainPass::OnlyRow;
+    s.proCodeRows = ProCodeRows::NoMapping;
+    s.listDisabledClients = false;
+    s.transferCtclId = true;
+    s.transferExtra = {"BUYSELLIND"};
+    return s;
+}
+
+}  // namespace
+
+const Reader mcxnewimptxt{"mcxnewimptxt", "Text-M", settings(), parse};
+
+}  // namespace tarvex::trades::readers

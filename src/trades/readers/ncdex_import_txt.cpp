@@ -1,0 +1,61 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The NCDEX text file: futures, the status in field 1, the side in field 13 kept as written, the date in field 21
+// and the time in field 22.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 24) {
+        out.errors << QString("the line has %1 fields, a trade line at least 24").arg(f.size());
+        return out;
+    }
+    out.fileDate = ParseFileDate(f[21].left(11), DateMask::DD_MON_YYYY);
+    if (f[2] != "FUTCOM") return out;
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = tradeNumber(f[0], out.errors);
+    r.tradeStatus = f[1].trimmed();
+    r.instrumentType = f[2];
+    r.symbol = f[3].trimmed();
+    r.expiryDate = date(f[4], DateMask::DDMONYYYY, "expiry date", out.errors);
+    r.securityName = f[2] + f[3].trimmed() + f[4].trimmed();
+    r.userId = f[11].trimmed();
+    t.filterCode = f[11];
+    r.buySellInd = f[13];
+    r.qty = SignedQuantity(LeadingNumber(f[14]), f[13] == "1");
+    r.tradePrice = price(f[15], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.orgClientId = f[17].trimmed();
+    r.clientCode = r.orgClientId;
+    r.tmid = f[18].trimmed();
+    r.tradeDate = date(f[21].left(11), DateMask::DD_MON_YYYY, "trade date", out.errors);
+    r.tradeTime = f[22].mid(12).trimmed();
+    r.orderNo = LeadingNumber(f[23].trimmed());
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Fixed;
+    s.fixedPrefix = "NCDEX";
+    s.fixedExchange = "NCDEX";
+    s.normaliseCtclIds = false;
+    s.multiplierFlags = false;
+    s.terminalClient = TerminalClient::OnlyRow;
+    s.proCtclPass = ProCtclPass::None;
+    s.proPlainPass = ProPlainPass::OnlyRow;
+    s.proCodeRows = ProCodeRows::NoMapping;
+    s.listDisabledClients = false;
+    s.transferExtra = {"BUYSELLIND"};
+    return s;
+}
+
+}  // namespace
+
+const Reader NcdeximportTXT{"NcdeximportTXT", "Text File", settings(), parse};
+
+}  // namespace tarvex::trades::readers

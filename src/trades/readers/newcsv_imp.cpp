@@ -1,0 +1,63 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// "New Csv": the trade date, the terminal, the exchange, "word SYMBOL YYMM", a signed quantity and a price. No
+// trade number, time or client code: every trade is numbered 111111 and finds its expiry by its month.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    std::optional<QDate> day;
+    for (DateMask mask : {DateMask::DD_MM_YYYY, DateMask::DD_MM_YYYY_S, DateMask::DD_MON_YYYY_D, DateMask::DDMONYYYY})
+        if (!day) day = ParseFileDate(f.value(0), mask);
+    // A line that names no date (a heading) is a line of another day.
+    if (!day) return out;
+    out.fileDate = day;
+    if (f.size() < 15) {
+        out.errors << QString("the line has %1 fields, a trade line at least 15").arg(f.size());
+        return out;
+    }
+    const QString exchange = f[5].trimmed();
+    if (!exchange.isEmpty() && exchange != "DGCX") return out;
+    const QStringList words = f[7].trimmed().split(' ');
+    if (words.size() < 3) {
+        out.errors << QString("contract \"%1\" is not \"word SYMBOL YYMM\"").arg(f[7]);
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeDate = *day;
+    r.tradeNo = "111111";
+    r.instrumentType = "FUTCOM";
+    r.symbol = words[1];
+    t.contractMonth = words[2];
+    r.userId = f[4].trimmed();
+    r.buySellInd = "B";
+    r.qty = price(f[9], "quantity", out.errors);
+    r.tradePrice = price(f[12], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.brokFlag.clear();
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Fixed;
+    s.fixedPrefix = "DGCX";
+    s.fixedExchange = "DGCX";
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.normaliseCtclIds = false;
+    s.proCtclPass = ProCtclPass::None;
+    s.proCodeRows = ProCodeRows::NoMapping;
+    s.checksFileDate = false;
+    s.linesOfTheDayOnly = true;
+    return s;
+}
+
+}  // namespace
+
+const Reader newcsvimp{"newcsvimp", "New Csv", settings(), parse};
+
+}  // namespace tarvex::trades::readers

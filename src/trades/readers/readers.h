@@ -1,0 +1,33 @@
+#pragma once
+
+#include "trades/reader.h"
+
+#include <vector>
+
+// The reader records, one file each; the registry lists them.
+namespace tarvex::trades::readers {
+
+extern const Reader mcximportCSV;
+extern const Reader mcximportTXT;
+extern const Reader NcdeximportTXT;
+extern const Reader ncdexdirectimportCSV;
+extern const Reader newcsvimp;
+extern const Reader newcsv;
+extern const Reader mcxnewimptxt;
+extern const Reader bfxcsvimp;
+
+std::vector<const Reader*> All();
+
+// Shared field forms of the readers.
+// The field at `index`, or nothing when the line is shorter; `errors` names the missing field.
+QString field(const QStringList& fields, int index, QStringList& errors);
+// A price the whole field must be; a line error otherwise.
+Decimal price(const QString& text, const char* what, QStringList& errors);
+// A trade number of digits; a line error otherwise.
+QString tradeNumber(const QString& text, QStringList& errors);
+// A date in the mask; a line error otherwise.
+QDate date(const QString& text, DateMask mask, const char* what, QStringList& errors);
+// The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
+QString ctclId(const QString& text);
+
+}  // namespace tarvex::trades::readers

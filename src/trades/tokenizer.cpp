@@ -1,0 +1,148 @@
+#include "trades/tokenizer.h"
+
+#include "common/entry_helpers.h"
+#include "platform/text_codec.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace tarvex::trades {
+
+std::vector<TextLine> SplitTradeText(const QByteArray& bytes) {
+    std::vector<TextLine> lines;
+    const QString text = fromWindows1252(bytes);
+    qsizetype start = 0;
+    int number = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        QString line = text.mid(start, end - start);
+        if (line.endsWith('\r')) line.chop(1);
+        lines.push_back({++number, line});
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<TextLine> ReadTradeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QString("Cannot read the file %1: %2").arg(path, file.errorString()).toStdString());
+    return SplitTradeText(file.readAll());
+}
+
+QStringList SplitFields(const QString& line, QChar separator) { return line.split(separator); }
+
+Decimal LeadingNumber(const QString& text) {
+    try {
+        return Val(text);
+    } catch (const std::invalid_argument&) {
+        return Decimal();
+    }
+}
+
+Decimal WholeQuantity(const QString& text) { return LeadingNumber(text).rounded(0, RoundingMode::HalfEven); }
+
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+bool allDigits(QStringView t) {
+    if (t.isEmpty()) return false;
+    for (const QChar c : t)
+        if (!isDigit(c)) return false;
+    return true;
+}
+
+int number(QStringView t) {
+    int n = 0;
+    for (const QChar c : t) n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+int monthOf(QStringView name) {
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (name.size() != 3) return 0;
+    for (int m = 0; m < 12; ++m)
+        if (name.compare(QLatin1String(months[m]), Qt::CaseInsensitive) == 0) return m + 1;
+    return 0;
+}
+
+// A year of four digits, or of two read as 20YY.
+int yearOf(QStringView digits) {
+    if (!allDigits(digits) || (digits.size() != 2 && digits.size() != 4)) return 0;
+    return digits.size() == 2 ? 2000 + number(digits) : number(digits);
+}
+
+std::optional<QDate> made(int year, int month, QStringView day) {
+    if (year == 0 || month == 0 || !allDigits(day) || day.size() > 2) return std::nullopt;
+    const QDate d(year, month, number(day));
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+std::optional<Decimal> ExactNumber(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0, digits = 0, points = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    for (; i < t.size(); ++i) {
+        if (isDigit(t[i])) ++digits;
+        else if (t[i] == u'.' && points == 0) ++points;
+        else return std::nullopt;
+    }
+    if (digits == 0) return std::nullopt;
+    return Decimal::parse(t.toString());
+}
+
+std::optional<QString> WholeNumberText(const QString& text) {
+    QStringView t = QStringView(text).trimmed();
+    if (!allDigits(t) || t.size() > 20) return std::nullopt;
+    while (t.size() > 1 && t[0] == u'0') t = t.mid(1);
+    return t.toString();
+}
+
+std::optional<QDate> ParseFileDate(const QString& text, DateMask mask) {
+    const QStringView t = QStringView(text).trimmed();
+    const auto parts = [&](QChar separator) { return t.split(separator); };
+    switch (mask) {
+    case DateMask::DDMONYYYY: {
+        // One or two digits of day, three letters of month, two or four of year.
+        qsizetype d = 0;
+        while (d < t.size() && isDigit(t[d])) ++d;
+        if (d < 1 || d > 2 || t.size() < d + 5) return std::nullopt;
+        return made(yearOf(t.mid(d + 3)), monthOf(t.mid(d, 3)), t.left(d));
+    }
+    case DateMask::DD_MON_YYYY:
+    case DateMask::DD_MON_YYYY_D: {
+        const auto p = parts(mask == DateMask::DD_MON_YYYY ? u' ' : u'-');
+        if (p.size() != 3) return std::nullopt;
+        return made(yearOf(p[2]), monthOf(p[1]), p[0]);
+    }
+    case DateMask::YYYYMMDD:
+        if (t.size() != 8 || !allDigits(t)) return std::nullopt;
+        return made(number(t.left(4)), number(t.mid(4, 2)), t.mid(6, 2));
+    case DateMask::MM_DD_YYYY:
+    case DateMask::DD_MM_YYYY:
+    case DateMask::DD_MM_YYYY_S: {
+        const auto p = parts(mask == DateMask::DD_MM_YYYY_S ? u'/' : u'-');
+        if (p.size() != 3) return std::nullopt;
+        const QStringView month = mask == DateMask::MM_DD_YYYY ? p[0] : p[1];
+        const QStringView day = mask == DateMask::MM_DD_YYYY ? p[1] : p[0];
+        if (!allDigits(month) || month.size() > 2) return std::nullopt;
+        return made(yearOf(p[2]), number(month), day);
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to) {
+    const QStringList pieces = text.split(separator);
+    if (pieces.size() <= to) return std::nullopt;
+    return pieces.mid(from, to - from + 1).join(QString());
+}
+
+}  // namespace tarvex::trades

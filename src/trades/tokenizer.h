@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvex::trades {
+
+// One line of a trade file, numbered from 1 as an editor shows it.
+struct TextLine {
+    int number = 0;
+    QString text;
+};
+
+// The whole file as Windows-1252 text, split into lines (CR LF or LF; a last line without an end counts). Throws
+// std::runtime_error naming the file when it cannot be read.
+std::vector<TextLine> ReadTradeFile(const QString& path);
+// The same from bytes already in memory.
+std::vector<TextLine> SplitTradeText(const QByteArray& bytes);
+
+// The fields of a line cut at every separator; no quoting.
+QStringList SplitFields(const QString& line, QChar separator = ',');
+
+// The number a text begins with (blanks skipped, a sign, digits, one point), 0 when none: the files' order
+// numbers, quantities and CTCL ids are read this way.
+Decimal LeadingNumber(const QString& text);
+// A whole quantity from the text's leading number, halves to the even neighbour.
+Decimal WholeQuantity(const QString& text);
+// A number the whole text must be (blanks around it allowed): prices, strike prices. Nothing for anything else.
+std::optional<Decimal> ExactNumber(const QString& text);
+// A whole number of digits only (blanks around it allowed), as trade numbers are; nothing otherwise.
+std::optional<QString> WholeNumberText(const QString& text);
+
+// The date forms trade files write. Months are the English three-letter names in any case; a two-digit year is
+// 20YY.
+enum class DateMask {
+    DDMONYYYY,     // 05FEB2010
+    DD_MON_YYYY,   // 05 FEB 2010
+    DD_MON_YYYY_D, // 05-FEB-2010
+    YYYYMMDD,      // 20100205
+    MM_DD_YYYY,    // 02-05-2010
+    DD_MM_YYYY,    // 05-02-2010
+    DD_MM_YYYY_S,  // 05/02/2010
+};
+std::optional<QDate> ParseFileDate(const QString& text, DateMask mask);
+
+// The pieces `from` to `to` (counted from 0, `to` included) of a text cut at `separator`, joined without it;
+// nothing when the text has fewer than `to` + 1 pieces.
+std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to);
+
+}  // namespace tarvex::trades

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+namespace tarvex::trades {
+
+// One leg of a trade as a staging table and the trade book hold it: the columns an import fills.
+struct BookRow {
+    QString tradeNo;  // whole number as digits; empty is NULL
+    QDate tradeDate;
+    QString instrumentType, symbol;
+    QDate expiryDate;
+    Decimal strikePrice;
+    QString optionType = "FX";
+    QString securityName;
+    Decimal tradePrice, netPrice;
+    QString tradeTime;
+    Decimal qty;  // signed: a sale is negative
+    QString branchId, userId;
+    Decimal orderNo;
+    QString orgClientId, clientCode, exchange;
+    QString tradeStatus = "11";
+    QString tmid, ctclId, buySellInd, remark, revCode;
+    std::optional<Decimal> multiplier;  // empty: the contract is missing from the master
+    std::optional<Decimal> multi1, multi2;
+    Decimal trnBrok, brokRound;
+    QString brokType, brokRecal;
+    QString brokFlag = "NN";
+    std::optional<Decimal> unit;  // only the staging table keeps it
+    long long serial = 0;         // TRN_SLNO; the staging table does not take it
+    QString impFlag;
+    long long importRun = 0;      // the staging row's run; 0 is none
+};
+
+// SECURITYNAME: instrument type, symbol and expiry as DDMONYYYY, whatever the symbol's length.
+QString TradeContractName(const QString& instrumentType, const QString& symbol, const QDate& expiry);
+
+// A quantity as the book holds it: whole units, a fraction rounded half to even, negative for a sale.
+Decimal SignedQuantity(const Decimal& quantity, bool purchase);
+
+// The value of a leg: quantity x price x multiplier x MULTI1 (empty read as 1); nothing while the multiplier is
+// unknown, as the database's product is NULL then.
+std::optional<Decimal> TradeValue(const BookRow& row);
+
+// The other side's code where a writer records one: "1" and "2" swap, anything else is empty.
+QString OppositeSide(const QString& buySellInd);
+
+// The mirror leg of a booked trade under the clearing account (or a CME trade's counterparty): the same row with
+// the quantity negated, no brokerage and the side turned.
+BookRow MirrorOf(const BookRow& trade, const QString& mirrorClient);
+
+// The day's staging table: the prefix and the date as ddmmyyyy. Only a name of letters then eight digits of a real
+// day is returned, so nothing else can reach SQL as a table name.
+std::optional<QString> StagingTableName(const QString& prefix, const QDate& tradeDate);
+bool IsStagingTableName(const QString& name);
+
+// The book's columns a transfer writes, and the staging table's.
+QStringList TransferColumns(bool withCtclId, const QStringList& extra = {});
+const QStringList& StagingColumns();
+
+// Rows as COPY's text for a list of columns, the columns looked up once.
+class RowText {
+public:
+    explicit RowText(const QStringList& columns);  // std::invalid_argument for a column it does not know
+    void append(const BookRow& row, QByteArray& out) const;
+
+private:
+    std::vector<int> fields_;
+};
+
+}  // namespace tarvex::trades

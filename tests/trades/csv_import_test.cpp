@@ -1,0 +1,230 @@
+#include "import_fixture.h"
+
+#include "common/data_lock.h"
+#include "trades/readers/readers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+constexpr const char* kDay = "15-01-2010";
+constexpr const char* kStaging = "DGCX15012010";
+
+// The masters of the DGCX Csv File fixture: terminal U1 maps to CL1; C200 and C300 are accounts, C300 disabled
+// on DGCX; gold has a multiplier, silver is missing from the contract master.
+void seedDgcx(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
+    addClientSettings(c, "C300", "DGCX", {}, "N");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "100");
+}
+
+trades::ImportRequest csvFile(const QString& file = "dgcx_15012010.csv") {
+    return request("DGCX", kDay, "Csv File", file);
+}
+
+const QStringList kBooked{
+    // Client rows first, in file order (the option line 1003 is not taken, 2.5 lots round to 2)...
+    "CL1 5 1001 0", "C200 -3 1002 0", "PRO 2 1004 0", "C300 -1 1005 0", "- 4 1006 0",
+    // ...then their mirrors under the exchange code, quantities negated.
+    "CLR -5 1001 0", "CLR 3 1002 0", "CLR -2 1004 0", "CLR 1 1005 0", "CLR -4 1006 0"};
+
+QStringList booked(TestCompany& c) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, trim_scale(TRN_BROK)");
+}
+
+// Nothing that counts: no book row, no staged row of a completed run.
+bool nothingWritten(TestCompany& c) { return rowCount(c, "COTRNMAST") == 0 && countedStagingRows(c, kStaging) == 0; }
+
+}  // namespace
+
+TEST(CsvImport, BooksClientRowsThenTheirMirrorsAndStagesTheDay) {
+    TestCompany c;
+    seedDgcx(c);
+    const trades::ImportResult r = runImport(c, csvFile());
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    EXPECT_EQ(r.message, "Trade Imported Successfully");
+    EXPECT_EQ(r.caption, "Information");
+    EXPECT_EQ(r.staged, 5);
+    EXPECT_EQ(r.rejected, 0);
+    EXPECT_EQ(r.disabledClients, QStringList{"C300"});
+    EXPECT_EQ(booked(c), kBooked);
+
+    EXPECT_TRUE(tableExists(c, kStaging));
+    EXPECT_EQ(indexesOf(c, kStaging), (QStringList{"dgcx15012010_idx", "dgcx15012010_idx1"}));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', TRADENO, IMP_FLAG, COALESCE(TRN_SLNO::text, '-'),"
+                                " trim_scale(UNIT), CTCLID), ',' ORDER BY TRADENO) FROM " + c.table(kStaging)),
+              "1001 Y - 5 0,1002 Y - -3 12G345678901,1004 Y - 2 0,1005 Y - -1 0,1006 Y - 4 0");
+
+    // A mirror repeats its trade but for client, sign and brokerage; contract values as the master gives them.
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(DISTINCT concat_ws(' ', TRADE_TIME, trim_scale(TRADEPRICE),"
+                                " trim_scale(NETPRICE), SECURITYNAME, trim_scale(MULTIPLIER), trim_scale(MULTI1),"
+                                " EXCHANGE, TRADESTATUS, TRADE_DATE, EXPIRYDATE, ORDERNO, USERID, TMID,"
+                                " ORGCLIENTID), '|') FROM " + c.table("COTRNMAST") + " WHERE TRADENO = 1001"),
+              "10:15:32 16500.5 16500.5 FUTCOMGOLD05FEB2010 100 1 DGCX 11 2010-01-15 2010-02-05 2001 U1 TM1 C100");
+    EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("COTRNMAST") +
+                                " WHERE SYMBOL = 'SILVER' AND MULTIPLIER IS NULL"),
+              "2");
+}
+
+TEST(CsvImport, TheSameFileAgainBooksNothingAndRejectsEveryLine) {
+    TestCompany c;
+    seedDgcx(c);
+    ASSERT_TRUE(runImport(c, csvFile()).completed);
+    const trades::ImportResult again = runImport(c, csvFile());
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 5);
+    EXPECT_EQ(again.message, "Trade Imported Successfully");
+    EXPECT_EQ(booked(c), kBooked);
+    EXPECT_EQ(countedStagingRows(c, kStaging), 5);
+    // The second run's list still names the day's disabled clients.
+    EXPECT_EQ(again.disabledClients, QStringList{"C300"});
+}
+
+TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
+    const struct {
+        const char* why;
+        QString exchange, date, file;
+        const char* message;
+        bool tableMade;  // refused only once the day's table was there
+        std::function<void(TestCompany&)> setUp;
+    } cases[] = {
+        {"no file", "DGCX", kDay, {}, "Specify the file to import.", false, {}},
+        {"a file of another date", "DGCX", kDay, "dgcx_other_date.csv", "File Doesn't belong to given date", false, {}},
+        {"unreadable lines", "DGCX", kDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, false, {}},
+        {"an exchange without settings", "SGX", kDay, "dgcx_15012010.csv", "Invalid Exchange!", false, {}},
+        {"a date that is none", "DGCX", "32-01-2010", "dgcx_15012010.csv", "Invalid Date", false, {}},
+        {"a locked date", "DGCX", kDay, "dgcx_15012010.csv", kDataLockedMessage, false,
+         [](TestCompany& c) {
+             c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2010-01-31' WHERE EXCHANGE = 'DGCX'");
+         }},
+        {"a terminal mapped twice", "DGCX", kDay, "dgcx_15012010.csv", "Duplicate Entry Exist in Data!\nterminal user id U1",
+         true, [](TestCompany& c) { addTerminal(c, "DGCX", "U1", "C200"); }},
+        {"a contract listed twice", "DGCX", kDay, "dgcx_15012010.csv",
+         "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010", true,
+         [](TestCompany& c) { addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "10"); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        seedDgcx(c);
+        if (k.setUp) k.setUp(c);
+        trades::ImportRequest r = request(k.exchange, k.date, "Csv File", k.file);
+        trades::ImportProgress quiet;
+        const trades::ImportResult result = trades::RunTradeImport(c.session(), trades::readers::mcximportCSV, r, quiet);
+        EXPECT_FALSE(c.db().inTransaction());
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.message, k.message);
+        EXPECT_TRUE(nothingWritten(c));
+        EXPECT_EQ(tableExists(c, kStaging), k.tableMade);
+    }
+}
+
+TEST(CsvImport, EveryUnreadableLineIsListedWithItsReason) {
+    TestCompany c;
+    seedDgcx(c);
+    const trades::ImportResult r = runImport(c, csvFile("dgcx_bad_lines.csv"));
+    EXPECT_EQ(r.lineErrors, (QStringList{"Line 2: price \"abc\" is not a number",
+                                         "Line 3: the line has 5 fields, a trade line at least 16",
+                                         "Line 4: expiry date \"31FEB2010\" is not a date"}));
+}
+
+TEST(CsvImport, OneImportPerCompanyAtATime) {
+    TestCompany c;
+    seedDgcx(c);
+    Db other = c.openSecondConnection("other-import");
+    other.begin();
+    other.scalar("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
+                 {"tarvex trade import " + c.owner().toLower()});
+    const trades::ImportResult r = runImport(c, csvFile());
+    EXPECT_EQ(r.message, trades::kImportRunningMessage);
+    EXPECT_TRUE(nothingWritten(c));
+    other.rollback();
+    EXPECT_TRUE(runImport(c, csvFile()).completed);
+}
+
+TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
+    TestCompany c;
+    seedDgcx(c);
+    // The server refuses the third mirror row: staging rows and client rows were already on their way.
+    c.db().exec("CREATE FUNCTION " + c.table("REFUSE_MIRROR") + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF NEW.CLIENTCODE = 'CLR' AND NEW.TRADENO = 1004 THEN RAISE EXCEPTION 'disk full'; END IF; "
+                "RETURN NEW; END $$");
+    c.db().exec("CREATE TRIGGER REFUSE_MIRROR BEFORE INSERT ON " + c.table("COTRNMAST") +
+                " FOR EACH ROW EXECUTE FUNCTION " + c.table("REFUSE_MIRROR") + "()");
+    const trades::ImportResult failed = runImport(c, csvFile());
+    EXPECT_FALSE(failed.completed);
+    EXPECT_TRUE(failed.message.contains("disk full")) << failed.message.toStdString();
+    EXPECT_TRUE(nothingWritten(c));
+
+    // Cancelled while the mirror rows are written.
+    struct CancelAtMirrors : trades::ImportProgress {
+        bool atMirrors = false;
+        void step(const QString& text) override { atMirrors = atMirrors || text == "Importing Exchange Trades"; }
+        bool cancelled() const override { return atMirrors; }
+    } cancelling;
+    c.db().exec("DROP TRIGGER REFUSE_MIRROR ON " + c.table("COTRNMAST"));
+    const trades::ImportResult cancelled = trades::RunTradeImport(c.session(), csvFile(), cancelling, services(c));
+    EXPECT_EQ(cancelled.message, trades::kCancelledMessage);
+    EXPECT_TRUE(nothingWritten(c));
+
+    const trades::ImportResult rerun = runImport(c, csvFile());
+    ASSERT_TRUE(rerun.completed) << rerun.message.toStdString();
+    EXPECT_EQ(rerun.staged, 5);
+    EXPECT_EQ(booked(c), kBooked);
+}
+
+TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
+    TestCompany c;
+    seedDgcx(c);
+    addExchange(c, "DG", "CLRDG", "PRODG");
+    addExchange(c, "SGX", "CLRSG", "PROSG");
+    ASSERT_TRUE(runImport(c, request("DG", kDay, "Csv File", "dgcx_15012010.csv")).completed);
+    EXPECT_TRUE(tableExists(c, "DG15012010"));
+    const trades::ImportResult sgx = runImport(c, request("SGX", kDay, "Csv File", "dgcx_15012010.csv"));
+    ASSERT_TRUE(sgx.completed) << sgx.message.toStdString();
+    EXPECT_EQ(countedStagingRows(c, kStaging), 5);
+    // Pro trades get the pro code on DGCX only: on SGX line 1004 keeps no client.
+    EXPECT_EQ(c.db().scalarText("SELECT COALESCE(CLIENTCODE, '-') FROM " + c.table("COTRNMAST") +
+                                " WHERE EXCHANGE = 'SGX' AND TRADENO = 1004 AND TRN_QTY > 0"),
+              "-");
+}
+
+TEST(CsvImport, ValidTerminalsOfDgcxDecideWhatIsStaged) {
+    TestCompany c;
+    seedDgcx(c);
+    addExchange(c, "SGX", "CLRSG", "PROSG");
+    addTerminal(c, "DGCX", "U2", {}, {}, {}, "A");
+    const trades::ImportResult dgcx = runImport(c, csvFile());
+    EXPECT_EQ(dgcx.staged, 3);  // lines 1002, 1005 and 1006 on terminal U2
+    // An SGX run with DGCX's list but no SGX terminal listed stages nothing and still ends well.
+    const trades::ImportResult sgx = runImport(c, request("SGX", kDay, "Csv File", "dgcx_15012010.csv"));
+    EXPECT_EQ(sgx.message, "Trade Imported Successfully");
+    EXPECT_EQ(sgx.staged, 0);
+    EXPECT_EQ(sgx.rejected, 0);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 6);
+}
+
+TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
+    TestCompany c;
+    seedDgcx(c);
+    for (const char* code : {"CL1", "C200"}) addClientSettings(c, code, "DGCX");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, BROKTYPE)"
+                " VALUES ('DGCX', 'COMMON', DATE '2010-01-01', DATE '2010-12-31', 'NN', 0.02, 0, 'Value')");
+    trades::ImportRequest r = csvFile();
+    r.calculateBrokerage = true;
+    const trades::ImportResult result = runImport(c, r);
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(result.clientsPriced, 4);  // CL1, C200, PRO and C300; the trade without a client is not priced
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', COALESCE(CLIENTCODE, '-'), TRN_BROK <> 0,"
+                                " NETPRICE <> TRADEPRICE), ',' ORDER BY TRN_SLNO) FROM " + c.table("COTRNMAST") +
+                                " WHERE TRADENO IN (1001, 1006)"),
+              "CL1 t t,- f f,CLR f t,CLR f f");
+    EXPECT_EQ(c.db().scalarText("SELECT BROKRECAL FROM " + c.table(kStaging) + " WHERE TRADENO = 1001"), "Y");
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/test_company.h"
+#include "trades/import_run.h"
+
+#include <QString>
+#include <QStringList>
+
+// A company with the masters a trade file needs, and runs of the import over fixtures of tests/trades/fixtures.
+namespace tarvex::test {
+
+QString tradeFixture(const QString& name);  // the fixture's path
+
+// A PARA row for the exchange with its clearing account and pro account, both opened as accounts.
+void addExchange(TestCompany& c, const QString& exchange, const QString& clearing = "CLR",
+                 const QString& pro = "PRO");
+void addAccount(TestCompany& c, const QString& code);
+// An account's settings on the exchange: short code and whether it is enabled ("N" disabled).
+void addClientSettings(TestCompany& c, const QString& code, const QString& exchange, const QString& shortCode = {},
+                       const QString& enabled = {});
+// A COBRANCHFILE row: a terminal mapping (record type empty) or an "A" / "V" code.
+void addTerminal(TestCompany& c, const QString& exchange, const QString& code, const QString& client = {},
+                 const QString& proClient = {}, const QString& ctclId = {}, const QString& recordType = {});
+void addContractRow(TestCompany& c, const QString& exchange, const QString& name, const QString& multiplier);
+
+// The request of a run as the window makes it, with the fixture's file.
+trades::ImportRequest request(const QString& exchange, const QString& date, const QString& fileType,
+                              const QString& file);
+
+// The second connection and the brokerage engines, as the window hands them to a run.
+trades::ImportServices services(TestCompany& c);
+trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& request);
+
+// The book's rows of the exchange, one text each in serial order: client, quantity, trade number, brokerage.
+QStringList bookRows(TestCompany& c, const QString& columns = "CLIENTCODE, TRN_QTY, TRADENO, TRN_BROK");
+long long rowCount(TestCompany& c, const QString& table);
+// The staging rows that count as imported: those of completed runs.
+long long countedStagingRows(TestCompany& c, const QString& table);
+bool tableExists(TestCompany& c, const QString& table);
+QStringList indexesOf(TestCompany& c, const QString& table);
+
+}  // namespace tarvex::test

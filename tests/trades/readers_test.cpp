@@ -1,0 +1,183 @@
+#include "import_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+QStringList booked(TestCompany& c, const QString& extra = {}) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
+}
+
+// Every layout books what its file holds, and a second import of the same file books nothing.
+void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs) {
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    EXPECT_EQ(first.staged, legs);
+    const long long rows = rowCount(c, "COTRNMAST");
+    const trades::ImportResult again = runImport(c, r);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, legs);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), rows);
+}
+
+}  // namespace
+
+TEST(TextFileReader, BooksTheExchangesTextFile) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200"}) addAccount(c, code);
+    addContractRow(c, "DGCX", "FUTCOMGOLDGUINEA26FEB2010", "10");
+    importTwice(c, request("DGCX", "29-01-2010", "Text File", "dgcx_text_29012010.txt"), 3);
+    // The trade number is the second to fourth "-" pieces; a small "b" is a sale; OWN is the member's own trade.
+    EXPECT_EQ(booked(c, ", SECURITYNAME, trim_scale(MULTIPLIER), TRADE_TIME"),
+              (QStringList{"C100 2 123 FUTCOMGOLD05FEB2010 10:15:32", "C200 -4 456 FUTCOMGOLDGUINEA26FEB2010 10 10:16:00",
+                           "PRO -1 789 FUTCOMSILVER05MAR2010 10:17:00", "CLR -2 123 FUTCOMGOLD05FEB2010 10:15:32",
+                           "CLR 4 456 FUTCOMGOLDGUINEA26FEB2010 10 10:16:00", "CLR 1 789 FUTCOMSILVER05MAR2010 10:17:00"}));
+    EXPECT_EQ(c.db().scalarText("SELECT DISTINCT concat_ws(' ', TRADE_DATE, ORDERNO, USERID) FROM " +
+                                c.table("COTRNMAST") + " WHERE TRADENO = 123"),
+              "2010-01-29 1 C100");
+}
+
+TEST(TextFileReader, AFirmKeepingItsValidCodesOnlyNeedsThatList) {
+    TestCompany c("KAVYA Commodities");
+    c.session().CompanyName = "KAVYA Commodities";
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "C100");
+    const trades::ImportRequest r = request("DGCX", "29-01-2010", "Text File", "dgcx_text_29012010.txt");
+    const trades::ImportResult refused = runImport(c, r);
+    EXPECT_FALSE(refused.completed);
+    EXPECT_TRUE(refused.message.startsWith("No valid client code")) << refused.message.toStdString();
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+
+    addTerminal(c, "DGCX", "C100", {}, {}, {}, "V");
+    const trades::ImportResult kept = runImport(c, r);
+    ASSERT_TRUE(kept.completed) << kept.message.toStdString();
+    EXPECT_EQ(booked(c), (QStringList{"C100 2 123", "CLR -2 123"}));
+}
+
+TEST(NcdexTextReader, BooksUnderNcdexWhateverTheWindowShows) {
+    TestCompany c;
+    addExchange(c, "NCDEX", "NCLR", "NPRO");
+    addAccount(c, "C100");
+    addTerminal(c, "NCDEX", "N1", "NC1", "NP1");
+    addContractRow(c, "NCDEX", "FUTCOMSOYBEAN20FEB2010", "10");
+    trades::ImportRequest r = request("NCDEX", "15-01-2010", "Text File", "ncdex_15012010.txt");
+    r.proCode = "NPRO";
+    r.exchangeCode = "NCLR";
+    importTwice(c, r, 2);
+    EXPECT_EQ(booked(c, ", BUYSELLIND, EXCHANGE, trim_scale(MULTIPLIER), MULTI1"),
+              (QStringList{"NC1 10 5001 1 NCDEX 10", "NPRO -4 5002 2 NCDEX 10", "NCLR -10 5001 2 NCDEX 10",
+                           "NCLR 4 5002 1 NCDEX 10"}));
+    EXPECT_TRUE(tableExists(c, "NCDEX15012010"));
+}
+
+TEST(NcdexCsvReader, OneLineBooksEachLegOfTheMember) {
+    TestCompany c;
+    addExchange(c, "NCDEX", "NCLR", "NPRO");
+    for (const char* code : {"C100", "C200"}) addAccount(c, code);
+    addTerminal(c, "NCDEX", "N1", "NC1", "NP1");
+    trades::ImportRequest r = request("NCDEX", "15-01-2010", "Csv File", "ncdex_15012010.csv");
+    r.proCode = "NPRO";
+    r.exchangeCode = "NCLR";
+    importTwice(c, r, 3);
+    EXPECT_EQ(booked(c, ", BRANCHID, USERID, ORDERNO, ORGCLIENTID, SECURITYNAME, TRADE_TIME"),
+              (QStringList{"NC1 5 6001 BR1 N1 801 C100 FUTCOMGUARSEED19FEB2010 10:15:32",
+                           "NPRO -5 6001 BR2 N2 802 X9 FUTCOMGUARSEED19FEB2010 10:15:32",
+                           "C200 -2 6002 BR3 N3 0 C200 FUTCOMGUARSEED19FEB2010 10:16:00",
+                           "NCLR -5 6001 BR1 N1 801 C100 FUTCOMGUARSEED19FEB2010 10:15:32",
+                           "NCLR 5 6001 BR2 N2 802 X9 FUTCOMGUARSEED19FEB2010 10:15:32",
+                           "NCLR 2 6002 BR3 N3 0 C200 FUTCOMGUARSEED19FEB2010 10:16:00"}));
+}
+
+TEST(NcdexCsvReader, RefusedSaleLegsOfTheValidTerminalListAreRejects) {
+    TestCompany c;
+    addExchange(c, "NCDEX", "NCLR", "NPRO");
+    addTerminal(c, "NCDEX", "N1", "NC1", {}, {}, "A");
+    const trades::ImportResult r = runImport(c, request("NCDEX", "15-01-2010", "Csv File", "ncdex_15012010.csv"));
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    EXPECT_EQ(r.staged, 1);    // the purchase leg on N1
+    EXPECT_EQ(r.rejected, 2);  // the sale legs on N2 and N3
+}
+
+TEST(NewCsvReader, FindsTheExpiryByTheContractMonthAndTakesTheDaysLinesOnly) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "CL1");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER) VALUES ('DGCX', 'FUTCOMGOLD05FEB2010', 'GOLD',"
+                " DATE '2010-02-05', 100)");
+    // The heading, a line of the 28th and a line of another exchange are passed over; the window shows SGX.
+    importTwice(c, request("SGX", "29-01-2010", "New Csv", "dgcx_newcsv_29012010.csv"), 2);
+    EXPECT_EQ(booked(c, ", SECURITYNAME, trim_scale(MULTIPLIER), EXCHANGE"),
+              (QStringList{"CL1 5 111111 FUTCOMGOLD05FEB2010 100 DGCX", "- -2 111111 FUTCOMSILVER DGCX",
+                           "CLR -5 111111 FUTCOMGOLD05FEB2010 100 DGCX", "CLR 2 111111 FUTCOMSILVER DGCX"}));
+
+    // A file without a line of the day books nothing and says so.
+    const trades::ImportResult none = runImport(c, request("DGCX", "30-01-2010", "New Csv", "dgcx_newcsv_29012010.csv"));
+    EXPECT_TRUE(none.completed);
+    EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
+}
+
+TEST(NewCsvRReader, TradesTakeTheWindowsDateAndMissingContractsAreListed) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "TM1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "100");
+    const trades::ImportRequest r = request("DGCX", "29-01-2010", "New Csv-R", "dgcx_newcsvr_29012010.csv");
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    ASSERT_EQ(first.missingContracts.size(), 1u);
+    EXPECT_EQ(first.missingContracts[0].contract, "FUTCOMCOPPER26FEB2010");
+    EXPECT_EQ(first.missingContracts[0].expiry, QDate(2010, 2, 26));
+    // The member's own trade takes the pro code although its code is an account; the second line's own date
+    // gives way to the window's.
+    EXPECT_EQ(booked(c, ", TRADE_DATE, trim_scale(MULTIPLIER)"),
+              (QStringList{"CL1 5 7001 2010-01-29 100", "PRO -2 7002 2010-01-29", "CLR -5 7001 2010-01-29 100",
+                           "CLR 2 7002 2010-01-29"}));
+    const trades::ImportResult again = runImport(c, r);
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 2);
+    EXPECT_EQ(again.missingContracts.size(), 1u);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 4);
+}
+
+TEST(TextMReader, TakesFuturesAndOptionsIntoTheExchangesOwnTable) {
+    TestCompany c;
+    addExchange(c, "VTQ", "VCLR", "VPRO");
+    addAccount(c, "C100");
+    addTerminal(c, "VTQ", "V1", "VC1", "VP1");
+    addContractRow(c, "VTQ", "FUTCOMGOLD05FEB2010", "100");
+    trades::ImportRequest r = request("VTQ", "15-01-2010", "Text-M", "vtq_textm_15012010.txt");
+    r.exchangeCode = "VCLR";
+    r.proCode = "VPRO";
+    importTwice(c, r, 2);
+    EXPECT_TRUE(tableExists(c, "VTQ15012010"));
+    // The option keeps its strike and type beside a contract name without them; the pro trade of an unmapped
+    // terminal takes the pro code; sides turn on the mirrors.
+    EXPECT_EQ(booked(c, ", SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, BUYSELLIND, trim_scale(MULTIPLIER)"),
+              (QStringList{"VC1 3 8001 FUTCOMGOLD05FEB2010 0 FX 1 100", "VPRO -1 8002 OPTCOMGOLD05FEB2010 16000 CE 2",
+                           "VCLR -3 8001 FUTCOMGOLD05FEB2010 0 FX 2 100",
+                           "VCLR 1 8002 OPTCOMGOLD05FEB2010 16000 CE 1"}));
+}
+
+TEST(BfxReader, EveryTradeTakesPartInTheProStepsOnItsCtclPrefix) {
+    TestCompany c;
+    addExchange(c, "BFX", "BCLR", "BPRO");
+    addAccount(c, "C100");
+    addTerminal(c, "BFX", "B2", {}, "BP2", "123456");
+    trades::ImportRequest r = request("BFX", "15-01-2010", "Text File", "bfx_15012010.csv");
+    r.exchangeCode = "BCLR";
+    r.proCode = "BPRO";
+    importTwice(c, r, 3);
+    EXPECT_TRUE(tableExists(c, "BFX15012010"));
+    EXPECT_EQ(booked(c, ", SECURITYNAME, CTCLID"),
+              (QStringList{"C100 4 9001 FUTCOMGOLD25FEB2010 0", "BP2 -2 9002 FUTCURUSDINR25FEB2010 123456789",
+                           "BPRO 1 9004 FUTIDXNIFTY25FEB2010 0", "BCLR -4 9001 FUTCOMGOLD25FEB2010 0",
+                           "BCLR 2 9002 FUTCURUSDINR25FEB2010 123456789", "BCLR -1 9004 FUTIDXNIFTY25FEB2010 0"}));
+}

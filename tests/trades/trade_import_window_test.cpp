@@ -1,0 +1,124 @@
+#include "import_fixture.h"
+
+#include "trades/trade_import_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QApplication>
+#include <QRadioButton>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+struct Window {
+    explicit Window(TestCompany& c, const QString& exchange = "DGCX") {
+        c.session().exchange = exchange;
+        c.session().LoginUserId = "ADMIN";
+        w = std::make_unique<tradeimp>(c.session());
+        w->setConnectionOpener([&c] { return c.openSecondConnection(uniqueName("import")); });
+    }
+    template <typename T>
+    T* child(const char* name) const {
+        return w->findChild<T*>(name);
+    }
+    QLineEdit* box(const char* name) const { return child<QLineEdit>(name); }
+    // Runs "&Proceed" and waits for the run's thread to report.
+    bool proceed() {
+        QEventLoop loop;
+        bool finished = false;
+        QObject::connect(w.get(), &tradeimp::importFinished, &loop, [&] {
+            finished = true;
+            loop.quit();
+        });
+        w->Proceed();
+        if (!w->running()) return false;
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return finished;
+    }
+    std::unique_ptr<tradeimp> w;
+};
+
+}  // namespace
+
+TEST(TradeImportWindow, OpensOnTheToolbarsExchangeWithItsAccounts) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addExchange(c, "CME", "CMECLR", "CMEPRO");
+    Window dgcx(c);
+    EXPECT_EQ(dgcx.w->windowTitle(), "Daily Trade Import");
+    EXPECT_EQ(dgcx.child<QComboBox>("Combo1")->currentText(), "DGCX");
+    EXPECT_EQ(dgcx.box("Text1")->text(), QDate::currentDate().toString("dd-MM-yyyy"));
+    EXPECT_EQ(dgcx.box("Text5")->text(), "CLR");
+    EXPECT_EQ(dgcx.box("Text4")->text(), "PRO");
+    EXPECT_EQ(dgcx.w->fileTypeChosen(), "EOS");
+    EXPECT_TRUE(dgcx.child<QRadioButton>("Option1")->isChecked());
+    EXPECT_FALSE(dgcx.child<QCheckBox>("Check1")->isChecked());
+    EXPECT_FALSE(dgcx.child<QCheckBox>("Check1")->isHidden());
+    EXPECT_FALSE(dgcx.child<QTableWidget>("grid2")->isHidden());
+
+    Window cme(c, "CME");
+    EXPECT_EQ(cme.w->fileTypeChosen(), "Csv File");
+    EXPECT_FALSE(cme.child<QTableWidget>("grid2")->isHidden());
+    // Choosing a file type of the first kind hides the missing contracts.
+    cme.child<QRadioButton>("Option4")->click();
+    EXPECT_TRUE(cme.child<QTableWidget>("grid2")->isHidden());
+    cme.child<QRadioButton>("Option8")->click();
+    EXPECT_FALSE(cme.child<QTableWidget>("grid2")->isHidden());
+}
+
+TEST(TradeImportWindow, AnUnknownExchangeCodeIsRefusedOnLeaving) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    Window win(c);
+    win.box("Text5")->setText("NOSUCH");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(win.box("Text5"), &leave);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code!"});
+}
+
+TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
+    addClientSettings(c, "C300", "DGCX", {}, "N");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    Window win(c);
+    win.box("Text1")->setText("15-01-2010");
+    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+    win.child<QRadioButton>("Option3")->click();
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    EXPECT_EQ(win.box("Text3")->text(), "5");
+    EXPECT_EQ(win.box("Text6")->text(), "0");
+    EXPECT_EQ(win.child<QTableWidget>("grid1")->item(0, 0)->text(), "C300");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+
+    c.ui().clear();
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    EXPECT_EQ(win.box("Text3")->text(), "0");
+    EXPECT_EQ(win.box("Text6")->text(), "5");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+}
+
+TEST(TradeImportWindow, ProceedRunsNothingWhereTheDispatchHasNoReader) {
+    TestCompany c;
+    Window win(c, "MCX");
+    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+    win.child<QRadioButton>("Option3")->click();
+    EXPECT_FALSE(win.proceed());
+    win.box("Text1")->clear();
+    win.child<QComboBox>("Combo1")->setCurrentText("DGCX");
+    EXPECT_FALSE(win.proceed());
+    EXPECT_TRUE(c.ui().texts().isEmpty());
+}
