@@ -294,7 +294,7 @@ QString storedQuantity(const EntryRow& row, bool mcx, const std::map<QString, De
 
 QJsonObject rowRecord(const EntryRow& row, const QString& qty) {
     QJsonObject o;
-    o["slno"] = row[kRowId];
+    if (!row[kRowId].isEmpty()) o["slno"] = row[kRowId];
     o["client"] = row[kClient];
     o["contract"] = row[kContract];
     o["mult"] = Val(row[kMultiplier]).toSqlText();
