@@ -200,13 +200,15 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         FillExchangeCombo(s_, Combo3);
         Combo3->setCurrentIndex(Combo3->findText(s_.exchange));
         Text12->setText(ServerDate(s_).toString("dd-MM-yyyy"));
-        LoadExchangeParams(s_, Combo3->currentText());
-        if (exchangeParams(s_).TradeOrderEditable == "N")
-            for (int c : {int(kTradeTime), int(kTradeNo), int(kOrderNo)}) Grid1->setColumnHidden(c, true);
         if (const std::optional<Row> p = s_.con3.firstRow("SELECT COALESCE(MULTI_IN_TRDEDIT, 'N') FROM " +
                                                           s_.table("PARAMETERS"))) {
             Check3->setChecked(p->text(0) != "N");
         }
+        // No exchange in use (none chosen yet): nothing decides the number columns, so they stay shown.
+        if (Combo3->currentText().isEmpty()) return;
+        LoadExchangeParams(s_, Combo3->currentText());
+        if (exchangeParams(s_).TradeOrderEditable == "N")
+            for (int c : {int(kTradeTime), int(kTradeNo), int(kOrderNo)}) Grid1->setColumnHidden(c, true);
     });
     Grid1->setColumnHidden(kMultiplier, !Check3->isChecked());
     if (Check3->isChecked()) Grid1->setColumnWidth(kMultiplier, 50);
