@@ -113,9 +113,9 @@ void EditGrid::openCurrent() {
 
 void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableWidget::currentChanged(current, previous);
-    if (moving_ || !leaveCell_ || !previous.isValid() || !current.isValid()) return;
+    if (moving_ || !previous.isValid() || !current.isValid()) return;
     CellMove move{previous.row(), previous.column(), current.row(), current.column()};
-    leaveCell_(move);
+    if (leaveCell_) leaveCell_(move);
     if (move.cancel) {
         move.toRow = previous.row();
         move.toColumn = previous.column();

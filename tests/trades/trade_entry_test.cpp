@@ -534,3 +534,41 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
     EXPECT_EQ(e.child<QComboBox>("Combo7")->count(), 0) << "the committed deletions are forgotten";
     EXPECT_EQ(g->rowCount(), 1);
 }
+
+TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
+    addContractRow(c, "NCDEX", kFut, "2.5");
+    EntryWindow e(c);
+    EditGrid* g = e.w->grid();
+    e.child<QLineEdit>("Text2")->setText(kFut);
+    g->setActiveCell(0, kClient);
+    g->setText(0, kClient, "A1");
+    g->setCurrentCell(0, kClientName);
+    EXPECT_EQ(g->rowCount(), 2) << "the entry row opens the next one";
+    EXPECT_EQ(g->text(0, kClientName), "A1");
+    EXPECT_EQ(g->text(0, kContract), kFut);
+    EXPECT_EQ(g->text(0, kMultiplier), "2.5");
+    EXPECT_EQ(g->currentColumn(), int(kOptionType));
+
+    g->setText(1, kClient, "ZZ");
+    g->setActiveCell(1, kClient);
+    g->setCurrentCell(1, kClientName);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code"});
+    EXPECT_EQ(g->currentColumn(), int(kClient)) << "the cursor stays";
+    EXPECT_EQ(g->rowCount(), 3);
+
+    struct Case {
+        int column;
+        const char* value;
+        const char* message;
+    };
+    for (const Case& k : {Case{kQty, "999999", nullptr}, Case{kQty, "999999.5", "Max Value for Qty is 999999"},
+                          Case{kQty, "-5000000", nullptr}, Case{kPrice, "99999", nullptr},
+                          Case{kPrice, "99999.01", "Max Value for Trade Price is 99999.00"}}) {
+        c.ui().clear();
+        g->setActiveCell(0, k.column);
+        g->setText(0, k.column, k.value);
+        g->setCurrentCell(0, kRefNo);
+        EXPECT_EQ(c.ui().texts(), k.message ? QStringList{k.message} : QStringList{}) << k.value;
+        EXPECT_EQ(g->currentColumn(), k.message ? k.column : int(kRefNo)) << k.value;
+    }
+}
