@@ -496,6 +496,8 @@ TEST_F(TradeEntry, WindowOpensOnTheExchangeTodayAndItsSwitches) {
         EXPECT_EQ(!e.w->grid()->isColumnHidden(kMultiplier), k.multiplierShown);
         EXPECT_EQ(!e.w->grid()->isColumnHidden(kTradeNo), k.numbersShown);
         EXPECT_EQ(e.w->grid()->rowCount(), 1);
+        EXPECT_LE(e.w->minimumSizeHint().width(), 1366);
+        EXPECT_LE(e.w->minimumSizeHint().height(), 768);
         auto* nulls = e.child<QCheckBox>("Check1");
         auto* clearing = e.child<QCheckBox>("Check2");
         nulls->setChecked(true);
