@@ -180,15 +180,72 @@ int postBills(Session& s, const std::vector<BillRow>& bills) {
     return insertBatch(s, "postBills", "COBILL", billColumns(), bills);
 }
 
+namespace {
+
+template <class Record>
+void requireColumns(const std::vector<BookColumn<Record>>& known, const QStringList& columns, const char* book) {
+    for (const QString& name : columns) {
+        const auto same = [&](const BookColumn<Record>& c) { return name.compare(c.name, Qt::CaseInsensitive) == 0; };
+        if (std::none_of(known.begin(), known.end(), same))
+            throw std::invalid_argument(std::string("no ") + book + " column " + name.toStdString());
+    }
+}
+
+int insertFrom(Session& s, const char* who, const QString& table, const QStringList& columns, const QString& query,
+               const QVariantList& params) {
+    requireOpenTransaction(s, who);
+    return s.con3.execAffected("INSERT INTO " + s.table(table) + " (" + columns.join(", ") + ") " + query, params);
+}
+
+int removeWhere(Session& s, const char* who, const QString& table, const QString& condition,
+                const QVariantList& params) {
+    requireOpenTransaction(s, who);
+    return s.con3.execAffected("DELETE FROM " + s.table(table) + " " + table + " WHERE " + condition, params);
+}
+
+}  // namespace
+
 int postLedgerLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params) {
     requireOpenTransaction(s, "postLedgerLinesFrom");
-    const auto& known = ledgerColumns();
-    for (const QString& name : columns) {
-        const auto same = [&](const BookColumn<LedgerLine>& c) { return name.compare(c.name, Qt::CaseInsensitive) == 0; };
-        if (std::none_of(known.begin(), known.end(), same))
-            throw std::invalid_argument("no ledger column " + name.toStdString());
+    requireColumns(ledgerColumns(), columns, "ledger");
+    return insertFrom(s, "postLedgerLinesFrom", "PARTYTRN", columns, query, params);
+}
+
+int postStockLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params) {
+    requireOpenTransaction(s, "postStockLinesFrom");
+    requireColumns(stockColumns(), columns, "stock book");
+    return insertFrom(s, "postStockLinesFrom", "COSTOCKTRN", columns, query, params);
+}
+
+int postBillsFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params) {
+    requireOpenTransaction(s, "postBillsFrom");
+    requireColumns(billColumns(), columns, "bill");
+    return insertFrom(s, "postBillsFrom", "COBILL", columns, query, params);
+}
+
+int removeLedgerLines(Session& s, const QString& condition, const QVariantList& params) {
+    return removeWhere(s, "removeLedgerLines", "PARTYTRN", condition, params);
+}
+
+int removeStockLines(Session& s, const QString& condition, const QVariantList& params) {
+    return removeWhere(s, "removeStockLines", "COSTOCKTRN", condition, params);
+}
+
+int removeBills(Session& s, const QString& condition, const QVariantList& params) {
+    return removeWhere(s, "removeBills", "COBILL", condition, params);
+}
+
+int reviseBills(Session& s, const std::vector<std::pair<QString, QString>>& assignments, const QString& condition,
+                const QVariantList& params) {
+    requireOpenTransaction(s, "reviseBills");
+    QStringList names, sets;
+    for (const auto& [column, expression] : assignments) {
+        names << column;
+        sets << column + " = " + expression;
     }
-    return s.con3.execAffected("INSERT INTO " + s.table("PARTYTRN") + " (" + columns.join(", ") + ") " + query,
+    requireColumns(billColumns(), names, "bill");
+    if (sets.isEmpty()) return 0;
+    return s.con3.execAffected("UPDATE " + s.table("COBILL") + " COBILL SET " + sets.join(", ") + " WHERE " + condition,
                                params);
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarvex {
@@ -122,5 +123,20 @@ int postBills(Session& s, const std::vector<BillRow>& bills);
 // names the PARTYTRN columns the query's select list fills, in its order (a name that is no ledger column is
 // std::invalid_argument); the query takes bound parameters only.
 int postLedgerLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params = {});
+
+// The same for the stock book and the bills: the rows `query` selects, into the named columns of COSTOCKTRN or
+// COBILL, in one statement.
+int postStockLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params = {});
+int postBillsFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params = {});
+
+// Set-based changes of a day's rows, inside the caller's transaction like every writer here. `condition` is the
+// SQL after WHERE (the table's alias is the table's own name), with bound parameters only.
+int removeLedgerLines(Session& s, const QString& condition, const QVariantList& params = {});
+int removeStockLines(Session& s, const QString& condition, const QVariantList& params = {});
+int removeBills(Session& s, const QString& condition, const QVariantList& params = {});
+// UPDATE COBILL SET column = expression, ... WHERE condition: `assignments` pairs a bill column with the SQL
+// expression of its new value (which may read the row's other columns and the bound parameters).
+int reviseBills(Session& s, const std::vector<std::pair<QString, QString>>& assignments, const QString& condition,
+                const QVariantList& params = {});
 
 }  // namespace tarvex

@@ -7,6 +7,7 @@
 #include "app/security_window.h"
 #include "app/trade_brokerage.h"
 #include "platform/window_registry.h"
+#include "billing/register.h"
 #include "brokerage/register.h"
 #include "charges/register.h"
 #include "common/register.h"
@@ -33,6 +34,7 @@ void registerAllWindows() {
     registerBranchWindows(r);
     registerContractWindows(r);
     registerBrokerageWindows(r);
+    registerBillingWindows(r);
     registerChargeWindows(r);
     registerSchemaWindows(r);
     registerParameterWindows(r);

@@ -7,6 +7,7 @@
 #include "platform/ui_port.h"
 #include "app/company_list.h"
 #include "app/trade_brokerage.h"
+#include "billing/post_bills.h"
 #include "schema/company.h"
 #include "trades/import_run.h"
 
@@ -33,7 +34,9 @@ int usage() {
                  "       tarvex-admin stop-cluster\n"
                  "       tarvex-admin import-trades OWNER EXCHANGE DD-MM-YYYY \"FILE TYPE\" FILE [--short] [--pro CODE]\n"
                  "                    [--exchange-code CODE] [--ctcl-id-wise] [--old-format] [--software] [--odin]\n"
-                 "                    [--brokerage] [--user ID]\n");
+                 "                    [--brokerage] [--user ID]\n"
+                 "       %s\n",
+                 tarvex::billing::kPostBillsUsage);
     return 2;
 }
 
@@ -209,6 +212,27 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     return result.completed ? 0 : 1;
 }
 
+// A UI port for the command line: boxes go to stderr as they come, questions are answered No.
+class StderrUi : public CollectingUi {
+public:
+    void message(const QString& text, const QString& caption, MsgIcon icon) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        CollectingUi::message(text, caption, icon);
+    }
+};
+
+// The company of OWNER as the program's role, bills posted by the same run as the window's.
+int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
+    if (args.size() < 4) return usage();
+    const QString owner = args.takeFirst();
+    StderrUi ui;
+    Session s(ui, settings);
+    connectCompany(s, owner);
+    s.LoginUserId = "ADMIN";
+    s.ProgramVersion = QCoreApplication::applicationVersion();
+    return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +246,7 @@ int main(int argc, char** argv) {
         if (command == "setup-demo") return setupDemoCommand(settings);
         if (command == "prepare-server") return prepareServerCommand(settings);
         if (command == "import-trades") return importTradesCommand(args, settings);
+        if (command == "post-bills") return postBillsCommand(args, settings);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

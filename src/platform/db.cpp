@@ -283,10 +283,6 @@ void appendCopyValue(QByteArray& out, const QVariant& value) {
     appendCopyEscaped(out, text->constData(), text->constData() + text->size());
 }
 
-void appendEscaped(QByteArray& out, const QByteArray& text) {
-    appendCopyEscaped(out, text.constData(), text.constData() + text.size());
-}
-
 }  // namespace
 
 DbError::DbError(QString sqlState, QString text)
@@ -557,7 +553,8 @@ void appendCopyText(QByteArray& out, const QString& text) {
         out.append("\\N", 2);
         return;
     }
-    appendEscaped(out, text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    appendCopyEscaped(out, bytes.constData(), bytes.constData() + bytes.size());
 }
 
 Columns Db::forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,

@@ -228,5 +228,39 @@ TEST(Postings, TheSetBasedWriterTakesOnlyLedgerColumns) {
     EXPECT_EQ(c.db().scalarText("SELECT sum(DEBIT) FROM " + c.table("BALANCEFILE")), "6.00");
 }
 
+// The set-based writers of a day's rebuild: each names only its own book's columns and writes only inside the
+// caller's transaction.
+TEST(Postings, TheDaysSetBasedWritersKeepToTheirBookAndTheCallersTransaction) {
+    TestCompany c;
+    Session& s = c.session();
+    const auto outside = std::vector<std::function<void()>>{
+        [&] { postStockLinesFrom(s, {"CLIENTCODE"}, "SELECT 'C001'"); },
+        [&] { postBillsFrom(s, {"CLIENTID"}, "SELECT 'C001'"); },
+        [&] { removeLedgerLines(s, "TRUE"); },
+        [&] { removeStockLines(s, "TRUE"); },
+        [&] { removeBills(s, "TRUE"); },
+        [&] { reviseBills(s, {{"NETAMT", "0"}}, "TRUE"); },
+    };
+    for (const auto& write : outside) EXPECT_THROW(write(), std::logic_error);
+
+    Transaction tx(c.db());
+    EXPECT_THROW(postStockLinesFrom(s, {"CLIENTCODE", "PARTY_CD"}, "SELECT 'C001', 'C001'"), std::invalid_argument);
+    EXPECT_THROW(reviseBills(s, {{"PARTY_CD", "'X'"}}, "TRUE"), std::invalid_argument);
+    EXPECT_EQ(postBillsFrom(s, {"CLIENTID", "BILLNO", "GROSSAMT"},
+                            "SELECT 'C00' || n, 'DLYMTM/C00' || n, n * 10 FROM generate_series(1, $1::int) n", {3}),
+              3);
+    EXPECT_EQ(reviseBills(s, {{"NETAMT", "GROSSAMT - $1::numeric"}}, "CLIENTID <> $2::text", {"0.5", "C002"}), 2);
+    EXPECT_EQ(postStockLinesFrom(s, {"CLIENTCODE", "BILLNO", "CREDIT"}, "SELECT CLIENTID, BILLNO, NETAMT FROM " +
+                                                                          c.table("COBILL") + " WHERE NETAMT IS NOT NULL"),
+              2);
+    EXPECT_EQ(removeBills(s, "COBILL.CLIENTID = $1::text", {"C001"}), 1);
+    EXPECT_EQ(removeStockLines(s, "COSTOCKTRN.CREDIT > $1::numeric", {"20"}), 1);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(CLIENTID || ':' || COALESCE(NETAMT::text, '-'), ',' ORDER BY CLIENTID)"
+                                " FROM " + c.table("COBILL")),
+              "C002:-,C003:29.50");
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(CLIENTCODE || ':' || CREDIT, ',') FROM " + c.table("COSTOCKTRN")),
+              "C001:9.50");
+}
+
 }  // namespace
 }  // namespace tarvex

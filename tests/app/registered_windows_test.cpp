@@ -48,6 +48,7 @@ const std::map<QString, QString> kCaptions = {
     {"brokcal", "Brokerage Recalculation"},
     {"brokcheck", "Brokerage Check "},
     {"brokslab", "Brokerage Master"},
+    {"posting", "Bill Posting ( MTM+Expiry )"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},
     {"cruser_client", "(Userid-Client) -> Client  Mapping"},

@@ -211,7 +211,7 @@ TEST(SetBFlag, TheNewRowKeepsTheCutRowsValuesAndANewSerial) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->text("later"), "true");
     EXPECT_EQ(added->text("brokrecal"), "Y");
-    EXPECT_EQ(Decimal::fromText(added->text("multi1")).toExactText(), "2");
+    EXPECT_EQ(Decimal::fromText(added->text("multi1")).toExactText(), "2");  // a factor with decimals
     EXPECT_EQ(Decimal::fromText(added->text("multi2")).toExactText(), "3");
     EXPECT_EQ(added->text("remark"), "N");
     EXPECT_EQ(Decimal::fromText(added->text("trn_brok")).toExactText(), "1.5");

@@ -1,0 +1,877 @@
+#include "billing/bill_posting.h"
+
+#include "accounts/postings.h"
+#include "brokerage/engines.h"
+#include "charges/taxes.h"
+#include "common/data_lock.h"
+#include "common/exchange_params.h"
+#include "masters/working_days.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "schema/trn_brok.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace tarvex::billing {
+
+namespace {
+
+// An orderly stop of the run: its message has been shown, the transaction rolls back.
+struct Stop {};
+
+// Trade dates that are billed whatever their weekday.
+const std::array<QDate, 1> kBilledSundays = {QDate(2019, 10, 27)};
+
+QVariant nullable(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
+
+// The bill-number family of a bill type: the prefixes its rows' BILLNO begin with.
+QString secondPrefix(const QString& billType) { return billType == "DLYEXP" ? "MTMEDY" : billType; }
+
+// The futures rows a bill type takes: the expiry day's for "DLYEXP", the others for "DLYMTM".
+QString expirySplit(const QString& billType, const QString& alias = {}) {
+    const QString p = alias.isEmpty() ? QString() : alias + ".";
+    return billType == "DLYEXP" ? p + "EXPIRYDATE = " + p + "TRADE_DATE"
+                                : p + "EXPIRYDATE IS DISTINCT FROM " + p + "TRADE_DATE";
+}
+
+// The contract name of an instrument type, symbol and expiry: FUTCOMGOLD28JUN2024.
+QString contractNameSql(const QString& instrument, const QString& symbol, const QString& expiry) {
+    return "upper(" + instrument + " || " + symbol + " || to_char(" + expiry + ", 'DDMONYYYY'))";
+}
+
+}  // namespace
+
+// One single-day run: its request, its transaction and its steps.
+class BillPostingRun::Day {
+public:
+    Day(BillPostingRun& run, const BillPostingRequest& r) : run_(run), s_(run.s_), r_(r) {}
+
+    RunOutcome go();
+
+private:
+    QString T(const QString& name) const { return s_.table(name); }
+    void step(const char* number) { s_.ErrStepNo = number; }
+    void status(const QString& text) {
+        if (run_.status_) run_.status_(text);
+    }
+    void refuse(const QString& text, const QString& caption = "Validate", MsgIcon icon = MsgIcon::Information) {
+        s_.ui().message(text, caption, icon);
+        run_.RunOk = false;
+        throw Stop{};
+    }
+    bool exists(const QString& sql, const QVariantList& params) const {
+        return s_.con3.firstRow(sql, params).has_value();
+    }
+    // $1 trade date, $2 exchange, $3 the selective client (NULL for all).
+    QVariantList base() const { return {r_.tradeDate, r_.exchange, nullable(r_.client)}; }
+    QVariantList family() const {
+        QVariantList p = base();
+        p << r_.billType << secondPrefix(r_.billType);
+        return p;
+    }
+    bool dgcx() const { return r_.exchange == "DGCX"; }
+
+    void loadControlAccounts();
+    bool openingChecks();  // false: the run ends before its transaction
+    void dayChecks();
+    void cancelEarlierBill();
+    void writeDeletionNotice();
+    void positionTrades();
+    void broughtForward(const QDate& previous);
+    void carriedForward();
+    void closedOut();
+    void brokerageOnExpiry();
+    void brokcal();
+    void rateChecks();
+    void buildBills();
+    void completeClientSettings();
+    void topUpMinimumBrokerage();
+    void postBillsToBooks();
+    void PostControlCharges();
+    void complete();
+    QString trialDifference();
+    void copyBillsToLog(const QString& status);
+
+    BillPostingRun& run_;
+    Session& s_;
+    const BillPostingRequest& r_;
+    bool staxTurn_ = false;
+};
+
+BillPostingRun::BillPostingRun(Session& s, RunDialogs dialogs, std::function<void(const QString&)> status)
+    : s_(s), dialogs_(std::move(dialogs)), status_(std::move(status)) {}
+
+RunOutcome BillPostingRun::run(const BillPostingRequest& request) {
+    Day day(*this, request);
+    return day.go();
+}
+
+RunOutcome BillPostingRun::Day::go() {
+    run_.RunOk = true;
+    RunOutcome outcome;
+    std::optional<Transaction> tx;
+    try {
+        loadControlAccounts();
+        if (!openingChecks()) return outcome;
+        tx.emplace(s_.con3);
+        staxTurn_ = exchangeParams(s_).StaxTurnActivate == "Y";
+        // One run per company, exchange and trade date at a time, whichever workstation starts it.
+        if (!s_.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtext($1::text))",
+                            {"BILLPOSTING|" + s_.USER + "|" + r_.exchange + "|" + dmy(r_.tradeDate)})
+                 .toBool())
+            refuse("Bill Posting of this Date and Exchange is running on another workstation!");
+        if (!r_.deleteOnly) dayChecks();
+        s_.ui().setBusy(true);
+        cancelEarlierBill();
+        if (r_.deleteOnly) {
+            writeDeletionNotice();
+            tx->commit();
+            s_.ui().setBusy(false);
+            outcome.committed = true;
+            if (!r_.multiDay)
+                s_.ui().message("Posting Cancelled Successfully", "Information", MsgIcon::Information);
+            return outcome;
+        }
+        step("0");
+        positionTrades();
+        rateChecks();
+        buildBills();
+        postBillsToBooks();
+        PostControlCharges();
+        complete();
+        if (r_.multiDay) {
+            tx->commit();
+            outcome.committed = true;
+        } else {
+            outcome.trialDifference = trialDifference();
+            const bool ok = run_.dialogs_.confirm &&
+                            run_.dialogs_.confirm(dmy(r_.tradeDate), r_.exchange, r_.billType, outcome.trialDifference);
+            status({});
+            if (ok) {
+                tx->commit();
+                outcome.committed = true;
+            } else {
+                tx.reset();
+            }
+        }
+    } catch (const Stop&) {
+        tx.reset();
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        tx.reset();
+        s_.ui().setBusy(false);
+        s_.ui().message((db ? db->text() : QString::fromUtf8(e.what())) + " at Line No: " + s_.ErrStepNo);
+    }
+    s_.ui().setBusy(false);
+    return outcome;
+}
+
+void BillPostingRun::Day::loadControlAccounts() {
+    QString* accounts[5] = {&run_.Tax1ControlAc, &run_.Tax1StaxControlAc, &run_.MinBrokControlAc,
+                            &run_.MinBrokStaxControlAc, &run_.PostageControlAc};
+    for (QString* a : accounts) a->clear();
+    const auto read = [&](const char* type, QString* control, QString* staxControl) {
+        const auto row = s_.con3.firstRow("SELECT CONTROLAC, STAX_CONTROLAC FROM " + T("TAX_DETAIL") +
+                                              " WHERE TAXTYPE = $1::text AND EXCHANGE = $2::text ORDER BY CONTROLAC LIMIT 1",
+                                          {QString(type), r_.exchange});
+        if (!row) return;
+        *control = row->text("CONTROLAC").trimmed();
+        if (staxControl) *staxControl = row->text("STAX_CONTROLAC").trimmed();
+    };
+    read("TAX1", &run_.Tax1ControlAc, &run_.Tax1StaxControlAc);
+    read("TOTMINBROK", &run_.MinBrokControlAc, &run_.MinBrokStaxControlAc);
+    read("POSTAGE", &run_.PostageControlAc, nullptr);
+}
+
+bool BillPostingRun::Day::openingChecks() {
+    if (DataLocked(s_, r_.tradeDate, s_.LoginUserId, r_.exchange)) {
+        s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+        return false;
+    }
+    if (!r_.deleteOnly && !r_.multiDay &&
+        exists("SELECT 1 FROM " + T("COBILL") +
+                   " WHERE BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $3::text || '%' LIMIT 1",
+               {r_.tradeDate, r_.exchange, r_.billType}) &&
+        !(run_.dialogs_.repost &&
+          run_.dialogs_.repost("Bill Already posted for this Date and Exchange. Do you want to Repost"))) {
+        run_.RunOk = false;
+        return false;
+    }
+    const bool exempt = std::find(kBilledSundays.begin(), kBilledSundays.end(), r_.tradeDate) != kBilledSundays.end();
+    if (!exempt && (r_.tradeDate.dayOfWeek() == Qt::Sunday ||
+                    exists("SELECT 1 FROM " + T("HOLIDAY") + " WHERE EXCHANGE = $1::text AND HDATE = $2::date LIMIT 1",
+                           {r_.exchange, r_.tradeDate}))) {
+        s_.ui().message("Billing Not Allowed on Sunday or Holiday!", "Validate", MsgIcon::Information);
+        run_.RunOk = false;
+        return false;
+    }
+    LoadExchangeParams(s_, r_.exchange);
+    const ExchangeParamStore& p = exchangeParams(s_);
+    if (p.StaxTurnActivate == "Y" && p.StaxTurnControlAc.isEmpty()) {
+        s_.ui().message("Control A/c for Stax on Trxn Tax is Missing in Parameters!", "Validate", MsgIcon::Information);
+        run_.RunOk = false;
+        return false;
+    }
+    // The bills read the firm's switches from the one PARAMETERS row; none or several would bill on a guess.
+    if (s_.con3.scalar("SELECT count(*) FROM " + T("PARAMETERS")).toInt() != 1) {
+        s_.ui().message("Posting Parameters must be saved as exactly one row!", "Validate", MsgIcon::Information);
+        run_.RunOk = false;
+        return false;
+    }
+    return true;
+}
+
+void BillPostingRun::Day::dayChecks() {
+    if (r_.client.isEmpty()) {
+        status("Checking Blank Codes");
+        if (exists("SELECT 1 FROM " + T("COTRNMAST") +
+                       " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND COALESCE(CLIENTCODE, '') = '' LIMIT 1",
+                   {r_.tradeDate, r_.exchange}))
+            refuse("Blank Client Codes exist in Transacrions!");
+    }
+    if (!r_.ignoreBrokerageCheck) {
+        status("Checking without Brokerage Clients");
+        const CheckQuery q = BrokerageCheckQuery(s_, r_.exchange, r_.tradeDate, r_.tradeDate,
+                                                 "Brokerage Not Defined/Calculated", r_.client);
+        if (s_.con3.firstRow(q.sql, q.params) &&
+            !(run_.dialogs_.brokerageCheck && run_.dialogs_.brokerageCheck(q))) {
+            run_.RunOk = false;
+            throw Stop{};
+        }
+    }
+    if (r_.billType == "DLYEXP" &&
+        exists("SELECT 1 FROM " + T("COTRNMAST") +
+                   " WHERE TRADE_DATE = $1::date AND EXPIRYDATE IS NOT NULL AND EXPIRYDATE <> TRADE_DATE"
+                   " AND EXCHANGE = $2::text AND INSTRUMENT_TYPE LIKE 'FUT%'"
+                   " GROUP BY CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0 LIMIT 1",
+               {r_.tradeDate, r_.exchange}))
+        refuse("Position Should be Zero for Expiry Billing!");
+}
+
+void BillPostingRun::Day::copyBillsToLog(const QString& statusText) {
+    const QString copied =
+        "BDATE, CLIENTID, BILLNO, CONSBILL, BILLSLNO, INDEXTYPE, EXCHANGE, BILLTYPE, BILLDATE, BROK, STAMP, "
+        "GROSSAMT, NETAMT, NSETAX, STAX, STAX_TURN";
+    s_.con3.exec("INSERT INTO " + T("COBILL_LOG") + " (" + copied +
+                     ", STATUS, LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP, FILEVERSION) SELECT " + copied +
+                     ", $4::text, upper($5::text), current_date, to_char(localtimestamp, 'HH24:MI:SS'), $6::text,"
+                     " $7::text FROM " + T("COBILL") +
+                     " WHERE BDATE = $1::date AND EXCHANGE = $2::text AND (BILLNO LIKE $3::text || '%'"
+                     " OR BILLNO LIKE $8::text || '%')",
+                 {r_.dateTo, r_.exchange, r_.billType, statusText, nullable(s_.LoginUserId), nullable(s_.MachineIp),
+                  nullable(s_.ProgramVersion), secondPrefix(r_.billType)});
+}
+
+void BillPostingRun::Day::cancelEarlierBill() {
+    const QString inFamily = " AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE $5::text || '%')";
+    copyBillsToLog("DELETE");
+    status("Cancelling Previous Bill(1)");
+    removeLedgerLines(s_, "TR_DATE = $1::date AND EXCHANGE = $2::text" + inFamily +
+                              " AND ($3::text IS NULL OR PARTY_CD = $3::text OR ETAX_CLIENT = $3::text)",
+                      family());
+    status("Cancelling Previous Bill(2)");
+    removeStockLines(s_, "VALUE_DATE = $1::date AND EXCHANGE = $2::text" + inFamily +
+                             " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
+                     family());
+    status("Cancelling Previous Bill(3)");
+    removeBills(s_, "BDATE = $1::date AND EXCHANGE = $2::text" + inFamily +
+                        " AND ($3::text IS NULL OR CLIENTID = $3::text)",
+                family());
+    status("Cancelling Previous Bill(4)");
+    s_.con3.exec("UPDATE " + T("COTRNMAST") +
+                     " SET POSTINGFLAG = NULL WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text"
+                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND POSTINGFLAG IS NOT NULL AND " + expirySplit(r_.billType) +
+                     " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
+                 base());
+    status("Cancelling Previous Bill(5)");
+    const QString generated = r_.billType == "DLYEXP"
+                                  ? "TRADESTATUS = 'CL' AND EXPIRYDATE = TRADE_DATE AND COALESCE(BOOKTYPE, '') <> 'DL'"
+                                  : "TRADESTATUS IN ('BF', 'CF')";
+    s_.con3.exec("DELETE FROM " + T("COTRNMAST") +
+                     " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND INSTRUMENT_TYPE LIKE 'FUT%' AND " +
+                     generated + " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
+                 base());
+    s_.con3.exec("UPDATE " + T("DAYTASK") + " SET DLYMTM = NULL WHERE EXCHANGE = $1::text AND DDATE = $2::date",
+                 {r_.exchange, r_.tradeDate});
+}
+
+void BillPostingRun::Day::writeDeletionNotice() {
+    const QString remark = r_.exchange + "BILL";
+    s_.con3.exec("INSERT INTO " + T("CURRENT_STATUS") +
+                     " (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, TRADEDATE, STATUS, EXCHANGE)"
+                     " SELECT current_date, to_char(localtimestamp, 'HH24:MI:SS'), upper($1::text), $2::text,"
+                     " $3::text, $4::date, 'DELETION', $5::text WHERE NOT EXISTS (SELECT 1 FROM " +
+                     T("CURRENT_STATUS") +
+                     " WHERE STATUS = 'DELETION' AND REMARK = $3::text AND TRADEDATE = $4::date AND EXCHANGE = $5::text)",
+                 {nullable(s_.LoginUserId), nullable(s_.MachineIp), remark, r_.tradeDate, r_.exchange});
+}
+
+// PCF: the day's position trades.
+void BillPostingRun::Day::positionTrades() {
+    const QDate previous = prevworkday(s_, r_.tradeDate, r_.exchange);
+    if (r_.billType == "DLYMTM") {
+        broughtForward(previous);
+        carriedForward();
+        return;
+    }
+    closedOut();
+    if (r_.brokerageOnExpiry) brokerageOnExpiry();
+}
+
+// The columns every generated row carries, in the order the generating selects give them.
+const char* const kGeneratedColumns =
+    "TRADE_DATE, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, BOOKTYPE,"
+    " BOOKTYPENAME, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE, TRN_SLNO, POSTINGFLAG,"
+    " TRN_BROK, BROKROUND, EXCHANGE, MULTIPLIER, BROKTYPE, MULTI1";
+
+void BillPostingRun::Day::broughtForward(const QDate& previous) {
+    status("Generating BF");
+    step("10");
+    if (!exists("SELECT 1 FROM " + T("COTRNMAST") +
+                    " WHERE TRADESTATUS = 'CF' AND TRADE_DATE = $1::date AND ($2::text IS NULL OR CLIENTCODE = $2::text)"
+                    " LIMIT 1",
+                {previous, nullable(r_.client)})) {
+        if (!(run_.dialogs_.proceedWithoutBf &&
+              run_.dialogs_.proceedWithoutBf("No CF Trades Exists in Previous day(" + dmy(previous) +
+                                             "),Do U Want to Proceed"))) {
+            run_.RunOk = false;
+            throw Stop{};
+        }
+    }
+    // $1 the previous working day, $2 the exchange, $3 the selective client.
+    const QString sources = " WHERE t.TRADESTATUS = 'CF' AND t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
+                            " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)" +
+                            QString(dgcx() ? " AND t.INSTRUMENT_TYPE LIKE 'FUT%'" : "");
+    const QString from = " FROM " + T("COTRNMAST") + " t";
+    const QVariantList params = {previous, r_.exchange, nullable(r_.client)};
+    const QString rates = "(SELECT EURO, GBP FROM " + T("CONVPRICE") + " WHERE TRDATE = $%1::date ORDER BY EURO LIMIT 1)";
+    if (!dgcx() && exists("SELECT 1" + from + sources + " LIMIT 1", params)) {
+        // Positions to bring forward need the day's rates: without them the day would be billed without its BF rows.
+        const auto rate = s_.con3.firstRow("SELECT EURO, GBP FROM " + rates.arg(1) + " r", {r_.tradeDate});
+        const auto holds = [&](const char* symbol) {
+            return exists("SELECT 1" + from + sources + " AND t.SYMBOL = '" + symbol + "' LIMIT 1", params);
+        };
+        if (!rate || (rate->isNull("EURO") && holds("DINREUR")) || (rate->isNull("GBP") && holds("DINRGBP")))
+            refuse("Conversion Rates Not Found For: " + dmy(r_.tradeDate));
+    }
+    const QString instrument = dgcx() ? "'FUTCOM'" : "t.INSTRUMENT_TYPE";
+    const QString multi1 = dgcx() ? "t.MULTI1"
+                                  : "CASE t.SYMBOL WHEN 'DINREUR' THEN r.EURO WHEN 'DINRGBP' THEN r.GBP ELSE 1 END";
+    s_.con3.exec("INSERT INTO " + T("COTRNMAST") + " (" + kGeneratedColumns + ") SELECT $4::date, 'BF', " +
+                     instrument + ", t.SYMBOL, t.EXPIRYDATE, 0, 'FX', " +
+                     contractNameSql(instrument, "t.SYMBOL", "t.EXPIRYDATE") +
+                     ", '01', 'RL', '01', CASE WHEN -t.TRN_QTY < 0 THEN '2' ELSE '1' END, -t.TRN_QTY, t.TRADEPRICE,"
+                     " t.NETPRICE, t.CLIENTCODE, nextval('" + T("SYSDBSEQUENCE") +
+                     "'), 'Y', 0, 0, t.EXCHANGE, t.MULTIPLIER, 'V', " + multi1 + from +
+                     (dgcx() ? QString() : " CROSS JOIN " + rates.arg(4) + " r") + sources + " ORDER BY t.TRN_SLNO",
+                 QVariantList(params) << r_.tradeDate);
+}
+
+void BillPostingRun::Day::carriedForward() {
+    status("Generating CF");
+    step("11");
+    const bool dg = r_.exchange == "DG" || dgcx();
+    const QString instrument = dg ? "'FUTCOM'" : "g.INSTRUMENT_TYPE";
+    const QString name = dg ? contractNameSql("'FUTCOM'", "g.SYMBOL", "g.EXPIRYDATE") : "g.SECURITYNAME";
+    const QString groupedBy = QString("t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, p.CLOSPRICE, t.MULTIPLIER, "
+                                      "COALESCE(t.MULTI1, 1)") +
+                              (dg ? "" : ", t.INSTRUMENT_TYPE, t.SECURITYNAME");
+    const QString grouped =
+        "SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, p.CLOSPRICE, t.MULTIPLIER, COALESCE(t.MULTI1, 1) AS MULTI1" +
+        QString(dg ? "" : ", t.INSTRUMENT_TYPE, t.SECURITYNAME") + ", SUM(t.TRN_QTY) AS QTY FROM " + T("COTRNMAST") +
+        " t JOIN " + T("CODAILYPRICE") +
+        " p ON p.WDATE = t.TRADE_DATE AND p.EXCHANGE = t.EXCHANGE AND trim(p.CONTNAME) = t.SECURITYNAME"
+        " AND p.EXPIRYDATE IS NOT NULL AND p.EXPIRYDATE <> t.TRADE_DATE AND p.CLOSPRICE IS NOT NULL"
+        " WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'FUT%'"
+        " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) GROUP BY " + groupedBy + " HAVING SUM(t.TRN_QTY) <> 0";
+    step("12");
+    s_.con3.exec("INSERT INTO " + T("COTRNMAST") + " (" + kGeneratedColumns + ") SELECT $1::date, 'CF', " + instrument +
+                     ", g.SYMBOL, g.EXPIRYDATE, 0, 'FX', " + name +
+                     ", '01', 'RL', '01', CASE WHEN -g.QTY < 0 THEN '2' ELSE '1' END, -g.QTY, g.CLOSPRICE, g.CLOSPRICE,"
+                     " g.CLIENTCODE, nextval('" + T("SYSDBSEQUENCE") +
+                     "'), 'Y', 0, 0, $2::text, g.MULTIPLIER, 'V', g.MULTI1 FROM (" + grouped +
+                     ") g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
+                 base());
+}
+
+void BillPostingRun::Day::closedOut() {
+    const bool rebuilt = QStringList{"SGX", "VTQ", "DGC", "DGCX"}.contains(r_.exchange);
+    const QString instrument = rebuilt ? "'FUTCOM'" : "g.INSTRUMENT_TYPE";
+    const QString name = rebuilt ? contractNameSql("'FUTCOM'", "g.SYMBOL", "g.EXPIRYDATE") : "g.SECURITYNAME";
+    // Grouped by MULTI1 too and carrying it, so that a rupee-converted contract closes at its own factor.
+    const QString grouped =
+        "SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, p.CLOSPRICE, t.MULTIPLIER, t.INSTRUMENT_TYPE, t.SECURITYNAME,"
+        " COALESCE(t.MULTI1, 1) AS MULTI1, SUM(t.TRN_QTY) AS QTY FROM " + T("COTRNMAST") + " t JOIN " +
+        T("COSYMBOLCLOSPRICE") +
+        " p ON p.WDATE = t.TRADE_DATE AND p.SYMBOL = t.SYMBOL AND p.EXCHANGE = $2::text AND p.CLOSPRICE IS NOT NULL"
+        " WHERE t.TRADE_DATE = $1::date AND t.EXPIRYDATE = t.TRADE_DATE AND t.EXCHANGE = $2::text"
+        " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)"
+        " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, p.CLOSPRICE, t.MULTIPLIER, t.INSTRUMENT_TYPE,"
+        " t.SECURITYNAME, COALESCE(t.MULTI1, 1) HAVING SUM(t.TRN_QTY) <> 0";
+    s_.con3.exec("INSERT INTO " + T("COTRNMAST") + " (" + kGeneratedColumns + ") SELECT $1::date, 'CL', " + instrument +
+                     ", g.SYMBOL, g.EXPIRYDATE, 0, 'FX', " + name +
+                     ", '01', 'RL', '01', CASE WHEN -g.QTY < 0 THEN '2' ELSE '1' END, -g.QTY, g.CLOSPRICE, g.CLOSPRICE,"
+                     " g.CLIENTCODE, nextval('" + T("SYSDBSEQUENCE") +
+                     "'), 'Y', 0, 0, $2::text, g.MULTIPLIER, 'V', g.MULTI1 FROM (" + grouped +
+                     ") g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
+                 base());
+}
+
+namespace {
+
+// A client on the lot scheme on the trade date ($1), as `client` names it.
+QString lotSchemeSql(const Session& s, const QString& client) {
+    return "EXISTS (SELECT 1 FROM " + s.table("SCHEMEMST") + " sm WHERE sm.CLIENTCD = " + client +
+           " AND sm.SCHEME = 'LOT' AND sm.DATEFR <= $1::date AND sm.DATETO >= $1::date) AND EXISTS (SELECT 1 FROM " +
+           s.table("PARTYMST") + " pm WHERE pm.PAR_CODE = " + client +
+           " AND COALESCE(pm.INTERNET_INTRODATE_FO, DATE '2050-12-31') <= $1::date)";
+}
+
+}  // namespace
+
+void BillPostingRun::Day::brokerageOnExpiry() {
+    const QString closedOutRows = " FROM " + T("COTRNMAST") +
+                                  " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.TRADESTATUS = 'CL'"
+                                  " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
+    for (const Row& row : s_.con3.rows("SELECT DISTINCT t.CLIENTCODE" + closedOutRows + " AND NOT (" +
+                                           lotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
+                                       base()))
+        CalcOptionBrokerage(s_, dmy(r_.tradeDate), r_.exchange, row.text(0));
+    brokcal();
+}
+
+// The fixed per-lot brokerage of the lot-scheme clients' closed-out rows, in one update for all of them: the
+// amount of the client's own "LOT" row valid on the day, else the common one, else 0.
+void BillPostingRun::Day::brokcal() {
+    const QString fix = T("FIXBROKMAST");
+    const QString valid = " f.BROKTYPE = 'LOT' AND f.DATEFR <= $1::date AND f.DATETO >= $1::date";
+    const QString ownRow = "SELECT 1 FROM " + fix + " f WHERE f.CLIENTCD = t.CLIENTCODE AND" + valid;
+    const QString amount = "COALESCE(CASE WHEN EXISTS (" + ownRow + ") THEN (SELECT f.FIXAMT FROM " + fix +
+                           " f WHERE f.CLIENTCD = t.CLIENTCODE AND" + valid +
+                           " ORDER BY f.DATEFR DESC, f.FIXAMT LIMIT 1) ELSE (SELECT f.FIXAMT FROM " + fix +
+                           " f WHERE f.CLIENTCD = 'ZZZZZZ' AND" + valid + " ORDER BY f.DATEFR DESC, f.FIXAMT LIMIT 1) END, 0)";
+    const QString lotClients = "SELECT DISTINCT l.CLIENTCODE FROM " + T("COTRNMAST") +
+                               " l WHERE l.TRADE_DATE = $1::date AND l.EXCHANGE = $2::text AND l.TRADESTATUS = 'CL'"
+                               " AND l.INSTRUMENT_TYPE LIKE 'FUT%' AND l.TRADEPRICE <> 0"
+                               " AND ($3::text IS NULL OR l.CLIENTCODE = $3::text) AND " +
+                               lotSchemeSql(s_, "l.CLIENTCODE");
+    if (!exists(lotClients + " LIMIT 1", base())) return;
+    // Kept off this update by the transaction's own switch: a schema statement would end the run's transaction.
+    schema::disableTrnBrokForTransaction(s_);
+    s_.con3.exec("UPDATE " + T("COTRNMAST") + " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " +
+                     amount + ", BROKRECAL = 'Y' FROM " + T("COCONTRACTS") +
+                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
+                     " AND t.EXCHANGE = $2::text AND t.TRADESTATUS = 'CL' AND t.CLIENTCODE IN (" + lotClients + ")",
+                 base());
+}
+
+void BillPostingRun::Day::rateChecks() {
+    const auto missingMessage = [&](const std::vector<Row>& missing) {
+        if (missing.empty()) return;
+        refuse(missing.size() > 5 ? QString("Closing Rates Not Found For given Date!")
+                                  : "Closing Rates Not Found For:" + missing.front().text(0));
+    };
+    const auto doubled = [&](const QString& sql, const QVariantList& params) {
+        status("Checking Duplicate Rates ");
+        if (exists(sql, params)) refuse("Double Closing Rate Found for Contracts", "Error", MsgIcon::Critical);
+    };
+    const QVariantList dayParams = {r_.tradeDate, r_.exchange};
+    if (r_.billType == "DLYMTM") {
+        run_.expiryDay = exists("SELECT 1 FROM " + T("COTRNMAST") +
+                                    " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND EXPIRYDATE = $1::date LIMIT 1",
+                                dayParams);
+        if (run_.expiryDay && run_.dialogs_.expiryReminder) run_.dialogs_.expiryReminder();
+        status("Checking Closing Rates");
+        // Names compared trimmed, as the CF rows were priced; an empty price is no price.
+        missingMessage(s_.con3.rows(
+            "SELECT DISTINCT t.SECURITYNAME FROM " + T("COTRNMAST") +
+                " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'FUT%'"
+                " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) AND NOT EXISTS (SELECT 1 FROM " +
+                T("CODAILYPRICE") +
+                " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND trim(p.CONTNAME) = trim(t.SECURITYNAME)"
+                " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
+            base()));
+        doubled("SELECT 1 FROM " + T("CODAILYPRICE") +
+                    " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CONTNAME LIKE 'FUT%'"
+                    " GROUP BY trim(CONTNAME) HAVING count(*) > 1 LIMIT 1",
+                dayParams);
+    } else {
+        status("Checking Closing Rates");
+        missingMessage(s_.con3.rows(
+            "SELECT DISTINCT t.SYMBOL FROM " + T("COTRNMAST") +
+                " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.EXPIRYDATE = t.TRADE_DATE"
+                " AND NOT EXISTS (SELECT 1 FROM " + T("COSYMBOLCLOSPRICE") +
+                " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = t.SYMBOL"
+                " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
+            dayParams));
+        doubled("SELECT 1 FROM " + T("COSYMBOLCLOSPRICE") +
+                    " WHERE WDATE = $1::date AND EXCHANGE = $2::text GROUP BY SYMBOL HAVING count(*) > 1 LIMIT 1",
+                dayParams);
+    }
+    step("1");
+}
+
+void BillPostingRun::Day::completeClientSettings() {
+    const QString settings =
+        "TRANSACTIONFEEAPPLIED, REGULARMARGINAPPLIED, SPECIALMARGINAPPLIED, DELIVERYMARGINAPPLIED, SHORTCODE,"
+        " STAMPDUTYAPPLIED, CONTRACTGENERATE, BROKERAGEMETHOD, STAXMETHOD, BROKUPTODECIMAL, MTMPOSTINGAPPLIED_MG13,"
+        " INTROPER, INTRATEPER, INTMIN, STAXTURNFLAG, CL_ENABLED, CSTT, UCCFLAG, TAX1APPLIED, POSEXP";
+    const QString fixes = T("PARTYMST_FIXES");
+    const QString dayClients = "SELECT DISTINCT t.CLIENTCODE FROM " + T("COTRNMAST") +
+                               " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.INSTRUMENT_TYPE LIKE"
+                               " 'FUT%' AND COALESCE(t.CLIENTCODE, '') <> '' AND " + expirySplit(r_.billType, "t") +
+                               " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
+    const QString withoutRow = " AND NOT EXISTS (SELECT 1 FROM " + fixes +
+                               " x WHERE x.PARTY_CD = d.CLIENTCODE AND x.EXCHANGE = $2::text)";
+    QStringList prefixed;
+    for (const QString& c : settings.split(',')) prefixed << "f." + c.trimmed();
+    s_.con3.exec("INSERT INTO " + fixes + " (EXCHANGE, PARTY_CD, " + settings +
+                     ") SELECT DISTINCT ON (f.PARTY_CD) $2::text, f.PARTY_CD, " + prefixed.join(", ") + " FROM " + fixes +
+                     " f JOIN (" + dayClients + ") d ON d.CLIENTCODE = f.PARTY_CD WHERE f.EXCHANGE <> $2::text" +
+                     withoutRow + " ORDER BY f.PARTY_CD, f.EXCHANGE",
+                 base());
+    s_.con3.exec("INSERT INTO " + fixes + " (EXCHANGE, PARTY_CD, " + settings +
+                     ") SELECT $2::text, d.CLIENTCODE, 'N', 'Y', 'Y', 'Y', d.CLIENTCODE, 'C', 'Y', 'Charge', 'Charge', 4,"
+                     " 'Y', 0, 0, 0, 'N', 'Y', 'Y', 'N', 'N', 'Y' FROM (" + dayClients + ") d WHERE TRUE" + withoutRow,
+                 base());
+}
+
+void BillPostingRun::Day::buildBills() {
+    step("1");
+    status("Calculating Taxes");
+    run_.RunPostingDate = r_.postingDate;
+    QStringList clients;
+    for (const Row& row : s_.con3.rows("SELECT DISTINCT CLIENTCODE FROM " + T("COTRNMAST") +
+                                           " WHERE EXCHANGE = $2::text AND TRADE_DATE = $1::date AND INSTRUMENT_TYPE"
+                                           " LIKE 'FUT%' AND COALESCE(CLIENTCODE, '') <> '' AND " +
+                                           expirySplit(r_.billType) +
+                                           " AND ($3::text IS NULL OR CLIENTCODE = $3::text) ORDER BY 1",
+                                       base()))
+        clients << row.text(0);
+    const auto switches = s_.con3.firstRow("SELECT COALESCE(NEWBILL_STAMP, 'N') AS NEWBILL_STAMP,"
+                                           " COALESCE(NETAMOUNTROUND, 'N') AS NETAMOUNTROUND FROM " + T("PARAMETERS"));
+    if (clients.isEmpty()) return;
+    completeClientSettings();
+
+    charges::BillRun bills;
+    bills.tradeDate = r_.tradeDate;
+    bills.exchange = r_.exchange;
+    bills.billType = r_.billType;
+    bills.postingDate = run_.RunPostingDate;
+    bills.staxTurn = staxTurn_;
+    bills.expiryFlag = run_.expiryDay ? "Y" : "N";
+    bills.newStamp = switches->text("NEWBILL_STAMP");
+    step("13");
+    charges::SaveBills(s_, bills, clients, [](Session& s, const std::vector<charges::ChargeBill>& rows) {
+        std::vector<BillRow> out;
+        out.reserve(rows.size());
+        for (const charges::ChargeBill& b : rows) {
+            BillRow r;
+            r.BDATE = b.BDATE;
+            r.CLIENTID = b.CLIENTID;
+            r.BILLNO = b.BILLNO;
+            r.EXCHANGE = b.EXCHANGE;
+            r.BILLTYPE = b.BILLTYPE;
+            r.BILLDATE = b.BILLDATE;
+            r.STAX = b.STAX;
+            r.NSETAX = b.NSETAX;
+            r.GROSSAMT = b.GROSSAMT;
+            r.BROK = b.BROK;
+            r.STAMP = b.STAMP;
+            r.STAX_TURN = b.STAX_TURN;
+            r.STAX_STAMP = b.STAX_STAMP;
+            r.TAX1 = b.TAX1;
+            r.STAX_TAX1 = b.STAX_TAX1;
+            r.POSTCHRG = b.POSTCHRG;
+            out.push_back(std::move(r));
+        }
+        postBills(s, out);
+    });
+    step("33");
+    topUpMinimumBrokerage();
+
+    const QString runBills = "BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $4::text || '%'"
+                             " AND ($3::text IS NULL OR CLIENTID = $3::text)";
+    QVariantList params = base();
+    params << r_.billType;
+    reviseBills(s_,
+                {{"NETAMT",
+                  "COALESCE(GROSSAMT, 0) - (COALESCE(STAX, 0) + COALESCE(BROK, 0) + COALESCE(NSETAX, 0) +"
+                  " COALESCE(STAMP, 0) + COALESCE(STAX_TURN, 0) + COALESCE(STAX_STAMP, 0) + COALESCE(TAX1, 0) +"
+                  " COALESCE(STAX_TAX1, 0) + COALESCE(TOTMINBROK, 0) + COALESCE(STAX_TOTMINBROK, 0) +"
+                  " COALESCE(POSTCHRG, 0))"}},
+                runBills, params);
+    if (switches->text("NETAMOUNTROUND") == "Y") {
+        params << r_.dateTo;
+        // The rounding remainder joins the top-up, so the net amount stays the gross less every charge.
+        reviseBills(s_,
+                    {{"NETAMT", "round(NETAMT)"},
+                     {"TOTMINBROK",
+                      "CASE WHEN NETAMT = round(NETAMT) THEN TOTMINBROK"
+                      " ELSE COALESCE(TOTMINBROK, 0) + round(NETAMT - round(NETAMT), 2) END"}},
+                    QString(runBills).replace("BDATE = $1::date", "BDATE BETWEEN $1::date AND $5::date"), params);
+    }
+    step("2");
+}
+
+void BillPostingRun::Day::topUpMinimumBrokerage() {
+    const auto rateOf = [&](const QString& client, bool filledOnly) {
+        return "(SELECT m.TAXPER FROM " + T("TAXMASTER") +
+               " m WHERE m.TAXTYPE = 'TOTMINBROK' AND m.EXCHANGE = $2::text AND m.CLIENTCD = " + client +
+               " AND m.DATEFROM <= $1::date AND m.DATETO >= $1::date" + (filledOnly ? " AND m.TAXPER IS NOT NULL" : "") +
+               " ORDER BY m.DATEFROM DESC, m.ROW_ID DESC LIMIT 1)";
+    };
+    const QString minimum = "COALESCE(" + rateOf("COBILL.CLIENTID", true) + ", " + rateOf("'ZZZZZZ'", false) + ", 0)";
+    const Decimal staxPercent = getstaxper(s_, r_.tradeDate, r_.exchange);
+    QVariantList params = base();
+    params << r_.billType << staxPercent.toSqlText();
+    reviseBills(s_,
+                {{"TOTMINBROK", minimum + " - COALESCE(BROK, 0)"},
+                 {"STAX_TOTMINBROK", "(" + minimum + " - COALESCE(BROK, 0)) * $5::numeric / 100"}},
+                "BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $4::text || '%'"
+                " AND ($3::text IS NULL OR CLIENTID = $3::text) AND EXISTS (SELECT 1 FROM " + T("PARTYMST") +
+                    " pm WHERE pm.PAR_CODE = COBILL.CLIENTID AND pm.TOTMINBROK = 'Y') AND EXISTS (SELECT 1 FROM " +
+                    T("COTRNMAST") +
+                    " t WHERE t.CLIENTCODE = COBILL.CLIENTID AND t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
+                    " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND t.TRADESTATUS IN ('11', '12')) AND " + minimum +
+                    " <> 0 AND COALESCE(BROK, 0) < " + minimum,
+                params);
+}
+
+// posting: the bills' net rows in the ledger and the day's contracts in the stock book.
+void BillPostingRun::Day::postBillsToBooks() {
+    step("2");
+    status("Posting Bills");
+    const QString clearingMember = GetCmId(s_, r_.exchange).trimmed();
+    const QString clearingBank = GetClearingBank(s_, r_.exchange).trimmed();
+    const QString runBills = " WHERE b.BDATE = $1::date AND b.EXCHANGE = $2::text AND b.BILLNO LIKE $4::text || '%'"
+                             " AND ($3::text IS NULL OR b.CLIENTID = $3::text)";
+    QVariantList params = base();
+    params << r_.billType;
+    if (!clearingMember.isEmpty() && clearingBank.isEmpty() &&
+        exists("SELECT 1 FROM " + T("COBILL") + " b" + runBills + " AND b.CLIENTID = $5::text LIMIT 1",
+               QVariantList(params) << clearingMember))
+        refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
+    const QString ledgerNarr = r_.billType == "DLYEXP" ? "Future Expiry Bill(" : "Daily Future MTM Bill(";
+    params << nullable(clearingMember) << nullable(clearingBank) << ledgerNarr << nullable(s_.MachineIp)
+           << nullable(s_.LoginUserId) << nullable(s_.ProgramVersion);
+    postLedgerLinesFrom(
+        s_,
+        {"PARTY_CD", "WDATE", "NARR", "DEBIT", "CREDIT", "BILLNO", "SCRIPCD", "TRN_TYPE", "TR_DATE", "VALUE_DATE",
+         "TRN_FLAG", "BROK", "STAX", "EXCHANGE", "STAMP", "WNSETAX", "STAXTURN", "CHNGDATE", "CHNGTIME", "MACHINEIP",
+         "LOGIN_USERID", "FILEVERSION"},
+        "SELECT CASE WHEN b.CLIENTID = $5::text THEN $6::text ELSE b.CLIENTID END, b.BILLDATE,"
+        " $7::text || b.EXCHANGE || ') - ' || to_char(b.BDATE, 'DD-MM-YYYY'),"
+        " CASE WHEN b.NETAMT < 0 THEN -b.NETAMT ELSE 0 END, CASE WHEN b.NETAMT > 0 THEN b.NETAMT ELSE 0 END,"
+        " $4::text || '/' || b.CLIENTID || '-' || to_char(b.BDATE, 'DDMM'), 'DLYMTM', 'F', b.BDATE, b.BDATE, 'S',"
+        " b.BROK, b.STAX, b.EXCHANGE, b.STAMP, b.NSETAX, b.STAX_TURN, current_date,"
+        " to_char(localtimestamp, 'HH24:MI:SS'), $8::text, upper($9::text), $10::text FROM " +
+            T("COBILL") + " b" + runBills + " ORDER BY b.CLIENTID",
+        params);
+
+    const QString stockNarr = r_.billType == "DLYEXP" ? "Expiry Bill(" : "MTM Bill(";
+    const QVariantList stockParams = {r_.tradeDate, r_.exchange, nullable(r_.client), r_.billType, r_.postingDate,
+                                      stockNarr};
+    postStockLinesFrom(
+        s_,
+        {"WDATE", "CREDIT", "DEBIT", "BILLNO", "CLIENTCODE", "MULTIPLIER", "EXCHANGE", "SYMBOL", "EXPIRYDATE",
+         "INSTRUMENT_TYPE", "VALUE_DATE", "TRXTYPE", "NARR", "BROK"},
+        "SELECT $5::date, CASE WHEN g.V + g.B > 0 THEN g.V + g.B ELSE 0 END,"
+        " CASE WHEN g.V + g.B < 0 THEN -(g.V + g.B) ELSE 0 END,"
+        " $4::text || '/' || g.CLIENTCODE || '-' || to_char(g.TRADE_DATE, 'DDMM'), g.CLIENTCODE, g.MULTIPLIER,"
+        " g.EXCHANGE, g.SYMBOL, g.EXPIRYDATE, g.INSTRUMENT_TYPE, g.TRADE_DATE, $4::text,"
+        " $6::text || g.EXCHANGE || ')-' || g.CLIENTCODE || '-' || to_char(g.TRADE_DATE, 'DD-MM-YYYY'), g.B"
+        " FROM (SELECT t.TRADE_DATE, t.CLIENTCODE, t.MULTIPLIER, t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE, t.INSTRUMENT_TYPE,"
+        " SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)) AS V, SUM(COALESCE(t.TRN_BROK, 0)) AS B"
+        " FROM " + T("COTRNMAST") +
+            " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND " +
+            expirySplit(r_.billType, "t") +
+            " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) GROUP BY t.TRADE_DATE, t.CLIENTCODE, t.MULTIPLIER,"
+            " t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE, t.INSTRUMENT_TYPE) g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
+        stockParams);
+}
+
+// Each charge of the day's bills credited (debited when negative) to its control account, one row per bill.
+void BillPostingRun::Day::PostControlCharges() {
+    step("3");
+    LoadExchangeParams(s_, r_.exchange);
+    ExchangeParamStore& p = exchangeParams(s_);
+    struct Member {
+        const char* step;
+        QString charge;
+        QString account;
+        QString narr;  // SQL, with n the client's name
+        QString brok, stax, wnsetax;
+        QString narrWord = {};  // bound as $9 where the narration names it
+    };
+    const QString name = "COALESCE(pm.PAR_NAME, '')";
+    const auto stampNarrRow =
+        s_.con3.firstRow("SELECT STAMPDUTYNARR FROM " + T("PARA") + " WHERE EXCHANGE = $1::text LIMIT 1", {r_.exchange});
+    const QString stampNarr = stampNarrRow ? stampNarrRow->text(0) : QString();
+    std::vector<Member> members = {
+        {"3", "STAX", p.StaxChargeCode, name, "b.BROK", "b.STAX", "0"},
+        {"4", "NSETAX", p.TrnFeeControlAc, name, "b.NSETAX", "b.STAX_TURN", "b.NSETAX"},
+    };
+    if (staxTurn_)
+        members.push_back({"5", "STAX_TURN", p.StaxTurnControlAc, "'VAT on T.TAX for ' || " + name, "b.NSETAX",
+                           "b.STAX_TURN", "0"});
+    step("6");
+    const QString stampAccount = GetStampControlAc(s_, r_.exchange).trimmed();
+    p.StaxStampControlAc = GetStampStaxControlAc(s_, r_.exchange).trimmed();
+    members.push_back(
+        {"6", "STAMP", stampAccount, "COALESCE($9::text, '') || '-' || " + name, "b.STAMP", "b.STAX_STAMP", "0", stampNarr});
+    members.push_back({"6", "STAX_STAMP", p.StaxStampControlAc, "'STAX on ' || $9::text || ' for ' || " + name,
+                       "b.STAMP", "b.STAX_STAMP", {}, p.StampDutyNarr});
+    members.push_back({"40", "TAX1", run_.Tax1ControlAc, name, "b.TAX1", "0", {}});
+    members.push_back({"40", "STAX_TAX1", run_.Tax1StaxControlAc, "'STAX on Clearing Charges for ' || " + name,
+                       "b.TAX1", "b.STAX_TAX1", {}});
+    members.push_back({"41", "TOTMINBROK", run_.MinBrokControlAc, name, "b.TOTMINBROK", "0", {}});
+    members.push_back({"41", "STAX_TOTMINBROK", run_.MinBrokStaxControlAc,
+                       "'STAX on TOTAL MIN BROK for ' || " + name, "b.TOTMINBROK", "b.STAX_TOTMINBROK", {}});
+    members.push_back({"42", "POSTCHRG", run_.PostageControlAc, "'POSTCHRG - ' || " + name, "b.POSTCHRG", "0", {}});
+
+    for (const Member& m : members) {
+        s_.ErrStepNo = m.step;
+        const QString x = "b." + m.charge;
+        const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN " + T("PARTYMST") +
+                              " pm ON pm.PAR_CODE = b.CLIENTID WHERE b.BDATE BETWEEN $1::date AND $5::date"
+                              " AND b.EXCHANGE = $2::text AND b.BILLNO LIKE $4::text || '%' AND COALESCE(" + x +
+                              ", 0) <> 0 AND ($3::text IS NULL OR b.CLIENTID = $3::text)";
+        QVariantList params = base();
+        params << r_.billType << r_.dateTo;
+        if (m.account.isEmpty()) {
+            // A charge the clients pay must reach its account; an empty account would leave it only in the bills.
+            if (exists("SELECT 1" + bills + " LIMIT 1", params))
+                refuse("Control A/c Missing in Parameters for: " + m.charge);
+            continue;
+        }
+        params << m.account << r_.exchange << r_.billType;
+        if (m.narr.contains("$9")) params << m.narrWord;
+        QStringList columns = {"PARTY_CD", "WDATE", "DEBIT", "CREDIT", "BILLNO", "NARR", "SCRIPCD", "TRN_TYPE",
+                               "TR_DATE", "VALUE_DATE", "TRN_FLAG", "BROK", "STAX", "EXCHANGE", "ETAX_CLIENT"};
+        QString select = "SELECT $6::text, b.BILLDATE, CASE WHEN " + x + " < 0 THEN -" + x + " ELSE 0 END, CASE WHEN " +
+                         x + " > 0 THEN " + x + " ELSE 0 END, b.BILLNO, " + m.narr +
+                         ", $8::text, 'F', b.BDATE, b.BDATE, 'S', " + m.brok + ", " + m.stax + ", $7::text, b.CLIENTID";
+        if (!m.wnsetax.isEmpty()) {
+            columns << "WNSETAX";
+            select += ", " + m.wnsetax;
+        }
+        postLedgerLinesFrom(s_, columns, select + bills + " ORDER BY b.CLIENTID", params);
+    }
+    s_.ui().setBusy(false);
+    step("7");
+}
+
+void BillPostingRun::Day::complete() {
+    step("7");
+    s_.con3.exec("UPDATE " + T("COTRNMAST") +
+                     " SET POSTINGFLAG = 'Y' WHERE TRADE_DATE BETWEEN $1::date AND $4::date AND EXCHANGE = $2::text"
+                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND POSTINGFLAG IS DISTINCT FROM 'Y' AND " +
+                     expirySplit(r_.billType) +
+                     " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
+                 QVariantList(base()) << r_.dateTo);
+    step("8");
+    if (s_.con3.execAffected("UPDATE " + T("DAYTASK") + " SET DLYMTM = 'OK' WHERE DDATE = $1::date AND EXCHANGE = $2::text",
+                             {r_.tradeDate, r_.exchange}) == 0)
+        s_.con3.exec("INSERT INTO " + T("DAYTASK") + " (EXCHANGE, DDATE, DLYMTM) VALUES ($1::text, $2::date, 'OK')",
+                     {r_.exchange, r_.tradeDate});
+    copyBillsToLog("NEW");
+    s_.con3.exec("DELETE FROM " + T("CURRENT_STATUS") +
+                     " WHERE TRADEDATE = $1::date AND EXCHANGE = $2::text AND STATUS = 'DELETION' AND REMARK = $3::text",
+                 {r_.tradeDate, r_.exchange, r_.exchange + "BILL"});
+}
+
+// Credit less debit of the posting date's bill rows in the ledger and the stock book: the exact sum.
+QString BillPostingRun::Day::trialDifference() {
+    const QString where = " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $3::text || '%'";
+    return s_.con3.scalarText("SELECT COALESCE(SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)), 0)::text FROM (SELECT"
+                              " CREDIT, DEBIT FROM " + T("PARTYTRN") + where + " UNION ALL SELECT CREDIT, DEBIT FROM " +
+                                  T("COSTOCKTRN") + where + ") d",
+                              {r_.postingDate, r_.exchange, r_.billType});
+}
+
+QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from, const QDate& to) {
+    QList<QDate> dates;
+    for (const Row& row : s.con3.rows("SELECT DISTINCT WDATE FROM " + s.table("CODAILYPRICE") +
+                                          " WHERE EXCHANGE = $1::text AND WDATE BETWEEN $2::date AND $3::date ORDER BY 1",
+                                      {exchange, from, to}))
+        dates << row.date(0);
+    return dates;
+}
+
+QDate PostingDateOf(Session& s, const QString& exchange, const QDate& tradeDate) {
+    return nextworkday(s, tradeDate, exchange, GetMtmDays(s, exchange));
+}
+
+DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest request, const QDate& dateTo) {
+    DayLoopOutcome outcome;
+    if (request.tradeDate == dateTo) {
+        request.dateTo = dateTo;
+        request.multiDay = false;
+        if (run.run(request).committed) outcome.posted << request.tradeDate;
+        else outcome.stoppedAt = request.tradeDate;
+        return outcome;
+    }
+    request.multiDay = true;
+    for (const QDate& date : PricedDates(s, request.exchange, request.tradeDate, dateTo)) {
+        request.tradeDate = date;
+        request.dateTo = date;
+        request.postingDate = PostingDateOf(s, request.exchange, date);
+        if (!run.run(request).committed) {
+            outcome.stoppedAt = date;
+            break;
+        }
+        outcome.posted << date;
+    }
+    const QString done = request.deleteOnly ? "Posting Cancelled Successfully" : "Bills Posted Successfully";
+    if (!outcome.stoppedAt.isValid()) {
+        outcome.closingMessage = done;
+    } else {
+        QStringList dates;
+        for (const QDate& d : outcome.posted) dates << dmy(d);
+        outcome.closingMessage = (dates.isEmpty() ? QString("No date was posted.")
+                                                  : (request.deleteOnly ? "Cancelled: " : "Posted: ") + dates.join(", ") + ".") +
+                                 " Stopped at: " + dmy(outcome.stoppedAt);
+    }
+    return outcome;
+}
+
+}  // namespace tarvex::billing
+
+namespace tarvex::billing {
+
+namespace {
+
+std::vector<QStringList> twoColumns(Session& s, const QString& sql, const QVariantList& params) {
+    std::vector<QStringList> out;
+    for (const Row& r : s.con3.rows(sql, params)) out.push_back({r.text(0), r.text(1)});
+    return out;
+}
+
+QString tradedOn(const Session& s) {
+    return " AND p.PAR_CODE IN (SELECT t.CLIENTCODE FROM " + s.table("COTRNMAST") +
+           " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text)";
+}
+
+}  // namespace
+
+std::vector<QStringList> InvalidBranchAccounts(Session& s, const QDate& tradeDate, const QString& exchange) {
+    return twoColumns(s,
+                      "SELECT DISTINCT p.PAR_CODE, COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') FROM " + s.table("PARTYMST") +
+                          " p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("BRANCHMST") +
+                          " b WHERE b.CODE = COALESCE(NULLIF(p.BRANCHIND, ''), 'HO'))" + tradedOn(s) + " ORDER BY 1",
+                      {tradeDate, exchange});
+}
+
+std::vector<QStringList> AccountsWithoutSettings(Session& s, const QDate& tradeDate, const QString& exchange) {
+    return twoColumns(s,
+                      "SELECT DISTINCT p.PAR_CODE, p.PAR_NAME FROM " + s.table("PARTYMST") +
+                          " p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
+                          " f WHERE f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = $2::text)" + tradedOn(s) + " ORDER BY 1",
+                      {tradeDate, exchange});
+}
+
+}  // namespace tarvex::billing

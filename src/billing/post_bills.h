@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarvex {
+
+class Session;
+
+namespace billing {
+
+// tarvex-admin post-bills: the window's single-day run for one exchange, date and bill type, without a window.
+// `args` are EXCHANGE DD-MM-YYYY TYPE and the switches --delete-only, --client CODE, --proceed-without-bf,
+// --ignore-brokerage-check and --accept-difference. The repost question is answered Yes; the day is confirmed
+// only for a trial difference of 0 unless --accept-difference. The run's messages go to the session's UI port,
+// the command's own to `say`. Returns 0 when the day was committed, 1 when not, 2 for arguments it cannot read.
+int PostBillsCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say);
+
+inline constexpr const char* kPostBillsUsage =
+    "tarvex-admin post-bills OWNER EXCHANGE DD-MM-YYYY DLYMTM|DLYEXP [--delete-only] [--client CODE]"
+    " [--proceed-without-bf] [--ignore-brokerage-check] [--accept-difference]";
+
+}  // namespace billing
+}  // namespace tarvex

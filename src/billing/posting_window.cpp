@@ -1,0 +1,263 @@
+#include "billing/posting_window.h"
+
+#include "brokerage/brokerage_check_window.h"
+#include "common/confirm_window.h"
+#include "common/controls_window.h"
+#include "common/error_reporter.h"
+#include "common/exchange_params.h"
+#include "common/lookups_window.h"
+#include "masters/clienthelp_window.h"
+#include "masters/working_days.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "platform/window_registry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tarvex {
+
+namespace {
+
+QDateEdit* datePicker(QWidget* parent, const QString& name) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setDisplayFormat("dd-MM-yyyy");
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+posting::posting(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("posting");
+    setWindowTitle("Bill Posting ( MTM+Expiry )");
+    auto* layout = new QVBoxLayout(this);
+
+    auto* menus = new QMenuBar(this);
+    QMenu* options = menus->addMenu("&Options");
+    QAction* help = options->addAction("Client Help");
+    help->setShortcut(Qt::Key_F3);
+    QAction* proceed = options->addAction("Proceed");
+    proceed->setShortcut(Qt::Key_F9);
+    QAction* exit = options->addAction("Exit");
+    QAction* parametersMenu = menus->addAction("Parameters");
+    layout->setMenuBar(menus);
+
+    auto* frame = new QGroupBox("Bill Posting", this);
+    auto* fields = new QGridLayout(frame);
+    Combo1 = new QComboBox(frame);
+    Combo1->setObjectName("Combo1");
+    DTP1 = datePicker(frame, "DTP1");
+    DTP2 = datePicker(frame, "DTP2");
+    DTP3 = datePicker(frame, "DTP3");
+    Option1 = optionButton(frame, "Option1", "Daily MTM");
+    Option2 = optionButton(frame, "Option2", "Expiry");
+    Text1 = textBox(frame, "Text1", 10);
+    TypeUpperCase(Text1);
+    Command3 = pictureButton(frame, "Command3", QStyle::SP_FileDialogContentsView, "Client Help");
+    Check1 = checkBox(frame, "Check1", "Delete Only", false);
+    Check2 = checkBox(frame, "Check2", "Brokerage on Expiry", true);
+    Check3 = checkBox(frame, "Check3", "Expiry Day", false);
+    Check3->hide();
+    Check4 = checkBox(frame, "Check4", "Ignore Brokerage Check", false);
+    Label1 = plainLabel(frame, "Label1", "Trade Date");
+    Label2 = plainLabel(frame, "Label2", "Date To");
+    Label4 = plainLabel(frame, "Label4", "Status");
+    Label3 = plainLabel(frame, "Label3");
+    fields->addWidget(new QLabel("Exchange", frame), 0, 0);
+    fields->addWidget(Combo1, 0, 1);
+    fields->addWidget(Option1, 1, 0);
+    fields->addWidget(Option2, 1, 1);
+    fields->addWidget(Label1, 2, 0);
+    fields->addWidget(DTP1, 2, 1);
+    fields->addWidget(Label2, 3, 0);
+    fields->addWidget(DTP2, 3, 1);
+    fields->addWidget(new QLabel("Posting Date", frame), 4, 0);
+    fields->addWidget(DTP3, 4, 1);
+    fields->addWidget(new QLabel("Selective Client", frame), 5, 0);
+    fields->addWidget(Text1, 5, 1);
+    fields->addWidget(Command3, 5, 2);
+    fields->addWidget(Check1, 6, 0);
+    fields->addWidget(Check2, 6, 1);
+    fields->addWidget(Check4, 7, 0, 1, 2);
+    fields->addWidget(Label4, 8, 0);
+    fields->addWidget(Label3, 8, 1, 1, 2);
+    layout->addWidget(frame);
+
+    auto* masters = new QGroupBox("Master Checking", this);
+    auto* masterLayout = new QGridLayout(masters);
+    Option3 = optionButton(masters, "Option3", "Invalid Branch");
+    Option4 = optionButton(masters, "Option4", "Code Missing");
+    Option3->setChecked(true);
+    Command4 = captionButton(masters, "Command4", "Show");
+    Grid1 = pickGrid(masters, "Grid1", {"Client Code", "Branch COde"});
+    masterLayout->addWidget(Option3, 0, 0);
+    masterLayout->addWidget(Option4, 0, 1);
+    masterLayout->addWidget(Command4, 0, 2);
+    masterLayout->addWidget(Grid1, 1, 0, 1, 3);
+    layout->addWidget(masters);
+
+    auto* buttons = new QHBoxLayout;
+    Command5 = captionButton(this, "Command5", "Proceed(F9)");
+    Command2 = captionButton(this, "Command2", "Exit(Esc)");
+    buttons->addStretch(1);
+    buttons->addWidget(Command5);
+    buttons->addWidget(Command2);
+    layout->addLayout(buttons);
+
+    run_ = std::make_unique<billing::BillPostingRun>(s_, dialogs(), [this](const QString& text) {
+        Label3->setText(text);
+        Label3->repaint();
+    });
+
+    try {
+        FillExchangeCombo(s_, Combo1);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
+    Option1->setChecked(true);
+    DTP1->setDate(QDate::currentDate());
+    DTP2->setDate(QDate::currentDate());
+    TradeDateLeft();
+
+    connect(Command5, &QPushButton::clicked, this, &posting::Command5_Click);
+    connect(proceed, &QAction::triggered, this, &posting::Command5_Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exit, &QAction::triggered, this, &QDialog::reject);
+    connect(Command3, &QPushButton::clicked, this, &posting::clientHelp);
+    connect(help, &QAction::triggered, this, &posting::clientHelp);
+    connect(parametersMenu, &QAction::triggered, this, &posting::parameters);
+    connect(Command4, &QPushButton::clicked, this, &posting::Command4_Click);
+    connect(Option1, &QRadioButton::clicked, this, [this] { chooseBillType(false); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { chooseBillType(true); });
+    DTP1->installEventFilter(this);
+}
+
+posting::~posting() = default;
+
+bool posting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DTP1 && event->type() == QEvent::FocusOut) TradeDateLeft();
+    return QDialog::eventFilter(watched, event);
+}
+
+void posting::TradeDateLeft() {
+    DTP2->setDate(DTP1->date());
+    try {
+        mtmDays_ = GetMtmDays(s_, Combo1->currentText());
+        DTP3->setDate(nextworkday(s_, DTP1->date(), Combo1->currentText(), mtmDays_));
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+}
+
+void posting::chooseBillType(bool expiry) {
+    RunBillType = expiry ? "DLYEXP" : "DLYMTM";
+    Label1->setText(expiry ? "Expiry Date" : "Trade Date From");
+    if (expiry) {
+        DTP2->setDate(DTP1->date());
+        DTP2->hide();
+        Label2->hide();
+    }
+}
+
+void posting::clientHelp() {
+    if (const auto choice = PickClient(s_, this)) Text1->setText(choice->v_client);
+}
+
+void posting::parameters() {
+    std::unique_ptr<QWidget> window(windowRegistry().create("Posting_Para", s_, this));
+    if (auto* dialog = qobject_cast<QDialog*>(window.get())) s_.ui().runModal(*dialog);
+}
+
+billing::RunDialogs posting::dialogs() {
+    billing::RunDialogs d;
+    d.repost = [this](const QString& q) { return s_.ui().question(q, {}, MsgIcon::Question); };
+    d.proceedWithoutBf = [this](const QString& q) { return s_.ui().question(q, "Message", MsgIcon::None); };
+    d.brokerageCheck = [this](const CheckQuery& q) {
+        brokcheck check(s_, this);
+        check.ContFlag = false;
+        check.StrCheck = q;
+        check.Load();
+        s_.ui().runModal(check);
+        return check.ContFlag;
+    };
+    d.expiryReminder = [this] { ShowExpiryTradesReminder(s_); };
+    d.confirm = [this](const QString& tdate, const QString& exchange, const QString& billType, const QString& trial) {
+        // A new window each time: the answer is this showing's, and any close but "OK" is "CANCEL".
+        MessageFrm frm(s_, tdate, exchange, billType, this);
+        frm.setTrialDifference(trial);
+        if (frm.trialDifferenceMarked()) Label1->setStyleSheet("color: red");
+        s_.ui().runModal(frm);
+        return frm.BILL_OK;
+    };
+    return d;
+}
+
+void posting::Command5_Click() {
+    billing::BillPostingRequest request;
+    request.exchange = Combo1->currentText();
+    request.tradeDate = DTP1->date();
+    request.postingDate = DTP3->date();
+    request.billType = RunBillType;
+    request.client = Text1->text().trimmed();
+    request.deleteOnly = Check1->isChecked();
+    request.brokerageOnExpiry = Check2->isChecked();
+    request.ignoreBrokerageCheck = Check4->isChecked();
+    const billing::DayLoopOutcome outcome = billing::RunDayLoop(s_, *run_, request, DTP2->date());
+    Check3->setChecked(run_->expiryDay);
+    const QDate last = outcome.stoppedAt.isValid() ? outcome.stoppedAt
+                       : outcome.posted.isEmpty()  ? QDate()
+                                                   : outcome.posted.back();
+    if (last.isValid() && request.tradeDate != DTP2->date()) {
+        DTP1->setDate(last);
+        DTP2->setDate(last);
+        DTP3->setDate(billing::PostingDateOf(s_, request.exchange, last));
+    }
+    Label3->clear();
+    if (!outcome.closingMessage.isEmpty()) s_.ui().message(outcome.closingMessage, "Message", MsgIcon::Information);
+}
+
+void posting::Command4_Click() {
+    const bool branch = Option3->isChecked();
+    Grid1->setRowCount(0);
+    Grid1->setHorizontalHeaderLabels({"Client Code", branch ? "Branch COde" : "Client Name"});
+    try {
+        const auto rows = branch ? billing::InvalidBranchAccounts(s_, DTP1->date(), Combo1->currentText())
+                                 : billing::AccountsWithoutSettings(s_, DTP1->date(), Combo1->currentText());
+        Grid1->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < 2; ++c) setCell(Grid1, r, c, rows[r][c]);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+}
+
+}  // namespace tarvex

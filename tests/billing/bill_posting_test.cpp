@@ -1,0 +1,404 @@
+#include "posting_day.h"
+
+#include "platform/db.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using billing::BillPostingRun;
+
+class BillPosting : public ::testing::Test {
+protected:
+    void SetUp() override { buildPostingDay(c); }
+    billing::RunOutcome post(const QString& billType, const QDate& day = kDay) {
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        const auto outcome = run.run(requestOf(billType, day));
+        runOk = run.RunOk;
+        return outcome;
+    }
+    QString text(const QString& sql, const QVariantList& params = {}) { return c.db().scalarText(sql, params); }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql, params)) {
+            QStringList cells;
+            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+            out << cells.join('|');
+        }
+        return out;
+    }
+    QString T(const QString& table) { return c.table(table); }
+
+    TestCompany c;
+    Answers answers;
+    bool runOk = true;
+};
+
+TEST_F(BillPosting, DailyRunWritesPositionsBillsBooksAndMarksAndCommitsOnOk) {
+    const auto outcome = post("DLYMTM");
+    EXPECT_EQ(c.ui().texts(), QStringList());
+    ASSERT_TRUE(outcome.committed);
+    EXPECT_TRUE(runOk);
+    EXPECT_EQ(outcome.trialDifference, "0.00");
+    EXPECT_EQ(answers.shown, QStringList({"reminder", "MessageFrm"}));
+
+    // BF rows turn yesterday's CF rows back; the euro contract takes the day's rate.
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, SECURITYNAME, TRN_QTY, BUYSELLIND, TRADEPRICE, trim_scale(MULTI1), POSTINGFLAG FROM " +
+                   T("COTRNMAST") + " WHERE TRADESTATUS = 'BF' ORDER BY CLIENTCODE, SYMBOL"),
+              QStringList({"C001|GOLD|FUTCOMGOLD05AUG2024|5.0000|1|100.0000|1|Y",
+                           "C002|DINREUR|FUTCURDINREUR26JUL2024|-2.0000|2|90.0000|91|Y",
+                           "MCXCM|DINREUR|FUTCURDINREUR26JUL2024|2.0000|1|90.0000|91|Y",
+                           "MCXCM|GOLD|FUTCOMGOLD05AUG2024|-5.0000|2|100.0000|1|Y"}));
+    // CF rows close what is open at the day's price; the expiring contract gets none.
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, TRN_QTY, TRADEPRICE, trim_scale(MULTI1) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CF' AND TRADE_DATE = $1 ORDER BY CLIENTCODE, SYMBOL",
+                   {kDay}),
+              QStringList({"C001|GOLD|-15.0000|159.7573|1", "C002|DINREUR|2.0000|92.0000|91",
+                           "C002|GOLD|3.0000|159.7573|1", "MCXCM|DINREUR|-2.0000|92.0000|91",
+                           "MCXCM|GOLD|12.0000|159.7573|1"}));
+    EXPECT_EQ(rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, TOTMINBROK, STAX_TOTMINBROK, NETAMT FROM " +
+                   T("COBILL") + " ORDER BY CLIENTID"),
+              QStringList({"C001|DLYMTM/C001-2706|2024-06-28|796.36|320.00|180.00|22.25|234.56",
+                           "C002|DLYMTM/C002-2706|2024-06-28|-526.77|30.00|||-560.48",
+                           "MCXCM|DLYMTM/MCXCM-2706|2024-06-28|-269.59|0.00|||-269.59"}));
+    // The clearing code's bill goes to the clearing bank; each charge to its control account.
+    EXPECT_EQ(rows("SELECT PARTY_CD, BILLNO, DEBIT, CREDIT, COALESCE(ETAX_CLIENT, '-'), NARR FROM " + T("PARTYTRN") +
+                   " ORDER BY ETAX_CLIENT NULLS FIRST, PARTY_CD"),
+              QStringList({"C001|DLYMTM/C001-2706|0.00|234.56|-|Daily Future MTM Bill(MCX) - 27-06-2024",
+                           "C002|DLYMTM/C002-2706|560.48|0.00|-|Daily Future MTM Bill(MCX) - 27-06-2024",
+                           "CLGBANK|DLYMTM/MCXCM-2706|269.59|0.00|-|Daily Future MTM Bill(MCX) - 27-06-2024",
+                           "MINBRKSTAX|DLYMTM/C001-2706|0.00|22.25|C001|STAX on TOTAL MIN BROK for Client One",
+                           "MINBROKAC|DLYMTM/C001-2706|0.00|180.00|C001|Client One",
+                           "STAXAC|DLYMTM/C001-2706|0.00|39.55|C001|Client One",
+                           "STAXAC|DLYMTM/C002-2706|0.00|3.71|C002|Client Two"}));
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("COSTOCKTRN") + " WHERE WDATE = $1 AND TRXTYPE = 'DLYMTM'", {kPostDay}),
+              "5");
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+    EXPECT_EQ(text("SELECT DLYMTM FROM " + T("DAYTASK") + " WHERE DDATE = $1 AND EXCHANGE = 'MCX'", {kDay}), "OK");
+    EXPECT_EQ(text("SELECT string_agg(STATUS || ':' || CLIENTID, ',' ORDER BY CLIENTID) FROM " + T("COBILL_LOG")),
+              "NEW:C001,NEW:C002,NEW:MCXCM");
+    // The daily run marks its own trades, not the expiring ones the expiry run bills.
+    EXPECT_EQ(text("SELECT string_agg(DISTINCT SYMBOL || ':' || COALESCE(POSTINGFLAG, '-'), ',') FROM " +
+                   T("COTRNMAST") + " WHERE TRADE_DATE = $1",
+                   {kDay}),
+              "DINREUR:Y,GOLD:Y,SILVER:-");
+}
+
+TEST_F(BillPosting, RoundOffCarriesTheRemainderWithTheTopUp) {
+    c.db().exec("UPDATE " + T("PARAMETERS") + " SET NETAMOUNTROUND = 'Y'");
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTID, TOTMINBROK, NETAMT FROM " + T("COBILL") + " ORDER BY CLIENTID"),
+              QStringList({"C001|179.56|235.00", "C002|-0.48|-560.00", "MCXCM|0.41|-270.00"}));
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
+// What a user's "CANCEL", or any stop inside the transaction, leaves: the day as it stood, read from another
+// workstation. The day was posted once before, so the cancelling of that bill must be undone as well.
+TEST_F(BillPosting, EveryCloseButOkLeavesTheBooksAsTheyWere) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    Db other = c.openSecondConnection("other");
+    struct Case {
+        const char* name;
+        std::function<void(Answers&)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"CANCEL", [](Answers& a) { a.ok = false; }},
+        {"brokerage check left", [&](Answers& a) {
+             a.continueCheck = false;
+             c.db().exec("UPDATE " + T("COTRNMAST") + " SET BROKRECAL = NULL WHERE CLIENTCODE = 'C002' AND TRADESTATUS = '11'");
+         }},
+    };
+    for (const Case& k : cases) {
+        answers = {};
+        k.setUp(answers);
+        const QStringList setUpState = snapshot(c, other);
+        EXPECT_FALSE(post("DLYMTM").committed) << k.name;
+        EXPECT_EQ(snapshot(c, other), setUpState) << k.name;
+    }
+    EXPECT_EQ(answers.shown, QStringList({"Bill Already posted for this Date and Exchange. Do you want to Repost",
+                                          "brokcheck"}));
+    EXPECT_FALSE(runOk);
+
+    // A second workstation billing the same day is refused at once.
+    other.begin();
+    other.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))",
+               {"BILLPOSTING|" + c.session().USER + "|MCX|27-06-2024"});
+    const QStringList held = snapshot(c, other);
+    answers = {};
+    c.ui().clear();
+    EXPECT_FALSE(post("DLYMTM").committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Bill Posting of this Date and Exchange is running on another workstation!"});
+    EXPECT_EQ(snapshot(c, other), held);
+    other.rollback();
+}
+
+TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
+    struct Case {
+        const char* name;
+        QString billType;
+        QString setUp;  // SQL with {T:...} replaced by the table
+        QString message;
+        QDate day = kDay;
+    };
+    const auto missingContracts = [](int n) {
+        QString sql;
+        for (int i = 0; i < n; ++i)
+            sql += QString("INSERT INTO {T:COTRNMAST} (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL,"
+                           " EXPIRYDATE, SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER, BROKRECAL, TRADESTATUS) VALUES"
+                           " ('2024-06-27', 'MCX', 'C001', 'FUTCOM', 'X%1', '2024-08-05', 'FUTCOMX%1', 1, 1, 1, 'Y', '11');")
+                       .arg(i);
+        return sql;
+    };
+    const std::vector<Case> cases = {
+        {"Sunday", "DLYMTM", "", "Billing Not Allowed on Sunday or Holiday!", QDate(2024, 6, 30)},
+        {"holiday", "DLYMTM", "INSERT INTO {T:HOLIDAY} (HDATE, EXCHANGE) VALUES ('2024-06-27', 'MCX')",
+         "Billing Not Allowed on Sunday or Holiday!"},
+        {"fee tax account", "DLYMTM", "UPDATE {T:PARA} SET STAXTURN_ACTIVATE = 'Y', STAXTURN_CONTROL = NULL",
+         "Control A/c for Stax on Trxn Tax is Missing in Parameters!"},
+        {"two parameter rows", "DLYMTM", "INSERT INTO {T:PARAMETERS} (NETAMOUNTROUND) VALUES ('N')",
+         "Posting Parameters must be saved as exactly one row!"},
+        {"blank code", "DLYMTM",
+         "INSERT INTO {T:COTRNMAST} (TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, TRN_QTY) VALUES ('2024-06-27', 'MCX', 'FUTCOM', 1)",
+         "Blank Client Codes exist in Transacrions!"},
+        {"open positions", "DLYEXP", "", "Position Should be Zero for Expiry Billing!"},
+        {"conversion rate", "DLYMTM", "DELETE FROM {T:CONVPRICE}", "Conversion Rates Not Found For: 27-06-2024"},
+        {"euro rate empty", "DLYMTM", "UPDATE {T:CONVPRICE} SET EURO = NULL", "Conversion Rates Not Found For: 27-06-2024"},
+        {"missing price", "DLYMTM", "DELETE FROM {T:CODAILYPRICE} WHERE CONTNAME LIKE '%DINREUR%'",
+         "Closing Rates Not Found For:FUTCURDINREUR26JUL2024"},
+        {"empty price", "DLYMTM", "UPDATE {T:CODAILYPRICE} SET CLOSPRICE = NULL WHERE CONTNAME LIKE '%SILVER%'",
+         "Closing Rates Not Found For:FUTCOMSILVER27JUN2024"},
+        {"five missing", "DLYMTM", missingContracts(5), "Closing Rates Not Found For:FUTCOMX0"},
+        {"six missing", "DLYMTM", missingContracts(6), "Closing Rates Not Found For given Date!"},
+        {"double price", "DLYMTM",
+         "INSERT INTO {T:CODAILYPRICE} (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE) VALUES ('2024-06-27',"
+         " 'MCX', 'FUTCOMGOLD05AUG2024 ', 1, '2024-08-05')",
+         "Double Closing Rate Found for Contracts"},
+        {"clearing bank", "DLYMTM", "UPDATE {T:PARA} SET COMCLGBANK = NULL",
+         "Clearing Bank A/c not defined in Parameters for Exchange: MCX"},
+        {"charge without account", "DLYMTM", "UPDATE {T:PARA} SET STAXCD = NULL",
+         "Control A/c Missing in Parameters for: STAX"},
+        {"data lock", "DLYMTM", "UPDATE {T:PARA} SET DATABLOCKDATE = '2024-06-30'",
+         "Data is Locked for this date! Contact ADMIN to Release Lock "},
+    };
+    for (const Case& k : cases) {
+        QString sql = k.setUp;
+        for (const char* t : {"COTRNMAST", "HOLIDAY", "PARA", "PARAMETERS", "CONVPRICE", "CODAILYPRICE"})
+            sql.replace(QString("{T:%1}").arg(t), T(t));
+        for (const QString& statement : sql.split(';', Qt::SkipEmptyParts)) c.db().exec(statement);
+        const QStringList before = snapshot(c, c.db());
+        c.ui().clear();
+        EXPECT_FALSE(post(k.billType, k.day).committed) << k.name;
+        EXPECT_EQ(c.ui().texts(), QStringList{k.message}) << k.name;
+        EXPECT_EQ(snapshot(c, c.db()), before) << k.name;
+        EXPECT_EQ(runOk, QString(k.name) == "data lock") << k.name;
+        // Back to the fixture.
+        c.db().exec("DELETE FROM " + T("HOLIDAY"));
+        c.db().exec("UPDATE " + T("PARA") + " SET STAXTURN_ACTIVATE = 'N', COMCLGBANK = $1, STAXCD = 'STAXAC',"
+                    " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'", {QString(kClearingBank)});
+        c.db().exec("DELETE FROM " + T("PARAMETERS") + " WHERE ctid <> (SELECT min(ctid) FROM " + T("PARAMETERS") + ")");
+        c.db().exec("DELETE FROM " + T("COTRNMAST") + " WHERE CLIENTCODE IS NULL OR SYMBOL LIKE 'X%'");
+        c.db().exec("DELETE FROM " + T("CONVPRICE"));
+        c.db().exec("INSERT INTO " + T("CONVPRICE") + " (TRDATE, EURO, GBP) VALUES ('2024-06-27', 91, 105)");
+        c.db().exec("DELETE FROM " + T("CODAILYPRICE"));
+        for (const QString symbol : {"GOLD", "DINREUR", "SILVER"})
+            c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
+                        " VALUES ($1, 'MCX', $2, $3, $4)",
+                        {kDay, contractName(symbol),
+                         symbol == "GOLD" ? "159.7573" : symbol == "DINREUR" ? "92" : "210", expiryOf(symbol)});
+    }
+}
+
+TEST_F(BillPosting, ListedSundayIsBilledAndARepostRefusedStopsTheRun) {
+    // 27-10-2019 is a Sunday that is billed: the run gets past the day test to the day's position trades.
+    answers.proceedWithoutBf = false;
+    EXPECT_FALSE(post("DLYMTM", QDate(2019, 10, 27)).committed);
+    EXPECT_EQ(c.ui().texts(), QStringList());
+    EXPECT_EQ(answers.shown, QStringList{"No CF Trades Exists in Previous day(25-10-2019),Do U Want to Proceed"});
+
+    ASSERT_TRUE(post("DLYMTM").committed);
+    Db other = c.openSecondConnection("other");
+    const QStringList posted = snapshot(c, other);
+    answers = {};
+    answers.repost = false;
+    EXPECT_FALSE(post("DLYMTM").committed);
+    EXPECT_FALSE(runOk);
+    EXPECT_EQ(snapshot(c, other), posted);
+}
+
+TEST_F(BillPosting, AFailureAtAnyStepNamesTheStepAndLeavesTheBooks) {
+    struct Case {
+        QString table, event, condition, step;
+    };
+    const std::vector<Case> cases = {
+        {"COTRNMAST", "INSERT", "NEW.TRADESTATUS = 'BF'", "10"},
+        {"COTRNMAST", "INSERT", "NEW.TRADESTATUS = 'CF'", "12"},
+        {"COBILL", "INSERT", "TRUE", "13"},
+        {"COBILL", "UPDATE", "NEW.TOTMINBROK IS NOT NULL", "33"},
+        {"PARTYTRN", "INSERT", "NEW.ETAX_CLIENT IS NULL", "2"},
+        {"COSTOCKTRN", "INSERT", "TRUE", "2"},
+        {"PARTYTRN", "INSERT", "NEW.PARTY_CD = 'STAXAC'", "3"},
+        {"PARTYTRN", "INSERT", "NEW.PARTY_CD = 'MINBROKAC'", "41"},
+        {"COTRNMAST", "UPDATE", "NEW.POSTINGFLAG = 'Y' AND OLD.POSTINGFLAG IS NULL", "7"},
+        {"DAYTASK", "INSERT", "TRUE", "8"},
+    };
+    Db other = c.openSecondConnection("other");
+    for (const Case& k : cases) {
+        c.db().exec("CREATE OR REPLACE FUNCTION " + c.owner() +
+                    ".injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + k.condition +
+                    " THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$");
+        c.db().exec("CREATE TRIGGER injected BEFORE " + k.event + " ON " + T(k.table) +
+                    " FOR EACH ROW EXECUTE FUNCTION " + c.owner() + ".injected_failure()");
+        const QStringList before = snapshot(c, other);
+        c.ui().clear();
+        EXPECT_FALSE(post("DLYMTM").committed) << k.step.toStdString();
+        ASSERT_EQ(c.ui().texts().size(), 1);
+        const QString shown = c.ui().texts().front();
+        EXPECT_TRUE(shown.startsWith("injected failure") && shown.endsWith(" at Line No: " + k.step))
+            << shown.toStdString();
+        EXPECT_EQ(snapshot(c, other), before) << k.step.toStdString();
+        c.db().exec("DROP TRIGGER injected ON " + T(k.table));
+    }
+}
+
+TEST_F(BillPosting, ExpiryRunClosesOutWithLotBrokerageWhileTradesGoOn) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    struct Case {
+        const char* name;
+        QString setUp;
+        QString c002Brokerage;
+    };
+    for (const Case& k : {Case{"own lot rate", "", "100.0000"},
+                          Case{"common lot rate", "DELETE FROM " + T("FIXBROKMAST") + " WHERE CLIENTCD = 'C002'",
+                               "60.0000"}}) {
+        if (!k.setUp.isEmpty()) c.db().exec(k.setUp);
+        Db other = c.openSecondConnection("other");
+        other.exec("SET lock_timeout = '2s'");
+        answers = {};
+        billing::RunDialogs dialogs = dialogsOf(answers);
+        bool inserted = false;
+        dialogs.confirm = [&](const QString&, const QString&, const QString&, const QString& trial) {
+            answers.trialDifference = trial;
+            // The trade book stays open to other workstations while the day waits for its answer.
+            other.exec("INSERT INTO " + T("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, TRADESTATUS) VALUES"
+                       " ('2024-07-01', 'MCX', 'C009', '11')");
+            inserted = true;
+            return true;
+        };
+        BillPostingRun run(c.session(), dialogs);
+        ASSERT_TRUE(run.run(requestOf("DLYEXP")).committed) << k.name << c.ui().texts().join("\n").toStdString();
+        EXPECT_TRUE(inserted);
+        EXPECT_EQ(answers.trialDifference, "0.00") << k.name;
+        EXPECT_EQ(rows("SELECT CLIENTCODE, TRN_QTY, TRADEPRICE, TRN_BROK, COALESCE(BROKRECAL, '-') FROM " +
+                       T("COTRNMAST") + " WHERE TRADESTATUS = 'CL' ORDER BY CLIENTCODE"),
+                  QStringList({"C001|-4.0000|215.0000|0.0000|-", "C002|10.0000|215.0000|" + k.c002Brokerage + "|Y",
+                               "MCXCM|-6.0000|215.0000|0.0000|-"}))
+            << k.name;
+        EXPECT_EQ(checkBillBooks(c, "DLYEXP"), QStringList()) << k.name;
+        // The daily run's bills and marks stand beside the expiry run's.
+        EXPECT_EQ(text("SELECT string_agg(DISTINCT left(BILLNO, 6), ',') FROM " + T("COBILL")), "DLYEXP,DLYMTM");
+        EXPECT_EQ(text("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADE_DATE = $1 AND POSTINGFLAG IS NULL"
+                       " AND TRADESTATUS = '11'", {kDay}),
+                  "0");
+    }
+}
+
+// While the confirmation holds the day, a voucher line on a control account the run has just credited, on the
+// posting date itself, is written at once: the run's rows and day totals lock nothing another save needs.
+TEST_F(BillPosting, AVoucherOnAControlAccountIsNotHeldUpByAnOpenConfirmation) {
+    Db other = c.openSecondConnection("other");
+    other.exec("SET lock_timeout = '500ms'");
+    const auto voucherLine = [&](const QString& account, const QDate& date) -> QString {
+        try {
+            other.exec("INSERT INTO " + T("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG)"
+                       " VALUES ($1, $2, 10, 0, 'V', 'V')", {account, date});
+            return "written";
+        } catch (const DbError& e) {
+            return e.isLockNotAvailable() ? "waits" : e.text();
+        }
+    };
+    QStringList seen;
+    billing::RunDialogs dialogs = dialogsOf(answers);
+    dialogs.confirm = [&](const QString&, const QString&, const QString&, const QString&) {
+        seen << voucherLine("STAXAC", kPostDay) << voucherLine("STAXAC", kDay) << voucherLine("OTHERAC", kPostDay);
+        return false;
+    };
+    BillPostingRun run(c.session(), dialogs);
+    run.run(requestOf("DLYMTM"));
+    EXPECT_EQ(seen, QStringList({"written", "written", "written"}));
+}
+
+TEST_F(BillPosting, ASelectiveClientRebuildsOnlyThatClientsBill) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    const QString others = "SELECT string_agg(x, E'\\n' ORDER BY x) FROM (SELECT (to_jsonb(t) - 'row_id' - 'chngdate'"
+                           " - 'chngtime')::text AS x FROM %1 t WHERE %2 NOT IN ('C002')) s";
+    const auto untouched = [&] {
+        return QStringList{text(QString(others).arg(T("COBILL"), "CLIENTID")),
+                           text(QString(others).arg(T("PARTYTRN"), "COALESCE(ETAX_CLIENT, PARTY_CD)")),
+                           text(QString(others).arg(T("COSTOCKTRN"), "CLIENTCODE"))};
+    };
+    const QStringList before = untouched();
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    auto request = requestOf("DLYMTM");
+    request.client = "C002";
+    ASSERT_TRUE(run.run(request).committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(untouched(), before);
+    EXPECT_EQ(rows("SELECT PARTY_CD, CREDIT, NARR FROM " + T("PARTYTRN") + " WHERE ETAX_CLIENT = 'C002'"),
+              QStringList{"STAXAC|3.71|Client Two"});
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
+TEST_F(BillPosting, AnExpiryDeleteOnlyLeavesTheDailyRunsMarksAndBills) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    ASSERT_TRUE(post("DLYEXP").committed);
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    auto request = requestOf("DLYEXP");
+    request.deleteOnly = true;
+    c.ui().clear();
+    ASSERT_TRUE(run.run(request).committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Posting Cancelled Successfully"});
+    EXPECT_EQ(text("SELECT string_agg(DISTINCT SYMBOL || ':' || COALESCE(POSTINGFLAG, '-'), ',') FROM " +
+                   T("COTRNMAST") + " WHERE TRADE_DATE = $1",
+                   {kDay}),
+              "DINREUR:Y,GOLD:Y,SILVER:-");
+    EXPECT_EQ(text("SELECT string_agg(DISTINCT left(BILLNO, 6), ',') FROM " + T("COBILL")), "DLYMTM");
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'"), "0");
+    EXPECT_EQ(text("SELECT REMARK || ' ' || STATUS FROM " + T("CURRENT_STATUS")), "MCXBILL DELETION");
+    EXPECT_EQ(text("SELECT COALESCE(DLYMTM, '-') FROM " + T("DAYTASK") + " WHERE DDATE = $1", {kDay}), "-");
+    // The next completed run of the day takes the notice away.
+    ASSERT_TRUE(post("DLYEXP").committed);
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("CURRENT_STATUS")), "0");
+}
+
+TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
+    for (const QDate d : {QDate(2024, 6, 25), kPrevDay})
+        c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
+                    " VALUES ($1, 'MCX', 'FUTCOMGOLD05AUG2024', 100, '2024-08-05')", {d});
+    ASSERT_TRUE(post("DLYMTM").committed);
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    billing::BillPostingRequest request = requestOf("DLYMTM", QDate(2024, 6, 25));
+    request.deleteOnly = true;
+    c.ui().clear();
+    auto outcome = billing::RunDayLoop(c.session(), run, request, kDay);
+    EXPECT_EQ(outcome.posted, QList<QDate>({QDate(2024, 6, 25), kPrevDay, kDay}));
+    EXPECT_EQ(outcome.closingMessage, "Posting Cancelled Successfully");
+    EXPECT_EQ(c.ui().texts(), QStringList());  // no message of its own per date
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("COBILL")), "0");
+    EXPECT_EQ(text("SELECT string_agg(REMARK || ' ' || TRADEDATE, ',' ORDER BY TRADEDATE) FROM " + T("CURRENT_STATUS")),
+              "MCXBILL 2024-06-25,MCXBILL 2024-06-26,MCXBILL 2024-06-27");
+
+    // A range whose second date refuses: the first is posted, the message says where it stopped.
+    c.db().exec("INSERT INTO " + T("COTRNMAST") + " (TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, TRN_QTY) VALUES ($1, 'MCX',"
+                " 'FUTCOM', 1)", {kDay});
+    request.deleteOnly = false;
+    request.tradeDate = kPrevDay;
+    outcome = billing::RunDayLoop(c.session(), run, request, kDay);
+    EXPECT_EQ(outcome.posted, QList<QDate>{kPrevDay});
+    EXPECT_EQ(outcome.stoppedAt, kDay);
+    EXPECT_EQ(outcome.closingMessage, "Posted: 26-06-2024. Stopped at: 27-06-2024");
+    EXPECT_EQ(c.ui().texts(), QStringList{"Blank Client Codes exist in Transacrions!"});
+    EXPECT_EQ(text("SELECT DLYMTM FROM " + T("DAYTASK") + " WHERE DDATE = $1", {kPrevDay}), "OK");
+}
+
+}  // namespace
+}  // namespace tarvex::test
