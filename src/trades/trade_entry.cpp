@@ -147,7 +147,7 @@ QtyTotals QuantityTotals(const std::vector<QString>& qtyTexts) {
     for (const QString& text : qtyTexts) {
         const Decimal q = Val(text);
         if (q > Decimal()) totals.bought += q;
-        if (q < Decimal()) totals.sold = (totals.sold + q.abs()).rounded(0, RoundingMode::HalfEven);
+        if (q < Decimal()) totals.sold += q.abs();
     }
     return totals;
 }

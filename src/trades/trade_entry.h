@@ -48,8 +48,8 @@ inline constexpr const char* kSearchNotNumberMessage = "The search value must be
 // A numeric search with a value that is no number throws std::invalid_argument(kSearchNotNumberMessage).
 std::vector<EntryRow> LoadDayTrades(Session& s, const DayTradeFilter& filter);
 
-// Bought: the exact sum of the positive quantities; sold: the running sum of the negative ones' sizes, rounded
-// to a whole number half to even after each addition.
+// Bought: the exact sum of the positive quantities; sold: the exact sum of the negative ones' sizes (no rounding
+// step by step, which would lose fractions of a lot).
 struct QtyTotals {
     Decimal bought, sold;
 };

@@ -252,7 +252,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     });
     Grid1->onLeaveCell([this](EditGrid::CellMove& move) { leaveCell(move); });
     connect(Grid1, &EditGrid::rowLeft, this, [this](int row) {
-        if (!Grid1->text(row, kClient).isEmpty()) BrokRecal(row);
+        if (!filling_ && row < Grid1->rowCount() && !Grid1->text(row, kClient).isEmpty()) BrokRecal(row);
     });
     connect(Grid1, &EditGrid::cellButtonPressed, this, [this](int row, int column) {
         if (column == kClient) pickClientInto(row);
@@ -433,6 +433,7 @@ QString tradedit::contractMultiplier(const QString& contract) {
 }
 
 void tradedit::leaveCell(EditGrid::CellMove& move) {
+    if (filling_) return;
     const int r = move.fromRow, c = move.fromColumn;
     const QString text = Grid1->text(r, c);
     RunShowingDbError(s_, [&] {
@@ -534,7 +535,9 @@ void tradedit::DeleteRow() {
         return;
     }
     if (!Grid1->text(row, kRowId).isEmpty()) Combo7->addItem(Grid1->text(row, kRowId), Grid1->text(row, kVersion));
+    filling_ = true;  // the cursor moving off a removed row is no leave of the user's
     Grid1->removeRow(row);
+    filling_ = false;
     showTotals();
 }
 

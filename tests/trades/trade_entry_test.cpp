@@ -140,7 +140,7 @@ TEST_F(TradeEntry, LoadOnMcxShowsLotsOfListedContractsOfEveryInstrument) {
     EXPECT_FALSE(rows[0][kVersion].isEmpty());
 }
 
-TEST(TradeEntryTotals, BoughtIsExactSoldRoundsEachStepHalfToEven) {
+TEST(TradeEntryTotals, BothTotalsAreExactSums) {
     struct Case {
         std::vector<QString> qty;
         const char *bought, *sold;
@@ -148,6 +148,7 @@ TEST(TradeEntryTotals, BoughtIsExactSoldRoundsEachStepHalfToEven) {
     const Case cases[] = {
         {{"10", "-3.5", "-2.5"}, "10", "6"},
         {{"-1.5", "-2.5"}, "0", "4"},
+        {{"-1.5", "-1.25", "-0.5"}, "0", "3.25"},
         {{"1.5", "2.5"}, "4", "0"},
         {{"1.5", "1.25", "", "abc", "0"}, "2.75", "0"},
     };
