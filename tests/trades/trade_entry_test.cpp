@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -574,4 +575,46 @@ TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
         EXPECT_EQ(c.ui().texts(), k.message ? QStringList{k.message} : QStringList{}) << k.value;
         EXPECT_EQ(g->currentColumn(), k.message ? k.column : int(kRefNo)) << k.value;
     }
+}
+
+TEST_F(TradeEntry, WindowRecodesRefreshesAndListsDuplicates) {
+    addClientSettings(c, "B2", "NCDEX");
+    addLeg(c, {.client = "A1", .tradeNo = "5", .orderNo = "6"});
+    addLeg(c, {.client = "A1", .qty = "-10", .tradeNo = "5", .orderNo = "6"});
+    EntryWindow e(c);
+    e.w->setBrokeragePricer(services(c).brokerage);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+
+    e.w->LoadDayTrades();
+    e.w->grid()->setCurrentCell(0, kClient);
+    e.w->DeleteRow();
+    e.w->Refresh();
+    EXPECT_EQ(e.child<QComboBox>("Combo7")->count(), 0) << "a later save deletes nothing";
+
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    e.child<QLineEdit>("Text1")->setText("B2");
+    e.w->Update();
+    EXPECT_EQ(c.ui().texts(), QStringList{"2 Codes Updated!"});
+    EXPECT_EQ(e.w->grid()->rowCount(), 1);
+    EXPECT_EQ(bookRows(c, "CLIENTCODE"), (QStringList{"B2", "B2"}));
+
+    c.ui().clear();
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    e.w->LoadDayTrades();
+    e.child<QLineEdit>("Text1")->setText("A1");
+    e.w->Update();
+    EXPECT_EQ(c.ui().texts(), QStringList{kDataLockedMessage});
+    EXPECT_EQ(bookRows(c, "CLIENTCODE"), (QStringList{"B2", "B2"}));
+
+    c.ui().onModal("Dup_Trades", [](QDialog& d) {
+        d.findChild<QLineEdit*>("Text2")->setText("03062024");
+        static_cast<Dup_Trades&>(d).Show();
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
+        EXPECT_EQ(grid->rowCount(), 10);
+        EXPECT_EQ(grid->item(1, 7)->text(), "5");
+        return int(QDialog::Accepted);
+    });
+    e.w->DupTrades();
+    EXPECT_EQ(c.ui().modalsShown, QStringList{"Dup_Trades"});
 }
