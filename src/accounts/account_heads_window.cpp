@@ -5,10 +5,10 @@
 #include "common/lookups.h"
 #include "common/lookups_window.h"
 #include "platform/session.h"
-#include "masters/account_group_windows.h"
+#include "masters/account_groups_window.h"
 #include "masters/account_groups.h"
 #include "masters/account_pickers_window.h"
-#include "masters/brhelp.h"
+#include "masters/brhelp_window.h"
 
 #include <QComboBox>
 #include <QGroupBox>

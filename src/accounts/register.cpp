@@ -1,11 +1,15 @@
 #include "accounts/register.h"
 
-#include "accounts/client_ledger.h"
 #include "accounts/account_heads_window.h"
+#include "accounts/client_ledger.h"
+#include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
+#include "accounts/voucher_entry_window.h"
 #include "masters/partymst_window.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
+
+#include <QPointer>
 
 namespace tarvex {
 
@@ -13,6 +17,18 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("acheadmst", [](Session& s, QWidget* parent) { return new acheadmst(s, parent); });
     registry.add("CreateUpdateBal", [](Session& s, QWidget* parent) { return new CreateUpdateBal(s, parent); });
     registry.add("partymst", [](Session& s, QWidget* parent) { return new partymst(s, booksClientLedger(), parent); });
+    registry.add("NarrMst", [](Session& s, QWidget* parent) { return new NarrMst(s, parent); });
+    // One voucher entry window for every opener: showing it again brings the open one forward as it is.
+    registry.add("Vou_Entry", [](Session& s, QWidget* parent) -> QWidget* {
+        static QPointer<Vou_Entry> open;
+        if (open) {
+            open->raise();
+            open->activateWindow();
+            return open.data();
+        }
+        open = new Vou_Entry(s, parent);
+        return open.data();
+    });
 }
 
 }  // namespace tarvex

@@ -11,12 +11,7 @@
 #include "brokerage/register.h"
 #include "charges/register.h"
 #include "common/register.h"
-#include "masters/account_group_windows.h"
-#include "masters/branch_windows.h"
-#include "masters/contract_windows.h"
-#include "masters/parameter_windows.h"
 #include "masters/register.h"
-#include "masters/user_id_windows.h"
 #include "prices/register.h"
 #include "schema/register.h"
 #include "trades/register.h"
@@ -31,17 +26,12 @@ void registerAllWindows() {
     r.add("FrmCreateUser", [](Session& s, QWidget* parent) { return new FrmCreateUser(s, parent); });
     r.add("FrmPasswordChange", [](Session& s, QWidget* parent) { return new FrmPasswordChange(s, parent); });
     registerAccountWindows(r);
-    registerBranchWindows(r);
-    registerContractWindows(r);
     registerBrokerageWindows(r);
     registerBillingWindows(r);
     registerChargeWindows(r);
     registerSchemaWindows(r);
-    registerParameterWindows(r);
     registerCommonWindows(r);
-    registerUserIdWindows(r);
-    registerClientWindows(r);
-    registerChartOfAccountsWindows(r);
+    registerMasterWindows(r);
     registerPriceWindows(r);
     registerTradeWindows(r, TradeBrokeragePricer());
 }

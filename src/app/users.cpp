@@ -58,11 +58,13 @@ bool userExists(Session& s, const QString& loginName) {
 
 QVariant groupScope(const UserForm& f) { return f.allGroups ? QString("ALL") : f.groupText; }
 
+QString releaseRight(const UserForm& f) { return f.postsWithoutRelease == "Y" ? "Y" : "N"; }
+
 bool insertUser(Session& s, const UserForm& f) {
-    QStringList columns{"RECORDID", "USERID", "PASSWRD", "USERNAME", "MULTILOGIN", "MACHINEIP"};
-    QStringList values{"$1::text", "$2::text", "$3::text", "$4::text", "$5::text", "$6::text"};
+    QStringList columns{"RECORDID", "USERID", "PASSWRD", "USERNAME", "MULTILOGIN", "MACHINEIP", "VOUNORELEASE"};
+    QStringList values{"$1::text", "$2::text", "$3::text", "$4::text", "$5::text", "$6::text", "$7::text"};
     QVariantList params{QString("01"), f.loginName.toUpper(), hashPassword(f.password), f.userName,
-                        f.multiLogin, f.ipAddress.toUpper()};
+                        f.multiLogin, f.ipAddress.toUpper(), releaseRight(f)};
     const auto add = [&](const QString& column, const QVariant& value, const QString& type) {
         columns << column;
         params << value;
@@ -84,9 +86,9 @@ bool insertUser(Session& s, const UserForm& f) {
 
 bool updateUser(Session& s, const UserForm& f) {
     QStringList sets{"USERNAME = $2::text", "MULTILOGIN = $3::text", "MACHINEIP = $4::text",
-                     "UNLOCKVOU = $5::numeric", "GRPCODE = $6::text"};
+                     "UNLOCKVOU = $5::numeric", "GRPCODE = $6::text", "VOUNORELEASE = $7::text"};
     QVariantList params{f.loginName, f.userName, f.multiLogin, f.ipAddress, numberText(f.voucherUnlockDays),
-                        groupScope(f)};
+                        groupScope(f), releaseRight(f)};
     const auto add = [&](const QString& column, const QVariant& value, const QString& type) {
         params << value;
         sets << QString("%1 = $%2::%3").arg(column).arg(params.size()).arg(type);
@@ -113,7 +115,8 @@ void lockGroupTransfer(Session& s, const QString& loginName) {
 std::optional<UserDetail> LookUpUser(Session& s, const QString& loginName) {
     if (loginName.isEmpty()) return std::nullopt;
     const std::optional<Row> r = s.con3.firstRow(
-        "SELECT USERID, USERNAME, MACHINEIP, MULTILOGIN, UNLOCKVOU, GRPCODE, MCXUNLOCKDAYS, NCDEXUNLOCKDAYS FROM " +
+        "SELECT USERID, USERNAME, MACHINEIP, MULTILOGIN, UNLOCKVOU, GRPCODE, MCXUNLOCKDAYS, NCDEXUNLOCKDAYS,"
+        " VOUNORELEASE FROM " +
             s.table("USERFILE") + " WHERE " + upperLoginMatch() + " ORDER BY USERID",
         {loginName});
     if (!r) return std::nullopt;
@@ -126,6 +129,7 @@ std::optional<UserDetail> LookUpUser(Session& s, const QString& loginName) {
     d.grpCode = r->text("GRPCODE");
     d.mcxUnlockDays = r->text("MCXUNLOCKDAYS");
     d.ncdexUnlockDays = r->text("NCDEXUNLOCKDAYS");
+    d.postsWithoutRelease = r->text("VOUNORELEASE") == "Y";
     return d;
 }
 
@@ -143,6 +147,7 @@ void ApplyLookUp(UserForm& form, const std::optional<UserDetail>& found) {
     form.ipAddress = found->machineIp;
     form.voucherUnlockDays = found->unlockVou;
     form.multiLogin = found->multiLogin;
+    form.postsWithoutRelease = found->postsWithoutRelease ? "Y" : "N";
     if (isMcx(form.exchange)) form.exchangeUnlockDays = found->mcxUnlockDays;
     if (isNcdex(form.exchange)) form.exchangeUnlockDays = found->ncdexUnlockDays;
     // The scope is the user's own: what the last user looked up held never stays behind.

@@ -18,6 +18,7 @@ struct UserDetail {
     QString grpCode;          // "ALL", a main group's description, or empty when null
     QString mcxUnlockDays;    // empty when null
     QString ncdexUnlockDays;  // empty when null
+    bool postsWithoutRelease = false;  // VOUNORELEASE "Y": may post vouchers without release
 };
 
 // What the user window's boxes hold.
@@ -32,6 +33,7 @@ struct UserForm {
     QString groupText;           // Text3, hidden
     QString exchange;            // Combo2
     QString exchangeUnlockDays;  // Text4
+    QString postsWithoutRelease = "N";  // Check7 "Y": may post vouchers without release
 };
 
 constexpr int kLoginNameLength = 10;

@@ -7,8 +7,8 @@
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "common/lookups_window.h"
-#include "masters/brhelp.h"
-#include "masters/sub_branches_windows.h"
+#include "masters/brhelp_window.h"
+#include "masters/sub_branches_window.h"
 #include "platform/db.h"
 #include "platform/session.h"
 

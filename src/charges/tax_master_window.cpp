@@ -7,8 +7,8 @@
 #include "charges/tax_detail_window.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
-#include "masters/brhelp.h"
-#include "masters/states_windows.h"
+#include "masters/brhelp_window.h"
+#include "masters/states_window.h"
 #include "platform/session.h"
 
 #include <QComboBox>

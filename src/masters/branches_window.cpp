@@ -4,9 +4,8 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/controls_window.h"
-#include "masters/branch_windows.h"
-#include "masters/brhelp.h"
-#include "masters/sub_branches_windows.h"
+#include "masters/brhelp_window.h"
+#include "masters/sub_branches_window.h"
 
 
 namespace tarvex {

@@ -5,7 +5,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
-#include "masters/branch_windows.h"
+#include "common/controls_window.h"
 #include "masters/user_ids.h"
 
 #include <QAction>
@@ -31,7 +31,7 @@ cruser_client::cruser_client(Session& s, QWidget* parent) : QDialog(parent), s_(
     auto* top = new QGridLayout;
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    Text1 = masters::textBox(this, "Text1");
+    Text1 = textBox(this, "Text1");
     Frame1 = new QGroupBox("Search On", this);
     Frame1->setObjectName("Frame1");
     auto* frameLayout = new QHBoxLayout(Frame1);
@@ -51,10 +51,10 @@ cruser_client::cruser_client(Session& s, QWidget* parent) : QDialog(parent), s_(
 
     auto* edit = new QGridLayout;
     // No more than COBRANCHFILE_CLIENT's BRANCHCODE, CLIENTID and PROCLIENT hold.
-    Text2 = masters::textBox(this, "Text2", 10);
-    Text3 = masters::textBox(this, "Text3", 10);
-    Text4 = masters::textBox(this, "Text4", 10);
-    Command3 = masters::captionButton(this, "Command3", "F3");
+    Text2 = textBox(this, "Text2", 10);
+    Text3 = textBox(this, "Text3", 10);
+    Text4 = textBox(this, "Text4", 10);
+    Command3 = captionButton(this, "Command3", "F3");
     edit->addWidget(new QLabel("User ID", this), 0, 0);
     edit->addWidget(new QLabel("Org Client Code", this), 0, 1);
     edit->addWidget(new QLabel("Map to Code", this), 0, 2);
@@ -63,16 +63,16 @@ cruser_client::cruser_client(Session& s, QWidget* parent) : QDialog(parent), s_(
     edit->addWidget(Text4, 1, 2);
     edit->addWidget(Command3, 1, 3);
     layout->addLayout(edit);
-    for (QLineEdit* e : {Text1, Text2, Text3, Text4}) masters::TypeUpperCase(e);
+    for (QLineEdit* e : {Text1, Text2, Text3, Text4}) TypeUpperCase(e);
 
-    Grid1 = masters::pickGrid(this, "Grid1", {"User ID", "Org Client Code", "Mapped Client"});
+    Grid1 = pickGrid(this, "Grid1", {"User ID", "Org Client Code", "Mapped Client"});
     Grid1->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(Grid1, 1);
 
     auto* buttons = new QHBoxLayout;
-    Command1 = masters::captionButton(this, "Command1", "Save(F9)");
-    Command4 = masters::captionButton(this, "Command4", "Delete");
-    Command2 = masters::captionButton(this, "Command2", "Exit(Esc)");
+    Command1 = captionButton(this, "Command1", "Save(F9)");
+    Command4 = captionButton(this, "Command4", "Delete");
+    Command2 = captionButton(this, "Command2", "Exit(Esc)");
     for (QPushButton* b : {Command1, Command4, Command2}) buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -117,9 +117,9 @@ void cruser_client::ShowDetail() {
         Grid1->setRowCount(MappingGridRows(static_cast<int>(rows.size())));
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
             const UserIdMapping& m = rows[static_cast<size_t>(i)];
-            masters::setCell(Grid1, i, 0, m.userId);
-            masters::setCell(Grid1, i, 1, m.orgClient);
-            masters::setCell(Grid1, i, 2, m.mappedClient);
+            setCell(Grid1, i, 0, m.userId);
+            setCell(Grid1, i, 1, m.orgClient);
+            setCell(Grid1, i, 2, m.mappedClient);
         }
     } catch (const DbError& e) {
         ShowDbError(s_, e);
@@ -128,11 +128,11 @@ void cruser_client::ShowDetail() {
 
 void cruser_client::cellClicked(int row, int) {
     if (row < 0 || row >= Grid1->rowCount()) return;
-    const QString userId = masters::cellText(Grid1, row, 0);
+    const QString userId = cellText(Grid1, row, 0);
     if (userId.isEmpty()) return;
     Text2->setText(userId);
-    Text3->setText(masters::cellText(Grid1, row, 1));
-    Text4->setText(masters::cellText(Grid1, row, 2));
+    Text3->setText(cellText(Grid1, row, 1));
+    Text4->setText(cellText(Grid1, row, 2));
 }
 
 void cruser_client::clearBoxes() {

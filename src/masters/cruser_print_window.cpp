@@ -4,7 +4,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
-#include "masters/branch_windows.h"
+#include "common/controls_window.h"
 #include "masters/user_ids.h"
 
 #include <QAction>
@@ -72,9 +72,9 @@ CRUSER_PRINT::CRUSER_PRINT(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     auto* client = new QHBoxLayout;
     Label1 = new QLabel("Client Code", this);
     Label1->setObjectName("Label1");
-    Text1 = masters::textBox(this, "Text1");
-    Command1 = masters::pictureButton(this, "Command1", QStyle::SP_FileDialogContentsView);
-    Text2 = masters::textBox(this, "Text2");
+    Text1 = textBox(this, "Text1");
+    Command1 = pictureButton(this, "Command1", QStyle::SP_FileDialogContentsView);
+    Text2 = textBox(this, "Text2");
     client->addWidget(Label1);
     client->addWidget(Text1);
     client->addWidget(Command1);
@@ -82,9 +82,9 @@ CRUSER_PRINT::CRUSER_PRINT(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     layout->addLayout(client);
 
     auto* buttons = new QHBoxLayout;
-    Command2 = masters::captionButton(this, "Command2", "View(F11)");
-    Command3 = masters::captionButton(this, "Command3", "Dos Print(F11)");
-    Command4 = masters::captionButton(this, "Command4", "Exit(Esc)");
+    Command2 = captionButton(this, "Command2", "View(F11)");
+    Command3 = captionButton(this, "Command3", "Dos Print(F11)");
+    Command4 = captionButton(this, "Command4", "Exit(Esc)");
     for (QPushButton* b : {Command2, Command3, Command4}) buttons->addWidget(b);
     layout->addLayout(buttons);
 

@@ -4,8 +4,7 @@ namespace tarvex {
 
 class WindowRegistry;
 
-// The client master's pickers and detail windows (the client master itself needs the books: the accounts folder
-// registers it).
-void registerClientWindows(WindowRegistry& registry);
+// Every window of the masters folder.
+void registerMasterWindows(WindowRegistry& registry);
 
 }  // namespace tarvex

@@ -3,7 +3,7 @@
 #include "platform/session.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "masters/branch_windows.h"
+#include "common/controls_window.h"
 #include "masters/user_ids.h"
 
 #include <QAction>
@@ -48,7 +48,7 @@ Skip_DPID::Skip_DPID(Session& s, QWidget* parent)
                [this] { Delete(); });
     addExit({.control = "Command2", .caption = "Exit(Esc)", .menuText = "Exit"}).action->setObjectName("m_exit");
 
-    Grid1 = masters::pickGrid(this, "Grid1", {"DP Type", "DP ID", "Client ID", "A/c No"});
+    Grid1 = pickGrid(this, "Grid1", {"DP Type", "DP ID", "Client ID", "A/c No"});
     const int fifteen = QFontMetrics(Grid1->font()).horizontalAdvance(QString(15, QChar('W')));
     Grid1->setColumnWidth(1, fifteen);
     Grid1->setColumnWidth(2, fifteen);
@@ -70,18 +70,18 @@ void Skip_DPID::ShowList() {
         Grid1->setRowCount(SkipGridRows(static_cast<int>(rows.size())));
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
             const SkipEntry& e = rows[static_cast<size_t>(i)];
-            masters::setCell(Grid1, i, 0, e.dpType);
-            masters::setCell(Grid1, i, 1, e.dpId);
-            masters::setCell(Grid1, i, 2, e.dpClientId);
-            masters::setCell(Grid1, i, 3, e.acNo);
+            setCell(Grid1, i, 0, e.dpType);
+            setCell(Grid1, i, 1, e.dpId);
+            setCell(Grid1, i, 2, e.dpClientId);
+            setCell(Grid1, i, 3, e.acNo);
         }
     });
 }
 
 void Skip_DPID::cellClicked(int row, int) {
     if (row < 0 || row >= Grid1->rowCount()) return;
-    showRecord(skipFields(), SkipEntry{masters::cellText(Grid1, row, 0), masters::cellText(Grid1, row, 1),
-                                       masters::cellText(Grid1, row, 2), masters::cellText(Grid1, row, 3)});
+    showRecord(skipFields(), SkipEntry{cellText(Grid1, row, 0), cellText(Grid1, row, 1),
+                                       cellText(Grid1, row, 2), cellText(Grid1, row, 3)});
 }
 
 void Skip_DPID::focusField(SkipField field) {

@@ -6,7 +6,7 @@
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "common/lookups_window.h"
-#include "masters/branch_windows.h"
+#include "common/controls_window.h"
 #include "masters/cruser_client_window.h"
 #include "masters/cruser_print_window.h"
 #include "masters/useridhelp_window.h"
@@ -92,7 +92,7 @@ cruser::cruser(Session& s, QWidget* parent)
     Option1->setChecked(true);
     besideFields()->addWidget(types);
 
-    fp = masters::pickGrid(this, "fp", {"User Id", "Ctcl Id", "Client Code", "Pro Code", ""});
+    fp = pickGrid(this, "fp", {"User Id", "Ctcl Id", "Client Code", "Pro Code", ""});
     fp->horizontalHeader()->setStretchLastSection(true);
     body()->addWidget(fp, 1);
 
@@ -139,11 +139,11 @@ void cruser::showList(const std::vector<UserIdListRow>& rows) {
     fp->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const UserIdListRow& r = rows[static_cast<size_t>(i)];
-        masters::setCell(fp, i, 0, r.code);
-        masters::setCell(fp, i, 1, r.ctclId);
-        masters::setCell(fp, i, 2, r.clientId);
-        masters::setCell(fp, i, 3, r.proClient);
-        masters::setCell(fp, i, 4, r.recordType);
+        setCell(fp, i, 0, r.code);
+        setCell(fp, i, 1, r.ctclId);
+        setCell(fp, i, 2, r.clientId);
+        setCell(fp, i, 3, r.proClient);
+        setCell(fp, i, 4, r.recordType);
     }
 }
 

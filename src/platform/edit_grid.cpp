@@ -2,7 +2,9 @@
 
 #include "platform/decimal.h"
 
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,15 +20,51 @@ public:
     explicit EditGridDelegate(EditGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (grid_->isLocked(index.column())) return nullptr;
+        if (!grid_->isCellOpen(index.row(), index.column())) return nullptr;
+        const auto dropDown = grid_->dropDowns_.find(index.column());
+        if (dropDown != grid_->dropDowns_.end()) {
+            auto* list = new QComboBox(parent);
+            list->setEditable(dropDown->second.editable);
+            QStringList items = grid_->cellChoices(index.row(), index.column());
+            const QString current = index.data().toString();
+            // A fixed list still shows the text the cell holds.
+            if (!dropDown->second.editable && !current.isEmpty() && !items.contains(current)) items.prepend(current);
+            list->addItems(items);
+            if (dropDown->second.editable && dropDown->second.maxLength > 0)
+                list->lineEdit()->setMaxLength(dropDown->second.maxLength);
+            return list;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* list = qobject_cast<QComboBox*>(editor)) return list->setCurrentText(index.data().toString());
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* list = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, list->currentText(), Qt::EditRole);
+            return;
+        }
         auto* box = qobject_cast<QLineEdit*>(editor);
         if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
         const QString typed = grid_->upperCase_ ? box->text().toUpper() : box->text();
         model->setData(index, grid_->shownText(index.column(), typed), Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        if (grid_->enterAsTab_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                auto* widget = qobject_cast<QWidget*>(editor);
+                emit commitData(widget);
+                emit closeEditor(widget, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
 private:
@@ -59,6 +97,59 @@ void EditGrid::setLocked(int column, bool locked) {
 }
 
 void EditGrid::setNumberColumn(int column, int decimals) { decimals_[column] = decimals; }
+
+void EditGrid::setRowLocked(int row, bool locked) {
+    if (locked) lockedRows_.insert(row);
+    else lockedRows_.remove(row);
+}
+
+void EditGrid::setCellLocked(int row, int column, bool locked) {
+    if (locked) lockedCells_.insert({row, column});
+    else lockedCells_.remove({row, column});
+}
+
+bool EditGrid::isCellOpen(int row, int column) const {
+    return !isLocked(column) && !isRowLocked(row) && !lockedCells_.contains({row, column});
+}
+
+void EditGrid::setDropDownColumn(int column, bool editable, const QStringList& items, int maxLength) {
+    dropDowns_[column] = DropDown{editable, items, maxLength};
+}
+
+// The cell's own list lives with the cell, so that it moves with its row.
+constexpr int kCellChoicesRole = Qt::UserRole + 101;
+
+void EditGrid::setCellChoices(int row, int column, const QStringList& items) {
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, column, cell);
+    }
+    cell->setData(kCellChoicesRole, items);
+}
+
+QStringList EditGrid::cellChoices(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    if (cell && cell->data(kCellChoicesRole).isValid()) return cell->data(kCellChoicesRole).toStringList();
+    const auto dropDown = dropDowns_.find(column);
+    return dropDown == dropDowns_.end() ? QStringList{} : dropDown->second.items;
+}
+
+void EditGrid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && isButtonColumn(at.column()) && event->key() == Qt::Key_Space &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        emit cellButtonPressed(at.row(), at.column());
+        return;
+    }
+    if (enterAsTab_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != QAbstractItemView::EditingState) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QTableWidget::keyPressEvent(&tab);
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
 
 QString EditGrid::shownText(int column, const QString& typed) const {
     const auto format = decimals_.find(column);
@@ -106,7 +197,7 @@ void EditGrid::setActiveCell(int row, int column) {
 }
 
 void EditGrid::openCurrent() {
-    if (!editMode_ || !currentIndex().isValid() || isLocked(currentIndex().column())) return;
+    if (!editMode_ || !currentIndex().isValid() || !isCellOpen(currentIndex().row(), currentIndex().column())) return;
     if (state() == QAbstractItemView::EditingState) return;
     edit(currentIndex());
 }
@@ -132,16 +223,6 @@ void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     }
     if (move.toRow != previous.row()) emit rowLeft(previous.row());
     openCurrent();
-}
-
-void EditGrid::keyPressEvent(QKeyEvent* event) {
-    const QModelIndex at = currentIndex();
-    if (at.isValid() && isButtonColumn(at.column()) && event->key() == Qt::Key_Space &&
-        (event->modifiers() & Qt::ControlModifier)) {
-        emit cellButtonPressed(at.row(), at.column());
-        return;
-    }
-    QTableWidget::keyPressEvent(event);
 }
 
 void EditGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -56,6 +56,19 @@ public:
     // A column whose cells carry a picker button: a double click on a cell, or Ctrl+Space in it, presses it.
     void setButtonColumn(int column) { buttonColumns_.insert(column); }
     bool isButtonColumn(int column) const { return buttonColumns_.contains(column); }
+    // Rows and single cells locked against typing, beside the locked columns. Row locks follow the row number.
+    void setRowLocked(int row, bool locked = true);
+    bool isRowLocked(int row) const { return lockedRows_.contains(row); }
+    void setCellLocked(int row, int column, bool locked = true);
+    // Whether the cell takes typing: neither its column, its row nor the cell itself is locked.
+    bool isCellOpen(int row, int column) const;
+    // A column whose cells are drop-down lists: editable ones take any text besides the list's items, fixed ones
+    // only an item. The list is the column's, or the cell's own where one is set.
+    void setDropDownColumn(int column, bool editable, const QStringList& items = {}, int maxLength = 0);
+    void setCellChoices(int row, int column, const QStringList& items);
+    QStringList cellChoices(int row, int column) const;
+    // Enter in a cell, open or not, moves on as Tab does.
+    void setEnterAsTab(bool on) { enterAsTab_ = on; }
 
 signals:
     // The grid got the focus from another control (not back from its own editor or a message box).
@@ -83,6 +96,15 @@ private:
     bool upperCase_ = false;
     QSet<int> buttonColumns_;
     LeaveCellHook leaveCell_;
+    struct DropDown {
+        bool editable = false;
+        QStringList items;
+        int maxLength = 0;
+    };
+    QSet<int> lockedRows_;
+    QSet<QPair<int, int>> lockedCells_;
+    std::map<int, DropDown> dropDowns_;
+    bool enterAsTab_ = false;
 };
 
 }  // namespace tarvex

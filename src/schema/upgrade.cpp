@@ -334,6 +334,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeClosingPriceTables(run);
     upgradeBrokerageMasters(run);
     upgradeTradeBook(run);
+    upgradeVoucherTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

@@ -115,5 +115,7 @@ void upgradeClosingPriceTables(UpgradeRun& run);
 void upgradeBrokerageMasters(UpgradeRun& run);
 // The trade book's serial rules and value factors, after the groups above.
 void upgradeTradeBook(UpgradeRun& run);
+// The voucher log's width and the users' voucher posting right.
+void upgradeVoucherTables(UpgradeRun& run);
 
 }  // namespace tarvex::schema

@@ -27,7 +27,7 @@ QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime
 // Where a file had no duplicate test of its own, the staged values as a whole are compared.
 QString wideKeyOf(const BookRow& r) {
     return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
-           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId;
+           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId + '|' + r.revCode + '|' + r.remark;
 }
 
 QString arrayLiteral(const QSet<QString>& values) {
@@ -98,6 +98,7 @@ private:
     void writeRows();
     QStringList disabledClients();
     std::vector<ImportResult::MissingContract> missingContracts();
+    std::optional<ImportResult> missingMasters();
 
     Session& s_;
     const Reader& reader_;
@@ -132,6 +133,7 @@ std::optional<ImportResult> Run::readFile() {
         if (first && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
+        if (set_.linesOfTheDayOnly && parsed.lineDate && *parsed.lineDate != day_) continue;
         for (const QString& e : parsed.errors)
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
@@ -236,7 +238,7 @@ void Run::stageLegs() {
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
-                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID FROM " + stagingSql_ +
+                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
                         " WHERE " + countedRows(s_),
                     {}, [&](const Row& r) {
                         BookRow b;
@@ -251,6 +253,8 @@ void Run::stageLegs() {
                             b.securityName = r.text(7);
                             b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
                             b.branchId = r.text(9);
+                            b.revCode = r.text(10);
+                            b.remark = r.text(11);
                         }
                         ++staged[wide ? wideKeyOf(b) : keyOf(b)];
                     }, 20000);
@@ -409,6 +413,37 @@ void Run::writeRows() {
     s_.con3.exec("UPDATE " + s_.table("TRADEIMPORTRUN") + " SET DONE = 'Y' WHERE RUN_ID = $1::bigint", {runId_});
 }
 
+// Every line whose contract the exchange's master lacks, else every client code without settings on it.
+std::optional<ImportResult> Run::missingMasters() {
+    QSet<QString> contracts, codes;
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT SYMBOL, EXPIRYDATE FROM " + s_.table("COCONTRACTS") +
+                                         " WHERE EXCHANGE = $1::text",
+                                     {exchange_}))
+        contracts.insert(r.text(0) + '|' + r.date(1).toString(Qt::ISODate));
+    ImportResult refusal = refused("Contracts missing ", {}, MsgIcon::None);
+    for (const PreTrade& t : legs_)
+        if (!contracts.contains(t.row.symbol + '|' + t.row.expiryDate.toString(Qt::ISODate)))
+            refusal.missingContracts.push_back({{}, t.row.symbol, t.row.expiryDate});
+    if (!refusal.missingContracts.empty()) return refusal;
+
+    QSet<QString> fileCodes;
+    // A trade without a code is booked without client, as any code that is no account.
+    for (const PreTrade& t : legs_)
+        if (!t.row.orgClientId.isEmpty()) fileCodes.insert(t.row.orgClientId);
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
+                                         " WHERE EXCHANGE = $1::text AND PARTY_CD = ANY($2::text[])",
+                                     {exchange_, arrayLiteral(fileCodes)}))
+        codes.insert(r.text(0));
+    refusal.message = "Code missing ";
+    QStringList missing;
+    for (const QString& code : fileCodes)
+        if (!codes.contains(code)) missing << code;
+    missing.sort();
+    for (const QString& code : missing) refusal.missingContracts.push_back({{}, code, {}});
+    if (!refusal.missingContracts.empty()) return refusal;
+    return std::nullopt;
+}
+
 QStringList Run::disabledClients() {
     QStringList codes;
     for (const Row& r : s_.con3.rows("SELECT DISTINCT s.CLIENTCODE FROM " + stagingSql_ + " s JOIN " +
@@ -470,6 +505,8 @@ ImportResult Run::run() {
     createStagingTable();
     Transaction tx(s_.con3);
     readMasters();
+    if (set_.refusesMissingMasters)
+        if (auto refusal = missingMasters()) return *refusal;
     stageLegs();
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");
@@ -484,10 +521,14 @@ ImportResult Run::run() {
     if (set_.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
     MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars};
-    ResolveClients(set_, masters_, options, legs_);
+    if (set_.clientIsFileAccount)
+        for (PreTrade& t : legs_)
+            t.row.clientCode = masters_.accounts.contains(t.row.orgClientId) ? t.row.orgClientId : QString();
+    else
+        ResolveClients(set_, masters_, options, legs_);
     step("Updating Multiplier");
     FillMultipliers(masters_, legs_);
-    if (req_.calculateBrokerage) priceBrokerage();
+    if (req_.calculateBrokerage && set_.pricesBrokerage) priceBrokerage();
     writeRows();
     if (set_.listDisabledClients) result_.disabledClients = disabledClients();
     if (set_.listMissingContracts) result_.missingContracts = missingContracts();

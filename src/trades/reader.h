@@ -30,6 +30,7 @@ struct PreTrade {
 struct ParsedLine {
     std::vector<PreTrade> legs;        // none: the line holds no trade the reader takes
     std::optional<QDate> fileDate;     // the date the file's first line is compared with
+    std::optional<QDate> lineDate;     // with linesOfTheDayOnly: a line of another date is passed over, errors and all
     QStringList errors;                // why the line cannot be read; the run then writes nothing
 };
 
@@ -79,6 +80,11 @@ struct ReaderSettings {
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
     bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
+    // A contract (by symbol and expiry) or a client code (without settings on the exchange) that the masters
+    // lack refuses the run, listed under "Missing Contracts".
+    bool refusesMissingMasters = false;
+    bool clientIsFileAccount = false;  // the file's code when it is an account: no terminal, short code or pro steps
+    bool pricesBrokerage = true;       // "Calculate Brokerage" is heeded
     std::vector<FirmRule> firmRules;
 };
 

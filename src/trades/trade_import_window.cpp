@@ -400,8 +400,9 @@ void tradeimp::finish(const trades::ImportResult& result) {
         Text3->setText(QString::number(result.staged));
         Text6->setText(QString::number(result.rejected));
         listDisabledClients(result.disabledClients);
-        if (!result.missingContracts.empty()) listMissingContracts(result.missingContracts);
     }
+    // Also the list a refusal names: the contracts or client codes the masters lack.
+    if (!result.missingContracts.empty()) listMissingContracts(result.missingContracts);
     if (!result.message.isEmpty()) {
         QString text = result.message;
         constexpr int kShownLines = 30;

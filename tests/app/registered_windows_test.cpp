@@ -98,6 +98,8 @@ const std::map<QString, QString> kCaptions = {
     {"Otherachelp", "Other Account Help"},
     {"acgrouphelp", "Account Group Help"},
     {"FrmAccountCodeHelp", "Account Code Help"},
+    {"NarrMst", "Narration Master"},
+    {"Vou_Entry", "Voucher Entry"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

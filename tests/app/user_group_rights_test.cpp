@@ -1,6 +1,6 @@
 #include "app/create_user_window.h"
 #include "app/register.h"
-#include "masters/account_group_windows.h"
+#include "masters/account_groups_window.h"
 #include "support/test_company.h"
 
 #include <QLineEdit>

@@ -36,7 +36,7 @@ std::optional<UserRow> userRow(test::TestCompany& c, const QString& userId) {
     if (!r) return std::nullopt;
     UserRow out;
     for (const char* column : {"userid", "recordid", "passwrd", "username", "multilogin", "machineip", "unlockvou",
-                               "grpcode", "mcxunlockdays", "ncdexunlockdays"})
+                               "grpcode", "mcxunlockdays", "ncdexunlockdays", "vounorelease"})
         out[QString(column).toUpper()] = r->isNull(column) ? kNull : r->text(column);
     return out;
 }
@@ -118,6 +118,8 @@ TEST_F(Users, NewUserRowFollowsTheForm) {
     UserForm nmce = form("NMCU");
     nmce.exchange = "NMCE";
     nmce.exchangeUnlockDays = "9";
+    UserForm poster = form("POSTER");
+    poster.postsWithoutRelease = "Y";
 
     const std::vector<Case> cases = {
         {"login stored upper, IP upper, grade 01",
@@ -132,6 +134,8 @@ TEST_F(Users, NewUserRowFollowsTheForm) {
         {"an empty box stores null", ncdexEmpty, {{"MCXUNLOCKDAYS", kNull}, {"NCDEXUNLOCKDAYS", kNull}}},
         {"NCDEX days", ncdex, {{"MCXUNLOCKDAYS", kNull}, {"NCDEXUNLOCKDAYS", "12"}}},
         {"another exchange stores neither", nmce, {{"MCXUNLOCKDAYS", kNull}, {"NCDEXUNLOCKDAYS", kNull}}},
+        {"the voucher posting right", poster, {{"VOUNORELEASE", "Y"}}},
+        {"no voucher posting right unless granted", form("PLAIN"), {{"VOUNORELEASE", "N"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,5 +1,6 @@
-#include "masters/account_group_windows.h"
+#include "masters/account_groups_window.h"
 #include "masters/account_groups.h"
+#include "masters/register.h"
 #include "platform/window_registry.h"
 #include "support/test_company.h"
 
@@ -368,7 +369,7 @@ TEST_F(AccountGroups, TheRightsWindowReadsTheLoginNameAndReportsAFailedSave) {
     login->setText("clerk");
     addRight(company, "OPBALUSERFILE", "Clerk", "7", "Current Assets");
 
-    registerChartOfAccountsWindows(windowRegistry());
+    registerMasterWindows(windowRegistry());
     std::unique_ptr<QWidget> made(windowRegistry().create("GroupHelp_Opbal", s(), &opener));
     auto* window = qobject_cast<GroupRightsWindow*>(made.get());
     ASSERT_TRUE(window);

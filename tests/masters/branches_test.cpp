@@ -1,6 +1,5 @@
-#include "masters/branch_windows.h"
 #include "masters/branches.h"
-#include "masters/brhelp.h"
+#include "masters/brhelp_window.h"
 #include "masters/branches_window.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"

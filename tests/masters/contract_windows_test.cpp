@@ -1,7 +1,7 @@
 #include "masters/contract_import.h"
 #include "masters/contract_import_window.h"
 #include "masters/contract_pickers_window.h"
-#include "masters/contract_windows.h"
+#include "masters/contract_window.h"
 #include "platform/window_registry.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"

@@ -1,6 +1,5 @@
 #include "masters/parameters_window.h"
 #include "masters/exchange_settings.h"
-#include "masters/parameter_windows.h"
 
 #include "support/test_company.h"
 

@@ -1,5 +1,5 @@
 #include "masters/branches.h"
-#include "masters/brhelp.h"
+#include "masters/brhelp_window.h"
 #include "masters/small_pickers.h"
 #include "masters/small_pickers_window.h"
 #include "support/grid_text.h"

@@ -1,5 +1,5 @@
 #include "masters/states.h"
-#include "masters/states_windows.h"
+#include "masters/states_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
 

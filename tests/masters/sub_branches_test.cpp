@@ -1,6 +1,6 @@
-#include "masters/brhelp.h"
+#include "masters/brhelp_window.h"
 #include "masters/sub_branches.h"
-#include "masters/sub_branches_windows.h"
+#include "masters/sub_branches_window.h"
 #include "platform/identifiers.h"
 #include "platform/password_hash.h"
 #include "support/grid_text.h"

@@ -1,6 +1,5 @@
 #include "platform/window_registry.h"
 #include "masters/user_ids_window.h"
-#include "masters/user_id_windows.h"
 #include "masters/user_ids.h"
 #include "masters/clienthelp_window.h"
 #include "masters/useridhelp_window.h"

@@ -1,6 +1,8 @@
 #include "platform/edit_grid.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -114,6 +116,59 @@ TEST(EditGrid, RowsAreResetAndAppended) {
     EXPECT_EQ(g.grid.text(2, 1), "1.0000");
     g.grid.setColumnChars(2, 0);
     EXPECT_TRUE(g.grid.isColumnHidden(2));
+}
+
+TEST(EditGrid, LockedRowsAndCellsOpenNoEditor) {
+    Grid g;
+    g.grid.setRowLocked(1);
+    g.grid.setCellLocked(2, 2);
+    g.grid.setActiveCell(1, 2);
+    EXPECT_FALSE(g.grid.isEditing());
+    g.grid.setActiveCell(2, 2);
+    EXPECT_FALSE(g.grid.isEditing());
+    g.grid.setActiveCell(2, 1);
+    EXPECT_TRUE(g.grid.isEditing());
+    g.grid.setRowLocked(1, false);
+    EXPECT_TRUE(g.grid.isCellOpen(1, 2));
+}
+
+TEST(EditGrid, DropDownCellsOfferTheColumnsOrTheCellsOwnList) {
+    Grid g;
+    g.grid.setDropDownColumn(2, true, {"Cheque Paid", "Cash Paid"}, 20);
+    g.grid.setCellChoices(1, 2, {"SB-1"});
+    g.grid.setActiveCell(0, 2);
+    auto* list = g.grid.findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isEditable());
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->lineEdit()->maxLength(), 20);
+    list->setCurrentText("Own words");
+    g.grid.setActiveCell(1, 1);
+    EXPECT_EQ(g.grid.text(0, 2), "Own words");
+    EXPECT_EQ(g.grid.cellChoices(1, 2), QStringList{"SB-1"});
+
+    // A fixed list still shows what the cell holds.
+    g.grid.setDropDownColumn(2, false);
+    g.grid.setText(2, 2, "SB-9");
+    g.grid.setCellChoices(2, 2, {"SB-1"});
+    g.grid.setActiveCell(2, 2);
+    ASSERT_FALSE(g.grid.findChildren<QComboBox*>().isEmpty());
+    list = g.grid.findChildren<QComboBox*>().last();  // the editor closed before may not be deleted yet
+    EXPECT_FALSE(list->isEditable());
+    EXPECT_EQ(list->itemText(0), "SB-9");
+    EXPECT_EQ(list->currentText(), "SB-9");
+}
+
+TEST(EditGrid, EnterMovesOnAsTab) {
+    Grid g;
+    g.grid.setEnterAsTab(true);
+    g.grid.setActiveCell(0, 1);
+    auto* editor = g.grid.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    EXPECT_EQ(g.grid.currentRow(), 0);
+    EXPECT_EQ(g.grid.currentColumn(), 2);
 }
 
 }  // namespace

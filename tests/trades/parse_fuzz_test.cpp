@@ -40,7 +40,8 @@ const struct {
                 {"newcsvimp", "dgcx_newcsv_29012010.csv"},
                 {"newcsv", "dgcx_newcsvr_29012010.csv"},
                 {"mcxnewimptxt", "vtq_textm_15012010.txt"},
-                {"bfxcsvimp", "bfx_15012010.csv"}};
+                {"bfxcsvimp", "bfx_15012010.csv"},
+                {"custom", "cme_15012010.csv"}};
 
 }  // namespace
 

@@ -122,3 +122,24 @@ TEST(TradeImportWindow, ProceedRunsNothingWhereTheDispatchHasNoReader) {
     EXPECT_FALSE(win.proceed());
     EXPECT_TRUE(c.ui().texts().isEmpty());
 }
+
+// A refused CME run still lists what the masters lack under "Missing Contracts".
+TEST(TradeImportWindow, ACmeRunRefusedForAMissingContractListsIt) {
+    TestCompany c;
+    addExchange(c, "CME", "CCLR", "CPRO");
+    addAccount(c, "C100");
+    addClientSettings(c, "C100", "CME");
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER) VALUES"
+                " ('CME', 'FUTCOMGOLD26FEB2010', 'GOLD', DATE '2010-02-26', 100)");
+    Window win(c, "CME");
+    win.box("Text1")->setText("15-01-2010");
+    win.box("Text2")->setText(tradeFixture("cme_15012010.csv"));
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(c.ui().texts(), QStringList{"Contracts missing "});
+    auto* grid2 = win.child<QTableWidget>("grid2");
+    EXPECT_EQ(grid2->item(0, 1)->text(), "SILVER");
+    EXPECT_EQ(grid2->item(0, 2)->text(), "26-02-2010");
+    EXPECT_EQ(grid2->item(1, 1), nullptr);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+}

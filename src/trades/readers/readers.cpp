@@ -3,7 +3,8 @@
 namespace tarvex::trades::readers {
 
 std::vector<const Reader*> All() { return {&mcximportCSV, &mcximportTXT, &NcdeximportTXT, &ncdexdirectimportCSV, &newcsvimp,
-                                                &newcsv, &mcxnewimptxt, &bfxcsvimp}; }
+                                                &newcsv, &mcxnewimptxt, &bfxcsvimp,
+                                                &custom}; }
 
 QString field(const QStringList& fields, int index, QStringList& errors) {
     if (index < fields.size()) return fields[index];

@@ -15,6 +15,7 @@ extern const Reader newcsvimp;
 extern const Reader newcsv;
 extern const Reader mcxnewimptxt;
 extern const Reader bfxcsvimp;
+extern const Reader custom;
 
 std::vector<const Reader*> All();
 

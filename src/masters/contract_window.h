@@ -120,6 +120,5 @@ public:
     void Backup();
 };
 
-void registerContractWindows(WindowRegistry& registry);
 
 }  // namespace tarvex

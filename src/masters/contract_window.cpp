@@ -1,4 +1,4 @@
-#include "masters/contract_windows.h"
+#include "masters/contract_window.h"
 
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -515,18 +515,5 @@ void MarginBenMaster::Refresh() {
     lineBox("Text1")->setFocus(Qt::OtherFocusReason);
 }
 
-void registerContractWindows(WindowRegistry& registry) {
-    registry.add("contspec", [](Session& s, QWidget* parent) { return new contspec(s, parent); });
-    registry.add("expmaster", [](Session& s, QWidget* parent) { return new expmaster(s, parent); });
-    registry.add("SYMBOLMST", [](Session& s, QWidget* parent) { return new SYMBOLMST(s, parent); });
-    registry.add("Holiday", [](Session& s, QWidget* parent) { return new Holiday(s, parent); });
-    registry.add("MarginBenMaster", [](Session& s, QWidget* parent) { return new MarginBenMaster(s, parent); });
-    registry.add("expirylist", [](Session& s, QWidget* parent) { return new expirylist(s, parent); });
-    registry.add("expupdate", [](Session& s, QWidget* parent) { return new expupdate(s, parent); });
-    registry.add("contimp", [](Session& s, QWidget* parent) { return new contimp(s, parent); });
-    registry.add("symbolhelp", [](Session& s, QWidget* parent) { return new symbolhelp(s, parent); });
-    registry.add("conthelp", [](Session& s, QWidget* parent) { return new conthelp(s, parent); });
-    registry.add("inshelp", [](Session& s, QWidget* parent) { return new inshelp(s, parent); });
-}
 
 }  // namespace tarvex

@@ -1,9 +1,9 @@
-#include "masters/states_windows.h"
+#include "masters/states_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "masters/branch_windows.h"
+#include "common/controls_window.h"
 #include "masters/states.h"
 
 #include <QAction>

@@ -23,9 +23,6 @@ namespace tarvex {
 class Session;
 class WindowRegistry;
 
-// Adds the chart-of-accounts windows to the registry: "groupmst", "grouphelp", "acgrouptransfer",
-// "GroupHelpNew", "GroupHelp_Opbal", "acfixes", "Otherachelp", "acgrouphelp", "FrmAccountCodeHelp".
-void registerChartOfAccountsWindows(WindowRegistry& registry);
 
 // Shows the chart as a tree: a top-level node per main group, its sub-groups under it. A node knows whether it
 // stands for a main group.

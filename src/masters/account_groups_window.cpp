@@ -1,4 +1,4 @@
-#include "masters/account_group_windows.h"
+#include "masters/account_groups_window.h"
 #include "masters/clienthelp_window.h"
 
 #include "common/controls_window.h"
@@ -37,28 +37,9 @@ QTreeWidget* groupTree(QWidget* parent) {
     return tree;
 }
 
-// The user window's "Login Name", read while the rights window is open; empty when opened from elsewhere.
-std::function<QString()> loginNameOf(QWidget* opener) {
-    QPointer<QLineEdit> box = opener ? opener->findChild<QLineEdit*>("TxtLogonName") : nullptr;
-    return [box] { return box ? box->text() : QString(); };
-}
 
 }  // namespace
 
-void registerChartOfAccountsWindows(WindowRegistry& registry) {
-    registry.add("groupmst", [](Session& s, QWidget* parent) { return new groupmst(s, parent); });
-    registry.add("grouphelp", [](Session& s, QWidget* parent) { return new grouphelp(s, parent); });
-    registry.add("acgrouptransfer", [](Session& s, QWidget* parent) { return new acgrouptransfer(s, parent); });
-    registry.add("GroupHelpNew",
-                 [](Session& s, QWidget* parent) { return new GroupHelpNew(s, loginNameOf(parent), parent); });
-    registry.add("GroupHelp_Opbal",
-                 [](Session& s, QWidget* parent) { return new GroupHelp_Opbal(s, loginNameOf(parent), parent); });
-    registry.add("acfixes", [](Session& s, QWidget* parent) { return new acfixes(s, parent); });
-    registry.add("Otherachelp", [](Session& s, QWidget* parent) { return new Otherachelp(s, parent); });
-    registry.add("acgrouphelp", [](Session& s, QWidget* parent) { return new acgrouphelp(s, parent); });
-    registry.add("FrmAccountCodeHelp",
-                 [](Session& s, QWidget* parent) { return new FrmAccountCodeHelp(s, parent); });
-}
 
 void fillGroupTree(QTreeWidget* tree, const std::vector<MainGroupNode>& groups) {
     tree->clear();

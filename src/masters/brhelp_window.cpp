@@ -1,4 +1,4 @@
-#include "masters/brhelp.h"
+#include "masters/brhelp_window.h"
 
 #include "platform/session.h"
 #include "common/controls_window.h"

@@ -1,10 +1,10 @@
-#include "masters/sub_branches_windows.h"
+#include "masters/sub_branches_window.h"
 
 #include "platform/session.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "masters/branch_windows.h"
-#include "masters/brhelp.h"
+#include "common/controls_window.h"
+#include "masters/brhelp_window.h"
 
 
 namespace tarvex {
@@ -130,7 +130,7 @@ PickListLayout subBranchHelpLayout() {
 
 subbranchhelp::subbranchhelp(Session& s, QString branch, QWidget* parent)
     : PickList(s, subBranchHelpLayout(), parent), branch_(std::move(branch)) {
-    resize(masters::twips(5000), masters::twips(5000));
+    resize(twips(5000), twips(5000));
     ready();
 }
 

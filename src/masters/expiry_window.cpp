@@ -1,4 +1,4 @@
-#include "masters/contract_windows.h"
+#include "masters/contract_window.h"
 
 #include "platform/session.h"
 #include "common/registered_window.h"

@@ -1,0 +1,105 @@
+#include "accounts/voucher_entry.h"
+
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex {
+
+QStringList VoucherTypeDescriptions(Session& s) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT VOU_DES FROM " + s.table("VOUTYPE") +
+                                    " WHERE VOU_DES IS NOT NULL GROUP BY VOU_DES ORDER BY min(VOU_TYPE), VOU_DES"))
+        out << r.text(0);
+    return out;
+}
+
+QStringList BankCashNames(Session& s, const QString& voucherType) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT PAR_NAME FROM " + s.table("PARTYMST") +
+                                        " WHERE left(GROUPLEVEL1, 3) = $1::text AND PAR_NAME IS NOT NULL ORDER BY PAR_NAME",
+                                    {voucherType.left(3)}))
+        out << r.text(0);
+    return out;
+}
+
+QString AccountCodeOfName(Session& s, const QString& name) {
+    if (name.isEmpty()) return {};
+    return s.con3.scalarText("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
+                                 " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
+                             {name});
+}
+
+bool BankAcMandatory(Session& s, const QString& exchange) {
+    const auto r = s.con3.firstRow("SELECT COALESCE(VOUBANKAC, 'Y') AS V FROM " + s.table("PARA") +
+                                       " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+                                   {exchange});
+    return r && r->text("V") == "Y";
+}
+
+bool VoucherLogOffered(Session& s) {
+    if (s.isAdministrator()) return true;
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("MNUFILE") +
+                      " WHERE MNUNAME = 'Voucher Release' AND upper(USERID) = upper($1::text)"
+                      " AND substr(SECTYPE, 3, 1) = '0' LIMIT 1",
+                  {s.LoginUserId})
+        .has_value();
+}
+
+Decimal AccountBalance(Session& s, const QString& code) {
+    const auto r = s.con3.firstRow("SELECT COALESCE(sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)), 0) AS B FROM " +
+                                       s.table("BALANCEFILE") + " WHERE PARTY_CODE = $1::text",
+                                   {code});
+    return r ? r->decimal("B") : Decimal();
+}
+
+QStringList BankAccountsOf(Session& s, const QString& code) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT BANKACNO FROM " + s.table("BANKDETAILS") +
+                                        " WHERE CLIENTCODE = $1::text ORDER BY BANKACNO",
+                                    {code}))
+        out << r.text(0);
+    return out;
+}
+
+PrincipalBank PrincipalBankOf(Session& s, const QString& code) {
+    const auto r = s.con3.firstRow("SELECT BANKACNO1, BANKNAME1 FROM " + s.table("PARTYMST") +
+                                       " WHERE PAR_CODE = $1::text ORDER BY PAR_NAME NULLS LAST LIMIT 1",
+                                   {code});
+    if (!r) return {};
+    return {r->text("BANKACNO1"), r->text("BANKNAME1")};
+}
+
+bool BankAccountBelongs(Session& s, const QString& code, const QString& acNo, QString* bankName) {
+    const auto r = s.con3.firstRow("SELECT BANKNAME FROM " + s.table("BANKDETAILS") +
+                                       " WHERE CLIENTCODE = $1::text AND BANKACNO = $2::text ORDER BY BANKNAME LIMIT 1",
+                                   {code, acNo});
+    if (r && bankName) *bankName = r->text("BANKNAME");
+    return r.has_value();
+}
+
+long long NextFreeCheque(Session& s, const QString& bankCode, long long lastChequeNo) {
+    return s.con3
+        .scalar("SELECT COALESCE(min(CHQNO), 0) FROM " + s.table("CHEQUEFILE") +
+                    " WHERE BANKCODE = $1::text AND ISSDATE IS NULL AND NAME IS NULL AND CHQDETAIL IS NULL"
+                    " AND ($2::numeric = 0 OR CHQNO > $2::numeric)",
+                {bankCode, lastChequeNo})
+        .toLongLong();
+}
+
+bool ChequeAlreadyEntered(Session& s, const QString& chequeNo) {
+    // Compared as text, so that a cell that holds no number finds nothing instead of failing.
+    return s.con3.firstRow("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE CHQNO::text = $1::text LIMIT 1", {chequeNo})
+        .has_value();
+}
+
+QString DefaultNarration(const QString& voucherType) {
+    const QString kind = voucherType.left(8).toUpper();
+    if (kind == "BANK PAY") return "Cheque Paid";
+    if (kind == "BANK REC") return "Cheque Received";
+    if (kind == "CASH PAY") return "Cash Paid";
+    if (kind == "CASH REC") return "Cash Received";
+    return {};
+}
+
+}  // namespace tarvex

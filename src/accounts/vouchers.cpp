@@ -1,0 +1,377 @@
+#include "accounts/vouchers.h"
+
+#include "accounts/postings.h"
+#include "accounts/voucher_entry.h"
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "common/error_reporter.h"
+#include "common/exchange_params.h"
+#include "common/lookups.h"
+#include "common/voucher_numbers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <optional>
+
+namespace tarvex {
+
+bool isPaymentVoucher(const QString& d) { return d.mid(5, 7) == "Payment"; }
+bool isReceiptVoucher(const QString& d) { return d.mid(5, 7) == "Receipt"; }
+bool isJournalVoucher(const QString& d) { return d.left(7) == "Journal"; }
+bool isBankVoucher(const QString& d) { return d.startsWith("Bank"); }
+
+namespace {
+
+constexpr const char* kUnposted = "UnPosted";
+
+// The ledger columns a voucher row fills, in the order of the select lists below.
+const QStringList& voucherLedgerColumns() {
+    static const QStringList columns{"PARTY_CD", "WDATE",    "DEBIT",    "CREDIT",     "NARR",    "BILLNO",
+                                     "SBILLNO",  "TRN_TYPE", "TRN_FLAG", "POSTED",     "CHQNO",   "VALUE_DATE",
+                                     "BRANCHCODE", "USERID", "CONTROLNO", "EXCHANGE",  "QTY",     "RATE",
+                                     "MKT_RATE", "BROK",     "STAX",     "TRNSLNO",    "SETTNO"};
+    return columns;
+}
+
+// The voucher's lines still unposted, as v; `join` adds to the FROM clause.
+QString unpostedLinesOf(const Session& s, const QString& join = {}) {
+    return " FROM " + s.table("VOUFILE") + " v" + join +
+           " WHERE v.VOUDATE = $1::date AND v.VOUTYPE = $2::text AND v.EXCHANGE = $3::text"
+           " AND v.CONTROLNO = $4::numeric AND v.VOUNO = 'UnPosted'";
+}
+
+// Two rows per line, the account's first: a payment debits the account and credits the bank or cash account
+// with the line's debit, a receipt the other way round with its credit.
+int postBankCashLines(Session& s, const QVariantList& params, bool payment) {
+    const QString amount = payment ? "COALESCE(v.DEBIT, 0)" : "COALESCE(v.CREDIT, 0)";
+    const QString onDebit = payment ? "side.n = 1" : "side.n = 2";
+    const QString query =
+        "SELECT CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, v.VOUDATE,"
+        " CASE WHEN " + onDebit + " THEN " + amount + " ELSE 0 END,"
+        " CASE WHEN " + onDebit + " THEN 0 ELSE " + amount + " END,"
+        " CASE WHEN side.n = 1 THEN v.NARR ELSE (SELECT p.PAR_NAME FROM " + s.table("PARTYMST") +
+        " p WHERE p.PAR_CODE = v.CLIENTCODE ORDER BY p.PAR_NAME NULLS LAST LIMIT 1) END,"
+        " $5::text, $5::text, 'V', 'V', 'Y', v.CHQNO, v.VOUDATE, v.BRANCHCODE, v.USERID, v.CONTROLNO, $3::text,"
+        " 0, 0, 0, 0, 0, 0, v.SETTNO" +
+        unpostedLinesOf(s, " CROSS JOIN (VALUES (1), (2)) AS side(n)") + " ORDER BY v.ROW_ID, side.n";
+    const int written = postLedgerLinesFrom(s, voucherLedgerColumns(), query, params);
+    // Every line of the voucher on an account just posted carries the number.
+    s.con3.exec("UPDATE " + s.table("VOUFILE") +
+                    " SET VOUNO = $5::text, RELDATE = LOCALTIMESTAMP(0) WHERE VOUDATE = $1::date AND VOUTYPE = $2::text"
+                    " AND EXCHANGE = $3::text AND CONTROLNO = $4::numeric AND CLIENTCODE IN (SELECT v.CLIENTCODE" +
+                    unpostedLinesOf(s) + ")",
+                params);
+    return written;
+}
+
+// One row per line with its own debit and credit; the value date is the line's entry date and no settlement.
+int postJournalLines(Session& s, const QVariantList& params) {
+    QStringList columns = voucherLedgerColumns();
+    columns.removeLast();  // SETTNO
+    const QString query =
+        "SELECT v.CLIENTCODE, v.VOUDATE, v.DEBIT, v.CREDIT, v.NARR, $5::text, $5::text, 'V', 'V', 'Y', v.CHQNO,"
+        " v.ENTRYDATE::date, v.BRANCHCODE, v.USERID, v.CONTROLNO, v.EXCHANGE, 0, 0, 0, 0, 0, 0" +
+        unpostedLinesOf(s) + " ORDER BY v.ROW_ID";
+    const int written = postLedgerLinesFrom(s, columns, query, params);
+    s.con3.exec("UPDATE " + s.table("VOUFILE") +
+                    " SET VOUNO = $5::text, RELDATE = LOCALTIMESTAMP(0) WHERE VOUTYPE = 'JV' AND VOUDATE = $1::date"
+                    " AND EXCHANGE = $3::text AND CONTROLNO = $4::numeric AND $2::text = 'JV'",
+                params);
+    return written;
+}
+
+void logLedgerRows(Session& s, const QDate& date, const QString& exchange, int controlNo) {
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID,"
+                    " CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP)"
+                    " SELECT EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE,"
+                    " USERID, CHQNO, 'ADD', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $4::text FROM " +
+                    s.table("PARTYTRN") +
+                    " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CONTROLNO = $3::numeric ORDER BY ROW_ID",
+                {date, exchange, controlNo, s.MachineIp});
+}
+
+}  // namespace
+
+QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucherType, const QString& exchange,
+                    int controlNo) {
+    requireTransaction(s.con3, "PostVoucher");
+    const int running = NextBillNo(s, voucherType, voucherDate.toString("dd-MM-yyyy"));
+    const QString number = voucherType + QString::number(running) + "-" + voucherDate.toString("ddMM");
+    s.LastVoucherNo = number;
+    const QVariantList params{voucherDate, voucherType, exchange, controlNo, number};
+    if (voucherType == "JV")
+        postJournalLines(s, params);
+    else
+        postBankCashLines(s, params, voucherType == "BPV" || voucherType == "CPV");
+    logLedgerRows(s, voucherDate, exchange, controlNo);
+    return number;
+}
+
+VoucherTotals totaldrcr(const std::vector<VoucherLine>& lines, bool includeLastRow) {
+    VoucherTotals t;
+    const size_t counted = includeLastRow || lines.empty() ? lines.size() : lines.size() - 1;
+    for (size_t i = 0; i < counted; ++i) {
+        const VoucherLine& l = lines[i];
+        if (l.code.isEmpty()) continue;
+        if (!l.debit.isEmpty()) t.debit += Val(l.debit);
+        if (!l.credit.isEmpty()) t.credit += Val(l.credit);
+    }
+    return t;
+}
+
+QString amountText(const Decimal& amount) { return amount.rounded(2, RoundingMode::HalfAwayFromZero).toText(2); }
+
+QString setdateformat(const QString& text) {
+    if (text.isEmpty()) return text;
+    if (text.size() >= 3 && (text[2] == '-' || text[2] == '/')) return text;
+    return text.left(2) + "-" + text.mid(2, 2) + "-" + (text.size() == 6 ? "20" : "") + text.mid(4);
+}
+
+bool PostsWithoutRelease(Session& s, const QString& userId) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("USERFILE") + " WHERE USERID = $1::text AND VOUNORELEASE = 'Y'",
+                  {userId})
+        .has_value();
+}
+
+namespace {
+
+// A refusal of the save: its message, and the cell it points at.
+struct Refusal {
+    QString text;
+    QString caption;
+    int row = 0;
+    VoucherCell cell = VoucherCell::None;
+    bool editCell = true;
+};
+
+bool accountGroupAllowed(Session& s, const QString& group) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("VOUUSERFILE") +
+                      " WHERE upper(USERID) = upper($1::text) AND GROUPDES = $2::text LIMIT 1",
+                  {s.LoginUserId, group})
+        .has_value();
+}
+
+// The nine tests of one line, in their order; nothing when the line passes.
+std::optional<Refusal> checkLine(Session& s, const VoucherForm& f, const VoucherLine& l, int row, int unlockDays) {
+    const QString rowText = QString::number(row);
+    const QString upper = f.voucherType.toUpper();
+    if (!PartyExists(s, l.code))
+        return Refusal{"Invalid Client Code At Line No. " + rowText, "", row, VoucherCell::Code, false};
+    if (unlockDays != 0 && !accountGroupAllowed(s, GetPartyGroup(s, l.code)))
+        return Refusal{"You are not Allowed to Voucher Entry/Edit for this Code!", "Validate", row, VoucherCell::Code};
+    if (l.narration.isEmpty())
+        return Refusal{"Narration can not blank(Row:" + rowText + ")", "", row, VoucherCell::Narration};
+    if (l.bankAcNo.isEmpty() && f.bankAcMandatory && isBankVoucher(f.voucherType) &&
+        GetPartyGroup(s, l.code) == "Sundry Debtors/Creditors")
+        return Refusal{"Bank A/c No is Mandatory(Row:" + rowText + ")", "", row, VoucherCell::BankAc};
+    if (f.voucherType == "Bank Payment Voucher" && f.chequeMandatory && l.chequeNo.isEmpty())
+        return Refusal{"Cheque No can not blank(Row:" + rowText + ")", "", row, VoucherCell::Cheque};
+    if (upper.contains("PAYMENT") && l.debit.isEmpty())
+        return Refusal{"Debit Amount is Mandatory!", "Validate", row, VoucherCell::Debit};
+    if (upper.contains("RECEIPT") && l.credit.isEmpty())
+        return Refusal{"Credit Amount is Mandatory!", "Validate", row, VoucherCell::Credit};
+    if (upper.contains("JOURNAL") && l.debit.isEmpty())
+        return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", row, VoucherCell::Debit};
+    if (upper.contains("JOURNAL") && l.credit.isEmpty())
+        return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", row, VoucherCell::Credit};
+    return std::nullopt;
+}
+
+bool hasAnyLine(const VoucherForm& f) {
+    for (const VoucherLine& l : f.lines)
+        if (!l.code.isEmpty()) return true;
+    return false;
+}
+
+// The checks before the question, in their order. Every line with a code is checked, the grid's last row too:
+// the save writes every such line, so none goes into the books unchecked.
+std::optional<Refusal> checkVoucher(Session& s, const VoucherForm& f, const QDate& date, int unlockDays) {
+    for (size_t i = 0; i < f.lines.size(); ++i) {
+        if (f.lines[i].code.isEmpty()) continue;
+        if (auto refused = checkLine(s, f, f.lines[i], static_cast<int>(i) + 1, unlockDays)) return refused;
+    }
+    if (f.voucherType.isEmpty()) return Refusal{"Voucher Type  is missing", "Error"};
+    // A name no account has any more would post the bank or cash side to no account at all.
+    if (!isJournalVoucher(f.voucherType) && (f.bankCashName.isEmpty() || AccountCodeOfName(s, f.bankCashName).isEmpty()))
+        return Refusal{"Bank/Cash Code is Missing", "Error"};
+    // An empty voucher would only use up a voucher number.
+    if (!hasAnyLine(f)) return Refusal{"There is no voucher line to save!", "Validate"};
+    if (isJournalVoucher(f.voucherType)) {
+        const VoucherTotals t = totaldrcr(f.lines, true);
+        if (amountText(t.debit) != amountText(t.credit)) return Refusal{"Amount Doesn't match", "Error"};
+    }
+    const auto year =
+        s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    if (!year || date < year->date("FINYRFROM") || date > year->date("FINYRTO"))
+        return Refusal{"Voucher Date should be in Financial Year!", "Validate"};
+    return std::nullopt;
+}
+
+// The user's voucher unlock days, when the voucher lies before the lock date the lock test has just read.
+int voucherUnlockDays(Session& s, const QDate& date) {
+    if (!s.VoucherLockDate.isValid() || date >= s.VoucherLockDate) return 0;
+    return static_cast<int>(
+        s.con3.scalar("SELECT COALESCE(UNLOCKVOU, 0) FROM " + s.table("USERFILE") + " WHERE USERID = $1::text LIMIT 1",
+                      {s.LoginUserId})
+            .toLongLong());
+}
+
+QVariant dateOrNull(Session& s, const QString& text) { return text.isEmpty() ? QVariant() : QVariant(ParseDate(s, text)); }
+
+void markChequeLeaf(Session& s, const VoucherForm& f, const VoucherLine& l, const QDate& date) {
+    // Only a free leaf is marked: a leaf offered to two workstations keeps the first cheque written on it.
+    s.con3.exec("UPDATE " + s.table("CHEQUEFILE") +
+                    " SET ISSDATE = $3::date, CHQAMOUNT = $4::numeric, NAME = $5::text, CHQDETAIL = $6::text"
+                    " WHERE BANKCODE = $1::text AND CHQNO = $2::numeric"
+                    " AND ISSDATE IS NULL AND NAME IS NULL AND CHQDETAIL IS NULL",
+                {f.bankCashCode, l.chequeNo, date, Val(l.debit).toSqlText(), GetPartyName(s, l.code), l.narration});
+}
+
+void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QString& type, const QDate& date,
+               const QString& bankCashCode, int controlNo) {
+    const bool journal = type == "JV";
+    const bool payment = type == "BPV" || type == "CPV";
+    const QVariant billNo = f.billDetail ? QVariant(f.billNo) : QVariant();
+    const QVariant billDate = f.billDetail ? dateOrNull(s, f.billDate) : QVariant();
+    const QString advance = f.billDetail ? "N" : "Y";
+    const QVariant cheque = l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo);
+    const QString debit = Val(l.debit).toSqlText();
+    const QString credit = Val(l.credit).toSqlText();
+    // A payment writes its debit only, a receipt its credit only, a journal both.
+    const QVariant lineDebit = journal || payment ? QVariant(debit) : QVariant();
+    const QVariant lineCredit = journal || !payment ? QVariant(credit) : QVariant();
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
+                    " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, BRANCHCODE,"
+                    " ENTRYDATE, BANKCASHCD, CONTROLNO, USERID, SETTNO, ACNO, BILLNO, BILLDATE, ADVANCE) VALUES"
+                    " ($1::text, $2::text, $3::date, 'UnPosted', $4::text, $5::text, $6::numeric, $7::numeric,"
+                    " $8::numeric, $9::text, LOCALTIMESTAMP(0), $10::text, $11::numeric, $12::text, $13::text,"
+                    " $14::text, $15::text, $16::date, $17::text)",
+                {f.exchange, type, date, l.code, l.narration, cheque, lineDebit, lineCredit, f.branch,
+                 journal ? QVariant() : QVariant(bankCashCode), controlNo, s.LoginUserId.toUpper(),
+                 f.settNo.isEmpty() ? QString("N") : f.settNo, l.bankAcNo, billNo, billDate, advance});
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID,"
+                    " STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO, BILLNO1, BILLDATE, ADVANCE) VALUES"
+                    " ($1::text, $2::date, $3::text, $4::text, $5::text, $6::numeric, $7::numeric, $8::numeric, NULL,"
+                    " CURRENT_DATE, $9::text, 'ADD', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $10::text,"
+                    " $11::text, $12::numeric, $13::text, $14::date, $15::text)",
+                {f.exchange, date, f.voucherNoShown, l.code, l.narration, debit, credit, controlNo, s.LoginUserId,
+                 s.MachineIp, l.bankAcNo, cheque, billNo, billDate, advance});
+    if (type == "BPV" && !l.chequeNo.isEmpty()) markChequeLeaf(s, f, l, date);
+}
+
+}  // namespace
+
+bool SAVEDATA(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
+    requireTransaction(s.con3, "SAVEDATA");
+    const QString type = s.con3.scalarText("SELECT VOU_TYPE FROM " + s.table("VOUTYPE") +
+                                               " WHERE VOU_DES = $1::text ORDER BY VOU_TYPE LIMIT 1",
+                                           {f.voucherType});
+    const QString bankCashCode = s.con3.scalarText("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
+                                                       " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
+                                                   {f.bankCashName});
+    const QDate date = ParseDate(s, f.voucherDate);
+    const int controlNo = NextSequence(s);
+    result.controlNo = controlNo;
+    for (const VoucherLine& l : f.lines)
+        if (!l.code.isEmpty()) writeLine(s, f, l, type, date, bankCashCode, controlNo);
+
+    LoadExchangeParams(s, f.exchange);
+    bool releaseOn = exchangeParams(s).VoucherReleaseOn;
+    if (PostsWithoutRelease(s, s.LoginUserId)) releaseOn = false;
+    if (!releaseOn) result.postedVoucherNo = PostVoucher(s, date, type, f.exchange, controlNo);
+    return true;
+}
+
+namespace {
+
+void printAfterSave(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
+    if (!f.printVoucher || result.postedVoucherNo.isEmpty()) return;
+    if (!s.ui().question("Do You Want to Print this Voucher", "Confirm", MsgIcon::Question)) return;
+    try {
+        Vou_Printing(s, f.exchange, result.postedVoucherNo, f.voucherDate);
+    } catch (const std::exception& e) {
+        // The voucher is committed; only the print is reported as failed.
+        result.printFailed = true;
+        ShowDbError(s, e);
+    }
+}
+
+}  // namespace
+
+SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& f) {
+    SaveVoucherResult result;
+    try {
+        Transaction tx(s.con3);
+        const QDate date = ParseDate(s, f.voucherDate);
+        if (VoucherLocked(s, f.exchange, date, s.LoginUserId)) {
+            s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+            return result;
+        }
+        const int unlockDays = voucherUnlockDays(s, date);
+        if (const auto refused = checkVoucher(s, f, date, unlockDays)) {
+            s.ui().message(refused->text, refused->caption, MsgIcon::None);
+            result.row = refused->row;
+            result.cell = refused->cell;
+            result.editCell = refused->editCell;
+            return result;
+        }
+        if (!s.ui().question("Do you want to save it", "", MsgIcon::None)) {
+            result.outcome = SaveVoucherResult::Cancelled;
+            return result;
+        }
+        SAVEDATA(s, f, result);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowDbError(s, e);
+        result = SaveVoucherResult();
+        result.outcome = SaveVoucherResult::Failed;
+        return result;
+    }
+    result.outcome = SaveVoucherResult::Saved;
+    s.ui().message("Save successful.", "", MsgIcon::Exclamation);
+    printAfterSave(s, f, result);
+    return result;
+}
+
+QStringList LoadNarrations(Session& s) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT NARRATION FROM " + s.table("NARRATION") + " WHERE NARRATION IS NOT NULL"))
+        out << r.text(0);
+    return out;
+}
+
+QStringList NarrationChoices(Session& s) {
+    QStringList out;
+    for (const Row& r : s.con3.rows("SELECT NARRATION FROM " + s.table("NARRATION"))) out << r.text(0);
+    return out;
+}
+
+bool SaveNarrations(Session& s, const QStringList& lines) {
+    for (const QString& line : lines) {
+        if (line.size() > kNarrationLength) {
+            s.ui().message(QString("A narration may hold at most %1 characters: \"%2...\"")
+                               .arg(kNarrationLength)
+                               .arg(line.left(30)),
+                           "Validate", MsgIcon::Information);
+            return false;
+        }
+    }
+    const bool saved = RunShowingDbError(s, [&] {
+        Transaction tx(s.con3);
+        s.con3.exec("DELETE FROM " + s.table("NARRATION"));
+        std::vector<QVariantList> rows;
+        for (const QString& line : lines)
+            if (!line.isEmpty()) rows.push_back({line});
+        if (!rows.empty()) s.con3.copyIn(s.table("NARRATION"), {"NARRATION"}, rows);
+        tx.commit();
+    });
+    if (saved) s.ui().message("Narration Saved Successfully", "Message", MsgIcon::Information);
+    return saved;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvex {
+
+class Session;
+
+// -- Voucher types, told from their descriptions ("Bank Payment Voucher") --
+// The save's tests: characters 6 to 12 "Payment" / "Receipt", characters 1 to 7 "Journal", and "Bank" first.
+bool isPaymentVoucher(const QString& description);
+bool isReceiptVoucher(const QString& description);
+bool isJournalVoucher(const QString& description);
+bool isBankVoucher(const QString& description);
+
+// -- Posting --
+
+// Posts one unposted voucher into the ledger inside the caller's transaction (refused outside one) and commits
+// nothing: draws its number (type, running number of the type and date, "-", ddmm), writes two ledger rows per
+// bank or cash line (the account, then the bank or cash account) or one per journal line, marks the lines with
+// the number and the release time and copies the voucher's ledger rows into the log. Sets s.LastVoucherNo and
+// returns the number; a number is drawn even when no line matches.
+QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucherType, const QString& exchange,
+                    int controlNo);
+
+// -- The voucher on screen --
+
+// One grid line, the cells as typed.
+struct VoucherLine {
+    QString code;
+    QString narration;
+    QString bankAcNo;
+    QString chequeNo;
+    QString debit;
+    QString credit;
+};
+
+// What the save reads from the voucher entry window.
+struct VoucherForm {
+    QString exchange;        // Combo6
+    QString voucherDate;     // Text6, dd-mm-yyyy
+    QString voucherType;     // Combo1, a VOUTYPE description
+    QString bankCashName;    // Combo3
+    QString bankCashCode;    // the window's BankCashCode: the cheque register's bank
+    QString branch;          // Combo2
+    QString settNo;          // Combo4
+    bool billDetail = true;  // Option1 ("Bill Detail"), else Option2 ("Advance")
+    QString billNo;          // Text9
+    QString billDate;        // Text10
+    QString voucherNoShown = "UnPosted";  // Text2
+    bool chequeMandatory = true;          // Check2
+    bool bankAcMandatory = true;          // Check3
+    bool printVoucher = false;            // Check4
+    // Grid rows 1 to n; the window keeps an empty entry row last.
+    std::vector<VoucherLine> lines;
+};
+
+// The totals of the lines that have a code, the last (entry) row left out as the window shows them, or every
+// row as the save checks them. A cell counts by the number its text begins with.
+struct VoucherTotals {
+    Decimal debit;
+    Decimal credit;
+};
+VoucherTotals totaldrcr(const std::vector<VoucherLine>& lines, bool includeLastRow = false);
+// "0.00": two decimals, no thousands separator.
+QString amountText(const Decimal& amount);
+
+// The voucher and bill date boxes' own normalisation: left as typed when empty or when the third character is
+// "-" or "/"; otherwise characters 1-2, "-", 3-4, "-", "20" for a six-character text, then the rest.
+QString setdateformat(const QString& text);
+
+// The cell of a line a refusal points at.
+enum class VoucherCell { None, Code, Narration, BankAc, Cheque, Debit, Credit };
+
+struct SaveVoucherResult {
+    enum Outcome {
+        Refused,    // a check failed and said so; nothing written
+        Cancelled,  // No to "Do you want to save it"
+        Failed,     // a database error, shown; rolled back
+        Saved,
+    };
+    Outcome outcome = Refused;
+    int row = 0;                        // the grid row of a refused line (1 = first line), 0 for the header
+    VoucherCell cell = VoucherCell::None;
+    bool editCell = false;              // the refused cell goes into edit mode
+    int controlNo = 0;                  // the saved voucher's control number
+    QString postedVoucherNo;            // the number posting gave; empty when the voucher waits for release
+    bool printFailed = false;           // saved, but the print did not go out (reported on its own)
+};
+
+// "&Save(F9)" for a new voucher: one transaction from the lock test to the commit. Every refusal shows its
+// message and writes nothing; "Save successful." comes after the commit, and the print offer after that, so a
+// failed print never takes the saved voucher back.
+SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& form);
+
+// Writes the voucher's lines, their log rows and the cheque leaves, and posts it when the exchange does not hold
+// vouchers for release (or the user may post without release). Inside the caller's transaction. Fills the
+// result's control number and posted number.
+bool SAVEDATA(Session& s, const VoucherForm& form, SaveVoucherResult& result);
+
+// True when the user may post vouchers without release (USERFILE.VOUNORELEASE "Y"); the user id as stored.
+bool PostsWithoutRelease(Session& s, const QString& userId);
+
+// -- Standard narrations --
+
+// The NARRATION rows that are not null, as stored.
+QStringList LoadNarrations(Session& s);
+// Every row, for voucher entry's drop-down.
+QStringList NarrationChoices(Session& s);
+constexpr int kNarrationLength = 100;
+// Rewrites the table from the lines, empty ones left out, in one transaction; a line over 100 characters is
+// refused with a message before anything is removed. True when saved ("Narration Saved Successfully").
+bool SaveNarrations(Session& s, const QStringList& lines);
+
+// -- Printing --
+
+// Prints a posted voucher: its lines as the voucher report, written to report.txt (60 lines a page, 15
+// characters an inch) and handed to the print route. Errors are thrown to the caller.
+void Vou_Printing(Session& s, const QString& exchange, const QString& voucherNo, const QString& voucherDate);
+// The printer a voucher goes to: the last installed printer whose name is in the settings' list
+// "printers/voucher" (the four dot-matrix and plotter names when not set); empty when none is installed.
+QString VoucherPrinterName(Session& s, const QStringList& installedPrinters);
+
+}  // namespace tarvex

@@ -1,0 +1,76 @@
+#include "trades/readers/readers.h"
+
+#include <QRegularExpression>
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+constexpr int kSymbolLength = 14;
+
+// The CME file: nine fields a line, double quotes dropped and each field trimmed. Only lines whose first field is
+// a date written dd-mm-yyyy are trades; the pipeline keeps those of the trade date.
+ParsedLine parse(const QStringList& raw) {
+    ParsedLine out;
+    QStringList f;
+    f.reserve(raw.size());
+    for (const QString& field : raw) f << QString(field).remove('"').trimmed();
+    if (f.isEmpty()) return out;
+    static const QRegularExpression dateForm("^\\d{2}-\\d{2}-\\d{4}$");
+    if (!dateForm.match(f[0]).hasMatch()) return out;
+    out.lineDate = ParseFileDate(f[0], DateMask::DD_MM_YYYY);
+    if (!out.lineDate) return out;
+    if (f.size() < 9) {
+        out.errors << QString("the line has %1 fields, a trade line at least 9").arg(f.size());
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeDate = *out.lineDate;
+    const bool purchase = f[2] == "B";
+    if (!ExactNumber(f[1])) out.errors << QString("quantity \"%1\" is not a number").arg(f[1]);
+    r.qty = SignedQuantity(ExactNumber(f[1]).value_or(Decimal()), purchase);
+    r.buySellInd = purchase ? "1" : "2";
+    r.symbol = f[3];
+    if (r.symbol.size() > kSymbolLength)
+        out.errors << QString("symbol \"%1\" is longer than %2 characters").arg(r.symbol).arg(kSymbolLength);
+    r.expiryDate = date(f[4], DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.tradePrice = price(f[5], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.orgClientId = f[6];
+    r.userId = f[6];
+    r.revCode = f[7];
+    r.remark = f[8];
+    r.tradeNo = "1111";
+    r.instrumentType = "FUTCOM";
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Fixed;
+    s.fixedPrefix = "CME";
+    s.fixedExchange = "CME";
+    // The file has no trade numbers of its own: re-imports are told by the staged values.
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.normaliseCtclIds = false;
+    s.multiplierFlags = false;
+    s.listDisabledClients = false;
+    s.transferCtclId = true;
+    s.transferExtra = {"REVCODE", "REMARK"};
+    s.mirrorUnderRevCode = true;
+    s.checksFileDate = false;
+    s.linesOfTheDayOnly = true;
+    s.refusesMissingMasters = true;
+    s.clientIsFileAccount = true;
+    s.pricesBrokerage = false;
+    return s;
+}
+
+}  // namespace
+
+const Reader custom{"custom", "Csv File", settings(), parse};
+
+}  // namespace tarvex::trades::readers

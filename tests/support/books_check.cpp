@@ -1,0 +1,49 @@
+#include "support/books_check.h"
+
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+
+namespace {
+
+QStringList unbalancedControlNumbers(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT CONTROLNO, sum(COALESCE(DEBIT, 0)) AS D, sum(COALESCE(CREDIT, 0)) AS C"
+                                    " FROM " + c.table("PARTYTRN") +
+                                    " WHERE CONTROLNO IS NOT NULL AND TRN_TYPE IS DISTINCT FROM 'O'"
+                                    " GROUP BY CONTROLNO HAVING sum(COALESCE(DEBIT, 0)) <> sum(COALESCE(CREDIT, 0))"
+                                    " ORDER BY CONTROLNO"))
+        out << QString("control number %1: debit %2, credit %3").arg(r.text("CONTROLNO"), r.text("D"), r.text("C"));
+    return out;
+}
+
+QStringList dayTotalsApart(TestCompany& c) {
+    QStringList out;
+    // Both sides in one grouping, so that accounts, days or exchanges left empty still meet their own kind.
+    const QString sql =
+        "SELECT P, to_char(D, 'DD-MM-YYYY') AS D, E, sum(LDR) AS LDR, sum(LCR) AS LCR, sum(BDR) AS BDR,"
+        " sum(BCR) AS BCR FROM ("
+        "  SELECT PARTY_CD AS P, WDATE AS D, EXCHANGE AS E, COALESCE(DEBIT, 0) AS LDR, COALESCE(CREDIT, 0) AS LCR,"
+        "         0 AS BDR, 0 AS BCR FROM " + c.table("PARTYTRN") +
+        "  UNION ALL SELECT PARTY_CODE, BDATE, EXCHANGE, 0, 0, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0) FROM " +
+        c.table("BALANCEFILE") +
+        ") t GROUP BY P, t.D, E HAVING sum(LDR) <> sum(BDR) OR sum(LCR) <> sum(BCR) ORDER BY P, t.D, E";
+    for (const Row& r : c.db().rows(sql))
+        out << QString("day totals of %1 on %2 (%3): ledger %4/%5, BALANCEFILE %6/%7")
+                   .arg(r.text("P"), r.text("D"), r.text("E"), r.text("LDR"), r.text("LCR"), r.text("BDR"),
+                        r.text("BCR"));
+    return out;
+}
+
+}  // namespace
+
+QStringList BooksProblems(TestCompany& company) { return unbalancedControlNumbers(company) + dayTotalsApart(company); }
+
+void ExpectBooksBalanced(TestCompany& company) {
+    const QStringList problems = BooksProblems(company);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+}  // namespace tarvex::test

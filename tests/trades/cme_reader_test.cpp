@@ -1,0 +1,129 @@
+#include "import_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+// The CME masters of the fixture: GOLD and SILVER of February, C100 and the counterparty CP1 as accounts; C200 has
+// settings on CME but no account.
+void addCmeMasters(TestCompany& c, bool withSilver = true, bool withC200Settings = true) {
+    addExchange(c, "CME", "CCLR", "CPRO");
+    for (const char* code : {"C100", "CP1"}) addAccount(c, code);
+    addClientSettings(c, "C100", "CME");
+    if (withC200Settings) addClientSettings(c, "C200", "CME");
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER) VALUES"
+                " ('CME', 'FUTCOMGOLD26FEB2010', 'GOLD', DATE '2010-02-26', 100)");
+    if (withSilver)
+        c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                    " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER) VALUES"
+                    " ('CME', 'FUTCOMSILVER26FEB2010', 'SILVER', DATE '2010-02-26', 30)");
+}
+
+trades::ImportRequest cmeRequest(const QString& file) {
+    trades::ImportRequest r = request("CME", "15-01-2010", "Csv File", file);
+    // Neither the import basis nor the clearing account of the window reaches a CME run.
+    r.actual = false;
+    r.exchangeCode = "CCLR";
+    r.calculateBrokerage = true;
+    return r;
+}
+
+QStringList booked(TestCompany& c) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, SECURITYNAME, trim_scale(TRADEPRICE),"
+                       " trim_scale(MULTIPLIER), trim_scale(TRN_BROK), COALESCE(REVCODE, '-'), REMARK");
+}
+
+}  // namespace
+
+TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
+    TestCompany c;
+    addCmeMasters(c);
+    const trades::ImportRequest r = cmeRequest("cme_15012010.csv");
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    // The heading, the timed line and the lines of the 14th (a short one included) are passed over.
+    EXPECT_EQ(first.staged, 3);
+    EXPECT_TRUE(tableExists(c, "CME15012010"));
+    // C200 has settings but no account: booked without client, as is the mirror of an empty counterparty.
+    EXPECT_EQ(booked(c), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP1 desk one",
+                                      "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
+                                      "- -2 1111 FUTCOMSILVER26FEB2010 17.5 30 0 - no counterparty",
+                                      "CP1 -5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP1 desk one",
+                                      "CP1 3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
+                                      "- 2 1111 FUTCOMSILVER26FEB2010 17.5 30 0 - no counterparty"}));
+    EXPECT_EQ(bookRows(c, "TRADE_DATE, EXPIRYDATE, EXCHANGE, INSTRUMENT_TYPE, OPTIONTYPE, TRADESTATUS, USERID").first(),
+              "2010-01-15 2010-02-26 CME FUTCOM FX 11 C100");
+
+    // The file carries no trade numbers: the second import tells its lines by their staged values.
+    const trades::ImportResult again = runImport(c, r);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 3);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 6);
+
+    // A second file of the day: a trade differing by its counterparty is new, and of two identical lines only the
+    // one the first file already held is a reject; a line without client code is booked without client.
+    const trades::ImportResult second = runImport(c, cmeRequest("cme_second_15012010.csv"));
+    ASSERT_TRUE(second.completed) << second.message.toStdString();
+    EXPECT_EQ(second.staged, 3);
+    EXPECT_EQ(second.rejected, 1);
+    EXPECT_EQ(booked(c).mid(6), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+                                             "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
+                                             "- 1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client",
+                                             "CP2 -5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+                                             "CP1 3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
+                                             "CP1 -1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client"}));
+
+    // Another day's run over the same file finds no line of its date.
+    trades::ImportRequest other = r;
+    other.tradeDate = "16-01-2010";
+    const trades::ImportResult none = runImport(c, other);
+    EXPECT_TRUE(none.completed);
+    EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 12);
+}
+
+TEST(CmeReader, UnreadableLinesOfTheDayRefuseTheRunAndWriteNothing) {
+    TestCompany c;
+    addCmeMasters(c);
+    const trades::ImportResult r = runImport(c, cmeRequest("cme_bad_lines.csv"));
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.message, trades::kUnreadableLinesMessage);
+    ASSERT_EQ(r.lineErrors.size(), 3) << r.lineErrors.join("\n").toStdString();
+    EXPECT_TRUE(r.lineErrors[0].startsWith("Line 2: the line has 4 fields"));
+    EXPECT_TRUE(r.lineErrors[1].startsWith("Line 3: quantity \"x3\""));
+    EXPECT_TRUE(r.lineErrors[2].startsWith("Line 4: symbol \"GOLDANDSILVER99\""));
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    EXPECT_FALSE(tableExists(c, "CME15012010"));
+}
+
+// What the masters lack is listed and nothing is booked; contracts are tested first, one row per file line.
+TEST(CmeReader, AContractOrClientCodeTheMastersLackRefusesTheRun) {
+    struct Case {
+        bool withSilver, withC200Settings;
+        const char* message;
+        QStringList listed;  // symbol and expiry of each row
+    };
+    const Case cases[] = {
+        {false, false, "Contracts missing ", {"SILVER 26-02-2010"}},
+        {true, false, "Code missing ", {"C200 "}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        TestCompany c;
+        addCmeMasters(c, k.withSilver, k.withC200Settings);
+        const trades::ImportResult r = runImport(c, cmeRequest("cme_15012010.csv"));
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(r.message, k.message);
+        EXPECT_EQ(r.icon, MsgIcon::None);
+        QStringList listed;
+        for (const auto& m : r.missingContracts) listed << m.symbol + ' ' + m.expiry.toString("dd-MM-yyyy");
+        EXPECT_EQ(listed, k.listed);
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+        EXPECT_EQ(countedStagingRows(c, "CME15012010"), 0);
+    }
+}
