@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace tarvex {
@@ -47,7 +49,8 @@ public:
         }
         auto* box = qobject_cast<QLineEdit*>(editor);
         if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
-        model->setData(index, grid_->shownText(index.column(), box->text()), Qt::EditRole);
+        const QString typed = grid_->upperCase_ ? box->text().toUpper() : box->text();
+        model->setData(index, grid_->shownText(index.column(), typed), Qt::EditRole);
     }
 
 protected:
@@ -133,6 +136,12 @@ QStringList EditGrid::cellChoices(int row, int column) const {
 }
 
 void EditGrid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && isButtonColumn(at.column()) && event->key() == Qt::Key_Space &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        emit cellButtonPressed(at.row(), at.column());
+        return;
+    }
     if (enterAsTab_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         state() != QAbstractItemView::EditingState) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -195,9 +204,9 @@ void EditGrid::openCurrent() {
 
 void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableWidget::currentChanged(current, previous);
-    if (moving_ || !leaveCell_ || !previous.isValid() || !current.isValid()) return;
+    if (moving_ || !previous.isValid() || !current.isValid()) return;
     CellMove move{previous.row(), previous.column(), current.row(), current.column()};
-    leaveCell_(move);
+    if (leaveCell_) leaveCell_(move);
     if (move.cancel) {
         move.toRow = previous.row();
         move.toColumn = previous.column();
@@ -212,7 +221,18 @@ void EditGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         setCurrentCell(move.toRow, move.toColumn);
         moving_ = false;
     }
+    if (move.toRow != previous.row()) emit rowLeft(previous.row());
     openCurrent();
+}
+
+void EditGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isButtonColumn(at.column())) {
+        setCurrentIndex(at);
+        emit cellButtonPressed(at.row(), at.column());
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
 }
 
 void EditGrid::focusInEvent(QFocusEvent* event) {

@@ -51,6 +51,11 @@ public:
 
     void onLeaveCell(LeaveCellHook hook) { leaveCell_ = std::move(hook); }
 
+    // Typed letters are stored in upper case.
+    void setUpperCase(bool on) { upperCase_ = on; }
+    // A column whose cells carry a picker button: a double click on a cell, or Ctrl+Space in it, presses it.
+    void setButtonColumn(int column) { buttonColumns_.insert(column); }
+    bool isButtonColumn(int column) const { return buttonColumns_.contains(column); }
     // Rows and single cells locked against typing, beside the locked columns. Row locks follow the row number.
     void setRowLocked(int row, bool locked = true);
     bool isRowLocked(int row) const { return lockedRows_.contains(row); }
@@ -68,11 +73,16 @@ public:
 signals:
     // The grid got the focus from another control (not back from its own editor or a message box).
     void focusEntered();
+    // The cursor left a row for another (after the leave-cell hook let it go).
+    void rowLeft(int row);
+    // The button of a button cell was pressed.
+    void cellButtonPressed(int row, int column);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     friend class EditGridDelegate;
@@ -83,6 +93,8 @@ private:
     std::map<int, int> decimals_;
     bool editMode_ = false;
     bool moving_ = false;
+    bool upperCase_ = false;
+    QSet<int> buttonColumns_;
     LeaveCellHook leaveCell_;
     struct DropDown {
         bool editable = false;

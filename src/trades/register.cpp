@@ -3,12 +3,18 @@
 #include "platform/session.h"
 #include "platform/window_registry.h"
 #include "trades/trade_import_window.h"
+#include "trades/trade_entry_window.h"
 
 namespace tarvex {
 
 void registerTradeWindows(WindowRegistry& registry, trades::BrokeragePricer brokerage) {
     registry.add("tradeimp", [brokerage](Session& s, QWidget* parent) {
         auto* window = new tradeimp(s, parent);
+        window->setBrokeragePricer(brokerage);
+        return window;
+    });
+    registry.add("tradedit", [brokerage](Session& s, QWidget* parent) {
+        auto* window = new tradedit(s, parent);
         window->setBrokeragePricer(brokerage);
         return window;
     });

@@ -65,6 +65,7 @@ const std::map<QString, QString> kCaptions = {
     {"subbrmaint", "Sub Branch Detail"},
     {"subclienthelp", "Sub Client A/c Help of Main Client"},
     {"tradeimp", "Daily Trade Import"},
+    {"tradedit", "Trade Entry/Edit"},
     {"useridhelp", "Branch UserId List"},
     {"contspec", "Contract Specification"},
     {"expmaster", "Expiry Master"},

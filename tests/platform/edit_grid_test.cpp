@@ -1,5 +1,6 @@
 #include "platform/edit_grid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -76,6 +77,31 @@ TEST(EditGrid, TheLeaveHookRedirectsOrCancelsTheUsersMove) {
     EXPECT_EQ(seen[0].fromRow, 0);
     EXPECT_EQ(seen[0].fromColumn, 1);
     EXPECT_EQ(seen[1].toRow, 2);
+}
+
+TEST(EditGrid, UpperCaseRowLeaveAndCellButtons) {
+    Grid g;
+    g.grid.setUpperCase(true);
+    g.type(0, 2, "abc", 0, 1);
+    EXPECT_EQ(g.grid.text(0, 2), "ABC");
+
+    std::vector<int> left;
+    QObject::connect(&g.grid, &EditGrid::rowLeft, [&](int row) { left.push_back(row); });
+    g.grid.onLeaveCell([](EditGrid::CellMove& move) { move.cancel = move.toRow == 2; });
+    g.grid.setCurrentCell(0, 2);  // same row: no row leave
+    g.grid.setCurrentCell(1, 2);
+    g.grid.setCurrentCell(2, 2);  // kept in row 1: no row leave
+    EXPECT_EQ(left, std::vector<int>{0});
+
+    std::vector<std::pair<int, int>> pressed;
+    QObject::connect(&g.grid, &EditGrid::cellButtonPressed, [&](int row, int column) { pressed.push_back({row, column}); });
+    g.grid.setButtonColumn(2);
+    g.grid.setEditMode(false);
+    QKeyEvent ctrlSpace(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
+    QApplication::sendEvent(&g.grid, &ctrlSpace);
+    g.grid.setActiveCell(1, 1);
+    QApplication::sendEvent(&g.grid, &ctrlSpace);  // not a button column
+    EXPECT_EQ(pressed, (std::vector<std::pair<int, int>>{{1, 2}}));
 }
 
 TEST(EditGrid, RowsAreResetAndAppended) {

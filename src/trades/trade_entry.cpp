@@ -1,0 +1,497 @@
+#include "trades/trade_entry.h"
+
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace tarvex::trades {
+
+namespace {
+
+QString jsonText(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+
+QString numberCell(const Row& r, int column) {
+    return r.isNull(column) ? QString() : Decimal::fromText(r.text(column)).toExactText();
+}
+
+bool isMcx(const QString& exchange) { return exchange == "MCX"; }
+
+// The clearing account of the exchange, for leaving its mirror rows out.
+QString clearingCodeSql(Session& s, const QString& exchangeParam) {
+    return "(SELECT max(COMCMID) FROM " + s.table("PARA") + " WHERE EXCHANGE = " + exchangeParam + ")";
+}
+
+struct SearchColumn {
+    const char* field;
+    const char* column;
+    bool numeric;
+};
+constexpr SearchColumn kSearchColumns[] = {
+    {"TradeNo", "t.TRADENO", true},   {"Qty", "t.TRN_QTY", true},         {"TradePrice", "t.TRADEPRICE", true},
+    {"OrderNo", "t.ORDERNO", true},   {"UserId", "t.USERID", false},      {"OrgClientId", "t.ORGCLIENTID", false},
+    {"Ctclid", "t.CTCLID", false},    {"Deal No", "t.REMARK", false},
+};
+
+void addSearch(QString& where, QVariantList& params, const QString& field, const QString& value, bool allowCtcl) {
+    if (field == "None" || field.isEmpty()) return;
+    for (const SearchColumn& c : kSearchColumns) {
+        if (field != c.field || (!allowCtcl && field == "Ctclid")) continue;
+        if (value.trimmed().isEmpty()) {
+            where += " AND false";  // an empty search value matches nothing
+            return;
+        }
+        if (c.numeric) {
+            const std::optional<Decimal> number = Decimal::parse(value);
+            if (!number) throw std::invalid_argument(kSearchNotNumberMessage);
+            params << number->toSqlText();
+            where += QString(" AND %1 = $%2::numeric").arg(c.column).arg(params.size());
+        } else {
+            params << value;
+            where += QString(" AND %1 = $%2::text").arg(c.column).arg(params.size());
+        }
+        return;
+    }
+}
+
+QString orderSql(const QString& orderBy) {
+    if (orderBy == "Symbol-ExpiryDate") return " ORDER BY t.SYMBOL, t.EXPIRYDATE, t.TRN_SLNO";
+    if (orderBy == "Trade Time") return " ORDER BY t.TRADE_TIME, t.TRN_SLNO";
+    return " ORDER BY t.SYMBOL, t.TRADE_TIME, t.TRN_SLNO";
+}
+
+}  // namespace
+
+EntryRow BlankEntryRow() {
+    EntryRow row;
+    for (int i = 0; i < kEntryColumns; ++i) row << QString();
+    return row;
+}
+
+std::vector<EntryRow> LoadDayTrades(Session& s, const DayTradeFilter& f) {
+    QVariantList params{f.tradeDate, f.exchange};
+    const bool mcx = isMcx(f.exchange);
+    // On MCX the grid shows lots; a contract without a lot (0 or empty) is shown and saved in units.
+    const QString qty = mcx ? "CASE WHEN COALESCE(c.MKTLOT, 0) = 0 THEN t.TRN_QTY ELSE t.TRN_QTY / c.MKTLOT END"
+                            : "t.TRN_QTY";
+    QString sql = "SELECT t.CLIENTCODE, p.PAR_NAME, t.SECURITYNAME, t.MULTIPLIER, COALESCE(t.OPTIONTYPE, 'FX'),"
+                  " COALESCE(t.STRIKEPRICE, 0), " + qty + ", t.TRADEPRICE, t.TRN_BROK, t.TRN_SLNO, t.TRADE_TIME,"
+                  " t.TRADENO, t.ORDERNO, t.NETPRICE, t.REFNO, t.REMARK, t.TRN_QTY, md5(ROW(t.*)::text)"
+                  " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
+                  " p ON p.PAR_CODE = t.CLIENTCODE";
+    if (mcx) sql += " JOIN " + s.table("COCONTRACTS") + " c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE";
+    QString where = " WHERE t.TRADE_DATE = $1::date AND t.POSTINGFLAG IS NULL AND t.EXCHANGE = $2::text"
+                    " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL')";
+    if (!mcx) {
+        params << f.instrumentType;
+        where += QString(" AND t.INSTRUMENT_TYPE = $%1::text").arg(params.size());
+    }
+    if (!f.contract.isEmpty()) {
+        params << f.contract;
+        where += QString(" AND t.SECURITYNAME = $%1::text").arg(params.size());
+    }
+    if (f.nullClients) {
+        where += " AND t.CLIENTCODE IS NULL";
+    } else {
+        where += " AND t.CLIENTCODE IS NOT NULL";
+        if (!f.client.isEmpty()) {
+            params << f.client;
+            where += QString(" AND t.CLIENTCODE = $%1::text").arg(params.size());
+        }
+    }
+    if (!f.nullClients && !f.clearingRows)
+        where += " AND t.CLIENTCODE IS DISTINCT FROM " + clearingCodeSql(s, "$2::text");
+    addSearch(where, params, f.search1, f.search1Value, false);
+    addSearch(where, params, f.search2, f.search2Value, true);
+    if (f.side == "Buy Qty") where += " AND t.TRN_QTY >= 0";
+    if (f.side == "Sale Qty") where += " AND t.TRN_QTY < 0";
+
+    std::vector<EntryRow> rows;
+    for (const Row& r : s.con3.rows(sql + where + orderSql(f.orderBy), params)) {
+        EntryRow row = BlankEntryRow();
+        row[kClient] = r.text(0);
+        row[kClientName] = r.text(1);
+        row[kContract] = r.text(2);
+        row[kMultiplier] = numberCell(r, 3);
+        row[kOptionType] = r.text(4);
+        row[kStrike] = numberCell(r, 5);
+        row[kQty] = numberCell(r, 6);
+        row[kPrice] = numberCell(r, 7);
+        row[kBrok] = numberCell(r, 8);
+        row[kControlNo] = numberCell(r, 9);
+        row[kRowId] = row[kControlNo];
+        row[kTradeTime] = r.text(10);
+        row[kTradeNo] = numberCell(r, 11);
+        row[kOrderNo] = numberCell(r, 12);
+        row[kNetPrice] = numberCell(r, 13);
+        row[kRefNo] = r.text(14);
+        row[kDealNo] = r.text(15);
+        row[kUnits] = numberCell(r, 16);
+        row[kLoadedQty] = row[kQty];
+        row[kVersion] = r.text(17);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QtyTotals QuantityTotals(const std::vector<QString>& qtyTexts) {
+    QtyTotals totals;
+    for (const QString& text : qtyTexts) {
+        const Decimal q = Val(text);
+        if (q > Decimal()) totals.bought += q;
+        if (q < Decimal()) totals.sold += q.abs();
+    }
+    return totals;
+}
+
+DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& tradeDate) {
+    DayBrokerage day;
+    day.exchange = exchange;
+    for (const Row& r : s.con3.rows("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM " +
+                                        s.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $1::text",
+                                    {exchange})) {
+        BrokClient c{r.text(1), std::nullopt};
+        if (!r.isNull(2)) c.decimals = int(r.integer(2));
+        day.clients.emplace(r.text(0), c);  // the first row of a code counts
+    }
+    for (const Row& r : s.con3.rows("SELECT SLB_CLIENTCD, SLB_SYMBOL, BROKTYPE, FIXEDBROK, FIXMIN FROM " +
+                                        s.table("COBROKSLAB") +
+                                        " WHERE EXCHANGE = $1::text AND SLB_BROKTYPE = 'NN' AND SLBFROM <= $2::date"
+                                        " AND SLBTO >= $2::date AND BROKTYPE IN ('Value', 'Unit')",
+                                    {exchange, tradeDate})) {
+        BrokSlab slab{r.text(0), r.text(1), r.text(2), r.decimal("FIXEDBROK"), std::nullopt};
+        if (!r.isNull(4)) slab.minimum = r.decimal("FIXMIN");
+        day.slabs.push_back(slab);
+    }
+    if (isMcx(exchange))
+        for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
+                                        " WHERE EXCHANGE = 'MCX' AND COALESCE(MKTLOT, 0) <> 0"))
+            day.mcxLots.emplace(r.text(0), r.decimal("MKTLOT"));
+    return day;
+}
+
+namespace {
+
+const BrokSlab* findSlab(const DayBrokerage& day, const QString& client, const std::optional<QString>& symbol) {
+    auto first = [&](const QString& code, bool bySymbol, const char* type) -> const BrokSlab* {
+        if (bySymbol && !symbol) return nullptr;  // a contract name too short to hold a symbol
+        for (const BrokSlab& slab : day.slabs)
+            if (slab.client == code && slab.type == type &&
+                (bySymbol ? slab.symbol == *symbol : slab.symbol.isEmpty()))
+                return &slab;
+        return nullptr;
+    };
+    for (const BrokSlab* slab : {first(client, true, "Value"), first(client, true, "Unit"),
+                                 first(client, false, "Value"), first("COMMON", true, "Value"),
+                                 first("COMMON", false, "Value")})
+        if (slab) return slab;
+    return nullptr;
+}
+
+Decimal times(const Decimal& a, const Decimal& b) {
+    return Decimal::multiply(a, b, Decimal::kPlaces, RoundingMode::HalfAwayFromZero);
+}
+
+}  // namespace
+
+std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client, const QString& contract,
+                                  const QString& qtyText, const QString& priceText, const QString& multiplierText) {
+    const auto settings = day.clients.find(client);
+    if (settings == day.clients.end()) return std::nullopt;
+    Decimal lot = Decimal::fromInteger(1);
+    if (isMcx(day.exchange))
+        if (const auto l = day.mcxLots.find(contract); l != day.mcxLots.end()) lot = l->second;
+    std::optional<QString> symbol;
+    if (contract.size() >= 15) symbol = contract.mid(6, contract.size() - 15);
+
+    const Decimal q = Val(qtyText), p = Val(priceText), m = Val(multiplierText);
+    const Decimal units = times(q.abs(), lot);
+    const BrokSlab* slab = findSlab(day, client, symbol);
+    if (slab && slab->type == "Unit")  // a unit slab's rate is an amount per unit, whatever the method
+        return RowPrice{DbRound(times(slab->rate, units), 2).toExactText(), priceText};
+
+    Decimal rate;
+    if (slab) {
+        rate = Decimal::divide(times(p, slab->rate), Decimal::fromInteger(100), Decimal::kPlaces,
+                               RoundingMode::HalfAwayFromZero);
+        if (slab->minimum && rate < *slab->minimum) rate = *slab->minimum;
+    }
+    const int decimals = settings->second.decimals && *settings->second.decimals > 2 ? *settings->second.decimals : 2;
+    const Decimal r = DbRound(rate, decimals);
+    const bool sale = q.isNegative();
+    const QString& method = settings->second.method;
+    if (method == "Pay") {
+        const Decimal brok = DbRound(-times(times(units, r), m), 2);
+        const Decimal net = (sale ? p + r : p - r).rounded(2, RoundingMode::HalfEven);
+        return RowPrice{brok.toExactText(), net.toExactText()};
+    }
+    if (method == "Charge") {
+        const Decimal brok = times(times(units, r), m).rounded(2, RoundingMode::HalfEven);
+        const Decimal net = sale ? (p - r).rounded(2, RoundingMode::HalfEven) : (p + r).rounded(4, RoundingMode::HalfEven);
+        return RowPrice{brok.toExactText(), net.toExactText()};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ValidTradeRows(Session& s, const std::vector<EntryRow>& rows) {
+    QJsonArray codes;
+    for (const EntryRow& row : rows) codes.append(row[kClient]);
+    QSet<QString> accounts;
+    for (const Row& r : s.con3.rows("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
+                                        " WHERE PAR_CODE IN (SELECT jsonb_array_elements_text($1::jsonb))",
+                                    {jsonText(codes)}))
+        accounts.insert(r.text(0));
+    struct Check {
+        int column;
+        const char* message;
+    };
+    static constexpr Check kNotBlank[] = {
+        {kContract, "Contract can not blank"},       {kMultiplier, "Multiplier can not blank"},
+        {kOptionType, "Optiontype can not blank"},   {kStrike, "Strikeprice  can not blank"},
+        {kQty, "Qty can not blank"},                 {kPrice, "Trade Price can not blank"},
+        {kBrok, "Brokerage is Missing!"},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const EntryRow& row = rows[i];
+        if (row[kClient].isEmpty() || !accounts.contains(row[kClient]))
+            return QString("Invalid Client Entered in Row %1").arg(i + 1);
+        for (const Check& c : kNotBlank)
+            if (row[c.column].isEmpty()) return QString(c.message);
+        if (!isNumberText(row[kQty])) return QString("Amount must be numeric");
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool isEdited(const EntryRow& row) { return row[kRowId].isEmpty() || !row[kEdited].isEmpty(); }
+
+// Units per lot of the MCX contracts named; a contract without an MCX row refuses the save.
+std::map<QString, Decimal> mcxLots(Session& s, const QSet<QString>& contracts) {
+    QJsonArray names;
+    for (const QString& c : contracts) names.append(c);
+    std::map<QString, Decimal> lots;
+    for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
+                                        " WHERE EXCHANGE = 'MCX' AND CONTNAME IN (SELECT jsonb_array_elements_text($1::jsonb))",
+                                    {jsonText(names)}))
+        lots[r.text(0)] = r.isNull(1) || r.decimal("MKTLOT").isZero() ? Decimal::fromInteger(1) : r.decimal("MKTLOT");
+    return lots;
+}
+
+QString storedQuantity(const EntryRow& row, bool mcx, const std::map<QString, Decimal>& lots) {
+    if (!mcx) return Val(row[kQty]).toSqlText();
+    if (!row[kRowId].isEmpty() && row[kQty] == row[kLoadedQty] && !row[kUnits].isEmpty()) return row[kUnits];
+    return times(Val(row[kQty]), lots.at(row[kContract])).toSqlText();
+}
+
+QJsonObject rowRecord(const EntryRow& row, const QString& qty) {
+    QJsonObject o;
+    if (!row[kRowId].isEmpty()) o["slno"] = row[kRowId];
+    o["client"] = row[kClient];
+    o["contract"] = row[kContract];
+    o["mult"] = Val(row[kMultiplier]).toSqlText();
+    o["opt"] = row[kOptionType];
+    o["strike"] = Val(row[kStrike]).toSqlText();
+    o["qty"] = qty;
+    o["bsi"] = Val(row[kQty]).isNegative() ? "2" : "1";
+    o["price"] = Val(row[kPrice]).toSqlText();
+    o["net"] = Val(row[kNetPrice]).toSqlText();
+    o["brok"] = Val(row[kBrok]).toSqlText();
+    o["ttime"] = row[kTradeTime];
+    o["tradeno"] = row[kTradeNo];
+    o["orderno"] = row[kOrderNo];
+    o["refno"] = row[kRefNo];
+    o["deal"] = row[kDealNo];
+    return o;
+}
+
+constexpr const char* kRecordColumns =
+    "(slno numeric, client text, contract text, mult numeric, opt text, strike numeric, qty numeric, bsi text,"
+    " price numeric, net numeric, brok numeric, ttime text, tradeno text, orderno text, refno text, deal text)";
+
+// Locks the stored rows to be written or deleted and names those that no longer match what was loaded.
+QStringList changedMeanwhile(Session& s, const QJsonArray& stored) {
+    const QString recordset = "jsonb_to_recordset($1::jsonb) AS u(slno numeric, version text)";
+    s.con3.exec("SELECT 1 FROM " + s.table("COTRNMAST") + " t WHERE t.TRN_SLNO IN (SELECT slno FROM " + recordset +
+                    ") FOR UPDATE",
+                {jsonText(stored)});
+    QStringList changed;
+    for (const Row& r : s.con3.rows("SELECT u.slno FROM " + recordset + " LEFT JOIN " + s.table("COTRNMAST") +
+                                        " t ON t.TRN_SLNO = u.slno AND md5(ROW(t.*)::text) = u.version"
+                                        " WHERE t.TRN_SLNO IS NULL ORDER BY u.slno",
+                                    {jsonText(stored)}))
+        changed << r.decimal("slno").toExactText();
+    return changed;
+}
+
+}  // namespace
+
+SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<bool()>& confirm) {
+    if (DataLocked(s, req.tradeDate, req.userId, req.exchange)) return {SaveStatus::Refused, kDataLockedMessage};
+    if (const std::optional<QString> failed = ValidTradeRows(s, req.rows)) return {SaveStatus::Refused, *failed};
+
+    std::vector<const EntryRow*> written;
+    QSet<QString> contracts;
+    for (size_t i = 0; i < req.rows.size(); ++i) {
+        const EntryRow& row = req.rows[i];
+        if (!isEdited(row)) continue;
+        if (row[kContract].size() < 15)
+            return {SaveStatus::Refused, QString("Invalid contract name in Row %1").arg(i + 1)};
+        written.push_back(&row);
+        contracts.insert(row[kContract]);
+    }
+
+    Transaction tx(s.con3);
+    const bool mcx = isMcx(req.exchange);
+    std::map<QString, Decimal> lots;
+    if (mcx) {
+        lots = mcxLots(s, contracts);
+        for (const QString& c : contracts)
+            if (!lots.count(c))
+                return {SaveStatus::Refused, "The contract " + c + " has no MCX row in the contract master; nothing was saved."};
+    }
+
+    QJsonArray stored, inserts, updates, deletions;
+    for (const EntryRow* row : written) {
+        const QJsonObject record = rowRecord(*row, storedQuantity(*row, mcx, lots));
+        if (row->at(kRowId).isEmpty()) {
+            inserts.append(record);
+        } else {
+            updates.append(record);
+            stored.append(QJsonObject{{"slno", row->at(kRowId)}, {"version", row->at(kVersion)}});
+        }
+    }
+    for (const QueuedDeletion& d : req.deletions) {
+        deletions.append(d.serial);
+        stored.append(QJsonObject{{"slno", d.serial}, {"version", d.version}});
+    }
+    if (!stored.isEmpty()) {
+        const QStringList changed = changedMeanwhile(s, stored);
+        if (!changed.isEmpty())
+            return {SaveStatus::Refused, "These trades were changed or removed by another user since they were shown; "
+                                         "nothing was saved. Control No " + changed.join(", ")};
+    }
+
+    const QString book = s.table("COTRNMAST");
+    const QString symbol = "substr(u.contract, 7, length(u.contract) - 15)";
+    const QString expiry = "to_date(right(u.contract, 9), 'DDMONYYYY')";
+    if (!inserts.isEmpty())
+        s.con3.exec("INSERT INTO " + book +
+                        " (TRADE_DATE, TRADENO, CLIENTCODE, SECURITYNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE,"
+                        " TRADESTATUS, BOOKTYPE, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, TRADE_TIME,"
+                        " ORDERNO, TRN_SLNO, TRN_BROK, BROKROUND, MULTIPLIER, BROKTYPE, EXCHANGE, REFNO, OPTIONTYPE,"
+                        " STRIKEPRICE, REMARK)"
+                        " SELECT $2::date, NULLIF(trim(u.tradeno), '')::numeric, NULLIF(trim(u.client), ''),"
+                        " NULLIF(trim(u.contract), ''), substr(u.contract, 1, 6), " + symbol + ", " + expiry + ","
+                        " '11', 'RL', '01', u.bsi, u.qty, u.price, u.net, NULLIF(trim(u.ttime), ''),"
+                        " NULLIF(trim(u.orderno), '')::numeric, nextval('" + s.table("SYSDBSEQUENCE") + "'), u.brok, 0,"
+                        " u.mult, 'V', $3::text, NULLIF(u.refno, ''), u.opt, u.strike, NULLIF(u.deal, '')"
+                        " FROM jsonb_to_recordset($1::jsonb) AS u" + QString(kRecordColumns),
+                    {jsonText(inserts), req.tradeDate, req.exchange});
+    if (!updates.isEmpty())
+        s.con3.exec("UPDATE " + book + " t SET CLIENTCODE = NULLIF(trim(u.client), ''),"
+                        " SECURITYNAME = upper(u.contract), INSTRUMENT_TYPE = upper(substr(u.contract, 1, 6)),"
+                        " SYMBOL = " + symbol + ", TRN_QTY = u.qty, BUYSELLIND = u.bsi, MULTIPLIER = u.mult,"
+                        " TRADEPRICE = u.price, NETPRICE = u.net, TRN_BROK = u.brok, EXPIRYDATE = " + expiry + ","
+                        " ORDERNO = NULLIF(trim(u.orderno), '')::numeric, REFNO = NULLIF(u.refno, ''),"
+                        " TRADENO = NULLIF(trim(u.tradeno), '')::numeric, TRADE_TIME = NULLIF(trim(u.ttime), ''),"
+                        " OPTIONTYPE = COALESCE(NULLIF(trim(u.opt), ''), 'FX'), REMARK = NULLIF(u.deal, ''),"
+                        " STRIKEPRICE = u.strike"
+                        " FROM jsonb_to_recordset($1::jsonb) AS u" + QString(kRecordColumns) +
+                        " WHERE t.TRN_SLNO = u.slno",
+                    {jsonText(updates)});
+    if (!deletions.isEmpty())
+        s.con3.exec("DELETE FROM " + book + " WHERE TRN_SLNO IN (SELECT jsonb_array_elements_text($1::jsonb)::numeric)",
+                    {jsonText(deletions)});
+    if (!confirm()) return {SaveStatus::Cancelled, {}};
+    tx.commit();
+    return {SaveStatus::Saved, {}};
+}
+
+std::optional<int> RecodeTrades(Session& s, const QString& exchange, const QDate& tradeDate, const QString& userId,
+                                const QString& client, const QStringList& serials, const BrokeragePricer& pricer) {
+    if (DataLocked(s, tradeDate, userId, exchange)) return std::nullopt;
+    if (!pricer) throw std::logic_error("no brokerage pricing joined to trade entry");
+    QJsonArray list;
+    for (const QString& serial : serials) list.append(serial);
+    const QString book = s.table("COTRNMAST");
+    Transaction tx(s.con3);
+    const int count = s.con3.execAffected(
+        "UPDATE " + book + " SET CLIENTCODE = $1::text WHERE TRN_SLNO IN (SELECT jsonb_array_elements_text($2::jsonb)::numeric)"
+        " AND EXCHANGE = $3::text AND TRADE_DATE = $4::date AND POSTINGFLAG IS NULL"
+        " AND CLIENTCODE IS DISTINCT FROM " + clearingCodeSql(s, "$3::text"),
+        {client, jsonText(list), exchange, tradeDate});
+
+    std::vector<BookRow> legs;
+    for (const Row& r : s.con3.rows("SELECT TRN_SLNO, TRADESTATUS, SECURITYNAME, SYMBOL, REMARK, TRN_QTY, TRADEPRICE,"
+                                        " MULTIPLIER, TRN_BROK, NETPRICE, BROKROUND, BROKFLAG FROM " + book +
+                                        " WHERE CLIENTCODE = $1::text AND TRADE_DATE = $2::date AND EXCHANGE = $3::text"
+                                        " AND POSTINGFLAG IS NULL AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF')"
+                                        " ORDER BY TRN_SLNO",
+                                    {client, tradeDate, exchange})) {
+        BookRow leg;
+        leg.serial = r.integer("TRN_SLNO");
+        leg.tradeDate = tradeDate;
+        leg.exchange = exchange;
+        leg.clientCode = client;
+        leg.tradeStatus = r.text("TRADESTATUS");
+        leg.securityName = r.text("SECURITYNAME");
+        leg.symbol = r.text("SYMBOL");
+        leg.remark = r.text("REMARK");
+        leg.qty = r.decimal("TRN_QTY");
+        leg.tradePrice = r.decimal("TRADEPRICE");
+        if (!r.isNull("MULTIPLIER")) leg.multiplier = r.decimal("MULTIPLIER");
+        leg.trnBrok = r.decimal("TRN_BROK");
+        leg.netPrice = r.decimal("NETPRICE");
+        leg.brokRound = r.decimal("BROKROUND");
+        leg.brokFlag = r.text("BROKFLAG");
+        legs.push_back(std::move(leg));
+    }
+    std::vector<BookRow*> pointers;
+    for (BookRow& leg : legs) pointers.push_back(&leg);
+    pricer(s, exchange, tradeDate, pointers);
+    QJsonArray priced;
+    for (const BookRow& leg : legs)
+        priced.append(QJsonObject{{"slno", QString::number(leg.serial)}, {"brok", leg.trnBrok.toSqlText()},
+                                  {"net", leg.netPrice.toSqlText()}, {"round", leg.brokRound.toSqlText()},
+                                  {"btype", leg.brokType}, {"recal", leg.brokRecal}});
+    if (!priced.isEmpty())
+        s.con3.exec("UPDATE " + book + " t SET TRN_BROK = u.brok, NETPRICE = u.net, BROKROUND = u.round,"
+                        " BROKTYPE = NULLIF(u.btype, ''), BROKRECAL = NULLIF(u.recal, '')"
+                        " FROM jsonb_to_recordset($1::jsonb) AS u(slno numeric, brok numeric, net numeric,"
+                        " round numeric, btype text, recal text) WHERE t.TRN_SLNO = u.slno",
+                    {jsonText(priced)});
+    tx.commit();
+    return count;
+}
+
+std::vector<QStringList> DuplicateTrades(Session& s, const QString& exchange, const QDate& tradeDate) {
+    const QString counted = " FROM " + s.table("COTRNMAST") +
+                            " t WHERE t.TRADE_DATE = $2::date AND t.EXCHANGE = $1::text"
+                            " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"
+                            " AND t.CLIENTCODE <> " + clearingCodeSql(s, "$1::text");
+    const QString sql =
+        "SELECT t.CLIENTCODE, t.SYMBOL, to_char(t.EXPIRYDATE, 'DD-MM-YYYY'), t.TRN_QTY, t.TRADEPRICE, t.NETPRICE,"
+        " t.ORDERNO, t.TRADENO, t.TRADE_TIME" + counted +
+        " AND (t.TRADENO, t.ORDERNO) IN (SELECT t.TRADENO, t.ORDERNO" + counted +
+        " AND t.TRADENO IS NOT NULL AND t.ORDERNO IS NOT NULL GROUP BY t.TRADENO, t.ORDERNO HAVING count(*) > 1)"
+        " ORDER BY t.TRADENO, t.ORDERNO, t.TRN_SLNO";
+    std::vector<QStringList> rows;
+    for (const Row& r : s.con3.rows(sql, {exchange, tradeDate})) {
+        QStringList cells{r.text(0), r.text(1), r.text(2)};
+        for (int c = 3; c <= 7; ++c) cells << numberCell(r, c);
+        cells << r.text(8);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+}  // namespace tarvex::trades

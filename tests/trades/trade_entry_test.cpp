@@ -1,0 +1,620 @@
+#include "import_fixture.h"
+
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "trades/trade_entry.h"
+#include "trades/trade_entry_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+using namespace tarvex::trades;
+
+namespace {
+
+const QDate kDay(2024, 6, 3);
+const QString kFut = "FUTCOMGOLD05JUL2024";  // symbol GOLD
+
+struct Leg {
+    QString client{}, contract = kFut, qty = "10", price = "100";
+    QString status = "11", instrument = "FUTCOM", exchange = "NCDEX";
+    QString posted{}, tradeNo = "1", orderNo = "1", userId{}, orgClient{}, ctcl{}, remark{};
+    QDate day = kDay;
+};
+
+long long addLeg(TestCompany& c, const Leg& l) {
+    return c.db()
+        .scalar("INSERT INTO " + c.table("COTRNMAST") +
+                    " (TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY,"
+                    " TRADEPRICE, NETPRICE, TRN_BROK, MULTIPLIER, TRADESTATUS, POSTINGFLAG, TRADENO, ORDERNO, USERID,"
+                    " ORGCLIENTID, CTCLID, REMARK, OPTIONTYPE, STRIKEPRICE, TRADE_TIME, BUYSELLIND)"
+                    " VALUES ($1::date, $2::text, NULLIF($3::text, ''), $4::text, $5::text,"
+                    " substr($4::text, 7, length($4::text) - 15), DATE '2024-07-05', $6::numeric, $7::numeric,"
+                    " $7::numeric, 0, 1, $8::text, NULLIF($9::text, ''), NULLIF($10::text, '')::numeric,"
+                    " NULLIF($11::text, '')::numeric, NULLIF($12::text, ''), NULLIF($13::text, ''),"
+                    " NULLIF($14::text, ''), NULLIF($15::text, ''), 'FX', 0, '10:00:00', '1') RETURNING TRN_SLNO",
+                {l.day, l.exchange, l.client, l.contract, l.instrument, l.qty, l.price, l.status, l.posted,
+                 l.tradeNo, l.orderNo, l.userId, l.orgClient, l.ctcl, l.remark})
+        .toLongLong();
+}
+
+void setLot(TestCompany& c, const QString& contract, const QString& lot) {
+    addContractRow(c, "MCX", contract, "1");
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = NULLIF($2::text, '')::numeric WHERE CONTNAME = $1::text",
+                {contract, lot});
+}
+
+QStringList clientsListed(TestCompany& c, const DayTradeFilter& f) {
+    QStringList out;
+    for (const EntryRow& r : LoadDayTrades(c.session(), f)) out << r[kClient] + ":" + r[kQty];
+    return out;
+}
+
+struct TradeEntry : ::testing::Test {
+    TestCompany c;
+    void SetUp() override {
+        c.session().LoginUserId = "ADMIN";
+        addExchange(c, "NCDEX", "CLR");
+        addExchange(c, "MCX", "CLR");
+        for (const char* code : {"A1", "B2"}) addAccount(c, code);
+    }
+    DayTradeFilter filter(const QString& exchange = "NCDEX") {
+        DayTradeFilter f;
+        f.exchange = exchange;
+        f.tradeDate = kDay;
+        return f;
+    }
+};
+
+}  // namespace
+
+TEST_F(TradeEntry, LoadListsOnlyTheEditableLegsTheFiltersChoose) {
+    addLeg(c, {.client = "A1", .qty = "10", .tradeNo = "11", .orderNo = "21", .userId = "U1", .orgClient = "O1",
+               .ctcl = "C1", .remark = "D1"});
+    addLeg(c, {.client = "B2", .qty = "-4", .price = "250.5", .tradeNo = "12", .orderNo = "22"});
+    addLeg(c, {.client = "A1", .qty = "0", .tradeNo = "13"});
+    addLeg(c, {.client = "A1", .qty = "7", .posted = "Y"});
+    for (const char* status : {"BF", "CF", "CL"}) addLeg(c, {.client = "A1", .qty = "8", .status = status});
+    addLeg(c, {.client = "A1", .qty = "9", .instrument = "OPTCOM"});
+    addLeg(c, {.client = "CLR", .qty = "-10"});
+    addLeg(c, {.client = "", .qty = "5"});
+    addLeg(c, {.client = "A1", .qty = "6", .day = kDay.addDays(1)});
+
+    struct Case {
+        const char* why;
+        std::function<void(DayTradeFilter&)> set;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"plain: no billed, BF/CF/CL, other instrument, clearing, null client or other day", [](DayTradeFilter&) {},
+         {"A1:10", "B2:-4", "A1:0"}},
+        {"options only", [](DayTradeFilter& f) { f.instrumentType = "OPTCOM"; }, {"A1:9"}},
+        {"null client codes, the client box ignored", [](DayTradeFilter& f) { f.nullClients = true; f.client = "A1"; },
+         {":5"}},
+        {"clearing account's legs too", [](DayTradeFilter& f) { f.clearingRows = true; },
+         {"A1:10", "B2:-4", "A1:0", "CLR:-10"}},
+        {"client box", [](DayTradeFilter& f) { f.client = "B2"; }, {"B2:-4"}},
+        {"TradeNo", [](DayTradeFilter& f) { f.search1 = "TradeNo"; f.search1Value = "12"; }, {"B2:-4"}},
+        {"Qty", [](DayTradeFilter& f) { f.search1 = "Qty"; f.search1Value = "-4"; }, {"B2:-4"}},
+        {"TradePrice", [](DayTradeFilter& f) { f.search1 = "TradePrice"; f.search1Value = "250.50"; }, {"B2:-4"}},
+        {"OrderNo", [](DayTradeFilter& f) { f.search1 = "OrderNo"; f.search1Value = "21"; }, {"A1:10"}},
+        {"UserId", [](DayTradeFilter& f) { f.search1 = "UserId"; f.search1Value = "U1"; }, {"A1:10"}},
+        {"OrgClientId", [](DayTradeFilter& f) { f.search1 = "OrgClientId"; f.search1Value = "O1"; }, {"A1:10"}},
+        {"Ctclid, second search", [](DayTradeFilter& f) { f.search2 = "Ctclid"; f.search2Value = "C1"; }, {"A1:10"}},
+        {"Deal No, first search", [](DayTradeFilter& f) { f.search1 = "Deal No"; f.search1Value = "D1"; }, {"A1:10"}},
+        {"Deal No, second search", [](DayTradeFilter& f) { f.search2 = "Deal No"; f.search2Value = "D1"; }, {"A1:10"}},
+        {"an empty search value lists nothing", [](DayTradeFilter& f) { f.search1 = "UserId"; }, {}},
+        {"a value that names an injection is only a value",
+         [](DayTradeFilter& f) { f.search1 = "UserId"; f.search1Value = "U1' OR '1'='1"; }, {}},
+        {"buys keep quantity 0", [](DayTradeFilter& f) { f.side = "Buy Qty"; }, {"A1:10", "A1:0"}},
+        {"sales", [](DayTradeFilter& f) { f.side = "Sale Qty"; }, {"B2:-4"}},
+    };
+    for (const Case& k : cases) {
+        DayTradeFilter f = filter();
+        k.set(f);
+        EXPECT_EQ(clientsListed(c, f), k.expected) << k.why;
+    }
+    DayTradeFilter bad = filter();
+    bad.search1 = "Qty";
+    bad.search1Value = "ten";
+    EXPECT_THROW(LoadDayTrades(c.session(), bad), std::invalid_argument);
+}
+
+TEST_F(TradeEntry, LoadOnMcxShowsLotsOfListedContractsOfEveryInstrument) {
+    setLot(c, "FUTCOMSILV05JUL2024", "10");
+    setLot(c, "OPTCOMSILV05JUL2024", "");
+    addLeg(c, {.client = "A1", .contract = "FUTCOMSILV05JUL2024", .qty = "30", .exchange = "MCX"});
+    addLeg(c, {.client = "A1", .contract = "OPTCOMSILV05JUL2024", .qty = "7", .instrument = "OPTCOM", .exchange = "MCX"});
+    addLeg(c, {.client = "B2", .contract = "FUTCOMMISS05JUL2024", .qty = "30", .exchange = "MCX"});
+    const std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter("MCX"));
+    ASSERT_EQ(rows.size(), 2u);  // the contract missing from the master is not listed
+    EXPECT_EQ(rows[0][kQty], "3");
+    EXPECT_EQ(rows[0][kUnits], "30");
+    EXPECT_EQ(rows[1][kQty], "7") << "a contract without a lot shows units";
+    EXPECT_EQ(rows[0][kRowId], rows[0][kControlNo]);
+    EXPECT_FALSE(rows[0][kVersion].isEmpty());
+}
+
+TEST(TradeEntryTotals, BothTotalsAreExactSums) {
+    struct Case {
+        std::vector<QString> qty;
+        const char *bought, *sold;
+    };
+    const Case cases[] = {
+        {{"10", "-3.5", "-2.5"}, "10", "6"},
+        {{"-1.5", "-2.5"}, "0", "4"},
+        {{"-1.5", "-1.25", "-0.5"}, "0", "3.25"},
+        {{"1.5", "2.5"}, "4", "0"},
+        {{"1.5", "1.25", "", "abc", "0"}, "2.75", "0"},
+    };
+    for (const Case& k : cases) {
+        const QtyTotals t = QuantityTotals(k.qty);
+        EXPECT_EQ(t.bought.toExactText(), k.bought);
+        EXPECT_EQ(t.sold.toExactText(), k.sold);
+    }
+}
+
+TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
+    const auto dec = [](const char* t) { return Decimal::fromText(t); };
+    struct Case {
+        const char* why;
+        QString method;
+        std::optional<int> decimals;
+        std::vector<BrokSlab> slabs;
+        QString exchange, qty, price, multiplier;
+        std::optional<RowPrice> expected;
+    };
+    const BrokSlab value{"C", "GOLD", "Value", dec("0.1"), std::nullopt};
+    const Case cases[] = {
+        {"Charge, purchase: rate 0.1, net to 4 places", "Charge", 2, {value}, "NCDEX", "10", "100", "1",
+         RowPrice{"1", "100.1"}},
+        {"Charge, sale: net less the rate", "Charge", 2, {value}, "NCDEX", "-10", "100", "1", RowPrice{"1", "99.9"}},
+        {"Pay: negative brokerage, purchase below the price", "Pay", 2, {value}, "NCDEX", "10", "100", "2",
+         RowPrice{"-2", "99.9"}},
+        {"Pay, sale above the price", "Pay", 2, {value}, "NCDEX", "-10", "100", "1", RowPrice{"-1", "100.1"}},
+        {"Unit: rate times units, price kept, whatever the method", "Ignore", 2,
+         {{"C", "GOLD", "Unit", dec("0.5"), std::nullopt}}, "NCDEX", "-3", "100.00", "1", RowPrice{"1.5", "100.00"}},
+        {"no slab: 0 and the price", "Charge", 2, {}, "NCDEX", "10", "100.123", "1", RowPrice{"0", "100.123"}},
+        {"no slab, sale: price to 2 places half to even", "Charge", 2, {}, "NCDEX", "-1", "100.125", "1",
+         RowPrice{"0", "100.12"}},
+        {"the minimum per unit", "Charge", 2, {{"C", "GOLD", "Value", dec("0.1"), dec("0.5")}}, "NCDEX", "2", "100", "1",
+         RowPrice{"1", "100.5"}},
+        {"lower-case charge writes nothing", "charge", 2, {value}, "NCDEX", "10", "100", "1", std::nullopt},
+        {"decimals 0 count as 2: 0.0125 to 0.01", "Charge", 0, {value}, "NCDEX", "100", "12.5", "1",
+         RowPrice{"1", "12.51"}},
+        {"decimals 1 count as 2", "Charge", 1, {value}, "NCDEX", "100", "12.5", "1", RowPrice{"1", "12.51"}},
+        {"empty decimals count as 2", "Charge", std::nullopt, {value}, "NCDEX", "100", "12.5", "1",
+         RowPrice{"1", "12.51"}},
+        {"decimals 3: rate 0.013 (half away)", "Charge", 3, {value}, "NCDEX", "100", "12.5", "1",
+         RowPrice{"1.3", "12.513"}},
+        {"decimals 4: rate 0.0125", "Charge", 4, {value}, "NCDEX", "100", "12.5", "1", RowPrice{"1.25", "12.5125"}},
+        {"a client unit slab for the symbol before its general value slab", "Charge", 4,
+         {{"C", "GOLD", "Unit", dec("0"), std::nullopt}, {"C", "", "Value", dec("0.125"), std::nullopt}}, "NCDEX", "1",
+         "100", "1", RowPrice{"0", "100"}},
+        {"Pay: a rate of 0.0125 keeps four places", "Pay", 4, {{"C", "", "Value", dec("0.0125"), std::nullopt}},
+         "NCDEX", "1", "100", "1", RowPrice{"-0.01", "99.99"}},
+        {"Charge: the same rate, amount to 2 places", "Charge", 4, {{"C", "", "Value", dec("0.0125"), std::nullopt}},
+         "NCDEX", "1", "100", "1", RowPrice{"0.01", "100.0125"}},
+        {"half paisa, Charge sale: net 99.9875 to 99.99", "Charge", 4, {{"C", "", "Value", dec("0.0125"), std::nullopt}},
+         "NCDEX", "-1", "100", "1", RowPrice{"0.01", "99.99"}},
+        {"Pay amount -0.025 rounds away to -0.03", "Pay", 4, {{"C", "", "Value", dec("0.025"), std::nullopt}}, "NCDEX",
+         "1", "100", "1", RowPrice{"-0.03", "99.98"}},
+        {"Charge amount 0.025 rounds to even 0.02", "Charge", 4, {{"C", "", "Value", dec("0.025"), std::nullopt}},
+         "NCDEX", "1", "100", "1", RowPrice{"0.02", "100.025"}},
+        {"MCX: quantity in lots times the lot", "Charge", 2, {value}, "MCX", "2", "100", "1", RowPrice{"10", "100.1"}},
+    };
+    for (const Case& k : cases) {
+        DayBrokerage day;
+        day.exchange = k.exchange;
+        day.clients["C"] = {k.method, k.decimals};
+        day.slabs = k.slabs;
+        day.mcxLots[kFut] = dec("50");
+        const std::optional<RowPrice> got = BrokRecal(day, "C", kFut, k.qty, k.price, k.multiplier);
+        ASSERT_EQ(got.has_value(), k.expected.has_value()) << k.why;
+        if (!got) continue;
+        EXPECT_EQ(got->brok, k.expected->brok) << k.why;
+        EXPECT_EQ(got->netPrice, k.expected->netPrice) << k.why;
+    }
+    DayBrokerage none;
+    none.exchange = "NCDEX";
+    EXPECT_FALSE(BrokRecal(none, "C", kFut, "10", "100", "1")) << "no settings row";
+}
+
+TEST(TradeEntryBrokerage, SlabOrderClientSymbolThenClientThenCommon) {
+    const auto slab = [](const char* client, const char* symbol, const char* type, const char* rate) {
+        return BrokSlab{client, symbol, type, Decimal::fromText(rate), std::nullopt};
+    };
+    struct Case {
+        const char* why;
+        std::vector<BrokSlab> slabs;
+        const char* brok;
+    };
+    const Case cases[] = {
+        {"client value for the symbol before its unit slab", {slab("C", "GOLD", "Unit", "5"), slab("C", "GOLD", "Value", "1")}, "1"},
+        {"client general value before common symbol", {slab("COMMON", "GOLD", "Value", "2"), slab("C", "", "Value", "3")}, "3"},
+        {"common symbol before common general", {slab("COMMON", "", "Value", "4"), slab("COMMON", "GOLD", "Value", "2")}, "2"},
+        {"a client unit slab without symbol is never used", {slab("C", "", "Unit", "9")}, "0"},
+        {"another client's slab is not used", {slab("D", "GOLD", "Value", "9")}, "0"},
+    };
+    for (const Case& k : cases) {
+        DayBrokerage day;
+        day.exchange = "NCDEX";
+        day.clients["C"] = {"Charge", 2};
+        day.slabs = k.slabs;
+        EXPECT_EQ(BrokRecal(day, "C", kFut, "1", "100", "1")->brok, k.brok) << k.why;
+    }
+    DayBrokerage day;
+    day.exchange = "NCDEX";
+    day.clients["C"] = {"Charge", 2};
+    day.slabs = {slab("C", "GOLD", "Value", "1"), slab("C", "", "Value", "2")};
+    EXPECT_EQ(BrokRecal(day, "C", "SHORT", "1", "100", "1")->brok, "2") << "a short name has no symbol";
+}
+
+TEST_F(TradeEntry, DaySlabsAreTheNormalOnesInForceOnBothBounds) {
+    addClientSettings(c, "A1", "NCDEX");
+    const auto slab = [&](const QDate& from, const QDate& to, const char* kind) {
+        c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                        " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK)"
+                        " VALUES ('NCDEX', 'A1', 'GOLD', $1::date, $2::date, $3::text, 'Value', 1)",
+                    {from, to, kind});
+    };
+    slab(kDay, kDay, "NN");
+    slab(kDay.addDays(-5), kDay.addDays(-1), "NN");
+    slab(kDay, kDay, "SD");
+    const DayBrokerage day = LoadDayBrokerage(c.session(), "NCDEX", kDay);
+    EXPECT_EQ(day.slabs.size(), 1u);
+    EXPECT_EQ(day.clients.at("A1").method, "Charge");
+}
+
+TEST_F(TradeEntry, RowChecksNameTheFirstFailureOfAnyRow) {
+    EntryRow good = BlankEntryRow();
+    good[kClient] = "A1";
+    good[kContract] = kFut;
+    good[kMultiplier] = "1";
+    good[kOptionType] = "FX";
+    good[kStrike] = "0";
+    good[kQty] = "1";
+    good[kPrice] = "100";
+    good[kBrok] = "0";
+    EXPECT_FALSE(ValidTradeRows(c.session(), {good, good}));
+    struct Case {
+        int column;
+        QString value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kClient, "", "Invalid Client Entered in Row 3"},
+        {kClient, "NOSUCH", "Invalid Client Entered in Row 3"},
+        {kContract, "", "Contract can not blank"},
+        {kMultiplier, "", "Multiplier can not blank"},
+        {kOptionType, "", "Optiontype can not blank"},
+        {kStrike, "", "Strikeprice  can not blank"},
+        {kQty, "", "Qty can not blank"},
+        {kPrice, "", "Trade Price can not blank"},
+        {kBrok, "", "Brokerage is Missing!"},
+        {kQty, "1X", "Amount must be numeric"},
+    };
+    for (const Case& k : cases) {
+        EntryRow bad = good;
+        bad[k.column] = k.value;
+        EXPECT_EQ(ValidTradeRows(c.session(), {good, good, bad}).value_or("passed"), k.message);
+    }
+}
+
+namespace {
+
+EntryRow typedRow(const QString& client, const QString& contract, const QString& qty) {
+    EntryRow r = BlankEntryRow();
+    r[kClient] = client;
+    r[kContract] = contract;
+    r[kMultiplier] = "1";
+    r[kOptionType] = "FX";
+    r[kStrike] = "0";
+    r[kQty] = qty;
+    r[kPrice] = "100";
+    r[kBrok] = "2.5";
+    r[kNetPrice] = "100.25";
+    r[kDealNo] = "DL9";
+    return r;
+}
+
+QStringList book(TestCompany& c) {
+    return bookRows(c, "CLIENTCODE, EXCHANGE, TRADE_DATE, SECURITYNAME, SYMBOL, EXPIRYDATE, TRN_QTY, BUYSELLIND,"
+                       " TRN_BROK, NETPRICE, TRADESTATUS, BOOKTYPE, MKT_TYPE, REMARK");
+}
+
+}  // namespace
+
+TEST_F(TradeEntry, SaveInsertsUpdatesAndDeletesInOneConfirmedTransaction) {
+    const long long kept = addLeg(c, {.client = "A1", .qty = "10"});
+    const long long edited = addLeg(c, {.client = "A1", .qty = "4", .tradeNo = "2"});
+    const long long removed = addLeg(c, {.client = "B2", .qty = "-3", .tradeNo = "3"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
+    ASSERT_EQ(rows.size(), 3u);
+    rows[1][kQty] = "-6";
+    rows[1][kClient] = "B2";
+    rows[1][kContract] = "futcomgold05jul2024";
+    rows[1][kEdited] = "1";
+    const EntryRow deleted = rows[2];
+    rows.pop_back();
+    rows.push_back(typedRow("A1", kFut, "-5"));
+    SaveRequest req{"NCDEX", kDay, "ADMIN", rows, {{deleted[kRowId], deleted[kVersion]}}};
+
+    const QStringList before = book(c);
+    const SaveOutcome cancelled = SaveTrades(c.session(), req, [] { return false; });
+    EXPECT_EQ(cancelled.status, SaveStatus::Cancelled);
+    EXPECT_EQ(book(c), before) << "Cancel leaves the book as it was, deletions included";
+
+    EXPECT_EQ(SaveTrades(c.session(), req, [] { return true; }).status, SaveStatus::Saved);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE TRN_SLNO = $1::numeric", {removed}).toInt(), 0);
+    const std::optional<Row> upd = c.db().firstRow("SELECT CLIENTCODE, SECURITYNAME, TRN_QTY, BUYSELLIND, TRADE_DATE, EXCHANGE FROM " +
+                                                   c.table("COTRNMAST") + " WHERE TRN_SLNO = $1::numeric", {edited});
+    ASSERT_TRUE(upd);
+    EXPECT_EQ(upd->text(0), "B2");
+    EXPECT_EQ(upd->text(1), kFut);
+    EXPECT_EQ(upd->decimal("TRN_QTY").toExactText(), "-6");
+    EXPECT_EQ(upd->text(3), "2");
+    EXPECT_EQ(upd->date(4), kDay);
+    EXPECT_EQ(upd->text(5), "NCDEX");
+    const std::optional<Row> added = c.db().firstRow(
+        "SELECT TRN_QTY, BUYSELLIND, TRADESTATUS, BOOKTYPE, MKT_TYPE, REMARK, SYMBOL, EXPIRYDATE, TRN_BROK, TRN_SLNO FROM " +
+        c.table("COTRNMAST") + " WHERE TRN_SLNO > $1::numeric AND TRN_SLNO <> ALL(ARRAY[$2, $3]::numeric[])",
+        {removed, edited, kept});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->decimal("TRN_QTY").toExactText(), "-5");
+    EXPECT_EQ(added->text(1), "2");
+    EXPECT_EQ(added->text(2) + added->text(3) + added->text(4), "11RL01");
+    EXPECT_EQ(added->text(5), "DL9") << "a new row's deal number is kept";
+    EXPECT_EQ(added->text(6), "GOLD");
+    EXPECT_EQ(added->date(7), QDate(2024, 7, 5));
+    EXPECT_EQ(added->decimal("TRN_BROK").toExactText(), "2.5");
+}
+
+TEST_F(TradeEntry, SaveOnMcxStoresUnitsAndKeepsUnchangedLotsExact) {
+    setLot(c, kFut, "3");
+    addLeg(c, {.client = "A1", .qty = "10", .exchange = "MCX"});  // 3.333... lots
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter("MCX"));
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0][kBrok] = "1";
+    rows[0][kEdited] = "1";
+    rows.push_back(typedRow("A1", kFut, "2"));
+    ASSERT_EQ(SaveTrades(c.session(), {"MCX", kDay, "ADMIN", rows, {}}, [] { return true; }).status, SaveStatus::Saved);
+    EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)"), (QStringList{"10.00", "6.00"}));
+
+    std::vector<EntryRow> missing{typedRow("A1", "FUTCOMNONE05JUL2024", "1")};
+    const SaveOutcome refused = SaveTrades(c.session(), {"MCX", kDay, "ADMIN", missing, {}}, [] { return true; });
+    EXPECT_EQ(refused.status, SaveStatus::Refused);
+    EXPECT_TRUE(refused.message.contains("FUTCOMNONE05JUL2024"));
+    EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)").size(), 2);
+}
+
+TEST_F(TradeEntry, SaveRefusesALockedDayAndRowsChangedMeanwhile) {
+    addLeg(c, {.client = "A1", .qty = "10"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
+    rows[0][kQty] = "11";
+    rows[0][kEdited] = "1";
+
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    c.db().exec("UPDATE " + c.table("USERFILE") + " SET NCDEXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
+    const SaveOutcome locked = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", rows, {}}, [] { return true; });
+    EXPECT_EQ(locked.status, SaveStatus::Refused);
+    EXPECT_EQ(locked.message, kDataLockedMessage);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'NCDEX'");
+
+    Db other = c.openSecondConnection(uniqueName("other"));
+    other.exec("UPDATE " + c.table("COTRNMAST") + " SET TRADEPRICE = 101");
+    std::vector<EntryRow> withNew = rows;
+    withNew.push_back(typedRow("A1", kFut, "1"));
+    const SaveOutcome conflict = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", withNew, {}}, [] { return true; });
+    EXPECT_EQ(conflict.status, SaveStatus::Refused);
+    EXPECT_TRUE(conflict.message.contains(rows[0][kRowId]));
+    EXPECT_EQ(bookRows(c, "TRN_QTY::int, TRADEPRICE::int"), (QStringList{"10 101"})) << "nothing written";
+
+    other.exec("DELETE FROM " + c.table("COTRNMAST"));
+    const SaveOutcome gone = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", {}, {{rows[0][kRowId], rows[0][kVersion]}}},
+                                        [] { return true; });
+    EXPECT_EQ(gone.status, SaveStatus::Refused) << "a deletion of a row removed meanwhile";
+}
+
+TEST_F(TradeEntry, RecodeMovesListedLegsButNotMirrorsAndReprices) {
+    addClientSettings(c, "B2", "NCDEX");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                    " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK)"
+                    " VALUES ('NCDEX', 'B2', NULL, $1::date, $1::date, 'NN', 'Value', 1)",
+                {kDay});
+    const long long a = addLeg(c, {.client = "A1", .qty = "10"});
+    const long long mirror = addLeg(c, {.client = "CLR", .qty = "-10"});
+    const long long billed = addLeg(c, {.client = "B2", .qty = "5", .posted = "Y"});
+    const std::optional<int> count =
+        RecodeTrades(c.session(), "NCDEX", kDay, "ADMIN", "B2",
+                     {QString::number(a), QString::number(mirror)}, services(c).brokerage);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, 1);
+    const auto at = [&](long long serial) {
+        return c.db().firstRow("SELECT CLIENTCODE, TRN_BROK FROM " + c.table("COTRNMAST") + " WHERE TRN_SLNO = $1::numeric",
+                               {serial});
+    };
+    EXPECT_EQ(at(a)->text(0), "B2");
+    EXPECT_EQ(at(a)->decimal("TRN_BROK").toExactText(), "10") << "10 units at 1% of 100";
+    EXPECT_EQ(at(mirror)->text(0), "CLR");
+    EXPECT_EQ(at(billed)->decimal("TRN_BROK").toExactText(), "0") << "a billed trade is not repriced";
+}
+
+TEST_F(TradeEntry, DuplicatesAreClientPairsOfTheExchange) {
+    addLeg(c, {.client = "A1", .tradeNo = "5", .orderNo = "6"});
+    addLeg(c, {.client = "B2", .qty = "-10", .tradeNo = "5", .orderNo = "6"});
+    addLeg(c, {.client = "A1", .tradeNo = "7", .orderNo = "8"});
+    addLeg(c, {.client = "CLR", .qty = "-10", .tradeNo = "7", .orderNo = "8"});  // the mirror leg
+    addLeg(c, {.client = "A1", .exchange = "MCX", .tradeNo = "5", .orderNo = "6"});
+    addLeg(c, {.client = "A1", .status = "BF", .tradeNo = "5", .orderNo = "6"});
+    QStringList listed;
+    for (const QStringList& r : DuplicateTrades(c.session(), "NCDEX", kDay)) listed << r.join(' ');
+    EXPECT_EQ(listed, (QStringList{"A1 GOLD 05-07-2024 10 100 100 6 5 10:00:00",
+                                   "B2 GOLD 05-07-2024 -10 100 100 6 5 10:00:00"}));
+}
+
+
+namespace {
+
+struct EntryWindow {
+    explicit EntryWindow(TestCompany& c) {
+        c.session().exchange = "NCDEX";
+        w = std::make_unique<tradedit>(c.session());
+    }
+    template <typename T>
+    T* child(const char* name) const {
+        return w->findChild<T*>(name);
+    }
+    QString text(const char* name) const { return child<QLineEdit>(name)->text(); }
+    QString combo(const char* name) const { return child<QComboBox>(name)->currentText(); }
+    std::unique_ptr<tradedit> w;
+};
+
+}  // namespace
+
+TEST_F(TradeEntry, WindowOpensOnTheExchangeTodayAndItsSwitches) {
+    struct Case {
+        const char* multiplier;
+        const char* tradeOrderEdit;
+        bool multiplierShown, numbersShown;
+    };
+    for (const Case& k : {Case{"N", "N", false, false}, Case{"Y", "Y", true, true}, Case{nullptr, "Y", false, true}}) {
+        c.db().exec("UPDATE " + c.table("PARAMETERS") + " SET MULTI_IN_TRDEDIT = $1::text", {k.multiplier ? QVariant(k.multiplier) : QVariant()});
+        c.db().exec("UPDATE " + c.table("PARA") + " SET TRDORDEDIT = $1::text WHERE EXCHANGE = 'NCDEX'", {k.tradeOrderEdit});
+        EntryWindow e(c);
+        EXPECT_EQ(e.combo("Combo3"), "NCDEX");
+        EXPECT_EQ(e.text("Text12"), c.db().scalar("SELECT to_char(current_date, 'DD-MM-YYYY')").toString());
+        EXPECT_EQ(e.combo("Combo4"), "FUTCOM");
+        EXPECT_EQ(e.combo("Combo1"), "None");
+        EXPECT_EQ(e.combo("Combo2"), "Symbol-Time");
+        EXPECT_EQ(e.combo("Combo6"), "Both");
+        EXPECT_EQ(e.child<QCheckBox>("Check3")->isChecked(), k.multiplierShown);
+        EXPECT_EQ(!e.w->grid()->isColumnHidden(kMultiplier), k.multiplierShown);
+        EXPECT_EQ(!e.w->grid()->isColumnHidden(kTradeNo), k.numbersShown);
+        EXPECT_EQ(e.w->grid()->rowCount(), 1);
+        EXPECT_LE(e.w->minimumSizeHint().width(), 1366);
+        EXPECT_LE(e.w->minimumSizeHint().height(), 768);
+        auto* nulls = e.child<QCheckBox>("Check1");
+        auto* clearing = e.child<QCheckBox>("Check2");
+        nulls->setChecked(true);
+        clearing->setChecked(true);
+        EXPECT_FALSE(nulls->isChecked());
+        nulls->setChecked(true);
+        EXPECT_FALSE(clearing->isChecked());
+    }
+}
+
+TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
+    addClientSettings(c, "A1", "NCDEX");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                    " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK)"
+                    " VALUES ('NCDEX', 'COMMON', NULL, $1::date, $1::date, 'NN', 'Value', 1)",
+                {kDay});
+    addLeg(c, {.client = "A1", .qty = "10", .tradeNo = "1"});
+    addLeg(c, {.client = "A1", .qty = "4", .tradeNo = "2"});
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    EditGrid* g = e.w->grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(e.text("Text7"), "14");
+    g->setText(0, kPrice, "200");
+    e.w->BrokRecal(0);
+    EXPECT_EQ(g->text(0, kBrok), "20");
+    EXPECT_EQ(g->text(0, kNetPrice), "202");
+    g->setCurrentCell(1, kClient);
+    e.w->DeleteRow();
+    EXPECT_EQ(e.child<QComboBox>("Combo7")->count(), 1);
+    c.ui().answer(true);
+    e.w->Save();
+    EXPECT_EQ(c.ui().questions, QStringList{"Save These Entries?"});
+    EXPECT_EQ(bookRows(c, "TRADENO, TRADEPRICE::int, TRN_BROK::int, NETPRICE::int"), QStringList{"1 200 20 202"});
+    EXPECT_EQ(e.child<QComboBox>("Combo7")->count(), 0) << "the committed deletions are forgotten";
+    EXPECT_EQ(g->rowCount(), 1);
+}
+
+TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
+    addContractRow(c, "NCDEX", kFut, "2.5");
+    EntryWindow e(c);
+    EditGrid* g = e.w->grid();
+    e.child<QLineEdit>("Text2")->setText(kFut);
+    g->setActiveCell(0, kClient);
+    g->setText(0, kClient, "A1");
+    g->setCurrentCell(0, kClientName);
+    EXPECT_EQ(g->rowCount(), 2) << "the entry row opens the next one";
+    EXPECT_EQ(g->text(0, kClientName), "A1");
+    EXPECT_EQ(g->text(0, kContract), kFut);
+    EXPECT_EQ(g->text(0, kMultiplier), "2.5");
+    EXPECT_EQ(g->currentColumn(), int(kOptionType));
+
+    g->setText(1, kClient, "ZZ");
+    g->setActiveCell(1, kClient);
+    g->setCurrentCell(1, kClientName);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code"});
+    EXPECT_EQ(g->currentColumn(), int(kClient)) << "the cursor stays";
+    EXPECT_EQ(g->rowCount(), 3);
+
+    struct Case {
+        int column;
+        const char* value;
+        const char* message;
+    };
+    for (const Case& k : {Case{kQty, "999999", nullptr}, Case{kQty, "999999.5", "Max Value for Qty is 999999"},
+                          Case{kQty, "-5000000", nullptr}, Case{kPrice, "99999", nullptr},
+                          Case{kPrice, "99999.01", "Max Value for Trade Price is 99999.00"}}) {
+        c.ui().clear();
+        g->setActiveCell(0, k.column);
+        g->setText(0, k.column, k.value);
+        g->setCurrentCell(0, kRefNo);
+        EXPECT_EQ(c.ui().texts(), k.message ? QStringList{k.message} : QStringList{}) << k.value;
+        EXPECT_EQ(g->currentColumn(), k.message ? k.column : int(kRefNo)) << k.value;
+    }
+}
+
+TEST_F(TradeEntry, WindowRecodesRefreshesAndListsDuplicates) {
+    addClientSettings(c, "B2", "NCDEX");
+    addLeg(c, {.client = "A1", .tradeNo = "5", .orderNo = "6"});
+    addLeg(c, {.client = "A1", .qty = "-10", .tradeNo = "5", .orderNo = "6"});
+    EntryWindow e(c);
+    e.w->setBrokeragePricer(services(c).brokerage);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+
+    e.w->LoadDayTrades();
+    e.w->grid()->setCurrentCell(0, kClient);
+    e.w->DeleteRow();
+    e.w->Refresh();
+    EXPECT_EQ(e.child<QComboBox>("Combo7")->count(), 0) << "a later save deletes nothing";
+
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    e.child<QLineEdit>("Text1")->setText("B2");
+    e.w->Update();
+    EXPECT_EQ(c.ui().texts(), QStringList{"2 Codes Updated!"});
+    EXPECT_EQ(e.w->grid()->rowCount(), 1);
+    EXPECT_EQ(bookRows(c, "CLIENTCODE"), (QStringList{"B2", "B2"}));
+
+    c.ui().clear();
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    e.w->LoadDayTrades();
+    e.child<QLineEdit>("Text1")->setText("A1");
+    e.w->Update();
+    EXPECT_EQ(c.ui().texts(), QStringList{kDataLockedMessage});
+    EXPECT_EQ(bookRows(c, "CLIENTCODE"), (QStringList{"B2", "B2"}));
+
+    c.ui().onModal("Dup_Trades", [](QDialog& d) {
+        d.findChild<QLineEdit*>("Text2")->setText("03062024");
+        static_cast<Dup_Trades&>(d).Show();
+        auto* grid = d.findChild<QTableWidget*>("Grid1");
+        EXPECT_EQ(grid->rowCount(), 10);
+        EXPECT_EQ(grid->item(1, 7)->text(), "5");
+        return int(QDialog::Accepted);
+    });
+    e.w->DupTrades();
+    EXPECT_EQ(c.ui().modalsShown, QStringList{"Dup_Trades"});
+}
