@@ -44,6 +44,7 @@ void seed(TestCompany& c, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
         std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
