@@ -887,7 +887,7 @@ void BillPostingRun::Day::complete() {
     s_.con3.exec("UPDATE " + T("COTRNMAST") + " t SET POSTINGFLAG = 'Y' WHERE " + dates +
                      " AND t.EXCHANGE = $2::text AND t.POSTINGFLAG IS DISTINCT FROM 'Y' AND " +
                      w_.markedRows(r_.billType, "t") + " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)",
-                 QVariantList(base()) << r_.dateTo);
+                 w_.option ? base() : QVariantList(base()) << r_.dateTo);
     step("8");
     if (w_.logsBills) {
         if (s_.con3.execAffected("UPDATE " + T("DAYTASK") +
