@@ -314,7 +314,7 @@ void BillPostingRun::Day::dayChecks() {
         status("Checking without Brokerage Clients");
         const CheckQuery q = BrokerageCheckQuery(s_, r_.exchange, r_.tradeDate, r_.tradeDate,
                                                  "Brokerage Not Defined/Calculated",
-                                                 w_.checksEveryClient ? QString() : r_.client);
+                                                 w_.checksEveryClient ? QString() : r_.client, w_.option);
         if (s_.con3.firstRow(q.sql, q.params) &&
             !(run_.dialogs_.brokerageCheck && run_.dialogs_.brokerageCheck(q))) {
             run_.RunOk = false;
