@@ -1,5 +1,7 @@
 #include "billing/bill_posting.h"
 
+#include "billing/option_posting.h"
+
 #include "accounts/postings.h"
 #include "brokerage/engines.h"
 #include "charges/taxes.h"
@@ -20,9 +22,6 @@ namespace {
 // An orderly stop of the run: its message has been shown, the transaction rolls back.
 struct Stop {};
 
-// Trade dates that are billed whatever their weekday.
-const std::array<QDate, 1> kBilledSundays = {QDate(2019, 10, 27)};
-
 QVariant nullable(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
@@ -30,11 +29,13 @@ QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 // The bill-number family of a bill type: the prefixes its rows' BILLNO begin with.
 QString secondPrefix(const QString& billType) { return billType == "DLYEXP" ? "MTMEDY" : billType; }
 
-// The futures rows a bill type takes: the expiry day's for "DLYEXP", the others for "DLYMTM".
-QString expirySplit(const QString& billType, const QString& alias = {}) {
-    const QString p = alias.isEmpty() ? QString() : alias + ".";
-    return billType == "DLYEXP" ? p + "EXPIRYDATE = " + p + "TRADE_DATE"
-                                : p + "EXPIRYDATE IS DISTINCT FROM " + p + "TRADE_DATE";
+// The rows of the expiry day ("DLYEXP", "OPTEXP"), or the others.
+QString expirySplit(bool expiry, const QString& a) {
+    return expiry ? a + ".EXPIRYDATE = " + a + ".TRADE_DATE" : a + ".EXPIRYDATE IS DISTINCT FROM " + a + ".TRADE_DATE";
+}
+
+QString instrumentOf(const PostingTwin& w, const QString& a) {
+    return a + ".INSTRUMENT_TYPE LIKE '" + w.instrumentLike + "'";
 }
 
 // The contract name of an instrument type, symbol and expiry: FUTCOMGOLD28JUN2024.
@@ -44,10 +45,83 @@ QString contractNameSql(const QString& instrument, const QString& symbol, const 
 
 }  // namespace
 
+QString PostingTwin::billedRows(const QString& billType, const QString& a) const {
+    // An option day's bill takes every option row; the charge calculator keeps the exercise rows to the expiry bill.
+    if (option && !isExpiry(billType)) return instrumentOf(*this, a);
+    return instrumentOf(*this, a) + " AND " + expirySplit(isExpiry(billType), a);
+}
+
+QString PostingTwin::stockRows(const QString& billType, const QString& a) const {
+    if (!option) return billedRows(billType, a);
+    // Each option bill's stock rows are the rows its bill values, so each run balances on its own.
+    return instrumentOf(*this, a) + " AND COALESCE(" + a + ".TRADESTATUS, '') " +
+           (isExpiry(billType) ? "IN ('AS', 'EX')" : "NOT IN ('AS', 'EX')");
+}
+
+QString PostingTwin::markedRows(const QString& billType, const QString& a) const {
+    return instrumentOf(*this, a) + " AND " + expirySplit(isExpiry(billType), a);
+}
+
+const PostingTwin& FuturesTwin() {
+    static const PostingTwin twin = [] {
+        PostingTwin w;
+        w.instrumentLike = "FUT%";
+        w.dailyType = "DLYMTM";
+        w.expiryType = "DLYEXP";
+        w.billedSundays = {QDate(2019, 10, 27)};
+        w.blankCodeMessage = "Blank Client Codes exist in Transacrions!";
+        w.dailyLedgerNarr = "Daily Future MTM Bill(";
+        w.expiryLedgerNarr = "Future Expiry Bill(";
+        w.dailyStockNarr = "MTM Bill(";
+        w.expiryStockNarr = "Expiry Bill(";
+        w.ledgerScripCd = "DLYMTM";
+        w.ledgerUserColumn = "LOGIN_USERID";
+        w.staxTurnNarr = "VAT on T.TAX for ";
+        const char* steps[5] = {"", "", "", "", ""};
+        for (int i = 0; i < 5; ++i) w.cancelSteps[i] = steps[i];
+        return w;
+    }();
+    return twin;
+}
+
+const PostingTwin& OptionTwin() {
+    static const PostingTwin twin = [] {
+        PostingTwin w;
+        w.option = true;
+        w.instrumentLike = "OPT%";
+        w.dailyType = "OPTDLY";
+        w.expiryType = "OPTEXP";
+        w.billedSundays = {QDate(2013, 11, 3), QDate(2019, 10, 27)};
+        w.transactionFirst = true;
+        w.repostQuestion = false;
+        w.blankCodeMessage = "Blank Client Codes exist in TransacTions!";
+        w.checksEveryClient = true;
+        w.logsBills = false;
+        w.dailyLedgerNarr = w.dailyStockNarr = "Daily Option Bill(";
+        w.expiryLedgerNarr = w.expiryStockNarr = "Option Expiry Bill(";
+        w.ledgerScripCd = "OPTDLY";
+        w.ledgerUserColumn = "USERID";
+        w.ledgerFileVersion = false;
+        w.valueWithMulti1 = false;
+        w.staxTurnNarr = "STAX on T.TAX for ";
+        const char* steps[5] = {"50", "51", "52", "53", "55"};
+        for (int i = 0; i < 5; ++i) w.cancelSteps[i] = steps[i];
+        return w;
+    }();
+    return twin;
+}
+
+const PostingTwin* TwinOf(const QString& billType) {
+    for (const PostingTwin* w : {&FuturesTwin(), &OptionTwin()})
+        if (billType == w->dailyType || billType == w->expiryType) return w;
+    return nullptr;
+}
+
 // One single-day run: its request, its transaction and its steps.
 class BillPostingRun::Day {
 public:
-    Day(BillPostingRun& run, const BillPostingRequest& r) : run_(run), s_(run.s_), r_(r) {}
+    Day(BillPostingRun& run, const BillPostingRequest& r)
+        : run_(run), s_(run.s_), r_(r), w_(TwinOf(r.billType) ? *TwinOf(r.billType) : FuturesTwin()) {}
 
     RunOutcome go();
 
@@ -73,10 +147,12 @@ private:
         return p;
     }
     bool dgcx() const { return r_.exchange == "DGCX"; }
+    bool expiry() const { return w_.isExpiry(r_.billType); }
 
     void loadControlAccounts();
     bool openingChecks();  // false: the run ends before its transaction
     void dayChecks();
+    void missingRates(const QStringList& missing);
     void cancelEarlierBill();
     void writeDeletionNotice();
     void positionTrades();
@@ -98,6 +174,7 @@ private:
     BillPostingRun& run_;
     Session& s_;
     const BillPostingRequest& r_;
+    const PostingTwin& w_;
     bool staxTurn_ = false;
 };
 
@@ -115,8 +192,9 @@ RunOutcome BillPostingRun::Day::go() {
     std::optional<Transaction> tx;
     try {
         loadControlAccounts();
+        if (w_.transactionFirst) tx.emplace(s_.con3);
         if (!openingChecks()) return outcome;
-        tx.emplace(s_.con3);
+        if (!tx) tx.emplace(s_.con3);
         staxTurn_ = exchangeParams(s_).StaxTurnActivate == "Y";
         // One run per company, exchange and trade date at a time, whichever workstation starts it.
         if (!s_.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtext($1::text))",
@@ -191,7 +269,7 @@ bool BillPostingRun::Day::openingChecks() {
         s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
         return false;
     }
-    if (!r_.deleteOnly && !r_.multiDay &&
+    if (w_.repostQuestion && !r_.deleteOnly && !r_.multiDay &&
         exists("SELECT 1 FROM " + T("COBILL") +
                    " WHERE BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $3::text || '%' LIMIT 1",
                {r_.tradeDate, r_.exchange, r_.billType}) &&
@@ -200,7 +278,7 @@ bool BillPostingRun::Day::openingChecks() {
         run_.RunOk = false;
         return false;
     }
-    const bool exempt = std::find(kBilledSundays.begin(), kBilledSundays.end(), r_.tradeDate) != kBilledSundays.end();
+    const bool exempt = w_.billedSundays.contains(r_.tradeDate);
     if (!exempt && (r_.tradeDate.dayOfWeek() == Qt::Sunday ||
                     exists("SELECT 1 FROM " + T("HOLIDAY") + " WHERE EXCHANGE = $1::text AND HDATE = $2::date LIMIT 1",
                            {r_.exchange, r_.tradeDate}))) {
@@ -225,17 +303,18 @@ bool BillPostingRun::Day::openingChecks() {
 }
 
 void BillPostingRun::Day::dayChecks() {
-    if (r_.client.isEmpty()) {
+    if (r_.client.isEmpty() || w_.checksEveryClient) {
         status("Checking Blank Codes");
         if (exists("SELECT 1 FROM " + T("COTRNMAST") +
                        " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND COALESCE(CLIENTCODE, '') = '' LIMIT 1",
                    {r_.tradeDate, r_.exchange}))
-            refuse("Blank Client Codes exist in Transacrions!");
+            refuse(w_.blankCodeMessage);
     }
     if (!r_.ignoreBrokerageCheck) {
         status("Checking without Brokerage Clients");
         const CheckQuery q = BrokerageCheckQuery(s_, r_.exchange, r_.tradeDate, r_.tradeDate,
-                                                 "Brokerage Not Defined/Calculated", r_.client);
+                                                 "Brokerage Not Defined/Calculated",
+                                                 w_.checksEveryClient ? QString() : r_.client, w_.option);
         if (s_.con3.firstRow(q.sql, q.params) &&
             !(run_.dialogs_.brokerageCheck && run_.dialogs_.brokerageCheck(q))) {
             run_.RunOk = false;
@@ -249,6 +328,16 @@ void BillPostingRun::Day::dayChecks() {
                    " GROUP BY CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0 LIMIT 1",
                {r_.tradeDate, r_.exchange}))
         refuse("Position Should be Zero for Expiry Billing!");
+    if (r_.billType == "OPTEXP") {
+        status("Checking Closing Rates");
+        missingRates(MissingSettlementSymbols(s_, r_.tradeDate, r_.exchange, r_.client));
+    }
+}
+
+void BillPostingRun::Day::missingRates(const QStringList& missing) {
+    if (missing.isEmpty()) return;
+    refuse(missing.size() > 5 ? QString("Closing Rates Not Found For given Date!")
+                              : "Closing Rates Not Found For:" + missing.front());
 }
 
 void BillPostingRun::Day::copyBillsToLog(const QString& statusText) {
@@ -266,40 +355,54 @@ void BillPostingRun::Day::copyBillsToLog(const QString& statusText) {
 }
 
 void BillPostingRun::Day::cancelEarlierBill() {
+    // The option run cancels the whole range to the date to in one go; the futures run one date at a time.
+    const QString dates = w_.option ? " BETWEEN $1::date AND $6::date" : " = $1::date";
     const QString inFamily = " AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE $5::text || '%')";
-    copyBillsToLog("DELETE");
-    status("Cancelling Previous Bill(1)");
-    removeLedgerLines(s_, "TR_DATE = $1::date AND EXCHANGE = $2::text" + inFamily +
+    QVariantList params = family();
+    if (w_.option) params << r_.dateTo;
+    const auto part = [&](int i, const QString& text) {
+        if (!w_.cancelSteps[i].isEmpty()) step(w_.cancelSteps[i].toUtf8().constData());
+        status(w_.option ? QString("Cancelling Previous Bill") : text);
+    };
+    if (w_.logsBills) copyBillsToLog("DELETE");
+    part(0, "Cancelling Previous Bill(1)");
+    removeLedgerLines(s_, "TR_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
                               " AND ($3::text IS NULL OR PARTY_CD = $3::text OR ETAX_CLIENT = $3::text)",
-                      family());
-    status("Cancelling Previous Bill(2)");
-    removeStockLines(s_, "VALUE_DATE = $1::date AND EXCHANGE = $2::text" + inFamily +
+                      params);
+    part(1, "Cancelling Previous Bill(2)");
+    removeStockLines(s_, "VALUE_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
                              " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
-                     family());
-    status("Cancelling Previous Bill(3)");
-    removeBills(s_, "BDATE = $1::date AND EXCHANGE = $2::text" + inFamily +
+                     params);
+    part(2, "Cancelling Previous Bill(3)");
+    removeBills(s_, "BDATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
                         " AND ($3::text IS NULL OR CLIENTID = $3::text)",
-                family());
-    status("Cancelling Previous Bill(4)");
+                params);
+    part(3, "Cancelling Previous Bill(4)");
+    // Only the marks this bill type's completion sets, so the other bill of the day stays marked.
     s_.con3.exec("UPDATE " + T("COTRNMAST") +
-                     " SET POSTINGFLAG = NULL WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text"
-                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND POSTINGFLAG IS NOT NULL AND " + expirySplit(r_.billType) +
-                     " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
+                     " t SET POSTINGFLAG = NULL WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
+                     " AND t.POSTINGFLAG IS NOT NULL AND " + w_.markedRows(r_.billType, "t") +
+                     " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)",
                  base());
-    status("Cancelling Previous Bill(5)");
-    const QString generated = r_.billType == "DLYEXP"
-                                  ? "TRADESTATUS = 'CL' AND EXPIRYDATE = TRADE_DATE AND COALESCE(BOOKTYPE, '') <> 'DL'"
-                                  : "TRADESTATUS IN ('BF', 'CF')";
-    s_.con3.exec("DELETE FROM " + T("COTRNMAST") +
-                     " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND INSTRUMENT_TYPE LIKE 'FUT%' AND " +
-                     generated + " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
-                 base());
-    s_.con3.exec("UPDATE " + T("DAYTASK") + " SET DLYMTM = NULL WHERE EXCHANGE = $1::text AND DDATE = $2::date",
-                 {r_.exchange, r_.tradeDate});
+    part(4, "Cancelling Previous Bill(5)");
+    QString generated;
+    if (!w_.option)
+        generated = expiry() ? "TRADESTATUS = 'CL' AND EXPIRYDATE = TRADE_DATE AND COALESCE(BOOKTYPE, '') <> 'DL'"
+                             : "TRADESTATUS IN ('BF', 'CF')";
+    else if (expiry())
+        generated = "TRADESTATUS IN ('AS', 'EX')";
+    if (!generated.isEmpty())
+        s_.con3.exec("DELETE FROM " + T("COTRNMAST") + " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND"
+                         " INSTRUMENT_TYPE LIKE '" + w_.instrumentLike + "' AND " + generated +
+                         " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
+                     base());
+    if (w_.logsBills)
+        s_.con3.exec("UPDATE " + T("DAYTASK") + " SET DLYMTM = NULL WHERE EXCHANGE = $1::text AND DDATE = $2::date",
+                     {r_.exchange, r_.tradeDate});
 }
 
 void BillPostingRun::Day::writeDeletionNotice() {
-    const QString remark = r_.exchange + "BILL";
+    const QString remark = w_.noticeRemark(r_.exchange);
     s_.con3.exec("INSERT INTO " + T("CURRENT_STATUS") +
                      " (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, TRADEDATE, STATUS, EXCHANGE)"
                      " SELECT current_date, to_char(localtimestamp, 'HH24:MI:SS'), upper($1::text), $2::text,"
@@ -311,6 +414,10 @@ void BillPostingRun::Day::writeDeletionNotice() {
 
 // PCF: the day's position trades.
 void BillPostingRun::Day::positionTrades() {
+    if (w_.option) {
+        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); });
+        return;
+    }
     const QDate previous = prevworkday(s_, r_.tradeDate, r_.exchange);
     if (r_.billType == "DLYMTM") {
         broughtForward(previous);
@@ -420,55 +527,62 @@ void BillPostingRun::Day::closedOut() {
                  base());
 }
 
-namespace {
-
-// A client on the lot scheme on the trade date ($1), as `client` names it.
-QString lotSchemeSql(const Session& s, const QString& client) {
+QString LotSchemeSql(const Session& s, const QString& client) {
     return "EXISTS (SELECT 1 FROM " + s.table("SCHEMEMST") + " sm WHERE sm.CLIENTCD = " + client +
            " AND sm.SCHEME = 'LOT' AND sm.DATEFR <= $1::date AND sm.DATETO >= $1::date) AND EXISTS (SELECT 1 FROM " +
            s.table("PARTYMST") + " pm WHERE pm.PAR_CODE = " + client +
            " AND COALESCE(pm.INTERNET_INTRODATE_FO, DATE '2050-12-31') <= $1::date)";
 }
 
-}  // namespace
-
 void BillPostingRun::Day::brokerageOnExpiry() {
     const QString closedOutRows = " FROM " + T("COTRNMAST") +
                                   " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.TRADESTATUS = 'CL'"
                                   " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
     for (const Row& row : s_.con3.rows("SELECT DISTINCT t.CLIENTCODE" + closedOutRows + " AND NOT (" +
-                                           lotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
+                                           LotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
                                        base()))
         CalcOptionBrokerage(s_, dmy(r_.tradeDate), r_.exchange, row.text(0));
     brokcal();
 }
 
-// The fixed per-lot brokerage of the lot-scheme clients' closed-out rows, in one update for all of them: the
-// amount of the client's own "LOT" row valid on the day, else the common one, else 0.
 void BillPostingRun::Day::brokcal() {
-    const QString fix = T("FIXBROKMAST");
+    LotBrokerage(s_, r_.tradeDate, r_.exchange, r_.client, "('CL')", w_.instrumentLike);
+}
+
+// The amount of the client's own "LOT" row valid on the day, else the common one, else 0; one update for all the
+// clients.
+void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const QString& client,
+                  const QString& statuses, const QString& instrumentLike) {
+    const QString fix = s.table("FIXBROKMAST");
     const QString valid = " f.BROKTYPE = 'LOT' AND f.DATEFR <= $1::date AND f.DATETO >= $1::date";
     const QString ownRow = "SELECT 1 FROM " + fix + " f WHERE f.CLIENTCD = t.CLIENTCODE AND" + valid;
     const QString amount = "COALESCE(CASE WHEN EXISTS (" + ownRow + ") THEN (SELECT f.FIXAMT FROM " + fix +
                            " f WHERE f.CLIENTCD = t.CLIENTCODE AND" + valid +
                            " ORDER BY f.DATEFR DESC, f.FIXAMT LIMIT 1) ELSE (SELECT f.FIXAMT FROM " + fix +
                            " f WHERE f.CLIENTCD = 'ZZZZZZ' AND" + valid + " ORDER BY f.DATEFR DESC, f.FIXAMT LIMIT 1) END, 0)";
-    const QString lotClients = "SELECT DISTINCT l.CLIENTCODE FROM " + T("COTRNMAST") +
-                               " l WHERE l.TRADE_DATE = $1::date AND l.EXCHANGE = $2::text AND l.TRADESTATUS = 'CL'"
-                               " AND l.INSTRUMENT_TYPE LIKE 'FUT%' AND l.TRADEPRICE <> 0"
-                               " AND ($3::text IS NULL OR l.CLIENTCODE = $3::text) AND " +
-                               lotSchemeSql(s_, "l.CLIENTCODE");
-    if (!exists(lotClients + " LIMIT 1", base())) return;
+    const QString lotClients = "SELECT DISTINCT l.CLIENTCODE FROM " + s.table("COTRNMAST") +
+                               " l WHERE l.TRADE_DATE = $1::date AND l.EXCHANGE = $2::text AND l.TRADESTATUS IN " +
+                               statuses + " AND l.INSTRUMENT_TYPE LIKE '" + instrumentLike +
+                               "' AND l.TRADEPRICE <> 0 AND ($3::text IS NULL OR l.CLIENTCODE = $3::text) AND " +
+                               LotSchemeSql(s, "l.CLIENTCODE");
+    const QVariantList params = {day, exchange, nullable(client)};
+    if (!s.con3.firstRow(lotClients + " LIMIT 1", params)) return;
     // Kept off this update by the transaction's own switch: a schema statement would end the run's transaction.
-    schema::disableTrnBrokForTransaction(s_);
-    s_.con3.exec("UPDATE " + T("COTRNMAST") + " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " +
-                     amount + ", BROKRECAL = 'Y' FROM " + T("COCONTRACTS") +
-                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
-                     " AND t.EXCHANGE = $2::text AND t.TRADESTATUS = 'CL' AND t.CLIENTCODE IN (" + lotClients + ")",
-                 base());
+    schema::disableTrnBrokForTransaction(s);
+    s.con3.exec("UPDATE " + s.table("COTRNMAST") +
+                    " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " + amount +
+                    ", BROKRECAL = 'Y' FROM " + s.table("COCONTRACTS") +
+                    " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
+                    " AND t.EXCHANGE = $2::text AND t.TRADESTATUS IN " + statuses +
+                    " AND t.CLIENTCODE IN (" + lotClients + ")",
+                params);
 }
 
 void BillPostingRun::Day::rateChecks() {
+    if (w_.option) {  // the expiry bill's settlement prices were checked before the cancelling
+        step("1");
+        return;
+    }
     const auto missingMessage = [&](const std::vector<Row>& missing) {
         if (missing.empty()) return;
         refuse(missing.size() > 5 ? QString("Closing Rates Not Found For given Date!")
@@ -522,7 +636,7 @@ void BillPostingRun::Day::completeClientSettings() {
     const QString fixes = T("PARTYMST_FIXES");
     const QString dayClients = "SELECT DISTINCT t.CLIENTCODE FROM " + T("COTRNMAST") +
                                " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.INSTRUMENT_TYPE LIKE"
-                               " 'FUT%' AND COALESCE(t.CLIENTCODE, '') <> '' AND " + expirySplit(r_.billType, "t") +
+                               " 'FUT%' AND COALESCE(t.CLIENTCODE, '') <> '' AND " + expirySplit(expiry(), "t") +
                                " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
     const QString withoutRow = " AND NOT EXISTS (SELECT 1 FROM " + fixes +
                                " x WHERE x.PARTY_CD = d.CLIENTCODE AND x.EXCHANGE = $2::text)";
@@ -544,17 +658,17 @@ void BillPostingRun::Day::buildBills() {
     status("Calculating Taxes");
     run_.RunPostingDate = r_.postingDate;
     QStringList clients;
-    for (const Row& row : s_.con3.rows("SELECT DISTINCT CLIENTCODE FROM " + T("COTRNMAST") +
-                                           " WHERE EXCHANGE = $2::text AND TRADE_DATE = $1::date AND INSTRUMENT_TYPE"
-                                           " LIKE 'FUT%' AND COALESCE(CLIENTCODE, '') <> '' AND " +
-                                           expirySplit(r_.billType) +
-                                           " AND ($3::text IS NULL OR CLIENTCODE = $3::text) ORDER BY 1",
+    for (const Row& row : s_.con3.rows("SELECT DISTINCT t.CLIENTCODE FROM " + T("COTRNMAST") +
+                                           " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date"
+                                           " AND COALESCE(t.CLIENTCODE, '') <> '' AND " +
+                                           w_.billedRows(r_.billType, "t") +
+                                           " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) ORDER BY 1",
                                        base()))
         clients << row.text(0);
     const auto switches = s_.con3.firstRow("SELECT COALESCE(NEWBILL_STAMP, 'N') AS NEWBILL_STAMP,"
                                            " COALESCE(NETAMOUNTROUND, 'N') AS NETAMOUNTROUND FROM " + T("PARAMETERS"));
     if (clients.isEmpty()) return;
-    completeClientSettings();
+    if (w_.logsBills) completeClientSettings();
 
     charges::BillRun bills;
     bills.tradeDate = r_.tradeDate;
@@ -636,7 +750,7 @@ void BillPostingRun::Day::topUpMinimumBrokerage() {
                     " pm WHERE pm.PAR_CODE = COBILL.CLIENTID AND pm.TOTMINBROK = 'Y') AND EXISTS (SELECT 1 FROM " +
                     T("COTRNMAST") +
                     " t WHERE t.CLIENTCODE = COBILL.CLIENTID AND t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
-                    " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND t.TRADESTATUS IN ('11', '12')) AND " + minimum +
+                    " AND " + instrumentOf(w_, "t") + " AND t.TRADESTATUS IN ('11', '12')) AND " + minimum +
                     " <> 0 AND COALESCE(BROK, 0) < " + minimum,
                 params);
 }
@@ -655,24 +769,26 @@ void BillPostingRun::Day::postBillsToBooks() {
         exists("SELECT 1 FROM " + T("COBILL") + " b" + runBills + " AND b.CLIENTID = $5::text LIMIT 1",
                QVariantList(params) << clearingMember))
         refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
-    const QString ledgerNarr = r_.billType == "DLYEXP" ? "Future Expiry Bill(" : "Daily Future MTM Bill(";
+    const QString ledgerNarr = expiry() ? w_.expiryLedgerNarr : w_.dailyLedgerNarr;
     params << nullable(clearingMember) << nullable(clearingBank) << ledgerNarr << nullable(s_.MachineIp)
-           << nullable(s_.LoginUserId) << nullable(s_.ProgramVersion);
+           << nullable(s_.LoginUserId) << nullable(w_.ledgerFileVersion ? s_.ProgramVersion : QString())
+           << w_.ledgerScripCd;
+    QStringList ledgerColumns = {"PARTY_CD", "WDATE", "NARR", "DEBIT", "CREDIT", "BILLNO", "SCRIPCD", "TRN_TYPE",
+                                 "TR_DATE", "VALUE_DATE", "TRN_FLAG", "BROK", "STAX", "EXCHANGE", "STAMP", "WNSETAX",
+                                 "STAXTURN", "CHNGDATE", "CHNGTIME", "MACHINEIP", w_.ledgerUserColumn, "FILEVERSION"};
     postLedgerLinesFrom(
-        s_,
-        {"PARTY_CD", "WDATE", "NARR", "DEBIT", "CREDIT", "BILLNO", "SCRIPCD", "TRN_TYPE", "TR_DATE", "VALUE_DATE",
-         "TRN_FLAG", "BROK", "STAX", "EXCHANGE", "STAMP", "WNSETAX", "STAXTURN", "CHNGDATE", "CHNGTIME", "MACHINEIP",
-         "LOGIN_USERID", "FILEVERSION"},
+        s_, ledgerColumns,
         "SELECT CASE WHEN b.CLIENTID = $5::text THEN $6::text ELSE b.CLIENTID END, b.BILLDATE,"
         " $7::text || b.EXCHANGE || ') - ' || to_char(b.BDATE, 'DD-MM-YYYY'),"
         " CASE WHEN b.NETAMT < 0 THEN -b.NETAMT ELSE 0 END, CASE WHEN b.NETAMT > 0 THEN b.NETAMT ELSE 0 END,"
-        " $4::text || '/' || b.CLIENTID || '-' || to_char(b.BDATE, 'DDMM'), 'DLYMTM', 'F', b.BDATE, b.BDATE, 'S',"
+        " $4::text || '/' || b.CLIENTID || '-' || to_char(b.BDATE, 'DDMM'), $11::text, 'F', b.BDATE, b.BDATE, 'S',"
         " b.BROK, b.STAX, b.EXCHANGE, b.STAMP, b.NSETAX, b.STAX_TURN, current_date,"
         " to_char(localtimestamp, 'HH24:MI:SS'), $8::text, upper($9::text), $10::text FROM " +
             T("COBILL") + " b" + runBills + " ORDER BY b.CLIENTID",
         params);
 
-    const QString stockNarr = r_.billType == "DLYEXP" ? "Expiry Bill(" : "MTM Bill(";
+    const QString stockNarr = expiry() ? w_.expiryStockNarr : w_.dailyStockNarr;
+    const QString multi1 = w_.valueWithMulti1 ? " * COALESCE(t.MULTI1, 1)" : "";
     const QVariantList stockParams = {r_.tradeDate, r_.exchange, nullable(r_.client), r_.billType, r_.postingDate,
                                       stockNarr};
     postStockLinesFrom(
@@ -685,10 +801,9 @@ void BillPostingRun::Day::postBillsToBooks() {
         " g.EXCHANGE, g.SYMBOL, g.EXPIRYDATE, g.INSTRUMENT_TYPE, g.TRADE_DATE, $4::text,"
         " $6::text || g.EXCHANGE || ')-' || g.CLIENTCODE || '-' || to_char(g.TRADE_DATE, 'DD-MM-YYYY'), g.B"
         " FROM (SELECT t.TRADE_DATE, t.CLIENTCODE, t.MULTIPLIER, t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE, t.INSTRUMENT_TYPE,"
-        " SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)) AS V, SUM(COALESCE(t.TRN_BROK, 0)) AS B"
+        " SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER" + multi1 + ") AS V, SUM(COALESCE(t.TRN_BROK, 0)) AS B"
         " FROM " + T("COTRNMAST") +
-            " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND " +
-            expirySplit(r_.billType, "t") +
+            " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND " + w_.stockRows(r_.billType, "t") +
             " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) GROUP BY t.TRADE_DATE, t.CLIENTCODE, t.MULTIPLIER,"
             " t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE, t.INSTRUMENT_TYPE) g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
         stockParams);
@@ -716,8 +831,8 @@ void BillPostingRun::Day::PostControlCharges() {
         {"4", "NSETAX", p.TrnFeeControlAc, name, "b.NSETAX", "b.STAX_TURN", "b.NSETAX"},
     };
     if (staxTurn_)
-        members.push_back({"5", "STAX_TURN", p.StaxTurnControlAc, "'VAT on T.TAX for ' || " + name, "b.NSETAX",
-                           "b.STAX_TURN", "0"});
+        members.push_back({"5", "STAX_TURN", p.StaxTurnControlAc, "$9::text || " + name, "b.NSETAX",
+                           "b.STAX_TURN", "0", w_.staxTurnNarr});
     step("6");
     const QString stampAccount = GetStampControlAc(s_, r_.exchange).trimmed();
     p.StaxStampControlAc = GetStampStaxControlAc(s_, r_.exchange).trimmed();
@@ -767,21 +882,24 @@ void BillPostingRun::Day::PostControlCharges() {
 
 void BillPostingRun::Day::complete() {
     step("7");
-    s_.con3.exec("UPDATE " + T("COTRNMAST") +
-                     " SET POSTINGFLAG = 'Y' WHERE TRADE_DATE BETWEEN $1::date AND $4::date AND EXCHANGE = $2::text"
-                     " AND INSTRUMENT_TYPE LIKE 'FUT%' AND POSTINGFLAG IS DISTINCT FROM 'Y' AND " +
-                     expirySplit(r_.billType) +
-                     " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
-                 QVariantList(base()) << r_.dateTo);
+    // The futures run marks the whole range, the option run the trade date; each only its own split.
+    const QString dates = w_.option ? "t.TRADE_DATE = $1::date" : "t.TRADE_DATE BETWEEN $1::date AND $4::date";
+    s_.con3.exec("UPDATE " + T("COTRNMAST") + " t SET POSTINGFLAG = 'Y' WHERE " + dates +
+                     " AND t.EXCHANGE = $2::text AND t.POSTINGFLAG IS DISTINCT FROM 'Y' AND " +
+                     w_.markedRows(r_.billType, "t") + " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)",
+                 w_.option ? base() : QVariantList(base()) << r_.dateTo);
     step("8");
-    if (s_.con3.execAffected("UPDATE " + T("DAYTASK") + " SET DLYMTM = 'OK' WHERE DDATE = $1::date AND EXCHANGE = $2::text",
-                             {r_.tradeDate, r_.exchange}) == 0)
-        s_.con3.exec("INSERT INTO " + T("DAYTASK") + " (EXCHANGE, DDATE, DLYMTM) VALUES ($1::text, $2::date, 'OK')",
-                     {r_.exchange, r_.tradeDate});
-    copyBillsToLog("NEW");
+    if (w_.logsBills) {
+        if (s_.con3.execAffected("UPDATE " + T("DAYTASK") +
+                                     " SET DLYMTM = 'OK' WHERE DDATE = $1::date AND EXCHANGE = $2::text",
+                                 {r_.tradeDate, r_.exchange}) == 0)
+            s_.con3.exec("INSERT INTO " + T("DAYTASK") + " (EXCHANGE, DDATE, DLYMTM) VALUES ($1::text, $2::date, 'OK')",
+                         {r_.exchange, r_.tradeDate});
+        copyBillsToLog("NEW");
+    }
     s_.con3.exec("DELETE FROM " + T("CURRENT_STATUS") +
                      " WHERE TRADEDATE = $1::date AND EXCHANGE = $2::text AND STATUS = 'DELETION' AND REMARK = $3::text",
-                 {r_.tradeDate, r_.exchange, r_.exchange + "BILL"});
+                 {r_.tradeDate, r_.exchange, w_.noticeRemark(r_.exchange)});
 }
 
 // Credit less debit of the posting date's bill rows in the ledger and the stock book: the exact sum.

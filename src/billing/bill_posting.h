@@ -17,13 +17,44 @@ class Session;
 
 namespace billing {
 
+// What the futures and the option runs do differently, as data; the run frame is the same for both.
+struct PostingTwin {
+    bool option = false;
+    QString instrumentLike;        // the trade-book rows of the twin: "FUT%" or "OPT%"
+    QString dailyType, expiryType;  // the two bill types
+    QList<QDate> billedSundays;     // trade dates billed whatever their weekday or holiday
+    bool transactionFirst = false;  // begun before the opening checks, so their refusals roll back
+    bool repostQuestion = true;
+    QString blankCodeMessage;
+    bool checksEveryClient = false;  // blank-code and brokerage checks not narrowed to the selective client
+    bool logsBills = true;           // COBILL_LOG copies, DAYTASK flag and the client settings rows
+    QString dailyLedgerNarr, expiryLedgerNarr, dailyStockNarr, expiryStockNarr;
+    QString ledgerScripCd;
+    QString ledgerUserColumn;  // LOGIN_USERID or USERID
+    bool ledgerFileVersion = true;
+    bool valueWithMulti1 = true;
+    QString staxTurnNarr;
+    QString cancelSteps[5];  // the step numbers of the cancelling's five parts
+
+    bool isExpiry(const QString& billType) const { return billType == expiryType; }
+    QString noticeRemark(const QString& exchange) const { return option ? QString("OPTBILL") : exchange + "BILL"; }
+    // The trade-book rows (alias `a`) a bill type takes for its clients, its stock rows and its posted marks.
+    QString billedRows(const QString& billType, const QString& a) const;
+    QString stockRows(const QString& billType, const QString& a) const;
+    QString markedRows(const QString& billType, const QString& a) const;
+};
+const PostingTwin& FuturesTwin();
+const PostingTwin& OptionTwin();
+// The twin of a bill type; null for a type neither twin bills.
+const PostingTwin* TwinOf(const QString& billType);
+
 // What one single-day run bills: the window's controls as the run reads them.
 struct BillPostingRequest {
     QString exchange;           // Combo1
     QDate tradeDate;            // DTP1
     QDate dateTo;               // DTP2; every run the window starts has it equal to the trade date
     QDate postingDate;          // DTP3
-    QString billType;           // RunBillType: "DLYMTM" or "DLYEXP"
+    QString billType;           // RunBillType: "DLYMTM", "DLYEXP", "OPTDLY" or "OPTEXP"
     QString client;             // Text1, empty for every client
     bool deleteOnly = false;    // Check1
     bool brokerageOnExpiry = true;      // Check2
@@ -70,6 +101,13 @@ private:
     RunDialogs dialogs_;
     std::function<void(const QString&)> status_;
 };
+
+// brokcal: the fixed per-lot brokerage of the lot-scheme clients' generated rows of the day (TRADESTATUS in
+// `statuses`, an SQL list), for the clients with such a row at a price other than 0; `client` empty for all.
+void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const QString& client,
+                  const QString& statuses, const QString& instrumentLike);
+// A client on the lot scheme on the trade date ($1), as the SQL `client` names it.
+QString LotSchemeSql(const Session& s, const QString& client);
 
 // The distinct priced dates (CODAILYPRICE.WDATE) of the exchange from `from` to `to`, ascending.
 QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from, const QDate& to);

@@ -29,7 +29,7 @@ int PostBillsCommand(Session& s, const QStringList& args, const std::function<vo
             return 2;
         }
     }
-    if (!request.tradeDate.isValid() || (request.billType != "DLYMTM" && request.billType != "DLYEXP")) {
+    if (!request.tradeDate.isValid() || !TwinOf(request.billType)) {
         say(QString("usage: ") + kPostBillsUsage);
         return 2;
     }

@@ -19,7 +19,7 @@ namespace billing {
 int PostBillsCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say);
 
 inline constexpr const char* kPostBillsUsage =
-    "tarvex-admin post-bills OWNER EXCHANGE DD-MM-YYYY DLYMTM|DLYEXP [--delete-only] [--client CODE]"
+    "tarvex-admin post-bills OWNER EXCHANGE DD-MM-YYYY DLYMTM|DLYEXP|OPTDLY|OPTEXP [--delete-only] [--client CODE]"
     " [--proceed-without-bf] [--ignore-brokerage-check] [--accept-difference]";
 
 }  // namespace billing

@@ -30,8 +30,6 @@
 
 namespace tarvex {
 
-namespace {
-
 QDateEdit* datePicker(QWidget* parent, const QString& name) {
     auto* box = new QDateEdit(parent);
     box->setObjectName(name);
@@ -52,8 +50,6 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
     button->setObjectName(name);
     return button;
 }
-
-}  // namespace
 
 posting::posting(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("posting");
@@ -198,24 +194,30 @@ void posting::parameters() {
 }
 
 billing::RunDialogs posting::dialogs() {
-    billing::RunDialogs d;
-    d.repost = [this](const QString& q) { return s_.ui().question(q, {}, MsgIcon::Question); };
+    billing::RunDialogs d = PostingDialogs(s_, this, Label1);
     d.proceedWithoutBf = [this](const QString& q) { return s_.ui().question(q, "Message", MsgIcon::None); };
-    d.brokerageCheck = [this](const CheckQuery& q) {
-        brokcheck check(s_, this);
+    d.expiryReminder = [this] { ShowExpiryTradesReminder(s_); };
+    return d;
+}
+
+billing::RunDialogs PostingDialogs(Session& s, QWidget* parent, QLabel* tradeDateLabel) {
+    billing::RunDialogs d;
+    d.repost = [&s](const QString& q) { return s.ui().question(q, {}, MsgIcon::Question); };
+    d.brokerageCheck = [&s, parent](const CheckQuery& q) {
+        brokcheck check(s, parent);
         check.ContFlag = false;
         check.StrCheck = q;
         check.Load();
-        s_.ui().runModal(check);
+        s.ui().runModal(check);
         return check.ContFlag;
     };
-    d.expiryReminder = [this] { ShowExpiryTradesReminder(s_); };
-    d.confirm = [this](const QString& tdate, const QString& exchange, const QString& billType, const QString& trial) {
+    d.confirm = [&s, parent, tradeDateLabel](const QString& tdate, const QString& exchange, const QString& billType,
+                                              const QString& trial) {
         // A new window each time: the answer is this showing's, and any close but "OK" is "CANCEL".
-        MessageFrm frm(s_, tdate, exchange, billType, this);
+        MessageFrm frm(s, tdate, exchange, billType, parent);
         frm.setTrialDifference(trial);
-        if (frm.trialDifferenceMarked()) Label1->setStyleSheet("color: red");
-        s_.ui().runModal(frm);
+        if (frm.trialDifferenceMarked()) tradeDateLabel->setStyleSheet("color: red");
+        s.ui().runModal(frm);
         return frm.BILL_OK;
     };
     return d;

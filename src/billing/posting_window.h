@@ -19,6 +19,13 @@ namespace tarvex {
 
 class Session;
 
+// The controls and run dialogs both posting windows share.
+QDateEdit* datePicker(QWidget* parent, const QString& name);
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked);
+QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption);
+// The repost question, the brokerage check and MessageFrm, which marks `tradeDateLabel` red on a trial difference.
+billing::RunDialogs PostingDialogs(Session& s, QWidget* parent, QLabel* tradeDateLabel);
+
 // "Bill Posting ( MTM+Expiry )": picks the exchange, bill type and dates and runs the day loop of the futures
 // bill posting; also lists the day's accounts with a wrong branch or no settings row.
 class posting : public QDialog {

@@ -49,6 +49,7 @@ const std::map<QString, QString> kCaptions = {
     {"brokcheck", "Brokerage Check "},
     {"brokslab", "Brokerage Master"},
     {"posting", "Bill Posting ( MTM+Expiry )"},
+    {"Option_Posting", "Bill Posting ( Option+Expiry )"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},
     {"cruser_client", "(Userid-Client) -> Client  Mapping"},

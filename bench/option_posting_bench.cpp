@@ -1,0 +1,136 @@
+// The option bill posting of a generated expiry day: a 10,000-client day (by default) on MCX from the charge
+// calculator's generator, each client with options expiring that day, settlement prices for every symbol and
+// control accounts for every charge, posted as one "OPTEXP" run (confirmed, brokerage on expiry ticked), beside
+// the bare set-based writes of the same rows (the exercise and assignment rows, bills, ledger and stock rows put
+// back by INSERT ... SELECT).
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   option_posting_bench [clients]
+#include "billing/bill_posting.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "support/charge_day.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+void prepareDay(TestCompany& c, const QDate& day) {
+    Db& db = c.db();
+    const QString trades = c.table("COTRNMAST");
+    db.exec("UPDATE " + c.table("PARA") +
+            " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', STAXCD = 'STAXAC', NSETAXCD = 'TRNFEEAC',"
+            " STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX', STAXTURN_CONTROL = 'STAXTURNAC',"
+            " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    db.exec("INSERT INTO " + c.table("USERFILE") + " (USERID) SELECT 'bench' WHERE NOT EXISTS (SELECT 1 FROM " +
+            c.table("USERFILE") + " WHERE USERID = 'bench')");
+    db.exec("DELETE FROM " + c.table("PARAMETERS") + " WHERE ctid <> (SELECT min(ctid) FROM " + c.table("PARAMETERS") + ")");
+    db.exec("DELETE FROM " + c.table("TAX_DETAIL") + " WHERE EXCHANGE = 'MCX'");
+    for (const char* type : {"STAMPDUTY", "TAX1", "TOTMINBROK", "POSTAGE"})
+        db.exec("INSERT INTO " + c.table("TAX_DETAIL") + " (EXCHANGE, TAXTYPE, CONTROLAC, STAX_CONTROLAC) VALUES"
+                " ('MCX', $1, $2, $3)", {QString(type), QString(type).left(6) + "AC", QString(type).left(6) + "ST"});
+    db.exec("INSERT INTO " + c.table("BRANCHMST") + " (CODE) SELECT 'HO' WHERE NOT EXISTS (SELECT 1 FROM " +
+            c.table("BRANCHMST") + " WHERE CODE = 'HO')");
+    db.exec("UPDATE " + trades + " SET CLIENTCODE = 'C' || TRN_SLNO WHERE COALESCE(CLIENTCODE, '') = ''");
+    db.exec("UPDATE " + trades + " SET SECURITYNAME = upper(INSTRUMENT_TYPE || SYMBOL || to_char(EXPIRYDATE,"
+            " 'DDMONYYYY')) WHERE SECURITYNAME IS NULL");
+    db.exec("INSERT INTO " + c.table("COSYMBOLCLOSPRICE") + " (WDATE, EXCHANGE, SYMBOL, CLOSPRICE) SELECT DISTINCT"
+            " $1::date, 'MCX', SYMBOL, 101.25 FROM " + trades + " WHERE EXCHANGE = 'MCX' AND SYMBOL IS NOT NULL",
+            {day});
+    db.exec("CREATE TABLE IF NOT EXISTS " + c.table("CURRENT_STATUS") +
+            " (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), MACHINEIP varchar(20), REMARK varchar(25),"
+            " SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10), TRADEDATE date)");
+    db.exec("ANALYZE");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        TestCompany company;
+        Session& s = company.session();
+        s.LoginUserId = "bench";
+        const QDate day(2024, 5, 4);
+        test::generateChargeDay(company, count, day);
+        prepareDay(company, day);
+
+        QString trial;
+        billing::RunDialogs dialogs;
+        dialogs.brokerageCheck = [](const CheckQuery&) { return true; };
+        dialogs.confirm = [&](const QString&, const QString&, const QString&, const QString& t) {
+            trial = t;
+            return true;
+        };
+        billing::BillPostingRun run(s, dialogs);
+        billing::BillPostingRequest request;
+        request.exchange = "MCX";
+        request.tradeDate = request.dateTo = day;
+        request.postingDate = day.addDays(2);
+        request.billType = "OPTEXP";
+        request.ignoreBrokerageCheck = true;
+
+        QElapsedTimer t;
+        t.start();
+        const bool committed = run.run(request).committed;
+        const double posting = seconds(t);
+        if (!committed) {
+            std::fprintf(stderr, "the run did not commit: %s\n", qPrintable(company.ui().texts().join("; ")));
+            return 1;
+        }
+        Db& db = company.db();
+        const auto count1 = [&](const QString& table, const QString& where) {
+            return db.scalar("SELECT count(*) FROM " + company.table(table) + " WHERE " + where, {day}).toLongLong();
+        };
+        std::printf("%d clients: %lld expiry rows, %lld bills, %lld ledger rows, %lld stock rows; trial difference %s\n",
+                    count, count1("COTRNMAST", "TRADE_DATE = $1 AND TRADESTATUS IN ('AS', 'EX')"),
+                    count1("COBILL", "BDATE = $1"), count1("PARTYTRN", "TR_DATE = $1"),
+                    count1("COSTOCKTRN", "VALUE_DATE = $1"), qPrintable(trial));
+
+        const QStringList tables = {"COTRNMAST", "COBILL", "PARTYTRN", "COSTOCKTRN"};
+        const QStringList written = {"TRADE_DATE = $1 AND TRADESTATUS IN ('AS', 'EX')", "BDATE = $1", "TR_DATE = $1",
+                                     "VALUE_DATE = $1"};
+        for (int i = 0; i < tables.size(); ++i)
+            db.exec("CREATE TEMP TABLE bare_" + tables[i] + " AS SELECT * FROM " + company.table(tables[i]) +
+                        " WHERE " + written[i],
+                    {day});
+        double bare = 0;
+        {
+            Transaction tx(db);
+            for (int i = 0; i < tables.size(); ++i)
+                db.exec("DELETE FROM " + company.table(tables[i]) + " WHERE " + written[i], {day});
+            t.restart();
+            for (const QString& table : tables)
+                db.exec("INSERT INTO " + company.table(table) + " SELECT * FROM bare_" + table);
+            bare = seconds(t);
+        }  // rolled back: the posted day stays
+        std::printf("option-posting: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,101 @@
+#include "billing/option_posting.h"
+
+#include "brokerage/engines.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex::billing {
+
+namespace {
+
+QVariant nullable(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// The open positions in options expiring on $1, of exchange $2 and client $3 (NULL for all), as `g`.
+QString openPositionsSql(const Session& s) {
+    return "SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.STRIKEPRICE, t.OPTIONTYPE, t.MULTIPLIER,"
+           " t.INSTRUMENT_TYPE, SUM(t.TRN_QTY) AS QTY FROM " + s.table("COTRNMAST") +
+           " t WHERE t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%' AND t.EXPIRYDATE = $1::date"
+           " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)"
+           " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.STRIKEPRICE, t.OPTIONTYPE, t.MULTIPLIER, t.INSTRUMENT_TYPE"
+           " HAVING SUM(t.TRN_QTY) <> 0";
+}
+
+QString settlementJoin(const Session& s, const QString& on) {
+    return s.table("COSYMBOLCLOSPRICE") + " p ON p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = " + on +
+           " AND p.CLOSPRICE IS NOT NULL";
+}
+
+void writeExpiryRows(Session& s, const QVariantList& params) {
+    // Unrounded intrinsic value; a position out of the money still closes, at 0.
+    const QString value = "GREATEST(CASE WHEN g.OPTIONTYPE = 'CE' THEN p.CLOSPRICE - g.STRIKEPRICE"
+                          " ELSE g.STRIKEPRICE - p.CLOSPRICE END, 0)";
+    s.con3.exec(
+        "INSERT INTO " + s.table("COTRNMAST") +
+            " (TRADE_DATE, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME,"
+            " BOOKTYPE, BOOKTYPENAME, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE, TRN_SLNO,"
+            " POSTINGFLAG, TRN_BROK, BROKROUND, EXCHANGE, MULTIPLIER, BROKTYPE)"
+            " SELECT $1::date, CASE WHEN -g.QTY > 0 THEN 'AS' ELSE 'EX' END, g.INSTRUMENT_TYPE, g.SYMBOL,"
+            " g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE,"
+            " upper(g.INSTRUMENT_TYPE || g.SYMBOL || to_char(g.EXPIRYDATE, 'DDMONYYYY')), '01', 'RL', '01',"
+            " CASE WHEN -g.QTY > 0 THEN '2' ELSE '1' END, -g.QTY, " + value + ", " + value +
+            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), NULL, 0, 0, $2::text, g.MULTIPLIER, 'V'"
+            " FROM (" + openPositionsSql(s) + ") g JOIN " + settlementJoin(s, "g.SYMBOL") +
+            " ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE, g.MULTIPLIER",
+        params);
+}
+
+void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
+    const QString dmy = day.toString("dd-MM-yyyy");
+    // Every client with expiry rows of the day, whatever the selective client; CalcOptionBrokerage prices only a
+    // client's closed-out rows, so the clients without one are left out of the calls.
+    const QString trades = s.table("COTRNMAST");
+    for (const Row& row : s.con3.rows("SELECT DISTINCT e.CLIENTCODE FROM " + trades +
+                                          " e WHERE e.TRADE_DATE = $1::date AND e.EXCHANGE = $2::text"
+                                          " AND e.TRADESTATUS IN ('AS', 'EX') AND EXISTS (SELECT 1 FROM " + trades +
+                                          " l WHERE l.CLIENTCODE = e.CLIENTCODE AND l.TRADE_DATE = $1::date"
+                                          " AND l.EXCHANGE = $2::text AND l.TRADESTATUS = 'CL') ORDER BY 1",
+                                      {day, exchange}))
+        CalcOptionBrokerage(s, dmy, exchange, row.text(0));
+    LotBrokerage(s, day, exchange, QString(), "('AS', 'EX')", "OPT%");
+}
+
+}  // namespace
+
+QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString& exchange, const QString& client) {
+    QStringList symbols;
+    for (const Row& row : s.con3.rows(
+             "SELECT DISTINCT x.SYMBOL FROM (SELECT g.SYMBOL FROM (" + openPositionsSql(s) +
+                 ") g UNION SELECT t.SYMBOL FROM " + s.table("COTRNMAST") +
+                 " t WHERE t.TRADE_DATE = $1::date AND t.EXPIRYDATE = $1::date AND t.EXCHANGE = $2::text"
+                 " AND t.INSTRUMENT_TYPE LIKE 'OPT%') x WHERE NOT EXISTS (SELECT 1 FROM " +
+                 s.table("COSYMBOLCLOSPRICE") +
+                 " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = x.SYMBOL"
+                 " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
+             {day, exchange, nullable(client)}))
+        symbols << row.text(0);
+    return symbols;
+}
+
+void FillLotCounts(Session& s, const QDate& day, const QString& exchange) {
+    s.con3.exec("UPDATE " + s.table("COTRNMAST") + " t SET UNIT = round(t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1000)) FROM " +
+                    s.table("COCONTRACTS") +
+                    " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date"
+                    " AND t.EXCHANGE = $2::text AND t.UNIT IS NULL",
+                {day, exchange});
+}
+
+void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status) {
+    if (r.billType == "OPTEXP") {
+        if (status) status("Generating AS/EX");
+        s.ErrStepNo = "11";
+        const QVariantList params = {r.tradeDate, r.exchange, nullable(r.client)};
+        if (s.con3.firstRow("SELECT 1 FROM (" + openPositionsSql(s) + ") g LIMIT 1", params)) {
+            s.ErrStepNo = "12";
+            writeExpiryRows(s, params);
+        }
+        if (r.brokerageOnExpiry) brokerageOnExpiry(s, r.tradeDate, r.exchange);
+    }
+    FillLotCounts(s, r.tradeDate, r.exchange);
+}
+
+}  // namespace tarvex::billing

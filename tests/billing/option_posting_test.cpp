@@ -1,0 +1,289 @@
+#include "billing/option_posting.h"
+
+#include "platform/db.h"
+#include "platform/session.h"
+#include "posting_day.h"
+#include "support/books_check.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using billing::BillPostingRun;
+
+// The futures day plus options on GOLD (settled at 1050) and SILVER (215) expiring that day, and a COPPER
+// option opened the day before and expiring that day with no settlement price.
+class OptionPosting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildPostingDay(c);
+        insertRow(c, "COSYMBOLCLOSPRICE",
+                  {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"CLOSPRICE", "1050"}});
+        insertRow(c, "COCONTRACTS", {{"CONTNAME", optionName("GOLD")}, {"EXCHANGE", kExchange}, {"MKTLOT", "1"}});
+    }
+    static QString optionName(const QString& symbol) { return "OPTCOM" + symbol + "27JUN2024"; }
+    void option(const QString& client, const QString& symbol, const QString& type, const QString& strike,
+                const QString& qty, const QString& price, const Columns& extra = {}) {
+        Columns columns = {{"INSTRUMENT_TYPE", "OPTCOM"}, {"EXPIRYDATE", kDay},      {"SECURITYNAME", optionName(symbol)},
+                           {"STRIKEPRICE", strike},       {"OPTIONTYPE", type}};
+        for (const auto& e : extra) columns.push_back(e);
+        addTrade(c, client, symbol, qty, price, columns, false);
+    }
+    billing::RunOutcome post(const QString& billType, bool brokerageOnExpiry = true) {
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        billing::BillPostingRequest r = requestOf(billType);
+        r.brokerageOnExpiry = brokerageOnExpiry;
+        return run.run(r);
+    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql, params)) {
+            QStringList cells;
+            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+            out << cells.join('|');
+        }
+        return out;
+    }
+    QStringList expiryRows() {
+        return rows("SELECT CLIENTCODE, OPTIONTYPE, STRIKEPRICE::numeric(14,0), MULTIPLIER::numeric(9,0), TRADESTATUS,"
+                    " BUYSELLIND, TRN_QTY::numeric(14,0), TRADEPRICE, NETPRICE, COALESCE(POSTINGFLAG, '-'), SECURITYNAME"
+                    " FROM " + T("COTRNMAST") +
+                    " WHERE TRADESTATUS IN ('AS', 'EX') ORDER BY CLIENTCODE, OPTIONTYPE, STRIKEPRICE, MULTIPLIER");
+    }
+    QString T(const QString& table) { return c.table(table); }
+
+    TestCompany c;
+    Answers answers;
+};
+
+TEST_F(OptionPosting, ExpiryRowsCloseEveryOpenPositionAtItsIntrinsicValue) {
+    option("C001", "GOLD", "CE", "1000", "3", "20");                          // long call in the money
+    option("C001", "GOLD", "PE", "1100", "-2", "30");                         // short put in the money
+    option("C001", "GOLD", "CE", "1100", "1", "5");                           // out of the money: price 0
+    option("C001", "GOLD", "XX", "1050", "-1", "5");                          // any other type is a put: at the money
+    option("C002", "GOLD", "CE", "1000", "2", "20");                          // netted to zero: no row
+    option("C002", "GOLD", "CE", "1000", "-2", "25");
+    option("C002", "GOLD", "PE", "1060", "1", "7", {{"TRADE_DATE", QDate(2024, 6, 25)}});  // built over three days
+    option("C002", "GOLD", "PE", "1060", "1", "7", {{"TRADE_DATE", kPrevDay}});
+    option("C002", "GOLD", "PE", "1060", "1", "7");
+    option("C002", "GOLD", "CE", "1020.5", "1", "9", {{"MULTIPLIER", "10"}});  // two multipliers: two rows
+    option("C002", "GOLD", "CE", "1020.5", "1", "9");
+    billing::BillPostingRequest r = requestOf("OPTEXP");
+    r.brokerageOnExpiry = false;
+    billing::OptionPositionTrades(c.session(), r);
+    const QString name = "|-|OPTCOMGOLD27JUN2024";
+    EXPECT_EQ(expiryRows(), QStringList({
+                                "C001|CE|1000|1|EX|1|-3|50.0000|50.0000" + name,
+                                "C001|CE|1100|1|EX|1|-1|0.0000|0.0000" + name,
+                                "C001|PE|1100|1|AS|2|2|50.0000|50.0000" + name,
+                                "C001|XX|1050|1|AS|2|1|0.0000|0.0000" + name,
+                                "C002|CE|1021|1|EX|1|-1|29.5000|29.5000" + name,
+                                "C002|CE|1021|10|EX|1|-1|29.5000|29.5000" + name,
+                                "C002|PE|1060|1|EX|1|-3|10.0000|10.0000" + name,
+                            }));
+    EXPECT_EQ(c.session().ErrStepNo, "12");
+    // A daily run writes no expiry row.
+    c.db().exec("DELETE FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('AS', 'EX')");
+    billing::OptionPositionTrades(c.session(), requestOf("OPTDLY"));
+    EXPECT_EQ(expiryRows(), QStringList());
+}
+
+TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
+    struct Case {
+        const char* name;
+        QVariant mktlot;  // invalid: no contract row
+        const char* qty;
+        const char* unit;
+    };
+    const std::vector<Case> cases = {
+        {"empty lot counts 1000", QVariant(QMetaType(QMetaType::QString)), "1500", "2"},
+        {"empty lot, short", QVariant(QMetaType(QMetaType::QString)), "-1500", "-2"},
+        {"half up", "4", "10", "3"},
+        {"half away from zero", "4", "-10", "-3"},
+        {"whole", "4", "8", "2"},
+        {"no contract", QVariant(), "5", "-"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString symbol = QString("SYM%1").arg(i);
+        if (cases[i].mktlot.isValid())
+            insertRow(c, "COCONTRACTS", {{"CONTNAME", optionName(symbol)}, {"EXCHANGE", kExchange},
+                                         {"MKTLOT", cases[i].mktlot}});
+        option("C001", symbol, "CE", "100", cases[i].qty, "1");
+    }
+    billing::FillLotCounts(c.session(), kDay, kExchange);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(c.db().scalarText("SELECT COALESCE(UNIT::text, '-') FROM " + T("COTRNMAST") + " WHERE SYMBOL = $1",
+                                    {QString("SYM%1").arg(i)}),
+                  cases[i].unit)
+            << cases[i].name;
+}
+
+// C002 is on the lot scheme with an introduction date; C001 has none, so counts as introduced in 2050.
+TEST_F(OptionPosting, LotBrokerageReachesAZeroPricedRowOnceAnotherRowChoosesTheClient) {
+    c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = 2 WHERE CONTNAME = $1", {optionName("GOLD")});
+    insertRow(c, "SCHEMEMST", {{"CLIENTCD", "C001"}, {"SCHEME", "LOT"}, {"DATEFR", QDate(2024, 1, 1)},
+                               {"DATETO", QDate(2024, 12, 31)}});
+    option("C001", "GOLD", "CE", "1000", "4", "20");
+    option("C002", "GOLD", "CE", "1000", "4", "20");   // in the money: chooses C002
+    option("C002", "GOLD", "CE", "1100", "-6", "2");   // out of the money: priced 0, still charged
+    Transaction tx(c.db());  // as inside the run
+    billing::BillPostingRequest r = requestOf("OPTEXP");
+    r.client = "C001";  // the brokerage is not narrowed to the selective client
+    billing::OptionPositionTrades(c.session(), r);
+    r.client.clear();
+    billing::OptionPositionTrades(c.session(), r);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, STRIKEPRICE::numeric(9,0), TRADEPRICE, TRN_BROK, COALESCE(BROKRECAL, '-') FROM " +
+                   T("COTRNMAST") + " WHERE TRADESTATUS IN ('AS', 'EX') ORDER BY 1, 2"),
+              QStringList({"C001|1000|50.0000|0.0000|-", "C002|1000|50.0000|100.0000|Y",
+                           "C002|1100|0.0000|150.0000|Y"}));
+}
+
+class OptionRun : public OptionPosting {
+protected:
+    void SetUp() override {
+        OptionPosting::SetUp();
+        option("C001", "GOLD", "CE", "1000", "3", "20", {{"TRADE_DATE", kPrevDay}, {"POSTINGFLAG", "Y"}});
+        option("C001", "GOLD", "CE", "1000", "-1", "40");
+        option("C002", "GOLD", "PE", "1100", "-2", "30");
+        option("C001", "GOLD", "PE", "900", "5", "3", {{"EXPIRYDATE", QDate(2024, 7, 26)},
+                                                       {"SECURITYNAME", "OPTCOMGOLD26JUL2024"}});
+    }
+};
+
+TEST_F(OptionRun, DailyAndExpiryBillsOfOneDayEachMarkTheirTradesAndBalance) {
+    ASSERT_TRUE(post("OPTDLY").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(answers.trialDifference, "0.00");
+    ASSERT_TRUE(post("OPTEXP").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(answers.trialDifference, "0.00");
+    for (const char* type : {"OPTDLY", "OPTEXP"}) EXPECT_EQ(checkBillBooks(c, type), QStringList()) << type;
+    ExpectBooksBalanced(c);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, TRN_QTY::numeric(9,0), TRADEPRICE FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS IN ('AS', 'EX') ORDER BY 1"),
+              QStringList({"C001|EX|-2|50.0000", "C002|AS|2|50.0000"}));
+    // Each bill's marks: the expiry bill the day's expiring options, the daily bill the others.
+    EXPECT_EQ(rows("SELECT EXPIRYDATE, COALESCE(POSTINGFLAG, '-') FROM " + T("COTRNMAST") +
+                   " WHERE TRADE_DATE = $1 AND INSTRUMENT_TYPE = 'OPTCOM' AND TRADESTATUS = '11' ORDER BY 1",
+                   {kDay}),
+              QStringList({"2024-06-27|Y", "2024-06-27|Y", "2024-07-26|Y"}));
+    EXPECT_EQ(rows("SELECT DISTINCT SCRIPCD, COALESCE(USERID, '-'), COALESCE(FILEVERSION, '-'), split_part(NARR, '(', 1)"
+                   " FROM " + T("PARTYTRN") + " WHERE BILLNO LIKE 'OPT%' AND ETAX_CLIENT IS NULL ORDER BY 4"),
+              QStringList({"OPTDLY|CLERK|-|Daily Option Bill", "OPTDLY|CLERK|-|Option Expiry Bill"}));
+    // The daily bill's stock rows leave the expiry rows to the expiry bill.
+    EXPECT_EQ(rows("SELECT left(BILLNO, 6), count(*) FROM " + T("COSTOCKTRN") + " GROUP BY 1 ORDER BY 1"),
+              QStringList({"OPTDLY|3", "OPTEXP|2"}));
+
+    // The expiry bill cancelled alone leaves the daily bill's marks and bills.
+    auto r = requestOf("OPTEXP");
+    r.deleteOnly = true;
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    ASSERT_TRUE(run.run(r).committed);
+    EXPECT_EQ(rows("SELECT EXPIRYDATE, COALESCE(POSTINGFLAG, '-') FROM " + T("COTRNMAST") +
+                   " WHERE TRADE_DATE = $1 AND INSTRUMENT_TYPE = 'OPTCOM' ORDER BY 1",
+                   {kDay}),
+              QStringList({"2024-06-27|-", "2024-06-27|-", "2024-07-26|Y"}));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(DISTINCT left(BILLNO, 6), ',') FROM " + T("COBILL")), "OPTDLY");
+    ExpectBooksBalanced(c);
+}
+
+TEST_F(OptionRun, AnOpenPositionWithoutASettlementPriceIsRefusedBeforeAnyWrite) {
+    option("C002", "COPPER", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});
+    Db other = c.openSecondConnection("other");
+    const QStringList before = snapshot(c, other);
+    EXPECT_FALSE(post("OPTEXP").committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Not Found For:COPPER"});
+    EXPECT_EQ(snapshot(c, other), before);
+}
+
+TEST_F(OptionRun, CancelAndAFailureAtAnyStepLeaveTheBooksAsTheyWere) {
+    ASSERT_TRUE(post("OPTDLY").committed);
+    Db other = c.openSecondConnection("other");
+    answers = {};
+    answers.ok = false;
+    QStringList before = snapshot(c, other);
+    EXPECT_FALSE(post("OPTEXP").committed);
+    EXPECT_EQ(answers.shown, QStringList{"MessageFrm"});  // no repost question
+    EXPECT_EQ(snapshot(c, other), before);
+
+    struct Case {
+        QString billType, table, event, condition, step;
+    };
+    const std::vector<Case> cases = {
+        {"OPTEXP", "PARTYTRN", "DELETE", "TRUE", "50"},
+        {"OPTEXP", "COSTOCKTRN", "DELETE", "TRUE", "51"},
+        {"OPTEXP", "COBILL", "DELETE", "TRUE", "52"},
+        {"OPTDLY", "COTRNMAST", "UPDATE", "NEW.POSTINGFLAG IS NULL AND OLD.POSTINGFLAG = 'Y'", "53"},
+        {"OPTEXP", "COTRNMAST", "INSERT", "NEW.TRADESTATUS = 'EX'", "12"},
+        {"OPTEXP", "COTRNMAST", "UPDATE", "NEW.UNIT IS NOT NULL AND OLD.UNIT IS NULL", "12"},
+        {"OPTEXP", "COBILL", "INSERT", "TRUE", "13"},
+        {"OPTEXP", "PARTYTRN", "INSERT", "NEW.ETAX_CLIENT IS NULL", "2"},
+        {"OPTEXP", "COSTOCKTRN", "INSERT", "TRUE", "2"},
+        {"OPTEXP", "COTRNMAST", "UPDATE", "NEW.POSTINGFLAG = 'Y' AND OLD.POSTINGFLAG IS NULL", "7"},
+    };
+    answers = {};
+    ASSERT_TRUE(post("OPTEXP").committed);
+    for (const Case& k : cases) {
+        c.db().exec("CREATE OR REPLACE FUNCTION " + c.owner() +
+                    ".injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + k.condition +
+                    " THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$");
+        c.db().exec("CREATE TRIGGER injected BEFORE " + k.event + " ON " + T(k.table) +
+                    " FOR EACH ROW EXECUTE FUNCTION " + c.owner() + ".injected_failure()");
+        before = snapshot(c, other);
+        c.ui().clear();
+        answers = {};
+        EXPECT_FALSE(post(k.billType).committed) << k.step.toStdString();
+        ASSERT_EQ(c.ui().texts().size(), 1) << k.step.toStdString();
+        const QString shown = c.ui().texts().front();
+        EXPECT_TRUE(shown.startsWith("injected failure") && shown.endsWith(" at Line No: " + k.step))
+            << shown.toStdString();
+        EXPECT_EQ(snapshot(c, other), before) << k.step.toStdString();
+        c.db().exec("DROP TRIGGER injected ON " + T(k.table));
+    }
+}
+
+TEST_F(OptionRun, AFuturesDayAndAnOptionDayPostSideBySideAndRepostToTheSameBooks) {
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    ASSERT_TRUE(post("OPTDLY").committed) << c.ui().texts().join("\n").toStdString();
+    Db other = c.openSecondConnection("other");
+    const QStringList first = rows("SELECT BILLNO, NETAMT FROM " + T("COBILL") + " ORDER BY 1");
+    const auto books = [&] {
+        return rows("SELECT PARTY_CD, BILLNO, DEBIT, CREDIT FROM " + T("PARTYTRN") + " ORDER BY 1, 2, 3, 4") +
+               rows("SELECT CLIENTCODE, BILLNO, DEBIT, CREDIT FROM " + T("COSTOCKTRN") + " ORDER BY 1, 2, 3, 4");
+    };
+    const QStringList firstBooks = books();
+    ASSERT_TRUE(post("OPTDLY").committed);
+    ASSERT_TRUE(post("DLYMTM").committed);
+    EXPECT_EQ(rows("SELECT BILLNO, NETAMT FROM " + T("COBILL") + " ORDER BY 1"), first);
+    EXPECT_EQ(books(), firstBooks);
+    for (const char* type : {"DLYMTM", "OPTDLY"}) EXPECT_EQ(checkBillBooks(c, type), QStringList()) << type;
+    ExpectBooksBalanced(c);
+}
+
+TEST_F(OptionRun, ListedSundayPassesAndADataLockEndsARange) {
+    // 03-11-2013 is a Sunday billed by the option run only.
+    const QDate sunday(2013, 11, 3);
+    auto r = requestOf("OPTDLY", sunday);
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    run.run(r);
+    EXPECT_FALSE(c.ui().texts().contains("Billing Not Allowed on Sunday or Holiday!"));
+    c.ui().clear();
+    BillPostingRun futures(c.session(), dialogsOf(answers));
+    futures.run(requestOf("DLYMTM", sunday));
+    EXPECT_TRUE(c.ui().texts().contains("Billing Not Allowed on Sunday or Holiday!"));
+
+    c.ui().clear();
+    c.db().exec("UPDATE " + T("PARA") + " SET DATABLOCKDATE = $1 WHERE EXCHANGE = 'MCX'", {kPrevDay});
+    insertRow(c, "CODAILYPRICE", {{"WDATE", kPrevDay}, {"EXCHANGE", kExchange}, {"CONTNAME", "X"}, {"CLOSPRICE", "1"}});
+    Db other = c.openSecondConnection("other");
+    const QStringList before = snapshot(c, other);
+    BillPostingRun ranged(c.session(), dialogsOf(answers));
+    const auto loop = billing::RunDayLoop(c.session(), ranged, requestOf("OPTDLY", kPrevDay), kDay);
+    EXPECT_EQ(loop.posted, QList<QDate>());
+    EXPECT_EQ(loop.stoppedAt, kPrevDay);
+    EXPECT_EQ(loop.closingMessage, "No date was posted. Stopped at: 26-06-2024");
+    EXPECT_EQ(c.ui().texts().size(), 1);
+    EXPECT_EQ(snapshot(c, other), before);
+}
+
+}  // namespace
+}  // namespace tarvex::test
