@@ -44,3 +44,7 @@ FROM (VALUES ('DGCX', 'FUTCOMGOLD05FEB2010', 'GOLD', '2010-02-05', 100),
              ('NCDEX', 'FUTCOMGUARSEED19FEB2010', 'GUARSEED', '2010-02-19', 10),
              ('VTQ', 'FUTCOMGOLD05FEB2010', 'GOLD', '2010-02-05', 100)) v(e, n, s, d, m)
 WHERE NOT EXISTS (SELECT 1 FROM :owner.COCONTRACTS c WHERE c.EXCHANGE = v.e AND c.CONTNAME = v.n);
+
+-- Trading member TM1's trades on DGCX are C100's unless the terminal's mapping says otherwise (the EOS sample).
+INSERT INTO :owner.TMMASTER (TMID, CLIENTID, EXCHANGE, UCCODE)
+SELECT 'TM1', 'C100', 'DGCX', '' WHERE NOT EXISTS (SELECT 1 FROM :owner.TMMASTER WHERE TMID = 'TM1');

@@ -28,6 +28,7 @@ struct ImportMasters {
     QHash<QString, QStringList> accountsByShortCode;         // PARTY_CD by SHORTCODE of the exchange
     QHash<QString, std::vector<std::optional<Decimal>>> multipliers;  // COMULTIPLIER by CONTNAME of the exchange
     QHash<QString, QList<QDate>> expiriesByMonth;  // EXPIRYDATE by SYMBOL and expiry month "YYMM", distinct
+    QHash<QString, QStringList> memberClients;     // TMMASTER's CLIENTID by TMID (empty UCCODE) of the exchange
 };
 
 // A look-up with two answers where the trades need one: the run is refused naming the codes.
@@ -45,6 +46,7 @@ struct MappingOptions {
     bool actual = true;        // "Actual": file codes are account codes; else short codes
     QString proCode;           // "Pro Code"
     int proCtclChars = 7;      // the firm's width of the pro CTCL test
+    const FirmRule* firm = nullptr;  // the company's firm rule, if any
 };
 
 // The client of every staged leg, by the reader's settings in the steps' order: the terminal's client, the file

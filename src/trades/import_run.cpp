@@ -140,6 +140,7 @@ std::optional<ImportResult> Run::readFile() {
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
             t.line = line.number;
             if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
+            if (req_.odin && t.odinClientCode) t.row.orgClientId = t.row.clientCode = *t.odinClientCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
             internTexts(pool, t.row);
             legs_.push_back(std::move(t));
@@ -223,6 +224,12 @@ void Run::readMasters() {
                                          {exchange_}))
             masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
     if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    // The member's own client; a row without exchange is one of "NFO".
+    if (set_.clientChain == ClientChain::TradingMember)
+        for (const Row& r : s_.con3.rows("SELECT TMID, CLIENTID FROM " + s_.table("TMMASTER") +
+                                             " WHERE COALESCE(UCCODE, '') = '' AND COALESCE(NULLIF(EXCHANGE, ''), 'NFO') = $1::text",
+                                         {exchange_}))
+            masters_.memberClients[r.text(0)] << r.text(1);
     for (const PreTrade& t : legs_) contracts.insert(t.row.securityName);
     for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
@@ -298,7 +305,7 @@ void Run::applyFirmRule(const FirmRule* rule) {
     std::erase_if(legs_, [&](const PreTrade& t) {
         const BookRow& r = t.row;
         return !masters_.validClientCodes->contains(r.orgClientId) ||
-               (r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
+               (rule->dropOwnOutsideKav10 && r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
     });
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
@@ -483,7 +490,7 @@ ImportResult Run::run() {
     step("Updating Clients");
     if (set_.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
-    MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars};
+    MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars, rule};
     ResolveClients(set_, masters_, options, legs_);
     step("Updating Multiplier");
     FillMultipliers(masters_, legs_);
@@ -496,6 +503,12 @@ ImportResult Run::run() {
     progress_.share(1, 1);
 
     result_.completed = true;
+    if (set_.completion == CompletionText::Imported) {
+        result_.message = "Imported";
+        result_.caption = applicationTitle();
+        result_.icon = MsgIcon::None;
+        return result_;
+    }
     result_.caption = "Information";
     result_.icon = MsgIcon::Information;
     result_.message = !set_.checksFileDate && !sawTheDay_ ? QString(kNoTradesOfDateMessage)

@@ -24,6 +24,8 @@ struct PreTrade {
     bool rejectWhenFiltered = false;
     // A file that names the contract by its month ("YYMM") leaves the expiry to the contract master.
     QString contractMonth;
+    // The client code to take instead of the row's when the window's "Odin" box is ticked.
+    std::optional<QString> odinClientCode;
 };
 
 // What a reader makes of one line.
@@ -38,6 +40,12 @@ struct FirmRule {
     const char* companyPrefix;
     int proCtclChars;           // pro trades matched on this many leading CTCL characters
     bool keepValidCodesOnly;    // only lines whose client code is a "V" code of the exchange are imported
+    bool dropOwnOutsideKav10 = false;  // with the "V" codes: "OWN" lines whose CTCL id does not begin "KAV10" go too
+    bool exactCase = false;            // the prefix is compared with the name as written
+    // The trading-member chain's pro CTCL pass reaches every pro row, not only those still without a client.
+    bool everyProRow = false;
+    bool noCodeResolution = false;     // no client is taken from the account or short code of the file
+    int againProCtclChars = 0;         // the pro CTCL pass runs once more over every pro row on this width
 };
 
 // How the staged rows find their clients; each reader states its choice at every setting.
@@ -54,6 +62,15 @@ enum class ProCodeRows {
     NoPlainMappingWhenEmpty,  // still without client, the terminal has no mapping row without CTCL id
     NoMapping,                // the terminal has no mapping row, whatever client it had
 };
+
+// Which chain of steps finds the staged rows' clients.
+enum class ClientChain {
+    FileCode,       // the terminal's client, else the file's code; the pro passes after
+    TradingMember,  // the member's client (TMMASTER), the terminal's by CTCL id and plain row, pro passes around
+                    // the file's code
+};
+// The message of a completed run.
+enum class CompletionText { TradeImported, Imported };
 
 struct ReaderSettings {
     StagingPrefix prefix = StagingPrefix::DgOrDgcx;
@@ -80,6 +97,9 @@ struct ReaderSettings {
     bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
     std::vector<FirmRule> firmRules;
+    ClientChain clientChain = ClientChain::FileCode;
+    int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
+    CompletionText completion = CompletionText::TradeImported;
 };
 
 // A reader: its name, the file type and exchange that dispatch to it, its settings and its parse. It never
@@ -99,7 +119,8 @@ const Reader* FindReader(const QString& name);
 // "Software" as ticked; empty when "&Proceed" does nothing for that exchange.
 QString DispatchReaderName(const QString& exchange, const QString& fileType, bool odin, bool software);
 
-// The firm rule that applies to the company, if any (first prefix that matches, compared in upper case).
+// The firm rule that applies to the company, if any: the first prefix that matches, compared in upper case unless
+// the rule says the name as written.
 const FirmRule* FirmRuleFor(const ReaderSettings& settings, const QString& companyName);
 
 }  // namespace tarvex::trades

@@ -15,8 +15,11 @@ extern const Reader newcsvimp;
 extern const Reader newcsv;
 extern const Reader mcxnewimptxt;
 extern const Reader bfxcsvimp;
+extern const Reader eosimp;
 
 std::vector<const Reader*> All();
+// The trading terminals' readers, listed after the exchanges' own.
+std::vector<const Reader*> TerminalReaders();
 
 // Shared field forms of the readers.
 // The field at `index`, or nothing when the line is shorter; `errors` names the missing field.

@@ -1,0 +1,127 @@
+#include "import_fixture.h"
+
+#include "trades/readers/readers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+// The book's rows as text; an empty column is NULL and drops out.
+QStringList booked(TestCompany& c, const QString& extra = {}) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
+}
+
+// A second import of the same file books nothing: every line is a reject.
+void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst = 0) {
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    EXPECT_EQ(first.staged, legs);
+    EXPECT_EQ(first.rejected, rejectsOfTheFirst);
+    const long long rows = rowCount(c, "COTRNMAST");
+    EXPECT_EQ(rows, 2 * legs);
+    const trades::ImportResult again = runImport(c, r);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, legs + rejectsOfTheFirst);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), rows);
+}
+
+void addMemberClient(TestCompany& c, const QString& tmid, const QString& client, const QString& exchange) {
+    c.db().exec("INSERT INTO " + c.table("TMMASTER") + " (TMID, CLIENTID, EXCHANGE, UCCODE) VALUES ($1::text, $2::text, $3::text, '')",
+                {tmid, client, exchange});
+}
+
+// The EOS fixture's masters: U1's CTCL ids of 1234567 are CL1's; member TM1's trades are TMC's on DGCX, TM2's only
+// on NFO (a member row without exchange).
+void eosMasters(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "TMC", "C300"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1", {}, "1234567");
+    addMemberClient(c, "TM1", "TMC", "DGCX");
+    addMemberClient(c, "TM2", "C300", "");
+}
+
+trades::ImportRequest eosRequest() { return request("DGCX", "05-03-2010", "EOS", "eos_05032010.csv"); }
+
+}  // namespace
+
+TEST(EosReader, BooksTheReportThroughTheMemberAndTerminalMappings) {
+    TestCompany c;
+    eosMasters(c);
+    // The manual-trade line and the "Futures" line are passed over; the last line repeats the first trade.
+    importTwice(c, eosRequest(), 4, 1);
+    EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, CTCLID, TRADE_TIME"),
+              (QStringList{
+                  // a half rounds to even; the CTCL pass outranks the member's client; the id is cut at its blank
+                  "CL1 2 1001 C100 FUTCOMGOLD26FEB2010 0 FX 1234567AB 10:00:01",
+                  // an option of a numeric expiry keeps the member's client under "Actual"; 3.5 sold is -4
+                  "TMC -4 1002 C200 OPTCOMSILVER26MAR2010 25 CE 10:00:02",
+                  // a member row of NFO does not reach DGCX: the file's account code
+                  "C300 1 1004 C300 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
+                  // the firm's own trade of an unmapped terminal takes the pro code
+                  "PRO -7 1005 OWN FUTCOMGOLD26FEB2010 0 FX 10:00:01",
+                  "CLR -2 1001 C100 FUTCOMGOLD26FEB2010 0 FX 1234567AB 10:00:01",
+                  "CLR 4 1002 C200 OPTCOMSILVER26MAR2010 25 CE 10:00:02",
+                  "CLR -1 1004 C300 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
+                  "CLR 7 1005 OWN FUTCOMGOLD26FEB2010 0 FX 10:00:01"}));
+}
+
+TEST(EosReader, OdinTakesTheWholeClientFieldAndTheDateOfTheFirstLineIsChecked) {
+    TestCompany c;
+    eosMasters(c);
+    trades::ImportRequest r = eosRequest();
+    r.odin = true;
+    const trades::ImportResult odin = runImport(c, r);
+    ASSERT_TRUE(odin.completed) << odin.message.toStdString();
+    // "DG-OWN" is no longer the firm's own code, nor "DG-C300" an account.
+    EXPECT_EQ(booked(c, ", ORGCLIENTID").mid(0, 4),
+              (QStringList{"CL1 2 1001 DG-C100-X", "TMC -4 1002 DG-C200", "- 1 1004 DG-C300", "- -7 1005 DG-OWN"}));
+
+    TestCompany other;
+    eosMasters(other);
+    r = eosRequest();
+    r.tradeDate = "06-03-2010";
+    const trades::ImportResult refused = runImport(other, r);
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_FALSE(tableExists(other, "DGCX06032010"));
+}
+
+// The firm's name, as written, picks its rule; the named firms take no client from the file's code.
+TEST(EosReader, FirmRulesGoByTheCompanysNameAsWritten) {
+    const struct {
+        const char* company;
+        const char* rule;  // empty: none
+    } cases[] = {{"TESKO Ltd", "TESK"}, {"tesko Ltd", ""},  {"KAVYA", "KAV"}, {"WEMO Trade", "WEMO"},
+                 {"SIRTA", "SIRT"},     {"A KAV firm", ""}, {"", ""}};
+    for (const auto& k : cases) {
+        const trades::FirmRule* rule = trades::FirmRuleFor(trades::readers::eosimp.settings, k.company);
+        EXPECT_EQ(QString(rule ? rule->companyPrefix : ""), QString(k.rule)) << k.company;
+    }
+
+    TestCompany c("TESKO Ltd");
+    c.session().CompanyName = "TESKO Ltd";
+    eosMasters(c);
+    const trades::ImportResult r = runImport(c, eosRequest());
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    EXPECT_EQ(booked(c).mid(0, 4), (QStringList{"CL1 2 1001", "TMC -4 1002", "- 1 1004", "PRO -7 1005"}));
+}
+
+// The "KAV" firm keeps the lines of its "V" codes only; without such a list nothing is imported.
+TEST(EosReader, KavFirmKeepsItsValidCodesOrRefusesTheRun) {
+    TestCompany c("KAVYA");
+    c.session().CompanyName = "KAVYA";
+    eosMasters(c);
+    const trades::ImportResult refused = runImport(c, eosRequest());
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+
+    addTerminal(c, "DGCX", "C200", {}, {}, {}, "V");
+    addTerminal(c, "DGCX", "OWN", {}, {}, {}, "V");
+    const trades::ImportResult kept = runImport(c, eosRequest());
+    ASSERT_TRUE(kept.completed) << kept.message.toStdString();
+    EXPECT_EQ(booked(c).mid(0, 2), (QStringList{"TMC -4 1002", "PRO -7 1005"}));
+}
