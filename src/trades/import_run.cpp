@@ -140,6 +140,7 @@ std::optional<ImportResult> Run::readFile() {
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
             t.line = line.number;
             if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
+            if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
             if (req_.odin && t.odinClientCode) t.row.orgClientId = t.row.clientCode = *t.odinClientCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
             internTexts(pool, t.row);

@@ -100,6 +100,7 @@ struct ReaderSettings {
     ClientChain clientChain = ClientChain::FileCode;
     int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
     CompletionText completion = CompletionText::TradeImported;
+    bool proCodeIsFileCode = false;   // a file without client codes stages the window's "Pro Code" as the trade's
 };
 
 // A reader: its name, the file type and exchange that dispatch to it, its settings and its parse. It never

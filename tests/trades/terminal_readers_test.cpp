@@ -125,3 +125,38 @@ TEST(EosReader, KavFirmKeepsItsValidCodesOrRefusesTheRun) {
     ASSERT_TRUE(kept.completed) << kept.message.toStdString();
     EXPECT_EQ(booked(c).mid(0, 2), (QStringList{"TMC -4 1002", "PRO -7 1005"}));
 }
+
+// The Odin export reaches its reader through "Csv File" with "Odin" ticked: every trade under the window's pro code,
+// fixed numbers, and only a completed run says so.
+TEST(OdinReader, StagesUnderTheProCodeAndCompletesOnlyAfterARun) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    trades::ImportRequest r = request("DGCX", "05-03-2010", "Csv File", "odin_05032010.csv");
+    r.odin = true;
+    // Two identical lines are two trades; the line without a side is passed over.
+    importTwice(c, r, 3);
+    EXPECT_EQ(booked(c, ", ORDERNO, USERID, ORGCLIENTID, SECURITYNAME, TRADE_TIME"),
+              (QStringList{"PRO 2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
+                           "PRO -3 1111 121212 22222 PRO FUTCOMSILVER05MAR2010 10:00:02",
+                           "PRO 2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
+                           "CLR -2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
+                           "CLR 3 1111 121212 22222 PRO FUTCOMSILVER05MAR2010 10:00:02",
+                           "CLR -2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01"}));
+
+    // A mapping row of the fixed user id takes every trade, whatever the basis.
+    TestCompany mapped;
+    addExchange(mapped, "DGCX", "CLR", "PRO");
+    addAccount(mapped, "CL1");
+    addTerminal(mapped, "DGCX", "22222", "CL1");
+    r.actual = false;
+    const trades::ImportResult done = runImport(mapped, r);
+    ASSERT_TRUE(done.completed) << done.message.toStdString();
+    EXPECT_EQ(done.message, "Trade Imported Successfully");
+    EXPECT_EQ(mapped.db().scalarText("SELECT string_agg(DISTINCT CLIENTCODE, ' ') FROM " + mapped.table("COTRNMAST")),
+              "CL1 CLR");
+
+    r.tradeDate = "06-03-2010";
+    const trades::ImportResult refused = runImport(mapped, r);
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+}

@@ -16,6 +16,7 @@ extern const Reader newcsv;
 extern const Reader mcxnewimptxt;
 extern const Reader bfxcsvimp;
 extern const Reader eosimp;
+extern const Reader WMIT;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.

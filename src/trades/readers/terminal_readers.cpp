@@ -2,6 +2,6 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> TerminalReaders() { return {&eosimp}; }
+std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT}; }
 
 }  // namespace tarvex::trades::readers
