@@ -48,3 +48,8 @@ WHERE NOT EXISTS (SELECT 1 FROM :owner.COCONTRACTS c WHERE c.EXCHANGE = v.e AND 
 -- Trading member TM1's trades on DGCX are C100's unless the terminal's mapping says otherwise (the EOS sample).
 INSERT INTO :owner.TMMASTER (TMID, CLIENTID, EXCHANGE, UCCODE)
 SELECT 'TM1', 'C100', 'DGCX', '' WHERE NOT EXISTS (SELECT 1 FROM :owner.TMMASTER WHERE TMID = 'TM1');
+
+-- The expiry calendar of the TT sample: GOLD's February code, and the DINR codes (no symbol).
+INSERT INTO :owner.EXPMASTER (EXPCODE, EXSYMBOL, EXPIRYDATE)
+SELECT c, s, d::date FROM (VALUES ('FEB10', 'GOLD', '2010-02-05'), ('MAR10', '', '2010-03-29')) v(c, s, d)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.EXPMASTER e WHERE e.EXPCODE = v.c);

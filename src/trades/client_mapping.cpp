@@ -19,6 +19,21 @@ void CompleteContractsByMonth(const ImportMasters& masters, std::vector<PreTrade
     if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
+void CompleteContractsByExpiryCode(const ImportMasters& masters, std::vector<PreTrade>& legs) {
+    QStringList duplicates;
+    for (PreTrade& t : legs) {
+        if (t.expiryCode.isEmpty()) continue;
+        const QString code = t.expiryCode.toUpper().remove(' ');
+        const QList<QDate> expiries = masters.expiriesByCode.value(t.expirySymbol + '|' + code);
+        if (expiries.size() > 1 && !duplicates.contains("expiry code " + t.expirySymbol + " " + code))
+            duplicates << "expiry code " + t.expirySymbol + " " + code;
+        t.row.expiryDate = expiries.value(0);
+        t.row.securityName = expiries.isEmpty() ? t.row.instrumentType + t.row.symbol
+                                                : TradeContractName(t.row.instrumentType, t.row.symbol, expiries[0]);
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
 QString NormalisedCtclId(const QString& ctclId) {
     if (ctclId.isEmpty()) return ctclId;
     const qsizetype g = ctclId.indexOf('G');
@@ -155,7 +170,7 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
 // The member's client, then the terminal's (its CTCL id, else its plain row); the pro CTCL pass by the firm's rule;
 // the file's code unless the firm names its clients only by terminal; then the pro plain pass and the pro code.
 void resolveByMember(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
-    r.clientCode = look.memberClient(r.tmid);
+    r.clientCode = r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
     if (look.hasClientRow(r.userId)) {
         const QString ctcl = r.ctclId.trimmed();
         const int n = s.terminalCtclChars;
@@ -179,12 +194,12 @@ void resolveByMember(const ReaderSettings& s, const Lookups& look, const Mapping
     if (pro && firm && firm->againProCtclChars > 0) proCtclPass(firm->againProCtclChars);
     if (!firm || !firm->noCodeResolution) {
         if (!look.hasClientRow(r.userId)) {
-            if (!o.actual)
+            if (!o.actual && (!s.shortCodeGuarded || r.clientCode.isEmpty()))
                 r.clientCode = look.shortCodeAccount(r.orgClientId);
-            else if (r.clientCode.isEmpty())
+            else if (o.actual && r.clientCode.isEmpty())
                 r.clientCode = look.accountOf(r.orgClientId);
         }
-        if (r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+        if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
     }
     if (!pro || !r.clientCode.isEmpty()) return;
     if (look.rowsOf(r.userId)) {

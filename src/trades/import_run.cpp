@@ -128,7 +128,7 @@ std::optional<ImportResult> Run::readFile() {
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
         const QStringList fields = SplitFields(line.text);
-        ParsedLine parsed = reader_.parse(fields);
+        ParsedLine parsed = reader_.read(fields, {req_.odin, req_.oldFormat});
         if (first && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
@@ -136,12 +136,11 @@ std::optional<ImportResult> Run::readFile() {
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
         for (PreTrade& t : parsed.legs) {
+            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
             t.line = line.number;
-            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
-            if (req_.odin && t.odinClientCode) t.row.orgClientId = t.row.clientCode = *t.odinClientCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
             internTexts(pool, t.row);
             legs_.push_back(std::move(t));
@@ -225,6 +224,14 @@ void Run::readMasters() {
                                          {exchange_}))
             masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
     if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    const bool byCode = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.expiryCode.isEmpty(); });
+    if (byCode) {
+        for (const Row& r : s_.con3.rows("SELECT DISTINCT upper(EXPCODE), COALESCE(NULLIF(EXSYMBOL, ''), $1::text), EXPIRYDATE FROM " +
+                                             s_.table("EXPMASTER") + " WHERE EXPIRYDATE IS NOT NULL ORDER BY 3",
+                                         {set_.defaultExpirySymbol}))
+            masters_.expiriesByCode[r.text(1) + '|' + r.text(0)] << r.date(2);
+        CompleteContractsByExpiryCode(masters_, legs_);
+    }
     // The member's own client; a row without exchange is one of "NFO".
     if (set_.clientChain == ClientChain::TradingMember)
         for (const Row& r : s_.con3.rows("SELECT TMID, CLIENTID FROM " + s_.table("TMMASTER") +
@@ -512,7 +519,7 @@ ImportResult Run::run() {
     }
     result_.caption = "Information";
     result_.icon = MsgIcon::Information;
-    result_.message = !set_.checksFileDate && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
+    result_.message = set_.linesOfTheDayOnly && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
                                                           : QString("Trade Imported Successfully");
     return result_;
 }
@@ -521,7 +528,7 @@ ImportResult Run::run() {
 
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors) {
     const QStringList fields = SplitFields(line.text);
-    ParsedLine parsed = reader.parse(fields);
+    ParsedLine parsed = reader.read(fields, {});
     errors = parsed.errors;
     for (PreTrade& t : parsed.legs) {
         t.line = line.number;

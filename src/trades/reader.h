@@ -24,8 +24,8 @@ struct PreTrade {
     bool rejectWhenFiltered = false;
     // A file that names the contract by its month ("YYMM") leaves the expiry to the contract master.
     QString contractMonth;
-    // The client code to take instead of the row's when the window's "Odin" box is ticked.
-    std::optional<QString> odinClientCode;
+    // A file that names the expiry by a code of the expiry calendar (EXPMASTER), under the symbol the code belongs to.
+    QString expiryCode, expirySymbol;
 };
 
 // What a reader makes of one line.
@@ -99,8 +99,16 @@ struct ReaderSettings {
     std::vector<FirmRule> firmRules;
     ClientChain clientChain = ClientChain::FileCode;
     int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
+    bool shortCodeGuarded = false;    // TradingMember, "Short": only rows still without a client take the short code
+    QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
     CompletionText completion = CompletionText::TradeImported;
     bool proCodeIsFileCode = false;   // a file without client codes stages the window's "Pro Code" as the trade's
+};
+
+// The window's boxes that change how a line reads.
+struct LineOptions {
+    bool odin = false;       // "Odin"
+    bool oldFormat = false;  // "Old Format"
 };
 
 // A reader: its name, the file type and exchange that dispatch to it, its settings and its parse. It never
@@ -110,6 +118,12 @@ struct Reader {
     QString fileType;  // the window's "File Type" option
     ReaderSettings settings;
     ParsedLine (*parse)(const QStringList& fields) = nullptr;
+    // In place of `parse` for a file whose lines read by the window's boxes.
+    ParsedLine (*parseWith)(const QStringList& fields, const LineOptions& options) = nullptr;
+
+    ParsedLine read(const QStringList& fields, const LineOptions& options) const {
+        return parseWith ? parseWith(fields, options) : parse(fields);
+    }
 };
 
 // The registry: every reader built, by name.

@@ -160,3 +160,48 @@ TEST(OdinReader, StagesUnderTheProCodeAndCompletesOnlyAfterARun) {
     EXPECT_FALSE(refused.completed);
     EXPECT_EQ(refused.message, "File Doesn't belong to given date");
 }
+
+namespace {
+
+void addExpiry(TestCompany& c, const QString& code, const QString& symbol, const QString& date) {
+    c.db().exec("INSERT INTO " + c.table("EXPMASTER") + " (EXPCODE, EXSYMBOL, EXPIRYDATE) VALUES ($1::text, $2::text, $3::date)",
+                {code, symbol, date});
+}
+
+void ttMasters(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "ACC2"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1", {}, "ACC1");
+    addExpiry(c, "FEB10", "GOLD", "2010-02-05");
+    addExpiry(c, "MAR10", "", "2010-03-29");  // no symbol: the DINR calendar
+}
+
+}  // namespace
+
+// The TT report books its DGCX lines under the window's date; expiry codes go through the calendar.
+TEST(TtReader, BooksTheDgcxLinesWithTheCalendarsExpiries) {
+    TestCompany c;
+    ttMasters(c);
+    // The report line and the CME line are passed over; two identical lines are two trades.
+    importTwice(c, request("SGX", "05-03-2010", "TT", "tt_05032010.csv"), 3);
+    EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, trim_scale(TRADEPRICE), TRADE_DATE, EXCHANGE"),
+              (QStringList{
+                  // the account behind the first "-" is the CTCL id of U1's mapping
+                  "CL1 5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX",
+                  // an option's symbol takes "O"; a zero price gives way to the second; the DINR calendar
+                  "ACC2 -2 111111 ACC2 OPTCOMDINRO29MAR2010 45.5 CE 1.25 2010-03-05 DGCX",
+                  "CL1 5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX",
+                  "CLR -5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX",
+                  "CLR 2 111111 ACC2 OPTCOMDINRO29MAR2010 45.5 CE 1.25 2010-03-05 DGCX",
+                  "CLR -5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX"}));
+
+    // "Old Format": the account as written.
+    TestCompany old;
+    ttMasters(old);
+    trades::ImportRequest r = request("DGCX", "05-03-2010", "TT", "tt_05032010.csv");
+    r.oldFormat = true;
+    const trades::ImportResult done = runImport(old, r);
+    ASSERT_TRUE(done.completed) << done.message.toStdString();
+    EXPECT_EQ(done.message, "Trade Imported Successfully");
+    EXPECT_EQ(bookRows(old, "COALESCE(CLIENTCODE, '-'), ORGCLIENTID").mid(0, 2), (QStringList{"- X-ACC1-Y", "- X-ACC2"}));
+}

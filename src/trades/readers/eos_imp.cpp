@@ -26,7 +26,7 @@ QString clientOf(const QString& text) {
 }
 
 // The EOS trade report: no header; field 24 of the first line is the file's date.
-ParsedLine parse(const QStringList& f) {
+ParsedLine parse(const QStringList& f, const LineOptions& options) {
     ParsedLine out;
     if (f.size() > 23) out.fileDate = terminalDate(f[23].left(11));
     if (f.value(1) == "MANUAL_TRADE_REPORT") return out;
@@ -61,8 +61,7 @@ ParsedLine parse(const QStringList& f) {
     r.unit = r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;
-    r.orgClientId = r.clientCode = clientOf(f[18]);
-    t.odinClientCode = f[18].trimmed();
+    r.orgClientId = r.clientCode = options.odin ? f[18].trimmed() : clientOf(f[18]);
     const QString dateTime = f[23];
     if (!dateTime.trimmed().isEmpty()) {
         if (const auto day = terminalDate(dateTime.left(11).trimmed()))
@@ -86,6 +85,7 @@ ReaderSettings settings() {
     s.proRows = ProRows::TmidOrOwn;
     s.proCtclPass = ProCtclPass::FirstChars;
     s.proCtclChars = 7;
+    s.accountFallback = true;
     s.transferCtclId = true;
     s.firmRules = {
         {.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
@@ -102,6 +102,6 @@ ReaderSettings settings() {
 
 }  // namespace
 
-const Reader eosimp{"eosimp", "EOS", settings(), parse};
+const Reader eosimp{"eosimp", "EOS", settings(), nullptr, parse};
 
 }  // namespace tarvex::trades::readers

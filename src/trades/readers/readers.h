@@ -17,6 +17,7 @@ extern const Reader mcxnewimptxt;
 extern const Reader bfxcsvimp;
 extern const Reader eosimp;
 extern const Reader WMIT;
+extern const Reader ttnewcsv;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.

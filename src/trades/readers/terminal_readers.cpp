@@ -2,6 +2,6 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT}; }
+std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT, &ttnewcsv}; }
 
 }  // namespace tarvex::trades::readers
