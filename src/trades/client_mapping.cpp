@@ -132,6 +132,7 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
         }
     }
     if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+    if (s.accountCodeWins) r.clientCode = look.accountOf(r.orgClientId);
 
     if (!isProRow(s.proRows, r, clientType)) return;
     if (s.proCtclPass != ProCtclPass::None) {
@@ -163,6 +164,9 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
         break;
     case ProCodeRows::NoMapping:
         if (!mapped) r.clientCode = o.proCode;
+        break;
+    case ProCodeRows::NoMappingWhenEmpty:
+        if (!mapped && r.clientCode.isEmpty()) r.clientCode = o.proCode;
         break;
     }
 }

@@ -61,6 +61,7 @@ enum class ProCodeRows {
     NoMappingOnDgcx,          // still without client, the terminal has no mapping row, the exchange "DGCX" only
     NoPlainMappingWhenEmpty,  // still without client, the terminal has no mapping row without CTCL id
     NoMapping,                // the terminal has no mapping row, whatever client it had
+    NoMappingWhenEmpty,       // still without client, the terminal has no mapping row
 };
 
 // Which chain of steps finds the staged rows' clients.
@@ -83,6 +84,7 @@ struct ReaderSettings {
     TerminalClient terminalClient = TerminalClient::PlainRow;
     bool clientTypeLegs = false;      // the staged client code is a client type: "C" maps, "P" is pro
     bool accountFallback = false;     // a still empty client takes its file code when that is an account
+    bool accountCodeWins = false;     // every row's client is its file code when that is an account, else none
     ProRows proRows = ProRows::TmidEqual;
     ProCtclPass proCtclPass = ProCtclPass::TrimmedEqual;
     int proCtclChars = 7;             // N of FirstChars and RowPrefix, unless a firm rule says otherwise

@@ -205,3 +205,26 @@ TEST(TtReader, BooksTheDgcxLinesWithTheCalendarsExpiries) {
     EXPECT_EQ(done.message, "Trade Imported Successfully");
     EXPECT_EQ(bookRows(old, "COALESCE(CLIENTCODE, '-'), ORGCLIENTID").mid(0, 2), (QStringList{"- X-ACC1-Y", "- X-ACC2"}));
 }
+
+// The terminal's export: the file's client code wins over the terminal's client when it is an account; pro trades
+// take the terminal's pro client or the pro code.
+TEST(TerminalReader, BooksTheExportUnderTheWindowsDate) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addTerminal(c, "DGCX", "U2", {}, "PC2");
+    // The last line repeats the first.
+    importTwice(c, request("DGCX", "05-03-2010", "Terminal", "terminal_05032010.csv"), 3, 1);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE, TRADE_TIME"),
+              (QStringList{"C100 2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
+                           // a small "b" sells; a fifth piece is dropped; a long symbol's name has no expiry
+                           "PC2 -3 124 124 FUTCOMSILVER 2010-03-05 10:00:02",
+                           "PRO -7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
+                           "CLR -2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
+                           "CLR 3 124 124 FUTCOMSILVER 2010-03-05 10:00:02",
+                           "CLR 7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01"}));
+
+    const trades::ImportResult refused = runImport(c, request("DGCX", "04-03-2010", "Terminal", "terminal_05032010.csv"));
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+}

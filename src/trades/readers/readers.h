@@ -18,6 +18,7 @@ extern const Reader bfxcsvimp;
 extern const Reader eosimp;
 extern const Reader WMIT;
 extern const Reader ttnewcsv;
+extern const Reader term;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.

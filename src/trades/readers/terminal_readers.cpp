@@ -2,6 +2,6 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT, &ttnewcsv}; }
+std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT, &ttnewcsv, &term}; }
 
 }  // namespace tarvex::trades::readers
