@@ -228,3 +228,27 @@ TEST(TerminalReader, BooksTheExportUnderTheWindowsDate) {
     const trades::ImportResult refused = runImport(c, request("DGCX", "04-03-2010", "Terminal", "terminal_05032010.csv"));
     EXPECT_EQ(refused.message, "File Doesn't belong to given date");
 }
+
+// The algorithmic export: "XX" lines only; futures and options by field 11; the "KAV" firm's deletions.
+TEST(AlgoReader, BooksItsXxLinesAndTheKavFirmsOwnTradesOfItsOwnIds) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "C100");
+    const trades::ImportRequest r = request("DGCX", "05-03-2010", "Algo", "algo_05032010.csv");
+    importTwice(c, r, 3, 1);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, trim_scale(STRIKEPRICE), CTCLID").mid(0, 3),
+              (QStringList{"C100 2 701 123 FUTCOMGOLD26MAR2010 0 123456789012",
+                           // "Buy" is not "BUY": a sale, 3.5 rounding to 4
+                           "C100 -4 702 124 OPTCOMSILVER26MAR2010 25 1234",
+                           "PRO -2 703 125 FUTCOMGOLD26MAR2010 0 KAV20"}));
+
+    TestCompany kav("KAVYA");
+    kav.session().CompanyName = "KAVYA";
+    addExchange(kav, "DGCX", "CLR", "PRO");
+    addAccount(kav, "C100");
+    EXPECT_FALSE(runImport(kav, r).completed);  // no "V" codes: refused, nothing booked
+    EXPECT_EQ(rowCount(kav, "COTRNMAST"), 0);
+    for (const char* code : {"C100", "OWN"}) addTerminal(kav, "DGCX", code, {}, {}, {}, "V");
+    ASSERT_TRUE(runImport(kav, r).completed);
+    EXPECT_EQ(booked(kav).mid(0, 2), (QStringList{"C100 2 701", "C100 -4 702"}));
+}

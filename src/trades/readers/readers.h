@@ -19,6 +19,7 @@ extern const Reader eosimp;
 extern const Reader WMIT;
 extern const Reader ttnewcsv;
 extern const Reader term;
+extern const Reader algo;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
@@ -33,6 +34,8 @@ Decimal price(const QString& text, const char* what, QStringList& errors);
 QString tradeNumber(const QString& text, QStringList& errors);
 // A date in the mask; a line error otherwise.
 QDate date(const QString& text, DateMask mask, const char* what, QStringList& errors);
+// A terminal's trade or order number: the second to fourth "-" pieces joined, a whole number; a line error otherwise.
+QString reworkedNumber(const QString& text, const char* what, QStringList& errors);
 // The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
 QString ctclId(const QString& text);
 

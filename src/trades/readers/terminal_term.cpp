@@ -4,18 +4,6 @@ namespace tarvex::trades::readers {
 
 namespace {
 
-// The second to fourth "-" pieces of a terminal's trade or order number, joined: a whole number.
-QString reworkedNumber(const QString& text, const char* what, QStringList& errors) {
-    const std::optional<QString> joined = JoinPieces(text.trimmed(), '-', 1, 3);
-    if (!joined) {
-        errors << QString("%1 \"%2\" has fewer than four \"-\" pieces").arg(what, text);
-        return {};
-    }
-    if (const auto n = WholeNumberText(*joined)) return *n;
-    errors << QString("%1 \"%2\" is not a whole number").arg(what, text);
-    return {};
-}
-
 // The terminal's export: futures only, "SYMBOL-YYYYMMDD" in field 1; trades take the window's date.
 ParsedLine parse(const QStringList& f) {
     ParsedLine out;
