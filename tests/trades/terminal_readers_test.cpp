@@ -252,3 +252,35 @@ TEST(AlgoReader, BooksItsXxLinesAndTheKavFirmsOwnTradesOfItsOwnIds) {
     ASSERT_TRUE(runImport(kav, r).completed);
     EXPECT_EQ(booked(kav).mid(0, 2), (QStringList{"C100 2 701", "C100 -4 702"}));
 }
+
+// The combined export books its DGCX lines and ends with "Imported"; the day's table keeps what other exchanges'
+// imports staged there.
+TEST(JnewReader, BooksTheDgcxLinesAndLeavesOtherExchangesRowsAlone) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addExchange(c, "SGX", "SCLR", "SPRO");
+    for (const char* code : {"C100", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    trades::ImportRequest sgx = request("SGX", "05-03-2010", "EOS", "eos_05032010.csv");
+    sgx.exchangeCode = "SCLR";
+    ASSERT_TRUE(runImport(c, sgx).completed);
+    const long long sgxRows = rowCount(c, "COTRNMAST");
+
+    const trades::ImportRequest r = request("DGCX", "05-03-2010", "JNEW", "jnew_05032010.csv");
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    EXPECT_EQ(first.message, "Imported");
+    EXPECT_EQ(first.icon, MsgIcon::None);
+    EXPECT_EQ(first.caption, applicationTitle());
+    // MCX and "dgcx" lines are not DGCX's; the line without trade date holds no trade; two identical lines are two.
+    EXPECT_EQ(first.staged, 3);
+    const trades::ImportResult again = runImport(c, r);
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 3);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("DGCX05032010") + " WHERE EXCHANGE = 'SGX'").toLongLong(),
+              sgxRows / 2);
+    EXPECT_EQ(bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, ORDERNO, USERID, SECURITYNAME, trim_scale(TRN_BROK)")
+                  .mid(static_cast<int>(sgxRows), 3),
+              (QStringList{"C100 2 1111 121212 C100 FUTCOMGOLD05APR2010 0", "CL1 -3 1111 121212 U1 FUTCOMGOLD05APR2010 0",
+                           "C100 2 1111 121212 C100 FUTCOMGOLD05APR2010 0"}));
+}

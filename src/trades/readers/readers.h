@@ -20,6 +20,7 @@ extern const Reader WMIT;
 extern const Reader ttnewcsv;
 extern const Reader term;
 extern const Reader algo;
+extern const Reader wmcomb;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
