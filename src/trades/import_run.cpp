@@ -129,7 +129,7 @@ std::optional<ImportResult> Run::readFile() {
         if (line.text.isEmpty()) continue;
         const QStringList fields = SplitFields(line.text);
         ParsedLine parsed = reader_.read(fields, {req_.odin, req_.oldFormat});
-        if (first && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
+        if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
         for (const QString& e : parsed.errors)

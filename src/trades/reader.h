@@ -51,7 +51,10 @@ struct FirmRule {
 // How the staged rows find their clients; each reader states its choice at every setting.
 enum class StagingPrefix { DgOrDgcx, Fixed, Exchange };  // Exchange: the window's exchange as typed
 enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
-enum class DuplicateTest { StagedKey, StagedMultiset }; // the file's own test, or the one added where it had none
+// StagedKey: the file's own test, its earlier lines included; StagedKeyCounted: the same key, the n-th identical
+// line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
+// no test of its own.
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
@@ -95,6 +98,7 @@ struct ReaderSettings {
     QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
     bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
     bool checksFileDate = true;
+    bool checksEveryLineDate = false;  // every line's date is the file's: the first other date refuses the file
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
     bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"

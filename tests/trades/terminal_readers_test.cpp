@@ -284,3 +284,28 @@ TEST(JnewReader, BooksTheDgcxLinesAndLeavesOtherExchangesRowsAlone) {
               (QStringList{"C100 2 1111 121212 C100 FUTCOMGOLD05APR2010 0", "CL1 -3 1111 121212 U1 FUTCOMGOLD05APR2010 0",
                            "C100 2 1111 121212 C100 FUTCOMGOLD05APR2010 0"}));
 }
+
+// The Pronto export: every line's date is checked; identical lines are trades of their own, a second import finds
+// them all.
+TEST(ProntoReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1", {}, "ZZ");  // its only row gives the client, whatever the CTCL id
+    importTwice(c, request("DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv"), 3);
+    EXPECT_EQ(booked(c, ", ORDERNO, ORGCLIENTID, SECURITYNAME, TRADE_DATE").mid(0, 3),
+              (QStringList{"CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05",
+                           // "Buy" is a sale; a line without date passes
+                           "C200 -3 102 901 C200 FUTCOMGOLD05APR2010 2010-03-05",
+                           "CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05"}));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(BUYSELLIND, '' ORDER BY TRADENO) FROM " + c.table("DGCX05032010")), "BBB");
+
+    TestCompany later;
+    addExchange(later, "DGCX", "CLR", "PRO");
+    const trades::ImportResult refused =
+        runImport(later, request("DGCX", "05-03-2010", "Pronto", "pronto_later_date_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_EQ(rowCount(later, "COTRNMAST"), 0);
+    EXPECT_FALSE(tableExists(later, "DGCX05032010"));
+}

@@ -21,6 +21,7 @@ extern const Reader ttnewcsv;
 extern const Reader term;
 extern const Reader algo;
 extern const Reader wmcomb;
+extern const Reader ATMK;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
