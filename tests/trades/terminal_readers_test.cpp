@@ -309,3 +309,21 @@ TEST(ProntoReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
     EXPECT_EQ(rowCount(later, "COTRNMAST"), 0);
     EXPECT_FALSE(tableExists(later, "DGCX05032010"));
 }
+
+TEST(GreekReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    importTwice(c, request("DGCX", "05-03-2010", "Greek", "greek_05032010.csv"), 2);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE").mid(0, 2),
+              (QStringList{"CL1 2 101 901 FUTCOMGOLD05APR2010 2010-03-05", "C200 -3 102 901 FUTCOMGOLD05APR2010 2010-03-05"}));
+
+    TestCompany later;
+    addExchange(later, "DGCX", "CLR", "PRO");
+    const trades::ImportResult refused =
+        runImport(later, request("DGCX", "05-03-2010", "Greek", "greek_later_date_05032010.csv"));
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_EQ(rowCount(later, "COTRNMAST"), 0);
+    EXPECT_FALSE(tableExists(later, "DGCX05032010"));
+}

@@ -22,6 +22,7 @@ extern const Reader term;
 extern const Reader algo;
 extern const Reader wmcomb;
 extern const Reader ATMK;
+extern const Reader greek;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
