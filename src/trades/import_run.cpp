@@ -132,6 +132,10 @@ std::optional<ImportResult> Run::readFile() {
         if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
+        // A line of another day is passed over whole, whatever else is wrong with it.
+        if (set_.linesOfTheDayOnly && !parsed.legs.empty() &&
+            std::none_of(parsed.legs.begin(), parsed.legs.end(), [&](const PreTrade& t) { return t.row.tradeDate == day_; }))
+            continue;
         for (const QString& e : parsed.errors)
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
@@ -269,6 +273,10 @@ void Run::stageLegs() {
                         }
                         ++staged[wide ? wideKeyOf(b) : keyOf(b)];
                     }, 20000);
+    // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
+    QSet<QString> stagedTradeNos;
+    if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
+        for (const QString& key : staged.keys()) stagedTradeNos.insert(key.section('|', 0, 0));
     std::vector<PreTrade> kept;
     kept.reserve(legs_.size());
     for (PreTrade& t : legs_) {
@@ -281,6 +289,13 @@ void Run::stageLegs() {
                 if (t.rejectWhenFiltered) ++result_.rejected;
                 continue;
             }
+        }
+        if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
+            if (stagedTradeNos.contains(t.row.tradeNo))
+                ++result_.rejected;
+            else
+                kept.push_back(std::move(t));
+            continue;
         }
         const QString key = wide ? wideKeyOf(t.row) : keyOf(t.row);
         int& seen = staged[key];
@@ -498,11 +513,11 @@ ImportResult Run::run() {
     step("Updating Clients");
     if (set_.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
-    MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars, rule};
+    MappingOptions options{req_.actual || set_.basisIgnored, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars, rule};
     ResolveClients(set_, masters_, options, legs_);
     step("Updating Multiplier");
     FillMultipliers(masters_, legs_);
-    if (req_.calculateBrokerage) priceBrokerage();
+    if (req_.calculateBrokerage && set_.pricesBrokerage) priceBrokerage();
     writeRows();
     if (set_.listDisabledClients) result_.disabledClients = disabledClients();
     if (set_.listMissingContracts) result_.missingContracts = missingContracts();
@@ -519,7 +534,7 @@ ImportResult Run::run() {
     }
     result_.caption = "Information";
     result_.icon = MsgIcon::Information;
-    result_.message = set_.linesOfTheDayOnly && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
+    result_.message = set_.linesOfTheDayOnly && set_.saysNoTradesOfTheDay && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
                                                           : QString("Trade Imported Successfully");
     return result_;
 }

@@ -54,7 +54,8 @@ enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whe
 // StagedKey: the file's own test, its earlier lines included; StagedKeyCounted: the same key, the n-th identical
 // line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
 // no test of its own.
-enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset };
+// StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
@@ -108,7 +109,10 @@ struct ReaderSettings {
     bool shortCodeGuarded = false;    // TradingMember, "Short": only rows still without a client take the short code
     QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
     CompletionText completion = CompletionText::TradeImported;
-    bool proCodeIsFileCode = false;   // a file without client codes stages the window's "Pro Code" as the trade's
+    bool proCodeIsFileCode = false;
+    bool basisIgnored = false;        // file codes are always account codes, whatever "Actual" or "Short"
+    bool pricesBrokerage = true;      // "Calculate Brokerage" is heard
+    bool saysNoTradesOfTheDay = true; // with the day's lines only: a file without one says so   // a file without client codes stages the window's "Pro Code" as the trade's
 };
 
 // The window's boxes that change how a line reads.

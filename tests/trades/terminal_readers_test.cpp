@@ -327,3 +327,34 @@ TEST(GreekReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
     EXPECT_EQ(rowCount(later, "COTRNMAST"), 0);
     EXPECT_FALSE(tableExists(later, "DGCX05032010"));
 }
+
+// The NEO export: the day's lines of exchanges other than CME and MCX, under the window's exchange; the terminal's
+// client over the file's account; a failure books nothing and never reports success.
+TEST(NeoReader, BooksTheDaysLinesOnceAndAFailureRollsBack) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    // A title line, the MCX and CME lines and a line of the 4th (its expiry no date) are passed over; the file's
+    // repeat of trade 1001 is a trade of its own.
+    importTwice(c, request("DGCX", "05-03-2010", "NEO", "neo_05032010.csv"), 4);
+    EXPECT_EQ(booked(c, ", USERID, ORGCLIENTID, SECURITYNAME, EXCHANGE, COALESCE(MULTI1::text, '-')").mid(0, 4),
+              (QStringList{"CL1 2 1001 U1 C100 FUTCOMGOLD05APR2010 DGCX -", "CL1 -25 1002 U1 XX FUTCOMGOLD05APR2010 DGCX -",
+                           "C100 2 1006 U2 C100 FUTCOMGOLD05APR2010 DGCX -", "CL1 2 1001 U1 C100 FUTCOMGOLD05APR2010 DGCX -"}));
+
+    TestCompany failing;
+    addExchange(failing, "DGCX", "CLR", "PRO");
+    const trades::ImportResult refused =
+        runImport(failing, request("DGCX", "05-03-2010", "NEO", "neo_bad_expiry_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_NE(refused.message, "Trade Imported Successfully");
+    EXPECT_EQ(rowCount(failing, "COTRNMAST"), 0);
+
+    // Two mapping rows for one terminal fail after the file is read: the run is rolled back whole.
+    addTerminal(failing, "DGCX", "U1", "CL1");
+    addTerminal(failing, "DGCX", "U1", "C100");
+    const trades::ImportResult twoClients = runImport(failing, request("DGCX", "05-03-2010", "NEO", "neo_05032010.csv"));
+    EXPECT_FALSE(twoClients.completed);
+    EXPECT_EQ(rowCount(failing, "COTRNMAST"), 0);
+    EXPECT_EQ(countedStagingRows(failing, "DGCX05032010"), 0);
+}

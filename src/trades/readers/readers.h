@@ -23,6 +23,7 @@ extern const Reader algo;
 extern const Reader wmcomb;
 extern const Reader ATMK;
 extern const Reader greek;
+extern const Reader neo;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.

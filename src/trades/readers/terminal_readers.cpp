@@ -13,6 +13,6 @@ QString reworkedNumber(const QString& text, const char* what, QStringList& error
     return {};
 }
 
-std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT, &ttnewcsv, &term, &algo, &wmcomb, &ATMK, &greek}; }
+std::vector<const Reader*> TerminalReaders() { return {&eosimp, &WMIT, &ttnewcsv, &term, &algo, &wmcomb, &ATMK, &greek, &neo}; }
 
 }  // namespace tarvex::trades::readers
