@@ -358,3 +358,39 @@ TEST(NeoReader, BooksTheDaysLinesOnceAndAFailureRollsBack) {
     EXPECT_EQ(rowCount(failing, "COTRNMAST"), 0);
     EXPECT_EQ(countedStagingRows(failing, "DGCX05032010"), 0);
 }
+
+// Line cases of the EOS report that the fixture does not hold.
+TEST(EosReader, LineCases) {
+    const auto eosLine = [](const QString& ctcl, const QString& expiry, const QString& client) {
+        QStringList f(26);
+        f[0] = "7";
+        f[3] = "FUTURES";
+        f[4] = "GOLD";
+        f[5] = expiry;
+        f[14] = "1";
+        f[15] = "1";
+        f[16] = "10";
+        f[18] = client;
+        f[23] = "05-03-2010 10:00:00";
+        f[24] = "1";
+        f[25] = ctcl;
+        return f.join(',');
+    };
+    const struct {
+        const char* ctcl;
+        const char* expiry;
+        const char* client;
+        const char* want;  // CTCL id, contract, client code
+    } cases[] = {
+        {"ABGREEK-12345678901 X", "26-02-2010", "P-C1", "12345678901 FUTCOMGOLD26FEB2010 C1"},  // a long "GREE" id
+        {"\"GREE-1\"", "26-Feb-2010", "C1", "GREE-1 FUTCOMGOLD26FEB2010 C1"},  // short: kept; no "-": the field
+        {"", "26-02-2010", "P-C1-Z", " FUTCOMGOLD26FEB2010 C1"},
+    };
+    for (const auto& k : cases) {
+        QStringList errors;
+        const auto legs = trades::ParseLine(trades::readers::eosimp, {1, eosLine(k.ctcl, k.expiry, k.client)}, errors);
+        ASSERT_EQ(legs.size(), 1u) << k.ctcl << errors.join("; ").toStdString();
+        const trades::BookRow& r = legs[0].row;
+        EXPECT_EQ(QStringList({r.ctclId, r.securityName, r.orgClientId}).join(' '), QString(k.want)) << k.ctcl;
+    }
+}
