@@ -4,7 +4,8 @@
 // rows the import booked into an identical trade book (same columns, indexes, checks and trigger). The re-import of the
 // same file, which books nothing and rejects every line, is timed too.
 //
-//   scripts/bench trade-import [trades]
+//   scripts/bench trade-import [--layout csv|eos|pronto] [trades]
+// The EOS report books under the same two ways of finding clients; the Pronto export's terminals all map theirs.
 #include "app/trade_brokerage.h"
 #include "platform/connection.h"
 #include "platform/db.h"
@@ -95,6 +96,62 @@ void writeFile(const QString& path, int count) {
     f.write(buffer);
 }
 
+QString expiryOf(int i) {
+    const int month = 2 + i % 6;
+    return QDate(2024, month, 28).toString("dd") + QString("JANFEBMARAPRMAYJUNJULAUG").mid((month - 1) * 3, 3) + "2024";
+}
+QString priceOf(int i) {
+    const long long paise = 500000 + (i * 7919LL) % 6000000;
+    return QString("%1.%2").arg(paise / 100).arg(paise % 100, 2, 10, QChar('0'));
+}
+QString timeOf(int i) {
+    return QString("%1:%2:%3").arg(9 + i % 14, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg((i / 60) % 60, 2, 10, QChar('0'));
+}
+
+// The EOS report of the same trades: 26 fields, the short code behind the client field's first "-".
+QByteArray eosLine(int i) {
+    const int c = i % kClients;
+    const QString user = c % 2 == 0 ? "U" + QString::number(c) : "T" + QString::number(c);
+    const QString expiry = expiryOf(i);
+    return QString("%1,,,FUTURES,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,DG-S%8,,,,,14-Jun-2024 %9,%10,\n")
+        .arg(240614000000LL + i)
+        .arg(kSymbols[i % 7], expiry.left(2) + "-" + expiry.mid(2, 3) + "-" + expiry.right(4), user)
+        .arg(i % 2 ? "1" : "2")
+        .arg(1 + i % 25)
+        .arg(priceOf(i))
+        .arg(c)
+        .arg(timeOf(i))
+        .arg(1100000000LL + i)
+        .toLatin1();
+}
+
+// The Pronto export: 24 fields, every trade on a mapped terminal.
+QByteArray prontoLine(int i) {
+    const int c = (i % kClients) & ~1;
+    const QDate expiry = QDate(2024, 2 + i % 6, 28);
+    return QString("x-1-0-%1,,,,%2-%3,,,,,%4,,,U%5,,,%6,%7,XXAAAAA,,,,,14-06-2024,x-2-0-%1\n")
+        .arg(i)
+        .arg(kSymbols[i % 7], expiry.toString("yyyyMMdd"), i % 2 ? "BUY" : "SELL")
+        .arg(c)
+        .arg(1 + i % 25)
+        .arg(priceOf(i))
+        .toLatin1();
+}
+
+void writeLayout(const QString& path, int count, QByteArray (*line)(int)) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the trade file");
+    QByteArray buffer;
+    for (int i = 0; i < count; ++i) {
+        buffer += line(i);
+        if (buffer.size() > (1 << 20)) {
+            f.write(buffer);
+            buffer.clear();
+        }
+    }
+    f.write(buffer);
+}
+
 struct Psql {
     Psql(TestCompany& c, const ProtectedSettings& settings) {
         passFile.open();
@@ -114,11 +171,11 @@ struct Psql {
     QString conninfo;
 };
 
-trades::ImportResult import(TestCompany& c, const QString& file) {
+trades::ImportResult import(TestCompany& c, const QString& file, const QString& fileType) {
     trades::ImportRequest r;
     r.exchange = "DGCX";
     r.tradeDate = "14-06-2024";
-    r.fileType = "Csv File";
+    r.fileType = fileType;
     r.file = file;
     r.proCode = "PRO";
     r.exchangeCode = "CLR";
@@ -152,7 +209,19 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir home;
     if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QString layout = "csv";
+    if (args.size() > 1 && args[0] == "--layout") {
+        layout = args[1];
+        args = args.mid(2);
+    }
+    const QString fileType = layout == "eos" ? "EOS" : layout == "pronto" ? "Pronto" : "Csv File";
+    if (fileType == "Csv File" && layout != "csv") {
+        std::fprintf(stderr, "layouts: csv, eos, pronto\n");
+        return 2;
+    }
+    const int count = args.isEmpty() ? 1000000 : args[0].toInt();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         TestCompany c;
@@ -160,11 +229,16 @@ int main(int argc, char** argv) {
         const QString file = home.filePath("trades.csv");
         QElapsedTimer t;
         t.start();
-        writeFile(file, count);
-        std::printf("generated a Csv File of %d trades: %.2f s\n", count, seconds(t));
+        if (layout == "eos")
+            writeLayout(file, count, eosLine);
+        else if (layout == "pronto")
+            writeLayout(file, count, prontoLine);
+        else
+            writeFile(file, count);
+        std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, seconds(t));
 
         t.restart();
-        const trades::ImportResult first = import(c, file);
+        const trades::ImportResult first = import(c, file, fileType);
         const double importTime = seconds(t);
         if (!first.completed) throw std::runtime_error(first.message.toStdString());
         const long long booked = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST")).toLongLong();
@@ -177,7 +251,7 @@ int main(int argc, char** argv) {
         if (booked != 2LL * count || unmapped != 0) throw std::runtime_error("the import booked other rows");
 
         t.restart();
-        const trades::ImportResult again = import(c, file);
+        const trades::ImportResult again = import(c, file, fileType);
         std::printf("re-import: %.2f s; %d staged, %d rejected\n", seconds(t), again.staged, again.rejected);
 
         // The bare way: the same book rows by one COPY into an identical trade book.

@@ -62,3 +62,11 @@ SELECT 'CME', n, 'FUTCOM', s, d::date, m, 1
 FROM (VALUES ('FUTCOMGOLD26FEB2010', 'GOLD', '2010-02-26', 100),
              ('FUTCOMCRUDEOIL19FEB2010', 'CRUDEOIL', '2010-02-19', 1000)) v(n, s, d, m)
 WHERE NOT EXISTS (SELECT 1 FROM :owner.COCONTRACTS c WHERE c.EXCHANGE = 'CME' AND c.CONTNAME = v.n);
+-- Trading member TM1's trades on DGCX are C100's unless the terminal's mapping says otherwise (the EOS sample).
+INSERT INTO :owner.TMMASTER (TMID, CLIENTID, EXCHANGE, UCCODE)
+SELECT 'TM1', 'C100', 'DGCX', '' WHERE NOT EXISTS (SELECT 1 FROM :owner.TMMASTER WHERE TMID = 'TM1');
+
+-- The expiry calendar of the TT sample: GOLD's February code, and the DINR codes (no symbol).
+INSERT INTO :owner.EXPMASTER (EXPCODE, EXSYMBOL, EXPIRYDATE)
+SELECT c, s, d::date FROM (VALUES ('FEB10', 'GOLD', '2010-02-05'), ('MAR10', '', '2010-03-29')) v(c, s, d)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.EXPMASTER e WHERE e.EXPCODE = v.c);

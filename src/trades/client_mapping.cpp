@@ -19,6 +19,21 @@ void CompleteContractsByMonth(const ImportMasters& masters, std::vector<PreTrade
     if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
+void CompleteContractsByExpiryCode(const ImportMasters& masters, std::vector<PreTrade>& legs) {
+    QStringList duplicates;
+    for (PreTrade& t : legs) {
+        if (t.expiryCode.isEmpty()) continue;
+        const QString code = t.expiryCode.toUpper().remove(' ');
+        const QList<QDate> expiries = masters.expiriesByCode.value(t.expirySymbol + '|' + code);
+        if (expiries.size() > 1 && !duplicates.contains("expiry code " + t.expirySymbol + " " + code))
+            duplicates << "expiry code " + t.expirySymbol + " " + code;
+        t.row.expiryDate = expiries.value(0);
+        t.row.securityName = expiries.isEmpty() ? t.row.instrumentType + t.row.symbol
+                                                : TradeContractName(t.row.instrumentType, t.row.symbol, expiries[0]);
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
 QString NormalisedCtclId(const QString& ctclId) {
     if (ctclId.isEmpty()) return ctclId;
     const qsizetype g = ctclId.indexOf('G');
@@ -57,6 +72,11 @@ public:
                     duplicate("terminal user id " + userId);
             }
         return found;
+    }
+    QString memberClient(const QString& tmid) const {
+        const QStringList clients = m_.memberClients.value(tmid);
+        if (clients.size() > 1) duplicate("trading member id " + tmid);
+        return clients.value(0);
     }
     QString accountOf(const QString& code) const { return m_.accounts.contains(code) ? code : QString(); }
     QString shortCodeAccount(const QString& code) const {
@@ -112,6 +132,7 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
         }
     }
     if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+    if (s.accountCodeWins) r.clientCode = look.accountOf(r.orgClientId);
 
     if (!isProRow(s.proRows, r, clientType)) return;
     if (s.proCtclPass != ProCtclPass::None) {
@@ -144,7 +165,53 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
     case ProCodeRows::NoMapping:
         if (!mapped) r.clientCode = o.proCode;
         break;
+    case ProCodeRows::NoMappingWhenEmpty:
+        if (!mapped && r.clientCode.isEmpty()) r.clientCode = o.proCode;
+        break;
     }
+}
+
+// The member's client, then the terminal's (its CTCL id, else its plain row); the pro CTCL pass by the firm's rule;
+// the file's code unless the firm names its clients only by terminal; then the pro plain pass and the pro code.
+void resolveByMember(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
+    r.clientCode = r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
+    if (look.hasClientRow(r.userId)) {
+        const QString ctcl = r.ctclId.trimmed();
+        const int n = s.terminalCtclChars;
+        const TerminalMapping* byCtcl =
+            n <= 0 ? nullptr : look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
+        if (byCtcl) r.clientCode = byCtcl->clientId;
+        if (r.clientCode.isEmpty()) {
+            const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+            r.clientCode = plain ? plain->clientId : QString();
+        }
+    }
+    const bool pro = isProRow(s.proRows, r, {});
+    const FirmRule* firm = o.firm;
+    const auto proCtclPass = [&](int chars) {
+        const QString ctcl = r.ctclId.trimmed();
+        const TerminalMapping* row =
+            look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(chars), ctcl.left(chars)); });
+        if (row) r.clientCode = row->proClient;
+    };
+    if (pro && ((firm && firm->everyProRow) || r.clientCode.isEmpty())) proCtclPass(o.proCtclChars);
+    if (pro && firm && firm->againProCtclChars > 0) proCtclPass(firm->againProCtclChars);
+    if (!firm || !firm->noCodeResolution) {
+        if (!look.hasClientRow(r.userId)) {
+            if (!o.actual && (!s.shortCodeGuarded || r.clientCode.isEmpty()))
+                r.clientCode = look.shortCodeAccount(r.orgClientId);
+            else if (o.actual && r.clientCode.isEmpty())
+                r.clientCode = look.accountOf(r.orgClientId);
+        }
+        if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+    }
+    if (!pro || !r.clientCode.isEmpty()) return;
+    if (look.rowsOf(r.userId)) {
+        const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+        r.clientCode = plain ? plain->proClient : QString();
+    }
+    if (r.clientCode.isEmpty() && !look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); }))
+        r.clientCode = o.proCode;
 }
 
 }  // namespace
@@ -152,7 +219,11 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
                     std::vector<PreTrade>& legs) {
     const Lookups look(masters);
-    for (PreTrade& t : legs) resolveOne(settings, look, options, t.row);
+    for (PreTrade& t : legs)
+        if (settings.clientChain == ClientChain::TradingMember)
+            resolveByMember(settings, look, options, t.row);
+        else
+            resolveOne(settings, look, options, t.row);
     if (!look.duplicates().isEmpty()) throw DuplicateEntry(look.duplicates());
 }
 

@@ -28,6 +28,8 @@ struct ImportMasters {
     QHash<QString, QStringList> accountsByShortCode;         // PARTY_CD by SHORTCODE of the exchange
     QHash<QString, std::vector<std::optional<Decimal>>> multipliers;  // COMULTIPLIER by CONTNAME of the exchange
     QHash<QString, QList<QDate>> expiriesByMonth;  // EXPIRYDATE by SYMBOL and expiry month "YYMM", distinct
+    QHash<QString, QList<QDate>> expiriesByCode;   // EXPIRYDATE by EXSYMBOL and EXPCODE (upper case), distinct
+    QHash<QString, QStringList> memberClients;     // TMMASTER's CLIENTID by TMID (empty UCCODE) of the exchange
 };
 
 // A look-up with two answers where the trades need one: the run is refused naming the codes.
@@ -45,6 +47,7 @@ struct MappingOptions {
     bool actual = true;        // "Actual": file codes are account codes; else short codes
     QString proCode;           // "Pro Code"
     int proCtclChars = 7;      // the firm's width of the pro CTCL test
+    const FirmRule* firm = nullptr;  // the company's firm rule, if any
 };
 
 // The client of every staged leg, by the reader's settings in the steps' order: the terminal's client, the file
@@ -58,6 +61,10 @@ void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs);
 // The expiry and contract name of legs named by their contract month; none found leaves the name "FUTCOM" and the
 // symbol. Two expiries for one month are refused (DuplicateEntry).
 void CompleteContractsByMonth(const ImportMasters& masters, std::vector<PreTrade>& legs);
+
+// The expiry and contract name of legs named by an expiry code: the code in upper case without blanks, under its
+// symbol; none found leaves the name without date. Two expiries for one code are refused (DuplicateEntry).
+void CompleteContractsByExpiryCode(const ImportMasters& masters, std::vector<PreTrade>& legs);
 
 // "CTCL Id Wise": the 9 characters from the first capital G, or the first 2 when there is none.
 QString NormalisedCtclId(const QString& ctclId);

@@ -129,19 +129,25 @@ std::optional<ImportResult> Run::readFile() {
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
         const QStringList fields = SplitFields(line.text);
-        ParsedLine parsed = reader_.parse(fields);
-        if (first && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
+        ParsedLine parsed = reader_.read(fields, {req_.odin, req_.oldFormat});
+        if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
-        if (set_.linesOfTheDayOnly && parsed.lineDate && *parsed.lineDate != day_) continue;
+        // A line of another day is passed over whole, whatever else is wrong with it.
+        const bool otherDay =
+            parsed.lineDate ? *parsed.lineDate != day_
+                            : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
+                                                                   [&](const PreTrade& t) { return t.row.tradeDate == day_; });
+        if (set_.linesOfTheDayOnly && otherDay) continue;
         for (const QString& e : parsed.errors)
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
         for (PreTrade& t : parsed.legs) {
+            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
             t.line = line.number;
-            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
+            if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
             internTexts(pool, t.row);
             legs_.push_back(std::move(t));
@@ -225,6 +231,20 @@ void Run::readMasters() {
                                          {exchange_}))
             masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
     if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    const bool byCode = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.expiryCode.isEmpty(); });
+    if (byCode) {
+        for (const Row& r : s_.con3.rows("SELECT DISTINCT upper(EXPCODE), COALESCE(NULLIF(EXSYMBOL, ''), $1::text), EXPIRYDATE FROM " +
+                                             s_.table("EXPMASTER") + " WHERE EXPIRYDATE IS NOT NULL ORDER BY 3",
+                                         {set_.defaultExpirySymbol}))
+            masters_.expiriesByCode[r.text(1) + '|' + r.text(0)] << r.date(2);
+        CompleteContractsByExpiryCode(masters_, legs_);
+    }
+    // The member's own client; a row without exchange is one of "NFO".
+    if (set_.clientChain == ClientChain::TradingMember)
+        for (const Row& r : s_.con3.rows("SELECT TMID, CLIENTID FROM " + s_.table("TMMASTER") +
+                                             " WHERE COALESCE(UCCODE, '') = '' AND COALESCE(NULLIF(EXCHANGE, ''), 'NFO') = $1::text",
+                                         {exchange_}))
+            masters_.memberClients[r.text(0)] << r.text(1);
     for (const PreTrade& t : legs_) contracts.insert(t.row.securityName);
     for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
@@ -258,6 +278,10 @@ void Run::stageLegs() {
                         }
                         ++staged[wide ? wideKeyOf(b) : keyOf(b)];
                     }, 20000);
+    // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
+    QSet<QString> stagedTradeNos;
+    if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
+        for (const QString& key : staged.keys()) stagedTradeNos.insert(key.section('|', 0, 0));
     std::vector<PreTrade> kept;
     kept.reserve(legs_.size());
     for (PreTrade& t : legs_) {
@@ -270,6 +294,13 @@ void Run::stageLegs() {
                 if (t.rejectWhenFiltered) ++result_.rejected;
                 continue;
             }
+        }
+        if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
+            if (stagedTradeNos.contains(t.row.tradeNo))
+                ++result_.rejected;
+            else
+                kept.push_back(std::move(t));
+            continue;
         }
         const QString key = wide ? wideKeyOf(t.row) : keyOf(t.row);
         int& seen = staged[key];
@@ -302,7 +333,7 @@ void Run::applyFirmRule(const FirmRule* rule) {
     std::erase_if(legs_, [&](const PreTrade& t) {
         const BookRow& r = t.row;
         return !masters_.validClientCodes->contains(r.orgClientId) ||
-               (r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
+               (rule->dropOwnOutsideKav10 && r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
     });
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
@@ -520,7 +551,7 @@ ImportResult Run::run() {
     step("Updating Clients");
     if (set_.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
-    MappingOptions options{req_.actual, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars};
+    MappingOptions options{req_.actual || set_.basisIgnored, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars, rule};
     if (set_.clientIsFileAccount)
         for (PreTrade& t : legs_)
             t.row.clientCode = masters_.accounts.contains(t.row.orgClientId) ? t.row.orgClientId : QString();
@@ -537,9 +568,15 @@ ImportResult Run::run() {
     progress_.share(1, 1);
 
     result_.completed = true;
+    if (set_.completion == CompletionText::Imported) {
+        result_.message = "Imported";
+        result_.caption = applicationTitle();
+        result_.icon = MsgIcon::None;
+        return result_;
+    }
     result_.caption = "Information";
     result_.icon = MsgIcon::Information;
-    result_.message = !set_.checksFileDate && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
+    result_.message = set_.linesOfTheDayOnly && set_.saysNoTradesOfTheDay && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
                                                           : QString("Trade Imported Successfully");
     return result_;
 }
@@ -548,7 +585,7 @@ ImportResult Run::run() {
 
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors) {
     const QStringList fields = SplitFields(line.text);
-    ParsedLine parsed = reader.parse(fields);
+    ParsedLine parsed = reader.read(fields, {});
     errors = parsed.errors;
     for (PreTrade& t : parsed.legs) {
         t.line = line.number;

@@ -7,7 +7,11 @@
 namespace tarvex::trades {
 
 const std::vector<const Reader*>& Readers() {
-    static const std::vector<const Reader*> all = readers::All();
+    static const std::vector<const Reader*> all = [] {
+        std::vector<const Reader*> list = readers::All();
+        for (const Reader* r : readers::TerminalReaders()) list.push_back(r);
+        return list;
+    }();
     return all;
 }
 
@@ -49,7 +53,7 @@ QString DispatchReaderName(const QString& exchange, const QString& fileType, boo
 const FirmRule* FirmRuleFor(const ReaderSettings& settings, const QString& companyName) {
     const QString name = companyName.toUpper();
     for (const FirmRule& rule : settings.firmRules)
-        if (name.startsWith(QString::fromLatin1(rule.companyPrefix))) return &rule;
+        if ((rule.exactCase ? companyName : name).startsWith(QString::fromLatin1(rule.companyPrefix))) return &rule;
     return nullptr;
 }
 

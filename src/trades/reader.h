@@ -24,6 +24,8 @@ struct PreTrade {
     bool rejectWhenFiltered = false;
     // A file that names the contract by its month ("YYMM") leaves the expiry to the contract master.
     QString contractMonth;
+    // A file that names the expiry by a code of the expiry calendar (EXPMASTER), under the symbol the code belongs to.
+    QString expiryCode, expirySymbol;
 };
 
 // What a reader makes of one line.
@@ -39,12 +41,22 @@ struct FirmRule {
     const char* companyPrefix;
     int proCtclChars;           // pro trades matched on this many leading CTCL characters
     bool keepValidCodesOnly;    // only lines whose client code is a "V" code of the exchange are imported
+    bool dropOwnOutsideKav10 = false;  // with the "V" codes: "OWN" lines whose CTCL id does not begin "KAV10" go too
+    bool exactCase = false;            // the prefix is compared with the name as written
+    // The trading-member chain's pro CTCL pass reaches every pro row, not only those still without a client.
+    bool everyProRow = false;
+    bool noCodeResolution = false;     // no client is taken from the account or short code of the file
+    int againProCtclChars = 0;         // the pro CTCL pass runs once more over every pro row on this width
 };
 
 // How the staged rows find their clients; each reader states its choice at every setting.
 enum class StagingPrefix { DgOrDgcx, Fixed, Exchange };  // Exchange: the window's exchange as typed
 enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
-enum class DuplicateTest { StagedKey, StagedMultiset }; // the file's own test, or the one added where it had none
+// StagedKey: the file's own test, its earlier lines included; StagedKeyCounted: the same key, the n-th identical
+// line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
+// no test of its own.
+// StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
@@ -54,7 +66,17 @@ enum class ProCodeRows {
     NoMappingOnDgcx,          // still without client, the terminal has no mapping row, the exchange "DGCX" only
     NoPlainMappingWhenEmpty,  // still without client, the terminal has no mapping row without CTCL id
     NoMapping,                // the terminal has no mapping row, whatever client it had
+    NoMappingWhenEmpty,       // still without client, the terminal has no mapping row
 };
+
+// Which chain of steps finds the staged rows' clients.
+enum class ClientChain {
+    FileCode,       // the terminal's client, else the file's code; the pro passes after
+    TradingMember,  // the member's client (TMMASTER), the terminal's by CTCL id and plain row, pro passes around
+                    // the file's code
+};
+// The message of a completed run.
+enum class CompletionText { TradeImported, Imported };
 
 struct ReaderSettings {
     StagingPrefix prefix = StagingPrefix::DgOrDgcx;
@@ -67,6 +89,7 @@ struct ReaderSettings {
     TerminalClient terminalClient = TerminalClient::PlainRow;
     bool clientTypeLegs = false;      // the staged client code is a client type: "C" maps, "P" is pro
     bool accountFallback = false;     // a still empty client takes its file code when that is an account
+    bool accountCodeWins = false;     // every row's client is its file code when that is an account, else none
     ProRows proRows = ProRows::TmidEqual;
     ProCtclPass proCtclPass = ProCtclPass::TrimmedEqual;
     int proCtclChars = 7;             // N of FirstChars and RowPrefix, unless a firm rule says otherwise
@@ -77,6 +100,7 @@ struct ReaderSettings {
     QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
     bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
     bool checksFileDate = true;
+    bool checksEveryLineDate = false;  // every line's date is the file's: the first other date refuses the file
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
     bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
@@ -86,6 +110,20 @@ struct ReaderSettings {
     bool clientIsFileAccount = false;  // the file's code when it is an account: no terminal, short code or pro steps
     bool pricesBrokerage = true;       // "Calculate Brokerage" is heeded
     std::vector<FirmRule> firmRules;
+    ClientChain clientChain = ClientChain::FileCode;
+    int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
+    bool shortCodeGuarded = false;    // TradingMember, "Short": only rows still without a client take the short code
+    QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
+    CompletionText completion = CompletionText::TradeImported;
+    bool proCodeIsFileCode = false;
+    bool basisIgnored = false;        // file codes are always account codes, whatever "Actual" or "Short"
+    bool saysNoTradesOfTheDay = true; // with the day's lines only: a file without one says so   // a file without client codes stages the window's "Pro Code" as the trade's
+};
+
+// The window's boxes that change how a line reads.
+struct LineOptions {
+    bool odin = false;       // "Odin"
+    bool oldFormat = false;  // "Old Format"
 };
 
 // A reader: its name, the file type and exchange that dispatch to it, its settings and its parse. It never
@@ -95,6 +133,12 @@ struct Reader {
     QString fileType;  // the window's "File Type" option
     ReaderSettings settings;
     ParsedLine (*parse)(const QStringList& fields) = nullptr;
+    // In place of `parse` for a file whose lines read by the window's boxes.
+    ParsedLine (*parseWith)(const QStringList& fields, const LineOptions& options) = nullptr;
+
+    ParsedLine read(const QStringList& fields, const LineOptions& options) const {
+        return parseWith ? parseWith(fields, options) : parse(fields);
+    }
 };
 
 // The registry: every reader built, by name.
@@ -105,7 +149,8 @@ const Reader* FindReader(const QString& name);
 // "Software" as ticked; empty when "&Proceed" does nothing for that exchange.
 QString DispatchReaderName(const QString& exchange, const QString& fileType, bool odin, bool software);
 
-// The firm rule that applies to the company, if any (first prefix that matches, compared in upper case).
+// The firm rule that applies to the company, if any: the first prefix that matches, compared in upper case unless
+// the rule says the name as written.
 const FirmRule* FirmRuleFor(const ReaderSettings& settings, const QString& companyName);
 
 }  // namespace tarvex::trades

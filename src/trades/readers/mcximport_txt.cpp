@@ -49,7 +49,7 @@ ReaderSettings settings() {
     s.proCtclPass = ProCtclPass::FirstChars;
     s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
     s.transferCtclId = true;
-    s.firmRules = {{"TESK", 6, false}, {"KAV", 5, true}, {"WEMO", 4, false}};
+    s.firmRules = {{"TESK", 6, false}, {"KAV", 5, true, true}, {"WEMO", 4, false}};
     return s;
 }
 

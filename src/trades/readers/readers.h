@@ -16,8 +16,19 @@ extern const Reader newcsv;
 extern const Reader mcxnewimptxt;
 extern const Reader bfxcsvimp;
 extern const Reader custom;
+extern const Reader eosimp;
+extern const Reader WMIT;
+extern const Reader ttnewcsv;
+extern const Reader term;
+extern const Reader algo;
+extern const Reader wmcomb;
+extern const Reader ATMK;
+extern const Reader greek;
+extern const Reader neo;
 
 std::vector<const Reader*> All();
+// The trading terminals' readers, listed after the exchanges' own.
+std::vector<const Reader*> TerminalReaders();
 
 // Shared field forms of the readers.
 // The field at `index`, or nothing when the line is shorter; `errors` names the missing field.
@@ -28,6 +39,8 @@ Decimal price(const QString& text, const char* what, QStringList& errors);
 QString tradeNumber(const QString& text, QStringList& errors);
 // A date in the mask; a line error otherwise.
 QDate date(const QString& text, DateMask mask, const char* what, QStringList& errors);
+// A terminal's trade or order number: the second to fourth "-" pieces joined, a whole number; a line error otherwise.
+QString reworkedNumber(const QString& text, const char* what, QStringList& errors);
 // The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
 QString ctclId(const QString& text);
 

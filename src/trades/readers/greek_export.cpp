@@ -1,0 +1,61 @@
+#include "trades/readers/readers.h"
+
+#include <QRegularExpression>
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The Greek terminal's export: futures; every line's field 20 must be the day (day, month, year, any separator).
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 26) {
+        out.errors << QString("the line has %1 fields, a line at least 26").arg(f.size());
+        return out;
+    }
+    QString day = f[19].left(11).trimmed();
+    if (!day.isEmpty()) {
+        day.replace(QRegularExpression("[ ./]"), "-");
+        out.fileDate = ParseFileDate(day, DateMask::DD_MM_YYYY);
+        if (!out.fileDate) out.errors << QString("trade date \"%1\" is not a date").arg(f[19].left(11));
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.symbol = f[3].trimmed();
+    if (r.symbol.size() > 10) out.errors << QString("symbol \"%1\" is longer than 10").arg(r.symbol);
+    r.instrumentType = "FUTCOM";
+    r.expiryDate = date(f[4].trimmed(), DateMask::DDMONYYYY, "expiry date", out.errors);
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    r.buySellInd = f[11].trimmed();
+    r.qty = price(f[12], "quantity", out.errors);
+    if (LeadingNumber(f[11]) != Decimal::fromInteger(1)) r.qty = -r.qty;
+    r.tradePrice = price(f[13], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.userId = f[15].trimmed();
+    if (r.userId.size() > 10) out.errors << QString("terminal user id \"%1\" is longer than 10").arg(r.userId);
+    r.orgClientId = f[16].trimmed();
+    r.orderNo = ExactNumber(reworkedNumber(f[24], "order number", out.errors)).value_or(Decimal());
+    r.tradeNo = reworkedNumber(f[25], "trade number", out.errors);
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Exchange;
+    // Two identical lines are two trades; a second import of the file finds each of them staged.
+    s.duplicateTest = DuplicateTest::StagedKeyCounted;
+    s.checksEveryLineDate = true;
+    s.tradeDateOfTheWindow = true;
+    s.normaliseCtclIds = false;
+    s.terminalClient = TerminalClient::OnlyRow;
+    s.proCtclPass = ProCtclPass::None;
+    s.proPlainPass = ProPlainPass::None;
+    return s;
+}
+
+}  // namespace
+
+const Reader greek{"greek", "Greek", settings(), parse};
+
+}  // namespace tarvex::trades::readers

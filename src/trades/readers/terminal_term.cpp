@@ -1,0 +1,61 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The terminal's export: futures only, "SYMBOL-YYYYMMDD" in field 1; trades take the window's date.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 17) {
+        out.errors << QString("the line has %1 fields, a line at least 17").arg(f.size());
+        return out;
+    }
+    out.fileDate = ParseFileDate(f[14].left(10), DateMask::DD_MM_YYYY);
+    const QStringList contract = f[0].split('-');
+    if (contract.size() < 2) {
+        out.errors << QString("contract \"%1\" is not \"SYMBOL-YYYYMMDD\"").arg(f[0]);
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = reworkedNumber(f[16], "trade number", out.errors);
+    r.instrumentType = "FUTCOM";
+    r.symbol = contract[0];
+    r.expiryDate = date(contract[1], DateMask::YYYYMMDD, "expiry date", out.errors);
+    // The name takes its expiry only while it is short (a symbol of up to five characters).
+    r.securityName = r.instrumentType + r.symbol;
+    if (r.securityName.size() < 12) r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    r.tradePrice = price(f[2], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.qty = SignedQuantity(LeadingNumber(f[3]), f[1].startsWith('B'));
+    r.unit = r.qty;
+    r.orgClientId = r.clientCode = f[7].trimmed();
+    r.orderNo = ExactNumber(reworkedNumber(f[10], "order number", out.errors)).value_or(Decimal());
+    r.userId = r.tmid = f[12].trimmed();
+    t.filterCode = f[13];
+    r.tradeTime = f[14].mid(12).trimmed();
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.normaliseCtclIds = false;
+    s.tradeDateOfTheWindow = true;
+    s.accountCodeWins = true;
+    s.proRows = ProRows::TmidOrOwn;
+    s.proCtclPass = ProCtclPass::FirstChars;
+    s.proCodeRows = ProCodeRows::NoMappingWhenEmpty;
+    s.transferCtclId = true;
+    s.firmRules = {{.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true},
+                   {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = false, .exactCase = true},
+                   {.companyPrefix = "WEMO", .proCtclChars = 4, .keepValidCodesOnly = false, .exactCase = true}};
+    return s;
+}
+
+}  // namespace
+
+const Reader term{"term", "Terminal", settings(), parse};
+
+}  // namespace tarvex::trades::readers

@@ -1,0 +1,80 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The account of field 2: as written under "Old Format", else the piece behind its first "-".
+QString accountOf(const QString& text, bool oldFormat, QStringList& errors) {
+    if (oldFormat) return text.trimmed();
+    if (!text.contains('-')) {
+        errors << QString("account \"%1\" has no \"-\"").arg(text);
+        return {};
+    }
+    return text.section('-', 1, 1).trimmed();
+}
+
+// The TT fill report: DGCX lines are trades, "Report_Date" lines report; the expiry is a code of the calendar.
+ParsedLine parse(const QStringList& f, const LineOptions& options) {
+    ParsedLine out;
+    if (f.value(0) == "Report_Date") return out;
+    if (f.size() < 17) {
+        out.errors << QString("the line has %1 fields, a trade line at least 17").arg(f.size());
+        return out;
+    }
+    const QString exchange = f[3].trimmed();
+    if (!exchange.isEmpty() && exchange != "DGCX") return out;
+    PreTrade t;
+    BookRow& r = t.row;
+    const QString account = accountOf(f[1], options.oldFormat, out.errors);
+    if (account.size() > 8) out.errors << QString("account \"%1\" is longer than 8").arg(account);
+    r.orgClientId = r.ctclId = account;
+    const QString kind = f[2].trimmed();
+    const QString product = f[4].trimmed();
+    r.tradeNo = "111111";
+    r.instrumentType = kind == "F" ? "FUTCOM" : "OPTCOM";
+    r.symbol = kind == "O" ? product + "O" : product;
+    t.expiryCode = f[5].trimmed();
+    t.expirySymbol = product;
+    if (kind != "F") {
+        const QString strike = f[6].trimmed();
+        r.strikePrice = strike.isEmpty() ? Decimal() : price(strike, "strike price", out.errors);
+        r.optionType = f[7].trimmed() + "E";
+    }
+    r.buySellInd = f[10].trimmed();
+    const Decimal quantity = price(f[11], "quantity", out.errors);
+    r.qty = r.buySellInd == "B" ? quantity : -quantity;
+    const QString first = f[12].trimmed();
+    const std::optional<Decimal> firstPrice = first.isEmpty() ? std::optional(Decimal()) : ExactNumber(first);
+    if (!firstPrice) out.errors << QString("price \"%1\" is not a number").arg(first);
+    r.tradePrice = firstPrice && !firstPrice->isZero() ? *firstPrice : price(f[13], "second price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.userId = f[16].trimmed();
+    if (r.userId.size() > 10) out.errors << QString("terminal user id \"%1\" is longer than 10").arg(r.userId);
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Fixed;
+    s.fixedPrefix = "DGCX";
+    s.fixedExchange = "DGCX";
+    // No trade numbers of its own: the staged values as a whole tell a trade already imported.
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.checksFileDate = false;
+    s.tradeDateOfTheWindow = true;
+    s.normaliseCtclIds = false;
+    s.clientChain = ClientChain::TradingMember;
+    s.terminalCtclChars = 40;  // the whole id
+    s.shortCodeGuarded = true;
+    s.proRows = ProRows::TmidEqual;
+    s.defaultExpirySymbol = "DINR";
+    return s;
+}
+
+}  // namespace
+
+const Reader ttnewcsv{"ttnewcsv", "TT", settings(), nullptr, parse};
+
+}  // namespace tarvex::trades::readers

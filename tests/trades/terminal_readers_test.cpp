@@ -1,0 +1,396 @@
+#include "import_fixture.h"
+
+#include "trades/readers/readers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+// The book's rows as text; an empty column is NULL and drops out.
+QStringList booked(TestCompany& c, const QString& extra = {}) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
+}
+
+// A second import of the same file books nothing: every line is a reject.
+void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst = 0) {
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    EXPECT_EQ(first.staged, legs);
+    EXPECT_EQ(first.rejected, rejectsOfTheFirst);
+    const long long rows = rowCount(c, "COTRNMAST");
+    EXPECT_EQ(rows, 2 * legs);
+    const trades::ImportResult again = runImport(c, r);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, legs + rejectsOfTheFirst);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), rows);
+}
+
+void addMemberClient(TestCompany& c, const QString& tmid, const QString& client, const QString& exchange) {
+    c.db().exec("INSERT INTO " + c.table("TMMASTER") + " (TMID, CLIENTID, EXCHANGE, UCCODE) VALUES ($1::text, $2::text, $3::text, '')",
+                {tmid, client, exchange});
+}
+
+// The EOS fixture's masters: U1's CTCL ids of 1234567 are CL1's; member TM1's trades are TMC's on DGCX, TM2's only
+// on NFO (a member row without exchange).
+void eosMasters(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "TMC", "C300"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1", {}, "1234567");
+    addMemberClient(c, "TM1", "TMC", "DGCX");
+    addMemberClient(c, "TM2", "C300", "");
+}
+
+trades::ImportRequest eosRequest() { return request("DGCX", "05-03-2010", "EOS", "eos_05032010.csv"); }
+
+}  // namespace
+
+TEST(EosReader, BooksTheReportThroughTheMemberAndTerminalMappings) {
+    TestCompany c;
+    eosMasters(c);
+    // The manual-trade line and the "Futures" line are passed over; the last line repeats the first trade.
+    importTwice(c, eosRequest(), 4, 1);
+    EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, CTCLID, TRADE_TIME"),
+              (QStringList{
+                  // a half rounds to even; the CTCL pass outranks the member's client; the id is cut at its blank
+                  "CL1 2 1001 C100 FUTCOMGOLD26FEB2010 0 FX 1234567AB 10:00:01",
+                  // an option of a numeric expiry keeps the member's client under "Actual"; 3.5 sold is -4
+                  "TMC -4 1002 C200 OPTCOMSILVER26MAR2010 25 CE 10:00:02",
+                  // a member row of NFO does not reach DGCX: the file's account code
+                  "C300 1 1004 C300 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
+                  // the firm's own trade of an unmapped terminal takes the pro code
+                  "PRO -7 1005 OWN FUTCOMGOLD26FEB2010 0 FX 10:00:01",
+                  "CLR -2 1001 C100 FUTCOMGOLD26FEB2010 0 FX 1234567AB 10:00:01",
+                  "CLR 4 1002 C200 OPTCOMSILVER26MAR2010 25 CE 10:00:02",
+                  "CLR -1 1004 C300 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
+                  "CLR 7 1005 OWN FUTCOMGOLD26FEB2010 0 FX 10:00:01"}));
+}
+
+TEST(EosReader, OdinTakesTheWholeClientFieldAndTheDateOfTheFirstLineIsChecked) {
+    TestCompany c;
+    eosMasters(c);
+    trades::ImportRequest r = eosRequest();
+    r.odin = true;
+    const trades::ImportResult odin = runImport(c, r);
+    ASSERT_TRUE(odin.completed) << odin.message.toStdString();
+    // "DG-OWN" is no longer the firm's own code, nor "DG-C300" an account.
+    EXPECT_EQ(booked(c, ", ORGCLIENTID").mid(0, 4),
+              (QStringList{"CL1 2 1001 DG-C100-X", "TMC -4 1002 DG-C200", "- 1 1004 DG-C300", "- -7 1005 DG-OWN"}));
+
+    TestCompany other;
+    eosMasters(other);
+    r = eosRequest();
+    r.tradeDate = "06-03-2010";
+    const trades::ImportResult refused = runImport(other, r);
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_FALSE(tableExists(other, "DGCX06032010"));
+}
+
+// The firm's name, as written, picks its rule; the named firms take no client from the file's code.
+TEST(EosReader, FirmRulesGoByTheCompanysNameAsWritten) {
+    const struct {
+        const char* company;
+        const char* rule;  // empty: none
+    } cases[] = {{"TESKO Ltd", "TESK"}, {"tesko Ltd", ""},  {"KAVYA", "KAV"}, {"WEMO Trade", "WEMO"},
+                 {"SIRTA", "SIRT"},     {"A KAV firm", ""}, {"", ""}};
+    for (const auto& k : cases) {
+        const trades::FirmRule* rule = trades::FirmRuleFor(trades::readers::eosimp.settings, k.company);
+        EXPECT_EQ(QString(rule ? rule->companyPrefix : ""), QString(k.rule)) << k.company;
+    }
+
+    TestCompany c("TESKO Ltd");
+    c.session().CompanyName = "TESKO Ltd";
+    eosMasters(c);
+    const trades::ImportResult r = runImport(c, eosRequest());
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    EXPECT_EQ(booked(c).mid(0, 4), (QStringList{"CL1 2 1001", "TMC -4 1002", "- 1 1004", "PRO -7 1005"}));
+}
+
+// The "KAV" firm keeps the lines of its "V" codes only; without such a list nothing is imported.
+TEST(EosReader, KavFirmKeepsItsValidCodesOrRefusesTheRun) {
+    TestCompany c("KAVYA");
+    c.session().CompanyName = "KAVYA";
+    eosMasters(c);
+    const trades::ImportResult refused = runImport(c, eosRequest());
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+
+    addTerminal(c, "DGCX", "C200", {}, {}, {}, "V");
+    addTerminal(c, "DGCX", "OWN", {}, {}, {}, "V");
+    const trades::ImportResult kept = runImport(c, eosRequest());
+    ASSERT_TRUE(kept.completed) << kept.message.toStdString();
+    EXPECT_EQ(booked(c).mid(0, 2), (QStringList{"TMC -4 1002", "PRO -7 1005"}));
+}
+
+// The Odin export reaches its reader through "Csv File" with "Odin" ticked: every trade under the window's pro code,
+// fixed numbers, and only a completed run says so.
+TEST(OdinReader, StagesUnderTheProCodeAndCompletesOnlyAfterARun) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    trades::ImportRequest r = request("DGCX", "05-03-2010", "Csv File", "odin_05032010.csv");
+    r.odin = true;
+    // Two identical lines are two trades; the line without a side is passed over.
+    importTwice(c, r, 3);
+    EXPECT_EQ(booked(c, ", ORDERNO, USERID, ORGCLIENTID, SECURITYNAME, TRADE_TIME"),
+              (QStringList{"PRO 2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
+                           "PRO -3 1111 121212 22222 PRO FUTCOMSILVER05MAR2010 10:00:02",
+                           "PRO 2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
+                           "CLR -2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01",
+                           "CLR 3 1111 121212 22222 PRO FUTCOMSILVER05MAR2010 10:00:02",
+                           "CLR -2 1111 121212 22222 PRO FUTCOMGOLD05FEB2010 10:00:01"}));
+
+    // A mapping row of the fixed user id takes every trade, whatever the basis.
+    TestCompany mapped;
+    addExchange(mapped, "DGCX", "CLR", "PRO");
+    addAccount(mapped, "CL1");
+    addTerminal(mapped, "DGCX", "22222", "CL1");
+    r.actual = false;
+    const trades::ImportResult done = runImport(mapped, r);
+    ASSERT_TRUE(done.completed) << done.message.toStdString();
+    EXPECT_EQ(done.message, "Trade Imported Successfully");
+    EXPECT_EQ(mapped.db().scalarText("SELECT string_agg(DISTINCT CLIENTCODE, ' ') FROM " + mapped.table("COTRNMAST")),
+              "CL1 CLR");
+
+    r.tradeDate = "06-03-2010";
+    const trades::ImportResult refused = runImport(mapped, r);
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+}
+
+namespace {
+
+void addExpiry(TestCompany& c, const QString& code, const QString& symbol, const QString& date) {
+    c.db().exec("INSERT INTO " + c.table("EXPMASTER") + " (EXPCODE, EXSYMBOL, EXPIRYDATE) VALUES ($1::text, $2::text, $3::date)",
+                {code, symbol, date});
+}
+
+void ttMasters(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "ACC2"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1", {}, "ACC1");
+    addExpiry(c, "FEB10", "GOLD", "2010-02-05");
+    addExpiry(c, "MAR10", "", "2010-03-29");  // no symbol: the DINR calendar
+}
+
+}  // namespace
+
+// The TT report books its DGCX lines under the window's date; expiry codes go through the calendar.
+TEST(TtReader, BooksTheDgcxLinesWithTheCalendarsExpiries) {
+    TestCompany c;
+    ttMasters(c);
+    // The report line and the CME line are passed over; two identical lines are two trades.
+    importTwice(c, request("SGX", "05-03-2010", "TT", "tt_05032010.csv"), 3);
+    EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, trim_scale(TRADEPRICE), TRADE_DATE, EXCHANGE"),
+              (QStringList{
+                  // the account behind the first "-" is the CTCL id of U1's mapping
+                  "CL1 5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX",
+                  // an option's symbol takes "O"; a zero price gives way to the second; the DINR calendar
+                  "ACC2 -2 111111 ACC2 OPTCOMDINRO29MAR2010 45.5 CE 1.25 2010-03-05 DGCX",
+                  "CL1 5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX",
+                  "CLR -5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX",
+                  "CLR 2 111111 ACC2 OPTCOMDINRO29MAR2010 45.5 CE 1.25 2010-03-05 DGCX",
+                  "CLR -5 111111 ACC1 FUTCOMGOLD05FEB2010 0 FX 1100 2010-03-05 DGCX"}));
+
+    // "Old Format": the account as written.
+    TestCompany old;
+    ttMasters(old);
+    trades::ImportRequest r = request("DGCX", "05-03-2010", "TT", "tt_05032010.csv");
+    r.oldFormat = true;
+    const trades::ImportResult done = runImport(old, r);
+    ASSERT_TRUE(done.completed) << done.message.toStdString();
+    EXPECT_EQ(done.message, "Trade Imported Successfully");
+    EXPECT_EQ(bookRows(old, "COALESCE(CLIENTCODE, '-'), ORGCLIENTID").mid(0, 2), (QStringList{"- X-ACC1-Y", "- X-ACC2"}));
+}
+
+// The terminal's export: the file's client code wins over the terminal's client when it is an account; pro trades
+// take the terminal's pro client or the pro code.
+TEST(TerminalReader, BooksTheExportUnderTheWindowsDate) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addTerminal(c, "DGCX", "U2", {}, "PC2");
+    // The last line repeats the first.
+    importTwice(c, request("DGCX", "05-03-2010", "Terminal", "terminal_05032010.csv"), 3, 1);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE, TRADE_TIME"),
+              (QStringList{"C100 2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
+                           // a small "b" sells; a fifth piece is dropped; a long symbol's name has no expiry
+                           "PC2 -3 124 124 FUTCOMSILVER 2010-03-05 10:00:02",
+                           "PRO -7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
+                           "CLR -2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
+                           "CLR 3 124 124 FUTCOMSILVER 2010-03-05 10:00:02",
+                           "CLR 7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01"}));
+
+    const trades::ImportResult refused = runImport(c, request("DGCX", "04-03-2010", "Terminal", "terminal_05032010.csv"));
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+}
+
+// The algorithmic export: "XX" lines only; futures and options by field 11; the "KAV" firm's deletions.
+TEST(AlgoReader, BooksItsXxLinesAndTheKavFirmsOwnTradesOfItsOwnIds) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addAccount(c, "C100");
+    const trades::ImportRequest r = request("DGCX", "05-03-2010", "Algo", "algo_05032010.csv");
+    importTwice(c, r, 3, 1);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, trim_scale(STRIKEPRICE), CTCLID").mid(0, 3),
+              (QStringList{"C100 2 701 123 FUTCOMGOLD26MAR2010 0 123456789012",
+                           // "Buy" is not "BUY": a sale, 3.5 rounding to 4
+                           "C100 -4 702 124 OPTCOMSILVER26MAR2010 25 1234",
+                           "PRO -2 703 125 FUTCOMGOLD26MAR2010 0 KAV20"}));
+
+    TestCompany kav("KAVYA");
+    kav.session().CompanyName = "KAVYA";
+    addExchange(kav, "DGCX", "CLR", "PRO");
+    addAccount(kav, "C100");
+    EXPECT_FALSE(runImport(kav, r).completed);  // no "V" codes: refused, nothing booked
+    EXPECT_EQ(rowCount(kav, "COTRNMAST"), 0);
+    for (const char* code : {"C100", "OWN"}) addTerminal(kav, "DGCX", code, {}, {}, {}, "V");
+    ASSERT_TRUE(runImport(kav, r).completed);
+    EXPECT_EQ(booked(kav).mid(0, 2), (QStringList{"C100 2 701", "C100 -4 702"}));
+}
+
+// The combined export books its DGCX lines and ends with "Imported"; the day's table keeps what other exchanges'
+// imports staged there.
+TEST(JnewReader, BooksTheDgcxLinesAndLeavesOtherExchangesRowsAlone) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addExchange(c, "SGX", "SCLR", "SPRO");
+    for (const char* code : {"C100", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    trades::ImportRequest sgx = request("SGX", "05-03-2010", "EOS", "eos_05032010.csv");
+    sgx.exchangeCode = "SCLR";
+    ASSERT_TRUE(runImport(c, sgx).completed);
+    const long long sgxRows = rowCount(c, "COTRNMAST");
+
+    const trades::ImportRequest r = request("DGCX", "05-03-2010", "JNEW", "jnew_05032010.csv");
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    EXPECT_EQ(first.message, "Imported");
+    EXPECT_EQ(first.icon, MsgIcon::None);
+    EXPECT_EQ(first.caption, applicationTitle());
+    // MCX and "dgcx" lines are not DGCX's; the line without trade date holds no trade; two identical lines are two.
+    EXPECT_EQ(first.staged, 3);
+    const trades::ImportResult again = runImport(c, r);
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 3);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("DGCX05032010") + " WHERE EXCHANGE = 'SGX'").toLongLong(),
+              sgxRows / 2);
+    EXPECT_EQ(bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO, ORDERNO, USERID, SECURITYNAME, trim_scale(TRN_BROK)")
+                  .mid(static_cast<int>(sgxRows), 3),
+              (QStringList{"C100 2 1111 121212 C100 FUTCOMGOLD05APR2010 0", "CL1 -3 1111 121212 U1 FUTCOMGOLD05APR2010 0",
+                           "C100 2 1111 121212 C100 FUTCOMGOLD05APR2010 0"}));
+}
+
+// The Pronto export: every line's date is checked; identical lines are trades of their own, a second import finds
+// them all.
+TEST(ProntoReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1", {}, "ZZ");  // its only row gives the client, whatever the CTCL id
+    importTwice(c, request("DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv"), 3);
+    EXPECT_EQ(booked(c, ", ORDERNO, ORGCLIENTID, SECURITYNAME, TRADE_DATE").mid(0, 3),
+              (QStringList{"CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05",
+                           // "Buy" is a sale; a line without date passes
+                           "C200 -3 102 901 C200 FUTCOMGOLD05APR2010 2010-03-05",
+                           "CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05"}));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(BUYSELLIND, '' ORDER BY TRADENO) FROM " + c.table("DGCX05032010")), "BBB");
+
+    TestCompany later;
+    addExchange(later, "DGCX", "CLR", "PRO");
+    const trades::ImportResult refused =
+        runImport(later, request("DGCX", "05-03-2010", "Pronto", "pronto_later_date_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_EQ(rowCount(later, "COTRNMAST"), 0);
+    EXPECT_FALSE(tableExists(later, "DGCX05032010"));
+}
+
+TEST(GreekReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    importTwice(c, request("DGCX", "05-03-2010", "Greek", "greek_05032010.csv"), 2);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE").mid(0, 2),
+              (QStringList{"CL1 2 101 901 FUTCOMGOLD05APR2010 2010-03-05", "C200 -3 102 901 FUTCOMGOLD05APR2010 2010-03-05"}));
+
+    TestCompany later;
+    addExchange(later, "DGCX", "CLR", "PRO");
+    const trades::ImportResult refused =
+        runImport(later, request("DGCX", "05-03-2010", "Greek", "greek_later_date_05032010.csv"));
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_EQ(rowCount(later, "COTRNMAST"), 0);
+    EXPECT_FALSE(tableExists(later, "DGCX05032010"));
+}
+
+// The NEO export: the day's lines of exchanges other than CME and MCX, under the window's exchange; the terminal's
+// client over the file's account; a failure books nothing and never reports success.
+TEST(NeoReader, BooksTheDaysLinesOnceAndAFailureRollsBack) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "CL1"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    // A title line, the MCX and CME lines and a line of the 4th (its expiry no date) are passed over; the file's
+    // repeat of trade 1001 is a trade of its own.
+    importTwice(c, request("DGCX", "05-03-2010", "NEO", "neo_05032010.csv"), 4);
+    EXPECT_EQ(booked(c, ", USERID, ORGCLIENTID, SECURITYNAME, EXCHANGE, COALESCE(MULTI1::text, '-')").mid(0, 4),
+              (QStringList{"CL1 2 1001 U1 C100 FUTCOMGOLD05APR2010 DGCX -", "CL1 -25 1002 U1 XX FUTCOMGOLD05APR2010 DGCX -",
+                           "C100 2 1006 U2 C100 FUTCOMGOLD05APR2010 DGCX -", "CL1 2 1001 U1 C100 FUTCOMGOLD05APR2010 DGCX -"}));
+
+    TestCompany failing;
+    addExchange(failing, "DGCX", "CLR", "PRO");
+    const trades::ImportResult refused =
+        runImport(failing, request("DGCX", "05-03-2010", "NEO", "neo_bad_expiry_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_NE(refused.message, "Trade Imported Successfully");
+    EXPECT_EQ(rowCount(failing, "COTRNMAST"), 0);
+
+    // Two mapping rows for one terminal fail after the file is read: the run is rolled back whole.
+    addTerminal(failing, "DGCX", "U1", "CL1");
+    addTerminal(failing, "DGCX", "U1", "C100");
+    const trades::ImportResult twoClients = runImport(failing, request("DGCX", "05-03-2010", "NEO", "neo_05032010.csv"));
+    EXPECT_FALSE(twoClients.completed);
+    EXPECT_EQ(rowCount(failing, "COTRNMAST"), 0);
+    EXPECT_EQ(countedStagingRows(failing, "DGCX05032010"), 0);
+}
+
+// Line cases of the EOS report that the fixture does not hold.
+TEST(EosReader, LineCases) {
+    const auto eosLine = [](const QString& ctcl, const QString& expiry, const QString& client) {
+        QStringList f(26);
+        f[0] = "7";
+        f[3] = "FUTURES";
+        f[4] = "GOLD";
+        f[5] = expiry;
+        f[14] = "1";
+        f[15] = "1";
+        f[16] = "10";
+        f[18] = client;
+        f[23] = "05-03-2010 10:00:00";
+        f[24] = "1";
+        f[25] = ctcl;
+        return f.join(',');
+    };
+    const struct {
+        const char* ctcl;
+        const char* expiry;
+        const char* client;
+        const char* want;  // CTCL id, contract, client code
+    } cases[] = {
+        {"ABGREEK-12345678901 X", "26-02-2010", "P-C1", "12345678901 FUTCOMGOLD26FEB2010 C1"},  // a long "GREE" id
+        {"\"GREE-1\"", "26-Feb-2010", "C1", "GREE-1 FUTCOMGOLD26FEB2010 C1"},  // short: kept; no "-": the field
+        {"", "26-02-2010", "P-C1-Z", " FUTCOMGOLD26FEB2010 C1"},
+    };
+    for (const auto& k : cases) {
+        QStringList errors;
+        const auto legs = trades::ParseLine(trades::readers::eosimp, {1, eosLine(k.ctcl, k.expiry, k.client)}, errors);
+        ASSERT_EQ(legs.size(), 1u) << k.ctcl << errors.join("; ").toStdString();
+        const trades::BookRow& r = legs[0].row;
+        EXPECT_EQ(QStringList({r.ctclId, r.securityName, r.orgClientId}).join(' '), QString(k.want)) << k.ctcl;
+    }
+}
