@@ -1,0 +1,246 @@
+#include "accounts/voucher_edit.h"
+
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "support/books_check.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// Two clients and a bank; MCX posts vouchers at once, NCDEX holds them for release.
+class VoucherEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s().LoginUserId = "Clerk1";
+        s().MachineIp = "10.0.0.9";
+        exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID) VALUES ('Clerk1', '01')");
+        exec("INSERT INTO " + c.table("PARTYMST") +
+             " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES"
+             " ('C001', 'ASHA TRADERS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+             " ('C002', 'BHARAT METALS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+             " ('C003', 'CHETAN OILS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+             " ('BANK01', 'HDFC BANK', 'Current Assets', 'Bank Accounts'),"
+             " ('BANK02', 'SBI BANK', 'Current Assets', 'Bank Accounts')");
+        exec("UPDATE " + c.table("PARA") + " SET VOUCHERFLAG = CASE EXCHANGE WHEN 'MCX' THEN 'N' ELSE 'Y' END,"
+             " DATABLOCKDATE = NULL");
+    }
+    void TearDown() override { test::ExpectBooksBalanced(c); }
+
+    Session& s() { return c.session(); }
+    test::ScriptedUi& ui() { return c.ui(); }
+    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
+    int count(const QString& table, const QString& where = "TRUE") {
+        return c.db().scalar("SELECT count(*) FROM " + c.table(table) + " WHERE " + where).toInt();
+    }
+    std::string column(const QString& sql) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql)) out << r.text(0);
+        return out.join("\n").toStdString();
+    }
+    static std::string lines(const QStringList& l) { return l.join("\n").toStdString(); }
+
+    // A bank payment of two lines dated 01-05-2024, saved; returns its control number.
+    int saveBankPayment(const QString& exchange) {
+        VoucherForm f;
+        f.exchange = exchange;
+        f.voucherDate = "01-05-2024";
+        f.voucherType = "Bank Payment Voucher";
+        f.bankCashName = "HDFC BANK";
+        f.bankCashCode = "BANK01";
+        f.branch = "HO";
+        f.lines = {{"C001", "Cheque Paid", "SB-1", "101", "5000", ""},
+                   {"C002", "Advance paid", "SB-2", "102", "1250.50", ""},
+                   {}};
+        ui().answer(true);
+        const SaveVoucherResult r = SaveNewVoucher(s(), f);
+        EXPECT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+        ui().clear();
+        return r.controlNo;
+    }
+
+    // The change of a loaded voucher as the window would hand it over, lines unchanged.
+    static VoucherChange changeOf(const LoadedVoucher& v) {
+        VoucherChange ch;
+        ch.form.exchange = v.exchange;
+        ch.form.voucherDate = v.voucherDate;
+        ch.form.voucherType = v.voucherType;
+        ch.form.bankCashName = v.bankCashName;
+        ch.form.bankCashCode = v.bankCashCode;
+        ch.form.settNo = v.settNo;
+        ch.form.billDetail = !v.advance;
+        ch.form.voucherNoShown = v.voucherNo;
+        ch.form.chequeMandatory = false;
+        ch.form.bankAcMandatory = false;
+        ch.controlNo = v.controlNo;
+        ch.posted = v.posted;
+        ch.loadedDate = QDate(2024, 5, 1);
+        ch.loadedExchange = v.exchange;
+        for (const LoadedVoucherLine& l : v.lines) {
+            ch.form.lines.push_back(l.line);
+            ch.lines.push_back({l.line, l.rowId, l.realDate});
+        }
+        return ch;
+    }
+    void setLine(VoucherChange& ch, size_t i, const VoucherLine& l) {
+        if (i >= ch.lines.size()) ch.lines.resize(i + 1);
+        ch.lines[i].line = l;
+        ch.form.lines.clear();
+        for (const ChangedVoucherLine& cl : ch.lines) ch.form.lines.push_back(cl.line);
+        ch.form.lines.push_back({});
+    }
+    LoadedVoucher loadPosted(int controlNo) {
+        return LoadVoucherForEdit(s(), "BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+    }
+
+    TestCompany c;
+};
+
+TEST_F(VoucherEditTest, PostedBankPaymentLoadsItsAccountRowsWithTheBankAndRealDates) {
+    const int controlNo = saveBankPayment("MCX");
+    exec("UPDATE " + c.table("PARTYTRN") + " SET REALDATE = DATE '2024-05-03' WHERE PARTY_CD = 'BANK01'"
+         " AND NARR = 'ASHA TRADERS'");
+    const LoadedVoucher v = loadPosted(controlNo);
+    EXPECT_EQ(v.voucherType, "Bank Payment Voucher");
+    EXPECT_EQ(v.bankCashName, "HDFC BANK");
+    ASSERT_EQ(v.lines.size(), 2u);
+    EXPECT_EQ(v.lines[0].line.code, "C001");
+    EXPECT_EQ(v.lines[0].line.debit, "5000.00");
+    EXPECT_EQ(v.lines[0].line.credit, "0.00");
+    EXPECT_EQ(v.lines[0].accountName, "ASHA TRADERS");
+    EXPECT_EQ(v.lines[0].realDate, "03-05-2024");
+    EXPECT_EQ(v.lines[1].line.code, "C002");
+    EXPECT_EQ(v.lines[1].realDate, "");
+    EXPECT_FALSE(v.lines[0].rowId.isEmpty());
+}
+
+TEST_F(VoucherEditTest, UnpostedLoadTellsItsTypeFromTheLinesAndShowsBankAccounts) {
+    const int controlNo = saveBankPayment("NCDEX");
+    const LoadedVoucher v = LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024", "UnPosted", false, "NCDEX");
+    EXPECT_EQ(v.voucherType, "Bank Payment Voucher");
+    EXPECT_EQ(v.bankCashName, "HDFC BANK");
+    ASSERT_EQ(v.lines.size(), 2u);
+    EXPECT_EQ(v.lines[1].line.bankAcNo, "SB-2");
+    EXPECT_EQ(v.lines[1].line.chequeNo, "102");
+}
+
+TEST_F(VoucherEditTest, UnpostedChangeLogsDeleteChangeAddInOrderAndStoresTheChequeAsNumber) {
+    const int controlNo = saveBankPayment("NCDEX");
+    const LoadedVoucher v = LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024", "UnPosted", false, "NCDEX");
+    VoucherChange ch = changeOf(v);
+    ch.removedRowIds << ch.lines[0].rowId;
+    ch.lines.erase(ch.lines.begin());
+    VoucherLine kept = ch.lines[0].line;
+    kept.chequeNo = "000123";
+    setLine(ch, 0, kept);
+    setLine(ch, 1, {"C003", "New line", "SB-3", "", "75", ""});
+    // A new line of another bank: kept lines keep theirs.
+    ch.form.bankCashName = "SBI BANK";
+    exec("DELETE FROM " + c.table("VOUFILE_LOG"));
+    ui().answer(true);
+    ASSERT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    EXPECT_EQ(column("SELECT concat_ws('|', STATUS, PARTY_CD, BILLNO, DEBIT, CREDIT, CHQNO) FROM " +
+                     c.table("VOUFILE_LOG") + " ORDER BY ctid"),
+              lines({"DELETE|C001|UnPosted|5000.00|101", "CHANGE|C002|UnPosted|1250.50|0.00|123",
+                     "ADD|C003|UnPosted|75.00|0.00"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', CLIENTCODE, VOUNO, CHQNO, DEBIT, CREDIT, BANKCASHCD, CONTROLNO = " +
+                     QString::number(controlNo) + ") FROM " + c.table("VOUFILE") + " ORDER BY ROW_ID"),
+              lines({"C002|UnPosted|123|1250.50|0.00|BANK01|t", "C003|UnPosted|0|75.00|BANK02|t"}));
+    EXPECT_EQ(count("PARTYTRN"), 0);
+}
+
+TEST_F(VoucherEditTest, PostedChangeKeepsNumbersAndTheReconciliationOfUnchangedRowsOnly) {
+    const int controlNo = saveBankPayment("MCX");
+    // Both bank rows matched with statement lines 501 and 502.
+    exec("UPDATE " + c.table("PARTYTRN") + " SET BANK_CTRLNO = CASE NARR WHEN 'ASHA TRADERS' THEN 501 ELSE 502 END,"
+         " UPD_TYPE = 'A', BANK_USER = 'RECO' WHERE PARTY_CD = 'BANK01'");
+    exec("INSERT INTO " + c.table("BANKDATA") + " (BANKCODE, CONTROLNO, RECO_FLAG, UPD_TYPE, BANK_USER) VALUES"
+         " ('BANK01', 501, 'Y', 'A', 'RECO'), ('BANK01', 502, 'Y', 'A', 'RECO')");
+    VoucherChange ch = changeOf(loadPosted(controlNo));
+    VoucherLine second = ch.lines[1].line;
+    second.debit = "1300.00";
+    setLine(ch, 1, second);
+    ui().answer(true);
+    ASSERT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, BILLNO, CONTROLNO = " +
+                     QString::number(controlNo) + ", BANK_CTRLNO, BRANCHCODE) FROM " + c.table("PARTYTRN") +
+                     " ORDER BY ROW_ID"),
+              lines({"C001|5000.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|5000.00|BPV1-0105|t|501|HO",
+                     "C002|1300.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|1300.00|BPV1-0105|t|HO"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', CONTROLNO, RECO_FLAG, UPD_TYPE, BANK_USER) FROM " + c.table("BANKDATA") +
+                     " ORDER BY CONTROLNO"),
+              lines({"501.00|Y|A|RECO", "502.00|Clerk1"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', CLIENTCODE, VOUNO, ACNO, BRANCHCODE) FROM " + c.table("VOUFILE") +
+                     " ORDER BY ROW_ID"),
+              lines({"C001|BPV1-0105|SB-1|HO", "C002|BPV1-0105|SB-2|HO"}));
+    EXPECT_EQ(count("VOUFILE_LOG", "STATUS = 'CHANGE' AND BILLNO = 'BPV1-0105'"), 2);
+}
+
+TEST_F(VoucherEditTest, DeletingAPostedVoucherRemovesRowsAndLinesAndLogsTheLines) {
+    const int controlNo = saveBankPayment("MCX");
+    exec("DELETE FROM " + c.table("VOUFILE_LOG"));
+    ui().answer(true);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(ui().texts(), QStringList{"Voucher Deleted"});
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_EQ(count("VOUFILE"), 0);
+    EXPECT_EQ(column("SELECT concat_ws('|', STATUS, PARTY_CD, BILLNO) FROM " + c.table("VOUFILE_LOG") +
+                     " ORDER BY ctid"),
+              lines({"DELETE|C001|BPV1-0105", "DELETE|C002|BPV1-0105"}));
+    ui().answer(false);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Cancelled);
+}
+
+TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
+    struct Case {
+        const char* name;
+        const char* lockDate;
+        const char* newDate;
+        bool remove;
+    } cases[] = {{"change on a locked date", "2024-05-01", "01-05-2024", false},
+                 {"move out of a locked period", "2024-05-01", "10-05-2024", false},
+                 {"move into a locked period", "2024-04-30", "20-04-2024", false},
+                 {"delete on a locked date", "2024-05-01", "", true}};
+    const int controlNo = saveBankPayment("MCX");
+    const std::string before = column("SELECT concat_ws('|', ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT) FROM " +
+                                      c.table("PARTYTRN") + " ORDER BY ROW_ID");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {k.lockDate});
+        ui().clear();
+        if (k.remove) {
+            ui().answer(true);
+            EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Locked);
+        } else {
+            VoucherChange ch = changeOf(loadPosted(controlNo));
+            ch.form.voucherDate = k.newDate;
+            EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Refused);
+        }
+        EXPECT_EQ(ui().texts(), QStringList{QString(kDataLockedMessage)});
+        EXPECT_EQ(column("SELECT concat_ws('|', ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") +
+                         " ORDER BY ROW_ID"),
+                  before);
+    }
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+}
+
+TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
+    const int controlNo = saveBankPayment("MCX");
+    VoucherChange ch = changeOf(loadPosted(controlNo));
+    VoucherLine first = ch.lines[0].line;
+    first.chequeNo = "12A";
+    setLine(ch, 0, first);
+    ui().answer(true);
+    EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Failed);
+    EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV1-0105'"), 4);
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0105'"), 2);
+}
+
+}  // namespace
+}  // namespace tarvex
