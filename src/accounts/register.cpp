@@ -5,6 +5,7 @@
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
 #include "accounts/voucher_entry_window.h"
+#include "accounts/voucher_search_window.h"
 #include "masters/partymst_window.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -28,6 +29,9 @@ void registerAccountWindows(WindowRegistry& registry) {
         }
         open = new Vou_Entry(s, parent);
         return open.data();
+    });
+    registry.add("VouEditNew", [](Session& s, QWidget* parent) {
+        return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });
 }
 

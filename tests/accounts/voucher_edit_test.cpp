@@ -1,9 +1,15 @@
 #include "accounts/voucher_edit.h"
 
+#include "accounts/voucher_entry_window.h"
+#include "accounts/voucher_search.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +246,80 @@ TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
     EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Failed);
     EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV1-0105'"), 4);
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0105'"), 2);
+}
+
+TEST_F(VoucherEditTest, SearchListsVoucherLinesByPostingStateTypeAndNumber) {
+    const int posted = saveBankPayment("MCX");
+    saveBankPayment("NCDEX");
+    // A cancelled unposted line, and a journal row another posting wrote with its own type.
+    exec("UPDATE " + c.table("VOUFILE") + " SET STATUS = 'Cancel' WHERE EXCHANGE = 'NCDEX' AND CLIENTCODE = 'C002'");
+    exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, BILLNO, TRN_TYPE, EXCHANGE,"
+         " CONTROLNO) VALUES ('C003', DATE '2024-05-01', 10, 0, 'JV7-0105', 'J', 'MCX', 9001),"
+         " ('C001', DATE '2024-05-01', 0, 10, 'JV7-0105', 'J', 'MCX', 9001)");
+    struct Case {
+        const char* name;
+        const char* exchange;
+        const char* typeCode;
+        const char* voucherNo;
+        bool unposted;
+        QStringList codesAndNumbers;
+    } cases[] = {
+        {"all posted types", "MCX", "", "", false,
+         {"ASHA TRADERS|BPV1-0105", "BHARAT METALS|BPV1-0105", "CHETAN OILS|JV7-0105", "ASHA TRADERS|JV7-0105"}},
+        {"one type and its number", "MCX", "BPV", "BPV1-0105", false,
+         {"ASHA TRADERS|BPV1-0105", "BHARAT METALS|BPV1-0105"}},
+        {"a number of no voucher", "MCX", "BPV", "BPV9-0105", false, {}},
+        {"journal type needs its trade type", "MCX", "JV", "", false, {}},
+        {"unposted, cancelled left out", "NCDEX", "", "", true, {"ASHA TRADERS|UnPosted"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VoucherSearch q;
+        q.exchange = k.exchange;
+        q.day = QDate(2024, 5, 1);
+        q.typeCode = k.typeCode;
+        q.allTypes = QString(k.typeCode).isEmpty();
+        q.voucherNo = k.voucherNo;
+        q.unpostedOnly = k.unposted;
+        QStringList got;
+        for (const VoucherSearchRow& r : SearchVouchers(s(), q)) got << r.accountName + "|" + r.voucherNo;
+        EXPECT_EQ(got, k.codesAndNumbers);
+    }
+    exec("DELETE FROM " + c.table("PARTYTRN") + " WHERE CONTROLNO = 9001");
+    EXPECT_EQ(VoucherSearchTypeCode("Cash Receipt Voucher"), "CRV");
+    EXPECT_GT(posted, 0);
+}
+
+TEST_F(VoucherEditTest, WindowLoadsAPostedVoucherSavesAChangedAmountAndDeletesIt) {
+    const int controlNo = saveBankPayment("MCX");
+    Vou_Entry w(s());
+    w.vouedit("BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+    EXPECT_EQ(w.EntryMode, "UPDATE");
+    EXPECT_FALSE(w.Combo1->isEnabled());
+    EXPECT_EQ(w.Combo3->currentText(), "HDFC BANK");
+    EXPECT_EQ(w.Grid1->text(1, Vou_Entry::Debit), "1250.50");
+    EXPECT_EQ(w.Grid1->text(2, Vou_Entry::Code), "");
+    EXPECT_EQ(w.Text3->text(), "6250.50");
+    w.Check2->setChecked(false);
+    w.Check3->setChecked(false);
+    w.Grid1->setText(1, Vou_Entry::Debit, "1300");
+    ui().clear();
+    ui().answer(true);
+    w.Save();
+    EXPECT_EQ(ui().questions, QStringList{"Do you want to save it"}) << str(ui().texts().join("|"));
+    EXPECT_EQ(w.EntryMode, "SAVE");
+    EXPECT_EQ(column("SELECT DEBIT FROM " + c.table("PARTYTRN") + " WHERE PARTY_CD = 'C002' AND BILLNO = 'BPV1-0105'"
+                     " AND CONTROLNO = " + QString::number(controlNo)),
+              "1300.00");
+
+    w.vouedit("BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+    ui().clear();
+    ui().answer(true);
+    w.DeleteVoucherAction();
+    EXPECT_EQ(ui().texts(), QStringList{"Voucher Deleted"});
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_EQ(w.EntryMode, "SAVE");
+    EXPECT_TRUE(w.Combo1->isEnabled());
 }
 
 }  // namespace

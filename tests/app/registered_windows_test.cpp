@@ -99,6 +99,7 @@ const std::map<QString, QString> kCaptions = {
     {"FrmAccountCodeHelp", "Account Code Help"},
     {"NarrMst", "Narration Master"},
     {"Vou_Entry", "Voucher Entry"},
+    {"VouEditNew", "Voucher Edit(New)"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
