@@ -6,6 +6,7 @@
 #include "accounts/opening_balances_window.h"
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_search_window.h"
+#include "accounts/voucher_tools_window.h"
 #include "masters/partymst_window.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -30,6 +31,8 @@ void registerAccountWindows(WindowRegistry& registry) {
         open = new Vou_Entry(s, parent);
         return open.data();
     });
+    registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });
+    registry.add("Vou_Log", [](Session& s, QWidget* parent) { return new Vou_Log(s, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });

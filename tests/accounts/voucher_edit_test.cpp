@@ -2,6 +2,8 @@
 
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_search.h"
+#include "accounts/voucher_tools.h"
+#include "accounts/voucher_tools_window.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "support/books_check.h"
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +323,73 @@ TEST_F(VoucherEditTest, WindowLoadsAPostedVoucherSavesAChangedAmountAndDeletesIt
     EXPECT_EQ(count("PARTYTRN"), 0);
     EXPECT_EQ(w.EntryMode, "SAVE");
     EXPECT_TRUE(w.Combo1->isEnabled());
+}
+
+TEST_F(VoucherEditTest, CountsVouchersOnceEachAndLeavesCancelledLinesOut) {
+    saveBankPayment("MCX");
+    saveBankPayment("NCDEX");
+    saveBankPayment("NCDEX");
+    exec("UPDATE " + c.table("VOUFILE") + " SET STATUS = 'Cancel' WHERE CONTROLNO = (SELECT max(CONTROLNO) FROM " +
+         c.table("VOUFILE") + ")");
+    struct Case {
+        const char* name;
+        QDate from;
+        QDate to;
+        const char* type;
+        const char* exchange;
+        const char* client;
+        long long total, released, unreleased;
+    } cases[] = {
+        {"all", {2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", "", 2, 1, 1},
+        {"one exchange", {2024, 5, 1}, {2024, 5, 1}, "ALL", "MCX", "", 1, 1, 0},
+        {"a client of some line", {2024, 5, 1}, {2024, 5, 1}, "Bank Payment Voucher", "ALL", "C002", 2, 1, 1},
+        {"blanks alone mean all clients", {2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", "  ", 2, 1, 1},
+        {"a code with blanks matches none", {2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", " C002", 0, 0, 0},
+        {"another type", {2024, 5, 1}, {2024, 5, 1}, "Journal Voucher", "ALL", "", 0, 0, 0},
+        {"range the wrong way round", {2024, 5, 2}, {2024, 5, 1}, "ALL", "ALL", "", 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const VoucherCounts n = CountVouchers(s(), {k.from, k.to, k.type, k.exchange, k.client, ""});
+        EXPECT_EQ(n.total, k.total);
+        EXPECT_EQ(n.released, k.released);
+        EXPECT_EQ(n.unreleased, k.unreleased);
+    }
+    Frmvoucount w(s());
+    w.Text1->setText("1-5-24x");
+    ui().clear();
+    w.Show();
+    EXPECT_EQ(ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_EQ(w.Text4->text(), "");
+}
+
+TEST_F(VoucherEditTest, LogListsChangesByNumberAndStatusAndItsGridGrowsPastTen) {
+    exec("INSERT INTO " + c.table("VOUFILE_LOG") + " (WDATE, BILLNO, PARTY_CD, DEBIT, STATUS, CHNGDATE, CHNGTIME)"
+         " SELECT DATE '2024-05-01' + (g % 3), 'BPV1-0105', 'C00' || g, g, CASE WHEN g = 5 THEN 'DELETE' ELSE 'ADD'"
+         " END, DATE '2024-05-10', to_char(TIME '10:00:00' + g * INTERVAL '1 minute', 'HH24:MI:SS')"
+         " FROM generate_series(1, 12) g");
+    EXPECT_EQ(VoucherLogRows(s(), {2024, 5, 1}, {2024, 5, 3}, "bpv1-0105", "ALL").size(), 12u);
+    const auto deletions = VoucherLogRows(s(), {2024, 5, 1}, {2024, 5, 3}, "", "DELETE");
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].code, "C005");
+    EXPECT_EQ(deletions[0].chequeNo, "");
+    EXPECT_EQ(VoucherLogRows(s(), {2024, 5, 2}, {2024, 5, 2}, "", "ALL").size(), 4u);
+    EXPECT_TRUE(VoucherLogRows(s(), QDate(), {2024, 5, 2}, "", "ALL").empty());
+
+    Vou_Log w(s());
+    EXPECT_EQ(w.Text1->text().toStdString(), "01-05-2024");
+    w.Text2->setText("03-05-2024");
+    struct Case {
+        const char* from;
+        int gridRows;
+    } cases[] = {{"04-05-2024", 10}, {"03-05-2024", 10}, {"01-05-2024", 13}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.from);
+        w.Text1->setText(k.from);
+        w.Show();
+        EXPECT_EQ(w.Grid1->rowCount(), k.gridRows);
+    }
+    EXPECT_EQ(w.Grid1->item(0, 2)->text(), "C001");
 }
 
 }  // namespace

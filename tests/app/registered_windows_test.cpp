@@ -100,6 +100,8 @@ const std::map<QString, QString> kCaptions = {
     {"NarrMst", "Narration Master"},
     {"Vou_Entry", "Voucher Entry"},
     {"VouEditNew", "Voucher Edit(New)"},
+    {"Frmvoucount", "Voucher Count"},
+    {"Vou_Log", "Voucher Log Details"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvex {
+
+class Session;
+
+// -- "Voucher Count" --
+
+struct VoucherCountFilter {
+    QDate from;
+    QDate to;
+    QString voucherType = "ALL";  // a VOUTYPE description or "ALL"
+    QString exchange = "ALL";
+    QString clientCode;           // blanks alone mean all clients
+    QString branch;               // empty: all branches
+};
+
+struct VoucherCounts {
+    long long total = 0;
+    long long released = 0;
+    long long unreleased = 0;
+};
+
+// Vouchers (distinct control numbers) among the uncancelled lines that match; the released ones carry a number.
+VoucherCounts CountVouchers(Session& s, const VoucherCountFilter& filter);
+// The type box's items: the descriptions by name, then "ALL".
+QStringList VoucherCountTypes(Session& s);
+
+// -- "Voucher Log Details" --
+
+struct VoucherLogRow {
+    QString voucherDate;  // dd-mm-yyyy
+    QString billNo;
+    QString code;
+    QString debit;
+    QString credit;
+    QString chequeNo;
+    QString userId;
+    QString status;
+    QString changeDate;   // dd-mm-yyyy
+    QString changeTime;
+};
+
+// The log rows of the voucher dates from..to (an invalid date finds none), of one voucher number (typed in any
+// case; empty for all) and one status ("ALL" for all), in the order of the changes.
+std::vector<VoucherLogRow> VoucherLogRows(Session& s, const QDate& from, const QDate& to, const QString& voucherNo,
+                                          const QString& status);
+// The earliest voucher date of the log; invalid when the log is empty.
+QDate FirstLoggedVoucherDate(Session& s);
+
+}  // namespace tarvex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarvex {
+
+class Session;
+
+// "Voucher Count": vouchers entered, released and unreleased over a range of voucher dates.
+class Frmvoucount : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frmvoucount(Session& s, QWidget* parent = nullptr);
+    QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *Text6;
+    QComboBox *Combo1, *Combo2, *Combo3;
+    QPushButton *Command1, *Command2;
+    void Show();
+
+private:
+    Session& s_;
+};
+
+// "Voucher Log Details": the voucher change log over a range of voucher dates.
+class Vou_Log : public QDialog {
+    Q_OBJECT
+public:
+    explicit Vou_Log(Session& s, QWidget* parent = nullptr);
+    QLineEdit *Text1, *Text2, *Text3;
+    QComboBox* Combo1;
+    QPushButton *Command1, *Command2;
+    QTableWidget* Grid1;
+    void Show();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Session& s_;
+};
+
+}  // namespace tarvex
