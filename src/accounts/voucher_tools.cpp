@@ -1,5 +1,10 @@
 #include "accounts/voucher_tools.h"
 
+#include "accounts/postings.h"
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/error_reporter.h"
+#include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -62,6 +67,102 @@ std::vector<VoucherLogRow> VoucherLogRows(Session& s, const QDate& from, const Q
         out.push_back({r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.text(7),
                        r.text(8), r.text(9)});
     return out;
+}
+
+namespace {
+
+bool copyRefused(Session& s, const VoucherCopyRequest& r) {
+    const struct {
+        const QString& text;
+        const char* message;
+    } required[] = {{r.existingDate, "Existing Voucher Date is Missing"},
+                    {r.existingNo, "Voucher No is Missing"},
+                    {r.newDate, "New Voucher Date is Missing"}};
+    for (const auto& field : required) {
+        if (field.text.isEmpty()) {
+            s.ui().message(field.message, "Validate", MsgIcon::Information);
+            return true;
+        }
+    }
+    for (const QString& date : {r.existingDate, r.newDate}) {
+        if (!QDate::fromString(date, "dd-MM-yyyy").isValid()) {
+            s.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The copy's ledger rows from its new lines: the account's row, and for a bank or cash line its bank or cash row.
+void postCopiedLines(Session& s, int controlNo) {
+    const QStringList columns{"PARTY_CD", "WDATE",    "NARR",     "DEBIT",      "CREDIT",  "BILLNO",   "SBILLNO",
+                              "CHQNO",    "TRN_TYPE", "TRN_FLAG", "VALUE_DATE", "SETTNO",  "POSTED",   "USERID",
+                              "CONTROLNO", "EXCHANGE", "BRANCHCODE"};
+    postLedgerLinesFrom(
+        s, columns,
+        "SELECT CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, v.VOUDATE,"
+        " CASE WHEN side.n = 1 THEN v.NARR ELSE (SELECT p.PAR_NAME FROM " + s.table("PARTYMST") +
+            " p WHERE p.PAR_CODE = v.CLIENTCODE ORDER BY p.PAR_NAME LIMIT 1) END,"
+            " CASE WHEN side.n = 1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END,"
+            " CASE WHEN side.n = 1 THEN COALESCE(v.CREDIT, 0) ELSE COALESCE(v.DEBIT, 0) END, v.VOUNO, v.VOUNO,"
+            " v.CHQNO, 'V', 'V', CURRENT_DATE, v.SETTNO, 'Y', v.USERID, v.CONTROLNO, v.EXCHANGE, v.BRANCHCODE FROM " +
+            s.table("VOUFILE") + " v CROSS JOIN (VALUES (1), (2)) AS side(n) WHERE v.CONTROLNO = $1::numeric"
+            " AND (side.n = 1 OR v.VOUTYPE IN ('BPV', 'BRV', 'CPV', 'CRV')) ORDER BY v.ROW_ID, side.n",
+        {controlNo});
+}
+
+}  // namespace
+
+VoucherCopyOutcome CopyVoucher(Session& s, const VoucherCopyRequest& r, QString* copiedNo) {
+    if (copyRefused(s, r)) return VoucherCopyOutcome::Refused;
+    // Every unposted voucher shares that number: a copy must take the lines of one voucher only.
+    if (r.existingNo.compare("UnPosted", Qt::CaseInsensitive) == 0) {
+        s.ui().message("Voucher No does not Exist", "Error", MsgIcon::Critical);
+        return VoucherCopyOutcome::Refused;
+    }
+    if (!s.ui().question("Are you sure to Copy Voucher to New Date", "Confirm", MsgIcon::Question))
+        return VoucherCopyOutcome::Cancelled;
+    QString number;
+    try {
+        const QDate existingDate = ParseDate(s, r.existingDate);
+        const QDate newDate = ParseDate(s, r.newDate);
+        const QString flag = s.con3.scalarText(
+            "SELECT VOUCHERFLAG FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+            {r.exchange});
+        const bool postAtOnce = flag.isEmpty() || flag == "N";
+        const QString lines = " FROM " + s.table("VOUFILE") +
+                              " WHERE VOUDATE = $1::date AND VOUNO = $2::text AND EXCHANGE = $3::text";
+        if (!s.con3.firstRow("SELECT 1" + lines, {existingDate, r.existingNo, r.exchange})) {
+            s.ui().message("Voucher No does not Exist", "Error", MsgIcon::Critical);
+            return VoucherCopyOutcome::Refused;
+        }
+        Transaction tx(s.con3);
+        if (postAtOnce && VoucherLocked(s, r.exchange, newDate, s.LoginUserId)) {
+            s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+            return VoucherCopyOutcome::Refused;
+        }
+        number = "UnPosted";
+        if (postAtOnce) {
+            const QString type = r.existingNo.startsWith("JV") ? QString("JV") : r.existingNo.left(3);
+            number = type + QString::number(NextBillNo(s, type, r.newDate)) + "-" + newDate.toString("ddMM");
+        }
+        const int controlNo = NextSequence(s);
+        s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
+                        " (VOUTYPE, BANKCASHCD, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, SETTNO, USERID, BILLNO, ACNO,"
+                        " RELDATE, BILLDATE, ADVANCE, EXCHANGE, BRANCHCODE, VOUDATE, VOUNO, CONTROLNO, ENTRYDATE,"
+                        " STATUS) SELECT VOUTYPE, BANKCASHCD, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, SETTNO, USERID,"
+                        " BILLNO, ACNO, RELDATE, BILLDATE, ADVANCE, EXCHANGE, BRANCHCODE, $4::date, $5::text,"
+                        " $6::numeric, LOCALTIMESTAMP(0), NULL" + lines + " ORDER BY ROW_ID",
+                    {existingDate, r.existingNo, r.exchange, newDate, number, controlNo});
+        if (postAtOnce) postCopiedLines(s, controlNo);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowDbError(s, e);
+        return VoucherCopyOutcome::Failed;
+    }
+    if (copiedNo) *copiedNo = number;
+    s.ui().message("Voucher Copied Successfully", "Messsage", MsgIcon::Information);
+    return VoucherCopyOutcome::Copied;
 }
 
 }  // namespace tarvex

@@ -54,4 +54,20 @@ std::vector<VoucherLogRow> VoucherLogRows(Session& s, const QDate& from, const Q
 // The earliest voucher date of the log; invalid when the log is empty.
 QDate FirstLoggedVoucherDate(Session& s);
 
+// -- "Voucher Copy" --
+
+struct VoucherCopyRequest {
+    QString exchange;
+    QString existingDate;  // dd-mm-yyyy
+    QString existingNo;
+    QString newDate;       // dd-mm-yyyy
+};
+
+enum class VoucherCopyOutcome { Refused, Cancelled, Failed, Copied };
+
+// "Proceed(F9)": the existing posted voucher's lines under the new date, a new control number and, when the
+// exchange posts at once, a new number and their ledger rows; one transaction. The number "UnPosted" is refused
+// in any case, and a copy posted at once tests the lock on the new date. `copiedNo` receives the new number.
+VoucherCopyOutcome CopyVoucher(Session& s, const VoucherCopyRequest& request, QString* copiedNo = nullptr);
+
 }  // namespace tarvex

@@ -392,5 +392,51 @@ TEST_F(VoucherEditTest, LogListsChangesByNumberAndStatusAndItsGridGrowsPastTen) 
     EXPECT_EQ(w.Grid1->item(0, 2)->text(), "C001");
 }
 
+TEST_F(VoucherEditTest, CopyPostedAtOnceIsNumberedForTheNewDateWithBalancedLedgerRows) {
+    saveBankPayment("MCX");
+    const VoucherCopyRequest request{"MCX", "01-05-2024", "BPV1-0105", "05-04-2024"};
+    QString number;
+    for (const char* expected : {"BPV1-0504", "BPV2-0504"}) {
+        ui().clear();
+        ui().answer(true);
+        ASSERT_EQ(CopyVoucher(s(), request, &number), VoucherCopyOutcome::Copied) << str(ui().texts().join("|"));
+        EXPECT_EQ(number, expected);
+        EXPECT_EQ(ui().texts(), QStringList{"Voucher Copied Successfully"});
+    }
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, NARR, DEBIT, CREDIT, BRANCHCODE) FROM " + c.table("PARTYTRN") +
+                     " WHERE BILLNO = 'BPV2-0504' ORDER BY ROW_ID"),
+              lines({"C001|Cheque Paid|5000.00|0.00|HO", "BANK01|ASHA TRADERS|0.00|5000.00|HO",
+                     "C002|Advance paid|1250.50|0.00|HO", "BANK01|BHARAT METALS|0.00|1250.50|HO"}));
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV2-0504' AND VOUDATE = DATE '2024-04-05' AND STATUS IS NULL"), 2);
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0504'") + count("VOUFILE", "VOUNO = 'BPV2-0504'"), 4);
+}
+
+TEST_F(VoucherEditTest, CopyRefusalsWriteNothing) {
+    saveBankPayment("MCX");
+    saveBankPayment("NCDEX");
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-04-30' WHERE EXCHANGE = 'MCX'");
+    struct Case {
+        VoucherCopyRequest request;
+        bool asked;
+        const char* message;
+    } cases[] = {
+        {{"MCX", "", "BPV1-0105", "05-05-2024"}, false, "Existing Voucher Date is Missing"},
+        {{"MCX", "01-05-2024", "BPV1-0105", "5/5"}, false, "Invalid Date"},
+        {{"NCDEX", "01-05-2024", "unposted", "05-05-2024"}, false, "Voucher No does not Exist"},
+        {{"MCX", "01-05-2024", "BPV7-0105", "05-05-2024"}, true, "Voucher No does not Exist"},
+        {{"MCX", "01-05-2024", "BPV1-0105", "20-04-2024"}, true, kDataLockedMessage},
+    };
+    const int lines = count("VOUFILE");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        ui().clear();
+        if (k.asked) ui().answer(true);
+        EXPECT_EQ(CopyVoucher(s(), k.request), VoucherCopyOutcome::Refused);
+        EXPECT_EQ(ui().texts(), QStringList{QString(k.message)});
+    }
+    EXPECT_EQ(count("VOUFILE"), lines);
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+}
+
 }  // namespace
 }  // namespace tarvex
