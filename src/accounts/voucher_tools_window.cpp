@@ -6,6 +6,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
+#include "common/lookups_window.h"
 #include "platform/session.h"
 
 #include <QAction>
@@ -177,6 +178,51 @@ void Vou_Log::Show() {
                                 r.chequeNo,    r.userId, r.status, r.changeDate, r.changeTime};
         for (int c = 0; c < cells.size(); ++c) setCell(Grid1, n, c, cells[c]);
     }
+}
+
+VouCopy::VouCopy(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("VouCopy");
+    setWindowTitle("Voucher Copy");
+    auto* grid = new QGridLayout(this);
+    Combo1 = combo(this, "Combo1");
+    Text1 = textBox(this, "Text1");
+    Text2 = textBox(this, "Text2");
+    Text4 = textBox(this, "Text4");
+    Command1 = captionButton(this, "Command1", "Proceed(F9)");
+    Command2 = captionButton(this, "Command2", "Exit(Esc)");
+    addLabelled(grid, this, "Exchange", Combo1, 0, 0);
+    grid->addWidget(new QLabel("Existing Voucher", this), 1, 0);
+    addLabelled(grid, this, "Date", Text1, 2, 0);
+    addLabelled(grid, this, "Voucher No", Text2, 3, 0);
+    grid->addWidget(new QLabel("New Voucher", this), 4, 0);
+    addLabelled(grid, this, "Date", Text4, 5, 0);
+    grid->addWidget(Command1, 6, 0);
+    grid->addWidget(Command2, 6, 1);
+    auto* f9 = new QAction(this);
+    f9->setShortcut(Qt::Key_F9);
+    addAction(f9);
+    connect(f9, &QAction::triggered, this, &VouCopy::Proceed);
+    connect(Command1, &QPushButton::clicked, this, &VouCopy::Proceed);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* box : {Text1, Text2, Text4}) {
+        box->installEventFilter(this);
+        TypeUpperCase(box);
+    }
+    RunShowingDbError(s_, [this] {
+        FillExchangeCombo(s_, Combo1);
+        Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
+    });
+}
+
+bool VouCopy::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn) SelectAllText(box);
+    if (box && box != Text2 && LeftByUser(event) && !box->text().isEmpty()) FixDateBox(s_, box);
+    return QDialog::eventFilter(watched, event);
+}
+
+void VouCopy::Proceed() {
+    CopyVoucher(s_, {Combo1->currentText(), Text1->text(), Text2->text(), Text4->text()});
 }
 
 }  // namespace tarvex

@@ -43,4 +43,21 @@ private:
     Session& s_;
 };
 
+// "Voucher Copy": an existing voucher's lines under a new date.
+class VouCopy : public QDialog {
+    Q_OBJECT
+public:
+    explicit VouCopy(Session& s, QWidget* parent = nullptr);
+    QComboBox* Combo1;
+    QLineEdit *Text1, *Text2, *Text4;
+    QPushButton *Command1, *Command2;
+    void Proceed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Session& s_;
+};
+
 }  // namespace tarvex

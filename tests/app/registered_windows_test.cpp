@@ -102,6 +102,7 @@ const std::map<QString, QString> kCaptions = {
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
     {"Vou_Log", "Voucher Log Details"},
+    {"VouCopy", "Voucher Copy"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
