@@ -33,6 +33,8 @@ void registerAccountWindows(WindowRegistry& registry) {
     });
     registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });
     registry.add("VouCopy", [](Session& s, QWidget* parent) { return new VouCopy(s, parent); });
+    registry.add("frmvouadvancelist",
+                 [](Session& s, QWidget* parent) { return new frmvouadvancelist(s, parent); });
     registry.add("Vou_Log", [](Session& s, QWidget* parent) { return new Vou_Log(s, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);

@@ -40,6 +40,37 @@ VoucherCounts CountVouchers(Session& s, const VoucherCountFilter& f) {
     return c;
 }
 
+QString AdvanceListQuery(Session& s, const VoucherCountFilter& f, bool clientFirst, QVariantList& params) {
+    params = {f.from, f.to};
+    QString sql = "SELECT v.VOUNO, to_char(v.VOUDATE, 'DD-MM-YYYY'), v.CLIENTCODE, p.PAR_NAME, v.BANKCASHCD, v.NARR,"
+                  " COALESCE(v.DEBIT, 0)::numeric(20,2)::text, COALESCE(v.CREDIT, 0)::numeric(20,2)::text, v.REMARK,"
+                  " v.EXCHANGE FROM " + s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") +
+                  " p ON p.PAR_CODE = v.CLIENTCODE WHERE v.STATUS IS NULL AND COALESCE(v.ADVANCE, 'N') = 'Y'"
+                  " AND v.VOUDATE >= $1::date AND v.VOUDATE <= $2::date";
+    auto add = [&](const QString& condition, const QVariant& value) {
+        params << value;
+        sql += " AND " + QString(condition).arg(params.size());
+    };
+    if (f.voucherType != "ALL")
+        add("v.VOUTYPE IN (SELECT VOU_TYPE FROM " + s.table("VOUTYPE") + " WHERE VOU_DES = $%1::text)",
+            f.voucherType);
+    if (f.exchange != "ALL") add("v.EXCHANGE = $%1::text", f.exchange);
+    if (!f.clientCode.trimmed().isEmpty()) add("v.CLIENTCODE = $%1::text", f.clientCode);
+    if (!f.branch.isEmpty()) add("v.BRANCHCODE = $%1::text", f.branch);
+    sql += clientFirst ? " ORDER BY v.CLIENTCODE, v.VOUDATE, v.ROW_ID" : " ORDER BY v.VOUDATE, v.CLIENTCODE, v.ROW_ID";
+    return sql;
+}
+
+std::vector<AdvanceListRow> AdvanceListRows(Session& s, const VoucherCountFilter& f, bool clientFirst) {
+    QVariantList params;
+    const QString sql = AdvanceListQuery(s, f, clientFirst, params);
+    std::vector<AdvanceListRow> out;
+    for (const Row& r : s.con3.rows(sql, params))
+        out.push_back({r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.text(7),
+                       r.text(8), r.text(9)});
+    return out;
+}
+
 QDate FirstLoggedVoucherDate(Session& s) {
     const auto row = s.con3.firstRow("SELECT min(WDATE) AS D FROM " + s.table("VOUFILE_LOG"));
     return row ? row->date("D") : QDate();

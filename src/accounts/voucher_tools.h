@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <vector>
 
@@ -53,6 +54,26 @@ std::vector<VoucherLogRow> VoucherLogRows(Session& s, const QDate& from, const Q
                                           const QString& status);
 // The earliest voucher date of the log; invalid when the log is empty.
 QDate FirstLoggedVoucherDate(Session& s);
+
+// -- "Voucher Advance List" --
+
+struct AdvanceListRow {
+    QString voucherNo;
+    QString date;  // dd-mm-yyyy
+    QString code;
+    QString name;
+    QString bank;
+    QString narration;
+    QString debit;   // "0.00"
+    QString credit;
+    QString remark;
+    QString exchange;
+};
+
+// The live advance lines of the filter (its type, exchange, client and branch as in the count), by date and
+// client or by client and date. `getqry` gives the statement and fills its parameters.
+QString AdvanceListQuery(Session& s, const VoucherCountFilter& filter, bool clientFirst, QVariantList& params);
+std::vector<AdvanceListRow> AdvanceListRows(Session& s, const VoucherCountFilter& filter, bool clientFirst);
 
 // -- "Voucher Copy" --
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -223,6 +224,104 @@ bool VouCopy::eventFilter(QObject* watched, QEvent* event) {
 
 void VouCopy::Proceed() {
     CopyVoucher(s_, {Combo1->currentText(), Text1->text(), Text2->text(), Text4->text()});
+}
+
+namespace {
+constexpr int kAdvanceRows = 15;
+
+VoucherCountFilter advanceFilter(const frmvouadvancelist& w) {
+    return {QDate::fromString(w.Text1->text().trimmed(), "dd-MM-yyyy"),
+            QDate::fromString(w.Text2->text().trimmed(), "dd-MM-yyyy"), w.Combo1->currentText(),
+            w.Combo2->currentText(), w.Text3->text(), w.Combo3->currentText()};
+}
+}  // namespace
+
+frmvouadvancelist::frmvouadvancelist(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("frmvouadvancelist");
+    setWindowTitle("Voucher Advance List");
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    Text1 = textBox(this, "Text1");
+    Text2 = textBox(this, "Text2");
+    Combo1 = combo(this, "Combo1");
+    Combo2 = combo(this, "Combo2");
+    Text3 = textBox(this, "Text3");
+    TypeUpperCase(Text3);
+    Combo3 = combo(this, "Combo3");
+    Option1 = new QRadioButton("Date/Client Wise", this);
+    Option1->setObjectName("Option1");
+    Option2 = new QRadioButton("Client/Date Wise", this);
+    Option2->setObjectName("Option2");
+    Command1 = captionButton(this, "Command1", "Show");
+    Command2 = captionButton(this, "Command2", "Exit");
+    addLabelled(grid, this, "Date Range", Text1, 0, 0);
+    grid->addWidget(Text2, 0, 2);
+    addLabelled(grid, this, "Voucher Type", Combo1, 1, 0);
+    addLabelled(grid, this, "Exchange", Combo2, 1, 2);
+    addLabelled(grid, this, "Client Code", Text3, 2, 0);
+    addLabelled(grid, this, "Branch", Combo3, 2, 2);
+    grid->addWidget(new QLabel("Sort By", this), 3, 0);
+    grid->addWidget(Option1, 3, 1);
+    grid->addWidget(Option2, 3, 2);
+    grid->addWidget(Command1, 4, 0);
+    grid->addWidget(Command2, 4, 1);
+    layout->addLayout(grid);
+    Grid1 = new QTableWidget(kAdvanceRows, 10, this);
+    Grid1->setObjectName("Grid1");
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setHorizontalHeaderLabels(
+        {"Vou NO.", "Date", "Code", "Name", "Bank", "Narr", "Debit", "Credit", "Remark", "Exchange"});
+    layout->addWidget(Grid1);
+    connect(Command1, &QPushButton::clicked, this, &frmvouadvancelist::Show);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* box : {Text1, Text2}) box->installEventFilter(this);
+    Option1->setChecked(true);
+    RunShowingDbError(s_, [this] {
+        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
+        Text1->setText(today);
+        Text2->setText(today);
+        Combo2->addItems(ExchangeCodes(s_));
+        Combo2->addItem("ALL");
+        Combo2->setCurrentText("ALL");
+        Combo1->addItems(VoucherCountTypes(s_));
+        Combo1->setCurrentText("ALL");
+        Combo3->addItems(BranchCodes(s_));
+        Combo3->setCurrentIndex(-1);
+    });
+}
+
+bool frmvouadvancelist::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && LeftByUser(event)) FixDateBox(s_, box);
+    return QDialog::eventFilter(watched, event);
+}
+
+QString frmvouadvancelist::getqry() {
+    QVariantList params;
+    query_ = AdvanceListQuery(s_, advanceFilter(*this), Option2->isChecked(), params);
+    return query_;
+}
+
+void frmvouadvancelist::Show() {
+    if (Text1->text().trimmed().isEmpty() || Text2->text().trimmed().isEmpty()) {
+        s_.ui().message("Please Specify The Valid Date Range", "Validate", MsgIcon::Exclamation);
+        return;
+    }
+    std::vector<AdvanceListRow> rows;
+    if (!RunShowingDbError(s_, [&] {
+            getqry();
+            rows = AdvanceListRows(s_, advanceFilter(*this), Option2->isChecked());
+        }))
+        return;
+    Grid1->setRowCount(0);
+    Grid1->setRowCount(kAdvanceRows);
+    for (int n = 0; n < static_cast<int>(rows.size()); ++n) {
+        const AdvanceListRow& r = rows[static_cast<size_t>(n)];
+        const QStringList cells{r.voucherNo, r.date,  r.code,   r.name,   r.bank,
+                                r.narration, r.debit, r.credit, r.remark, r.exchange};
+        for (int c = 0; c < cells.size(); ++c) setCell(Grid1, n, c, cells[c]);
+        if (n + 1 >= kAdvanceRows) Grid1->setRowCount(n + 2);
+    }
 }
 
 }  // namespace tarvex

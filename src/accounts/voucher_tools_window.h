@@ -5,6 +5,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTableWidget;
 
 namespace tarvex {
@@ -58,6 +59,27 @@ protected:
 
 private:
     Session& s_;
+};
+
+// "Voucher Advance List": the live advance lines over a range of voucher dates.
+class frmvouadvancelist : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmvouadvancelist(Session& s, QWidget* parent = nullptr);
+    QLineEdit *Text1, *Text2, *Text3;
+    QComboBox *Combo1, *Combo2, *Combo3;
+    QRadioButton *Option1, *Option2;
+    QPushButton *Command1, *Command2;
+    QTableWidget* Grid1;
+    QString getqry();
+    void Show();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Session& s_;
+    QString query_;
 };
 
 }  // namespace tarvex

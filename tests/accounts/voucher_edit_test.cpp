@@ -438,5 +438,38 @@ TEST_F(VoucherEditTest, CopyRefusalsWriteNothing) {
     exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
 }
 
+TEST_F(VoucherEditTest, AdvanceListShowsLiveAdvanceLinesAndItsGridGrowsPastFifteen) {
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, DEBIT, ADVANCE,"
+         " STATUS) SELECT 'MCX', 'BPV', DATE '2024-05-01' + (g % 2), 'UnPosted', CASE WHEN g % 3 = 0 THEN 'C001'"
+         " ELSE 'C002' END, CASE WHEN g = 1 THEN NULL ELSE g END, CASE WHEN g > 16 THEN 'N' ELSE 'Y' END,"
+         " CASE WHEN g = 16 THEN 'Cancel' END FROM generate_series(1, 18) g");
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, ADVANCE) VALUES"
+         " ('MCX', 'BPV', DATE '2024-05-01', 'UnPosted', 'NOSUCH', 'Y')");
+    VoucherCountFilter f{{2024, 5, 1}, {2024, 5, 2}, "ALL", "ALL", "", ""};
+    const auto byDate = AdvanceListRows(s(), f, false);
+    ASSERT_EQ(byDate.size(), 15u);
+    EXPECT_EQ(byDate.front().date, "01-05-2024");
+    EXPECT_EQ(byDate.back().date, "02-05-2024");
+    const auto byClient = AdvanceListRows(s(), f, true);
+    EXPECT_EQ(byClient.front().code, "C001");
+    EXPECT_EQ(byClient.back().code, "C002");
+    f.from = QDate(2024, 5, 2);
+    f.clientCode = "C002";
+    const auto one = AdvanceListRows(s(), f, false);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.front().debit, "0.00");
+
+    frmvouadvancelist w(s());
+    w.Text1->setText("01-05-2024");
+    w.Text2->setText("02-05-2024");
+    w.Show();
+    EXPECT_EQ(w.Grid1->rowCount(), 16);
+    w.Text2->setText(" ");
+    ui().clear();
+    w.Show();
+    EXPECT_EQ(ui().texts(), QStringList{"Please Specify The Valid Date Range"});
+    exec("DELETE FROM " + c.table("VOUFILE"));
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -103,6 +103,7 @@ const std::map<QString, QString> kCaptions = {
     {"Frmvoucount", "Voucher Count"},
     {"Vou_Log", "Voucher Log Details"},
     {"VouCopy", "Voucher Copy"},
+    {"frmvouadvancelist", "Voucher Advance List"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
