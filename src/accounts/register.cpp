@@ -35,6 +35,7 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("VouCopy", [](Session& s, QWidget* parent) { return new VouCopy(s, parent); });
     registry.add("frmvouadvancelist",
                  [](Session& s, QWidget* parent) { return new frmvouadvancelist(s, parent); });
+    registry.add("frmvoupopup", [](Session& s, QWidget* parent) { return new frmvoupopup(s, parent); });
     registry.add("Vou_Log", [](Session& s, QWidget* parent) { return new Vou_Log(s, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);

@@ -71,6 +71,50 @@ std::vector<AdvanceListRow> AdvanceListRows(Session& s, const VoucherCountFilter
     return out;
 }
 
+QString AdvanceEntriesQuery(Session& s, const QString& clientCode, const QString& exchange, QVariantList& params) {
+    params = {clientCode};
+    QString sql = "SELECT v.VOUNO, to_char(v.VOUDATE, 'DD-MM-YYYY'), v.BANKCASHCD, v.NARR,"
+                  " COALESCE(v.DEBIT, 0)::numeric(20,2)::text, COALESCE(v.CREDIT, 0)::numeric(20,2)::text, v.EXCHANGE,"
+                  " CASE WHEN v.ADVANCE = 'Y' THEN 1 ELSE 0 END, v.ROW_ID::text FROM " + s.table("VOUFILE") +
+                  " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE WHERE v.STATUS IS NULL"
+                  " AND COALESCE(v.ADVANCE, 'N') = 'Y' AND v.CLIENTCODE = $1::text";
+    if (exchange != "ALL") {
+        params << exchange;
+        sql += " AND v.EXCHANGE = $2::text";
+    }
+    return sql + " ORDER BY v.VOUDATE DESC, v.ROW_ID";
+}
+
+std::vector<AdvanceEntry> AdvanceEntries(Session& s, const QString& clientCode, const QString& exchange) {
+    QVariantList params;
+    const QString sql = AdvanceEntriesQuery(s, clientCode, exchange, params);
+    std::vector<AdvanceEntry> out;
+    for (const Row& r : s.con3.rows(sql, params)) {
+        AdvanceEntry e;
+        e.line.voucherNo = r.text(0);
+        e.line.date = r.text(1);
+        e.line.bank = r.text(2);
+        e.line.narration = r.text(3);
+        e.line.debit = r.text(4);
+        e.line.credit = r.text(5);
+        e.line.exchange = r.text(6);
+        e.advance = r.text(7) == "1";
+        e.rowId = r.text(8);
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool SaveAdvanceMarks(Session& s, const std::vector<std::pair<QString, bool>>& marks) {
+    return RunShowingDbError(s, [&] {
+        Transaction tx(s.con3);
+        for (const auto& [rowId, advance] : marks)
+            s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET ADVANCE = $1::text WHERE ROW_ID = $2::bigint",
+                        {advance ? "Y" : "N", rowId.toLongLong()});
+        tx.commit();
+    });
+}
+
 QDate FirstLoggedVoucherDate(Session& s) {
     const auto row = s.con3.firstRow("SELECT min(WDATE) AS D FROM " + s.table("VOUFILE_LOG"));
     return row ? row->date("D") : QDate();

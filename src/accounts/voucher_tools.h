@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <utility>
 #include <vector>
 
 namespace tarvex {
@@ -74,6 +75,20 @@ struct AdvanceListRow {
 // client or by client and date. `getqry` gives the statement and fills its parameters.
 QString AdvanceListQuery(Session& s, const VoucherCountFilter& filter, bool clientFirst, QVariantList& params);
 std::vector<AdvanceListRow> AdvanceListRows(Session& s, const VoucherCountFilter& filter, bool clientFirst);
+
+// -- "Advance Entries" --
+
+struct AdvanceEntry {
+    AdvanceListRow line;  // name and remark unused
+    bool advance = true;
+    QString rowId;
+};
+
+// The client's live advance lines (one exchange, or "ALL"), newest voucher date first.
+QString AdvanceEntriesQuery(Session& s, const QString& clientCode, const QString& exchange, QVariantList& params);
+std::vector<AdvanceEntry> AdvanceEntries(Session& s, const QString& clientCode, const QString& exchange);
+// Writes every listed line's mark in one transaction: "Y" when ticked, else "N". True when committed.
+bool SaveAdvanceMarks(Session& s, const std::vector<std::pair<QString, bool>>& marks);
 
 // -- "Voucher Copy" --
 

@@ -324,4 +324,89 @@ void frmvouadvancelist::Show() {
     }
 }
 
+namespace {
+constexpr int kAdvanceColumn = 7;
+constexpr int kRowIdColumn = 8;
+}  // namespace
+
+frmvoupopup::frmvoupopup(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("frmvoupopup");
+    setWindowTitle("Advance Entries");
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    Text1 = textBox(this, "Text1");
+    TypeUpperCase(Text1);
+    Combo1 = combo(this, "Combo1");
+    Command1 = captionButton(this, "Command1", "Show");
+    Command2 = captionButton(this, "Command2", "Save");
+    Command3 = captionButton(this, "Command3", "Exit");
+    addLabelled(grid, this, "Client Code", Text1, 0, 0);
+    addLabelled(grid, this, "Exchange", Combo1, 0, 2);
+    grid->addWidget(Command1, 1, 0);
+    grid->addWidget(Command2, 1, 1);
+    grid->addWidget(Command3, 1, 2);
+    layout->addLayout(grid);
+    Grid1 = new QTableWidget(kAdvanceRows, 9, this);
+    Grid1->setObjectName("Grid1");
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setHorizontalHeaderLabels({"Vou.No.", "Date", "Bank", "Narr", "Debit", "Credit", "Exchange", "Advance", ""});
+    Grid1->setColumnHidden(kRowIdColumn, true);
+    layout->addWidget(Grid1);
+    connect(Command1, &QPushButton::clicked, this, &frmvoupopup::Show);
+    connect(Command2, &QPushButton::clicked, this, &frmvoupopup::Save);
+    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+    RunShowingDbError(s_, [this] {
+        Combo1->addItems(ExchangeCodes(s_));
+        Combo1->addItem("ALL");
+        Combo1->setCurrentText("ALL");
+    });
+}
+
+QString frmvoupopup::getqry() {
+    QVariantList params;
+    query_ = AdvanceEntriesQuery(s_, Text1->text(), Combo1->currentText(), params);
+    return query_;
+}
+
+void frmvoupopup::Show() {
+    if (Text1->text().trimmed().isEmpty()) {
+        Text1->setFocus();
+        return;
+    }
+    std::vector<AdvanceEntry> rows;
+    if (!RunShowingDbError(s_, [&] {
+            getqry();
+            rows = AdvanceEntries(s_, Text1->text(), Combo1->currentText());
+        }))
+        return;
+    Grid1->setRowCount(0);
+    Grid1->setRowCount(kAdvanceRows);
+    for (int n = 0; n < static_cast<int>(rows.size()); ++n) {
+        const AdvanceEntry& e = rows[static_cast<size_t>(n)];
+        const QStringList cells{e.line.voucherNo, e.line.date,   e.line.bank,     e.line.narration,
+                                e.line.debit,     e.line.credit, e.line.exchange};
+        for (int c = 0; c < cells.size(); ++c) setCell(Grid1, n, c, cells[c]);
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        tick->setCheckState(e.advance ? Qt::Checked : Qt::Unchecked);
+        Grid1->setItem(n, kAdvanceColumn, tick);
+        setCell(Grid1, n, kRowIdColumn, e.rowId);
+        if (n + 1 >= kAdvanceRows) Grid1->setRowCount(n + 2);
+    }
+}
+
+void frmvoupopup::Save() {
+    std::vector<std::pair<QString, bool>> marks;
+    for (int r = 0; r < Grid1->rowCount() - 1; ++r) {
+        const QString rowId = cellText(Grid1, r, kRowIdColumn);
+        if (rowId.isEmpty()) continue;
+        const QTableWidgetItem* tick = Grid1->item(r, kAdvanceColumn);
+        marks.emplace_back(rowId, tick && tick->checkState() == Qt::Checked);
+    }
+    // Success is told only once every mark is committed.
+    if (!SaveAdvanceMarks(s_, marks)) return;
+    s_.ui().message("Advance Entries Updated Successfully", "Message", MsgIcon::Information);
+    Show();
+}
+
 }  // namespace tarvex

@@ -82,4 +82,22 @@ private:
     QString query_;
 };
 
+// "Advance Entries": a client's advance lines, whose marks can be taken away.
+class frmvoupopup : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmvoupopup(Session& s, QWidget* parent = nullptr);
+    QLineEdit* Text1;
+    QComboBox* Combo1;
+    QPushButton *Command1, *Command2, *Command3;
+    QTableWidget* Grid1;
+    QString getqry();
+    void Show();
+    void Save();
+
+private:
+    Session& s_;
+    QString query_;
+};
+
 }  // namespace tarvex

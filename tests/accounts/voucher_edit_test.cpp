@@ -471,5 +471,28 @@ TEST_F(VoucherEditTest, AdvanceListShowsLiveAdvanceLinesAndItsGridGrowsPastFifte
     exec("DELETE FROM " + c.table("VOUFILE"));
 }
 
+TEST_F(VoucherEditTest, AdvanceEntriesUnmarkATickedOffLineAndListTheRest) {
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, DEBIT, ADVANCE,"
+         " STATUS) SELECT CASE WHEN g = 17 THEN 'NCDEX' ELSE 'MCX' END, 'BPV', DATE '2024-05-01' + g, 'UnPosted',"
+         " 'C001', g, 'Y', CASE WHEN g = 16 THEN 'Cancel' END FROM generate_series(1, 17) g");
+    EXPECT_EQ(AdvanceEntries(s(), "C001", "ALL").size(), 16u);
+    EXPECT_EQ(AdvanceEntries(s(), "C001", "NCDEX").size(), 1u);
+
+    frmvoupopup w(s());
+    w.Text1->setText("C001");
+    w.Combo1->setCurrentText("MCX");
+    w.Show();
+    ASSERT_EQ(w.Grid1->rowCount(), 16);
+    EXPECT_EQ(w.Grid1->item(0, 1)->text(), "16-05-2024");  // newest first; the cancelled line left out
+    w.Grid1->item(0, 7)->setCheckState(Qt::Unchecked);
+    ui().clear();
+    w.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Advance Entries Updated Successfully"});
+    EXPECT_EQ(w.Grid1->rowCount(), 15);
+    EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N' AND VOUDATE = DATE '2024-05-16'"), 1);
+    EXPECT_EQ(count("VOUFILE", "ADVANCE = 'Y'"), 16);
+    exec("DELETE FROM " + c.table("VOUFILE"));
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -104,6 +104,7 @@ const std::map<QString, QString> kCaptions = {
     {"Vou_Log", "Voucher Log Details"},
     {"VouCopy", "Voucher Copy"},
     {"frmvouadvancelist", "Voucher Advance List"},
+    {"frmvoupopup", "Advance Entries"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
