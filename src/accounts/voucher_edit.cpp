@@ -436,10 +436,10 @@ void updatedata1(Session& s, const VoucherChange& c) {
         const VoucherLine& l = nl.line->line;
         s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
                         " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CHQNO, NARR, CLIENTCODE, DEBIT, CREDIT, ENTRYDATE,"
-                        " USERID, CONTROLNO, BANKCASHCD, SETTNO, BILLNO, BILLDATE, ADVANCE, ACNO, BRANCHCODE,"
-                        " RELDATE) VALUES ($1::text, $2::text, $3::date, $4::text, $5::numeric, $6::text, $7::text,"
+                        " USERID, CONTROLNO, BANKCASHCD, SETTNO, BILLNO, BILLDATE, ADVANCE, ACNO, BRANCHCODE)"
+                        " VALUES ($1::text, $2::text, $3::date, $4::text, $5::numeric, $6::text, $7::text,"
                         " $8::numeric, $9::numeric, CURRENT_DATE, $10::text, $11::numeric, $12::text, $13::text,"
-                        " $14::text, $15::date, $16::text, $17::text, $18::text, LOCALTIMESTAMP(0))",
+                        " $14::text, $15::date, $16::text, $17::text, $18::text)",
                     {f.exchange, type, date, number, l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo),
                      l.narration, l.code, Val(l.debit).toSqlText(), Val(l.credit).toSqlText(), s.LoginUserId,
                      c.controlNo, bankCashLines ? bankCashVar : QVariant(), settNo, bill.billNo, bill.billDate,
