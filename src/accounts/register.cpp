@@ -5,6 +5,8 @@
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
 #include "accounts/voucher_entry_window.h"
+#include "accounts/voucher_search_window.h"
+#include "accounts/voucher_tools_window.h"
 #include "masters/partymst_window.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
@@ -28,6 +30,15 @@ void registerAccountWindows(WindowRegistry& registry) {
         }
         open = new Vou_Entry(s, parent);
         return open.data();
+    });
+    registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });
+    registry.add("VouCopy", [](Session& s, QWidget* parent) { return new VouCopy(s, parent); });
+    registry.add("frmvouadvancelist",
+                 [](Session& s, QWidget* parent) { return new frmvouadvancelist(s, parent); });
+    registry.add("frmvoupopup", [](Session& s, QWidget* parent) { return new frmvoupopup(s, parent); });
+    registry.add("Vou_Log", [](Session& s, QWidget* parent) { return new Vou_Log(s, parent); });
+    registry.add("VouEditNew", [](Session& s, QWidget* parent) {
+        return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });
 }
 

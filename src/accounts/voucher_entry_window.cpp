@@ -84,8 +84,7 @@ void Vou_Entry::build() {
                                        {"m_prevnarr", menu.actions[2]}, {"m_exit", menu.actions[3]}})
         action->setObjectName(name);
     connect(menu.actions[0], &QAction::triggered, this, &Vou_Entry::Save);
-    // Changing and deleting stored vouchers come with the voucher search.
-    menu.actions[1]->setEnabled(false);
+    connect(menu.actions[1], &QAction::triggered, this, &Vou_Entry::DeleteVoucherAction);
     connect(menu.actions[2], &QAction::triggered, this, &Vou_Entry::PastePrevNarration);
     connect(menu.actions[3], &QAction::triggered, this, &QWidget::close);
     const struct {
@@ -160,7 +159,7 @@ void Vou_Entry::build() {
     Command1 = captionButton(this, "Command1", "&Save(F9)");
     Command5 = captionButton(this, "Command5", "&Refresh");
     Command3 = captionButton(this, "Command3", "Delete Voucher (Ctrl+D) ");
-    Command3->setEnabled(false);
+    connect(Command3, &QPushButton::clicked, this, &Vou_Entry::DeleteVoucherAction);
     Command2 = captionButton(this, "Command2", "Delete Row");
     Command4 = captionButton(this, "Command4", "&Exit(Esc)");
     for (QPushButton* b : {Command1, Command5, Command3, Command2, Command4}) buttons->addWidget(b);
@@ -511,7 +510,7 @@ void Vou_Entry::Save() {
     f.bankAcMandatory = Check3->isChecked();
     f.printVoucher = Check4->isChecked();
     f.lines = lines();
-    const SaveVoucherResult r = SaveNewVoucher(s_, f);
+    const SaveVoucherResult r = EntryMode == "UPDATE" ? SaveChangedVoucher(s_, changeOf(f)) : SaveNewVoucher(s_, f);
     if (r.outcome == SaveVoucherResult::Refused && r.row > 0) {
         const int column = r.cell == VoucherCell::Code        ? Code
                            : r.cell == VoucherCell::Narration ? Narration
@@ -540,6 +539,7 @@ void Vou_Entry::REF() {
     EntryMode = "SAVE";
     for (QLineEdit* box : {Text1, Text3, Text4, Text7, Text8}) box->clear();
     Combo5->clear();
+    Combo1->setEnabled(true);
     Text6->setFocus();
 }
 
@@ -577,7 +577,7 @@ void Vou_Entry::PastePrevNarration() {
     setCellText(row, Narration, PrevNarration);
 }
 
-void Vou_Entry::openRegistered(const QString& windowName) { RunRegisteredWindow(s_, windowName); }
+void Vou_Entry::openRegistered(const QString& windowName) { RunRegisteredWindow(s_, windowName, this); }
 
 bool Vou_Entry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text6 && event->type() == QEvent::FocusIn) SelectAllText(Text6);

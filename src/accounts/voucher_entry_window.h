@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/voucher_edit.h"
 #include "accounts/vouchers.h"
 #include "platform/edit_grid.h"
 
@@ -56,6 +57,11 @@ public:
     void pickBankAccount();
     // F3: the client picker's choice into the active line.
     void clientHelp();
+    // Fills the window with a stored voucher for change (the voucher search and the client ledger call it).
+    void vouedit(const QString& kind, int controlNo, const QString& voucherDate, const QString& voucherNo,
+                 bool posted, const QString& exchange);
+    // "Delete Voucher": the active grid row of a new voucher, the whole loaded voucher in change mode.
+    void DeleteVoucherAction();
 
     // The grid's lines as the save reads them.
     std::vector<VoucherLine> lines() const;
@@ -85,6 +91,8 @@ private:
     void bankAccountPicked(int row);
     void openRegistered(const QString& windowName);
     void resizeColumns();
+    VoucherChange changeOf(const VoucherForm& form) const;
+    void showLoaded(const LoadedVoucher& v);
 
     Session& s_;
     QStringList narrations_;
@@ -92,6 +100,9 @@ private:
     bool debitLocked_ = false;
     bool creditLocked_ = false;
     bool moving_ = false;
+    // The date and exchange a loaded voucher came with: a change is tested against their lock too.
+    QString loadedDate_;
+    QString loadedExchange_;
 };
 
 }  // namespace tarvex

@@ -303,23 +303,28 @@ void printAfterSave(Session& s, const VoucherForm& f, SaveVoucherResult& result)
 
 }  // namespace
 
+bool CheckVoucherForSave(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
+    const QDate date = ParseDate(s, f.voucherDate);
+    if (VoucherLocked(s, f.exchange, date, s.LoginUserId)) {
+        s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+        return false;
+    }
+    const int unlockDays = voucherUnlockDays(s, date);
+    if (const auto refused = checkVoucher(s, f, date, unlockDays)) {
+        s.ui().message(refused->text, refused->caption, MsgIcon::None);
+        result.row = refused->row;
+        result.cell = refused->cell;
+        result.editCell = refused->editCell;
+        return false;
+    }
+    return true;
+}
+
 SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& f) {
     SaveVoucherResult result;
     try {
         Transaction tx(s.con3);
-        const QDate date = ParseDate(s, f.voucherDate);
-        if (VoucherLocked(s, f.exchange, date, s.LoginUserId)) {
-            s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
-            return result;
-        }
-        const int unlockDays = voucherUnlockDays(s, date);
-        if (const auto refused = checkVoucher(s, f, date, unlockDays)) {
-            s.ui().message(refused->text, refused->caption, MsgIcon::None);
-            result.row = refused->row;
-            result.cell = refused->cell;
-            result.editCell = refused->editCell;
-            return result;
-        }
+        if (!CheckVoucherForSave(s, f, result)) return result;
         if (!s.ui().question("Do you want to save it", "", MsgIcon::None)) {
             result.outcome = SaveVoucherResult::Cancelled;
             return result;

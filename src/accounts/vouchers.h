@@ -99,6 +99,10 @@ struct SaveVoucherResult {
 // failed print never takes the saved voucher back.
 SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& form);
 
+// The save's lock test and checks inside the caller's transaction; a refusal shows its message, fills the
+// result's row and cell, and returns false.
+bool CheckVoucherForSave(Session& s, const VoucherForm& form, SaveVoucherResult& result);
+
 // Writes the voucher's lines, their log rows and the cheque leaves, and posts it when the exchange does not hold
 // vouchers for release (or the user may post without release). Inside the caller's transaction. Fills the
 // result's control number and posted number.

@@ -101,6 +101,12 @@ const std::map<QString, QString> kCaptions = {
     {"FrmAccountCodeHelp", "Account Code Help"},
     {"NarrMst", "Narration Master"},
     {"Vou_Entry", "Voucher Entry"},
+    {"VouEditNew", "Voucher Edit(New)"},
+    {"Frmvoucount", "Voucher Count"},
+    {"Vou_Log", "Voucher Log Details"},
+    {"VouCopy", "Voucher Copy"},
+    {"frmvouadvancelist", "Voucher Advance List"},
+    {"frmvoupopup", "Advance Entries"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

@@ -1,0 +1,528 @@
+#include "accounts/voucher_edit.h"
+
+#include "accounts/postings.h"
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "common/error_reporter.h"
+#include "common/lookups.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace tarvex {
+
+namespace {
+
+QString descriptionOfKind(const QString& code) {
+    static const std::map<QString, QString> names{{"BPV", "Bank Payment Voucher"}, {"BRV", "Bank Receipt Voucher"},
+                                                 {"CPV", "Cash Payment Voucher"}, {"CRV", "Cash Receipt Voucher"},
+                                                 {"JV", "Journal Voucher"}};
+    const auto it = names.find(code);
+    return it == names.end() ? QString() : it->second;
+}
+
+QString typeDescriptionOf(Session& s, const QString& kind, int controlNo) {
+    if (kind.left(2) == "JV") return descriptionOfKind("JV");
+    if (kind.left(3) == "UnP")
+        return descriptionOfKind(s.con3.scalarText(
+            "SELECT VOUTYPE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID LIMIT 1",
+            {controlNo}));
+    return descriptionOfKind(kind.left(3));
+}
+
+void loadBillDetails(Session& s, LoadedVoucher& v) {
+    const auto bill = s.con3.firstRow("SELECT BILLNO, to_char(BILLDATE, 'DD-MM-YYYY') AS BILLDATE,"
+                                      " COALESCE(ADVANCE, 'N') AS ADVANCE FROM " + s.table("VOUFILE") +
+                                          " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID LIMIT 1",
+                                      {v.controlNo});
+    // A voucher another posting wrote has no line here: it loads as a bill voucher without bill details.
+    if (!bill) return;
+    v.advance = bill->text("ADVANCE") == "Y";
+    if (v.advance) return;
+    v.billNo = bill->text("BILLNO");
+    v.billDate = bill->text("BILLDATE");
+}
+
+void loadBankCash(Session& s, LoadedVoucher& v) {
+    if (v.journal) return;
+    const auto bank = s.con3.firstRow("SELECT PAR_CODE, PAR_NAME FROM " + s.table("PARTYMST") +
+                                          " WHERE PAR_CODE IN (SELECT trim(BANKCASHCD) FROM " + s.table("VOUFILE") +
+                                          " WHERE CONTROLNO = $1::numeric) ORDER BY PAR_CODE LIMIT 1",
+                                      {v.controlNo});
+    if (!bank) return;
+    v.bankCashCode = bank->text("PAR_CODE");
+    v.bankCashName = bank->text("PAR_NAME");
+}
+
+QString accountNameSql(const Session& s, const QString& codeColumn) {
+    return "(SELECT p.PAR_NAME FROM " + s.table("PARTYMST") + " p WHERE p.PAR_CODE = " + codeColumn +
+           " ORDER BY p.PAR_NAME LIMIT 1)";
+}
+
+// The clearing date of the line's bank or cash row: posting writes it right after the line's account row.
+QString realDateOf(Session& s, const LoadedVoucher& v, const QString& accountRowId) {
+    if (v.bankCashCode.isEmpty()) return {};
+    return s.con3.scalarText("SELECT to_char(REALDATE, 'DD-MM-YYYY') FROM " + s.table("PARTYTRN") +
+                                 " WHERE CONTROLNO = $1::numeric AND BILLNO = $2::text AND PARTY_CD = $3::text"
+                                 " AND ROW_ID > $4::bigint ORDER BY ROW_ID LIMIT 1",
+                             {v.controlNo, v.voucherNo, v.bankCashCode, accountRowId.toLongLong()});
+}
+
+QString amountCell(const Row& r, const QString& column) {
+    return r.isNull(column) ? QString("0.00") : amountText(r.decimal(column));
+}
+
+void loadLines(Session& s, LoadedVoucher& v, const QDate& date) {
+    QString sql;
+    QVariantList params{date, v.voucherNo, v.controlNo, v.exchange};
+    if (!v.posted) {
+        sql = "SELECT CLIENTCODE AS CODE, " + accountNameSql(s, "v.CLIENTCODE") +
+              " AS NAME, NARR, ACNO, CHQNO::text AS CHQNO, DEBIT, CREDIT, ROW_ID::text AS ROWID, SETTNO FROM " +
+              s.table("VOUFILE") +
+              " v WHERE VOUDATE = $1::date AND VOUNO = $2::text AND CONTROLNO = $3::numeric AND EXCHANGE = $4::text"
+              " ORDER BY ROW_ID";
+    } else {
+        sql = "SELECT PARTY_CD AS CODE, " + accountNameSql(s, "t.PARTY_CD") +
+              " AS NAME, NARR, NULL::text AS ACNO, CHQNO::text AS CHQNO, DEBIT, CREDIT, ROW_ID::text AS ROWID,"
+              " SETTNO FROM " + s.table("PARTYTRN") +
+              " t WHERE WDATE = $1::date AND BILLNO = $2::text AND CONTROLNO = $3::numeric AND EXCHANGE = $4::text"
+              " AND ($5::boolean OR PARTY_CD IS DISTINCT FROM $6::text) ORDER BY ROW_ID";
+        params << v.journal << v.bankCashCode;
+    }
+    for (const Row& r : s.con3.rows(sql, params)) {
+        LoadedVoucherLine l;
+        l.line = {r.text("CODE"), r.text("NARR"), r.text("ACNO"), r.text("CHQNO"), amountCell(r, "DEBIT"),
+                  amountCell(r, "CREDIT")};
+        l.accountName = r.text("NAME");
+        l.rowId = r.text("ROWID");
+        if (v.posted) l.realDate = realDateOf(s, v, l.rowId);
+        v.settNo = r.text("SETTNO");
+        v.lines.push_back(l);
+    }
+}
+
+}  // namespace
+
+LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, int controlNo, const QString& voucherDate,
+                                 const QString& voucherNo, bool posted, const QString& exchange) {
+    LoadedVoucher v;
+    v.controlNo = controlNo;
+    v.voucherDate = voucherDate;
+    v.voucherNo = voucherNo;
+    v.posted = posted;
+    v.exchange = exchange;
+    v.voucherType = typeDescriptionOf(s, kind, controlNo);
+    v.journal = isJournalVoucher(v.voucherType) || kind.left(2) == "JV";
+    loadBillDetails(s, v);
+    loadBankCash(s, v);
+    loadLines(s, v, ParseDate(s, voucherDate));
+    return v;
+}
+
+// -- Changes --
+
+namespace {
+
+struct BillColumns {
+    QVariant billNo;
+    QVariant billDate;
+    QString advance;
+};
+
+BillColumns billColumns(Session& s, const VoucherForm& f) {
+    if (!f.billDetail) return {QVariant(), QVariant(), "Y"};
+    return {f.billNo, f.billDate.isEmpty() ? QVariant() : QVariant(ParseDate(s, f.billDate)), "N"};
+}
+
+QString typeCode(Session& s, const QString& description) {
+    return s.con3.scalarText(
+        "SELECT VOU_TYPE FROM " + s.table("VOUTYPE") + " WHERE VOU_DES = $1::text ORDER BY VOU_TYPE LIMIT 1",
+        {description});
+}
+
+QVariant bankCashCodeOf(Session& s, const QString& name) {
+    const QString code = s.con3.scalarText(
+        "SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
+        {name});
+    return code.isEmpty() ? QVariant() : QVariant(code);
+}
+
+// The cheque cell's leading number as text, "0" when there is none.
+QString chequeNumberText(const QString& text) { return Val(text).toSqlText(); }
+
+void logLine(Session& s, const VoucherChange& c, const VoucherLine& l, const QString& status, const QDate& date,
+             const QVariant& settNo) {
+    const BillColumns bill = billColumns(s, c.form);
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID,"
+                    " STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO, BILLNO1, BILLDATE, ADVANCE) VALUES"
+                    " ($1::text, $2::date, $3::text, $4::text, $5::text, $6::numeric, $7::numeric, $8::numeric,"
+                    " $9::text, CURRENT_DATE, $10::text, $11::text, CURRENT_DATE, to_char(LOCALTIMESTAMP,"
+                    " 'HH24:MI:SS'), $12::text, $13::text, $14::numeric, $15::text, $16::date, $17::text)",
+                {c.form.exchange, date, c.form.voucherNoShown, l.code, l.narration, Val(l.debit).toSqlText(),
+                 Val(l.credit).toSqlText(), c.controlNo, settNo, s.LoginUserId, status, s.MachineIp, l.bankAcNo,
+                 l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo), bill.billNo, bill.billDate, bill.advance});
+}
+
+// A VOUFILE line copied into the log as removed.
+void logRemovedLines(Session& s, const QString& exchange, const QString& condition, const QVariantList& params) {
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO, VALUE_DATE,"
+                    " USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) SELECT $1::text, VOUDATE, VOUNO, CLIENTCODE,"
+                    " NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO, ENTRYDATE::date, $2::text, 'DELETE', CURRENT_DATE,"
+                    " to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text FROM " + s.table("VOUFILE") + " WHERE " +
+                    condition + " ORDER BY ROW_ID",
+                QVariantList{exchange, s.LoginUserId, s.MachineIp} + params);
+}
+
+// Ledger rows copied into the log as removed.
+void logRemovedLedgerRows(Session& s, const QString& exchange, const QString& condition, const QVariantList& params) {
+    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, CHQNO,"
+                    " USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) SELECT $1::text, WDATE, BILLNO, PARTY_CD, NARR,"
+                    " DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, CHQNO, $2::text, 'DELETE', CURRENT_DATE,"
+                    " to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text FROM " + s.table("PARTYTRN") + " WHERE " +
+                    condition + " ORDER BY ROW_ID",
+                QVariantList{exchange, s.LoginUserId, s.MachineIp} + params);
+}
+
+// The statement lines matched with these ledger rows lose their match.
+void resetReconciliation(Session& s, const QString& condition, const QVariantList& params) {
+    s.con3.exec("UPDATE " + s.table("BANKDATA") +
+                    " SET BANK_USER = $1::text, UPD_TYPE = NULL, RECO_FLAG = NULL WHERE CONTROLNO IN (SELECT"
+                    " BANK_CTRLNO FROM " + s.table("PARTYTRN") + " WHERE BANK_CTRLNO IS NOT NULL AND " + condition +
+                    ")",
+                QVariantList{s.LoginUserId} + params);
+}
+
+std::vector<const ChangedVoucherLine*> linesWithCode(const VoucherChange& c) {
+    std::vector<const ChangedVoucherLine*> out;
+    for (const ChangedVoucherLine& l : c.lines)
+        if (!l.line.code.isEmpty()) out.push_back(&l);
+    return out;
+}
+
+}  // namespace
+
+void UPDATEDATA(Session& s, const VoucherChange& c) {
+    requireTransaction(s.con3, "UPDATEDATA");
+    const VoucherForm& f = c.form;
+    const QString type = typeCode(s, f.voucherType);
+    const QVariant bankCash = bankCashCodeOf(s, f.bankCashName);
+    const QDate date = ParseDate(s, f.voucherDate);
+    const BillColumns bill = billColumns(s, f);
+    const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
+    for (const QString& rowId : c.removedRowIds) {
+        const QVariantList key{rowId.toLongLong(), c.controlNo};
+        // Only a line of this voucher: a stale id never removes another voucher's line.
+        logRemovedLines(s, f.exchange, "ROW_ID = $4::bigint AND CONTROLNO = $5::numeric", key);
+        s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE ROW_ID = $1::bigint AND CONTROLNO = $2::numeric",
+                    key);
+    }
+    const bool payment = isPaymentVoucher(f.voucherType);
+    const bool journal = isJournalVoucher(f.voucherType);
+    for (const ChangedVoucherLine* cl : linesWithCode(c)) {
+        const VoucherLine& l = cl->line;
+        const QString debit = Val(l.debit).toSqlText();
+        const QString credit = Val(l.credit).toSqlText();
+        if (!cl->rowId.isEmpty()) {
+            s.con3.exec("UPDATE " + s.table("VOUFILE") +
+                            " SET CLIENTCODE = $1::text, EXCHANGE = $2::text, NARR = $3::text, ACNO = $4::text,"
+                            " CHQNO = $5::numeric, DEBIT = $6::numeric, CREDIT = $7::numeric,"
+                            " ENTRYDATE = LOCALTIMESTAMP(0), VOUDATE = $8::date, USERID = $9::text, SETTNO = $10::text,"
+                            " BILLNO = $11::text, BILLDATE = $12::date, ADVANCE = $13::text"
+                            " WHERE ROW_ID = $14::bigint AND CONTROLNO = $15::numeric",
+                        {l.code, f.exchange, l.narration, l.bankAcNo, chequeNumberText(l.chequeNo), debit, credit,
+                         date, s.LoginUserId.toUpper(), settNo, bill.billNo, bill.billDate, bill.advance,
+                         cl->rowId.toLongLong(), c.controlNo});
+        } else {
+            s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
+                            " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, ENTRYDATE,"
+                            " BANKCASHCD, CONTROLNO, USERID, ACNO, SETTNO, BILLNO, BILLDATE, ADVANCE) VALUES"
+                            " ($1::text, $2::text, $3::date, 'UnPosted', $4::text, $5::text, $6::numeric,"
+                            " $7::numeric, $8::numeric, LOCALTIMESTAMP(0), $9::text, $10::numeric, $11::text,"
+                            " $12::text, $13::text, $14::text, $15::date, $16::text)",
+                        {f.exchange, type, date, l.code, l.narration, chequeNumberText(l.chequeNo),
+                         journal || payment ? QVariant(debit) : QVariant(),
+                         journal || !payment ? QVariant(credit) : QVariant(), bankCash, c.controlNo,
+                         s.LoginUserId.toUpper(), l.bankAcNo, settNo, bill.billNo, bill.billDate, bill.advance});
+        }
+        logLine(s, c, l, cl->rowId.isEmpty() ? "ADD" : "CHANGE", date, settNo);
+    }
+}
+
+namespace {
+
+struct OldLedgerRow {
+    long long rowId = 0;
+    QString party;
+    QDate date;
+    Decimal debit;
+    Decimal credit;
+    std::optional<long long> bankCtrlNo;
+    QString updType;
+    QString bankUser;
+    QString branch;
+};
+
+std::vector<OldLedgerRow> oldLedgerRows(Session& s, int controlNo, const QString& voucherNo) {
+    std::vector<OldLedgerRow> out;
+    for (const Row& r : s.con3.rows("SELECT ROW_ID, PARTY_CD, WDATE, COALESCE(DEBIT, 0) AS DEBIT,"
+                                    " COALESCE(CREDIT, 0) AS CREDIT, BANK_CTRLNO::bigint AS BANK_CTRLNO, UPD_TYPE,"
+                                    " BANK_USER, BRANCHCODE FROM " + s.table("PARTYTRN") +
+                                        " WHERE CONTROLNO = $1::numeric AND BILLNO = $2::text ORDER BY ROW_ID",
+                                    {controlNo, voucherNo})) {
+        OldLedgerRow o;
+        o.rowId = r.text("ROW_ID").toLongLong();
+        o.party = r.text("PARTY_CD");
+        o.date = r.date("WDATE");
+        o.debit = r.decimal("DEBIT");
+        o.credit = r.decimal("CREDIT");
+        if (!r.isNull("BANK_CTRLNO")) o.bankCtrlNo = r.text("BANK_CTRLNO").toLongLong();
+        o.updType = r.text("UPD_TYPE");
+        o.bankUser = r.text("BANK_USER");
+        o.branch = r.text("BRANCHCODE");
+        out.push_back(o);
+    }
+    return out;
+}
+
+const OldLedgerRow* findRow(const std::vector<OldLedgerRow>& rows, long long rowId) {
+    for (const OldLedgerRow& r : rows)
+        if (r.rowId == rowId) return &r;
+    return nullptr;
+}
+
+// The bank or cash row posted for the account row: the next row of that account.
+const OldLedgerRow* bankRowAfter(const std::vector<OldLedgerRow>& rows, long long accountRowId, const QString& bank) {
+    for (const OldLedgerRow& r : rows)
+        if (r.rowId > accountRowId && r.party == bank) return &r;
+    return nullptr;
+}
+
+std::optional<long long> chequeOf(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const long long n = text.trimmed().toLongLong(&ok);
+    if (!ok) throw std::invalid_argument(("The cheque number \"" + text + "\" is not a number").toStdString());
+    return n;
+}
+
+// An unchanged row keeps its match with the bank statement; the old row's is then not reset.
+void carryReconciliation(LedgerLine& line, const OldLedgerRow* old, std::set<long long>& kept) {
+    if (!old || old->party != line.PARTY_CD || old->date != line.WDATE || old->debit != *line.DEBIT ||
+        old->credit != *line.CREDIT)
+        return;
+    line.BANK_CTRLNO = old->bankCtrlNo;
+    line.UPD_TYPE = old->updType;
+    line.BANK_USER = old->bankUser;
+    kept.insert(old->rowId);
+}
+
+// The bank account numbers of the stored lines, in line order, the k-th line with the k-th account row.
+std::map<long long, QString> accountNumbersByLedgerRow(Session& s, const VoucherChange& c,
+                                                       const std::vector<OldLedgerRow>& old, const QString& bank) {
+    std::vector<long long> accountRows;
+    for (const OldLedgerRow& r : old)
+        if (bank.isEmpty() || r.party != bank) accountRows.push_back(r.rowId);
+    std::map<long long, QString> out;
+    size_t k = 0;
+    for (const Row& r : s.con3.rows("SELECT ACNO FROM " + s.table("VOUFILE") +
+                                        " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text ORDER BY ROW_ID",
+                                    {c.controlNo, c.form.voucherNoShown})) {
+        if (k < accountRows.size()) out[accountRows[k]] = r.text(0);
+        ++k;
+    }
+    return out;
+}
+
+}  // namespace
+
+void updatedata1(Session& s, const VoucherChange& c) {
+    requireTransaction(s.con3, "updatedata1");
+    const VoucherForm& f = c.form;
+    const QString number = f.voucherNoShown;
+    const QString type = typeCode(s, f.voucherType);
+    const QVariant bankCashVar = bankCashCodeOf(s, f.bankCashName);
+    const QString bankCash = bankCashVar.toString();
+    const bool bankCashLines = isPaymentVoucher(f.voucherType) || isReceiptVoucher(f.voucherType);
+    const QDate date = ParseDate(s, f.voucherDate);
+    const QDate today = ServerDate(s);
+    const BillColumns bill = billColumns(s, f);
+
+    const std::vector<OldLedgerRow> old = oldLedgerRows(s, c.controlNo, number);
+    const QString oldBank = s.con3.scalarText("SELECT trim(BANKCASHCD) FROM " + s.table("VOUFILE") +
+                                                  " WHERE CONTROLNO = $1::numeric AND BANKCASHCD IS NOT NULL"
+                                                  " ORDER BY ROW_ID LIMIT 1",
+                                              {c.controlNo});
+    const std::map<long long, QString> oldAcNo = accountNumbersByLedgerRow(s, c, old, oldBank);
+
+    std::vector<LedgerLine> ledger;
+    std::set<long long> kept;
+    struct NewLine {
+        const ChangedVoucherLine* line;
+        QString acNo;
+        QString branch;
+    };
+    std::vector<NewLine> newLines;
+    for (const ChangedVoucherLine* cl : linesWithCode(c)) {
+        const VoucherLine& l = cl->line;
+        const Decimal debit = Val(l.debit);
+        const Decimal credit = Val(l.credit);
+        const long long rowId = cl->rowId.toLongLong();
+        const OldLedgerRow* oldAccount = cl->rowId.isEmpty() ? nullptr : findRow(old, rowId);
+        NewLine nl{cl, l.bankAcNo, f.branch};
+        if (oldAccount) {
+            if (nl.acNo.isEmpty() && oldAcNo.count(rowId)) nl.acNo = oldAcNo.at(rowId);
+            if (!oldAccount->branch.isEmpty()) nl.branch = oldAccount->branch;
+        }
+        LedgerLine account;
+        account.EXCHANGE = f.exchange;
+        account.WDATE = date;
+        account.BILLNO = account.SBILLNO = number;
+        account.CHQNO = chequeOf(l.chequeNo);
+        account.TRN_TYPE = account.TRN_FLAG = "V";
+        account.NARR = l.narration;
+        account.PARTY_CD = l.code;
+        account.DEBIT = debit;
+        account.CREDIT = credit;
+        account.QTY = account.RATE = account.MKT_RATE = account.BROK = account.STAX = Decimal();
+        account.TRNSLNO = 0;
+        account.VALUE_DATE = today;
+        account.POSTED = "Y";
+        account.USERID = s.LoginUserId.toUpper();
+        account.CONTROLNO = c.controlNo;
+        account.SETTNO = f.settNo;
+        account.BRANCHCODE = nl.branch;
+        carryReconciliation(account, oldAccount, kept);
+        ledger.push_back(account);
+        if (bankCashLines) {
+            LedgerLine bank = account;
+            bank.BANK_CTRLNO.reset();
+            bank.UPD_TYPE.clear();
+            bank.BANK_USER.clear();
+            bank.NARR = GetPartyName(s, l.code);
+            bank.PARTY_CD = bankCash;
+            bank.DEBIT = credit;
+            bank.CREDIT = debit;
+            bank.USERID = s.LoginUserId;
+            if (c.realDateUpdate && !cl->realDate.isEmpty()) bank.REALDATE = ParseDate(s, cl->realDate);
+            carryReconciliation(bank, oldAccount ? bankRowAfter(old, oldAccount->rowId, oldBank) : nullptr, kept);
+            ledger.push_back(bank);
+        }
+        newLines.push_back(nl);
+    }
+
+    QStringList resetIds;
+    for (const OldLedgerRow& r : old)
+        if (!kept.count(r.rowId)) resetIds << QString::number(r.rowId);
+    if (!resetIds.isEmpty())
+        resetReconciliation(s, "ROW_ID = ANY($2::bigint[])", {"{" + resetIds.join(",") + "}"});
+    for (const QString& rowId : c.removedRowIds)
+        logRemovedLedgerRows(s, f.exchange, "ROW_ID = $4::bigint AND CONTROLNO = $5::numeric",
+                             {rowId.toLongLong(), c.controlNo});
+    s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text",
+                {c.controlNo, number});
+    removeLedgerLines(s, "CONTROLNO = $1::numeric AND BILLNO = $2::text", {c.controlNo, number});
+    postLedgerLines(s, ledger);
+
+    const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
+    for (const NewLine& nl : newLines) {
+        const VoucherLine& l = nl.line->line;
+        s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
+                        " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CHQNO, NARR, CLIENTCODE, DEBIT, CREDIT, ENTRYDATE,"
+                        " USERID, CONTROLNO, BANKCASHCD, SETTNO, BILLNO, BILLDATE, ADVANCE, ACNO, BRANCHCODE)"
+                        " VALUES ($1::text, $2::text, $3::date, $4::text, $5::numeric, $6::text, $7::text,"
+                        " $8::numeric, $9::numeric, CURRENT_DATE, $10::text, $11::numeric, $12::text, $13::text,"
+                        " $14::text, $15::date, $16::text, $17::text, $18::text)",
+                    {f.exchange, type, date, number, l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo),
+                     l.narration, l.code, Val(l.debit).toSqlText(), Val(l.credit).toSqlText(), s.LoginUserId,
+                     c.controlNo, bankCashLines ? bankCashVar : QVariant(), settNo, bill.billNo, bill.billDate,
+                     bill.advance, nl.acNo, nl.branch.isEmpty() ? QVariant() : QVariant(nl.branch)});
+        logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
+    }
+}
+
+SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c) {
+    SaveVoucherResult result;
+    try {
+        Transaction tx(s.con3);
+        // Neither out of a locked period nor into one.
+        if (VoucherLocked(s, c.loadedExchange, c.loadedDate, s.LoginUserId)) {
+            s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+            return result;
+        }
+        if (!CheckVoucherForSave(s, c.form, result)) return result;
+        if (!s.ui().question("Do you want to save it", "", MsgIcon::None)) {
+            result.outcome = SaveVoucherResult::Cancelled;
+            return result;
+        }
+        if (c.posted)
+            updatedata1(s, c);
+        else
+            UPDATEDATA(s, c);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowDbError(s, e);
+        result = SaveVoucherResult();
+        result.outcome = SaveVoucherResult::Failed;
+        return result;
+    }
+    result.outcome = SaveVoucherResult::Saved;
+    result.controlNo = c.controlNo;
+    return result;
+}
+
+DeleteVoucherOutcome DeleteVoucher(Session& s, int controlNo, bool posted) {
+    if (!s.ui().question("The Whole Voucher will be Deleted!,Are You Sure?", "Confirm?", MsgIcon::Question))
+        return DeleteVoucherOutcome::Cancelled;
+    try {
+        Transaction tx(s.con3);
+        const QString days = posted ? "SELECT DISTINCT EXCHANGE, WDATE AS D FROM " + s.table("PARTYTRN")
+                                    : "SELECT DISTINCT EXCHANGE, VOUDATE AS D FROM " + s.table("VOUFILE");
+        for (const Row& r : s.con3.rows(days + " WHERE CONTROLNO = $1::numeric", {controlNo})) {
+            if (VoucherLocked(s, r.text("EXCHANGE"), r.date("D"), s.LoginUserId)) {
+                s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+                return DeleteVoucherOutcome::Locked;
+            }
+        }
+        const QVariantList key{controlNo};
+        const int lines = static_cast<int>(
+            s.con3.scalar("SELECT count(*) FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key)
+                .toLongLong());
+        // Each line logged once; a voucher another posting wrote has only its ledger rows to log.
+        s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                        " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO,"
+                        " VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO) SELECT EXCHANGE, VOUDATE,"
+                        " VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO, ENTRYDATE::date, $2::text,"
+                        " 'DELETE', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text, ACNO FROM " +
+                        s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID",
+                    {controlNo, s.LoginUserId, s.MachineIp});
+        if (posted) {
+            if (lines == 0)
+                s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
+                                " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO,"
+                                " VALUE_DATE, CHQNO, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) SELECT EXCHANGE,"
+                                " WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, CHQNO,"
+                                " $2::text, 'DELETE', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text"
+                                " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID",
+                            {controlNo, s.LoginUserId, s.MachineIp});
+            resetReconciliation(s, "CONTROLNO = $2::numeric", key);
+            removeLedgerLines(s, "CONTROLNO = $1::numeric", key);
+        }
+        s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowDbError(s, e);
+        return DeleteVoucherOutcome::Failed;
+    }
+    s.ui().message("Voucher Deleted", "Message", MsgIcon::Information);
+    return DeleteVoucherOutcome::Deleted;
+}
+
+}  // namespace tarvex

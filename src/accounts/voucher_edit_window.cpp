@@ -1,0 +1,93 @@
+// Vou_Entry in change mode: a stored voucher loaded, changed and deleted.
+#include "accounts/voucher_edit.h"
+#include "accounts/voucher_entry_window.h"
+#include "common/db_helpers.h"
+#include "common/error_reporter.h"
+#include "platform/session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace tarvex {
+
+void Vou_Entry::vouedit(const QString& kind, int controlNo, const QString& voucherDate, const QString& voucherNo,
+                        bool posted, const QString& exchange) {
+    RunShowingDbError(s_, [&] {
+        showLoaded(LoadVoucherForEdit(s_, kind, controlNo, voucherDate, voucherNo, posted, exchange));
+    });
+}
+
+void Vou_Entry::showLoaded(const LoadedVoucher& v) {
+    DrillFromFin = false;
+    REF();
+    Text5->setText(QString::number(v.controlNo));
+    Text6->setText(v.voucherDate);
+    Text2->setText(v.voucherNo);
+    Check1->setChecked(!v.posted);
+    if (!v.voucherType.isEmpty()) {
+        Combo1->setCurrentIndex(Combo1->findText(v.voucherType));
+        voucherTypeChanged();
+    }
+    if (v.journal) {
+        Combo3->clear();
+        Combo3->setEnabled(false);
+    } else if (!v.bankCashName.isEmpty()) {
+        if (Combo3->findText(v.bankCashName) < 0) Combo3->addItem(v.bankCashName);
+        Combo3->setCurrentIndex(Combo3->findText(v.bankCashName));
+        bankCashChosen();
+    }
+    Combo6->setCurrentIndex(Combo6->findText(v.exchange));
+    resetGrid(static_cast<int>(v.lines.size()) + 1);
+    moving_ = true;
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const LoadedVoucherLine& l = v.lines[i];
+        setCellText(row, Code, l.line.code);
+        setCellText(row, AccountName, l.accountName);
+        setCellText(row, Narration, l.line.narration);
+        setCellText(row, BankAc, l.line.bankAcNo);
+        setCellText(row, Cheque, l.line.chequeNo);
+        setCellText(row, Debit, l.line.debit);
+        setCellText(row, Credit, l.line.credit);
+        setCellText(row, RowId, l.rowId);
+        setCellText(row, RealDate, l.realDate);
+    }
+    moving_ = false;
+    Combo4->setCurrentText(v.settNo);
+    Option1->setChecked(!v.advance);
+    Option2->setChecked(v.advance);
+    Text9->setText(v.billNo);
+    Text10->setText(v.billDate);
+    // A loaded voucher keeps its type: another choice would save the lines as a second voucher.
+    Combo1->setEnabled(false);
+    loadedDate_ = v.voucherDate;
+    loadedExchange_ = v.exchange;
+    EntryMode = "UPDATE";
+    totaldrcr();
+}
+
+VoucherChange Vou_Entry::changeOf(const VoucherForm& form) const {
+    VoucherChange c;
+    c.form = form;
+    c.controlNo = Text5->text().toInt();
+    c.posted = !Check1->isChecked();
+    c.loadedDate = ParseDate(s_, loadedDate_);
+    c.loadedExchange = loadedExchange_;
+    for (int i = 0; i < Combo5->count(); ++i) c.removedRowIds << Combo5->itemText(i);
+    for (int row = 0; row < Grid1->rowCount(); ++row)
+        c.lines.push_back({form.lines[static_cast<size_t>(row)], cell(row, RowId), cell(row, RealDate)});
+    c.realDateUpdate = Check5->isChecked();
+    return c;
+}
+
+void Vou_Entry::DeleteVoucherAction() {
+    if (EntryMode != "UPDATE") {
+        DeleteRow();
+        return;
+    }
+    if (DeleteVoucher(s_, Text5->text().toInt(), !Check1->isChecked()) == DeleteVoucherOutcome::Deleted) Refresh();
+}
+
+}  // namespace tarvex

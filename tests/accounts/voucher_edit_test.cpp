@@ -1,0 +1,498 @@
+#include "accounts/voucher_edit.h"
+
+#include "accounts/voucher_entry_window.h"
+#include "accounts/voucher_search.h"
+#include "accounts/voucher_tools.h"
+#include "accounts/voucher_tools_window.h"
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "support/books_check.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// Two clients and a bank; MCX posts vouchers at once, NCDEX holds them for release.
+class VoucherEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s().LoginUserId = "Clerk1";
+        s().MachineIp = "10.0.0.9";
+        exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID) VALUES ('Clerk1', '01')");
+        exec("INSERT INTO " + c.table("PARTYMST") +
+             " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES"
+             " ('C001', 'ASHA TRADERS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+             " ('C002', 'BHARAT METALS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+             " ('C003', 'CHETAN OILS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+             " ('BANK01', 'HDFC BANK', 'Current Assets', 'Bank Accounts'),"
+             " ('BANK02', 'SBI BANK', 'Current Assets', 'Bank Accounts')");
+        exec("UPDATE " + c.table("PARA") + " SET VOUCHERFLAG = CASE EXCHANGE WHEN 'MCX' THEN 'N' ELSE 'Y' END,"
+             " DATABLOCKDATE = NULL");
+    }
+    void TearDown() override { test::ExpectBooksBalanced(c); }
+
+    Session& s() { return c.session(); }
+    test::ScriptedUi& ui() { return c.ui(); }
+    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
+    int count(const QString& table, const QString& where = "TRUE") {
+        return c.db().scalar("SELECT count(*) FROM " + c.table(table) + " WHERE " + where).toInt();
+    }
+    std::string column(const QString& sql) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql)) out << r.text(0);
+        return out.join("\n").toStdString();
+    }
+    static std::string lines(const QStringList& l) { return l.join("\n").toStdString(); }
+
+    // A bank payment of two lines dated 01-05-2024, saved; returns its control number.
+    int saveBankPayment(const QString& exchange) {
+        VoucherForm f;
+        f.exchange = exchange;
+        f.voucherDate = "01-05-2024";
+        f.voucherType = "Bank Payment Voucher";
+        f.bankCashName = "HDFC BANK";
+        f.bankCashCode = "BANK01";
+        f.branch = "HO";
+        f.lines = {{"C001", "Cheque Paid", "SB-1", "101", "5000", ""},
+                   {"C002", "Advance paid", "SB-2", "102", "1250.50", ""},
+                   {}};
+        ui().answer(true);
+        const SaveVoucherResult r = SaveNewVoucher(s(), f);
+        EXPECT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+        ui().clear();
+        return r.controlNo;
+    }
+
+    // The change of a loaded voucher as the window would hand it over, lines unchanged.
+    static VoucherChange changeOf(const LoadedVoucher& v) {
+        VoucherChange ch;
+        ch.form.exchange = v.exchange;
+        ch.form.voucherDate = v.voucherDate;
+        ch.form.voucherType = v.voucherType;
+        ch.form.bankCashName = v.bankCashName;
+        ch.form.bankCashCode = v.bankCashCode;
+        ch.form.settNo = v.settNo;
+        ch.form.billDetail = !v.advance;
+        ch.form.voucherNoShown = v.voucherNo;
+        ch.form.chequeMandatory = false;
+        ch.form.bankAcMandatory = false;
+        ch.controlNo = v.controlNo;
+        ch.posted = v.posted;
+        ch.loadedDate = QDate(2024, 5, 1);
+        ch.loadedExchange = v.exchange;
+        for (const LoadedVoucherLine& l : v.lines) {
+            ch.form.lines.push_back(l.line);
+            ch.lines.push_back({l.line, l.rowId, l.realDate});
+        }
+        return ch;
+    }
+    void setLine(VoucherChange& ch, size_t i, const VoucherLine& l) {
+        if (i >= ch.lines.size()) ch.lines.resize(i + 1);
+        ch.lines[i].line = l;
+        ch.form.lines.clear();
+        for (const ChangedVoucherLine& cl : ch.lines) ch.form.lines.push_back(cl.line);
+        ch.form.lines.push_back({});
+    }
+    LoadedVoucher loadPosted(int controlNo) {
+        return LoadVoucherForEdit(s(), "BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+    }
+
+    TestCompany c;
+};
+
+TEST_F(VoucherEditTest, PostedBankPaymentLoadsItsAccountRowsWithTheBankAndRealDates) {
+    const int controlNo = saveBankPayment("MCX");
+    exec("UPDATE " + c.table("PARTYTRN") + " SET REALDATE = DATE '2024-05-03' WHERE PARTY_CD = 'BANK01'"
+         " AND NARR = 'ASHA TRADERS'");
+    const LoadedVoucher v = loadPosted(controlNo);
+    EXPECT_EQ(v.voucherType, "Bank Payment Voucher");
+    EXPECT_EQ(v.bankCashName, "HDFC BANK");
+    ASSERT_EQ(v.lines.size(), 2u);
+    EXPECT_EQ(v.lines[0].line.code, "C001");
+    EXPECT_EQ(v.lines[0].line.debit, "5000.00");
+    EXPECT_EQ(v.lines[0].line.credit, "0.00");
+    EXPECT_EQ(v.lines[0].accountName, "ASHA TRADERS");
+    EXPECT_EQ(v.lines[0].realDate, "03-05-2024");
+    EXPECT_EQ(v.lines[1].line.code, "C002");
+    EXPECT_EQ(v.lines[1].realDate, "");
+    EXPECT_FALSE(v.lines[0].rowId.isEmpty());
+}
+
+TEST_F(VoucherEditTest, UnpostedLoadTellsItsTypeFromTheLinesAndShowsBankAccounts) {
+    const int controlNo = saveBankPayment("NCDEX");
+    const LoadedVoucher v = LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024", "UnPosted", false, "NCDEX");
+    EXPECT_EQ(v.voucherType, "Bank Payment Voucher");
+    EXPECT_EQ(v.bankCashName, "HDFC BANK");
+    ASSERT_EQ(v.lines.size(), 2u);
+    EXPECT_EQ(v.lines[1].line.bankAcNo, "SB-2");
+    EXPECT_EQ(v.lines[1].line.chequeNo, "102");
+}
+
+TEST_F(VoucherEditTest, UnpostedChangeLogsDeleteChangeAddInOrderAndStoresTheChequeAsNumber) {
+    const int controlNo = saveBankPayment("NCDEX");
+    const LoadedVoucher v = LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024", "UnPosted", false, "NCDEX");
+    VoucherChange ch = changeOf(v);
+    ch.removedRowIds << ch.lines[0].rowId;
+    ch.lines.erase(ch.lines.begin());
+    VoucherLine kept = ch.lines[0].line;
+    kept.chequeNo = "000123";
+    setLine(ch, 0, kept);
+    setLine(ch, 1, {"C003", "New line", "SB-3", "", "75", ""});
+    // A new line of another bank: kept lines keep theirs.
+    ch.form.bankCashName = "SBI BANK";
+    exec("DELETE FROM " + c.table("VOUFILE_LOG"));
+    ui().answer(true);
+    ASSERT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    EXPECT_EQ(column("SELECT concat_ws('|', STATUS, PARTY_CD, BILLNO, DEBIT, CREDIT, CHQNO) FROM " +
+                     c.table("VOUFILE_LOG") + " ORDER BY ctid"),
+              lines({"DELETE|C001|UnPosted|5000.00|101", "CHANGE|C002|UnPosted|1250.50|0.00|123",
+                     "ADD|C003|UnPosted|75.00|0.00"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', CLIENTCODE, VOUNO, CHQNO, DEBIT, CREDIT, BANKCASHCD, CONTROLNO = " +
+                     QString::number(controlNo) + ") FROM " + c.table("VOUFILE") + " ORDER BY ROW_ID"),
+              lines({"C002|UnPosted|123|1250.50|0.00|BANK01|t", "C003|UnPosted|0|75.00|BANK02|t"}));
+    EXPECT_EQ(count("PARTYTRN"), 0);
+}
+
+TEST_F(VoucherEditTest, PostedChangeKeepsNumbersAndTheReconciliationOfUnchangedRowsOnly) {
+    const int controlNo = saveBankPayment("MCX");
+    // Both bank rows matched with statement lines 501 and 502.
+    exec("UPDATE " + c.table("PARTYTRN") + " SET BANK_CTRLNO = CASE NARR WHEN 'ASHA TRADERS' THEN 501 ELSE 502 END,"
+         " UPD_TYPE = 'A', BANK_USER = 'RECO' WHERE PARTY_CD = 'BANK01'");
+    exec("INSERT INTO " + c.table("BANKDATA") + " (BANKCODE, CONTROLNO, RECO_FLAG, UPD_TYPE, BANK_USER) VALUES"
+         " ('BANK01', 501, 'Y', 'A', 'RECO'), ('BANK01', 502, 'Y', 'A', 'RECO')");
+    VoucherChange ch = changeOf(loadPosted(controlNo));
+    VoucherLine second = ch.lines[1].line;
+    second.debit = "1300.00";
+    setLine(ch, 1, second);
+    ui().answer(true);
+    ASSERT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, BILLNO, CONTROLNO = " +
+                     QString::number(controlNo) + ", BANK_CTRLNO, BRANCHCODE) FROM " + c.table("PARTYTRN") +
+                     " ORDER BY ROW_ID"),
+              lines({"C001|5000.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|5000.00|BPV1-0105|t|501|HO",
+                     "C002|1300.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|1300.00|BPV1-0105|t|HO"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', CONTROLNO, RECO_FLAG, UPD_TYPE, BANK_USER) FROM " + c.table("BANKDATA") +
+                     " ORDER BY CONTROLNO"),
+              lines({"501.00|Y|A|RECO", "502.00|Clerk1"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', CLIENTCODE, VOUNO, ACNO, BRANCHCODE) FROM " + c.table("VOUFILE") +
+                     " ORDER BY ROW_ID"),
+              lines({"C001|BPV1-0105|SB-1|HO", "C002|BPV1-0105|SB-2|HO"}));
+    EXPECT_EQ(count("VOUFILE_LOG", "STATUS = 'CHANGE' AND BILLNO = 'BPV1-0105'"), 2);
+}
+
+TEST_F(VoucherEditTest, DeletingAPostedVoucherRemovesRowsAndLinesAndLogsTheLines) {
+    const int controlNo = saveBankPayment("MCX");
+    exec("DELETE FROM " + c.table("VOUFILE_LOG"));
+    ui().answer(true);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(ui().texts(), QStringList{"Voucher Deleted"});
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_EQ(count("VOUFILE"), 0);
+    EXPECT_EQ(column("SELECT concat_ws('|', STATUS, PARTY_CD, BILLNO) FROM " + c.table("VOUFILE_LOG") +
+                     " ORDER BY ctid"),
+              lines({"DELETE|C001|BPV1-0105", "DELETE|C002|BPV1-0105"}));
+    ui().answer(false);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Cancelled);
+}
+
+TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
+    struct Case {
+        const char* name;
+        const char* lockDate;
+        const char* newDate;
+        bool remove;
+    } cases[] = {{"change on a locked date", "2024-05-01", "01-05-2024", false},
+                 {"move out of a locked period", "2024-05-01", "10-05-2024", false},
+                 {"move into a locked period", "2024-04-30", "20-04-2024", false},
+                 {"delete on a locked date", "2024-05-01", "", true}};
+    const int controlNo = saveBankPayment("MCX");
+    const std::string before = column("SELECT concat_ws('|', ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT) FROM " +
+                                      c.table("PARTYTRN") + " ORDER BY ROW_ID");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {k.lockDate});
+        ui().clear();
+        if (k.remove) {
+            ui().answer(true);
+            EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Locked);
+        } else {
+            VoucherChange ch = changeOf(loadPosted(controlNo));
+            ch.form.voucherDate = k.newDate;
+            EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Refused);
+        }
+        EXPECT_EQ(ui().texts(), QStringList{QString(kDataLockedMessage)});
+        EXPECT_EQ(column("SELECT concat_ws('|', ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") +
+                         " ORDER BY ROW_ID"),
+                  before);
+    }
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+}
+
+TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
+    const int controlNo = saveBankPayment("MCX");
+    VoucherChange ch = changeOf(loadPosted(controlNo));
+    VoucherLine first = ch.lines[0].line;
+    first.chequeNo = "12A";
+    setLine(ch, 0, first);
+    ui().answer(true);
+    EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Failed);
+    EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV1-0105'"), 4);
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0105'"), 2);
+}
+
+TEST_F(VoucherEditTest, SearchListsVoucherLinesByPostingStateTypeAndNumber) {
+    const int posted = saveBankPayment("MCX");
+    saveBankPayment("NCDEX");
+    // A cancelled unposted line, and a journal row another posting wrote with its own type.
+    exec("UPDATE " + c.table("VOUFILE") + " SET STATUS = 'Cancel' WHERE EXCHANGE = 'NCDEX' AND CLIENTCODE = 'C002'");
+    exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, BILLNO, TRN_TYPE, EXCHANGE,"
+         " CONTROLNO) VALUES ('C003', DATE '2024-05-01', 10, 0, 'JV7-0105', 'J', 'MCX', 9001),"
+         " ('C001', DATE '2024-05-01', 0, 10, 'JV7-0105', 'J', 'MCX', 9001)");
+    struct Case {
+        const char* name;
+        const char* exchange;
+        const char* typeCode;
+        const char* voucherNo;
+        bool unposted;
+        QStringList codesAndNumbers;
+    } cases[] = {
+        {"all posted types", "MCX", "", "", false,
+         {"ASHA TRADERS|BPV1-0105", "BHARAT METALS|BPV1-0105", "CHETAN OILS|JV7-0105", "ASHA TRADERS|JV7-0105"}},
+        {"one type and its number", "MCX", "BPV", "BPV1-0105", false,
+         {"ASHA TRADERS|BPV1-0105", "BHARAT METALS|BPV1-0105"}},
+        {"a number of no voucher", "MCX", "BPV", "BPV9-0105", false, {}},
+        {"journal type needs its trade type", "MCX", "JV", "", false, {}},
+        {"unposted, cancelled left out", "NCDEX", "", "", true, {"ASHA TRADERS|UnPosted"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VoucherSearch q;
+        q.exchange = k.exchange;
+        q.day = QDate(2024, 5, 1);
+        q.typeCode = k.typeCode;
+        q.allTypes = QString(k.typeCode).isEmpty();
+        q.voucherNo = k.voucherNo;
+        q.unpostedOnly = k.unposted;
+        QStringList got;
+        for (const VoucherSearchRow& r : SearchVouchers(s(), q)) got << r.accountName + "|" + r.voucherNo;
+        EXPECT_EQ(got, k.codesAndNumbers);
+    }
+    exec("DELETE FROM " + c.table("PARTYTRN") + " WHERE CONTROLNO = 9001");
+    EXPECT_EQ(VoucherSearchTypeCode("Cash Receipt Voucher"), "CRV");
+    EXPECT_GT(posted, 0);
+}
+
+TEST_F(VoucherEditTest, WindowLoadsAPostedVoucherSavesAChangedAmountAndDeletesIt) {
+    const int controlNo = saveBankPayment("MCX");
+    Vou_Entry w(s());
+    w.vouedit("BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+    EXPECT_EQ(w.EntryMode, "UPDATE");
+    EXPECT_FALSE(w.Combo1->isEnabled());
+    EXPECT_EQ(w.Combo3->currentText(), "HDFC BANK");
+    EXPECT_EQ(w.Grid1->text(1, Vou_Entry::Debit), "1250.50");
+    EXPECT_EQ(w.Grid1->text(2, Vou_Entry::Code), "");
+    EXPECT_EQ(w.Text3->text(), "6250.50");
+    w.Check2->setChecked(false);
+    w.Check3->setChecked(false);
+    w.Grid1->setText(1, Vou_Entry::Debit, "1300");
+    ui().clear();
+    ui().answer(true);
+    w.Save();
+    EXPECT_EQ(ui().questions, QStringList{"Do you want to save it"}) << str(ui().texts().join("|"));
+    EXPECT_EQ(w.EntryMode, "SAVE");
+    EXPECT_EQ(column("SELECT DEBIT FROM " + c.table("PARTYTRN") + " WHERE PARTY_CD = 'C002' AND BILLNO = 'BPV1-0105'"
+                     " AND CONTROLNO = " + QString::number(controlNo)),
+              "1300.00");
+
+    w.vouedit("BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+    ui().clear();
+    ui().answer(true);
+    w.DeleteVoucherAction();
+    EXPECT_EQ(ui().texts(), QStringList{"Voucher Deleted"});
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_EQ(w.EntryMode, "SAVE");
+    EXPECT_TRUE(w.Combo1->isEnabled());
+}
+
+TEST_F(VoucherEditTest, CountsVouchersOnceEachAndLeavesCancelledLinesOut) {
+    saveBankPayment("MCX");
+    saveBankPayment("NCDEX");
+    saveBankPayment("NCDEX");
+    exec("UPDATE " + c.table("VOUFILE") + " SET STATUS = 'Cancel' WHERE CONTROLNO = (SELECT max(CONTROLNO) FROM " +
+         c.table("VOUFILE") + ")");
+    struct Case {
+        const char* name;
+        QDate from;
+        QDate to;
+        const char* type;
+        const char* exchange;
+        const char* client;
+        long long total, released, unreleased;
+    } cases[] = {
+        {"all", {2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", "", 2, 1, 1},
+        {"one exchange", {2024, 5, 1}, {2024, 5, 1}, "ALL", "MCX", "", 1, 1, 0},
+        {"a client of some line", {2024, 5, 1}, {2024, 5, 1}, "Bank Payment Voucher", "ALL", "C002", 2, 1, 1},
+        {"blanks alone mean all clients", {2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", "  ", 2, 1, 1},
+        {"a code with blanks matches none", {2024, 5, 1}, {2024, 5, 1}, "ALL", "ALL", " C002", 0, 0, 0},
+        {"another type", {2024, 5, 1}, {2024, 5, 1}, "Journal Voucher", "ALL", "", 0, 0, 0},
+        {"range the wrong way round", {2024, 5, 2}, {2024, 5, 1}, "ALL", "ALL", "", 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const VoucherCounts n = CountVouchers(s(), {k.from, k.to, k.type, k.exchange, k.client, ""});
+        EXPECT_EQ(n.total, k.total);
+        EXPECT_EQ(n.released, k.released);
+        EXPECT_EQ(n.unreleased, k.unreleased);
+    }
+    Frmvoucount w(s());
+    w.Text1->setText("1-5-24x");
+    ui().clear();
+    w.Show();
+    EXPECT_EQ(ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_EQ(w.Text4->text(), "");
+}
+
+TEST_F(VoucherEditTest, LogListsChangesByNumberAndStatusAndItsGridGrowsPastTen) {
+    exec("INSERT INTO " + c.table("VOUFILE_LOG") + " (WDATE, BILLNO, PARTY_CD, DEBIT, STATUS, CHNGDATE, CHNGTIME)"
+         " SELECT DATE '2024-05-01' + (g % 3), 'BPV1-0105', 'C00' || g, g, CASE WHEN g = 5 THEN 'DELETE' ELSE 'ADD'"
+         " END, DATE '2024-05-10', to_char(TIME '10:00:00' + g * INTERVAL '1 minute', 'HH24:MI:SS')"
+         " FROM generate_series(1, 12) g");
+    EXPECT_EQ(VoucherLogRows(s(), {2024, 5, 1}, {2024, 5, 3}, "bpv1-0105", "ALL").size(), 12u);
+    const auto deletions = VoucherLogRows(s(), {2024, 5, 1}, {2024, 5, 3}, "", "DELETE");
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].code, "C005");
+    EXPECT_EQ(deletions[0].chequeNo, "");
+    EXPECT_EQ(VoucherLogRows(s(), {2024, 5, 2}, {2024, 5, 2}, "", "ALL").size(), 4u);
+    EXPECT_TRUE(VoucherLogRows(s(), QDate(), {2024, 5, 2}, "", "ALL").empty());
+
+    Vou_Log w(s());
+    EXPECT_EQ(w.Text1->text().toStdString(), "01-05-2024");
+    w.Text2->setText("03-05-2024");
+    struct Case {
+        const char* from;
+        int gridRows;
+    } cases[] = {{"04-05-2024", 10}, {"03-05-2024", 10}, {"01-05-2024", 13}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.from);
+        w.Text1->setText(k.from);
+        w.Show();
+        EXPECT_EQ(w.Grid1->rowCount(), k.gridRows);
+    }
+    EXPECT_EQ(w.Grid1->item(0, 2)->text(), "C001");
+}
+
+TEST_F(VoucherEditTest, CopyPostedAtOnceIsNumberedForTheNewDateWithBalancedLedgerRows) {
+    saveBankPayment("MCX");
+    const VoucherCopyRequest request{"MCX", "01-05-2024", "BPV1-0105", "05-04-2024"};
+    QString number;
+    for (const char* expected : {"BPV1-0504", "BPV2-0504"}) {
+        ui().clear();
+        ui().answer(true);
+        ASSERT_EQ(CopyVoucher(s(), request, &number), VoucherCopyOutcome::Copied) << str(ui().texts().join("|"));
+        EXPECT_EQ(number, expected);
+        EXPECT_EQ(ui().texts(), QStringList{"Voucher Copied Successfully"});
+    }
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, NARR, DEBIT, CREDIT, BRANCHCODE) FROM " + c.table("PARTYTRN") +
+                     " WHERE BILLNO = 'BPV2-0504' ORDER BY ROW_ID"),
+              lines({"C001|Cheque Paid|5000.00|0.00|HO", "BANK01|ASHA TRADERS|0.00|5000.00|HO",
+                     "C002|Advance paid|1250.50|0.00|HO", "BANK01|BHARAT METALS|0.00|1250.50|HO"}));
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV2-0504' AND VOUDATE = DATE '2024-04-05' AND STATUS IS NULL"), 2);
+    EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0504'") + count("VOUFILE", "VOUNO = 'BPV2-0504'"), 4);
+}
+
+TEST_F(VoucherEditTest, CopyRefusalsWriteNothing) {
+    saveBankPayment("MCX");
+    saveBankPayment("NCDEX");
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-04-30' WHERE EXCHANGE = 'MCX'");
+    struct Case {
+        VoucherCopyRequest request;
+        bool asked;
+        const char* message;
+    } cases[] = {
+        {{"MCX", "", "BPV1-0105", "05-05-2024"}, false, "Existing Voucher Date is Missing"},
+        {{"MCX", "01-05-2024", "BPV1-0105", "5/5"}, false, "Invalid Date"},
+        {{"NCDEX", "01-05-2024", "unposted", "05-05-2024"}, false, "Voucher No does not Exist"},
+        {{"MCX", "01-05-2024", "BPV7-0105", "05-05-2024"}, true, "Voucher No does not Exist"},
+        {{"MCX", "01-05-2024", "BPV1-0105", "20-04-2024"}, true, kDataLockedMessage},
+    };
+    const int lines = count("VOUFILE");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        ui().clear();
+        if (k.asked) ui().answer(true);
+        EXPECT_EQ(CopyVoucher(s(), k.request), VoucherCopyOutcome::Refused);
+        EXPECT_EQ(ui().texts(), QStringList{QString(k.message)});
+    }
+    EXPECT_EQ(count("VOUFILE"), lines);
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+}
+
+TEST_F(VoucherEditTest, AdvanceListShowsLiveAdvanceLinesAndItsGridGrowsPastFifteen) {
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, DEBIT, ADVANCE,"
+         " STATUS) SELECT 'MCX', 'BPV', DATE '2024-05-01' + (g % 2), 'UnPosted', CASE WHEN g % 3 = 0 THEN 'C001'"
+         " ELSE 'C002' END, CASE WHEN g = 1 THEN NULL ELSE g END, CASE WHEN g > 16 THEN 'N' ELSE 'Y' END,"
+         " CASE WHEN g = 16 THEN 'Cancel' END FROM generate_series(1, 18) g");
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, ADVANCE) VALUES"
+         " ('MCX', 'BPV', DATE '2024-05-01', 'UnPosted', 'NOSUCH', 'Y')");
+    VoucherCountFilter f{{2024, 5, 1}, {2024, 5, 2}, "ALL", "ALL", "", ""};
+    const auto byDate = AdvanceListRows(s(), f, false);
+    ASSERT_EQ(byDate.size(), 15u);
+    EXPECT_EQ(byDate.front().date, "01-05-2024");
+    EXPECT_EQ(byDate.back().date, "02-05-2024");
+    const auto byClient = AdvanceListRows(s(), f, true);
+    EXPECT_EQ(byClient.front().code, "C001");
+    EXPECT_EQ(byClient.back().code, "C002");
+    f.from = QDate(2024, 5, 2);
+    f.clientCode = "C002";
+    const auto one = AdvanceListRows(s(), f, false);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.front().debit, "0.00");
+
+    frmvouadvancelist w(s());
+    w.Text1->setText("01-05-2024");
+    w.Text2->setText("02-05-2024");
+    w.Show();
+    EXPECT_EQ(w.Grid1->rowCount(), 16);
+    w.Text2->setText(" ");
+    ui().clear();
+    w.Show();
+    EXPECT_EQ(ui().texts(), QStringList{"Please Specify The Valid Date Range"});
+    exec("DELETE FROM " + c.table("VOUFILE"));
+}
+
+TEST_F(VoucherEditTest, AdvanceEntriesUnmarkATickedOffLineAndListTheRest) {
+    exec("INSERT INTO " + c.table("VOUFILE") + " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, DEBIT, ADVANCE,"
+         " STATUS) SELECT CASE WHEN g = 17 THEN 'NCDEX' ELSE 'MCX' END, 'BPV', DATE '2024-05-01' + g, 'UnPosted',"
+         " 'C001', g, 'Y', CASE WHEN g = 16 THEN 'Cancel' END FROM generate_series(1, 17) g");
+    EXPECT_EQ(AdvanceEntries(s(), "C001", "ALL").size(), 16u);
+    EXPECT_EQ(AdvanceEntries(s(), "C001", "NCDEX").size(), 1u);
+
+    frmvoupopup w(s());
+    w.Text1->setText("C001");
+    w.Combo1->setCurrentText("MCX");
+    w.Show();
+    ASSERT_EQ(w.Grid1->rowCount(), 16);
+    EXPECT_EQ(w.Grid1->item(0, 1)->text(), "16-05-2024");  // newest first; the cancelled line left out
+    w.Grid1->item(0, 7)->setCheckState(Qt::Unchecked);
+    ui().clear();
+    w.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Advance Entries Updated Successfully"});
+    EXPECT_EQ(w.Grid1->rowCount(), 15);
+    EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N' AND VOUDATE = DATE '2024-05-16'"), 1);
+    EXPECT_EQ(count("VOUFILE", "ADVANCE = 'Y'"), 16);
+    exec("DELETE FROM " + c.table("VOUFILE"));
+}
+
+}  // namespace
+}  // namespace tarvex
