@@ -1,5 +1,6 @@
 #include "billing/bill_posting.h"
 
+#include "billing/charge_bill_writer.h"
 #include "billing/option_posting.h"
 
 #include "accounts/postings.h"
@@ -679,31 +680,7 @@ void BillPostingRun::Day::buildBills() {
     bills.expiryFlag = run_.expiryDay ? "Y" : "N";
     bills.newStamp = switches->text("NEWBILL_STAMP");
     step("13");
-    charges::SaveBills(s_, bills, clients, [](Session& s, const std::vector<charges::ChargeBill>& rows) {
-        std::vector<BillRow> out;
-        out.reserve(rows.size());
-        for (const charges::ChargeBill& b : rows) {
-            BillRow r;
-            r.BDATE = b.BDATE;
-            r.CLIENTID = b.CLIENTID;
-            r.BILLNO = b.BILLNO;
-            r.EXCHANGE = b.EXCHANGE;
-            r.BILLTYPE = b.BILLTYPE;
-            r.BILLDATE = b.BILLDATE;
-            r.STAX = b.STAX;
-            r.NSETAX = b.NSETAX;
-            r.GROSSAMT = b.GROSSAMT;
-            r.BROK = b.BROK;
-            r.STAMP = b.STAMP;
-            r.STAX_TURN = b.STAX_TURN;
-            r.STAX_STAMP = b.STAX_STAMP;
-            r.TAX1 = b.TAX1;
-            r.STAX_TAX1 = b.STAX_TAX1;
-            r.POSTCHRG = b.POSTCHRG;
-            out.push_back(std::move(r));
-        }
-        postBills(s, out);
-    });
+    charges::SaveBills(s_, bills, clients, chargeBillWriter());
     step("33");
     topUpMinimumBrokerage();
 

@@ -1,35 +1,9 @@
 #include "support/charge_bill_writer.h"
 
-#include "accounts/postings.h"
+#include "billing/charge_bill_writer.h"
 
 namespace tarvex::test {
 
-charges::BillWriter cobillWriter() {
-    return [](Session& s, const std::vector<charges::ChargeBill>& bills) {
-        std::vector<BillRow> rows;
-        rows.reserve(bills.size());
-        for (const charges::ChargeBill& b : bills) {
-            BillRow r;
-            r.BDATE = b.BDATE;
-            r.CLIENTID = b.CLIENTID;
-            r.BILLNO = b.BILLNO;
-            r.EXCHANGE = b.EXCHANGE;
-            r.BILLTYPE = b.BILLTYPE;
-            r.BILLDATE = b.BILLDATE;
-            r.STAX = b.STAX;
-            r.NSETAX = b.NSETAX;
-            r.GROSSAMT = b.GROSSAMT;
-            r.BROK = b.BROK;
-            r.STAMP = b.STAMP;
-            r.STAX_TURN = b.STAX_TURN;
-            r.STAX_STAMP = b.STAX_STAMP;
-            r.TAX1 = b.TAX1;
-            r.STAX_TAX1 = b.STAX_TAX1;
-            r.POSTCHRG = b.POSTCHRG;
-            rows.push_back(std::move(r));
-        }
-        postBills(s, rows);
-    };
-}
+charges::BillWriter cobillWriter() { return billing::chargeBillWriter(); }
 
 }  // namespace tarvex::test
