@@ -539,10 +539,12 @@ void BillPostingRun::Day::brokerageOnExpiry() {
     const QString closedOutRows = " FROM " + T("COTRNMAST") +
                                   " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.TRADESTATUS = 'CL'"
                                   " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
+    QStringList clients;
     for (const Row& row : s_.con3.rows("SELECT DISTINCT t.CLIENTCODE" + closedOutRows + " AND NOT (" +
                                            LotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
                                        base()))
-        CalcOptionBrokerage(s_, dmy(r_.tradeDate), r_.exchange, row.text(0));
+        clients << row.text(0);
+    CalcOptionBrokerage(s_, dmy(r_.tradeDate), r_.exchange, clients);
     brokcal();
 }
 

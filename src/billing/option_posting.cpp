@@ -47,15 +47,17 @@ void writeExpiryRows(Session& s, const QVariantList& params) {
 void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
     const QString dmy = day.toString("dd-MM-yyyy");
     // Every client with expiry rows of the day, whatever the selective client; CalcOptionBrokerage prices only a
-    // client's closed-out rows, so the clients without one are left out of the calls.
+    // client's closed-out rows, so the clients without one are left out.
     const QString trades = s.table("COTRNMAST");
+    QStringList clients;
     for (const Row& row : s.con3.rows("SELECT DISTINCT e.CLIENTCODE FROM " + trades +
                                           " e WHERE e.TRADE_DATE = $1::date AND e.EXCHANGE = $2::text"
                                           " AND e.TRADESTATUS IN ('AS', 'EX') AND EXISTS (SELECT 1 FROM " + trades +
                                           " l WHERE l.CLIENTCODE = e.CLIENTCODE AND l.TRADE_DATE = $1::date"
                                           " AND l.EXCHANGE = $2::text AND l.TRADESTATUS = 'CL') ORDER BY 1",
                                       {day, exchange}))
-        CalcOptionBrokerage(s, dmy, exchange, row.text(0));
+        clients << row.text(0);
+    CalcOptionBrokerage(s, dmy, exchange, clients);
     LotBrokerage(s, day, exchange, QString(), "('AS', 'EX')", "OPT%");
 }
 

@@ -64,12 +64,30 @@ void CalcBrokerage(Session& s, const QString& table, const QString& client, cons
 }
 
 void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QString& client) {
+    CalcOptionBrokerage(s, tradeDate, exchange, QStringList{client});
+}
+
+void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QStringList& clients) {
+    requireTransaction(s.con3, "CalcOptionBrokerage");
+    const QDate day = engineDate(tradeDate);
+    // An empty code matches no row, as it does in a read of one client.
+    QStringList codes;
+    for (const QString& c : clients)
+        if (!c.isEmpty()) codes << c;
+    if (codes.isEmpty()) return;
     TradeSelection closedOut;
     closedOut.rows = TradeSelection::Rows::ClosedOut;
-    ClientDay d =
-        readClientDay(s, "CalcOptionBrokerage", s.table("COTRNMAST"), client, tradeDate, exchange, closedOut);
-    calcOptionBrokerage(d.masters, pointersTo(d.rows));
-    writeTrades(s, d.tableSql, exchange, d.rows);
+    closedOut.exchange = exchange;
+    closedOut.from = day;
+    closedOut.to = day;
+    closedOut.clients = codes;
+    TradeRows rows;
+    const QString tableSql = s.table("COTRNMAST");
+    readTrades(s, tableSql, closedOut, rows);
+    if (rows.empty()) return;
+    const Masters masters = readMasters(s, exchange, day, day, codes, contractsOf(rows));
+    calcOptionBrokerage(masters, pointersTo(rows));
+    writeTrades(s, tableSql, exchange, rows);
 }
 
 void CalcBrokerageSameDay(Session& s, const QString& table, const QString& client, const QString& contract,

@@ -103,5 +103,47 @@ TEST(CalcOptionBrokerage, PricesByMethodAndDecimals) {
         EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << "case " << i << ": " << cases[i].method;
 }
 
+// Pricing many clients at once must leave every row as pricing them one by one does: each client's own slabs and
+// settings, never a neighbour's, and nothing outside the clients, the day and the exchange.
+TEST(CalcOptionBrokerage, ManyClientsAtOnceLeaveTheRowsOfOneByOne) {
+    TestCompany c;
+    addClient(c, {.code = "C1", .method = "Charge", .decimals = "3"});
+    addClient(c, {.code = "C2", .method = "Pay"});
+    addClient(c, {.code = "C3", .method = "Ignore"});
+    addClient(c, {.code = "C4", .settings = false});
+    addClient(c, {.code = "C5", .method = "Charge"});
+    addClient(c, {.code = "C1", .method = "Pay", .exchange = "NCDEX"});
+    addSlab(c, {.client = "C1", .basis = "Unit", .optionExpiry = "0.125"});
+    addSlab(c, {.client = "C1", .basis = "Unit", .symbol = "GOLD", .optionExpiry = "0.375"});
+    addSlab(c, {.client = "C2", .basis = "Unit", .optionExpiry = "0.5"});
+    addSlab(c, {.client = "C3", .basis = "Unit", .optionExpiry = "1"});
+    addSlab(c, {.client = "C4", .basis = "Unit", .optionExpiry = "2"});
+    addSlab(c, {.client = "COMMON", .basis = "Unit", .optionExpiry = "9"});  // C5 has no slab of its own
+    addSlab(c, {.client = "C1", .basis = "Unit", .optionExpiry = "3", .exchange = "NCDEX"});
+    for (const char* client : {"C1", "C2", "C3", "C4", "C5"}) {
+        addTrade(c, {.client = client, .qty = "10", .status = "CL", .trnBrok = "7", .netPrice = "55"});
+        addTrade(c, {.client = client, .contract = "FUTCOMSILVER28JUN2024", .symbol = "SILVER", .qty = "-3",
+                     .price = "81.5", .status = "CL"});
+        addTrade(c, {.client = client, .qty = "4", .status = "CL", .postingFlag = "Y"});
+        addTrade(c, {.client = client, .trnBrok = "9"});
+        addTrade(c, {.client = client, .date = "2024-05-03", .status = "CL", .trnBrok = "8"});
+    }
+    addTrade(c, {.client = "C1", .status = "CL", .trnBrok = "6", .exchange = "NCDEX"});
+    addTrade(c, {.client = "C6", .status = "CL", .trnBrok = "5"});  // a client not listed
+    const QString before = tradeBookDigest(c);
+
+    const QStringList clients{"C1", "C2", "C3", "C4", "C5", "C7"};
+    QString oneByOne;
+    {
+        const Transaction notCommitted(c.db());
+        for (const QString& client : clients) CalcOptionBrokerage(c.session(), kEngineDay, kExchange, client);
+        oneByOne = tradeBookDigest(c);
+    }
+    ASSERT_EQ(tradeBookDigest(c), before);
+    ASSERT_NE(oneByOne, before);
+    committed(c, [&] { CalcOptionBrokerage(c.session(), kEngineDay, kExchange, clients); });
+    EXPECT_EQ(tradeBookDigest(c), oneByOne);
+}
+
 }  // namespace
 }  // namespace tarvex
