@@ -44,4 +44,15 @@ QString reworkedNumber(const QString& text, const char* what, QStringList& error
 // The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
 QString ctclId(const QString& text);
 
+// The exchange's "Csv File" positions, which more than one layout keeps: one trade a line, futures taken, the
+// expiry in field 5 and the date and time in field 23. The layouts differ in their date forms, in whether a
+// line's own date is its trade date, and in how the contract name is made.
+struct CsvFilePositions {
+    DateMask fileDate;
+    DateMask expiry;
+    bool tradeDateOfTheLine;  // else the window's date, set by the pipeline
+    bool nameFromTheFields;   // type, symbol and expiry text as written; else the name is completed from the expiry
+};
+ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& form);
+
 }  // namespace tarvex::trades::readers
