@@ -24,6 +24,7 @@ QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& tim
     return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
 }
 QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
+QString orderAndQtyKeyOf(const BookRow& r) { return r.orderNo.toExactText() + '|' + r.qty.toExactText(); }
 // Where a file had no duplicate test of its own, the staged values as a whole are compared.
 QString wideKeyOf(const BookRow& r) {
     return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
@@ -125,7 +126,12 @@ std::optional<ImportResult> Run::readFile() {
     }
     TextPool pool;
     bool first = true;
+    int header = set_.headerLines;
     for (const TextLine& line : lines) {
+        if (header > 0) {
+            --header;
+            continue;
+        }
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
         const QStringList fields = SplitFields(line.text);
@@ -256,6 +262,8 @@ void Run::readMasters() {
 void Run::stageLegs() {
     step("Importing From File");
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
+    const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
+    const auto keyOfRow = [&](const BookRow& b) { return wide ? wideKeyOf(b) : orderAndQty ? orderAndQtyKeyOf(b) : keyOf(b); };
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
                     " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
@@ -276,7 +284,7 @@ void Run::stageLegs() {
                             b.revCode = r.text(10);
                             b.remark = r.text(11);
                         }
-                        ++staged[wide ? wideKeyOf(b) : keyOf(b)];
+                        ++staged[keyOfRow(b)];
                     }, 20000);
     // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
     QSet<QString> stagedTradeNos;
@@ -302,9 +310,8 @@ void Run::stageLegs() {
                 kept.push_back(std::move(t));
             continue;
         }
-        const QString key = wide ? wideKeyOf(t.row) : keyOf(t.row);
-        int& seen = staged[key];
-        if (set_.duplicateTest == DuplicateTest::StagedKey) {
+        int& seen = staged[keyOfRow(t.row)];
+        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty) {
             // The file's own test: every row the day holds, this file's earlier lines included.
             if (seen > 0) {
                 ++result_.rejected;

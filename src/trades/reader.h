@@ -56,7 +56,8 @@ enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whe
 // line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
 // no test of its own.
 // StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
-enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo };
+// StagedOrderAndQty: as StagedKey on the order number and the signed quantity alone (files of one trade number).
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
@@ -99,6 +100,7 @@ struct ReaderSettings {
     bool transferCtclId = false;
     QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
     bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
+    int headerLines = 0;              // leading lines dropped unread
     bool checksFileDate = true;
     bool checksEveryLineDate = false;  // every line's date is the file's: the first other date refuses the file
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted

@@ -1,0 +1,109 @@
+#include "import_fixture.h"
+
+#include "trades/readers/readers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+// The book's rows as text; an empty column is NULL and drops out.
+QStringList booked(TestCompany& c, const QString& extra = {}) {
+    return bookRows(c, "COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), TRADENO" + extra);
+}
+
+// A second import of the same file books nothing: every line is a reject.
+void importTwice(TestCompany& c, const trades::ImportRequest& r, int legs, int rejectsOfTheFirst) {
+    const trades::ImportResult first = runImport(c, r);
+    ASSERT_TRUE(first.completed) << first.message.toStdString();
+    EXPECT_EQ(first.staged, legs);
+    EXPECT_EQ(first.rejected, rejectsOfTheFirst);
+    const long long rows = rowCount(c, "COTRNMAST");
+    EXPECT_EQ(rows, 2 * legs);
+    const trades::ImportResult again = runImport(c, r);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, legs + rejectsOfTheFirst);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), rows);
+}
+
+// U1 is CL1's terminal; C100 an account; X9 nothing at all.
+void fileMasters(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "C100"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+}
+
+}  // namespace
+
+TEST(SheetReaders, FileTypesDispatchToTheirReaders) {
+    for (const auto& [fileType, reader] : {std::pair{"R", "Tolmerk_new"}, std::pair{"Open_New", "OPEN_NEW"}}) {
+        const QString name = trades::DispatchReaderName("DGCX", fileType, false, false);
+        EXPECT_EQ(name, reader);
+        ASSERT_NE(trades::FindReader(name), nullptr) << reader;
+        EXPECT_EQ(trades::FindReader(name)->fileType, fileType);
+    }
+}
+
+// "FUTURE" lines only; order number and signed quantity tell a repeat, whatever the trade time; a sale of the same
+// size under one order number is a trade of its own.
+TEST(RReader, BuildsContractNamesListsMissingOnesAndRejectsRepeats) {
+    TestCompany c;
+    fileMasters(c);
+    addContractRow(c, "DGCX", "FUTCOMGOLD29MAR2010", "100");
+    const trades::ImportRequest r = request("DGCX", "05-03-2010", "R", "r_05032010.csv");
+    importTwice(c, r, 4, 1);
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_TIME, USERID, trim_scale(MULTIPLIER)"),
+              (QStringList{"C100 2 11111 715 FUTCOMGOLD29MAR2010 10:00:01 C100 100",
+                           // 3.5 sold is -4; the terminal's client
+                           "CL1 -4 11111 716 FUTCOMSILVER28APR2010 10:00:02 U1",
+                           "C100 -2 11111 715 FUTCOMGOLD29MAR2010 10:00:03 C100 100",
+                           // neither terminal nor account: no client, booked all the same
+                           "- 1 11111 718 FUTCOMGOLD29MAR2010 10:00:06 X9 100",
+                           "CLR -2 11111 715 FUTCOMGOLD29MAR2010 10:00:01 C100 100",
+                           "CLR 4 11111 716 FUTCOMSILVER28APR2010 10:00:02 U1",
+                           "CLR 2 11111 715 FUTCOMGOLD29MAR2010 10:00:03 C100 100",
+                           "CLR -1 11111 718 FUTCOMGOLD29MAR2010 10:00:06 X9 100"}));
+    const trades::ImportResult again = runImport(c, r);
+    ASSERT_EQ(again.missingContracts.size(), 1u);
+    EXPECT_EQ(again.missingContracts[0].contract, "FUTCOMSILVER28APR2010");
+    EXPECT_EQ(again.missingContracts[0].expiry, QDate(2010, 4, 28));
+}
+
+TEST(RReader, OtherDateRefusesAndTheBranchListKeepsLinesOut) {
+    TestCompany c;
+    fileMasters(c);
+    const trades::ImportResult refused = runImport(c, request("DGCX", "04-03-2010", "R", "r_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_FALSE(tableExists(c, "DGCX04032010"));
+
+    // Only branch B1 is listed: the B2 line is neither staged nor a reject.
+    addTerminal(c, "DGCX", "B1", {}, {}, {}, "A");
+    const trades::ImportResult filtered = runImport(c, request("DGCX", "05-03-2010", "R", "r_05032010.csv"));
+    ASSERT_TRUE(filtered.completed) << filtered.message.toStdString();
+    EXPECT_EQ(filtered.staged, 3);
+    EXPECT_EQ(filtered.rejected, 1);
+}
+
+// The header is dropped unread, though it looks like a trade of another day; "F" lines only; the order number and
+// quantity tell a repeat.
+TEST(OpenNewReader, DropsTheHeaderAndBooksTheFuturesLinesOnce) {
+    TestCompany c;
+    fileMasters(c);
+    addContractRow(c, "DGCX", "FUTCOMGOLD30JUN2010", "100");
+    importTwice(c, request("DGCX", "05-03-2010", "Open_New", "open_new_05032010.csv"), 3, 1);
+    EXPECT_EQ(booked(c, ", ORDERNO, SYMBOL, SECURITYNAME, TRADE_TIME, USERID, trim_scale(MULTIPLIER)"),
+              (QStringList{"C100 2 1 123 gold FUTCOMGOLD30JUN2010 100", "C100 -2 1 124 GOLD FUTCOMGOLD30JUN2010 100",
+                           "- -2 1 125 SILVER FUTCOMSILVER28APR2010", "CLR -2 1 123 gold FUTCOMGOLD30JUN2010 100",
+                           "CLR 2 1 124 GOLD FUTCOMGOLD30JUN2010 100", "CLR 2 1 125 SILVER FUTCOMSILVER28APR2010"}));
+
+    TestCompany other;
+    fileMasters(other);
+    const trades::ImportResult refused = runImport(other, request("DGCX", "06-03-2010", "Open_New", "open_new_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, "File Doesn't belong to given date");
+    EXPECT_EQ(rowCount(other, "COTRNMAST"), 0);
+}
