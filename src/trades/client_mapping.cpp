@@ -101,6 +101,7 @@ bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
     case ProRows::TmidOrOwn: return sameText(r.orgClientId, r.tmid) || r.orgClientId == "OWN";
     case ProRows::ClientTypeP: return clientType == "P";
     case ProRows::Every: return true;
+    case ProRows::TmidEqualOrNoCode: return r.orgClientId.isEmpty() || sameText(r.orgClientId, r.tmid);
     }
     return false;
 }

@@ -100,6 +100,7 @@ private:
     QStringList disabledClients();
     std::vector<ImportResult::MissingContract> missingContracts();
     std::optional<ImportResult> missingMasters();
+    std::optional<ImportResult> missingExpiries() const;
 
     Session& s_;
     const Reader& reader_;
@@ -461,7 +462,7 @@ std::optional<ImportResult> Run::missingMasters() {
     ImportResult refusal = refused("Contracts missing ", {}, MsgIcon::None);
     for (const PreTrade& t : legs_)
         if (!contracts.contains(t.row.symbol + '|' + t.row.expiryDate.toString(Qt::ISODate)))
-            refusal.missingContracts.push_back({{}, t.row.symbol, t.row.expiryDate});
+            refusal.missingContracts.push_back({{}, t.row.symbol, t.row.expiryDate, {}});
     if (!refusal.missingContracts.empty()) return refusal;
 
     QSet<QString> fileCodes;
@@ -477,9 +478,24 @@ std::optional<ImportResult> Run::missingMasters() {
     for (const QString& code : fileCodes)
         if (!codes.contains(code)) missing << code;
     missing.sort();
-    for (const QString& code : missing) refusal.missingContracts.push_back({{}, code, {}});
+    for (const QString& code : missing) refusal.missingContracts.push_back({{}, code, {}, {}});
     if (!refusal.missingContracts.empty()) return refusal;
     return std::nullopt;
+}
+
+// The lines without expiry date, one row for each client and symbol.
+std::optional<ImportResult> Run::missingExpiries() const {
+    ImportResult refusal = refused(kMissingExpiriesMessage, {}, MsgIcon::None);
+    QSet<QString> listed;
+    for (const PreTrade& t : legs_) {
+        if (t.row.expiryDate.isValid()) continue;
+        const QString key = t.row.orgClientId + '|' + t.row.symbol;
+        if (listed.contains(key)) continue;
+        listed.insert(key);
+        refusal.missingContracts.push_back({t.row.orgClientId, t.row.symbol, {}, t.expiryText});
+    }
+    if (refusal.missingContracts.empty()) return std::nullopt;
+    return refusal;
 }
 
 QStringList Run::disabledClients() {
@@ -500,7 +516,7 @@ std::vector<ImportResult::MissingContract> Run::missingContracts() {
                                          s_.table("COCONTRACTS") +
                                          " c WHERE c.EXCHANGE = $1::text AND c.CONTNAME = s.SECURITYNAME) ORDER BY 1, 2, 3",
                                      {exchange_}))
-        missing.push_back({r.text(0), r.text(1), r.date(2)});
+        missing.push_back({r.text(0), r.text(1), r.date(2), {}});
     return missing;
 }
 
@@ -523,6 +539,8 @@ ImportResult Run::run() {
     if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
 
     if (auto refusal = readFile()) return *refusal;
+    if (set_.refusesMissingExpiries)
+        if (auto refusal = missingExpiries()) return *refusal;
 
     // One import per company: a lock of the session, held until the run ends however it ends.
     const QString lockKey = "tarvex trade import " + schemaNameOf(s_.USER);

@@ -26,6 +26,8 @@ struct PreTrade {
     QString contractMonth;
     // A file that names the expiry by a code of the expiry calendar (EXPMASTER), under the symbol the code belongs to.
     QString expiryCode, expirySymbol;
+    // What the line writes of its contract's expiry, listed when the line has no expiry date.
+    QString expiryText;
 };
 
 // What a reader makes of one line.
@@ -59,7 +61,8 @@ enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whe
 // StagedOrderAndQty: as StagedKey on the order number and the signed quantity alone (files of one trade number).
 enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
-enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
+// TmidEqualOrNoCode: also the trades the file gives no client code.
+enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every, TmidEqualOrNoCode };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
 enum class ProCtclPass { None, TrimmedEqual, FirstChars, RowPrefix };
 enum class ProPlainPass { None, PlainRowWhenEmpty, OnlyRow };
@@ -106,6 +109,8 @@ struct ReaderSettings {
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
     bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
+    // A line without expiry date refuses the file before anything is staged; its client and symbol are listed.
+    bool refusesMissingExpiries = false;
     // A contract (by symbol and expiry) or a client code (without settings on the exchange) that the masters
     // lack refuses the run, listed under "Missing Contracts".
     bool refusesMissingMasters = false;

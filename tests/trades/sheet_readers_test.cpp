@@ -39,7 +39,7 @@ void fileMasters(TestCompany& c) {
 }  // namespace
 
 TEST(SheetReaders, FileTypesDispatchToTheirReaders) {
-    for (const auto& [fileType, reader] : {std::pair{"R", "Tolmerk_new"}, std::pair{"Open_New", "OPEN_NEW"}}) {
+    for (const auto& [fileType, reader] : {std::pair{"R", "Tolmerk_new"}, std::pair{"Open_New", "OPEN_NEW"}, std::pair{"Mannual", "MANUALCSV"}}) {
         const QString name = trades::DispatchReaderName("DGCX", fileType, false, false);
         EXPECT_EQ(name, reader);
         ASSERT_NE(trades::FindReader(name), nullptr) << reader;
@@ -106,4 +106,46 @@ TEST(OpenNewReader, DropsTheHeaderAndBooksTheFuturesLinesOnce) {
     EXPECT_FALSE(refused.completed);
     EXPECT_EQ(refused.message, "File Doesn't belong to given date");
     EXPECT_EQ(rowCount(other, "COTRNMAST"), 0);
+}
+
+// The day's DGCX and NDF lines as written; a sheet's own repeats are trades, a second import books nothing more.
+TEST(ManualSheetReader, BooksTheDaysLinesWithSignedQuantities) {
+    TestCompany c;
+    fileMasters(c);
+    addContractRow(c, "DGCX", "FUTCOMGOLD29MAR2010", "100");
+    const trades::ImportRequest r = request("DGCX", "05-03-2010", "Mannual", "manual_05032010.csv");
+    importTwice(c, r, 5, 0);
+    EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, TRADE_DATE, trim_scale(TRADEPRICE), trim_scale(MULTIPLIER)"),
+              (QStringList{"C100 2 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16500 100",
+                           "C100 -3 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16510 100",
+                           // no client code: the pro code
+                           "PRO 1 111111 FUTCOMSILVER28APR2010 2010-03-05 250",
+                           "- 0 111111 X9 FUTCOMGOLD29MAR2010 2010-03-05 16520 100",
+                           "C100 2 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16500 100",
+                           "CLR -2 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16500 100",
+                           "CLR 3 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16510 100",
+                           "CLR -1 111111 FUTCOMSILVER28APR2010 2010-03-05 250",
+                           "CLR 0 111111 X9 FUTCOMGOLD29MAR2010 2010-03-05 16520 100",
+                           "CLR -2 111111 C100 FUTCOMGOLD29MAR2010 2010-03-05 16500 100"}));
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(BUYSELLIND, '' ORDER BY TRN_QTY) FROM " + c.table("DGCX05032010")),
+              "SBBBB");
+
+    const trades::ImportResult none = runImport(c, request("DGCX", "07-03-2010", "Mannual", "manual_05032010.csv"));
+    ASSERT_TRUE(none.completed) << none.message.toStdString();
+    EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
+    EXPECT_EQ(none.staged, 0);
+}
+
+// One line without expiry refuses the sheet before anything is staged; each client and symbol is listed once.
+TEST(ManualSheetReader, LinesWithoutExpiryAreListedAndNothingIsStaged) {
+    TestCompany c;
+    fileMasters(c);
+    const trades::ImportResult r = runImport(c, request("DGCX", "05-03-2010", "Mannual", "manual_no_expiry_05032010.csv"));
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.message, "Open Following Contracts  ,Then Imp Again ");
+    QStringList listed;
+    for (const auto& m : r.missingContracts) listed << m.contract + ' ' + m.symbol + ' ' + m.expiryText;
+    EXPECT_EQ(listed, (QStringList{"C100 SILVER PR10", "C200 GOLD AR10"}));
+    EXPECT_FALSE(tableExists(c, "DGCX05032010"));
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }

@@ -27,6 +27,7 @@ extern const Reader greek;
 extern const Reader neo;
 extern const Reader Tolmerk_new;
 extern const Reader OPEN_NEW;
+extern const Reader MANUALCSV;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
@@ -35,6 +36,8 @@ std::vector<const Reader*> TerminalReaders();
 std::vector<const Reader*> SheetReaders();
 // The settings the "R" and "Open_New" layouts share.
 ReaderSettings FileLayoutSettings();
+// The settings of the desks' sheets.
+ReaderSettings ManualSheetSettings();
 
 // Shared field forms of the readers.
 // The field at `index`, or nothing when the line is shorter; `errors` names the missing field.

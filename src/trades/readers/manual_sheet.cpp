@@ -1,0 +1,69 @@
+#include "trades/readers/readers.h"
+
+#include <QRegularExpression>
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The sheet's date is compared as written: a date spelt otherwise is a line of another day.
+QDate sheetDate(const QString& text) {
+    static const QRegularExpression written("^\\d\\d-\\d\\d-\\d\\d\\d\\d$");
+    if (!written.match(text).hasMatch()) return {};
+    return ParseFileDate(text, DateMask::DD_MM_YYYY).value_or(QDate());
+}
+
+// "Mannual": a desk's sheet of trade date, client, contract, signed quantity, price, exchange and expiry; title
+// lines and other days' lines fall out on the date.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    out.lineDate = sheetDate(f[0]);
+    if (f.size() < 6) {
+        out.errors << QString("the line has %1 fields, a line of the day at least 6").arg(f.size());
+        return out;
+    }
+    if (f[5] != "DGCX" && f[5] != "NDF") return out;
+    if (f.size() < 8) {
+        out.errors << QString("the line has %1 fields, a trade line at least 8").arg(f.size());
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = "111111";
+    r.orgClientId = f[1].section(' ', 0, 0);
+    r.instrumentType = "FUTCOM";
+    r.symbol = f[2].section(' ', 0, 0);
+    t.expiryText = f[2].trimmed().right(4);
+    if (t.expiryText.size() < 4) t.expiryText.clear();
+    r.qty = price(f[3].trimmed(), "quantity", out.errors);
+    r.buySellInd = r.qty.isNegative() ? "S" : "B";
+    r.tradePrice = price(f[4].trimmed(), "price", out.errors);
+    r.netPrice = r.tradePrice;
+    const QString expiry = f[7].trimmed();
+    if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+}  // namespace
+
+ReaderSettings ManualSheetSettings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Exchange;
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.normaliseCtclIds = false;
+    s.linesOfTheDayOnly = true;
+    s.checksFileDate = false;
+    s.tradeDateOfTheWindow = true;
+    s.refusesMissingExpiries = true;
+    s.proRows = ProRows::TmidEqualOrNoCode;
+    s.proCtclPass = ProCtclPass::RowPrefix;
+    s.proCtclChars = 2;
+    s.proCodeRows = ProCodeRows::NoMappingWhenEmpty;
+    return s;
+}
+
+const Reader MANUALCSV{"MANUALCSV", "Mannual", ManualSheetSettings(), parse};
+
+}  // namespace tarvex::trades::readers
