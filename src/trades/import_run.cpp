@@ -101,6 +101,10 @@ private:
     std::vector<ImportResult::MissingContract> missingContracts();
     std::optional<ImportResult> missingMasters();
     std::optional<ImportResult> missingExpiries() const;
+    bool lineOfTheExchange(const QString& lineExchange) const {
+        return exchange_ == "DGCX" ? lineExchange.isEmpty() || lineExchange == "DGCX" : lineExchange != "DGCX";
+    }
+    void mapSymbols();
 
     Session& s_;
     const Reader& reader_;
@@ -153,6 +157,7 @@ std::optional<ImportResult> Run::readFile() {
             if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
+            if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) continue;
             t.line = line.number;
             if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
@@ -238,6 +243,7 @@ void Run::readMasters() {
                                          {exchange_}))
             masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
     if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    if (set_.mapsSgxSymbols && exchange_ == "SGX") mapSymbols();
     const bool byCode = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.expiryCode.isEmpty(); });
     if (byCode) {
         for (const Row& r : s_.con3.rows("SELECT DISTINCT upper(EXPCODE), COALESCE(NULLIF(EXSYMBOL, ''), $1::text), EXPIRYDATE FROM " +
@@ -257,6 +263,23 @@ void Run::readMasters() {
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
                                      {exchange_, arrayLiteral(contracts)}))
         masters_.multipliers[r.text(0)].push_back(r.isNull(1) ? std::nullopt : std::optional(r.decimal("COMULTIPLIER")));
+}
+
+// The exchange's symbols as the system names them; a symbol without mapping is left empty.
+void Run::mapSymbols() {
+    QHash<QString, QStringList> systemSymbol;
+    for (const Row& r : s_.con3.rows("SELECT SYMBOL1, SYMBOL2 FROM " + s_.table("SYMBOLMST") + " WHERE EXCHANGE = $1::text",
+                                     {exchange_}))
+        systemSymbol[r.text(0)] << r.text(1);
+    QStringList duplicates;
+    for (PreTrade& t : legs_) {
+        const QStringList mapped = systemSymbol.value(t.row.symbol);
+        if (mapped.size() > 1 && !duplicates.contains("symbol " + t.row.symbol)) duplicates << "symbol " + t.row.symbol;
+        t.row.symbol = mapped.value(0);
+        t.expirySymbol = t.row.symbol;
+        t.row.securityName = t.row.instrumentType + t.row.symbol;
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.

@@ -28,6 +28,8 @@ struct PreTrade {
     QString expiryCode, expirySymbol;
     // What the line writes of its contract's expiry, listed when the line has no expiry date.
     QString expiryText;
+    // The exchange a file of several exchanges names on the line; with keepsLinesOfTheExchange.
+    QString lineExchange;
 };
 
 // What a reader makes of one line.
@@ -111,6 +113,11 @@ struct ReaderSettings {
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
     // A line without expiry date refuses the file before anything is staged; its client and symbol are listed.
     bool refusesMissingExpiries = false;
+    // A file of several exchanges: DGCX takes its own lines and those without exchange, any other exchange every
+    // line but DGCX's.
+    bool keepsLinesOfTheExchange = false;
+    bool mapsSgxSymbols = false;      // on SGX the file's symbols become the system's (SYMBOLMST), unmapped ones empty
+    bool basisAfterTerminal = false;  // a mapped terminal that gives no client leaves the trade to the import basis
     // A contract (by symbol and expiry) or a client code (without settings on the exchange) that the masters
     // lack refuses the run, listed under "Missing Contracts".
     bool refusesMissingMasters = false;

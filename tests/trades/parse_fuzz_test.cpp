@@ -44,7 +44,8 @@ const struct {
                 {"custom", "cme_15012010.csv"},
                 {"Tolmerk_new", "r_05032010.csv"},
                 {"OPEN_NEW", "open_new_05032010.csv"},
-                {"MANUALCSV", "manual_05032010.csv"}};
+                {"MANUALCSV", "manual_05032010.csv"},
+                {"BTMK", "b_05032010.csv"}};
 
 }  // namespace
 

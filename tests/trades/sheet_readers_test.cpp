@@ -39,7 +39,7 @@ void fileMasters(TestCompany& c) {
 }  // namespace
 
 TEST(SheetReaders, FileTypesDispatchToTheirReaders) {
-    for (const auto& [fileType, reader] : {std::pair{"R", "Tolmerk_new"}, std::pair{"Open_New", "OPEN_NEW"}, std::pair{"Mannual", "MANUALCSV"}}) {
+    for (const auto& [fileType, reader] : {std::pair{"R", "Tolmerk_new"}, std::pair{"Open_New", "OPEN_NEW"}, std::pair{"Mannual", "MANUALCSV"}, std::pair{"B", "BTMK"}}) {
         const QString name = trades::DispatchReaderName("DGCX", fileType, false, false);
         EXPECT_EQ(name, reader);
         ASSERT_NE(trades::FindReader(name), nullptr) << reader;
@@ -148,4 +148,48 @@ TEST(ManualSheetReader, LinesWithoutExpiryAreListedAndNothingIsStaged) {
     EXPECT_EQ(listed, (QStringList{"C100 SILVER PR10", "C200 GOLD AR10"}));
     EXPECT_FALSE(tableExists(c, "DGCX05032010"));
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+}
+
+namespace {
+
+void addExpiryCode(TestCompany& c, const QString& code, const QString& symbol, const QString& date) {
+    c.db().exec("INSERT INTO " + c.table("EXPMASTER") + " (EXPCODE, EXSYMBOL, EXPIRYDATE) VALUES ($1::text, $2::text, $3::date)",
+                {code, symbol, date});
+}
+
+void bMasters(TestCompany& c) {
+    fileMasters(c);
+    addExchange(c, "SGX", "SCLR", "SPRO");
+    addTerminal(c, "SGX", "U1", "CL1");
+    // C100's only mapping row carries a CTCL id: its trades go by the import basis.
+    addTerminal(c, "DGCX", "C100", "CL1", {}, "ZZ");
+    addExpiryCode(c, "MAR10", "GOLD", "2010-03-29");
+    c.db().exec("INSERT INTO " + c.table("SYMBOLMST") + " (SYMBOL1, SYMBOL2, EXCHANGE) VALUES ('SGOLD', 'GOLD', 'SGX')");
+}
+
+}  // namespace
+
+// DGCX takes its own lines and those without exchange; the expiry code is matched in upper case without blanks,
+// and an unknown one leaves the contract without expiry. The user id is kept trimmed.
+TEST(BReader, DgcxTakesItsOwnLinesAndFindsExpiriesByCode) {
+    TestCompany c;
+    bMasters(c);
+    importTwice(c, request("DGCX", "05-03-2010", "B", "b_05032010.csv"), 3, 0);
+    EXPECT_EQ(booked(c, ", USERID, SYMBOL, SECURITYNAME, EXPIRYDATE"),
+              (QStringList{"C100 2 111111 C100 GOLD FUTCOMGOLD29MAR2010 2010-03-29", "C100 -1 111111 C100 GOLD FUTCOMGOLD",
+                           "C100 2 111111 C100 GOLD FUTCOMGOLD29MAR2010 2010-03-29",
+                           "CLR -2 111111 C100 GOLD FUTCOMGOLD29MAR2010 2010-03-29", "CLR 1 111111 C100 GOLD FUTCOMGOLD",
+                           "CLR -2 111111 C100 GOLD FUTCOMGOLD29MAR2010 2010-03-29"}));
+}
+
+// SGX takes every line but DGCX's, its symbols mapped; an unmapped symbol (GOLD, SNONE) is left empty.
+TEST(BReader, SgxMapsItsSymbolsThroughTheSymbolMaster) {
+    TestCompany c;
+    bMasters(c);
+    importTwice(c, request("SGX", "05-03-2010", "B", "b_05032010.csv"), 3, 0);
+    EXPECT_TRUE(tableExists(c, "SGX05032010"));
+    EXPECT_EQ(booked(c, ", SYMBOL, SECURITYNAME, EXCHANGE"),
+              (QStringList{"CL1 -3 111111 GOLD FUTCOMGOLD29MAR2010 SGX", "C100 -1 111111 FUTCOM SGX",
+                           "- 1 111111 FUTCOM SGX", "CLR 3 111111 GOLD FUTCOMGOLD29MAR2010 SGX",
+                           "CLR 1 111111 FUTCOM SGX", "CLR -1 111111 FUTCOM SGX"}));
 }

@@ -28,6 +28,7 @@ extern const Reader neo;
 extern const Reader Tolmerk_new;
 extern const Reader OPEN_NEW;
 extern const Reader MANUALCSV;
+extern const Reader BTMK;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.

@@ -2,6 +2,6 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> SheetReaders() { return {&Tolmerk_new, &OPEN_NEW, &MANUALCSV}; }
+std::vector<const Reader*> SheetReaders() { return {&Tolmerk_new, &OPEN_NEW, &MANUALCSV, &BTMK}; }
 
 }  // namespace tarvex::trades::readers
