@@ -105,6 +105,8 @@ private:
         return exchange_ == "DGCX" ? lineExchange.isEmpty() || lineExchange == "DGCX" : lineExchange != "DGCX";
     }
     void mapSymbols();
+    void collectClosingPrices();
+    void replaceClosingPrices();
 
     Session& s_;
     const Reader& reader_;
@@ -118,6 +120,12 @@ private:
     QDate day_;
     QString exchange_, staging_, stagingSql_;
     std::vector<PreTrade> legs_;  // parsed, then staged
+    struct ClosingPrice {
+        QString contract;
+        Decimal price;
+        QDate expiry;
+    };
+    std::vector<ClosingPrice> closingPrices_;  // distinct, in the sheet's order
     ImportMasters masters_;
     ImportResult result_;
 };
@@ -280,6 +288,29 @@ void Run::mapSymbols() {
         t.row.securityName = t.row.instrumentType + t.row.symbol;
     }
     if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
+// Taken before the duplicate test: a sheet imported again still carries the day's prices.
+void Run::collectClosingPrices() {
+    QSet<QString> seen;
+    for (const PreTrade& t : legs_) {
+        if (!t.closingPrice) continue;
+        const Decimal price = t.closingPrice->rounded(5, RoundingMode::HalfAwayFromZero);
+        const QString key = t.row.securityName + '|' + price.toExactText();
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        closingPrices_.push_back({t.row.securityName, price, t.row.expiryDate});
+    }
+}
+
+void Run::replaceClosingPrices() {
+    const QString table = s_.table("CODAILYPRICE");
+    s_.con3.exec("DELETE FROM " + table + " WHERE WDATE = $1::date AND EXCHANGE = $2::text", {day_, exchange_});
+    for (const ClosingPrice& p : closingPrices_)
+        s_.con3.exec("INSERT INTO " + table +
+                         " (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, EXCHANGE, STRIKEPRICE, OPTIONTYPE, INSTRUMENT)"
+                         " VALUES ($1::date, $2::text, $3::numeric, $4::date, $5::text, 0, 'FX', 'FUTCOM')",
+                     {day_, p.contract, p.price.toExactText(), p.expiry.isValid() ? QVariant(p.expiry) : QVariant(), exchange_});
 }
 
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
@@ -581,6 +612,7 @@ ImportResult Run::run() {
             }
         }
     } unlock{s_.con3, lockKey};
+    if (set_.storesClosingPrices) collectClosingPrices();
     createStagingTable();
     Transaction tx(s_.con3);
     readMasters();
@@ -609,6 +641,7 @@ ImportResult Run::run() {
     FillMultipliers(masters_, legs_);
     if (req_.calculateBrokerage && set_.pricesBrokerage) priceBrokerage();
     writeRows();
+    if (set_.storesClosingPrices && sawTheDay_) replaceClosingPrices();
     if (set_.listDisabledClients) result_.disabledClients = disabledClients();
     if (set_.listMissingContracts) result_.missingContracts = missingContracts();
     checkCancel();

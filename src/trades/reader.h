@@ -30,6 +30,7 @@ struct PreTrade {
     QString expiryText;
     // The exchange a file of several exchanges names on the line; with keepsLinesOfTheExchange.
     QString lineExchange;
+    std::optional<Decimal> closingPrice;  // the sheet's closing price of the contract, with storesClosingPrices
 };
 
 // What a reader makes of one line.
@@ -117,6 +118,9 @@ struct ReaderSettings {
     // line but DGCX's.
     bool keepsLinesOfTheExchange = false;
     bool mapsSgxSymbols = false;      // on SGX the file's symbols become the system's (SYMBOLMST), unmapped ones empty
+    // The day's closing prices of the exchange are replaced by the sheet's, in the run's transaction, once the sheet
+    // has passed every check and holds lines of the day.
+    bool storesClosingPrices = false;
     bool basisAfterTerminal = false;  // a mapped terminal that gives no client leaves the trade to the import basis
     // A contract (by symbol and expiry) or a client code (without settings on the exchange) that the masters
     // lack refuses the run, listed under "Missing Contracts".

@@ -45,7 +45,8 @@ const struct {
                 {"Tolmerk_new", "r_05032010.csv"},
                 {"OPEN_NEW", "open_new_05032010.csv"},
                 {"MANUALCSV", "manual_05032010.csv"},
-                {"BTMK", "b_05032010.csv"}};
+                {"BTMK", "b_05032010.csv"},
+                {"ndf", "ndf_05032010.csv"}};
 
 }  // namespace
 

@@ -193,3 +193,50 @@ TEST(BReader, SgxMapsItsSymbolsThroughTheSymbolMaster) {
                            "- 1 111111 FUTCOM SGX", "CLR 3 111111 GOLD FUTCOMGOLD29MAR2010 SGX",
                            "CLR 1 111111 FUTCOM SGX", "CLR -1 111111 FUTCOM SGX"}));
 }
+
+namespace {
+
+void addClosingPrice(TestCompany& c, const QString& day, const QString& contract, const QString& exchange) {
+    c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, CONTNAME, CLOSPRICE, EXCHANGE) VALUES ($1::date, $2::text, 1, $3::text)",
+                {day, contract, exchange});
+}
+
+QStringList closingPrices(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT WDATE::text || ' ' || CONTNAME || ' ' || trim_scale(CLOSPRICE)::text || ' ' ||"
+                                    " EXCHANGE || ' ' || COALESCE(EXPIRYDATE::text, '-') FROM " + c.table("CODAILYPRICE") +
+                                    " ORDER BY WDATE, EXCHANGE, CONTNAME"))
+        out << r.text(0);
+    return out;
+}
+
+}  // namespace
+
+// The day's NDF prices become the sheet's distinct contract and price rows; other days and exchanges stay.
+TEST(NdfSheetReader, ReplacesTheDaysClosingPricesAndBooksTheTrades) {
+    TestCompany c;
+    fileMasters(c);
+    addExchange(c, "NDF", "CLR", "PRO");
+    addClosingPrice(c, "2010-03-05", "FUTCOMOLD29MAR2010", "NDF");
+    addClosingPrice(c, "2010-03-05", "FUTCOMOLD29MAR2010", "DGCX");
+    addClosingPrice(c, "2010-03-04", "FUTCOMOLD29MAR2010", "NDF");
+    ASSERT_EQ(trades::DispatchReaderName("NDF", "Mannual", false, false), "ndf");
+    importTwice(c, request("NDF", "05-03-2010", "Mannual", "ndf_05032010.csv"), 3, 0);
+    EXPECT_EQ(booked(c, ", SECURITYNAME, EXCHANGE").mid(0, 3),
+              (QStringList{"C100 2 111111 FUTCOMINR29MAR2010 NDF", "C100 -1 111111 FUTCOMINR29MAR2010 NDF",
+                           "- 3 111111 FUTCOMKRW29MAR2010 NDF"}));
+    const QStringList replaced{"2010-03-04 FUTCOMOLD29MAR2010 1 NDF -", "2010-03-05 FUTCOMOLD29MAR2010 1 DGCX -",
+                               "2010-03-05 FUTCOMINR29MAR2010 44.12346 NDF 2010-03-29",
+                               "2010-03-05 FUTCOMKRW29MAR2010 1151.5 NDF 2010-03-29"};
+    EXPECT_EQ(closingPrices(c), replaced);
+
+    // A refused sheet and a sheet without lines of the day leave the prices as they were.
+    const trades::ImportResult refused = runImport(c, request("NDF", "05-03-2010", "Mannual", "ndf_no_expiry_05032010.csv"));
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, trades::kMissingExpiriesMessage);
+    addClosingPrice(c, "2010-03-07", "FUTCOMOLD29MAR2010", "NDF");
+    const trades::ImportResult none = runImport(c, request("NDF", "07-03-2010", "Mannual", "ndf_05032010.csv"));
+    ASSERT_TRUE(none.completed) << none.message.toStdString();
+    EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
+    EXPECT_EQ(closingPrices(c), replaced + QStringList{"2010-03-07 FUTCOMOLD29MAR2010 1 NDF -"});
+}

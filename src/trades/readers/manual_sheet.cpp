@@ -15,14 +15,14 @@ QDate sheetDate(const QString& text) {
 
 // "Mannual": a desk's sheet of trade date, client, contract, signed quantity, price, exchange and expiry; title
 // lines and other days' lines fall out on the date.
-ParsedLine parse(const QStringList& f) {
+ParsedLine parseSheet(const QStringList& f, bool withClosingPrice) {
     ParsedLine out;
     out.lineDate = sheetDate(f[0]);
     if (f.size() < 6) {
         out.errors << QString("the line has %1 fields, a line of the day at least 6").arg(f.size());
         return out;
     }
-    if (f[5] != "DGCX" && f[5] != "NDF") return out;
+    if (f[5] != "DGCX" && f[5] != "NDF") return out;  // compared as written
     if (f.size() < 8) {
         out.errors << QString("the line has %1 fields, a trade line at least 8").arg(f.size());
         return out;
@@ -39,11 +39,22 @@ ParsedLine parse(const QStringList& f) {
     r.buySellInd = r.qty.isNegative() ? "S" : "B";
     r.tradePrice = price(f[4].trimmed(), "price", out.errors);
     r.netPrice = r.tradePrice;
+    if (withClosingPrice) t.closingPrice = price(f[6].trimmed(), "closing price", out.errors);
     const QString expiry = f[7].trimmed();
     if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     out.legs.push_back(std::move(t));
     return out;
+}
+
+ParsedLine parse(const QStringList& f) { return parseSheet(f, false); }
+// The NDF sheet: the same layout with the contract's closing price in field 7.
+ParsedLine parseNdf(const QStringList& f) { return parseSheet(f, true); }
+
+ReaderSettings ndfSettings() {
+    ReaderSettings s = ManualSheetSettings();
+    s.storesClosingPrices = true;
+    return s;
 }
 
 }  // namespace
@@ -65,5 +76,6 @@ ReaderSettings ManualSheetSettings() {
 }
 
 const Reader MANUALCSV{"MANUALCSV", "Mannual", ManualSheetSettings(), parse};
+const Reader ndf{"ndf", "Mannual", ndfSettings(), parseNdf};
 
 }  // namespace tarvex::trades::readers

@@ -29,6 +29,7 @@ extern const Reader Tolmerk_new;
 extern const Reader OPEN_NEW;
 extern const Reader MANUALCSV;
 extern const Reader BTMK;
+extern const Reader ndf;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
