@@ -240,3 +240,19 @@ TEST(NdfSheetReader, ReplacesTheDaysClosingPricesAndBooksTheTrades) {
     EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
     EXPECT_EQ(closingPrices(c), replaced + QStringList{"2010-03-07 FUTCOMOLD29MAR2010 1 NDF -"});
 }
+
+// "Software" ticked: the symbol from two fields, a side word beginning "S" sells ("sell" buys); a line priced 0 is
+// no trade and a line without expiry is booked without one.
+TEST(NdfSoftwareSheetReader, BooksTheSheetsPricedLines) {
+    TestCompany c;
+    fileMasters(c);
+    addExchange(c, "NDF", "CLR", "PRO");
+    addTerminal(c, "NDF", "U1", "CL1");
+    trades::ImportRequest r = request("NDF", "05-03-2010", "Mannual", "ndfsoft_05032010.csv");
+    r.software = true;
+    ASSERT_EQ(trades::DispatchReaderName("NDF", "Mannual", false, true), "ndfsoft");
+    importTwice(c, r, 3, 0);
+    EXPECT_EQ(booked(c, ", SYMBOL, SECURITYNAME, USERID").mid(0, 3).join(" | ").toStdString(),
+              "C100 -2 111111 USDINR FUTCOMUSDINR29MAR2010 C100 | CL1 3 111111 USDINR FUTCOMUSDINR29MAR2010 U1 | "
+              "PRO 1 111111 USDKRW FUTCOMUSDKRW");
+}

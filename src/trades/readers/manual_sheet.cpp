@@ -51,6 +51,44 @@ ParsedLine parse(const QStringList& f) { return parseSheet(f, false); }
 // The NDF sheet: the same layout with the contract's closing price in field 7.
 ParsedLine parseNdf(const QStringList& f) { return parseSheet(f, true); }
 
+// The NDF sheet written by software: the symbol in two fields, a side word and an unsigned quantity; a line priced
+// 0 carries no trade.
+ParsedLine parseSoftware(const QStringList& f) {
+    ParsedLine out;
+    out.lineDate = sheetDate(f[0]);
+    if (f.size() < 14) {
+        out.errors << QString("the line has %1 fields, a line of the day at least 14").arg(f.size());
+        return out;
+    }
+    const Decimal tradePrice = price(f[13].trimmed(), "price", out.errors);
+    if (!out.errors.isEmpty() || tradePrice.isZero()) return out;
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = "111111";
+    r.orgClientId = f[5].trimmed();
+    r.userId = r.orgClientId;
+    r.instrumentType = "FUTCOM";
+    r.symbol = f[9].trimmed() + f[10].trimmed();
+    const QString expiry = f[8].trimmed();
+    if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.securityName = r.expiryDate.isValid() ? TradeContractName(r.instrumentType, r.symbol, r.expiryDate)
+                                            : r.instrumentType + r.symbol;
+    const bool sale = f[11].trimmed().startsWith('S');
+    r.buySellInd = sale ? "S" : "B";
+    r.qty = price(f[12].trimmed(), "quantity", out.errors);
+    if (sale) r.qty = -r.qty;
+    r.tradePrice = tradePrice;
+    r.netPrice = tradePrice;
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings softwareSettings() {
+    ReaderSettings s = ManualSheetSettings();
+    s.refusesMissingExpiries = false;
+    return s;
+}
+
 ReaderSettings ndfSettings() {
     ReaderSettings s = ManualSheetSettings();
     s.storesClosingPrices = true;
@@ -77,5 +115,6 @@ ReaderSettings ManualSheetSettings() {
 
 const Reader MANUALCSV{"MANUALCSV", "Mannual", ManualSheetSettings(), parse};
 const Reader ndf{"ndf", "Mannual", ndfSettings(), parseNdf};
+const Reader ndfsoft{"ndfsoft", "Mannual", softwareSettings(), parseSoftware};
 
 }  // namespace tarvex::trades::readers

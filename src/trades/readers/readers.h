@@ -30,6 +30,7 @@ extern const Reader OPEN_NEW;
 extern const Reader MANUALCSV;
 extern const Reader BTMK;
 extern const Reader ndf;
+extern const Reader ndfsoft;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
