@@ -101,6 +101,7 @@ bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
     case ProRows::TmidOrOwn: return sameText(r.orgClientId, r.tmid) || r.orgClientId == "OWN";
     case ProRows::ClientTypeP: return clientType == "P";
     case ProRows::Every: return true;
+    case ProRows::TmidEqualOrNoCode: return r.orgClientId.isEmpty() || sameText(r.orgClientId, r.tmid);
     }
     return false;
 }
@@ -127,9 +128,9 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
                     ? look.oneRow(r.userId, [](const TerminalMapping& m) { return !m.clientId.isEmpty() && m.ctclId.isEmpty(); })
                     : look.oneRow(r.userId, [](const TerminalMapping& m) { return !m.clientId.isEmpty(); });
             r.clientCode = row ? row->clientId : QString();
-        } else {
-            r.clientCode = o.actual ? look.accountOf(r.orgClientId) : look.shortCodeAccount(r.orgClientId);
         }
+        if (!look.hasClientRow(r.userId) || (s.basisAfterTerminal && r.clientCode.isEmpty()))
+            r.clientCode = o.actual ? look.accountOf(r.orgClientId) : look.shortCodeAccount(r.orgClientId);
     }
     if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
     if (s.accountCodeWins) r.clientCode = look.accountOf(r.orgClientId);

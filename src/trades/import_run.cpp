@@ -24,6 +24,7 @@ QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& tim
     return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
 }
 QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
+QString orderAndQtyKeyOf(const BookRow& r) { return r.orderNo.toExactText() + '|' + r.qty.toExactText(); }
 // Where a file had no duplicate test of its own, the staged values as a whole are compared.
 QString wideKeyOf(const BookRow& r) {
     return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
@@ -99,6 +100,13 @@ private:
     QStringList disabledClients();
     std::vector<ImportResult::MissingContract> missingContracts();
     std::optional<ImportResult> missingMasters();
+    std::optional<ImportResult> missingExpiries() const;
+    bool lineOfTheExchange(const QString& lineExchange) const {
+        return exchange_ == "DGCX" ? lineExchange.isEmpty() || lineExchange == "DGCX" : lineExchange != "DGCX";
+    }
+    void mapSymbols();
+    void collectClosingPrices();
+    void replaceClosingPrices();
 
     Session& s_;
     const Reader& reader_;
@@ -112,6 +120,12 @@ private:
     QDate day_;
     QString exchange_, staging_, stagingSql_;
     std::vector<PreTrade> legs_;  // parsed, then staged
+    struct ClosingPrice {
+        QString contract;
+        Decimal price;
+        QDate expiry;
+    };
+    std::vector<ClosingPrice> closingPrices_;  // distinct, in the sheet's order
     ImportMasters masters_;
     ImportResult result_;
 };
@@ -125,7 +139,12 @@ std::optional<ImportResult> Run::readFile() {
     }
     TextPool pool;
     bool first = true;
+    int header = set_.headerLines;
     for (const TextLine& line : lines) {
+        if (header > 0) {
+            --header;
+            continue;
+        }
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
         const QStringList fields = SplitFields(line.text);
@@ -146,6 +165,7 @@ std::optional<ImportResult> Run::readFile() {
             if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
             if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
+            if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) continue;
             t.line = line.number;
             if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
@@ -231,6 +251,7 @@ void Run::readMasters() {
                                          {exchange_}))
             masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
     if (byMonth) CompleteContractsByMonth(masters_, legs_);
+    if (set_.mapsSgxSymbols && exchange_ == "SGX") mapSymbols();
     const bool byCode = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.expiryCode.isEmpty(); });
     if (byCode) {
         for (const Row& r : s_.con3.rows("SELECT DISTINCT upper(EXPCODE), COALESCE(NULLIF(EXSYMBOL, ''), $1::text), EXPIRYDATE FROM " +
@@ -252,10 +273,52 @@ void Run::readMasters() {
         masters_.multipliers[r.text(0)].push_back(r.isNull(1) ? std::nullopt : std::optional(r.decimal("COMULTIPLIER")));
 }
 
+// The exchange's symbols as the system names them; a symbol without mapping is left empty.
+void Run::mapSymbols() {
+    QHash<QString, QStringList> systemSymbol;
+    for (const Row& r : s_.con3.rows("SELECT SYMBOL1, SYMBOL2 FROM " + s_.table("SYMBOLMST") + " WHERE EXCHANGE = $1::text",
+                                     {exchange_}))
+        systemSymbol[r.text(0)] << r.text(1);
+    QStringList duplicates;
+    for (PreTrade& t : legs_) {
+        const QStringList mapped = systemSymbol.value(t.row.symbol);
+        if (mapped.size() > 1 && !duplicates.contains("symbol " + t.row.symbol)) duplicates << "symbol " + t.row.symbol;
+        t.row.symbol = mapped.value(0);
+        t.expirySymbol = t.row.symbol;
+        t.row.securityName = t.row.instrumentType + t.row.symbol;
+    }
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
+}
+
+// Taken before the duplicate test: a sheet imported again still carries the day's prices.
+void Run::collectClosingPrices() {
+    QSet<QString> seen;
+    for (const PreTrade& t : legs_) {
+        if (!t.closingPrice) continue;
+        const Decimal price = t.closingPrice->rounded(5, RoundingMode::HalfAwayFromZero);
+        const QString key = t.row.securityName + '|' + price.toExactText();
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        closingPrices_.push_back({t.row.securityName, price, t.row.expiryDate});
+    }
+}
+
+void Run::replaceClosingPrices() {
+    const QString table = s_.table("CODAILYPRICE");
+    s_.con3.exec("DELETE FROM " + table + " WHERE WDATE = $1::date AND EXCHANGE = $2::text", {day_, exchange_});
+    for (const ClosingPrice& p : closingPrices_)
+        s_.con3.exec("INSERT INTO " + table +
+                         " (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, EXCHANGE, STRIKEPRICE, OPTIONTYPE, INSTRUMENT)"
+                         " VALUES ($1::date, $2::text, $3::numeric, $4::date, $5::text, 0, 'FX', 'FUTCOM')",
+                     {day_, p.contract, p.price.toExactText(), p.expiry.isValid() ? QVariant(p.expiry) : QVariant(), exchange_});
+}
+
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
 void Run::stageLegs() {
     step("Importing From File");
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
+    const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
+    const auto keyOfRow = [&](const BookRow& b) { return wide ? wideKeyOf(b) : orderAndQty ? orderAndQtyKeyOf(b) : keyOf(b); };
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
                     " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
@@ -276,7 +339,7 @@ void Run::stageLegs() {
                             b.revCode = r.text(10);
                             b.remark = r.text(11);
                         }
-                        ++staged[wide ? wideKeyOf(b) : keyOf(b)];
+                        ++staged[keyOfRow(b)];
                     }, 20000);
     // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
     QSet<QString> stagedTradeNos;
@@ -302,9 +365,8 @@ void Run::stageLegs() {
                 kept.push_back(std::move(t));
             continue;
         }
-        const QString key = wide ? wideKeyOf(t.row) : keyOf(t.row);
-        int& seen = staged[key];
-        if (set_.duplicateTest == DuplicateTest::StagedKey) {
+        int& seen = staged[keyOfRow(t.row)];
+        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty) {
             // The file's own test: every row the day holds, this file's earlier lines included.
             if (seen > 0) {
                 ++result_.rejected;
@@ -454,7 +516,7 @@ std::optional<ImportResult> Run::missingMasters() {
     ImportResult refusal = refused("Contracts missing ", {}, MsgIcon::None);
     for (const PreTrade& t : legs_)
         if (!contracts.contains(t.row.symbol + '|' + t.row.expiryDate.toString(Qt::ISODate)))
-            refusal.missingContracts.push_back({{}, t.row.symbol, t.row.expiryDate});
+            refusal.missingContracts.push_back({{}, t.row.symbol, t.row.expiryDate, {}});
     if (!refusal.missingContracts.empty()) return refusal;
 
     QSet<QString> fileCodes;
@@ -470,9 +532,24 @@ std::optional<ImportResult> Run::missingMasters() {
     for (const QString& code : fileCodes)
         if (!codes.contains(code)) missing << code;
     missing.sort();
-    for (const QString& code : missing) refusal.missingContracts.push_back({{}, code, {}});
+    for (const QString& code : missing) refusal.missingContracts.push_back({{}, code, {}, {}});
     if (!refusal.missingContracts.empty()) return refusal;
     return std::nullopt;
+}
+
+// The lines without expiry date, one row for each client and symbol.
+std::optional<ImportResult> Run::missingExpiries() const {
+    ImportResult refusal = refused(kMissingExpiriesMessage, {}, MsgIcon::None);
+    QSet<QString> listed;
+    for (const PreTrade& t : legs_) {
+        if (t.row.expiryDate.isValid()) continue;
+        const QString key = t.row.orgClientId + '|' + t.row.symbol;
+        if (listed.contains(key)) continue;
+        listed.insert(key);
+        refusal.missingContracts.push_back({t.row.orgClientId, t.row.symbol, {}, t.expiryText});
+    }
+    if (refusal.missingContracts.empty()) return std::nullopt;
+    return refusal;
 }
 
 QStringList Run::disabledClients() {
@@ -493,7 +570,7 @@ std::vector<ImportResult::MissingContract> Run::missingContracts() {
                                          s_.table("COCONTRACTS") +
                                          " c WHERE c.EXCHANGE = $1::text AND c.CONTNAME = s.SECURITYNAME) ORDER BY 1, 2, 3",
                                      {exchange_}))
-        missing.push_back({r.text(0), r.text(1), r.date(2)});
+        missing.push_back({r.text(0), r.text(1), r.date(2), {}});
     return missing;
 }
 
@@ -516,6 +593,8 @@ ImportResult Run::run() {
     if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
 
     if (auto refusal = readFile()) return *refusal;
+    if (set_.refusesMissingExpiries)
+        if (auto refusal = missingExpiries()) return *refusal;
 
     // One import per company: a lock of the session, held until the run ends however it ends.
     const QString lockKey = "tarvex trade import " + schemaNameOf(s_.USER);
@@ -533,6 +612,7 @@ ImportResult Run::run() {
             }
         }
     } unlock{s_.con3, lockKey};
+    if (set_.storesClosingPrices) collectClosingPrices();
     createStagingTable();
     Transaction tx(s_.con3);
     readMasters();
@@ -561,6 +641,7 @@ ImportResult Run::run() {
     FillMultipliers(masters_, legs_);
     if (req_.calculateBrokerage && set_.pricesBrokerage) priceBrokerage();
     writeRows();
+    if (set_.storesClosingPrices && sawTheDay_) replaceClosingPrices();
     if (set_.listDisabledClients) result_.disabledClients = disabledClients();
     if (set_.listMissingContracts) result_.missingContracts = missingContracts();
     checkCancel();

@@ -52,6 +52,7 @@ struct ImportResult {
     struct MissingContract {
         QString contract, symbol;
         QDate expiry;
+        QString expiryText;  // in place of the expiry, for a line that has none
     };
     std::vector<MissingContract> missingContracts;  // grid2
     QStringList lineErrors;       // "Line N: reason", when the file could not be read
@@ -88,6 +89,7 @@ inline constexpr const char* kUnreadableLinesMessage = "The file has lines that 
 inline constexpr const char* kImportRunningMessage =
     "Another user is importing trades into this company. Import again when that import has finished.";
 inline constexpr const char* kCancelledMessage = "Import cancelled; nothing was imported.";
+inline constexpr const char* kMissingExpiriesMessage = "Open Following Contracts  ,Then Imp Again ";
 inline constexpr const char* kNoTradesOfDateMessage = "No trades of the given date in the file.";
 
 // One line through the reader, with its number and tokens: what the fuzz target and the window's list use.

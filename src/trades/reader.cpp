@@ -10,6 +10,7 @@ const std::vector<const Reader*>& Readers() {
     static const std::vector<const Reader*> all = [] {
         std::vector<const Reader*> list = readers::All();
         for (const Reader* r : readers::TerminalReaders()) list.push_back(r);
+        for (const Reader* r : readers::SheetReaders()) list.push_back(r);
         return list;
     }();
     return all;

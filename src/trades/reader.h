@@ -26,6 +26,11 @@ struct PreTrade {
     QString contractMonth;
     // A file that names the expiry by a code of the expiry calendar (EXPMASTER), under the symbol the code belongs to.
     QString expiryCode, expirySymbol;
+    // What the line writes of its contract's expiry, listed when the line has no expiry date.
+    QString expiryText;
+    // The exchange a file of several exchanges names on the line; with keepsLinesOfTheExchange.
+    QString lineExchange;
+    std::optional<Decimal> closingPrice;  // the sheet's closing price of the contract, with storesClosingPrices
 };
 
 // What a reader makes of one line.
@@ -56,9 +61,11 @@ enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whe
 // line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
 // no test of its own.
 // StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
-enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo };
+// StagedOrderAndQty: as StagedKey on the order number and the signed quantity alone (files of one trade number).
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
-enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every };
+// TmidEqualOrNoCode: also the trades the file gives no client code.
+enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every, TmidEqualOrNoCode };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
 enum class ProCtclPass { None, TrimmedEqual, FirstChars, RowPrefix };
 enum class ProPlainPass { None, PlainRowWhenEmpty, OnlyRow };
@@ -99,11 +106,22 @@ struct ReaderSettings {
     bool transferCtclId = false;
     QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
     bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
+    int headerLines = 0;              // leading lines dropped unread
     bool checksFileDate = true;
     bool checksEveryLineDate = false;  // every line's date is the file's: the first other date refuses the file
     bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
     bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
     bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
+    // A line without expiry date refuses the file before anything is staged; its client and symbol are listed.
+    bool refusesMissingExpiries = false;
+    // A file of several exchanges: DGCX takes its own lines and those without exchange, any other exchange every
+    // line but DGCX's.
+    bool keepsLinesOfTheExchange = false;
+    bool mapsSgxSymbols = false;      // on SGX the file's symbols become the system's (SYMBOLMST), unmapped ones empty
+    // The day's closing prices of the exchange are replaced by the sheet's, in the run's transaction, once the sheet
+    // has passed every check and holds lines of the day.
+    bool storesClosingPrices = false;
+    bool basisAfterTerminal = false;  // a mapped terminal that gives no client leaves the trade to the import basis
     // A contract (by symbol and expiry) or a client code (without settings on the exchange) that the masters
     // lack refuses the run, listed under "Missing Contracts".
     bool refusesMissingMasters = false;

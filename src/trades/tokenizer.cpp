@@ -126,12 +126,15 @@ std::optional<QDate> ParseFileDate(const QString& text, DateMask mask) {
         if (t.size() != 8 || !allDigits(t)) return std::nullopt;
         return made(number(t.left(4)), number(t.mid(4, 2)), t.mid(6, 2));
     case DateMask::MM_DD_YYYY:
+    case DateMask::MM_DD_YYYY_S:
     case DateMask::DD_MM_YYYY:
     case DateMask::DD_MM_YYYY_S: {
-        const auto p = parts(mask == DateMask::DD_MM_YYYY_S ? u'/' : u'-');
+        const bool slashes = mask == DateMask::DD_MM_YYYY_S || mask == DateMask::MM_DD_YYYY_S;
+        const bool monthFirst = mask == DateMask::MM_DD_YYYY || mask == DateMask::MM_DD_YYYY_S;
+        const auto p = parts(slashes ? u'/' : u'-');
         if (p.size() != 3) return std::nullopt;
-        const QStringView month = mask == DateMask::MM_DD_YYYY ? p[0] : p[1];
-        const QStringView day = mask == DateMask::MM_DD_YYYY ? p[1] : p[0];
+        const QStringView month = monthFirst ? p[0] : p[1];
+        const QStringView day = monthFirst ? p[1] : p[0];
         if (!allDigits(month) || month.size() > 2) return std::nullopt;
         return made(yearOf(p[2]), number(month), day);
     }

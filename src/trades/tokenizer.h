@@ -44,6 +44,7 @@ enum class DateMask {
     DD_MON_YYYY_D, // 05-FEB-2010
     YYYYMMDD,      // 20100205
     MM_DD_YYYY,    // 02-05-2010
+    MM_DD_YYYY_S,  // 02/05/2010 or 02/05/10
     DD_MM_YYYY,    // 05-02-2010
     DD_MM_YYYY_S,  // 05/02/2010
 };

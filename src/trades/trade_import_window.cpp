@@ -383,7 +383,7 @@ void tradeimp::listMissingContracts(const std::vector<trades::ImportResult::Miss
         const auto& c = contracts[static_cast<size_t>(i)];
         grid2->setItem(i, 0, new QTableWidgetItem(c.contract));
         grid2->setItem(i, 1, new QTableWidgetItem(c.symbol));
-        grid2->setItem(i, 2, new QTableWidgetItem(c.expiry.toString("dd-MM-yyyy")));
+        grid2->setItem(i, 2, new QTableWidgetItem(c.expiry.isValid() ? c.expiry.toString("dd-MM-yyyy") : c.expiryText));
     }
 }
 

@@ -46,6 +46,7 @@ TEST(TradeExamples, EachSampleBooksWhatTheIndexSays) {
         const QStringList options = f[4].split(' ', Qt::SkipEmptyParts);
         if (options.contains("--pro")) r.proCode = options[options.indexOf("--pro") + 1];
         if (options.contains("--odin")) r.odin = true;
+        if (options.contains("--software")) r.software = true;
         if (options.contains("--exchange-code")) r.exchangeCode = options[options.indexOf("--exchange-code") + 1];
         const trades::ImportResult result = runImport(c, r);
         if (f[5] == "refused") {

@@ -41,7 +41,12 @@ const struct {
                 {"newcsv", "dgcx_newcsvr_29012010.csv"},
                 {"mcxnewimptxt", "vtq_textm_15012010.txt"},
                 {"bfxcsvimp", "bfx_15012010.csv"},
-                {"custom", "cme_15012010.csv"}};
+                {"custom", "cme_15012010.csv"},
+                {"Tolmerk_new", "r_05032010.csv"},
+                {"OPEN_NEW", "open_new_05032010.csv"},
+                {"MANUALCSV", "manual_05032010.csv"},
+                {"BTMK", "b_05032010.csv"},
+                {"ndf", "ndf_05032010.csv"}};
 
 }  // namespace
 

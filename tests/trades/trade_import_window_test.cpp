@@ -143,3 +143,24 @@ TEST(TradeImportWindow, ACmeRunRefusedForAMissingContractListsIt) {
     EXPECT_EQ(grid2->item(1, 1), nullptr);
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
+
+// The firm cleared by "LURM" sees only the types "R" to "Open_New", with "R" chosen, and imports an "R" file.
+TEST(TradeImportWindow, LurmSeesOnlyRToOpenNewAndImportsAnRFile) {
+    TestCompany c;
+    addExchange(c, "DGCX", "LURM", "PRO");
+    for (const char* code : {"CL1", "C100"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+    Window win(c);
+    for (int i = 3; i <= 20; ++i) {
+        const QString name = QString("Option%1").arg(i);
+        EXPECT_EQ(win.w->findChild<QRadioButton*>(name)->isHidden(), i <= 12) << name.toStdString();
+    }
+    EXPECT_TRUE(win.child<QRadioButton>("Option1")->isHidden());
+    EXPECT_TRUE(win.child<QRadioButton>("Option13")->isChecked());
+    win.box("Text1")->setText("05-03-2010");
+    win.box("Text2")->setText(tradeFixture("r_05032010.csv"));
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 8);
+    EXPECT_EQ(win.child<QTableWidget>("grid2")->item(0, 0)->text(), "FUTCOMGOLD29MAR2010");
+}

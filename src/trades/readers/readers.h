@@ -25,10 +25,22 @@ extern const Reader wmcomb;
 extern const Reader ATMK;
 extern const Reader greek;
 extern const Reader neo;
+extern const Reader Tolmerk_new;
+extern const Reader OPEN_NEW;
+extern const Reader MANUALCSV;
+extern const Reader BTMK;
+extern const Reader ndf;
+extern const Reader ndfsoft;
 
 std::vector<const Reader*> All();
 // The trading terminals' readers, listed after the exchanges' own.
 std::vector<const Reader*> TerminalReaders();
+// The readers of the desks' sheets and the further file layouts, listed last.
+std::vector<const Reader*> SheetReaders();
+// The settings the "R" and "Open_New" layouts share.
+ReaderSettings FileLayoutSettings();
+// The settings of the desks' sheets.
+ReaderSettings ManualSheetSettings();
 
 // Shared field forms of the readers.
 // The field at `index`, or nothing when the line is shorter; `errors` names the missing field.

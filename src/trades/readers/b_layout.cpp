@@ -1,0 +1,57 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// "B": every line a trade of the exchange it names; the expiry is a code of the expiry calendar under the symbol.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 18) {
+        out.errors << QString("the line has %1 fields, a trade line 18").arg(f.size());
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    // The terminal user id is compared trimmed, as the mapping rows write it.
+    const QString code = f[1].trimmed();
+    if (f[1].size() > 8) out.errors << QString("client code \"%1\" is longer than 8 characters").arg(f[1]);
+    r.tradeNo = "111111";
+    r.orgClientId = code;
+    r.userId = code;
+    r.ctclId = code;
+    t.lineExchange = f[3].trimmed();
+    r.instrumentType = "FUTCOM";
+    r.symbol = f[4].trimmed();
+    t.expiryCode = f[5].trimmed();
+    t.expirySymbol = r.symbol;
+    r.securityName = r.instrumentType + r.symbol;
+    r.buySellInd = f[10].trimmed();
+    r.qty = price(f[11].trimmed(), "quantity", out.errors);
+    if (r.buySellInd != "B") r.qty = -r.qty;
+    r.tradePrice = price(f[12].trimmed(), "price", out.errors);
+    r.netPrice = r.tradePrice;
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Exchange;
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.normaliseCtclIds = false;
+    s.tradeDateOfTheWindow = true;
+    s.keepsLinesOfTheExchange = true;
+    s.mapsSgxSymbols = true;
+    s.basisAfterTerminal = true;
+    s.proCtclPass = ProCtclPass::RowPrefix;
+    s.proCtclChars = 2;
+    s.proCodeRows = ProCodeRows::NoMapping;
+    return s;
+}
+
+}  // namespace
+
+const Reader BTMK{"BTMK", "B", settings(), parse};
+
+}  // namespace tarvex::trades::readers

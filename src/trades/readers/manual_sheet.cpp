@@ -1,0 +1,120 @@
+#include "trades/readers/readers.h"
+
+#include <QRegularExpression>
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// The sheet's date is compared as written: a date spelt otherwise is a line of another day.
+QDate sheetDate(const QString& text) {
+    static const QRegularExpression written("^\\d\\d-\\d\\d-\\d\\d\\d\\d$");
+    if (!written.match(text).hasMatch()) return {};
+    return ParseFileDate(text, DateMask::DD_MM_YYYY).value_or(QDate());
+}
+
+// "Mannual": a desk's sheet of trade date, client, contract, signed quantity, price, exchange and expiry; title
+// lines and other days' lines fall out on the date.
+ParsedLine parseSheet(const QStringList& f, bool withClosingPrice) {
+    ParsedLine out;
+    out.lineDate = sheetDate(f[0]);
+    if (f.size() < 6) {
+        out.errors << QString("the line has %1 fields, a line of the day at least 6").arg(f.size());
+        return out;
+    }
+    if (f[5] != "DGCX" && f[5] != "NDF") return out;  // compared as written
+    if (f.size() < 8) {
+        out.errors << QString("the line has %1 fields, a trade line at least 8").arg(f.size());
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = "111111";
+    r.orgClientId = f[1].section(' ', 0, 0);
+    r.instrumentType = "FUTCOM";
+    r.symbol = f[2].section(' ', 0, 0);
+    t.expiryText = f[2].trimmed().right(4);
+    if (t.expiryText.size() < 4) t.expiryText.clear();
+    r.qty = price(f[3].trimmed(), "quantity", out.errors);
+    r.buySellInd = r.qty.isNegative() ? "S" : "B";
+    r.tradePrice = price(f[4].trimmed(), "price", out.errors);
+    r.netPrice = r.tradePrice;
+    if (withClosingPrice) t.closingPrice = price(f[6].trimmed(), "closing price", out.errors);
+    const QString expiry = f[7].trimmed();
+    if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ParsedLine parse(const QStringList& f) { return parseSheet(f, false); }
+// The NDF sheet: the same layout with the contract's closing price in field 7.
+ParsedLine parseNdf(const QStringList& f) { return parseSheet(f, true); }
+
+// The NDF sheet written by software: the symbol in two fields, a side word and an unsigned quantity; a line priced
+// 0 carries no trade.
+ParsedLine parseSoftware(const QStringList& f) {
+    ParsedLine out;
+    out.lineDate = sheetDate(f[0]);
+    if (f.size() < 14) {
+        out.errors << QString("the line has %1 fields, a line of the day at least 14").arg(f.size());
+        return out;
+    }
+    const Decimal tradePrice = price(f[13].trimmed(), "price", out.errors);
+    if (!out.errors.isEmpty() || tradePrice.isZero()) return out;
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = "111111";
+    r.orgClientId = f[5].trimmed();
+    r.userId = r.orgClientId;
+    r.instrumentType = "FUTCOM";
+    r.symbol = f[9].trimmed() + f[10].trimmed();
+    const QString expiry = f[8].trimmed();
+    if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
+    r.securityName = r.expiryDate.isValid() ? TradeContractName(r.instrumentType, r.symbol, r.expiryDate)
+                                            : r.instrumentType + r.symbol;
+    const bool sale = f[11].trimmed().startsWith('S');
+    r.buySellInd = sale ? "S" : "B";
+    r.qty = price(f[12].trimmed(), "quantity", out.errors);
+    if (sale) r.qty = -r.qty;
+    r.tradePrice = tradePrice;
+    r.netPrice = tradePrice;
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings softwareSettings() {
+    ReaderSettings s = ManualSheetSettings();
+    s.refusesMissingExpiries = false;
+    return s;
+}
+
+ReaderSettings ndfSettings() {
+    ReaderSettings s = ManualSheetSettings();
+    s.storesClosingPrices = true;
+    return s;
+}
+
+}  // namespace
+
+ReaderSettings ManualSheetSettings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Exchange;
+    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.normaliseCtclIds = false;
+    s.linesOfTheDayOnly = true;
+    s.checksFileDate = false;
+    s.tradeDateOfTheWindow = true;
+    s.refusesMissingExpiries = true;
+    s.proRows = ProRows::TmidEqualOrNoCode;
+    s.proCtclPass = ProCtclPass::RowPrefix;
+    s.proCtclChars = 2;
+    s.proCodeRows = ProCodeRows::NoMappingWhenEmpty;
+    return s;
+}
+
+const Reader MANUALCSV{"MANUALCSV", "Mannual", ManualSheetSettings(), parse};
+const Reader ndf{"ndf", "Mannual", ndfSettings(), parseNdf};
+const Reader ndfsoft{"ndfsoft", "Mannual", softwareSettings(), parseSoftware};
+
+}  // namespace tarvex::trades::readers

@@ -1,0 +1,7 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+std::vector<const Reader*> SheetReaders() { return {&Tolmerk_new, &OPEN_NEW, &MANUALCSV, &BTMK, &ndf, &ndfsoft}; }
+
+}  // namespace tarvex::trades::readers

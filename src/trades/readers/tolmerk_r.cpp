@@ -1,0 +1,58 @@
+#include "trades/readers/readers.h"
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+// "R": futures lines only ("FUTURE" in field 6), no header; the order number is the 2nd to 4th "-" pieces of
+// field 2 and one trade number serves every line, so a repeat is told by order number and quantity.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() > 9) out.fileDate = ParseFileDate(f[9].left(11), DateMask::DD_MM_YYYY);
+    if (f.size() < 6 || f[5] != "FUTURE") return out;
+    if (f.size() < 14) {
+        out.errors << QString("the line has %1 fields, a futures line 14").arg(f.size());
+        return out;
+    }
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = "11111";
+    const std::optional<QString> order = JoinPieces(f[1], '-', 1, 3);
+    if (!order) out.errors << QString("order reference \"%1\" has fewer than four \"-\" pieces").arg(f[1]);
+    r.orderNo = LeadingNumber(order.value_or(QString()).trimmed());
+    r.instrumentType = "FUTCOM";
+    r.symbol = f[2].section('-', 0, 0).trimmed();
+    r.expiryDate = date(f[3].left(10), DateMask::MM_DD_YYYY_S, "expiry date", out.errors);
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    r.tradeTime = f[3].mid(10).trimmed();
+    r.qty = SignedQuantity(LeadingNumber(f[8]), f[6] == "1");
+    r.unit = r.qty;
+    r.tradePrice = price(f[7], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.userId = f[11].trimmed();
+    r.orgClientId = r.userId;
+    r.clientCode = r.userId;
+    t.filterCode = f[13];
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+}  // namespace
+
+ReaderSettings FileLayoutSettings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Fixed;
+    s.fixedPrefix = "DGCX";
+    s.duplicateTest = DuplicateTest::StagedOrderAndQty;
+    s.normaliseCtclIds = false;
+    s.proCtclPass = ProCtclPass::RowPrefix;
+    s.proCtclChars = 2;
+    s.proCodeRows = ProCodeRows::NoMapping;
+    s.tradeDateOfTheWindow = true;
+    s.listMissingContracts = true;
+    return s;
+}
+
+const Reader Tolmerk_new{"Tolmerk_new", "R", FileLayoutSettings(), parse};
+
+}  // namespace tarvex::trades::readers
