@@ -15,7 +15,7 @@ class Session;
 namespace brokerage {
 
 inline constexpr const char* kEveryClientCode = "ZZZZZZ";
-// The codes' list texts, in order; the code is the part before the first blank.
+// The charge codes as the list shows them, in order; the code is the text before the first blank.
 extern const QStringList kAdhocCodeTexts;
 QString adhocCodeOf(const QString& listText);
 

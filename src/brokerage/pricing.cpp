@@ -18,7 +18,7 @@ Decimal percentOf(const Decimal& price, const Decimal& rate) { return product(pr
 // The row a trade selects for its brokerage; engines treat rows of other statuses as not theirs.
 bool isClosedOut(const Trade& t) { return t.tradeStatus == "CL"; }
 
-// Decimals of the per-unit rate where the Part floors them at 2: a setting above 2 counts, anything else gives 2.
+// Decimals of the per-unit rate where that rule floors them at 2: a setting above 2 counts, anything else gives 2.
 int decimalsAtLeastTwo(const ClientSettings* settings) {
     return settings && settings->decimals && *settings->decimals > 2 ? *settings->decimals : 2;
 }

@@ -29,7 +29,7 @@ PriceReader ChooseReader(const QString& exchange, bool eosTicked, bool webSiteTi
 QList<QStringView> SplitFields(QStringView line);
 
 // A date of a price file: day, month and year in that order, the month as digits or as its three-letter English
-// abbreviation (any case), the parts written together or separated by one "-", "/", "." or blank used
+// abbreviation (any case), day, month and year written together or separated by one "-", "/", "." or blank used
 // alike ("05FEB2010", "05-Feb-2010", "05/02/2010", "05022010"). Invalid for any other text.
 QDate ParseFileDate(QStringView text);
 

@@ -77,14 +77,14 @@ TEST(CalcBrokerageByLot, PricesByMethodAndDecimalsAsTheDatabaseRounds) {
     struct Case {
         const char* method;  // "-" for no settings row
         const char* decimals;
-        SlabSpec slab;
+        SlabRow slab;
         const char* qty;
         const char* price;
         const char* multiplier;
         Brokerage expected;
     };
-    const SlabSpec percent{.fixedBrok = "0.12345", .fixMin = "0"};
-    const SlabSpec unit{.basis = "Unit", .fixMin = "50"};
+    const SlabRow percent{.fixedBrok = "0.12345", .fixMin = "0"};
+    const SlabRow unit{.basis = "Unit", .fixMin = "50"};
     const Case cases[] = {
         {"Charge", "2", percent, "10", "100", "1", {"1.2", "100.12", "0.12", "V", "Y", "NN"}},
         {"Charge", "2", percent, "-10", "100", "1", {"1.2", "99.88", "0.12", "V", "Y", "NN"}},
@@ -112,7 +112,7 @@ TEST(CalcBrokerageByLot, PricesByMethodAndDecimalsAsTheDatabaseRounds) {
         const QString method = k.method;
         addClient(c, {.method = method == "-" ? "" : method, .decimals = k.decimals, .settings = method != "-",
                       .exchange = exchange});
-        SlabSpec slab = k.slab;
+        SlabRow slab = k.slab;
         slab.exchange = exchange;
         addSlab(c, slab);
         addContract(c, kGold, "GOLD", "100", "2024-06-28", exchange);

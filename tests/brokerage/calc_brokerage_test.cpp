@@ -29,16 +29,16 @@ struct Slab {
 QString caseExchange(int i) { return QString("E%1").arg(i); }
 
 void addTaggedSlab(TestCompany& c, const QString& exchange, const Slab& s) {
-    SlabSpec spec;
-    spec.exchange = exchange;
-    spec.client = s.owner;
-    spec.symbol = s.forSymbol ? "GOLD" : "";
-    spec.basis = s.basis;
-    spec.kind = s.kind;
-    spec.to = s.to;
-    spec.fixedBrok = "0";  // a "Value" slab then gives its minimum, a "Unit" slab its amount a lot
-    spec.fixMin = s.tag;
-    addSlab(c, spec);
+    SlabRow row;
+    row.exchange = exchange;
+    row.client = s.owner;
+    row.symbol = s.forSymbol ? "GOLD" : "";
+    row.basis = s.basis;
+    row.kind = s.kind;
+    row.to = s.to;
+    row.fixedBrok = "0";  // a "Value" slab then gives its minimum, a "Unit" slab its amount a lot
+    row.fixMin = s.tag;
+    addSlab(c, row);
 }
 
 TEST(CalcBrokerage, FindsTheSlabLevelByLevel) {
@@ -117,7 +117,7 @@ TEST(CalcBrokerage, PricesByMethodAndDecimals) {
         const QString method = k.method;
         addClient(c, {.code = "C1", .method = method == "-" ? "" : method, .decimals = k.decimals,
                       .settings = method != "-", .exchange = exchange});
-        SlabSpec slab{.basis = k.basis, .exchange = exchange};
+        SlabRow slab{.basis = k.basis, .exchange = exchange};
         (QString(k.basis) == "Value" ? slab.fixedBrok : slab.fixMin) = k.rate;
         addSlab(c, slab);
         addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "10", "2024-06-28", exchange);
@@ -146,7 +146,7 @@ TEST(CalcBrokerage, ShowsTheRateHalfEvenAndChargesItRoundedByTheDatabase) {
 TEST(CalcBrokerage, MinimumAndBlockSizeEdges) {
     TestCompany c;
     struct Case {
-        SlabSpec slab;
+        SlabRow slab;
         const char* lot;  // the contract's MKTLOT; nullptr: no contract
         Brokerage expected;
     };
@@ -164,7 +164,7 @@ TEST(CalcBrokerage, MinimumAndBlockSizeEdges) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString exchange = caseExchange(static_cast<int>(i));
         addClient(c, {.exchange = exchange});
-        SlabSpec slab = cases[i].slab;
+        SlabRow slab = cases[i].slab;
         slab.exchange = exchange;
         addSlab(c, slab);
         if (cases[i].lot) addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", cases[i].lot, "2024-06-28", exchange);

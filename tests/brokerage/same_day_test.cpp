@@ -74,14 +74,14 @@ TEST(CalcBrokerageSameDay, PricesByMethodSideAndDecimals) {
     struct Case {
         const char* method;  // "-" for no settings row
         const char* decimals;
-        SlabSpec slab;
+        SlabRow slab;
         const char* lot;  // nullptr: no contract
         const char* qty;
         const char* multiplier;
         Brokerage expected;  // from TRN_BROK 7, NETPRICE 55, a price of 100
     };
-    const SlabSpec percent{.fixedBrok = "0.125", .fixMin = "0", .fixedBrokSale = "0.125"};
-    const SlabSpec unit{.basis = "Unit", .fixMin = "50", .fixedBrokSale = "30"};
+    const SlabRow percent{.fixedBrok = "0.125", .fixMin = "0", .fixedBrokSale = "0.125"};
+    const SlabRow unit{.basis = "Unit", .fixMin = "50", .fixedBrokSale = "30"};
     const Case cases[] = {
         {"Charge", "2", percent, "1", "10", "3", {"3.9", "100.13", "0.12", "", "Y", "SD"}},
         {"Charge", "2", percent, "1", "-10", "1", {"1.3", "99.87", "0.12", "", "Y", "SD"}},
@@ -112,7 +112,7 @@ TEST(CalcBrokerageSameDay, PricesByMethodSideAndDecimals) {
         const QString method = k.method;
         addClient(c, {.method = method == "-" ? "" : method, .decimals = k.decimals, .settings = method != "-",
                       .exchange = exchange});
-        SlabSpec slab = k.slab;
+        SlabRow slab = k.slab;
         slab.kind = "SD";
         slab.exchange = exchange;
         addSlab(c, slab);

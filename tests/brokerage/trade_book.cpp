@@ -15,20 +15,20 @@ QString exact(const QString& numeric) {
 
 }  // namespace
 
-void addClient(TestCompany& c, const ClientSpec& spec) {
+void addClient(TestCompany& c, const ClientRow& row) {
     c.db().exec("INSERT INTO " + c.table("PARTYMST") +
                     " (PAR_CODE, PAR_NAME, GROUPCODE, INTERNET_INTRODATE_FO) SELECT $1::text, $2::text,"
                     " 'Sundry Debtors/Creditors', $3::date WHERE NOT EXISTS (SELECT 1 FROM " + c.table("PARTYMST") +
                     " WHERE PAR_CODE = $1::text)",
-                {spec.code, "Client " + spec.code, spec.introduced});
-    if (spec.settings)
+                {row.code, "Client " + row.code, row.introduced});
+    if (row.settings)
         c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
                         " (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, BROKUPTODECIMAL) VALUES ($1::text, $2::text, $3::text,"
                         " $4::numeric)",
-                    {spec.code, spec.exchange, spec.method, spec.decimals});
+                    {row.code, row.exchange, row.method, row.decimals});
 }
 
-long long addSlab(TestCompany& c, const SlabSpec& s) {
+long long addSlab(TestCompany& c, const SlabRow& s) {
     return c.db()
         .scalar("INSERT INTO " + c.table("COBROKSLAB") +
                     " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, SLB_INSTRUMENT,"

@@ -13,7 +13,7 @@ namespace tarvex::test {
 inline constexpr const char* kExchange = "MCX";
 inline constexpr const char* kDay = "2024-05-02";
 
-struct ClientSpec {
+struct ClientRow {
     QString code = "C1";
     QString method = "Charge";  // BROKERAGEMETHOD; empty is NULL
     QString decimals{};         // BROKUPTODECIMAL; empty is NULL
@@ -21,9 +21,9 @@ struct ClientSpec {
     QString introduced{};       // INTERNET_INTRODATE_FO
     QString exchange = kExchange;
 };
-void addClient(TestCompany& c, const ClientSpec& spec);
+void addClient(TestCompany& c, const ClientRow& row);
 
-struct SlabSpec {
+struct SlabRow {
     QString client = "C1";
     QString kind = "NN";
     QString basis = "Value";
@@ -33,7 +33,7 @@ struct SlabSpec {
     QString fixedBrok{}, fixMin{}, fixedBrokSale{}, optionExpiry{};
     QString exchange = kExchange;
 };
-long long addSlab(TestCompany& c, const SlabSpec& spec);  // its ROW_ID
+long long addSlab(TestCompany& c, const SlabRow& row);  // its ROW_ID
 
 void addContract(TestCompany& c, const QString& name, const QString& symbol, const QString& lot,
                  const QString& expiry = "2024-06-28", const QString& exchange = kExchange);
@@ -52,7 +52,7 @@ struct TradeSpec {
     QString exchange = kExchange;
     QString table = "COTRNMAST";
 };
-long long addTrade(TestCompany& c, const TradeSpec& spec);  // its ROW_ID
+long long addTrade(TestCompany& c, const TradeSpec& row);  // its ROW_ID
 
 struct Brokerage {
     QString trnBrok, netPrice, brokRound, brokType, brokRecal, brokFlag;
