@@ -64,12 +64,7 @@ void prepareDay(TestCompany& c, const QDate& day, const QDate& previous) {
     db.exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
             " SELECT DISTINCT $1::date, 'MCX', SECURITYNAME, 101.25, EXPIRYDATE FROM " + trades +
             " WHERE TRADE_DATE IN ($1, $2) AND INSTRUMENT_TYPE LIKE 'FUT%'", {day, previous});
-    db.exec("CREATE TABLE IF NOT EXISTS " + c.table("CONVPRICE") +
-            " (EURO numeric, YEN numeric, GBP numeric, DOLLOR numeric, TRDATE date)");
     db.exec("INSERT INTO " + c.table("CONVPRICE") + " (TRDATE, EURO, GBP) VALUES ($1, 91, 105)", {day});
-    db.exec("CREATE TABLE IF NOT EXISTS " + c.table("CURRENT_STATUS") +
-            " (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), MACHINEIP varchar(20), REMARK varchar(25),"
-            " SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10), TRADEDATE date)");
     db.exec("ANALYZE");
 }
 

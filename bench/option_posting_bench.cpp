@@ -48,9 +48,6 @@ void prepareDay(TestCompany& c, const QDate& day) {
     db.exec("INSERT INTO " + c.table("COSYMBOLCLOSPRICE") + " (WDATE, EXCHANGE, SYMBOL, CLOSPRICE) SELECT DISTINCT"
             " $1::date, 'MCX', SYMBOL, 101.25 FROM " + trades + " WHERE EXCHANGE = 'MCX' AND SYMBOL IS NOT NULL",
             {day});
-    db.exec("CREATE TABLE IF NOT EXISTS " + c.table("CURRENT_STATUS") +
-            " (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), MACHINEIP varchar(20), REMARK varchar(25),"
-            " SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10), TRADEDATE date)");
     db.exec("ANALYZE");
 }
 

@@ -84,9 +84,6 @@ void buildPostingDay(TestCompany& c) {
     s.MachineIp = "10.0.0.5";
     s.ProgramVersion = "1.2.3";
     Db& db = c.db();
-    db.exec("CREATE TABLE IF NOT EXISTS " + c.table("CURRENT_STATUS") +
-            " (CHNGDATE date, CHNGTIME varchar(15), USERID varchar(15), MACHINEIP varchar(20), REMARK varchar(25),"
-            " SETTNO varchar(25), STATUS varchar(10), EXCHANGE varchar(10), TRADEDATE date)");
     db.exec("UPDATE " + c.table("PARA") +
                 " SET COMCMID = $1, COMCLGBANK = $2, STAXCD = 'STAXAC', NSETAXCD = 'TRNFEEAC',"
                 " STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX', STAXPER = 12.36, NEWSTAXDATE = NULL,"
@@ -142,8 +139,6 @@ void buildPostingDay(TestCompany& c) {
     price("DINREUR", "92");
     price("SILVER", "210");
     insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "SILVER"}, {"CLOSPRICE", "215"}});
-    db.exec("CREATE TABLE IF NOT EXISTS " + c.table("CONVPRICE") +
-            " (EURO numeric, YEN numeric, GBP numeric, DOLLOR numeric, TRDATE date)");
     insertRow(c, "CONVPRICE", {{"TRDATE", kDay}, {"EURO", "91"}, {"GBP", "105"}});
 }
 
