@@ -110,6 +110,33 @@ TEST(EosReader, FirmRulesGoByTheCompanysNameAsWritten) {
     EXPECT_EQ(booked(c).mid(0, 4), (QStringList{"CL1 2 1001", "TMC -4 1002", "- 1 1004", "PRO -7 1005"}));
 }
 
+// The "SIRT" firm's pro trades run the CTCL pass once more on four characters, over every pro trade, and no client
+// comes from the file's code; another name, or the name in other letters, runs the ordinary steps.
+TEST(EosReader, SirtFirmRunsTheProCtclPassAgainOnFourCharacters) {
+    const struct {
+        const char* company;
+        QStringList clients;  // of the trades 2001 to 2003
+    } cases[] = {
+        // 2001: no 7-character match, the 4-character one gives P7; 2002: no account from the file's code;
+        // 2003: the member's client gives way to the second pass
+        {"SIRTA Ltd", {"P7", "-", "P7"}},
+        // the pro plain pass, the account of the file's code, the member's client
+        {"Sirta Ltd", {"PX", "C100", "TMC"}},
+    };
+    for (const auto& k : cases) {
+        TestCompany c(k.company);
+        c.session().CompanyName = k.company;
+        eosMasters(c);
+        addAccount(c, "C100");
+        addTerminal(c, "DGCX", "U5", {}, "P7", "ABCD123");
+        addTerminal(c, "DGCX", "U5", {}, "PX");
+        const trades::ImportResult r = runImport(c, request("DGCX", "05-03-2010", "EOS", "sirt_05032010.csv"));
+        ASSERT_TRUE(r.completed) << k.company << ": " << r.message.toStdString();
+        EXPECT_EQ(r.message, "Trade Imported Successfully");
+        EXPECT_EQ(bookRows(c, "COALESCE(CLIENTCODE, '-')"), (k.clients + QStringList{"CLR", "CLR", "CLR"})) << k.company;
+    }
+}
+
 // The "KAV" firm keeps the lines of its "V" codes only; without such a list nothing is imported.
 TEST(EosReader, KavFirmKeepsItsValidCodesOrRefusesTheRun) {
     TestCompany c("KAVYA");
