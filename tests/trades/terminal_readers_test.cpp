@@ -421,3 +421,49 @@ TEST(EosReader, LineCases) {
         EXPECT_EQ(QStringList({r.ctclId, r.securityName, r.orgClientId}).join(' '), QString(k.want)) << k.ctcl;
     }
 }
+
+namespace {
+
+struct StepRecorder : trades::ImportProgress {
+    QStringList texts;
+    void step(const QString& text) override { texts << text; }
+};
+
+void exchangeAndAccounts(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
+}
+
+}  // namespace
+
+// Each reader's progress texts in turn, as its steps word them: numbered pro-client texts, none while a scratch-table
+// reader reads, the NEO export's "Updating Code" and no pro-client or multiplier step where a reader runs none.
+TEST(TerminalReaders, ProgressTextsAsEachReaderWordsThem) {
+    const QString rowByRowNumbered =
+        "Importing From File/Updating Clients/Updating Pro Client 1/Updating Pro Client 2/Updating Pro Client/"
+        "Updating Multiplier/Transferring to Main/Importing Exchange Trades";
+    const struct {
+        const char* fileType;
+        const char* file;
+        void (*masters)(TestCompany&);
+        QString texts;
+    } cases[] = {
+        {"EOS", "eos_05032010.csv", eosMasters, rowByRowNumbered},
+        {"Terminal", "terminal_05032010.csv", exchangeAndAccounts, rowByRowNumbered},
+        {"TT", "tt_05032010.csv", ttMasters,
+         "Updating Clients/Updating Pro Client/Updating Pro Client/Updating Pro Client/Updating Multiplier/"
+         "Transferring to Main/Importing Exchange Trades"},
+        {"Pronto", "pronto_05032010.csv", exchangeAndAccounts,
+         "Updating Clients/Updating Multiplier/Transferring to Main/Importing Exchange Trades"},
+        {"NEO", "neo_05032010.csv", exchangeAndAccounts, "Updating Code/Transferring to Main/Importing Exchange Trades"},
+    };
+    for (const auto& k : cases) {
+        TestCompany c;
+        k.masters(c);
+        StepRecorder progress;
+        const trades::ImportResult r =
+            trades::RunTradeImport(c.session(), request("DGCX", "05-03-2010", k.fileType, k.file), progress, services(c));
+        ASSERT_TRUE(r.completed) << k.fileType << ": " << r.message.toStdString();
+        EXPECT_EQ(progress.texts.join('/').toStdString(), k.texts.toStdString()) << k.fileType;
+    }
+}
