@@ -185,7 +185,8 @@ std::optional<ImportResult> Run::readFile() {
         for (const QString& e : parsed.errors)
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
-        if (!parsed.legs.empty()) ++tradeLines_;
+        // A line of the day counts as taken, whether or not it holds a trade.
+        if (!parsed.legs.empty() || (parsed.lineDate && *parsed.lineDate == day_)) ++tradeLines_;
         for (PreTrade& t : parsed.legs) {
             if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;

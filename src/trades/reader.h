@@ -85,7 +85,7 @@ enum class ProgressNumbering { Plain, Numbered };
 // clients, no multiplier step of its own).
 enum class LineFamily { RowByRow, ScratchTable, Neo };
 // What the line count shows: nothing (the row readers count staged rows only), every non-empty line read, the
-// lines the reader takes as trades, or the lines staged.
+// lines the reader takes (its trade lines, and a day's line that holds none), or the lines staged.
 enum class LineCount { None, EveryLine, TradeLines, Staged };
 
 // Which chain of steps finds the staged rows' clients.
