@@ -80,7 +80,7 @@ constexpr StepTexts kStepTexts[] = {
     {ImportStep::ProClientByUserId, "Updating Pro Client", "Updating Pro Client", "", "Updating Pro Client 2"},
     {ImportStep::ProClientCode, "Updating Pro Client", "Updating Pro Client", "", "Updating Pro Client"},
     {ImportStep::Multiplier, "Updating Multiplier", "Updating Multiplier", "", nullptr},
-    {ImportStep::Brokerage, "Calculating Brokerage", "Calculating Brokerage", "", nullptr},
+    {ImportStep::Brokerage, "Calculating Brokerage", "Calculating Brokerage", "Calculating Brokerage", nullptr},
     {ImportStep::Transfer, "Transferring to Main", "Transferring to Main", "Transferring to Main", nullptr},
     {ImportStep::MirrorRows, "Importing Exchange Trades", "Importing Exchange Trades", "Importing Exchange Trades", nullptr},
 };
@@ -610,8 +610,8 @@ ImportResult Run::run() {
     const QString prefix = set_.prefix == StagingPrefix::Fixed               ? set_.fixedPrefix
                            : set_.prefix == StagingPrefix::Exchange          ? req_.exchange
                            : set_.prefix == StagingPrefix::ExchangeFirstFour ? req_.exchange.left(4)
-                           : req_.exchange == "DG"                  ? QString("DG")
-                                                                    : QString("DGCX");
+                           : req_.exchange == "DG"                           ? QString("DG")
+                                                                             : QString("DGCX");
     const std::optional<QString> name = StagingTableName(prefix, day_);
     const bool paraRow =
         s_.con3.firstRow("SELECT 1 FROM " + s_.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange_}).has_value();
