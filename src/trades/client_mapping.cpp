@@ -172,18 +172,32 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
     }
 }
 
+// The terminal's client by CTCL id on the chain's width; TerminalByCtcl asks first for a client row of the whole id.
+const TerminalMapping* terminalByCtcl(const ReaderSettings& s, const Lookups& look, const BookRow& r) {
+    const QString ctcl = r.ctclId.trimmed();
+    const int n = s.terminalCtclChars;
+    if (n <= 0) return nullptr;
+    if (s.clientChain == ClientChain::TradingMember)
+        return look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
+    if (!look.oneRow(r.userId, [&](const TerminalMapping& m) { return !m.clientId.isEmpty() && sameText(m.ctclId, ctcl); }))
+        return nullptr;
+    return look.oneRow(r.userId, [&](const TerminalMapping& m) {
+        return !m.clientId.isEmpty() && sameText(m.ctclId.left(n), ctcl.left(n));
+    });
+}
+
 // The member's client, then the terminal's (its CTCL id, else its plain row); the pro CTCL pass by the firm's rule;
 // the file's code unless the firm names its clients only by terminal; then the pro plain pass and the pro code.
 void resolveByMember(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
-    r.clientCode = r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
+    const bool member = s.clientChain == ClientChain::TradingMember;
+    r.clientCode = !member || r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
     if (look.hasClientRow(r.userId)) {
-        const QString ctcl = r.ctclId.trimmed();
-        const int n = s.terminalCtclChars;
-        const TerminalMapping* byCtcl =
-            n <= 0 ? nullptr : look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
-        if (byCtcl) r.clientCode = byCtcl->clientId;
+        if (const TerminalMapping* byCtcl = terminalByCtcl(s, look, r)) r.clientCode = byCtcl->clientId;
         if (r.clientCode.isEmpty()) {
-            const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+            // Without the member's client the plain row looked for is the one that gives a client.
+            const TerminalMapping* plain = look.oneRow(r.userId, [member](const TerminalMapping& m) {
+                return m.ctclId.isEmpty() && (member || !m.clientId.isEmpty());
+            });
             r.clientCode = plain ? plain->clientId : QString();
         }
     }
@@ -221,7 +235,7 @@ void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters
                     std::vector<PreTrade>& legs) {
     const Lookups look(masters);
     for (PreTrade& t : legs)
-        if (settings.clientChain == ClientChain::TradingMember)
+        if (settings.clientChain != ClientChain::FileCode)
             resolveByMember(settings, look, options, t.row);
         else
             resolveOne(settings, look, options, t.row);
