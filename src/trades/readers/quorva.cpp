@@ -1,48 +1,68 @@
 #include "trades/readers/readers.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace tarvex::trades::readers {
 
 namespace {
 
-int monthByName(const QString& name) {
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+int wholeNumber(QStringView digits) {
+    int n = 0;
+    for (const QChar c : digits) n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+int monthByName(QStringView name) {
     static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                          "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-    const QString upper = name.toUpper();
     for (int m = 0; m < 12; ++m) {
-        const QString full = QString::fromLatin1(months[m]);
-        if (upper == full || upper == full.left(3)) return m + 1;
+        const QLatin1String full(months[m]);
+        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.left(3), Qt::CaseInsensitive) == 0)
+            return m + 1;
     }
     return 0;
 }
 
 // A date as the database reads a day-month-year mask: each separator any one character that is neither letter nor
-// digit (or none before or after a month name), the month by its English name (three letters or whole) and, with
-// `numericMonth`, by one or two digits, written together as DDMMYYYY too; the year of four digits, or of two (20YY)
-// with `shortYear`.
-std::optional<QDate> maskedDate(const QString& text, bool numericMonth, bool shortYear) {
-    static const QRegularExpression named("^(\\d{1,2})[^0-9A-Za-z]?([A-Za-z]{3,9})[^0-9A-Za-z]?(\\d{4}|\\d{2})$");
-    static const QRegularExpression numbered("^(\\d{1,2})[^0-9A-Za-z](\\d{1,2})[^0-9A-Za-z](\\d{4})$|^(\\d{2})(\\d{2})(\\d{4})$");
-    const QString t = text.trimmed();
-    int day = 0, month = 0, year = 0;
-    QString yearText;
-    if (const auto m = named.match(t); m.hasMatch()) {
-        day = m.captured(1).toInt();
-        month = monthByName(m.captured(2));
-        yearText = m.captured(3);
-    } else if (const auto n = numbered.match(t); numericMonth && n.hasMatch()) {
-        const int at = n.captured(1).isEmpty() ? 4 : 1;
-        day = n.captured(at).toInt();
-        month = n.captured(at + 1).toInt();
-        yearText = n.captured(at + 2);
-    } else {
-        return std::nullopt;
+// digit (or none beside a month name), the month by its English name (three letters or whole) and, with
+// `numericMonth`, by one or two digits, or the three written together as DDMMYYYY; the year of four digits, or of
+// two (20YY) with `shortYear`; blanks around the date are passed over.
+std::optional<QDate> maskedDate(QStringView text, bool numericMonth, bool shortYear) {
+    const QStringView t = text.trimmed();
+    if (numericMonth && t.size() == 8 && std::all_of(t.begin(), t.end(), isDigit)) {
+        const QDate d(wholeNumber(t.mid(4)), wholeNumber(t.mid(2, 2)), wholeNumber(t.left(2)));
+        return d.isValid() ? std::optional(d) : std::nullopt;
     }
-    if (yearText.size() == 2 && !shortYear) return std::nullopt;
-    year = yearText.size() == 2 ? 2000 + yearText.toInt() : yearText.toInt();
-    const QDate d(year, month, day);
-    if (month == 0 || !d.isValid()) return std::nullopt;
+    qsizetype i = 0;
+    const auto run = [&](bool (*test)(QChar)) {
+        const qsizetype from = i;
+        while (i < t.size() && test(t[i])) ++i;
+        return t.mid(from, i - from);
+    };
+    const auto separator = [&] {
+        if (i >= t.size() || isDigit(t[i]) || isLetter(t[i])) return false;
+        ++i;
+        return true;
+    };
+    const QStringView day = run(isDigit);
+    const bool afterDay = separator();
+    QStringView month = run(isLetter);
+    const bool named = !month.isEmpty();
+    if (!named) {
+        if (!numericMonth || !afterDay) return std::nullopt;
+        month = run(isDigit);
+    }
+    if (!separator() && !named) return std::nullopt;
+    const QStringView year = run(isDigit);
+    if (i != t.size() || day.isEmpty() || day.size() > 2 || month.isEmpty() || month.size() > (named ? 9 : 2))
+        return std::nullopt;
+    if (year.size() != 4 && !(shortYear && year.size() == 2)) return std::nullopt;
+    const int m = named ? monthByName(month) : wholeNumber(month);
+    const QDate d(year.size() == 2 ? 2000 + wholeNumber(year) : wholeNumber(year), m, wholeNumber(day));
+    if (m == 0 || !d.isValid()) return std::nullopt;
     return d;
 }
 
