@@ -133,8 +133,8 @@ struct ReaderSettings {
     bool pricesBrokerage = true;       // "Calculate Brokerage" is heeded
     std::vector<FirmRule> firmRules;
     ClientChain clientChain = ClientChain::FileCode;
-    int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
-    bool shortCodeGuarded = false;    // TradingMember, "Short": only rows still without a client take the short code
+    int terminalCtclChars = 0;        // TradingMember, TerminalByCtcl: the terminal's CTCL pass on this many characters; 0 none
+    bool shortCodeGuarded = false;    // TradingMember, TerminalByCtcl, "Short": only rows still without a client take the short code
     QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
     CompletionText completion = CompletionText::TradeImported;
     bool proCodeIsFileCode = false;

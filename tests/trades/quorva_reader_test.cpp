@@ -66,6 +66,20 @@ TEST(QuorvaReader, BooksTheExportOnceThroughTheTerminalsAndThePassesForProTrades
                   "CLR -1 1005 TM1 TM1 2010-03-05 2010-02-26 FUTCOMGOLD26FEB2010 100 10:00:05 NULL",
                   "CLR -1 1006 TM1 TM1 2010-03-05 2010-02-26 FUTCOMGOLD26FEB2010 100 10:00:06 'ABCDEF1 '",
                   "CLR -1 1001 C9 TM1 2010-03-05 2010-02-26 FUTCOMGOLD26FEB2010 100 10:00:01 '1234567AB'"}));
+    // Every column the book takes, on a trade and its mirror; the side stays in the staging table.
+    const QStringList all = bookRows(c, "TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, trim_scale(STRIKEPRICE), "
+                                        "OPTIONTYPE, trim_scale(TRADEPRICE), TRADE_TIME, trim_scale(TRN_QTY), BRANCHID, USERID, "
+                                        "ORDERNO, ORGCLIENTID, CLIENTCODE, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, "
+                                        "OPENCLOSFLAG, EXCHANGE, trim_scale(NETPRICE), IMP_FLAG, TRADESTATUS, "
+                                        "trim_scale(MULTIPLIER), trim_scale(TRN_BROK), trim_scale(BROKROUND), TMID, trim_scale(MULTI1), "
+                                        "trim_scale(MULTI2), CTCLID, BUYSELLIND");
+    EXPECT_EQ(all.value(3).toStdString(), std::string("1004 2010-03-05 FUTCOM GOLD 2010-02-26 0 FX 1100.5 10:00:04 -7 X9 504 OWN PRO "
+                            "FUTCOMGOLD26FEB2010 RL RL 01 OPEN DGCX 1100.5 11 100 0 0 TM1 1 1"));
+    EXPECT_EQ(all.value(10).toStdString(), std::string("1004 2010-03-05 FUTCOM GOLD 2010-02-26 0 FX 1100.5 10:00:04 7 X9 504 OWN CLR "
+                             "FUTCOMGOLD26FEB2010 RL RL 01 OPEN DGCX 1100.5 11 100 0 0 TM1 1 1"));
+    EXPECT_EQ(c.db().scalarText("SELECT concat_ws(' ', BUYSELLIND, BROKFLAG, IMP_FLAG) FROM " + c.table("DGCX05032010") +
+                                " WHERE TRADENO = 1004"),
+              "B NN Y");
     ASSERT_EQ(first.missingContracts.size(), 1u);
     EXPECT_EQ(first.missingContracts[0].contract, "FUTCOMSILVER28APR2010");
 
