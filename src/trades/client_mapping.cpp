@@ -186,8 +186,9 @@ const TerminalMapping* terminalByCtcl(const ReaderSettings& s, const Lookups& lo
     });
 }
 
-// The member's client, then the terminal's (its CTCL id, else its plain row); the pro CTCL pass by the firm's rule;
-// the file's code unless the firm names its clients only by terminal; then the pro plain pass and the pro code.
+// The member's client (TradingMember only), then the terminal's (its CTCL id, else its plain row); the pro CTCL pass
+// by the firm's rule; the file's code unless the firm names its clients only by terminal; then the pro plain pass and
+// the pro code.
 void resolveByMember(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
     const bool member = s.clientChain == ClientChain::TradingMember;
     r.clientCode = !member || r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
