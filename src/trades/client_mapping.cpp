@@ -184,17 +184,31 @@ void proCode(const ReaderSettings& s, const Lookups& look, const MappingOptions&
     }
 }
 
-// The member's client, then the terminal's (its CTCL id, else its plain row).
+// The terminal's client by CTCL id on the chain's width; TerminalByCtcl asks first for a client row of the whole id.
+const TerminalMapping* terminalByCtcl(const ReaderSettings& s, const Lookups& look, const BookRow& r) {
+    const QString ctcl = r.ctclId.trimmed();
+    const int n = s.terminalCtclChars;
+    if (n <= 0) return nullptr;
+    if (s.clientChain == ClientChain::TradingMember)
+        return look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
+    if (!look.oneRow(r.userId, [&](const TerminalMapping& m) { return !m.clientId.isEmpty() && sameText(m.ctclId, ctcl); }))
+        return nullptr;
+    return look.oneRow(r.userId, [&](const TerminalMapping& m) {
+        return !m.clientId.isEmpty() && sameText(m.ctclId.left(n), ctcl.left(n));
+    });
+}
+
+// The member's client (TradingMember only), then the terminal's (its CTCL id, else its plain row).
 void memberClient(const ReaderSettings& s, const Lookups& look, BookRow& r) {
-    r.clientCode = r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
+    const bool member = s.clientChain == ClientChain::TradingMember;
+    r.clientCode = !member || r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
     if (look.hasClientRow(r.userId)) {
-        const QString ctcl = r.ctclId.trimmed();
-        const int n = s.terminalCtclChars;
-        const TerminalMapping* byCtcl =
-            n <= 0 ? nullptr : look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
-        if (byCtcl) r.clientCode = byCtcl->clientId;
+        if (const TerminalMapping* byCtcl = terminalByCtcl(s, look, r)) r.clientCode = byCtcl->clientId;
         if (r.clientCode.isEmpty()) {
-            const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+            // Without the member's client the plain row looked for is the one that gives a client.
+            const TerminalMapping* plain = look.oneRow(r.userId, [member](const TerminalMapping& m) {
+                return m.ctclId.isEmpty() && (member || !m.clientId.isEmpty());
+            });
             r.clientCode = plain ? plain->clientId : QString();
         }
     }
@@ -242,7 +256,7 @@ void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters
         if (atStep && settings.proRows != ProRows::None) atStep(step);
     };
     std::vector<char> pro(legs.size());
-    const bool byMember = settings.clientChain == ClientChain::TradingMember;
+    const bool byMember = settings.clientChain != ClientChain::FileCode;
     for (size_t i = 0; i < legs.size(); ++i) {
         BookRow& r = legs[i].row;
         const QString clientType = settings.clientTypeLegs ? r.clientCode : QString();

@@ -25,6 +25,7 @@ QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& tim
 }
 QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
 QString orderAndQtyKeyOf(const BookRow& r) { return r.orderNo.toExactText() + '|' + r.qty.toExactText(); }
+QString tradeOrderAndQtyKeyOf(const BookRow& r) { return r.tradeNo + '|' + orderAndQtyKeyOf(r); }
 // Where a file had no duplicate test of its own, the staged values as a whole are compared.
 QString wideKeyOf(const BookRow& r) {
     return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
@@ -346,7 +347,10 @@ void Run::stageLegs() {
     step(ImportStep::ReadingFile);
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
-    const auto keyOfRow = [&](const BookRow& b) { return wide ? wideKeyOf(b) : orderAndQty ? orderAndQtyKeyOf(b) : keyOf(b); };
+    const bool tradeOrderAndQty = set_.duplicateTest == DuplicateTest::StagedTradeOrderAndQty;
+    const auto keyOfRow = [&](const BookRow& b) {
+        return wide ? wideKeyOf(b) : orderAndQty ? orderAndQtyKeyOf(b) : tradeOrderAndQty ? tradeOrderAndQtyKeyOf(b) : keyOf(b);
+    };
     QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
                     " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
@@ -394,7 +398,7 @@ void Run::stageLegs() {
             continue;
         }
         int& seen = staged[keyOfRow(t.row)];
-        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty) {
+        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty || tradeOrderAndQty) {
             // The file's own test: every row the day holds, this file's earlier lines included.
             if (seen > 0) {
                 ++result_.rejected;

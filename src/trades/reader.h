@@ -63,7 +63,8 @@ enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whe
 // no test of its own.
 // StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
 // StagedOrderAndQty: as StagedKey on the order number and the signed quantity alone (files of one trade number).
-enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty };
+// StagedTradeOrderAndQty: as StagedKey on the trade number, order number and signed quantity, whatever the time.
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty, StagedTradeOrderAndQty };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 // TmidEqualOrNoCode: also the trades the file gives no client code. None: the reader runs no pro-client step.
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every, TmidEqualOrNoCode, None };
@@ -93,6 +94,9 @@ enum class ClientChain {
     FileCode,       // the terminal's client, else the file's code; the pro passes after
     TradingMember,  // the member's client (TMMASTER), the terminal's by CTCL id and plain row, pro passes around
                     // the file's code
+    // As TradingMember without the member's client; the terminal's CTCL pass reaches only trades whose whole CTCL
+    // id a client row carries, and gives the client of the client row agreeing on the first terminalCtclChars.
+    TerminalByCtcl,
 };
 // The message of a completed run.
 enum class CompletionText { TradeImported, Imported };
@@ -143,8 +147,8 @@ struct ReaderSettings {
     bool pricesBrokerage = true;       // "Calculate Brokerage" is heeded
     std::vector<FirmRule> firmRules;
     ClientChain clientChain = ClientChain::FileCode;
-    int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
-    bool shortCodeGuarded = false;    // TradingMember, "Short": only rows still without a client take the short code
+    int terminalCtclChars = 0;        // TradingMember, TerminalByCtcl: the terminal's CTCL pass on this many characters; 0 none
+    bool shortCodeGuarded = false;    // TradingMember, TerminalByCtcl, "Short": only rows still without a client take the short code
     QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
     CompletionText completion = CompletionText::TradeImported;
     ProgressNumbering progressNumbering = ProgressNumbering::Plain;
