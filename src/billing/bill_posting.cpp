@@ -416,7 +416,7 @@ void BillPostingRun::Day::writeDeletionNotice() {
 // PCF: the day's position trades.
 void BillPostingRun::Day::positionTrades() {
     if (w_.option) {
-        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); });
+        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); }, true);
         return;
     }
     const QDate previous = prevworkday(s_, r_.tradeDate, r_.exchange);

@@ -25,11 +25,12 @@ QString settlementJoin(const Session& s, const QString& on) {
            " AND p.CLOSPRICE IS NOT NULL";
 }
 
-void writeExpiryRows(Session& s, const QVariantList& params) {
+// Returns the rows written.
+int writeExpiryRows(Session& s, const QVariantList& params, bool posted) {
     // Unrounded intrinsic value; a position out of the money still closes, at 0.
     const QString value = "GREATEST(CASE WHEN g.OPTIONTYPE = 'CE' THEN p.CLOSPRICE - g.STRIKEPRICE"
                           " ELSE g.STRIKEPRICE - p.CLOSPRICE END, 0)";
-    s.con3.exec(
+    return s.con3.execAffected(
         "INSERT INTO " + s.table("COTRNMAST") +
             " (TRADE_DATE, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME,"
             " BOOKTYPE, BOOKTYPENAME, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE, TRN_SLNO,"
@@ -38,7 +39,8 @@ void writeExpiryRows(Session& s, const QVariantList& params) {
             " g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE,"
             " upper(g.INSTRUMENT_TYPE || g.SYMBOL || to_char(g.EXPIRYDATE, 'DDMONYYYY')), '01', 'RL', '01',"
             " CASE WHEN -g.QTY > 0 THEN '2' ELSE '1' END, -g.QTY, " + value + ", " + value +
-            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), NULL, 0, 0, $2::text, g.MULTIPLIER, 'V'"
+            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), " + (posted ? "'Y'" : "NULL") +
+            ", 0, 0, $2::text, g.MULTIPLIER, 'V'"
             " FROM (" + openPositionsSql(s) + ") g JOIN " + settlementJoin(s, "g.SYMBOL") +
             " ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE, g.MULTIPLIER",
         params);
@@ -86,15 +88,13 @@ void FillLotCounts(Session& s, const QDate& day, const QString& exchange) {
                 {day, exchange});
 }
 
-void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status) {
+void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status,
+                          bool bornPosted) {
     if (r.billType == "OPTEXP") {
         if (status) status("Generating AS/EX");
         s.ErrStepNo = "11";
-        const QVariantList params = {r.tradeDate, r.exchange, nullable(r.client)};
-        if (s.con3.firstRow("SELECT 1 FROM (" + openPositionsSql(s) + ") g LIMIT 1", params)) {
-            s.ErrStepNo = "12";
-            writeExpiryRows(s, params);
-        }
+        s.ErrStepNo = "12";
+        if (writeExpiryRows(s, {r.tradeDate, r.exchange, nullable(r.client)}, bornPosted) == 0) s.ErrStepNo = "11";
         if (r.brokerageOnExpiry) brokerageOnExpiry(s, r.tradeDate, r.exchange);
     }
     FillLotCounts(s, r.tradeDate, r.exchange);
