@@ -112,13 +112,22 @@ void loadParties(Session& s, ChargeContext& c, const QString& clients) {
     }
 }
 
+// The rows a bill type can take, as SQL: every charge picks its trades from these by the bill type again, so the
+// read only leaves out rows no charge of the bill would look at.
+QString rowsOfBillType(const QString& billType) {
+    if (billType == "DLYMTM" || billType == "DLYEXP") return " AND INSTRUMENT_TYPE LIKE 'FUT%'";
+    if (billType == "OPTDLY") return " AND INSTRUMENT_TYPE LIKE 'OPT%'";
+    if (billType == "OPTEXP") return " AND INSTRUMENT_TYPE LIKE 'OPT%' AND TRADESTATUS IN ('EX', 'AS')";
+    return {};
+}
+
 void loadTrades(Session& s, ChargeContext& c, const QString& clients) {
     s.con3.forEach(
         "SELECT CLIENTCODE, TRADE_DATE, EXPIRYDATE, INSTRUMENT_TYPE, SYMBOL, TRN_QTY, TRADEPRICE, MULTIPLIER, MULTI1,"
         " TRN_BROK, TRADESTATUS, BROKFLAG FROM " +
             s.table("COTRNMAST") +
-            " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND CLIENTCODE = ANY($3::text[])"
-            " ORDER BY CLIENTCODE, ROW_ID",
+            " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND CLIENTCODE = ANY($3::text[])" +
+            rowsOfBillType(c.run.billType) + " ORDER BY CLIENTCODE, ROW_ID",
         {c.run.tradeDate, c.run.exchange, clients},
         [&c](const Row& r) {
             Trade t;

@@ -37,7 +37,8 @@ bool expiresThatDay(const Trade& t) { return t.expiry.isValid() && t.expiry == t
 bool expiresLater(const Trade& t) { return t.expiry.isValid() && t.expiry != t.tradeDate; }
 
 // The trades of a bill by bill type. A daily mark-to-market bill takes futures only, whatever the expiry-day
-// flag: the day's option trades belong to the daily option bill, which charges them itself.
+// flag: the day's option trades belong to the daily option bill, which charges them itself. The read of the trades
+// (charge_tables.cpp) leaves out by bill type only rows this never takes.
 bool inBill(const Trade& t, const QString& billType, const QString& expiryFlag) {
     const bool future = startsWith(t.instrument, "FUT");
     const bool option = startsWith(t.instrument, "OPT");
