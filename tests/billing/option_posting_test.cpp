@@ -89,6 +89,23 @@ TEST_F(OptionPosting, ExpiryRowsCloseEveryOpenPositionAtItsIntrinsicValue) {
     EXPECT_EQ(expiryRows(), QStringList());
 }
 
+TEST_F(OptionPosting, MissingSettlementPricesAreThoseOfOpenPositionsAndOfTheDaysExpiringRows) {
+    option("C001", "COPPER", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});  // open for C001
+    option("C002", "ZINC", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // open for C002 only
+    option("C001", "LEAD", "PE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // closed before the day
+    option("C001", "LEAD", "PE", "700", "-1", "5", {{"TRADE_DATE", kPrevDay}});
+    option("C002", "TIN", "CE", "700", "1", "5");                                 // closed, but traded that day
+    option("C002", "TIN", "CE", "700", "-1", "5");
+    option("C001", "NICKEL", "CE", "700", "1", "5", {{"EXPIRYDATE", QDate(2024, 7, 26)}});  // expires later
+    option("C001", "GOLD", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // priced
+    const auto missing = [&](const QString& client) {
+        return billing::MissingSettlementSymbols(c.session(), kDay, kExchange, client);
+    };
+    EXPECT_EQ(missing({}), QStringList({"COPPER", "TIN", "ZINC"}));
+    EXPECT_EQ(missing("C001"), QStringList({"COPPER", "TIN"}));
+    EXPECT_EQ(missing("C003"), QStringList({"TIN"}));
+}
+
 TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
     struct Case {
         const char* name;
