@@ -720,6 +720,11 @@ int BillPostingRun::Day::topUpMinimumBrokerage() {
                " ORDER BY m.DATEFROM DESC, m.ROW_ID DESC LIMIT 1)";
     };
     const QString minimum = "COALESCE(" + rateOf("COBILL.CLIENTID", true) + ", " + rateOf("'ZZZZZZ'", false) + ", 0)";
+    // Without a minimum of the day on the exchange every bill's is 0: nothing to top up.
+    if (!exists("SELECT 1 FROM " + T("TAXMASTER") + " m WHERE m.TAXTYPE = 'TOTMINBROK' AND m.EXCHANGE = $2::text"
+                " AND m.DATEFROM <= $1::date AND m.DATETO >= $1::date LIMIT 1",
+                {r_.tradeDate, r_.exchange}))
+        return 0;
     const Decimal staxPercent = getstaxper(s_, r_.tradeDate, r_.exchange);
     QVariantList params = base();
     params << r_.billType << staxPercent.toSqlText();
