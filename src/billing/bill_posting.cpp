@@ -690,7 +690,7 @@ void BillPostingRun::Day::buildBills() {
                              " AND ($3::text IS NULL OR CLIENTID = $3::text)";
     QVariantList params = base();
     params << r_.billType;
-    // The bills were written with their net amount; a top-up changes it, and then every bill is worked out again.
+    // The bills were written with their net amount; only a bill with a top-up (written without one) changes.
     if (toppedUp > 0)
         reviseBills(s_,
                     {{"NETAMT",
@@ -698,7 +698,7 @@ void BillPostingRun::Day::buildBills() {
                       " COALESCE(STAMP, 0) + COALESCE(STAX_TURN, 0) + COALESCE(STAX_STAMP, 0) + COALESCE(TAX1, 0) +"
                       " COALESCE(STAX_TAX1, 0) + COALESCE(TOTMINBROK, 0) + COALESCE(STAX_TOTMINBROK, 0) +"
                       " COALESCE(POSTCHRG, 0))"}},
-                    runBills, params);
+                    runBills + " AND (TOTMINBROK IS NOT NULL OR STAX_TOTMINBROK IS NOT NULL)", params);
     if (switches->text("NETAMOUNTROUND") == "Y") {
         params << r_.dateTo;
         // The rounding remainder joins the top-up, so the net amount stays the gross less every charge.
