@@ -136,6 +136,19 @@ TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
             << cases[i].name;
 }
 
+// The expiry brokerage prices the closed-out rows of the day only of the clients the expiry closes a position of.
+TEST_F(OptionPosting, ExpiryBrokerageReachesOnlyClientsWithAnExpiryRow) {
+    const Columns closedOutLater = {{"TRADESTATUS", "CL"}, {"BROKROUND", "1"}, {"EXPIRYDATE", QDate(2024, 7, 25)}};
+    option("C001", "GOLD", "CE", "1000", "2", "20", {{"TRADE_DATE", kPrevDay}});  // closed by the expiry
+    option("C001", "GOLD", "PE", "1000", "-1", "20", closedOutLater);
+    option("C002", "GOLD", "PE", "1000", "-1", "20", closedOutLater);  // no expiry row
+    Transaction tx(c.db());
+    billing::OptionPositionTrades(c.session(), requestOf("OPTEXP"));
+    EXPECT_EQ(rows("SELECT CLIENTCODE, BROKROUND::numeric(9,2) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CL' AND INSTRUMENT_TYPE = 'OPTCOM' ORDER BY 1"),
+              QStringList({"C001|0.00", "C002|1.00"}));
+}
+
 // C002 is on the lot scheme with an introduction date; C001 has none, so counts as introduced in 2050.
 TEST_F(OptionPosting, LotBrokerageReachesAZeroPricedRowOnceAnotherRowChoosesTheClient) {
     c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = 2 WHERE CONTNAME = $1", {optionName("GOLD")});
