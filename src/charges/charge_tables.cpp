@@ -67,9 +67,12 @@ void loadFees(Session& s, ChargeContext& c, const QString& clients) {
                  " WHERE EXCHANGE = $1::text AND DATEFROM <= $2::date AND DATETO >= $2::date"
                  " AND TYPE IN ('NORMAL', 'SAME DAY')"
                  " AND (COALESCE(CLIENTCODE, '') = '' OR CLIENTCODE = ANY($3::text[])) ORDER BY ROW_ID DESC",
-             {c.run.exchange, c.run.tradeDate, clients}))
-        c.fees.push_back({r.integer("ROW_ID"), r.text("CLIENTCODE"), r.text("SYMBOL"), r.text("TYPE"),
-                          optionalDecimal(r, "TRANSACTION_FEE_PERUNIT")});
+             {c.run.exchange, c.run.tradeDate, clients})) {
+        FeeRow f{r.integer("ROW_ID"), r.text("CLIENTCODE"), r.text("SYMBOL"), r.text("TYPE"),
+                 optionalDecimal(r, "TRANSACTION_FEE_PERUNIT")};
+        if (f.CLIENTCODE.isEmpty()) c.commonFees.push_back(std::move(f));
+        else c.ownFees[f.CLIENTCODE].push_back(std::move(f));
+    }
 }
 
 void loadFixes(Session& s, ChargeContext& c, const QString& clients) {

@@ -112,19 +112,24 @@ std::optional<Decimal> feePerUnit(const ChargeContext& c, const QString& client,
     const FeeRow* ownOfSymbol = nullptr;
     const FeeRow* ownWithoutSymbol = nullptr;
     const FeeRow* ownLast = nullptr;
-    for (const FeeRow& f : c.fees) {  // highest ROW_ID first
-        if (f.TYPE != type) continue;
-        if (f.CLIENTCODE.isEmpty()) {
-            if (!common && sqlEquals(f.SYMBOL, t.symbol)) common = &f;
-        } else if (f.CLIENTCODE == client) {
+    for (const FeeRow& f : c.commonFees) {  // highest ROW_ID first
+        if (f.TYPE == type && sqlEquals(f.SYMBOL, t.symbol)) {
+            common = &f;
+            break;
+        }
+    }
+    if (!common) return std::nullopt;
+    const auto own = c.ownFees.constFind(client);
+    if (own != c.ownFees.cend()) {
+        for (const FeeRow& f : *own) {  // highest ROW_ID first
+            if (f.TYPE != type) continue;
             if (!ownLast) ownLast = &f;
             if (!ownOfSymbol && sqlEquals(f.SYMBOL, t.symbol)) ownOfSymbol = &f;
             if (!ownWithoutSymbol && f.SYMBOL.isEmpty()) ownWithoutSymbol = &f;
         }
     }
-    if (!common) return std::nullopt;
-    const FeeRow* own = ownOfSymbol ? ownOfSymbol : ownWithoutSymbol ? ownWithoutSymbol : ownLast;
-    return own ? own->PERUNIT : common->PERUNIT;
+    const FeeRow* chosen = ownOfSymbol ? ownOfSymbol : ownWithoutSymbol ? ownWithoutSymbol : ownLast;
+    return chosen ? chosen->PERUNIT : common->PERUNIT;
 }
 
 // The transaction charge of the bill; closeOutsFree leaves out the close-outs ("CL").
