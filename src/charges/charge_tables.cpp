@@ -3,6 +3,8 @@
 #include "common/exchange_params.h"
 #include "platform/session.h"
 
+#include <QSet>
+
 namespace tarvex::charges {
 
 namespace {
@@ -124,15 +126,25 @@ QString rowsOfBillType(const QString& billType) {
     return {};
 }
 
-void loadTrades(Session& s, ChargeContext& c, const QString& clients) {
+// Past this many clients the planner's look at each code of the list costs more than the day's other rows cost
+// to read: the run takes the day's rows of its bill type and keeps its own clients' here.
+constexpr qsizetype kClientsNamedInTheRead = 100;
+
+void loadTrades(Session& s, ChargeContext& c, const QStringList& clients, const QString& codes) {
+    const bool named = clients.size() <= kClientsNamedInTheRead;
+    QVariantList params = {c.run.tradeDate, c.run.exchange};
+    if (named) params << codes;
+    const QSet<QString> wanted = named ? QSet<QString>() : QSet<QString>(clients.begin(), clients.end());
     s.con3.forEach(
         "SELECT CLIENTCODE, TRADE_DATE, EXPIRYDATE, INSTRUMENT_TYPE, SYMBOL, TRN_QTY, TRADEPRICE, MULTIPLIER, MULTI1,"
         " TRN_BROK, TRADESTATUS, BROKFLAG FROM " +
-            s.table("COTRNMAST") +
-            " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND CLIENTCODE = ANY($3::text[])" +
-            rowsOfBillType(c.run.billType) + " ORDER BY CLIENTCODE, ROW_ID",
-        {c.run.tradeDate, c.run.exchange, clients},
-        [&c](const Row& r) {
+            s.table("COTRNMAST") + " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text" +
+            (named ? " AND CLIENTCODE = ANY($3::text[])" : "") + rowsOfBillType(c.run.billType) +
+            " ORDER BY CLIENTCODE, ROW_ID",
+        params,
+        [&](const Row& r) {
+            const QString client = r.text(0);
+            if (!named && !wanted.contains(client)) return;
             Trade t;
             t.tradeDate = r.date(1);
             t.expiry = r.date(2);
@@ -145,7 +157,7 @@ void loadTrades(Session& s, ChargeContext& c, const QString& clients) {
             t.brok = r.decimal("TRN_BROK");
             t.status = r.text(10);
             t.brokflag = r.text(11);
-            c.trades[r.text(0)].push_back(std::move(t));
+            c.trades[client].push_back(std::move(t));
         },
         5000);
 }
@@ -189,7 +201,7 @@ ChargeContext LoadChargeContext(Session& s, const BillRun& run, const QStringLis
     loadFees(s, c, codes);
     loadFixes(s, c, codes);
     loadParties(s, c, codes);
-    loadTrades(s, c, codes);
+    loadTrades(s, c, clients, codes);
     return c;
 }
 
