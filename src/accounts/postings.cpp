@@ -12,10 +12,6 @@ namespace tarvex {
 
 namespace {
 
-// The server takes at most 65535 bound parameters a statement; a thousand rows keep a statement quick to parse.
-constexpr int kMaxParameters = 65535;
-constexpr int kMaxRowsPerStatement = 1000;
-
 template <class Record>
 using Field = std::variant<QString Record::*, QDate Record::*, std::optional<Decimal> Record::*,
                            std::optional<long long> Record::*>;
@@ -89,7 +85,7 @@ const std::vector<BookColumn<BillRow>>& billColumns() {
 
 #undef TARVEX_COLUMN
 
-// What the statement binds: NULL for what is not there, numbers as their exact text.
+// What the COPY writes: NULL for what is not there, numbers as their exact text.
 template <class Record>
 QVariant valueOf(const Record& record, const Field<Record>& field) {
     return std::visit(
@@ -109,16 +105,6 @@ QVariant valueOf(const Record& record, const Field<Record>& field) {
         field);
 }
 
-// The parameter's type as the statement names it; the column's own width and scale apply on the way in.
-template <class Record>
-const char* typeOf(const Field<Record>& field) {
-    switch (field.index()) {
-    case 0: return "text";
-    case 1: return "date";
-    default: return "numeric";
-    }
-}
-
 void requireOpenTransaction(const Session& s, const char* who) {
     if (!s.con3.inTransaction())
         throw std::logic_error(std::string(who) + " writes the books only inside the caller's transaction");
@@ -129,7 +115,7 @@ int insertBatch(Session& s, const char* who, const QString& table, const std::ve
                 const std::vector<Record>& records) {
     requireOpenTransaction(s, who);
     if (records.empty()) return 0;
-    // The columns some record fills (the first always, so that the statement names one); the others stay NULL.
+    // The columns some record fills (the first always, so that the COPY names one); the others keep their default.
     std::vector<const BookColumn<Record>*> used;
     for (size_t c = 0; c < columns.size(); ++c) {
         const bool filled = c == 0 || std::any_of(records.begin(), records.end(), [&](const Record& r) {
@@ -139,31 +125,15 @@ int insertBatch(Session& s, const char* who, const QString& table, const std::ve
     }
     QStringList names;
     for (const BookColumn<Record>* c : used) names << c->name;
-    const QString head = "INSERT INTO " + s.table(table) + " (" + names.join(", ") + ") VALUES ";
-    const auto statementOf = [&](int rows) {
-        QStringList tuples;
-        int parameter = 0;
-        for (int r = 0; r < rows; ++r) {
-            QStringList values;
-            for (const BookColumn<Record>* c : used) values << QString("$%1::%2").arg(++parameter).arg(typeOf(c->field));
-            tuples << "(" + values.join(", ") + ")";
-        }
-        return head + tuples.join(", ");
-    };
-
-    const int perStatement = std::min(kMaxRowsPerStatement, kMaxParameters / int(used.size()));
-    QString fullStatement;
-    int written = 0;
-    for (size_t at = 0; at < records.size(); at += perStatement) {
-        const int rows = int(std::min<size_t>(perStatement, records.size() - at));
-        QVariantList params;
-        params.reserve(rows * int(used.size()));
-        for (int r = 0; r < rows; ++r)
-            for (const BookColumn<Record>* c : used) params << valueOf(records[at + r], c->field);
-        if (rows == perStatement && fullStatement.isEmpty()) fullStatement = statementOf(rows);
-        written += s.con3.execAffected(rows == perStatement ? fullStatement : statementOf(rows), params);
-    }
-    return written;
+    // One COPY for the whole batch: a day's thousands of rows cost one pass, not a statement per thousand.
+    size_t next = 0;
+    s.con3.copyIn(s.table(table), names, [&](QVariantList& row) {
+        if (next == records.size()) return false;
+        for (const BookColumn<Record>* c : used) row << valueOf(records[next], c->field);
+        ++next;
+        return true;
+    });
+    return int(records.size());
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ class Session;
 // The one writer of the books: the ledger (PARTYTRN), the stock book (COSTOCKTRN) and the bills (COBILL). Each
 // writer runs inside the transaction the caller holds on the session's connection and commits nothing, so a
 // posting commits whole or leaves nothing; outside a transaction it refuses with std::logic_error before
-// writing. A batch goes as one multi-row statement (several for a batch too large for one), naming only the
-// columns some record of the batch fills. Members are named as their columns; an empty text, an invalid date
+// writing. A batch goes as one COPY, naming only the columns some record of the batch fills. Members are named as their columns; an empty text, an invalid date
 // and an absent number are written as NULL.
 
 // A ledger line. It carries its amount on one side, the other empty or 0.

@@ -165,7 +165,7 @@ private:
     void rateChecks();
     void buildBills();
     void completeClientSettings();
-    void topUpMinimumBrokerage();
+    int topUpMinimumBrokerage();  // the bills topped up
     void postBillsToBooks();
     void PostControlCharges();
     void complete();
@@ -416,7 +416,7 @@ void BillPostingRun::Day::writeDeletionNotice() {
 // PCF: the day's position trades.
 void BillPostingRun::Day::positionTrades() {
     if (w_.option) {
-        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); });
+        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); }, true);
         return;
     }
     const QDate previous = prevworkday(s_, r_.tradeDate, r_.exchange);
@@ -682,21 +682,23 @@ void BillPostingRun::Day::buildBills() {
     bills.expiryFlag = run_.expiryDay ? "Y" : "N";
     bills.newStamp = switches->text("NEWBILL_STAMP");
     step("13");
-    charges::SaveBills(s_, bills, clients, chargeBillWriter());
+    charges::SaveBills(s_, bills, clients, postedBillWriter());
     step("33");
-    topUpMinimumBrokerage();
+    const int toppedUp = topUpMinimumBrokerage();
 
     const QString runBills = "BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $4::text || '%'"
                              " AND ($3::text IS NULL OR CLIENTID = $3::text)";
     QVariantList params = base();
     params << r_.billType;
-    reviseBills(s_,
-                {{"NETAMT",
-                  "COALESCE(GROSSAMT, 0) - (COALESCE(STAX, 0) + COALESCE(BROK, 0) + COALESCE(NSETAX, 0) +"
-                  " COALESCE(STAMP, 0) + COALESCE(STAX_TURN, 0) + COALESCE(STAX_STAMP, 0) + COALESCE(TAX1, 0) +"
-                  " COALESCE(STAX_TAX1, 0) + COALESCE(TOTMINBROK, 0) + COALESCE(STAX_TOTMINBROK, 0) +"
-                  " COALESCE(POSTCHRG, 0))"}},
-                runBills, params);
+    // The bills were written with their net amount; only a bill with a top-up (written without one) changes.
+    if (toppedUp > 0)
+        reviseBills(s_,
+                    {{"NETAMT",
+                      "COALESCE(GROSSAMT, 0) - (COALESCE(STAX, 0) + COALESCE(BROK, 0) + COALESCE(NSETAX, 0) +"
+                      " COALESCE(STAMP, 0) + COALESCE(STAX_TURN, 0) + COALESCE(STAX_STAMP, 0) + COALESCE(TAX1, 0) +"
+                      " COALESCE(STAX_TAX1, 0) + COALESCE(TOTMINBROK, 0) + COALESCE(STAX_TOTMINBROK, 0) +"
+                      " COALESCE(POSTCHRG, 0))"}},
+                    runBills + " AND (TOTMINBROK IS NOT NULL OR STAX_TOTMINBROK IS NOT NULL)", params);
     if (switches->text("NETAMOUNTROUND") == "Y") {
         params << r_.dateTo;
         // The rounding remainder joins the top-up, so the net amount stays the gross less every charge.
@@ -710,7 +712,7 @@ void BillPostingRun::Day::buildBills() {
     step("2");
 }
 
-void BillPostingRun::Day::topUpMinimumBrokerage() {
+int BillPostingRun::Day::topUpMinimumBrokerage() {
     const auto rateOf = [&](const QString& client, bool filledOnly) {
         return "(SELECT m.TAXPER FROM " + T("TAXMASTER") +
                " m WHERE m.TAXTYPE = 'TOTMINBROK' AND m.EXCHANGE = $2::text AND m.CLIENTCD = " + client +
@@ -718,10 +720,15 @@ void BillPostingRun::Day::topUpMinimumBrokerage() {
                " ORDER BY m.DATEFROM DESC, m.ROW_ID DESC LIMIT 1)";
     };
     const QString minimum = "COALESCE(" + rateOf("COBILL.CLIENTID", true) + ", " + rateOf("'ZZZZZZ'", false) + ", 0)";
+    // Without a minimum of the day on the exchange every bill's is 0: nothing to top up.
+    if (!exists("SELECT 1 FROM " + T("TAXMASTER") + " m WHERE m.TAXTYPE = 'TOTMINBROK' AND m.EXCHANGE = $2::text"
+                " AND m.DATEFROM <= $1::date AND m.DATETO >= $1::date LIMIT 1",
+                {r_.tradeDate, r_.exchange}))
+        return 0;
     const Decimal staxPercent = getstaxper(s_, r_.tradeDate, r_.exchange);
     QVariantList params = base();
     params << r_.billType << staxPercent.toSqlText();
-    reviseBills(s_,
+    return reviseBills(s_,
                 {{"TOTMINBROK", minimum + " - COALESCE(BROK, 0)"},
                  {"STAX_TOTMINBROK", "(" + minimum + " - COALESCE(BROK, 0)) * $5::numeric / 100"}},
                 "BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $4::text || '%'"
@@ -827,21 +834,27 @@ void BillPostingRun::Day::PostControlCharges() {
                        "'STAX on TOTAL MIN BROK for ' || " + name, "b.TOTMINBROK", "b.STAX_TOTMINBROK", {}});
     members.push_back({"42", "POSTCHRG", run_.PostageControlAc, "'POSTCHRG - ' || " + name, "b.POSTCHRG", "0", {}});
 
-    for (const Member& m : members) {
+    // $1 trade date, $2 exchange, $3 the selective client, $4 bill type, $5 date to.
+    const QString runBills = " WHERE b.BDATE BETWEEN $1::date AND $5::date AND b.EXCHANGE = $2::text"
+                             " AND b.BILLNO LIKE $4::text || '%' AND ($3::text IS NULL OR b.CLIENTID = $3::text)";
+    QVariantList runParams = base();
+    runParams << r_.billType << r_.dateTo;
+    // The charges some bill of the run holds, in one read: a charge none holds has nothing to post.
+    QStringList held;
+    for (const Member& m : members) held << "COALESCE(bool_or(COALESCE(b." + m.charge + ", 0) <> 0), false)";
+    s_.ErrStepNo = members.front().step;
+    const auto holds = s_.con3.firstRow("SELECT " + held.join(", ") + " FROM " + T("COBILL") + " b" + runBills, runParams);
+
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
         s_.ErrStepNo = m.step;
+        if (!holds->value(int(i)).toBool()) continue;
+        // A charge the clients pay must reach its account; an empty account would leave it only in the bills.
+        if (m.account.isEmpty()) refuse("Control A/c Missing in Parameters for: " + m.charge);
         const QString x = "b." + m.charge;
-        const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN " + T("PARTYMST") +
-                              " pm ON pm.PAR_CODE = b.CLIENTID WHERE b.BDATE BETWEEN $1::date AND $5::date"
-                              " AND b.EXCHANGE = $2::text AND b.BILLNO LIKE $4::text || '%' AND COALESCE(" + x +
-                              ", 0) <> 0 AND ($3::text IS NULL OR b.CLIENTID = $3::text)";
-        QVariantList params = base();
-        params << r_.billType << r_.dateTo;
-        if (m.account.isEmpty()) {
-            // A charge the clients pay must reach its account; an empty account would leave it only in the bills.
-            if (exists("SELECT 1" + bills + " LIMIT 1", params))
-                refuse("Control A/c Missing in Parameters for: " + m.charge);
-            continue;
-        }
+        const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN " + T("PARTYMST") + " pm ON pm.PAR_CODE = b.CLIENTID" +
+                              runBills + " AND COALESCE(" + x + ", 0) <> 0";
+        QVariantList params = runParams;
         params << m.account << r_.exchange << r_.billType;
         if (m.narr.contains("$9")) params << m.narrWord;
         QStringList columns = {"PARTY_CD", "WDATE", "DEBIT", "CREDIT", "BILLNO", "NARR", "SCRIPCD", "TRN_TYPE",

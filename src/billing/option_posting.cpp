@@ -25,11 +25,12 @@ QString settlementJoin(const Session& s, const QString& on) {
            " AND p.CLOSPRICE IS NOT NULL";
 }
 
-void writeExpiryRows(Session& s, const QVariantList& params) {
+// Returns the rows written.
+int writeExpiryRows(Session& s, const QVariantList& params, bool posted) {
     // Unrounded intrinsic value; a position out of the money still closes, at 0.
     const QString value = "GREATEST(CASE WHEN g.OPTIONTYPE = 'CE' THEN p.CLOSPRICE - g.STRIKEPRICE"
                           " ELSE g.STRIKEPRICE - p.CLOSPRICE END, 0)";
-    s.con3.exec(
+    return s.con3.execAffected(
         "INSERT INTO " + s.table("COTRNMAST") +
             " (TRADE_DATE, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME,"
             " BOOKTYPE, BOOKTYPENAME, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE, TRN_SLNO,"
@@ -38,7 +39,8 @@ void writeExpiryRows(Session& s, const QVariantList& params) {
             " g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE,"
             " upper(g.INSTRUMENT_TYPE || g.SYMBOL || to_char(g.EXPIRYDATE, 'DDMONYYYY')), '01', 'RL', '01',"
             " CASE WHEN -g.QTY > 0 THEN '2' ELSE '1' END, -g.QTY, " + value + ", " + value +
-            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), NULL, 0, 0, $2::text, g.MULTIPLIER, 'V'"
+            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), " + (posted ? "'Y'" : "NULL") +
+            ", 0, 0, $2::text, g.MULTIPLIER, 'V'"
             " FROM (" + openPositionsSql(s) + ") g JOIN " + settlementJoin(s, "g.SYMBOL") +
             " ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE, g.MULTIPLIER",
         params);
@@ -50,11 +52,12 @@ void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
     // client's closed-out rows, so the clients without one are left out.
     const QString trades = s.table("COTRNMAST");
     QStringList clients;
-    for (const Row& row : s.con3.rows("SELECT DISTINCT e.CLIENTCODE FROM " + trades +
-                                          " e WHERE e.TRADE_DATE = $1::date AND e.EXCHANGE = $2::text"
-                                          " AND e.TRADESTATUS IN ('AS', 'EX') AND EXISTS (SELECT 1 FROM " + trades +
-                                          " l WHERE l.CLIENTCODE = e.CLIENTCODE AND l.TRADE_DATE = $1::date"
-                                          " AND l.EXCHANGE = $2::text AND l.TRADESTATUS = 'CL') ORDER BY 1",
+    // One pass over the day's rows: the clients with both an expiry row and a closed-out row.
+    for (const Row& row : s.con3.rows("SELECT CLIENTCODE FROM " + trades +
+                                          " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text"
+                                          " AND TRADESTATUS IN ('AS', 'EX', 'CL') AND CLIENTCODE IS NOT NULL"
+                                          " GROUP BY CLIENTCODE HAVING bool_or(TRADESTATUS IN ('AS', 'EX'))"
+                                          " AND bool_or(TRADESTATUS = 'CL') ORDER BY 1",
                                       {day, exchange}))
         clients << row.text(0);
     CalcOptionBrokerage(s, dmy, exchange, clients);
@@ -65,11 +68,14 @@ void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
 
 QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString& exchange, const QString& client) {
     QStringList symbols;
+    // One pass over the options expiring that day, by position: a position open for the client (any, when none
+    // is chosen), or one with a row of the day, whoever's it is.
     for (const Row& row : s.con3.rows(
-             "SELECT DISTINCT x.SYMBOL FROM (SELECT g.SYMBOL FROM (" + openPositionsSql(s) +
-                 ") g UNION SELECT t.SYMBOL FROM " + s.table("COTRNMAST") +
-                 " t WHERE t.TRADE_DATE = $1::date AND t.EXPIRYDATE = $1::date AND t.EXCHANGE = $2::text"
-                 " AND t.INSTRUMENT_TYPE LIKE 'OPT%') x WHERE NOT EXISTS (SELECT 1 FROM " +
+             "SELECT DISTINCT x.SYMBOL FROM (SELECT t.SYMBOL FROM " + s.table("COTRNMAST") +
+                 " t WHERE t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%' AND t.EXPIRYDATE = $1::date"
+                 " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.STRIKEPRICE, t.OPTIONTYPE, t.MULTIPLIER,"
+                 " t.INSTRUMENT_TYPE HAVING bool_or(t.TRADE_DATE = $1::date) OR COALESCE(SUM(t.TRN_QTY)"
+                 " FILTER (WHERE $3::text IS NULL OR t.CLIENTCODE = $3::text), 0) <> 0) x WHERE NOT EXISTS (SELECT 1 FROM " +
                  s.table("COSYMBOLCLOSPRICE") +
                  " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = x.SYMBOL"
                  " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
@@ -86,15 +92,13 @@ void FillLotCounts(Session& s, const QDate& day, const QString& exchange) {
                 {day, exchange});
 }
 
-void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status) {
+void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status,
+                          bool bornPosted) {
     if (r.billType == "OPTEXP") {
         if (status) status("Generating AS/EX");
         s.ErrStepNo = "11";
-        const QVariantList params = {r.tradeDate, r.exchange, nullable(r.client)};
-        if (s.con3.firstRow("SELECT 1 FROM (" + openPositionsSql(s) + ") g LIMIT 1", params)) {
-            s.ErrStepNo = "12";
-            writeExpiryRows(s, params);
-        }
+        s.ErrStepNo = "12";
+        if (writeExpiryRows(s, {r.tradeDate, r.exchange, nullable(r.client)}, bornPosted) == 0) s.ErrStepNo = "11";
         if (r.brokerageOnExpiry) brokerageOnExpiry(s, r.tradeDate, r.exchange);
     }
     FillLotCounts(s, r.tradeDate, r.exchange);

@@ -3,6 +3,8 @@
 #include "common/exchange_params.h"
 #include "platform/session.h"
 
+#include <QSet>
+
 namespace tarvex::charges {
 
 namespace {
@@ -67,9 +69,12 @@ void loadFees(Session& s, ChargeContext& c, const QString& clients) {
                  " WHERE EXCHANGE = $1::text AND DATEFROM <= $2::date AND DATETO >= $2::date"
                  " AND TYPE IN ('NORMAL', 'SAME DAY')"
                  " AND (COALESCE(CLIENTCODE, '') = '' OR CLIENTCODE = ANY($3::text[])) ORDER BY ROW_ID DESC",
-             {c.run.exchange, c.run.tradeDate, clients}))
-        c.fees.push_back({r.integer("ROW_ID"), r.text("CLIENTCODE"), r.text("SYMBOL"), r.text("TYPE"),
-                          optionalDecimal(r, "TRANSACTION_FEE_PERUNIT")});
+             {c.run.exchange, c.run.tradeDate, clients})) {
+        FeeRow f{r.integer("ROW_ID"), r.text("CLIENTCODE"), r.text("SYMBOL"), r.text("TYPE"),
+                 optionalDecimal(r, "TRANSACTION_FEE_PERUNIT")};
+        if (f.CLIENTCODE.isEmpty()) c.commonFees.push_back(std::move(f));
+        else c.ownFees[f.CLIENTCODE].push_back(std::move(f));
+    }
 }
 
 void loadFixes(Session& s, ChargeContext& c, const QString& clients) {
@@ -112,15 +117,34 @@ void loadParties(Session& s, ChargeContext& c, const QString& clients) {
     }
 }
 
-void loadTrades(Session& s, ChargeContext& c, const QString& clients) {
+// The rows a bill type can take, as SQL: every charge picks its trades from these by the bill type again, so the
+// read only leaves out rows no charge of the bill would look at.
+QString rowsOfBillType(const QString& billType) {
+    if (billType == "DLYMTM" || billType == "DLYEXP") return " AND INSTRUMENT_TYPE LIKE 'FUT%'";
+    if (billType == "OPTDLY") return " AND INSTRUMENT_TYPE LIKE 'OPT%'";
+    if (billType == "OPTEXP") return " AND INSTRUMENT_TYPE LIKE 'OPT%' AND TRADESTATUS IN ('EX', 'AS')";
+    return {};
+}
+
+// Past this many clients the planner's look at each code of the list costs more than the day's other rows cost
+// to read: the run takes the day's rows of its bill type and keeps its own clients' here.
+constexpr qsizetype kClientsNamedInTheRead = 100;
+
+void loadTrades(Session& s, ChargeContext& c, const QStringList& clients, const QString& codes) {
+    const bool named = clients.size() <= kClientsNamedInTheRead;
+    QVariantList params = {c.run.tradeDate, c.run.exchange};
+    if (named) params << codes;
+    const QSet<QString> wanted = named ? QSet<QString>() : QSet<QString>(clients.begin(), clients.end());
     s.con3.forEach(
         "SELECT CLIENTCODE, TRADE_DATE, EXPIRYDATE, INSTRUMENT_TYPE, SYMBOL, TRN_QTY, TRADEPRICE, MULTIPLIER, MULTI1,"
         " TRN_BROK, TRADESTATUS, BROKFLAG FROM " +
-            s.table("COTRNMAST") +
-            " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text AND CLIENTCODE = ANY($3::text[])"
+            s.table("COTRNMAST") + " WHERE TRADE_DATE = $1::date AND EXCHANGE = $2::text" +
+            (named ? " AND CLIENTCODE = ANY($3::text[])" : "") + rowsOfBillType(c.run.billType) +
             " ORDER BY CLIENTCODE, ROW_ID",
-        {c.run.tradeDate, c.run.exchange, clients},
-        [&c](const Row& r) {
+        params,
+        [&](const Row& r) {
+            const QString client = r.text(0);
+            if (!named && !wanted.contains(client)) return;
             Trade t;
             t.tradeDate = r.date(1);
             t.expiry = r.date(2);
@@ -133,7 +157,7 @@ void loadTrades(Session& s, ChargeContext& c, const QString& clients) {
             t.brok = r.decimal("TRN_BROK");
             t.status = r.text(10);
             t.brokflag = r.text(11);
-            c.trades[r.text(0)].push_back(std::move(t));
+            c.trades[client].push_back(std::move(t));
         },
         5000);
 }
@@ -177,7 +201,7 @@ ChargeContext LoadChargeContext(Session& s, const BillRun& run, const QStringLis
     loadFees(s, c, codes);
     loadFixes(s, c, codes);
     loadParties(s, c, codes);
-    loadTrades(s, c, codes);
+    loadTrades(s, c, clients, codes);
     return c;
 }
 

@@ -73,7 +73,9 @@ struct ChargeContext {
     // STAXMST percentages on the trade date, by the charge's control account.
     Decimal staxTurnRate, staxStampRate, staxTax1Rate;
     std::vector<RateRow> rates;  // highest ROW_ID first
-    std::vector<FeeRow> fees;    // highest ROW_ID first
+    // The fee rows, highest ROW_ID first: the common ones (no client) and each client's own.
+    std::vector<FeeRow> commonFees;
+    QHash<QString, std::vector<FeeRow>> ownFees;
     QHash<QString, Fixes> fixes;
     QHash<QString, Party> parties;
     QHash<QString, std::vector<Trade>> trades;

@@ -37,7 +37,8 @@ bool expiresThatDay(const Trade& t) { return t.expiry.isValid() && t.expiry == t
 bool expiresLater(const Trade& t) { return t.expiry.isValid() && t.expiry != t.tradeDate; }
 
 // The trades of a bill by bill type. A daily mark-to-market bill takes futures only, whatever the expiry-day
-// flag: the day's option trades belong to the daily option bill, which charges them itself.
+// flag: the day's option trades belong to the daily option bill, which charges them itself. The read of the trades
+// (charge_tables.cpp) leaves out by bill type only rows this never takes.
 bool inBill(const Trade& t, const QString& billType, const QString& expiryFlag) {
     const bool future = startsWith(t.instrument, "FUT");
     const bool option = startsWith(t.instrument, "OPT");
@@ -111,19 +112,24 @@ std::optional<Decimal> feePerUnit(const ChargeContext& c, const QString& client,
     const FeeRow* ownOfSymbol = nullptr;
     const FeeRow* ownWithoutSymbol = nullptr;
     const FeeRow* ownLast = nullptr;
-    for (const FeeRow& f : c.fees) {  // highest ROW_ID first
-        if (f.TYPE != type) continue;
-        if (f.CLIENTCODE.isEmpty()) {
-            if (!common && sqlEquals(f.SYMBOL, t.symbol)) common = &f;
-        } else if (f.CLIENTCODE == client) {
+    for (const FeeRow& f : c.commonFees) {  // highest ROW_ID first
+        if (f.TYPE == type && sqlEquals(f.SYMBOL, t.symbol)) {
+            common = &f;
+            break;
+        }
+    }
+    if (!common) return std::nullopt;
+    const auto own = c.ownFees.constFind(client);
+    if (own != c.ownFees.cend()) {
+        for (const FeeRow& f : *own) {  // highest ROW_ID first
+            if (f.TYPE != type) continue;
             if (!ownLast) ownLast = &f;
             if (!ownOfSymbol && sqlEquals(f.SYMBOL, t.symbol)) ownOfSymbol = &f;
             if (!ownWithoutSymbol && f.SYMBOL.isEmpty()) ownWithoutSymbol = &f;
         }
     }
-    if (!common) return std::nullopt;
-    const FeeRow* own = ownOfSymbol ? ownOfSymbol : ownWithoutSymbol ? ownWithoutSymbol : ownLast;
-    return own ? own->PERUNIT : common->PERUNIT;
+    const FeeRow* chosen = ownOfSymbol ? ownOfSymbol : ownWithoutSymbol ? ownWithoutSymbol : ownLast;
+    return chosen ? chosen->PERUNIT : common->PERUNIT;
 }
 
 // The transaction charge of the bill; closeOutsFree leaves out the close-outs ("CL").

@@ -562,7 +562,12 @@ Columns Db::forEach(const QString& sql, const QVariantList& params, const std::f
     if (batch <= 0) batch = kFetchBatch;
     std::optional<Transaction> own;
     if (!inTransaction()) own.emplace(*this);
+    // A cursor is planned for its first rows (cursor_tuple_fraction); this one is read to the end, so it is planned
+    // for the whole result, and the setting is put back at once for the transaction's other cursors.
+    const QString fraction = scalarText("SELECT current_setting('cursor_tuple_fraction')");
+    exec("SELECT set_config('cursor_tuple_fraction', '1', true)");
     Cursor cursor(*this, sql, params);
+    exec("SELECT set_config('cursor_tuple_fraction', $1::text, true)", {fraction});
     for (;;) {
         const std::vector<Row> rows = cursor.fetch(batch);
         for (const Row& r : rows) fn(r);

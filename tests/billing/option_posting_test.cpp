@@ -89,6 +89,23 @@ TEST_F(OptionPosting, ExpiryRowsCloseEveryOpenPositionAtItsIntrinsicValue) {
     EXPECT_EQ(expiryRows(), QStringList());
 }
 
+TEST_F(OptionPosting, MissingSettlementPricesAreThoseOfOpenPositionsAndOfTheDaysExpiringRows) {
+    option("C001", "COPPER", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});  // open for C001
+    option("C002", "ZINC", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // open for C002 only
+    option("C001", "LEAD", "PE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // closed before the day
+    option("C001", "LEAD", "PE", "700", "-1", "5", {{"TRADE_DATE", kPrevDay}});
+    option("C002", "TIN", "CE", "700", "1", "5");                                 // closed, but traded that day
+    option("C002", "TIN", "CE", "700", "-1", "5");
+    option("C001", "NICKEL", "CE", "700", "1", "5", {{"EXPIRYDATE", QDate(2024, 7, 26)}});  // expires later
+    option("C001", "GOLD", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // priced
+    const auto missing = [&](const QString& client) {
+        return billing::MissingSettlementSymbols(c.session(), kDay, kExchange, client);
+    };
+    EXPECT_EQ(missing({}), QStringList({"COPPER", "TIN", "ZINC"}));
+    EXPECT_EQ(missing("C001"), QStringList({"COPPER", "TIN"}));
+    EXPECT_EQ(missing("C003"), QStringList({"TIN"}));
+}
+
 TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
     struct Case {
         const char* name;
@@ -117,6 +134,19 @@ TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
                                     {QString("SYM%1").arg(i)}),
                   cases[i].unit)
             << cases[i].name;
+}
+
+// The expiry brokerage prices the closed-out rows of the day only of the clients the expiry closes a position of.
+TEST_F(OptionPosting, ExpiryBrokerageReachesOnlyClientsWithAnExpiryRow) {
+    const Columns closedOutLater = {{"TRADESTATUS", "CL"}, {"BROKROUND", "1"}, {"EXPIRYDATE", QDate(2024, 7, 25)}};
+    option("C001", "GOLD", "CE", "1000", "2", "20", {{"TRADE_DATE", kPrevDay}});  // closed by the expiry
+    option("C001", "GOLD", "PE", "1000", "-1", "20", closedOutLater);
+    option("C002", "GOLD", "PE", "1000", "-1", "20", closedOutLater);  // no expiry row
+    Transaction tx(c.db());
+    billing::OptionPositionTrades(c.session(), requestOf("OPTEXP"));
+    EXPECT_EQ(rows("SELECT CLIENTCODE, BROKROUND::numeric(9,2) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CL' AND INSTRUMENT_TYPE = 'OPTCOM' ORDER BY 1"),
+              QStringList({"C001|0.00", "C002|1.00"}));
 }
 
 // C002 is on the lot scheme with an introduction date; C001 has none, so counts as introduced in 2050.

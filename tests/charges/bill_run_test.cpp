@@ -41,5 +41,35 @@ TEST(SaveBills, GivesTheRowsOfSavebillClientByClientOnAGeneratedDay) {
     EXPECT_GT(charged, 100);  // the day is not one of empty bills
 }
 
+// A list of more clients than a read names one by one, out of a larger day: the same rows, for the listed clients only.
+TEST(SaveBills, ManyClientsOfALargerDayGiveTheRowsOfSavebill) {
+    TestCompany c;
+    const QStringList day = generateChargeDay(c, 180, kDay);
+    QStringList clients;
+    for (int i = 0; i < day.size(); ++i)
+        if (i % 6 != 5) clients << day[i];
+    ASSERT_GT(clients.size(), 100);
+    for (const QString billType : {"DLYMTM", "OPTEXP"}) {
+        const charges::BillRun run = runOf(billType, "N", "N", true);
+        c.db().exec("DELETE FROM " + c.table("COBILL"));
+        {
+            Transaction tx(c.db());
+            for (const QString& client : clients)
+                savebill(c.session(), cobillWriter(), run.tradeDate, client, run.exchange, run.billType,
+                         run.postingDate, run.staxTurn, run.expiryFlag, run.newStamp);
+            tx.commit();
+        }
+        const QStringList oneByOne = cobillRows(c);
+        c.db().exec("DELETE FROM " + c.table("COBILL"));
+        {
+            Transaction tx(c.db());
+            charges::SaveBills(c.session(), run, clients, cobillWriter());
+            tx.commit();
+        }
+        EXPECT_EQ(cobillRows(c), oneByOne) << billType.toStdString();
+        EXPECT_EQ(oneByOne.size(), clients.size());
+    }
+}
+
 }  // namespace
 }  // namespace tarvex::test
