@@ -81,6 +81,8 @@ public:
     QString toSqlText() const { return toExactText(); }
     // Only where a file format stores numbers as doubles (spreadsheet cells); never for computing.
     double toDouble() const;
+    // The value times 10^12, for writers of the database's binary number form.
+    __int128 scaledUnits() const { return units_; }
 
 private:
     explicit Decimal(__int128 units) : units_(units) {}

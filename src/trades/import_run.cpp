@@ -448,10 +448,10 @@ void Run::writeRows() {
     }
     const auto writeStaging = [this, n](Db& db) {
         size_t next = 0;
-        const RowText stagingText(StagingColumns());
-        db.copyInText(stagingSql_, StagingColumns(), [&](QByteArray& out) {
+        const RowCopy stagingRow(StagingColumns());
+        db.copyInBinary(stagingSql_, StagingColumns(), [&](CopyRows& out) {
             if (next == n) return false;
-            stagingText.append(legs_[next++].row, out);
+            stagingRow.append(legs_[next++].row, out);
             return true;
         });
     };
@@ -482,12 +482,12 @@ void Run::writeRows() {
 
     // The book's rows carry no staging flag; client rows first, then their mirrors, in serial order.
     const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
-    const RowText bookText(bookColumns);
+    const RowCopy bookRow(bookColumns);
     size_t next = 0;
-    s_.con3.copyInText(s_.table("COTRNMAST"), bookColumns, [&](QByteArray& out) {
+    s_.con3.copyInBinary(s_.table("COTRNMAST"), bookColumns, [&](CopyRows& out) {
         if (next == 2 * n) return false;
         if (next < n) {
-            bookText.append(legs_[next].row, out);
+            bookRow.append(legs_[next].row, out);
         } else {
             if (next == n) {
                 checkCancel();
@@ -496,7 +496,7 @@ void Run::writeRows() {
             const BookRow& trade = legs_[next - n].row;
             BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : req_.exchangeCode);
             mirror.serial = numbers[next];
-            bookText.append(mirror, out);
+            bookRow.append(mirror, out);
         }
         ++next;
         return true;

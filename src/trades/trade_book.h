@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/copy_rows.h"
 #include "platform/decimal.h"
 
 #include <QDate>
@@ -66,11 +67,11 @@ bool IsStagingTableName(const QString& name);
 QStringList TransferColumns(bool withCtclId, const QStringList& extra = {});
 const QStringList& StagingColumns();
 
-// Rows as COPY's text for a list of columns, the columns looked up once.
-class RowText {
+// Rows in COPY's binary form for a list of columns, the columns looked up once.
+class RowCopy {
 public:
-    explicit RowText(const QStringList& columns);  // std::invalid_argument for a column it does not know
-    void append(const BookRow& row, QByteArray& out) const;
+    explicit RowCopy(const QStringList& columns);  // std::invalid_argument for a column it does not know
+    void append(const BookRow& row, CopyRows& out) const;
 
 private:
     std::vector<int> fields_;
