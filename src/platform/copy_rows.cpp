@@ -1,5 +1,7 @@
 #include "platform/copy_rows.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -7,16 +9,18 @@ namespace tarvex {
 
 namespace {
 
-void put16(QByteArray& out, int v) {
-    out.append(static_cast<char>((v >> 8) & 0xff));
-    out.append(static_cast<char>(v & 0xff));
+// Room for n more bytes at the buffer's end: a value is written in place, not a byte at a time.
+char* grow(QByteArray& out, qsizetype n) {
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
 }
-void put32(QByteArray& out, long long v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.append(static_cast<char>((v >> shift) & 0xff));
+void bigEndian(char* at, unsigned long long v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8) at[i] = static_cast<char>(v & 0xff);
 }
-void put64(QByteArray& out, long long v) {
-    for (int shift = 56; shift >= 0; shift -= 8) out.append(static_cast<char>((v >> shift) & 0xff));
-}
+void put16(QByteArray& out, int v) { bigEndian(grow(out, 2), static_cast<unsigned long long>(v), 2); }
+void put32(QByteArray& out, long long v) { bigEndian(grow(out, 4), static_cast<unsigned long long>(v), 4); }
+void put64(QByteArray& out, long long v) { bigEndian(grow(out, 8), static_cast<unsigned long long>(v), 8); }
 
 constexpr unsigned long long kUnit = 1000000000000ULL;  // 10^12: Decimal's places
 const qint64 kPostgresEpochDay = QDate(2000, 1, 1).toJulianDay();
@@ -118,29 +122,28 @@ void CopyRows::date(const QDate& day) {
 
 // UTF-8, written straight for the ASCII that nearly every value is.
 void CopyRows::textBytes(QStringView text) {
-    const qsizetype lengthAt = buffer_.size();
-    put32(buffer_, 0);
-    bool ascii = true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        for (const QChar c : text) buffer_.append(static_cast<char>(c.unicode()));
-    } else {
-        buffer_.append(text.toUtf8());
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray bytes = text.toUtf8();
+        put32(buffer_, bytes.size());
+        buffer_.append(bytes);
+        return;
     }
-    const qsizetype length = buffer_.size() - lengthAt - 4;
-    for (int i = 0; i < 4; ++i) buffer_[lengthAt + i] = static_cast<char>((length >> (24 - 8 * i)) & 0xff);
+    char* at = grow(buffer_, 4 + text.size());
+    bigEndian(at, static_cast<unsigned long long>(text.size()), 4);
+    at += 4;
+    for (const QChar c : text) *at++ = static_cast<char>(c.unicode());
 }
 
 // numeric's wire form: base-10000 digits around the point, a weight, a sign and the places shown.
 void CopyRows::numeric(__int128 units) {
     const bool negative = units < 0;
     unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-units) : static_cast<unsigned __int128>(units);
-    const unsigned __int128 whole = magnitude / kUnit;
-    const unsigned long long fractionDigits = static_cast<unsigned long long>(magnitude % kUnit);
+    // Nearly every value fits 64 bits, whose division is far cheaper than the 128-bit one.
+    const bool narrow = magnitude <= std::numeric_limits<unsigned long long>::max();
+    const unsigned long long small = static_cast<unsigned long long>(magnitude);
+    const unsigned __int128 whole = narrow ? small / kUnit : magnitude / kUnit;
+    const unsigned long long fractionDigits = narrow ? small % kUnit : static_cast<unsigned long long>(magnitude % kUnit);
     // The places shown: those up to the last digit that is not 0.
     int scale = 0;
     for (unsigned long long f = fractionDigits, places = 12; f != 0; f /= 10, --places)
@@ -151,7 +154,10 @@ void CopyRows::numeric(__int128 units) {
 
     int groups[16];
     int wholeGroups = 0;
-    for (unsigned __int128 w = whole; w > 0; w /= 10000) groups[wholeGroups++] = static_cast<int>(w % 10000);
+    unsigned __int128 w = whole;
+    for (; w > std::numeric_limits<unsigned long long>::max(); w /= 10000) groups[wholeGroups++] = static_cast<int>(w % 10000);
+    for (unsigned long long v = static_cast<unsigned long long>(w); v > 0; v /= 10000)
+        groups[wholeGroups++] = static_cast<int>(v % 10000);
     // groups[0] is the lowest whole group; reverse into most significant first.
     int digits[16];
     int n = 0;
@@ -168,12 +174,13 @@ void CopyRows::numeric(__int128 units) {
     }
     while (n > first && digits[n - 1] == 0) --n;
     const int count = n - first;
-    put32(buffer_, 8 + 2 * count);
-    put16(buffer_, count);
-    put16(buffer_, count == 0 ? 0 : weight);
-    put16(buffer_, negative && count > 0 ? 0x4000 : 0x0000);
-    put16(buffer_, scale);
-    for (int i = first; i < n; ++i) put16(buffer_, digits[i]);
+    char* at = grow(buffer_, 12 + 2 * count);
+    bigEndian(at, static_cast<unsigned long long>(8 + 2 * count), 4);
+    bigEndian(at + 4, static_cast<unsigned long long>(count), 2);
+    bigEndian(at + 6, static_cast<unsigned long long>(static_cast<unsigned short>(count == 0 ? 0 : weight)), 2);
+    bigEndian(at + 8, negative && count > 0 ? 0x4000 : 0x0000, 2);
+    bigEndian(at + 10, static_cast<unsigned long long>(scale), 2);
+    for (int i = first; i < n; ++i) bigEndian(at + 12 + 2 * (i - first), static_cast<unsigned long long>(digits[i]), 2);
 }
 
 }  // namespace tarvex

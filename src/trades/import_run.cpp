@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -20,15 +21,35 @@ namespace {
 struct Cancelled {};
 
 // The staging table's duplicate key: trade number, order number, time and signed quantity, compared as numbers.
-QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& time, const Decimal& qty) {
-    return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
+// A test of order and quantity leaves the rest empty; where a file had no duplicate test of its own, the staged
+// values as a whole are compared.
+struct DuplicateKey {
+    QString tradeNo, tradeTime, userId, orgClientId, securityName, branchId, revCode, remark;
+    Decimal orderNo, qty, tradePrice;
+    QDate tradeDate;
+    friend bool operator==(const DuplicateKey&, const DuplicateKey&) = default;
+};
+size_t qHash(const DuplicateKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.tradeNo, k.tradeTime, k.orderNo, k.qty, k.userId, k.orgClientId, k.securityName,
+                      k.tradePrice, k.branchId);
 }
-QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
-QString orderAndQtyKeyOf(const BookRow& r) { return r.orderNo.toExactText() + '|' + r.qty.toExactText(); }
-// Where a file had no duplicate test of its own, the staged values as a whole are compared.
-QString wideKeyOf(const BookRow& r) {
-    return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
-           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId + '|' + r.revCode + '|' + r.remark;
+DuplicateKey keyOf(const BookRow& r, DuplicateTest test) {
+    DuplicateKey k;
+    k.orderNo = r.orderNo;
+    k.qty = r.qty;
+    if (test == DuplicateTest::StagedOrderAndQty) return k;
+    k.tradeNo = r.tradeNo;
+    k.tradeTime = r.tradeTime;
+    if (test != DuplicateTest::StagedMultiset) return k;
+    k.tradeDate = r.tradeDate;
+    k.userId = r.userId;
+    k.orgClientId = r.orgClientId;
+    k.securityName = r.securityName;
+    k.tradePrice = r.tradePrice;
+    k.branchId = r.branchId;
+    k.revCode = r.revCode;
+    k.remark = r.remark;
+    return k;
 }
 
 QString arrayLiteral(const QSet<QString>& values) {
@@ -130,6 +151,37 @@ private:
     ImportResult result_;
 };
 
+// Every line of the file through the reader, on all cores: a reader is a pure function of its line. Lines
+// before `from` and empty lines hold no trade and are left unparsed.
+std::vector<ParsedLine> ParseLines(const Reader& reader, const std::vector<TextLine>& lines, size_t from,
+                                   const LineOptions& options) {
+    std::vector<ParsedLine> parsed(lines.size());
+    const auto parseRange = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (i >= from && !lines[i].text.isEmpty()) parsed[i] = reader.read(SplitFields(lines[i].text), options);
+    };
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (lines.size() < 20000 || workers == 1) {
+        parseRange(0, lines.size());
+        return parsed;
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(workers);
+    const size_t share = (lines.size() + workers - 1) / workers;
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            try {
+                parseRange(w * share, std::min(lines.size(), (w + 1) * share));
+            } catch (...) {
+                failures[w] = std::current_exception();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    return parsed;
+}
+
 std::optional<ImportResult> Run::readFile() {
     std::vector<TextLine> lines;
     try {
@@ -137,18 +189,17 @@ std::optional<ImportResult> Run::readFile() {
     } catch (const std::runtime_error& e) {
         return refused(QString::fromStdString(e.what()), "Message");
     }
+    checkCancel();
+    std::vector<ParsedLine> parsedLines =
+        ParseLines(reader_, lines, static_cast<size_t>(std::max(0, set_.headerLines)), {req_.odin, req_.oldFormat});
+    progress_.share(static_cast<int>(lines.size()), static_cast<int>(lines.size()) * 2);
     TextPool pool;
     bool first = true;
-    int header = set_.headerLines;
-    for (const TextLine& line : lines) {
-        if (header > 0) {
-            --header;
-            continue;
-        }
+    for (size_t i = static_cast<size_t>(std::max(0, set_.headerLines)); i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
-        const QStringList fields = SplitFields(line.text);
-        ParsedLine parsed = reader_.read(fields, {req_.odin, req_.oldFormat});
+        ParsedLine& parsed = parsedLines[i];
         if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
@@ -172,10 +223,8 @@ std::optional<ImportResult> Run::readFile() {
             internTexts(pool, t.row);
             legs_.push_back(std::move(t));
         }
-        if (line.number % 10000 == 0) {
-            checkCancel();
-            progress_.share(line.number, static_cast<int>(lines.size()) * 2);
-        }
+        parsed = ParsedLine();
+        if (line.number % 10000 == 0) checkCancel();
     }
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");
@@ -318,8 +367,9 @@ void Run::stageLegs() {
     step("Importing From File");
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
-    const auto keyOfRow = [&](const BookRow& b) { return wide ? wideKeyOf(b) : orderAndQty ? orderAndQtyKeyOf(b) : keyOf(b); };
-    QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
+    const auto keyOfRow = [&](const BookRow& b) { return keyOf(b, set_.duplicateTest); };
+    QHash<DuplicateKey, int> staged;  // keys of the day's staged rows, with how often each occurs
+    staged.reserve(static_cast<qsizetype>(legs_.size()));
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
                     " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
                         " WHERE " + countedRows(s_),
@@ -344,7 +394,7 @@ void Run::stageLegs() {
     // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
     QSet<QString> stagedTradeNos;
     if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
-        for (const QString& key : staged.keys()) stagedTradeNos.insert(key.section('|', 0, 0));
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().tradeNo);
     std::vector<PreTrade> kept;
     kept.reserve(legs_.size());
     for (PreTrade& t : legs_) {
