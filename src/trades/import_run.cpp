@@ -157,8 +157,12 @@ std::vector<ParsedLine> ParseLines(const Reader& reader, const std::vector<TextL
                                    const LineOptions& options) {
     std::vector<ParsedLine> parsed(lines.size());
     const auto parseRange = [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            if (i >= from && !lines[i].text.isEmpty()) parsed[i] = reader.read(SplitFields(lines[i].text), options);
+        TextPool pool;
+        for (size_t i = begin; i < end; ++i) {
+            if (i < from || lines[i].text.isEmpty()) continue;
+            parsed[i] = reader.read(SplitFields(lines[i].text), options);
+            for (PreTrade& t : parsed[i].legs) internTexts(pool, t.row);
+        }
     };
     const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     if (lines.size() < 20000 || workers == 1) {
@@ -193,7 +197,7 @@ std::optional<ImportResult> Run::readFile() {
     std::vector<ParsedLine> parsedLines =
         ParseLines(reader_, lines, static_cast<size_t>(std::max(0, set_.headerLines)), {req_.odin, req_.oldFormat});
     progress_.share(static_cast<int>(lines.size()), static_cast<int>(lines.size()) * 2);
-    TextPool pool;
+    legs_.reserve(lines.size());
     bool first = true;
     for (size_t i = static_cast<size_t>(std::max(0, set_.headerLines)); i < lines.size(); ++i) {
         const TextLine& line = lines[i];
@@ -220,7 +224,6 @@ std::optional<ImportResult> Run::readFile() {
             t.line = line.number;
             if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
-            internTexts(pool, t.row);
             legs_.push_back(std::move(t));
         }
         parsed = ParsedLine();
@@ -395,8 +398,12 @@ void Run::stageLegs() {
     QSet<QString> stagedTradeNos;
     if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
         for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().tradeNo);
-    std::vector<PreTrade> kept;
-    kept.reserve(legs_.size());
+    // Kept legs close up in place: a leg is moved only when one before it was dropped.
+    size_t kept = 0;
+    const auto keep = [&](PreTrade& t) {
+        if (&legs_[kept] != &t) legs_[kept] = std::move(t);
+        ++kept;
+    };
     for (PreTrade& t : legs_) {
         if (masters_.filterTerminals) {
             if (!t.filterCode) {
@@ -412,7 +419,7 @@ void Run::stageLegs() {
             if (stagedTradeNos.contains(t.row.tradeNo))
                 ++result_.rejected;
             else
-                kept.push_back(std::move(t));
+                keep(t);
             continue;
         }
         int& seen = staged[keyOfRow(t.row)];
@@ -429,9 +436,9 @@ void Run::stageLegs() {
             ++result_.rejected;
             continue;
         }
-        kept.push_back(std::move(t));
+        keep(t);
     }
-    legs_ = std::move(kept);
+    legs_.erase(legs_.begin() + static_cast<std::ptrdiff_t>(kept), legs_.end());
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
 }
