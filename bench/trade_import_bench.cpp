@@ -4,8 +4,9 @@
 // rows the import booked into an identical trade book (same columns, indexes, checks and trigger). The re-import of the
 // same file, which books nothing and rejects every line, is timed too.
 //
-//   scripts/bench trade-import [--layout csv|eos|pronto] [trades]
-// The EOS report books under the same two ways of finding clients; the Pronto export's terminals all map theirs.
+//   scripts/bench trade-import [--layout csv|eos|pronto|quorva] [trades]
+// The EOS report and the Quorva export book under the same two ways of finding clients; the Pronto export's
+// terminals all map theirs.
 #include "app/trade_brokerage.h"
 #include "platform/connection.h"
 #include "platform/db.h"
@@ -138,6 +139,23 @@ QByteArray prontoLine(int i) {
         .toLatin1();
 }
 
+// The Quorva export: 26 fields, the contract name written out, the short code in field 18.
+QByteArray quorvaLine(int i) {
+    const int c = i % kClients;
+    const QString user = c % 2 == 0 ? "U" + QString::number(c) : "T" + QString::number(c);
+    const QString expiry = expiryOf(i);
+    return QString("%1,11,FUTCOM,%2,%3,0,FX,FUTCOM%2%4,,,,%5,,%6,%7,%8,,S%9,TM1,,,,14-Jun-2024 %10,,%11,\n")
+        .arg(240614000000LL + i)
+        .arg(kSymbols[i % 7], expiry.left(2) + "-" + expiry.mid(2, 3) + "-" + expiry.right(4), expiry, user)
+        .arg(i % 2 ? "1" : "2")
+        .arg(1 + i % 25)
+        .arg(priceOf(i))
+        .arg(c)
+        .arg(timeOf(i))
+        .arg(1100000000LL + i)
+        .toLatin1();
+}
+
 void writeLayout(const QString& path, int count, QByteArray (*line)(int)) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the trade file");
@@ -216,9 +234,12 @@ int main(int argc, char** argv) {
         layout = args[1];
         args = args.mid(2);
     }
-    const QString fileType = layout == "eos" ? "EOS" : layout == "pronto" ? "Pronto" : "Csv File";
+    const QString fileType = layout == "eos"      ? "EOS"
+                             : layout == "pronto" ? "Pronto"
+                             : layout == "quorva" ? "Quorva"
+                                                  : "Csv File";
     if (fileType == "Csv File" && layout != "csv") {
-        std::fprintf(stderr, "layouts: csv, eos, pronto\n");
+        std::fprintf(stderr, "layouts: csv, eos, pronto, quorva\n");
         return 2;
     }
     const int count = args.isEmpty() ? 1000000 : args[0].toInt();
@@ -233,6 +254,8 @@ int main(int argc, char** argv) {
             writeLayout(file, count, eosLine);
         else if (layout == "pronto")
             writeLayout(file, count, prontoLine);
+        else if (layout == "quorva")
+            writeLayout(file, count, quorvaLine);
         else
             writeFile(file, count);
         std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, seconds(t));

@@ -102,6 +102,7 @@ bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
     case ProRows::ClientTypeP: return clientType == "P";
     case ProRows::Every: return true;
     case ProRows::TmidEqualOrNoCode: return r.orgClientId.isEmpty() || sameText(r.orgClientId, r.tmid);
+    case ProRows::None: return false;
     }
     return false;
 }
@@ -117,10 +118,11 @@ bool ctclMatches(const ReaderSettings& s, int chars, const QString& mapping, con
     return false;
 }
 
-void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
-    const QString clientType = s.clientTypeLegs ? r.clientCode : QString();
+// The terminal's client, else the file code; the account fallback. Whether the leg is pro is told before, from
+// the staged client code where that is a client type.
+void resolveClient(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r,
+                   const QString& clientType) {
     const bool mapsAsClient = !s.clientTypeLegs || clientType == "C";
-    // The terminal's client, else the file code.
     if (mapsAsClient) {
         if (look.hasClientRow(r.userId)) {
             const TerminalMapping* row =
@@ -134,13 +136,16 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
     }
     if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
     if (s.accountCodeWins) r.clientCode = look.accountOf(r.orgClientId);
+}
 
-    if (!isProRow(s.proRows, r, clientType)) return;
-    if (s.proCtclPass != ProCtclPass::None) {
-        const TerminalMapping* row = look.oneRow(
-            r.userId, [&](const TerminalMapping& m) { return ctclMatches(s, o.proCtclChars, m.ctclId, r.ctclId); });
-        if (row) r.clientCode = row->proClient;
-    }
+void proCtclPass(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
+    if (s.proCtclPass == ProCtclPass::None) return;
+    const TerminalMapping* row =
+        look.oneRow(r.userId, [&](const TerminalMapping& m) { return ctclMatches(s, o.proCtclChars, m.ctclId, r.ctclId); });
+    if (row) r.clientCode = row->proClient;
+}
+
+void proPlainPass(const ReaderSettings& s, const Lookups& look, BookRow& r) {
     const bool mapped = look.rowsOf(r.userId) != nullptr;
     switch (s.proPlainPass) {
     case ProPlainPass::None: break;
@@ -154,40 +159,63 @@ void resolveOne(const ReaderSettings& s, const Lookups& look, const MappingOptio
         if (mapped) r.clientCode = look.oneRow(r.userId, [](const TerminalMapping&) { return true; })->proClient;
         break;
     }
+}
+
+void proCode(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r, bool pro) {
+    const bool mapped = look.rowsOf(r.userId) != nullptr;
     switch (s.proCodeRows) {
     case ProCodeRows::NoMappingOnDgcx:
-        if (r.exchange == "DGCX" && r.clientCode.isEmpty() && !mapped) r.clientCode = o.proCode;
+        if (pro && r.exchange == "DGCX" && r.clientCode.isEmpty() && !mapped) r.clientCode = o.proCode;
         break;
     case ProCodeRows::NoPlainMappingWhenEmpty:
-        if (r.clientCode.isEmpty() &&
+        if (pro && r.clientCode.isEmpty() &&
             !look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); }))
             r.clientCode = o.proCode;
         break;
     case ProCodeRows::NoMapping:
-        if (!mapped) r.clientCode = o.proCode;
+        if (pro && !mapped) r.clientCode = o.proCode;
         break;
     case ProCodeRows::NoMappingWhenEmpty:
-        if (!mapped && r.clientCode.isEmpty()) r.clientCode = o.proCode;
+        if (pro && !mapped && r.clientCode.isEmpty()) r.clientCode = o.proCode;
+        break;
+    case ProCodeRows::NoFileCode:
+        if (r.orgClientId.isEmpty()) r.clientCode = o.proCode;
         break;
     }
 }
 
-// The member's client, then the terminal's (its CTCL id, else its plain row); the pro CTCL pass by the firm's rule;
-// the file's code unless the firm names its clients only by terminal; then the pro plain pass and the pro code.
-void resolveByMember(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
-    r.clientCode = r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
+// The terminal's client by CTCL id on the chain's width; TerminalByCtcl asks first for a client row of the whole id.
+const TerminalMapping* terminalByCtcl(const ReaderSettings& s, const Lookups& look, const BookRow& r) {
+    const QString ctcl = r.ctclId.trimmed();
+    const int n = s.terminalCtclChars;
+    if (n <= 0) return nullptr;
+    if (s.clientChain == ClientChain::TradingMember)
+        return look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
+    if (!look.oneRow(r.userId, [&](const TerminalMapping& m) { return !m.clientId.isEmpty() && sameText(m.ctclId, ctcl); }))
+        return nullptr;
+    return look.oneRow(r.userId, [&](const TerminalMapping& m) {
+        return !m.clientId.isEmpty() && sameText(m.ctclId.left(n), ctcl.left(n));
+    });
+}
+
+// The member's client (TradingMember only), then the terminal's (its CTCL id, else its plain row).
+void memberClient(const ReaderSettings& s, const Lookups& look, BookRow& r) {
+    const bool member = s.clientChain == ClientChain::TradingMember;
+    r.clientCode = !member || r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
     if (look.hasClientRow(r.userId)) {
-        const QString ctcl = r.ctclId.trimmed();
-        const int n = s.terminalCtclChars;
-        const TerminalMapping* byCtcl =
-            n <= 0 ? nullptr : look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
-        if (byCtcl) r.clientCode = byCtcl->clientId;
+        if (const TerminalMapping* byCtcl = terminalByCtcl(s, look, r)) r.clientCode = byCtcl->clientId;
         if (r.clientCode.isEmpty()) {
-            const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+            // Without the member's client the plain row looked for is the one that gives a client.
+            const TerminalMapping* plain = look.oneRow(r.userId, [member](const TerminalMapping& m) {
+                return m.ctclId.isEmpty() && (member || !m.clientId.isEmpty());
+            });
             r.clientCode = plain ? plain->clientId : QString();
         }
     }
-    const bool pro = isProRow(s.proRows, r, {});
+}
+
+// The pro CTCL pass by the firm's rule, then the file's code unless the firm names its clients only by terminal.
+void memberProCtclAndCode(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r, bool pro) {
     const FirmRule* firm = o.firm;
     const auto proCtclPass = [&](int chars) {
         const QString ctcl = r.ctclId.trimmed();
@@ -197,40 +225,80 @@ void resolveByMember(const ReaderSettings& s, const Lookups& look, const Mapping
     };
     if (pro && ((firm && firm->everyProRow) || r.clientCode.isEmpty())) proCtclPass(o.proCtclChars);
     if (pro && firm && firm->againProCtclChars > 0) proCtclPass(firm->againProCtclChars);
-    if (!firm || !firm->noCodeResolution) {
-        if (!look.hasClientRow(r.userId)) {
-            if (!o.actual && (!s.shortCodeGuarded || r.clientCode.isEmpty()))
-                r.clientCode = look.shortCodeAccount(r.orgClientId);
-            else if (o.actual && r.clientCode.isEmpty())
-                r.clientCode = look.accountOf(r.orgClientId);
-        }
-        if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+    if (firm && firm->noCodeResolution) return;
+    if (!look.hasClientRow(r.userId)) {
+        if (!o.actual && (!s.shortCodeGuarded || r.clientCode.isEmpty()))
+            r.clientCode = look.shortCodeAccount(r.orgClientId);
+        else if (o.actual && r.clientCode.isEmpty())
+            r.clientCode = look.accountOf(r.orgClientId);
     }
-    if (!pro || !r.clientCode.isEmpty()) return;
-    if (look.rowsOf(r.userId)) {
-        const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
-        r.clientCode = plain ? plain->proClient : QString();
-    }
-    if (r.clientCode.isEmpty() && !look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); }))
-        r.clientCode = o.proCode;
+    if (s.accountFallback && r.clientCode.isEmpty()) r.clientCode = look.accountOf(r.orgClientId);
+}
+
+void memberProPlain(const Lookups& look, BookRow& r) {
+    if (!look.rowsOf(r.userId)) return;
+    const TerminalMapping* plain = look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); });
+    r.clientCode = plain ? plain->proClient : QString();
+}
+
+void memberProCode(const Lookups& look, const MappingOptions& o, BookRow& r) {
+    if (!look.oneRow(r.userId, [](const TerminalMapping& m) { return m.ctclId.isEmpty(); })) r.clientCode = o.proCode;
 }
 
 }  // namespace
 
+// Each step runs over every leg before the next, so that the progress shows the step at work; a leg's client
+// depends on its own values only, so the order of the legs within a step does not matter.
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
-                    std::vector<PreTrade>& legs) {
+                    std::vector<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep) {
     const Lookups look(masters);
-    for (PreTrade& t : legs)
-        if (settings.clientChain == ClientChain::TradingMember)
-            resolveByMember(settings, look, options, t.row);
+    const auto announce = [&](ProClientStep step) {
+        if (atStep && settings.proRows != ProRows::None) atStep(step);
+    };
+    std::vector<char> pro(legs.size());
+    const bool byMember = settings.clientChain != ClientChain::FileCode;
+    for (size_t i = 0; i < legs.size(); ++i) {
+        BookRow& r = legs[i].row;
+        const QString clientType = settings.clientTypeLegs ? r.clientCode : QString();
+        pro[i] = isProRow(settings.proRows, r, clientType);
+        if (byMember)
+            memberClient(settings, look, r);
         else
-            resolveOne(settings, look, options, t.row);
+            resolveClient(settings, look, options, r, clientType);
+    }
+    announce(ProClientStep::ByCtclId);
+    for (size_t i = 0; i < legs.size(); ++i)
+        if (byMember)
+            memberProCtclAndCode(settings, look, options, legs[i].row, pro[i]);
+        else if (pro[i])
+            proCtclPass(settings, look, options, legs[i].row);
+    announce(ProClientStep::ByUserId);
+    for (size_t i = 0; i < legs.size(); ++i) {
+        BookRow& r = legs[i].row;
+        if (!pro[i]) continue;
+        if (!byMember)
+            proPlainPass(settings, look, r);
+        else if (r.clientCode.isEmpty())
+            memberProPlain(look, r);
+    }
+    announce(ProClientStep::ProCode);
+    for (size_t i = 0; i < legs.size(); ++i) {
+        BookRow& r = legs[i].row;
+        if (!byMember)
+            proCode(settings, look, options, r, pro[i]);
+        else if (pro[i] && r.clientCode.isEmpty())
+            memberProCode(look, options, r);
+    }
     if (!look.duplicates().isEmpty()) throw DuplicateEntry(look.duplicates());
 }
 
-void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs) {
+void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs, const QDate& onlyDay) {
     QStringList duplicates;
     for (PreTrade& t : legs) {
+        if (onlyDay.isValid() && t.row.tradeDate != onlyDay) {
+            t.row.multiplier.reset();
+            continue;
+        }
         const auto it = masters.multipliers.constFind(t.row.securityName);
         if (it == masters.multipliers.constEnd()) {
             t.row.multiplier.reset();

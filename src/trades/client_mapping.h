@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -50,13 +51,18 @@ struct MappingOptions {
     const FirmRule* firm = nullptr;  // the company's firm rule, if any
 };
 
-// The client of every staged leg, by the reader's settings in the steps' order: the terminal's client, the file
-// code (as an account or a short code), the account fallback, then the pro passes. Throws DuplicateEntry.
-void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
-                    std::vector<PreTrade>& legs);
+// The three pro-client statements, announced as each begins.
+enum class ProClientStep { ByCtclId, ByUserId, ProCode };
 
-// The contract multiplier of every leg (empty for a contract the master lacks). Throws DuplicateEntry.
-void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs);
+// The client of every staged leg, by the reader's settings in the steps' order: the terminal's client, the file
+// code (as an account or a short code), the account fallback, then the pro passes, each announced to `atStep` when
+// the reader runs them. Throws DuplicateEntry.
+void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
+                    std::vector<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep = {});
+
+// The contract multiplier of every leg (empty for a contract the master lacks), or, with `onlyDay`, of the legs of
+// that trade date, the others left without. Throws DuplicateEntry.
+void FillMultipliers(const ImportMasters& masters, std::vector<PreTrade>& legs, const QDate& onlyDay = {});
 
 // The expiry and contract name of legs named by their contract month; none found leaves the name "FUTCOM" and the
 // symbol. Two expiries for one month are refused (DuplicateEntry).

@@ -21,7 +21,7 @@ namespace {
 struct Cancelled {};
 
 // The staging table's duplicate key: trade number, order number, time and signed quantity, compared as numbers.
-// A test of order and quantity leaves the rest empty; where a file had no duplicate test of its own, the staged
+// A test of fewer values leaves the rest empty; where a file had no duplicate test of its own, the staged
 // values as a whole are compared.
 struct DuplicateKey {
     QString tradeNo, tradeTime, userId, orgClientId, securityName, branchId, revCode, remark;
@@ -39,6 +39,7 @@ DuplicateKey keyOf(const BookRow& r, DuplicateTest test) {
     k.qty = r.qty;
     if (test == DuplicateTest::StagedOrderAndQty) return k;
     k.tradeNo = r.tradeNo;
+    if (test == DuplicateTest::StagedTradeOrderAndQty) return k;
     k.tradeTime = r.tradeTime;
     if (test != DuplicateTest::StagedMultiset) return k;
     k.tradeDate = r.tradeDate;
@@ -85,6 +86,27 @@ void internTexts(TextPool& pool, BookRow& r) {
         pool.intern(*s);
 }
 
+// Every progress text of a run, by step: as a row-by-row reader shows it, as a scratch-table reader does, and as
+// the NEO export does; with numbered pro-client texts where the reader numbers them.
+struct StepTexts {
+    ImportStep step;
+    const char* rowByRow;
+    const char* scratchTable;
+    const char* neo;
+    const char* numbered;  // in place of the others, with numbered pro-client texts
+};
+constexpr StepTexts kStepTexts[] = {
+    {ImportStep::ReadingFile, "Importing From File", "", "", nullptr},
+    {ImportStep::Clients, "Updating Clients", "Updating Clients", "Updating Code", nullptr},
+    {ImportStep::ProClientByCtclId, "Updating Pro Client", "Updating Pro Client", "", "Updating Pro Client 1"},
+    {ImportStep::ProClientByUserId, "Updating Pro Client", "Updating Pro Client", "", "Updating Pro Client 2"},
+    {ImportStep::ProClientCode, "Updating Pro Client", "Updating Pro Client", "", "Updating Pro Client"},
+    {ImportStep::Multiplier, "Updating Multiplier", "Updating Multiplier", "", nullptr},
+    {ImportStep::Brokerage, "Calculating Brokerage", "Calculating Brokerage", "Calculating Brokerage", nullptr},
+    {ImportStep::Transfer, "Transferring to Main", "Transferring to Main", "Transferring to Main", nullptr},
+    {ImportStep::MirrorRows, "Importing Exchange Trades", "Importing Exchange Trades", "Importing Exchange Trades", nullptr},
+};
+
 ImportResult refused(const QString& message, const QString& caption = "Information",
                      MsgIcon icon = MsgIcon::Information) {
     ImportResult r;
@@ -107,9 +129,10 @@ private:
     void checkCancel() const {
         if (progress_.cancelled()) throw Cancelled{};
     }
-    void step(const QString& text) {
+    void step(ImportStep at) {
         checkCancel();
-        progress_.step(text);
+        const QString text = StepText(set_, at);
+        if (!text.isEmpty()) progress_.step(text);
     }
     std::optional<ImportResult> readFile();
     void createStagingTable();
@@ -138,6 +161,7 @@ private:
     const BrokeragePricer& pricer_;
     long long runId_ = 0;
     bool sawTheDay_ = false;  // a line of the trade date was read
+    int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
     QDate day_;
     QString exchange_, staging_, stagingSql_;
     std::vector<PreTrade> legs_;  // parsed, then staged
@@ -203,6 +227,7 @@ std::optional<ImportResult> Run::readFile() {
         const TextLine& line = lines[i];
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
+        ++linesRead_;
         ParsedLine& parsed = parsedLines[i];
         if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
@@ -216,6 +241,8 @@ std::optional<ImportResult> Run::readFile() {
         for (const QString& e : parsed.errors)
             result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
         if (!parsed.errors.isEmpty()) continue;
+        // A line of the day counts as taken, whether or not it holds a trade.
+        if (!parsed.legs.empty() || (parsed.lineDate && *parsed.lineDate == day_)) ++tradeLines_;
         for (PreTrade& t : parsed.legs) {
             if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
             sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
@@ -234,6 +261,8 @@ std::optional<ImportResult> Run::readFile() {
         r.lineErrors = result_.lineErrors;
         return r;
     }
+    if (set_.lineCount == LineCount::EveryLine) progress_.lines(linesRead_);
+    if (set_.lineCount == LineCount::TradeLines) progress_.lines(tradeLines_);
     return std::nullopt;
 }
 
@@ -367,9 +396,10 @@ void Run::replaceClosingPrices() {
 
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
 void Run::stageLegs() {
-    step("Importing From File");
+    step(ImportStep::ReadingFile);
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
+    const bool tradeOrderAndQty = set_.duplicateTest == DuplicateTest::StagedTradeOrderAndQty;
     const auto keyOfRow = [&](const BookRow& b) { return keyOf(b, set_.duplicateTest); };
     QHash<DuplicateKey, int> staged;  // keys of the day's staged rows, with how often each occurs
     staged.reserve(static_cast<qsizetype>(legs_.size()));
@@ -423,7 +453,7 @@ void Run::stageLegs() {
             continue;
         }
         int& seen = staged[keyOfRow(t.row)];
-        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty) {
+        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty || tradeOrderAndQty) {
             // The file's own test: every row the day holds, this file's earlier lines included.
             if (seen > 0) {
                 ++result_.rejected;
@@ -441,6 +471,7 @@ void Run::stageLegs() {
     legs_.erase(legs_.begin() + static_cast<std::ptrdiff_t>(kept), legs_.end());
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
+    if (set_.lineCount == LineCount::Staged) progress_.lines(result_.staged);
 }
 
 void Run::applyFirmRule(const FirmRule* rule) {
@@ -460,7 +491,7 @@ void Run::applyFirmRule(const FirmRule* rule) {
 
 // In memory through the brokerage engines, before anything is written: no UPDATE of staged rows.
 void Run::priceBrokerage() {
-    step("Calculating Brokerage");
+    step(ImportStep::Brokerage);
     if (!pricer_) throw std::runtime_error("Brokerage cannot be calculated by this import.");
     std::vector<BookRow*> priced;
     QSet<QString> clients;
@@ -476,7 +507,7 @@ void Run::priceBrokerage() {
 
 // Staging rows, then the book's client rows and mirror rows, serials drawn in one statement, client rows first.
 void Run::writeRows() {
-    step("Transferring to Main");
+    step(ImportStep::Transfer);
     const size_t n = legs_.size();
     if (n == 0) return;
     const QString serials =
@@ -547,8 +578,7 @@ void Run::writeRows() {
             bookRow.append(legs_[next].row, out);
         } else {
             if (next == n) {
-                checkCancel();
-                progress_.step("Importing Exchange Trades");
+                step(ImportStep::MirrorRows);
             }
             const BookRow& trade = legs_[next - n].row;
             BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : req_.exchangeCode);
@@ -636,10 +666,11 @@ ImportResult Run::run() {
     if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
     day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
     exchange_ = set_.fixedExchange.isEmpty() ? req_.exchange : set_.fixedExchange;
-    const QString prefix = set_.prefix == StagingPrefix::Fixed      ? set_.fixedPrefix
-                           : set_.prefix == StagingPrefix::Exchange ? req_.exchange
-                           : req_.exchange == "DG"                  ? QString("DG")
-                                                                    : QString("DGCX");
+    const QString prefix = set_.prefix == StagingPrefix::Fixed               ? set_.fixedPrefix
+                           : set_.prefix == StagingPrefix::Exchange          ? req_.exchange
+                           : set_.prefix == StagingPrefix::ExchangeFirstFour ? req_.exchange.left(4)
+                           : req_.exchange == "DG"                           ? QString("DG")
+                                                                             : QString("DGCX");
     const std::optional<QString> name = StagingTableName(prefix, day_);
     const bool paraRow =
         s_.con3.firstRow("SELECT 1 FROM " + s_.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange_}).has_value();
@@ -685,7 +716,7 @@ ImportResult Run::run() {
         for (PreTrade& t : legs_) t.row.ctclId = NormalisedCtclId(t.row.ctclId);
     const FirmRule* rule = FirmRuleFor(set_, s_.CompanyName);
     applyFirmRule(rule);
-    step("Updating Clients");
+    step(ImportStep::Clients);
     if (set_.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
     MappingOptions options{req_.actual || set_.basisIgnored, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars, rule};
@@ -693,9 +724,13 @@ ImportResult Run::run() {
         for (PreTrade& t : legs_)
             t.row.clientCode = masters_.accounts.contains(t.row.orgClientId) ? t.row.orgClientId : QString();
     else
-        ResolveClients(set_, masters_, options, legs_);
-    step("Updating Multiplier");
-    FillMultipliers(masters_, legs_);
+        ResolveClients(set_, masters_, options, legs_, [this](ProClientStep at) {
+            step(at == ProClientStep::ByCtclId   ? ImportStep::ProClientByCtclId
+                 : at == ProClientStep::ByUserId ? ImportStep::ProClientByUserId
+                                                 : ImportStep::ProClientCode);
+        });
+    step(ImportStep::Multiplier);
+    FillMultipliers(masters_, legs_, set_.multiplierByRowExchange ? QDate() : day_);
     if (req_.calculateBrokerage && set_.pricesBrokerage) priceBrokerage();
     writeRows();
     if (set_.storesClosingPrices && sawTheDay_) replaceClosingPrices();
@@ -720,6 +755,19 @@ ImportResult Run::run() {
 }
 
 }  // namespace
+
+QString StepText(const ReaderSettings& settings, ImportStep step) {
+    for (const StepTexts& t : kStepTexts) {
+        if (t.step != step) continue;
+        if (settings.progressNumbering == ProgressNumbering::Numbered && t.numbered) return t.numbered;
+        switch (settings.family) {
+        case LineFamily::RowByRow: return t.rowByRow;
+        case LineFamily::ScratchTable: return t.scratchTable;
+        case LineFamily::Neo: return t.neo;
+        }
+    }
+    return {};
+}
 
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors) {
     const QStringList fields = SplitFields(line.text);

@@ -37,6 +37,7 @@ class ImportProgress {
 public:
     virtual ~ImportProgress() = default;
     virtual void step(const QString& /*text*/) {}                 // Label8
+    virtual void lines(int /*count*/) {}                          // Label4, for a reader that counts its lines
     virtual void counts(int /*staged*/, int /*rejected*/) {}       // Text3, Text6
     virtual void share(int /*done*/, int /*total*/) {}             // the bar
     virtual bool cancelled() const { return false; }               // "Cancel": the run rolls back
@@ -91,6 +92,14 @@ inline constexpr const char* kImportRunningMessage =
 inline constexpr const char* kCancelledMessage = "Import cancelled; nothing was imported.";
 inline constexpr const char* kMissingExpiriesMessage = "Open Following Contracts  ,Then Imp Again ";
 inline constexpr const char* kNoTradesOfDateMessage = "No trades of the given date in the file.";
+
+// The steps of a run that show a progress text in Label8.
+enum class ImportStep {
+    ReadingFile, Clients, ProClientByCtclId, ProClientByUserId, ProClientCode, Multiplier, Brokerage, Transfer,
+    MirrorRows
+};
+// The step's text for the reader; empty where the reader shows none.
+QString StepText(const ReaderSettings& settings, ImportStep step);
 
 // One line through the reader, with its number and tokens: what the fuzz target and the window's list use.
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors);

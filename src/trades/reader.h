@@ -55,17 +55,19 @@ struct FirmRule {
 };
 
 // How the staged rows find their clients; each reader states its choice at every setting.
-enum class StagingPrefix { DgOrDgcx, Fixed, Exchange };  // Exchange: the window's exchange as typed
+// Exchange: the window's exchange as typed; ExchangeFirstFour: its first four characters.
+enum class StagingPrefix { DgOrDgcx, Fixed, Exchange, ExchangeFirstFour };
 enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
 // StagedKey: the file's own test, its earlier lines included; StagedKeyCounted: the same key, the n-th identical
 // line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
 // no test of its own.
 // StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
 // StagedOrderAndQty: as StagedKey on the order number and the signed quantity alone (files of one trade number).
-enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty };
+// StagedTradeOrderAndQty: as StagedKey on the trade number, order number and signed quantity, whatever the time.
+enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty, StagedTradeOrderAndQty };
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
-// TmidEqualOrNoCode: also the trades the file gives no client code.
-enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every, TmidEqualOrNoCode };
+// TmidEqualOrNoCode: also the trades the file gives no client code. None: the reader runs no pro-client step.
+enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every, TmidEqualOrNoCode, None };
 // FirstChars: both CTCL ids agree on their first N characters; RowPrefix: the mapping's id is the trade's first N.
 enum class ProCtclPass { None, TrimmedEqual, FirstChars, RowPrefix };
 enum class ProPlainPass { None, PlainRowWhenEmpty, OnlyRow };
@@ -74,13 +76,27 @@ enum class ProCodeRows {
     NoPlainMappingWhenEmpty,  // still without client, the terminal has no mapping row without CTCL id
     NoMapping,                // the terminal has no mapping row, whatever client it had
     NoMappingWhenEmpty,       // still without client, the terminal has no mapping row
+    NoFileCode,               // every trade the file gives no client code, pro or not, mapped or not
 };
+// The progress texts of the three pro-client statements: "Updating Pro Client" before each, or numbered
+// "Updating Pro Client 1", "Updating Pro Client 2" and "Updating Pro Client".
+enum class ProgressNumbering { Plain, Numbered };
+// How a reader takes in its lines, which its progress texts follow: row by row ("Importing From File"), through a
+// scratch table (no text while reading), or the NEO export's own steps (no reading text, "Updating Code" for the
+// clients, no multiplier step of its own).
+enum class LineFamily { RowByRow, ScratchTable, Neo };
+// What the line count shows: nothing (the row readers count staged rows only), every non-empty line read, the
+// lines the reader takes (its trade lines, and a day's line that holds none), or the lines staged.
+enum class LineCount { None, EveryLine, TradeLines, Staged };
 
 // Which chain of steps finds the staged rows' clients.
 enum class ClientChain {
     FileCode,       // the terminal's client, else the file's code; the pro passes after
     TradingMember,  // the member's client (TMMASTER), the terminal's by CTCL id and plain row, pro passes around
                     // the file's code
+    // As TradingMember without the member's client; the terminal's CTCL pass reaches only trades whose whole CTCL
+    // id a client row carries, and gives the client of the client row agreeing on the first terminalCtclChars.
+    TerminalByCtcl,
 };
 // The message of a completed run.
 enum class CompletionText { TradeImported, Imported };
@@ -93,6 +109,8 @@ struct ReaderSettings {
     DuplicateTest duplicateTest = DuplicateTest::StagedKey;
     bool normaliseCtclIds = true;     // with "CTCL Id Wise" ticked
     bool multiplierFlags = true;      // MULTI1 and MULTI2 set to 1
+    // Every staged leg takes its contract's multiplier; otherwise only the legs of the trade date do.
+    bool multiplierByRowExchange = false;
     TerminalClient terminalClient = TerminalClient::PlainRow;
     bool clientTypeLegs = false;      // the staged client code is a client type: "C" maps, "P" is pro
     bool accountFallback = false;     // a still empty client takes its file code when that is an account
@@ -129,13 +147,16 @@ struct ReaderSettings {
     bool pricesBrokerage = true;       // "Calculate Brokerage" is heeded
     std::vector<FirmRule> firmRules;
     ClientChain clientChain = ClientChain::FileCode;
-    int terminalCtclChars = 0;        // TradingMember: the terminal's CTCL pass on this many characters; 0 none
-    bool shortCodeGuarded = false;    // TradingMember, "Short": only rows still without a client take the short code
+    int terminalCtclChars = 0;        // TradingMember, TerminalByCtcl: the terminal's CTCL pass on this many characters; 0 none
+    bool shortCodeGuarded = false;    // TradingMember, TerminalByCtcl, "Short": only rows still without a client take the short code
     QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
     CompletionText completion = CompletionText::TradeImported;
-    bool proCodeIsFileCode = false;
+    ProgressNumbering progressNumbering = ProgressNumbering::Plain;
+    LineFamily family = LineFamily::RowByRow;
+    LineCount lineCount = LineCount::None;
+    bool proCodeIsFileCode = false;   // a file without client codes stages the window's "Pro Code" as the trade's
     bool basisIgnored = false;        // file codes are always account codes, whatever "Actual" or "Short"
-    bool saysNoTradesOfTheDay = true; // with the day's lines only: a file without one says so   // a file without client codes stages the window's "Pro Code" as the trade's
+    bool saysNoTradesOfTheDay = true; // with the day's lines only: a file without one says so
 };
 
 // The window's boxes that change how a line reads.

@@ -46,12 +46,16 @@ constexpr int kFirstRowOptions = 12;
 // Passes the run's progress to the window's thread, where the controls live.
 class WindowProgress : public trades::ImportProgress {
 public:
-    WindowProgress(QObject* window, QLabel* label, QLineEdit* staged, QLineEdit* rejected, QProgressBar* bar,
-                   const std::atomic<bool>& cancel)
-        : window_(window), label_(label), staged_(staged), rejected_(rejected), bar_(bar), cancel_(cancel) {}
+    WindowProgress(QObject* window, QLabel* label, QLabel* lines, QLineEdit* staged, QLineEdit* rejected,
+                   QProgressBar* bar, const std::atomic<bool>& cancel)
+        : window_(window), label_(label), lines_(lines), staged_(staged), rejected_(rejected), bar_(bar),
+          cancel_(cancel) {}
 
     void step(const QString& text) override {
         post([label = label_, text] { label->setText(text); });
+    }
+    void lines(int count) override {
+        post([label = lines_, count] { label->setText(QString::number(count)); });
     }
     void counts(int staged, int rejected) override {
         post([s = staged_, r = rejected_, staged, rejected] {
@@ -70,7 +74,7 @@ private:
         QMetaObject::invokeMethod(window_, std::move(f), Qt::QueuedConnection);
     }
     QPointer<QObject> window_;
-    QLabel* label_;
+    QLabel *label_, *lines_;
     QLineEdit *staged_, *rejected_;
     QProgressBar* bar_;
     const std::atomic<bool>& cancel_;
@@ -98,6 +102,7 @@ tradeimp::tradeimp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text3 = textBox(this, "Text3");
     Text6 = textBox(this, "Text6");
     Label8 = plainLabel(this, "Label8");
+    Label4 = plainLabel(this, "Label4", "Imp. Records");
 
     auto* fields = new QGridLayout;
     int row = 0;
@@ -112,7 +117,7 @@ tradeimp::tradeimp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(Text4, row, 1);
     fields->addWidget(new QLabel("Exchange Code", this), row, 2);
     fields->addWidget(Text5, row++, 3);
-    fields->addWidget(new QLabel("Imp. Records", this), row, 0);
+    fields->addWidget(Label4, row, 0);
     fields->addWidget(Text3, row, 1);
     fields->addWidget(new QLabel("Reject Records", this), row, 2);
     fields->addWidget(Text6, row++, 3);
@@ -336,6 +341,7 @@ void tradeimp::Proceed() {
 
     Text3->setText("0");
     Text6->setText("0");
+    Label4->setText("Imp. Records");
     progressBar->setValue(0);
     cancel_ = false;
     Command2->setEnabled(false);
@@ -345,7 +351,7 @@ void tradeimp::Proceed() {
     // The run's session: the company's owner and firm, its own connection, opened and used on the run's thread.
     const QString owner = s_.USER, company = s_.CompanyName;
     const ProtectedSettings settings = s_.settings();
-    auto progress = std::make_shared<WindowProgress>(this, Label8, Text3, Text6, progressBar, cancel_);
+    auto progress = std::make_shared<WindowProgress>(this, Label8, Label4, Text3, Text6, progressBar, cancel_);
     worker_ = QThread::create([this, request, owner, company, settings, progress, opener = openConnection_,
                                pricer = pricer_] {
         trades::ImportResult result;

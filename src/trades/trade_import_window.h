@@ -63,6 +63,7 @@ private:
     QComboBox* Combo1;
     QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *Text6;
     QLabel* Label8;
+    QLabel* Label4;  // "Imp. Records", or the count of lines a reader shows
     QPushButton *Command1, *Command2, *Command3, *CancelButton;
     QRadioButton *Option1, *Option2;
     std::vector<QRadioButton*> fileTypes_;  // Option3 .. Option20

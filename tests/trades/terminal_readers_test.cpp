@@ -110,6 +110,33 @@ TEST(EosReader, FirmRulesGoByTheCompanysNameAsWritten) {
     EXPECT_EQ(booked(c).mid(0, 4), (QStringList{"CL1 2 1001", "TMC -4 1002", "- 1 1004", "PRO -7 1005"}));
 }
 
+// The "SIRT" firm's pro trades run the CTCL pass once more on four characters, over every pro trade, and no client
+// comes from the file's code; another name, or the name in other letters, runs the ordinary steps.
+TEST(EosReader, SirtFirmRunsTheProCtclPassAgainOnFourCharacters) {
+    const struct {
+        const char* company;
+        QStringList clients;  // of the trades 2001 to 2003
+    } cases[] = {
+        // 2001: no 7-character match, the 4-character one gives P7; 2002: no account from the file's code;
+        // 2003: the member's client gives way to the second pass
+        {"SIRTA Ltd", {"P7", "-", "P7"}},
+        // the pro plain pass, the account of the file's code, the member's client
+        {"Sirta Ltd", {"PX", "C100", "TMC"}},
+    };
+    for (const auto& k : cases) {
+        TestCompany c(k.company);
+        c.session().CompanyName = k.company;
+        eosMasters(c);
+        addAccount(c, "C100");
+        addTerminal(c, "DGCX", "U5", {}, "P7", "ABCD123");
+        addTerminal(c, "DGCX", "U5", {}, "PX");
+        const trades::ImportResult r = runImport(c, request("DGCX", "05-03-2010", "EOS", "sirt_05032010.csv"));
+        ASSERT_TRUE(r.completed) << k.company << ": " << r.message.toStdString();
+        EXPECT_EQ(r.message, "Trade Imported Successfully");
+        EXPECT_EQ(bookRows(c, "COALESCE(CLIENTCODE, '-')"), (k.clients + QStringList{"CLR", "CLR", "CLR"})) << k.company;
+    }
+}
+
 // The "KAV" firm keeps the lines of its "V" codes only; without such a list nothing is imported.
 TEST(EosReader, KavFirmKeepsItsValidCodesOrRefusesTheRun) {
     TestCompany c("KAVYA");
@@ -392,5 +419,51 @@ TEST(EosReader, LineCases) {
         ASSERT_EQ(legs.size(), 1u) << k.ctcl << errors.join("; ").toStdString();
         const trades::BookRow& r = legs[0].row;
         EXPECT_EQ(QStringList({r.ctclId, r.securityName, r.orgClientId}).join(' '), QString(k.want)) << k.ctcl;
+    }
+}
+
+namespace {
+
+struct StepRecorder : trades::ImportProgress {
+    QStringList texts;
+    void step(const QString& text) override { texts << text; }
+};
+
+void exchangeAndAccounts(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"C100", "C200", "CL1"}) addAccount(c, code);
+}
+
+}  // namespace
+
+// Each reader's progress texts in turn, as its steps word them: numbered pro-client texts, none while a scratch-table
+// reader reads, the NEO export's "Updating Code" and no pro-client or multiplier step where a reader runs none.
+TEST(TerminalReaders, ProgressTextsAsEachReaderWordsThem) {
+    const QString rowByRowNumbered =
+        "Importing From File/Updating Clients/Updating Pro Client 1/Updating Pro Client 2/Updating Pro Client/"
+        "Updating Multiplier/Transferring to Main/Importing Exchange Trades";
+    const struct {
+        const char* fileType;
+        const char* file;
+        void (*masters)(TestCompany&);
+        QString texts;
+    } cases[] = {
+        {"EOS", "eos_05032010.csv", eosMasters, rowByRowNumbered},
+        {"Terminal", "terminal_05032010.csv", exchangeAndAccounts, rowByRowNumbered},
+        {"TT", "tt_05032010.csv", ttMasters,
+         "Updating Clients/Updating Pro Client/Updating Pro Client/Updating Pro Client/Updating Multiplier/"
+         "Transferring to Main/Importing Exchange Trades"},
+        {"Pronto", "pronto_05032010.csv", exchangeAndAccounts,
+         "Updating Clients/Updating Multiplier/Transferring to Main/Importing Exchange Trades"},
+        {"NEO", "neo_05032010.csv", exchangeAndAccounts, "Updating Code/Transferring to Main/Importing Exchange Trades"},
+    };
+    for (const auto& k : cases) {
+        TestCompany c;
+        k.masters(c);
+        StepRecorder progress;
+        const trades::ImportResult r =
+            trades::RunTradeImport(c.session(), request("DGCX", "05-03-2010", k.fileType, k.file), progress, services(c));
+        ASSERT_TRUE(r.completed) << k.fileType << ": " << r.message.toStdString();
+        EXPECT_EQ(progress.texts.join('/').toStdString(), k.texts.toStdString()) << k.fileType;
     }
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
 #include <QRadioButton>
@@ -102,6 +103,9 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     EXPECT_EQ(win.box("Text6")->text(), "0");
     EXPECT_EQ(win.child<QTableWidget>("grid1")->item(0, 0)->text(), "C300");
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+    // A reader of this file counts staged rows only; the status is the last step's.
+    EXPECT_EQ(win.child<QLabel>("Label4")->text(), "Imp. Records");
+    EXPECT_EQ(win.child<QLabel>("Label8")->text(), "Importing Exchange Trades");
 
     c.ui().clear();
     ASSERT_TRUE(win.proceed());
@@ -163,4 +167,19 @@ TEST(TradeImportWindow, LurmSeesOnlyRToOpenNewAndImportsAnRFile) {
     EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 8);
     EXPECT_EQ(win.child<QTableWidget>("grid2")->item(0, 0)->text(), "FUTCOMGOLD29MAR2010");
+}
+
+// The TT report's reader counts every non-empty line it reads in place of "Imp. Records".
+TEST(TradeImportWindow, TheTtReaderShowsItsLineCount) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    Window win(c);
+    win.box("Text1")->setText("05-03-2010");
+    win.box("Text2")->setText(tradeFixture("tt_05032010.csv"));
+    win.child<QRadioButton>("Option7")->click();
+    ASSERT_EQ(win.w->fileTypeChosen(), "TT");
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    // the report line and the CME line count too
+    EXPECT_EQ(win.child<QLabel>("Label4")->text(), "5");
 }

@@ -58,6 +58,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.progressNumbering = ProgressNumbering::Numbered;
     s.tradeDateOfTheWindow = true;
     s.accountCodeWins = true;
     s.proRows = ProRows::TmidOrOwn;

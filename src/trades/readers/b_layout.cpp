@@ -37,6 +37,9 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.family = LineFamily::ScratchTable;
+    s.lineCount = LineCount::EveryLine;
+    s.multiplierByRowExchange = true;
     s.prefix = StagingPrefix::Exchange;
     s.duplicateTest = DuplicateTest::StagedMultiset;
     s.normaliseCtclIds = false;

@@ -50,6 +50,7 @@ ParsedLine parse(const QStringList& raw) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.multiplierByRowExchange = true;
     s.prefix = StagingPrefix::Fixed;
     s.fixedPrefix = "CME";
     s.fixedExchange = "CME";

@@ -80,6 +80,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.progressNumbering = ProgressNumbering::Numbered;
     s.clientChain = ClientChain::TradingMember;
     s.terminalCtclChars = 7;
     s.proRows = ProRows::TmidOrOwn;

@@ -42,6 +42,9 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.family = LineFamily::ScratchTable;
+    s.lineCount = LineCount::Staged;
+    s.proRows = ProRows::None;
     s.prefix = StagingPrefix::Exchange;
     // Two identical lines are two trades; a second import of the file finds each of them staged.
     s.duplicateTest = DuplicateTest::StagedKeyCounted;

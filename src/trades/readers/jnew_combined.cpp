@@ -39,6 +39,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.progressNumbering = ProgressNumbering::Numbered;
     s.fixedExchange = "DGCX";
     // No trade numbers of its own: the staged values as a whole tell a trade already imported.
     s.duplicateTest = DuplicateTest::StagedMultiset;

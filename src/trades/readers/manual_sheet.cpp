@@ -106,10 +106,12 @@ ReaderSettings ManualSheetSettings() {
     s.checksFileDate = false;
     s.tradeDateOfTheWindow = true;
     s.refusesMissingExpiries = true;
-    s.proRows = ProRows::TmidEqualOrNoCode;
+    s.family = LineFamily::ScratchTable;
+    s.lineCount = LineCount::TradeLines;
+    s.multiplierByRowExchange = true;
     s.proCtclPass = ProCtclPass::RowPrefix;
     s.proCtclChars = 2;
-    s.proCodeRows = ProCodeRows::NoMappingWhenEmpty;
+    s.proCodeRows = ProCodeRows::NoFileCode;
     return s;
 }
 

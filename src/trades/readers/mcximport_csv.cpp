@@ -9,6 +9,7 @@ ParsedLine parse(const QStringList& f) { return parseCsvFilePositions(f, {DateMa
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.progressNumbering = ProgressNumbering::Numbered;
     s.terminalList = TerminalList::Dgcx;
     return s;
 }

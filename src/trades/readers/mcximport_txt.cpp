@@ -43,6 +43,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.progressNumbering = ProgressNumbering::Numbered;
     s.duplicateTest = DuplicateTest::StagedMultiset;
     s.accountFallback = true;
     s.proRows = ProRows::TmidOrOwn;

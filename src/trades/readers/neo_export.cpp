@@ -56,7 +56,11 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
-    s.prefix = StagingPrefix::Exchange;
+    s.prefix = StagingPrefix::ExchangeFirstFour;
+    s.family = LineFamily::Neo;
+    s.lineCount = LineCount::TradeLines;
+    s.multiplierByRowExchange = true;
+    s.proRows = ProRows::None;
     // The file's own repeats of a trade number are trades; numbers already staged are not imported again.
     s.duplicateTest = DuplicateTest::StagedTradeNo;
     s.checksFileDate = false;

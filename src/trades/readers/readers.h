@@ -27,6 +27,7 @@ extern const Reader greek;
 extern const Reader neo;
 extern const Reader Tolmerk_new;
 extern const Reader OPEN_NEW;
+extern const Reader Quorva;
 extern const Reader MANUALCSV;
 extern const Reader BTMK;
 extern const Reader ndf;

@@ -2,6 +2,6 @@
 
 namespace tarvex::trades::readers {
 
-std::vector<const Reader*> SheetReaders() { return {&Tolmerk_new, &OPEN_NEW, &MANUALCSV, &BTMK, &ndf, &ndfsoft}; }
+std::vector<const Reader*> SheetReaders() { return {&Tolmerk_new, &Quorva, &OPEN_NEW, &MANUALCSV, &BTMK, &ndf, &ndfsoft}; }
 
 }  // namespace tarvex::trades::readers

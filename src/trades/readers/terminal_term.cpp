@@ -41,6 +41,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.progressNumbering = ProgressNumbering::Numbered;
     s.normaliseCtclIds = false;
     s.tradeDateOfTheWindow = true;
     s.accountCodeWins = true;

@@ -57,6 +57,9 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.family = LineFamily::ScratchTable;
+    s.lineCount = LineCount::EveryLine;
+    s.multiplierByRowExchange = true;
     s.prefix = StagingPrefix::Fixed;
     s.fixedPrefix = "DGCX";
     s.fixedExchange = "DGCX";

@@ -1,0 +1,156 @@
+#include "trades/readers/readers.h"
+
+#include <algorithm>
+
+namespace tarvex::trades::readers {
+
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+int wholeNumber(QStringView digits) {
+    int n = 0;
+    for (const QChar c : digits) n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+int monthByName(QStringView name) {
+    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1String full(months[m]);
+        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.left(3), Qt::CaseInsensitive) == 0)
+            return m + 1;
+    }
+    return 0;
+}
+
+// A date as the database reads a day-month-year mask: each separator any one character that is neither letter nor
+// digit (or none beside a month name), the month by its English name (three letters or whole) and, with
+// `numericMonth`, by one or two digits, or the three written together as DDMMYYYY; the year of four digits, or of
+// two (20YY) with `shortYear`; blanks around the date are passed over.
+std::optional<QDate> maskedDate(QStringView text, bool numericMonth, bool shortYear) {
+    const QStringView t = text.trimmed();
+    if (numericMonth && t.size() == 8 && std::all_of(t.begin(), t.end(), isDigit)) {
+        const QDate d(wholeNumber(t.mid(4)), wholeNumber(t.mid(2, 2)), wholeNumber(t.left(2)));
+        return d.isValid() ? std::optional(d) : std::nullopt;
+    }
+    qsizetype i = 0;
+    const auto run = [&](bool (*test)(QChar)) {
+        const qsizetype from = i;
+        while (i < t.size() && test(t[i])) ++i;
+        return t.mid(from, i - from);
+    };
+    const auto separator = [&] {
+        if (i >= t.size() || isDigit(t[i]) || isLetter(t[i])) return false;
+        ++i;
+        return true;
+    };
+    const QStringView day = run(isDigit);
+    const bool afterDay = separator();
+    QStringView month = run(isLetter);
+    const bool named = !month.isEmpty();
+    if (!named) {
+        if (!numericMonth || !afterDay) return std::nullopt;
+        month = run(isDigit);
+    }
+    if (!separator() && !named) return std::nullopt;
+    const QStringView year = run(isDigit);
+    if (i != t.size() || day.isEmpty() || day.size() > 2 || month.isEmpty() || month.size() > (named ? 9 : 2))
+        return std::nullopt;
+    if (year.size() != 4 && !(shortYear && year.size() == 2)) return std::nullopt;
+    const int m = named ? monthByName(month) : wholeNumber(month);
+    const QDate d(year.size() == 2 ? 2000 + wholeNumber(year) : wholeNumber(year), m, wholeNumber(day));
+    if (m == 0 || !d.isValid()) return std::nullopt;
+    return d;
+}
+
+// Texts go into the trade book's columns as written; one too long for its column refuses the file.
+QString fitted(const QString& text, int width, const char* what, QStringList& errors) {
+    if (text.size() > width) errors << QString("%1 \"%2\" is longer than %3").arg(what, text).arg(width);
+    return text;
+}
+
+// The Quorva export: no header, 26 fields a line, every line a trade; columns kept with their blanks unless the
+// layout trims them. The first line's date (field 23, its first 11 characters) is the file's; every trade takes
+// the window's date.
+ParsedLine parse(const QStringList& f) {
+    ParsedLine out;
+    if (f.size() < 26) {
+        out.errors << QString("the line has %1 fields, a Quorva line 26").arg(f.size());
+        return out;
+    }
+    const QString day = f[22].left(11);
+    // A date that cannot be read is no date of the day: the file is refused as of another date.
+    if (!day.trimmed().isEmpty()) out.fileDate = maskedDate(day, true, false).value_or(QDate());
+    PreTrade t;
+    BookRow& r = t.row;
+    r.tradeNo = tradeNumber(f[0], out.errors);
+    r.tradeStatus = fitted(f[1], 2, "trade status", out.errors);
+    r.instrumentType = fitted(f[2].trimmed(), 6, "instrument type", out.errors);
+    r.symbol = fitted(f[3], 15, "symbol", out.errors);
+    if (!f[4].trimmed().isEmpty()) {
+        if (const auto expiry = maskedDate(f[4], false, true))
+            r.expiryDate = *expiry;
+        else
+            out.errors << QString("expiry date \"%1\" is not a date").arg(f[4]);
+    }
+    if (!f[5].trimmed().isEmpty()) r.strikePrice = price(f[5], "strike price", out.errors);
+    r.optionType = fitted(f[6], 2, "option type", out.errors);
+    r.securityName = fitted(f[7], 35, "contract name", out.errors);
+    r.userId = fitted(f[11], 10, "terminal user id", out.errors);
+    t.filterCode = f[11];
+    r.buySellInd = fitted(f[13], 1, "buy/sell indicator", out.errors);
+    r.qty = SignedQuantity(LeadingNumber(f[14]), f[13] == "1");
+    r.tradePrice = price(f[15], "price", out.errors);
+    r.netPrice = r.tradePrice;
+    r.orgClientId = fitted(f[17].trimmed(), 20, "client code", out.errors);
+    r.tmid = fitted(f[18].trimmed(), 10, "trading member id", out.errors);
+    r.tradeTime = fitted(f[22].mid(12).trimmed(), 20, "trade time", out.errors);
+    if (const auto order = WholeNumberText(f[24]))
+        r.orderNo = Decimal::fromText(*order);
+    else
+        out.errors << QString("order number \"%1\" is not a whole number").arg(f[24]);
+    r.ctclId = fitted(f[25], 40, "CTCL id", out.errors);
+    out.legs.push_back(std::move(t));
+    return out;
+}
+
+ReaderSettings settings() {
+    ReaderSettings s;
+    s.prefix = StagingPrefix::Fixed;
+    s.fixedPrefix = "DGCX";
+    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
+    s.normaliseCtclIds = false;
+    s.tradeDateOfTheWindow = true;
+    s.listMissingContracts = true;
+    s.clientChain = ClientChain::TerminalByCtcl;
+    s.terminalCtclChars = 7;
+    s.shortCodeGuarded = true;  // "Short" leaves a pro trade the CTCL pass has mapped as it is
+    s.accountFallback = true;
+    s.proRows = ProRows::TmidOrOwn;
+    s.proCtclPass = ProCtclPass::FirstChars;
+    s.proCtclChars = 40;  // the whole id
+    s.transferCtclId = true;
+    s.progressNumbering = ProgressNumbering::Numbered;
+    // The firms named here, as written, match pro trades on the leading CTCL characters whatever client they
+    // have, and take no client from the file's code.
+    s.firmRules = {
+        {.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
+         .noCodeResolution = true},
+        {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
+         .noCodeResolution = true},
+        {.companyPrefix = "WEMO", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
+         .noCodeResolution = true},
+        {.companyPrefix = "SIRT", .proCtclChars = 40, .keepValidCodesOnly = false, .exactCase = true,
+         .noCodeResolution = true, .againProCtclChars = 4},
+    };
+    return s;
+}
+
+}  // namespace
+
+const Reader Quorva{"Quorva", "Quorva", settings(), parse};
+
+}  // namespace tarvex::trades::readers
