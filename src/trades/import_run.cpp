@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <thread>
 
@@ -20,37 +21,35 @@ namespace {
 
 struct Cancelled {};
 
-// The staging table's duplicate key: trade number, order number, time and signed quantity, compared as numbers.
-// A test of fewer values leaves the rest empty; where a file had no duplicate test of its own, the staged
-// values as a whole are compared.
+// The staging table's duplicate key, read in place from its row: trade number, order number, time and signed
+// quantity, compared as numbers. A test of fewer values leaves the rest out; where a file had no duplicate test of
+// its own, the staged values as a whole are compared.
 struct DuplicateKey {
-    QString tradeNo, tradeTime, userId, orgClientId, securityName, branchId, revCode, remark;
-    Decimal orderNo, qty, tradePrice;
-    QDate tradeDate;
-    friend bool operator==(const DuplicateKey&, const DuplicateKey&) = default;
+    const BookRow* row;
+    DuplicateTest test;
 };
-size_t qHash(const DuplicateKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.tradeNo, k.tradeTime, k.orderNo, k.qty, k.userId, k.orgClientId, k.securityName,
-                      k.tradePrice, k.branchId);
+bool operator==(const DuplicateKey& a, const DuplicateKey& b) {
+    const BookRow& x = *a.row;
+    const BookRow& y = *b.row;
+    if (x.orderNo != y.orderNo || x.qty != y.qty) return false;
+    if (a.test == DuplicateTest::StagedOrderAndQty) return true;
+    if (x.tradeNo != y.tradeNo) return false;
+    if (a.test == DuplicateTest::StagedTradeOrderAndQty) return true;
+    if (x.tradeTime != y.tradeTime) return false;
+    if (a.test != DuplicateTest::StagedMultiset) return true;
+    return x.tradeDate == y.tradeDate && x.userId == y.userId && x.orgClientId == y.orgClientId &&
+           x.securityName == y.securityName && x.tradePrice == y.tradePrice && x.branchId == y.branchId &&
+           x.revCode == y.revCode && x.remark == y.remark;
 }
-DuplicateKey keyOf(const BookRow& r, DuplicateTest test) {
-    DuplicateKey k;
-    k.orderNo = r.orderNo;
-    k.qty = r.qty;
-    if (test == DuplicateTest::StagedOrderAndQty) return k;
-    k.tradeNo = r.tradeNo;
-    if (test == DuplicateTest::StagedTradeOrderAndQty) return k;
-    k.tradeTime = r.tradeTime;
-    if (test != DuplicateTest::StagedMultiset) return k;
-    k.tradeDate = r.tradeDate;
-    k.userId = r.userId;
-    k.orgClientId = r.orgClientId;
-    k.securityName = r.securityName;
-    k.tradePrice = r.tradePrice;
-    k.branchId = r.branchId;
-    k.revCode = r.revCode;
-    k.remark = r.remark;
-    return k;
+size_t qHash(const DuplicateKey& k, size_t seed = 0) {
+    const BookRow& r = *k.row;
+    size_t h = qHashMulti(seed, r.orderNo, r.qty);
+    if (k.test == DuplicateTest::StagedOrderAndQty) return h;
+    h = qHashMulti(h, r.tradeNo);
+    if (k.test == DuplicateTest::StagedTradeOrderAndQty) return h;
+    h = qHashMulti(h, r.tradeTime);
+    if (k.test != DuplicateTest::StagedMultiset) return h;
+    return qHashMulti(h, r.userId, r.orgClientId, r.securityName, r.tradePrice, r.branchId);
 }
 
 QString arrayLiteral(const QSet<QString>& values) {
@@ -400,14 +399,15 @@ void Run::stageLegs() {
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
     const bool tradeOrderAndQty = set_.duplicateTest == DuplicateTest::StagedTradeOrderAndQty;
-    const auto keyOfRow = [&](const BookRow& b) { return keyOf(b, set_.duplicateTest); };
+    const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicateTest}; };
+    std::deque<BookRow> stagedRows;  // what the keys of the day's staged rows point at
     QHash<DuplicateKey, int> staged;  // keys of the day's staged rows, with how often each occurs
     staged.reserve(static_cast<qsizetype>(legs_.size()));
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
                     " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
                         " WHERE " + countedRows(s_),
                     {}, [&](const Row& r) {
-                        BookRow b;
+                        BookRow& b = stagedRows.emplace_back();
                         b.tradeNo = r.text(0);
                         b.orderNo = Decimal::fromText(r.text(1));
                         b.tradeTime = r.text(2);
@@ -427,14 +427,11 @@ void Run::stageLegs() {
     // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
     QSet<QString> stagedTradeNos;
     if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
-        for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().tradeNo);
-    // Kept legs close up in place: a leg is moved only when one before it was dropped.
-    size_t kept = 0;
-    const auto keep = [&](PreTrade& t) {
-        if (&legs_[kept] != &t) legs_[kept] = std::move(t);
-        ++kept;
-    };
-    for (PreTrade& t : legs_) {
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().row->tradeNo);
+    // The keys point into the legs: the legs are closed up only once every one has been tested.
+    std::vector<char> kept(legs_.size(), 0);
+    const auto keep = [&](const PreTrade& t) { kept[static_cast<size_t>(&t - legs_.data())] = 1; };
+    for (const PreTrade& t : legs_) {
         if (masters_.filterTerminals) {
             if (!t.filterCode) {
                 result_.lineErrors << QString("Line %1: the line has no terminal field for the valid-terminal list").arg(t.line);
@@ -468,7 +465,14 @@ void Run::stageLegs() {
         }
         keep(t);
     }
-    legs_.erase(legs_.begin() + static_cast<std::ptrdiff_t>(kept), legs_.end());
+    staged.clear();
+    size_t next = 0;
+    for (size_t i = 0; i < legs_.size(); ++i)
+        if (kept[i]) {
+            if (next != i) legs_[next] = std::move(legs_[i]);
+            ++next;
+        }
+    legs_.erase(legs_.begin() + static_cast<std::ptrdiff_t>(next), legs_.end());
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
     if (set_.lineCount == LineCount::Staged) progress_.lines(result_.staged);

@@ -20,7 +20,7 @@ struct BookRow {
     QString instrumentType, symbol;
     QDate expiryDate;
     Decimal strikePrice;
-    QString optionType = "FX";
+    QString optionType = QStringLiteral("FX");
     QString securityName;
     Decimal tradePrice, netPrice;
     QString tradeTime;
@@ -28,13 +28,13 @@ struct BookRow {
     QString branchId, userId;
     Decimal orderNo;
     QString orgClientId, clientCode, exchange;
-    QString tradeStatus = "11";
+    QString tradeStatus = QStringLiteral("11");
     QString tmid, ctclId, buySellInd, remark, revCode;
     std::optional<Decimal> multiplier;  // empty: the contract is missing from the master
     std::optional<Decimal> multi1, multi2;
     Decimal trnBrok, brokRound;
     QString brokType, brokRecal;
-    QString brokFlag = "NN";
+    QString brokFlag = QStringLiteral("NN");
     std::optional<Decimal> unit;  // only the staging table keeps it
     long long serial = 0;         // TRN_SLNO; the staging table does not take it
     QString impFlag;
