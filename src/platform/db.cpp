@@ -512,21 +512,74 @@ void Db::copyIn(const QString& table, const QStringList& columns,
 void Db::copyInText(const QString& table, const QStringList& columns,
                     const std::function<bool(QByteArray&)>& next) const {
     requireTransaction(*this, "COPY into " + table);
+    checkCopyColumns(table, columns);
+    QByteArray buffer;
+    buffer.reserve(kCopyChunk + 64 * 1024);
+    if (!next(buffer)) return;
+    sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", buffer, [&] { return next(buffer); });
+}
+
+void Db::copyInBinary(const QString& table, const QStringList& columns,
+                      const std::function<bool(CopyRows&)>& next) const {
+    requireTransaction(*this, "COPY into " + table);
+    checkCopyColumns(table, columns);
+    CopyRows rows(table, copyTypes(table, columns));
+    static const char kHeader[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+    rows.buffer().append(kHeader, sizeof kHeader - 1);
+    bool ended = false;
+    const auto more = [&] {
+        if (ended) return false;
+        if (next(rows)) return true;
+        rows.finishedRows();
+        rows.buffer().append("\377\377", 2);
+        ended = true;
+        return true;
+    };
+    if (!more() || rows.finishedRows() == 0) return;
+    sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)", rows.buffer(), more);
+}
+
+void Db::checkCopyColumns(const QString& table, const QStringList& columns) const {
     if (columns.isEmpty()) throw std::invalid_argument("COPY into " + table.toStdString() + " names no column");
     for (const QString& c : columns)
         if (!isPlainIdentifier(c)) throw std::invalid_argument("not a plain column name: " + c.toStdString());
-    constexpr qsizetype kChunk = 1 << 20;
-    QByteArray buffer;
-    buffer.reserve(kChunk + 64 * 1024);
-    if (!next(buffer)) return;
+}
 
+std::vector<CopyRows::Type> Db::copyTypes(const QString& table, const QStringList& columns) const {
+    QHash<QString, unsigned int> typeOf;
+    for (const Row& r : rows("SELECT attname::text, atttypid::int FROM pg_attribute"
+                             " WHERE attrelid = $1::regclass AND attnum > 0 AND NOT attisdropped",
+                             {table}))
+        typeOf.insert(r.text(0), r.value(1).toUInt());
+    std::vector<CopyRows::Type> types;
+    for (const QString& c : columns) {
+        const auto it = typeOf.constFind(c.toLower());
+        if (it == typeOf.constEnd())
+            throw std::invalid_argument("COPY into " + table.toStdString() + ": no column " + c.toStdString());
+        switch (*it) {
+            case 25: case 1042: case 1043: types.push_back(CopyRows::Type::Text); break;
+            case 1700: types.push_back(CopyRows::Type::Numeric); break;
+            case 21: types.push_back(CopyRows::Type::Int2); break;
+            case 23: types.push_back(CopyRows::Type::Int4); break;
+            case 20: types.push_back(CopyRows::Type::Int8); break;
+            case 1082: types.push_back(CopyRows::Type::Date); break;
+            default:
+                throw std::invalid_argument("COPY into " + table.toStdString() + ": column " + c.toStdString() +
+                                            " has a type written only as text");
+        }
+    }
+    return types;
+}
+
+// Sends what `more` appends to the buffer, a chunk at a time, as one COPY; the server's refusal is thrown.
+void Db::sendCopy(const QString& sql, QByteArray& buffer, const std::function<bool()>& more) const {
     PGconn* conn = connection();
-    run(conn, "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", {}, PGRES_COPY_IN);
+    run(conn, sql, {}, PGRES_COPY_IN);
     bool sent = true;
     try {
-        bool more = true;
-        while (more) {
-            while (more && buffer.size() < kChunk) more = next(buffer);
+        bool going = true;
+        while (going) {
+            while (going && buffer.size() < kCopyChunk) going = more();
             if (buffer.isEmpty()) break;
             sent = PQputCopyData(conn, buffer.constData(), static_cast<int>(buffer.size())) == 1;
             if (!sent) break;

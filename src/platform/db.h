@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/copy_rows.h"
 #include "platform/decimal.h"
 
 #include <QByteArray>
@@ -147,6 +148,9 @@ public:
     // The same for callers that write COPY's text form themselves (appendCopyText, tabs between the values, a
     // line end after each row): `next` appends one or more whole rows and returns false when there are no more.
     void copyInText(const QString& table, const QStringList& columns, const std::function<bool(QByteArray&)>& next) const;
+    // The same in COPY's binary form, for the volume paths: `next` writes one or more whole rows (CopyRows) and
+    // returns false when there are no more. The columns' types are read from the catalog first.
+    void copyInBinary(const QString& table, const QStringList& columns, const std::function<bool(CopyRows&)>& next) const;
 
     // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
     // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,
@@ -165,6 +169,10 @@ public:
 private:
     friend class Cursor;
     friend class Savepoint;
+    static constexpr qsizetype kCopyChunk = 1 << 20;
+    void checkCopyColumns(const QString& table, const QStringList& columns) const;
+    std::vector<CopyRows::Type> copyTypes(const QString& table, const QStringList& columns) const;
+    void sendCopy(const QString& sql, QByteArray& buffer, const std::function<bool()>& more) const;
     // Counts the transactions begun here: a cursor or savepoint knows whether its own transaction is still open.
     unsigned long long transactionSerial() const { return transactionSerial_; }
     // A name for a cursor or savepoint that no other on this connection holds.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QVariant>
 
@@ -81,11 +82,19 @@ public:
     QString toSqlText() const { return toExactText(); }
     // Only where a file format stores numbers as doubles (spreadsheet cells); never for computing.
     double toDouble() const;
+    // The value times 10^12, for writers of the database's binary number form.
+    __int128 scaledUnits() const { return units_; }
 
 private:
     explicit Decimal(__int128 units) : units_(units) {}
     friend struct DecimalAccess;
     __int128 units_ = 0;  // the value times 10^12
 };
+
+// For hashed look-ups keyed on exact values: equal decimals hash alike, whatever text they were read from.
+inline size_t qHash(const Decimal& d, size_t seed = 0) {
+    const auto units = static_cast<unsigned __int128>(d.scaledUnits());
+    return ::qHashMulti(seed, static_cast<quint64>(units), static_cast<quint64>(units >> 64));
+}
 
 }  // namespace tarvex

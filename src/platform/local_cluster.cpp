@@ -120,6 +120,9 @@ void LocalCluster::initialise() {
     QString extra = QString("\nlisten_addresses = ''\nunix_socket_directories = '%1'\nport = %2\n")
                         .arg(socketDirectory())
                         .arg(kPort);
+    // A day's import writes a few million wide rows at once: room for its log between checkpoints, and log
+    // buffers that two writers at once do not wait on.
+    extra += "max_wal_size = 8GB\ncheckpoint_timeout = 15min\nwal_buffers = 64MB\nshared_buffers = 512MB\n";
     // Test clusters trade durability for speed.
     if (qEnvironmentVariable("TARVEX_CLUSTER_FAST") == "1")
         extra += "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nmax_connections = 200\n";

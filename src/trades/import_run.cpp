@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <deque>
 #include <exception>
 #include <thread>
 
@@ -19,17 +21,35 @@ namespace {
 
 struct Cancelled {};
 
-// The staging table's duplicate key: trade number, order number, time and signed quantity, compared as numbers.
-QString keyOf(const QString& tradeNo, const Decimal& orderNo, const QString& time, const Decimal& qty) {
-    return tradeNo + '|' + orderNo.toExactText() + '|' + time + '|' + qty.toExactText();
+// The staging table's duplicate key, read in place from its row: trade number, order number, time and signed
+// quantity, compared as numbers. A test of fewer values leaves the rest out; where a file had no duplicate test of
+// its own, the staged values as a whole are compared.
+struct DuplicateKey {
+    const BookRow* row;
+    DuplicateTest test;
+};
+bool operator==(const DuplicateKey& a, const DuplicateKey& b) {
+    const BookRow& x = *a.row;
+    const BookRow& y = *b.row;
+    if (x.orderNo != y.orderNo || x.qty != y.qty) return false;
+    if (a.test == DuplicateTest::StagedOrderAndQty) return true;
+    if (x.tradeNo != y.tradeNo) return false;
+    if (a.test == DuplicateTest::StagedTradeOrderAndQty) return true;
+    if (x.tradeTime != y.tradeTime) return false;
+    if (a.test != DuplicateTest::StagedMultiset) return true;
+    return x.tradeDate == y.tradeDate && x.userId == y.userId && x.orgClientId == y.orgClientId &&
+           x.securityName == y.securityName && x.tradePrice == y.tradePrice && x.branchId == y.branchId &&
+           x.revCode == y.revCode && x.remark == y.remark;
 }
-QString keyOf(const BookRow& r) { return keyOf(r.tradeNo, r.orderNo, r.tradeTime, r.qty); }
-QString orderAndQtyKeyOf(const BookRow& r) { return r.orderNo.toExactText() + '|' + r.qty.toExactText(); }
-QString tradeOrderAndQtyKeyOf(const BookRow& r) { return r.tradeNo + '|' + orderAndQtyKeyOf(r); }
-// Where a file had no duplicate test of its own, the staged values as a whole are compared.
-QString wideKeyOf(const BookRow& r) {
-    return keyOf(r) + '|' + r.tradeDate.toString(Qt::ISODate) + '|' + r.userId + '|' + r.orgClientId + '|' +
-           r.securityName + '|' + r.tradePrice.toExactText() + '|' + r.branchId + '|' + r.revCode + '|' + r.remark;
+size_t qHash(const DuplicateKey& k, size_t seed = 0) {
+    const BookRow& r = *k.row;
+    size_t h = qHashMulti(seed, r.orderNo, r.qty);
+    if (k.test == DuplicateTest::StagedOrderAndQty) return h;
+    h = qHashMulti(h, r.tradeNo);
+    if (k.test == DuplicateTest::StagedTradeOrderAndQty) return h;
+    h = qHashMulti(h, r.tradeTime);
+    if (k.test != DuplicateTest::StagedMultiset) return h;
+    return qHashMulti(h, r.userId, r.orgClientId, r.securityName, r.tradePrice, r.branchId);
 }
 
 QString arrayLiteral(const QSet<QString>& values) {
@@ -154,6 +174,41 @@ private:
     ImportResult result_;
 };
 
+// Every line of the file through the reader, on all cores: a reader is a pure function of its line. Lines
+// before `from` and empty lines hold no trade and are left unparsed.
+std::vector<ParsedLine> ParseLines(const Reader& reader, const std::vector<TextLine>& lines, size_t from,
+                                   const LineOptions& options) {
+    std::vector<ParsedLine> parsed(lines.size());
+    const auto parseRange = [&](size_t begin, size_t end) {
+        TextPool pool;
+        for (size_t i = begin; i < end; ++i) {
+            if (i < from || lines[i].text.isEmpty()) continue;
+            parsed[i] = reader.read(SplitFields(lines[i].text), options);
+            for (PreTrade& t : parsed[i].legs) internTexts(pool, t.row);
+        }
+    };
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (lines.size() < 20000 || workers == 1) {
+        parseRange(0, lines.size());
+        return parsed;
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(workers);
+    const size_t share = (lines.size() + workers - 1) / workers;
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            try {
+                parseRange(w * share, std::min(lines.size(), (w + 1) * share));
+            } catch (...) {
+                failures[w] = std::current_exception();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    return parsed;
+}
+
 std::optional<ImportResult> Run::readFile() {
     std::vector<TextLine> lines;
     try {
@@ -161,19 +216,18 @@ std::optional<ImportResult> Run::readFile() {
     } catch (const std::runtime_error& e) {
         return refused(QString::fromStdString(e.what()), "Message");
     }
-    TextPool pool;
+    checkCancel();
+    std::vector<ParsedLine> parsedLines =
+        ParseLines(reader_, lines, static_cast<size_t>(std::max(0, set_.headerLines)), {req_.odin, req_.oldFormat});
+    progress_.share(static_cast<int>(lines.size()), static_cast<int>(lines.size()) * 2);
+    legs_.reserve(lines.size());
     bool first = true;
-    int header = set_.headerLines;
-    for (const TextLine& line : lines) {
-        if (header > 0) {
-            --header;
-            continue;
-        }
+    for (size_t i = static_cast<size_t>(std::max(0, set_.headerLines)); i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
         // A line with nothing on it holds no trade; a line of blanks is read like any other.
         if (line.text.isEmpty()) continue;
         ++linesRead_;
-        const QStringList fields = SplitFields(line.text);
-        ParsedLine parsed = reader_.read(fields, {req_.odin, req_.oldFormat});
+        ParsedLine& parsed = parsedLines[i];
         if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
             return refused("File Doesn't belong to given date", "Message");
         first = false;
@@ -196,13 +250,10 @@ std::optional<ImportResult> Run::readFile() {
             t.line = line.number;
             if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
             if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
-            internTexts(pool, t.row);
             legs_.push_back(std::move(t));
         }
-        if (line.number % 10000 == 0) {
-            checkCancel();
-            progress_.share(line.number, static_cast<int>(lines.size()) * 2);
-        }
+        parsed = ParsedLine();
+        if (line.number % 10000 == 0) checkCancel();
     }
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");
@@ -348,15 +399,15 @@ void Run::stageLegs() {
     const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
     const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
     const bool tradeOrderAndQty = set_.duplicateTest == DuplicateTest::StagedTradeOrderAndQty;
-    const auto keyOfRow = [&](const BookRow& b) {
-        return wide ? wideKeyOf(b) : orderAndQty ? orderAndQtyKeyOf(b) : tradeOrderAndQty ? tradeOrderAndQtyKeyOf(b) : keyOf(b);
-    };
-    QHash<QString, int> staged;  // keys of the day's staged rows, with how often each occurs
+    const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicateTest}; };
+    std::deque<BookRow> stagedRows;  // what the keys of the day's staged rows point at
+    QHash<DuplicateKey, int> staged;  // keys of the day's staged rows, with how often each occurs
+    staged.reserve(static_cast<qsizetype>(legs_.size()));
     s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
                     " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
                         " WHERE " + countedRows(s_),
                     {}, [&](const Row& r) {
-                        BookRow b;
+                        BookRow& b = stagedRows.emplace_back();
                         b.tradeNo = r.text(0);
                         b.orderNo = Decimal::fromText(r.text(1));
                         b.tradeTime = r.text(2);
@@ -376,10 +427,11 @@ void Run::stageLegs() {
     // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
     QSet<QString> stagedTradeNos;
     if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
-        for (const QString& key : staged.keys()) stagedTradeNos.insert(key.section('|', 0, 0));
-    std::vector<PreTrade> kept;
-    kept.reserve(legs_.size());
-    for (PreTrade& t : legs_) {
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().row->tradeNo);
+    // The keys point into the legs: the legs are closed up only once every one has been tested.
+    std::vector<char> kept(legs_.size(), 0);
+    const auto keep = [&](const PreTrade& t) { kept[static_cast<size_t>(&t - legs_.data())] = 1; };
+    for (const PreTrade& t : legs_) {
         if (masters_.filterTerminals) {
             if (!t.filterCode) {
                 result_.lineErrors << QString("Line %1: the line has no terminal field for the valid-terminal list").arg(t.line);
@@ -394,7 +446,7 @@ void Run::stageLegs() {
             if (stagedTradeNos.contains(t.row.tradeNo))
                 ++result_.rejected;
             else
-                kept.push_back(std::move(t));
+                keep(t);
             continue;
         }
         int& seen = staged[keyOfRow(t.row)];
@@ -411,9 +463,16 @@ void Run::stageLegs() {
             ++result_.rejected;
             continue;
         }
-        kept.push_back(std::move(t));
+        keep(t);
     }
-    legs_ = std::move(kept);
+    staged.clear();
+    size_t next = 0;
+    for (size_t i = 0; i < legs_.size(); ++i)
+        if (kept[i]) {
+            if (next != i) legs_[next] = std::move(legs_[i]);
+            ++next;
+        }
+    legs_.erase(legs_.begin() + static_cast<std::ptrdiff_t>(next), legs_.end());
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
     if (set_.lineCount == LineCount::Staged) progress_.lines(result_.staged);
@@ -481,10 +540,10 @@ void Run::writeRows() {
     }
     const auto writeStaging = [this, n](Db& db) {
         size_t next = 0;
-        const RowText stagingText(StagingColumns());
-        db.copyInText(stagingSql_, StagingColumns(), [&](QByteArray& out) {
+        const RowCopy stagingRow(StagingColumns());
+        db.copyInBinary(stagingSql_, StagingColumns(), [&](CopyRows& out) {
             if (next == n) return false;
-            stagingText.append(legs_[next++].row, out);
+            stagingRow.append(legs_[next++].row, out);
             return true;
         });
     };
@@ -515,12 +574,12 @@ void Run::writeRows() {
 
     // The book's rows carry no staging flag; client rows first, then their mirrors, in serial order.
     const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
-    const RowText bookText(bookColumns);
+    const RowCopy bookRow(bookColumns);
     size_t next = 0;
-    s_.con3.copyInText(s_.table("COTRNMAST"), bookColumns, [&](QByteArray& out) {
+    s_.con3.copyInBinary(s_.table("COTRNMAST"), bookColumns, [&](CopyRows& out) {
         if (next == 2 * n) return false;
         if (next < n) {
-            bookText.append(legs_[next].row, out);
+            bookRow.append(legs_[next].row, out);
         } else {
             if (next == n) {
                 step(ImportStep::MirrorRows);
@@ -528,7 +587,7 @@ void Run::writeRows() {
             const BookRow& trade = legs_[next - n].row;
             BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : req_.exchangeCode);
             mirror.serial = numbers[next];
-            bookText.append(mirror, out);
+            bookRow.append(mirror, out);
         }
         ++next;
         return true;

@@ -5,22 +5,57 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace tarvex::trades {
 
-std::vector<TextLine> SplitTradeText(const QByteArray& bytes) {
-    std::vector<TextLine> lines;
-    const QString text = fromWindows1252(bytes);
+namespace {
+
+// The lines of one stretch of the file, numbered from `first`.
+void splitLines(const QByteArray& bytes, qsizetype begin, qsizetype end, int first, std::vector<TextLine>& lines) {
+    const QString text = fromWindows1252(bytes.mid(begin, end - begin));
     qsizetype start = 0;
-    int number = 0;
+    int number = first;
     while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0) end = text.size();
-        QString line = text.mid(start, end - start);
+        qsizetype stop = text.indexOf('\n', start);
+        if (stop < 0) stop = text.size();
+        QString line = text.mid(start, stop - start);
         if (line.endsWith('\r')) line.chop(1);
-        lines.push_back({++number, line});
-        start = end + 1;
+        lines.push_back({number++, line});
+        start = stop + 1;
+    }
+}
+
+}  // namespace
+
+// A large file is cut at line ends into stretches decoded side by side: the code page has one byte a character.
+std::vector<TextLine> SplitTradeText(const QByteArray& bytes) {
+    const qsizetype kStretch = std::max<qsizetype>(8 << 20, bytes.size() / 8 + 1);
+    std::vector<qsizetype> cuts{0};
+    while (cuts.back() < bytes.size()) {
+        const qsizetype at = cuts.back() + kStretch;
+        const qsizetype lineEnd = at >= bytes.size() ? -1 : bytes.indexOf('\n', at);
+        cuts.push_back(lineEnd < 0 ? bytes.size() : lineEnd + 1);
+    }
+    const size_t stretches = cuts.size() - 1;
+    std::vector<std::vector<TextLine>> parts(stretches);
+    // Line numbers are counted per stretch first, then offset.
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < stretches; ++i)
+        threads.emplace_back([&, i] { splitLines(bytes, cuts[i], cuts[i + 1], 1, parts[i]); });
+    for (std::thread& t : threads) t.join();
+    std::vector<TextLine> lines;
+    size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    lines.reserve(total);
+    for (auto& part : parts) {
+        const int offset = static_cast<int>(lines.size());
+        for (TextLine& line : part) {
+            line.number += offset;
+            lines.push_back(std::move(line));
+        }
     }
     return lines;
 }

@@ -60,7 +60,7 @@ std::optional<QString> StagingTableName(const QString& prefix, const QDate& trad
 
 namespace {
 
-// The columns RowText writes, in the order of their names below.
+// The columns RowCopy writes, in the order of their names below.
 enum Field {
     fSerial, fTradeNo, fTradeDate, fInstrument, fSymbol, fExpiry, fStrike, fOptionType, fPrice, fTime, fQty,
     fBranch, fUser, fOrder, fOrgClient, fClient, fSecurity, fBookType, fBookTypeName, fMarket, fOpenClose,
@@ -74,75 +74,63 @@ const char* const kFieldNames[] = {
     "TRADESTATUS", "MULTIPLIER", "TRN_BROK", "BROKROUND", "BROKTYPE", "BROKRECAL", "BROKFLAG", "TMID", "MULTI1",
     "MULTI2", "CTCLID", "BUYSELLIND", "REMARK", "REVCODE", "UNIT", "IMPORT_RUN"};
 
-void number(QByteArray& out, const Decimal& d) { out.append(d.toExactText().toLatin1()); }
-void maybe(QByteArray& out, const std::optional<Decimal>& d) {
-    if (d) number(out, *d);
-    else out.append("\\N", 2);
+void maybe(CopyRows& out, const std::optional<Decimal>& d) {
+    if (d) out.number(*d);
+    else out.null();
 }
-void day(QByteArray& out, const QDate& d) {
-    if (!d.isValid()) {
-        out.append("\\N", 2);
-        return;
-    }
-    char text[11];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    out.append(text, 10);
+void serialOrNull(CopyRows& out, long long serial) {
+    if (serial) out.integer(serial);
+    else out.null();
 }
 
-void appendField(const BookRow& r, int field, QByteArray& out) {
+void appendField(const BookRow& r, int field, CopyRows& out) {
     switch (field) {
-        case fSerial:
-            if (r.serial) out.append(QByteArray::number(r.serial));
-            else out.append("\\N", 2);
-            break;
-        case fTradeNo: appendCopyText(out, r.tradeNo); break;
-        case fTradeDate: day(out, r.tradeDate); break;
-        case fInstrument: appendCopyText(out, r.instrumentType); break;
-        case fSymbol: appendCopyText(out, r.symbol); break;
-        case fExpiry: day(out, r.expiryDate); break;
-        case fStrike: number(out, r.strikePrice); break;
-        case fOptionType: appendCopyText(out, r.optionType); break;
-        case fPrice: number(out, r.tradePrice); break;
-        case fTime: appendCopyText(out, r.tradeTime); break;
-        case fQty: number(out, r.qty); break;
-        case fBranch: appendCopyText(out, r.branchId); break;
-        case fUser: appendCopyText(out, r.userId); break;
-        case fOrder: number(out, r.orderNo); break;
-        case fOrgClient: appendCopyText(out, r.orgClientId); break;
-        case fClient: appendCopyText(out, r.clientCode); break;
-        case fSecurity: appendCopyText(out, r.securityName); break;
+        case fSerial: serialOrNull(out, r.serial); break;
+        case fTradeNo: out.text(r.tradeNo); break;
+        case fTradeDate: out.date(r.tradeDate); break;
+        case fInstrument: out.text(r.instrumentType); break;
+        case fSymbol: out.text(r.symbol); break;
+        case fExpiry: out.date(r.expiryDate); break;
+        case fStrike: out.number(r.strikePrice); break;
+        case fOptionType: out.text(r.optionType); break;
+        case fPrice: out.number(r.tradePrice); break;
+        case fTime: out.text(r.tradeTime); break;
+        case fQty: out.number(r.qty); break;
+        case fBranch: out.text(r.branchId); break;
+        case fUser: out.text(r.userId); break;
+        case fOrder: out.number(r.orderNo); break;
+        case fOrgClient: out.text(r.orgClientId); break;
+        case fClient: out.text(r.clientCode); break;
+        case fSecurity: out.text(r.securityName); break;
         case fBookType:
-        case fBookTypeName: out.append("RL"); break;
-        case fMarket: out.append("01"); break;
-        case fOpenClose: out.append("OPEN"); break;
-        case fExchange: appendCopyText(out, r.exchange); break;
-        case fNetPrice: number(out, r.netPrice); break;
-        case fImpFlag: appendCopyText(out, r.impFlag); break;
-        case fStatus: appendCopyText(out, r.tradeStatus); break;
+        case fBookTypeName: out.text(u"RL"); break;
+        case fMarket: out.text(u"01"); break;
+        case fOpenClose: out.text(u"OPEN"); break;
+        case fExchange: out.text(r.exchange); break;
+        case fNetPrice: out.number(r.netPrice); break;
+        case fImpFlag: out.text(r.impFlag); break;
+        case fStatus: out.text(r.tradeStatus); break;
         case fMultiplier: maybe(out, r.multiplier); break;
-        case fBrok: number(out, r.trnBrok); break;
-        case fBrokRound: number(out, r.brokRound); break;
-        case fBrokType: appendCopyText(out, r.brokType); break;
-        case fBrokRecal: appendCopyText(out, r.brokRecal); break;
-        case fBrokFlag: appendCopyText(out, r.brokFlag); break;
-        case fTmid: appendCopyText(out, r.tmid); break;
+        case fBrok: out.number(r.trnBrok); break;
+        case fBrokRound: out.number(r.brokRound); break;
+        case fBrokType: out.text(r.brokType); break;
+        case fBrokRecal: out.text(r.brokRecal); break;
+        case fBrokFlag: out.text(r.brokFlag); break;
+        case fTmid: out.text(r.tmid); break;
         case fMulti1: maybe(out, r.multi1); break;
         case fMulti2: maybe(out, r.multi2); break;
-        case fCtcl: appendCopyText(out, r.ctclId); break;
-        case fSide: appendCopyText(out, r.buySellInd); break;
-        case fRemark: appendCopyText(out, r.remark); break;
-        case fRevCode: appendCopyText(out, r.revCode); break;
+        case fCtcl: out.text(r.ctclId); break;
+        case fSide: out.text(r.buySellInd); break;
+        case fRemark: out.text(r.remark); break;
+        case fRevCode: out.text(r.revCode); break;
         case fUnit: maybe(out, r.unit); break;
-        case fRun:
-            if (r.importRun) out.append(QByteArray::number(r.importRun));
-            else out.append("\\N", 2);
-            break;
+        case fRun: serialOrNull(out, r.importRun); break;
     }
 }
 
 }  // namespace
 
-RowText::RowText(const QStringList& columns) {
+RowCopy::RowCopy(const QStringList& columns) {
     for (const QString& column : columns) {
         const auto* it = std::find_if(std::begin(kFieldNames), std::end(kFieldNames),
                                       [&](const char* name) { return column == QLatin1String(name); });
@@ -151,12 +139,9 @@ RowText::RowText(const QStringList& columns) {
     }
 }
 
-void RowText::append(const BookRow& row, QByteArray& out) const {
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        if (i > 0) out.append('\t');
-        appendField(row, fields_[i], out);
-    }
-    out.append('\n');
+void RowCopy::append(const BookRow& row, CopyRows& out) const {
+    out.beginRow();
+    for (const int field : fields_) appendField(row, field, out);
 }
 
 QStringList TransferColumns(bool withCtclId, const QStringList& extra) {

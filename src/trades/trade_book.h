@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/copy_rows.h"
 #include "platform/decimal.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ struct BookRow {
     QString instrumentType, symbol;
     QDate expiryDate;
     Decimal strikePrice;
-    QString optionType = "FX";
+    QString optionType = QStringLiteral("FX");
     QString securityName;
     Decimal tradePrice, netPrice;
     QString tradeTime;
@@ -27,13 +28,13 @@ struct BookRow {
     QString branchId, userId;
     Decimal orderNo;
     QString orgClientId, clientCode, exchange;
-    QString tradeStatus = "11";
+    QString tradeStatus = QStringLiteral("11");
     QString tmid, ctclId, buySellInd, remark, revCode;
     std::optional<Decimal> multiplier;  // empty: the contract is missing from the master
     std::optional<Decimal> multi1, multi2;
     Decimal trnBrok, brokRound;
     QString brokType, brokRecal;
-    QString brokFlag = "NN";
+    QString brokFlag = QStringLiteral("NN");
     std::optional<Decimal> unit;  // only the staging table keeps it
     long long serial = 0;         // TRN_SLNO; the staging table does not take it
     QString impFlag;
@@ -66,11 +67,11 @@ bool IsStagingTableName(const QString& name);
 QStringList TransferColumns(bool withCtclId, const QStringList& extra = {});
 const QStringList& StagingColumns();
 
-// Rows as COPY's text for a list of columns, the columns looked up once.
-class RowText {
+// Rows in COPY's binary form for a list of columns, the columns looked up once.
+class RowCopy {
 public:
-    explicit RowText(const QStringList& columns);  // std::invalid_argument for a column it does not know
-    void append(const BookRow& row, QByteArray& out) const;
+    explicit RowCopy(const QStringList& columns);  // std::invalid_argument for a column it does not know
+    void append(const BookRow& row, CopyRows& out) const;
 
 private:
     std::vector<int> fields_;

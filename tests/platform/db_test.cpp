@@ -234,6 +234,100 @@ TEST(DbCopyIn, ABadValueNamesItsRowAndTheRollbackLeavesNothing) {
     EXPECT_FALSE(db.inTransaction());
 }
 
+// Binary rows must read back exactly as the text form would have stored them.
+TEST(DbCopyInBinary, ValuesReadBackAsTheirTextWouldHaveStored) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString t = company.table("COPY_B");
+    db.exec("CREATE TABLE " + t + " (n int, big bigint, serial numeric(14), exact numeric, amount numeric(15,2),"
+            " code varchar(8), flag char(3), note text, day date)");
+    struct Case {
+        const char* exact;
+        const char* amount;  // as numeric(15,2) keeps it
+    };
+    const Case cases[] = {{"0", "0.00"},
+                          {"-0.000000000001", "0.00"},
+                          {"0.5", "0.50"},
+                          {"-1", "-1.00"},
+                          {"10000", "10000.00"},
+                          {"123456789012.123456789012", "123456789012.12"},
+                          {"0.0001", "0.00"},
+                          {"-99999.995", "-100000.00"},
+                          {"1000000000000000000000000", ""},
+                          {"20000000.00001", "20000000.00"}};
+    const QStringList columns{"N", "BIG", "SERIAL", "EXACT", "AMOUNT", "CODE", "FLAG", "NOTE", "DAY"};
+    size_t next = 0;
+    {
+        Transaction tx(db);
+        db.copyInBinary(t, columns, [&](CopyRows& out) {
+            if (next == std::size(cases)) return false;
+            const Case& c = cases[next];
+            const Decimal value = Decimal::fromText(c.exact);
+            out.beginRow();
+            out.integer(static_cast<long long>(next) + 1);
+            out.integer(9000000000LL + static_cast<long long>(next));
+            out.text(QString::number(240614000000LL + static_cast<long long>(next)));
+            out.number(value);
+            if (*c.amount) out.number(value);
+            else out.null();
+            out.text(next % 2 ? QString("Bénédict") : QString());
+            out.text(u"Y");
+            out.number(value);
+            out.date(next % 2 ? QDate(1999, 12, 31) : QDate(2024, 6, 14));
+            ++next;
+            return true;
+        });
+        tx.commit();
+    }
+    const std::vector<Row> back = db.rows("SELECT n, big, serial, exact, amount, code, flag, note, day, code IS NULL AS no_code FROM " +
+                                          t + " ORDER BY n");
+    ASSERT_EQ(back.size(), std::size(cases));
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(cases[i].exact);
+        const Row& r = back[i];
+        EXPECT_EQ(r.integer("big"), 9000000000LL + static_cast<long long>(i));
+        EXPECT_EQ(r.text("serial"), QString::number(240614000000LL + static_cast<long long>(i)));
+        EXPECT_EQ(r.text("exact"), db.scalarText("SELECT $1::numeric::text", {QString(cases[i].exact)}));
+        EXPECT_EQ(r.text("amount"), cases[i].amount);
+        EXPECT_EQ(r.text("code"), i % 2 ? "Bénédict" : "");
+        EXPECT_EQ(r.text("no_code"), i % 2 ? "false" : "true");
+        EXPECT_EQ(r.text("flag"), "Y  ");
+        EXPECT_EQ(r.text("note"), r.text("exact"));
+        EXPECT_EQ(r.date("day"), i % 2 ? QDate(1999, 12, 31) : QDate(2024, 6, 14));
+    }
+}
+
+TEST(DbCopyInBinary, ARefusedRowOrAShortRowLeavesNothing) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString t = company.table("COPY_B");
+    db.exec("CREATE TABLE " + t + " (n int, code varchar(3), at timestamp)");
+    const auto copy = [&](const QStringList& columns, const QStringList& codes) {
+        Transaction tx(db);
+        size_t next = 0;
+        db.copyInBinary(t, columns, [&](CopyRows& out) {
+            if (next == static_cast<size_t>(codes.size())) return false;
+            out.beginRow();
+            out.integer(static_cast<long long>(next));
+            if (!codes[next].isNull()) out.text(codes[next]);
+            ++next;
+            return true;
+        });
+        tx.commit();
+    };
+    try {
+        copy({"N", "CODE"}, {"ABC", "ABCD"});
+        FAIL() << "expected the second row to be refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22001");
+        EXPECT_TRUE(e.text().contains("line 2")) << e.text().toStdString();
+    }
+    EXPECT_THROW(copy({"N", "CODE"}, {"ABC", QString()}), std::invalid_argument);
+    EXPECT_THROW(copy({"N", "AT"}, {"ABC"}), std::invalid_argument);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM " + t).toInt(), 0);
+}
+
 TEST(DbForEach, StreamsMoreRowsThanOneBatchInOrder) {
     test::TestCompany company;
     Db& db = company.db();

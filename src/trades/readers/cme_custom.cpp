@@ -16,7 +16,7 @@ ParsedLine parse(const QStringList& raw) {
     f.reserve(raw.size());
     for (const QString& field : raw) f << QString(field).remove('"').trimmed();
     if (f.isEmpty()) return out;
-    static const QRegularExpression dateForm("^\\d{2}-\\d{2}-\\d{4}$");
+    static thread_local const QRegularExpression dateForm("^\\d{2}-\\d{2}-\\d{4}$");
     if (!dateForm.match(f[0]).hasMatch()) return out;
     out.lineDate = ParseFileDate(f[0], DateMask::DD_MM_YYYY);
     if (!out.lineDate) return out;

@@ -8,7 +8,7 @@ namespace {
 
 // The sheet's date is compared as written: a date spelt otherwise is a line of another day.
 QDate sheetDate(const QString& text) {
-    static const QRegularExpression written("^\\d\\d-\\d\\d-\\d\\d\\d\\d$");
+    static thread_local const QRegularExpression written("^\\d\\d-\\d\\d-\\d\\d\\d\\d$");
     if (!written.match(text).hasMatch()) return {};
     return ParseFileDate(text, DateMask::DD_MM_YYYY).value_or(QDate());
 }
