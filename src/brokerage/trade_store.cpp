@@ -1,6 +1,7 @@
 #include "brokerage/trade_store.h"
 
 #include "platform/db.h"
+#include "platform/ordered_work.h"
 #include "platform/session.h"
 
 #include <QRegularExpression>
@@ -30,7 +31,8 @@ constexpr const char* kSplitsTable = "tarvex_brokerage_splits";
 // Above this many rows the planner is told the work table's size before the join.
 constexpr size_t kAnalyzeFrom = 1000;
 
-const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date"};
+// Rows converted or written by one thread at a time.
+constexpr size_t kRowsPerPiece = 20000;
 
 std::optional<Decimal> numberAt(const Row& r, int column) {
     if (r.text(column).isEmpty()) return std::nullopt;
@@ -70,6 +72,30 @@ private:
     QSet<QString> pool_;
 };
 
+// A row of kTradeColumns as a trade.
+Trade parseTrade(const Row& r, TextPool& pool) {
+    Trade t;
+    t.rowId = r.integer(0);
+    t.serial = r.integer(1);
+    t.tradeDate = r.date(2);
+    t.clientCode = pool(r.text(3));
+    t.tradeStatus = pool(r.text(4));
+    t.securityName = pool(r.text(5));
+    t.symbol = pool(r.text(6));
+    t.remark = pool(r.text(7));
+    t.postingFlag = pool(r.text(8));
+    t.qty = numberOrZero(r, 9);
+    t.tradePrice = numberOrZero(r, 10);
+    t.multiplier = numberAt(r, 11);
+    t.trnBrok = numberAt(r, 12);
+    t.netPrice = numberAt(r, 13);
+    t.brokRound = numberAt(r, 14);
+    t.brokType = pool(r.text(15));
+    t.brokRecal = pool(r.text(16));
+    t.brokFlag = pool(r.text(17));
+    return t;
+}
+
 }  // namespace
 
 bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
@@ -101,31 +127,23 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         params << textArrayLiteral(*sel.clients);
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
     }
-    TextPool pool;
-    for (const Row& r : s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "),
-                   params)) {
-        if (r.text(0).isEmpty()) throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
-        Trade t;
-        t.rowId = r.integer(kTradeNames[0]);
-        t.serial = r.integer(kTradeNames[1]);
-        t.tradeDate = r.date(kTradeNames[2]);
-        t.clientCode = pool(r.text(3));
-        t.tradeStatus = pool(r.text(4));
-        t.securityName = pool(r.text(5));
-        t.symbol = pool(r.text(6));
-        t.remark = pool(r.text(7));
-        t.postingFlag = pool(r.text(8));
-        t.qty = numberOrZero(r, 9);
-        t.tradePrice = numberOrZero(r, 10);
-        t.multiplier = numberAt(r, 11);
-        t.trnBrok = numberAt(r, 12);
-        t.netPrice = numberAt(r, 13);
-        t.brokRound = numberAt(r, 14);
-        t.brokType = pool(r.text(15));
-        t.brokRecal = pool(r.text(16));
-        t.brokFlag = pool(r.text(17));
-        out.push_back(std::move(t));
-    }
+    const std::vector<Row> read =
+        s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "), params);
+    // A day is a million rows: their texts become trades on several threads, a piece at a time, kept in order.
+    OrderedWork<std::vector<Trade>> pieces(read.size(), kRowsPerPiece, [&](size_t begin, size_t end) {
+        std::vector<Trade> trades;
+        trades.reserve(end - begin);
+        TextPool pool;
+        for (size_t i = begin; i < end; ++i) {
+            if (read[i].text(0).isEmpty())
+                throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
+            trades.push_back(parseTrade(read[i], pool));
+        }
+        return trades;
+    });
+    std::vector<Trade> piece;
+    while (pieces.next(piece))
+        for (Trade& t : piece) out.push_back(std::move(t));
 }
 
 QStringList contractsOf(const TradeRows& rows) {
@@ -211,12 +229,61 @@ bool onLotScheme(const std::vector<LotSchemeTerm>& terms, const QString& client,
 
 namespace {
 
-void fillWorkTable(Db& db, const char* table, const QString& columns, const QStringList& names,
-                   const std::vector<QVariantList>& rows) {
+void makeWorkTable(Db& db, const char* table, const QString& columns) {
     db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DROP").arg(table, columns));
     db.exec(QString("TRUNCATE %1").arg(table));
+}
+
+void analyzeWorkTable(Db& db, const char* table, size_t rows) {
+    if (rows >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
+}
+
+void fillWorkTable(Db& db, const char* table, const QString& columns, const QStringList& names,
+                   const std::vector<QVariantList>& rows) {
+    makeWorkTable(db, table, columns);
     db.copyIn(table, names, rows);
-    if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
+    analyzeWorkTable(db, table, rows.size());
+}
+
+void appendNumber(QByteArray& out, const Decimal& value) { out.append(value.toSqlText().toLatin1()); }
+
+void appendNumber(QByteArray& out, const std::optional<Decimal>& value) {
+    if (value) appendNumber(out, *value);
+    else appendCopyText(out, QString());
+}
+
+// A changed row's line of the changes table: ROW_ID and the brokerage columns, as brokerageValues orders them.
+void appendChange(QByteArray& out, const Trade& t) {
+    out.append(QByteArray::number(t.rowId));
+    out.append('\t');
+    appendNumber(out, t.qty);
+    for (const std::optional<Decimal>* value : {&t.trnBrok, &t.netPrice, &t.brokRound}) {
+        out.append('\t');
+        appendNumber(out, *value);
+    }
+    for (const QString* text : {&t.brokType, &t.brokRecal, &t.brokFlag}) {
+        out.append('\t');
+        appendCopyText(out, *text);
+    }
+    out.append('\n');
+}
+
+// The changed rows go in by one COPY; their lines are written on several threads while the server reads the lines
+// before them.
+void copyChanges(Db& db, const char* table, const QStringList& names, const std::vector<const Trade*>& changed) {
+    OrderedWork<QByteArray> lines(changed.size(), kRowsPerPiece, [&](size_t begin, size_t end) {
+        QByteArray text;
+        text.reserve(static_cast<qsizetype>((end - begin) * 64));
+        for (size_t i = begin; i < end; ++i) appendChange(text, *changed[i]);
+        return text;
+    });
+    db.copyInText(table, names, [&](QByteArray& buffer) {
+        QByteArray piece;
+        if (!lines.next(piece)) return false;
+        if (buffer.isEmpty()) buffer.swap(piece);
+        else buffer.append(piece);
+        return true;
+    });
 }
 
 // The join of a day's changes with the trade book hashes every changed row: with the server's small default
@@ -254,18 +321,17 @@ QVariantList brokerageValues(const Trade& t) {
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
     Db& db = s.con3;
     requireTransaction(db, "brokerage write");
-    std::vector<QVariantList> changes;
+    std::vector<const Trade*> changes;
     std::vector<QVariantList> added;
     for (const Trade& t : rows) {
         if (!t.changed) continue;
-        QVariantList values = brokerageValues(t);
         if (t.isNew()) {
+            QVariantList values = brokerageValues(t);
             values.prepend(t.cutFrom);
             values.prepend(static_cast<qlonglong>(added.size()));
             added.push_back(std::move(values));
         } else {
-            values.prepend(t.rowId);
-            changes.push_back(std::move(values));
+            changes.push_back(&t);
         }
     }
     const QString brokerageColumns =
@@ -273,8 +339,9 @@ void writeTrades(Session& s, const QString& tableSql, const QString& exchange, T
         " BROKFLAG text";
     const QStringList brokerageNames{"TRN_QTY", "TRN_BROK", "NETPRICE", "BROKROUND", "BROKTYPE", "BROKRECAL", "BROKFLAG"};
     if (!changes.empty()) {
-        fillWorkTable(db, kChangesTable, "ROW_ID bigint, " + brokerageColumns, QStringList{"ROW_ID"} + brokerageNames,
-                      changes);
+        makeWorkTable(db, kChangesTable, "ROW_ID bigint, " + brokerageColumns);
+        copyChanges(db, kChangesTable, QStringList{"ROW_ID"} + brokerageNames, changes);
+        analyzeWorkTable(db, kChangesTable, changes.size());
         const WorkMemoryForJoin memory(db, changes.size());
         const int updated = db.execAffected(
             "UPDATE " + tableSql + " t SET TRN_QTY = c.TRN_QTY, TRN_BROK = c.TRN_BROK, NETPRICE = c.NETPRICE,"
