@@ -26,7 +26,8 @@ public:
         : count_(count), piece_(std::max<size_t>(piece, 1)), work_(std::move(work)) {
         const size_t pieces = (count_ + piece_ - 1) / piece_;
         slots_.resize(pieces);
-        const size_t threads = std::min({pieces, kMaxThreads, std::max<size_t>(std::thread::hardware_concurrency(), 1)});
+        const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+        const size_t threads = std::min({pieces, kMaxThreads, cores});
         threads_.reserve(threads);
         try {
             for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
@@ -41,8 +42,10 @@ public:
     OrderedWork(const OrderedWork&) = delete;
     OrderedWork& operator=(const OrderedWork&) = delete;
 
-    // The next piece's result in order; false once every piece has been handed back.
+    // The next piece's result in order; false once every piece has been handed back. After a piece has failed,
+    // its failure again.
     bool next(Result& out) {
+        if (failure_) std::rethrow_exception(failure_);
         if (taken_ == slots_.size()) return false;
         Slot& slot = slots_[taken_];
         std::unique_lock<std::mutex> lock(mutex_);
@@ -50,7 +53,8 @@ public:
         ++taken_;
         if (slot.failure) {
             stopped_ = true;
-            std::rethrow_exception(slot.failure);
+            failure_ = slot.failure;
+            std::rethrow_exception(failure_);
         }
         out = std::move(*slot.result);
         slot.result.reset();
@@ -110,6 +114,7 @@ private:
     std::condition_variable done_;
     size_t claimed_ = 0;  // pieces a thread has taken up
     size_t taken_ = 0;    // pieces handed back; read and written by the calling thread only
+    std::exception_ptr failure_;  // the failure next() threw; the calling thread's only
     bool stopped_ = false;
 };
 
