@@ -72,16 +72,18 @@ std::vector<QDate> normalPass(Session& s, const RecalculationRequest& r, TradeRo
 
     // The reset and the work list take the selective symbol's rows; the engines then price the client's whole day.
     const auto selected = [&](const Trade& t) { return r.symbol.isEmpty() || t.symbol == r.symbol; };
-    std::set<DayKey> work;
+    const QString unflagged("NN");
+    QSet<DayKey> toPrice;
     for (Trade& t : rows) {
         if (!selected(t)) continue;
-        setBrokFlag(t, "NN");
+        setBrokFlag(t, unflagged);
         markUnpriced(t);
         if (t.clientCode.isEmpty()) continue;
         if (t.clientCode.trimmed() == clearing && !clearingPriced) continue;
         if (onLotScheme(lotScheme, t.clientCode, t.tradeDate)) continue;  // the lot brokerage prices these
-        work.insert({t.tradeDate, t.clientCode});
+        toPrice.insert({t.tradeDate, t.clientCode});
     }
+    const std::set<DayKey> work(toPrice.begin(), toPrice.end());
 
     // Each client's day is priced apart from the others, so the days are shared out among a few threads; the
     // progress shows each piece of them as it is done.
