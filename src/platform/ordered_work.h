@@ -27,7 +27,8 @@ public:
         const size_t pieces = (count_ + piece_ - 1) / piece_;
         slots_.resize(pieces);
         const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
-        const size_t threads = std::min({pieces, kMaxThreads, cores});
+        // A single piece is done by the calling thread itself, when it asks for it.
+        const size_t threads = pieces > 1 ? std::min({pieces, kMaxThreads, cores}) : 0;
         threads_.reserve(threads);
         try {
             for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
@@ -47,6 +48,7 @@ public:
     bool next(Result& out) {
         if (failure_) std::rethrow_exception(failure_);
         if (taken_ == slots_.size()) return false;
+        if (threads_.empty()) doPiece(taken_);
         Slot& slot = slots_[taken_];
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&] { return slot.done; });
@@ -85,24 +87,28 @@ private:
                 if (stopped_ || claimed_ == slots_.size()) return;
                 index = claimed_++;
             }
-            const size_t begin = index * piece_;
-            const size_t end = std::min(count_, begin + piece_);
-            std::optional<Result> result;
-            std::exception_ptr failure;
-            try {
-                result.emplace(work_(begin, end));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                Slot& slot = slots_[index];
-                slot.result = std::move(result);
-                slot.failure = failure;
-                slot.done = true;
-            }
-            done_.notify_all();
+            doPiece(index);
         }
+    }
+
+    void doPiece(size_t index) {
+        const size_t begin = index * piece_;
+        const size_t end = std::min(count_, begin + piece_);
+        std::optional<Result> result;
+        std::exception_ptr failure;
+        try {
+            result.emplace(work_(begin, end));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            Slot& slot = slots_[index];
+            slot.result = std::move(result);
+            slot.failure = failure;
+            slot.done = true;
+        }
+        done_.notify_all();
     }
 
     const size_t count_;
