@@ -67,8 +67,11 @@ bool isOpenStatus(const QString& tradeStatus) {
 }
 
 DayIndex indexByClientDay(TradeRows& rows) {
+    // Hashed first: a day's million rows fall in a few thousand client days, and the ordered map is made of those.
+    QHash<DayKey, std::vector<Trade*>> byDay;
+    for (Trade& t : rows) byDay[{t.tradeDate, t.clientCode}].push_back(&t);
     DayIndex days;
-    for (Trade& t : rows) days[{t.tradeDate, t.clientCode}].push_back(&t);
+    for (auto it = byDay.begin(); it != byDay.end(); ++it) days.emplace(it.key(), std::move(it.value()));
     return days;
 }
 

@@ -6,10 +6,12 @@
 #include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
+#include "platform/ordered_work.h"
 #include "platform/session.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -32,6 +34,9 @@ void useRunIsolation(Session& s) { s.con3.exec("SET TRANSACTION ISOLATION LEVEL 
 }  // namespace brokerage
 
 namespace {
+
+// Client days priced by one thread at a time.
+constexpr size_t kDaysPerPiece = 16;
 
 void show(const std::function<void(const QString&)>& to, const QString& text) {
     if (to) to(text);
@@ -67,31 +72,48 @@ std::vector<QDate> normalPass(Session& s, const RecalculationRequest& r, TradeRo
 
     // The reset and the work list take the selective symbol's rows; the engines then price the client's whole day.
     const auto selected = [&](const Trade& t) { return r.symbol.isEmpty() || t.symbol == r.symbol; };
-    std::set<DayKey> work;
+    const QString unflagged("NN");
+    QSet<DayKey> toPrice;
     for (Trade& t : rows) {
         if (!selected(t)) continue;
-        setBrokFlag(t, "NN");
+        setBrokFlag(t, unflagged);
         markUnpriced(t);
         if (t.clientCode.isEmpty()) continue;
         if (t.clientCode.trimmed() == clearing && !clearingPriced) continue;
         if (onLotScheme(lotScheme, t.clientCode, t.tradeDate)) continue;  // the lot brokerage prices these
-        work.insert({t.tradeDate, t.clientCode});
+        toPrice.insert({t.tradeDate, t.clientCode});
     }
+    const std::set<DayKey> work(toPrice.begin(), toPrice.end());
 
+    // Each client's day is priced apart from the others, so the days are shared out among a few threads; the
+    // progress shows each piece of them as it is done.
     DayIndex days = indexByClientDay(rows);
+    std::vector<std::pair<const DayKey*, const std::vector<Trade*>*>> dayList;
+    dayList.reserve(work.size());
+    for (const DayKey& key : work) dayList.emplace_back(&key, &days[key]);
+    OrderedWork<std::vector<QDate>> pieces(dayList.size(), kDaysPerPiece, [&](size_t begin, size_t end) {
+        std::vector<QDate> priced;
+        for (size_t i = begin; i < end; ++i) {
+            const auto& [day, client] = *dayList[i].first;
+            const std::vector<Trade*>& dayRows = *dayList[i].second;
+            if (hasZeroSlab(masters, client, day)) {
+                priceWithoutBrokerage(dayRows);
+            } else if (r.newSystem) {
+                calcBrokerageByLot(masters, dayRows);
+            } else if (calcBrokerage(masters, dayRows)) {
+                priced.push_back(day);
+            }
+        }
+        return priced;
+    });
     std::set<QDate> pricedDays;
-    for (const DayKey& key : work) {
-        const auto& [day, client] = key;
+    std::vector<QDate> piece;
+    for (size_t done = 0; pieces.next(piece);) {
+        pricedDays.insert(piece.begin(), piece.end());
+        done = std::min(done + kDaysPerPiece, dayList.size());
+        const auto& [day, client] = *dayList[done - 1].first;
         show(progress.status, "Status : " + day.toString("dd-MM-yyyy"));
         show(progress.client, client);
-        const std::vector<Trade*>& dayRows = days[key];
-        if (hasZeroSlab(masters, client, day)) {
-            priceWithoutBrokerage(dayRows);
-        } else if (r.newSystem) {
-            calcBrokerageByLot(masters, dayRows);
-        } else if (calcBrokerage(masters, dayRows)) {
-            pricedDays.insert(day);
-        }
     }
     return {pricedDays.begin(), pricedDays.end()};
 }

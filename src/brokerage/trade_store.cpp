@@ -1,12 +1,17 @@
 #include "brokerage/trade_store.h"
 
 #include "platform/db.h"
+#include "platform/ordered_work.h"
 #include "platform/session.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
+#include <charconv>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace tarvex::brokerage {
 
@@ -30,11 +35,16 @@ constexpr const char* kSplitsTable = "tarvex_brokerage_splits";
 // Above this many rows the planner is told the work table's size before the join.
 constexpr size_t kAnalyzeFrom = 1000;
 
-const char* const kTradeNames[] = {"row_id", "trn_slno", "trade_date"};
+// Rows converted or written by one thread at a time.
+constexpr size_t kRowsPerPiece = 20000;
 
 std::optional<Decimal> numberAt(const Row& r, int column) {
-    if (r.text(column).isEmpty()) return std::nullopt;
-    return Decimal::fromText(r.text(column));
+    const QByteArrayView bytes = r.bytes(column);
+    if (bytes.isEmpty()) return std::nullopt;
+    const std::optional<Decimal> value = Decimal::parse(bytes);
+    if (!value)
+        throw std::invalid_argument("not a number (or out of range): \"" + bytes.toByteArray().toStdString() + "\"");
+    return value;
 }
 
 Decimal numberOrZero(const Row& r, int column) { return numberAt(r, column).value_or(Decimal()); }
@@ -58,17 +68,75 @@ QVariant numberValue(const std::optional<Decimal>& value) {
     return value ? QVariant(value->toSqlText()) : QVariant(QString());
 }
 
-// The many rows of a day name the same few clients, contracts and flags: one copy of each text is kept.
+// The many rows of a day name the same few clients, contracts and flags: one copy of each text is kept, found by
+// the bytes the server sent.
 class TextPool {
 public:
-    QString operator()(const QString& text) {
-        if (text.isEmpty()) return {};
-        return *pool_.insert(text);
+    QString operator()(QByteArrayView bytes) {
+        if (bytes.isEmpty()) return {};
+        const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
+        auto found = pool_.find(key);
+        if (found == pool_.end()) found = pool_.emplace(std::string(key), QString::fromUtf8(bytes)).first;
+        return found->second;
     }
 
 private:
-    QSet<QString> pool_;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> pool_;
 };
+
+// ROW_ID and TRN_SLNO are whole numbers; the date comes as the server's ISO text.
+long long integerAt(const Row& r, int column) {
+    const QByteArrayView bytes = r.bytes(column);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (error == std::errc() && end == bytes.data() + bytes.size()) return value;
+    return r.integer(column);
+}
+
+QDate dateAt(const Row& r, int column) {
+    const QByteArrayView b = r.bytes(column);
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (b[i] < '0' || b[i] > '9') return -1;
+            value = value * 10 + (b[i] - '0');
+        }
+        return value;
+    };
+    if (b.size() == 10 && b[4] == '-' && b[7] == '-') {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0) return QDate(year, month, day);
+    }
+    return r.date(column);
+}
+
+// A row of kTradeColumns as a trade.
+Trade parseTrade(const Row& r, TextPool& pool) {
+    Trade t;
+    t.rowId = integerAt(r, 0);
+    t.serial = integerAt(r, 1);
+    t.tradeDate = dateAt(r, 2);
+    t.clientCode = pool(r.bytes(3));
+    t.tradeStatus = pool(r.bytes(4));
+    t.securityName = pool(r.bytes(5));
+    t.symbol = pool(r.bytes(6));
+    t.remark = pool(r.bytes(7));
+    t.postingFlag = pool(r.bytes(8));
+    t.qty = numberOrZero(r, 9);
+    t.tradePrice = numberOrZero(r, 10);
+    t.multiplier = numberAt(r, 11);
+    t.trnBrok = numberAt(r, 12);
+    t.netPrice = numberAt(r, 13);
+    t.brokRound = numberAt(r, 14);
+    t.brokType = pool(r.bytes(15));
+    t.brokRecal = pool(r.bytes(16));
+    t.brokFlag = pool(r.bytes(17));
+    return t;
+}
 
 }  // namespace
 
@@ -101,31 +169,23 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         params << textArrayLiteral(*sel.clients);
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
     }
-    TextPool pool;
-    for (const Row& r : s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "),
-                   params)) {
-        if (r.text(0).isEmpty()) throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
-        Trade t;
-        t.rowId = r.integer(kTradeNames[0]);
-        t.serial = r.integer(kTradeNames[1]);
-        t.tradeDate = r.date(kTradeNames[2]);
-        t.clientCode = pool(r.text(3));
-        t.tradeStatus = pool(r.text(4));
-        t.securityName = pool(r.text(5));
-        t.symbol = pool(r.text(6));
-        t.remark = pool(r.text(7));
-        t.postingFlag = pool(r.text(8));
-        t.qty = numberOrZero(r, 9);
-        t.tradePrice = numberOrZero(r, 10);
-        t.multiplier = numberAt(r, 11);
-        t.trnBrok = numberAt(r, 12);
-        t.netPrice = numberAt(r, 13);
-        t.brokRound = numberAt(r, 14);
-        t.brokType = pool(r.text(15));
-        t.brokRecal = pool(r.text(16));
-        t.brokFlag = pool(r.text(17));
-        out.push_back(std::move(t));
-    }
+    const std::vector<Row> read =
+        s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "), params);
+    // A day is a million rows: their texts become trades on several threads, a piece at a time, kept in order.
+    OrderedWork<std::vector<Trade>> pieces(read.size(), kRowsPerPiece, [&](size_t begin, size_t end) {
+        std::vector<Trade> trades;
+        trades.reserve(end - begin);
+        TextPool pool;
+        for (size_t i = begin; i < end; ++i) {
+            if (read[i].isNull(0))
+                throw std::invalid_argument("trade rows without ROW_ID in " + tableSql.toStdString());
+            trades.push_back(parseTrade(read[i], pool));
+        }
+        return trades;
+    });
+    std::vector<Trade> piece;
+    while (pieces.next(piece))
+        for (Trade& t : piece) out.push_back(std::move(t));
 }
 
 QStringList contractsOf(const TradeRows& rows) {
@@ -211,12 +271,62 @@ bool onLotScheme(const std::vector<LotSchemeTerm>& terms, const QString& client,
 
 namespace {
 
+// `definition`: what follows the table's name in its CREATE TABLE.
+void makeWorkTable(Db& db, const char* table, const QString& definition) {
+    db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 %2").arg(table, definition));
+    db.exec(QString("TRUNCATE %1").arg(table));
+}
+
+void analyzeWorkTable(Db& db, const char* table, size_t rows) {
+    if (rows >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
+}
+
 void fillWorkTable(Db& db, const char* table, const QString& columns, const QStringList& names,
                    const std::vector<QVariantList>& rows) {
-    db.exec(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DROP").arg(table, columns));
-    db.exec(QString("TRUNCATE %1").arg(table));
+    makeWorkTable(db, table, "(" + columns + ") ON COMMIT DROP");
     db.copyIn(table, names, rows);
-    if (rows.size() >= kAnalyzeFrom) db.exec(QString("ANALYZE %1").arg(table));
+    analyzeWorkTable(db, table, rows.size());
+}
+
+void appendNumber(QByteArray& out, const Decimal& value) { out.append(value.toSqlText().toLatin1()); }
+
+void appendNumber(QByteArray& out, const std::optional<Decimal>& value) {
+    if (value) appendNumber(out, *value);
+    else appendCopyText(out, QString());
+}
+
+// A changed row's line of the changes table: ROW_ID and the brokerage columns, as brokerageValues orders them.
+void appendChange(QByteArray& out, const Trade& t) {
+    out.append(QByteArray::number(t.rowId));
+    out.append('\t');
+    appendNumber(out, t.qty);
+    for (const std::optional<Decimal>* value : {&t.trnBrok, &t.netPrice, &t.brokRound}) {
+        out.append('\t');
+        appendNumber(out, *value);
+    }
+    for (const QString* text : {&t.brokType, &t.brokRecal, &t.brokFlag}) {
+        out.append('\t');
+        appendCopyText(out, *text);
+    }
+    out.append('\n');
+}
+
+// The changed rows go in by one COPY; their lines are written on several threads while the server reads the lines
+// before them.
+void copyChanges(Db& db, const char* table, const QStringList& names, const std::vector<const Trade*>& changed) {
+    OrderedWork<QByteArray> lines(changed.size(), kRowsPerPiece, [&](size_t begin, size_t end) {
+        QByteArray text;
+        text.reserve(static_cast<qsizetype>((end - begin) * 64));
+        for (size_t i = begin; i < end; ++i) appendChange(text, *changed[i]);
+        return text;
+    });
+    db.copyInText(table, names, [&](QByteArray& buffer) {
+        QByteArray piece;
+        if (!lines.next(piece)) return false;
+        if (buffer.isEmpty()) buffer.swap(piece);
+        else buffer.append(piece);
+        return true;
+    });
 }
 
 // The join of a day's changes with the trade book hashes every changed row: with the server's small default
@@ -254,18 +364,17 @@ QVariantList brokerageValues(const Trade& t) {
 void writeTrades(Session& s, const QString& tableSql, const QString& exchange, TradeRows& rows) {
     Db& db = s.con3;
     requireTransaction(db, "brokerage write");
-    std::vector<QVariantList> changes;
+    std::vector<const Trade*> changes;
     std::vector<QVariantList> added;
     for (const Trade& t : rows) {
         if (!t.changed) continue;
-        QVariantList values = brokerageValues(t);
         if (t.isNew()) {
+            QVariantList values = brokerageValues(t);
             values.prepend(t.cutFrom);
             values.prepend(static_cast<qlonglong>(added.size()));
             added.push_back(std::move(values));
         } else {
-            values.prepend(t.rowId);
-            changes.push_back(std::move(values));
+            changes.push_back(&t);
         }
     }
     const QString brokerageColumns =
@@ -273,8 +382,12 @@ void writeTrades(Session& s, const QString& tableSql, const QString& exchange, T
         " BROKFLAG text";
     const QStringList brokerageNames{"TRN_QTY", "TRN_BROK", "NETPRICE", "BROKROUND", "BROKTYPE", "BROKRECAL", "BROKFLAG"};
     if (!changes.empty()) {
-        fillWorkTable(db, kChangesTable, "ROW_ID bigint, " + brokerageColumns, QStringList{"ROW_ID"} + brokerageNames,
-                      changes);
+        // The changes table takes the trade table's own column types, so that the update stores its values as
+        // they are rather than casting each one to the column's type.
+        makeWorkTable(db, kChangesTable, "ON COMMIT DROP AS SELECT ROW_ID, " + brokerageNames.join(", ") + " FROM " +
+                                             tableSql + " WITH NO DATA");
+        copyChanges(db, kChangesTable, QStringList{"ROW_ID"} + brokerageNames, changes);
+        analyzeWorkTable(db, kChangesTable, changes.size());
         const WorkMemoryForJoin memory(db, changes.size());
         const int updated = db.execAffected(
             "UPDATE " + tableSql + " t SET TRN_QTY = c.TRN_QTY, TRN_BROK = c.TRN_BROK, NETPRICE = c.NETPRICE,"

@@ -342,6 +342,11 @@ QString Row::text(int index) const {
     return QString::fromUtf8(PQgetvalue(result_->result, row_, index), PQgetlength(result_->result, row_, index));
 }
 
+QByteArrayView Row::bytes(int index) const {
+    if (isNull(index)) return {};
+    return QByteArrayView(PQgetvalue(result_->result, row_, index), PQgetlength(result_->result, row_, index));
+}
+
 QVariant Row::value(int index) const {
     const Column& c = result_->columns->at(index);
     if (isNull(index)) return QVariant(metaTypeOf(c));

@@ -4,6 +4,7 @@
 #include "platform/decimal.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -85,6 +86,9 @@ public:
 
     QString text(const QString& column) const { return text(index(column)); }
     QString text(int index) const;
+    // The value's bytes as the server sent them (UTF-8 text; a truth value "t" or "f"), without a copy: valid
+    // while a row of the result lives. Empty for NULL.
+    QByteArrayView bytes(int index) const;
     bool isNull(const QString& column) const { return isNull(index(column)); }
     bool isNull(int index) const;
     QVariant value(const QString& column) const { return value(index(column)); }

@@ -120,10 +120,77 @@ unsigned __int128 magnitudeOf(__int128 v) {
                  : static_cast<unsigned __int128>(v);
 }
 
+QChar charAt(const QString& text, qsizetype i) { return text[i]; }
+QChar charAt(QByteArrayView text, qsizetype i) { return QChar(static_cast<uchar>(text[i])); }
+
 }  // namespace
 
 struct DecimalAccess {
     static Decimal make(__int128 units) { return Decimal(units); }
+
+    // "-1234.50" and the like, read the same from a QString as from bytes.
+    template <typename Text>
+    static std::optional<Decimal> parse(const Text& text) {
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size && charAt(text, i).isSpace()) ++i;
+        bool negative = false;
+        if (i < size && (charAt(text, i) == QLatin1Char('+') || charAt(text, i) == QLatin1Char('-'))) {
+            negative = charAt(text, i) == QLatin1Char('-');
+            ++i;
+        }
+        // The digits as written, leading zeros dropped, and where the point stands among them.
+        std::string digits;
+        int fractionDigits = 0;
+        bool anyDigit = false;
+        bool point = false;
+        for (; i < size; ++i) {
+            const QChar c = charAt(text, i);
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                anyDigit = true;
+                if (point) ++fractionDigits;
+                // Leading zeros add nothing; the places they hold are counted.
+                if (!digits.empty() || c != QLatin1Char('0')) digits += static_cast<char>(c.unicode());
+            } else if (c == QLatin1Char('.') && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        if (!anyDigit) return std::nullopt;
+        int exponent = 0;
+        if (i < size && (charAt(text, i) == QLatin1Char('e') || charAt(text, i) == QLatin1Char('E'))) {
+            ++i;
+            bool expNegative = false;
+            if (i < size && (charAt(text, i) == QLatin1Char('+') || charAt(text, i) == QLatin1Char('-'))) {
+                expNegative = charAt(text, i) == QLatin1Char('-');
+                ++i;
+            }
+            int expDigits = 0;
+            while (i < size && charAt(text, i) >= QLatin1Char('0') && charAt(text, i) <= QLatin1Char('9') &&
+                   expDigits < 4) {
+                exponent = exponent * 10 + (charAt(text, i).unicode() - '0');
+                ++expDigits;
+                ++i;
+            }
+            if (expDigits == 0 || expDigits > 3) return std::nullopt;
+            if (expNegative) exponent = -exponent;
+        }
+        while (i < size && charAt(text, i).isSpace()) ++i;
+        if (i != size) return std::nullopt;
+
+        // value = digits * 10^shift units
+        const int shift = exponent - fractionDigits + Decimal::kPlaces;
+        const int length = static_cast<int>(digits.size());
+        int kept = shift >= 0 ? length : length + shift;  // digits that stay whole in units
+        if (kept + (shift > 0 ? shift : 0) > Decimal::kIntegerDigits + Decimal::kPlaces) return std::nullopt;
+        __int128 units = 0;
+        for (int k = 0; k < kept; ++k) units = units * 10 + (digits[static_cast<size_t>(k)] - '0');
+        if (shift > 0) units *= pow10(shift);
+        if (kept < length && kept >= 0 && digits[static_cast<size_t>(kept)] >= '5') ++units;
+        if (units >= kLimit) return std::nullopt;
+        return Decimal(negative ? -units : units);
+    }
 
     // numerator / denominator in units of 10^-places, cut by the mode; without a mode the quotient must come
     // out whole.
@@ -162,66 +229,9 @@ struct DecimalAccess {
     }
 };
 
-std::optional<Decimal> Decimal::parse(const QString& text) {
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size && text[i].isSpace()) ++i;
-    bool negative = false;
-    if (i < size && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    // The digits as written, leading zeros dropped, and where the point stands among them.
-    std::string digits;
-    int fractionDigits = 0;
-    bool anyDigit = false;
-    bool point = false;
-    for (; i < size; ++i) {
-        const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            anyDigit = true;
-            if (point) ++fractionDigits;
-            // Leading zeros add nothing; the places they hold are counted.
-            if (!digits.empty() || c != QLatin1Char('0')) digits += static_cast<char>(c.unicode());
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit) return std::nullopt;
-    int exponent = 0;
-    if (i < size && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ++i;
-        bool expNegative = false;
-        if (i < size && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-            expNegative = text[i] == QLatin1Char('-');
-            ++i;
-        }
-        int expDigits = 0;
-        while (i < size && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && expDigits < 4) {
-            exponent = exponent * 10 + (text[i].unicode() - '0');
-            ++expDigits;
-            ++i;
-        }
-        if (expDigits == 0 || expDigits > 3) return std::nullopt;
-        if (expNegative) exponent = -exponent;
-    }
-    while (i < size && text[i].isSpace()) ++i;
-    if (i != size) return std::nullopt;
+std::optional<Decimal> Decimal::parse(const QString& text) { return DecimalAccess::parse(text); }
 
-    // value = digits * 10^shift units
-    const int shift = exponent - fractionDigits + kPlaces;
-    const int length = static_cast<int>(digits.size());
-    int kept = shift >= 0 ? length : length + shift;  // digits that stay whole in units
-    if (kept + (shift > 0 ? shift : 0) > kIntegerDigits + kPlaces) return std::nullopt;
-    __int128 units = 0;
-    for (int k = 0; k < kept; ++k) units = units * 10 + (digits[static_cast<size_t>(k)] - '0');
-    if (shift > 0) units *= pow10(shift);
-    if (kept < length && kept >= 0 && digits[static_cast<size_t>(kept)] >= '5') ++units;
-    if (units >= kLimit) return std::nullopt;
-    return Decimal(negative ? -units : units);
-}
+std::optional<Decimal> Decimal::parse(QByteArrayView text) { return DecimalAccess::parse(text); }
 
 Decimal Decimal::fromText(const QString& text) {
     const auto d = parse(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 #include <QVariant>
@@ -33,6 +34,8 @@ public:
     // "-1234.50", "+7", ".5", "1.5e3", blanks around; nullopt for a text that is no number or too large.
     // Digits beyond twelve places are rounded half away from zero.
     static std::optional<Decimal> parse(const QString& text);
+    // The same for text as bytes (a database value as the server sent it); a byte above 127 is no digit.
+    static std::optional<Decimal> parse(QByteArrayView text);
     // parse, for a value that must be a number: anything else throws std::invalid_argument naming the text.
     static Decimal fromText(const QString& text);
     static Decimal fromInteger(long long value);

@@ -63,6 +63,8 @@ TEST(Decimal, ParsesExactlyAndRoundsHalfAwayFromZero) {
     };
     for (const Case& c : cases) {
         const auto v = Decimal::parse(QString::fromLatin1(c.text));
+        // A database value read from the bytes the server sent reads the same.
+        EXPECT_EQ(Decimal::parse(QByteArrayView(c.text)), v) << c.text;
         if (!c.shown) {
             EXPECT_FALSE(v.has_value()) << c.text;
             EXPECT_THROW(Decimal::fromText(QString::fromLatin1(c.text)), std::invalid_argument) << c.text;

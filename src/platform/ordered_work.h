@@ -1,0 +1,127 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tarvex {
+
+// Work on many items split into pieces that a few threads do at once, handed back on the calling thread in the
+// order of the items. `work(begin, end)` makes a piece's result from items [begin, end); it must touch nothing that
+// another piece or the caller changes meanwhile (a database connection belongs to the calling thread alone). A
+// piece that throws throws from next() when its turn comes; the pieces after it are then left undone.
+template <typename Result>
+class OrderedWork {
+public:
+    static constexpr size_t kMaxThreads = 8;
+
+    OrderedWork(size_t count, size_t piece, std::function<Result(size_t, size_t)> work)
+        : count_(count), piece_(std::max<size_t>(piece, 1)), work_(std::move(work)) {
+        const size_t pieces = (count_ + piece_ - 1) / piece_;
+        slots_.resize(pieces);
+        const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+        // A single piece is done by the calling thread itself, when it asks for it.
+        const size_t threads = pieces > 1 ? std::min({pieces, kMaxThreads, cores}) : 0;
+        threads_.reserve(threads);
+        try {
+            for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+
+    ~OrderedWork() { stop(); }
+
+    OrderedWork(const OrderedWork&) = delete;
+    OrderedWork& operator=(const OrderedWork&) = delete;
+
+    // The next piece's result in order; false once every piece has been handed back. After a piece has failed,
+    // its failure again.
+    bool next(Result& out) {
+        if (failure_) std::rethrow_exception(failure_);
+        if (taken_ == slots_.size()) return false;
+        if (threads_.empty()) doPiece(taken_);
+        Slot& slot = slots_[taken_];
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return slot.done; });
+        ++taken_;
+        if (slot.failure) {
+            stopped_ = true;
+            failure_ = slot.failure;
+            std::rethrow_exception(failure_);
+        }
+        out = std::move(*slot.result);
+        slot.result.reset();
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::optional<Result> result;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    void stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    void run() {
+        for (;;) {
+            size_t index = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (stopped_ || claimed_ == slots_.size()) return;
+                index = claimed_++;
+            }
+            doPiece(index);
+        }
+    }
+
+    void doPiece(size_t index) {
+        const size_t begin = index * piece_;
+        const size_t end = std::min(count_, begin + piece_);
+        std::optional<Result> result;
+        std::exception_ptr failure;
+        try {
+            result.emplace(work_(begin, end));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            Slot& slot = slots_[index];
+            slot.result = std::move(result);
+            slot.failure = failure;
+            slot.done = true;
+        }
+        done_.notify_all();
+    }
+
+    const size_t count_;
+    const size_t piece_;
+    const std::function<Result(size_t, size_t)> work_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    size_t claimed_ = 0;  // pieces a thread has taken up
+    size_t taken_ = 0;    // pieces handed back; read and written by the calling thread only
+    std::exception_ptr failure_;  // the failure next() threw; the calling thread's only
+    bool stopped_ = false;
+};
+
+}  // namespace tarvex
