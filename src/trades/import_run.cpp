@@ -4,6 +4,7 @@
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/identifiers.h"
+#include "platform/ordered_work.h"
 #include "platform/session.h"
 #include "trades/client_mapping.h"
 
@@ -174,41 +175,6 @@ private:
     ImportResult result_;
 };
 
-// Every line of the file through the reader, on all cores: a reader is a pure function of its line. Lines
-// before `from` and empty lines hold no trade and are left unparsed.
-std::vector<ParsedLine> ParseLines(const Reader& reader, const std::vector<TextLine>& lines, size_t from,
-                                   const LineOptions& options) {
-    std::vector<ParsedLine> parsed(lines.size());
-    const auto parseRange = [&](size_t begin, size_t end) {
-        TextPool pool;
-        for (size_t i = begin; i < end; ++i) {
-            if (i < from || lines[i].text.isEmpty()) continue;
-            parsed[i] = reader.read(SplitFields(lines[i].text), options);
-            for (PreTrade& t : parsed[i].legs) internTexts(pool, t.row);
-        }
-    };
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    if (lines.size() < 20000 || workers == 1) {
-        parseRange(0, lines.size());
-        return parsed;
-    }
-    std::vector<std::thread> threads;
-    std::vector<std::exception_ptr> failures(workers);
-    const size_t share = (lines.size() + workers - 1) / workers;
-    for (size_t w = 0; w < workers; ++w)
-        threads.emplace_back([&, w] {
-            try {
-                parseRange(w * share, std::min(lines.size(), (w + 1) * share));
-            } catch (...) {
-                failures[w] = std::current_exception();
-            }
-        });
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-    return parsed;
-}
-
 std::optional<ImportResult> Run::readFile() {
     std::vector<TextLine> lines;
     try {
@@ -217,43 +183,58 @@ std::optional<ImportResult> Run::readFile() {
         return refused(QString::fromStdString(e.what()), "Message");
     }
     checkCancel();
-    std::vector<ParsedLine> parsedLines =
-        ParseLines(reader_, lines, static_cast<size_t>(std::max(0, set_.headerLines)), {req_.odin, req_.oldFormat});
-    progress_.share(static_cast<int>(lines.size()), static_cast<int>(lines.size()) * 2);
+    // Lines are parsed a piece at a time on every core (a reader is a pure function of its line) and taken here
+    // in the file's order as the pieces come back.
+    const size_t from = static_cast<size_t>(std::max(0, set_.headerLines));
+    const LineOptions options{req_.odin, req_.oldFormat};
+    OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), 20000, [&](size_t begin, size_t end) {
+        std::vector<ParsedLine> piece(end - begin);
+        TextPool pool;
+        for (size_t i = std::max(begin, from); i < end; ++i) {
+            if (lines[i].text.isEmpty()) continue;
+            ParsedLine& parsed = piece[i - begin];
+            parsed = reader_.read(SplitFields(lines[i].text), options);
+            for (PreTrade& t : parsed.legs) internTexts(pool, t.row);
+        }
+        return piece;
+    });
     legs_.reserve(lines.size());
     bool first = true;
-    for (size_t i = static_cast<size_t>(std::max(0, set_.headerLines)); i < lines.size(); ++i) {
-        const TextLine& line = lines[i];
-        // A line with nothing on it holds no trade; a line of blanks is read like any other.
-        if (line.text.isEmpty()) continue;
-        ++linesRead_;
-        ParsedLine& parsed = parsedLines[i];
-        if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
-            return refused("File Doesn't belong to given date", "Message");
-        first = false;
-        // A line of another day is passed over whole, whatever else is wrong with it.
-        const bool otherDay =
-            parsed.lineDate ? *parsed.lineDate != day_
-                            : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
-                                                                   [&](const PreTrade& t) { return t.row.tradeDate == day_; });
-        if (set_.linesOfTheDayOnly && otherDay) continue;
-        for (const QString& e : parsed.errors)
-            result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
-        if (!parsed.errors.isEmpty()) continue;
-        // A line of the day counts as taken, whether or not it holds a trade.
-        if (!parsed.legs.empty() || (parsed.lineDate && *parsed.lineDate == day_)) ++tradeLines_;
-        for (PreTrade& t : parsed.legs) {
-            if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
-            sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
-            if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
-            if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) continue;
-            t.line = line.number;
-            if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
-            if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
-            legs_.push_back(std::move(t));
+    std::vector<ParsedLine> piece;
+    for (size_t base = 0; parsing.next(piece); base += piece.size()) {
+        checkCancel();
+        progress_.share(static_cast<int>(base + piece.size()), static_cast<int>(lines.size()) * 2);
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const TextLine& line = lines[base + k];
+            // A line with nothing on it holds no trade; a line of blanks is read like any other.
+            if (base + k < from || line.text.isEmpty()) continue;
+            ++linesRead_;
+            ParsedLine& parsed = piece[k];
+            if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
+                return refused("File Doesn't belong to given date", "Message");
+            first = false;
+            // A line of another day is passed over whole, whatever else is wrong with it.
+            const bool otherDay =
+                parsed.lineDate ? *parsed.lineDate != day_
+                                : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
+                                                                       [&](const PreTrade& t) { return t.row.tradeDate == day_; });
+            if (set_.linesOfTheDayOnly && otherDay) continue;
+            for (const QString& e : parsed.errors)
+                result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
+            if (!parsed.errors.isEmpty()) continue;
+            // A line of the day counts as taken, whether or not it holds a trade.
+            if (!parsed.legs.empty() || (parsed.lineDate && *parsed.lineDate == day_)) ++tradeLines_;
+            for (PreTrade& t : parsed.legs) {
+                if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
+                sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
+                if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
+                if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) continue;
+                t.line = line.number;
+                if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
+                if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
+                legs_.push_back(std::move(t));
+            }
         }
-        parsed = ParsedLine();
-        if (line.number % 10000 == 0) checkCancel();
     }
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");

@@ -1,13 +1,13 @@
 #include "trades/tokenizer.h"
 
 #include "common/entry_helpers.h"
+#include "platform/ordered_work.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 namespace tarvex::trades {
 
@@ -39,18 +39,15 @@ std::vector<TextLine> SplitTradeText(const QByteArray& bytes) {
         const qsizetype lineEnd = at >= bytes.size() ? -1 : bytes.indexOf('\n', at);
         cuts.push_back(lineEnd < 0 ? bytes.size() : lineEnd + 1);
     }
-    const size_t stretches = cuts.size() - 1;
-    std::vector<std::vector<TextLine>> parts(stretches);
-    // Line numbers are counted per stretch first, then offset.
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < stretches; ++i)
-        threads.emplace_back([&, i] { splitLines(bytes, cuts[i], cuts[i + 1], 1, parts[i]); });
-    for (std::thread& t : threads) t.join();
+    OrderedWork<std::vector<TextLine>> decoding(cuts.size() - 1, 1, [&](size_t begin, size_t) {
+        std::vector<TextLine> part;
+        splitLines(bytes, cuts[begin], cuts[begin + 1], 1, part);
+        return part;
+    });
+    // Line numbers are counted per stretch, then offset.
     std::vector<TextLine> lines;
-    size_t total = 0;
-    for (const auto& part : parts) total += part.size();
-    lines.reserve(total);
-    for (auto& part : parts) {
+    std::vector<TextLine> part;
+    while (decoding.next(part)) {
         const int offset = static_cast<int>(lines.size());
         for (TextLine& line : part) {
             line.number += offset;

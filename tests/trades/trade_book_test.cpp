@@ -100,6 +100,26 @@ TEST(TradeBook, SplitsLinesOfWindows1252Text) {
     EXPECT_EQ(lines[3].number, 4);
 }
 
+// A large file is decoded in stretches: every line once, numbered on, whatever stretch it falls in.
+TEST(TradeBook, ALargeFileSplitsIntoTheSameNumberedLines) {
+    QByteArray bytes;
+    const int count = 400000;  // about 10 MB: more than one stretch
+    for (int i = 1; i <= count; ++i) {
+        bytes += "trade " + QByteArray::number(i) + ",\xe9" + QByteArray(i % 7, 'x');
+        bytes += i % 3 ? "\r\n" : "\n";
+    }
+    bytes += "last";
+    const std::vector<TextLine> lines = SplitTradeText(bytes);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(count) + 1);
+    for (int i = 1; i <= count; ++i) {
+        const TextLine& line = lines[static_cast<size_t>(i - 1)];
+        ASSERT_EQ(line.number, i);
+        ASSERT_EQ(line.text, "trade " + QString::number(i) + QString::fromUtf8(",\u00e9") + QString(i % 7, 'x'));
+    }
+    EXPECT_EQ(lines.back().text, "last");
+    EXPECT_EQ(lines.back().number, count + 1);
+}
+
 TEST(Dispatch, TheWindowsTableOfReaders) {
     const struct {
         const char* exchange;
