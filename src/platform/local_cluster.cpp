@@ -122,7 +122,10 @@ void LocalCluster::initialise() {
                         .arg(kPort);
     // A day's import writes a few million wide rows at once: room for its log between checkpoints, and log
     // buffers that two writers at once do not wait on.
-    extra += "max_wal_size = 8GB\ncheckpoint_timeout = 15min\nwal_buffers = 64MB\nshared_buffers = 512MB\n";
+    // A table made and filled in one transaction is written without its rows logged (nothing here streams the
+    // log to a replica; backups are dumps).
+    extra += "max_wal_size = 8GB\ncheckpoint_timeout = 15min\nwal_buffers = 64MB\nshared_buffers = 512MB\n"
+             "wal_level = minimal\nmax_wal_senders = 0\n";
     // Test clusters trade durability for speed.
     if (qEnvironmentVariable("TARVEX_CLUSTER_FAST") == "1")
         extra += "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nmax_connections = 200\n";

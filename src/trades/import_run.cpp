@@ -136,6 +136,8 @@ private:
     }
     std::optional<ImportResult> readFile();
     void createStagingTable();
+    void makeStagingTable(const Db& db) const;
+    void indexStagingTable(const Db& db) const;
     void readMasters();
     void stageLegs();
     void applyFirmRule(const FirmRule* rule);
@@ -160,6 +162,7 @@ private:
     const ConnectionOpener& openStaging_;
     const BrokeragePricer& pricer_;
     long long runId_ = 0;
+    bool newStaging_ = false;  // the day's staging table is made by this run
     bool sawTheDay_ = false;  // a line of the trade date was read
     int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
     QDate day_;
@@ -246,20 +249,12 @@ std::optional<ImportResult> Run::readFile() {
     return std::nullopt;
 }
 
-// Committed before the run's transaction, so that a second connection can write into the table.
+// The day's first import makes its staging table on the connection that fills it, in the transaction of the fill,
+// indexed after the rows are in: the local database then writes those rows once, without logging each of them.
 void Run::createStagingTable() {
-    if (!TableExists(s_, staging_)) {
-        Transaction tx(s_.con3);
-        s_.con3.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") +
-                     " INCLUDING IDENTITY)");
-        s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
-                     " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
-        s_.con3.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ +
-                     " (IMP_FLAG)");
-        tx.commit();
-    }
+    newStaging_ = !TableExists(s_, staging_);
     // The run a staged row belongs to; rows staged before runs were recorded have none.
-    if (!ColumnExists(s_, staging_, "IMPORT_RUN"))
+    if (!newStaging_ && !ColumnExists(s_, staging_, "IMPORT_RUN"))
         s_.con3.exec("ALTER TABLE " + stagingSql_ + " ADD COLUMN IF NOT EXISTS IMPORT_RUN numeric(18)");
     runId_ = s_.con3.scalar("INSERT INTO " + s_.table("TRADEIMPORTRUN") +
                                 " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, USERID, STARTED)"
@@ -267,6 +262,17 @@ void Run::createStagingTable() {
                                 " RETURNING RUN_ID",
                             {s_.table("SYSDBSEQUENCE"), staging_, exchange_, day_, req_.userId})
                  .toLongLong();
+}
+
+void Run::makeStagingTable(const Db& db) const {
+    db.exec("CREATE TABLE " + stagingSql_ + " (LIKE " + s_.table("COTRNMAST") + " INCLUDING IDENTITY)");
+    db.exec("ALTER TABLE " + stagingSql_ + " ADD COLUMN IMPORT_RUN numeric(18)");
+}
+
+void Run::indexStagingTable(const Db& db) const {
+    db.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx").toLower()) + " ON " + stagingSql_ +
+            " (TRADENO, ORDERNO, TRADE_TIME, TRN_QTY)");
+    db.exec("CREATE INDEX " + quoteIdentifier((staging_ + "_idx1").toLower()) + " ON " + stagingSql_ + " (IMP_FLAG)");
 }
 
 // The day's rows that count: those of completed runs, and those staged before runs were recorded.
@@ -384,27 +390,29 @@ void Run::stageLegs() {
     std::deque<BookRow> stagedRows;  // what the keys of the day's staged rows point at
     QHash<DuplicateKey, int> staged;  // keys of the day's staged rows, with how often each occurs
     staged.reserve(static_cast<qsizetype>(legs_.size()));
-    s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
-                    " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
-                        " WHERE " + countedRows(s_),
-                    {}, [&](const Row& r) {
-                        BookRow& b = stagedRows.emplace_back();
-                        b.tradeNo = r.text(0);
-                        b.orderNo = Decimal::fromText(r.text(1));
-                        b.tradeTime = r.text(2);
-                        b.qty = r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3));
-                        if (wide) {
-                            b.tradeDate = r.date(4);
-                            b.userId = r.text(5);
-                            b.orgClientId = r.text(6);
-                            b.securityName = r.text(7);
-                            b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
-                            b.branchId = r.text(9);
-                            b.revCode = r.text(10);
-                            b.remark = r.text(11);
-                        }
-                        ++staged[keyOfRow(b)];
-                    }, 20000);
+    // A table this run makes holds nothing staged yet.
+    if (!newStaging_)
+        s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
+                        " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
+                            " WHERE " + countedRows(s_),
+                        {}, [&](const Row& r) {
+                            BookRow& b = stagedRows.emplace_back();
+                            b.tradeNo = r.text(0);
+                            b.orderNo = Decimal::fromText(r.text(1));
+                            b.tradeTime = r.text(2);
+                            b.qty = r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3));
+                            if (wide) {
+                                b.tradeDate = r.date(4);
+                                b.userId = r.text(5);
+                                b.orgClientId = r.text(6);
+                                b.securityName = r.text(7);
+                                b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
+                                b.branchId = r.text(9);
+                                b.revCode = r.text(10);
+                                b.remark = r.text(11);
+                            }
+                            ++staged[keyOfRow(b)];
+                        }, 20000);
     // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
     QSet<QString> stagedTradeNos;
     if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
@@ -494,7 +502,13 @@ void Run::priceBrokerage() {
 void Run::writeRows() {
     step(ImportStep::Transfer);
     const size_t n = legs_.size();
-    if (n == 0) return;
+    if (n == 0) {
+        if (newStaging_) {
+            makeStagingTable(s_.con3);
+            indexStagingTable(s_.con3);
+        }
+        return;
+    }
     const QString serials =
         s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',' ORDER BY g) FROM generate_series(1, $2::int) g",
                            {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
@@ -520,6 +534,7 @@ void Run::writeRows() {
         r.serial = numbers[i];
     }
     const auto writeStaging = [this, n](Db& db) {
+        if (newStaging_) makeStagingTable(db);
         size_t next = 0;
         const RowCopy stagingRow(StagingColumns());
         db.copyInBinary(stagingSql_, StagingColumns(), [&](CopyRows& out) {
@@ -527,6 +542,7 @@ void Run::writeRows() {
             stagingRow.append(legs_[next++].row, out);
             return true;
         });
+        if (newStaging_) indexStagingTable(db);
     };
     // Alongside the book's rows on a connection of its own, committed under the run that is not yet done.
     std::exception_ptr stagingFailure;

@@ -91,22 +91,21 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         const char* why;
         QString exchange, date, file;
         const char* message;
-        bool tableMade;  // refused only once the day's table was there
         std::function<void(TestCompany&)> setUp;
     } cases[] = {
-        {"no file", "DGCX", kDay, {}, "Specify the file to import.", false, {}},
-        {"a file of another date", "DGCX", kDay, "dgcx_other_date.csv", "File Doesn't belong to given date", false, {}},
-        {"unreadable lines", "DGCX", kDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, false, {}},
-        {"an exchange without settings", "SGX", kDay, "dgcx_15012010.csv", "Invalid Exchange!", false, {}},
-        {"a date that is none", "DGCX", "32-01-2010", "dgcx_15012010.csv", "Invalid Date", false, {}},
-        {"a locked date", "DGCX", kDay, "dgcx_15012010.csv", kDataLockedMessage, false,
+        {"no file", "DGCX", kDay, {}, "Specify the file to import.", {}},
+        {"a file of another date", "DGCX", kDay, "dgcx_other_date.csv", "File Doesn't belong to given date", {}},
+        {"unreadable lines", "DGCX", kDay, "dgcx_bad_lines.csv", trades::kUnreadableLinesMessage, {}},
+        {"an exchange without settings", "SGX", kDay, "dgcx_15012010.csv", "Invalid Exchange!", {}},
+        {"a date that is none", "DGCX", "32-01-2010", "dgcx_15012010.csv", "Invalid Date", {}},
+        {"a locked date", "DGCX", kDay, "dgcx_15012010.csv", kDataLockedMessage,
          [](TestCompany& c) {
              c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2010-01-31' WHERE EXCHANGE = 'DGCX'");
          }},
         {"a terminal mapped twice", "DGCX", kDay, "dgcx_15012010.csv", "Duplicate Entry Exist in Data!\nterminal user id U1",
-         true, [](TestCompany& c) { addTerminal(c, "DGCX", "U1", "C200"); }},
+         [](TestCompany& c) { addTerminal(c, "DGCX", "U1", "C200"); }},
         {"a contract listed twice", "DGCX", kDay, "dgcx_15012010.csv",
-         "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010", true,
+         "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010",
          [](TestCompany& c) { addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "10"); }},
     };
     for (const auto& k : cases) {
@@ -121,7 +120,8 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         EXPECT_FALSE(result.completed);
         EXPECT_EQ(result.message, k.message);
         EXPECT_TRUE(nothingWritten(c));
-        EXPECT_EQ(tableExists(c, kStaging), k.tableMade);
+        // The day's first run makes its table only with the rows it stages.
+        EXPECT_FALSE(tableExists(c, kStaging));
     }
 }
 
