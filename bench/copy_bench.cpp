@@ -8,6 +8,7 @@
 //   scripts/bench copy [rows]
 #include "platform/connection.h"
 #include "platform/db.h"
+#include "psql.h"
 #include "platform/local_cluster.h"
 #include "support/test_company.h"
 
@@ -77,25 +78,6 @@ std::vector<QVariantList> trades(int count) {
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 // psql against the same database, its password in a private pass file, one \copy command.
-struct Psql {
-    Psql(TestCompany& c, const ProtectedSettings& settings) {
-        passFile.open();
-        passFile.write(QByteArray("*:*:*:*:") + c.session().dbPassword().toUtf8() + "\n");
-        passFile.flush();
-        conninfo = conninfoForDataSource(c.dataSource(), settings) + " user=" + conninfoValue(c.session().dbuser) +
-                   " passfile=" + conninfoValue(passFile.fileName());
-    }
-    void run(const QString& command) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(postgresProgram("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c", command});
-        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            throw std::runtime_error("psql failed: " + p.readAll().toStdString());
-    }
-    QTemporaryFile passFile;
-    QString conninfo;
-};
-
 QString digest(TestCompany& c) {
     return c.db().scalarText("SELECT md5(string_agg(x, E'\\n' ORDER BY x)) FROM (SELECT concat_ws('|', " +
                              kColumns.join(", ") + ") AS x FROM " + c.table("COTRNMAST") + ") t");
@@ -133,7 +115,7 @@ int main(int argc, char** argv) {
         };
         std::printf("copyIn, first load: %.2f s\n", copyIn());
 
-        Psql psql(c, c.session().settings());
+        bench::Psql psql(c, c.session().settings());
         const QString file = home.filePath("trades.copy");
         const QString columns = " (" + kColumns.join(", ") + ") ";
         psql.run("\\copy " + table + columns + "TO '" + file + "'");

@@ -10,6 +10,7 @@
 #include "app/trade_brokerage.h"
 #include "platform/connection.h"
 #include "platform/db.h"
+#include "psql.h"
 #include "platform/local_cluster.h"
 #include "platform/session.h"
 #include "support/test_company.h"
@@ -170,25 +171,6 @@ void writeLayout(const QString& path, int count, QByteArray (*line)(int)) {
     f.write(buffer);
 }
 
-struct Psql {
-    Psql(TestCompany& c, const ProtectedSettings& settings) {
-        passFile.open();
-        passFile.write(QByteArray("*:*:*:*:") + c.session().dbPassword().toUtf8() + "\n");
-        passFile.flush();
-        conninfo = conninfoForDataSource(c.dataSource(), settings) + " user=" + conninfoValue(c.session().dbuser) +
-                   " passfile=" + conninfoValue(passFile.fileName());
-    }
-    void run(const QString& command) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(postgresProgram("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c", command});
-        if (!p.waitForFinished(3600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            throw std::runtime_error("psql failed: " + p.readAll().toStdString());
-    }
-    QTemporaryFile passFile;
-    QString conninfo;
-};
-
 trades::ImportResult import(TestCompany& c, const QString& file, const QString& fileType) {
     trades::ImportRequest r;
     r.exchange = "DGCX";
@@ -278,7 +260,7 @@ int main(int argc, char** argv) {
         std::printf("re-import: %.2f s; %d staged, %d rejected\n", seconds(t), again.staged, again.rejected);
 
         // The bare way: the same book rows by one COPY into an identical trade book.
-        Psql psql(c, c.session().settings());
+        bench::Psql psql(c, c.session().settings());
         const QString rows = home.filePath("book.copy");
         const QString bare = c.table("BARE_TRNMAST");
         c.db().exec("CREATE TABLE " + bare + " (LIKE " + c.table("COTRNMAST") + " INCLUDING ALL)");

@@ -373,11 +373,13 @@ void Run::collectClosingPrices() {
 void Run::replaceClosingPrices() {
     const QString table = s_.table("CODAILYPRICE");
     s_.con3.exec("DELETE FROM " + table + " WHERE WDATE = $1::date AND EXCHANGE = $2::text", {day_, exchange_});
+    std::vector<QVariantList> rows;
+    rows.reserve(closingPrices_.size());
     for (const ClosingPrice& p : closingPrices_)
-        s_.con3.exec("INSERT INTO " + table +
-                         " (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, EXCHANGE, STRIKEPRICE, OPTIONTYPE, INSTRUMENT)"
-                         " VALUES ($1::date, $2::text, $3::numeric, $4::date, $5::text, 0, 'FX', 'FUTCOM')",
-                     {day_, p.contract, p.price.toExactText(), p.expiry.isValid() ? QVariant(p.expiry) : QVariant(), exchange_});
+        rows.push_back({day_, p.contract, p.price.toExactText(), p.expiry.isValid() ? QVariant(p.expiry) : QVariant(),
+                        exchange_, 0, QString("FX"), QString("FUTCOM")});
+    s_.con3.copyIn(table, {"WDATE", "CONTNAME", "CLOSPRICE", "EXPIRYDATE", "EXCHANGE", "STRIKEPRICE", "OPTIONTYPE", "INSTRUMENT"},
+                   rows);
 }
 
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.

@@ -40,25 +40,8 @@ ParsedLine parse(const QStringList& f) {
     return out;
 }
 
-ReaderSettings settings() {
-    ReaderSettings s;
-    s.family = LineFamily::ScratchTable;
-    s.lineCount = LineCount::Staged;
-    s.proRows = ProRows::None;
-    s.prefix = StagingPrefix::Exchange;
-    // Two identical lines are two trades; a second import of the file finds each of them staged.
-    s.duplicateTest = DuplicateTest::StagedKeyCounted;
-    s.checksEveryLineDate = true;
-    s.tradeDateOfTheWindow = true;
-    s.normaliseCtclIds = false;
-    s.terminalClient = TerminalClient::OnlyRow;
-    s.proCtclPass = ProCtclPass::None;
-    s.proPlainPass = ProPlainPass::None;
-    return s;
-}
-
 }  // namespace
 
-const Reader greek{"greek", "Greek", settings(), parse};
+const Reader greek{"greek", "Greek", DatedExportSettings(), parse};
 
 }  // namespace tarvex::trades::readers

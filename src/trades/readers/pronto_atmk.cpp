@@ -43,7 +43,9 @@ ParsedLine parse(const QStringList& f) {
     return out;
 }
 
-ReaderSettings settings() {
+}  // namespace
+
+ReaderSettings DatedExportSettings() {
     ReaderSettings s;
     s.family = LineFamily::ScratchTable;
     s.lineCount = LineCount::Staged;
@@ -60,8 +62,6 @@ ReaderSettings settings() {
     return s;
 }
 
-}  // namespace
-
-const Reader ATMK{"ATMK", "Pronto", settings(), parse};
+const Reader ATMK{"ATMK", "Pronto", DatedExportSettings(), parse};
 
 }  // namespace tarvex::trades::readers

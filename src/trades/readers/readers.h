@@ -42,6 +42,8 @@ std::vector<const Reader*> SheetReaders();
 ReaderSettings FileLayoutSettings();
 // The settings of the desks' sheets.
 ReaderSettings ManualSheetSettings();
+// The settings the Pronto and Greek exports share: every line dated, each line a trade of its own.
+ReaderSettings DatedExportSettings();
 
 // Shared field forms of the readers.
 // The field at `index`, or nothing when the line is shorter; `errors` names the missing field.
