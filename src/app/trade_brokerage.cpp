@@ -1,40 +1,53 @@
 #include "app/trade_brokerage.h"
 
 #include "brokerage/engines.h"
+#include "platform/ordered_work.h"
 
 namespace tarvex {
 
+namespace {
+
+constexpr size_t kLegsPerPiece = 50000;
+
+brokerage::Trade tradeOf(const trades::BookRow& leg) {
+    brokerage::Trade t;
+    t.tradeDate = leg.tradeDate;
+    t.clientCode = leg.clientCode;
+    t.tradeStatus = leg.tradeStatus;
+    t.securityName = leg.securityName;
+    t.symbol = leg.symbol;
+    t.remark = leg.remark;
+    t.qty = leg.qty;
+    t.tradePrice = leg.tradePrice;
+    t.multiplier = leg.multiplier;
+    t.trnBrok = leg.trnBrok;
+    t.netPrice = leg.netPrice;
+    t.brokRound = leg.brokRound;
+    t.brokFlag = leg.brokFlag;
+    return t;
+}
+
+void takePrice(const brokerage::Trade& t, trades::BookRow& leg) {
+    if (t.trnBrok) leg.trnBrok = *t.trnBrok;
+    if (t.netPrice) leg.netPrice = *t.netPrice;
+    if (t.brokRound) leg.brokRound = *t.brokRound;
+    leg.brokType = t.brokType;
+    leg.brokRecal = t.brokRecal;
+}
+
+}  // namespace
+
 trades::BrokeragePricer TradeBrokeragePricer() {
     return [](Session& s, const QString& exchange, const QDate& tradeDate, std::vector<trades::BookRow*>& legs) {
-        std::vector<brokerage::Trade> rows;
-        rows.reserve(legs.size());
-        for (const trades::BookRow* leg : legs) {
-            brokerage::Trade t;
-            t.tradeDate = leg->tradeDate;
-            t.clientCode = leg->clientCode;
-            t.tradeStatus = leg->tradeStatus;
-            t.securityName = leg->securityName;
-            t.symbol = leg->symbol;
-            t.remark = leg->remark;
-            t.qty = leg->qty;
-            t.tradePrice = leg->tradePrice;
-            t.multiplier = leg->multiplier;
-            t.trnBrok = leg->trnBrok;
-            t.netPrice = leg->netPrice;
-            t.brokRound = leg->brokRound;
-            t.brokFlag = leg->brokFlag;
-            rows.push_back(std::move(t));
-        }
+        // A leg's copy is its own: the copies are made, and their prices taken back, a piece at a time side by side.
+        std::vector<brokerage::Trade> rows(legs.size());
+        InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) rows[i] = tradeOf(*legs[i]);
+        });
         PriceTrades(s, exchange, tradeDate, rows);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const brokerage::Trade& t = rows[i];
-            trades::BookRow& leg = *legs[i];
-            if (t.trnBrok) leg.trnBrok = *t.trnBrok;
-            if (t.netPrice) leg.netPrice = *t.netPrice;
-            if (t.brokRound) leg.brokRound = *t.brokRound;
-            leg.brokType = t.brokType;
-            leg.brokRecal = t.brokRecal;
-        }
+        InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) takePrice(rows[i], *legs[i]);
+        });
     };
 }
 

@@ -2,10 +2,12 @@
 
 #include "brokerage/trade_store.h"
 #include "platform/db.h"
+#include "platform/ordered_work.h"
 #include "platform/session.h"
 
 #include <QSet>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace tarvex {
@@ -13,6 +15,8 @@ namespace tarvex {
 using namespace brokerage;
 
 namespace {
+
+constexpr size_t kRowsPerPricingPiece = 20000;
 
 // A date as the engines' callers pass it.
 QDate engineDate(const QString& ddmmyyyy) {
@@ -153,7 +157,12 @@ void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, st
     if (rows.empty()) return;
     const Masters masters = readMasters(s, exchange, tradeDate, tradeDate, QStringList(clients.begin(), clients.end()),
                                         QStringList(contracts.begin(), contracts.end()));
-    if (calcBrokerage(masters, rows)) clearNoBrokerageRemarks(s, exchange, {tradeDate});
+    // Each row is priced by itself from masters that nothing changes meanwhile, so pieces of rows go side by side.
+    std::atomic<bool> selected = false;
+    InPieces(rows.size(), kRowsPerPricingPiece, [&](size_t begin, size_t end) {
+        if (calcBrokerage(masters, std::span<Trade* const>(rows).subspan(begin, end - begin))) selected = true;
+    });
+    if (selected) clearNoBrokerageRemarks(s, exchange, {tradeDate});
 }
 
 }  // namespace tarvex

@@ -124,4 +124,15 @@ private:
     bool stopped_ = false;
 };
 
+// Work on disjoint ranges of items side by side, returning once every piece is done; a piece's failure is thrown
+// here, as from OrderedWork::next().
+inline void InPieces(size_t count, size_t piece, const std::function<void(size_t, size_t)>& work) {
+    OrderedWork<bool> pieces(count, piece, [&](size_t begin, size_t end) {
+        work(begin, end);
+        return true;
+    });
+    for (bool done = false; pieces.next(done);) {
+    }
+}
+
 }  // namespace tarvex

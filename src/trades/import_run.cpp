@@ -511,22 +511,23 @@ void Run::writeRows() {
         }
         return;
     }
-    const QString serials =
-        s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',' ORDER BY g) FROM generate_series(1, $2::int) g",
-                           {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
+    // Drawn in one statement, in whatever order the server hands them; sorted here, so client rows come first.
+    const QString serials = s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',') FROM generate_series(1, $2::int)",
+                                               {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
     std::vector<long long> numbers;
     numbers.reserve(2 * n);
     long long value = 0;
     for (const QChar c : serials) {
-        if (c == ',') {
+        if (c == u',') {
             numbers.push_back(value);
             value = 0;
         } else {
-            value = value * 10 + c.digitValue();
+            value = value * 10 + (c.unicode() - u'0');
         }
     }
     if (!serials.isEmpty()) numbers.push_back(value);
     if (numbers.size() != 2 * n) throw DbError("", "The trade serials could not be drawn.");
+    std::sort(numbers.begin(), numbers.end());
 
     // Set before the staging rows are written alongside: from here on both writers only read the legs.
     for (size_t i = 0; i < n; ++i) {
