@@ -8,6 +8,7 @@
 // Run against the test cluster, as scripts/bench prepares it:
 //   balance_rebuild_bench [accounts] [ledger rows per account] [--rebuild-only]
 // --rebuild-only leaves out the one-by-one run, its slowest part.
+#include "platform/huge_pages.h"
 #include "accounts/opening_balances.h"
 #include "platform/db.h"
 #include "support/test_company.h"
@@ -87,6 +88,7 @@ double insertOpeningRows(TestCompany& c, int& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

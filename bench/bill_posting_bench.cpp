@@ -6,6 +6,7 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   bill_posting_bench [clients]
+#include "platform/huge_pages.h"
 #include "billing/bill_posting.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -71,6 +72,7 @@ void prepareDay(TestCompany& c, const QDate& day, const QDate& previous) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -5,6 +5,7 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   bills_bench [clients]
+#include "platform/huge_pages.h"
 #include "charges/taxes.h"
 #include "platform/db.h"
 #include "support/charge_bill_writer.h"
@@ -46,6 +47,7 @@ std::vector<QVariantList> copyRows(const std::vector<charges::ChargeBill>& bills
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -4,6 +4,7 @@
 // one UPDATE ... FROM. Each side runs twice, each time on a fresh load, and keeps its better time.
 //
 //   scripts/bench brokcal [trades] [clients]
+#include "platform/huge_pages.h"
 #include "brokerage/recalculation.h"
 #include "brokerage_day.h"
 
@@ -35,6 +36,7 @@ constexpr int kRounds = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

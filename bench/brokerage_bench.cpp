@@ -4,6 +4,7 @@
 // reads of the masters.
 //
 //   scripts/bench brokerage [trades] [clients]
+#include "platform/huge_pages.h"
 #include "brokerage/engines.h"
 #include "brokerage_day.h"
 
@@ -18,6 +19,7 @@ using namespace tarvex::bench;
 using test::TestCompany;
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -5,6 +5,7 @@
 // way runs three times on an emptied table; the best round counts.
 //
 //   scripts/bench closing-prices [lines]
+#include "platform/huge_pages.h"
 #include "platform/db.h"
 #include "prices/price_import.h"
 #include "support/test_company.h"
@@ -57,6 +58,7 @@ const QStringList kColumns{"WDATE", "EXCHANGE", "CONTNAME", "INSTRUMENT", "EXPIR
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200000;

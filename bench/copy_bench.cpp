@@ -6,6 +6,7 @@
 // statement at a time, the round trip every non-bulk statement pays.
 //
 //   scripts/bench copy [rows]
+#include "platform/huge_pages.h"
 #include "platform/connection.h"
 #include "platform/db.h"
 #include "psql.h"
@@ -86,6 +87,7 @@ QString digest(TestCompany& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -5,6 +5,7 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   ledger_day_totals_bench [lines]
+#include "platform/huge_pages.h"
 #include "accounts/postings.h"
 #include "platform/db.h"
 #include "support/test_company.h"
@@ -64,6 +65,7 @@ double postOnce(TestCompany& c, const std::vector<LedgerLine>& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -5,6 +5,7 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   round_bench [values]
+#include "platform/huge_pages.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "support/test_company.h"
@@ -35,6 +36,7 @@ double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElaps
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -2,6 +2,7 @@
 // save of 10,000 edited rows beside one set-based UPDATE of them.
 //
 //   scripts/bench trade-entry [listed rows] [edited rows]
+#include "platform/huge_pages.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "support/test_company.h"
@@ -44,6 +45,7 @@ void seed(TestCompany& c, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -7,6 +7,7 @@
 //   scripts/bench trade-import [--layout csv|eos|pronto|quorva] [trades]
 // The EOS report and the Quorva export book under the same two ways of finding clients; the Pronto export's
 // terminals all map theirs.
+#include "platform/huge_pages.h"
 #include "app/trade_brokerage.h"
 #include "platform/connection.h"
 #include "platform/db.h"
@@ -201,6 +202,7 @@ trades::ImportResult import(TestCompany& c, const QString& file, const QString& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

@@ -1,3 +1,4 @@
+#include "platform/huge_pages.h"
 #include "app/register.h"
 #include "app/main_window.h"
 #include "platform/session.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tarvex");
     tarvex::registerAllWindows();

@@ -1,4 +1,5 @@
 // Installation tasks: companies, the private database cluster, first-run settings.
+#include "platform/huge_pages.h"
 #include "platform/connection.h"
 #include "platform/local_cluster.h"
 #include "platform/program_folder.h"
@@ -236,6 +237,7 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return usage();

@@ -1,0 +1,60 @@
+#include "platform/huge_pages.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace tarvex {
+
+namespace {
+
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
+// The C library's settings as they were before the restart; kUnset when there were none.
+constexpr const char* kSaved = "TARVEX_GLIBC_TUNABLES_BEFORE";
+constexpr const char* kUnset = "-";
+
+// Huge pages given on request only: with "always" every program has them already, with "never" none does.
+bool hugePagesOnRequest() {
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(mode, line) && line.find("[madvise]") != std::string::npos;
+}
+
+void restoreTunables(const char* saved) {
+    if (std::strcmp(saved, kUnset) == 0)
+        unsetenv(kTunables);
+    else
+        setenv(kTunables, saved, 1);
+    unsetenv(kSaved);
+}
+
+}  // namespace
+
+void UseHugePageHeap(char** argv) {
+#if defined(__linux__) && defined(__GLIBC__)
+    if (const char* saved = std::getenv(kSaved)) {
+        const std::string before = saved;
+        restoreTunables(before.c_str());
+        return;
+    }
+    const char* off = std::getenv("TARVEX_HUGE_PAGES");
+    if ((off && std::strcmp(off, "0") == 0) || !hugePagesOnRequest()) return;
+    const char* current = std::getenv(kTunables);
+    if (current && std::strstr(current, "glibc.malloc.hugetlb")) return;  // the caller chose
+    const std::string before = current ? current : kUnset;
+    const std::string tunables = current && *current ? std::string(current) + ":" + kHugePages : kHugePages;
+    setenv(kSaved, before.c_str(), 1);
+    setenv(kTunables, tunables.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    // Not restarted: the program goes on as it was started.
+    restoreTunables(before.c_str());
+#else
+    (void)argv;
+#endif
+}
+
+}  // namespace tarvex
