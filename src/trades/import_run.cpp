@@ -5,6 +5,7 @@
 #include "common/entry_helpers.h"
 #include "platform/identifiers.h"
 #include "platform/ordered_work.h"
+#include "platform/prefaulted.h"
 #include "platform/session.h"
 #include "trades/client_mapping.h"
 
@@ -19,6 +20,10 @@
 namespace tarvex::trades {
 
 namespace {
+
+// Lines parsed, and legs moved, by one thread at a time.
+constexpr size_t kLinesPerPiece = 20000;
+constexpr size_t kLegsPerPiece = 20000;
 
 struct Cancelled {};
 
@@ -167,7 +172,7 @@ private:
     int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
     QDate day_;
     QString exchange_, staging_, stagingSql_;
-    std::vector<PreTrade> legs_;  // parsed, then staged
+    std::vector<PreTrade, PrefaultedAllocator<PreTrade>> legs_;  // parsed, then staged
     struct ClosingPrice {
         QString contract;
         Decimal price;
@@ -190,7 +195,7 @@ std::optional<ImportResult> Run::readFile() {
     // in the file's order as the pieces come back.
     const size_t from = static_cast<size_t>(std::max(0, set_.headerLines));
     const LineOptions options{req_.odin, req_.oldFormat};
-    OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), 20000, [&](size_t begin, size_t end) {
+    OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), kLinesPerPiece, [&](size_t begin, size_t end) {
         std::vector<ParsedLine> piece(end - begin);
         TextPool pool;
         for (size_t i = std::max(begin, from); i < end; ++i) {
@@ -201,7 +206,11 @@ std::optional<ImportResult> Run::readFile() {
         }
         return piece;
     });
-    legs_.reserve(lines.size());
+    // The legs kept are moved into the run's list once every line has been taken, a piece at a time side by side:
+    // a leg is large, and moving a million of them one by one costs more than parsing them.
+    std::vector<std::vector<ParsedLine>> pieces;
+    std::vector<PreTrade*> kept;
+    kept.reserve(lines.size());
     bool first = true;
     std::vector<ParsedLine> piece;
     for (size_t base = 0; parsing.next(piece); base += piece.size()) {
@@ -235,10 +244,19 @@ std::optional<ImportResult> Run::readFile() {
                 t.line = line.number;
                 if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
                 if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
-                legs_.push_back(std::move(t));
+                kept.push_back(&t);
             }
         }
+        pieces.push_back(std::move(piece));
     }
+    legs_.resize(kept.size());
+    InPieces(kept.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) legs_[i] = std::move(*kept[i]);
+    });
+    InPieces(pieces.size(), 1, [&](size_t begin, size_t) { std::vector<ParsedLine>().swap(pieces[begin]); });
+    InPieces(lines.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) lines[i].text = QString();  // freed side by side too
+    });
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");
         r.lineErrors = result_.lineErrors;
