@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <future>
 #include <thread>
 
 namespace tarvex::trades {
@@ -84,6 +85,27 @@ private:
     QSet<QString> pool_;
 };
 
+// `count` numbers of the sequence, drawn in one statement in whatever order the server hands them and sorted here,
+// so that client rows, written first, have the lower ones.
+std::vector<long long> DrawSerials(const Db& db, const QString& sequence, size_t count) {
+    const QString serials = db.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',') FROM generate_series(1, $2::int)",
+                                          {sequence, static_cast<qlonglong>(count)});
+    std::vector<long long> numbers;
+    numbers.reserve(count);
+    long long value = 0;
+    for (const QChar c : serials) {
+        if (c == u',') {
+            numbers.push_back(value);
+            value = 0;
+        } else {
+            value = value * 10 + (c.unicode() - u'0');
+        }
+    }
+    if (!serials.isEmpty()) numbers.push_back(value);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
 void internTexts(TextPool& pool, BookRow& r) {
     for (QString* s : {&r.instrumentType, &r.symbol, &r.securityName, &r.tradeTime, &r.userId, &r.orgClientId,
                        &r.clientCode, &r.exchange, &r.tmid, &r.ctclId, &r.tradeStatus, &r.optionType, &r.branchId,
@@ -147,6 +169,7 @@ private:
     void stageLegs();
     void applyFirmRule(const FirmRule* rule);
     void priceBrokerage();
+    void drawSerialsAlongside();
     void writeRows();
     QStringList disabledClients();
     std::vector<ImportResult::MissingContract> missingContracts();
@@ -168,6 +191,7 @@ private:
     const BrokeragePricer& pricer_;
     long long runId_ = 0;
     bool newStaging_ = false;  // the day's staging table is made by this run
+    std::future<std::vector<long long>> serials_;  // the book rows' serials, drawn alongside the last steps
     bool sawTheDay_ = false;  // a line of the trade date was read
     int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
     QDate day_;
@@ -518,6 +542,16 @@ void Run::priceBrokerage() {
     progress_.counts(result_.clientsPriced, result_.rejected);
 }
 
+// The legs are counted now: their serials come on a connection of their own while clients and brokerage are worked
+// out (a sequence's numbers are taken whatever becomes of the transaction).
+void Run::drawSerialsAlongside() {
+    if (!openStaging_ || legs_.empty()) return;
+    serials_ = std::async(std::launch::async, [this, count = 2 * legs_.size(), sequence = s_.table("SYSDBSEQUENCE")] {
+        const Db db = openStaging_();
+        return DrawSerials(db, sequence, count);
+    });
+}
+
 // Staging rows, then the book's client rows and mirror rows, serials drawn in one statement, client rows first.
 void Run::writeRows() {
     step(ImportStep::Transfer);
@@ -529,23 +563,8 @@ void Run::writeRows() {
         }
         return;
     }
-    // Drawn in one statement, in whatever order the server hands them; sorted here, so client rows come first.
-    const QString serials = s_.con3.scalarText("SELECT string_agg(nextval($1::regclass)::text, ',') FROM generate_series(1, $2::int)",
-                                               {s_.table("SYSDBSEQUENCE"), static_cast<qlonglong>(2 * n)});
-    std::vector<long long> numbers;
-    numbers.reserve(2 * n);
-    long long value = 0;
-    for (const QChar c : serials) {
-        if (c == u',') {
-            numbers.push_back(value);
-            value = 0;
-        } else {
-            value = value * 10 + (c.unicode() - u'0');
-        }
-    }
-    if (!serials.isEmpty()) numbers.push_back(value);
+    std::vector<long long> numbers = serials_.valid() ? serials_.get() : DrawSerials(s_.con3, s_.table("SYSDBSEQUENCE"), 2 * n);
     if (numbers.size() != 2 * n) throw DbError("", "The trade serials could not be drawn.");
-    std::sort(numbers.begin(), numbers.end());
 
     // Set before the staging rows are written alongside: from here on both writers only read the legs.
     for (size_t i = 0; i < n; ++i) {
@@ -738,6 +757,7 @@ ImportResult Run::run() {
         for (PreTrade& t : legs_) t.row.ctclId = NormalisedCtclId(t.row.ctclId);
     const FirmRule* rule = FirmRuleFor(set_, s_.CompanyName);
     applyFirmRule(rule);
+    drawSerialsAlongside();
     step(ImportStep::Clients);
     if (set_.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
