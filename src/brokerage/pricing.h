@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/block_list.h"
 #include "platform/decimal.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -56,7 +56,7 @@ struct Trade {
 };
 
 // The rows of a run; a split appends, and references to the other rows stay valid.
-using TradeRows = std::deque<Trade>;
+using TradeRows = BlockList<Trade>;
 
 // A client's rows of one trade date, by date and then client code: the unit a recalculation prices.
 using DayKey = std::pair<QDate, QString>;

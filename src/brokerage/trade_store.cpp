@@ -184,8 +184,7 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         return trades;
     });
     std::vector<Trade> piece;
-    while (pieces.next(piece))
-        for (Trade& t : piece) out.push_back(std::move(t));
+    while (pieces.next(piece)) out.appendBlock(std::move(piece));
 }
 
 QStringList contractsOf(const TradeRows& rows) {
