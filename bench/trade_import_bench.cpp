@@ -2,7 +2,8 @@
 // 1,000,000 trades by default (2,000,000 book rows), 20,000 clients: half found by their terminal user id, half by
 // their short code ("Short" basis), brokerage priced from a common slab. The bare figure is psql's \copy of the
 // rows the import booked into an identical trade book (same columns, indexes, checks and trigger). The re-import of the
-// same file, which books nothing and rejects every line, is timed too.
+// same file, which books nothing and rejects every line, is timed too. The machine's disk is shared, so each side
+// runs twice (the import again into the day emptied, the bare COPY again into a new table) and keeps its better time.
 //
 //   scripts/bench trade-import [--layout csv|eos|pronto|quorva] [trades]
 // The EOS report and the Quorva export book under the same two ways of finding clients; the Pronto export's
@@ -33,6 +34,7 @@ using test::TestCompany;
 namespace {
 
 constexpr int kClients = 20000;
+constexpr int kRounds = 2;
 const char* const kSymbols[] = {"GOLD", "SILVER", "CRUDEOIL", "COPPER", "NATURALGAS", "ZINC", "GUARSEED"};
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
@@ -172,6 +174,12 @@ void writeLayout(const QString& path, int count, QByteArray (*line)(int)) {
     f.write(buffer);
 }
 
+// The day as it was before the first import: no staging table, no book rows, no runs.
+void emptyTheDay(TestCompany& c, const QString& stagingTable) {
+    c.db().exec("DROP TABLE " + c.table(stagingTable));
+    c.db().exec("TRUNCATE " + c.table("COTRNMAST") + ", " + c.table("TRADEIMPORTRUN"));
+}
+
 trades::ImportResult import(TestCompany& c, const QString& file, const QString& fileType) {
     trades::ImportRequest r;
     r.exchange = "DGCX";
@@ -244,34 +252,47 @@ int main(int argc, char** argv) {
             writeFile(file, count);
         std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, seconds(t));
 
-        t.restart();
-        const trades::ImportResult first = import(c, file, fileType);
-        const double importTime = seconds(t);
-        if (!first.completed) throw std::runtime_error(first.message.toStdString());
-        const long long booked = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST")).toLongLong();
-        const long long priced = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
-                                               " WHERE TRN_BROK <> 0").toLongLong();
-        const long long unmapped = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
-                                                 " WHERE CLIENTCODE IS NULL").toLongLong();
-        std::printf("import: %.2f s; %d staged, %lld book rows, %lld priced, %lld without client\n", importTime,
-                    first.staged, booked, priced, unmapped);
-        if (booked != 2LL * count || unmapped != 0) throw std::runtime_error("the import booked other rows");
-
-        t.restart();
-        const trades::ImportResult again = import(c, file, fileType);
-        std::printf("re-import: %.2f s; %d staged, %d rejected\n", seconds(t), again.staged, again.rejected);
-
-        // The bare way: the same book rows by one COPY into an identical trade book.
+        // The first round also checks what was booked and times the re-import.
+        double importTime = 0, bareTime = 0;
         bench::Psql psql(c, c.session().settings());
         const QString rows = home.filePath("book.copy");
         const QString bare = c.table("BARE_TRNMAST");
-        c.db().exec("CREATE TABLE " + bare + " (LIKE " + c.table("COTRNMAST") + " INCLUDING ALL)");
-        c.db().exec("CREATE TRIGGER TRN_BROK BEFORE INSERT OR UPDATE ON " + bare + " FOR EACH ROW EXECUTE FUNCTION " +
-                    c.table("TRN_BROK_FN") + "()");
-        psql.run("\\copy " + c.table("COTRNMAST") + " TO '" + rows + "'");
-        t.restart();
-        psql.run("\\copy " + bare + " FROM '" + rows + "'");
-        const double bareTime = seconds(t);
+        QString stagingTable;
+        for (int round = 0; round < kRounds; ++round) {
+            if (round > 0) emptyTheDay(c, stagingTable);
+            t.restart();
+            const trades::ImportResult first = import(c, file, fileType);
+            const double took = seconds(t);
+            if (!first.completed) throw std::runtime_error(first.message.toStdString());
+            stagingTable = first.stagingTable;
+            importTime = round == 0 ? took : std::min(importTime, took);
+            const long long booked = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST")).toLongLong();
+            const long long priced = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
+                                                   " WHERE TRN_BROK <> 0").toLongLong();
+            const long long unmapped = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
+                                                     " WHERE CLIENTCODE IS NULL").toLongLong();
+            std::printf("import: %.2f s; %d staged, %lld book rows, %lld priced, %lld without client\n", took,
+                        first.staged, booked, priced, unmapped);
+            if (booked != 2LL * count || unmapped != 0) throw std::runtime_error("the import booked other rows");
+
+            if (round == 0) {
+                t.restart();
+                const trades::ImportResult again = import(c, file, fileType);
+                std::printf("re-import: %.2f s; %d staged, %d rejected\n", seconds(t), again.staged, again.rejected);
+                psql.run("\\copy " + c.table("COTRNMAST") + " TO '" + rows + "'");
+            }
+
+            // The bare way: the same book rows by one COPY into an identical trade book.
+            c.db().exec("DROP TABLE IF EXISTS " + bare);
+            c.db().exec("CREATE TABLE " + bare + " (LIKE " + c.table("COTRNMAST") + " INCLUDING ALL)");
+            c.db().exec("CREATE TRIGGER TRN_BROK BEFORE INSERT OR UPDATE ON " + bare + " FOR EACH ROW EXECUTE FUNCTION " +
+                        c.table("TRN_BROK_FN") + "()");
+            t.restart();
+            psql.run("\\copy " + bare + " FROM '" + rows + "'");
+            const double bareTook = seconds(t);
+            std::printf("bare COPY: %.2f s\n", bareTook);
+            bareTime = round == 0 ? bareTook : std::min(bareTime, bareTook);
+        }
         std::printf("trade-import: %.2f s; bare: %.2f s; ratio: %.2f\n", importTime, bareTime, importTime / bareTime);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trade-import bench failed: %s\n", e.what());
