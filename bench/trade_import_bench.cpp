@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,39 +69,6 @@ void seed(TestCompany& c) {
     tx.commit();
 }
 
-// The Csv File of 14 June 2024: terminals U0, U2, ... map their clients; the others carry short codes.
-void writeFile(const QString& path, int count) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the trade file");
-    QByteArray buffer;
-    for (int i = 0; i < count; ++i) {
-        const int c = i % kClients;
-        const int month = 2 + i % 6;
-        const long long paise = 500000 + (i * 7919LL) % 6000000;
-        const QString expiry = QDate(2024, month, 28).toString("dd") +
-                               QString("JANFEBMARAPRMAYJUNJULAUG").mid((month - 1) * 3, 3) + "2024";
-        const QString user = c % 2 == 0 ? "U" + QString::number(c) : "T" + QString::number(c);
-        buffer += QString("%1,,,FUTCOM,%2,%3,,,,,,,TM1,%4,%5,%6,%7.%8,,S%9,,,,,14 JUN 2024 %10:%11:%12,%13,0\n")
-                      .arg(240614000000LL + i)
-                      .arg(kSymbols[i % 7], expiry, user)
-                      .arg(i % 2 ? "1" : "2")
-                      .arg(1 + i % 25)
-                      .arg(paise / 100)
-                      .arg(paise % 100, 2, 10, QChar('0'))
-                      .arg(c)
-                      .arg(9 + i % 14, 2, 10, QChar('0'))
-                      .arg(i % 60, 2, 10, QChar('0'))
-                      .arg((i / 60) % 60, 2, 10, QChar('0'))
-                      .arg(1100000000LL + i)
-                      .toLatin1();
-        if (buffer.size() > (1 << 20)) {
-            f.write(buffer);
-            buffer.clear();
-        }
-    }
-    f.write(buffer);
-}
-
 QString expiryOf(int i) {
     const int month = 2 + i % 6;
     return QDate(2024, month, 28).toString("dd") + QString("JANFEBMARAPRMAYJUNJULAUG").mid((month - 1) * 3, 3) + "2024";
@@ -112,15 +80,34 @@ QString priceOf(int i) {
 QString timeOf(int i) {
     return QString("%1:%2:%3").arg(9 + i % 14, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg((i / 60) % 60, 2, 10, QChar('0'));
 }
+// Terminals U0, U2, ... map their clients; the others' trades carry short codes.
+QString userOf(int client) { return (client % 2 == 0 ? "U" : "T") + QString::number(client); }
+QString dashedExpiryOf(int i) {
+    const QString expiry = expiryOf(i);
+    return expiry.left(2) + "-" + expiry.mid(2, 3) + "-" + expiry.right(4);
+}
+
+// The Csv File of 14 June 2024.
+QByteArray csvLine(int i) {
+    const int c = i % kClients;
+    return QString("%1,,,FUTCOM,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,S%8,,,,,14 JUN 2024 %9,%10,0\n")
+        .arg(240614000000LL + i)
+        .arg(kSymbols[i % 7], expiryOf(i), userOf(c))
+        .arg(i % 2 ? "1" : "2")
+        .arg(1 + i % 25)
+        .arg(priceOf(i))
+        .arg(c)
+        .arg(timeOf(i))
+        .arg(1100000000LL + i)
+        .toLatin1();
+}
 
 // The EOS report of the same trades: 26 fields, the short code behind the client field's first "-".
 QByteArray eosLine(int i) {
     const int c = i % kClients;
-    const QString user = c % 2 == 0 ? "U" + QString::number(c) : "T" + QString::number(c);
-    const QString expiry = expiryOf(i);
     return QString("%1,,,FUTURES,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,DG-S%8,,,,,14-Jun-2024 %9,%10,\n")
         .arg(240614000000LL + i)
-        .arg(kSymbols[i % 7], expiry.left(2) + "-" + expiry.mid(2, 3) + "-" + expiry.right(4), user)
+        .arg(kSymbols[i % 7], dashedExpiryOf(i), userOf(c))
         .arg(i % 2 ? "1" : "2")
         .arg(1 + i % 25)
         .arg(priceOf(i))
@@ -146,11 +133,9 @@ QByteArray prontoLine(int i) {
 // The Quorva export: 26 fields, the contract name written out, the short code in field 18.
 QByteArray quorvaLine(int i) {
     const int c = i % kClients;
-    const QString user = c % 2 == 0 ? "U" + QString::number(c) : "T" + QString::number(c);
-    const QString expiry = expiryOf(i);
     return QString("%1,11,FUTCOM,%2,%3,0,FX,FUTCOM%2%4,,,,%5,,%6,%7,%8,,S%9,TM1,,,,14-Jun-2024 %10,,%11,\n")
         .arg(240614000000LL + i)
-        .arg(kSymbols[i % 7], expiry.left(2) + "-" + expiry.mid(2, 3) + "-" + expiry.right(4), expiry, user)
+        .arg(kSymbols[i % 7], dashedExpiryOf(i), expiryOf(i), userOf(c))
         .arg(i % 2 ? "1" : "2")
         .arg(1 + i % 25)
         .arg(priceOf(i))
@@ -159,6 +144,15 @@ QByteArray quorvaLine(int i) {
         .arg(1100000000LL + i)
         .toLatin1();
 }
+
+// The layouts the benchmark writes, by the name it is given.
+struct Layout {
+    const char* name;
+    const char* fileType;
+    QByteArray (*line)(int);
+};
+constexpr Layout kLayouts[] = {
+    {"csv", "Csv File", csvLine}, {"eos", "EOS", eosLine}, {"pronto", "Pronto", prontoLine}, {"quorva", "Quorva", quorvaLine}};
 
 void writeLayout(const QString& path, int count, QByteArray (*line)(int)) {
     QFile f(path);
@@ -221,19 +215,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    QString layout = "csv";
+    QString name = "csv";
     if (args.size() > 1 && args[0] == "--layout") {
-        layout = args[1];
+        name = args[1];
         args = args.mid(2);
     }
-    const QString fileType = layout == "eos"      ? "EOS"
-                             : layout == "pronto" ? "Pronto"
-                             : layout == "quorva" ? "Quorva"
-                                                  : "Csv File";
-    if (fileType == "Csv File" && layout != "csv") {
+    const auto layout = std::find_if(std::begin(kLayouts), std::end(kLayouts), [&](const Layout& l) { return name == l.name; });
+    if (layout == std::end(kLayouts)) {
         std::fprintf(stderr, "layouts: csv, eos, pronto, quorva\n");
         return 2;
     }
+    const QString fileType = layout->fileType;
     const int count = args.isEmpty() ? 1000000 : args[0].toInt();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
@@ -242,14 +234,7 @@ int main(int argc, char** argv) {
         const QString file = home.filePath("trades.csv");
         QElapsedTimer t;
         t.start();
-        if (layout == "eos")
-            writeLayout(file, count, eosLine);
-        else if (layout == "pronto")
-            writeLayout(file, count, prontoLine);
-        else if (layout == "quorva")
-            writeLayout(file, count, quorvaLine);
-        else
-            writeFile(file, count);
+        writeLayout(file, count, layout->line);
         std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, seconds(t));
 
         // The first round also checks what was booked and times the re-import.
