@@ -93,14 +93,21 @@ int number(QStringView t) {
     return n;
 }
 
-int monthOf(QStringView name) {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    if (name.size() != 3) return 0;
-    for (int m = 0; m < 12; ++m)
-        if (name.compare(QLatin1String(months[m]), Qt::CaseInsensitive) == 0) return m + 1;
+bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// A month by its English name, whole or its first three letters, in any case.
+int monthByName(QStringView name) {
+    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1String full(months[m]);
+        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.left(3), Qt::CaseInsensitive) == 0)
+            return m + 1;
+    }
     return 0;
 }
+
+int monthOf(QStringView name) { return name.size() == 3 ? monthByName(name) : 0; }
 
 // A year of four digits, or of two read as 20YY.
 int yearOf(QStringView digits) {
@@ -172,6 +179,42 @@ std::optional<QDate> ParseFileDate(const QString& text, DateMask mask) {
     }
     }
     return std::nullopt;
+}
+
+std::optional<QDate> ParseLenientDate(QStringView text, bool numericMonth, bool shortYear) {
+    const QStringView t = text.trimmed();
+    if (numericMonth && t.size() == 8 && std::all_of(t.begin(), t.end(), isDigit)) {
+        const QDate d(number(t.mid(4)), number(t.mid(2, 2)), number(t.left(2)));
+        return d.isValid() ? std::optional(d) : std::nullopt;
+    }
+    qsizetype i = 0;
+    const auto run = [&](bool (*test)(QChar)) {
+        const qsizetype from = i;
+        while (i < t.size() && test(t[i])) ++i;
+        return t.mid(from, i - from);
+    };
+    const auto separator = [&] {
+        if (i >= t.size() || isDigit(t[i]) || isLetter(t[i])) return false;
+        ++i;
+        return true;
+    };
+    const QStringView day = run(isDigit);
+    const bool afterDay = separator();
+    QStringView month = run(isLetter);
+    const bool named = !month.isEmpty();
+    if (!named) {
+        if (!numericMonth || !afterDay) return std::nullopt;
+        month = run(isDigit);
+    }
+    if (!separator() && !named) return std::nullopt;
+    const QStringView year = run(isDigit);
+    if (i != t.size() || day.isEmpty() || day.size() > 2 || month.isEmpty() || month.size() > (named ? 9 : 2))
+        return std::nullopt;
+    if (year.size() != 4 && !(shortYear && year.size() == 2)) return std::nullopt;
+    const int m = named ? monthByName(month) : number(month);
+    const QDate d(year.size() == 2 ? 2000 + number(year) : number(year), m, number(day));
+    if (m == 0 || !d.isValid()) return std::nullopt;
+    return d;
 }
 
 std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to) {

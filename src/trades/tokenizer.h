@@ -50,6 +50,12 @@ enum class DateMask {
 };
 std::optional<QDate> ParseFileDate(const QString& text, DateMask mask);
 
+// A date as the database reads a day-month-year mask: each separator any one character that is neither letter nor
+// digit (or none beside a month name), the month by its English name (three letters or whole) and, with
+// `numericMonth`, by one or two digits, or the three written together as DDMMYYYY; the year of four digits, or of
+// two (20YY) with `shortYear`; blanks around the date are passed over.
+std::optional<QDate> ParseLenientDate(QStringView text, bool numericMonth, bool shortYear);
+
 // The pieces `from` to `to` (counted from 0, `to` included) of a text cut at `separator`, joined without it;
 // nothing when the text has fewer than `to` + 1 pieces.
 std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to);

@@ -1,70 +1,8 @@
 #include "trades/readers/readers.h"
 
-#include <algorithm>
-
 namespace tarvex::trades::readers {
 
 namespace {
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
-int wholeNumber(QStringView digits) {
-    int n = 0;
-    for (const QChar c : digits) n = n * 10 + (c.unicode() - u'0');
-    return n;
-}
-
-int monthByName(QStringView name) {
-    static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-    for (int m = 0; m < 12; ++m) {
-        const QLatin1String full(months[m]);
-        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.left(3), Qt::CaseInsensitive) == 0)
-            return m + 1;
-    }
-    return 0;
-}
-
-// A date as the database reads a day-month-year mask: each separator any one character that is neither letter nor
-// digit (or none beside a month name), the month by its English name (three letters or whole) and, with
-// `numericMonth`, by one or two digits, or the three written together as DDMMYYYY; the year of four digits, or of
-// two (20YY) with `shortYear`; blanks around the date are passed over.
-std::optional<QDate> maskedDate(QStringView text, bool numericMonth, bool shortYear) {
-    const QStringView t = text.trimmed();
-    if (numericMonth && t.size() == 8 && std::all_of(t.begin(), t.end(), isDigit)) {
-        const QDate d(wholeNumber(t.mid(4)), wholeNumber(t.mid(2, 2)), wholeNumber(t.left(2)));
-        return d.isValid() ? std::optional(d) : std::nullopt;
-    }
-    qsizetype i = 0;
-    const auto run = [&](bool (*test)(QChar)) {
-        const qsizetype from = i;
-        while (i < t.size() && test(t[i])) ++i;
-        return t.mid(from, i - from);
-    };
-    const auto separator = [&] {
-        if (i >= t.size() || isDigit(t[i]) || isLetter(t[i])) return false;
-        ++i;
-        return true;
-    };
-    const QStringView day = run(isDigit);
-    const bool afterDay = separator();
-    QStringView month = run(isLetter);
-    const bool named = !month.isEmpty();
-    if (!named) {
-        if (!numericMonth || !afterDay) return std::nullopt;
-        month = run(isDigit);
-    }
-    if (!separator() && !named) return std::nullopt;
-    const QStringView year = run(isDigit);
-    if (i != t.size() || day.isEmpty() || day.size() > 2 || month.isEmpty() || month.size() > (named ? 9 : 2))
-        return std::nullopt;
-    if (year.size() != 4 && !(shortYear && year.size() == 2)) return std::nullopt;
-    const int m = named ? monthByName(month) : wholeNumber(month);
-    const QDate d(year.size() == 2 ? 2000 + wholeNumber(year) : wholeNumber(year), m, wholeNumber(day));
-    if (m == 0 || !d.isValid()) return std::nullopt;
-    return d;
-}
 
 // Texts go into the trade book's columns as written; one too long for its column refuses the file.
 QString fitted(const QString& text, int width, const char* what, QStringList& errors) {
@@ -83,7 +21,7 @@ ParsedLine parse(const QStringList& f) {
     }
     const QString day = f[22].left(11);
     // A date that cannot be read is no date of the day: the file is refused as of another date.
-    if (!day.trimmed().isEmpty()) out.fileDate = maskedDate(day, true, false).value_or(QDate());
+    if (!day.trimmed().isEmpty()) out.fileDate = ParseLenientDate(day, true, false).value_or(QDate());
     PreTrade t;
     BookRow& r = t.row;
     r.tradeNo = tradeNumber(f[0], out.errors);
@@ -91,7 +29,7 @@ ParsedLine parse(const QStringList& f) {
     r.instrumentType = fitted(f[2].trimmed(), 6, "instrument type", out.errors);
     r.symbol = fitted(f[3], 15, "symbol", out.errors);
     if (!f[4].trimmed().isEmpty()) {
-        if (const auto expiry = maskedDate(f[4], false, true))
+        if (const auto expiry = ParseLenientDate(f[4], false, true))
             r.expiryDate = *expiry;
         else
             out.errors << QString("expiry date \"%1\" is not a date").arg(f[4]);
