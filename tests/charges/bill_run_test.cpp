@@ -6,8 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace tarvex::test {
 namespace {
+
+// The bill rows of the clients saved one by one, then saved together, each on an empty bill table.
+std::pair<QStringList, QStringList> billsBothWays(TestCompany& c, const charges::BillRun& run, const QStringList& clients) {
+    const auto saved = [&](const std::function<void()>& save) {
+        c.db().exec("DELETE FROM " + c.table("COBILL"));
+        Transaction tx(c.db());
+        save();
+        tx.commit();
+        return cobillRows(c);
+    };
+    QStringList oneByOne = saved([&] {
+        for (const QString& client : clients)
+            savebill(c.session(), cobillWriter(), run.tradeDate, client, run.exchange, run.billType, run.postingDate,
+                     run.staxTurn, run.expiryFlag, run.newStamp);
+    });
+    QStringList together = saved([&] { charges::SaveBills(c.session(), run, clients, cobillWriter()); });
+    return {oneByOne, together};
+}
 
 TEST(SaveBills, GivesTheRowsOfSavebillClientByClientOnAGeneratedDay) {
     TestCompany c;
@@ -16,22 +37,7 @@ TEST(SaveBills, GivesTheRowsOfSavebillClientByClientOnAGeneratedDay) {
     for (const QString billType : {"DLYMTM", "DLYEXP", "OPTDLY", "OPTEXP"}) {
         for (const QString newStamp : {"N", "Y"}) {
             const charges::BillRun run = runOf(billType, billType == "DLYMTM" ? "Y" : "N", newStamp, true);
-            c.db().exec("DELETE FROM " + c.table("COBILL"));
-            {
-                Transaction tx(c.db());
-                for (const QString& client : clients)
-                    savebill(c.session(), cobillWriter(), run.tradeDate, client, run.exchange, run.billType,
-                             run.postingDate, run.staxTurn, run.expiryFlag, run.newStamp);
-                tx.commit();
-            }
-            const QStringList oneByOne = cobillRows(c);
-            c.db().exec("DELETE FROM " + c.table("COBILL"));
-            {
-                Transaction tx(c.db());
-                charges::SaveBills(c.session(), run, clients, cobillWriter());
-                tx.commit();
-            }
-            const QStringList together = cobillRows(c);
+            const auto [oneByOne, together] = billsBothWays(c, run, clients);
             ASSERT_EQ(together.size(), clients.size());
             EXPECT_EQ(together, oneByOne) << billType.toStdString() << " new stamp " << newStamp.toStdString();
             for (const QString& row : together)
@@ -51,22 +57,8 @@ TEST(SaveBills, ManyClientsOfALargerDayGiveTheRowsOfSavebill) {
     ASSERT_GT(clients.size(), 100);
     for (const QString billType : {"DLYMTM", "OPTEXP"}) {
         const charges::BillRun run = runOf(billType, "N", "N", true);
-        c.db().exec("DELETE FROM " + c.table("COBILL"));
-        {
-            Transaction tx(c.db());
-            for (const QString& client : clients)
-                savebill(c.session(), cobillWriter(), run.tradeDate, client, run.exchange, run.billType,
-                         run.postingDate, run.staxTurn, run.expiryFlag, run.newStamp);
-            tx.commit();
-        }
-        const QStringList oneByOne = cobillRows(c);
-        c.db().exec("DELETE FROM " + c.table("COBILL"));
-        {
-            Transaction tx(c.db());
-            charges::SaveBills(c.session(), run, clients, cobillWriter());
-            tx.commit();
-        }
-        EXPECT_EQ(cobillRows(c), oneByOne) << billType.toStdString();
+        const auto [oneByOne, together] = billsBothWays(c, run, clients);
+        EXPECT_EQ(together, oneByOne) << billType.toStdString();
         EXPECT_EQ(oneByOne.size(), clients.size());
     }
 }
