@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "platform/ordered_work.h"
 #include "platform/session.h"
+#include "platform/text_pool.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,8 +11,6 @@
 #include <charconv>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace tarvex::brokerage {
 
@@ -49,44 +48,13 @@ std::optional<Decimal> numberAt(const Row& r, int column) {
 
 Decimal numberOrZero(const Row& r, int column) { return numberAt(r, column).value_or(Decimal()); }
 
-// A bound text[] parameter: each element quoted, so that no code can end it early.
-QString textArrayLiteral(const QStringList& items) {
-    QStringList quoted;
-    quoted.reserve(items.size());
-    for (QString item : items) {
-        item.replace('\\', "\\\\").replace('"', "\\\"");
-        quoted << '"' + item + '"';
-    }
-    return '{' + quoted.join(',') + '}';
-}
-
 QVariant optionalList(const std::optional<QStringList>& items) {
-    return items ? QVariant(textArrayLiteral(*items)) : QVariant(QString());
+    return items ? QVariant(TextArrayParameter(*items)) : QVariant(QString());
 }
 
 QVariant numberValue(const std::optional<Decimal>& value) {
     return value ? QVariant(value->toSqlText()) : QVariant(QString());
 }
-
-// The many rows of a day name the same few clients, contracts and flags: one copy of each text is kept, found by
-// the bytes the server sent.
-class TextPool {
-public:
-    QString operator()(QByteArrayView bytes) {
-        if (bytes.isEmpty()) return {};
-        const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
-        auto found = pool_.find(key);
-        if (found == pool_.end()) found = pool_.emplace(std::string(key), QString::fromUtf8(bytes)).first;
-        return found->second;
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> pool_;
-};
 
 // ROW_ID and TRN_SLNO are whole numbers; the date comes as the server's ISO text.
 long long integerAt(const Row& r, int column) {
@@ -166,7 +134,7 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
     matching("SECURITYNAME", sel.contract);
     matching("SYMBOL", sel.symbol);
     if (sel.clients) {
-        params << textArrayLiteral(*sel.clients);
+        params << TextArrayParameter(*sel.clients);
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
     }
     const std::vector<Row> read =
@@ -436,7 +404,7 @@ void clearNoBrokerageRemarks(Session& s, const QString& exchange, const std::vec
                     " SET TRN_BROK = 0 WHERE EXCHANGE = $1::text AND TRADE_DATE = ANY($2::date[]) AND REMARK = 'N'"
                     " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(POSTINGFLAG, '') = ''"
                     " AND TRN_BROK IS DISTINCT FROM 0" + QString(onlyUnread ? " AND TRADESTATUS IS NULL" : ""),
-                {exchange, textArrayLiteral(isoDays)});
+                {exchange, TextArrayParameter(isoDays)});
 }
 
 }  // namespace tarvex::brokerage

@@ -164,16 +164,6 @@ void loadTrades(Session& s, ChargeContext& c, const QStringList& clients, const 
 
 }  // namespace
 
-QString TextArray(const QStringList& items) {
-    QStringList quoted;
-    quoted.reserve(items.size());
-    for (QString item : items) {
-        item.replace('\\', "\\\\").replace('"', "\\\"");
-        quoted << '"' + item + '"';
-    }
-    return '{' + quoted.join(',') + '}';
-}
-
 ChargeContext LoadExchangeRates(Session& s, const QString& exchange) {
     ChargeContext c;
     c.run.exchange = exchange;
@@ -197,7 +187,7 @@ ChargeContext LoadChargeContext(Session& s, const BillRun& run, const QStringLis
     c.staxStampRate = serviceTaxRate(s, run.exchange, c.STAMPDUTYCONTROL, run.tradeDate);
     c.staxTax1Rate = serviceTaxRate(s, run.exchange, c.tax1Detail.CONTROLAC, run.tradeDate);
     loadRates(s, c);
-    const QString codes = TextArray(clients);
+    const QString codes = TextArrayParameter(clients);
     loadFees(s, c, codes);
     loadFixes(s, c, codes);
     loadParties(s, c, codes);

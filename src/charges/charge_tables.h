@@ -88,7 +88,4 @@ ChargeContext LoadExchangeRates(Session& s, const QString& exchange);
 // and the service-tax rate on transaction charges is read under their TrnFeeControlAc.
 ChargeContext LoadChargeContext(Session& s, const BillRun& run, const QStringList& clients, bool staxTurn);
 
-// A PostgreSQL text[] literal of the codes, for one bound parameter.
-QString TextArray(const QStringList& items);
-
 }  // namespace tarvex::charges

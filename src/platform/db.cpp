@@ -404,6 +404,16 @@ QDateTime Row::dateTime(int index) const {
     return value(index).toDateTime();
 }
 
+QString TextArrayParameter(const QStringList& items) {
+    QStringList quoted;
+    quoted.reserve(items.size());
+    for (QString item : items) {
+        item.replace('\\', "\\\\").replace('"', "\\\"");
+        quoted << '"' + item + '"';
+    }
+    return '{' + quoted.join(',') + '}';
+}
+
 QVariant bindable(const QVariant& value) {
     if (!value.isValid()) return QVariant(QMetaType(QMetaType::QString));
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())

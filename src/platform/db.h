@@ -114,6 +114,9 @@ private:
 // Turns a parameter into what the database must see: an empty text is written as NULL.
 QVariant bindable(const QVariant& value);
 
+// A list of texts as one bound text[] parameter: each element quoted, so that no value can end it early.
+QString TextArrayParameter(const QStringList& items);
+
 // The session's one connection, over libpq. Every statement goes through here with bound parameters only: one
 // round trip each (PQexecParams), the values bound by the server, results as exact text. Move-only, so that no
 // copy keeps a transaction state of its own. Used only on the thread that opened it.

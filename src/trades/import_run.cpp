@@ -7,6 +7,7 @@
 #include "platform/ordered_work.h"
 #include "platform/prefaulted.h"
 #include "platform/session.h"
+#include "platform/text_pool.h"
 #include "trades/client_mapping.h"
 
 #include <QHash>
@@ -58,32 +59,6 @@ size_t qHash(const DuplicateKey& k, size_t seed = 0) {
     if (k.test != DuplicateTest::StagedMultiset) return h;
     return qHashMulti(h, r.userId, r.orgClientId, r.securityName, r.tradePrice, r.branchId);
 }
-
-QString arrayLiteral(const QSet<QString>& values) {
-    QStringList quoted;
-    quoted.reserve(values.size());
-    for (QString v : values) {
-        v.replace('\\', "\\\\").replace('"', "\\\"");
-        quoted << '"' + v + '"';
-    }
-    return '{' + quoted.join(',') + '}';
-}
-
-// Repeated texts (symbols, contracts, terminals, codes) share one copy, so a million legs stay small.
-class TextPool {
-public:
-    void intern(QString& s) {
-        if (s.isEmpty()) return;
-        const auto it = pool_.constFind(s);
-        if (it != pool_.constEnd())
-            s = *it;
-        else
-            pool_.insert(s);
-    }
-
-private:
-    QSet<QString> pool_;
-};
 
 // `count` numbers of the sequence, drawn in one statement in whatever order the server hands them and sorted here,
 // so that client rows, written first, have the lower ones.
@@ -345,12 +320,12 @@ void Run::readMasters() {
         contracts.insert(t.row.securityName);
     }
     for (const Row& r : s_.con3.rows("SELECT PAR_CODE FROM " + s_.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
-                                     {arrayLiteral(fileCodes)}))
+                                     {TextArrayParameter(QStringList(fileCodes.begin(), fileCodes.end()))}))
         masters_.accounts.insert(r.text(0));
     if (!req_.actual)
         for (const Row& r : s_.con3.rows("SELECT SHORTCODE, PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
                                              " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[])",
-                                         {exchange_, arrayLiteral(fileCodes)}))
+                                         {exchange_, TextArrayParameter(QStringList(fileCodes.begin(), fileCodes.end()))}))
             masters_.accountsByShortCode[r.text(0)] << r.text(1);
     const bool byMonth = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.contractMonth.isEmpty(); });
     if (byMonth)
@@ -378,7 +353,7 @@ void Run::readMasters() {
     for (const PreTrade& t : legs_) contracts.insert(t.row.securityName);
     for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
-                                     {exchange_, arrayLiteral(contracts)}))
+                                     {exchange_, TextArrayParameter(QStringList(contracts.begin(), contracts.end()))}))
         masters_.multipliers[r.text(0)].push_back(r.isNull(1) ? std::nullopt : std::optional(r.decimal("COMULTIPLIER")));
 }
 
@@ -653,7 +628,7 @@ std::optional<ImportResult> Run::missingMasters() {
         if (!t.row.orgClientId.isEmpty()) fileCodes.insert(t.row.orgClientId);
     for (const Row& r : s_.con3.rows("SELECT DISTINCT PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
                                          " WHERE EXCHANGE = $1::text AND PARTY_CD = ANY($2::text[])",
-                                     {exchange_, arrayLiteral(fileCodes)}))
+                                     {exchange_, TextArrayParameter(QStringList(fileCodes.begin(), fileCodes.end()))}))
         codes.insert(r.text(0));
     refusal.message = "Code missing ";
     QStringList missing;
