@@ -12,7 +12,9 @@ namespace tarvex {
 namespace {
 
 constexpr const char* kTunables = "GLIBC_TUNABLES";
-constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
+// Huge pages, and each thread's heap grown 64 MiB at a time: in small steps, threads filling memory side by side
+// wait on one another for every step.
+constexpr const char* kHugePages = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
 // The C library's settings as they were before the restart; kUnset when there were none.
 constexpr const char* kSaved = "TARVEX_GLIBC_TUNABLES_BEFORE";
 constexpr const char* kUnset = "-";
