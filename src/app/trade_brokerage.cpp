@@ -2,6 +2,7 @@
 
 #include "brokerage/engines.h"
 #include "platform/ordered_work.h"
+#include "platform/prefaulted.h"
 
 namespace tarvex {
 
@@ -39,15 +40,17 @@ void takePrice(const brokerage::Trade& t, trades::BookRow& leg) {
 
 trades::BrokeragePricer TradeBrokeragePricer() {
     return [](Session& s, const QString& exchange, const QDate& tradeDate, std::vector<trades::BookRow*>& legs) {
-        // A leg's copy is its own: the copies are made, and their prices taken back, a piece at a time side by side.
-        std::vector<brokerage::Trade> rows(legs.size());
+        // A leg's copy is its own: the copies are made, and their prices taken back, a piece at a time side by side,
+        // in a table whose pages are touched side by side first.
+        std::vector<brokerage::Trade, PrefaultedAllocator<brokerage::Trade>> rows(legs.size());
         InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) rows[i] = tradeOf(*legs[i]);
         });
-        PriceTrades(s, exchange, tradeDate, rows);
+        const int clients = PriceTrades(s, exchange, tradeDate, rows);
         InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) takePrice(rows[i], *legs[i]);
         });
+        return clients;
     };
 }
 

@@ -144,7 +144,7 @@ void split(Session& s, const QString& exchange, long long rowId, const Decimal& 
     insertSplitRow(s, exchange, rowId, qty);
 }
 
-void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<Trade> trades) {
+int PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<Trade> trades) {
     requireTransaction(s.con3, "PriceTrades");
     std::vector<Trade*> rows;
     QSet<QString> clients, contracts;
@@ -154,7 +154,7 @@ void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, st
         clients.insert(t.clientCode);
         contracts.insert(t.securityName);
     }
-    if (rows.empty()) return;
+    if (rows.empty()) return 0;
     const Masters masters = readMasters(s, exchange, tradeDate, tradeDate, QStringList(clients.begin(), clients.end()),
                                         QStringList(contracts.begin(), contracts.end()));
     // Each row is priced by itself from masters that nothing changes meanwhile, so pieces of rows go side by side.
@@ -163,6 +163,7 @@ void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, st
         if (calcBrokerage(masters, std::span<Trade* const>(rows).subspan(begin, end - begin))) selected = true;
     });
     if (selected) clearNoBrokerageRemarks(s, exchange, {tradeDate});
+    return static_cast<int>(clients.size());
 }
 
 }  // namespace tarvex

@@ -51,7 +51,7 @@ void split(Session& s, const QString& exchange, long long rowId, const Decimal& 
 
 // Trade import's pricing: the parsed trades of the exchange with a client code and of `tradeDate` priced in
 // memory by CalcBrokerage's rules before the import stores them; the trade book's "no brokerage" remarks of the
-// day are cleared as CalcBrokerage does, in the caller's transaction.
-void PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<brokerage::Trade> trades);
+// day are cleared as CalcBrokerage does, in the caller's transaction. Returns how many clients had trades priced.
+int PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<brokerage::Trade> trades);
 
 }  // namespace tarvex

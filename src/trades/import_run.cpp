@@ -506,14 +506,9 @@ void Run::priceBrokerage() {
     step(ImportStep::Brokerage);
     if (!pricer_) throw std::runtime_error("Brokerage cannot be calculated by this import.");
     std::vector<BookRow*> priced;
-    QSet<QString> clients;
     for (PreTrade& t : legs_)
-        if (!t.row.clientCode.isEmpty() && t.row.tradeDate == day_) {
-            priced.push_back(&t.row);
-            clients.insert(t.row.clientCode);
-        }
-    pricer_(s_, exchange_, day_, priced);
-    result_.clientsPriced = static_cast<int>(clients.size());
+        if (!t.row.clientCode.isEmpty() && t.row.tradeDate == day_) priced.push_back(&t.row);
+    result_.clientsPriced = pricer_(s_, exchange_, day_, priced);
     progress_.counts(result_.clientsPriced, result_.rejected);
 }
 

@@ -64,9 +64,10 @@ struct ImportResult {
 using ConnectionOpener = std::function<Db()>;
 
 // Prices brokerage in memory on the legs given (of one exchange and trade date, each with its client), inside the
-// caller's transaction on the session's connection. The brokerage engines provide it from a layer above both.
+// caller's transaction on the session's connection, and returns how many clients had legs priced. The brokerage
+// engines provide it from a layer above both.
 using BrokeragePricer =
-    std::function<void(Session& s, const QString& exchange, const QDate& tradeDate, std::vector<BookRow*>& legs)>;
+    std::function<int(Session& s, const QString& exchange, const QDate& tradeDate, std::vector<BookRow*>& legs)>;
 
 // What a run uses beside the session: the staging rows' own connection (none: the session's, in the book's
 // transaction) and the brokerage pricing ("Calculate Brokerage" is refused without it).
