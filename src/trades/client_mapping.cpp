@@ -5,7 +5,7 @@ namespace tarvex::trades {
 DuplicateEntry::DuplicateEntry(QStringList codes)
     : std::runtime_error("Duplicate Entry Exist in Data!"), codes_(std::move(codes)) {}
 
-void CompleteContractsByMonth(const ImportMasters& masters, std::span<PreTrade> legs) {
+void CompleteContractsByMonth(const ImportMasters& masters, const IndirectList<PreTrade>& legs) {
     QStringList duplicates;
     for (PreTrade& t : legs) {
         if (t.contractMonth.isEmpty()) continue;
@@ -19,7 +19,7 @@ void CompleteContractsByMonth(const ImportMasters& masters, std::span<PreTrade> 
     if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
-void CompleteContractsByExpiryCode(const ImportMasters& masters, std::span<PreTrade> legs) {
+void CompleteContractsByExpiryCode(const ImportMasters& masters, const IndirectList<PreTrade>& legs) {
     QStringList duplicates;
     for (PreTrade& t : legs) {
         if (t.expiryCode.isEmpty()) continue;
@@ -250,7 +250,7 @@ void memberProCode(const Lookups& look, const MappingOptions& o, BookRow& r) {
 // Each step runs over every leg before the next, so that the progress shows the step at work; a leg's client
 // depends on its own values only, so the order of the legs within a step does not matter.
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
-                    std::span<PreTrade> legs, const std::function<void(ProClientStep)>& atStep) {
+                    const IndirectList<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep) {
     const Lookups look(masters);
     const auto announce = [&](ProClientStep step) {
         if (atStep && settings.proRows != ProRows::None) atStep(step);
@@ -292,7 +292,7 @@ void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters
     if (!look.duplicates().isEmpty()) throw DuplicateEntry(look.duplicates());
 }
 
-void FillMultipliers(const ImportMasters& masters, std::span<PreTrade> legs, const QDate& onlyDay) {
+void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs, const QDate& onlyDay) {
     QStringList duplicates;
     for (PreTrade& t : legs) {
         if (onlyDay.isValid() && t.row.tradeDate != onlyDay) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/indirect_list.h"
 #include "trades/reader.h"
 
 #include <QHash>
@@ -9,7 +10,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -59,19 +59,19 @@ enum class ProClientStep { ByCtclId, ByUserId, ProCode };
 // code (as an account or a short code), the account fallback, then the pro passes, each announced to `atStep` when
 // the reader runs them. Throws DuplicateEntry.
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
-                    std::span<PreTrade> legs, const std::function<void(ProClientStep)>& atStep = {});
+                    const IndirectList<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep = {});
 
 // The contract multiplier of every leg (empty for a contract the master lacks), or, with `onlyDay`, of the legs of
 // that trade date, the others left without. Throws DuplicateEntry.
-void FillMultipliers(const ImportMasters& masters, std::span<PreTrade> legs, const QDate& onlyDay = {});
+void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs, const QDate& onlyDay = {});
 
 // The expiry and contract name of legs named by their contract month; none found leaves the name "FUTCOM" and the
 // symbol. Two expiries for one month are refused (DuplicateEntry).
-void CompleteContractsByMonth(const ImportMasters& masters, std::span<PreTrade> legs);
+void CompleteContractsByMonth(const ImportMasters& masters, const IndirectList<PreTrade>& legs);
 
 // The expiry and contract name of legs named by an expiry code: the code in upper case without blanks, under its
 // symbol; none found leaves the name without date. Two expiries for one code are refused (DuplicateEntry).
-void CompleteContractsByExpiryCode(const ImportMasters& masters, std::span<PreTrade> legs);
+void CompleteContractsByExpiryCode(const ImportMasters& masters, const IndirectList<PreTrade>& legs);
 
 // "CTCL Id Wise": the 9 characters from the first capital G, or the first 2 when there is none.
 QString NormalisedCtclId(const QString& ctclId);

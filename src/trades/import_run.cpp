@@ -5,7 +5,6 @@
 #include "common/entry_helpers.h"
 #include "platform/identifiers.h"
 #include "platform/ordered_work.h"
-#include "platform/prefaulted.h"
 #include "platform/session.h"
 #include "platform/text_pool.h"
 #include "trades/client_mapping.h"
@@ -124,6 +123,12 @@ public:
         const ImportServices& services)
         : s_(s), reader_(reader), set_(reader.settings), req_(request), progress_(progress),
           openStaging_(services.staging), pricer_(services.brokerage) {}
+    // A million legs are freed side by side too.
+    ~Run() {
+        InPieces(parsed_.size(), 1, [this](size_t begin, size_t) { std::vector<ParsedLine>().swap(parsed_[begin]); });
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     ImportResult run();
 
@@ -171,7 +176,8 @@ private:
     int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
     QDate day_;
     QString exchange_, staging_, stagingSql_;
-    std::vector<PreTrade, PrefaultedAllocator<PreTrade>> legs_;  // parsed, then staged
+    std::vector<std::vector<ParsedLine>> parsed_;  // the file's lines as read, a piece at a time
+    IndirectList<PreTrade> legs_;                  // the legs of parsed_ taken, then staged
     struct ClosingPrice {
         QString contract;
         Decimal price;
@@ -205,11 +211,9 @@ std::optional<ImportResult> Run::readFile() {
         }
         return piece;
     });
-    // The legs kept are moved into the run's list once every line has been taken, a piece at a time side by side:
-    // a leg is large, and moving a million of them one by one costs more than parsing them.
-    std::vector<std::vector<ParsedLine>> pieces;
-    std::vector<PreTrade*> kept;
-    kept.reserve(lines.size());
+    // The legs kept stay in the pieces they were parsed into and are listed by pointer: a leg is large, and moving
+    // a million of them costs more than parsing them.
+    legs_.reserve(lines.size());
     bool first = true;
     std::vector<ParsedLine> piece;
     for (size_t base = 0; parsing.next(piece); base += piece.size()) {
@@ -243,16 +247,11 @@ std::optional<ImportResult> Run::readFile() {
                 t.line = line.number;
                 if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
                 if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
-                kept.push_back(&t);
+                legs_.push_back(&t);
             }
         }
-        pieces.push_back(std::move(piece));
+        parsed_.push_back(std::move(piece));
     }
-    legs_.resize(kept.size());
-    InPieces(kept.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) legs_[i] = std::move(*kept[i]);
-    });
-    InPieces(pieces.size(), 1, [&](size_t begin, size_t) { std::vector<ParsedLine>().swap(pieces[begin]); });
     InPieces(lines.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) lines[i].text = QString();  // freed side by side too
     });
@@ -436,10 +435,11 @@ void Run::stageLegs() {
     QSet<QString> stagedTradeNos;
     if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
         for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().row->tradeNo);
-    // The keys point into the legs: the legs are closed up only once every one has been tested.
-    std::vector<char> kept(legs_.size(), 0);
-    const auto keep = [&](const PreTrade& t) { kept[static_cast<size_t>(&t - legs_.data())] = 1; };
-    for (const PreTrade& t : legs_) {
+    // The keys point into the legs, which never move: the legs kept are listed as they pass.
+    IndirectList<PreTrade> kept;
+    kept.reserve(legs_.size());
+    const auto keep = [&](PreTrade& t) { kept.push_back(&t); };
+    for (PreTrade& t : legs_) {
         if (masters_.filterTerminals) {
             if (!t.filterCode) {
                 result_.lineErrors << QString("Line %1: the line has no terminal field for the valid-terminal list").arg(t.line);
@@ -474,13 +474,7 @@ void Run::stageLegs() {
         keep(t);
     }
     staged.clear();
-    size_t next = 0;
-    for (size_t i = 0; i < legs_.size(); ++i)
-        if (kept[i]) {
-            if (next != i) legs_[next] = std::move(legs_[i]);
-            ++next;
-        }
-    legs_.erase(legs_.begin() + static_cast<std::ptrdiff_t>(next), legs_.end());
+    legs_ = std::move(kept);
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
     if (set_.lineCount == LineCount::Staged) progress_.lines(result_.staged);
@@ -492,7 +486,7 @@ void Run::applyFirmRule(const FirmRule* rule) {
     if (!masters_.validClientCodes)
         throw std::runtime_error("No valid client code (record type \"V\") is listed for " + exchange_.toStdString() +
                                  "; nothing was imported.");
-    std::erase_if(legs_, [&](const PreTrade& t) {
+    legs_.eraseIf([&](const PreTrade& t) {
         const BookRow& r = t.row;
         return !masters_.validClientCodes->contains(r.orgClientId) ||
                (rule->dropOwnOutsideKav10 && r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));

@@ -74,7 +74,7 @@ TEST(ClientMapping, EachReadersStepsInTheirOrder) {
         r.ctclId = k.ctcl;
         r.clientCode = k.clientType.isEmpty() ? k.orgClient : k.clientType;
         r.exchange = k.exchange;
-        ResolveClients(k.reader->settings, m, {k.actual, "PRO", k.ctclChars}, legs);
+        ResolveClients(k.reader->settings, m, {k.actual, "PRO", k.ctclChars}, IndirectList<PreTrade>(legs));
         EXPECT_EQ(r.clientCode, k.expected);
     }
 }
@@ -89,7 +89,7 @@ TEST(ClientMapping, LookUpsWithTwoAnswersNameEveryCode) {
     legs[2].row.userId = "T9";
     legs[2].row.orgClientId = "S2";
     try {
-        ResolveClients(readers::mcximportCSV.settings, m, {false, "PRO", 7}, legs);
+        ResolveClients(readers::mcximportCSV.settings, m, {false, "PRO", 7}, IndirectList<PreTrade>(legs));
         FAIL() << "no refusal";
     } catch (const DuplicateEntry& e) {
         EXPECT_EQ(e.codes(), (QStringList{"terminal user id T1", "short code S2"}));
