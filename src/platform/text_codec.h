@@ -6,7 +6,7 @@
 namespace tarvex {
 
 // Import files and the company list are 8-bit text in the Windows-1252 code page.
-QString fromWindows1252(const QByteArray& bytes);
+QString fromWindows1252(QByteArrayView bytes);
 // A character the code page lacks is written as "?".
 QByteArray toWindows1252(const QString& text);
 // True when every character has a byte of its own in the code page, so the text reads back as written.

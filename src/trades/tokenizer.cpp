@@ -13,17 +13,16 @@ namespace tarvex::trades {
 
 namespace {
 
-// The lines of one stretch of the file, numbered from `first`.
-void splitLines(const QByteArray& bytes, qsizetype begin, qsizetype end, int first, std::vector<TextLine>& lines) {
-    const QString text = fromWindows1252(bytes.mid(begin, end - begin));
+// The lines of one stretch of the file, numbered from `first`; each line is decoded by itself.
+void splitLines(QByteArrayView text, int first, std::vector<TextLine>& lines) {
     qsizetype start = 0;
     int number = first;
     while (start < text.size()) {
         qsizetype stop = text.indexOf('\n', start);
         if (stop < 0) stop = text.size();
-        QString line = text.mid(start, stop - start);
-        if (line.endsWith('\r')) line.chop(1);
-        lines.push_back({number++, line});
+        qsizetype end = stop;
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.push_back({number++, fromWindows1252(text.sliced(start, end - start))});
         start = stop + 1;
     }
 }
@@ -41,7 +40,7 @@ std::vector<TextLine> SplitTradeText(const QByteArray& bytes) {
     }
     OrderedWork<std::vector<TextLine>> decoding(cuts.size() - 1, 1, [&](size_t begin, size_t) {
         std::vector<TextLine> part;
-        splitLines(bytes, cuts[begin], cuts[begin + 1], 1, part);
+        splitLines(QByteArrayView(bytes).sliced(cuts[begin], cuts[begin + 1] - cuts[begin]), 1, part);
         return part;
     });
     // Line numbers are counted per stretch, then offset.
