@@ -24,7 +24,6 @@ namespace {
 
 // Lines parsed, and legs moved, by one thread at a time.
 constexpr size_t kLinesPerPiece = 20000;
-constexpr size_t kLegsPerPiece = 20000;
 
 struct Cancelled {};
 
@@ -189,12 +188,13 @@ private:
 };
 
 std::optional<ImportResult> Run::readFile() {
-    std::vector<TextLine> lines;
+    std::optional<TradeFileLines> file;
     try {
-        lines = ReadTradeFile(req_.file);
+        file.emplace(ReadTradeFileLines(req_.file));
     } catch (const std::runtime_error& e) {
         return refused(QString::fromStdString(e.what()), "Message");
     }
+    const TradeFileLines& lines = *file;
     checkCancel();
     // Lines are parsed a piece at a time on every core (a reader is a pure function of its line) and taken here
     // in the file's order as the pieces come back.
@@ -204,9 +204,9 @@ std::optional<ImportResult> Run::readFile() {
         std::vector<ParsedLine> piece(end - begin);
         TextPool pool;
         for (size_t i = std::max(begin, from); i < end; ++i) {
-            if (lines[i].text.isEmpty()) continue;
+            if (lines.isEmpty(i)) continue;
             ParsedLine& parsed = piece[i - begin];
-            parsed = reader_.read(SplitFields(lines[i].text), options);
+            parsed = reader_.read(SplitFields(lines.text(i)), options);
             for (PreTrade& t : parsed.legs) internTexts(pool, t.row);
         }
         return piece;
@@ -220,9 +220,9 @@ std::optional<ImportResult> Run::readFile() {
         checkCancel();
         progress_.share(static_cast<int>(base + piece.size()), static_cast<int>(lines.size()) * 2);
         for (size_t k = 0; k < piece.size(); ++k) {
-            const TextLine& line = lines[base + k];
+            const size_t line = base + k;
             // A line with nothing on it holds no trade; a line of blanks is read like any other.
-            if (base + k < from || line.text.isEmpty()) continue;
+            if (line < from || lines.isEmpty(line)) continue;
             ++linesRead_;
             ParsedLine& parsed = piece[k];
             if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
@@ -235,7 +235,7 @@ std::optional<ImportResult> Run::readFile() {
                                                                        [&](const PreTrade& t) { return t.row.tradeDate == day_; });
             if (set_.linesOfTheDayOnly && otherDay) continue;
             for (const QString& e : parsed.errors)
-                result_.lineErrors << QString("Line %1: %2").arg(line.number).arg(e);
+                result_.lineErrors << QString("Line %1: %2").arg(lines.number(line)).arg(e);
             if (!parsed.errors.isEmpty()) continue;
             // A line of the day counts as taken, whether or not it holds a trade.
             if (!parsed.legs.empty() || (parsed.lineDate && *parsed.lineDate == day_)) ++tradeLines_;
@@ -244,7 +244,7 @@ std::optional<ImportResult> Run::readFile() {
                 sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
                 if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
                 if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) continue;
-                t.line = line.number;
+                t.line = lines.number(line);
                 if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
                 if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
                 legs_.push_back(&t);
@@ -252,9 +252,6 @@ std::optional<ImportResult> Run::readFile() {
         }
         parsed_.push_back(std::move(piece));
     }
-    InPieces(lines.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) lines[i].text = QString();  // freed side by side too
-    });
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");
         r.lineErrors = result_.lineErrors;

@@ -13,55 +13,66 @@ namespace tarvex::trades {
 
 namespace {
 
-// The lines of one stretch of the file, numbered from `first`; each line is decoded by itself.
-void splitLines(QByteArrayView text, int first, std::vector<TextLine>& lines) {
-    qsizetype start = 0;
-    int number = first;
-    while (start < text.size()) {
-        qsizetype stop = text.indexOf('\n', start);
-        if (stop < 0) stop = text.size();
-        qsizetype end = stop;
-        if (end > start && text[end - 1] == '\r') --end;
-        lines.push_back({number++, fromWindows1252(text.sliced(start, end - start))});
+// The lines of the bytes from `begin` to `end`, which end at a line's end or the file's.
+template <typename Stretch>
+void findLines(const QByteArray& bytes, qsizetype begin, qsizetype end, std::vector<Stretch>& lines) {
+    qsizetype start = begin;
+    while (start < end) {
+        qsizetype stop = bytes.indexOf('\n', start);
+        if (stop < 0 || stop > end) stop = end;
+        qsizetype last = stop;
+        if (last > start && bytes[last - 1] == '\r') --last;
+        lines.push_back({start, last - start});
         start = stop + 1;
     }
 }
 
 }  // namespace
 
-// A large file is cut at line ends into stretches decoded side by side: the code page has one byte a character.
-std::vector<TextLine> SplitTradeText(const QByteArray& bytes) {
-    const qsizetype kStretch = std::max<qsizetype>(8 << 20, bytes.size() / 8 + 1);
+// A large file is cut at line ends into stretches whose lines are found side by side.
+TradeFileLines::TradeFileLines(QByteArray bytes) : bytes_(std::move(bytes)) {
+    const qsizetype kStretch = std::max<qsizetype>(8 << 20, bytes_.size() / 8 + 1);
     std::vector<qsizetype> cuts{0};
-    while (cuts.back() < bytes.size()) {
+    while (cuts.back() < bytes_.size()) {
         const qsizetype at = cuts.back() + kStretch;
-        const qsizetype lineEnd = at >= bytes.size() ? -1 : bytes.indexOf('\n', at);
-        cuts.push_back(lineEnd < 0 ? bytes.size() : lineEnd + 1);
+        const qsizetype lineEnd = at >= bytes_.size() ? -1 : bytes_.indexOf('\n', at);
+        cuts.push_back(lineEnd < 0 ? bytes_.size() : lineEnd + 1);
     }
-    OrderedWork<std::vector<TextLine>> decoding(cuts.size() - 1, 1, [&](size_t begin, size_t) {
-        std::vector<TextLine> part;
-        splitLines(QByteArrayView(bytes).sliced(cuts[begin], cuts[begin + 1] - cuts[begin]), 1, part);
+    OrderedWork<std::vector<Stretch>> finding(cuts.size() - 1, 1, [&](size_t begin, size_t) {
+        std::vector<Stretch> part;
+        findLines(bytes_, cuts[begin], cuts[begin + 1], part);
         return part;
     });
-    // Line numbers are counted per stretch, then offset.
-    std::vector<TextLine> lines;
-    std::vector<TextLine> part;
-    while (decoding.next(part)) {
-        const int offset = static_cast<int>(lines.size());
-        for (TextLine& line : part) {
-            line.number += offset;
-            lines.push_back(std::move(line));
-        }
-    }
+    std::vector<Stretch> part;
+    while (finding.next(part)) lines_.insert(lines_.end(), part.begin(), part.end());
+}
+
+QString TradeFileLines::text(size_t i) const {
+    return fromWindows1252(QByteArrayView(bytes_).sliced(lines_[i].begin, lines_[i].length));
+}
+
+namespace {
+
+std::vector<TextLine> decoded(const TradeFileLines& file) {
+    std::vector<TextLine> lines(file.size());
+    InPieces(file.size(), 20000, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) lines[i] = {file.number(i), file.text(i)};
+    });
     return lines;
 }
 
-std::vector<TextLine> ReadTradeFile(const QString& path) {
+}  // namespace
+
+std::vector<TextLine> SplitTradeText(const QByteArray& bytes) { return decoded(TradeFileLines(bytes)); }
+
+TradeFileLines ReadTradeFileLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QString("Cannot read the file %1: %2").arg(path, file.errorString()).toStdString());
-    return SplitTradeText(file.readAll());
+    return TradeFileLines(file.readAll());
 }
+
+std::vector<TextLine> ReadTradeFile(const QString& path) { return decoded(ReadTradeFileLines(path)); }
 
 QStringList SplitFields(const QString& line, QChar separator) { return line.split(separator); }
 

@@ -17,8 +17,27 @@ struct TextLine {
     QString text;
 };
 
-// The whole file as Windows-1252 text, split into lines (CR LF or LF; a last line without an end counts). Throws
-// std::runtime_error naming the file when it cannot be read.
+// A whole file's bytes cut into lines (CR LF or LF; a last line without an end counts), each decoded from
+// Windows-1252 only when it is asked for: a file of a million lines is not held twice.
+class TradeFileLines {
+public:
+    explicit TradeFileLines(QByteArray bytes);
+    size_t size() const { return lines_.size(); }
+    int number(size_t i) const { return static_cast<int>(i) + 1; }
+    bool isEmpty(size_t i) const { return lines_[i].length == 0; }
+    QString text(size_t i) const;
+
+private:
+    struct Stretch {
+        qsizetype begin, length;  // without the line's end
+    };
+    QByteArray bytes_;
+    std::vector<Stretch> lines_;
+};
+
+// The lines of a file. Throws std::runtime_error naming the file when it cannot be read.
+TradeFileLines ReadTradeFileLines(const QString& path);
+// The same, decoded whole.
 std::vector<TextLine> ReadTradeFile(const QString& path);
 // The same from bytes already in memory.
 std::vector<TextLine> SplitTradeText(const QByteArray& bytes);
