@@ -24,6 +24,7 @@ namespace {
 
 // Lines parsed, and legs moved, by one thread at a time.
 constexpr size_t kLinesPerPiece = 20000;
+constexpr size_t kLegsPerTest = 50000;
 
 struct Cancelled {};
 
@@ -402,9 +403,7 @@ void Run::stageLegs() {
     const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
     const bool tradeOrderAndQty = set_.duplicateTest == DuplicateTest::StagedTradeOrderAndQty;
     const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicateTest}; };
-    std::deque<BookRow> stagedRows;  // what the keys of the day's staged rows point at
-    QHash<DuplicateKey, int> staged;  // keys of the day's staged rows, with how often each occurs
-    staged.reserve(static_cast<qsizetype>(legs_.size()));
+    std::deque<BookRow> stagedRows;  // the day's staged rows, as far as the test compares them
     // A table this run makes holds nothing staged yet.
     if (!newStaging_)
         s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
@@ -426,16 +425,10 @@ void Run::stageLegs() {
                                 b.revCode = r.text(10);
                                 b.remark = r.text(11);
                             }
-                            ++staged[keyOfRow(b)];
                         }, 20000);
-    // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
-    QSet<QString> stagedTradeNos;
-    if (set_.duplicateTest == DuplicateTest::StagedTradeNo)
-        for (auto it = staged.cbegin(); it != staged.cend(); ++it) stagedTradeNos.insert(it.key().row->tradeNo);
-    // The keys point into the legs, which never move: the legs kept are listed as they pass.
-    IndirectList<PreTrade> kept;
-    kept.reserve(legs_.size());
-    const auto keep = [&](PreTrade& t) { kept.push_back(&t); };
+    // The legs the valid-terminal filter passes, in the file's order.
+    std::vector<PreTrade*> tested;
+    tested.reserve(legs_.size());
     for (PreTrade& t : legs_) {
         if (masters_.filterTerminals) {
             if (!t.filterCode) {
@@ -447,30 +440,59 @@ void Run::stageLegs() {
                 continue;
             }
         }
-        if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
-            if (stagedTradeNos.contains(t.row.tradeNo))
-                ++result_.rejected;
-            else
-                keep(t);
-            continue;
-        }
-        int& seen = staged[keyOfRow(t.row)];
-        if (set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty || tradeOrderAndQty) {
-            // The file's own test: every row the day holds, this file's earlier lines included.
-            if (seen > 0) {
-                ++result_.rejected;
-                continue;
-            }
-            seen = 1;
-        } else if (seen > 0) {
-            // Counted as a multiset: the n-th identical line matches the n-th staged one.
-            --seen;
-            ++result_.rejected;
-            continue;
-        }
-        keep(t);
+        tested.push_back(&t);
     }
-    staged.clear();
+    std::vector<char> duplicate(tested.size(), 0);
+    if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
+        // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
+        QSet<QString> stagedTradeNos;
+        for (const BookRow& b : stagedRows) stagedTradeNos.insert(b.tradeNo);
+        InPieces(tested.size(), kLegsPerTest, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) duplicate[i] = stagedTradeNos.contains(tested[i]->row.tradeNo);
+        });
+    } else {
+        // The file's own test (every row the day holds, this file's earlier lines included), or a multiset: the
+        // n-th identical line matches the n-th staged one.
+        const bool firstOnly = set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty || tradeOrderAndQty;
+        // Keys are tested side by side in shards: every leg of one key falls in one shard, which takes its legs in
+        // the file's order, so each verdict is the one a single pass would give.
+        constexpr size_t kShards = 16;
+        const auto shardOf = [&](const BookRow& b) {
+            return static_cast<unsigned char>(qHash(keyOfRow(b), 0) % kShards);
+        };
+        std::vector<unsigned char> legShard(tested.size()), stagedShard(stagedRows.size());
+        InPieces(tested.size(), kLegsPerTest, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) legShard[i] = shardOf(tested[i]->row);
+        });
+        InPieces(stagedRows.size(), kLegsPerTest, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) stagedShard[i] = shardOf(stagedRows[i]);
+        });
+        InPieces(kShards, 1, [&](size_t shard, size_t) {
+            QHash<DuplicateKey, int> seen;  // keys with how often the day's staged rows hold each
+            seen.reserve(static_cast<qsizetype>((tested.size() + stagedRows.size()) / kShards + 1));
+            for (size_t i = 0; i < stagedRows.size(); ++i)
+                if (stagedShard[i] == shard) ++seen[keyOfRow(stagedRows[i])];
+            for (size_t i = 0; i < tested.size(); ++i) {
+                if (legShard[i] != shard) continue;
+                int& count = seen[keyOfRow(tested[i]->row)];
+                if (count > 0) {
+                    duplicate[i] = 1;
+                    if (!firstOnly) --count;
+                } else if (firstOnly) {
+                    count = 1;
+                }
+            }
+        });
+    }
+    // The legs never move: those kept are listed in the file's order.
+    IndirectList<PreTrade> kept;
+    kept.reserve(tested.size());
+    for (size_t i = 0; i < tested.size(); ++i) {
+        if (duplicate[i])
+            ++result_.rejected;
+        else
+            kept.push_back(tested[i]);
+    }
     legs_ = std::move(kept);
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
