@@ -2,6 +2,7 @@
 
 #include "brokerage/trade_store.h"
 #include "platform/db.h"
+#include "platform/distinct_texts.h"
 #include "platform/ordered_work.h"
 #include "platform/session.h"
 
@@ -147,14 +148,11 @@ void split(Session& s, const QString& exchange, long long rowId, const Decimal& 
 int PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<Trade> trades) {
     requireTransaction(s.con3, "PriceTrades");
     std::vector<Trade*> rows;
-    QSet<QString> clients, contracts;
-    for (Trade& t : trades) {
-        if (t.clientCode.isEmpty() || t.tradeDate != tradeDate) continue;
-        rows.push_back(&t);
-        clients.insert(t.clientCode);
-        contracts.insert(t.securityName);
-    }
+    for (Trade& t : trades)
+        if (!t.clientCode.isEmpty() && t.tradeDate == tradeDate) rows.push_back(&t);
     if (rows.empty()) return 0;
+    const QSet<QString> clients = DistinctTexts(rows.size(), [&](size_t i) { return rows[i]->clientCode; });
+    const QSet<QString> contracts = DistinctTexts(rows.size(), [&](size_t i) { return rows[i]->securityName; });
     const Masters masters = readMasters(s, exchange, tradeDate, tradeDate, QStringList(clients.begin(), clients.end()),
                                         QStringList(contracts.begin(), contracts.end()));
     // Each row is priced by itself from masters that nothing changes meanwhile, so pieces of rows go side by side.

@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "platform/distinct_texts.h"
 #include "platform/identifiers.h"
 #include "platform/ordered_work.h"
 #include "platform/session.h"
@@ -311,11 +312,7 @@ void Run::readMasters() {
             masters_.validClientCodes->insert(code);
         }
     }
-    QSet<QString> fileCodes, contracts;
-    for (const PreTrade& t : legs_) {
-        fileCodes.insert(t.row.orgClientId);
-        contracts.insert(t.row.securityName);
-    }
+    const QSet<QString> fileCodes = DistinctTexts(legs_.size(), [this](size_t i) { return legs_[i].row.orgClientId; });
     for (const Row& r : s_.con3.rows("SELECT PAR_CODE FROM " + s_.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
                                      {TextArrayParameter(QStringList(fileCodes.begin(), fileCodes.end()))}))
         masters_.accounts.insert(r.text(0));
@@ -347,7 +344,7 @@ void Run::readMasters() {
                                              " WHERE COALESCE(UCCODE, '') = '' AND COALESCE(NULLIF(EXCHANGE, ''), 'NFO') = $1::text",
                                          {exchange_}))
             masters_.memberClients[r.text(0)] << r.text(1);
-    for (const PreTrade& t : legs_) contracts.insert(t.row.securityName);
+    const QSet<QString> contracts = DistinctTexts(legs_.size(), [this](size_t i) { return legs_[i].row.securityName; });
     for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
                                      {exchange_, TextArrayParameter(QStringList(contracts.begin(), contracts.end()))}))
