@@ -1,7 +1,7 @@
 // The brokerage recalculation's normal pass over a generated day in the trade book (1,000,000 trades by default,
 // 1,000 clients, slabs at every level), beside one bare UPDATE of the same rows' brokerage columns on a fresh
 // load of the same day. The recalculation reads the day once, prices it in memory and writes it by one COPY and
-// one UPDATE ... FROM. Each side runs twice, each time on a fresh load, and keeps its better time.
+// one UPDATE ... FROM. Each side runs three times, each time on a fresh load, and keeps its best time.
 //
 //   scripts/bench brokcal [trades] [clients]
 #include "platform/huge_pages.h"
@@ -31,7 +31,7 @@ long long countWhere(TestCompany& c, const QString& where) {
     return c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE " + where).toLongLong();
 }
 
-constexpr int kRounds = 2;
+constexpr int kRounds = 3;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         request.exchange = kExchange;
         request.from = kDay;
         request.to = kDay;
-        // The machine is shared: each side runs twice on a fresh load of the day and keeps its better time.
+        // The machine is shared: each side runs three times on a fresh load of the day and keeps its best time.
         double run = 0, bare = 0;
         for (int round = 0; round < kRounds; ++round) {
             if (round > 0) freshDay(c, rows);

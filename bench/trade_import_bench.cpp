@@ -3,7 +3,7 @@
 // their short code ("Short" basis), brokerage priced from a common slab. The bare figure is psql's \copy of the
 // rows the import booked into an identical trade book (same columns, indexes, checks and trigger). The re-import of the
 // same file, which books nothing and rejects every line, is timed too. The machine's disk is shared, so each side
-// runs twice (the import again into the day emptied, the bare COPY again into a new table) and keeps its better time.
+// runs three times (the import again into the day emptied, the bare COPY again into a new table) and keeps its best time.
 //
 //   scripts/bench trade-import [--layout csv|eos|pronto|quorva] [trades]
 // The EOS report and the Quorva export book under the same two ways of finding clients; the Pronto export's
@@ -35,7 +35,7 @@ using test::TestCompany;
 namespace {
 
 constexpr int kClients = 20000;
-constexpr int kRounds = 2;
+constexpr int kRounds = 3;
 const char* const kSymbols[] = {"GOLD", "SILVER", "CRUDEOIL", "COPPER", "NATURALGAS", "ZINC", "GUARSEED"};
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }

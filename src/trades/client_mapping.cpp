@@ -1,5 +1,7 @@
 #include "trades/client_mapping.h"
 
+#include "platform/ordered_work.h"
+
 namespace tarvex::trades {
 
 DuplicateEntry::DuplicateEntry(QStringList codes)
@@ -45,9 +47,25 @@ namespace {
 // Empty text is NULL in the files' world: it equals nothing, itself included.
 bool sameText(const QString& a, const QString& b) { return !a.isEmpty() && a == b; }
 
+// Names a code with two answers once, in the order found; the run is refused after all rows are seen.
+void nameDuplicate(QStringList& duplicates, const QString& what) {
+    if (!duplicates.contains(what)) duplicates << what;
+}
+
+// Runs `step(duplicates, begin, end)` over the legs a piece at a time side by side: a leg's answer depends on its
+// own values only. What the pieces find twice is named in the legs' order, as one pass over them would name it.
+template <typename Step>
+void inPiecesOfLegs(size_t count, QStringList& duplicates, const Step& step) {
+    constexpr size_t kLegsPerPiece = 20000;
+    std::vector<QStringList> found((count + kLegsPerPiece - 1) / kLegsPerPiece);
+    InPieces(count, kLegsPerPiece, [&](size_t begin, size_t end) { step(found[begin / kLegsPerPiece], begin, end); });
+    for (const QStringList& piece : found)
+        for (const QString& what : piece) nameDuplicate(duplicates, what);
+}
+
 class Lookups {
 public:
-    Lookups(const ImportMasters& m) : m_(m) {}
+    Lookups(const ImportMasters& m, QStringList& duplicates) : m_(m), duplicates_(duplicates) {}
 
     const std::vector<TerminalMapping>* rowsOf(const QString& userId) const {
         const auto it = m_.terminals.constFind(userId);
@@ -84,15 +102,11 @@ public:
         if (accounts.size() > 1) duplicate("short code " + code);
         return accounts.value(0);
     }
-    // Every code with two answers is named once; the run is refused after all rows are seen.
-    void duplicate(const QString& what) const {
-        if (!duplicates_.contains(what)) duplicates_ << what;
-    }
-    const QStringList& duplicates() const { return duplicates_; }
+    void duplicate(const QString& what) const { nameDuplicate(duplicates_, what); }
 
 private:
     const ImportMasters& m_;
-    mutable QStringList duplicates_;
+    QStringList& duplicates_;
 };
 
 bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
@@ -251,63 +265,67 @@ void memberProCode(const Lookups& look, const MappingOptions& o, BookRow& r) {
 // depends on its own values only, so the order of the legs within a step does not matter.
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
                     const IndirectList<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep) {
-    const Lookups look(masters);
     const auto announce = [&](ProClientStep step) {
         if (atStep && settings.proRows != ProRows::None) atStep(step);
     };
+    QStringList duplicates;
+    // One step over every leg, with the lookups of its piece.
+    const auto everyLeg = [&](const auto& step) {
+        inPiecesOfLegs(legs.size(), duplicates, [&](QStringList& found, size_t begin, size_t end) {
+            const Lookups look(masters, found);
+            for (size_t i = begin; i < end; ++i) step(look, i, legs[i].row);
+        });
+    };
     std::vector<char> pro(legs.size());
     const bool byMember = settings.clientChain != ClientChain::FileCode;
-    for (size_t i = 0; i < legs.size(); ++i) {
-        BookRow& r = legs[i].row;
+    everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
         const QString clientType = settings.clientTypeLegs ? r.clientCode : QString();
         pro[i] = isProRow(settings.proRows, r, clientType);
         if (byMember)
             memberClient(settings, look, r);
         else
             resolveClient(settings, look, options, r, clientType);
-    }
+    });
     announce(ProClientStep::ByCtclId);
-    for (size_t i = 0; i < legs.size(); ++i)
+    everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
         if (byMember)
-            memberProCtclAndCode(settings, look, options, legs[i].row, pro[i]);
+            memberProCtclAndCode(settings, look, options, r, pro[i]);
         else if (pro[i])
-            proCtclPass(settings, look, options, legs[i].row);
+            proCtclPass(settings, look, options, r);
+    });
     announce(ProClientStep::ByUserId);
-    for (size_t i = 0; i < legs.size(); ++i) {
-        BookRow& r = legs[i].row;
-        if (!pro[i]) continue;
+    everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
+        if (!pro[i]) return;
         if (!byMember)
             proPlainPass(settings, look, r);
         else if (r.clientCode.isEmpty())
             memberProPlain(look, r);
-    }
+    });
     announce(ProClientStep::ProCode);
-    for (size_t i = 0; i < legs.size(); ++i) {
-        BookRow& r = legs[i].row;
+    everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
         if (!byMember)
             proCode(settings, look, options, r, pro[i]);
         else if (pro[i] && r.clientCode.isEmpty())
             memberProCode(look, options, r);
-    }
-    if (!look.duplicates().isEmpty()) throw DuplicateEntry(look.duplicates());
+    });
+    if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
 void FillMultipliers(const ImportMasters& masters, const IndirectList<PreTrade>& legs, const QDate& onlyDay) {
     QStringList duplicates;
-    for (PreTrade& t : legs) {
-        if (onlyDay.isValid() && t.row.tradeDate != onlyDay) {
-            t.row.multiplier.reset();
-            continue;
+    inPiecesOfLegs(legs.size(), duplicates, [&](QStringList& found, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            BookRow& r = legs[i].row;
+            const auto it = onlyDay.isValid() && r.tradeDate != onlyDay ? masters.multipliers.constEnd()
+                                                                         : masters.multipliers.constFind(r.securityName);
+            if (it == masters.multipliers.constEnd()) {
+                r.multiplier.reset();
+                continue;
+            }
+            if (it->size() > 1) nameDuplicate(found, "contract " + r.securityName);
+            r.multiplier = it->front();
         }
-        const auto it = masters.multipliers.constFind(t.row.securityName);
-        if (it == masters.multipliers.constEnd()) {
-            t.row.multiplier.reset();
-            continue;
-        }
-        if (it->size() > 1 && !duplicates.contains("contract " + t.row.securityName))
-            duplicates << "contract " + t.row.securityName;
-        t.row.multiplier = it->front();
-    }
+    });
     if (!duplicates.isEmpty()) throw DuplicateEntry(duplicates);
 }
 
