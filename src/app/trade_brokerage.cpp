@@ -2,7 +2,7 @@
 
 #include "brokerage/engines.h"
 #include "platform/ordered_work.h"
-#include "platform/prefaulted.h"
+#include "platform/side_by_side_table.h"
 
 namespace tarvex {
 
@@ -40,12 +40,9 @@ void takePrice(const brokerage::Trade& t, trades::BookRow& leg) {
 
 trades::BrokeragePricer TradeBrokeragePricer() {
     return [](Session& s, const QString& exchange, const QDate& tradeDate, std::vector<trades::BookRow*>& legs) {
-        // A leg's copy is its own: the copies are made, and their prices taken back, a piece at a time side by side,
-        // in a table whose pages are touched side by side first.
-        std::vector<brokerage::Trade, PrefaultedAllocator<brokerage::Trade>> rows(legs.size());
-        InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) rows[i] = tradeOf(*legs[i]);
-        });
+        // A leg's copy is its own: the copies are made, and their prices taken back, a piece at a time side by side.
+        const SideBySideTable<brokerage::Trade> table(legs.size(), [&](size_t i) { return tradeOf(*legs[i]); });
+        const std::span<brokerage::Trade> rows = table.rows();
         const int clients = PriceTrades(s, exchange, tradeDate, rows);
         InPieces(legs.size(), kLegsPerPiece, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) takePrice(rows[i], *legs[i]);
