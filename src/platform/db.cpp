@@ -1,6 +1,7 @@
 #include "platform/db.h"
 
 #include "platform/identifiers.h"
+#include "platform/ordered_work.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -534,13 +535,19 @@ void Db::copyInText(const QString& table, const QStringList& columns,
     sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN", buffer, [&] { return next(buffer); });
 }
 
+namespace {
+
+// The binary COPY's signature, flags and header extension length.
+constexpr char kBinaryCopyHeader[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+
+}  // namespace
+
 void Db::copyInBinary(const QString& table, const QStringList& columns,
                       const std::function<bool(CopyRows&)>& next) const {
     requireTransaction(*this, "COPY into " + table);
     checkCopyColumns(table, columns);
     CopyRows rows(table, copyTypes(table, columns));
-    static const char kHeader[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
-    rows.buffer().append(kHeader, sizeof kHeader - 1);
+    rows.buffer().append(kBinaryCopyHeader, sizeof kBinaryCopyHeader - 1);
     bool ended = false;
     const auto more = [&] {
         if (ended) return false;
@@ -552,6 +559,44 @@ void Db::copyInBinary(const QString& table, const QStringList& columns,
     };
     if (!more() || rows.finishedRows() == 0) return;
     sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)", rows.buffer(), more);
+}
+
+void Db::copyInBinaryPieces(const QString& table, const QStringList& columns, size_t count,
+                            const std::function<void(CopyRows&, size_t, size_t)>& fill,
+                            const std::function<void(size_t, size_t)>& sending) const {
+    requireTransaction(*this, "COPY into " + table);
+    checkCopyColumns(table, columns);
+    if (count == 0) return;
+    const std::vector<CopyRows::Type> types = copyTypes(table, columns);
+    constexpr size_t kRowsPerPiece = 4000;
+    constexpr size_t kPiecesAhead = 32;  // a few megabytes made ahead of the server
+    OrderedWork<QByteArray> pieces(count, kRowsPerPiece, [&](size_t begin, size_t end) {
+        CopyRows rows(table, types);
+        fill(rows, begin, end);
+        if (rows.finishedRows() != static_cast<long long>(end - begin))
+            throw std::invalid_argument("COPY into " + table.toStdString() + ": a piece did not make its rows");
+        return std::move(rows.buffer());
+    }, kPiecesAhead);
+    QByteArray buffer(kBinaryCopyHeader, sizeof kBinaryCopyHeader - 1);
+    bool ended = false;
+    size_t sent = 0;
+    sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)", buffer, [&] {
+        if (ended) return false;
+        QByteArray piece;
+        if (pieces.next(piece)) {
+            const size_t end = std::min(count, sent + kRowsPerPiece);
+            if (sending) sending(sent, end);
+            sent = end;
+            if (buffer.isEmpty())
+                buffer.swap(piece);
+            else
+                buffer.append(piece);
+        } else {
+            buffer.append("\377\377", 2);
+            ended = true;
+        }
+        return true;
+    });
 }
 
 void Db::checkCopyColumns(const QString& table, const QStringList& columns) const {

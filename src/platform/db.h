@@ -158,6 +158,13 @@ public:
     // The same in COPY's binary form, for the volume paths: `next` writes one or more whole rows (CopyRows) and
     // returns false when there are no more. The columns' types are read from the catalog first.
     void copyInBinary(const QString& table, const QStringList& columns, const std::function<bool(CopyRows&)>& next) const;
+    // The same for `count` rows made a piece at a time side by side, `fill(rows, begin, end)` writing rows
+    // [begin, end) into rows of the piece's own, and sent in order: the server is never kept waiting while rows
+    // are made. `fill` must touch nothing another piece changes; `sending(begin, end)` is told on the calling
+    // thread as each piece goes to the server.
+    void copyInBinaryPieces(const QString& table, const QStringList& columns, size_t count,
+                            const std::function<void(CopyRows&, size_t, size_t)>& fill,
+                            const std::function<void(size_t, size_t)>& sending = {}) const;
 
     // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
     // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,

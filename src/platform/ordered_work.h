@@ -16,14 +16,17 @@ namespace tarvex {
 // Work on many items split into pieces that a few threads do at once, handed back on the calling thread in the
 // order of the items. `work(begin, end)` makes a piece's result from items [begin, end); it must touch nothing that
 // another piece or the caller changes meanwhile (a database connection belongs to the calling thread alone). A
-// piece that throws throws from next() when its turn comes; the pieces after it are then left undone.
+// piece that throws throws from next() when its turn comes; the pieces after it are then left undone. With `ahead`,
+// no piece is begun more than that many pieces before the next one handed back, so that large results do not pile
+// up while the caller is slow to take them.
 template <typename Result>
 class OrderedWork {
 public:
     static constexpr size_t kMaxThreads = 8;
+    static constexpr size_t kAnyNumberAhead = 0;
 
-    OrderedWork(size_t count, size_t piece, std::function<Result(size_t, size_t)> work)
-        : count_(count), piece_(std::max<size_t>(piece, 1)), work_(std::move(work)) {
+    OrderedWork(size_t count, size_t piece, std::function<Result(size_t, size_t)> work, size_t ahead = kAnyNumberAhead)
+        : count_(count), piece_(std::max<size_t>(piece, 1)), work_(std::move(work)), ahead_(ahead) {
         const size_t pieces = (count_ + piece_ - 1) / piece_;
         slots_.resize(pieces);
         const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
@@ -53,6 +56,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&] { return slot.done; });
         ++taken_;
+        if (ahead_ != kAnyNumberAhead) room_.notify_all();
         if (slot.failure) {
             stopped_ = true;
             failure_ = slot.failure;
@@ -75,6 +79,7 @@ private:
             const std::lock_guard<std::mutex> lock(mutex_);
             stopped_ = true;
         }
+        room_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
@@ -83,7 +88,9 @@ private:
         for (;;) {
             size_t index = 0;
             {
-                const std::lock_guard<std::mutex> lock(mutex_);
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (ahead_ != kAnyNumberAhead)
+                    room_.wait(lock, [&] { return stopped_ || claimed_ < taken_ + ahead_; });
                 if (stopped_ || claimed_ == slots_.size()) return;
                 index = claimed_++;
             }
@@ -117,9 +124,11 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
+    const size_t ahead_;
     std::condition_variable done_;
+    std::condition_variable room_;  // a piece was handed back: one more may be begun
     size_t claimed_ = 0;  // pieces a thread has taken up
-    size_t taken_ = 0;    // pieces handed back; read and written by the calling thread only
+    size_t taken_ = 0;    // pieces handed back; written by the calling thread under the lock
     std::exception_ptr failure_;  // the failure next() threw; the calling thread's only
     bool stopped_ = false;
 };

@@ -555,12 +555,9 @@ void Run::writeRows() {
     }
     const auto writeStaging = [this, n](Db& db) {
         if (newStaging_) makeStagingTable(db);
-        size_t next = 0;
         const RowCopy stagingRow(StagingColumns());
-        db.copyInBinary(stagingSql_, StagingColumns(), [&](CopyRows& out) {
-            if (next == n) return false;
-            stagingRow.append(legs_[next++].row, out);
-            return true;
+        db.copyInBinaryPieces(stagingSql_, StagingColumns(), n, [&](CopyRows& out, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) stagingRow.append(legs_[i].row, out);
         });
         if (newStaging_) indexStagingTable(db);
     };
@@ -592,22 +589,20 @@ void Run::writeRows() {
     // The book's rows carry no staging flag; client rows first, then their mirrors, in serial order.
     const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
     const RowCopy bookRow(bookColumns);
-    size_t next = 0;
-    s_.con3.copyInBinary(s_.table("COTRNMAST"), bookColumns, [&](CopyRows& out) {
-        if (next == 2 * n) return false;
-        if (next < n) {
-            bookRow.append(legs_[next].row, out);
-        } else {
-            if (next == n) {
-                step(ImportStep::MirrorRows);
+    const QString& mirrorCode = req_.exchangeCode;
+    s_.con3.copyInBinaryPieces(s_.table("COTRNMAST"), bookColumns, 2 * n, [&](CopyRows& out, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i < n) {
+                bookRow.append(legs_[i].row, out);
+                continue;
             }
-            const BookRow& trade = legs_[next - n].row;
-            BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : req_.exchangeCode);
-            mirror.serial = numbers[next];
+            const BookRow& trade = legs_[i - n].row;
+            BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : mirrorCode);
+            mirror.serial = numbers[i];
             bookRow.append(mirror, out);
         }
-        ++next;
-        return true;
+    }, [&](size_t begin, size_t end) {
+        if (begin <= n && n < end) step(ImportStep::MirrorRows);
     });
     if (staging.joinable()) staging.join();
     if (stagingFailure) std::rethrow_exception(stagingFailure);
