@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace tarvex {
@@ -40,6 +43,29 @@ TEST(OrderedWork, AFailedPieceThrowsInItsTurn) {
     }
     EXPECT_THROW(work.next(value), std::runtime_error);
     EXPECT_THROW(work.next(value), std::runtime_error);
+}
+
+// With a bound, no piece is begun more than that many pieces before the next one handed back, however slowly the
+// caller takes them; every piece still comes back in order.
+TEST(OrderedWork, BeginsNoPieceFurtherAheadThanItsBound) {
+    constexpr size_t kAhead = 3;
+    std::atomic<size_t> handedBack{0};
+    std::atomic<size_t> furthest{0};
+    OrderedWork<size_t> work(200, 1, [&](size_t begin, size_t) {
+        const size_t ahead = begin - std::min(begin, handedBack.load());
+        size_t seen = furthest.load();
+        while (ahead > seen && !furthest.compare_exchange_weak(seen, ahead)) {
+        }
+        return begin;
+    }, kAhead);
+    size_t value = 0;
+    for (size_t i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(work.next(value));
+        ASSERT_EQ(value, i);
+        handedBack = i + 1;
+    }
+    EXPECT_LT(furthest.load(), kAhead + 1);
 }
 
 }  // namespace
