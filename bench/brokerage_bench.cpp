@@ -1,7 +1,7 @@
 // Trade import's pricing: a day of generated trades (1,000,000 by default, 1,000 clients, slabs at every level)
 // priced in memory by PriceTrades and loaded by one COPY, beside the bare COPY of the same priced rows into the
 // emptied trade book. Both sides build the COPY rows from the trades; the difference is the pricing with its
-// reads of the masters.
+// reads of the masters. Each side runs three times and keeps its best time.
 //
 //   scripts/bench brokerage [trades] [clients]
 #include "platform/huge_pages.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,36 +45,46 @@ int main(int argc, char** argv) {
         std::printf("first load, unpriced: %.2f s\n", load(c, copyRows(trades)));
         c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
 
-        t.restart();
-        double pricing = 0;
-        {
-            Transaction tx(c.db());
-            QElapsedTimer p;
-            p.start();
-            PriceTrades(c.session(), kExchange, kDay, trades);
-            pricing = seconds(p);
-            c.db().copyIn(c.table("COTRNMAST"), kTradeColumns, copyRows(trades));
-            tx.commit();
-        }
-        const double priced = seconds(t);
-        const QString byPricing = c.db().scalarText("SELECT md5(string_agg(concat_ws('|', TRN_SLNO, TRN_BROK, NETPRICE,"
-                                                    " BROKROUND, BROKTYPE, BROKRECAL), E'\\n' ORDER BY TRN_SLNO)) FROM " +
-                                                    c.table("COTRNMAST"));
-        long long unpriced = 0;
-        for (const brokerage::Trade& tr : trades) unpriced += tr.brokRecal != "Y";
-        std::printf("priced in memory: %.2f s of which PriceTrades %.2f s (%.0f trades/s); %lld left unpriced\n", priced,
-                    pricing, count / pricing, unpriced);
+        // The machine is shared: each side runs three times into the emptied book and keeps its best time; each
+        // priced round prices a fresh copy of the generated trades.
+        constexpr int kRounds = 3;
+        double priced = 0, bare = 0;
+        const auto checksum = [&c] {
+            return c.db().scalarText("SELECT md5(string_agg(concat_ws('|', TRN_SLNO, TRN_BROK, NETPRICE, BROKROUND,"
+                                     " BROKTYPE, BROKRECAL), E'\\n' ORDER BY TRN_SLNO)) FROM " + c.table("COTRNMAST"));
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<brokerage::Trade> fresh = trades;
+            c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
+            t.restart();
+            double roundPricing = 0;
+            {
+                Transaction tx(c.db());
+                QElapsedTimer p;
+                p.start();
+                PriceTrades(c.session(), kExchange, kDay, fresh);
+                roundPricing = seconds(p);
+                c.db().copyIn(c.table("COTRNMAST"), kTradeColumns, copyRows(fresh));
+                tx.commit();
+            }
+            const double took = seconds(t);
+            priced = round == 0 ? took : std::min(priced, took);
+            const QString byPricing = checksum();
+            long long unpriced = 0;
+            for (const brokerage::Trade& tr : fresh) unpriced += tr.brokRecal != "Y";
+            std::printf("priced in memory: %.2f s of which PriceTrades %.2f s (%.0f trades/s); %lld left unpriced\n",
+                        took, roundPricing, count / roundPricing, unpriced);
 
-        c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
-        t.restart();
-        load(c, copyRows(trades));
-        const double bare = seconds(t);
-        const QString byCopy = c.db().scalarText("SELECT md5(string_agg(concat_ws('|', TRN_SLNO, TRN_BROK, NETPRICE,"
-                                                 " BROKROUND, BROKTYPE, BROKRECAL), E'\\n' ORDER BY TRN_SLNO)) FROM " +
-                                                 c.table("COTRNMAST"));
-        if (byCopy != byPricing) {
-            std::fprintf(stderr, "the two loads left different rows\n");
-            return 1;
+            c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
+            t.restart();
+            load(c, copyRows(fresh));
+            const double bareTook = seconds(t);
+            std::printf("bare COPY: %.2f s\n", bareTook);
+            bare = round == 0 ? bareTook : std::min(bare, bareTook);
+            if (checksum() != byPricing) {
+                std::fprintf(stderr, "the two loads left different rows\n");
+                return 1;
+            }
         }
         std::printf("brokerage: %.2f s; bare: %.2f s; ratio: %.2f\n", priced, bare, priced / bare);
     } catch (const std::exception& e) {
