@@ -87,12 +87,12 @@ QString dashedExpiryOf(int i) {
     return expiry.left(2) + "-" + expiry.mid(2, 3) + "-" + expiry.right(4);
 }
 
-// The Csv File of 14 June 2024.
-QByteArray csvLine(int i) {
+// Trade i in a layout whose fields stand where the Csv File's do: `form` places them, `expiry` is written its way.
+QByteArray sameFieldsLine(const char* form, int i, const QString& expiry) {
     const int c = i % kClients;
-    return QString("%1,,,FUTCOM,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,S%8,,,,,14 JUN 2024 %9,%10,0\n")
+    return QString(form)
         .arg(240614000000LL + i)
-        .arg(kSymbols[i % 7], expiryOf(i), userOf(c))
+        .arg(kSymbols[i % 7], expiry, userOf(c))
         .arg(i % 2 ? "1" : "2")
         .arg(1 + i % 25)
         .arg(priceOf(i))
@@ -102,19 +102,15 @@ QByteArray csvLine(int i) {
         .toLatin1();
 }
 
+// The Csv File of 14 June 2024.
+QByteArray csvLine(int i) {
+    return sameFieldsLine("%1,,,FUTCOM,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,S%8,,,,,14 JUN 2024 %9,%10,0\n", i, expiryOf(i));
+}
+
 // The EOS report of the same trades: 26 fields, the short code behind the client field's first "-".
 QByteArray eosLine(int i) {
-    const int c = i % kClients;
-    return QString("%1,,,FUTURES,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,DG-S%8,,,,,14-Jun-2024 %9,%10,\n")
-        .arg(240614000000LL + i)
-        .arg(kSymbols[i % 7], dashedExpiryOf(i), userOf(c))
-        .arg(i % 2 ? "1" : "2")
-        .arg(1 + i % 25)
-        .arg(priceOf(i))
-        .arg(c)
-        .arg(timeOf(i))
-        .arg(1100000000LL + i)
-        .toLatin1();
+    return sameFieldsLine("%1,,,FUTURES,%2,%3,,,,,,,TM1,%4,%5,%6,%7,,DG-S%8,,,,,14-Jun-2024 %9,%10,\n", i,
+                          dashedExpiryOf(i));
 }
 
 // The Pronto export: 24 fields, every trade on a mapped terminal.
