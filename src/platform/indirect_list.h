@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <span>
 #include <vector>
 
 namespace tarvex {
@@ -70,7 +69,6 @@ public:
     T& operator[](size_t i) const { return *pointers_[i]; }
     iterator begin() const { return iterator(pointers_.data()); }
     iterator end() const { return iterator(pointers_.data() + pointers_.size()); }
-    std::span<T* const> pointers() const { return pointers_; }
 
     // Drops from the list the rows `drop` picks; the rows themselves stay where they are.
     template <typename Pick>
