@@ -537,8 +537,13 @@ void Db::copyInText(const QString& table, const QStringList& columns,
 
 namespace {
 
-// The binary COPY's signature, flags and header extension length.
+// The binary COPY's signature, flags and header extension length; and the field count that ends its rows.
 constexpr char kBinaryCopyHeader[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+constexpr char kBinaryCopyTrailer[] = "\377\377";
+
+QString binaryCopyStatement(const QString& table, const QStringList& columns) {
+    return "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)";
+}
 
 }  // namespace
 
@@ -553,12 +558,12 @@ void Db::copyInBinary(const QString& table, const QStringList& columns,
         if (ended) return false;
         if (next(rows)) return true;
         rows.finishedRows();
-        rows.buffer().append("\377\377", 2);
+        rows.buffer().append(kBinaryCopyTrailer, sizeof kBinaryCopyTrailer - 1);
         ended = true;
         return true;
     };
     if (!more() || rows.finishedRows() == 0) return;
-    sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)", rows.buffer(), more);
+    sendCopy(binaryCopyStatement(table, columns), rows.buffer(), more);
 }
 
 void Db::copyInBinaryPieces(const QString& table, const QStringList& columns, size_t count,
@@ -580,7 +585,7 @@ void Db::copyInBinaryPieces(const QString& table, const QStringList& columns, si
     QByteArray buffer(kBinaryCopyHeader, sizeof kBinaryCopyHeader - 1);
     bool ended = false;
     size_t sent = 0;
-    sendCopy("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)", buffer, [&] {
+    sendCopy(binaryCopyStatement(table, columns), buffer, [&] {
         if (ended) return false;
         QByteArray piece;
         if (pieces.next(piece)) {
@@ -592,7 +597,7 @@ void Db::copyInBinaryPieces(const QString& table, const QStringList& columns, si
             else
                 buffer.append(piece);
         } else {
-            buffer.append("\377\377", 2);
+            buffer.append(kBinaryCopyTrailer, sizeof kBinaryCopyTrailer - 1);
             ended = true;
         }
         return true;
