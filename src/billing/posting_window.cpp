@@ -51,43 +51,55 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
     return button;
 }
 
-posting::posting(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
-    setObjectName("posting");
-    setWindowTitle("Bill Posting ( MTM+Expiry )");
-    auto* layout = new QVBoxLayout(this);
+PostingFrame::PostingFrame(Session& s, QWidget* parent, const PostingLook& look)
+    : QDialog(parent), RunBillType(look.dailyBillType), s_(s) {
+    setObjectName(look.name);
+    setWindowTitle(look.title);
+    column_ = new QVBoxLayout(this);
+    addMenus();
+    addPostingGroup(look);
 
-    auto* menus = new QMenuBar(this);
-    QMenu* options = menus->addMenu("&Options");
+    connect(Command3, &QPushButton::clicked, this, &PostingFrame::clientHelp);
+    connect(Option1, &QRadioButton::clicked, this, [this] { chooseBillType(false); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { chooseBillType(true); });
+}
+
+PostingFrame::~PostingFrame() = default;
+
+void PostingFrame::addMenus() {
+    menus_ = new QMenuBar(this);
+    QMenu* options = menus_->addMenu("&Options");
     QAction* help = options->addAction("Client Help");
     help->setShortcut(Qt::Key_F3);
-    QAction* proceed = options->addAction("Proceed");
-    proceed->setShortcut(Qt::Key_F9);
+    proceedAction_ = options->addAction("Proceed");
+    proceedAction_->setShortcut(Qt::Key_F9);
     QAction* exit = options->addAction("Exit");
-    QAction* parametersMenu = menus->addAction("Parameters");
-    layout->setMenuBar(menus);
+    column_->setMenuBar(menus_);
+    connect(help, &QAction::triggered, this, &PostingFrame::clientHelp);
+    connect(exit, &QAction::triggered, this, &QDialog::reject);
+}
 
-    auto* frame = new QGroupBox("Bill Posting", this);
-    auto* fields = new QGridLayout(frame);
-    Combo1 = new QComboBox(frame);
+void PostingFrame::addPostingGroup(const PostingLook& look) {
+    frame_ = new QGroupBox("Bill Posting", this);
+    auto* fields = new QGridLayout(frame_);
+    Combo1 = new QComboBox(frame_);
     Combo1->setObjectName("Combo1");
-    DTP1 = datePicker(frame, "DTP1");
-    DTP2 = datePicker(frame, "DTP2");
-    DTP3 = datePicker(frame, "DTP3");
-    Option1 = optionButton(frame, "Option1", "Daily MTM");
-    Option2 = optionButton(frame, "Option2", "Expiry");
-    Text1 = textBox(frame, "Text1", 10);
+    DTP1 = datePicker(frame_, "DTP1");
+    DTP2 = datePicker(frame_, "DTP2");
+    DTP3 = datePicker(frame_, "DTP3");
+    Option1 = optionButton(frame_, "Option1", look.dailyCaption);
+    Option2 = optionButton(frame_, "Option2", "Expiry");
+    Text1 = textBox(frame_, "Text1", 10);
     TypeUpperCase(Text1);
-    Command3 = pictureButton(frame, "Command3", QStyle::SP_FileDialogContentsView, "Client Help");
-    Check1 = checkBox(frame, "Check1", "Delete Only", false);
-    Check2 = checkBox(frame, "Check2", "Brokerage on Expiry", true);
-    Check3 = checkBox(frame, "Check3", "Expiry Day", false);
-    Check3->hide();
-    Check4 = checkBox(frame, "Check4", "Ignore Brokerage Check", false);
-    Label1 = plainLabel(frame, "Label1", "Trade Date");
-    Label2 = plainLabel(frame, "Label2", "Date To");
-    Label4 = plainLabel(frame, "Label4", "Status");
-    Label3 = plainLabel(frame, "Label3");
-    fields->addWidget(new QLabel("Exchange", frame), 0, 0);
+    Command3 = pictureButton(frame_, "Command3", QStyle::SP_FileDialogContentsView, "Client Help");
+    Check1 = checkBox(frame_, "Check1", "Delete Only", false);
+    Check2 = checkBox(frame_, "Check2", "Brokerage on Expiry", true);
+    ignoreBrokerageCheck_ = checkBox(frame_, look.ignoreCheckName, "Ignore Brokerage Check", false);
+    Label1 = plainLabel(frame_, "Label1", "Trade Date");
+    Label2 = plainLabel(frame_, "Label2", "Date To");
+    Label4 = plainLabel(frame_, "Label4", "Status");
+    Label3 = plainLabel(frame_, "Label3");
+    fields->addWidget(new QLabel("Exchange", frame_), 0, 0);
     fields->addWidget(Combo1, 0, 1);
     fields->addWidget(Option1, 1, 0);
     fields->addWidget(Option2, 1, 1);
@@ -95,18 +107,101 @@ posting::posting(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(DTP1, 2, 1);
     fields->addWidget(Label2, 3, 0);
     fields->addWidget(DTP2, 3, 1);
-    fields->addWidget(new QLabel("Posting Date", frame), 4, 0);
+    fields->addWidget(new QLabel("Posting Date", frame_), 4, 0);
     fields->addWidget(DTP3, 4, 1);
-    fields->addWidget(new QLabel("Selective Client", frame), 5, 0);
+    fields->addWidget(new QLabel("Selective Client", frame_), 5, 0);
     fields->addWidget(Text1, 5, 1);
     fields->addWidget(Command3, 5, 2);
     fields->addWidget(Check1, 6, 0);
     fields->addWidget(Check2, 6, 1);
-    fields->addWidget(Check4, 7, 0, 1, 2);
+    fields->addWidget(ignoreBrokerageCheck_, 7, 0, 1, 2);
     fields->addWidget(Label4, 8, 0);
     fields->addWidget(Label3, 8, 1, 1, 2);
-    layout->addWidget(frame);
+    column_->addWidget(frame_);
+}
 
+QPushButton* PostingFrame::addProceedAndExit(const QString& proceedName, const std::function<void()>& proceed) {
+    auto* buttons = new QHBoxLayout;
+    auto* proceedButton = captionButton(this, proceedName, "Proceed(F9)");
+    Command2 = captionButton(this, "Command2", "Exit(Esc)");
+    buttons->addStretch(1);
+    buttons->addWidget(proceedButton);
+    buttons->addWidget(Command2);
+    column_->addLayout(buttons);
+    connect(proceedButton, &QPushButton::clicked, this, proceed);
+    connect(proceedAction_, &QAction::triggered, this, proceed);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    return proceedButton;
+}
+
+void PostingFrame::openOnToday(billing::RunDialogs dialogs, std::function<void(const QString&)> status) {
+    run_ = std::make_unique<billing::BillPostingRun>(s_, std::move(dialogs), std::move(status));
+    try {
+        FillExchangeCombo(s_, Combo1);
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+    }
+    Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
+    Option1->setChecked(true);
+    DTP1->setDate(QDate::currentDate());
+    DTP2->setDate(QDate::currentDate());
+    TradeDateLeft();
+    DTP1->installEventFilter(this);
+}
+
+bool PostingFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DTP1 && event->type() == QEvent::FocusOut) TradeDateLeft();
+    return QDialog::eventFilter(watched, event);
+}
+
+void PostingFrame::clientHelp() {
+    if (const auto choice = PickClient(s_, this)) Text1->setText(choice->v_client);
+}
+
+billing::BillPostingRequest PostingFrame::requestOnScreen() const {
+    billing::BillPostingRequest request;
+    request.exchange = Combo1->currentText();
+    request.tradeDate = DTP1->date();
+    request.postingDate = DTP3->date();
+    request.billType = RunBillType;
+    request.client = Text1->text().trimmed();
+    request.deleteOnly = Check1->isChecked();
+    request.brokerageOnExpiry = Check2->isChecked();
+    request.ignoreBrokerageCheck = ignoreBrokerageCheck_->isChecked();
+    return request;
+}
+
+void PostingFrame::showOutcome(const billing::BillPostingRequest& request, const billing::DayLoopOutcome& outcome) {
+    const QDate last = outcome.stoppedAt.isValid() ? outcome.stoppedAt
+                       : outcome.posted.isEmpty()  ? QDate()
+                                                   : outcome.posted.back();
+    if (last.isValid() && request.tradeDate != DTP2->date()) {
+        DTP1->setDate(last);
+        DTP2->setDate(last);
+        DTP3->setDate(billing::PostingDateOf(s_, request.exchange, last));
+    }
+    Label3->clear();
+    if (!outcome.closingMessage.isEmpty()) s_.ui().message(outcome.closingMessage, "Message", MsgIcon::Information);
+}
+
+const PostingLook kFuturesLook{"posting", "Bill Posting ( MTM+Expiry )", "Daily MTM", "DLYMTM", "Check4"};
+
+posting::posting(Session& s, QWidget* parent) : PostingFrame(s, parent, kFuturesLook) {
+    QAction* parametersMenu = menus_->addAction("Parameters");
+    // Never shown: a Daily MTM run ticks it when it gets past the day's position trades.
+    Check3 = checkBox(frame_, "Check3", "Expiry Day", false);
+    Check3->hide();
+    Check4 = ignoreBrokerageCheck_;
+    addMasterChecking();
+    Command5 = addProceedAndExit("Command5", [this] { Command5_Click(); });
+    openOnToday(dialogs(), [this](const QString& text) {
+        Label3->setText(text);
+        Label3->repaint();
+    });
+    connect(parametersMenu, &QAction::triggered, this, &posting::parameters);
+}
+
+void posting::addMasterChecking() {
     auto* masters = new QGroupBox("Master Checking", this);
     auto* masterLayout = new QGridLayout(masters);
     Option3 = optionButton(masters, "Option3", "Invalid Branch");
@@ -118,51 +213,11 @@ posting::posting(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     masterLayout->addWidget(Option4, 0, 1);
     masterLayout->addWidget(Command4, 0, 2);
     masterLayout->addWidget(Grid1, 1, 0, 1, 3);
-    layout->addWidget(masters);
-
-    auto* buttons = new QHBoxLayout;
-    Command5 = captionButton(this, "Command5", "Proceed(F9)");
-    Command2 = captionButton(this, "Command2", "Exit(Esc)");
-    buttons->addStretch(1);
-    buttons->addWidget(Command5);
-    buttons->addWidget(Command2);
-    layout->addLayout(buttons);
-
-    run_ = std::make_unique<billing::BillPostingRun>(s_, dialogs(), [this](const QString& text) {
-        Label3->setText(text);
-        Label3->repaint();
-    });
-
-    try {
-        FillExchangeCombo(s_, Combo1);
-    } catch (const DbError& e) {
-        ShowDbError(s_, e);
-    }
-    Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
-    Option1->setChecked(true);
-    DTP1->setDate(QDate::currentDate());
-    DTP2->setDate(QDate::currentDate());
-    TradeDateLeft();
-
-    connect(Command5, &QPushButton::clicked, this, &posting::Command5_Click);
-    connect(proceed, &QAction::triggered, this, &posting::Command5_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-    connect(Command3, &QPushButton::clicked, this, &posting::clientHelp);
-    connect(help, &QAction::triggered, this, &posting::clientHelp);
-    connect(parametersMenu, &QAction::triggered, this, &posting::parameters);
+    column_->addWidget(masters);
     connect(Command4, &QPushButton::clicked, this, &posting::Command4_Click);
-    connect(Option1, &QRadioButton::clicked, this, [this] { chooseBillType(false); });
-    connect(Option2, &QRadioButton::clicked, this, [this] { chooseBillType(true); });
-    DTP1->installEventFilter(this);
 }
 
 posting::~posting() = default;
-
-bool posting::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DTP1 && event->type() == QEvent::FocusOut) TradeDateLeft();
-    return QDialog::eventFilter(watched, event);
-}
 
 void posting::TradeDateLeft() {
     DTP2->setDate(DTP1->date());
@@ -182,10 +237,6 @@ void posting::chooseBillType(bool expiry) {
         DTP2->hide();
         Label2->hide();
     }
-}
-
-void posting::clientHelp() {
-    if (const auto choice = PickClient(s_, this)) Text1->setText(choice->v_client);
 }
 
 void posting::parameters() {
@@ -224,27 +275,10 @@ billing::RunDialogs PostingDialogs(Session& s, QWidget* parent, QLabel* tradeDat
 }
 
 void posting::Command5_Click() {
-    billing::BillPostingRequest request;
-    request.exchange = Combo1->currentText();
-    request.tradeDate = DTP1->date();
-    request.postingDate = DTP3->date();
-    request.billType = RunBillType;
-    request.client = Text1->text().trimmed();
-    request.deleteOnly = Check1->isChecked();
-    request.brokerageOnExpiry = Check2->isChecked();
-    request.ignoreBrokerageCheck = Check4->isChecked();
+    const billing::BillPostingRequest request = requestOnScreen();
     const billing::DayLoopOutcome outcome = billing::RunDayLoop(s_, *run_, request, DTP2->date());
     Check3->setChecked(run_->expiryDay);
-    const QDate last = outcome.stoppedAt.isValid() ? outcome.stoppedAt
-                       : outcome.posted.isEmpty()  ? QDate()
-                                                   : outcome.posted.back();
-    if (last.isValid() && request.tradeDate != DTP2->date()) {
-        DTP1->setDate(last);
-        DTP2->setDate(last);
-        DTP3->setDate(billing::PostingDateOf(s_, request.exchange, last));
-    }
-    Label3->clear();
-    if (!outcome.closingMessage.isEmpty()) s_.ui().message(outcome.closingMessage, "Message", MsgIcon::Information);
+    showOutcome(request, outcome);
 }
 
 void posting::Command4_Click() {
