@@ -21,10 +21,12 @@ using test::TestCompany;
 
 namespace {
 
+// The load's pages are written out before a side is timed, so that neither side pays for the load's writes.
 void freshDay(TestCompany& c, const std::vector<QVariantList>& rows) {
     c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
     load(c, rows);
     c.db().exec("VACUUM ANALYZE " + c.table("COTRNMAST"));
+    test::superuserConnection(c.session().settings()).exec("CHECKPOINT");
 }
 
 long long countWhere(TestCompany& c, const QString& where) {

@@ -18,12 +18,6 @@ namespace {
 constexpr const char* kTemplateDatabase = "tarvex_test_template";
 constexpr const char* kTemplateOwner = "TESTCO";
 
-Db superuserConnection(const ProtectedSettings& settings) {
-    LocalCluster cluster(settings);
-    return openConnection(cluster.conninfo("postgres"), LocalCluster::kSuperuser, cluster.superuserPassword(),
-                          settings, uniqueName("super"));
-}
-
 QString programPassword(const ProtectedSettings& settings) {
     return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
 }
@@ -59,6 +53,12 @@ void ensureTemplate(ProtectedSettings& settings) {
 }
 
 }  // namespace
+
+Db superuserConnection(const ProtectedSettings& settings) {
+    LocalCluster cluster(settings);
+    return openConnection(cluster.conninfo("postgres"), LocalCluster::kSuperuser, cluster.superuserPassword(),
+                          settings, uniqueName("super"));
+}
 
 QString uniqueName(const QString& prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();

@@ -44,6 +44,9 @@ private:
     QString database_;    // the copy's own database (Upgraded)
 };
 
+// The private cluster's superuser, for what the program's role may not do (databases, checkpoints).
+Db superuserConnection(const ProtectedSettings& settings);
+
 // A unique name for a schema, a connection or a file of this test process.
 QString uniqueName(const QString& prefix);
 
