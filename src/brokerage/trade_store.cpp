@@ -106,6 +106,14 @@ Trade parseTrade(const Row& r, TextPool& pool) {
     return t;
 }
 
+// Under read committed the write would see a row as another user left it after the read, and put brokerage worked
+// out from what it held before (its quantity too) over the change: the rows are held from the read on. Under
+// repeatable read, as the recalculation runs, the server refuses such a row at the write itself, and a day's million
+// rows are not locked one by one.
+bool seesLaterChanges(Db& db) {
+    return db.scalarText("SELECT current_setting('transaction_isolation')") == "read committed";
+}
+
 }  // namespace
 
 bool isTradeBook(const QString& name) { return name.compare("COTRNMAST", Qt::CaseInsensitive) == 0; }
@@ -137,8 +145,9 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         params << TextArrayParameter(*sel.clients);
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
     }
-    const std::vector<Row> read =
-        s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " + where.join(" AND "), params);
+    const std::vector<Row> read = s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " +
+                                                  where.join(" AND ") + (seesLaterChanges(s.con3) ? " FOR UPDATE" : ""),
+                                              params);
     // A day is a million rows: their texts become trades on several threads, a piece at a time, kept in order.
     OrderedWork<std::vector<Trade>> pieces(read.size(), kRowsPerPiece, [&](size_t begin, size_t end) {
         std::vector<Trade> trades;

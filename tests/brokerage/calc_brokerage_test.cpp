@@ -1,4 +1,5 @@
 #include "brokerage/engines.h"
+#include "brokerage/recalculation.h"
 #include "brokerage/trade_store.h"
 
 #include "platform/db.h"
@@ -251,6 +252,69 @@ TEST(CalcBrokerage, RunsOnlyInsideTheCallersTransaction) {
         CalcBrokerage(c.session(), "COTRNMAST", "C1", kEngineDay, kExchange);
     }  // rolled back
     EXPECT_EQ(brokerageOf(c, trade).trnBrok, "9");
+}
+
+// Another user changes or removes one of a pricing's rows between its read and its write. Where the caller's
+// transaction sees later changes (read committed, as the engines' callers run) the rows are held from the read,
+// so the other user waits; under repeatable read (the recalculation runs) the write is refused whole and the other
+// user's change stays.
+TEST(CalcBrokerage, NoWriteGoesOverRowsAnotherUserChangedSinceTheRead) {
+    const struct {
+        const char* what;
+        const char* change;  // on the second row, by the other user
+        bool runIsolation;
+    } cases[] = {
+        {"changed, read committed", "UPDATE %1 SET TRN_QTY = 7 WHERE ROW_ID = $1::bigint", false},
+        {"removed, read committed", "DELETE FROM %1 WHERE ROW_ID = $1::bigint", false},
+        {"changed, repeatable read", "UPDATE %1 SET TRN_QTY = 7 WHERE ROW_ID = $1::bigint", true},
+        {"removed, repeatable read", "DELETE FROM %1 WHERE ROW_ID = $1::bigint", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestCompany c;
+        addClient(c, {});
+        const long long first = addTrade(c, {});
+        const long long second = addTrade(c, {});
+        Db other = c.openSecondConnection("other");
+        other.exec("SET lock_timeout = '300ms'");
+        QString afterOther;
+        bool otherChanged = false;
+        {
+            Transaction tx(c.db());
+            if (k.runIsolation) brokerage::useRunIsolation(c.session());
+            brokerage::TradeSelection day;
+            day.exchange = kExchange;
+            day.from = day.to = QDate(2024, 5, 2);
+            brokerage::TradeRows rows;
+            brokerage::readTrades(c.session(), c.table("COTRNMAST"), day, rows);
+            ASSERT_EQ(rows.size(), 2u);
+            for (brokerage::Trade& t : rows) {
+                t.trnBrok = Decimal::fromInteger(5);
+                t.changed = true;
+            }
+            try {
+                other.exec(QString(k.change).arg(c.table("COTRNMAST")), {second});
+                otherChanged = true;
+            } catch (const DbError&) {
+                // held by the pricing
+            }
+            afterOther = tradeBookDigest(c, other);
+            if (otherChanged) {
+                EXPECT_THROW(brokerage::writeTrades(c.session(), c.table("COTRNMAST"), kExchange, rows), DbError);
+            } else {
+                brokerage::writeTrades(c.session(), c.table("COTRNMAST"), kExchange, rows);
+                tx.commit();
+            }
+        }
+        EXPECT_EQ(otherChanged, k.runIsolation);
+        if (otherChanged) {
+            EXPECT_EQ(tradeBookDigest(c), afterOther);
+        } else {
+            EXPECT_EQ(brokerageOf(c, first).trnBrok, "5");
+            EXPECT_EQ(brokerageOf(c, second).trnBrok, "5");
+            EXPECT_EQ(qtyOf(c, second), "10");
+        }
+    }
 }
 
 // Trade import prices its parsed trades in memory; the rows must come out as the engine leaves them in a table.

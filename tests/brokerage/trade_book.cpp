@@ -92,9 +92,11 @@ void committed(TestCompany& c, const std::function<void()>& work) {
     tx.commit();
 }
 
-QString tradeBookDigest(TestCompany& c) {
-    return c.db().scalarText("SELECT md5(string_agg(t::text, E'\\n' ORDER BY t.ROW_ID)) FROM " + c.table("COTRNMAST") +
-                             " t");
+QString tradeBookDigest(TestCompany& c) { return tradeBookDigest(c, c.db()); }
+
+QString tradeBookDigest(TestCompany& c, Db& through) {
+    return through.scalarText("SELECT md5(string_agg(t::text, E'\\n' ORDER BY t.ROW_ID)) FROM " +
+                              c.table("COTRNMAST") + " t");
 }
 
 QString addStagingTable(TestCompany& c, const QString& name) {

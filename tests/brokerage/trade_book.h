@@ -67,6 +67,7 @@ void committed(TestCompany& c, const std::function<void()>& work);
 
 // Every row of the trade book as text, for checking that a run left it as it was.
 QString tradeBookDigest(TestCompany& c);
+QString tradeBookDigest(TestCompany& c, Db& through);  // as another connection sees it
 // A trade staging table of the day, made as the import makes it: an empty copy of the trade book.
 QString addStagingTable(TestCompany& c, const QString& name);
 
