@@ -287,21 +287,11 @@ void appendChange(QByteArray& out, const Trade& t) {
     out.append('\n');
 }
 
-// The changed rows go in by one COPY; their lines are written on several threads while the server reads the lines
-// before them.
+// The changed rows go in by one COPY, their lines written side by side while the server reads the lines before.
 void copyChanges(Db& db, const char* table, const QStringList& names, const std::vector<const Trade*>& changed) {
-    OrderedWork<QByteArray> lines(changed.size(), kRowsPerPiece, [&](size_t begin, size_t end) {
-        QByteArray text;
+    db.copyInTextPieces(table, names, changed.size(), [&](QByteArray& text, size_t begin, size_t end) {
         text.reserve(static_cast<qsizetype>((end - begin) * 64));
         for (size_t i = begin; i < end; ++i) appendChange(text, *changed[i]);
-        return text;
-    });
-    db.copyInText(table, names, [&](QByteArray& buffer) {
-        QByteArray piece;
-        if (!lines.next(piece)) return false;
-        if (buffer.isEmpty()) buffer.swap(piece);
-        else buffer.append(piece);
-        return true;
     });
 }
 

@@ -545,6 +545,35 @@ QString binaryCopyStatement(const QString& table, const QStringList& columns) {
     return "COPY " + table + " (" + columns.join(", ") + ") FROM STDIN WITH (FORMAT binary)";
 }
 
+// A COPY's rows made a piece at a time side by side, handed to the server's buffer in order.
+class CopyPieces {
+public:
+    static constexpr size_t kRowsPerPiece = 4000;
+    static constexpr size_t kPiecesAhead = 32;  // a few megabytes made ahead of the server
+
+    CopyPieces(size_t count, std::function<QByteArray(size_t, size_t)> make)
+        : count_(count), pieces_(count, kRowsPerPiece, std::move(make), kPiecesAhead) {}
+
+    // Appends the next piece behind what the buffer holds, telling `sending` its rows; false when none is left.
+    bool appendNext(QByteArray& buffer, const std::function<void(size_t, size_t)>& sending) {
+        QByteArray piece;
+        if (!pieces_.next(piece)) return false;
+        const size_t end = std::min(count_, sent_ + kRowsPerPiece);
+        if (sending) sending(sent_, end);
+        sent_ = end;
+        if (buffer.isEmpty())
+            buffer.swap(piece);
+        else
+            buffer.append(piece);
+        return true;
+    }
+
+private:
+    size_t count_;
+    size_t sent_ = 0;
+    OrderedWork<QByteArray> pieces_;
+};
+
 }  // namespace
 
 void Db::copyInBinary(const QString& table, const QStringList& columns,
@@ -573,35 +602,34 @@ void Db::copyInBinaryPieces(const QString& table, const QStringList& columns, si
     checkCopyColumns(table, columns);
     if (count == 0) return;
     const std::vector<CopyRows::Type> types = copyTypes(table, columns);
-    constexpr size_t kRowsPerPiece = 4000;
-    constexpr size_t kPiecesAhead = 32;  // a few megabytes made ahead of the server
-    OrderedWork<QByteArray> pieces(count, kRowsPerPiece, [&](size_t begin, size_t end) {
+    CopyPieces pieces(count, [&](size_t begin, size_t end) {
         CopyRows rows(table, types);
         fill(rows, begin, end);
         if (rows.finishedRows() != static_cast<long long>(end - begin))
             throw std::invalid_argument("COPY into " + table.toStdString() + ": a piece did not make its rows");
         return std::move(rows.buffer());
-    }, kPiecesAhead);
+    });
     QByteArray buffer(kBinaryCopyHeader, sizeof kBinaryCopyHeader - 1);
     bool ended = false;
-    size_t sent = 0;
     sendCopy(binaryCopyStatement(table, columns), buffer, [&] {
         if (ended) return false;
-        QByteArray piece;
-        if (pieces.next(piece)) {
-            const size_t end = std::min(count, sent + kRowsPerPiece);
-            if (sending) sending(sent, end);
-            sent = end;
-            if (buffer.isEmpty())
-                buffer.swap(piece);
-            else
-                buffer.append(piece);
-        } else {
+        if (!pieces.appendNext(buffer, sending)) {
             buffer.append(kBinaryCopyTrailer, sizeof kBinaryCopyTrailer - 1);
             ended = true;
         }
         return true;
     });
+}
+
+void Db::copyInTextPieces(const QString& table, const QStringList& columns, size_t count,
+                          const std::function<void(QByteArray&, size_t, size_t)>& fill) const {
+    if (count == 0) return;
+    CopyPieces pieces(count, [&](size_t begin, size_t end) {
+        QByteArray text;
+        fill(text, begin, end);
+        return text;
+    });
+    copyInText(table, columns, [&](QByteArray& buffer) { return pieces.appendNext(buffer, {}); });
 }
 
 void Db::checkCopyColumns(const QString& table, const QStringList& columns) const {

@@ -165,6 +165,9 @@ public:
     void copyInBinaryPieces(const QString& table, const QStringList& columns, size_t count,
                             const std::function<void(CopyRows&, size_t, size_t)>& fill,
                             const std::function<void(size_t, size_t)>& sending = {}) const;
+    // copyInText's rows made the same way: `fill(text, begin, end)` appends the lines of rows [begin, end).
+    void copyInTextPieces(const QString& table, const QStringList& columns, size_t count,
+                          const std::function<void(QByteArray&, size_t, size_t)>& fill) const;
 
     // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
     // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,
