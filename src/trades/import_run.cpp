@@ -454,16 +454,18 @@ void Run::stageLegs() {
         // Keys are tested side by side in shards: every leg of one key falls in one shard, which takes its legs in
         // the file's order, so each verdict is the one a single pass would give.
         constexpr size_t kShards = 16;
-        const auto shardOf = [&](const BookRow& b) {
-            return static_cast<unsigned char>(qHash(keyOfRow(b), 0) % kShards);
+        const auto shardsOf = [&](size_t count, const auto& rowAt) {
+            std::vector<unsigned char> shards(count);
+            InPieces(count, kLegsPerTest, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    shards[i] = static_cast<unsigned char>(qHash(keyOfRow(rowAt(i)), 0) % kShards);
+            });
+            return shards;
         };
-        std::vector<unsigned char> legShard(tested.size()), stagedShard(stagedRows.size());
-        InPieces(tested.size(), kLegsPerTest, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) legShard[i] = shardOf(tested[i]->row);
-        });
-        InPieces(stagedRows.size(), kLegsPerTest, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) stagedShard[i] = shardOf(stagedRows[i]);
-        });
+        const std::vector<unsigned char> legShard =
+            shardsOf(tested.size(), [&](size_t i) -> const BookRow& { return tested[i]->row; });
+        const std::vector<unsigned char> stagedShard =
+            shardsOf(stagedRows.size(), [&](size_t i) -> const BookRow& { return stagedRows[i]; });
         InPieces(kShards, 1, [&](size_t shard, size_t) {
             QHash<DuplicateKey, int> seen;  // keys with how often the day's staged rows hold each
             seen.reserve(static_cast<qsizetype>((tested.size() + stagedRows.size()) / kShards + 1));
