@@ -35,7 +35,7 @@ int usage() {
                  "       tarvex-admin stop-cluster\n"
                  "       tarvex-admin import-trades OWNER EXCHANGE DD-MM-YYYY \"FILE TYPE\" FILE [--short] [--pro CODE]\n"
                  "                    [--exchange-code CODE] [--ctcl-id-wise] [--old-format] [--software] [--odin]\n"
-                 "                    [--brokerage] [--user ID]\n"
+                 "                    [--brokerage] [--after-billing] [--user ID]\n"
                  "       %s\n",
                  tarvex::billing::kPostBillsUsage);
     return 2;
@@ -182,6 +182,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
         else if (option == "--software") r.software = true;
         else if (option == "--odin") r.odin = true;
         else if (option == "--brokerage") r.calculateBrokerage = true;
+        else if (option == "--after-billing") r.afterBilling = true;  // a billed day: import all the same
         else if (option == "--pro" && (pro = value())) {}
         else if (option == "--exchange-code" && (exchangeCode = value())) {}
         else if (option == "--user" && !args.isEmpty()) r.userId = args.takeFirst();

@@ -55,6 +55,9 @@ void upgradeTradeBook(UpgradeRun& run) {
     if (run.tableMissing("TRADEIMPORTRUN"))
         run.createTable("TRADEIMPORTRUN", "RUN_ID NUMBER(18), STAGING VARCHAR2(30), EXCHANGE VARCHAR2(6), "
                                           "TRADE_DATE DATE, USERID VARCHAR2(10), STARTED DATE, DONE VARCHAR2(1)");
+    // A file read by a reader without a duplicate test of its own is told again by its content.
+    run.setStep(406);
+    run.addColumnIfMissing("TRADEIMPORTRUN", "FILEDIGEST", "VARCHAR2(64)");
     // Euro and pound rates need their decimals: the value factors are never whole numbers only.
     run.setStep(403);
     for (const char* table : {"COTRNMAST", "COCONTRACTS"})

@@ -10,6 +10,8 @@
 #include "platform/text_pool.h"
 #include "trades/client_mapping.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -29,35 +31,37 @@ constexpr size_t kLegsPerTest = 50000;
 
 struct Cancelled {};
 
-// The staging table's duplicate key, read in place from its row: trade number, order number, time and signed
-// quantity, compared as numbers. A test of fewer values leaves the rest out; where a file had no duplicate test of
-// its own, the staged values as a whole are compared.
+// The file's content as a SHA-256 digest in hex, read in pieces.
+QString FileDigest(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw std::runtime_error(QString("The file %1 cannot be read.").arg(path).toStdString());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The staging table's duplicate key, read in place from its row: the order number (an absent one matching only
+// another absent one) and the signed quantity, with the trade number and the time where the test names them,
+// compared as numbers.
 struct DuplicateKey {
     const BookRow* row;
     DuplicateTest test;
 };
+bool comparesTradeNo(DuplicateTest test) { return test != DuplicateTest::StagedOrderAndQty; }
+bool comparesTime(DuplicateTest test) { return test == DuplicateTest::StagedKey; }
 bool operator==(const DuplicateKey& a, const DuplicateKey& b) {
     const BookRow& x = *a.row;
     const BookRow& y = *b.row;
     if (x.orderNo != y.orderNo || x.qty != y.qty) return false;
-    if (a.test == DuplicateTest::StagedOrderAndQty) return true;
-    if (x.tradeNo != y.tradeNo) return false;
-    if (a.test == DuplicateTest::StagedTradeOrderAndQty) return true;
-    if (x.tradeTime != y.tradeTime) return false;
-    if (a.test != DuplicateTest::StagedMultiset) return true;
-    return x.tradeDate == y.tradeDate && x.userId == y.userId && x.orgClientId == y.orgClientId &&
-           x.securityName == y.securityName && x.tradePrice == y.tradePrice && x.branchId == y.branchId &&
-           x.revCode == y.revCode && x.remark == y.remark;
+    if (comparesTradeNo(a.test) && x.tradeNo != y.tradeNo) return false;
+    return !comparesTime(a.test) || x.tradeTime == y.tradeTime;
 }
 size_t qHash(const DuplicateKey& k, size_t seed = 0) {
     const BookRow& r = *k.row;
-    size_t h = qHashMulti(seed, r.orderNo, r.qty);
-    if (k.test == DuplicateTest::StagedOrderAndQty) return h;
-    h = qHashMulti(h, r.tradeNo);
-    if (k.test == DuplicateTest::StagedTradeOrderAndQty) return h;
-    h = qHashMulti(h, r.tradeTime);
-    if (k.test != DuplicateTest::StagedMultiset) return h;
-    return qHashMulti(h, r.userId, r.orgClientId, r.securityName, r.tradePrice, r.branchId);
+    size_t h = qHashMulti(seed, r.orderNo.has_value(), r.orderNo.value_or(Decimal()), r.qty);
+    if (comparesTradeNo(k.test)) h = qHashMulti(h, r.tradeNo);
+    if (comparesTime(k.test)) h = qHashMulti(h, r.tradeTime);
+    return h;
 }
 
 // `count` numbers of the sequence, drawn in one statement in whatever order the server hands them and sorted here,
@@ -108,6 +112,14 @@ constexpr StepTexts kStepTexts[] = {
     {ImportStep::Transfer, "Transferring to Main", "Transferring to Main", "Transferring to Main", nullptr},
     {ImportStep::MirrorRows, "Importing Exchange Trades", "Importing Exchange Trades", "Importing Exchange Trades", nullptr},
 };
+
+std::optional<QDate> billDateOf(Session& s, const QString& exchange, const QDate& day) {
+    const QVariant billed = s.con3.scalar("SELECT max(BILLDATE) FROM " + s.table("COBILL") +
+                                              " WHERE BDATE = $1::date AND EXCHANGE = $2::text",
+                                          {day, exchange});
+    if (billed.isNull()) return std::nullopt;
+    return billed.toDate();
+}
 
 ImportResult refused(const QString& message, const QString& caption = "Information",
                      MsgIcon icon = MsgIcon::Information) {
@@ -177,6 +189,7 @@ private:
     int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
     QDate day_;
     QString exchange_, staging_, stagingSql_;
+    QString fileDigest_;  // with the same-file test: the file's content as a digest, recorded with the run
     std::vector<std::vector<ParsedLine>> parsed_;  // the file's lines as read, a piece at a time
     IndirectList<PreTrade> legs_;                  // the legs of parsed_ taken, then staged
     struct ClosingPrice {
@@ -197,6 +210,7 @@ std::optional<ImportResult> Run::readFile() {
         return refused(QString::fromStdString(e.what()), "Message");
     }
     const TradeFileLines& lines = *file;
+    if (set_.duplicateTest == DuplicateTest::SameFile) fileDigest_ = FileDigest(req_.file);
     checkCancel();
     // Lines are parsed a piece at a time on every core (a reader is a pure function of its line) and taken here
     // in the file's order as the pieces come back.
@@ -272,10 +286,10 @@ void Run::createStagingTable() {
     if (!newStaging_ && !ColumnExists(s_, staging_, "IMPORT_RUN"))
         s_.con3.exec("ALTER TABLE " + stagingSql_ + " ADD COLUMN IF NOT EXISTS IMPORT_RUN numeric(18)");
     runId_ = s_.con3.scalar("INSERT INTO " + s_.table("TRADEIMPORTRUN") +
-                                " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, USERID, STARTED)"
-                                " VALUES (nextval($1::regclass), $2::text, $3::text, $4::date, $5::text, LOCALTIMESTAMP(0))"
-                                " RETURNING RUN_ID",
-                            {s_.table("SYSDBSEQUENCE"), staging_, exchange_, day_, req_.userId})
+                                " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, USERID, STARTED, FILEDIGEST)"
+                                " VALUES (nextval($1::regclass), $2::text, $3::text, $4::date, $5::text, LOCALTIMESTAMP(0),"
+                                " $6::text) RETURNING RUN_ID",
+                            {s_.table("SYSDBSEQUENCE"), staging_, exchange_, day_, req_.userId, fileDigest_})
                  .toLongLong();
 }
 
@@ -396,32 +410,19 @@ void Run::replaceClosingPrices() {
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
 void Run::stageLegs() {
     step(ImportStep::ReadingFile);
-    const bool wide = set_.duplicateTest == DuplicateTest::StagedMultiset;
-    const bool orderAndQty = set_.duplicateTest == DuplicateTest::StagedOrderAndQty;
-    const bool tradeOrderAndQty = set_.duplicateTest == DuplicateTest::StagedTradeOrderAndQty;
+    const bool sameFile = set_.duplicateTest == DuplicateTest::SameFile;
     const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicateTest}; };
     std::deque<BookRow> stagedRows;  // the day's staged rows, as far as the test compares them
     // A table this run makes holds nothing staged yet.
-    if (!newStaging_)
-        s_.con3.forEach("SELECT TRADENO::text, COALESCE(ORDERNO, 0)::text, TRADE_TIME, TRN_QTY::text, TRADE_DATE,"
-                        " USERID, ORGCLIENTID, SECURITYNAME, TRADEPRICE::text, BRANCHID, REVCODE, REMARK FROM " + stagingSql_ +
+    if (!newStaging_ && !sameFile)
+        s_.con3.forEach("SELECT TRADENO::text, ORDERNO::text, TRADE_TIME, TRN_QTY::text FROM " + stagingSql_ +
                             " WHERE " + countedRows(s_),
                         {}, [&](const Row& r) {
                             BookRow& b = stagedRows.emplace_back();
                             b.tradeNo = r.text(0);
-                            b.orderNo = Decimal::fromText(r.text(1));
+                            if (!r.isNull(1)) b.orderNo = Decimal::fromText(r.text(1));
                             b.tradeTime = r.text(2);
                             b.qty = r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3));
-                            if (wide) {
-                                b.tradeDate = r.date(4);
-                                b.userId = r.text(5);
-                                b.orgClientId = r.text(6);
-                                b.securityName = r.text(7);
-                                b.tradePrice = r.isNull(8) ? Decimal() : Decimal::fromText(r.text(8));
-                                b.branchId = r.text(9);
-                                b.revCode = r.text(10);
-                                b.remark = r.text(11);
-                            }
                         }, 20000);
     // The legs the valid-terminal filter passes, in the file's order.
     std::vector<PreTrade*> tested;
@@ -440,7 +441,16 @@ void Run::stageLegs() {
         tested.push_back(&t);
     }
     std::vector<char> duplicate(tested.size(), 0);
-    if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
+    if (sameFile) {
+        // The file itself, told by its content: read before by a completed run of the day and exchange.
+        const bool readBefore =
+            s_.con3
+                .firstRow("SELECT 1 FROM " + s_.table("TRADEIMPORTRUN") +
+                              " WHERE STAGING = $1::text AND EXCHANGE = $2::text AND FILEDIGEST = $3::text AND DONE = 'Y'",
+                          {staging_, exchange_, fileDigest_})
+                .has_value();
+        std::fill(duplicate.begin(), duplicate.end(), readBefore ? 1 : 0);
+    } else if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
         // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
         QSet<QString> stagedTradeNos;
         for (const BookRow& b : stagedRows) stagedTradeNos.insert(b.tradeNo);
@@ -448,9 +458,9 @@ void Run::stageLegs() {
             for (size_t i = begin; i < end; ++i) duplicate[i] = stagedTradeNos.contains(tested[i]->row.tradeNo);
         });
     } else {
-        // The file's own test (every row the day holds, this file's earlier lines included), or a multiset: the
-        // n-th identical line matches the n-th staged one.
-        const bool firstOnly = set_.duplicateTest == DuplicateTest::StagedKey || orderAndQty || tradeOrderAndQty;
+        // The file's own test: every row the day holds, this file's earlier lines included; or, counted, the n-th
+        // identical line matches the n-th staged one.
+        const bool firstOnly = set_.duplicateTest != DuplicateTest::StagedTradeOrderAndQtyCounted;
         // Keys are tested side by side in shards: every leg of one key falls in one shard, which takes its legs in
         // the file's order, so each verdict is the one a single pass would give.
         constexpr size_t kShards = 16;
@@ -697,13 +707,16 @@ ImportResult Run::run() {
     stagingSql_ = s_.table(staging_);
     result_.stagingTable = staging_;
     if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
+    if (!req_.afterBilling)
+        if (const std::optional<QDate> billed = billDateOf(s_, exchange_, day_))
+            return refused(BilledDayMessage(exchange_, day_, *billed), "Message", MsgIcon::Exclamation);
 
     if (auto refusal = readFile()) return *refusal;
     if (set_.refusesMissingExpiries)
         if (auto refusal = missingExpiries()) return *refusal;
 
     // One import per company: a lock of the session, held until the run ends however it ends.
-    const QString lockKey = "tarvex trade import " + schemaNameOf(s_.USER);
+    const QString lockKey = ImportLockKey(s_);
     if (!s_.con3.scalar("SELECT pg_try_advisory_lock(hashtextextended($1::text, 0))", {lockKey}).toBool())
         return refused(kImportRunningMessage, "Message");
     struct Unlock {
@@ -760,20 +773,55 @@ ImportResult Run::run() {
     progress_.share(1, 1);
 
     result_.completed = true;
+    for (const PreTrade& t : legs_)
+        if (t.row.clientCode.isEmpty()) ++result_.withoutClient;
     if (set_.completion == CompletionText::Imported) {
         result_.message = "Imported";
         result_.caption = applicationTitle();
         result_.icon = MsgIcon::None;
-        return result_;
+    } else {
+        result_.caption = "Information";
+        result_.icon = MsgIcon::Information;
+        result_.message = set_.linesOfTheDayOnly && set_.saysNoTradesOfTheDay && !sawTheDay_
+                              ? QString(kNoTradesOfDateMessage)
+                              : QString("Trade Imported Successfully");
     }
-    result_.caption = "Information";
-    result_.icon = MsgIcon::Information;
-    result_.message = set_.linesOfTheDayOnly && set_.saysNoTradesOfTheDay && !sawTheDay_ ? QString(kNoTradesOfDateMessage)
-                                                          : QString("Trade Imported Successfully");
+    result_.message += WithoutClientNote(result_.withoutClient);
     return result_;
 }
 
 }  // namespace
+
+std::optional<QDate> BilledOn(Session& s, const ImportRequest& request) {
+    if (!isDateText(request.tradeDate)) return std::nullopt;
+    const Reader* reader =
+        FindReader(DispatchReaderName(request.exchange, request.fileType, request.odin, request.software));
+    const QString exchange = reader && !reader->settings.fixedExchange.isEmpty() ? reader->settings.fixedExchange
+                                                                                 : request.exchange;
+    return billDateOf(s, exchange, QDate::fromString(request.tradeDate, "dd-MM-yyyy"));
+}
+
+QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {
+    return QString("The trades of %1 on %2 are already billed (bill date %3); nothing was imported. Import into a "
+                   "billed day only when its bills are to be posted again.")
+        .arg(tradeDate.toString("dd-MM-yyyy"), exchange, billDate.toString("dd-MM-yyyy"));
+}
+
+QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {
+    return QString("The trades of %1 on %2 are already billed (bill date %3). Its bills will not show the trades "
+                   "imported now until they are posted again. Import all the same?")
+        .arg(tradeDate.toString("dd-MM-yyyy"), exchange, billDate.toString("dd-MM-yyyy"));
+}
+
+QString ImportLockKey(const Session& s) { return "tarvex trade import " + schemaNameOf(s.USER); }
+
+QString WithoutClientNote(int trades) {
+    if (trades == 0) return {};
+    return QString("\n%1 %2 no client and %3 for Trade Entry.")
+        .arg(trades)
+        .arg(trades == 1 ? "trade has" : "trades have")
+        .arg(trades == 1 ? "waits" : "wait");
+}
 
 QString StepText(const ReaderSettings& settings, ImportStep step) {
     for (const StepTexts& t : kStepTexts) {
@@ -819,6 +867,7 @@ ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProg
                             const ImportServices& services) {
     const QString name = DispatchReaderName(request.exchange, request.fileType, request.odin, request.software);
     if (name.isEmpty()) return {};
+
     const Reader* reader = FindReader(name);
     if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
     return RunTradeImport(s, *reader, request, progress, services);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace tarvex {
 class Session;
@@ -29,6 +30,7 @@ struct ImportRequest {
     bool oldFormat = false;           // Check3
     bool software = false;            // Check4
     bool odin = false;                // Check5
+    bool afterBilling = false;        // the user agreed to import into a day already billed
     QString userId;                   // who imports: the data lock is the user's
 };
 
@@ -49,6 +51,7 @@ struct ImportResult {
     QString message, caption;
     MsgIcon icon = MsgIcon::Information;
     int staged = 0, rejected = 0, clientsPriced = 0;
+    int withoutClient = 0;        // trades booked with an empty client, left for Trade Entry
     QStringList disabledClients;  // grid1
     struct MissingContract {
         QString contract, symbol;
@@ -93,6 +96,8 @@ inline constexpr const char* kImportRunningMessage =
 inline constexpr const char* kCancelledMessage = "Import cancelled; nothing was imported.";
 inline constexpr const char* kMissingExpiriesMessage = "Open Following Contracts  ,Then Imp Again ";
 inline constexpr const char* kNoTradesOfDateMessage = "No trades of the given date in the file.";
+// What a completed run adds to its message when it booked trades with an empty client.
+QString WithoutClientNote(int trades);
 
 // The steps of a run that show a progress text in Label8.
 enum class ImportStep {
@@ -101,6 +106,16 @@ enum class ImportStep {
 };
 // The step's text for the reader; empty where the reader shows none.
 QString StepText(const ReaderSettings& settings, ImportStep step);
+
+// The latest bill date of the exchange's bills of the request's trade date (the exchange the reader books under),
+// when that day is already billed.
+std::optional<QDate> BilledOn(Session& s, const ImportRequest& request);
+// The refusal of a run into a billed day without the user's agreement, and the window's question.
+QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate);
+QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate);
+
+// The lock name of the company's one trade import at a time.
+QString ImportLockKey(const Session& s);
 
 // One line through the reader, with its number and tokens: what the fuzz target and the window's list use.
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors);

@@ -58,13 +58,17 @@ struct FirmRule {
 // Exchange: the window's exchange as typed; ExchangeFirstFour: its first four characters.
 enum class StagingPrefix { DgOrDgcx, Fixed, Exchange, ExchangeFirstFour };
 enum class TerminalList { Dgcx, RowExchange };        // whose "A" rows tell whether the filter applies
-// StagedKey: the file's own test, its earlier lines included; StagedKeyCounted: the same key, the n-th identical
-// line matching the n-th staged row; StagedMultiset: the staged values as a whole, counted so, where the file had
-// no test of its own.
+// StagedKey: the file's own test on trade number, order number, time and signed quantity, its earlier lines
+// included; SameFile, where the file had no test of its own: a file whose content a completed run of the day and
+// exchange read before books nothing, any other file books every line, identical lines of other files included.
 // StagedTradeNo: a trade number the day's table holds from earlier runs; the file's own repeats stay.
 // StagedOrderAndQty: as StagedKey on the order number and the signed quantity alone (files of one trade number).
-// StagedTradeOrderAndQty: as StagedKey on the trade number, order number and signed quantity, whatever the time.
-enum class DuplicateTest { StagedKey, StagedKeyCounted, StagedMultiset, StagedTradeNo, StagedOrderAndQty, StagedTradeOrderAndQty };
+// StagedTradeOrderAndQty: as StagedKey on the trade number, order number and signed quantity, whatever the time, so
+// a file corrected in its times books nothing twice; StagedTradeOrderAndQtyCounted: that key counted as the
+// multiset is, for files whose identical lines are trades of their own.
+enum class DuplicateTest {
+    StagedKey, SameFile, StagedTradeNo, StagedOrderAndQty, StagedTradeOrderAndQty, StagedTradeOrderAndQtyCounted
+};
 enum class TerminalClient { PlainRow, OnlyRow };       // a mapped terminal's client: its row without CTCL id, or its one row
 // TmidEqualOrNoCode: also the trades the file gives no client code. None: the reader runs no pro-client step.
 enum class ProRows { TmidEqual, TmidOrOwn, ClientTypeP, Every, TmidEqualOrNoCode, None };

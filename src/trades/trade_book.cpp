@@ -39,6 +39,8 @@ BookRow MirrorOf(const BookRow& trade, const QString& mirrorClient) {
     mirror.clientCode = mirrorClient;
     mirror.trnBrok = Decimal();
     mirror.brokRound = Decimal();
+    mirror.brokType.clear();
+    mirror.brokRecal.clear();
     mirror.buySellInd = OppositeSide(trade.buySellInd);
     mirror.serial = 0;
     return mirror;
@@ -98,7 +100,7 @@ void appendField(const BookRow& r, int field, CopyRows& out) {
         case fQty: out.number(r.qty); break;
         case fBranch: out.text(r.branchId); break;
         case fUser: out.text(r.userId); break;
-        case fOrder: out.number(r.orderNo); break;
+        case fOrder: maybe(out, r.orderNo); break;
         case fOrgClient: out.text(r.orgClientId); break;
         case fClient: out.text(r.clientCode); break;
         case fSecurity: out.text(r.securityName); break;
@@ -149,7 +151,8 @@ QStringList TransferColumns(bool withCtclId, const QStringList& extra) {
                         "STRIKEPRICE", "OPTIONTYPE",  "TRADEPRICE",  "TRADE_TIME",      "TRN_QTY",  "BRANCHID",
                         "USERID",     "ORDERNO",      "ORGCLIENTID", "CLIENTCODE",      "SECURITYNAME", "BOOKTYPE",
                         "BOOKTYPENAME", "MKT_TYPE",   "OPENCLOSFLAG", "EXCHANGE",       "NETPRICE", "TRADESTATUS",
-                        "MULTIPLIER", "TRN_BROK",     "BROKROUND",   "TMID",            "MULTI1",   "MULTI2"};
+                        "MULTIPLIER", "TRN_BROK",     "BROKROUND",   "BROKTYPE",        "BROKRECAL", "TMID",
+                        "MULTI1",     "MULTI2"};
     if (withCtclId) columns << "CTCLID";
     columns << extra;
     return columns;
@@ -157,8 +160,8 @@ QStringList TransferColumns(bool withCtclId, const QStringList& extra) {
 
 const QStringList& StagingColumns() {
     static const QStringList columns = [] {
-        QStringList c = TransferColumns(true, {"BUYSELLIND", "REMARK", "REVCODE", "UNIT", "BROKFLAG", "BROKTYPE",
-                                               "BROKRECAL", "IMP_FLAG", "IMPORT_RUN"});
+        QStringList c = TransferColumns(true, {"BUYSELLIND", "REMARK", "REVCODE", "UNIT", "BROKFLAG", "IMP_FLAG",
+                                               "IMPORT_RUN"});
         c.removeAll("TRN_SLNO");
         return c;
     }();

@@ -26,7 +26,7 @@ struct BookRow {
     QString tradeTime;
     Decimal qty;  // signed: a sale is negative
     QString branchId, userId;
-    Decimal orderNo;
+    std::optional<Decimal> orderNo;  // empty: the file carries none, stored NULL
     QString orgClientId, clientCode, exchange;
     QString tradeStatus = QStringLiteral("11");
     QString tmid, ctclId, buySellInd, remark, revCode;
@@ -55,7 +55,7 @@ std::optional<Decimal> TradeValue(const BookRow& row);
 QString OppositeSide(const QString& buySellInd);
 
 // The mirror leg of a booked trade under the clearing account (or a CME trade's counterparty): the same row with
-// the quantity negated, no brokerage and the side turned.
+// the quantity negated, no brokerage (nor its mark) and the side turned.
 BookRow MirrorOf(const BookRow& trade, const QString& mirrorClient);
 
 // The day's staging table: the prefix and the date as ddmmyyyy. Only a name of letters then eight digits of a real

@@ -232,6 +232,7 @@ void tradeimp::load() {
         if (!pro.isEmpty()) Text4->setText(pro);
         FillExchangeCombo(s_, Combo1);
         Combo1->setCurrentText(s_.exchange);
+        filledFor_ = s_.exchange;
         if (s_.exchange == "CME") {
             findChild<QRadioButton*>("Option3")->setChecked(true);
             grid2->setVisible(true);
@@ -263,10 +264,15 @@ void tradeimp::fileTypeClicked(QRadioButton* option) {
     if (showing.contains(option->text())) grid2->setVisible(true);
 }
 
+// The pro code is the exchange's own, empty where it has none, so no other exchange's code stays behind.
 void tradeimp::exchangeChosen() {
+    const QString exchange = Combo1->currentText();
+    if (exchange == filledFor_) return;
     try {
-        const QString clearing = paraValue(Combo1->currentText(), "COMCMID");
+        const QString clearing = paraValue(exchange, "COMCMID");
         if (!clearing.isEmpty()) Text5->setText(clearing);
+        Text4->setText(paraValue(exchange, "PROCODE"));
+        filledFor_ = exchange;
     } catch (const DbError& e) {
         ShowDbError(s_, e);
     }
@@ -293,7 +299,10 @@ bool tradeimp::validClientBox(QLineEdit* box) {
 
 bool tradeimp::eventFilter(QObject* watched, QEvent* event) {
     if (LeftByUser(event)) {
-        if (watched == Combo1) leaveExchange();
+        if (watched == Combo1) {
+            leaveExchange();
+            exchangeChosen();
+        }
         else if (watched == Text1) FixDateBox(s_, Text1);
         else if (watched == Text4 || watched == Text5) validClientBox(static_cast<QLineEdit*>(watched));
     }
@@ -338,6 +347,19 @@ void tradeimp::Proceed() {
     request.userId = s_.LoginUserId.isEmpty() ? s_.LoginNameUpper : s_.LoginUserId;
     if (trades::DispatchReaderName(request.exchange, request.fileType, request.odin, request.software).isEmpty())
         return;
+    // Asked before the run begins, so no lock waits on a person.
+    try {
+        if (const std::optional<QDate> billed = trades::BilledOn(s_, request)) {
+            const QDate day = QDate::fromString(request.tradeDate, "dd-MM-yyyy");
+            if (!s_.ui().question(trades::BilledDayQuestion(request.exchange, day, *billed), "Message",
+                                  MsgIcon::Exclamation))
+                return;
+            request.afterBilling = true;
+        }
+    } catch (const DbError& e) {
+        ShowDbError(s_, e);
+        return;
+    }
 
     Text3->setText("0");
     Text6->setText("0");

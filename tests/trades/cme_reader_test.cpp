@@ -58,23 +58,25 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     EXPECT_EQ(bookRows(c, "TRADE_DATE, EXPIRYDATE, EXCHANGE, INSTRUMENT_TYPE, OPTIONTYPE, TRADESTATUS, USERID").first(),
               "2010-01-15 2010-02-26 CME FUTCOM FX 11 C100");
 
-    // The file carries no trade numbers: the second import tells its lines by their staged values.
+    // The file carries no trade numbers and the reader no duplicate test: the same file read again books nothing.
     const trades::ImportResult again = runImport(c, r);
     ASSERT_TRUE(again.completed) << again.message.toStdString();
     EXPECT_EQ(again.staged, 0);
     EXPECT_EQ(again.rejected, 3);
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 6);
 
-    // A second file of the day: a trade differing by its counterparty is new, and of two identical lines only the
-    // one the first file already held is a reject; a line without client code is booked without client.
+    // A second file of the day is booked whole, a line identical to one of the first file included: two trades
+    // alike; a line without client code is booked without client.
     const trades::ImportResult second = runImport(c, cmeRequest("cme_second_15012010.csv"));
     ASSERT_TRUE(second.completed) << second.message.toStdString();
-    EXPECT_EQ(second.staged, 3);
-    EXPECT_EQ(second.rejected, 1);
+    EXPECT_EQ(second.staged, 4);
+    EXPECT_EQ(second.rejected, 0);
     EXPECT_EQ(booked(c).mid(6), (QStringList{"C100 5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+                                             "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                              "C100 -3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                              "- 1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client",
                                              "CP2 -5 1111 FUTCOMGOLD26FEB2010 1100.5 100 0 CP2 desk one",
+                                             "CP1 3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                              "CP1 3 1111 FUTCOMGOLD26FEB2010 1101.25 100 0 CP1 desk two",
                                              "CP1 -1 1111 FUTCOMGOLD26FEB2010 1100 100 0 CP1 no client"}));
 
@@ -84,7 +86,7 @@ TEST(CmeReader, BooksTheDaysTradesWithMirrorsUnderTheCounterpartyOnce) {
     const trades::ImportResult none = runImport(c, other);
     EXPECT_TRUE(none.completed);
     EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
-    EXPECT_EQ(rowCount(c, "COTRNMAST"), 12);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 14);
 }
 
 TEST(CmeReader, UnreadableLinesOfTheDayRefuseTheRunAndWriteNothing) {

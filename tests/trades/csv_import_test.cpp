@@ -1,5 +1,6 @@
 #include "import_fixture.h"
 
+#include "brokerage/brokerage_check.h"
 #include "common/data_lock.h"
 #include "trades/readers/readers.h"
 
@@ -47,7 +48,9 @@ TEST(CsvImport, BooksClientRowsThenTheirMirrorsAndStagesTheDay) {
     seedDgcx(c);
     const trades::ImportResult r = runImport(c, csvFile());
     ASSERT_TRUE(r.completed) << r.message.toStdString();
-    EXPECT_EQ(r.message, "Trade Imported Successfully");
+    // Trade 1006 finds no client.
+    EXPECT_EQ(r.message, "Trade Imported Successfully" + trades::WithoutClientNote(1));
+    EXPECT_EQ(r.withoutClient, 1);
     EXPECT_EQ(r.caption, "Information");
     EXPECT_EQ(r.staged, 5);
     EXPECT_EQ(r.rejected, 0);
@@ -90,7 +93,7 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
     const struct {
         const char* why;
         QString exchange, date, file;
-        const char* message;
+        QString message;
         std::function<void(TestCompany&)> setUp;
     } cases[] = {
         {"no file", "DGCX", kDay, {}, "Specify the file to import.", {}},
@@ -107,6 +110,13 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         {"a contract listed twice", "DGCX", kDay, "dgcx_15012010.csv",
          "Duplicate Entry Exist in Data!\ncontract FUTCOMGOLD05FEB2010",
          [](TestCompany& c) { addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "10"); }},
+        // the command line's refusal: only the window's question (or --after-billing) lets it book
+        {"a day already billed", "DGCX", kDay, "dgcx_15012010.csv",
+         trades::BilledDayMessage("DGCX", QDate(2010, 1, 15), QDate(2010, 1, 16)),
+         [](TestCompany& c) {
+             c.db().exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
+                         " VALUES (DATE '2010-01-15', 'C1', 'DLYMTM/1', 'DGCX', DATE '2010-01-16')");
+         }},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
@@ -227,4 +237,14 @@ TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
                                 " WHERE TRADENO IN (1001, 1006)"),
               "CL1 t t,- f f,CLR f t,CLR f f");
     EXPECT_EQ(c.db().scalarText("SELECT BROKRECAL FROM " + c.table(kStaging) + " WHERE TRADENO = 1001"), "Y");
+    // The book keeps the mark and the type with the client's row (not its mirror), so the posting's brokerage check
+    // finds no priced client unpriced: only the trade without a client is left to list.
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', CLIENTCODE, BROKRECAL, BROKTYPE), ',' ORDER BY TRN_SLNO)"
+                                " FROM " + c.table("COTRNMAST") + " WHERE TRADENO = 1001").toStdString(),
+              "CL1 Y V,CLR");
+    const CheckQuery check = BrokerageCheckQuery(c.session(), "DGCX", QDate(2010, 1, 15), QDate(2010, 1, 15),
+                                                 kBrokerageNotDefined, {}, false);
+    QStringList unpriced;
+    for (const Row& row : c.db().rows(check.sql, check.params)) unpriced << row.text(0);
+    EXPECT_EQ(unpriced, QStringList());
 }

@@ -118,7 +118,7 @@ const SettingCase kCases[] = {
     {"duplicate test", "yes", [](auto& s) { s.duplicateTest = trades::DuplicateTest::StagedKey; }, Seen::Counts,
      "7 1 / 0 8"},
     // in place of no test: the file's two identical lines are two trades, and a second import books nothing
-    {"duplicate test", "no", [](auto& s) { s.duplicateTest = trades::DuplicateTest::StagedMultiset; }, Seen::Counts,
+    {"duplicate test", "no", [](auto& s) { s.duplicateTest = trades::DuplicateTest::SameFile; }, Seen::Counts,
      "8 0 / 0 8"},
     {"multiplier by row exchange", "yes", [](auto& s) { s.multiplierByRowExchange = true; }, Seen::Multipliers,
      "100 100 100 100 100 100 100"},
@@ -196,9 +196,9 @@ const SettingCase kCases[] = {
     {"transfer CTCL id", "no", [](auto& s) { s.transferCtclId = false; }, Seen::CtclIds, "-,-,-,-,-,-,-"},
     {"completion text", "Trade Imported Successfully",
      [](auto& s) { s.completion = trades::CompletionText::TradeImported; }, Seen::Message,
-     "Trade Imported Successfully|Information"},
+     "Trade Imported Successfully\n4 trades have no client and wait for Trade Entry.|Information"},
     {"completion text", "Imported", [](auto& s) { s.completion = trades::CompletionText::Imported; }, Seen::Message,
-     "Imported|the application's title"},
+     "Imported\n4 trades have no client and wait for Trade Entry.|the application's title"},
 };
 
 // The booked trades (the first `n` rows: mirrors follow), one value each.

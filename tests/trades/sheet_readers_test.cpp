@@ -1,6 +1,10 @@
 #include "import_fixture.h"
 
 #include "trades/readers/readers.h"
+#include "trades/trade_entry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,43 @@ TEST(ManualSheetReader, BooksTheDaysLinesWithSignedQuantities) {
     ASSERT_TRUE(none.completed) << none.message.toStdString();
     EXPECT_EQ(none.message, trades::kNoTradesOfDateMessage);
     EXPECT_EQ(none.staged, 0);
+}
+
+// A sheet read again books nothing, under any name; another sheet of the day books every line, one identical to a
+// line of the first included. Without order numbers in the sheet, its trades are never duplicates of each other.
+TEST(ManualSheetReader, TheSameSheetBooksOnceAndAnotherSheetBooksWhole) {
+    TestCompany c;
+    fileMasters(c);
+    QFile original(tradeFixture("manual_05032010.csv"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray sheet = original.readAll();
+    QTemporaryDir dir;
+    const auto written = [&](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        return file.fileName();
+    };
+    trades::ImportRequest r = request("DGCX", "05-03-2010", "Mannual", "manual_05032010.csv");
+    ASSERT_TRUE(runImport(c, r).completed);
+    const long long rows = rowCount(c, "COTRNMAST");
+    EXPECT_EQ(rows, 10);
+
+    r.file = written("copy.csv", sheet);
+    const trades::ImportResult copy = runImport(c, r);
+    ASSERT_TRUE(copy.completed) << copy.message.toStdString();
+    EXPECT_EQ(copy.staged, 0);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), rows);
+
+    // The later sheet's price line differs; its other lines are those of the first sheet.
+    r.file = written("later.csv", QByteArray(sheet).replace(",X9,GOLD MAR10,0,16520,", ",X9,GOLD MAR10,0,16521,"));
+    const trades::ImportResult later = runImport(c, r);
+    ASSERT_TRUE(later.completed) << later.message.toStdString();
+    EXPECT_EQ(later.staged, 5);
+    EXPECT_EQ(later.rejected, 0);
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 2 * rows);
+
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE ORDERNO IS NOT NULL").toLongLong(), 0);
+    EXPECT_TRUE(trades::DuplicateTrades(c.session(), "DGCX", QDate(2010, 3, 5)).empty());
 }
 
 // One line without expiry refuses the sheet before anything is staged; each client and symbol is listed once.

@@ -2,6 +2,9 @@
 
 #include "trades/readers/readers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace tarvex;
@@ -132,7 +135,7 @@ TEST(EosReader, SirtFirmRunsTheProCtclPassAgainOnFourCharacters) {
         addTerminal(c, "DGCX", "U5", {}, "PX");
         const trades::ImportResult r = runImport(c, request("DGCX", "05-03-2010", "EOS", "sirt_05032010.csv"));
         ASSERT_TRUE(r.completed) << k.company << ": " << r.message.toStdString();
-        EXPECT_EQ(r.message, "Trade Imported Successfully");
+        EXPECT_EQ(r.message, "Trade Imported Successfully" + trades::WithoutClientNote(static_cast<int>(k.clients.count("-"))));
         EXPECT_EQ(bookRows(c, "COALESCE(CLIENTCODE, '-')"), (k.clients + QStringList{"CLR", "CLR", "CLR"})) << k.company;
     }
 }
@@ -229,7 +232,7 @@ TEST(TtReader, BooksTheDgcxLinesWithTheCalendarsExpiries) {
     r.oldFormat = true;
     const trades::ImportResult done = runImport(old, r);
     ASSERT_TRUE(done.completed) << done.message.toStdString();
-    EXPECT_EQ(done.message, "Trade Imported Successfully");
+    EXPECT_EQ(done.message, "Trade Imported Successfully" + trades::WithoutClientNote(3));
     EXPECT_EQ(bookRows(old, "COALESCE(CLIENTCODE, '-'), ORGCLIENTID").mid(0, 2), (QStringList{"- X-ACC1-Y", "- X-ACC2"}));
 }
 
@@ -241,16 +244,18 @@ TEST(TerminalReader, BooksTheExportUnderTheWindowsDate) {
     for (const char* code : {"C100", "CL1"}) addAccount(c, code);
     addTerminal(c, "DGCX", "U1", "CL1");
     addTerminal(c, "DGCX", "U2", {}, "PC2");
+    addContractRow(c, "DGCX", "FUTCOMSILVER05MAR2010", "30");
     // The last line repeats the first.
     importTwice(c, request("DGCX", "05-03-2010", "Terminal", "terminal_05032010.csv"), 3, 1);
-    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE, TRADE_TIME"),
-              (QStringList{"C100 2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
-                           // a small "b" sells; a fifth piece is dropped; a long symbol's name has no expiry
-                           "PC2 -3 124 124 FUTCOMSILVER 2010-03-05 10:00:02",
-                           "PRO -7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
-                           "CLR -2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01",
-                           "CLR 3 124 124 FUTCOMSILVER 2010-03-05 10:00:02",
-                           "CLR 7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01"}));
+    EXPECT_EQ(booked(c, ", ORDERNO, SECURITYNAME, TRADE_DATE, TRADE_TIME, COALESCE(trim_scale(MULTIPLIER)::text, '-')"),
+              (QStringList{"C100 2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01 -",
+                           // a small "b" sells; a fifth piece is dropped; a long symbol's name has its expiry
+                           // and so its contract's multiplier
+                           "PC2 -3 124 124 FUTCOMSILVER05MAR2010 2010-03-05 10:00:02 30",
+                           "PRO -7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01 -",
+                           "CLR -2 123 123 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01 -",
+                           "CLR 3 124 124 FUTCOMSILVER05MAR2010 2010-03-05 10:00:02 30",
+                           "CLR 7 125 125 FUTCOMGOLD05MAR2010 2010-03-05 10:00:01 -"}));
 
     const trades::ImportResult refused = runImport(c, request("DGCX", "04-03-2010", "Terminal", "terminal_05032010.csv"));
     EXPECT_EQ(refused.message, "File Doesn't belong to given date");
@@ -466,4 +471,72 @@ TEST(TerminalReaders, ProgressTextsAsEachReaderWordsThem) {
         ASSERT_TRUE(r.completed) << k.fileType << ": " << r.message.toStdString();
         EXPECT_EQ(progress.texts.join('/').toStdString(), k.texts.toStdString()) << k.fileType;
     }
+}
+
+// A file corrected in its trade times only is the same trades: read again, it books nothing, for every reader whose
+// duplicate test is trade number, order number and signed quantity.
+TEST(TerminalReaders, AFileReadAgainWithOtherTimesBooksNothing) {
+    const struct {
+        const char* fileType;
+        const char* file;
+        void (*masters)(TestCompany&);
+    } cases[] = {
+        {"EOS", "eos_05032010.csv", eosMasters},
+        {"Terminal", "terminal_05032010.csv", exchangeAndAccounts},
+        {"Algo", "algo_05032010.csv", exchangeAndAccounts},
+    };
+    QTemporaryDir dir;
+    for (const auto& k : cases) {
+        TestCompany c;
+        k.masters(c);
+        trades::ImportRequest r = request("DGCX", "05-03-2010", k.fileType, k.file);
+        const trades::ImportResult first = runImport(c, r);
+        ASSERT_TRUE(first.completed) << k.fileType << ": " << first.message.toStdString();
+        const long long rows = rowCount(c, "COTRNMAST");
+        ASSERT_GT(rows, 0) << k.fileType;
+
+        QFile original(r.file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        QByteArray text = original.readAll();
+        ASSERT_TRUE(text.contains("10:00:0")) << k.fileType;
+        r.file = dir.filePath(k.file);
+        QFile retimed(r.file);
+        ASSERT_TRUE(retimed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        retimed.write(text.replace("10:00:0", "11:47:3"));
+        retimed.close();
+
+        const trades::ImportResult again = runImport(c, r);
+        ASSERT_TRUE(again.completed) << k.fileType << ": " << again.message.toStdString();
+        EXPECT_EQ(again.staged, 0) << k.fileType;
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), rows) << k.fileType;
+    }
+}
+
+// A pro trade whose terminal is mapped by CTCL ids only follows the pro chain to the pro code; only a trade the
+// chain leaves without client (a terminal whose plain row names no pro client) waits, and the run's end says so.
+TEST(TerminalReaders, ProTradesOfTerminalsMappedByCtclIdOnlyTakeTheProCode) {
+    const struct {
+        const char* fileType;
+        const char* file;
+        const char* terminal;  // mapped by a CTCL id the file's trades do not carry
+        const char* clients;   // the client rows' codes, in the file's order
+        int waiting;
+    } cases[] = {
+        // U2's plain row names no pro client: its pro trade waits
+        {"Terminal", "terminal_05032010.csv", "U3", "C100 - PRO", 1},
+        {"Algo", "algo_05032010.csv", "U1", "C100 C100 PRO", 0},
+    };
+    for (const auto& k : cases) {
+        TestCompany c;
+        exchangeAndAccounts(c);
+        addTerminal(c, "DGCX", k.terminal, {}, "PCZ", "ZZ");
+        addTerminal(c, "DGCX", "U2", "CL1");
+        const trades::ImportResult r = runImport(c, request("DGCX", "05-03-2010", k.fileType, k.file));
+        ASSERT_TRUE(r.completed) << k.fileType << ": " << r.message.toStdString();
+        EXPECT_EQ(bookRows(c, "COALESCE(CLIENTCODE, '-')").mid(0, 3).join(' '), QString(k.clients)) << k.fileType;
+        EXPECT_EQ(r.withoutClient, k.waiting) << k.fileType;
+        EXPECT_EQ(r.message, "Trade Imported Successfully" + trades::WithoutClientNote(k.waiting)) << k.fileType;
+    }
+    EXPECT_EQ(trades::WithoutClientNote(1), "\n1 trade has no client and waits for Trade Entry.");
+    EXPECT_EQ(trades::WithoutClientNote(0), "");
 }

@@ -98,7 +98,7 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
     win.child<QRadioButton>("Option3")->click();
     ASSERT_TRUE(win.proceed());
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(1)});
     EXPECT_EQ(win.box("Text3")->text(), "5");
     EXPECT_EQ(win.box("Text6")->text(), "0");
     EXPECT_EQ(win.child<QTableWidget>("grid1")->item(0, 0)->text(), "C300");
@@ -164,7 +164,7 @@ TEST(TradeImportWindow, LurmSeesOnlyRToOpenNewAndImportsAnRFile) {
     win.box("Text1")->setText("05-03-2010");
     win.box("Text2")->setText(tradeFixture("r_05032010.csv"));
     ASSERT_TRUE(win.proceed());
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(1)});
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 8);
     EXPECT_EQ(win.child<QTableWidget>("grid2")->item(0, 0)->text(), "FUTCOMGOLD29MAR2010");
 }
@@ -179,7 +179,48 @@ TEST(TradeImportWindow, TheTtReaderShowsItsLineCount) {
     win.child<QRadioButton>("Option7")->click();
     ASSERT_EQ(win.w->fileTypeChosen(), "TT");
     ASSERT_TRUE(win.proceed());
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    // no masters: no trade finds its client
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(3)});
     // the report line and the CME line count too
     EXPECT_EQ(win.child<QLabel>("Label4")->text(), "5");
+}
+
+// The pro code follows the exchange chosen: its own parameters' code, or none where it has none.
+TEST(TradeImportWindow, TheProCodeIsTheChosenExchanges) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    addExchange(c, "SGX", "SCLR", "SPRO");
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, COMCMID) VALUES ('VTQ', 'X', 'VCLR')");
+    Window win(c);
+    const auto choose = [&](const char* exchange) {
+        win.child<QComboBox>("Combo1")->setCurrentText(exchange);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(win.child<QComboBox>("Combo1"), &leave);
+        return win.box("Text4")->text() + " " + win.box("Text5")->text();
+    };
+    EXPECT_EQ(choose("SGX"), "SPRO SCLR");
+    EXPECT_EQ(choose("VTQ"), " VCLR");
+    EXPECT_EQ(choose("DGCX"), "PRO CLR");
+    // Leaving the box again keeps a code the user typed for the same exchange.
+    win.box("Text4")->setText("CL1");
+    EXPECT_EQ(choose("DGCX"), "CL1 CLR");
+}
+
+// Importing into a billed day is asked first; No imports nothing.
+TEST(TradeImportWindow, AsksBeforeImportingIntoABilledDay) {
+    TestCompany c;
+    addExchange(c, "DGCX", "CLR", "PRO");
+    c.db().exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
+                " VALUES (DATE '2010-01-15', 'C1', 'DLYMTM/1', 'DGCX', DATE '2010-01-16')");
+    Window win(c);
+    win.box("Text1")->setText("15-01-2010");
+    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+    win.child<QRadioButton>("Option3")->click();
+    c.ui().answer(false);
+    EXPECT_FALSE(win.proceed());
+    EXPECT_EQ(c.ui().questions, QStringList{trades::BilledDayQuestion("DGCX", QDate(2010, 1, 15), QDate(2010, 1, 16))});
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    c.ui().answer(true);
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
 }

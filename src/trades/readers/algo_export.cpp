@@ -58,12 +58,14 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    // A repeat is its trade number, order number and signed quantity, whatever its time.
+    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
     s.progressNumbering = ProgressNumbering::Numbered;
     s.tradeDateOfTheWindow = true;
     s.accountCodeWins = true;
     s.proRows = ProRows::TmidOrOwn;
     s.proCtclPass = ProCtclPass::FirstChars;
-    s.proCodeRows = ProCodeRows::NoMappingWhenEmpty;
+    s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
     s.transferCtclId = true;
     s.firmRules = {{.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true},
                    {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = true, .dropOwnOutsideKav10 = true,

@@ -41,7 +41,7 @@ ReaderSettings settings() {
     s.lineCount = LineCount::EveryLine;
     s.multiplierByRowExchange = true;
     s.prefix = StagingPrefix::Exchange;
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.normaliseCtclIds = false;
     s.tradeDateOfTheWindow = true;
     s.keepsLinesOfTheExchange = true;

@@ -55,7 +55,7 @@ ReaderSettings settings() {
     s.fixedPrefix = "CME";
     s.fixedExchange = "CME";
     // The file has no trade numbers of its own: re-imports are told by the staged values.
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.normaliseCtclIds = false;
     s.multiplierFlags = false;
     s.listDisabledClients = false;

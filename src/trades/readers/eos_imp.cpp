@@ -80,6 +80,8 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    // A repeat is its trade number, order number and signed quantity, whatever its time.
+    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
     s.progressNumbering = ProgressNumbering::Numbered;
     s.clientChain = ClientChain::TradingMember;
     s.terminalCtclChars = 7;

@@ -42,7 +42,7 @@ ReaderSettings settings() {
     s.progressNumbering = ProgressNumbering::Numbered;
     s.fixedExchange = "DGCX";
     // No trade numbers of its own: the staged values as a whole tell a trade already imported.
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.completion = CompletionText::Imported;
     return s;
 }

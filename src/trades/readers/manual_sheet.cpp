@@ -100,7 +100,7 @@ ReaderSettings ndfSettings() {
 ReaderSettings ManualSheetSettings() {
     ReaderSettings s;
     s.prefix = StagingPrefix::Exchange;
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.normaliseCtclIds = false;
     s.linesOfTheDayOnly = true;
     s.checksFileDate = false;

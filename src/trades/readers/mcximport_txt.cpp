@@ -44,7 +44,7 @@ ParsedLine parse(const QStringList& f) {
 ReaderSettings settings() {
     ReaderSettings s;
     s.progressNumbering = ProgressNumbering::Numbered;
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.accountFallback = true;
     s.proRows = ProRows::TmidOrOwn;
     s.proCtclPass = ProCtclPass::FirstChars;

@@ -47,7 +47,7 @@ ReaderSettings settings() {
     s.prefix = StagingPrefix::Fixed;
     s.fixedPrefix = "DGCX";
     s.fixedExchange = "DGCX";
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.normaliseCtclIds = false;
     s.proCtclPass = ProCtclPass::None;
     s.proCodeRows = ProCodeRows::NoMapping;

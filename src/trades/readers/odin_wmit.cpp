@@ -40,7 +40,7 @@ ReaderSettings settings() {
     ReaderSettings s;
     s.progressNumbering = ProgressNumbering::Numbered;
     // No trade numbers of its own: the staged values as a whole tell a trade already imported.
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.proCodeIsFileCode = true;
     s.proPlainPass = ProPlainPass::PlainRowWhenEmpty;
     return s;

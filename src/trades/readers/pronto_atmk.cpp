@@ -52,7 +52,7 @@ ReaderSettings DatedExportSettings() {
     s.proRows = ProRows::None;
     s.prefix = StagingPrefix::Exchange;
     // Two identical lines are two trades; a second import of the file finds each of them staged.
-    s.duplicateTest = DuplicateTest::StagedKeyCounted;
+    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQtyCounted;
     s.checksEveryLineDate = true;
     s.tradeDateOfTheWindow = true;
     s.normaliseCtclIds = false;

@@ -23,9 +23,7 @@ ParsedLine parse(const QStringList& f) {
     r.instrumentType = "FUTCOM";
     r.symbol = contract[0];
     r.expiryDate = date(contract[1], DateMask::YYYYMMDD, "expiry date", out.errors);
-    // The name takes its expiry only while it is short (a symbol of up to five characters).
-    r.securityName = r.instrumentType + r.symbol;
-    if (r.securityName.size() < 12) r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
+    r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     r.tradePrice = price(f[2], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.qty = SignedQuantity(LeadingNumber(f[3]), f[1].startsWith('B'));
@@ -41,13 +39,15 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    // A repeat is its trade number, order number and signed quantity, whatever its time.
+    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
     s.progressNumbering = ProgressNumbering::Numbered;
     s.normaliseCtclIds = false;
     s.tradeDateOfTheWindow = true;
     s.accountCodeWins = true;
     s.proRows = ProRows::TmidOrOwn;
     s.proCtclPass = ProCtclPass::FirstChars;
-    s.proCodeRows = ProCodeRows::NoMappingWhenEmpty;
+    s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
     s.transferCtclId = true;
     s.firmRules = {{.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true},
                    {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = false, .exactCase = true},

@@ -64,7 +64,7 @@ ReaderSettings settings() {
     s.fixedPrefix = "DGCX";
     s.fixedExchange = "DGCX";
     // No trade numbers of its own: the staged values as a whole tell a trade already imported.
-    s.duplicateTest = DuplicateTest::StagedMultiset;
+    s.duplicateTest = DuplicateTest::SameFile;
     s.checksFileDate = false;
     s.tradeDateOfTheWindow = true;
     s.normaliseCtclIds = false;
