@@ -9,6 +9,7 @@
 #include "platform/session.h"
 #include "platform/text_pool.h"
 #include "trades/client_mapping.h"
+#include "trades/ncdex_import.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -867,7 +868,15 @@ ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProg
                             const ImportServices& services) {
     const QString name = DispatchReaderName(request.exchange, request.fileType, request.odin, request.software);
     if (name.isEmpty()) return {};
-
+    if (name == kNcdexImportName) {
+        try {
+            return NCDEXImport(s, request, progress);
+        } catch (const DbError& e) {
+            return refused(e.text(), "Error", MsgIcon::Critical);
+        } catch (const std::exception& e) {
+            return refused(QString::fromStdString(e.what()), "Message");
+        }
+    }
     const Reader* reader = FindReader(name);
     if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
     return RunTradeImport(s, *reader, request, progress, services);

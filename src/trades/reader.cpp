@@ -1,5 +1,6 @@
 #include "trades/reader.h"
 
+#include "trades/ncdex_import.h"
 #include "trades/readers/readers.h"
 
 #include <QHash>
@@ -28,6 +29,7 @@ QString DispatchReaderName(const QString& exchange, const QString& fileType, boo
     if (exchange == "NCDEX") {
         if (fileType == "Text File") return "NcdeximportTXT";
         if (fileType == "Csv File") return "ncdexdirectimportCSV";
+        if (fileType == kOldNcdexFileType) return kNcdexImportName;
         return {};
     }
     static const QStringList byFileType{"SGX", "CME", "NDF", "VTQ", "DG", "DGCX"};

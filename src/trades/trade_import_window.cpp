@@ -39,7 +39,7 @@ constexpr FileTypeOption kFileTypes[] = {
     {"Option7", "TT"},        {"Option8", "New Csv-R"}, {"Option9", "Mannual"},  {"Option10", "EOS"},
     {"Option11", "NEO"},      {"Option12", "JNEW"},     {"Option13", "R"},       {"Option14", "B"},
     {"Option15", "Terminal"}, {"Option16", "Algo"},     {"Option17", "Pronto"},  {"Option18", "Greek"},
-    {"Option19", "Quorva"},   {"Option20", "Open_New"},
+    {"Option19", "Quorva"},   {"Option20", "Open_New"}, {"Option21", "Old NCDEX Csv"},
 };
 constexpr int kFirstRowOptions = 12;
 
@@ -244,6 +244,7 @@ void tradeimp::load() {
             for (QWidget* w : std::initializer_list<QWidget*>{Option1, Option2, Check2, Check3, Check4, Check5})
                 w->setVisible(false);
             for (int i = 3; i <= 12; ++i) findChild<QRadioButton*>(QString("Option%1").arg(i))->setVisible(false);
+            findChild<QRadioButton*>("Option21")->setVisible(false);
             findChild<QRadioButton*>("Option13")->setChecked(true);
         }
     } catch (const DbError& e) {

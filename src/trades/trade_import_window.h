@@ -66,7 +66,7 @@ private:
     QLabel* Label4;  // "Imp. Records", or the count of lines a reader shows
     QPushButton *Command1, *Command2, *Command3, *CancelButton;
     QRadioButton *Option1, *Option2;
-    std::vector<QRadioButton*> fileTypes_;  // Option3 .. Option20
+    std::vector<QRadioButton*> fileTypes_;  // Option3 .. Option21
     QString filledFor_;  // the exchange whose parameters the pro and exchange codes show
     QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5;
     QTableWidget *grid1, *grid2;

@@ -155,9 +155,9 @@ TEST(TradeImportWindow, LurmSeesOnlyRToOpenNewAndImportsAnRFile) {
     for (const char* code : {"CL1", "C100"}) addAccount(c, code);
     addTerminal(c, "DGCX", "U1", "CL1");
     Window win(c);
-    for (int i = 3; i <= 20; ++i) {
+    for (int i = 3; i <= 21; ++i) {
         const QString name = QString("Option%1").arg(i);
-        EXPECT_EQ(win.w->findChild<QRadioButton*>(name)->isHidden(), i <= 12) << name.toStdString();
+        EXPECT_EQ(win.w->findChild<QRadioButton*>(name)->isHidden(), i <= 12 || i == 21) << name.toStdString();
     }
     EXPECT_TRUE(win.child<QRadioButton>("Option1")->isHidden());
     EXPECT_TRUE(win.child<QRadioButton>("Option13")->isChecked());

@@ -1,0 +1,208 @@
+#include "trades/ncdex_import.h"
+
+#include "common/data_lock.h"
+#include "common/entry_helpers.h"
+#include "platform/identifiers.h"
+#include "platform/session.h"
+#include "trades/readers/readers.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+namespace tarvex::trades {
+
+namespace {
+
+constexpr const char* kExchange = "NCDEX";
+constexpr int kSideFields = 12;    // the two side markers
+constexpr int kWriterFields = 36;  // a side's user id, order number and client id
+
+// Where a side's own values stand on the line.
+struct Side {
+    int branch, user, order, client;
+    bool purchase;
+};
+constexpr Side kBuy{16, 30, 32, 34, true};
+constexpr Side kSale{19, 31, 33, 35, false};
+
+const QStringList& bookColumns() {
+    static const QStringList columns{"TRADENO",   "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL",       "EXPIRYDATE",
+                                     "STRIKEPRICE", "OPTIONTYPE", "TRADEPRICE",    "TRADE_TIME",   "TRN_QTY",
+                                     "BRANCHID",  "USERID",     "ORDERNO",         "ORGCLIENTID",  "CLIENTCODE",
+                                     "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME",   "MKT_TYPE",     "OPENCLOSFLAG",
+                                     "EXCHANGE",  "NETPRICE"};
+    return columns;
+}
+
+QDate dayOf(const QString& text, const char* what, QStringList& errors) {
+    return readers::date(text, DateMask::DD_MON_YYYY_D, what, errors);
+}
+
+BookRow sideRow(const QStringList& f, const Side& side, const QString& clientCode, QStringList& errors) {
+    BookRow r;
+    r.tradeNo = readers::tradeNumber(f[0].mid(8), errors);
+    r.tradeDate = dayOf(f[1], "trade date", errors);
+    r.instrumentType = f[4];
+    r.symbol = f[5];
+    r.expiryDate = dayOf(f[6], "expiry date", errors);
+    // An empty strike is none, as the book's empty number is.
+    if (!f[7].trimmed().isEmpty()) r.strikePrice = readers::price(f[7], "strike price", errors);
+    r.optionType = f[8];
+    r.tradePrice = readers::price(f[12], "price", errors);
+    r.netPrice = r.tradePrice;
+    r.tradeTime = f[13].mid(11);
+    const Decimal quantity = readers::price(f[14], "quantity", errors);
+    r.qty = side.purchase ? quantity : -quantity;
+    r.branchId = f[side.branch];
+    r.userId = f[side.user];
+    // An absent order number stays absent.
+    if (!f[side.order].trimmed().isEmpty()) r.orderNo = readers::price(f[side.order], "order number", errors);
+    r.orgClientId = f[side.client];
+    r.clientCode = clientCode;
+    r.securityName = f[4] + f[5] + f[6].mid(0, 2) + f[6].mid(3, 3) + f[6].mid(7, 4);
+    r.exchange = kExchange;
+    return r;
+}
+
+ImportResult ended(const QString& message, const QString& caption, MsgIcon icon = MsgIcon::Information) {
+    ImportResult r;
+    r.message = message;
+    r.caption = caption;
+    r.icon = icon;
+    return r;
+}
+
+// A side of a line, before its client is known.
+struct FoundSide {
+    size_t line;
+    const Side* side;
+};
+
+}  // namespace
+
+BookRow ncdex_buy(const QStringList& fields, const QString& clientCode, QStringList& errors) {
+    return sideRow(fields, kBuy, clientCode, errors);
+}
+
+BookRow ncdex_sale(const QStringList& fields, const QString& clientCode, QStringList& errors) {
+    return sideRow(fields, kSale, clientCode, errors);
+}
+
+ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgress& progress) {
+    if (request.file.trimmed().isEmpty()) return ended("Specify the file to import.", "Information");
+    if (!isDateText(request.tradeDate)) return ended("Invalid Date", "Validate");
+    const QDate day = QDate::fromString(request.tradeDate, "dd-MM-yyyy");
+    if (DataLocked(s, day, request.userId, kExchange)) return ended(kDataLockedMessage, "Validate", MsgIcon::Critical);
+    if (!request.afterBilling)
+        if (const std::optional<QDate> billed = BilledOn(s, request))
+            return ended(BilledDayMessage(kExchange, day, *billed), "Message", MsgIcon::Exclamation);
+
+    QStringList codes;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT BRANCHCODE FROM " + s.table("COBRANCHFILE") +
+                                        " WHERE RECORDTYPE = 'A' AND EXCHANGE = $1::text ORDER BY 1",
+                                    {QString(kExchange)}))
+        codes << r.text(0);
+
+    std::optional<TradeFileLines> file;
+    try {
+        file.emplace(ReadTradeFileLines(request.file));
+    } catch (const std::runtime_error& e) {
+        return ended(QString::fromStdString(e.what()), "Message");
+    }
+    progress.step("Importing From File");
+    std::vector<QStringList> lines(file->size());
+    bool anyLine = false;
+    for (size_t i = 0; i < file->size(); ++i) {
+        if (file->isEmpty(i)) continue;
+        lines[i] = SplitFields(file->text(i));
+        anyLine = true;
+    }
+    if (!anyLine) return ended("The file " + request.file + " holds no trade lines; nothing was imported.", "Message");
+
+    // The sides in the order the reader finds them: the file once, or once for each "A" code.
+    QStringList errors;
+    const auto lineError = [&](size_t i, const QString& reason) {
+        errors << QString("Line %1: %2").arg(file->number(i)).arg(reason);
+    };
+    std::vector<FoundSide> sides;
+    // A short line is told once, on the first reading.
+    const auto takeSides = [&](const QString* code) {
+        const bool firstReading = !code || code == &codes.front();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const QStringList& f = lines[i];
+            if (f.isEmpty()) continue;
+            if (f.size() < kSideFields) {
+                if (firstReading) lineError(i, QString("the line has %1 fields, a line at least %2").arg(f.size()).arg(kSideFields));
+                continue;
+            }
+            for (const Side* side : {&kBuy, &kSale}) {
+                if (f[side->purchase ? 10 : 11].isEmpty()) continue;
+                if (f.size() < kWriterFields) {
+                    if (firstReading)
+                        lineError(i, QString("the line has %1 fields, a line with a side at least %2").arg(f.size()).arg(kWriterFields));
+                    break;
+                }
+                if (!code || f[side->user] == *code) sides.push_back({i, side});
+            }
+        }
+    };
+    if (codes.isEmpty()) {
+        // Only the first line's date is tested, and only where the file has no "A" codes.
+        const QStringList& first = *std::find_if(lines.begin(), lines.end(), [](const QStringList& f) { return !f.isEmpty(); });
+        if (first.size() > 1)
+            if (const std::optional<QDate> fileDay = ParseFileDate(first[1], DateMask::DD_MON_YYYY_D); fileDay && *fileDay != day)
+                return ended("File Doesn't belong to given date", "Message");
+        takeSides(nullptr);
+    } else {
+        for (const QString& code : codes) takeSides(&code);
+    }
+
+    QSet<QString> clientIds;
+    for (const FoundSide& f : sides) clientIds.insert(lines[f.line][f.side->client]);
+    QSet<QString> accounts;
+    for (const Row& r : s.con3.rows("SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
+                                    {TextArrayParameter(QStringList(clientIds.begin(), clientIds.end()))}))
+        accounts.insert(r.text(0));
+    std::vector<BookRow> rows;
+    rows.reserve(sides.size());
+    for (const FoundSide& f : sides) {
+        const QStringList& fields = lines[f.line];
+        const QString& id = fields[f.side->client];
+        const QString client = accounts.contains(id) ? id : QString();
+        QStringList reasons;
+        rows.push_back(f.side->purchase ? ncdex_buy(fields, client, reasons) : ncdex_sale(fields, client, reasons));
+        for (const QString& reason : reasons) lineError(f.line, reason);
+    }
+    if (!errors.isEmpty()) {
+        errors.removeDuplicates();
+        ImportResult r = ended(kUnreadableLinesMessage, "Message");
+        r.lineErrors = errors;
+        return r;
+    }
+
+    Transaction tx(s.con3);
+    // The company's one import at a time, for as long as the transaction lasts.
+    if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
+        return ended(kImportRunningMessage, "Message");
+    progress.step("Transferring to Main");
+    const RowCopy copy(bookColumns());
+    s.con3.copyInBinaryPieces(s.table("COTRNMAST"), bookColumns(), rows.size(), [&](CopyRows& out, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) copy.append(rows[i], out);
+    });
+    if (progress.cancelled()) return ended(kCancelledMessage, "Message");
+    tx.commit();
+
+    ImportResult result;
+    result.completed = true;
+    result.staged = static_cast<int>(rows.size());
+    for (const BookRow& r : rows)
+        if (r.clientCode.isEmpty()) ++result.withoutClient;
+    progress.counts(result.staged, 0);
+    result.message = kNcdexImportedMessage + WithoutClientNote(result.withoutClient);
+    result.caption = applicationTitle();
+    result.icon = MsgIcon::None;
+    return result;
+}
+
+}  // namespace tarvex::trades

@@ -1,0 +1,107 @@
+#include "import_fixture.h"
+
+#include "trades/ncdex_import.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+constexpr const char* kDay = "15-01-2010";
+
+trades::ImportRequest oldNcdex(const QString& date = kDay, const QString& file = "ncdex_old_15012010.csv") {
+    return request("NCDEX", date, trades::kOldNcdexFileType, file);
+}
+
+QStringList booked(TestCompany& c) {
+    return bookRows(c, "TRADENO, COALESCE(CLIENTCODE, '-'), trim_scale(TRN_QTY), COALESCE(ORDERNO::text, '-'), USERID,"
+                       " BRANCHID, ORGCLIENTID");
+}
+
+}  // namespace
+
+// Each side of a line is a row of the book under its own client id when that is an account; "A" codes of NCDEX
+// take the sides of their user ids, a code at a time, and no date is tested then.
+TEST(OldNcdexReader, BooksEachSideOfTheLinesStraightIntoTheBook) {
+    const struct {
+        const char* why;
+        QStringList codes;
+        const char* date;
+        QStringList rows;
+        int waiting;  // sides whose client id is no account
+    } cases[] = {
+        {"no codes: every side",
+         {},
+         kDay,
+         {"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"},
+         1},
+        {"one code: its sides, another day's file all the same",
+         {"N1"},
+         "14-01-2010",
+         {"6001 C100 5 801 N1 BR1 C100", "6002 C200 -10 - N1 BR3 C200"},
+         0},
+        {"two codes: the file read once for each",
+         {"N2", "N1"},
+         kDay,
+         {"6001 C100 5 801 N1 BR1 C100", "6002 C200 -10 - N1 BR3 C200", "6001 - -5 802 N2 BR2 X9"},
+         1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        for (const char* code : {"C100", "C200"}) addAccount(c, code);
+        for (const QString& code : k.codes) addTerminal(c, "NCDEX", code, {}, {}, {}, "A");
+        trades::ImportProgress quiet;
+        const trades::ImportResult r = trades::RunTradeImport(c.session(), oldNcdex(k.date), quiet);
+        ASSERT_TRUE(r.completed) << r.message.toStdString();
+        EXPECT_EQ(booked(c), k.rows);
+        EXPECT_EQ(r.staged, static_cast<int>(k.rows.size()));
+        EXPECT_EQ(r.message, trades::kNcdexImportedMessage + trades::WithoutClientNote(k.waiting));
+        EXPECT_EQ(r.icon, MsgIcon::None);
+    }
+}
+
+// The time is the field from its 12th character as written, its blank included.
+TEST(OldNcdexReader, RowsCarryTheLinesContractAndTheBooksSerialWithoutMirrors) {
+    TestCompany c;
+    addAccount(c, "C100");
+    trades::ImportProgress quiet;
+    ASSERT_TRUE(trades::RunTradeImport(c.session(), oldNcdex(), quiet).completed);
+    EXPECT_EQ(bookRows(c, "SECURITYNAME, TRADE_DATE, EXPIRYDATE, trim_scale(STRIKEPRICE), OPTIONTYPE, TRADE_TIME,"
+                          " trim_scale(TRADEPRICE), trim_scale(NETPRICE), BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG,"
+                          " EXCHANGE, COALESCE(MULTIPLIER::text, '-'), COALESCE(IMP_FLAG, '-')")
+                  .first()
+                  .toStdString(),
+              "FUTCOMGUARSEED20APR2010 2010-01-15 2010-04-20 0 FX  10:15:32 2100.5 2100.5 RL RL 01 OPEN NCDEX - -");
+    EXPECT_EQ(c.db().scalar("SELECT count(DISTINCT TRN_SLNO) FROM " + c.table("COTRNMAST")).toLongLong(), 3);
+    EXPECT_FALSE(tableExists(c, "NCDEX15012010"));
+}
+
+TEST(OldNcdexReader, RefusalsWriteNothing) {
+    const struct {
+        const char* why;
+        trades::ImportRequest request;
+        QString message;
+        QStringList lineErrors;
+    } cases[] = {
+        {"no file", oldNcdex(kDay, {}), "Specify the file to import.", {}},
+        {"a first line of another day", oldNcdex("14-01-2010"), "File Doesn't belong to given date", {}},
+        {"unreadable lines",
+         oldNcdex(kDay, "ncdex_old_bad_lines.csv"),
+         trades::kUnreadableLinesMessage,
+         {"Line 2: the line has 17 fields, a line with a side at least 36",
+          "Line 3: trade number \"X603\" is not a whole number", "Line 3: price \"abc\" is not a number"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        trades::ImportProgress quiet;
+        const trades::ImportResult r = trades::RunTradeImport(c.session(), k.request, quiet);
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(r.message, k.message);
+        EXPECT_EQ(r.lineErrors, k.lineErrors);
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
