@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
         std::printf("%d clients: %lld trade rows, %lld bills, %lld ledger rows, %lld stock rows; trial difference %s\n",
                     count, count1("COTRNMAST", "TRADE_DATE = $1"), count1("COBILL", "BDATE = $1"),
                     count1("PARTYTRN", "TR_DATE = $1"), count1("COSTOCKTRN", "VALUE_DATE = $1"), qPrintable(trial));
+        // A posted day that does not balance is a wrong day, however fast.
+        if (trial != "0.00") {
+            std::fprintf(stderr, "the posted day does not balance: trial difference %s\n", qPrintable(trial));
+            return 1;
+        }
 
         // The bare writes: the same rows put back, one INSERT ... SELECT per table.
         const QStringList tables = {"COTRNMAST", "COBILL", "PARTYTRN", "COSTOCKTRN"};

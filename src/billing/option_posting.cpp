@@ -26,7 +26,7 @@ QString settlementJoin(const Session& s, const QString& on) {
 }
 
 // Returns the rows written.
-int writeExpiryRows(Session& s, const QVariantList& params, bool posted) {
+int writeExpiryRows(Session& s, const QVariantList& params) {
     // Unrounded intrinsic value; a position out of the money still closes, at 0.
     const QString value = "GREATEST(CASE WHEN g.OPTIONTYPE = 'CE' THEN p.CLOSPRICE - g.STRIKEPRICE"
                           " ELSE g.STRIKEPRICE - p.CLOSPRICE END, 0)";
@@ -39,8 +39,7 @@ int writeExpiryRows(Session& s, const QVariantList& params, bool posted) {
             " g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE,"
             " upper(g.INSTRUMENT_TYPE || g.SYMBOL || to_char(g.EXPIRYDATE, 'DDMONYYYY')), '01', 'RL', '01',"
             " CASE WHEN -g.QTY > 0 THEN '2' ELSE '1' END, -g.QTY, " + value + ", " + value +
-            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), " + (posted ? "'Y'" : "NULL") +
-            ", 0, 0, $2::text, g.MULTIPLIER, 'V'"
+            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), NULL, 0, 0, $2::text, g.MULTIPLIER, 'V'"
             " FROM (" + openPositionsSql(s) + ") g JOIN " + settlementJoin(s, "g.SYMBOL") +
             " ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE, g.MULTIPLIER",
         params);
@@ -68,14 +67,12 @@ void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
 
 QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString& exchange, const QString& client) {
     QStringList symbols;
-    // One pass over the options expiring that day, by position: a position open for the client (any, when none
-    // is chosen), or one with a row of the day, whoever's it is.
+    // The day's rows that expire that day, of every instrument and client, and the option positions still open
+    // for the client (any, when none is chosen), whatever day they were opened: each needs its settlement price.
     for (const Row& row : s.con3.rows(
-             "SELECT DISTINCT x.SYMBOL FROM (SELECT t.SYMBOL FROM " + s.table("COTRNMAST") +
-                 " t WHERE t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'OPT%' AND t.EXPIRYDATE = $1::date"
-                 " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.STRIKEPRICE, t.OPTIONTYPE, t.MULTIPLIER,"
-                 " t.INSTRUMENT_TYPE HAVING bool_or(t.TRADE_DATE = $1::date) OR COALESCE(SUM(t.TRN_QTY)"
-                 " FILTER (WHERE $3::text IS NULL OR t.CLIENTCODE = $3::text), 0) <> 0) x WHERE NOT EXISTS (SELECT 1 FROM " +
+             "SELECT x.SYMBOL FROM (SELECT t.SYMBOL FROM " + s.table("COTRNMAST") +
+                 " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.EXPIRYDATE = $1::date"
+                 " UNION SELECT g.SYMBOL FROM (" + openPositionsSql(s) + ") g) x WHERE NOT EXISTS (SELECT 1 FROM " +
                  s.table("COSYMBOLCLOSPRICE") +
                  " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = x.SYMBOL"
                  " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
@@ -92,13 +89,12 @@ void FillLotCounts(Session& s, const QDate& day, const QString& exchange) {
                 {day, exchange});
 }
 
-void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status,
-                          bool bornPosted) {
+void OptionPositionTrades(Session& s, const BillPostingRequest& r, const std::function<void(const QString&)>& status) {
     if (r.billType == "OPTEXP") {
         if (status) status("Generating AS/EX");
         s.ErrStepNo = "11";
         s.ErrStepNo = "12";
-        if (writeExpiryRows(s, {r.tradeDate, r.exchange, nullable(r.client)}, bornPosted) == 0) s.ErrStepNo = "11";
+        if (writeExpiryRows(s, {r.tradeDate, r.exchange, nullable(r.client)}) == 0) s.ErrStepNo = "11";
         if (r.brokerageOnExpiry) brokerageOnExpiry(s, r.tradeDate, r.exchange);
     }
     FillLotCounts(s, r.tradeDate, r.exchange);

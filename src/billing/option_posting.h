@@ -16,14 +16,14 @@ namespace billing {
 
 // PCF of the option run: on an "OPTEXP" run the exercise (EX) and assignment (AS) rows closing every open
 // position expiring that day at its intrinsic value, then the per-lot brokerage on them when the request asks
-// for brokerage on expiry; on every run the lot counts of the day's rows. `bornPosted` writes the EX and AS rows
-// already marked posted, for a run whose completion in the same transaction would mark them: one update of
-// thousands of rows less.
+// for brokerage on expiry; on every run the lot counts of the day's rows. The EX and AS rows are written unposted:
+// the run's completion marks them with the day's other expiry rows.
 void OptionPositionTrades(Session& s, const BillPostingRequest& request,
-                          const std::function<void(const QString&)>& status = {}, bool bornPosted = false);
+                          const std::function<void(const QString&)>& status = {});
 
-// The symbols, ascending, of the positions open in options expiring on `day` (whatever day they were opened) and
-// of the day's own expiring option rows, that have no settlement price on `day`; `client` empty for all.
+// The symbols, ascending, of the day's rows expiring on `day` (every instrument and client) and of the client's
+// positions open in options expiring on `day` (whatever day they were opened), that have no settlement price on
+// `day`; `client` empty for all.
 QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString& exchange, const QString& client);
 
 // UNIT of the day's rows that lack it: quantity over the contract's lot (1000 when the lot is empty), rounded

@@ -3,7 +3,9 @@
 #include "charges/charge_tables.h"
 #include "platform/session.h"
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace tarvex {
 
@@ -94,6 +96,31 @@ Decimal mtmOf(const ChargeContext& c, const QString& client) {
         if (inBill(t, c.run.billType, c.run.expiryFlag))
             sum += mul(mul(mul(-t.qty, t.price), t.multiplier), t.multi1);
     return sum;
+}
+
+// The bill's rows grouped as the stock book takes them. An option's value carries no conversion factor.
+std::vector<ContractGroup> groupsOf(const ChargeContext& c, const QString& client) {
+    const bool withMulti1 = !startsWith(c.run.billType, "OPT");
+    std::vector<ContractGroup> groups;
+    for (const Trade& t : tradesOf(c, client)) {
+        if (!inBill(t, c.run.billType, c.run.expiryFlag)) continue;
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const ContractGroup& x) {
+            return x.symbol == t.symbol && x.instrument == t.instrument && x.expiry == t.expiry &&
+                   x.multiplier == t.multiplier;
+        });
+        if (g == groups.end()) {
+            groups.push_back({t.symbol, t.instrument, t.expiry, t.multiplier, {}, {}});
+            g = groups.end() - 1;
+        }
+        const Decimal value = mul(mul(t.qty, t.price), t.multiplier);
+        g->value += withMulti1 ? mul(value, t.multi1) : value;
+        g->brok += t.brok;
+    }
+    std::sort(groups.begin(), groups.end(), [](const ContractGroup& a, const ContractGroup& b) {
+        return std::tie(a.symbol, a.expiry, a.instrument, a.multiplier) <
+               std::tie(b.symbol, b.expiry, b.instrument, b.multiplier);
+    });
+    return groups;
 }
 
 Decimal brokOf(const ChargeContext& c, const QString& client) {
@@ -324,8 +351,12 @@ ChargeBill billOf(const ChargeContext& c, const QString& client) {
     b.BILLDATE = run.postingDate;
     b.STAX = cents(staxBrokOf(c, client));
     b.NSETAX = cents(turnTaxOf(c, client));
-    b.GROSSAMT = cents(mtmOf(c, client));
     b.BROK = cents(brokOf(c, client));
+    // The gross is what the stock rows hold, each contract to the paisa, not the day's sum rounded once: a bill
+    // rounded over all its contracts would miss its own stock rows by paise.
+    b.groups = groupsOf(c, client);
+    b.GROSSAMT = b.BROK;
+    for (const ContractGroup& g : b.groups) b.GROSSAMT -= g.stored();
     b.STAMP = cents(newPattern ? newStampOf(c, client) : oldStampOf(c, client).amount);
     b.STAX_TURN = run.staxTurn ? cents(staxTurnOf(c, client)) : Decimal();
     b.STAX_STAMP = cents(newPattern ? staxStampNewOf(c, client) : staxStampOf(c, client));

@@ -15,8 +15,24 @@ class Session;
 
 namespace charges {
 
+// One contract of a bill as its stock-book row takes it: the bill's rows of one symbol, expiry, instrument type and
+// multiplier, their value (quantity x price x multiplier, x MULTI1 for futures) and their brokerage.
+struct ContractGroup {
+    QString symbol;
+    QString instrument;
+    QDate expiry;
+    Decimal multiplier;
+    Decimal value;
+    Decimal brok;
+    // Value and brokerage as the stock row stores them: to the paisa, half away from zero.
+    Decimal stored() const { return (value + brok).rounded(2, RoundingMode::HalfAwayFromZero); }
+    friend bool operator==(const ContractGroup&, const ContractGroup&) = default;
+};
+
 // One bill's row as the calculator builds it: the identity and the ten charge columns, each already at the
 // column's two places (half away from zero). NETAMT, TOTMINBROK and STAX_TOTMINBROK are the bill posting's.
+// GROSSAMT is the brokerage less what the contract groups store, so the bill, its charges and its stock rows
+// add up to the paisa.
 struct ChargeBill {
     QDate BDATE;
     QString CLIENTID;
@@ -34,6 +50,7 @@ struct ChargeBill {
     Decimal TAX1;
     Decimal STAX_TAX1;
     Decimal POSTCHRG;
+    std::vector<ContractGroup> groups;  // the bill's stock-book rows, by symbol, expiry, instrument, multiplier
     friend bool operator==(const ChargeBill&, const ChargeBill&) = default;
 };
 

@@ -98,12 +98,14 @@ TEST_F(OptionPosting, MissingSettlementPricesAreThoseOfOpenPositionsAndOfTheDays
     option("C002", "TIN", "CE", "700", "-1", "5");
     option("C001", "NICKEL", "CE", "700", "1", "5", {{"EXPIRYDATE", QDate(2024, 7, 26)}});  // expires later
     option("C001", "GOLD", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});    // priced
+    // A future expiring that day, whoever's it is, needs its settlement price too.
+    addTrade(c, "C004", "ALUM", "1", "5", {{"EXPIRYDATE", kDay}, {"SECURITYNAME", "FUTCOMALUM27JUN2024"}}, false);
     const auto missing = [&](const QString& client) {
         return billing::MissingSettlementSymbols(c.session(), kDay, kExchange, client);
     };
-    EXPECT_EQ(missing({}), QStringList({"COPPER", "TIN", "ZINC"}));
-    EXPECT_EQ(missing("C001"), QStringList({"COPPER", "TIN"}));
-    EXPECT_EQ(missing("C003"), QStringList({"TIN"}));
+    EXPECT_EQ(missing({}), QStringList({"ALUM", "COPPER", "TIN", "ZINC"}));
+    EXPECT_EQ(missing("C001"), QStringList({"ALUM", "COPPER", "TIN"}));
+    EXPECT_EQ(missing("C003"), QStringList({"ALUM", "TIN"}));
 }
 
 TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
@@ -216,6 +218,31 @@ TEST_F(OptionRun, DailyAndExpiryBillsOfOneDayEachMarkTheirTradesAndBalance) {
     ExpectBooksBalanced(c);
 }
 
+// The expiry bill's family takes the older "OPTEDY" bills with it; its exercise and assignment rows are written
+// unposted and marked by the run's completion.
+TEST_F(OptionRun, AnExpiryRunReplacesTheOlderExpiryBillsAndMarksItsRowsAtTheEnd) {
+    const QString older = "OPTEDY/C001-2706";
+    insertRow(c, "COBILL", {{"BDATE", kDay}, {"CLIENTID", "C001"}, {"BILLNO", older}, {"EXCHANGE", kExchange},
+                            {"BILLDATE", kPostDay}, {"NETAMT", "10"}});
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "C001"}, {"TR_DATE", kDay}, {"WDATE", kPostDay}, {"BILLNO", older},
+                              {"EXCHANGE", kExchange}, {"CREDIT", "10"}, {"DEBIT", "0"}});
+    insertRow(c, "COSTOCKTRN", {{"CLIENTCODE", "C001"}, {"VALUE_DATE", kDay}, {"WDATE", kPostDay}, {"BILLNO", older},
+                                {"EXCHANGE", kExchange}, {"CREDIT", "0"}, {"DEBIT", "10"}});
+    c.db().exec("CREATE FUNCTION " + c.owner() +
+                ".born_posted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.TRADESTATUS IN ('AS', 'EX')"
+                " AND NEW.POSTINGFLAG IS NOT NULL THEN RAISE EXCEPTION 'expiry row written posted'; END IF;"
+                " RETURN NEW; END $$");
+    c.db().exec("CREATE TRIGGER born_posted BEFORE INSERT ON " + T("COTRNMAST") + " FOR EACH ROW EXECUTE FUNCTION " +
+                c.owner() + ".born_posted()");
+    ASSERT_TRUE(post("OPTEXP").committed) << c.ui().texts().join("\n").toStdString();
+    for (const char* table : {"COBILL", "PARTYTRN", "COSTOCKTRN"})
+        EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + T(table) + " WHERE BILLNO = $1", {older}), "0") << table;
+    EXPECT_EQ(rows("SELECT DISTINCT COALESCE(POSTINGFLAG, '-') FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS IN ('AS', 'EX')"),
+              QStringList{"Y"});
+    ExpectBooksBalanced(c);
+}
+
 TEST_F(OptionRun, AnOpenPositionWithoutASettlementPriceIsRefusedBeforeAnyWrite) {
     option("C002", "COPPER", "CE", "700", "1", "5", {{"TRADE_DATE", kPrevDay}});
     Db other = c.openSecondConnection("other");
@@ -292,6 +319,7 @@ TEST_F(OptionRun, AFuturesDayAndAnOptionDayPostSideBySideAndRepostToTheSameBooks
 TEST_F(OptionRun, ListedSundayPassesAndADataLockEndsARange) {
     // 03-11-2013 is a Sunday billed by the option run only.
     const QDate sunday(2013, 11, 3);
+    c.db().exec("UPDATE " + T("PARA") + " SET FINYRFROM = '2013-04-01'");  // a company whose books reach that day
     auto r = requestOf("OPTDLY", sunday);
     BillPostingRun run(c.session(), dialogsOf(answers));
     run.run(r);
