@@ -13,6 +13,7 @@
 #include "platform/session.h"
 #include "schema/trn_brok.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -28,7 +29,11 @@ QVariant nullable(const QString& text) { return text.isEmpty() ? QVariant() : QV
 QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 
 // The bill-number family of a bill type: the prefixes its rows' BILLNO begin with.
-QString secondPrefix(const QString& billType) { return billType == "DLYEXP" ? "MTMEDY" : billType; }
+QString secondPrefix(const QString& billType) {
+    if (billType == "DLYEXP") return "MTMEDY";
+    if (billType == "OPTEXP") return "OPTEDY";
+    return billType;
+}
 
 // The rows of the expiry day ("DLYEXP", "OPTEXP"), or the others.
 QString expirySplit(bool expiry, const QString& a) {
@@ -50,13 +55,6 @@ QString PostingTwin::billedRows(const QString& billType, const QString& a) const
     // An option day's bill takes every option row; the charge calculator keeps the exercise rows to the expiry bill.
     if (option && !isExpiry(billType)) return instrumentOf(*this, a);
     return instrumentOf(*this, a) + " AND " + expirySplit(isExpiry(billType), a);
-}
-
-QString PostingTwin::stockRows(const QString& billType, const QString& a) const {
-    if (!option) return billedRows(billType, a);
-    // Each option bill's stock rows are the rows its bill values, so each run balances on its own.
-    return instrumentOf(*this, a) + " AND COALESCE(" + a + ".TRADESTATUS, '') " +
-           (isExpiry(billType) ? "IN ('AS', 'EX')" : "NOT IN ('AS', 'EX')");
 }
 
 QString PostingTwin::markedRows(const QString& billType, const QString& a) const {
@@ -103,7 +101,6 @@ const PostingTwin& OptionTwin() {
         w.ledgerScripCd = "OPTDLY";
         w.ledgerUserColumn = "USERID";
         w.ledgerFileVersion = false;
-        w.valueWithMulti1 = false;
         w.staxTurnNarr = "STAX on T.TAX for ";
         const char* steps[5] = {"50", "51", "52", "53", "55"};
         for (int i = 0; i < 5; ++i) w.cancelSteps[i] = steps[i];
@@ -153,6 +150,11 @@ private:
     void loadControlAccounts();
     bool openingChecks();  // false: the run ends before its transaction
     void dayChecks();
+    bool dailyMtmPosted() const;
+    bool clientHasBill() const;
+    void clearingBankCheck();
+    QString accountOf(const QString& charge) const;
+    void controlAccountCheck(const std::vector<charges::ChargeBill>& bills);
     void missingRates(const QStringList& missing);
     void cancelEarlierBill();
     void writeDeletionNotice();
@@ -167,6 +169,7 @@ private:
     void completeClientSettings();
     int topUpMinimumBrokerage();  // the bills topped up
     void postBillsToBooks();
+    std::vector<StockLine> stockLines() const;
     void PostControlCharges();
     void complete();
     QString trialDifference();
@@ -177,6 +180,7 @@ private:
     const BillPostingRequest& r_;
     const PostingTwin& w_;
     bool staxTurn_ = false;
+    std::vector<charges::ChargeBill> bills_;  // as built, with their contract groups
 };
 
 BillPostingRun::BillPostingRun(Session& s, RunDialogs dialogs, std::function<void(const QString&)> status)
@@ -203,6 +207,16 @@ RunOutcome BillPostingRun::Day::go() {
                  .toBool())
             refuse("Bill Posting of this Date and Exchange is running on another workstation!");
         if (!r_.deleteOnly) dayChecks();
+        // A client's cancelling without a bill would only tell every workstation of a deletion that never was.
+        if (r_.deleteOnly && !r_.client.isEmpty() && !clientHasBill()) {
+            tx.reset();
+            outcome.nothingToDelete = true;
+            if (!r_.multiDay)
+                s_.ui().message("No " + r_.billType + " Bill of " + r_.client + " for " + dmy(r_.tradeDate) +
+                                    ": nothing to delete.",
+                                "Information", MsgIcon::Information);
+            return outcome;
+        }
         s_.ui().setBusy(true);
         cancelEarlierBill();
         if (r_.deleteOnly) {
@@ -287,6 +301,14 @@ bool BillPostingRun::Day::openingChecks() {
         run_.RunOk = false;
         return false;
     }
+    // As voucher entry: the books of one company hold one financial year.
+    const auto year = s_.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + T("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    if (!year || year->isNull("FINYRFROM") || year->isNull("FINYRTO") || r_.tradeDate < year->date("FINYRFROM") ||
+        r_.tradeDate > year->date("FINYRTO")) {
+        s_.ui().message("Trade Date should be in Financial Year!", "Validate", MsgIcon::Information);
+        run_.RunOk = false;
+        return false;
+    }
     LoadExchangeParams(s_, r_.exchange);
     const ExchangeParamStore& p = exchangeParams(s_);
     if (p.StaxTurnActivate == "Y" && p.StaxTurnControlAc.isEmpty()) {
@@ -329,10 +351,72 @@ void BillPostingRun::Day::dayChecks() {
                    " GROUP BY CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0 LIMIT 1",
                {r_.tradeDate, r_.exchange}))
         refuse("Position Should be Zero for Expiry Billing!");
+    // The daily run brings the day's positions forward; closed out without them, expiring positions close wrong.
+    if (r_.billType == "DLYEXP" && !dailyMtmPosted())
+        refuse("Daily MTM Bill Not Posted for " + dmy(r_.tradeDate) + "! Post it before the Expiry Bill.");
+    clearingBankCheck();
     if (r_.billType == "OPTEXP") {
         status("Checking Closing Rates");
         missingRates(MissingSettlementSymbols(s_, r_.tradeDate, r_.exchange, r_.client));
     }
+}
+
+// A bill of the run's family, dates and exchange for the selective client.
+bool BillPostingRun::Day::clientHasBill() const {
+    return exists("SELECT 1 FROM " + T("COBILL") + " WHERE BDATE BETWEEN $1::date AND $6::date AND EXCHANGE = $2::text"
+                  " AND CLIENTID = $3::text AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE $5::text || '%') LIMIT 1",
+                  QVariantList(family()) << (w_.option ? r_.dateTo : r_.tradeDate));
+}
+
+// The clearing code's bill goes to the clearing bank: a day it trades (or brings positions into) needs one.
+void BillPostingRun::Day::clearingBankCheck() {
+    const QString clearingMember = GetCmId(s_, r_.exchange).trimmed();
+    if (clearingMember.isEmpty() || !GetClearingBank(s_, r_.exchange).trimmed().isEmpty()) return;
+    if (!r_.client.isEmpty() && r_.client != clearingMember) return;
+    const bool bringsForward = !w_.option && !expiry();
+    if (exists("SELECT 1 FROM " + T("COTRNMAST") + " t WHERE t.EXCHANGE = $2::text AND t.CLIENTCODE = $3::text AND " +
+                   instrumentOf(w_, "t") + " AND (t.TRADE_DATE = $1::date" +
+                   (bringsForward ? " OR (t.TRADE_DATE = $4::date AND t.TRADESTATUS = 'CF')" : "") + ") LIMIT 1",
+               {r_.tradeDate, r_.exchange, clearingMember, prevworkday(s_, r_.tradeDate, r_.exchange)}))
+        refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
+}
+
+// The control account of a charge of the bills.
+QString BillPostingRun::Day::accountOf(const QString& charge) const {
+    const ExchangeParamStore& p = exchangeParams(s_);
+    if (charge == "STAX") return p.StaxChargeCode;
+    if (charge == "NSETAX") return p.TrnFeeControlAc;
+    if (charge == "STAX_TURN") return p.StaxTurnControlAc;
+    if (charge == "STAMP") return GetStampControlAc(s_, r_.exchange).trimmed();
+    if (charge == "STAX_STAMP") return GetStampStaxControlAc(s_, r_.exchange).trimmed();
+    if (charge == "TAX1") return run_.Tax1ControlAc;
+    if (charge == "STAX_TAX1") return run_.Tax1StaxControlAc;
+    if (charge == "TOTMINBROK") return run_.MinBrokControlAc;
+    if (charge == "STAX_TOTMINBROK") return run_.MinBrokStaxControlAc;
+    if (charge == "POSTCHRG") return run_.PostageControlAc;
+    return {};
+}
+
+// A charge some bill holds must reach its account: refused as soon as the bills are worked out, before any is
+// written. The minimum-brokerage top-up, worked out later, is checked where it is posted.
+void BillPostingRun::Day::controlAccountCheck(const std::vector<charges::ChargeBill>& bills) {
+    using B = charges::ChargeBill;
+    const std::pair<const char*, Decimal B::*> charged[] = {
+        {"STAX", &B::STAX},   {"NSETAX", &B::NSETAX},         {"STAX_TURN", &B::STAX_TURN}, {"STAMP", &B::STAMP},
+        {"STAX_STAMP", &B::STAX_STAMP}, {"TAX1", &B::TAX1}, {"STAX_TAX1", &B::STAX_TAX1},   {"POSTCHRG", &B::POSTCHRG}};
+    for (const auto& [charge, member] : charged) {
+        if (QString(charge) == "STAX_TURN" && !staxTurn_) continue;  // not posted without the switch
+        const bool held = std::any_of(bills.begin(), bills.end(), [&](const B& b) { return !(b.*member).isZero(); });
+        if (held && accountOf(charge).isEmpty()) refuse(QString("Control A/c Missing in Parameters for: ") + charge);
+    }
+}
+
+// The day's daily run completed: its day-task flag, or its bills (the flag goes with an expiry bill's cancelling).
+bool BillPostingRun::Day::dailyMtmPosted() const {
+    return exists("SELECT 1 FROM " + T("DAYTASK") +
+                      " WHERE DDATE = $1::date AND EXCHANGE = $2::text AND DLYMTM = 'OK' UNION ALL SELECT 1 FROM " +
+                      T("COBILL") + " WHERE BDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE 'DLYMTM%' LIMIT 1",
+                  {r_.tradeDate, r_.exchange});
 }
 
 void BillPostingRun::Day::missingRates(const QStringList& missing) {
@@ -416,7 +500,7 @@ void BillPostingRun::Day::writeDeletionNotice() {
 // PCF: the day's position trades.
 void BillPostingRun::Day::positionTrades() {
     if (w_.option) {
-        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); }, true);
+        OptionPositionTrades(s_, r_, [this](const QString& text) { status(text); });
         return;
     }
     const QDate previous = prevworkday(s_, r_.tradeDate, r_.exchange);
@@ -682,7 +766,12 @@ void BillPostingRun::Day::buildBills() {
     bills.expiryFlag = run_.expiryDay ? "Y" : "N";
     bills.newStamp = switches->text("NEWBILL_STAMP");
     step("13");
-    charges::SaveBills(s_, bills, clients, postedBillWriter());
+    const charges::BillWriter write = postedBillWriter();
+    charges::SaveBills(s_, bills, clients, [&](Session& s, const std::vector<charges::ChargeBill>& built) {
+        controlAccountCheck(built);
+        write(s, built);
+        bills_ = built;
+    });
     step("33");
     const int toppedUp = topUpMinimumBrokerage();
 
@@ -773,26 +862,34 @@ void BillPostingRun::Day::postBillsToBooks() {
             T("COBILL") + " b" + runBills + " ORDER BY b.CLIENTID",
         params);
 
-    const QString stockNarr = expiry() ? w_.expiryStockNarr : w_.dailyStockNarr;
-    const QString multi1 = w_.valueWithMulti1 ? " * COALESCE(t.MULTI1, 1)" : "";
-    const QVariantList stockParams = {r_.tradeDate, r_.exchange, nullable(r_.client), r_.billType, r_.postingDate,
-                                      stockNarr};
-    postStockLinesFrom(
-        s_,
-        {"WDATE", "CREDIT", "DEBIT", "BILLNO", "CLIENTCODE", "MULTIPLIER", "EXCHANGE", "SYMBOL", "EXPIRYDATE",
-         "INSTRUMENT_TYPE", "VALUE_DATE", "TRXTYPE", "NARR", "BROK"},
-        "SELECT $5::date, CASE WHEN g.V + g.B > 0 THEN g.V + g.B ELSE 0 END,"
-        " CASE WHEN g.V + g.B < 0 THEN -(g.V + g.B) ELSE 0 END,"
-        " $4::text || '/' || g.CLIENTCODE || '-' || to_char(g.TRADE_DATE, 'DDMM'), g.CLIENTCODE, g.MULTIPLIER,"
-        " g.EXCHANGE, g.SYMBOL, g.EXPIRYDATE, g.INSTRUMENT_TYPE, g.TRADE_DATE, $4::text,"
-        " $6::text || g.EXCHANGE || ')-' || g.CLIENTCODE || '-' || to_char(g.TRADE_DATE, 'DD-MM-YYYY'), g.B"
-        " FROM (SELECT t.TRADE_DATE, t.CLIENTCODE, t.MULTIPLIER, t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE, t.INSTRUMENT_TYPE,"
-        " SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER" + multi1 + ") AS V, SUM(COALESCE(t.TRN_BROK, 0)) AS B"
-        " FROM " + T("COTRNMAST") +
-            " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND " + w_.stockRows(r_.billType, "t") +
-            " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) GROUP BY t.TRADE_DATE, t.CLIENTCODE, t.MULTIPLIER,"
-            " t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE, t.INSTRUMENT_TYPE) g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
-        stockParams);
+    postStockLines(s_, stockLines());
+}
+
+// The bills' contract groups as the calculator valued them: the stock rows hold what the gross was made of.
+std::vector<StockLine> BillPostingRun::Day::stockLines() const {
+    const QString narr = (expiry() ? w_.expiryStockNarr : w_.dailyStockNarr) + r_.exchange + ")-";
+    std::vector<StockLine> lines;
+    for (const charges::ChargeBill& b : bills_)
+        for (const charges::ContractGroup& g : b.groups) {
+            const Decimal amount = g.stored();
+            StockLine l;
+            l.WDATE = r_.postingDate;
+            l.CREDIT = amount.isNegative() ? Decimal() : amount;
+            l.DEBIT = amount.isNegative() ? -amount : Decimal();
+            l.BILLNO = b.BILLNO;
+            l.CLIENTCODE = b.CLIENTID;
+            l.MULTIPLIER = g.multiplier;
+            l.EXCHANGE = r_.exchange;
+            l.SYMBOL = g.symbol;
+            l.EXPIRYDATE = g.expiry;
+            l.INSTRUMENT_TYPE = g.instrument;
+            l.VALUE_DATE = r_.tradeDate;
+            l.TRXTYPE = r_.billType;
+            l.NARR = narr + b.CLIENTID + "-" + dmy(r_.tradeDate);
+            l.BROK = g.brok;
+            lines.push_back(std::move(l));
+        }
+    return lines;
 }
 
 // Each charge of the day's bills credited (debited when negative) to its control account, one row per bill.
@@ -813,26 +910,25 @@ void BillPostingRun::Day::PostControlCharges() {
         s_.con3.firstRow("SELECT STAMPDUTYNARR FROM " + T("PARA") + " WHERE EXCHANGE = $1::text LIMIT 1", {r_.exchange});
     const QString stampNarr = stampNarrRow ? stampNarrRow->text(0) : QString();
     std::vector<Member> members = {
-        {"3", "STAX", p.StaxChargeCode, name, "b.BROK", "b.STAX", "0"},
-        {"4", "NSETAX", p.TrnFeeControlAc, name, "b.NSETAX", "b.STAX_TURN", "b.NSETAX"},
+        {"3", "STAX", accountOf("STAX"), name, "b.BROK", "b.STAX", "0"},
+        {"4", "NSETAX", accountOf("NSETAX"), name, "b.NSETAX", "b.STAX_TURN", "b.NSETAX"},
     };
     if (staxTurn_)
-        members.push_back({"5", "STAX_TURN", p.StaxTurnControlAc, "$9::text || " + name, "b.NSETAX",
+        members.push_back({"5", "STAX_TURN", accountOf("STAX_TURN"), "$9::text || " + name, "b.NSETAX",
                            "b.STAX_TURN", "0", w_.staxTurnNarr});
     step("6");
-    const QString stampAccount = GetStampControlAc(s_, r_.exchange).trimmed();
-    p.StaxStampControlAc = GetStampStaxControlAc(s_, r_.exchange).trimmed();
+    p.StaxStampControlAc = accountOf("STAX_STAMP");
     members.push_back(
-        {"6", "STAMP", stampAccount, "COALESCE($9::text, '') || '-' || " + name, "b.STAMP", "b.STAX_STAMP", "0", stampNarr});
-    members.push_back({"6", "STAX_STAMP", p.StaxStampControlAc, "'STAX on ' || $9::text || ' for ' || " + name,
+        {"6", "STAMP", accountOf("STAMP"), "COALESCE($9::text, '') || '-' || " + name, "b.STAMP", "b.STAX_STAMP", "0", stampNarr});
+    members.push_back({"6", "STAX_STAMP", accountOf("STAX_STAMP"), "'STAX on ' || $9::text || ' for ' || " + name,
                        "b.STAMP", "b.STAX_STAMP", {}, p.StampDutyNarr});
-    members.push_back({"40", "TAX1", run_.Tax1ControlAc, name, "b.TAX1", "0", {}});
-    members.push_back({"40", "STAX_TAX1", run_.Tax1StaxControlAc, "'STAX on Clearing Charges for ' || " + name,
+    members.push_back({"40", "TAX1", accountOf("TAX1"), name, "b.TAX1", "0", {}});
+    members.push_back({"40", "STAX_TAX1", accountOf("STAX_TAX1"), "'STAX on Clearing Charges for ' || " + name,
                        "b.TAX1", "b.STAX_TAX1", {}});
-    members.push_back({"41", "TOTMINBROK", run_.MinBrokControlAc, name, "b.TOTMINBROK", "0", {}});
-    members.push_back({"41", "STAX_TOTMINBROK", run_.MinBrokStaxControlAc,
+    members.push_back({"41", "TOTMINBROK", accountOf("TOTMINBROK"), name, "b.TOTMINBROK", "0", {}});
+    members.push_back({"41", "STAX_TOTMINBROK", accountOf("STAX_TOTMINBROK"),
                        "'STAX on TOTAL MIN BROK for ' || " + name, "b.TOTMINBROK", "b.STAX_TOTMINBROK", {}});
-    members.push_back({"42", "POSTCHRG", run_.PostageControlAc, "'POSTCHRG - ' || " + name, "b.POSTCHRG", "0", {}});
+    members.push_back({"42", "POSTCHRG", accountOf("POSTCHRG"), "'POSTCHRG - ' || " + name, "b.POSTCHRG", "0", {}});
 
     // $1 trade date, $2 exchange, $3 the selective client, $4 bill type, $5 date to.
     const QString runBills = " WHERE b.BDATE BETWEEN $1::date AND $5::date AND b.EXCHANGE = $2::text"
@@ -921,8 +1017,9 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
     if (request.tradeDate == dateTo) {
         request.dateTo = dateTo;
         request.multiDay = false;
-        if (run.run(request).committed) outcome.posted << request.tradeDate;
-        else outcome.stoppedAt = request.tradeDate;
+        const RunOutcome one = run.run(request);
+        if (one.committed) outcome.posted << request.tradeDate;
+        else if (!one.nothingToDelete) outcome.stoppedAt = request.tradeDate;
         return outcome;
     }
     request.multiDay = true;
@@ -930,7 +1027,9 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         request.tradeDate = date;
         request.dateTo = date;
         request.postingDate = PostingDateOf(s, request.exchange, date);
-        if (!run.run(request).committed) {
+        const RunOutcome one = run.run(request);
+        if (one.nothingToDelete) continue;
+        if (!one.committed) {
             outcome.stoppedAt = date;
             break;
         }

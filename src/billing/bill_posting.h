@@ -32,15 +32,13 @@ struct PostingTwin {
     QString ledgerScripCd;
     QString ledgerUserColumn;  // LOGIN_USERID or USERID
     bool ledgerFileVersion = true;
-    bool valueWithMulti1 = true;
     QString staxTurnNarr;
     QString cancelSteps[5];  // the step numbers of the cancelling's five parts
 
     bool isExpiry(const QString& billType) const { return billType == expiryType; }
     QString noticeRemark(const QString& exchange) const { return option ? QString("OPTBILL") : exchange + "BILL"; }
-    // The trade-book rows (alias `a`) a bill type takes for its clients, its stock rows and its posted marks.
+    // The trade-book rows (alias `a`) a bill type takes for its clients and its posted marks.
     QString billedRows(const QString& billType, const QString& a) const;
-    QString stockRows(const QString& billType, const QString& a) const;
     QString markedRows(const QString& billType, const QString& a) const;
 };
 const PostingTwin& FuturesTwin();
@@ -79,6 +77,7 @@ struct RunDialogs {
 struct RunOutcome {
     bool committed = false;   // the day's work is in the database
     QString trialDifference;  // the exact sum, when the run got that far
+    bool nothingToDelete = false;  // "Delete Only" for a client without a bill of the day: nothing changed
 };
 
 // The single-day run of the futures bill posting (Command1_Click): one transaction, committed once ("Delete

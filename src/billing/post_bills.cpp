@@ -60,6 +60,10 @@ int PostBillsCommand(Session& s, const QStringList& args, const std::function<vo
     };
     BillPostingRun run(s, dialogs);
     const RunOutcome outcome = run.run(request);
+    if (outcome.nothingToDelete) {
+        say("Nothing to delete: no bill of " + request.client + ", so no deletion notice");
+        return 0;
+    }
     say(outcome.committed ? QString("Committed") : QString("Nothing committed"));
     return outcome.committed ? 0 : 1;
 }

@@ -15,7 +15,8 @@ namespace billing {
 // `args` are EXCHANGE DD-MM-YYYY TYPE and the switches --delete-only, --client CODE, --proceed-without-bf,
 // --ignore-brokerage-check and --accept-difference. The repost question is answered Yes; the day is confirmed
 // only for a trial difference of 0 unless --accept-difference. The run's messages go to the session's UI port,
-// the command's own to `say`. Returns 0 when the day was committed, 1 when not, 2 for arguments it cannot read.
+// the command's own to `say`. Returns 0 when the day was committed or a client's delete found nothing to delete, 1
+// when nothing was committed, 2 for arguments it cannot read.
 int PostBillsCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say);
 
 inline constexpr const char* kPostBillsUsage =

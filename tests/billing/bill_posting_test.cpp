@@ -1,5 +1,8 @@
 #include "posting_day.h"
 
+#include "app/demo_company.h"
+#include "billing/post_bills.h"
+
 #include "platform/db.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +86,76 @@ TEST_F(BillPosting, DailyRunWritesPositionsBillsBooksAndMarksAndCommitsOnOk) {
                    T("COTRNMAST") + " WHERE TRADE_DATE = $1",
                    {kDay}),
               "DINREUR:Y,GOLD:Y,SILVER:-");
+}
+
+// A bill's gross is what its contracts' stock rows hold, each to the paisa: the bill's rows add up to its total and
+// the day balances, whether the half paisa comes from a trade price or from a four-decimal closing price.
+TEST_F(BillPosting, HalfPaisaContractsAddUpToTheirBillAndTheDayBalances) {
+    struct Leg {
+        const char *symbol, *qty, *price, *close;
+    };
+    struct Case {
+        const char* client;
+        Leg first, second;
+        const char* gross;
+    };
+    const std::vector<Case> cases = {
+        {"C005", {"ZINC", "1", "100.005", "159.76"}, {"LEAD", "1", "50.005", "60"}, "69.76"},   // -59.755, -9.995
+        {"C006", {"TIN", "2", "100", "159.7625"}, {"NICKEL", "2", "50", "54.9975"}, "129.53"},  // -119.525, -9.995
+    };
+    for (const Case& k : cases) {
+        insertRow(c, "PARTYMST", {{"PAR_CODE", k.client}, {"PAR_NAME", k.client}});
+        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", k.client}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                        {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                        {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+        for (const Leg& leg : {k.first, k.second}) {
+            addTrade(c, k.client, leg.symbol, leg.qty, leg.price, {}, false);
+            insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName(leg.symbol)},
+                                          {"CLOSPRICE", leg.close}, {"EXPIRYDATE", expiryOf(leg.symbol)}});
+        }
+    }
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(answers.trialDifference, "0.00");
+    for (const Case& k : cases)
+        EXPECT_EQ(text("SELECT GROSSAMT FROM " + T("COBILL") + " WHERE CLIENTID = $1", {QString(k.client)}), k.gross)
+            << k.client;
+    // Every bill's net row, control rows and stock rows cancel to the paisa.
+    EXPECT_EQ(rows("SELECT b.BILLNO, SUM(COALESCE(x.CREDIT, 0) - COALESCE(x.DEBIT, 0)) FROM " + T("COBILL") +
+                   " b JOIN (SELECT BILLNO, CREDIT, DEBIT FROM " + T("PARTYTRN") +
+                   " UNION ALL SELECT BILLNO, CREDIT, DEBIT FROM " + T("COSTOCKTRN") +
+                   ") x ON x.BILLNO = b.BILLNO GROUP BY b.BILLNO HAVING SUM(COALESCE(x.CREDIT, 0) - COALESCE(x.DEBIT, 0)) <> 0"),
+              QStringList());
+}
+
+// A position carried into its expiry day needs the daily run's brought-forward row before it is closed out.
+TEST_F(BillPosting, AnExpiryBeforeItsDaysMtmIsRefusedAndClosesOutRightAfterIt) {
+    const QDate day(2024, 7, 4), previous(2024, 7, 3);
+    const QString copper = "FUTCOMCOPPER04JUL2024";
+    // Long 10 carried from the day before at 205; 4 sold on the expiry day at 210; settled at 215.
+    addTrade(c, "C001", "COPPER", "-10", "205",
+             {{"TRADE_DATE", previous}, {"EXPIRYDATE", day}, {"SECURITYNAME", copper}, {"TRADESTATUS", "CF"},
+              {"POSTINGFLAG", "Y"}});
+    addTrade(c, "C001", "COPPER", "-4", "210", {{"TRADE_DATE", day}, {"EXPIRYDATE", day}, {"SECURITYNAME", copper}});
+    insertRow(c, "CODAILYPRICE", {{"WDATE", day}, {"EXCHANGE", kExchange}, {"CONTNAME", copper}, {"CLOSPRICE", "215"},
+                                  {"EXPIRYDATE", day}});
+    insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", day}, {"EXCHANGE", kExchange}, {"SYMBOL", "COPPER"}, {"CLOSPRICE", "215"}});
+    insertRow(c, "CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
+    const QStringList before = snapshot(c, c.db());
+    EXPECT_FALSE(post("DLYEXP", day).committed);
+    EXPECT_FALSE(runOk);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Daily MTM Bill Not Posted for 04-07-2024! Post it before the Expiry Bill."});
+    EXPECT_EQ(snapshot(c, c.db()), before);
+
+    c.ui().clear();
+    ASSERT_TRUE(post("DLYMTM", day).committed) << c.ui().texts().join("\n").toStdString();
+    ASSERT_TRUE(post("DLYEXP", day).committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRN_QTY, TRADEPRICE FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CL' AND TRADE_DATE = $1 ORDER BY 1",
+                   {day}),
+              QStringList({"C001|-6.0000|215.0000", "MCXCM|6.0000|215.0000"}));
+    EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY 1", {day}),
+              QStringList({"C001|80.00", "MCXCM|-80.00"}));
+    EXPECT_EQ(answers.trialDifference, "0.00");
 }
 
 TEST_F(BillPosting, RoundOffCarriesTheRemainderWithTheTopUp) {
@@ -180,6 +253,7 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
          "Control A/c Missing in Parameters for: STAX"},
         {"data lock", "DLYMTM", "UPDATE {T:PARA} SET DATABLOCKDATE = '2024-06-30'",
          "Data is Locked for this date! Contact ADMIN to Release Lock "},
+        {"outside the year", "DLYMTM", "", "Trade Date should be in Financial Year!", QDate(2025, 4, 2)},
     };
     for (const Case& k : cases) {
         QString sql = k.setUp;
@@ -209,8 +283,38 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
     }
 }
 
+// The accounts a run needs are tested before it changes anything: the clearing bank before the earlier bill is
+// cancelled, a charge's control account as soon as the bills are worked out, before any is written.
+TEST_F(BillPosting, AMissingAccountIsFoundBeforeTheRunWritesAnything) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    struct Case {
+        const char* name;
+        QString setUp, undo, message, notReached;
+    };
+    const QString para = T("PARA");
+    const std::vector<Case> cases = {
+        {"clearing bank", "UPDATE " + para + " SET COMCLGBANK = NULL", "UPDATE " + para + " SET COMCLGBANK = 'CLGBANK'",
+         "Clearing Bank A/c not defined in Parameters for Exchange: MCX", "Cancelling Previous Bill(1)"},
+        {"service tax account", "UPDATE " + para + " SET STAXCD = NULL", "UPDATE " + para + " SET STAXCD = 'STAXAC'",
+         "Control A/c Missing in Parameters for: STAX", "Posting Bills"},
+    };
+    for (const Case& k : cases) {
+        c.db().exec(k.setUp + " WHERE EXCHANGE = 'MCX'");
+        const QStringList before = snapshot(c, c.db());
+        QStringList statuses;
+        c.ui().clear();
+        BillPostingRun run(c.session(), dialogsOf(answers), [&](const QString& text) { statuses << text; });
+        EXPECT_FALSE(run.run(requestOf("DLYMTM")).committed) << k.name;
+        EXPECT_EQ(c.ui().texts(), QStringList{k.message}) << k.name;
+        EXPECT_FALSE(statuses.contains(k.notReached)) << k.name << ": " << statuses.join(", ").toStdString();
+        EXPECT_EQ(snapshot(c, c.db()), before) << k.name;
+        c.db().exec(k.undo + " WHERE EXCHANGE = 'MCX'");
+    }
+}
+
 TEST_F(BillPosting, ListedSundayIsBilledAndARepostRefusedStopsTheRun) {
     // 27-10-2019 is a Sunday that is billed: the run gets past the day test to the day's position trades.
+    c.db().exec("UPDATE " + T("PARA") + " SET FINYRFROM = '2019-04-01'");  // a company whose books reach that day
     answers.proceedWithoutBf = false;
     EXPECT_FALSE(post("DLYMTM", QDate(2019, 10, 27)).committed);
     EXPECT_EQ(c.ui().texts(), QStringList());
@@ -398,6 +502,138 @@ TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     EXPECT_EQ(outcome.closingMessage, "Posted: 26-06-2024. Stopped at: 27-06-2024");
     EXPECT_EQ(c.ui().texts(), QStringList{"Blank Client Codes exist in Transacrions!"});
     EXPECT_EQ(text("SELECT DLYMTM FROM " + T("DAYTASK") + " WHERE DDATE = $1", {kPrevDay}), "OK");
+}
+
+// A small day posted whole, its figures worked out by hand: two clients, a future carried over (GOLD, lot 10), a
+// future expiring that day (SILVER, lot 5), a call exercised at its expiry (GOLD 5000 CE, lot 10, settled at
+// 5040), with service tax on brokerage at 10 %, a transaction fee of 0.50 a unit on GOLD and stamp duty at 0.01 %
+// for A001.
+TEST(PostedDay, EveryBillAndEveryBookRowIsTheHandWorkedFigure) {
+    TestCompany c;
+    Session& s = c.session();
+    s.LoginUserId = "clerk";
+    Db& db = c.db();
+    db.exec("UPDATE " + c.table("PARA") +
+            " SET COMCMID = NULL, STAXCD = 'STAXAC', NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC',"
+            " STAXSTAMP_CONTROL = 'STAMPSTAX', STAXPER = 10, NEWSTAXDATE = NULL, STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+            " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    insertRow(c, "USERFILE", {{"USERID", "clerk"}});
+    db.exec("DELETE FROM " + c.table("PARAMETERS"));
+    insertRow(c, "PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
+    insertRow(c, "BRANCHMST", {{"CODE", "HO"}});
+    for (const QString client : {"A001", "A002"}) {
+        insertRow(c, "PARTYMST", {{"PAR_CODE", client}, {"PAR_NAME", client}, {"STAMPDUTYPER", "0.01"}});
+        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", client}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", "Charge"},
+                                        {"STAXMETHOD", "Charge"}, {"STAMPDUTYAPPLIED", client == "A001" ? "C" : "N"},
+                                        {"TRANSACTIONFEEAPPLIED", "C"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"}});
+    }
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"DATEFROM", QDate(2024, 4, 1)},
+                                 {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", "0.5"}});
+    const auto future = [&](const QString& client, const QString& symbol, const QString& qty, const QString& price,
+                            const QString& brok, const Columns& extra = {}) {
+        Columns columns = {{"MULTIPLIER", symbol == "GOLD" ? "10" : "5"}, {"TRN_BROK", brok}};
+        columns.insert(columns.end(), extra.begin(), extra.end());
+        addTrade(c, client, symbol, qty, price, columns, false);
+    };
+    const Columns carried = {{"TRADE_DATE", kPrevDay}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}};
+    future("A001", "GOLD", "-2", "5000", "0", carried);   // long 2 carried
+    future("A002", "SILVER", "3", "700", "0", carried);   // short 3 carried
+    future("A001", "GOLD", "1", "5010", "12");
+    future("A002", "GOLD", "-2", "5020", "8");
+    future("A001", "SILVER", "2", "705", "4");
+    future("A002", "SILVER", "3", "702", "6");
+    addTrade(c, "A002", "GOLD", "1", "25",
+             {{"TRADE_DATE", kPrevDay}, {"INSTRUMENT_TYPE", "OPTCOM"}, {"EXPIRYDATE", kDay},
+              {"SECURITYNAME", "OPTCOMGOLD27JUN2024"}, {"STRIKEPRICE", "5000"}, {"OPTIONTYPE", "CE"},
+              {"MULTIPLIER", "10"}},
+             false);
+    for (const QString symbol : {"GOLD", "SILVER"})
+        insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName(symbol)},
+                                      {"CLOSPRICE", symbol == "GOLD" ? "5030" : "710"}, {"EXPIRYDATE", expiryOf(symbol)}});
+    insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "SILVER"}, {"CLOSPRICE", "712"}});
+    insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "GOLD"}, {"CLOSPRICE", "5040"}});
+    insertRow(c, "CONVPRICE", {{"TRDATE", kDay}, {"EURO", "91"}, {"GBP", "105"}});
+
+    Answers answers;
+    for (const char* type : {"DLYMTM", "DLYEXP", "OPTEXP"}) {
+        BillPostingRun run(s, dialogsOf(answers));
+        auto request = requestOf(type);
+        request.brokerageOnExpiry = false;
+        ASSERT_TRUE(run.run(request).committed) << type << ": " << c.ui().texts().join("\n").toStdString();
+        EXPECT_EQ(answers.trialDifference, "0.00") << type;
+    }
+    const auto rows = [&](const QString& sql) {
+        QStringList out;
+        for (const Row& r : db.rows(sql)) {
+            QStringList cells;
+            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    // DLYMTM, GOLD only (SILVER expires): A001 (2 x 5000 + 5010 - 3 x 5030) x 10 = -800, A002 (-2 x 5020 +
+    // 2 x 5030) x 10 = 200; the gross is the other way round. Service tax 10 % of 12 and 8; fees 1 and 2 units at
+    // 0.50; A001's stamp 5010 x 10 x 0.01 % = 5.01.
+    // DLYEXP, SILVER closed out at 712: A001 (2 x 705 - 2 x 712) x 5 = -70, A002 (-3 x 700 + 3 x 702) x 5 = 30;
+    // service tax 0.40 and 0.60; no fee on SILVER; A001's stamp (2 x 705 + 2 x 712) x 5 x 0.01 % = 1.417.
+    // OPTEXP, the call exercised at 5040 - 5000 = 40: A002 -1 x 40 x 10 = -400; fee 1 unit at 0.50.
+    EXPECT_EQ(rows("SELECT BILLNO, GROSSAMT, BROK, STAX, NSETAX, STAMP, NETAMT FROM " + c.table("COBILL") + " ORDER BY 1"),
+              QStringList({
+                  "DLYEXP/A001-2706|70.00|4.00|0.40|0.00|1.42|64.18",
+                  "DLYEXP/A002-2706|-30.00|6.00|0.60|0.00|0.00|-36.60",
+                  "DLYMTM/A001-2706|800.00|12.00|1.20|0.50|5.01|781.29",
+                  "DLYMTM/A002-2706|-200.00|8.00|0.80|1.00|0.00|-209.80",
+                  "OPTEXP/A002-2706|400.00|0.00|0.00|0.50|0.00|399.50",
+              }));
+    EXPECT_EQ(rows("SELECT BILLNO, PARTY_CD, COALESCE(ETAX_CLIENT, '-'), DEBIT, CREDIT FROM " + c.table("PARTYTRN") +
+                   " ORDER BY 1, 2"),
+              QStringList({
+                  "DLYEXP/A001-2706|A001|-|0.00|64.18",
+                  "DLYEXP/A001-2706|STAMPAC|A001|0.00|1.42",
+                  "DLYEXP/A001-2706|STAXAC|A001|0.00|0.40",
+                  "DLYEXP/A002-2706|A002|-|36.60|0.00",
+                  "DLYEXP/A002-2706|STAXAC|A002|0.00|0.60",
+                  "DLYMTM/A001-2706|A001|-|0.00|781.29",
+                  "DLYMTM/A001-2706|STAMPAC|A001|0.00|5.01",
+                  "DLYMTM/A001-2706|STAXAC|A001|0.00|1.20",
+                  "DLYMTM/A001-2706|TRNFEEAC|A001|0.00|0.50",
+                  "DLYMTM/A002-2706|A002|-|209.80|0.00",
+                  "DLYMTM/A002-2706|STAXAC|A002|0.00|0.80",
+                  "DLYMTM/A002-2706|TRNFEEAC|A002|0.00|1.00",
+                  "OPTEXP/A002-2706|A002|-|0.00|399.50",
+                  "OPTEXP/A002-2706|TRNFEEAC|A002|0.00|0.50",
+              }));
+    // Each contract's value with its brokerage, on the side that balances its bill.
+    EXPECT_EQ(rows("SELECT BILLNO, SYMBOL, DEBIT, CREDIT, BROK FROM " + c.table("COSTOCKTRN") + " ORDER BY 1, 2"),
+              QStringList({
+                  "DLYEXP/A001-2706|SILVER|66.00|0.00|4.00",
+                  "DLYEXP/A002-2706|SILVER|0.00|36.00|6.00",
+                  "DLYMTM/A001-2706|GOLD|788.00|0.00|12.00",
+                  "DLYMTM/A002-2706|GOLD|0.00|208.00|8.00",
+                  "OPTEXP/A002-2706|GOLD|400.00|0.00|0.00",
+              }));
+}
+
+// The demo company's masters take a new user through a day: the clearing code's bill has its clearing bank, every
+// charge its control account.
+TEST(DemoCompany, ItsMastersLetADayBePosted) {
+    TestCompany c;
+    Session& s = c.session();
+    s.LoginUserId = "ADMIN";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = $1 WHERE EXCHANGE = 'MCX'", {QString(kClearing)});
+    for (const QString code : {"C001", kClearing}) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
+    addTrade(c, "C001", "GOLD", "2", "100.5");
+    insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName("GOLD")},
+                                  {"CLOSPRICE", "101"}, {"EXPIRYDATE", expiryOf("GOLD")}});
+    AddDemoMasters(s);
+    QStringList said;
+    EXPECT_EQ(billing::PostBillsCommand(s, {"MCX", "27-06-2024", "DLYMTM", "--proceed-without-bf"},
+                                        [&](const QString& line) { said << line; }),
+              0)
+        << said.join("\n").toStdString() << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(PARTY_CD || ' ' || DEBIT || ' ' || CREDIT, ', ' ORDER BY PARTY_CD) FROM " +
+                                c.table("PARTYTRN") + " WHERE ETAX_CLIENT IS NULL"),
+              "C001 0.00 1.00, CLGBANK 1.00 0.00");
 }
 
 }  // namespace
