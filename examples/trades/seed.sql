@@ -48,6 +48,13 @@ FROM (VALUES ('DGCX', 'FUTCOMGOLD05FEB2010', 'GOLD', '2010-02-05', 100),
              ('VTQ', 'FUTCOMGOLD05FEB2010', 'GOLD', '2010-02-05', 100)) v(e, n, s, d, m)
 WHERE NOT EXISTS (SELECT 1 FROM :owner.COCONTRACTS c WHERE c.EXCHANGE = v.e AND c.CONTNAME = v.n);
 
+-- The NCDEX contracts' closing prices of 15-01-2010, so that the day of ncdex_csv_15012010.csv can be billed.
+INSERT INTO :owner.CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)
+SELECT '2010-01-15'::date, 'NCDEX', n, p, d::date
+FROM (VALUES ('FUTCOMGUARSEED19FEB2010', 2110.25, '2010-02-19'), ('FUTCOMSOYBEAN20FEB2010', 2405, '2010-02-20')) v(n, p, d)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.CODAILYPRICE c WHERE c.WDATE = '2010-01-15' AND c.EXCHANGE = 'NCDEX'
+                  AND c.CONTNAME = v.n);
+
 -- CME: CM1 and CM2 trade with the counterparty CMCP, whose account takes every mirror row; each client has its
 -- settings on CME, which the CME file requires.
 INSERT INTO :owner.PARA (EXCHANGE, COMPANY, COMCMID, PROCODE)

@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include "platform/session.h"
+#include "app/about_window.h"
 #include "app/shell_view.h"
+#include "app/sign_in.h"
 #include "common/db_helpers.h"
 #include "platform/connection.h"
 #include "platform/identifiers.h"
@@ -117,30 +119,18 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
 
     s.ErrStepNo = "9";
     view.clearExchanges();
-    s.clearCompany();
-    // The row entered first holds the firm's values.
-    const auto para = s.con3.firstRow(
-        "SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, COALESCE(DEFAULTEXCHANGE, 'MCX') AS EXCH, "
-        "COALESCE(VERSION, 0) AS VERSION FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    const auto para = loadFirmValues(s);
     if (para) {
-        s.CompanyName = para->text("COMPANY");
-        s.CompanyAdd1 = para->text("ADD1");
-        s.CompanyAdd2 = para->text("ADD2");
-        s.CompanyAdd3 = para->text("ADD3");
-        s.CompanyAdd4 = para->text("ADD4");
         view.setFirmName(s.CompanyName);
         view.setStatusPanel(1, financialYearPanel(para->date("FINYRFROM"), para->date("FINYRTO")));
         view.setStatusPanel(2, "DB Name : " + shownDataSource(s.comdb));
         view.setFirmAddress(firmAddress(*para));
         view.setSupplierVisible(!hidesSupplier(s.CompanyName));
 
-        s.ErrStepNo = "10";
-        if (!para->isNull("FINYRFROM")) s.FinYearFrom = para->date("FINYRFROM");
         s.ErrStepNo = "11";
-        if (!para->isNull("FINYRTO")) s.FinYearTo = para->date("FINYRTO");
-
         s.ErrStepNo = "12";
-        const long long version = para->integer("VERSION");
+        const long long version =
+            s.con3.scalar("SELECT COALESCE(VERSION, 0) FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toLongLong();
         if (version > kDbVersionRequired) {
             s.ErrStepNo = "13";
             s.ui().setBusy(false);
@@ -165,6 +155,32 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
     addExchangeRowFromMcx(s, "KOTAK");
     s.log1 = true;
     return StartupOutcome::Ready;
+}
+
+std::optional<Row> loadFirmValues(Session& s) {
+    s.clearCompany();
+    // The row entered first holds the firm's values.
+    auto para = s.con3.firstRow(
+        "SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, COALESCE(DEFAULTEXCHANGE, 'MCX') AS EXCH FROM " +
+        s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    if (!para) return para;
+    s.CompanyName = para->text("COMPANY");
+    s.CompanyAdd1 = para->text("ADD1");
+    s.CompanyAdd2 = para->text("ADD2");
+    s.CompanyAdd3 = para->text("ADD3");
+    s.CompanyAdd4 = para->text("ADD4");
+    if (!para->isNull("FINYRFROM")) s.FinYearFrom = para->date("FINYRFROM");
+    if (!para->isNull("FINYRTO")) s.FinYearTo = para->date("FINYRTO");
+    return para;
+}
+
+void PrepareCommandSession(Session& s, const QString& userId) {
+    loadFirmValues(s);
+    s.LoginUserId = userId;
+    s.LoginNameUpper = userId.toUpper();
+    s.MachineIp = localMachineAddress();
+    s.MachineName = localMachineName();
+    s.ProgramVersion = programVersionText();
 }
 
 QString billDeletionNotice(Session& s) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/company_list.h"
+#include "platform/db.h"
 
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace tarvex {
 
@@ -25,6 +28,14 @@ StartupOutcome LoginCode(Session& s, ShellView& view, const CompanyListRow& row,
 // The start-up checks on an open connection (steps 7 to 27). Throws on a failure; ends with
 // StartupOutcome::EndProgram for a schema that a newer program has marked.
 StartupOutcome runStartupChecks(Session& s, ShellView& view);
+
+// The firm's values of the company's first settings row into the session (name, address, financial year), the
+// previous company's forgotten first; the row itself, or none when PARA has no row.
+std::optional<Row> loadFirmValues(Session& s);
+
+// A command of tarvex-admin works in the session the windows have after start-up and sign-in: the firm's values,
+// the user, the workstation and the program's version, so that every firm rule holds there too.
+void PrepareCommandSession(Session& s, const QString& userId);
 
 // The newest bill-deletion notice, or the empty text.
 QString billDeletionNotice(Session& s);

@@ -7,12 +7,15 @@
 #include "platform/settings.h"
 #include "platform/ui_port.h"
 #include "app/company_list.h"
+#include "app/demo_company.h"
+#include "app/startup.h"
 #include "app/trade_brokerage.h"
 #include "billing/post_bills.h"
 #include "schema/company.h"
 #include "trades/import_run.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QTextStream>
 #include <QUuid>
@@ -103,6 +106,8 @@ int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     return 0;
 }
 
+void connectCompany(Session& s, const QString& owner);
+
 int setupDemoCommand(ProtectedSettings& settings) {
     if (!readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{}).empty()) return 0;
     ensureGuestSettings(settings);
@@ -111,8 +116,19 @@ int setupDemoCommand(ProtectedSettings& settings) {
     schema::CompanyRequest request;
     request.name = "Demo Commodities Pvt Ltd";
     request.owner = "DEMO";
+    // The year of the sample trade files, so that their days can be imported and billed.
+    request.finYearFrom = QDate(2009, 4, 1);
+    request.finYearTo = QDate(2010, 3, 31);
     printUpgradeOutcome(schema::createCompany(request, settings));
-    std::printf("A demo company \"%s\" was created.\n", qPrintable(request.name));
+    CollectingUi quiet;
+    Session s(quiet, settings);
+    connectCompany(s, request.owner);
+    AddDemoMasters(s);
+    std::printf("A demo company \"%s\" was created in schema %s (financial year 01-04-2009 to 31-03-2010), with the"
+                " clearing bank CLGBANK and the charges' control accounts in its exchange parameters.\n",
+                qPrintable(request.name), qPrintable(request.owner));
+    std::printf("The guest user %s signs in with \"Default\".\n",
+                qPrintable(settings.value(ProtectedSettings::kGuestUserId)));
     if (generated)
         std::printf("Sign in as ADMIN with the password %s (kept in %s; it is shown only this once).\n",
                     qPrintable(settings.value(ProtectedSettings::kInitialAdminPassword)), qPrintable(settings.path()));
@@ -230,8 +246,7 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     StderrUi ui;
     Session s(ui, settings);
     connectCompany(s, owner);
-    s.LoginUserId = "ADMIN";
-    s.ProgramVersion = QCoreApplication::applicationVersion();
+    PrepareCommandSession(s, "ADMIN");
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 

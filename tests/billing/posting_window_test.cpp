@@ -1,9 +1,14 @@
 #include "posting_day.h"
 
+#include "app/about_window.h"
+#include "app/sign_in.h"
+#include "app/startup.h"
 #include "billing/post_bills.h"
 #include "billing/posting_window.h"
 #include "common/confirm_window.h"
 #include "platform/db.h"
+#include "platform/session.h"
+#include "platform/ui_port.h"
 #include "support/grid_text.h"
 
 #include <QCheckBox>
@@ -84,6 +89,56 @@ TEST_F(PostingWindow, ProceedPostsTheDayOnOkAndTheMasterCheckListsTheDaysAccount
     EXPECT_EQ(said.last(), "Committed");
 }
 
+// tarvex-admin posts in the session a window has after start-up and sign-in, so the firm's own rules hold on both
+// paths: here a firm whose clients carry their own switch for service tax on stamp duty.
+TEST(PostingPaths, TheCommandLineAndTheWindowPostTheSameBooksUnderTheFirmsRules) {
+    TestCompany firm("QEV Commodities");
+    buildPostingDay(firm);
+    firm.db().exec("UPDATE " + firm.table("PARTYMST_FIXES") +
+                   " SET STAMPDUTYAPPLIED = 'C', STAXTURNFLAG = 'N', STAXSTAMPFLAG = NULL WHERE PARTY_CD = 'C001'");
+    firm.db().exec("UPDATE " + firm.table("PARTYMST") + " SET STAMPDUTYPER = 1 WHERE PAR_CODE = 'C001'");
+    insertRow(firm, "STAXMST", {{"EXCHANGE", kExchange}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                                {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "18"}});
+    const auto books = [&] {
+        QStringList out;
+        for (const char* table : {"COBILL", "PARTYTRN", "COSTOCKTRN"})
+            out << firm.db().scalarText("SELECT string_agg(x, E'\\n' ORDER BY x) FROM (SELECT (to_jsonb(t) - 'row_id' -"
+                                        " 'chngdate' - 'chngtime')::text AS x FROM " + firm.table(table) + " t) s");
+        return out;
+    };
+
+    // The window's session as start-up, sign-in and the main window leave it.
+    Session& s = firm.session();
+    loadFirmValues(s);
+    acceptSignIn(s, {"clerk", "01"}, "clerk");
+    s.ProgramVersion = programVersionText();
+    s.exchange = kExchange;
+    {
+        posting window(s);
+        window.DTP1->setDate(kDay);
+        window.TradeDateLeft();
+        firm.ui().onModal("MessageFrm", [](QDialog& d) {
+            static_cast<MessageFrm&>(d).cmdOK->click();
+            return int(QDialog::Accepted);
+        });
+        window.Command5->click();
+    }
+    EXPECT_EQ(firm.db().scalarText("SELECT STAX_STAMP FROM " + firm.table("COBILL") + " WHERE CLIENTID = 'C001'"),
+              "1.98");
+    const QStringList byWindow = books();
+
+    // The command line's session: the connection tarvex-admin opens, then its preparation.
+    CollectingUi quiet;
+    Session command(quiet, s.settings());
+    command.con3 = firm.openSecondConnection("command");
+    command.USER = s.USER;
+    PrepareCommandSession(command, "clerk");
+    QStringList said;
+    EXPECT_EQ(billing::PostBillsCommand(command, {"MCX", "27-06-2024", "DLYMTM"}, [&](const QString& l) { said << l; }), 0)
+        << said.join("\n").toStdString();
+    EXPECT_EQ(books(), byWindow);
+}
+
 TEST_F(PostingWindow, CommandLineRefusesWhatAPersonWouldHaveToAnswer) {
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET BROKRECAL = NULL WHERE CLIENTCODE = 'C002'");
     const QStringList before = books();
@@ -100,6 +155,14 @@ TEST_F(PostingWindow, CommandLineRefusesWhatAPersonWouldHaveToAnswer) {
         EXPECT_EQ(said.last(), k.lastLine);
         EXPECT_EQ(books(), before);
     }
+    // A client's delete without a bill deletes nothing and tells no workstation of a deletion.
+    QStringList deleting;
+    EXPECT_EQ(billing::PostBillsCommand(c.session(), {"MCX", "27-06-2024", "DLYMTM", "--delete-only", "--client", "C009"},
+                                        [&](const QString& line) { deleting << line; }),
+              0);
+    EXPECT_EQ(deleting.last(), "Nothing to delete: no bill of C009, so no deletion notice");
+    EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("CURRENT_STATUS")), "0");
+    EXPECT_EQ(books(), before);
     QStringList said;
     billing::PostBillsCommand(c.session(), {"MCX", "27-06-2024", "DLYMTM"}, [&](const QString& line) { said << line; });
     EXPECT_TRUE(said.contains("Brokerage Not Defined/Calculated: C002")) << said.join("\n").toStdString();
