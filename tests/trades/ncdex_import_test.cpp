@@ -88,6 +88,9 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
     } cases[] = {
         {"no file", oldNcdex(kDay, {}), "Specify the file to import.", {}},
         {"a first line of another day", oldNcdex("14-01-2010"), "File Doesn't belong to given date", {}},
+        // nothing read is no success
+        {"an empty file", oldNcdex(kDay, "ncdex_old_empty.csv"),
+         "The file " + tradeFixture("ncdex_old_empty.csv") + " holds no trade lines; nothing was imported.", {}},
         {"unreadable lines",
          oldNcdex(kDay, "ncdex_old_bad_lines.csv"),
          trades::kUnreadableLinesMessage,
