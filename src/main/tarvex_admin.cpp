@@ -227,6 +227,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
         std::printf("Disable Clients: %s\n", qPrintable(result.disabledClients.join(", ")));
     std::printf("%s\n", qPrintable(result.message.isEmpty() ? QString("Nothing to import for this exchange and file type.")
                                                             : result.message));
+    if (result.billedDay) std::printf("Give --after-billing to import into the billed day all the same.\n");
     return result.completed ? 0 : 1;
 }
 

@@ -709,8 +709,11 @@ ImportResult Run::run() {
     result_.stagingTable = staging_;
     if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
     if (!req_.afterBilling)
-        if (const std::optional<QDate> billed = billDateOf(s_, exchange_, day_))
-            return refused(BilledDayMessage(exchange_, day_, *billed), "Message", MsgIcon::Exclamation);
+        if (const std::optional<QDate> billed = billDateOf(s_, exchange_, day_)) {
+            ImportResult r = refused(BilledDayMessage(exchange_, day_, *billed), "Message", MsgIcon::Exclamation);
+            r.billedDay = true;
+            return r;
+        }
 
     if (auto refusal = readFile()) return *refusal;
     if (set_.refusesMissingExpiries)

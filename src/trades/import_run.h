@@ -52,6 +52,7 @@ struct ImportResult {
     MsgIcon icon = MsgIcon::Information;
     int staged = 0, rejected = 0, clientsPriced = 0;
     int withoutClient = 0;        // trades booked with an empty client, left for Trade Entry
+    bool billedDay = false;       // refused: the day is billed and the user did not agree to import into it
     QStringList disabledClients;  // grid1
     struct MissingContract {
         QString contract, symbol;

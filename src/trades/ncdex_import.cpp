@@ -95,8 +95,11 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     const QDate day = QDate::fromString(request.tradeDate, "dd-MM-yyyy");
     if (DataLocked(s, day, request.userId, kExchange)) return ended(kDataLockedMessage, "Validate", MsgIcon::Critical);
     if (!request.afterBilling)
-        if (const std::optional<QDate> billed = BilledOn(s, request))
-            return ended(BilledDayMessage(kExchange, day, *billed), "Message", MsgIcon::Exclamation);
+        if (const std::optional<QDate> billed = BilledOn(s, request)) {
+            ImportResult r = ended(BilledDayMessage(kExchange, day, *billed), "Message", MsgIcon::Exclamation);
+            r.billedDay = true;
+            return r;
+        }
 
     QStringList codes;
     for (const Row& r : s.con3.rows("SELECT DISTINCT BRANCHCODE FROM " + s.table("COBRANCHFILE") +

@@ -129,6 +129,7 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
         EXPECT_FALSE(c.db().inTransaction());
         EXPECT_FALSE(result.completed);
         EXPECT_EQ(result.message, k.message);
+        EXPECT_EQ(result.billedDay, QString(k.why) == "a day already billed");
         EXPECT_TRUE(nothingWritten(c));
         // The day's first run makes its table only with the rows it stages.
         EXPECT_FALSE(tableExists(c, kStaging));
