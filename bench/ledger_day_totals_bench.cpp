@@ -57,7 +57,7 @@ double postOnce(TestCompany& c, const std::vector<LedgerLine>& lines) {
     QElapsedTimer t;
     t.start();
     Transaction tx(c.db());
-    postLedgerLines(c.session(), lines);
+    PostingBatch(c.session()).postLedgerLines(lines);
     tx.commit();
     return seconds(t);
 }

@@ -92,8 +92,10 @@ void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const 
                     " LOCALTIMESTAMP(0), upper($8::text), $9::text)",
                 {today, voucherNo, code, charge->chargeAccount, charge->narration, charge->fee.toSqlText(),
                  QString::number(controlNo), s.LoginUserId, exchange});
-    postLedgerLines(s, {ledgerLine(s, code, today, *charge, true, voucherNo, controlNo, exchange),
-                        ledgerLine(s, charge->chargeAccount, today, *charge, false, voucherNo, controlNo, exchange)});
+    PostingBatch books(s);
+    books.postLedgerLines({ledgerLine(s, code, today, *charge, true, voucherNo, controlNo, exchange),
+                           ledgerLine(s, charge->chargeAccount, today, *charge, false, voucherNo, controlNo, exchange)});
+    books.requireBalanced();
 }
 
 void BooksClientLedger::openingBalance(Session& s, const QString& exchange, const QString& account,

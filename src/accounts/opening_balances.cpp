@@ -64,7 +64,8 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
         line.VALUE_DATE = line.WDATE;
         line.CONTROLNO = NextSequence(s);
         line.EXCHANGE = exchange;
-        postLedgerLines(s, {line});
+        // An opening balance stands alone: it is the one posting that balances against nothing.
+        PostingBatch(s).postLedgerLines({line});
     }
     if (own) own->commit();
 }
@@ -123,18 +124,21 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
         // A row already at its amounts is left alone: writing the same amounts again changes nothing.
         " AND (t.DEBIT IS DISTINCT FROM w.DEBIT OR t.CREDIT IS DISTINCT FROM w.CREDIT)";
     // Control numbers are drawn in account order, as the calls one by one would draw them.
-    const QStringList insertColumns{"WDATE", "PARTY_CD", "NARR", "DEBIT", "CREDIT", "TRN_TYPE", "VALUE_DATE",
-                                    "CONTROLNO", "EXCHANGE"};
-    const QString insert =
-        "SELECT $2::date, n.PARTY_CD, 'Op.Balance', n.DEBIT, n.CREDIT, 'O', $2::date, nextval('" +
-        s.table("SYSDBSEQUENCE") + "'), n.EXCHANGE FROM (SELECT PARTY_CD, EXCHANGE, DEBIT, CREDIT FROM " + work +
-        " WHERE BATCH = $1::int AND ROW_ID IS NULL ORDER BY PARTY_CD, EXCHANGE) n";
+    const ColumnValues insertColumns{
+        {"WDATE", "$2::date"},         {"PARTY_CD", "n.PARTY_CD"}, {"NARR", "'Op.Balance'"},
+        {"DEBIT", "n.DEBIT"},          {"CREDIT", "n.CREDIT"},     {"TRN_TYPE", "'O'"},
+        {"VALUE_DATE", "$2::date"},    {"CONTROLNO", "nextval('" + s.table("SYSDBSEQUENCE") + "')"},
+        {"EXCHANGE", "n.EXCHANGE"},
+    };
+    const QString insert = " FROM (SELECT PARTY_CD, EXCHANGE, DEBIT, CREDIT FROM " + work +
+                           " WHERE BATCH = $1::int AND ROW_ID IS NULL ORDER BY PARTY_CD, EXCHANGE) n";
+    PostingBatch books(s);
 
     const QVariant date = opening.isValid() ? QVariant(opening) : QVariant();
     for (int batch = 0, done = 0; done < result.accounts; ++batch) {
         done = std::min(done + batchAccounts, result.accounts);
         result.updated += db.execAffected(update, {batch});
-        result.inserted += postLedgerLinesFrom(s, insertColumns, insert, {batch, date});
+        result.inserted += books.postLedgerLinesFrom(insertColumns, insert, {batch, date});
         result.lastCode = codes[done - 1];
         if (progress) progress(done, result.accounts, result.lastCode);
     }

@@ -136,21 +136,10 @@ int insertBatch(Session& s, const char* who, const QString& table, const std::ve
     return int(records.size());
 }
 
-}  // namespace
-
-int postLedgerLines(Session& s, const std::vector<LedgerLine>& lines) {
-    return insertBatch(s, "postLedgerLines", "PARTYTRN", ledgerColumns(), lines);
+// What the books' numeric(14,2) columns keep of an amount.
+Decimal stored(const std::optional<Decimal>& amount) {
+    return amount ? amount->rounded(2, RoundingMode::HalfAwayFromZero) : Decimal();
 }
-
-int postStockLines(Session& s, const std::vector<StockLine>& lines) {
-    return insertBatch(s, "postStockLines", "COSTOCKTRN", stockColumns(), lines);
-}
-
-int postBills(Session& s, const std::vector<BillRow>& bills) {
-    return insertBatch(s, "postBills", "COBILL", billColumns(), bills);
-}
-
-namespace {
 
 template <class Record>
 void requireColumns(const std::vector<BookColumn<Record>>& known, const QStringList& columns, const char* book) {
@@ -161,12 +150,6 @@ void requireColumns(const std::vector<BookColumn<Record>>& known, const QStringL
     }
 }
 
-int insertFrom(Session& s, const char* who, const QString& table, const QStringList& columns, const QString& query,
-               const QVariantList& params) {
-    requireOpenTransaction(s, who);
-    return s.con3.execAffected("INSERT INTO " + s.table(table) + " (" + columns.join(", ") + ") " + query, params);
-}
-
 int removeWhere(Session& s, const char* who, const QString& table, const QString& condition,
                 const QVariantList& params) {
     requireOpenTransaction(s, who);
@@ -175,48 +158,86 @@ int removeWhere(Session& s, const char* who, const QString& table, const QString
 
 }  // namespace
 
-int postLedgerLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params) {
-    requireOpenTransaction(s, "postLedgerLinesFrom");
-    requireColumns(ledgerColumns(), columns, "ledger");
-    return insertFrom(s, "postLedgerLinesFrom", "PARTYTRN", columns, query, params);
+void BooksBalance::add(const std::optional<Decimal>& debit, const std::optional<Decimal>& credit) {
+    debit_ += stored(debit);
+    credit_ += stored(credit);
 }
 
-int postStockLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params) {
-    requireOpenTransaction(s, "postStockLinesFrom");
-    requireColumns(stockColumns(), columns, "stock book");
-    return insertFrom(s, "postStockLinesFrom", "COSTOCKTRN", columns, query, params);
+void BooksBalance::requireBalanced() const {
+    const Decimal remainder = difference();
+    if (!remainder.isZero()) throw UnbalancedPosting(remainder);
 }
 
-int postBillsFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params) {
+int PostingBatch::postLedgerLines(const std::vector<LedgerLine>& lines) {
+    const int written = insertBatch(s_, "postLedgerLines", "PARTYTRN", ledgerColumns(), lines);
+    for (const LedgerLine& l : lines) balance_.add(l.DEBIT, l.CREDIT);
+    return written;
+}
+
+int PostingBatch::postStockLines(const std::vector<StockLine>& lines) {
+    const int written = insertBatch(s_, "postStockLines", "COSTOCKTRN", stockColumns(), lines);
+    for (const StockLine& l : lines) balance_.add(l.DEBIT, l.CREDIT);
+    return written;
+}
+
+int PostingBatch::insertFrom(const char* who, const QString& table, const ColumnValues& columns, const QString& rest,
+                             const QVariantList& params) {
+    requireOpenTransaction(s_, who);
+    // The amounts as stored come back from the insert itself: the sum costs no second pass over the rows.
+    const std::optional<Row> sums = s_.con3.firstRow(
+        "WITH written AS (" + insertSelectSql(s_.table(table), columns, rest) +
+            " RETURNING DEBIT, CREDIT) SELECT count(*), COALESCE(sum(DEBIT), 0), COALESCE(sum(CREDIT), 0) FROM written",
+        params);
+    balance_.add(Decimal::fromText(sums->text(1)), Decimal::fromText(sums->text(2)));
+    return int(sums->value(0).toLongLong());
+}
+
+int PostingBatch::postLedgerLinesFrom(const ColumnValues& columns, const QString& rest, const QVariantList& params) {
+    requireOpenTransaction(s_, "postLedgerLinesFrom");
+    requireColumns(ledgerColumns(), columnNames(columns), "ledger");
+    return insertFrom("postLedgerLinesFrom", "PARTYTRN", columns, rest, params);
+}
+
+int PostingBatch::postStockLinesFrom(const ColumnValues& columns, const QString& rest, const QVariantList& params) {
+    requireOpenTransaction(s_, "postStockLinesFrom");
+    requireColumns(stockColumns(), columnNames(columns), "stock book");
+    return insertFrom("postStockLinesFrom", "COSTOCKTRN", columns, rest, params);
+}
+
+int PostingBatch::removeLedgerLines(const QString& condition, const QVariantList& params) {
+    return removeWhere(s_, "removeLedgerLines", "PARTYTRN", condition, params);
+}
+
+int PostingBatch::removeStockLines(const QString& condition, const QVariantList& params) {
+    return removeWhere(s_, "removeStockLines", "COSTOCKTRN", condition, params);
+}
+
+UnbalancedPosting::UnbalancedPosting(const Decimal& remainder)
+    : std::runtime_error(("The posting does not balance: credit less debit is " + remainder.toExactText() +
+                          ". Nothing was saved.")
+                             .toStdString()),
+      remainder_(remainder) {}
+
+int postBills(Session& s, const std::vector<BillRow>& bills) {
+    return insertBatch(s, "postBills", "COBILL", billColumns(), bills);
+}
+
+int postBillsFrom(Session& s, const ColumnValues& columns, const QString& rest, const QVariantList& params) {
     requireOpenTransaction(s, "postBillsFrom");
-    requireColumns(billColumns(), columns, "bill");
-    return insertFrom(s, "postBillsFrom", "COBILL", columns, query, params);
-}
-
-int removeLedgerLines(Session& s, const QString& condition, const QVariantList& params) {
-    return removeWhere(s, "removeLedgerLines", "PARTYTRN", condition, params);
-}
-
-int removeStockLines(Session& s, const QString& condition, const QVariantList& params) {
-    return removeWhere(s, "removeStockLines", "COSTOCKTRN", condition, params);
+    requireColumns(billColumns(), columnNames(columns), "bill");
+    return s.con3.execAffected(insertSelectSql(s.table("COBILL"), columns, rest), params);
 }
 
 int removeBills(Session& s, const QString& condition, const QVariantList& params) {
     return removeWhere(s, "removeBills", "COBILL", condition, params);
 }
 
-int reviseBills(Session& s, const std::vector<std::pair<QString, QString>>& assignments, const QString& condition,
-                const QVariantList& params) {
+int reviseBills(Session& s, const ColumnValues& assignments, const QString& condition, const QVariantList& params) {
     requireOpenTransaction(s, "reviseBills");
-    QStringList names, sets;
-    for (const auto& [column, expression] : assignments) {
-        names << column;
-        sets << column + " = " + expression;
-    }
-    requireColumns(billColumns(), names, "bill");
-    if (sets.isEmpty()) return 0;
-    return s.con3.execAffected("UPDATE " + s.table("COBILL") + " COBILL SET " + sets.join(", ") + " WHERE " + condition,
-                               params);
+    requireColumns(billColumns(), columnNames(assignments), "bill");
+    if (assignments.empty()) return 0;
+    return s.con3.execAffected(
+        "UPDATE " + s.table("COBILL") + " COBILL SET " + assignmentsSql(assignments) + " WHERE " + condition, params);
 }
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decimal.h"
+#include "platform/named_sql.h"
 
 #include <QDate>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -18,8 +20,8 @@ class Session;
 // The one writer of the books: the ledger (PARTYTRN), the stock book (COSTOCKTRN) and the bills (COBILL). Each
 // writer runs inside the transaction the caller holds on the session's connection and commits nothing, so a
 // posting commits whole or leaves nothing; outside a transaction it refuses with std::logic_error before
-// writing. A batch goes as one COPY, naming only the columns some record of the batch fills. Members are named as their columns; an empty text, an invalid date
-// and an absent number are written as NULL.
+// writing. Copied lines go as one COPY, naming only the columns some record fills. Members are named as their
+// columns; an empty text, an invalid date and an absent number are written as NULL.
 
 // A ledger line. It carries its amount on one side, the other empty or 0.
 struct LedgerLine {
@@ -113,29 +115,76 @@ struct BillRow {
     std::optional<Decimal> STAX_TAX1;
 };
 
-// Each returns the number of rows written.
-int postLedgerLines(Session& s, const std::vector<LedgerLine>& lines);
-int postStockLines(Session& s, const std::vector<StockLine>& lines);
+// The debits and credits of a posting as the books keep them (each amount as its numeric(14,2) column stores it),
+// and the one rule that they meet.
+class BooksBalance {
+public:
+    void add(const std::optional<Decimal>& debit, const std::optional<Decimal>& credit);
+
+    const Decimal& debit() const { return debit_; }
+    const Decimal& credit() const { return credit_; }
+    // Credit less debit, exact.
+    Decimal difference() const { return credit_ - debit_; }
+    // Throws UnbalancedPosting when the difference is not 0.
+    void requireBalanced() const;
+
+private:
+    Decimal debit_;
+    Decimal credit_;
+};
+
+// A posting whose debits and credits differ; the message names the remainder.
+class UnbalancedPosting : public std::runtime_error {
+public:
+    explicit UnbalancedPosting(const Decimal& remainder);
+    const Decimal& remainder() const { return remainder_; }
+
+private:
+    Decimal remainder_;
+};
+
+// What a posting writes to the ledger and the stock book goes through one batch, which sums what it writes, so
+// the posting checks its own balance before its caller commits.
+class PostingBatch {
+public:
+    explicit PostingBatch(Session& s) : s_(s) {}
+
+    // Each returns the number of rows written.
+    int postLedgerLines(const std::vector<LedgerLine>& lines);
+    int postStockLines(const std::vector<StockLine>& lines);
+
+    // Set-based: the rows a query makes, for a posting that reads and writes in the database. `columns` pairs a
+    // column of the book with the SQL expression of its value (a name that is no column of the book is
+    // std::invalid_argument); `rest` follows the select list (" FROM ... WHERE ... ORDER BY ...") and takes bound
+    // parameters only. The rows' amounts come back from the same statement, so the sum costs no second pass.
+    int postLedgerLinesFrom(const ColumnValues& columns, const QString& rest, const QVariantList& params = {});
+    int postStockLinesFrom(const ColumnValues& columns, const QString& rest, const QVariantList& params = {});
+
+    // Set-based removals of earlier rows, inside the caller's transaction like every writer here. `condition` is
+    // the SQL after WHERE (the table's alias is the table's own name). What is removed is not counted: a posting
+    // balances on what it writes.
+    int removeLedgerLines(const QString& condition, const QVariantList& params = {});
+    int removeStockLines(const QString& condition, const QVariantList& params = {});
+
+    // Credit less debit of every line written, exact.
+    Decimal difference() const { return balance_.difference(); }
+    // Throws UnbalancedPosting when the difference is not 0; the caller's transaction then rolls back.
+    void requireBalanced() const { balance_.requireBalanced(); }
+
+private:
+    int insertFrom(const char* who, const QString& table, const ColumnValues& columns, const QString& rest,
+                   const QVariantList& params);
+
+    Session& s_;
+    BooksBalance balance_;
+};
+
+// The bills: no side of the balance, written as they stand. Each returns the number of rows written.
 int postBills(Session& s, const std::vector<BillRow>& bills);
-
-// Set-based: the ledger lines a query makes, for a rebuild that reads and writes in the database. `columns`
-// names the PARTYTRN columns the query's select list fills, in its order (a name that is no ledger column is
-// std::invalid_argument); the query takes bound parameters only.
-int postLedgerLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params = {});
-
-// The same for the stock book and the bills: the rows `query` selects, into the named columns of COSTOCKTRN or
-// COBILL, in one statement.
-int postStockLinesFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params = {});
-int postBillsFrom(Session& s, const QStringList& columns, const QString& query, const QVariantList& params = {});
-
-// Set-based changes of a day's rows, inside the caller's transaction like every writer here. `condition` is the
-// SQL after WHERE (the table's alias is the table's own name), with bound parameters only.
-int removeLedgerLines(Session& s, const QString& condition, const QVariantList& params = {});
-int removeStockLines(Session& s, const QString& condition, const QVariantList& params = {});
+int postBillsFrom(Session& s, const ColumnValues& columns, const QString& rest, const QVariantList& params = {});
 int removeBills(Session& s, const QString& condition, const QVariantList& params = {});
 // UPDATE COBILL SET column = expression, ... WHERE condition: `assignments` pairs a bill column with the SQL
 // expression of its new value (which may read the row's other columns and the bound parameters).
-int reviseBills(Session& s, const std::vector<std::pair<QString, QString>>& assignments, const QString& condition,
-                const QVariantList& params = {});
+int reviseBills(Session& s, const ColumnValues& assignments, const QString& condition, const QVariantList& params = {});
 
 }  // namespace tarvex

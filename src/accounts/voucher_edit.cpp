@@ -428,8 +428,10 @@ void updatedata1(Session& s, const VoucherChange& c) {
                              {rowId.toLongLong(), c.controlNo});
     s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric AND VOUNO = $2::text",
                 {c.controlNo, number});
-    removeLedgerLines(s, "CONTROLNO = $1::numeric AND BILLNO = $2::text", {c.controlNo, number});
-    postLedgerLines(s, ledger);
+    PostingBatch books(s);
+    books.removeLedgerLines("CONTROLNO = $1::numeric AND BILLNO = $2::text", {c.controlNo, number});
+    books.postLedgerLines(ledger);
+    books.requireBalanced();
 
     const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
     for (const NewLine& nl : newLines) {
@@ -513,7 +515,7 @@ DeleteVoucherOutcome DeleteVoucher(Session& s, int controlNo, bool posted) {
                                 " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID",
                             {controlNo, s.LoginUserId, s.MachineIp});
             resetReconciliation(s, "CONTROLNO = $2::numeric", key);
-            removeLedgerLines(s, "CONTROLNO = $1::numeric", key);
+            PostingBatch(s).removeLedgerLines("CONTROLNO = $1::numeric", key);
         }
         s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key);
         tx.commit();

@@ -170,20 +170,36 @@ bool copyRefused(Session& s, const VoucherCopyRequest& r) {
 
 // The copy's ledger rows from its new lines: the account's row, and for a bank or cash line its bank or cash row.
 void postCopiedLines(Session& s, int controlNo) {
-    const QStringList columns{"PARTY_CD", "WDATE",    "NARR",     "DEBIT",      "CREDIT",  "BILLNO",   "SBILLNO",
-                              "CHQNO",    "TRN_TYPE", "TRN_FLAG", "VALUE_DATE", "SETTNO",  "POSTED",   "USERID",
-                              "CONTROLNO", "EXCHANGE", "BRANCHCODE"};
-    postLedgerLinesFrom(
-        s, columns,
-        "SELECT CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, v.VOUDATE,"
-        " CASE WHEN side.n = 1 THEN v.NARR ELSE (SELECT p.PAR_NAME FROM " + s.table("PARTYMST") +
-            " p WHERE p.PAR_CODE = v.CLIENTCODE ORDER BY p.PAR_NAME LIMIT 1) END,"
-            " CASE WHEN side.n = 1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END,"
-            " CASE WHEN side.n = 1 THEN COALESCE(v.CREDIT, 0) ELSE COALESCE(v.DEBIT, 0) END, v.VOUNO, v.VOUNO,"
-            " v.CHQNO, 'V', 'V', CURRENT_DATE, v.SETTNO, 'Y', v.USERID, v.CONTROLNO, v.EXCHANGE, v.BRANCHCODE FROM " +
-            s.table("VOUFILE") + " v CROSS JOIN (VALUES (1), (2)) AS side(n) WHERE v.CONTROLNO = $1::numeric"
-            " AND (side.n = 1 OR v.VOUTYPE IN ('BPV', 'BRV', 'CPV', 'CRV')) ORDER BY v.ROW_ID, side.n",
-        {controlNo});
+    SqlParams p;
+    const ColumnValues columns{
+        {"PARTY_CD", "CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END"},
+        {"WDATE", "v.VOUDATE"},
+        {"NARR", "CASE WHEN side.n = 1 THEN v.NARR ELSE (SELECT p.PAR_NAME FROM " + s.table("PARTYMST") +
+                     " p WHERE p.PAR_CODE = v.CLIENTCODE ORDER BY p.PAR_NAME LIMIT 1) END"},
+        {"DEBIT", "CASE WHEN side.n = 1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END"},
+        {"CREDIT", "CASE WHEN side.n = 1 THEN COALESCE(v.CREDIT, 0) ELSE COALESCE(v.DEBIT, 0) END"},
+        {"BILLNO", "v.VOUNO"},
+        {"SBILLNO", "v.VOUNO"},
+        {"CHQNO", "v.CHQNO"},
+        {"TRN_TYPE", "'V'"},
+        {"TRN_FLAG", "'V'"},
+        {"VALUE_DATE", "CURRENT_DATE"},
+        {"SETTNO", "v.SETTNO"},
+        {"POSTED", "'Y'"},
+        {"USERID", "v.USERID"},
+        {"CONTROLNO", "v.CONTROLNO"},
+        {"EXCHANGE", "v.EXCHANGE"},
+        {"BRANCHCODE", "v.BRANCHCODE"},
+    };
+    PostingBatch books(s);
+    books.postLedgerLinesFrom(columns,
+                              " FROM " + s.table("VOUFILE") +
+                                  " v CROSS JOIN (VALUES (1), (2)) AS side(n) WHERE v.CONTROLNO = " +
+                                  p.bind("controlNo", controlNo, "numeric") +
+                                  " AND (side.n = 1 OR v.VOUTYPE IN ('BPV', 'BRV', 'CPV', 'CRV'))"
+                                  " ORDER BY v.ROW_ID, side.n",
+                              p.values());
+    books.requireBalanced();
 }
 
 }  // namespace

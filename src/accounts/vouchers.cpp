@@ -10,6 +10,7 @@
 #include "common/lookups.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 
 #include <optional>
@@ -25,71 +26,94 @@ namespace {
 
 constexpr const char* kUnposted = "UnPosted";
 
-// The ledger columns a voucher row fills, in the order of the select lists below.
-const QStringList& voucherLedgerColumns() {
-    static const QStringList columns{"PARTY_CD", "WDATE",    "DEBIT",    "CREDIT",     "NARR",    "BILLNO",
-                                     "SBILLNO",  "TRN_TYPE", "TRN_FLAG", "POSTED",     "CHQNO",   "VALUE_DATE",
-                                     "BRANCHCODE", "USERID", "CONTROLNO", "EXCHANGE",  "QTY",     "RATE",
-                                     "MKT_RATE", "BROK",     "STAX",     "TRNSLNO",    "SETTNO"};
-    return columns;
+// The values a voucher's posting binds: its date, type, exchange, control number and the number drawn.
+SqlParams postingParams(const QDate& date, const QString& type, const QString& exchange, int controlNo,
+                        const QString& number) {
+    SqlParams p;
+    p.bind("date", date, "date");
+    p.bind("type", type, "text");
+    p.bind("exchange", exchange, "text");
+    p.bind("controlNo", controlNo, "numeric");
+    p.bind("number", number, "text");
+    return p;
 }
 
 // The voucher's lines still unposted, as v; `join` adds to the FROM clause.
-QString unpostedLinesOf(const Session& s, const QString& join = {}) {
-    return " FROM " + s.table("VOUFILE") + " v" + join +
-           " WHERE v.VOUDATE = $1::date AND v.VOUTYPE = $2::text AND v.EXCHANGE = $3::text"
-           " AND v.CONTROLNO = $4::numeric AND v.VOUNO = 'UnPosted'";
+QString unpostedLinesOf(const Session& s, const SqlParams& p, const QString& join = {}) {
+    return " FROM " + s.table("VOUFILE") + " v" + join + " WHERE v.VOUDATE = " + p["date"] + " AND v.VOUTYPE = " +
+           p["type"] + " AND v.EXCHANGE = " + p["exchange"] + " AND v.CONTROLNO = " + p["controlNo"] +
+           " AND v.VOUNO = 'UnPosted'";
+}
+
+// What every voucher row of the ledger carries beside its account, date, amounts, narration and value date.
+ColumnValues voucherRowColumns(const SqlParams& p) {
+    return {{"BILLNO", p["number"]}, {"SBILLNO", p["number"]}, {"TRN_TYPE", "'V'"},  {"TRN_FLAG", "'V'"},
+            {"POSTED", "'Y'"},       {"CHQNO", "v.CHQNO"},     {"BRANCHCODE", "v.BRANCHCODE"},
+            {"USERID", "v.USERID"},  {"CONTROLNO", "v.CONTROLNO"}, {"QTY", "0"}, {"RATE", "0"},
+            {"MKT_RATE", "0"},       {"BROK", "0"},            {"STAX", "0"},        {"TRNSLNO", "0"}};
 }
 
 // Two rows per line, the account's first: a payment debits the account and credits the bank or cash account
 // with the line's debit, a receipt the other way round with its credit.
-int postBankCashLines(Session& s, const QVariantList& params, bool payment) {
+void postBankCashLines(Session& s, PostingBatch& books, const SqlParams& p, bool payment) {
     const QString amount = payment ? "COALESCE(v.DEBIT, 0)" : "COALESCE(v.CREDIT, 0)";
     const QString onDebit = payment ? "side.n = 1" : "side.n = 2";
-    const QString query =
-        "SELECT CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, v.VOUDATE,"
-        " CASE WHEN " + onDebit + " THEN " + amount + " ELSE 0 END,"
-        " CASE WHEN " + onDebit + " THEN 0 ELSE " + amount + " END,"
-        " CASE WHEN side.n = 1 THEN v.NARR ELSE (SELECT p.PAR_NAME FROM " + s.table("PARTYMST") +
-        " p WHERE p.PAR_CODE = v.CLIENTCODE ORDER BY p.PAR_NAME NULLS LAST LIMIT 1) END,"
-        " $5::text, $5::text, 'V', 'V', 'Y', v.CHQNO, v.VOUDATE, v.BRANCHCODE, v.USERID, v.CONTROLNO, $3::text,"
-        " 0, 0, 0, 0, 0, 0, v.SETTNO" +
-        unpostedLinesOf(s, " CROSS JOIN (VALUES (1), (2)) AS side(n)") + " ORDER BY v.ROW_ID, side.n";
-    const int written = postLedgerLinesFrom(s, voucherLedgerColumns(), query, params);
+    ColumnValues columns = {
+        {"PARTY_CD", "CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END"},
+        {"WDATE", "v.VOUDATE"},
+        {"DEBIT", "CASE WHEN " + onDebit + " THEN " + amount + " ELSE 0 END"},
+        {"CREDIT", "CASE WHEN " + onDebit + " THEN 0 ELSE " + amount + " END"},
+        {"NARR", "CASE WHEN side.n = 1 THEN v.NARR ELSE (SELECT p.PAR_NAME FROM " + s.table("PARTYMST") +
+                     " p WHERE p.PAR_CODE = v.CLIENTCODE ORDER BY p.PAR_NAME NULLS LAST LIMIT 1) END"},
+        {"VALUE_DATE", "v.VOUDATE"},
+        {"EXCHANGE", p["exchange"]},
+        {"SETTNO", "v.SETTNO"},
+    };
+    for (const ColumnValue& c : voucherRowColumns(p)) columns.push_back(c);
+    books.postLedgerLinesFrom(
+        columns, unpostedLinesOf(s, p, " CROSS JOIN (VALUES (1), (2)) AS side(n)") + " ORDER BY v.ROW_ID, side.n",
+        p.values());
     // Every line of the voucher on an account just posted carries the number.
-    s.con3.exec("UPDATE " + s.table("VOUFILE") +
-                    " SET VOUNO = $5::text, RELDATE = LOCALTIMESTAMP(0) WHERE VOUDATE = $1::date AND VOUTYPE = $2::text"
-                    " AND EXCHANGE = $3::text AND CONTROLNO = $4::numeric AND CLIENTCODE IN (SELECT v.CLIENTCODE" +
-                    unpostedLinesOf(s) + ")",
-                params);
-    return written;
+    s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET VOUNO = " + p["number"] +
+                    ", RELDATE = LOCALTIMESTAMP(0) WHERE VOUDATE = " + p["date"] + " AND VOUTYPE = " + p["type"] +
+                    " AND EXCHANGE = " + p["exchange"] + " AND CONTROLNO = " + p["controlNo"] +
+                    " AND CLIENTCODE IN (SELECT v.CLIENTCODE" + unpostedLinesOf(s, p) + ")",
+                p.values());
 }
 
 // One row per line with its own debit and credit; the value date is the line's entry date and no settlement.
-int postJournalLines(Session& s, const QVariantList& params) {
-    QStringList columns = voucherLedgerColumns();
-    columns.removeLast();  // SETTNO
-    const QString query =
-        "SELECT v.CLIENTCODE, v.VOUDATE, v.DEBIT, v.CREDIT, v.NARR, $5::text, $5::text, 'V', 'V', 'Y', v.CHQNO,"
-        " v.ENTRYDATE::date, v.BRANCHCODE, v.USERID, v.CONTROLNO, v.EXCHANGE, 0, 0, 0, 0, 0, 0" +
-        unpostedLinesOf(s) + " ORDER BY v.ROW_ID";
-    const int written = postLedgerLinesFrom(s, columns, query, params);
-    s.con3.exec("UPDATE " + s.table("VOUFILE") +
-                    " SET VOUNO = $5::text, RELDATE = LOCALTIMESTAMP(0) WHERE VOUTYPE = 'JV' AND VOUDATE = $1::date"
-                    " AND EXCHANGE = $3::text AND CONTROLNO = $4::numeric AND $2::text = 'JV'",
-                params);
-    return written;
+void postJournalLines(Session& s, PostingBatch& books, const SqlParams& p) {
+    ColumnValues columns = {
+        {"PARTY_CD", "v.CLIENTCODE"}, {"WDATE", "v.VOUDATE"},          {"DEBIT", "v.DEBIT"},
+        {"CREDIT", "v.CREDIT"},       {"NARR", "v.NARR"},              {"VALUE_DATE", "v.ENTRYDATE::date"},
+        {"EXCHANGE", "v.EXCHANGE"},
+    };
+    for (const ColumnValue& c : voucherRowColumns(p)) columns.push_back(c);
+    books.postLedgerLinesFrom(columns, unpostedLinesOf(s, p) + " ORDER BY v.ROW_ID", p.values());
+    s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET VOUNO = " + p["number"] +
+                    ", RELDATE = LOCALTIMESTAMP(0) WHERE VOUTYPE = 'JV' AND VOUDATE = " + p["date"] +
+                    " AND EXCHANGE = " + p["exchange"] + " AND CONTROLNO = " + p["controlNo"] + " AND " + p["type"] +
+                    " = 'JV'",
+                p.values());
 }
 
 void logLedgerRows(Session& s, const QDate& date, const QString& exchange, int controlNo) {
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID,"
-                    " CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP)"
-                    " SELECT EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE,"
-                    " USERID, CHQNO, 'ADD', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $4::text FROM " +
-                    s.table("PARTYTRN") +
-                    " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CONTROLNO = $3::numeric ORDER BY ROW_ID",
-                {date, exchange, controlNo, s.MachineIp});
+    SqlParams p;
+    const ColumnValues columns = {
+        {"EXCHANGE", "EXCHANGE"},     {"WDATE", "WDATE"},
+        {"BILLNO", "BILLNO"},         {"PARTY_CD", "PARTY_CD"},
+        {"NARR", "NARR"},             {"DEBIT", "DEBIT"},
+        {"CREDIT", "CREDIT"},         {"CONTROLNO", "CONTROLNO"},
+        {"SETTNO", "SETTNO"},         {"VALUE_DATE", "VALUE_DATE"},
+        {"USERID", "USERID"},         {"CHQNO", "CHQNO"},
+        {"STATUS", "'ADD'"},          {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
+    };
+    const QString rows = " FROM " + s.table("PARTYTRN") + " WHERE WDATE = " + p.bind("date", date, "date") +
+                         " AND EXCHANGE = " + p.bind("exchange", exchange, "text") +
+                         " AND CONTROLNO = " + p.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+    s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns, rows), p.values());
 }
 
 }  // namespace
@@ -100,11 +124,14 @@ QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucher
     const int running = NextBillNo(s, voucherType, voucherDate.toString("dd-MM-yyyy"));
     const QString number = voucherType + QString::number(running) + "-" + voucherDate.toString("ddMM");
     s.LastVoucherNo = number;
-    const QVariantList params{voucherDate, voucherType, exchange, controlNo, number};
+    const SqlParams params = postingParams(voucherDate, voucherType, exchange, controlNo, number);
+    PostingBatch books(s);
     if (voucherType == "JV")
-        postJournalLines(s, params);
+        postJournalLines(s, books, params);
     else
-        postBankCashLines(s, params, voucherType == "BPV" || voucherType == "CPV");
+        postBankCashLines(s, books, params, voucherType == "BPV" || voucherType == "CPV");
+    // The entry's own check compares the lines' paise; this one guards every way a voucher reaches the ledger.
+    books.requireBalanced();
     logLedgerRows(s, voucherDate, exchange, controlNo);
     return number;
 }
@@ -181,6 +208,19 @@ std::optional<Refusal> checkLine(Session& s, const VoucherForm& f, const Voucher
     return std::nullopt;
 }
 
+Decimal paise(const QString& cell) { return Val(cell).rounded(2, RoundingMode::HalfAwayFromZero); }
+
+// Every line with a code, each amount rounded to the paisa first.
+VoucherTotals paiseTotals(const std::vector<VoucherLine>& lines) {
+    VoucherTotals t;
+    for (const VoucherLine& l : lines) {
+        if (l.code.isEmpty()) continue;
+        t.debit += paise(l.debit);
+        t.credit += paise(l.credit);
+    }
+    return t;
+}
+
 bool hasAnyLine(const VoucherForm& f) {
     for (const VoucherLine& l : f.lines)
         if (!l.code.isEmpty()) return true;
@@ -200,9 +240,11 @@ std::optional<Refusal> checkVoucher(Session& s, const VoucherForm& f, const QDat
         return Refusal{"Bank/Cash Code is Missing", "Error"};
     // An empty voucher would only use up a voucher number.
     if (!hasAnyLine(f)) return Refusal{"There is no voucher line to save!", "Validate"};
+    // Each line in paise as its row will keep it, then the sums compared exactly: totals rounded only at the end
+    // would pass lines whose stored paise differ.
     if (isJournalVoucher(f.voucherType)) {
-        const VoucherTotals t = totaldrcr(f.lines, true);
-        if (amountText(t.debit) != amountText(t.credit)) return Refusal{"Amount Doesn't match", "Error"};
+        const VoucherTotals t = paiseTotals(f.lines);
+        if (t.debit != t.credit) return Refusal{"Amount Doesn't match", "Error"};
     }
     const auto year =
         s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");

@@ -172,7 +172,6 @@ private:
     std::vector<StockLine> stockLines() const;
     void PostControlCharges();
     void complete();
-    QString trialDifference();
     void copyBillsToLog(const QString& status);
 
     BillPostingRun& run_;
@@ -181,6 +180,8 @@ private:
     const PostingTwin& w_;
     bool staxTurn_ = false;
     std::vector<charges::ChargeBill> bills_;  // as built, with their contract groups
+    // Every ledger and stock-book row of the day's posting; its difference is the confirmation's trial figure.
+    PostingBatch books_{s_};
 };
 
 BillPostingRun::BillPostingRun(Session& s, RunDialogs dialogs, std::function<void(const QString&)> status)
@@ -239,7 +240,7 @@ RunOutcome BillPostingRun::Day::go() {
             tx->commit();
             outcome.committed = true;
         } else {
-            outcome.trialDifference = trialDifference();
+            outcome.trialDifference = books_.difference().toText(2);
             const bool ok = run_.dialogs_.confirm &&
                             run_.dialogs_.confirm(dmy(r_.tradeDate), r_.exchange, r_.billType, outcome.trialDifference);
             status({});
@@ -426,17 +427,23 @@ void BillPostingRun::Day::missingRates(const QStringList& missing) {
 }
 
 void BillPostingRun::Day::copyBillsToLog(const QString& statusText) {
-    const QString copied =
-        "BDATE, CLIENTID, BILLNO, CONSBILL, BILLSLNO, INDEXTYPE, EXCHANGE, BILLTYPE, BILLDATE, BROK, STAMP, "
-        "GROSSAMT, NETAMT, NSETAX, STAX, STAX_TURN";
-    s_.con3.exec("INSERT INTO " + T("COBILL_LOG") + " (" + copied +
-                     ", STATUS, LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP, FILEVERSION) SELECT " + copied +
-                     ", $4::text, upper($5::text), current_date, to_char(localtimestamp, 'HH24:MI:SS'), $6::text,"
-                     " $7::text FROM " + T("COBILL") +
-                     " WHERE BDATE = $1::date AND EXCHANGE = $2::text AND (BILLNO LIKE $3::text || '%'"
-                     " OR BILLNO LIKE $8::text || '%')",
-                 {r_.dateTo, r_.exchange, r_.billType, statusText, nullable(s_.LoginUserId), nullable(s_.MachineIp),
-                  nullable(s_.ProgramVersion), secondPrefix(r_.billType)});
+    ColumnValues columns;
+    for (const char* copied : {"BDATE", "CLIENTID", "BILLNO", "CONSBILL", "BILLSLNO", "INDEXTYPE", "EXCHANGE",
+                               "BILLTYPE", "BILLDATE", "BROK", "STAMP", "GROSSAMT", "NETAMT", "NSETAX", "STAX",
+                               "STAX_TURN"})
+        columns.push_back({copied, copied});
+    SqlParams p;
+    const QString rows = " FROM " + T("COBILL") + " WHERE BDATE = " + p.bind("date", r_.dateTo, "date") +
+                         " AND EXCHANGE = " + p.bind("exchange", r_.exchange, "text") + " AND (BILLNO LIKE " +
+                         p.bind("billType", r_.billType, "text") + " || '%' OR BILLNO LIKE " +
+                         p.bind("family", secondPrefix(r_.billType), "text") + " || '%')";
+    columns.push_back({"STATUS", p.bind("status", statusText, "text")});
+    columns.push_back({"LOGIN_USERID", "upper(" + p.bind("user", nullable(s_.LoginUserId), "text") + ")"});
+    columns.push_back({"CHNGDATE", "current_date"});
+    columns.push_back({"CHNGTIME", "to_char(localtimestamp, 'HH24:MI:SS')"});
+    columns.push_back({"MACHINEIP", p.bind("machineIp", nullable(s_.MachineIp), "text")});
+    columns.push_back({"FILEVERSION", p.bind("fileVersion", nullable(s_.ProgramVersion), "text")});
+    s_.con3.exec(insertSelectSql(T("COBILL_LOG"), columns, rows), p.values());
 }
 
 void BillPostingRun::Day::cancelEarlierBill() {
@@ -451,11 +458,11 @@ void BillPostingRun::Day::cancelEarlierBill() {
     };
     if (w_.logsBills) copyBillsToLog("DELETE");
     part(0, "Cancelling Previous Bill(1)");
-    removeLedgerLines(s_, "TR_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
+    books_.removeLedgerLines("TR_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
                               " AND ($3::text IS NULL OR PARTY_CD = $3::text OR ETAX_CLIENT = $3::text)",
                       params);
     part(1, "Cancelling Previous Bill(2)");
-    removeStockLines(s_, "VALUE_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
+    books_.removeStockLines("VALUE_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
                              " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
                      params);
     part(2, "Cancelling Previous Bill(3)");
@@ -845,24 +852,44 @@ void BillPostingRun::Day::postBillsToBooks() {
                QVariantList(params) << clearingMember))
         refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
     const QString ledgerNarr = expiry() ? w_.expiryLedgerNarr : w_.dailyLedgerNarr;
-    params << nullable(clearingMember) << nullable(clearingBank) << ledgerNarr << nullable(s_.MachineIp)
-           << nullable(s_.LoginUserId) << nullable(w_.ledgerFileVersion ? s_.ProgramVersion : QString())
-           << w_.ledgerScripCd;
-    QStringList ledgerColumns = {"PARTY_CD", "WDATE", "NARR", "DEBIT", "CREDIT", "BILLNO", "SCRIPCD", "TRN_TYPE",
-                                 "TR_DATE", "VALUE_DATE", "TRN_FLAG", "BROK", "STAX", "EXCHANGE", "STAMP", "WNSETAX",
-                                 "STAXTURN", "CHNGDATE", "CHNGTIME", "MACHINEIP", w_.ledgerUserColumn, "FILEVERSION"};
-    postLedgerLinesFrom(
-        s_, ledgerColumns,
-        "SELECT CASE WHEN b.CLIENTID = $5::text THEN $6::text ELSE b.CLIENTID END, b.BILLDATE,"
-        " $7::text || b.EXCHANGE || ') - ' || to_char(b.BDATE, 'DD-MM-YYYY'),"
-        " CASE WHEN b.NETAMT < 0 THEN -b.NETAMT ELSE 0 END, CASE WHEN b.NETAMT > 0 THEN b.NETAMT ELSE 0 END,"
-        " $4::text || '/' || b.CLIENTID || '-' || to_char(b.BDATE, 'DDMM'), $11::text, 'F', b.BDATE, b.BDATE, 'S',"
-        " b.BROK, b.STAX, b.EXCHANGE, b.STAMP, b.NSETAX, b.STAX_TURN, current_date,"
-        " to_char(localtimestamp, 'HH24:MI:SS'), $8::text, upper($9::text), $10::text FROM " +
-            T("COBILL") + " b" + runBills + " ORDER BY b.CLIENTID",
-        params);
+    SqlParams p(params);  // $1 trade date, $2 exchange, $3 the selective client, $4 bill type
+    const QString billType = "$4::text";
+    const QString member = p.bind("clearingMember", nullable(clearingMember), "text");
+    const QString bank = p.bind("clearingBank", nullable(clearingBank), "text");
+    const QString narr = p.bind("narr", ledgerNarr, "text");
+    const QString machine = p.bind("machineIp", nullable(s_.MachineIp), "text");
+    const QString user = p.bind("user", nullable(s_.LoginUserId), "text");
+    const QString version =
+        p.bind("fileVersion", nullable(w_.ledgerFileVersion ? s_.ProgramVersion : QString()), "text");
+    const QString scripCd = p.bind("scripCd", w_.ledgerScripCd, "text");
+    books_.postLedgerLinesFrom(
+        {
+            {"PARTY_CD", "CASE WHEN b.CLIENTID = " + member + " THEN " + bank + " ELSE b.CLIENTID END"},
+            {"WDATE", "b.BILLDATE"},
+            {"NARR", narr + " || b.EXCHANGE || ') - ' || to_char(b.BDATE, 'DD-MM-YYYY')"},
+            {"DEBIT", "CASE WHEN b.NETAMT < 0 THEN -b.NETAMT ELSE 0 END"},
+            {"CREDIT", "CASE WHEN b.NETAMT > 0 THEN b.NETAMT ELSE 0 END"},
+            {"BILLNO", billType + " || '/' || b.CLIENTID || '-' || to_char(b.BDATE, 'DDMM')"},
+            {"SCRIPCD", scripCd},
+            {"TRN_TYPE", "'F'"},
+            {"TR_DATE", "b.BDATE"},
+            {"VALUE_DATE", "b.BDATE"},
+            {"TRN_FLAG", "'S'"},
+            {"BROK", "b.BROK"},
+            {"STAX", "b.STAX"},
+            {"EXCHANGE", "b.EXCHANGE"},
+            {"STAMP", "b.STAMP"},
+            {"WNSETAX", "b.NSETAX"},
+            {"STAXTURN", "b.STAX_TURN"},
+            {"CHNGDATE", "current_date"},
+            {"CHNGTIME", "to_char(localtimestamp, 'HH24:MI:SS')"},
+            {"MACHINEIP", machine},
+            {w_.ledgerUserColumn, "upper(" + user + ")"},
+            {"FILEVERSION", version},
+        },
+        " FROM " + T("COBILL") + " b" + runBills + " ORDER BY b.CLIENTID", p.values());
 
-    postStockLines(s_, stockLines());
+    books_.postStockLines(stockLines());
 }
 
 // The bills' contract groups as the calculator valued them: the stock rows hold what the gross was made of.
@@ -953,16 +980,25 @@ void BillPostingRun::Day::PostControlCharges() {
         QVariantList params = runParams;
         params << m.account << r_.exchange << r_.billType;
         if (m.narr.contains("$9")) params << m.narrWord;
-        QStringList columns = {"PARTY_CD", "WDATE", "DEBIT", "CREDIT", "BILLNO", "NARR", "SCRIPCD", "TRN_TYPE",
-                               "TR_DATE", "VALUE_DATE", "TRN_FLAG", "BROK", "STAX", "EXCHANGE", "ETAX_CLIENT"};
-        QString select = "SELECT $6::text, b.BILLDATE, CASE WHEN " + x + " < 0 THEN -" + x + " ELSE 0 END, CASE WHEN " +
-                         x + " > 0 THEN " + x + " ELSE 0 END, b.BILLNO, " + m.narr +
-                         ", $8::text, 'F', b.BDATE, b.BDATE, 'S', " + m.brok + ", " + m.stax + ", $7::text, b.CLIENTID";
-        if (!m.wnsetax.isEmpty()) {
-            columns << "WNSETAX";
-            select += ", " + m.wnsetax;
-        }
-        postLedgerLinesFrom(s_, columns, select + bills + " ORDER BY b.CLIENTID", params);
+        ColumnValues columns = {
+            {"PARTY_CD", "$6::text"},
+            {"WDATE", "b.BILLDATE"},
+            {"DEBIT", "CASE WHEN " + x + " < 0 THEN -" + x + " ELSE 0 END"},
+            {"CREDIT", "CASE WHEN " + x + " > 0 THEN " + x + " ELSE 0 END"},
+            {"BILLNO", "b.BILLNO"},
+            {"NARR", m.narr},
+            {"SCRIPCD", "$8::text"},
+            {"TRN_TYPE", "'F'"},
+            {"TR_DATE", "b.BDATE"},
+            {"VALUE_DATE", "b.BDATE"},
+            {"TRN_FLAG", "'S'"},
+            {"BROK", m.brok},
+            {"STAX", m.stax},
+            {"EXCHANGE", "$7::text"},
+            {"ETAX_CLIENT", "b.CLIENTID"},
+        };
+        if (!m.wnsetax.isEmpty()) columns.push_back({"WNSETAX", m.wnsetax});
+        books_.postLedgerLinesFrom(columns, bills + " ORDER BY b.CLIENTID", params);
     }
     s_.ui().setBusy(false);
     step("7");
@@ -988,15 +1024,6 @@ void BillPostingRun::Day::complete() {
     s_.con3.exec("DELETE FROM " + T("CURRENT_STATUS") +
                      " WHERE TRADEDATE = $1::date AND EXCHANGE = $2::text AND STATUS = 'DELETION' AND REMARK = $3::text",
                  {r_.tradeDate, r_.exchange, w_.noticeRemark(r_.exchange)});
-}
-
-// Credit less debit of the posting date's bill rows in the ledger and the stock book: the exact sum.
-QString BillPostingRun::Day::trialDifference() {
-    const QString where = " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND BILLNO LIKE $3::text || '%'";
-    return s_.con3.scalarText("SELECT COALESCE(SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)), 0)::text FROM (SELECT"
-                              " CREDIT, DEBIT FROM " + T("PARTYTRN") + where + " UNION ALL SELECT CREDIT, DEBIT FROM " +
-                                  T("COSTOCKTRN") + where + ") d",
-                              {r_.postingDate, r_.exchange, r_.billType});
 }
 
 QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from, const QDate& to) {

@@ -2,6 +2,7 @@
 
 #include "brokerage/engines.h"
 #include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 
 namespace tarvex::billing {
@@ -30,18 +31,36 @@ int writeExpiryRows(Session& s, const QVariantList& params) {
     // Unrounded intrinsic value; a position out of the money still closes, at 0.
     const QString value = "GREATEST(CASE WHEN g.OPTIONTYPE = 'CE' THEN p.CLOSPRICE - g.STRIKEPRICE"
                           " ELSE g.STRIKEPRICE - p.CLOSPRICE END, 0)";
+    const QString assigned = "-g.QTY > 0";
+    const ColumnValues columns = {
+        {"TRADE_DATE", "$1::date"},
+        {"TRADESTATUS", "CASE WHEN " + assigned + " THEN 'AS' ELSE 'EX' END"},
+        {"INSTRUMENT_TYPE", "g.INSTRUMENT_TYPE"},
+        {"SYMBOL", "g.SYMBOL"},
+        {"EXPIRYDATE", "g.EXPIRYDATE"},
+        {"STRIKEPRICE", "g.STRIKEPRICE"},
+        {"OPTIONTYPE", "g.OPTIONTYPE"},
+        {"SECURITYNAME", "upper(g.INSTRUMENT_TYPE || g.SYMBOL || to_char(g.EXPIRYDATE, 'DDMONYYYY'))"},
+        {"BOOKTYPE", "'01'"},
+        {"BOOKTYPENAME", "'RL'"},
+        {"MKT_TYPE", "'01'"},
+        {"BUYSELLIND", "CASE WHEN " + assigned + " THEN '2' ELSE '1' END"},
+        {"TRN_QTY", "-g.QTY"},
+        {"TRADEPRICE", value},
+        {"NETPRICE", value},
+        {"CLIENTCODE", "g.CLIENTCODE"},
+        {"TRN_SLNO", "nextval('" + s.table("SYSDBSEQUENCE") + "')"},
+        {"POSTINGFLAG", "NULL"},
+        {"TRN_BROK", "0"},
+        {"BROKROUND", "0"},
+        {"EXCHANGE", "$2::text"},
+        {"MULTIPLIER", "g.MULTIPLIER"},
+        {"BROKTYPE", "'V'"},
+    };
     return s.con3.execAffected(
-        "INSERT INTO " + s.table("COTRNMAST") +
-            " (TRADE_DATE, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME,"
-            " BOOKTYPE, BOOKTYPENAME, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE, TRN_SLNO,"
-            " POSTINGFLAG, TRN_BROK, BROKROUND, EXCHANGE, MULTIPLIER, BROKTYPE)"
-            " SELECT $1::date, CASE WHEN -g.QTY > 0 THEN 'AS' ELSE 'EX' END, g.INSTRUMENT_TYPE, g.SYMBOL,"
-            " g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE,"
-            " upper(g.INSTRUMENT_TYPE || g.SYMBOL || to_char(g.EXPIRYDATE, 'DDMONYYYY')), '01', 'RL', '01',"
-            " CASE WHEN -g.QTY > 0 THEN '2' ELSE '1' END, -g.QTY, " + value + ", " + value +
-            ", g.CLIENTCODE, nextval('" + s.table("SYSDBSEQUENCE") + "'), NULL, 0, 0, $2::text, g.MULTIPLIER, 'V'"
-            " FROM (" + openPositionsSql(s) + ") g JOIN " + settlementJoin(s, "g.SYMBOL") +
-            " ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE, g.MULTIPLIER",
+        insertSelectSql(s.table("COTRNMAST"), columns,
+                        " FROM (" + openPositionsSql(s) + ") g JOIN " + settlementJoin(s, "g.SYMBOL") +
+                            " ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE, g.STRIKEPRICE, g.OPTIONTYPE, g.MULTIPLIER"),
         params);
 }
 

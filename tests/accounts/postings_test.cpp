@@ -122,7 +122,7 @@ TEST(Postings, EachWriterStoresEveryMemberInItsColumn) {
         std::function<int(Session&)> post;
         Lines row;
     } writers[] = {
-        {"PARTYTRN", [&](Session& s) { return postLedgerLines(s, {line}); },
+        {"PARTYTRN", [&](Session& s) { return PostingBatch(s).postLedgerLines({line}); },
          QStringList{"bank_ctrlno=42", "bank_user=BANKER", "billno=B12", "branchcode=HO", "brok=12.25",
                      "cbillno=CB1", "chngdate=2024-04-06", "chngtime=10:15:00", "chqno=998877",
                      "controlno=12345678901234", "credit=0.00", "debit=1250.50", "etax_client=TAX01",
@@ -132,7 +132,7 @@ TEST(Postings, EachWriterStoresEveryMemberInItsColumn) {
                      "stamp=1.50", "stax=2.21", "staxturn=0.09", "tr_date=2024-04-01", "trn_flag=F", "trn_type=V",
                      "trnslno=7", "upd_type=U", "userid=ADMIN", "value_date=2024-04-03", "wdate=2024-04-02",
                      "wnsetax=0.75"}},
-        {"COSTOCKTRN", [&](Session& s) { return postStockLines(s, {stock}); },
+        {"COSTOCKTRN", [&](Session& s) { return PostingBatch(s).postStockLines({stock}); },
          QStringList{"billno=B12", "brok=4.50", "clientcode=C001", "closrate=61234.5678", "controlno=555",
                      "credit=300.10", "debit=0.00", "exchange=MCX", "expirydate=2024-06-05",
                      "instrument_type=FUTCOM", "multiplier=10.123456789", "narr=Futures bill", "symbol=GOLDM",
@@ -169,10 +169,10 @@ TEST(Postings, WritersRefuseToRunOutsideATransaction) {
         const char* table;
         std::function<void(Session&)> post;
     } writers[] = {
-        {"PARTYTRN", [&](Session& s) { postLedgerLines(s, {line}); }},
-        {"PARTYTRN", [&](Session& s) { postLedgerLines(s, {}); }},
-        {"PARTYTRN", [&](Session& s) { postLedgerLinesFrom(s, {"PARTY_CD"}, "SELECT 'C001'"); }},
-        {"COSTOCKTRN", [&](Session& s) { postStockLines(s, {stock}); }},
+        {"PARTYTRN", [&](Session& s) { PostingBatch(s).postLedgerLines({line}); }},
+        {"PARTYTRN", [&](Session& s) { PostingBatch(s).postLedgerLines({}); }},
+        {"PARTYTRN", [&](Session& s) { PostingBatch(s).postLedgerLinesFrom({{"PARTY_CD", "'C001'"}}, ""); }},
+        {"COSTOCKTRN", [&](Session& s) { PostingBatch(s).postStockLines({stock}); }},
         {"COBILL", [&](Session& s) { postBills(s, {bill}); }},
     };
     for (const auto& w : writers) {
@@ -199,14 +199,14 @@ TEST(Postings, ABatchOfManyStatementsCommitsWholeOrLeavesNothing) {
     failing[2400].PARTY_CD = "ACCOUNT-CODE-TOO-LONG";
     {
         Transaction tx(c.db());
-        EXPECT_THROW(postLedgerLines(c.session(), failing), DbError);
+        EXPECT_THROW(PostingBatch(c.session()).postLedgerLines(failing), DbError);
     }
     EXPECT_EQ(rowCount(c, "PARTYTRN"), 0) << "the rolled-back batch left nothing";
     EXPECT_EQ(rowCount(c, "BALANCEFILE"), 0);
 
     {
         Transaction tx(c.db());
-        EXPECT_EQ(postLedgerLines(c.session(), lines), 2500);
+        EXPECT_EQ(PostingBatch(c.session()).postLedgerLines(lines), 2500);
         tx.commit();
     }
     EXPECT_EQ(c.db().scalarText("SELECT concat_ws('|', count(*), count(DISTINCT NARR), sum(DEBIT), sum(CREDIT),"
@@ -218,12 +218,108 @@ TEST(Postings, ABatchOfManyStatementsCommitsWholeOrLeavesNothing) {
         << "seven accounts, three days, two exchanges";
 }
 
+LedgerLine ledgerLine(const char* account, const char* debit, const char* credit) {
+    LedgerLine l;
+    l.PARTY_CD = account;
+    l.WDATE = QDate(2024, 4, 2);
+    l.EXCHANGE = "MCX";
+    l.DEBIT = amount(debit);
+    l.CREDIT = amount(credit);
+    return l;
+}
+
+StockLine stockLine(const char* debit, const char* credit) {
+    StockLine l;
+    l.CLIENTCODE = "C001";
+    l.WDATE = QDate(2024, 4, 2);
+    l.DEBIT = amount(debit);
+    l.CREDIT = amount(credit);
+    return l;
+}
+
+// A batch's difference is what the books keep, over the ledger and the stock book, copied or set-based; an
+// unbalanced one is refused with its remainder, and the caller's transaction that does not commit leaves nothing.
+TEST(Postings, ABatchRefusesToBalanceByAPaisaEitherWay) {
+    const auto setBasedLedger = [](const char* debit, const char* credit) {
+        return [=](PostingBatch& b) {
+            b.postLedgerLinesFrom({{"PARTY_CD", "'C002'"}, {"WDATE", "DATE '2024-04-02'"}, {"DEBIT", "$1::numeric"},
+                                   {"CREDIT", "$2::numeric"}},
+                                  "", {debit, credit});
+        };
+    };
+    const auto setBasedStock = [](const char* debit, const char* credit) {
+        return [=](PostingBatch& b) {
+            b.postStockLinesFrom({{"CLIENTCODE", "'C002'"}, {"DEBIT", "$1::numeric"}, {"CREDIT", "$2::numeric"}}, "",
+                                 {debit, credit});
+        };
+    };
+    using Write = std::function<void(PostingBatch&)>;
+    const struct {
+        const char* name;
+        std::vector<Write> writes;
+        const char* remainder;  // credit less debit; "0" balances
+    } cases[] = {
+        {"ledger, a paisa more debit",
+         {[](PostingBatch& b) { b.postLedgerLines({ledgerLine("C001", "100.01", "0"), ledgerLine("BANK", "0", "100")}); }},
+         "-0.01"},
+        {"ledger, a paisa more credit",
+         {[](PostingBatch& b) { b.postLedgerLines({ledgerLine("C001", "100", "0"), ledgerLine("BANK", "0", "100.01")}); }},
+         "0.01"},
+        {"stock book against the ledger, a paisa short",
+         {[](PostingBatch& b) { b.postLedgerLines({ledgerLine("C001", "0", "50.00")}); },
+          [](PostingBatch& b) { b.postStockLines({stockLine("50.01", "0")}); }},
+         "-0.01"},
+        {"stock book alone, a paisa over", {[](PostingBatch& b) { b.postStockLines({stockLine("0", "0.01")}); }}, "0.01"},
+        {"set-based ledger against copied stock",
+         {setBasedLedger("20.00", "0"), [](PostingBatch& b) { b.postStockLines({stockLine("0", "19.99")}); }},
+         "-0.01"},
+        {"set-based stock against set-based ledger",
+         {setBasedLedger("0", "7.50"), setBasedStock("7.49", "0")},
+         "0.01"},
+        // Half a paisa on a line is a whole paisa in the row, so the batch counts it so on both kinds of write.
+        {"a copied half paisa as stored",
+         {[](PostingBatch& b) { b.postLedgerLines({ledgerLine("C001", "10.005", "0"), ledgerLine("BANK", "0", "10")}); }},
+         "-0.01"},
+        {"a set-based half paisa as stored", {setBasedLedger("10.005", "0"), setBasedStock("0", "10")}, "-0.01"},
+        {"negative half paisa as stored",
+         {[](PostingBatch& b) { b.postLedgerLines({ledgerLine("C001", "0", "-0.005")}); }},
+         "-0.01"},
+        {"ledger and stock book meet", {setBasedLedger("0", "30.25"), setBasedStock("30.25", "0")}, "0"},
+    };
+    TestCompany c;
+    for (const auto& k : cases) {
+        {
+            Transaction tx(c.db());
+            PostingBatch books(c.session());
+            for (const Write& write : k.writes) write(books);
+            EXPECT_EQ(books.difference(), amount(k.remainder)) << k.name;
+            if (amount(k.remainder).isZero()) {
+                EXPECT_NO_THROW(books.requireBalanced()) << k.name;
+                continue;
+            }
+            try {
+                books.requireBalanced();
+                ADD_FAILURE() << k.name << ": not refused";
+            } catch (const UnbalancedPosting& e) {
+                EXPECT_EQ(e.remainder(), amount(k.remainder)) << k.name;
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QString("The posting does not balance: credit less debit is %1. Nothing was saved.")
+                              .arg(k.remainder))
+                    << k.name;
+            }
+        }
+        for (const char* table : {"PARTYTRN", "COSTOCKTRN", "BALANCEFILE"})
+            EXPECT_EQ(rowCount(c, table), 0) << k.name << ": " << table;
+    }
+}
+
 TEST(Postings, TheSetBasedWriterTakesOnlyLedgerColumns) {
     TestCompany c;
     Transaction tx(c.db());
-    EXPECT_THROW(postLedgerLinesFrom(c.session(), {"PARTY_CD", "ROW_ID"}, "SELECT 'C001', 1"), std::invalid_argument);
-    EXPECT_EQ(postLedgerLinesFrom(c.session(), {"party_cd", "WDATE", "DEBIT"},
-                                  "SELECT 'C00' || n, DATE '2024-04-01', n FROM generate_series(1, $1::int) n", {3}),
+    PostingBatch books(c.session());
+    EXPECT_THROW(books.postLedgerLinesFrom({{"PARTY_CD", "'C001'"}, {"ROW_ID", "1"}}, ""), std::invalid_argument);
+    EXPECT_EQ(books.postLedgerLinesFrom({{"party_cd", "'C00' || n"}, {"WDATE", "DATE '2024-04-01'"}, {"DEBIT", "n"}},
+                                        " FROM generate_series(1, $1::int) n", {3}),
               3);
     EXPECT_EQ(c.db().scalarText("SELECT sum(DEBIT) FROM " + c.table("BALANCEFILE")), "6.00");
 }
@@ -234,27 +330,29 @@ TEST(Postings, TheDaysSetBasedWritersKeepToTheirBookAndTheCallersTransaction) {
     TestCompany c;
     Session& s = c.session();
     const auto outside = std::vector<std::function<void()>>{
-        [&] { postStockLinesFrom(s, {"CLIENTCODE"}, "SELECT 'C001'"); },
-        [&] { postBillsFrom(s, {"CLIENTID"}, "SELECT 'C001'"); },
-        [&] { removeLedgerLines(s, "TRUE"); },
-        [&] { removeStockLines(s, "TRUE"); },
+        [&] { PostingBatch(s).postStockLinesFrom({{"CLIENTCODE", "'C001'"}}, ""); },
+        [&] { postBillsFrom(s, {{"CLIENTID", "'C001'"}}, ""); },
+        [&] { PostingBatch(s).removeLedgerLines("TRUE"); },
+        [&] { PostingBatch(s).removeStockLines("TRUE"); },
         [&] { removeBills(s, "TRUE"); },
         [&] { reviseBills(s, {{"NETAMT", "0"}}, "TRUE"); },
     };
     for (const auto& write : outside) EXPECT_THROW(write(), std::logic_error);
 
     Transaction tx(c.db());
-    EXPECT_THROW(postStockLinesFrom(s, {"CLIENTCODE", "PARTY_CD"}, "SELECT 'C001', 'C001'"), std::invalid_argument);
+    PostingBatch books(s);
+    EXPECT_THROW(books.postStockLinesFrom({{"CLIENTCODE", "'C001'"}, {"PARTY_CD", "'C001'"}}, ""),
+                 std::invalid_argument);
     EXPECT_THROW(reviseBills(s, {{"PARTY_CD", "'X'"}}, "TRUE"), std::invalid_argument);
-    EXPECT_EQ(postBillsFrom(s, {"CLIENTID", "BILLNO", "GROSSAMT"},
-                            "SELECT 'C00' || n, 'DLYMTM/C00' || n, n * 10 FROM generate_series(1, $1::int) n", {3}),
+    EXPECT_EQ(postBillsFrom(s, {{"CLIENTID", "'C00' || n"}, {"BILLNO", "'DLYMTM/C00' || n"}, {"GROSSAMT", "n * 10"}},
+                            " FROM generate_series(1, $1::int) n", {3}),
               3);
     EXPECT_EQ(reviseBills(s, {{"NETAMT", "GROSSAMT - $1::numeric"}}, "CLIENTID <> $2::text", {"0.5", "C002"}), 2);
-    EXPECT_EQ(postStockLinesFrom(s, {"CLIENTCODE", "BILLNO", "CREDIT"}, "SELECT CLIENTID, BILLNO, NETAMT FROM " +
-                                                                          c.table("COBILL") + " WHERE NETAMT IS NOT NULL"),
+    EXPECT_EQ(books.postStockLinesFrom({{"CLIENTCODE", "CLIENTID"}, {"BILLNO", "BILLNO"}, {"CREDIT", "NETAMT"}},
+                                       " FROM " + c.table("COBILL") + " WHERE NETAMT IS NOT NULL"),
               2);
     EXPECT_EQ(removeBills(s, "COBILL.CLIENTID = $1::text", {"C001"}), 1);
-    EXPECT_EQ(removeStockLines(s, "COSTOCKTRN.CREDIT > $1::numeric", {"20"}), 1);
+    EXPECT_EQ(books.removeStockLines("COSTOCKTRN.CREDIT > $1::numeric", {"20"}), 1);
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(CLIENTID || ':' || COALESCE(NETAMT::text, '-'), ',' ORDER BY CLIENTID)"
                                 " FROM " + c.table("COBILL")),
               "C002:-,C003:29.50");

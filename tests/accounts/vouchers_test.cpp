@@ -248,6 +248,15 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
              f.lines = {{"E001", "Rent", "", "", "1000", "0"}, {"C001", "Rent", "", "", "0", "900"}, {}};
          },
          "Amount Doesn't match", 0, VoucherCell::None},
+        // The totals meet at 10.01 only before rounding: each row keeps 5.01, so the ledger would not balance.
+        {"journal lines apart in their stored paise", [&](VoucherForm& f) {
+             journal(f);
+             f.lines = {{"E001", "Rent", "", "", "5.005", "0"},
+                        {"E001", "Rent", "", "", "5.005", "0"},
+                        {"C001", "Rent", "", "", "0", "10.01"},
+                        {}};
+         },
+         "Amount Doesn't match", 0, VoucherCell::None},
         {"date outside the financial year", [](VoucherForm& f) { f.voucherDate = "01-04-2025"; },
          "Voucher Date should be in Financial Year!", 0, VoucherCell::None},
         {"empty voucher", [](VoucherForm& f) { f.lines = std::vector<VoucherLine>(10); },

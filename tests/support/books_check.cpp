@@ -2,20 +2,29 @@
 
 #include "support/test_company.h"
 
+#include "accounts/postings.h"
+
 #include <gtest/gtest.h>
 
 namespace tarvex::test {
 
 namespace {
 
+// Each control number's rows put through the books' own balance rule.
 QStringList unbalancedControlNumbers(TestCompany& c) {
     QStringList out;
     for (const Row& r : c.db().rows("SELECT CONTROLNO, sum(COALESCE(DEBIT, 0)) AS D, sum(COALESCE(CREDIT, 0)) AS C"
                                     " FROM " + c.table("PARTYTRN") +
                                     " WHERE CONTROLNO IS NOT NULL AND TRN_TYPE IS DISTINCT FROM 'O'"
-                                    " GROUP BY CONTROLNO HAVING sum(COALESCE(DEBIT, 0)) <> sum(COALESCE(CREDIT, 0))"
-                                    " ORDER BY CONTROLNO"))
-        out << QString("control number %1: debit %2, credit %3").arg(r.text("CONTROLNO"), r.text("D"), r.text("C"));
+                                    " GROUP BY CONTROLNO ORDER BY CONTROLNO")) {
+        BooksBalance posting;
+        posting.add(Decimal::fromText(r.text("D")), Decimal::fromText(r.text("C")));
+        try {
+            posting.requireBalanced();
+        } catch (const UnbalancedPosting&) {
+            out << QString("control number %1: debit %2, credit %3").arg(r.text("CONTROLNO"), r.text("D"), r.text("C"));
+        }
+    }
     return out;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <utility>
+#include <vector>
+
+namespace tarvex {
+
+// Values bound under names. A statement then reads `p["tradeDate"]`, and no `$7` has to stay in step with a
+// list of values kept lines away. The values go to `Db` in binding order, as bound parameters.
+class SqlParams {
+public:
+    SqlParams() = default;
+    // Starts after values bound by position ($1 to $n), for a statement that keeps a few of those.
+    explicit SqlParams(QVariantList positional) : values_(std::move(positional)) {}
+
+    // Binds `value` under `name` and returns its placeholder with its type: "$3::date". A name bound twice is
+    // std::logic_error: two values under one name would make the text ambiguous.
+    QString bind(const QString& name, const QVariant& value, const QString& type);
+    // The placeholder of a name bound before; an unknown name is std::logic_error.
+    QString operator[](const QString& name) const;
+
+    const QVariantList& values() const { return values_; }
+
+private:
+    std::vector<std::pair<QString, QString>> placeholders_;  // name, "$n::type"
+    QVariantList values_;
+};
+
+// A column that a statement writes and the SQL expression of its value, side by side, so that a select list can
+// never drift from its column list.
+using ColumnValue = std::pair<QString, QString>;
+using ColumnValues = std::vector<ColumnValue>;
+
+QStringList columnNames(const ColumnValues& columns);
+// "INSERT INTO <table> (a, b) SELECT <x>, <y>" followed by `rest` (" FROM ... WHERE ... ORDER BY ...").
+QString insertSelectSql(const QString& table, const ColumnValues& columns, const QString& rest);
+// "a = <x>, b = <y>", for an UPDATE's SET.
+QString assignmentsSql(const ColumnValues& columns);
+
+}  // namespace tarvex
