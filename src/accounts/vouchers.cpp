@@ -123,7 +123,6 @@ QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucher
     requireTransaction(s.con3, "PostVoucher");
     const int running = NextBillNo(s, voucherType, voucherDate.toString("dd-MM-yyyy"));
     const QString number = voucherType + QString::number(running) + "-" + voucherDate.toString("ddMM");
-    s.LastVoucherNo = number;
     const SqlParams params = postingParams(voucherDate, voucherType, exchange, controlNo, number);
     PostingBatch books(s);
     if (voucherType == "JV")
@@ -322,8 +321,7 @@ bool SAVEDATA(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
     for (const VoucherLine& l : f.lines)
         if (!l.code.isEmpty()) writeLine(s, f, l, type, date, bankCashCode, controlNo);
 
-    LoadExchangeParams(s, f.exchange);
-    bool releaseOn = exchangeParams(s).VoucherReleaseOn;
+    bool releaseOn = LoadExchangeParams(s, f.exchange).VoucherReleaseOn;
     if (PostsWithoutRelease(s, s.LoginUserId)) releaseOn = false;
     if (!releaseOn) result.postedVoucherNo = PostVoucher(s, date, type, f.exchange, controlNo);
     return true;

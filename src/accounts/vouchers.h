@@ -24,8 +24,8 @@ bool isBankVoucher(const QString& description);
 // Posts one unposted voucher into the ledger inside the caller's transaction (refused outside one) and commits
 // nothing: draws its number (type, running number of the type and date, "-", ddmm), writes two ledger rows per
 // bank or cash line (the account, then the bank or cash account) or one per journal line, marks the lines with
-// the number and the release time and copies the voucher's ledger rows into the log. Sets s.LastVoucherNo and
-// returns the number; a number is drawn even when no line matches.
+// the number and the release time and copies the voucher's ledger rows into the log. Returns the number; a
+// number is drawn even when no line matches.
 QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucherType, const QString& exchange,
                     int controlNo);
 

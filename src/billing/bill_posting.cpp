@@ -310,8 +310,7 @@ bool BillPostingRun::Day::openingChecks() {
         run_.RunOk = false;
         return false;
     }
-    LoadExchangeParams(s_, r_.exchange);
-    const ExchangeParamStore& p = exchangeParams(s_);
+    const ExchangeParamStore& p = LoadExchangeParams(s_, r_.exchange);
     if (p.StaxTurnActivate == "Y" && p.StaxTurnControlAc.isEmpty()) {
         s_.ui().message("Control A/c for Stax on Trxn Tax is Missing in Parameters!", "Validate", MsgIcon::Information);
         run_.RunOk = false;
@@ -922,8 +921,7 @@ std::vector<StockLine> BillPostingRun::Day::stockLines() const {
 // Each charge of the day's bills credited (debited when negative) to its control account, one row per bill.
 void BillPostingRun::Day::PostControlCharges() {
     step("3");
-    LoadExchangeParams(s_, r_.exchange);
-    ExchangeParamStore& p = exchangeParams(s_);
+    ExchangeParamStore& p = LoadExchangeParams(s_, r_.exchange);
     struct Member {
         const char* step;
         QString charge;

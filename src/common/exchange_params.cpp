@@ -58,7 +58,7 @@ ExchangeParamStore& exchangeParams(const Session& s) { return s.exchangeValues; 
 
 void forgetExchangeParams(const Session& s) { s.exchangeValues = ExchangeParamStore(); }
 
-void LoadExchangeParams(const Session& s, const QString& exchange) {
+ExchangeParamStore& LoadExchangeParams(const Session& s, const QString& exchange) {
     ExchangeParamStore& p = exchangeParams(s);
     if (exchange != "All") {
         const auto row = paraRowOf(s,
@@ -94,6 +94,7 @@ void LoadExchangeParams(const Session& s, const QString& exchange) {
         p.ReportSize = orDefault(row->text("RPTSIZE"), "Maximum");
     }
     p.ClientVerifyOn = orDefault(parametersRow(s, "CLIENTVERIFY").text("CLIENTVERIFY"), "N");
+    return p;
 }
 
 QString GetDefaultExchange(const Session& s) {

@@ -17,8 +17,8 @@ void forgetExchangeParams(const Session& s);
 
 // Loads the values for one exchange code, or for "All" (exact case): then only ReportSize and ClientVerifyOn.
 // An exchange without a PARA row, an empty PARA for "All" or no PARAMETERS row raise DbError; values set
-// before the failure keep their new contents.
-void LoadExchangeParams(const Session& s, const QString& exchange);
+// before the failure keep their new contents. Returns the session's values as loaded.
+ExchangeParamStore& LoadExchangeParams(const Session& s, const QString& exchange);
 
 // Single settings. "First row" is the PARA row stored first. Where the exchange has no row, the getters that
 // need one raise DbError.

@@ -25,8 +25,7 @@ bool awaitsRelease(Session& s, const QString& code) {
 ClientTables ClientTablesFor(Session& s, const QString& exchange, const QString& code) {
     if (PartyExists(s, code)) return MainClientTables();
     if (awaitsRelease(s, code)) return PendingClientTables();
-    LoadExchangeParams(s, exchange);
-    return exchangeParams(s).ClientVerifyOn == "Y" ? PendingClientTables() : MainClientTables();
+    return LoadExchangeParams(s, exchange).ClientVerifyOn == "Y" ? PendingClientTables() : MainClientTables();
 }
 
 bool AnyAccountExists(Session& s, const QString& code) {

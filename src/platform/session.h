@@ -55,8 +55,6 @@ public:
     QString LastDateText;
     // The lock date VoucherLocked last read.
     QDate VoucherLockDate;
-    // The number PostVoucher gave last.
-    QString LastVoucherNo;
     // The per-exchange values LoadExchangeParams last loaded; they stay until the next load.
     mutable ExchangeParamStore exchangeValues;
 

@@ -206,8 +206,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         }
         // No exchange in use (none chosen yet): nothing decides the number columns, so they stay shown.
         if (Combo3->currentText().isEmpty()) return;
-        LoadExchangeParams(s_, Combo3->currentText());
-        if (exchangeParams(s_).TradeOrderEditable == "N")
+        if (LoadExchangeParams(s_, Combo3->currentText()).TradeOrderEditable == "N")
             for (int c : {int(kTradeTime), int(kTradeNo), int(kOrderNo)}) Grid1->setColumnHidden(c, true);
     });
     Grid1->setColumnHidden(kMultiplier, !Check3->isChecked());

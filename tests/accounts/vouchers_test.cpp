@@ -83,7 +83,6 @@ TEST_F(VoucherTest, BankPaymentPostedAtOnceWritesLinesLedgerLogAndMarksTheCheque
     const SaveVoucherResult r = SaveNewVoucher(s(), bankPayment());
     ASSERT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
     EXPECT_EQ(r.postedVoucherNo, "BPV1-0105");
-    EXPECT_EQ(s().LastVoucherNo, "BPV1-0105");
     EXPECT_EQ(ui().questions, QStringList{"Do you want to save it"});
     EXPECT_EQ(ui().texts(), QStringList{"Save successful."});
 
