@@ -450,17 +450,17 @@ void updatedata1(Session& s, const VoucherChange& c) {
     }
 }
 
-SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c) {
+SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c, const VoucherSaveQuestions& ask) {
     SaveVoucherResult result;
     try {
         Transaction tx(s.con3);
         // Neither out of a locked period nor into one.
         if (VoucherLocked(s, c.loadedExchange, c.loadedDate, s.LoginUserId)) {
-            s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+            result.refusal = Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
             return result;
         }
-        if (!CheckVoucherForSave(s, c.form, result)) return result;
-        if (!s.ui().question("Do you want to save it", "", MsgIcon::None)) {
+        if ((result.refusal = CheckVoucherForSave(s, c.form))) return result;
+        if (!ask.save()) {
             result.outcome = SaveVoucherResult::Cancelled;
             return result;
         }

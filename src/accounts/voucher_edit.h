@@ -66,8 +66,9 @@ struct VoucherChange {
 };
 
 // The save in change mode: one transaction with the lock test on the loaded and the new date and exchange, the
-// save's checks, "Do you want to save it", then UPDATEDATA or updatedata1. No message confirms it.
-SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& change);
+// save's checks, "Do you want to save it", then UPDATEDATA or updatedata1. A refusal is returned for the window
+// to show; no message confirms the save.
+SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& change, const VoucherSaveQuestions& ask);
 
 // Inside the caller's transaction: rewrites an unposted voucher's lines, logging each.
 void UPDATEDATA(Session& s, const VoucherChange& change);

@@ -510,19 +510,34 @@ void Vou_Entry::Save() {
     f.bankAcMandatory = Check3->isChecked();
     f.printVoucher = Check4->isChecked();
     f.lines = lines();
-    const SaveVoucherResult r = EntryMode == "UPDATE" ? SaveChangedVoucher(s_, changeOf(f)) : SaveNewVoucher(s_, f);
-    if (r.outcome == SaveVoucherResult::Refused && r.row > 0) {
-        const int column = r.cell == VoucherCell::Code        ? Code
-                           : r.cell == VoucherCell::Narration ? Narration
-                           : r.cell == VoucherCell::BankAc    ? BankAc
-                           : r.cell == VoucherCell::Cheque    ? Cheque
-                           : r.cell == VoucherCell::Debit     ? Debit
-                                                              : Credit;
-        unlockRow(r.row - 1);
-        moveTo(column, r.row - 1, r.editCell);
+    const VoucherSaveQuestions ask = AskingThrough(s_.ui());
+    const bool changing = EntryMode == "UPDATE";
+    SaveVoucherResult r;
+    try {
+        r = changing ? SaveChangedVoucher(s_, changeOf(f), ask) : SaveNewVoucher(s_, f, ask);
+    } catch (const std::exception& e) {
+        ShowDbError(s_, e);
+        return;
+    }
+    if (r.refusal) {
+        ShowRefusal(s_.ui(), *r.refusal);
+        if (r.refusal->row == 0) return;
+        const QString& cell = r.refusal->field;
+        const int column = cell == voucher_cell::Code        ? Code
+                           : cell == voucher_cell::Narration ? Narration
+                           : cell == voucher_cell::BankAc    ? BankAc
+                           : cell == voucher_cell::Cheque    ? Cheque
+                           : cell == voucher_cell::Debit     ? Debit
+                                                             : Credit;
+        unlockRow(r.refusal->row - 1);
+        moveTo(column, r.refusal->row - 1, r.refusal->editField);
         return;
     }
     if (r.outcome != SaveVoucherResult::Saved) return;
+    if (!changing) {
+        s_.ui().message("Save successful.", "", MsgIcon::Exclamation);
+        if (const auto printFailure = PrintSavedVoucher(s_, f, r, ask)) ShowRefusal(s_.ui(), *printFailure);
+    }
     Text5->setText(QString::number(r.controlNo));
     if (!r.postedVoucherNo.isEmpty()) Text11->setText(r.postedVoucherNo);
     if (Combo1->currentText() == "Bank Payment Voucher")

@@ -164,15 +164,6 @@ bool PostsWithoutRelease(Session& s, const QString& userId) {
 
 namespace {
 
-// A refusal of the save: its message, and the cell it points at.
-struct Refusal {
-    QString text;
-    QString caption;
-    int row = 0;
-    VoucherCell cell = VoucherCell::None;
-    bool editCell = true;
-};
-
 bool accountGroupAllowed(Session& s, const QString& group) {
     return s.con3
         .firstRow("SELECT 1 FROM " + s.table("VOUUSERFILE") +
@@ -186,24 +177,25 @@ std::optional<Refusal> checkLine(Session& s, const VoucherForm& f, const Voucher
     const QString rowText = QString::number(row);
     const QString upper = f.voucherType.toUpper();
     if (!PartyExists(s, l.code))
-        return Refusal{"Invalid Client Code At Line No. " + rowText, "", row, VoucherCell::Code, false};
+        return Refusal{"Invalid Client Code At Line No. " + rowText, "", MsgIcon::None, voucher_cell::Code, row, false};
     if (unlockDays != 0 && !accountGroupAllowed(s, GetPartyGroup(s, l.code)))
-        return Refusal{"You are not Allowed to Voucher Entry/Edit for this Code!", "Validate", row, VoucherCell::Code};
+        return Refusal{"You are not Allowed to Voucher Entry/Edit for this Code!", "Validate", MsgIcon::None,
+                       voucher_cell::Code, row};
     if (l.narration.isEmpty())
-        return Refusal{"Narration can not blank(Row:" + rowText + ")", "", row, VoucherCell::Narration};
+        return Refusal{"Narration can not blank(Row:" + rowText + ")", "", MsgIcon::None, voucher_cell::Narration, row};
     if (l.bankAcNo.isEmpty() && f.bankAcMandatory && isBankVoucher(f.voucherType) &&
         GetPartyGroup(s, l.code) == "Sundry Debtors/Creditors")
-        return Refusal{"Bank A/c No is Mandatory(Row:" + rowText + ")", "", row, VoucherCell::BankAc};
+        return Refusal{"Bank A/c No is Mandatory(Row:" + rowText + ")", "", MsgIcon::None, voucher_cell::BankAc, row};
     if (f.voucherType == "Bank Payment Voucher" && f.chequeMandatory && l.chequeNo.isEmpty())
-        return Refusal{"Cheque No can not blank(Row:" + rowText + ")", "", row, VoucherCell::Cheque};
+        return Refusal{"Cheque No can not blank(Row:" + rowText + ")", "", MsgIcon::None, voucher_cell::Cheque, row};
     if (upper.contains("PAYMENT") && l.debit.isEmpty())
-        return Refusal{"Debit Amount is Mandatory!", "Validate", row, VoucherCell::Debit};
+        return Refusal{"Debit Amount is Mandatory!", "Validate", MsgIcon::None, voucher_cell::Debit, row};
     if (upper.contains("RECEIPT") && l.credit.isEmpty())
-        return Refusal{"Credit Amount is Mandatory!", "Validate", row, VoucherCell::Credit};
+        return Refusal{"Credit Amount is Mandatory!", "Validate", MsgIcon::None, voucher_cell::Credit, row};
     if (upper.contains("JOURNAL") && l.debit.isEmpty())
-        return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", row, VoucherCell::Debit};
+        return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", MsgIcon::None, voucher_cell::Debit, row};
     if (upper.contains("JOURNAL") && l.credit.isEmpty())
-        return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", row, VoucherCell::Credit};
+        return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", MsgIcon::None, voucher_cell::Credit, row};
     return std::nullopt;
 }
 
@@ -327,60 +319,43 @@ bool SAVEDATA(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
     return true;
 }
 
-namespace {
-
-void printAfterSave(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
-    if (!f.printVoucher || result.postedVoucherNo.isEmpty()) return;
-    if (!s.ui().question("Do You Want to Print this Voucher", "Confirm", MsgIcon::Question)) return;
-    try {
-        Vou_Printing(s, f.exchange, result.postedVoucherNo, f.voucherDate);
-    } catch (const std::exception& e) {
-        // The voucher is committed; only the print is reported as failed.
-        result.printFailed = true;
-        ShowDbError(s, e);
-    }
+VoucherSaveQuestions AskingThrough(UiPort& ui) {
+    return {[&ui] { return ui.question("Do you want to save it", "", MsgIcon::None); },
+            [&ui] { return ui.question("Do You Want to Print this Voucher", "Confirm", MsgIcon::Question); }};
 }
 
-}  // namespace
-
-bool CheckVoucherForSave(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
+std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& f) {
     const QDate date = ParseDate(s, f.voucherDate);
-    if (VoucherLocked(s, f.exchange, date, s.LoginUserId)) {
-        s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
-        return false;
-    }
-    const int unlockDays = voucherUnlockDays(s, date);
-    if (const auto refused = checkVoucher(s, f, date, unlockDays)) {
-        s.ui().message(refused->text, refused->caption, MsgIcon::None);
-        result.row = refused->row;
-        result.cell = refused->cell;
-        result.editCell = refused->editCell;
-        return false;
-    }
-    return true;
+    if (VoucherLocked(s, f.exchange, date, s.LoginUserId))
+        return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
+    return checkVoucher(s, f, date, voucherUnlockDays(s, date));
 }
 
-SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& f) {
+SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& f, const VoucherSaveQuestions& ask) {
     SaveVoucherResult result;
-    try {
-        Transaction tx(s.con3);
-        if (!CheckVoucherForSave(s, f, result)) return result;
-        if (!s.ui().question("Do you want to save it", "", MsgIcon::None)) {
-            result.outcome = SaveVoucherResult::Cancelled;
-            return result;
-        }
-        SAVEDATA(s, f, result);
-        tx.commit();
-    } catch (const std::exception& e) {
-        ShowDbError(s, e);
-        result = SaveVoucherResult();
-        result.outcome = SaveVoucherResult::Failed;
+    Transaction tx(s.con3);
+    if ((result.refusal = CheckVoucherForSave(s, f))) return result;
+    if (!ask.save()) {
+        result.outcome = SaveVoucherResult::Cancelled;
         return result;
     }
+    SAVEDATA(s, f, result);
+    tx.commit();
     result.outcome = SaveVoucherResult::Saved;
-    s.ui().message("Save successful.", "", MsgIcon::Exclamation);
-    printAfterSave(s, f, result);
     return result;
+}
+
+std::optional<Refusal> PrintSavedVoucher(Session& s, const VoucherForm& f, const SaveVoucherResult& saved,
+                                         const VoucherSaveQuestions& ask) {
+    if (!f.printVoucher || saved.postedVoucherNo.isEmpty() || !ask.print()) return std::nullopt;
+    try {
+        Vou_Printing(s, f.exchange, saved.postedVoucherNo, f.voucherDate);
+    } catch (const std::exception& e) {
+        // The voucher is committed; only the print is reported as failed.
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        return Refusal{db ? db->text() : QString::fromUtf8(e.what()), "Error", MsgIcon::Information};
+    }
+    return std::nullopt;
 }
 
 QStringList LoadNarrations(Session& s) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/refusal.h"
 #include "platform/decimal.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -75,33 +78,49 @@ QString amountText(const Decimal& amount);
 // "-" or "/"; otherwise characters 1-2, "-", 3-4, "-", "20" for a six-character text, then the rest.
 QString setdateformat(const QString& text);
 
-// The cell of a line a refusal points at.
-enum class VoucherCell { None, Code, Narration, BankAc, Cheque, Debit, Credit };
+// The grid columns a refusal of a line points at, as Refusal::field names them.
+namespace voucher_cell {
+inline constexpr const char* Code = "Code";
+inline constexpr const char* Narration = "Narration";
+inline constexpr const char* BankAc = "BankAc";
+inline constexpr const char* Cheque = "Cheque";
+inline constexpr const char* Debit = "Debit";
+inline constexpr const char* Credit = "Credit";
+}  // namespace voucher_cell
+
+// The questions of a save: "Do you want to save it" inside its transaction, "Do You Want to Print this Voucher"
+// after the commit. True for Yes.
+struct VoucherSaveQuestions {
+    std::function<bool()> save;
+    std::function<bool()> print;
+};
+// The two questions asked through the UI port, as the voucher entry window asks them.
+VoucherSaveQuestions AskingThrough(UiPort& ui);
 
 struct SaveVoucherResult {
     enum Outcome {
-        Refused,    // a check failed and said so; nothing written
+        Refused,    // a check failed: `refusal` says why; nothing written
         Cancelled,  // No to "Do you want to save it"
         Failed,     // a database error, shown; rolled back
         Saved,
     };
     Outcome outcome = Refused;
-    int row = 0;                        // the grid row of a refused line (1 = first line), 0 for the header
-    VoucherCell cell = VoucherCell::None;
-    bool editCell = false;              // the refused cell goes into edit mode
+    std::optional<Refusal> refusal;     // field: a voucher_cell name, row: the grid row (1 = first line)
     int controlNo = 0;                  // the saved voucher's control number
     QString postedVoucherNo;            // the number posting gave; empty when the voucher waits for release
-    bool printFailed = false;           // saved, but the print did not go out (reported on its own)
 };
 
-// "&Save(F9)" for a new voucher: one transaction from the lock test to the commit. Every refusal shows its
-// message and writes nothing; "Save successful." comes after the commit, and the print offer after that, so a
-// failed print never takes the saved voucher back.
-SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& form);
+// "&Save(F9)" for a new voucher: one transaction from the lock test to the commit. A refusal writes nothing and
+// is returned for the window to show; a database error rolls everything back and reaches the caller.
+SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& form, const VoucherSaveQuestions& ask);
 
-// The save's lock test and checks inside the caller's transaction; a refusal shows its message, fills the
-// result's row and cell, and returns false.
-bool CheckVoucherForSave(Session& s, const VoucherForm& form, SaveVoucherResult& result);
+// After "Save successful.": offers the print of a saved voucher that posting numbered, when the form asks for it.
+// A print that fails leaves the voucher saved; its error is returned, for the window to show.
+std::optional<Refusal> PrintSavedVoucher(Session& s, const VoucherForm& form, const SaveVoucherResult& saved,
+                                         const VoucherSaveQuestions& ask);
+
+// The save's lock test and checks inside the caller's transaction: the first refusal, or nothing.
+std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& form);
 
 // Writes the voucher's lines, their log rows and the cheque leaves, and posts it when the exchange does not hold
 // vouchers for release (or the user may post without release). Inside the caller's transaction. Fills the

@@ -208,9 +208,8 @@ void holdCodes(Session& s, QStringList codes) {
 
 Decimal openingBalanceOf(const ClientForm& f) { return TypedNumber(f.grid.opBal).value_or(Decimal()); }
 
-ClientSaveOutcome refused(Session& s, const QString& message, const QString& caption = "Validate") {
-    s.ui().message(message, caption, MsgIcon::Information);
-    return {ClientSaveResult::Refused, {}, false};
+ClientSaveOutcome refused(const QString& message, const QString& caption = "Validate") {
+    return {ClientSaveResult::Refused, {}, false, Refusal{message, caption, MsgIcon::Information}};
 }
 
 }  // namespace
@@ -301,20 +300,34 @@ std::vector<BankDetail> ReadBankDetails(Session& s, const QString& code) {
     return out;
 }
 
-ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const ClientForm& form) {
+ClientSaveQuestions ClientQuestionsThrough(UiPort& ui) {
+    return {[&ui](const QString& holder) {
+                return ui.question("Specified PAN No Already Entered for Client: " + holder, "Validate",
+                                   MsgIcon::Question);
+            },
+            [&ui](const QString& client) {
+                return ui.question("Are you sure to delete Client " + client + "?", "Confirm", MsgIcon::Question);
+            }};
+}
+
+ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const ClientForm& form,
+                                   const ClientSaveQuestions& ask) {
     const QString code = form.code.trimmed();
     if (code.isEmpty() || form.name.isEmpty()) return {};
     if (code.size() > kAccountCodeLength)
-        return refused(s, QString("Client Code cannot be longer than %1 characters").arg(kAccountCodeLength));
+        return refused(QString("Client Code cannot be longer than %1 characters").arg(kAccountCodeLength));
 
     const QString pan = StoredPan(form);
     if (const std::optional<QString> holder = AccountWithPan(s, pan, code))
-        if (!s.ui().question("Specified PAN No Already Entered for Client: " + *holder, "Validate", MsgIcon::Question))
-            return {ClientSaveResult::Cancelled, code, false};
-    const bool isClient = form.mainGroup == kClientGroup;
-    if (isClient && !valid_value(s, form)) return {ClientSaveResult::Refused, code, false};
-    if (const ClientRefusal refusal = CheckClientNumbers(form)) return refused(s, *refusal);
-    if (const ClientRefusal refusal = CheckBankDetails(form.bankDetails)) return refused(s, *refusal);
+        if (!ask.samePan(*holder)) return {ClientSaveResult::Cancelled, code, false};
+    if (form.mainGroup == kClientGroup)
+        if (const ClientRefusal refusal = CheckClientValues(s, form)) {
+            ClientSaveOutcome out = refused(*refusal);
+            out.code = code;
+            return out;
+        }
+    if (const ClientRefusal refusal = CheckClientNumbers(form)) return refused(*refusal);
+    if (const ClientRefusal refusal = CheckBankDetails(form.bankDetails)) return refused(*refusal);
 
     const std::vector<CompanionAccount> companions = CompanionAccounts(form);
     QStringList codes{code};
@@ -326,7 +339,7 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     const bool existing = AnyAccountExists(s, code);
     const QStringList exchanges = existing ? QStringList{form.exchange} : ExchangeCodes(s);
     if (const std::optional<QString> holder = ShortCodeHolder(s, form.grid.shortCode, code, exchanges))
-        return refused(s, "Trading Short Code " + form.grid.shortCode + " already belongs to " + *holder + "!");
+        return refused("Trading Short Code " + form.grid.shortCode + " already belongs to " + *holder + "!");
 
     if (existing) {
         UPD_CLIENT(s, tables, form, code);
@@ -336,8 +349,8 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
         // The daily-margin code is looked at before the cash-margin one.
         for (const QString& companion : {form.grid.dailyMarginCode.trimmed(), form.grid.cashMarginCode.trimmed()})
             if (!companion.isEmpty() && AnyAccountExists(s, companion))
-                return refused(s, "Client " + companion + " already Exist!", "Message");
-        if (const ClientRefusal refusal = CheckCompanions(form)) return refused(s, *refusal);
+                return refused("Client " + companion + " already Exist!", "Message");
+        if (const ClientRefusal refusal = CheckCompanions(form)) return refused(*refusal);
 
         Save_Client(s, tables, form, code, AccountKind::Client, exchanges);
         if (!tables.pending()) ledger.openingBalance(s, form.exchange, code, openingBalanceOf(form));
@@ -354,7 +367,8 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     return {existing ? ClientSaveResult::Changed : ClientSaveResult::Added, code, tables.pending()};
 }
 
-ClientDeleteResult DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange, const QString& code) {
+Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange,
+                                               const QString& code, const ClientSaveQuestions& ask) {
     const QString client = code.trimmed();
     if (client.isEmpty()) return ClientDeleteResult::Ignored;
     Transaction tx(s.con3);
@@ -375,19 +389,14 @@ ClientDeleteResult DeleteClientRecord(Session& s, ClientLedger& ledger, const QS
     const QString list = accounts.join(',');
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
                             " WHERE CLIENTCODE = ANY(string_to_array($1::text, ',')) LIMIT 1",
-                        {list})) {
-        s.ui().message("Transactions Exists for this client!", "Validate", MsgIcon::Information);
-        return ClientDeleteResult::Refused;
-    }
+                        {list}))
+        return Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information};
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
                             " WHERE PARTY_CD = ANY(string_to_array($1::text, ',')) AND NARR IS DISTINCT FROM 'Op.Balance'"
                             " LIMIT 1",
-                        {list})) {
-        s.ui().message("Financial Entries Exists for this client!", "Validate", MsgIcon::Information);
-        return ClientDeleteResult::Refused;
-    }
-    if (!s.ui().question("Are you sure to delete Client " + client + "?", "Confirm", MsgIcon::Question))
-        return ClientDeleteResult::Cancelled;
+                        {list}))
+        return Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information};
+    if (!ask.confirmDelete(client)) return ClientDeleteResult::Cancelled;
 
     const QVariantList params{list};
     const QString match = " = ANY(string_to_array($1::text, ','))";

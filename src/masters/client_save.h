@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/refusal.h"
 #include "masters/client_form.h"
 #include "masters/client_tables.h"
 #include "platform/decimal.h"
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -52,27 +55,39 @@ void CreateLog(Session& s, const QString& code, bool added);
 void WriteBankDetails(Session& s, const ClientTables& tables, const QString& code, const std::vector<BankDetail>& rows);
 std::vector<BankDetail> ReadBankDetails(Session& s, const QString& code);
 
+// The questions of a save and a delete, true for Yes: "Specified PAN No Already Entered for Client: <holder>"
+// (Yes saves on) and "Are you sure to delete Client <client>?".
+struct ClientSaveQuestions {
+    std::function<bool(const QString& panHolder)> samePan;
+    std::function<bool(const QString& client)> confirmDelete;
+};
+// The two questions asked through the UI port, as the client master asks them.
+ClientSaveQuestions ClientQuestionsThrough(UiPort& ui);
+
 enum class ClientSaveResult { Ignored, Refused, Cancelled, Added, Changed };
 struct ClientSaveOutcome {
     ClientSaveResult result = ClientSaveResult::Ignored;
     QString code;          // the code saved
     bool pending = false;  // written to the pending pair
+    std::optional<Refusal> refusal;  // why the save was refused, for the window to show
 };
 
-// Save(F9). Without a code or a name nothing happens. Then the checks, each refusal shown ("Validate", or
-// "Message" for a companion code that is an account already): the PAN question, valid_value for clients, the
-// dates and numbers, the short code, the companions. Then one transaction writes, for an existing account,
+// Save(F9). Without a code or a name nothing happens. Then the checks, each refusal returned ("Validate", or
+// "Message" for a companion code that is an account already): the PAN question, the client's values for clients,
+// the dates and numbers, the short code, the companions. Then one transaction writes, for an existing account,
 // UPD_CLIENT, its opening balance and bank details; for a new one, Save_Client, its opening balance, the
 // companions, the bank details and the account-opening charge; last the log. On the pending pair the ledger
 // waits: the opening balance stays in the settings row, and no charge or log is written. Any failure leaves
 // nothing written and reaches the caller.
-ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const ClientForm& form);
+ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const ClientForm& form,
+                                   const ClientSaveQuestions& ask);
 
-enum class ClientDeleteResult { Ignored, Refused, Cancelled, Deleted };
+enum class ClientDeleteResult { Ignored, Cancelled, Deleted };
 // Delete(Ctrl+D): refused while the client or its companions have trades ("Transactions Exists for this client!")
 // or ledger lines besides "Op.Balance" ("Financial Entries Exists for this client!"); asks "Confirm"; then removes,
 // in one transaction, the account and its companions from the pair with all their settings rows, their
 // "Op.Balance" lines, bank details and CLIENT_LIST row.
-ClientDeleteResult DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange, const QString& code);
+Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange,
+                                               const QString& code, const ClientSaveQuestions& ask);
 
 }  // namespace tarvex

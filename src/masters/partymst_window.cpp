@@ -639,7 +639,9 @@ void partymst::showPersonalDetail() {
 void partymst::Save() {
     const ClientForm form = readForm();
     ClientSaveOutcome outcome;
-    if (!RunShowingDbError(s_, [&] { outcome = SaveClientRecord(s_, ledger_, form); })) return;
+    if (!RunShowingDbError(s_, [&] { outcome = SaveClientRecord(s_, ledger_, form, ClientQuestionsThrough(s_.ui())); }))
+        return;
+    if (outcome.refusal) ShowRefusal(s_.ui(), *outcome.refusal);
     if (outcome.result == ClientSaveResult::Added) openSlabsOfNewClient(form.code.trimmed(), form.name);
     if (outcome.result == ClientSaveResult::Added || outcome.result == ClientSaveResult::Changed) Refresh();
 }
@@ -656,9 +658,13 @@ void partymst::openSlabsOfNewClient(const QString& code, const QString& name) {
 
 void partymst::Delete() {
     const QString code = Text1->text().trimmed().toUpper();
-    ClientDeleteResult result = ClientDeleteResult::Ignored;
-    if (!RunShowingDbError(s_, [&] { result = DeleteClientRecord(s_, ledger_, Combo6->currentText(), code); })) return;
-    if (result == ClientDeleteResult::Deleted) Refresh();
+    std::optional<Outcome<ClientDeleteResult>> result;
+    if (!RunShowingDbError(s_, [&] {
+            result = DeleteClientRecord(s_, ledger_, Combo6->currentText(), code, ClientQuestionsThrough(s_.ui()));
+        }))
+        return;
+    if (result->refused()) ShowRefusal(s_.ui(), result->refusal());
+    else if (result->value() == ClientDeleteResult::Deleted) Refresh();
 }
 
 void partymst::Refresh() {

@@ -53,7 +53,7 @@ TEST_F(ClientBooks, ANewClientGetsItsOpeningBalanceAndTheOpeningChargeJournal) {
     ClientForm f = LoadClient(s(), "MCX", "ABC").form;
     f.name = "ABC Traders";
     f.grid.opBal = "-1500.50";
-    ASSERT_EQ(SaveClientRecord(s(), booksClientLedger(), f).result, ClientSaveResult::Added)
+    ASSERT_EQ(SaveClientRecord(s(), booksClientLedger(), f, ClientQuestionsThrough(company.ui())).result, ClientSaveResult::Added)
         << company.ui().texts().join("; ").toStdString();
 
     EXPECT_EQ(rows("SELECT PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE FROM " + t("PARTYTRN") +
@@ -74,7 +74,8 @@ TEST_F(ClientBooks, ANewClientGetsItsOpeningBalanceAndTheOpeningChargeJournal) {
     // Deleting the client takes its opening line with it.
     company.ui().answer(true);
     exec("DELETE FROM " + t("PARTYTRN") + " WHERE TRN_TYPE = 'V'");
-    ASSERT_EQ(DeleteClientRecord(s(), booksClientLedger(), "MCX", "ABC"), ClientDeleteResult::Deleted);
+    ASSERT_EQ(DeleteClientRecord(s(), booksClientLedger(), "MCX", "ABC", ClientQuestionsThrough(company.ui())).value(),
+              ClientDeleteResult::Deleted);
     EXPECT_EQ(rows("SELECT count(*) FROM " + t("PARTYTRN")), QStringList{"0"});
 }
 
@@ -98,7 +99,7 @@ TEST_F(ClientBooks, AFailureInTheBooksLeavesNoAccountAndNoLedgerLine) {
         exec(QString("CREATE TRIGGER fail_write BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW WHEN (%2)"
                      " EXECUTE FUNCTION %3()")
                  .arg(t(c.table), c.when, t("fail_write")));
-        EXPECT_THROW(SaveClientRecord(s(), booksClientLedger(), f), DbError);
+        EXPECT_THROW(SaveClientRecord(s(), booksClientLedger(), f, ClientQuestionsThrough(company.ui())), DbError);
         exec("DROP TRIGGER fail_write ON " + t(c.table));
         EXPECT_EQ(rows("SELECT (SELECT count(*) FROM " + t("PARTYMST") + ") + (SELECT count(*) FROM " + t("PARTYTRN") +
                        ") + (SELECT count(*) FROM " + t("VOUFILE") + ") + (SELECT count(*) FROM " + t("BILLNOFILE") + ")"),

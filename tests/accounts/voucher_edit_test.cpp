@@ -68,7 +68,7 @@ protected:
                    {"C002", "Advance paid", "SB-2", "102", "1250.50", ""},
                    {}};
         ui().answer(true);
-        const SaveVoucherResult r = SaveNewVoucher(s(), f);
+        const SaveVoucherResult r = SaveNewVoucher(s(), f, AskingThrough(ui()));
         EXPECT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
         ui().clear();
         return r.controlNo;
@@ -153,7 +153,7 @@ TEST_F(VoucherEditTest, UnpostedChangeLogsDeleteChangeAddInOrderAndStoresTheCheq
     ch.form.bankCashName = "SBI BANK";
     exec("DELETE FROM " + c.table("VOUFILE_LOG"));
     ui().answer(true);
-    ASSERT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
     EXPECT_EQ(column("SELECT concat_ws('|', STATUS, PARTY_CD, BILLNO, DEBIT, CREDIT, CHQNO) FROM " +
                      c.table("VOUFILE_LOG") + " ORDER BY ctid"),
               lines({"DELETE|C001|UnPosted|5000.00|101", "CHANGE|C002|UnPosted|1250.50|0.00|123",
@@ -176,7 +176,7 @@ TEST_F(VoucherEditTest, PostedChangeKeepsNumbersAndTheReconciliationOfUnchangedR
     second.debit = "1300.00";
     setLine(ch, 1, second);
     ui().answer(true);
-    ASSERT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
     EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, BILLNO, CONTROLNO = " +
                      QString::number(controlNo) + ", BANK_CTRLNO, BRANCHCODE) FROM " + c.table("PARTYTRN") +
                      " ORDER BY ROW_ID"),
@@ -223,15 +223,19 @@ TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
         SCOPED_TRACE(k.name);
         exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {k.lockDate});
         ui().clear();
+        QStringList shown;
         if (k.remove) {
             ui().answer(true);
             EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Locked);
+            shown = ui().texts();
         } else {
             VoucherChange ch = changeOf(loadPosted(controlNo));
             ch.form.voucherDate = k.newDate;
-            EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Refused);
+            const SaveVoucherResult r = SaveChangedVoucher(s(), ch, AskingThrough(ui()));
+            EXPECT_EQ(r.outcome, SaveVoucherResult::Refused);
+            if (r.refusal) shown << r.refusal->text;
         }
-        EXPECT_EQ(ui().texts(), QStringList{QString(kDataLockedMessage)});
+        EXPECT_EQ(shown, QStringList{QString(kDataLockedMessage)});
         EXPECT_EQ(column("SELECT concat_ws('|', ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") +
                          " ORDER BY ROW_ID"),
                   before);
@@ -246,7 +250,7 @@ TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
     first.chequeNo = "12A";
     setLine(ch, 0, first);
     ui().answer(true);
-    EXPECT_EQ(SaveChangedVoucher(s(), ch).outcome, SaveVoucherResult::Failed);
+    EXPECT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Failed);
     EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV1-0105'"), 4);
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0105'"), 2);
 }

@@ -80,11 +80,11 @@ protected:
 
 TEST_F(VoucherTest, BankPaymentPostedAtOnceWritesLinesLedgerLogAndMarksTheCheques) {
     ui().answer(true);
-    const SaveVoucherResult r = SaveNewVoucher(s(), bankPayment());
+    const SaveVoucherResult r = SaveNewVoucher(s(), bankPayment(), AskingThrough(ui()));
     ASSERT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
     EXPECT_EQ(r.postedVoucherNo, "BPV1-0105");
     EXPECT_EQ(ui().questions, QStringList{"Do you want to save it"});
-    EXPECT_EQ(ui().texts(), QStringList{"Save successful."});
+    EXPECT_EQ(ui().texts(), QStringList{}) << "the window, not the save, confirms it";
 
     EXPECT_EQ(column("SELECT concat_ws('|', VOUTYPE, to_char(VOUDATE, 'DD-MM-YYYY'), VOUNO, CLIENTCODE, NARR, CHQNO,"
                      " DEBIT, CREDIT, BRANCHCODE, BANKCASHCD, USERID, SETTNO, ACNO, BILLNO, BILLDATE, ADVANCE,"
@@ -122,7 +122,7 @@ TEST_F(VoucherTest, BankPaymentPostedAtOnceWritesLinesLedgerLogAndMarksTheCheque
     ui().answer(true);
     VoucherForm next = bankPayment();
     next.lines = {{"C001", "Cheque Paid", "SB-1", "103", "10", ""}, {}};
-    EXPECT_EQ(SaveNewVoucher(s(), next).postedVoucherNo, "BPV2-0105");
+    EXPECT_EQ(SaveNewVoucher(s(), next, AskingThrough(ui())).postedVoucherNo, "BPV2-0105");
 }
 
 TEST_F(VoucherTest, AnExchangeThatHoldsVouchersLeavesThemUnpostedUnlessTheUserMayPostWithoutRelease) {
@@ -141,7 +141,7 @@ TEST_F(VoucherTest, AnExchangeThatHoldsVouchersLeavesThemUnpostedUnlessTheUserMa
         f.lines[1].chequeNo.clear();
         f.chequeMandatory = false;
         ui().answer(true);
-        const SaveVoucherResult r = SaveNewVoucher(s(), f);
+        const SaveVoucherResult r = SaveNewVoucher(s(), f, AskingThrough(ui()));
         ASSERT_EQ(r.outcome, SaveVoucherResult::Saved);
         EXPECT_EQ(r.postedVoucherNo.isEmpty(), !k.posted);
         EXPECT_EQ(count("VOUFILE", "VOUNO = 'UnPosted'"), k.posted ? 0 : 2);
@@ -159,7 +159,7 @@ TEST_F(VoucherTest, JournalOfThreeLinesGivesThreeRowsEachWithItsOwnAmounts) {
                {"C002", "Rent recovered", "", "", "0.00", "300"},
                {}};
     ui().answer(true);
-    const SaveVoucherResult r = SaveNewVoucher(s(), f);
+    const SaveVoucherResult r = SaveNewVoucher(s(), f, AskingThrough(ui()));
     ASSERT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
     EXPECT_EQ(r.postedVoucherNo, "JV1-0105");
     EXPECT_EQ(count("VOUFILE", "BANKCASHCD IS NULL AND VOUTYPE = 'JV'"), 3);
@@ -177,7 +177,7 @@ TEST_F(VoucherTest, CashReceiptCreditsTheAccountAndDebitsTheCash) {
     f.billDetail = false;
     f.lines = {{"C001", "Cash Received", "", "101", "", "750"}, {}};
     ui().answer(true);
-    const SaveVoucherResult r = SaveNewVoucher(s(), f);
+    const SaveVoucherResult r = SaveNewVoucher(s(), f, AskingThrough(ui()));
     ASSERT_EQ(r.outcome, SaveVoucherResult::Saved);
     EXPECT_EQ(r.postedVoucherNo, "CRV1-0105");
     EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") + " ORDER BY ROW_ID"),
@@ -194,7 +194,7 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
         Change change;
         QString message;
         int row;
-        VoucherCell cell;
+        QString cell;
         bool asked = false;  // refused only by the answer No
     };
     const auto journal = [](VoucherForm& f) {
@@ -203,50 +203,50 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
     };
     const Case cases[] = {
         {"locked date", [&](VoucherForm&) { exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = '2024-05-31'"); },
-         "Data is Locked for this date! Contact ADMIN to Release Lock ", 0, VoucherCell::None},
+         "Data is Locked for this date! Contact ADMIN to Release Lock ", 0, ""},
         {"unknown account", [](VoucherForm& f) { f.lines[1].code = "NOSUCH"; },
-         "Invalid Client Code At Line No. 2", 2, VoucherCell::Code},
+         "Invalid Client Code At Line No. 2", 2, voucher_cell::Code},
         {"a group outside the user's", [&](VoucherForm&) {
              exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = '2024-05-03'");
              exec("UPDATE " + c.table("USERFILE") + " SET UNLOCKVOU = 5");
              exec("INSERT INTO " + c.table("VOUUSERFILE") + " (USERID, GROUPDES) VALUES ('CLERK1', 'Expenditure')");
          },
-         "You are not Allowed to Voucher Entry/Edit for this Code!", 1, VoucherCell::Code},
+         "You are not Allowed to Voucher Entry/Edit for this Code!", 1, voucher_cell::Code},
         {"blank narration", [](VoucherForm& f) {
              f.lines.insert(f.lines.begin() + 2, VoucherLine{"C001", "", "SB-1", "103", "1", ""});
          },
-         "Narration can not blank(Row:3)", 3, VoucherCell::Narration},
+         "Narration can not blank(Row:3)", 3, voucher_cell::Narration},
         {"client without bank account", [](VoucherForm& f) { f.lines[1].bankAcNo.clear(); },
-         "Bank A/c No is Mandatory(Row:2)", 2, VoucherCell::BankAc},
+         "Bank A/c No is Mandatory(Row:2)", 2, voucher_cell::BankAc},
         {"bank payment without cheque", [](VoucherForm& f) { f.lines[0].chequeNo.clear(); },
-         "Cheque No can not blank(Row:1)", 1, VoucherCell::Cheque},
+         "Cheque No can not blank(Row:1)", 1, voucher_cell::Cheque},
         {"payment without debit", [](VoucherForm& f) { f.lines[0].debit.clear(); },
-         "Debit Amount is Mandatory!", 1, VoucherCell::Debit},
+         "Debit Amount is Mandatory!", 1, voucher_cell::Debit},
         {"receipt without credit", [](VoucherForm& f) {
              f.voucherType = "Bank Receipt Voucher";
              f.lines[0].credit = "10";
          },
-         "Credit Amount is Mandatory!", 2, VoucherCell::Credit},
+         "Credit Amount is Mandatory!", 2, voucher_cell::Credit},
         {"journal without debit", [&](VoucherForm& f) {
              journal(f);
              f.lines[0].credit = "0";
              f.lines[1].credit = "0";
              f.lines[1].debit.clear();
          },
-         "Both Debit & Credit Amount is Mandatory!", 2, VoucherCell::Debit},
+         "Both Debit & Credit Amount is Mandatory!", 2, voucher_cell::Debit},
         {"journal without credit", [&](VoucherForm& f) { journal(f); },
-         "Both Debit & Credit Amount is Mandatory!", 1, VoucherCell::Credit},
+         "Both Debit & Credit Amount is Mandatory!", 1, voucher_cell::Credit},
         {"no voucher type", [](VoucherForm& f) { f.voucherType.clear(); }, "Voucher Type  is missing", 0,
-         VoucherCell::None},
+         ""},
         {"no bank account", [](VoucherForm& f) { f.bankCashName.clear(); }, "Bank/Cash Code is Missing", 0,
-         VoucherCell::None},
+         ""},
         {"a bank name no account has", [](VoucherForm& f) { f.bankCashName = "CLOSED BANK"; },
-         "Bank/Cash Code is Missing", 0, VoucherCell::None},
+         "Bank/Cash Code is Missing", 0, ""},
         {"journal out of balance", [&](VoucherForm& f) {
              journal(f);
              f.lines = {{"E001", "Rent", "", "", "1000", "0"}, {"C001", "Rent", "", "", "0", "900"}, {}};
          },
-         "Amount Doesn't match", 0, VoucherCell::None},
+         "Amount Doesn't match", 0, ""},
         // The totals meet at 10.01 only before rounding: each row keeps 5.01, so the ledger would not balance.
         {"journal lines apart in their stored paise", [&](VoucherForm& f) {
              journal(f);
@@ -255,12 +255,12 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
                         {"C001", "Rent", "", "", "0", "10.01"},
                         {}};
          },
-         "Amount Doesn't match", 0, VoucherCell::None},
+         "Amount Doesn't match", 0, ""},
         {"date outside the financial year", [](VoucherForm& f) { f.voucherDate = "01-04-2025"; },
-         "Voucher Date should be in Financial Year!", 0, VoucherCell::None},
+         "Voucher Date should be in Financial Year!", 0, ""},
         {"empty voucher", [](VoucherForm& f) { f.lines = std::vector<VoucherLine>(10); },
-         "There is no voucher line to save!", 0, VoucherCell::None},
-        {"No to the question", [](VoucherForm&) {}, "", 0, VoucherCell::None, true},
+         "There is no voucher line to save!", 0, ""},
+        {"No to the question", [](VoucherForm&) {}, "", 0, "", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -271,11 +271,12 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
         VoucherForm f = bankPayment();
         k.change(f);
         if (k.asked) ui().answer(false);
-        const SaveVoucherResult r = SaveNewVoucher(s(), f);
+        const SaveVoucherResult r = SaveNewVoucher(s(), f, AskingThrough(ui()));
         EXPECT_EQ(r.outcome, k.asked ? SaveVoucherResult::Cancelled : SaveVoucherResult::Refused);
-        EXPECT_EQ(ui().texts(), k.message.isEmpty() ? QStringList{} : QStringList{k.message});
-        EXPECT_EQ(r.row, k.row);
-        EXPECT_EQ(r.cell, k.cell);
+        EXPECT_EQ(ui().texts(), QStringList{}) << "a refusal is returned, not shown";
+        EXPECT_EQ(r.refusal ? r.refusal->text : QString(), k.message);
+        EXPECT_EQ(r.refusal ? r.refusal->row : 0, k.row);
+        EXPECT_EQ(r.refusal ? r.refusal->field : QString(), k.cell);
         for (const char* table : {"VOUFILE", "VOUFILE_LOG", "PARTYTRN", "BILLNOFILE"}) EXPECT_EQ(count(table), 0) << table;
         EXPECT_EQ(count("CHEQUEFILE", "ISSDATE IS NOT NULL"), 0);
     }
@@ -288,10 +289,12 @@ TEST_F(VoucherTest, AFailureInsidePostingLeavesNoLineLogLedgerRowOrCounterStep) 
     exec("CREATE TRIGGER refuse_posted_log BEFORE INSERT ON " + c.table("VOUFILE_LOG") +
          " FOR EACH ROW EXECUTE FUNCTION " + c.table("refuse_posted_log") + "()");
     ui().answer(true);
-    const SaveVoucherResult r = SaveNewVoucher(s(), bankPayment());
-    EXPECT_EQ(r.outcome, SaveVoucherResult::Failed);
-    ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_TRUE(ui().messages[0].text.contains("log refused")) << str(ui().messages[0].text);
+    try {
+        SaveNewVoucher(s(), bankPayment(), AskingThrough(ui()));
+        ADD_FAILURE() << "the failure did not reach the caller";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains("log refused")) << str(e.text());
+    }
     for (const char* table : {"VOUFILE", "VOUFILE_LOG", "PARTYTRN", "BILLNOFILE", "BALANCEFILE"})
         EXPECT_EQ(count(table), 0) << table;
     EXPECT_EQ(count("CHEQUEFILE", "ISSDATE IS NOT NULL"), 0);
@@ -300,9 +303,7 @@ TEST_F(VoucherTest, AFailureInsidePostingLeavesNoLineLogLedgerRowOrCounterStep) 
 TEST_F(VoucherTest, ADateTheDatabaseCannotReadIsReportedAndWritesNothing) {
     VoucherForm f = bankPayment();
     f.voucherDate = "31-02-2024";
-    const SaveVoucherResult r = SaveNewVoucher(s(), f);
-    EXPECT_EQ(r.outcome, SaveVoucherResult::Failed);
-    EXPECT_EQ(ui().messages.size(), 1u);
+    EXPECT_ANY_THROW(SaveNewVoucher(s(), f, AskingThrough(ui())));
     EXPECT_EQ(count("VOUFILE"), 0);
 }
 
@@ -310,7 +311,7 @@ TEST_F(VoucherTest, AChequeLeafAlreadyUsedKeepsItsFirstCheque) {
     exec("UPDATE " + c.table("CHEQUEFILE") +
          " SET ISSDATE = '2024-04-20', NAME = 'FIRST PAYEE', CHQDETAIL = 'first', CHQAMOUNT = 1 WHERE CHQNO = 101");
     ui().answer(true);
-    ASSERT_EQ(SaveNewVoucher(s(), bankPayment()).outcome, SaveVoucherResult::Saved);
+    ASSERT_EQ(SaveNewVoucher(s(), bankPayment(), AskingThrough(ui())).outcome, SaveVoucherResult::Saved);
     EXPECT_EQ(column("SELECT concat_ws('|', ISSDATE, CHQAMOUNT, NAME, CHQDETAIL) FROM " + c.table("CHEQUEFILE") +
                      " WHERE CHQNO = 101"),
               lines(QStringList{"2024-04-20|1.00|FIRST PAYEE|first"}));
@@ -328,9 +329,10 @@ TEST_F(VoucherTest, APrintedVoucherMatchesItsReferenceAndAFailedPrintKeepsTheVou
     f.printVoucher = true;
     ui().answer(true);
     ui().answer(true);
-    const SaveVoucherResult printed = SaveNewVoucher(s(), f);
+    const SaveVoucherResult printed = SaveNewVoucher(s(), f, AskingThrough(ui()));
     ASSERT_EQ(printed.outcome, SaveVoucherResult::Saved);
-    EXPECT_FALSE(printed.printFailed) << str(ui().texts().join("|"));
+    const std::optional<Refusal> printFailure = PrintSavedVoucher(s(), f, printed, AskingThrough(ui()));
+    EXPECT_FALSE(printFailure.has_value()) << str(printFailure->text);
     EXPECT_EQ(ui().questions, (QStringList{"Do you want to save it", "Do You Want to Print this Voucher"}));
     QFile report(reportTextPath());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
@@ -344,11 +346,11 @@ TEST_F(VoucherTest, APrintedVoucherMatchesItsReferenceAndAFailedPrintKeepsTheVou
     ui().answer(true);
     ui().answer(true);
     f.lines = {{"C001", "Cheque Paid", "SB-1", "103", "10", ""}, {}};
-    const SaveVoucherResult failed = SaveNewVoucher(s(), f);
+    const SaveVoucherResult failed = SaveNewVoucher(s(), f, AskingThrough(ui()));
     EXPECT_EQ(failed.outcome, SaveVoucherResult::Saved);
-    EXPECT_TRUE(failed.printFailed);
-    ASSERT_EQ(ui().texts().size(), 2);
-    EXPECT_EQ(ui().texts()[0], "Save successful.");
+    const std::optional<Refusal> notPrinted = PrintSavedVoucher(s(), f, failed, AskingThrough(ui()));
+    ASSERT_TRUE(notPrinted.has_value());
+    EXPECT_EQ(notPrinted->caption, "Error");
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV2-0105'"), 1);
     EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV2-0105'"), 2);
 }

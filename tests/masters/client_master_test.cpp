@@ -179,7 +179,7 @@ TEST_F(ClientMaster, CheckClientValuesRefusesInTheWindowsOrderWithItsExactMessag
 }
 
 TEST_F(ClientMaster, NewClientWritesItsAccountsSettingsListBankDetailsLedgerAndLog) {
-    const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient());
+    const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui()));
     ASSERT_EQ(outcome.result, ClientSaveResult::Added) << ui().texts().join("; ").toStdString();
     EXPECT_FALSE(outcome.pending);
 
@@ -215,7 +215,7 @@ TEST_F(ClientMaster, NewClientWritesItsAccountsSettingsListBankDetailsLedgerAndL
 }
 
 TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
-    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     ledger.calls.clear();
     LoadedClient loaded = LoadClient(s(), "NCDEX", "ABC");
     ASSERT_FALSE(loaded.isNew);
@@ -235,7 +235,7 @@ TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
     f.branch = "DL";              // the list keeps the branch it was first written with
     f.stampDutyPercent = "0.5abc";
     f.grid.cashMarginCode = "CNEW";  // only the settings row changes; no account is made
-    ASSERT_EQ(SaveClientRecord(s(), ledger, f).result, ClientSaveResult::Changed)
+    ASSERT_EQ(SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui())).result, ClientSaveResult::Changed)
         << ui().texts().join("; ").toStdString();
 
     EXPECT_EQ(rows("SELECT ITAXNO, BRANCHIND, PINCODE, TOTMINBROK, STAMPDUTYPER FROM " + t("PARTYMST") +
@@ -271,13 +271,13 @@ TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
     company.db().exec("DELETE FROM " + t("PARTYMST_FIXES") + " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'NCDEX'");
     ClientForm again = LoadClient(s(), "NCDEX", "ABC").form;
     EXPECT_EQ(again.grid.brokMethod, "CHARGE");  // the reset's values, not the previous exchange's
-    ASSERT_EQ(SaveClientRecord(s(), ledger, again).result, ClientSaveResult::Changed);
+    ASSERT_EQ(SaveClientRecord(s(), ledger, again, ClientQuestionsThrough(ui())).result, ClientSaveResult::Changed);
     EXPECT_EQ(count("PARTYMST_FIXES", "PARTY_CD = 'ABC'"), 2);
 }
 
 TEST_F(ClientMaster, WithVerificationOnTheClientWaitsInThePendingPair) {
     verificationOn();
-    const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient());
+    const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui()));
     ASSERT_EQ(outcome.result, ClientSaveResult::Added);
     EXPECT_TRUE(outcome.pending);
     EXPECT_EQ(count("PARTYMST"), 0);
@@ -297,7 +297,7 @@ TEST_F(ClientMaster, WithVerificationOnTheClientWaitsInThePendingPair) {
     EXPECT_TRUE(loaded.tables.pending());
     EXPECT_FALSE(loaded.isNew);
     loaded.form.add1 = "2 New Road";
-    const ClientSaveOutcome edit = SaveClientRecord(s(), ledger, loaded.form);
+    const ClientSaveOutcome edit = SaveClientRecord(s(), ledger, loaded.form, ClientQuestionsThrough(ui()));
     EXPECT_EQ(edit.result, ClientSaveResult::Changed);
     EXPECT_TRUE(edit.pending);
     EXPECT_EQ(count("PARTYMST"), 0);
@@ -314,7 +314,7 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
 
     // The PAN question: No ends the save.
     ui().answer(false);
-    EXPECT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Cancelled);
+    EXPECT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Cancelled);
     EXPECT_EQ(ui().questions, QStringList{"Specified PAN No Already Entered for Client: OLD"});
 
     const struct {
@@ -349,15 +349,17 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         ui().answer(true);  // the PAN question, when it is asked
         ClientForm f = newClient();
         c.change(f);
-        EXPECT_EQ(SaveClientRecord(s(), ledger, f).result, ClientSaveResult::Refused) << c.message;
-        EXPECT_EQ(ui().texts(), QStringList{c.message});
+        const ClientSaveOutcome refused = SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui()));
+        EXPECT_EQ(refused.result, ClientSaveResult::Refused) << c.message;
+        EXPECT_EQ(refused.refusal ? refused.refusal->text : QString(), c.message);
+        EXPECT_EQ(ui().texts(), QStringList{}) << "a refusal is returned, not shown";
         EXPECT_EQ(writtenRows(), before) << c.message;
     }
     // Without a code or a name nothing happens at all.
     ui().clear();
     ClientForm unnamed = newClient();
     unnamed.name.clear();
-    EXPECT_EQ(SaveClientRecord(s(), ledger, unnamed).result, ClientSaveResult::Ignored);
+    EXPECT_EQ(SaveClientRecord(s(), ledger, unnamed, ClientQuestionsThrough(ui())).result, ClientSaveResult::Ignored);
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_TRUE(ledger.calls.isEmpty());
     EXPECT_EQ(writtenRows(), before);
@@ -391,13 +393,13 @@ TEST_F(ClientMaster, AFailureAtAnyWriteOfASaveLeavesNothing) {
                                   .arg(t(c.table), c.when, t("fail_write")));
         ledger.failAt = c.ledger ? c.ledger : "";
         ledger.calls.clear();
-        EXPECT_THROW(SaveClientRecord(s(), ledger, newClient()), DbError) << what.toStdString();
+        EXPECT_THROW(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())), DbError) << what.toStdString();
         EXPECT_EQ(writtenRows(), 0) << what.toStdString();
         if (c.table) company.db().exec("DROP TRIGGER fail_write ON " + t(c.table));
     }
     // And the same save, unhindered, writes.
     ledger.failAt.clear();
-    EXPECT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    EXPECT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     EXPECT_GT(writtenRows(), 0);
 }
 
@@ -406,7 +408,7 @@ TEST_F(ClientMaster, LoadingShowsWhatWasSavedAndWhatReadersAssumeForEmptySetting
     saved.dob = "07-08-1980";
     saved.adjustment = "12.5";
     saved.grid.intAmt = "1000";
-    ASSERT_EQ(SaveClientRecord(s(), ledger, saved).result, ClientSaveResult::Added);
+    ASSERT_EQ(SaveClientRecord(s(), ledger, saved, ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     ClientForm loaded = LoadClient(s(), "MCX", "abc").form;
     EXPECT_EQ(loaded.dob, "07-08-1980");
     EXPECT_EQ(loaded.adjustment, "12.5");
@@ -434,23 +436,27 @@ TEST_F(ClientMaster, LoadingShowsWhatWasSavedAndWhatReadersAssumeForEmptySetting
 }
 
 TEST_F(ClientMaster, DeleteRemovesTheClientAndItsCompanionsUnlessTheyHaveEntries) {
-    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     ledger.calls.clear();
     company.db().exec("INSERT INTO " + t("COTRNMAST") + " (CLIENTCODE, EXCHANGE) VALUES ('CABC', 'MCX')");
-    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Refused);
-    EXPECT_EQ(ui().texts(), QStringList{"Transactions Exists for this client!"});
+    const auto traded = DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui()));
+    ASSERT_TRUE(traded.refused());
+    EXPECT_EQ(traded.refusal().text, "Transactions Exists for this client!");
     company.db().exec("DELETE FROM " + t("COTRNMAST"));
 
     ui().clear();
     company.db().exec("INSERT INTO " + t("PARTYTRN") + " (PARTY_CD, NARR, DEBIT) VALUES ('ABC', 'Bill', 10)");
-    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Refused);
-    EXPECT_EQ(ui().texts(), QStringList{"Financial Entries Exists for this client!"});
+    const auto booked = DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui()));
+    ASSERT_TRUE(booked.refused());
+    EXPECT_EQ(booked.refusal().text, "Financial Entries Exists for this client!");
     company.db().exec("DELETE FROM " + t("PARTYTRN"));
 
     ui().answer(false);
-    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Cancelled);
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui())).value(),
+              ClientDeleteResult::Cancelled);
     ui().answer(true);
-    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC"), ClientDeleteResult::Deleted);
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui())).value(),
+              ClientDeleteResult::Deleted);
     EXPECT_EQ(ledger.calls, QStringList{"removeOpeningBalances ABC,CABC,DABC"});
     // The logs stay: they record what was.
     EXPECT_EQ(writtenRows(), count("PARTYMST_LOG") + count("PARTYMST_FIXES_LOG"));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/ui_port.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace tarvex {
+
+// Why a piece of work said no: the message as the user sees it and where the window puts the cursor. Work
+// returns it and writes nothing; the window shows it (ShowRefusal) and moves to the field.
+struct Refusal {
+    QString text;
+    QString caption;
+    MsgIcon icon = MsgIcon::None;
+    QString field;           // the control to focus, by the name the work's form gives it; empty for none
+    int row = 0;             // in a grid, the row of the field (1 = the first), 0 for none
+    bool editField = true;   // the field opens for editing, not only for the cursor
+};
+
+void ShowRefusal(UiPort& ui, const Refusal& refusal);
+
+// What a work function returns: its result, or the refusal that stopped it.
+template <class T>
+class Outcome {
+public:
+    Outcome(T value) : value_(std::move(value)) {}
+    Outcome(Refusal refusal) : refusal_(std::move(refusal)) {}
+
+    bool refused() const { return refusal_.has_value(); }
+    const Refusal& refusal() const {
+        if (!refusal_) throw std::logic_error("the work was not refused");
+        return *refusal_;
+    }
+    const T& value() const {
+        if (refusal_) throw std::logic_error("the work was refused: " + refusal_->text.toStdString());
+        return *value_;
+    }
+
+private:
+    std::optional<T> value_;
+    std::optional<Refusal> refusal_;
+};
+
+}  // namespace tarvex
