@@ -520,10 +520,27 @@ void BillPostingRun::Day::positionTrades() {
 }
 
 // The columns every generated row carries, in the order the generating selects give them.
-const char* const kGeneratedColumns =
-    "TRADE_DATE, TRADESTATUS, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, BOOKTYPE,"
-    " BOOKTYPENAME, MKT_TYPE, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE, TRN_SLNO, POSTINGFLAG,"
-    " TRN_BROK, BROKROUND, EXCHANGE, MULTIPLIER, BROKTYPE, MULTI1";
+// A generated row of the trade book (BF, CF, CL): what sets one apart, as SQL over its source `a`; the rest is
+// the same for all.
+struct GeneratedRow {
+    QString tradeDate, status, instrument, name, qty, price, netPrice, exchange, multi1;
+};
+
+ColumnValues generatedColumns(const Session& s, const GeneratedRow& g, const QString& a) {
+    return {{"TRADE_DATE", g.tradeDate},     {"TRADESTATUS", g.status},
+            {"INSTRUMENT_TYPE", g.instrument}, {"SYMBOL", a + ".SYMBOL"},
+            {"EXPIRYDATE", a + ".EXPIRYDATE"}, {"STRIKEPRICE", "0"},
+            {"OPTIONTYPE", "'FX'"},          {"SECURITYNAME", g.name},
+            {"BOOKTYPE", "'01'"},            {"BOOKTYPENAME", "'RL'"},
+            {"MKT_TYPE", "'01'"},            {"BUYSELLIND", "CASE WHEN " + g.qty + " < 0 THEN '2' ELSE '1' END"},
+            {"TRN_QTY", g.qty},              {"TRADEPRICE", g.price},
+            {"NETPRICE", g.netPrice},        {"CLIENTCODE", a + ".CLIENTCODE"},
+            {"TRN_SLNO", "nextval('" + s.table("SYSDBSEQUENCE") + "')"},
+            {"POSTINGFLAG", "'Y'"},          {"TRN_BROK", "0"},
+            {"BROKROUND", "0"},              {"EXCHANGE", g.exchange},
+            {"MULTIPLIER", a + ".MULTIPLIER"}, {"BROKTYPE", "'V'"},
+            {"MULTI1", g.multi1}};
+}
 
 void BillPostingRun::Day::broughtForward(const QDate& previous) {
     status("Generating BF");
@@ -558,13 +575,11 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
     const QString instrument = dgcx() ? "'FUTCOM'" : "t.INSTRUMENT_TYPE";
     const QString multi1 = dgcx() ? "t.MULTI1"
                                   : "CASE t.SYMBOL WHEN 'DINREUR' THEN r.EURO WHEN 'DINRGBP' THEN r.GBP ELSE 1 END";
-    s_.con3.exec("INSERT INTO " + T("COTRNMAST") + " (" + kGeneratedColumns + ") SELECT $4::date, 'BF', " +
-                     instrument + ", t.SYMBOL, t.EXPIRYDATE, 0, 'FX', " +
-                     contractNameSql(instrument, "t.SYMBOL", "t.EXPIRYDATE") +
-                     ", '01', 'RL', '01', CASE WHEN -t.TRN_QTY < 0 THEN '2' ELSE '1' END, -t.TRN_QTY, t.TRADEPRICE,"
-                     " t.NETPRICE, t.CLIENTCODE, nextval('" + T("SYSDBSEQUENCE") +
-                     "'), 'Y', 0, 0, t.EXCHANGE, t.MULTIPLIER, 'V', " + multi1 + from +
-                     (dgcx() ? QString() : " CROSS JOIN " + rates.arg(4) + " r") + sources + " ORDER BY t.TRN_SLNO",
+    const GeneratedRow bf{"$4::date", "'BF'", instrument, contractNameSql(instrument, "t.SYMBOL", "t.EXPIRYDATE"),
+                          "-t.TRN_QTY", "t.TRADEPRICE", "t.NETPRICE", "t.EXCHANGE", multi1};
+    s_.con3.exec(insertSelectSql(T("COTRNMAST"), generatedColumns(s_, bf, "t"),
+                                 from + (dgcx() ? QString() : " CROSS JOIN " + rates.arg(4) + " r") + sources +
+                                     " ORDER BY t.TRN_SLNO"),
                  QVariantList(params) << r_.tradeDate);
 }
 
@@ -586,12 +601,10 @@ void BillPostingRun::Day::carriedForward() {
         " WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'FUT%'"
         " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) GROUP BY " + groupedBy + " HAVING SUM(t.TRN_QTY) <> 0";
     step("12");
-    s_.con3.exec("INSERT INTO " + T("COTRNMAST") + " (" + kGeneratedColumns + ") SELECT $1::date, 'CF', " + instrument +
-                     ", g.SYMBOL, g.EXPIRYDATE, 0, 'FX', " + name +
-                     ", '01', 'RL', '01', CASE WHEN -g.QTY < 0 THEN '2' ELSE '1' END, -g.QTY, g.CLOSPRICE, g.CLOSPRICE,"
-                     " g.CLIENTCODE, nextval('" + T("SYSDBSEQUENCE") +
-                     "'), 'Y', 0, 0, $2::text, g.MULTIPLIER, 'V', g.MULTI1 FROM (" + grouped +
-                     ") g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
+    const GeneratedRow cf{"$1::date", "'CF'", instrument, name, "-g.QTY", "g.CLOSPRICE", "g.CLOSPRICE", "$2::text",
+                          "g.MULTI1"};
+    s_.con3.exec(insertSelectSql(T("COTRNMAST"), generatedColumns(s_, cf, "g"),
+                                 " FROM (" + grouped + ") g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE"),
                  base());
 }
 
@@ -609,12 +622,10 @@ void BillPostingRun::Day::closedOut() {
         " AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)"
         " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, p.CLOSPRICE, t.MULTIPLIER, t.INSTRUMENT_TYPE,"
         " t.SECURITYNAME, COALESCE(t.MULTI1, 1) HAVING SUM(t.TRN_QTY) <> 0";
-    s_.con3.exec("INSERT INTO " + T("COTRNMAST") + " (" + kGeneratedColumns + ") SELECT $1::date, 'CL', " + instrument +
-                     ", g.SYMBOL, g.EXPIRYDATE, 0, 'FX', " + name +
-                     ", '01', 'RL', '01', CASE WHEN -g.QTY < 0 THEN '2' ELSE '1' END, -g.QTY, g.CLOSPRICE, g.CLOSPRICE,"
-                     " g.CLIENTCODE, nextval('" + T("SYSDBSEQUENCE") +
-                     "'), 'Y', 0, 0, $2::text, g.MULTIPLIER, 'V', g.MULTI1 FROM (" + grouped +
-                     ") g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE",
+    const GeneratedRow cl{"$1::date", "'CL'", instrument, name, "-g.QTY", "g.CLOSPRICE", "g.CLOSPRICE", "$2::text",
+                          "g.MULTI1"};
+    s_.con3.exec(insertSelectSql(T("COTRNMAST"), generatedColumns(s_, cl, "g"),
+                                 " FROM (" + grouped + ") g ORDER BY g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE"),
                  base());
 }
 
