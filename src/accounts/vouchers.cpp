@@ -277,23 +277,53 @@ void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QSt
     // A payment writes its debit only, a receipt its credit only, a journal both.
     const QVariant lineDebit = journal || payment ? QVariant(debit) : QVariant();
     const QVariant lineCredit = journal || !payment ? QVariant(credit) : QVariant();
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
-                    " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, BRANCHCODE,"
-                    " ENTRYDATE, BANKCASHCD, CONTROLNO, USERID, SETTNO, ACNO, BILLNO, BILLDATE, ADVANCE) VALUES"
-                    " ($1::text, $2::text, $3::date, 'UnPosted', $4::text, $5::text, $6::numeric, $7::numeric,"
-                    " $8::numeric, $9::text, LOCALTIMESTAMP(0), $10::text, $11::numeric, $12::text, $13::text,"
-                    " $14::text, $15::text, $16::date, $17::text)",
-                {f.exchange, type, date, l.code, l.narration, cheque, lineDebit, lineCredit, f.branch,
-                 journal ? QVariant() : QVariant(bankCashCode), controlNo, s.LoginUserId.toUpper(),
-                 f.settNo.isEmpty() ? QString("N") : f.settNo, l.bankAcNo, billNo, billDate, advance});
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID,"
-                    " STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO, BILLNO1, BILLDATE, ADVANCE) VALUES"
-                    " ($1::text, $2::date, $3::text, $4::text, $5::text, $6::numeric, $7::numeric, $8::numeric, NULL,"
-                    " CURRENT_DATE, $9::text, 'ADD', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $10::text,"
-                    " $11::text, $12::numeric, $13::text, $14::date, $15::text)",
-                {f.exchange, date, f.voucherNoShown, l.code, l.narration, debit, credit, controlNo, s.LoginUserId,
-                 s.MachineIp, l.bankAcNo, cheque, billNo, billDate, advance});
+    SqlParams p;
+    const ColumnValues line = {
+        {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
+        {"VOUTYPE", p.bind("type", type, "text")},
+        {"VOUDATE", p.bind("date", date, "date")},
+        {"VOUNO", "'UnPosted'"},
+        {"CLIENTCODE", p.bind("code", l.code, "text")},
+        {"NARR", p.bind("narration", l.narration, "text")},
+        {"CHQNO", p.bind("cheque", cheque, "numeric")},
+        {"DEBIT", p.bind("debit", lineDebit, "numeric")},
+        {"CREDIT", p.bind("credit", lineCredit, "numeric")},
+        {"BRANCHCODE", p.bind("branch", f.branch, "text")},
+        {"ENTRYDATE", "LOCALTIMESTAMP(0)"},
+        {"BANKCASHCD", p.bind("bankCash", journal ? QVariant() : QVariant(bankCashCode), "text")},
+        {"CONTROLNO", p.bind("controlNo", controlNo, "numeric")},
+        {"USERID", p.bind("user", s.LoginUserId.toUpper(), "text")},
+        {"SETTNO", p.bind("settNo", f.settNo.isEmpty() ? QString("N") : f.settNo, "text")},
+        {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
+        {"BILLNO", p.bind("billNo", billNo, "text")},
+        {"BILLDATE", p.bind("billDate", billDate, "date")},
+        {"ADVANCE", p.bind("advance", advance, "text")},
+    };
+    s.con3.exec(insertSelectSql(s.table("VOUFILE"), line, {}), p.values());
+    SqlParams q;
+    const ColumnValues log = {
+        {"EXCHANGE", q.bind("exchange", f.exchange, "text")},
+        {"WDATE", q.bind("date", date, "date")},
+        {"BILLNO", q.bind("shown", f.voucherNoShown, "text")},
+        {"PARTY_CD", q.bind("code", l.code, "text")},
+        {"NARR", q.bind("narration", l.narration, "text")},
+        {"DEBIT", q.bind("debit", debit, "numeric")},
+        {"CREDIT", q.bind("credit", credit, "numeric")},
+        {"CONTROLNO", q.bind("controlNo", controlNo, "numeric")},
+        {"SETTNO", "NULL"},
+        {"VALUE_DATE", "CURRENT_DATE"},
+        {"USERID", q.bind("user", s.LoginUserId, "text")},
+        {"STATUS", "'ADD'"},
+        {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", q.bind("machineIp", s.MachineIp, "text")},
+        {"ACNO", q.bind("acNo", l.bankAcNo, "text")},
+        {"CHQNO", q.bind("cheque", cheque, "numeric")},
+        {"BILLNO1", q.bind("billNo", billNo, "text")},
+        {"BILLDATE", q.bind("billDate", billDate, "date")},
+        {"ADVANCE", q.bind("advance", advance, "text")},
+    };
+    s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), log, {}), q.values());
     if (type == "BPV" && !l.chequeNo.isEmpty()) markChequeLeaf(s, f, l, date);
 }
 
