@@ -195,18 +195,22 @@ RunOutcome BillPostingRun::run(const BillPostingRequest& request) {
 RunOutcome BillPostingRun::Day::go() {
     run_.RunOk = true;
     RunOutcome outcome;
+    // The day is the run's alone from before its transaction to after it: no import or trade entry commits
+    // under the bills, and the one snapshot the run reads holds every trade committed before it.
+    std::optional<DayLock> dayLock;
     std::optional<Transaction> tx;
+    const auto begin = [&] {
+        dayLock.emplace(s_, DayUse::Posting, r_.exchange, r_.tradeDate, r_.dateTo, "Bill Posting " + r_.billType);
+        if (!dayLock->held()) refuse(dayLock->refusal(), "Message");
+        tx.emplace(s_.con3);
+        s_.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    };
     try {
         loadControlAccounts();
-        if (w_.transactionFirst) tx.emplace(s_.con3);
+        if (w_.transactionFirst) begin();
         if (!openingChecks()) return outcome;
-        if (!tx) tx.emplace(s_.con3);
+        if (!tx) begin();
         staxTurn_ = exchangeParams(s_).StaxTurnActivate == "Y";
-        // One run per company, exchange and trade date at a time, whichever workstation starts it.
-        if (!s_.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtext($1::text))",
-                            {"BILLPOSTING|" + s_.USER + "|" + r_.exchange + "|" + dmy(r_.tradeDate)})
-                 .toBool())
-            refuse("Bill Posting of this Date and Exchange is running on another workstation!");
         if (!r_.deleteOnly) dayChecks();
         // A client's cancelling without a bill would only tell every workstation of a deletion that never was.
         if (r_.deleteOnly && !r_.client.isEmpty() && !clientHasBill()) {
@@ -257,7 +261,12 @@ RunOutcome BillPostingRun::Day::go() {
         const auto* db = dynamic_cast<const DbError*>(&e);
         tx.reset();
         s_.ui().setBusy(false);
-        s_.ui().message((db ? db->text() : QString::fromUtf8(e.what())) + " at Line No: " + s_.ErrStepNo);
+        if (db && db->sqlState() == "40001")
+            s_.ui().message("The day's data was changed by another user while the bills were posted. Nothing was"
+                            " posted: run the posting again.",
+                            "Message", MsgIcon::Information);
+        else
+            s_.ui().message((db ? db->text() : QString::fromUtf8(e.what())) + " at Line No: " + s_.ErrStepNo);
     }
     s_.ui().setBusy(false);
     return outcome;

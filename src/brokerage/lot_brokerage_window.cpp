@@ -178,9 +178,11 @@ void Lotbrokcal::Proceed() {
 void Lotbrokcal::brokcal(const QString& client, const QString& tradeDate) {
     Label1->setText(client);
     try {
+        const QDate day = QDate::fromString(tradeDate, "dd-MM-yyyy");
+        const DayLock dayLock(s_, DayUse::Trades, request().exchange, day, day, "Brok Calc");
+        dayLock.requireHeld();
         Transaction tx(s_.con3);
-        const LotOutcome outcome =
-            PriceLotBrokerageDay(s_, request(), client, QDate::fromString(tradeDate, "dd-MM-yyyy"));
+        const LotOutcome outcome = PriceLotBrokerageDay(s_, request(), client, day);
         if (outcome != LotOutcome::Done) {
             showRefusal(outcome);
             return;

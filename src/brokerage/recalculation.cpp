@@ -160,8 +160,9 @@ void sameDayPass(Session& s, const RecalculationRequest& r, TradeRows& rows, con
 
 }  // namespace
 
-RunOutcome RecalculateBrokerage(Session& s, const RecalculationRequest& r, const RecalculationProgress& progress) {
-    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return RunOutcome::DateLocked;
+namespace {
+
+RunOutcome recalculateOnce(Session& s, const RecalculationRequest& r, const RecalculationProgress& progress) {
     Transaction tx(s.con3);
     useRunIsolation(s);
     if (!takeBrokerageRunLock(s, r.exchange)) return RunOutcome::Running;
@@ -196,6 +197,29 @@ RunOutcome RecalculateBrokerage(Session& s, const RecalculationRequest& r, const
     if (!everyClient) clearNoBrokerageRemarks(s, r.exchange, remarkDays);
     tx.commit();
     return RunOutcome::Done;
+}
+
+bool isSerializationFailure(const DbError& e) { return e.sqlState() == "40001"; }
+
+}  // namespace
+
+RecalculationResult RecalculateBrokerage(Session& s, const RecalculationRequest& r,
+                                         const RecalculationProgress& progress) {
+    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return {RunOutcome::DateLocked, {}};
+    const DayLock days(s, DayUse::Trades, r.exchange, r.from, r.to, "Brokerage Recalculation");
+    if (!days.held()) return {RunOutcome::DayInUse, days.refusal()};
+    // A trade another user changed after the run read it fails the run; the second run reads it as it now is.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return {recalculateOnce(s, r, progress), {}};
+        } catch (const DbError& e) {
+            if (!isSerializationFailure(e)) throw;
+            if (attempt == 2)
+                return {RunOutcome::Changed,
+                        "Other users changed trades of these days while the brokerage was calculated, so nothing was"
+                        " changed. Please run the calculation again."};
+        }
+    }
 }
 
 }  // namespace tarvex

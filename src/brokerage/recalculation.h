@@ -25,6 +25,14 @@ enum class RunOutcome {
     Done,        // committed
     DateLocked,  // the first date is locked for the user: nothing written
     Running,     // another brokerage run of the exchange holds it: nothing written
+    DayInUse,    // another run holds one of the days (a bill posting): nothing written
+    Changed,     // other users changed the trades under the run twice over: nothing written
+};
+
+struct RecalculationResult {
+    RunOutcome outcome = RunOutcome::Done;
+    QString message;  // DayInUse and Changed: what to tell the user
+    bool operator==(RunOutcome other) const { return outcome == other; }
 };
 
 // What the window shows while a run goes on: its status line (Label8) and the client worked on (Text6).
@@ -39,8 +47,9 @@ inline constexpr const char* kBrokerageRunningMessage =
 
 // brokcal's Proceed: one transaction that reads the range once, runs the pass in memory in its order and writes
 // the changed rows once; committed before it returns Done, rolled back whole when anything fails (the error is
-// thrown). Posted rows and "BF"/"CF" rows are neither reset nor priced.
-RunOutcome RecalculateBrokerage(Session& s, const RecalculationRequest& request,
+// thrown). A run that another user's change makes fail is run once more. Posted rows and "BF"/"CF" rows are
+// neither reset nor priced.
+RecalculationResult RecalculateBrokerage(Session& s, const RecalculationRequest& request,
                                 const RecalculationProgress& progress = {});
 
 namespace brokerage {

@@ -164,15 +164,19 @@ void brokcal::Proceed() {
         Text6->repaint();
     };
     s_.ui().setBusy(true);
-    RunOutcome outcome;
+    RecalculationResult result;
     try {
-        outcome = RecalculateBrokerage(s_, request, progress);
+        result = RecalculateBrokerage(s_, request, progress);
     } catch (const std::exception& e) {
         ShowDbError(s_, e);
         return;
     }
     s_.ui().setBusy(false);
-    switch (outcome) {
+    switch (result.outcome) {
+        case RunOutcome::DayInUse:
+        case RunOutcome::Changed:
+            s_.ui().message(result.message, "Message", MsgIcon::Information);
+            return;
         case RunOutcome::DateLocked:
             s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
             return;

@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "platform/db.h"
+#include "platform/identifiers.h"
 
 #include <QStringList>
 
@@ -60,6 +61,119 @@ bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate
         "SELECT UNLOCKVOU FROM " + s.table("USERFILE") + " WHERE USERID = $1::text LIMIT 1", {userId});
     if (!user) throw noRow("No user " + userId + ".");
     return voucherDate <= lockDate.addDays(-user->integer("UNLOCKVOU"));
+}
+
+}  // namespace tarvex
+
+namespace tarvex {
+
+namespace {
+
+QString dayKey(const Session& s, const char* kind, const ExchangeDay& d) {
+    return QString("tarvex %1 %2 %3 %4").arg(kind, schemaNameOf(s.USER), d.exchange, d.day.toString(Qt::ISODate));
+}
+
+std::vector<ExchangeDay> daysOf(const QString& exchange, const QDate& from, const QDate& to) {
+    std::vector<ExchangeDay> days;
+    for (QDate d = from; d == from || d <= to; d = d.addDays(1)) days.push_back({exchange, d});
+    return days;
+}
+
+// How the other connections see this run: the server keeps at most 63 characters of it.
+QString runLabel(const Session& s, const std::vector<ExchangeDay>& days, const QString& runName) {
+    QString label = runName;
+    if (!days.empty()) {
+        label += " of " + days.front().exchange + " " + days.front().day.toString("dd-MM-yyyy");
+        if (days.size() > 1 && days.back().exchange == days.front().exchange)
+            label += " to " + days.back().day.toString("dd-MM-yyyy");
+    }
+    if (!s.LoginUserId.isEmpty()) label += " by " + s.LoginUserId;
+    if (!s.MachineIp.isEmpty()) label += " at " + s.MachineIp;
+    return label;
+}
+
+}  // namespace
+
+QStringList AdvisoryLockHolders(const Db& db, const QStringList& keys, bool exclusiveOnly) {
+    QStringList holders;
+    if (keys.isEmpty()) return holders;
+    // A lock of a bigint key shows its high half as classid and its low half as objid.
+    for (const Row& r : db.rows(
+             "SELECT DISTINCT COALESCE(NULLIF(a.application_name, ''), 'session ' || l.pid) FROM pg_locks l"
+             " LEFT JOIN pg_stat_activity a ON a.pid = l.pid"
+             " WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.granted AND l.pid <> pg_backend_pid()"
+             " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+             " AND ((l.classid::bigint << 32) | l.objid::bigint) IN"
+             " (SELECT hashtextextended(k, 0) FROM unnest($1::text[]) k)"
+             " AND (NOT $2::boolean OR l.mode = 'ExclusiveLock') ORDER BY 1",
+             {TextArrayParameter(keys), exclusiveOnly}))
+        holders << r.text(0);
+    return holders;
+}
+
+DayLock::DayLock(Session& s, DayUse use, const QString& exchange, const QDate& from, const QDate& to,
+                 const QString& runName)
+    : DayLock(s, use, daysOf(exchange, from, to), runName) {}
+
+DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName) : s_(s) {
+    Db& db = s_.con3;
+    // Taken inside a transaction, a snapshot read before it could miss what the last holder committed.
+    if (db.inTransaction()) throw DbError("25001", "The day lock of " + runName + " is taken before its transaction");
+    QStringList shared, exclusive;
+    for (const ExchangeDay& d : days) {
+        const QString day = dayKey(s_, "day", d);
+        QStringList& dayList = use == DayUse::Posting ? exclusive : shared;
+        if (!dayList.contains(day)) dayList << day;
+        if (use == DayUse::Prices && !exclusive.contains(dayKey(s_, "prices", d))) exclusive << dayKey(s_, "prices", d);
+    }
+    const QVariantList keys = {TextArrayParameter(shared), TextArrayParameter(exclusive)};
+    QStringList missedShared, missedExclusive;
+    for (const Row& r : db.rows("SELECT k, false, pg_try_advisory_lock_shared(hashtextextended(k, 0))"
+                                " FROM unnest($1::text[]) k UNION ALL"
+                                " SELECT k, true, pg_try_advisory_lock(hashtextextended(k, 0)) FROM unnest($2::text[]) k",
+                                keys)) {
+        const bool got = r.value(2).toBool(), alone = r.value(1).toBool();
+        if (got) (alone ? exclusive_ : shared_) << r.text(0);
+        else (alone ? missedExclusive : missedShared) << r.text(0);
+    }
+    if (missedShared.isEmpty() && missedExclusive.isEmpty()) {
+        held_ = true;
+        previousName_ = db.scalarText("SELECT current_setting('application_name')");
+        db.exec("SELECT set_config('application_name', $1::text, false)", {runLabel(s_, days, runName)});
+        return;
+    }
+    release();
+    // A day wanted shared is kept from it only by a run holding it alone; a day wanted alone by every holder.
+    QStringList holders = AdvisoryLockHolders(db, missedShared, true);
+    for (const QString& h : AdvisoryLockHolders(db, missedExclusive))
+        if (!holders.contains(h)) holders << h;
+    holders.sort();
+    refusal_ = holders.isEmpty() ? QString("Another run held this day a moment ago. Try again.")
+                                 : "Another run is using this day: " + holders.join("; ") +
+                                       ". Try again when it has ended.";
+}
+
+void DayLock::requireHeld() const {
+    if (!held_) throw DbError("55P03", refusal_);
+}
+
+DayLock::~DayLock() {
+    try {
+        release();
+        if (held_) s_.con3.exec("SELECT set_config('application_name', $1::text, false)", {previousName_});
+    } catch (const DbError&) {
+        // A lost connection has released its locks with it.
+    }
+}
+
+void DayLock::release() {
+    if (shared_.isEmpty() && exclusive_.isEmpty()) return;
+    const QVariantList keys = {TextArrayParameter(shared_), TextArrayParameter(exclusive_)};
+    shared_.clear();
+    exclusive_.clear();
+    s_.con3.exec("SELECT pg_advisory_unlock_shared(hashtextextended(k, 0)) FROM unnest($1::text[]) k UNION ALL"
+                 " SELECT pg_advisory_unlock(hashtextextended(k, 0)) FROM unnest($2::text[]) k",
+                 keys);
 }
 
 }  // namespace tarvex

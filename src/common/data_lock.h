@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace tarvex {
 
@@ -20,5 +23,50 @@ bool DataLocked(const Session& s, const QDate& date, const QString& userId, cons
 // user id compared as stored). Leaves the lock date it read in s.VoucherLockDate, and clears it when the
 // exchange has none.
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId);
+
+class Db;
+
+// The other connections holding any of these advisory locks (keys as text, hashed as the holders took them),
+// each as it names itself; with `exclusiveOnly`, only those holding one alone.
+QStringList AdvisoryLockHolders(const Db& db, const QStringList& keys, bool exclusiveOnly = false);
+
+// What a run does to an exchange's day: every writer of the day's trades shares the day with the others, bill
+// posting holds it alone, and a closing-price import shares the day with the trade writers but holds the day's
+// prices alone.
+enum class DayUse { Trades, Prices, Posting };
+
+struct ExchangeDay {
+    QString exchange;
+    QDate day;
+};
+
+// The one lock of an exchange's trading days for a run, held by the session's connection from here until it is
+// destroyed. Take it before the run's transaction begins, so that the transaction's snapshot sees every write
+// committed before it, and let it end after the transaction. It never waits: when another run holds a day,
+// held() is false, nothing is held, and refusal() names that run. While held, the connection names this run
+// (its name, the user and the machine) to the others.
+class DayLock {
+public:
+    DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName);
+    // Every date from `from` to `to` of one exchange (`to` before `from` means `from` alone).
+    DayLock(Session& s, DayUse use, const QString& exchange, const QDate& from, const QDate& to, const QString& runName);
+    ~DayLock();
+    DayLock(const DayLock&) = delete;
+    DayLock& operator=(const DayLock&) = delete;
+
+    bool held() const { return held_; }
+    const QString& refusal() const { return refusal_; }
+    // For work whose caller shows its database errors: the refusal as a lock that is not available (55P03).
+    void requireHeld() const;
+
+private:
+    void release();
+
+    Session& s_;
+    QStringList shared_, exclusive_;  // lock keys as text
+    QString refusal_;
+    QString previousName_;
+    bool held_ = false;
+};
 
 }  // namespace tarvex

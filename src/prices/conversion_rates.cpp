@@ -52,6 +52,13 @@ QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates&
 }
 
 TradeFactorOutcome UpdateTradeFactors(Session& s, const QDate& day) {
+    // The day of every exchange: which of them hold such trades is known only inside the transaction.
+    std::vector<ExchangeDay> days;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE FROM " + s.table("PARA") +
+                                    " WHERE EXCHANGE IS NOT NULL ORDER BY 1"))
+        days.push_back({r.text(0), day});
+    const DayLock dayLock(s, DayUse::Trades, days, "Update Trade");
+    dayLock.requireHeld();
     Transaction transaction(s.con3);
     const auto rates = s.con3.firstRow("SELECT EURO, GBP FROM " + s.table("CONVPRICE") +
                                            " WHERE TRDATE = $1::date AND EURO IS NOT NULL AND GBP IS NOT NULL",

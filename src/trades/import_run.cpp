@@ -173,7 +173,7 @@ private:
         return exchange_ == "DGCX" ? lineExchange.isEmpty() || lineExchange == "DGCX" : lineExchange != "DGCX";
     }
     void mapSymbols();
-    void collectClosingPrices();
+    std::optional<ImportResult> collectClosingPrices();
     void replaceClosingPrices();
 
     Session& s_;
@@ -384,16 +384,23 @@ void Run::mapSymbols() {
 }
 
 // Taken before the duplicate test: a sheet imported again still carries the day's prices.
-void Run::collectClosingPrices() {
-    QSet<QString> seen;
+std::optional<ImportResult> Run::collectClosingPrices() {
+    // The day holds one price a contract: a sheet giving a contract two prices says which it means by neither.
+    QHash<QString, Decimal> seen;
     for (const PreTrade& t : legs_) {
         if (!t.closingPrice) continue;
         const Decimal price = t.closingPrice->rounded(5, RoundingMode::HalfAwayFromZero);
-        const QString key = t.row.securityName + '|' + price.toExactText();
-        if (seen.contains(key)) continue;
-        seen.insert(key);
+        const auto known = seen.constFind(t.row.securityName);
+        if (known != seen.constEnd()) {
+            if (*known == price) continue;
+            return refused("The file gives the contract " + t.row.securityName + " two closing prices (" +
+                               known->toExactText() + " and " + price.toExactText() + "); nothing was imported.",
+                           "Message");
+        }
+        seen.insert(t.row.securityName, price);
         closingPrices_.push_back({t.row.securityName, price, t.row.expiryDate});
     }
+    return std::nullopt;
 }
 
 void Run::replaceClosingPrices() {
@@ -735,7 +742,24 @@ ImportResult Run::run() {
             }
         }
     } unlock{s_.con3, lockKey};
-    if (set_.storesClosingPrices) collectClosingPrices();
+    // The days the file books, shared with other writers and never with a bill posting of them, from before
+    // the duplicate test to after the commit.
+    std::vector<ExchangeDay> days;
+    for (const PreTrade& t : legs_)
+        if (std::none_of(days.begin(), days.end(), [&](const ExchangeDay& d) {
+                return d.day == t.row.tradeDate && d.exchange == t.row.exchange;
+            }))
+            days.push_back({t.row.exchange, t.row.tradeDate});
+    if (days.empty()) days.push_back({exchange_, day_});
+    const DayLock dayLock(s_, DayUse::Trades, days, "Trade Import");
+    if (!dayLock.held()) return refused(dayLock.refusal(), "Message");
+    std::optional<DayLock> pricesLock;
+    if (set_.storesClosingPrices) {
+        pricesLock.emplace(s_, DayUse::Prices, exchange_, day_, day_, "Trade Import");
+        if (!pricesLock->held()) return refused(pricesLock->refusal(), "Message");
+    }
+    if (set_.storesClosingPrices)
+        if (auto refusal = collectClosingPrices()) return *refusal;
     createStagingTable();
     Transaction tx(s_.con3);
     readMasters();

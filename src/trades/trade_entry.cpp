@@ -349,6 +349,8 @@ SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<b
         contracts.insert(row[kContract]);
     }
 
+    const DayLock day(s, DayUse::Trades, req.exchange, req.tradeDate, req.tradeDate, "Trade Entry");
+    if (!day.held()) return {SaveStatus::Refused, day.refusal()};
     Transaction tx(s.con3);
     const bool mcx = isMcx(req.exchange);
     std::map<QString, Decimal> lots;
@@ -423,6 +425,8 @@ std::optional<int> RecodeTrades(Session& s, const QString& exchange, const QDate
     QJsonArray list;
     for (const QString& serial : serials) list.append(serial);
     const QString book = s.table("COTRNMAST");
+    const DayLock day(s, DayUse::Trades, exchange, tradeDate, tradeDate, "Trade Entry");
+    day.requireHeld();
     Transaction tx(s.con3);
     const int count = s.con3.execAffected(
         "UPDATE " + book + " SET CLIENTCODE = $1::text WHERE TRN_SLNO IN (SELECT jsonb_array_elements_text($2::jsonb)::numeric)"

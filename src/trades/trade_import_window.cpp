@@ -372,17 +372,19 @@ void tradeimp::Proceed() {
     s_.ui().setBusy(true);
 
     // The run's session: the company's owner and firm, its own connection, opened and used on the run's thread.
-    const QString owner = s_.USER, company = s_.CompanyName;
+    const QString owner = s_.USER, company = s_.CompanyName, user = s_.LoginUserId, machine = s_.MachineIp;
     const ProtectedSettings settings = s_.settings();
     auto progress = std::make_shared<WindowProgress>(this, Label8, Label4, Text3, Text6, progressBar, cancel_);
-    worker_ = QThread::create([this, request, owner, company, settings, progress, opener = openConnection_,
-                               pricer = pricer_] {
+    worker_ = QThread::create([this, request, owner, company, user, machine, settings, progress,
+                               opener = openConnection_, pricer = pricer_] {
         trades::ImportResult result;
         try {
             CollectingUi quiet;
             Session run(quiet, settings);
             run.USER = owner;
             run.CompanyName = company;
+            run.LoginUserId = user;  // named to other workstations while the run holds its days
+            run.MachineIp = machine;
             run.con3 = opener();
             result = trades::RunTradeImport(run, request, *progress, {opener, pricer});
         } catch (const std::exception& e) {

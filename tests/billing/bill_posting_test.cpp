@@ -2,8 +2,10 @@
 
 #include "app/demo_company.h"
 #include "billing/post_bills.h"
-
+#include "common/data_lock.h"
 #include "platform/db.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -193,17 +195,24 @@ TEST_F(BillPosting, EveryCloseButOkLeavesTheBooksAsTheyWere) {
                                           "brokcheck"}));
     EXPECT_FALSE(runOk);
 
-    // A second workstation billing the same day is refused at once.
-    other.begin();
-    other.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))",
-               {"BILLPOSTING|" + c.session().USER + "|MCX|27-06-2024"});
-    const QStringList held = snapshot(c, other);
+    // A second workstation billing the same day is refused at once, and told which run holds it.
+    ScriptedUi otherUi;
+    Session otherSession(otherUi, c.session().settings());
+    otherSession.USER = c.session().USER;
+    otherSession.LoginUserId = "dealer";
+    otherSession.con3 = std::move(other);
+    std::optional<DayLock> held(std::in_place, otherSession, DayUse::Posting, "MCX", kDay, kDay, "Bill Posting DLYMTM");
+    ASSERT_TRUE(held->held());
+    const QStringList before = snapshot(c, otherSession.con3);
     answers = {};
     c.ui().clear();
     EXPECT_FALSE(post("DLYMTM").committed);
-    EXPECT_EQ(c.ui().texts(), QStringList{"Bill Posting of this Date and Exchange is running on another workstation!"});
-    EXPECT_EQ(snapshot(c, other), held);
-    other.rollback();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Another run is using this day: Bill Posting DLYMTM of MCX 27-06-2024 by"
+                                          " dealer. Try again when it has ended."});
+    EXPECT_EQ(snapshot(c, otherSession.con3), before);
+    held.reset();
+    answers = {};
+    EXPECT_TRUE(post("DLYMTM").committed) << "the day is free once the other run has ended";
 }
 
 TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {

@@ -1,6 +1,7 @@
 #include "brokerage/brokerage_check.h"
 #include "brokerage/recalculation.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "trade_book.h"
 
@@ -26,7 +27,7 @@ RunOutcome recalculate(TestCompany& c, RecalculationRequest r = {}) {
     r.exchange = kExchange;
     if (!r.from.isValid()) r.from = kFrom;
     if (!r.to.isValid()) r.to = kTo;
-    return RecalculateBrokerage(c.session(), r);
+    return RecalculateBrokerage(c.session(), r).outcome;
 }
 
 QStringList unpricedClients(TestCompany& c) {
@@ -191,6 +192,65 @@ TEST(BrokerageRecalculation, RefusesALockedFirstDateAndASecondRun) {
         EXPECT_EQ(tradeBookDigest(c), before);
     }
     EXPECT_EQ(recalculate(c), RunOutcome::Done);  // the other run has ended
+}
+
+// Another user changing a trade under the run: the run is made again from what the book then holds; changed
+// under both runs, it tells the user in the program's words and changes nothing. A bill posting holding a day of
+// the range refuses the run, naming it.
+TEST(BrokerageRecalculation, ARunChangedUnderIsRunOnceMoreThenRefused) {
+    struct Case {
+        const char* name;
+        int changes;  // runs under which A's trade changes
+        RunOutcome outcome;
+    };
+    for (const Case k : {Case{"changed under the first run", 1, RunOutcome::Done},
+                         Case{"changed under both runs", 2, RunOutcome::Changed}}) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        c.session().LoginUserId = "ADMIN";
+        const Day d = seedDay(c);
+        Db other = c.openSecondConnection("other");
+        int changed = 0;
+        RecalculationProgress progress;
+        // Each run reads the day once, then tells of each client it prices: the change comes after the read.
+        progress.client = [&](const QString& client) {
+            if (client != "A" || changed == k.changes) return;
+            ++changed;
+            // A change of nothing but the row's version, the brokerage trigger kept off it.
+            Transaction change(other);
+            other.exec("SELECT set_config('tarvex.trn_brok_off', 'on', true)");
+            other.exec("UPDATE " + c.table("COTRNMAST") + " SET TRN_QTY = TRN_QTY WHERE TRN_SLNO = $1::numeric", {d.a1});
+            change.commit();
+        };
+        const RecalculationResult result =
+            RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kFrom, .to = kTo}, progress);
+        EXPECT_EQ(result.outcome, k.outcome);
+        // B has no slab: a run that commits resets its stale brokerage.
+        if (k.outcome == RunOutcome::Done) {
+            EXPECT_NE(brokerageOf(c, d.b1), kStale);
+        } else {
+            EXPECT_EQ(result.message, "Other users changed trades of these days while the brokerage was calculated,"
+                                      " so nothing was changed. Please run the calculation again.");
+            EXPECT_EQ(brokerageOf(c, d.b1), kStale);
+        }
+    }
+
+    TestCompany c;
+    seedDay(c);
+    const QString before = tradeBookDigest(c);
+    Session posting(c.ui(), c.session().settings());
+    posting.USER = c.session().USER;
+    posting.LoginUserId = "clerk";
+    posting.con3 = c.openSecondConnection("posting");
+    const DayLock held(posting, DayUse::Posting, kExchange, kTo, kTo, "Bill Posting DLYMTM");
+    ASSERT_TRUE(held.held());
+    c.session().LoginUserId = "ADMIN";
+    const RecalculationResult refused =
+        RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kFrom, .to = kTo});
+    EXPECT_EQ(refused.outcome, RunOutcome::DayInUse);
+    EXPECT_EQ(refused.message, "Another run is using this day: Bill Posting DLYMTM of MCX 02-05-2024 by clerk. Try"
+                               " again when it has ended.");
+    EXPECT_EQ(tradeBookDigest(c), before);
 }
 
 TEST(BrokerageRecalculation, AFailureLeavesTheTradeBookAsItWas) {
