@@ -2,20 +2,51 @@
 
 #include "platform/session.h"
 #include "common/db_helpers.h"
+#include "common/data_lock.h"
 #include "platform/db.h"
+#include "platform/identifiers.h"
+
+#include <optional>
 
 namespace tarvex {
 
-int NextBillNo(const Session& s, const QString& billType, const QString& date) {
+int NextBillNo(Session& s, const QString& billType, const QString& date, int waitMs) {
+    Db& db = s.con3;
+    std::optional<Transaction> own;
+    if (!db.inTransaction()) own.emplace(db);
+    // Every taker of these numbers holds this lock to the end of its transaction, so a waiter can name it.
+    const QString key = "tarvex voucher numbers " + schemaNameOf(s.USER) + " " + billType + " " + date;
+    {
+        Savepoint waiting(db);
+        try {
+            const QString usual = db.scalarText("SELECT current_setting('lock_timeout')");
+            db.exec("SELECT set_config('lock_timeout', $1::text, true)", {QString::number(waitMs) + "ms"});
+            db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {key});
+            db.exec("SELECT set_config('lock_timeout', $1::text, true)", {usual});
+            waiting.release();
+        } catch (const DbError& e) {
+            if (!e.isLockNotAvailable()) throw;
+            waiting.rollback();
+            const QStringList holders = AdvisoryLockHolders(db, {key});
+            throw DbError("55P03", "The " + billType + " numbers of " + date + " are held by " +
+                                       (holders.isEmpty() ? QString("another workstation") : holders.join("; ")) +
+                                       ", whose voucher is not saved yet. Try again when it is saved.");
+        }
+    }
+    QString label = "Voucher Entry";
+    if (!s.LoginUserId.isEmpty()) label += " by " + s.LoginUserId;
+    if (!s.MachineIp.isEmpty()) label += " at " + s.MachineIp;
+    if (!own) db.exec("SELECT set_config('application_name', $1::text, true)", {label});
     const QString t = s.table("BILLNOFILE");
     // A row whose number is empty starts again at 1, as a missing row does.
-    return s.con3
-        .scalar("INSERT INTO " + t + " AS b (BILLDATE, BILLTYPE, LASTNO)"
-                " VALUES (to_date($1::text, 'DD-MM-YYYY'), $2::text, 1)"
-                " ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + 1"
-                " RETURNING LASTNO",
-                {date, billType})
-        .toInt();
+    const int number = db.scalar("INSERT INTO " + t + " AS b (BILLDATE, BILLTYPE, LASTNO)"
+                                 " VALUES (to_date($1::text, 'DD-MM-YYYY'), $2::text, 1)"
+                                 " ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + 1"
+                                 " RETURNING LASTNO",
+                                 {date, billType})
+                           .toInt();
+    if (own) own->commit();
+    return number;
 }
 
 Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,

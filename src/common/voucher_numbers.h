@@ -8,10 +8,15 @@ namespace tarvex {
 
 class Session;
 
+// How long a workstation waits for the numbers of a type and date that another one's unsaved voucher holds.
+inline constexpr int kVoucherNumberWaitMs = 10000;
+
 // The next running number of a document type on a date (dd-mm-yyyy): 1 for the first, then one more each call.
 // One statement raises or creates the BILLNOFILE row, so two workstations never get the same number; inside
-// the caller's transaction the row stays locked until it ends, and a rollback gives the number back.
-int NextBillNo(const Session& s, const QString& billType, const QString& date);
+// the caller's transaction the numbers of the type and date stay held until it ends, and a rollback gives the
+// number back. When another workstation holds them longer than `waitMs`, throws DbError 55P03 naming it, and
+// the caller's transaction stays usable.
+int NextBillNo(Session& s, const QString& billType, const QString& date, int waitMs = kVoucherNumberWaitMs);
 
 // The account's balance (credit less debit) at the end of the second date, rows before the first date
 // included. The exchange "All" takes every exchange.

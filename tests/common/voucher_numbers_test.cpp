@@ -1,5 +1,6 @@
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
+#include "support/scripted_ui.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,36 @@ TEST(NextBillNo, ARolledBackNumberIsGivenBack) {
         EXPECT_EQ(NextBillNo(s, "CRV", "05-04-2024"), 3);
     }
     EXPECT_EQ(NextBillNo(s, "CRV", "05-04-2024"), 2);
+}
+
+// A workstation whose voucher holds the numbers of a type and date keeps another waiting a bounded time only;
+// the other is told who holds them, and its transaction goes on.
+TEST(NextBillNo, AnotherUnsavedVoucherIsWaitedForABoundedTimeAndNamed) {
+    TestCompany c;
+    Session& s = c.session();
+    test::ScriptedUi otherUi;
+    Session other(otherUi, s.settings());
+    other.USER = s.USER;
+    other.LoginUserId = "dealer";
+    other.MachineIp = "10.0.0.9";
+    other.con3 = c.openSecondConnection("other");
+    other.con3.begin();
+    EXPECT_EQ(NextBillNo(other, "BPV", "05-04-2024"), 1);
+
+    s.con3.exec("SET statement_timeout = '5s'");
+    Transaction tx(s.con3);
+    try {
+        NextBillNo(s, "BPV", "05-04-2024", 200);
+        ADD_FAILURE() << "got a number the other voucher holds";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "55P03");
+        EXPECT_EQ(e.text(), "The BPV numbers of 05-04-2024 are held by Voucher Entry by dealer at 10.0.0.9, whose"
+                            " voucher is not saved yet. Try again when it is saved.");
+    }
+    EXPECT_EQ(NextBillNo(s, "JV", "05-04-2024", 200), 1) << "the transaction goes on, other numbers are free";
+    other.con3.commit();
+    EXPECT_EQ(NextBillNo(s, "BPV", "05-04-2024", 200), 2);
+    tx.commit();
 }
 
 // Each workstation draws numbers on its own connection, opened on its own thread, some of them inside
