@@ -8,6 +8,7 @@
 #include "prices/price_tables.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace tarvex {
 
@@ -243,8 +244,7 @@ void storeRows(Session& s, const QString& exchange, const std::vector<ClosingPri
 
 // What the layout does to the day once its rows are stored.
 void finishDay(Session& s, const PriceImportRequest& r, const PriceLayout& layout) {
-    if (layout.removesNameless) RemoveNamelessRows(s, r.exchange, r.day);
-    if (layout.readsDoubleClosingPrice && r.doubleClosingPrice) RemoveDoubledContracts(s, r.exchange, r.day);
+    // The nameless and doubled rows were left out before the rows were stored.
     DeriveSettlementPrices(s, r.exchange, r.day, layout.settlement);
 }
 
@@ -278,6 +278,46 @@ QList<QStringView> linesOf(const QString& text) {
         if (line.endsWith(u'\r')) line.chop(1);
     return lines;
 }
+
+// A day's price key, as the database compares it: the contract, its strike as a number and its option type.
+QString priceKey(const ClosingPriceRow& r) {
+    const std::optional<Decimal> strike = Decimal::parse(r.strikePrice);
+    return r.contractName + '|' + (strike ? strike->toExactText() : r.strikePrice) + '|' + r.optionType;
+}
+
+// The rows as the day will hold them: the layout's nameless rows and, when asked, its doubled contracts left out
+// before they are stored, since the day's key admits each contract once. A contract the file lists again at
+// the same price is stored once; at another price it refuses the file, naming it.
+std::optional<QString> keepStorableRows(const PriceImportRequest& r, const PriceLayout& layout,
+                                        std::vector<ClosingPriceRow>& rows) {
+    if (layout.removesNameless)
+        std::erase_if(rows, [](const ClosingPriceRow& row) { return row.contractName.size() < 16; });
+    QHash<QString, int> seen;
+    for (const ClosingPriceRow& row : rows) ++seen[priceKey(row)];
+    if (layout.readsDoubleClosingPrice && r.doubleClosingPrice) {
+        std::erase_if(rows, [&](const ClosingPriceRow& row) { return seen.value(priceKey(row)) > 1; });
+        return std::nullopt;
+    }
+    QHash<QString, std::optional<Decimal>> first;
+    std::vector<ClosingPriceRow> kept;
+    kept.reserve(rows.size());
+    for (ClosingPriceRow& row : rows) {
+        const QString key = priceKey(row);
+        const std::optional<Decimal> price = Decimal::parse(row.closingPrice);
+        const auto known = first.constFind(key);
+        if (known == first.constEnd()) {
+            first.insert(key, price);
+            kept.push_back(std::move(row));
+        } else if (*known != price) {
+            return "The file gives the contract " + row.contractName + " (strike " + row.strikePrice + ", " +
+                   row.optionType + ") more than one closing price. Nothing was imported.";
+        }
+    }
+    rows = std::move(kept);
+    return std::nullopt;
+}
+
+void tellDayInUse(Session& s, const DayLock& day) { s.ui().message(day.refusal(), "Message", MsgIcon::Information); }
 
 }  // namespace
 
@@ -378,6 +418,11 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     const PriceLayout& layout = layoutOf(r.reader);
     if (r.deletePrevious && layout.readsDeletePrevious) {
         if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
+        const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
+        if (!day.held()) {
+            tellDayInUse(s, day);
+            return ImportOutcome::Refused;
+        }
         DeleteClosingPrices(s, r.exchange, r.day);
         s.ui().message("Closing Rates Successfully Deleted", "Information", MsgIcon::Information);
         return ImportOutcome::Deleted;
@@ -388,16 +433,32 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     }
     const std::optional<QString> text = readText(s, r.path);
     if (!text) return ImportOutcome::Refused;
-    const PriceFile file = ReadPriceFile(r.reader, linesOf(*text), r.day, rowRead);
+    PriceFile file = ReadPriceFile(r.reader, linesOf(*text), r.day, rowRead);
+    if (file.refusal.isEmpty())
+        if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;
     if (!file.refusal.isEmpty()) {
         s.ui().message(file.refusal, "Error", MsgIcon::Critical);
         return ImportOutcome::Refused;
     }
     if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
 
+    // Asked before anything is held, then the day's prices are this import's alone until it ends.
+    const bool reimport = DayHasPrices(s, r.exchange, r.day);
+    if (reimport && !s.ui().question("Rates Already Imported! Want to Reimport?", "Confirm"))
+        return ImportOutcome::NotReimported;
+    const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
+    if (!day.held()) {
+        tellDayInUse(s, day);
+        return ImportOutcome::Refused;
+    }
     Transaction transaction(s.con3);
     if (DayHasPrices(s, r.exchange, r.day)) {
-        if (!s.ui().question("Rates Already Imported! Want to Reimport?", "Confirm")) return ImportOutcome::NotReimported;
+        if (!reimport) {
+            s.ui().message("Another user has imported the closing prices of this day meanwhile. Import again to"
+                           " replace them.",
+                           "Message", MsgIcon::Information);
+            return ImportOutcome::Refused;
+        }
         ClearPriceDay(s, r.exchange, r.day);
     }
     storeRows(s, r.exchange, file.rows);

@@ -57,38 +57,31 @@ void RemoveNamelessRows(Session& s, const QString& exchange, const QDate& day) {
                 dayParams(exchange, day));
 }
 
-void RemoveDoubledContracts(Session& s, const QString& exchange, const QDate& day) {
-    // A window partition counts empty strikes and option types as equal, as the key does.
-    const QString t = s.table("CODAILYPRICE");
-    s.con3.exec("DELETE FROM " + t + " WHERE ctid IN (SELECT ctid FROM (SELECT ctid, count(*) OVER"
-                " (PARTITION BY CONTNAME, STRIKEPRICE, OPTIONTYPE) AS n FROM " + t + kDayRows + ") d WHERE n > 1)",
-                dayParams(exchange, day));
-}
-
 SettlementConflict::SettlementConflict(const QString& symbol)
     : std::runtime_error(("Two different closing prices for the settlement of " + symbol).toStdString()),
       symbol_(symbol) {}
 
 void DeriveSettlementPrices(Session& s, const QString& exchange, const QDate& day, SettlementSource source) {
-    // One pass over the day's prices: the symbols and their prices, then the old rows of those symbols replaced
-    // unless some symbol has two prices, which the statement returns.
+    // One pass over the day's prices finds a symbol with two prices, or removes the old rows of the symbols
+    // derived; the new rows follow in a statement of their own, since the day's key would see the old rows
+    // still in place within the same statement.
     const QString settlement = s.table("COSYMBOLCLOSPRICE");
     const QString copies = source == SettlementSource::FuturesWithOptionCopy
                                ? " UNION ALL SELECT concat(sym, 'O'), lo FROM d"
                                : QString();
+    const QString derived = "WITH d AS MATERIALIZED (SELECT sym, min(price) AS lo, max(price) AS hi,"
+                            " count(DISTINCT COALESCE(price::text, '')) AS prices FROM (" + settlementRows(s, source) +
+                            ") r GROUP BY sym), derived AS (SELECT sym, lo AS price FROM d" + copies + ")";
     const auto conflict = s.con3.firstRow(
-        "WITH d AS MATERIALIZED (SELECT sym, min(price) AS lo, max(price) AS hi,"
-        " count(DISTINCT COALESCE(price::text, '')) AS prices FROM (" + settlementRows(s, source) +
-            ") r GROUP BY sym),"
-            " bad AS (SELECT sym FROM d WHERE prices > 1 ORDER BY sym LIMIT 1),"
-            " derived AS (SELECT sym, lo AS price FROM d" + copies + "),"
-            " removed AS (DELETE FROM " + settlement + kDayRows +
-            " AND SYMBOL IN (SELECT sym FROM derived) AND NOT EXISTS (SELECT 1 FROM bad)),"
-            " added AS (INSERT INTO " + settlement + " (WDATE, SYMBOL, CLOSPRICE, EXCHANGE)"
-            " SELECT $2::date, sym, price, $1::text FROM derived WHERE NOT EXISTS (SELECT 1 FROM bad))"
+        derived + ", bad AS (SELECT sym FROM d WHERE prices > 1 ORDER BY sym LIMIT 1),"
+                  " removed AS (DELETE FROM " + settlement + kDayRows +
+            " AND SYMBOL IN (SELECT sym FROM derived) AND NOT EXISTS (SELECT 1 FROM bad))"
             " SELECT sym FROM bad",
         dayParams(exchange, day));
     if (conflict) throw SettlementConflict(conflict->text("sym"));
+    s.con3.exec(derived + " INSERT INTO " + settlement + " (WDATE, SYMBOL, CLOSPRICE, EXCHANGE)"
+                          " SELECT $2::date, sym, price, $1::text FROM derived",
+                dayParams(exchange, day));
 }
 
 }  // namespace tarvex

@@ -29,8 +29,6 @@ void DeleteClosingPrices(Session& s, const QString& exchange, const QDate& day);
 void CompleteContractNames(Session& s, const QString& exchange, const QDate& day);
 // Deletes the rows whose name holds no symbol (fewer than 16 characters).
 void RemoveNamelessRows(Session& s, const QString& exchange, const QDate& day);
-// Deletes every row of a contract (name, strike, option type) that the day holds more than once.
-void RemoveDoubledContracts(Session& s, const QString& exchange, const QDate& day);
 
 // Which closing prices give the settlement prices of the contracts expiring on the day.
 enum class SettlementSource {

@@ -1,5 +1,10 @@
 #include "schema/upgrade.h"
 
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <optional>
+
 namespace tarvex::schema {
 
 // The closing-price tables as their writers rely on them: the fair-price copies carry every column of the
@@ -23,6 +28,41 @@ void upgradeClosingPriceTables(UpgradeRun& run) {
         run.exec("DELETE FROM {OWNER}.CONVPRICE a USING {OWNER}.CONVPRICE b"
                  " WHERE a.TRDATE = b.TRDATE AND a.ctid < b.ctid");
         run.exec("CREATE UNIQUE INDEX CONVPRICE_TRDATE ON {OWNER}.CONVPRICE (TRDATE)");
+    }
+
+    run.setStep(404);
+    // One price a day for each contract and each symbol, so that two imports of a day at once cannot store it
+    // twice. Rows doubled with the same price lose their copies; a day with two prices for one contract is named
+    // and keeps its rows until it is imported again.
+    const struct {
+        const char* table;
+        const char* index;
+        const char* key;
+    } keys[] = {{"CODAILYPRICE", "CODAILYPRICE_DAY_KEY", "WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE"},
+                {"COSYMBOLCLOSPRICE", "COSYMBOLCLOSPRICE_DAY_KEY", "WDATE, EXCHANGE, SYMBOL"}};
+    for (const auto& k : keys) {
+        if (run.tableMissing(k.table) || !run.indexMissing(k.table, k.index)) continue;
+        const QString t = QString("{OWNER}.") + k.table;
+        QStringList equal;
+        for (const QString& c : QString(k.key).split(", ")) equal << "a." + c + " IS NOT DISTINCT FROM b." + c;
+        run.exec("DELETE FROM " + t + " a USING " + t + " b WHERE " + equal.join(" AND ") +
+                 " AND a.CLOSPRICE IS NOT DISTINCT FROM b.CLOSPRICE AND a.ctid > b.ctid");
+        std::optional<Row> doubled;
+        try {
+            doubled = run.session().con3.firstRow(
+                QString("SELECT to_char(WDATE, 'DD-MM-YYYY') AS day, EXCHANGE FROM ") + run.session().table(k.table) +
+                " GROUP BY " + k.key + " HAVING count(*) > 1 ORDER BY WDATE, EXCHANGE LIMIT 1");
+        } catch (const DbError& e) {
+            run.report(e.text());
+            continue;
+        }
+        if (doubled) {
+            run.report(QString("The closing prices of %1 on %2 give a contract two prices (%3): import that day's"
+                               " prices again, then run the updation again.")
+                           .arg(doubled->text("EXCHANGE"), doubled->text("day"), k.table));
+            continue;
+        }
+        run.exec(QString("CREATE UNIQUE INDEX %1 ON %2 (%3) NULLS NOT DISTINCT").arg(k.index, t, k.key));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "price_book.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "prices/price_import.h"
 #include "prices/price_import_window.h"
@@ -259,6 +260,7 @@ TEST(PriceImport, TwoPricesOfOneSettlementSymbolStopTheImport) {
                                    "05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.50\n");
     EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", same)), ImportOutcome::Imported);
     EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"GOLD|12.5000"});
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 1) << "a contract listed again at its price is stored once";
 
     const QString differ = writeFile(dir, "d.csv",
                                      "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
@@ -268,7 +270,7 @@ TEST(PriceImport, TwoPricesOfOneSettlementSymbolStopTheImport) {
     EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", differ)), ImportOutcome::Refused);
     ASSERT_EQ(c.ui().texts().size(), 1);
     EXPECT_TRUE(c.ui().texts()[0].contains("GOLD"));
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 2);  // the first import's rows
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 1);  // the first import's row, stored once
     EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"GOLD|12.5000"});
 }
 
@@ -308,14 +310,60 @@ TEST(PriceImport, DoubleClosingPriceDropsEveryRowOfAContractListedTwice) {
         eos += QByteArray("05-02-2010,MCX,1,C,FUTURES,GOLD05MAR2010,05-03-2010,0,,0,0,0,0,0,0,0,0,0,0,") + price + "\n";
     eos += "05-02-2010,MCX,1,C,FUTURES,SILVER05MAR2010,05-03-2010,0,,0,0,0,0,0,0,0,0,0,0,5\n";
     const QString path = writeFile(dir, "eos.csv", eos);
+    // Without the box the day could hold the contract once only, at a price the file does not settle: refused.
     for (const bool drop : {false, true}) {
         TestCompany c;
         seedPriceCompany(c);
         PriceImportRequest r = request(PriceReader::MCXNEWIMP, "MCX", path);
         r.doubleClosingPrice = drop;
-        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported);
-        EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), drop ? 1 : 4) << drop;
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), drop ? ImportOutcome::Imported : ImportOutcome::Refused);
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), drop ? 1 : 0) << drop;
+        if (!drop)
+            EXPECT_EQ(c.ui().texts(), QStringList{"The file gives the contract FUTCOMGOLD05MAR2010 (strike 0, FX) more"
+                                                  " than one closing price. Nothing was imported."});
     }
+}
+
+// Two imports of one day at once: the day's prices are one import's alone, the other is told whose they are;
+// a day that another import filled since the question was asked is not merged into; the day's key refuses a
+// second price for a contract whoever writes it.
+TEST(PriceImport, TwoImportsOfOneDayStoreItOnce) {
+    TestCompany c;
+    seedPriceCompany(c);
+    const PriceImportRequest r = request(PriceReader::MCXImport, "MCX", fixture("mcx.csv"));
+    Session other(c.ui(), c.session().settings());
+    other.USER = c.session().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = c.openSecondConnection("other");
+    {
+        const DayLock importing(other, DayUse::Prices, "MCX", kDay, kDay, "Closing Price Import");
+        ASSERT_TRUE(importing.held());
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Refused);
+        EXPECT_EQ(c.ui().texts(), QStringList{"Another run is using this day: Closing Price Import of MCX 05-02-2010 by"
+                                              " dealer. Try again when it has ended."});
+        EXPECT_TRUE(closingRows(c, "MCX", kIsoDay).isEmpty());
+    }
+    // Trade writers share the day with an import; a posting does not.
+    {
+        const DayLock trading(other, DayUse::Trades, "MCX", kDay, kDay, "Trade Entry");
+        c.ui().clear();
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported);
+        const QStringList stored = closingRows(c, "MCX", kIsoDay);
+        EXPECT_FALSE(stored.isEmpty());
+        const DayLock posting(c.session(), DayUse::Posting, "MCX", kDay, kDay, "Bill Posting DLYMTM");
+        EXPECT_FALSE(posting.held());
+        c.db().exec("DELETE FROM " + c.table("CODAILYPRICE"));
+        c.db().exec("DELETE FROM " + c.table("COSYMBOLCLOSPRICE"));
+    }
+
+    c.ui().clear();
+    c.ui().answer(true);
+    EXPECT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported);
+    const QStringList once = closingRows(c, "MCX", kIsoDay);
+    for (const char* table : {"CODAILYPRICE", "COSYMBOLCLOSPRICE"})
+        EXPECT_THROW(other.con3.exec("INSERT INTO " + c.table(table) + " SELECT * FROM " + c.table(table)), DbError)
+            << table;
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), once);
 }
 
 TEST(PriceImport, ALockedDayIsRefusedByEveryWriter) {

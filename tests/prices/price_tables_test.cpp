@@ -45,19 +45,23 @@ TEST(PriceTables, DayOperationsTouchOnlyTheirExchangeAndDay) {
     EXPECT_EQ(closingRows(c, "MCX", "2010-02-04").size(), 1);
 }
 
-TEST(PriceTables, ADoubledContractLosesEveryRow) {
+// One price a day for a contract (its strike and option type; empty ones are one contract too) and for a
+// settlement symbol, whoever writes it.
+TEST(PriceTables, TheDayHoldsOnePricePerContractAndSymbol) {
     TestCompany c;
-    for (const char* price : {"1", "2", "3"}) addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", price);
-    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "4");
-    // Rows without a strike or option type are one contract too.
-    for (int i = 0; i < 2; ++i)
-        c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") +
-                    " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (DATE '2010-02-05', 'MCX', 'FUTCOMLEAD05MAR2010', 5)");
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "1");
+    EXPECT_THROW(addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "2"), DbError);
+    const QString nameless = "INSERT INTO " + c.table("CODAILYPRICE") +
+                             " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (DATE '2010-02-05', 'MCX', 'FUTCOMLEAD05MAR2010', 5)";
+    c.db().exec(nameless);
+    EXPECT_THROW(c.db().exec(nameless), DbError);
     addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "1");
-    addClosingPrice(c, "NCDEX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "1");
-    RemoveDoubledContracts(c.session(), "MCX", kDay);
-    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMZINC05MAR2010||2010-03-05|0.0000|FX|4.00000"});
-    EXPECT_EQ(closingRows(c, "NCDEX", kIsoDay).size(), 2);
+    const QString settlement = "INSERT INTO " + c.table("COSYMBOLCLOSPRICE") +
+                               " (WDATE, EXCHANGE, SYMBOL, CLOSPRICE) VALUES (DATE '2010-02-05', 'MCX', 'GOLD', 5)";
+    c.db().exec(settlement);
+    EXPECT_THROW(c.db().exec(settlement), DbError);
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 2);
+    EXPECT_EQ(closingRows(c, "NCDEX", kIsoDay).size(), 1);
 }
 
 TEST(PriceTables, SettlementPricesComeFromTheContractsExpiringThatDay) {
