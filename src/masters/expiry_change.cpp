@@ -90,39 +90,52 @@ const std::vector<QString>& ExpiryChangeTables() {
     return tables;
 }
 
-ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
-    if (c.exchange.isEmpty()) return refused(s, "Please select the Exchange");
-    if (c.symbol.trimmed().isEmpty()) return refused(s, "Please Specify the Symbol");
-    if (!c.oldExpiry.isValid() || !c.newExpiry.isValid()) return refused(s, "Please Specify both Expiry Dates");
-    if (c.oldExpiry == c.newExpiry) return refused(s, "The new Expiry Date is the old one");
+namespace {
 
+// Why the change cannot be made, or nothing; inside a transaction the contracts stay as checked until it ends.
+std::optional<QString> refusalOf(Session& s, const ExpiryChange& c) {
     const QString contracts = s.table("COCONTRACTS");
-    Transaction tx(s.con3);
-    // The contracts stay as checked until the change commits.
+    const QString locking = s.con3.inTransaction() ? " FOR UPDATE" : "";
     const int found = int(s.con3
                               .rows("SELECT ROW_ID FROM " + contracts +
-                                        " WHERE EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date"
-                                        " FOR UPDATE",
+                                        " WHERE EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date" +
+                                        locking,
                                     {c.exchange, c.symbol.trimmed(), c.oldExpiry})
                               .size());
     if (found == 0)
-        return refused(s, "No contract of " + c.symbol.trimmed() + " on " + c.exchange + " expires on " +
-                              c.oldExpiry.toString("dd-MM-yyyy"));
+        return "No contract of " + c.symbol.trimmed() + " on " + c.exchange + " expires on " +
+               c.oldExpiry.toString("dd-MM-yyyy");
     const std::optional<Row> taken = s.con3.firstRow(
         "SELECT n.CONTNAME FROM " + contracts + " o JOIN " + contracts + " n ON n.EXCHANGE = o.EXCHANGE AND n.CONTNAME = " +
             renamed("o.CONTNAME") +
             " WHERE o.EXCHANGE = $1::text AND trim(o.SYMBOL) = $2::text AND o.EXPIRYDATE = $3::date"
             " AND n.ROW_ID <> o.ROW_ID AND $4::date IS NOT NULL ORDER BY 1 LIMIT 1",
         paramsOf(c, true));
-    if (taken) return refused(s, "Contract " + taken->text("CONTNAME") + " already exists");
+    if (taken) return "Contract " + taken->text("CONTNAME") + " already exists";
+    return std::nullopt;
+}
+
+}  // namespace
+
+ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
+    if (c.exchange.isEmpty()) return refused(s, "Please select the Exchange");
+    if (c.symbol.trimmed().isEmpty()) return refused(s, "Please Specify the Symbol");
+    if (!c.oldExpiry.isValid() || !c.newExpiry.isValid()) return refused(s, "Please Specify both Expiry Dates");
+    if (c.oldExpiry == c.newExpiry) return refused(s, "The new Expiry Date is the old one");
+
+    if (const std::optional<QString> refusal = refusalOf(s, c)) return refused(s, *refusal);
     if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange)) {
         s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
         return {};
     }
+    // Asked before the transaction, so that nothing stays locked while the user reads it; the checks are made
+    // again inside it, since another user may have changed the contracts meanwhile.
     if (!s.ui().question("Change the Expiry Date of " + c.symbol.trimmed() + " on " + c.exchange + " from " +
                              c.oldExpiry.toString("dd-MM-yyyy") + " to " + c.newExpiry.toString("dd-MM-yyyy") + "?",
                          "Confirm", MsgIcon::Question))
         return {ExpiryChangeResult::Cancelled, {}};
+    Transaction tx(s.con3);
+    if (const std::optional<QString> refusal = refusalOf(s, c)) return refused(s, *refusal);
 
     ExpiryChangeOutcome outcome{ExpiryChangeResult::Changed, {}};
     for (const Rewrite& r : rewrites())

@@ -145,5 +145,26 @@ TEST_F(ExpiryChangeTest, RefusedCancelledOrFailedChangesMoveNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// While the user reads the question nothing is held; a change another user makes meanwhile is found before
+// anything moves.
+TEST_F(ExpiryChangeTest, TheQuestionHoldsNothingAndWhatChangedMeanwhileIsCaught) {
+    Db other = company.openSecondConnection("other");
+    QStringList meanwhile;
+    ui().whileAsking([&] {
+        EXPECT_FALSE(company.db().inTransaction());
+        other.begin();
+        other.exec("SET LOCAL lock_timeout = '200ms'");
+        EXPECT_NO_THROW(other.exec("UPDATE " + t("COCONTRACTS") + " SET EXPIRYDATE = DATE '2025-02-06'"
+                                   " WHERE EXCHANGE = 'MCX' AND trim(SYMBOL) = 'GOLD' AND EXPIRYDATE = DATE '2025-02-05'"))
+            << "the contracts are free while the question is shown";
+        other.commit();
+        meanwhile = snapshot();
+    });
+    ui().answer(true);
+    EXPECT_EQ(ChangeExpiryDate(s(), goldToTenth).result, ExpiryChangeResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"No contract of GOLD on MCX expires on 05-02-2025"});
+    EXPECT_EQ(snapshot(), meanwhile);
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -13,6 +13,7 @@ void ScriptedUi::message(const QString& text, const QString& caption, MsgIcon ic
 
 bool ScriptedUi::question(const QString& text, const QString&, MsgIcon) {
     questions << text;
+    if (whileAsking_) whileAsking_();
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;

@@ -34,6 +34,8 @@ public:
     // Answers for the next questions, in order; a question with no answer left fails the test.
     void answer(bool yes) { answers_.push_back(yes); }
     void answerFile(const QString& path) { files_.push_back(path); }
+    // Runs while each question is shown, before it is answered: what another user does meanwhile.
+    void whileAsking(std::function<void()> meanwhile) { whileAsking_ = std::move(meanwhile); }
     void onModal(const QString& objectName, std::function<int(QDialog&)> handler) {
         modalHandlers_[objectName] = std::move(handler);
     }
@@ -49,6 +51,7 @@ public:
 
 private:
     std::deque<bool> answers_;
+    std::function<void()> whileAsking_;
     std::deque<QString> files_;
     std::map<QString, std::function<int(QDialog&)>> modalHandlers_;
     bool busy_ = false;
