@@ -26,7 +26,7 @@ QString descriptionOfKind(const QString& code) {
     return it == names.end() ? QString() : it->second;
 }
 
-QString typeDescriptionOf(Session& s, const QString& kind, int controlNo) {
+QString typeDescriptionOf(Session& s, const QString& kind, long long controlNo) {
     if (kind.left(2) == "JV") return descriptionOfKind("JV");
     if (kind.left(3) == "UnP")
         return descriptionOfKind(s.con3.scalarText(
@@ -108,7 +108,7 @@ void loadLines(Session& s, LoadedVoucher& v, const QDate& date) {
 
 }  // namespace
 
-LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, int controlNo, const QString& voucherDate,
+LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, long long controlNo, const QString& voucherDate,
                                  const QString& voucherNo, bool posted, const QString& exchange) {
     LoadedVoucher v;
     v.controlNo = controlNo;
@@ -270,7 +270,7 @@ struct OldLedgerRow {
     QString branch;
 };
 
-std::vector<OldLedgerRow> oldLedgerRows(Session& s, int controlNo, const QString& voucherNo) {
+std::vector<OldLedgerRow> oldLedgerRows(Session& s, long long controlNo, const QString& voucherNo) {
     std::vector<OldLedgerRow> out;
     for (const Row& r : s.con3.rows("SELECT ROW_ID, PARTY_CD, WDATE, COALESCE(DEBIT, 0) AS DEBIT,"
                                     " COALESCE(CREDIT, 0) AS CREDIT, BANK_CTRLNO::bigint AS BANK_CTRLNO, UPD_TYPE,"
@@ -480,7 +480,7 @@ SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c, const V
     return result;
 }
 
-DeleteVoucherOutcome DeleteVoucher(Session& s, int controlNo, bool posted) {
+DeleteVoucherOutcome DeleteVoucher(Session& s, long long controlNo, bool posted) {
     if (!s.ui().question("The Whole Voucher will be Deleted!,Are You Sure?", "Confirm?", MsgIcon::Question))
         return DeleteVoucherOutcome::Cancelled;
     try {

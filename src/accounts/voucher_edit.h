@@ -23,7 +23,7 @@ struct LoadedVoucherLine {
 };
 
 struct LoadedVoucher {
-    int controlNo = 0;
+    long long controlNo = 0;
     QString voucherDate;   // as passed, dd-mm-yyyy
     QString voucherNo;     // "UnPosted" or the posted number
     bool posted = false;
@@ -42,7 +42,7 @@ struct LoadedVoucher {
 // The voucher of that control number: its lines from VOUFILE when unposted, its account rows from PARTYTRN when
 // posted (the bank or cash rows, those of the voucher's BANKCASHCD account, left out unless a journal). `kind`
 // is read by its first letters: "JV", "BPV", "BRV", "CPV", "CRV", or "UnP" for a type looked up from the lines.
-LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, int controlNo, const QString& voucherDate,
+LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, long long controlNo, const QString& voucherDate,
                                  const QString& voucherNo, bool posted, const QString& exchange);
 
 // -- Changing and deleting it --
@@ -56,7 +56,7 @@ struct ChangedVoucherLine {
 
 struct VoucherChange {
     VoucherForm form;            // the window as it is now; form.voucherNoShown is the voucher's number
-    int controlNo = 0;
+    long long controlNo = 0;
     bool posted = false;
     QDate loadedDate;            // the date and exchange the voucher was loaded with
     QString loadedExchange;
@@ -81,6 +81,6 @@ enum class DeleteVoucherOutcome { Cancelled, Locked, Failed, Deleted };
 // "Delete Voucher" of a loaded voucher: asks, then in one transaction tests the lock on the voucher's stored
 // date and exchange, logs each line as "DELETE", resets the reconciliation of its ledger rows, removes its
 // ledger rows (posted) and lines; "Voucher Deleted" after the commit.
-DeleteVoucherOutcome DeleteVoucher(Session& s, int controlNo, bool posted);
+DeleteVoucherOutcome DeleteVoucher(Session& s, long long controlNo, bool posted);
 
 }  // namespace tarvex

@@ -12,7 +12,7 @@
 
 namespace tarvex {
 
-void Vou_Entry::vouedit(const QString& kind, int controlNo, const QString& voucherDate, const QString& voucherNo,
+void Vou_Entry::vouedit(const QString& kind, long long controlNo, const QString& voucherDate, const QString& voucherNo,
                         bool posted, const QString& exchange) {
     RunShowingDbError(s_, [&] {
         showLoaded(LoadVoucherForEdit(s_, kind, controlNo, voucherDate, voucherNo, posted, exchange));
@@ -71,7 +71,7 @@ void Vou_Entry::showLoaded(const LoadedVoucher& v) {
 VoucherChange Vou_Entry::changeOf(const VoucherForm& form) const {
     VoucherChange c;
     c.form = form;
-    c.controlNo = Text5->text().toInt();
+    c.controlNo = Text5->text().toLongLong();
     c.posted = !Check1->isChecked();
     c.loadedDate = ParseDate(s_, loadedDate_);
     c.loadedExchange = loadedExchange_;

@@ -58,7 +58,7 @@ public:
     // F3: the client picker's choice into the active line.
     void clientHelp();
     // Fills the window with a stored voucher for change (the voucher search and the client ledger call it).
-    void vouedit(const QString& kind, int controlNo, const QString& voucherDate, const QString& voucherNo,
+    void vouedit(const QString& kind, long long controlNo, const QString& voucherDate, const QString& voucherNo,
                  bool posted, const QString& exchange);
     // "Delete Voucher": the active grid row of a new voucher, the whole loaded voucher in change mode.
     void DeleteVoucherAction();

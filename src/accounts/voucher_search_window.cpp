@@ -104,7 +104,7 @@ void VouEditNew::pick(int row, int column) {
     const QString controlNo = cellText(FGrid1, row, kControlNoColumn);
     if (controlNo.isEmpty() || !entry_) return;
     const QString number = cellText(FGrid1, row, 4);
-    entry_->vouedit(number, controlNo.toInt(), DTP1->date().toString("dd-MM-yyyy"), number, !Check1->isChecked(),
+    entry_->vouedit(number, controlNo.toLongLong(), DTP1->date().toString("dd-MM-yyyy"), number, !Check1->isChecked(),
                     Combo2->currentText());
     accept();
 }

@@ -169,7 +169,7 @@ bool copyRefused(Session& s, const VoucherCopyRequest& r) {
 }
 
 // The copy's ledger rows from its new lines: the account's row, and for a bank or cash line its bank or cash row.
-void postCopiedLines(Session& s, int controlNo) {
+void postCopiedLines(Session& s, long long controlNo) {
     SqlParams p;
     const ColumnValues columns{
         {"PARTY_CD", "CASE WHEN side.n = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END"},
@@ -237,7 +237,7 @@ VoucherCopyOutcome CopyVoucher(Session& s, const VoucherCopyRequest& r, QString*
             const QString type = r.existingNo.startsWith("JV") ? QString("JV") : r.existingNo.left(3);
             number = type + QString::number(NextBillNo(s, type, r.newDate)) + "-" + newDate.toString("ddMM");
         }
-        const int controlNo = NextSequence(s);
+        const long long controlNo = NextSequence(s);
         s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
                         " (VOUTYPE, BANKCASHCD, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, SETTNO, USERID, BILLNO, ACNO,"
                         " RELDATE, BILLDATE, ADVANCE, EXCHANGE, BRANCHCODE, VOUDATE, VOUNO, CONTROLNO, ENTRYDATE,"

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kUnposted = "UnPosted";
 
 // The values a voucher's posting binds: its date, type, exchange, control number and the number drawn.
-SqlParams postingParams(const QDate& date, const QString& type, const QString& exchange, int controlNo,
+SqlParams postingParams(const QDate& date, const QString& type, const QString& exchange, long long controlNo,
                         const QString& number) {
     SqlParams p;
     p.bind("date", date, "date");
@@ -97,7 +97,7 @@ void postJournalLines(Session& s, PostingBatch& books, const SqlParams& p) {
                 p.values());
 }
 
-void logLedgerRows(Session& s, const QDate& date, const QString& exchange, int controlNo) {
+void logLedgerRows(Session& s, const QDate& date, const QString& exchange, long long controlNo) {
     SqlParams p;
     const ColumnValues columns = {
         {"EXCHANGE", "EXCHANGE"},     {"WDATE", "WDATE"},
@@ -119,7 +119,7 @@ void logLedgerRows(Session& s, const QDate& date, const QString& exchange, int c
 }  // namespace
 
 QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucherType, const QString& exchange,
-                    int controlNo) {
+                    long long controlNo) {
     requireTransaction(s.con3, "PostVoucher");
     const int running = NextBillNo(s, voucherType, voucherDate.toString("dd-MM-yyyy"));
     const QString number = voucherType + QString::number(running) + "-" + voucherDate.toString("ddMM");
@@ -265,7 +265,7 @@ void markChequeLeaf(Session& s, const VoucherForm& f, const VoucherLine& l, cons
 }
 
 void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QString& type, const QDate& date,
-               const QString& bankCashCode, int controlNo) {
+               const QString& bankCashCode, long long controlNo) {
     const bool journal = type == "JV";
     const bool payment = type == "BPV" || type == "CPV";
     const QVariant billNo = f.billDetail ? QVariant(f.billNo) : QVariant();
@@ -338,7 +338,7 @@ bool SAVEDATA(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
                                                        " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
                                                    {f.bankCashName});
     const QDate date = ParseDate(s, f.voucherDate);
-    const int controlNo = NextSequence(s);
+    const long long controlNo = NextSequence(s);
     result.controlNo = controlNo;
     for (const VoucherLine& l : f.lines)
         if (!l.code.isEmpty()) writeLine(s, f, l, type, date, bankCashCode, controlNo);

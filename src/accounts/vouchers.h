@@ -30,7 +30,7 @@ bool isBankVoucher(const QString& description);
 // the number and the release time and copies the voucher's ledger rows into the log. Returns the number; a
 // number is drawn even when no line matches.
 QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucherType, const QString& exchange,
-                    int controlNo);
+                    long long controlNo);
 
 // -- The voucher on screen --
 
@@ -106,7 +106,7 @@ struct SaveVoucherResult {
     };
     Outcome outcome = Refused;
     std::optional<Refusal> refusal;     // field: a voucher_cell name, row: the grid row (1 = first line)
-    int controlNo = 0;                  // the saved voucher's control number
+    long long controlNo = 0;                  // the saved voucher's control number
     QString postedVoucherNo;            // the number posting gave; empty when the voucher waits for release
 };
 

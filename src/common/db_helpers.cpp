@@ -78,8 +78,8 @@ int DbCeil(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0,
 
 int DbFloor(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0, RoundingMode::Floor)); }
 
-int NextSequence(const Session& s) {
-    return s.con3.scalar("SELECT nextval('" + s.table("SYSDBSEQUENCE") + "')").toInt();
+long long NextSequence(const Session& s) {
+    return s.con3.scalar("SELECT nextval('" + s.table("SYSDBSEQUENCE") + "')").toLongLong();
 }
 
 }  // namespace tarvex

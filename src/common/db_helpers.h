@@ -30,6 +30,6 @@ int DbCeil(const Decimal& value);
 int DbFloor(const Decimal& value);
 
 // The next number of the schema's SYSDBSEQUENCE: unique among all users, with gaps.
-int NextSequence(const Session& s);
+long long NextSequence(const Session& s);
 
 }  // namespace tarvex

@@ -10,7 +10,7 @@ namespace tarvex::schema {
 const QStringList& baseTableStatements() {
     static const QStringList statements{
         // Numbers for trades, vouchers and postings; callers read it as a 32-bit integer.
-        "CREATE SEQUENCE {OWNER}.SYSDBSEQUENCE START 1 INCREMENT 1 MAXVALUE 2147483647 NO CYCLE",
+        "CREATE SEQUENCE {OWNER}.SYSDBSEQUENCE AS bigint START 1 INCREMENT 1 NO CYCLE",
 
         // -- Sign-in --
         // Application users; the upgrade adds the administrator and the guest.

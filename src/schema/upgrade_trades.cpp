@@ -58,6 +58,20 @@ void upgradeTradeBook(UpgradeRun& run) {
     // A file read by a reader without a duplicate test of its own is told again by its content.
     run.setStep(406);
     run.addColumnIfMissing("TRADEIMPORTRUN", "FILEDIGEST", "VARCHAR2(64)");
+    // The serial is drawn twice a trade by every import, failed runs included: an integer sequence runs out in
+    // a busy firm's life. The sequence and the columns it fills are bigint.
+    run.setStep(407);
+    if (run.session()
+            .con3.firstRow("SELECT 1 FROM pg_catalog.pg_sequences WHERE schemaname = $1::text"
+                           " AND lower(sequencename) = 'sysdbsequence' AND (data_type <> 'bigint'::regtype"
+                           " OR max_value < 9223372036854775807)",
+                           {schemaNameOf(run.session().USER)})
+            .has_value())
+        run.exec("ALTER SEQUENCE {OWNER}.SYSDBSEQUENCE AS bigint MAXVALUE 9223372036854775807");
+    for (const char* table : {"COTRNMAST", "PARTYTRN", "VOUFILE"}) {
+        const char* column = QString(table) == "COTRNMAST" ? "TRN_SLNO" : "CONTROLNO";
+        if (run.columnPresent(table, column)) run.modifyColumn(table, column, "bigint");
+    }
     // Euro and pound rates need their decimals: the value factors are never whole numbers only.
     run.setStep(403);
     for (const char* table : {"COTRNMAST", "COCONTRACTS"})

@@ -220,15 +220,15 @@ TEST(Rounding, MoreThanFifteenDigitsRoundAsTheirFifteenDigitText) {
 TEST(ServerValues, SequenceNumbersAreNeverGivenTwice) {
     test::TestCompany company;
     Session& s = company.session();
-    const int first = NextSequence(s);
-    const int second = NextSequence(s);
+    const long long first = NextSequence(s);
+    const long long second = NextSequence(s);
     EXPECT_NE(first, second);
-    int rolledBack = 0;
+    long long rolledBack = 0;
     {
         Transaction tx(company.db());
         rolledBack = NextSequence(s);
     }
-    const int after = NextSequence(s);
+    const long long after = NextSequence(s);
     EXPECT_NE(after, rolledBack) << "a number taken in a rolled-back transaction is not given back";
     EXPECT_NE(after, first);
     EXPECT_NE(after, second);

@@ -1,5 +1,7 @@
 #include "schema/upgrade.h"
 
+#include "common/db_helpers.h"
+#include "platform/db.h"
 #include "platform/identifiers.h"
 #include "support/schema_layout.h"
 #include "support/test_company.h"
@@ -147,6 +149,29 @@ TEST(UpgradeTrade, TradeNumbersLongerThanFifteenDigitsSurvive) {
     EXPECT_EQ(typeOf(c, "COTRNMAST", "TRADENO"), "numeric(20,0)");
     EXPECT_EQ(c.db().scalarText("SELECT TRADENO::text FROM " + c.table("COTRNMAST")), "12345678901234567890");
     for (const QString& e : run.errors()) EXPECT_FALSE(e.contains("cotrnmast", Qt::CaseInsensitive)) << e.toStdString();
+}
+
+// A company made with the integer serial near its end: after the upgrade the serial and the columns it fills
+// go past 2,147,483,647, and the program reads the number whole.
+TEST(UpgradeTrade, TheSerialGoesPastTheIntegerRange) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    c.db().exec("ALTER SEQUENCE " + c.table("SYSDBSEQUENCE") + " AS integer MAXVALUE 2147483647");
+    c.db().exec("SELECT setval($1::regclass, 2147483646)", {c.table("SYSDBSEQUENCE")});
+    schema::UpgradeRun run(c.session());
+    schema::upgradeTradeBook(run);
+    EXPECT_EQ(run.errors(), QStringList());
+    EXPECT_EQ(NextSequence(c.session()), 2147483647LL);
+    const long long beyond = NextSequence(c.session());
+    EXPECT_EQ(beyond, 2147483648LL);
+    for (const auto& [table, column] : {std::pair{"COTRNMAST", "TRN_SLNO"}, {"PARTYTRN", "CONTROLNO"},
+                                        {"VOUFILE", "CONTROLNO"}}) {
+        EXPECT_EQ(typeOf(c, table, column), "bigint") << table;
+        c.db().exec(QString("INSERT INTO %1 (%2) VALUES ($1::bigint)").arg(c.table(table), column), {beyond});
+    }
+    EXPECT_EQ(c.db().scalarText("SELECT max(TRN_SLNO)::text FROM " + c.table("COTRNMAST")), "2147483648");
+    schema::UpgradeRun again(c.session());
+    schema::upgradeTradeBook(again);
+    EXPECT_EQ(again.changes(), 0) << "a second run finds nothing to change";
 }
 
 TEST(UpgradeTrade, SecondAddressAndDepositoryIdsAreFilledFromExistingData) {
