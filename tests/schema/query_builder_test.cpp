@@ -200,6 +200,14 @@ TEST(QueryBuilderRole, TheUpgradeGrantsItsOwnTablesAndTheRowsViewLeavesSecretsOu
     TestCompany c;
     CursorModel m(c.session());
     EXPECT_NO_THROW(m.open("SELECT * FROM " + c.table("COTRNMAST"))) << "the trade book";
+    // What the upgrade adds or renames is granted afresh at its end, secrets still left out.
+    CursorModel password(c.session());
+    try {
+        password.open("SELECT PASSWRD FROM " + c.table("USERFILE"));
+        ADD_FAILURE() << "read a password";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "42501") << e.text().toStdString();
+    }
     EXPECT_EQ(c.db().scalarText("SELECT rolcanlogin::text FROM pg_roles WHERE rolname = $1::text",
                                 {c.owner().toLower() + "_query"}),
               "false");
