@@ -1,6 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "platform/db.h"
+#include "platform/identifiers.h"
 #include "platform/session.h"
 
 #include <optional>
@@ -40,8 +41,15 @@ void upgradeClosingPriceTables(UpgradeRun& run) {
         const char* key;
     } keys[] = {{"CODAILYPRICE", "CODAILYPRICE_DAY_KEY", "WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE"},
                 {"COSYMBOLCLOSPRICE", "COSYMBOLCLOSPRICE_DAY_KEY", "WDATE, EXCHANGE, SYMBOL"}};
+    const auto keyPresent = [&](const char* index) {
+        return run.session()
+            .con3.firstRow("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                           " WHERE n.nspname = $1::text AND c.relname = lower($2::text)",
+                           {schemaNameOf(run.session().USER), QString(index)})
+            .has_value();
+    };
     for (const auto& k : keys) {
-        if (run.tableMissing(k.table) || !run.indexMissing(k.table, k.index)) continue;
+        if (run.tableMissing(k.table) || keyPresent(k.index)) continue;
         const QString t = QString("{OWNER}.") + k.table;
         QStringList equal;
         for (const QString& c : QString(k.key).split(", ")) equal << "a." + c + " IS NOT DISTINCT FROM b." + c;

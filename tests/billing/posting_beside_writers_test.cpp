@@ -33,8 +33,9 @@ struct Workstation {
         session.con3 = c.openSecondConnection("workstation");
         insertRow(c, "USERFILE", {{"USERID", "dealer"}});
     }
-    trades::ImportResult import(const QString& path, trades::ImportProgress& progress) {
+    trades::ImportResult import(const QString& path, trades::ImportProgress& progress, bool afterBilling = false) {
         trades::ImportRequest r;
+        r.afterBilling = afterBilling;
         r.exchange = kExchange;
         r.tradeDate = "27-06-2024";
         r.file = path;
@@ -135,7 +136,7 @@ TEST(PostingBesideWriters, APostingBillsTheDayAsItWasAtItsStart) {
         EXPECT_EQ(bills, quiet);
         if (k.imports) {
             trades::ImportProgress quietProgress;
-            EXPECT_TRUE(other.import(writeTradeFile(dir), quietProgress).completed) << "the day is free again";
+            EXPECT_TRUE(other.import(writeTradeFile(dir), quietProgress, true).completed) << "the day is free again";
         }
     }
 }

@@ -212,9 +212,9 @@ TEST(BrokerageRecalculation, ARunChangedUnderIsRunOnceMoreThenRefused) {
         Db other = c.openSecondConnection("other");
         int changed = 0;
         RecalculationProgress progress;
-        // Each run reads the day once, then tells of each client it prices: the change comes after the read.
-        progress.client = [&](const QString& client) {
-            if (client != "A" || changed == k.changes) return;
+        // Each run reads the day once, then tells once of the day it priced: the change comes after the read.
+        progress.status = [&](const QString& text) {
+            if (!text.startsWith("Status : ") || changed == k.changes) return;
             ++changed;
             // A change of nothing but the row's version, the brokerage trigger kept off it.
             Transaction change(other);
