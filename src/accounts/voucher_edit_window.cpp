@@ -87,7 +87,7 @@ void Vou_Entry::DeleteVoucherAction() {
         DeleteRow();
         return;
     }
-    if (DeleteVoucher(s_, Text5->text().toInt(), !Check1->isChecked()) == DeleteVoucherOutcome::Deleted) Refresh();
+    if (DeleteVoucher(s_, Text5->text().toLongLong(), !Check1->isChecked()) == DeleteVoucherOutcome::Deleted) Refresh();
 }
 
 }  // namespace tarvex
