@@ -184,6 +184,15 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
         return r;
     }
 
+    // The days the rows book, shared with the day's other writers and never with a bill posting of them, from
+    // before the transaction to after its commit.
+    std::vector<ExchangeDay> days{{kExchange, day}};
+    for (const BookRow& r : rows)
+        if (std::none_of(days.begin(), days.end(), [&](const ExchangeDay& d) { return d.day == r.tradeDate; }))
+            days.push_back({kExchange, r.tradeDate});
+    const DayLock dayLock(s, DayUse::Trades, days, "Trade Import");
+    if (!dayLock.held()) return ended(dayLock.refusal(), "Message");
+
     Transaction tx(s.con3);
     // The company's one import at a time, for as long as the transaction lasts.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())

@@ -1,5 +1,6 @@
 #include "import_fixture.h"
 
+#include "common/data_lock.h"
 #include "trades/ncdex_import.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,22 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
         EXPECT_EQ(r.lineErrors, k.lineErrors);
         EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
     }
+}
+
+// A bill posting of the day on another workstation holds the day alone: the file books nothing and says whose run.
+TEST(OldNcdexReader, ADayBeingPostedIsRefused) {
+    TestCompany c;
+    addAccount(c, "C100");
+    Session posting(c.ui(), c.session().settings());
+    posting.USER = c.session().USER;
+    posting.LoginUserId = "clerk";
+    posting.con3 = c.openSecondConnection("posting");
+    const DayLock held(posting, DayUse::Posting, "NCDEX", QDate(2010, 1, 15), QDate(2010, 1, 15), "Bill Posting DLYMTM");
+    ASSERT_TRUE(held.held());
+    trades::ImportProgress quiet;
+    const trades::ImportResult r = trades::RunTradeImport(c.session(), oldNcdex(), quiet);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.message, "Another run is using this day: Bill Posting DLYMTM of NCDEX 15-01-2010 by clerk. Try again"
+                         " when it has ended.");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
