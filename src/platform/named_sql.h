@@ -11,6 +11,7 @@ namespace tarvex {
 
 // Values bound under names. A statement then reads `p["tradeDate"]`, and no `$7` has to stay in step with a
 // list of values kept lines away. The values go to `Db` in binding order, as bound parameters.
+// Every value bound must appear in the statement that uses it: the server cannot type an unused parameter.
 class SqlParams {
 public:
     SqlParams() = default;
