@@ -7,6 +7,7 @@
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 
 #include <map>
@@ -158,37 +159,96 @@ QString chequeNumberText(const QString& text) { return Val(text).toSqlText(); }
 void logLine(Session& s, const VoucherChange& c, const VoucherLine& l, const QString& status, const QDate& date,
              const QVariant& settNo) {
     const BillColumns bill = billColumns(s, c.form);
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID,"
-                    " STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO, BILLNO1, BILLDATE, ADVANCE) VALUES"
-                    " ($1::text, $2::date, $3::text, $4::text, $5::text, $6::numeric, $7::numeric, $8::numeric,"
-                    " $9::text, CURRENT_DATE, $10::text, $11::text, CURRENT_DATE, to_char(LOCALTIMESTAMP,"
-                    " 'HH24:MI:SS'), $12::text, $13::text, $14::numeric, $15::text, $16::date, $17::text)",
-                {c.form.exchange, date, c.form.voucherNoShown, l.code, l.narration, Val(l.debit).toSqlText(),
-                 Val(l.credit).toSqlText(), c.controlNo, settNo, s.LoginUserId, status, s.MachineIp, l.bankAcNo,
-                 l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo), bill.billNo, bill.billDate, bill.advance});
+    SqlParams p;
+    const ColumnValues columns = {
+        {"EXCHANGE", p.bind("exchange", c.form.exchange, "text")},
+        {"WDATE", p.bind("date", date, "date")},
+        {"BILLNO", p.bind("shown", c.form.voucherNoShown, "text")},
+        {"PARTY_CD", p.bind("code", l.code, "text")},
+        {"NARR", p.bind("narration", l.narration, "text")},
+        {"DEBIT", p.bind("debit", Val(l.debit).toSqlText(), "numeric")},
+        {"CREDIT", p.bind("credit", Val(l.credit).toSqlText(), "numeric")},
+        {"CONTROLNO", p.bind("controlNo", c.controlNo, "numeric")},
+        {"SETTNO", p.bind("settNo", settNo, "text")},
+        {"VALUE_DATE", "CURRENT_DATE"},
+        {"USERID", p.bind("user", s.LoginUserId, "text")},
+        {"STATUS", p.bind("status", status, "text")},
+        {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
+        {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
+        {"CHQNO", p.bind("cheque", l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo), "numeric")},
+        {"BILLNO1", p.bind("billNo", bill.billNo, "text")},
+        {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
+        {"ADVANCE", p.bind("advance", bill.advance, "text")},
+    };
+    s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns, {}), p.values());
+}
+
+// The log row of a removed VOUFILE line; `exchange` is the expression of its exchange.
+ColumnValues removedLineLog(Session& s, SqlParams& p, const QString& exchange) {
+    return {
+        {"EXCHANGE", exchange},
+        {"WDATE", "VOUDATE"},
+        {"BILLNO", "VOUNO"},
+        {"PARTY_CD", "CLIENTCODE"},
+        {"NARR", "NARR"},
+        {"DEBIT", "DEBIT"},
+        {"CREDIT", "CREDIT"},
+        {"CONTROLNO", "CONTROLNO"},
+        {"SETTNO", "SETTNO"},
+        {"CHQNO", "CHQNO"},
+        {"VALUE_DATE", "ENTRYDATE::date"},
+        {"USERID", p.bind("user", s.LoginUserId, "text")},
+        {"STATUS", "'DELETE'"},
+        {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
+    };
+}
+
+// The log row of a removed ledger row; `exchange` is the expression of its exchange.
+ColumnValues removedLedgerRowLog(Session& s, SqlParams& p, const QString& exchange) {
+    return {
+        {"EXCHANGE", exchange},
+        {"WDATE", "WDATE"},
+        {"BILLNO", "BILLNO"},
+        {"PARTY_CD", "PARTY_CD"},
+        {"NARR", "NARR"},
+        {"DEBIT", "DEBIT"},
+        {"CREDIT", "CREDIT"},
+        {"CONTROLNO", "CONTROLNO"},
+        {"SETTNO", "SETTNO"},
+        {"VALUE_DATE", "VALUE_DATE"},
+        {"CHQNO", "CHQNO"},
+        {"USERID", p.bind("user", s.LoginUserId, "text")},
+        {"STATUS", "'DELETE'"},
+        {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
+    };
 }
 
 // A VOUFILE line copied into the log as removed.
+// `condition` numbers its own values from $4.
 void logRemovedLines(Session& s, const QString& exchange, const QString& condition, const QVariantList& params) {
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO, VALUE_DATE,"
-                    " USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) SELECT $1::text, VOUDATE, VOUNO, CLIENTCODE,"
-                    " NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO, ENTRYDATE::date, $2::text, 'DELETE', CURRENT_DATE,"
-                    " to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text FROM " + s.table("VOUFILE") + " WHERE " +
-                    condition + " ORDER BY ROW_ID",
-                QVariantList{exchange, s.LoginUserId, s.MachineIp} + params);
+    SqlParams p;
+    const QString exchangeValue = p.bind("exchange", exchange, "text");
+    const ColumnValues columns = removedLineLog(s, p, exchangeValue);
+    s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns,
+                                " FROM " + s.table("VOUFILE") + " WHERE " + condition + " ORDER BY ROW_ID"),
+                p.values() + params);
 }
 
 // Ledger rows copied into the log as removed.
+// `condition` numbers its own values from $4.
 void logRemovedLedgerRows(Session& s, const QString& exchange, const QString& condition, const QVariantList& params) {
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                    " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, CHQNO,"
-                    " USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) SELECT $1::text, WDATE, BILLNO, PARTY_CD, NARR,"
-                    " DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, CHQNO, $2::text, 'DELETE', CURRENT_DATE,"
-                    " to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text FROM " + s.table("PARTYTRN") + " WHERE " +
-                    condition + " ORDER BY ROW_ID",
-                QVariantList{exchange, s.LoginUserId, s.MachineIp} + params);
+    SqlParams p;
+    const QString exchangeValue = p.bind("exchange", exchange, "text");
+    const ColumnValues columns = removedLedgerRowLog(s, p, exchangeValue);
+    s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns,
+                                " FROM " + s.table("PARTYTRN") + " WHERE " + condition + " ORDER BY ROW_ID"),
+                p.values() + params);
 }
 
 // The statement lines matched with these ledger rows lose their match.
@@ -241,16 +301,28 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
                          date, s.LoginUserId.toUpper(), settNo, bill.billNo, bill.billDate, bill.advance,
                          cl->rowId.toLongLong(), c.controlNo});
         } else {
-            s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
-                            " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, ENTRYDATE,"
-                            " BANKCASHCD, CONTROLNO, USERID, ACNO, SETTNO, BILLNO, BILLDATE, ADVANCE) VALUES"
-                            " ($1::text, $2::text, $3::date, 'UnPosted', $4::text, $5::text, $6::numeric,"
-                            " $7::numeric, $8::numeric, LOCALTIMESTAMP(0), $9::text, $10::numeric, $11::text,"
-                            " $12::text, $13::text, $14::text, $15::date, $16::text)",
-                        {f.exchange, type, date, l.code, l.narration, chequeNumberText(l.chequeNo),
-                         journal || payment ? QVariant(debit) : QVariant(),
-                         journal || !payment ? QVariant(credit) : QVariant(), bankCash, c.controlNo,
-                         s.LoginUserId.toUpper(), l.bankAcNo, settNo, bill.billNo, bill.billDate, bill.advance});
+            SqlParams p;
+            const ColumnValues columns = {
+                {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
+                {"VOUTYPE", p.bind("type", type, "text")},
+                {"VOUDATE", p.bind("date", date, "date")},
+                {"VOUNO", "'UnPosted'"},
+                {"CLIENTCODE", p.bind("code", l.code, "text")},
+                {"NARR", p.bind("narration", l.narration, "text")},
+                {"CHQNO", p.bind("cheque", chequeNumberText(l.chequeNo), "numeric")},
+                {"DEBIT", p.bind("debit", journal || payment ? QVariant(debit) : QVariant(), "numeric")},
+                {"CREDIT", p.bind("credit", journal || !payment ? QVariant(credit) : QVariant(), "numeric")},
+                {"ENTRYDATE", "LOCALTIMESTAMP(0)"},
+                {"BANKCASHCD", p.bind("bankCash", bankCash, "text")},
+                {"CONTROLNO", p.bind("controlNo", c.controlNo, "numeric")},
+                {"USERID", p.bind("user", s.LoginUserId.toUpper(), "text")},
+                {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
+                {"SETTNO", p.bind("settNo", settNo, "text")},
+                {"BILLNO", p.bind("billNo", bill.billNo, "text")},
+                {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
+                {"ADVANCE", p.bind("advance", bill.advance, "text")},
+            };
+            s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         }
         logLine(s, c, l, cl->rowId.isEmpty() ? "ADD" : "CHANGE", date, settNo);
     }
@@ -436,16 +508,29 @@ void updatedata1(Session& s, const VoucherChange& c) {
     const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
     for (const NewLine& nl : newLines) {
         const VoucherLine& l = nl.line->line;
-        s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
-                        " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CHQNO, NARR, CLIENTCODE, DEBIT, CREDIT, ENTRYDATE,"
-                        " USERID, CONTROLNO, BANKCASHCD, SETTNO, BILLNO, BILLDATE, ADVANCE, ACNO, BRANCHCODE)"
-                        " VALUES ($1::text, $2::text, $3::date, $4::text, $5::numeric, $6::text, $7::text,"
-                        " $8::numeric, $9::numeric, CURRENT_DATE, $10::text, $11::numeric, $12::text, $13::text,"
-                        " $14::text, $15::date, $16::text, $17::text, $18::text)",
-                    {f.exchange, type, date, number, l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo),
-                     l.narration, l.code, Val(l.debit).toSqlText(), Val(l.credit).toSqlText(), s.LoginUserId,
-                     c.controlNo, bankCashLines ? bankCashVar : QVariant(), settNo, bill.billNo, bill.billDate,
-                     bill.advance, nl.acNo, nl.branch.isEmpty() ? QVariant() : QVariant(nl.branch)});
+        SqlParams p;
+        const ColumnValues columns = {
+            {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
+            {"VOUTYPE", p.bind("type", type, "text")},
+            {"VOUDATE", p.bind("date", date, "date")},
+            {"VOUNO", p.bind("number", number, "text")},
+            {"CHQNO", p.bind("cheque", l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo), "numeric")},
+            {"NARR", p.bind("narration", l.narration, "text")},
+            {"CLIENTCODE", p.bind("code", l.code, "text")},
+            {"DEBIT", p.bind("debit", Val(l.debit).toSqlText(), "numeric")},
+            {"CREDIT", p.bind("credit", Val(l.credit).toSqlText(), "numeric")},
+            {"ENTRYDATE", "CURRENT_DATE"},
+            {"USERID", p.bind("user", s.LoginUserId, "text")},
+            {"CONTROLNO", p.bind("controlNo", c.controlNo, "numeric")},
+            {"BANKCASHCD", p.bind("bankCash", bankCashLines ? bankCashVar : QVariant(), "text")},
+            {"SETTNO", p.bind("settNo", settNo, "text")},
+            {"BILLNO", p.bind("billNo", bill.billNo, "text")},
+            {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
+            {"ADVANCE", p.bind("advance", bill.advance, "text")},
+            {"ACNO", p.bind("acNo", nl.acNo, "text")},
+            {"BRANCHCODE", p.bind("branch", nl.branch.isEmpty() ? QVariant() : QVariant(nl.branch), "text")},
+        };
+        s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
     }
 }
@@ -498,22 +583,20 @@ DeleteVoucherOutcome DeleteVoucher(Session& s, long long controlNo, bool posted)
             s.con3.scalar("SELECT count(*) FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key)
                 .toLongLong());
         // Each line logged once; a voucher another posting wrote has only its ledger rows to log.
-        s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                        " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO,"
-                        " VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO) SELECT EXCHANGE, VOUDATE,"
-                        " VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, CHQNO, ENTRYDATE::date, $2::text,"
-                        " 'DELETE', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text, ACNO FROM " +
-                        s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID",
-                    {controlNo, s.LoginUserId, s.MachineIp});
+        SqlParams p;
+        const QString lineRows = " FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = " +
+                                 p.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+        ColumnValues lineLog = removedLineLog(s, p, "EXCHANGE");
+        lineLog.emplace_back("ACNO", "ACNO");
+        s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), lineLog, lineRows), p.values());
         if (posted) {
-            if (lines == 0)
-                s.con3.exec("INSERT INTO " + s.table("VOUFILE_LOG") +
-                                " (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO,"
-                                " VALUE_DATE, CHQNO, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) SELECT EXCHANGE,"
-                                " WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, CHQNO,"
-                                " $2::text, 'DELETE', CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS'), $3::text"
-                                " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = $1::numeric ORDER BY ROW_ID",
-                            {controlNo, s.LoginUserId, s.MachineIp});
+            if (lines == 0) {
+                SqlParams q;
+                const QString rows = " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = " +
+                                     q.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+                const ColumnValues ledgerLog = removedLedgerRowLog(s, q, "EXCHANGE");
+                s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), ledgerLog, rows), q.values());
+            }
             resetReconciliation(s, "CONTROLNO = $2::numeric", key);
             PostingBatch(s).removeLedgerLines("CONTROLNO = $1::numeric", key);
         }

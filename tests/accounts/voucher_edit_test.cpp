@@ -206,6 +206,19 @@ TEST_F(VoucherEditTest, DeletingAPostedVoucherRemovesRowsAndLinesAndLogsTheLines
     EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Cancelled);
 }
 
+TEST_F(VoucherEditTest, DeletingAPostedVoucherWithoutLinesLogsItsLedgerRows) {
+    const int controlNo = saveBankPayment("MCX");
+    exec("DELETE FROM " + c.table("VOUFILE"));
+    exec("DELETE FROM " + c.table("VOUFILE_LOG"));
+    ui().answer(true);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_EQ(column("SELECT concat_ws('|', STATUS, EXCHANGE, PARTY_CD, BILLNO, DEBIT, CREDIT) FROM " +
+                     c.table("VOUFILE_LOG") + " ORDER BY ctid"),
+              lines({"DELETE|MCX|C001|BPV1-0105|5000.00|0.00", "DELETE|MCX|BANK01|BPV1-0105|0.00|5000.00",
+                     "DELETE|MCX|C002|BPV1-0105|1250.50|0.00", "DELETE|MCX|BANK01|BPV1-0105|0.00|1250.50"}));
+}
+
 TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
     struct Case {
         const char* name;
