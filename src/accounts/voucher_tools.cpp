@@ -6,6 +6,7 @@
 #include "common/error_reporter.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 
 namespace tarvex {
@@ -238,13 +239,18 @@ VoucherCopyOutcome CopyVoucher(Session& s, const VoucherCopyRequest& r, QString*
             number = type + QString::number(NextBillNo(s, type, r.newDate)) + "-" + newDate.toString("ddMM");
         }
         const long long controlNo = NextSequence(s);
-        s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
-                        " (VOUTYPE, BANKCASHCD, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, SETTNO, USERID, BILLNO, ACNO,"
-                        " RELDATE, BILLDATE, ADVANCE, EXCHANGE, BRANCHCODE, VOUDATE, VOUNO, CONTROLNO, ENTRYDATE,"
-                        " STATUS) SELECT VOUTYPE, BANKCASHCD, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, SETTNO, USERID,"
-                        " BILLNO, ACNO, RELDATE, BILLDATE, ADVANCE, EXCHANGE, BRANCHCODE, $4::date, $5::text,"
-                        " $6::numeric, LOCALTIMESTAMP(0), NULL" + lines + " ORDER BY ROW_ID",
-                    {existingDate, r.existingNo, r.exchange, newDate, number, controlNo});
+        SqlParams p({existingDate, r.existingNo, r.exchange});  // $1 to $3 pick the copied lines
+        ColumnValues columns;
+        for (const char* kept : {"VOUTYPE", "BANKCASHCD", "CLIENTCODE", "NARR", "CHQNO", "DEBIT", "CREDIT", "SETTNO",
+                                 "USERID", "BILLNO", "ACNO", "RELDATE", "BILLDATE", "ADVANCE", "EXCHANGE",
+                                 "BRANCHCODE"})
+            columns.emplace_back(kept, kept);
+        columns.emplace_back("VOUDATE", p.bind("newDate", newDate, "date"));
+        columns.emplace_back("VOUNO", p.bind("number", number, "text"));
+        columns.emplace_back("CONTROLNO", p.bind("controlNo", controlNo, "numeric"));
+        columns.emplace_back("ENTRYDATE", "LOCALTIMESTAMP(0)");
+        columns.emplace_back("STATUS", "NULL");
+        s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, lines + " ORDER BY ROW_ID"), p.values());
         if (postAtOnce) postCopiedLines(s, controlNo);
         tx.commit();
     } catch (const std::exception& e) {
