@@ -5,6 +5,7 @@
 #include "common/db_helpers.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 
 namespace tarvex {
@@ -82,16 +83,29 @@ void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const 
     const QString voucherNo = QString("JV%1-%2").arg(running).arg(today.toString("ddMM"));
     const long long controlNo = NextSequence(s);
 
+    // The client line is debited the fee, the charge line credited it.
+    const auto insertLine = [&](const QString& account, bool client) {
+        SqlParams p;
+        const QString fee = p.bind("fee", charge->fee.toSqlText(), "numeric");
+        const ColumnValues columns = {
+            {"VOUTYPE", "'JV'"},
+            {"VOUDATE", p.bind("date", today, "date")},
+            {"VOUNO", p.bind("voucherNo", voucherNo, "text")},
+            {"CLIENTCODE", p.bind("account", account, "text")},
+            {"NARR", p.bind("narration", charge->narration, "text")},
+            {"DEBIT", client ? fee : QString("0")},
+            {"CREDIT", client ? QString("0") : fee},
+            {"CONTROLNO", p.bind("controlNo", QString::number(controlNo), "numeric")},
+            {"SETTNO", "NULL"},
+            {"ENTRYDATE", "LOCALTIMESTAMP(0)"},
+            {"USERID", "upper(" + p.bind("user", s.LoginUserId, "text") + ")"},
+            {"EXCHANGE", p.bind("exchange", exchange, "text")},
+        };
+        s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
+    };
     // The client line first, then the charge line.
-    s.con3.exec("INSERT INTO " + s.table("VOUFILE") +
-                    " (VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, ENTRYDATE, USERID,"
-                    " EXCHANGE) VALUES"
-                    " ('JV', $1::date, $2::text, $3::text, $5::text, $6::numeric, 0, $7::numeric, NULL,"
-                    " LOCALTIMESTAMP(0), upper($8::text), $9::text),"
-                    " ('JV', $1::date, $2::text, $4::text, $5::text, 0, $6::numeric, $7::numeric, NULL,"
-                    " LOCALTIMESTAMP(0), upper($8::text), $9::text)",
-                {today, voucherNo, code, charge->chargeAccount, charge->narration, charge->fee.toSqlText(),
-                 QString::number(controlNo), s.LoginUserId, exchange});
+    insertLine(code, true);
+    insertLine(charge->chargeAccount, false);
     PostingBatch books(s);
     books.postLedgerLines({ledgerLine(s, code, today, *charge, true, voucherNo, controlNo, exchange),
                            ledgerLine(s, charge->chargeAccount, today, *charge, false, voucherNo, controlNo, exchange)});
