@@ -367,17 +367,13 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     return {existing ? ClientSaveResult::Changed : ClientSaveResult::Added, code, tables.pending()};
 }
 
-Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange,
-                                               const QString& code, const ClientSaveQuestions& ask) {
-    const QString client = code.trimmed();
-    if (client.isEmpty()) return ClientDeleteResult::Ignored;
-    Transaction tx(s.con3);
-    holdCodes(s, {client});
-    const ClientTables tables = ClientTablesFor(s, exchange, client);
-    if (!s.con3.firstRow("SELECT 1 FROM " + s.table(tables.account) + " WHERE PAR_CODE = $1::text", {client}))
-        return ClientDeleteResult::Ignored;
+namespace {
 
-    // The companions are the accounts the client's settings name, as long as they are companion accounts.
+// The client and the companion accounts that go with it, or why it may not go: nothing when there is no such
+// client. The companions are the accounts the client's settings name, as long as they are companion accounts.
+std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTables& tables, const QString& client) {
+    if (!s.con3.firstRow("SELECT 1 FROM " + s.table(tables.account) + " WHERE PAR_CODE = $1::text", {client}))
+        return std::nullopt;
     QStringList accounts{client};
     for (const Row& r : s.con3.rows(
              "SELECT DISTINCT p.PAR_CODE FROM " + s.table(tables.settings) + " f JOIN " + s.table(tables.account) +
@@ -390,15 +386,37 @@ Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger,
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
                             " WHERE CLIENTCODE = ANY(string_to_array($1::text, ',')) LIMIT 1",
                         {list}))
-        return Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information};
+        return Outcome<QStringList>(Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information});
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
                             " WHERE PARTY_CD = ANY(string_to_array($1::text, ',')) AND NARR IS DISTINCT FROM 'Op.Balance'"
                             " LIMIT 1",
                         {list}))
-        return Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information};
+        return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
+    return Outcome<QStringList>(accounts);
+}
+
+}  // namespace
+
+// The checks run before the question, so that nothing is held while the user thinks, and again under the code's
+// lock, so that what another user did meanwhile is caught.
+Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange,
+                                               const QString& code, const ClientSaveQuestions& ask) {
+    const QString client = code.trimmed();
+    if (client.isEmpty()) return ClientDeleteResult::Ignored;
+    const ClientTables tables = ClientTablesFor(s, exchange, client);
+    const std::optional<Outcome<QStringList>> asked = deletableAccounts(s, tables, client);
+    if (!asked) return ClientDeleteResult::Ignored;
+    if (asked->refused()) return asked->refusal();
     if (!ask.confirmDelete(client)) return ClientDeleteResult::Cancelled;
 
-    const QVariantList params{list};
+    Transaction tx(s.con3);
+    holdCodes(s, {client});
+    const std::optional<Outcome<QStringList>> checked = deletableAccounts(s, tables, client);
+    if (!checked) return ClientDeleteResult::Ignored;
+    if (checked->refused()) return checked->refusal();
+    const QStringList& accounts = checked->value();
+
+    const QVariantList params{accounts.join(',')};
     const QString match = " = ANY(string_to_array($1::text, ','))";
     s.con3.exec("DELETE FROM " + s.table(tables.settings) + " WHERE PARTY_CD" + match, params);
     s.con3.exec("DELETE FROM " + s.table(tables.account) + " WHERE PAR_CODE" + match, params);

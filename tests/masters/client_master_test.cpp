@@ -462,5 +462,23 @@ TEST_F(ClientMaster, DeleteRemovesTheClientAndItsCompanionsUnlessTheyHaveEntries
     EXPECT_EQ(writtenRows(), count("PARTYMST_LOG") + count("PARTYMST_FIXES_LOG"));
 }
 
+// The question holds nothing: no transaction is open while the user thinks, and a trade another workstation books
+// for the client meanwhile stops the deletion.
+TEST_F(ClientMaster, DeleteAsksBeforeItsTransactionAndCatchesWhatChangedMeanwhile) {
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
+    const int accounts = count("PARTYMST");
+    Db other = company.openSecondConnection("other");
+    ClientSaveQuestions ask;
+    ask.confirmDelete = [&](const QString&) {
+        EXPECT_FALSE(company.db().inTransaction());
+        other.exec("INSERT INTO " + t("COTRNMAST") + " (CLIENTCODE, EXCHANGE) VALUES ('ABC', 'MCX')");
+        return true;
+    };
+    const auto deleted = DeleteClientRecord(s(), ledger, "MCX", "ABC", ask);
+    ASSERT_TRUE(deleted.refused());
+    EXPECT_EQ(deleted.refusal().text, "Transactions Exists for this client!");
+    EXPECT_EQ(count("PARTYMST"), accounts);
+}
+
 }  // namespace
 }  // namespace tarvex
