@@ -3,6 +3,7 @@
 #include "accounts/opening_balances.h"
 #include "common/lookups.h"
 #include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 #include "masters/account_groups.h"
 
@@ -15,20 +16,33 @@ namespace {
 // Every exchange's settings row a new head gets, whatever exchange it is saved on.
 const QStringList kStandingExchanges{"MCX", "NCDEX"};
 
-QVariantList headValues(const AccountHead& h) {
-    return {h.code,     h.name,   h.subGroup, h.mainGroup, h.branch,     h.remarks, QString(h.commonBank ? "Y" : "N"),
-            h.address1, h.address2, h.address3, h.pan,     h.phone,     h.keyPerson, h.clientGroup};
+// The head's own columns, all but its code.
+ColumnValues headColumns(SqlParams& p, const AccountHead& h) {
+    return {
+        {"PAR_NAME", p.bind("name", h.name, "text")},
+        {"GROUPLEVEL1", p.bind("subGroup", h.subGroup, "text")},
+        {"GROUPCODE", p.bind("mainGroup", h.mainGroup, "text")},
+        {"BRANCHIND", p.bind("branch", h.branch, "text")},
+        {"REMARKS", p.bind("remarks", h.remarks, "text")},
+        {"COMMONBANK", p.bind("commonBank", QString(h.commonBank ? "Y" : "N"), "text")},
+        {"PAR_ADD1", p.bind("address1", h.address1, "text")},
+        {"PAR_ADD2", p.bind("address2", h.address2, "text")},
+        {"PAR_ADD3", p.bind("address3", h.address3, "text")},
+        {"ITAXNO", p.bind("pan", h.pan, "text")},
+        {"PHNOS", p.bind("phone", h.phone, "text")},
+        {"KEYPERSON", p.bind("keyPerson", h.keyPerson, "text")},
+        {"GROUPCLIENT", p.bind("clientGroup", h.clientGroup, "text")},
+    };
 }
 
 Decimal signedAmount(const AccountHead& h) { return h.debit ? -h.amount : h.amount; }
 
 void insertHead(Session& s, const AccountHead& h) {
-    s.con3.exec("INSERT INTO " + s.table("PARTYMST") +
-                    " (PAR_CODE, PAR_NAME, GROUPLEVEL1, GROUPCODE, BRANCHIND, REMARKS, COMMONBANK, PAR_ADD1, PAR_ADD2,"
-                    " PAR_ADD3, ITAXNO, PHNOS, KEYPERSON, GROUPCLIENT, CONTRACT) VALUES ($1::text, $2::text, $3::text,"
-                    " $4::text, $5::text, $6::text, $7::text, $8::text, $9::text, $10::text, $11::text, $12::text,"
-                    " $13::text, $14::text, 'N')",
-                headValues(h));
+    SqlParams p;
+    ColumnValues columns{{"PAR_CODE", p.bind("code", h.code, "text")}};
+    for (ColumnValue& own : headColumns(p, h)) columns.push_back(std::move(own));
+    columns.emplace_back("CONTRACT", "'N'");
+    s.con3.exec(insertSelectSql(s.table("PARTYMST"), columns, {}), p.values());
     for (const QString& exchange : kStandingExchanges)
         s.con3.exec("INSERT INTO " + s.table("PARTYMST_FIXES") +
                         " (PARTY_CD, EXCHANGE, OPBAL) VALUES ($1::text, $2::text, 0)",
@@ -36,12 +50,11 @@ void insertHead(Session& s, const AccountHead& h) {
 }
 
 void updateHead(Session& s, const AccountHead& h) {
-    s.con3.exec("UPDATE " + s.table("PARTYMST") +
-                    " SET PAR_NAME = $2::text, GROUPLEVEL1 = $3::text, GROUPCODE = $4::text, BRANCHIND = $5::text,"
-                    " REMARKS = $6::text, COMMONBANK = $7::text, PAR_ADD1 = $8::text, PAR_ADD2 = $9::text,"
-                    " PAR_ADD3 = $10::text, ITAXNO = $11::text, PHNOS = $12::text, KEYPERSON = $13::text,"
-                    " GROUPCLIENT = $14::text WHERE PAR_CODE = $1::text",
-                headValues(h));
+    SqlParams p;
+    const QString code = p.bind("code", h.code, "text");
+    const ColumnValues columns = headColumns(p, h);
+    s.con3.exec("UPDATE " + s.table("PARTYMST") + " SET " + assignmentsSql(columns) + " WHERE PAR_CODE = " + code,
+                p.values());
 }
 
 // The exchange's settings row, made when the head has none there, so that the stored balance and the ledger line
