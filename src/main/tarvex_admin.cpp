@@ -223,6 +223,8 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     const trades::ImportResult result = trades::RunTradeImport(s, r, progress, {staging, TradeBrokeragePricer()});
     std::printf("Imp. Records: %d\nReject Records: %d\n", result.staged, result.rejected);
     for (const QString& line : result.lineErrors) std::printf("%s\n", qPrintable(line));
+    if (!result.passedOver.isEmpty()) std::printf("Lines passed over: %lld\n", static_cast<long long>(result.passedOver.size()));
+    for (const QString& line : result.passedOver) std::printf("%s\n", qPrintable(line));
     if (!result.disabledClients.isEmpty())
         std::printf("Disable Clients: %s\n", qPrintable(result.disabledClients.join(", ")));
     std::printf("%s\n", qPrintable(result.message.isEmpty() ? QString("Nothing to import for this exchange and file type.")

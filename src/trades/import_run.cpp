@@ -1,6 +1,7 @@
 #include "trades/import_run.h"
 
 #include "common/data_lock.h"
+#include "common/column_widths.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/distinct_texts.h"
@@ -156,6 +157,9 @@ private:
         if (!text.isEmpty()) progress_.step(text);
     }
     std::optional<ImportResult> readFile();
+    void checkColumnWidths();
+    void passOver(int line, const QString& why) { result_.passedOver << QString("Line %1: %2").arg(line).arg(why); }
+    void removeUnfinishedRuns();
     void createStagingTable();
     void makeStagingTable(const Db& db) const;
     void indexStagingTable(const Db& db) const;
@@ -188,6 +192,7 @@ private:
     std::future<std::vector<long long>> serials_;  // the book rows' serials, drawn alongside the last steps
     bool sawTheDay_ = false;  // a line of the trade date was read
     int linesRead_ = 0, tradeLines_ = 0;  // non-empty lines read; lines that held a trade the run takes
+    int fileLines_ = 0;                   // the file's lines, for the bar
     QDate day_;
     QString exchange_, staging_, stagingSql_;
     QString fileDigest_;  // with the same-file test: the file's content as a digest, recorded with the run
@@ -212,6 +217,7 @@ std::optional<ImportResult> Run::readFile() {
     }
     const TradeFileLines& lines = *file;
     if (set_.duplicateTest == DuplicateTest::SameFile) fileDigest_ = FileDigest(req_.file);
+    fileLines_ = static_cast<int>(lines.size());
     checkCancel();
     // Lines are parsed a piece at a time on every core (a reader is a pure function of its line) and taken here
     // in the file's order as the pieces come back.
@@ -232,6 +238,7 @@ std::optional<ImportResult> Run::readFile() {
     // a million of them costs more than parsing them.
     legs_.reserve(lines.size());
     bool first = true;
+    bool anyText = false;  // a line that holds more than blanks
     std::vector<ParsedLine> piece;
     for (size_t base = 0; parsing.next(piece); base += piece.size()) {
         checkCancel();
@@ -241,6 +248,7 @@ std::optional<ImportResult> Run::readFile() {
             // A line with nothing on it holds no trade; a line of blanks is read like any other.
             if (line < from || lines.isEmpty(line)) continue;
             ++linesRead_;
+            if (!anyText) anyText = !lines.text(line).trimmed().isEmpty();
             ParsedLine& parsed = piece[k];
             if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
                 return refused("File Doesn't belong to given date", "Message");
@@ -250,17 +258,26 @@ std::optional<ImportResult> Run::readFile() {
                 parsed.lineDate ? *parsed.lineDate != day_
                                 : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
                                                                        [&](const PreTrade& t) { return t.row.tradeDate == day_; });
-            if (set_.linesOfTheDayOnly && otherDay) continue;
+            if (set_.linesOfTheDayOnly && otherDay) {
+                passOver(lines.number(line), "a line of another day");
+                continue;
+            }
             for (const QString& e : parsed.errors)
                 result_.lineErrors << QString("Line %1: %2").arg(lines.number(line)).arg(e);
             if (!parsed.errors.isEmpty()) continue;
-            // A line of the day counts as taken, whether or not it holds a trade.
-            if (!parsed.legs.empty() || (parsed.lineDate && *parsed.lineDate == day_)) ++tradeLines_;
+            if (!parsed.legs.empty() || parsed.countedWithoutTrade) ++tradeLines_;
+            if (parsed.legs.empty()) passOver(lines.number(line), "holds no trade this file type imports");
             for (PreTrade& t : parsed.legs) {
                 if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
                 sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
-                if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) continue;
-                if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) continue;
+                if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) {
+                    passOver(lines.number(line), "a trade of another day");
+                    continue;
+                }
+                if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) {
+                    passOver(lines.number(line), "a trade of another exchange");
+                    continue;
+                }
                 t.line = lines.number(line);
                 if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
                 if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
@@ -269,6 +286,8 @@ std::optional<ImportResult> Run::readFile() {
         }
         parsed_.push_back(std::move(piece));
     }
+    if (!anyText) return refused(QString("The file %1 holds no lines to import; nothing was imported.").arg(req_.file), "Message");
+    if (result_.lineErrors.isEmpty()) checkColumnWidths();
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = refused(kUnreadableLinesMessage, "Message");
         r.lineErrors = result_.lineErrors;
@@ -279,6 +298,63 @@ std::optional<ImportResult> Run::readFile() {
     return std::nullopt;
 }
 
+// A value wider than its column of the book is refused with its line, before the server would refuse the row. The
+// client code is left to the mapping, which takes it from the masters.
+void Run::checkColumnWidths() {
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s_, "COTRNMAST");
+    struct TextColumn {
+        const char* column;
+        QString BookRow::*field;
+        int most = -1;
+    };
+    TextColumn texts[] = {
+        {"INSTRUMENT_TYPE", &BookRow::instrumentType}, {"SYMBOL", &BookRow::symbol}, {"SECURITYNAME", &BookRow::securityName},
+        {"TRADE_TIME", &BookRow::tradeTime}, {"USERID", &BookRow::userId}, {"ORGCLIENTID", &BookRow::orgClientId},
+        {"TMID", &BookRow::tmid}, {"CTCLID", &BookRow::ctclId},
+        {"BRANCHID", &BookRow::branchId}, {"OPTIONTYPE", &BookRow::optionType}, {"BUYSELLIND", &BookRow::buySellInd},
+        {"REMARK", &BookRow::remark}, {"REVCODE", &BookRow::revCode},
+    };
+    struct NumberColumn {
+        const char* column;
+        const char* what;
+        Decimal BookRow::*field;
+        std::optional<Decimal> limit = {};  // the least value too wide for the column
+    };
+    NumberColumn numbers[] = {
+        {"TRADEPRICE", "price", &BookRow::tradePrice}, {"STRIKEPRICE", "strike price", &BookRow::strikePrice},
+        {"TRN_QTY", "quantity", &BookRow::qty}, {"ORDERNO", "order number", &BookRow::orderNo},
+    };
+    for (TextColumn& c : texts) c.most = widths.value(c.column).characters;
+    for (NumberColumn& c : numbers) {
+        const int digits = widths.value(c.column).wholeDigits;
+        if (digits >= 0 && digits < Decimal::kIntegerDigits) c.limit = Decimal::parse("1" + QString(digits, '0'));
+    }
+    const int tradeNoDigits = widths.value("TRADENO").wholeDigits;
+    for (const PreTrade& t : legs_) {
+        const BookRow& r = t.row;
+        for (const TextColumn& c : texts)
+            if (c.most >= 0 && (r.*c.field).size() > c.most)
+                result_.lineErrors << QString("Line %1: \"%2\" is longer than the %3 characters %4 holds")
+                                          .arg(t.line).arg(r.*c.field).arg(c.most).arg(c.column);
+        for (const NumberColumn& c : numbers)
+            if (c.limit && (r.*c.field).abs() >= *c.limit)
+                result_.lineErrors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
+                                          .arg(t.line).arg(c.what, (r.*c.field).toExactText(), c.column);
+        if (tradeNoDigits >= 0 && r.tradeNo.size() > tradeNoDigits)
+            result_.lineErrors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(t.line).arg(r.tradeNo);
+    }
+}
+
+// Runs that never finished (killed, or failed after their staged rows were committed) leave rows that count for
+// nothing: the next run of their day removes them with their run rows. No other import runs meanwhile.
+void Run::removeUnfinishedRuns() {
+    const QString runs = s_.table("TRADEIMPORTRUN");
+    const QString unfinished = "SELECT RUN_ID FROM " + runs + " WHERE STAGING = $1::text AND COALESCE(DONE, '') <> 'Y'";
+    if (!newStaging_ && ColumnExists(s_, staging_, "IMPORT_RUN"))
+        s_.con3.exec("DELETE FROM " + stagingSql_ + " WHERE IMPORT_RUN IN (" + unfinished + ")", {staging_});
+    s_.con3.exec("DELETE FROM " + runs + " WHERE RUN_ID IN (" + unfinished + ")", {staging_});
+}
+
 // The day's first import makes its staging table on the connection that fills it, in the transaction of the fill,
 // indexed after the rows are in: the local database then writes those rows once, without logging each of them.
 void Run::createStagingTable() {
@@ -286,6 +362,7 @@ void Run::createStagingTable() {
     // The run a staged row belongs to; rows staged before runs were recorded have none.
     if (!newStaging_ && !ColumnExists(s_, staging_, "IMPORT_RUN"))
         s_.con3.exec("ALTER TABLE " + stagingSql_ + " ADD COLUMN IF NOT EXISTS IMPORT_RUN numeric(18)");
+    removeUnfinishedRuns();
     runId_ = s_.con3.scalar("INSERT INTO " + s_.table("TRADEIMPORTRUN") +
                                 " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, USERID, STARTED, FILEDIGEST)"
                                 " VALUES (nextval($1::regclass), $2::text, $3::text, $4::date, $5::text, LOCALTIMESTAMP(0),"
@@ -442,7 +519,10 @@ void Run::stageLegs() {
                 continue;
             }
             if (!masters_.validTerminals.contains(*t.filterCode)) {
-                if (t.rejectWhenFiltered) ++result_.rejected;
+                if (t.rejectWhenFiltered)
+                    ++result_.rejected;
+                else
+                    passOver(t.line, QString("terminal \"%1\" is not a valid terminal of the exchange").arg(*t.filterCode));
                 continue;
             }
         }
@@ -514,6 +594,7 @@ void Run::stageLegs() {
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
     if (set_.lineCount == LineCount::Staged) progress_.lines(result_.staged);
+    progress_.share(fileLines_ + fileLines_ / 5, 2 * fileLines_);
 }
 
 void Run::applyFirmRule(const FirmRule* rule) {
@@ -522,10 +603,20 @@ void Run::applyFirmRule(const FirmRule* rule) {
     if (!masters_.validClientCodes)
         throw std::runtime_error("No valid client code (record type \"V\") is listed for " + exchange_.toStdString() +
                                  "; nothing was imported.");
+    // As the list's test in SQL: a trade without a code is no code outside the list, and a listed empty code
+    // leaves every code in doubt, so none is dropped.
+    const bool everyCodeStays = masters_.validClientCodes->contains(QString());
     legs_.eraseIf([&](const PreTrade& t) {
         const BookRow& r = t.row;
-        return !masters_.validClientCodes->contains(r.orgClientId) ||
-               (rule->dropOwnOutsideKav10 && r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10"));
+        if (!everyCodeStays && !r.orgClientId.isEmpty() && !masters_.validClientCodes->contains(r.orgClientId)) {
+            passOver(t.line, QString("client code \"%1\" is not a valid code of the exchange").arg(r.orgClientId));
+            return true;
+        }
+        if (rule->dropOwnOutsideKav10 && r.orgClientId == "OWN" && !r.ctclId.isEmpty() && !r.ctclId.startsWith("KAV10")) {
+            passOver(t.line, QString("an \"OWN\" trade of CTCL id \"%1\"").arg(r.ctclId));
+            return true;
+        }
+        return false;
     });
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
@@ -623,6 +714,9 @@ void Run::writeRows() {
         }
     }, [&](size_t begin, size_t end) {
         if (begin <= n && n < end) step(ImportStep::MirrorRows);
+        // The bar's last stretch follows the book's rows as they go to the server.
+        const long long share = fileLines_ + fileLines_ / 5 + static_cast<long long>(fileLines_) * 4 / 5 * end / (2 * n);
+        progress_.share(static_cast<int>(std::min<long long>(share, 2LL * fileLines_ - 1)), 2 * fileLines_);
     });
     if (staging.joinable()) staging.join();
     if (stagingFailure) std::rethrow_exception(stagingFailure);
@@ -698,7 +792,8 @@ std::vector<ImportResult::MissingContract> Run::missingContracts() {
 }
 
 ImportResult Run::run() {
-    if (req_.file.trimmed().isEmpty()) return refused("Specify the file to import.");
+    if (req_.file.trimmed().isEmpty())
+        return set_.saysPathDoNotLeftBlank ? refused("Path Do Not Left Blank", "Message") : refused("Specify the file to import.");
     if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
     day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
     exchange_ = set_.fixedExchange.isEmpty() ? req_.exchange : set_.fixedExchange;

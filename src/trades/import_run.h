@@ -61,6 +61,7 @@ struct ImportResult {
     };
     std::vector<MissingContract> missingContracts;  // grid2
     QStringList lineErrors;       // "Line N: reason", when the file could not be read
+    QStringList passedOver;       // "Line N: reason", each line (or leg) the run read but books nothing from
     QString stagingTable;
 };
 

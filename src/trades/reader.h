@@ -39,6 +39,7 @@ struct ParsedLine {
     std::optional<QDate> fileDate;     // the date the file's first line is compared with
     std::optional<QDate> lineDate;     // with linesOfTheDayOnly: a line of another date is passed over, errors and all
     QStringList errors;                // why the line cannot be read; the run then writes nothing
+    bool countedWithoutTrade = false;  // a line of the day the line count takes though it holds no trade
 };
 
 // The firm steps a reader runs for firms whose name (PARA's COMPANY) begins with a prefix.
@@ -161,6 +162,7 @@ struct ReaderSettings {
     bool proCodeIsFileCode = false;   // a file without client codes stages the window's "Pro Code" as the trade's
     bool basisIgnored = false;        // file codes are always account codes, whatever "Actual" or "Short"
     bool saysNoTradesOfTheDay = true; // with the day's lines only: a file without one says so
+    bool saysPathDoNotLeftBlank = false;  // an empty file box says "Path Do Not Left Blank", else "Specify the file to import."
 };
 
 // The window's boxes that change how a line reads.

@@ -1,33 +1,14 @@
 #include "trades/tokenizer.h"
 
 #include "common/entry_helpers.h"
+#include "platform/import_file.h"
 #include "platform/ordered_work.h"
 #include "platform/text_codec.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace tarvex::trades {
-
-namespace {
-
-// The lines of the bytes from `begin` to `end`, which end at a line's end or the file's.
-template <typename Stretch>
-void findLines(const QByteArray& bytes, qsizetype begin, qsizetype end, std::vector<Stretch>& lines) {
-    qsizetype start = begin;
-    while (start < end) {
-        qsizetype stop = bytes.indexOf('\n', start);
-        if (stop < 0 || stop > end) stop = end;
-        qsizetype last = stop;
-        if (last > start && bytes[last - 1] == '\r') --last;
-        lines.push_back({start, last - start});
-        start = stop + 1;
-    }
-}
-
-}  // namespace
 
 // A large file is cut at line ends into stretches whose lines are found side by side.
 TradeFileLines::TradeFileLines(QByteArray bytes) : bytes_(std::move(bytes)) {
@@ -35,12 +16,11 @@ TradeFileLines::TradeFileLines(QByteArray bytes) : bytes_(std::move(bytes)) {
     std::vector<qsizetype> cuts{0};
     while (cuts.back() < bytes_.size()) {
         const qsizetype at = cuts.back() + kStretch;
-        const qsizetype lineEnd = at >= bytes_.size() ? -1 : bytes_.indexOf('\n', at);
-        cuts.push_back(lineEnd < 0 ? bytes_.size() : lineEnd + 1);
+        cuts.push_back(at >= bytes_.size() ? bytes_.size() : NextLineStart(bytes_, at));
     }
     OrderedWork<std::vector<Stretch>> finding(cuts.size() - 1, 1, [&](size_t begin, size_t) {
         std::vector<Stretch> part;
-        findLines(bytes_, cuts[begin], cuts[begin + 1], part);
+        FindLines(bytes_, cuts[begin], cuts[begin + 1], part);
         return part;
     });
     std::vector<Stretch> part;
@@ -65,12 +45,7 @@ std::vector<TextLine> decoded(const TradeFileLines& file) {
 
 std::vector<TextLine> SplitTradeText(const QByteArray& bytes) { return decoded(TradeFileLines(bytes)); }
 
-TradeFileLines ReadTradeFileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QString("Cannot read the file %1: %2").arg(path, file.errorString()).toStdString());
-    return TradeFileLines(file.readAll());
-}
+TradeFileLines ReadTradeFileLines(const QString& path) { return TradeFileLines(ReadImportFile(path)); }
 
 std::vector<TextLine> ReadTradeFile(const QString& path) { return decoded(ReadTradeFileLines(path)); }
 
@@ -79,7 +54,7 @@ QStringList SplitFields(const QString& line, QChar separator) { return line.spli
 Decimal LeadingNumber(const QString& text) {
     try {
         return Val(text);
-    } catch (const std::invalid_argument&) {
+    } catch (const std::overflow_error&) {
         return Decimal();
     }
 }
@@ -134,18 +109,9 @@ std::optional<QDate> made(int year, int month, QStringView day) {
 
 }  // namespace
 
-std::optional<Decimal> ExactNumber(const QString& text) {
-    const QStringView t = QStringView(text).trimmed();
-    qsizetype i = 0, digits = 0, points = 0;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
-    for (; i < t.size(); ++i) {
-        if (isDigit(t[i])) ++digits;
-        else if (t[i] == u'.' && points == 0) ++points;
-        else return std::nullopt;
-    }
-    if (digits == 0) return std::nullopt;
-    return Decimal::parse(t.toString());
-}
+std::optional<Decimal> ExactNumber(const QString& text) { return ReadStrictNumber(text, SignRule::Allowed); }
+
+std::optional<Decimal> UnsignedNumber(const QString& text) { return ReadStrictNumber(text, SignRule::None); }
 
 std::optional<QString> WholeNumberText(const QString& text) {
     QStringView t = QStringView(text).trimmed();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/decimal.h"
+#include "platform/import_file.h"
+#include "platform/strict_number.h"
 
 #include <QDate>
 #include <QString>
@@ -17,7 +19,7 @@ struct TextLine {
     QString text;
 };
 
-// A whole file's bytes cut into lines (CR LF or LF; a last line without an end counts), each decoded from
+// A whole file's bytes cut into lines (CR, LF or CR LF; a last line without an end counts), each decoded from
 // Windows-1252 only when it is asked for: a file of a million lines is not held twice.
 class TradeFileLines {
 public:
@@ -28,14 +30,13 @@ public:
     QString text(size_t i) const;
 
 private:
-    struct Stretch {
-        qsizetype begin, length;  // without the line's end
-    };
+    using Stretch = LineStretch;
     QByteArray bytes_;
     std::vector<Stretch> lines_;
 };
 
-// The lines of a file. Throws std::runtime_error naming the file when it cannot be read.
+// The lines of a file. Throws std::runtime_error naming the file when it cannot be read or is refused as
+// ReadImportFile says.
 TradeFileLines ReadTradeFileLines(const QString& path);
 // The same, decoded whole.
 std::vector<TextLine> ReadTradeFile(const QString& path);
@@ -50,8 +51,10 @@ QStringList SplitFields(const QString& line, QChar separator = ',');
 Decimal LeadingNumber(const QString& text);
 // A whole quantity from the text's leading number, halves to the even neighbour.
 Decimal WholeQuantity(const QString& text);
-// A number the whole text must be (blanks around it allowed): prices, strike prices. Nothing for anything else.
+// A number the whole text must be (blanks around it allowed, a sign, digits, one point). Nothing for anything else.
 std::optional<Decimal> ExactNumber(const QString& text);
+// The same without a sign: prices, strike prices, quantities a side field signs.
+std::optional<Decimal> UnsignedNumber(const QString& text);
 // A whole number of digits only (blanks around it allowed), as trade numbers are; nothing otherwise.
 std::optional<QString> WholeNumberText(const QString& text);
 

@@ -145,7 +145,12 @@ std::vector<EntryRow> LoadDayTrades(Session& s, const DayTradeFilter& f) {
 QtyTotals QuantityTotals(const std::vector<QString>& qtyTexts) {
     QtyTotals totals;
     for (const QString& text : qtyTexts) {
-        const Decimal q = Val(text);
+        Decimal q;
+        try {
+            q = Val(text);
+        } catch (const std::overflow_error&) {
+            continue;  // refused when its cell is left; the totals pass over it meanwhile
+        }
         if (q > Decimal()) totals.bought += q;
         if (q < Decimal()) totals.sold += q.abs();
     }

@@ -435,7 +435,8 @@ void tradedit::leaveCell(EditGrid::CellMove& move) {
     if (filling_) return;
     const int r = move.fromRow, c = move.fromColumn;
     const QString text = Grid1->text(r, c);
-    RunShowingDbError(s_, [&] {
+    // A cell whose check failed keeps the cursor, as a refused value does.
+    const bool checked = RunShowingDbError(s_, [&] {
         if (r == Grid1->rowCount() - 1 && c == kClient && !text.isEmpty()) Grid1->appendRow(BlankEntryRow());
         if (c == kClient && !text.isEmpty()) {
             if (!PartyExists(s_, text)) {
@@ -480,6 +481,7 @@ void tradedit::leaveCell(EditGrid::CellMove& move) {
             }
         }
     });
+    if (!checked) move.cancel = true;
 }
 
 const DayBrokerage& tradedit::dayBrokerage() {

@@ -440,6 +440,12 @@ void tradeimp::finish(const trades::ImportResult& result) {
         for (int i = 0; i < result.lineErrors.size() && i < kShownLines; ++i) text += "\n" + result.lineErrors[i];
         if (result.lineErrors.size() > kShownLines)
             text += QString("\n... and %1 more lines").arg(result.lineErrors.size() - kShownLines);
+        if (!result.passedOver.isEmpty()) {
+            text += QString("\nLines passed over: %1").arg(result.passedOver.size());
+            for (int i = 0; i < result.passedOver.size() && i < kShownLines; ++i) text += "\n" + result.passedOver[i];
+            if (result.passedOver.size() > kShownLines)
+                text += QString("\n... and %1 more lines").arg(result.passedOver.size() - kShownLines);
+        }
         s_.ui().message(text, result.caption, result.icon);
     }
     emit importFinished();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 using namespace tarvex;
@@ -48,7 +50,97 @@ const struct {
                 {"BTMK", "b_05032010.csv"},
                 {"ndf", "ndf_05032010.csv"}};
 
+// Where each layout writes the fields a trade is booked from; -1 where the layout has none (a signed quantity has
+// no side; a trade dated by the window reads no date of its own).
+struct TradeFields {
+    const char* reader;
+    const char* fixture;
+    int quantity, side, price, date;
+    bool signedQuantity = false;
+    bool emptySideIsNoTrade = false;  // the layout marks a line without trade by an empty side
+};
+const TradeFields kTradeFields[] = {
+    {"mcximportCSV", "dgcx_15012010.csv", 15, 14, 16, 23},
+    {"mcximportTXT", "dgcx_text_29012010.txt", 3, 1, 2, 8},
+    {"NcdeximportTXT", "ncdex_15012010.txt", 14, 13, 15, 21},
+    {"ncdexdirectimportCSV", "ncdex_15012010.csv", 14, -1, 12, 1},
+    {"newcsvimp", "dgcx_newcsv_29012010.csv", 9, -1, 12, 0, true},
+    {"newcsv", "dgcx_newcsvr_29012010.csv", 15, 14, 16, 23},
+    {"mcxnewimptxt", "vtq_textm_15012010.txt", 15, 14, 16, 23},
+    {"bfxcsvimp", "bfx_15012010.csv", 16, 15, 17, 24},
+    {"custom", "cme_15012010.csv", 1, 2, 5, 0},
+    {"eosimp", "eos_05032010.csv", 15, 14, 16, 23},
+    {"WMIT", "odin_05032010.csv", 5, 3, 7, 15, false, true},
+    {"ttnewcsv", "tt_05032010.csv", 11, 10, 12, -1},
+    {"term", "terminal_05032010.csv", 3, 1, 2, -1},
+    {"algo", "algo_05032010.csv", 17, 14, 16, -1},
+    {"wmcomb", "jnew_05032010.csv", 18, 13, 19, 3},
+    {"ATMK", "pronto_05032010.csv", 15, 9, 16, -1},
+    {"greek", "greek_05032010.csv", 12, 11, 13, -1},
+    {"neo", "neo_05032010.csv", 10, -1, 14, 6},
+    {"Tolmerk_new", "r_05032010.csv", 8, 6, 7, -1},
+    {"OPEN_NEW", "open_new_05032010.csv", 11, 10, 12, -1},
+    {"Quorva", "quorva_05032010.csv", 14, 13, 15, -1},
+    {"MANUALCSV", "manual_05032010.csv", 3, -1, 4, 0, true},
+    {"BTMK", "b_05032010.csv", 11, 10, 12, -1},
+    {"ndf", "ndf_05032010.csv", 3, -1, 4, 0, true},
+    {"ndfsoft", "ndfsoft_05032010.csv", 12, 11, 13, 0},
+};
+
+// Field values no layout may book from: read strictly, each is refused (or, for a date, the line is passed over
+// as one of another day).
+const char* const kUnreadable[] = {"", "abc", "1e3", "1,5", "-5", "123456789012345678901234567890"};
+
+// The first line of the fixture the reader books a trade from.
+std::optional<QStringList> firstTradeLine(const Reader& reader, const QString& fixture) {
+    for (const TextLine& line : ReadTradeFile(test::tradeFixture(fixture))) {
+        const QStringList fields = SplitFields(line.text);
+        const ParsedLine parsed = reader.read(fields, {});
+        if (parsed.errors.isEmpty() && !parsed.legs.empty()) return fields;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// A trade line whose quantity, side, price or date cannot be read as its layout writes it books nothing: the line
+// names the field, so the run refuses the file.
+TEST(ParseFuzz, EveryReaderRefusesATradeFieldItCannotRead) {
+    for (const TradeFields& layout : kTradeFields) {
+        SCOPED_TRACE(layout.reader);
+        const Reader* reader = FindReader(layout.reader);
+        ASSERT_NE(reader, nullptr);
+        const std::optional<QStringList> good = firstTradeLine(*reader, layout.fixture);
+        ASSERT_TRUE(good);
+        const struct {
+            int index;
+            const char* named;
+        } fields[] = {{layout.quantity, "quantity"}, {layout.side, "side"}, {layout.price, "price"}, {layout.date, "date"}};
+        for (const auto& field : fields) {
+            if (field.index < 0) continue;
+            for (const char* value : kUnreadable) {
+                if (layout.signedQuantity && field.index == layout.quantity && QString(value) == "-5") continue;
+                const bool noTrade = layout.emptySideIsNoTrade && field.index == layout.side && QString(value).isEmpty();
+                SCOPED_TRACE(std::string(field.named) + " \"" + value + "\"");
+                QStringList line = *good;
+                ASSERT_LT(field.index, line.size());
+                line[field.index] = value;
+                const ParsedLine parsed = reader->read(line, {});
+                if (parsed.errors.isEmpty()) {
+                    // Only a date (or a side the layout leaves empty on purpose) may make the line one the reader
+                    // passes over, and then it books nothing.
+                    if (!noTrade) EXPECT_STREQ(field.named, "date");
+                    EXPECT_TRUE(parsed.legs.empty() || (parsed.lineDate && !parsed.lineDate->isValid()) ||
+                                std::none_of(parsed.legs.begin(), parsed.legs.end(),
+                                             [](const PreTrade& t) { return t.row.tradeDate.isValid(); }))
+                        << "booked from " << line.join(',').toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(parsed.errors.join(' ').contains(field.named)) << parsed.errors.join("; ").toStdString();
+            }
+        }
+    }
+}
 
 // Whatever a line holds, a reader either reads it whole or names what is wrong; it never guesses a trade.
 TEST(ParseFuzz, EveryReaderReadsALineWholeOrNamesItsFault) {

@@ -79,7 +79,7 @@ TEST(QuorvaReader, BooksTheExportOnceThroughTheTerminalsAndThePassesForProTrades
                              "FUTCOMGOLD26FEB2010 RL RL 01 OPEN DGCX 1100.5 11 100 0 0 TM1 1 1"));
     EXPECT_EQ(c.db().scalarText("SELECT concat_ws(' ', BUYSELLIND, BROKFLAG, IMP_FLAG) FROM " + c.table("DGCX05032010") +
                                 " WHERE TRADENO = 1004"),
-              "B NN Y");
+              "2 NN Y");
     ASSERT_EQ(first.missingContracts.size(), 1u);
     EXPECT_EQ(first.missingContracts[0].contract, "FUTCOMSILVER28APR2010");
 
@@ -208,9 +208,9 @@ TEST(QuorvaReader, LineCases) {
     } cases[] = {
         {"26-FEB-2010", "05-Mar-2010 10:00:01", "1", "2.5", "2010-02-26 2010-03-05 2 10:00:01"},
         {"26-feb-10", "05-03-2010 10:00:01", "2", "3.5", "2010-02-26 2010-03-05 -4 0:00:01"},
-        {"6/February/2010", "5/3/2010    10:00", "B", "1", "2010-02-06 2010-03-05 -1 10:00"},
-        {"26FEB10", "05MAR2010   10:00", "1", "1x", "2010-02-26 2010-03-05 1 10:00"},
-        {" 26 Feb 2010 ", "05032010    10:00", "1", "x", "2010-02-26 2010-03-05 0 10:00"},
+        {"6/February/2010", "5/3/2010    10:00", "2", "1", "2010-02-06 2010-03-05 -1 10:00"},
+        {"26FEB10", "05MAR2010   10:00", "1", "1", "2010-02-26 2010-03-05 1 10:00"},
+        {" 26 Feb 2010 ", "05032010    10:00", "1", "0", "2010-02-26 2010-03-05 0 10:00"},
         {"", "", "1", "1", "  1 "},
         {"26-FEB-2010", "05-Mar-10 10:00:01", "1", "1", "2010-02-26 invalid 1 :00:01"},
         {"26-FEB-2010", "31-02-2010 10:00:01", "1", "1", "2010-02-26 invalid 1 0:00:01"},

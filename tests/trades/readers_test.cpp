@@ -181,3 +181,17 @@ TEST(BfxReader, EveryTradeTakesPartInTheProStepsOnItsCtclPrefix) {
                            "BPRO 1 9004 FUTIDXNIFTY25FEB2010 0", "BCLR -4 9001 FUTCOMGOLD25FEB2010 0",
                            "BCLR 2 9002 FUTCURUSDINR25FEB2010 123456789", "BCLR -1 9004 FUTIDXNIFTY25FEB2010 0"}));
 }
+
+// The NCDEX comma-separated file leaves a futures line's strike empty: the line is a trade like any other.
+TEST(NcdexCsvReader, AnEmptyStrikeIsATradeWithoutStrike) {
+    const trades::Reader* reader = trades::FindReader("ncdexdirectimportCSV");
+    ASSERT_NE(reader, nullptr);
+    QStringList fields = trades::SplitFields(
+        "NCDX00006001,15-JAN-2010,,,FUTCOM,GUARSEED,19-FEB-2010,0,FX,,B,S,2100.5,15-JAN-2010 10:15:32,5,,BR1,,,BR2,,,,,,,,,,,N1,"
+        "N2,801,802,C100,X9,,,,,C,P");
+    fields[7] = "";
+    const trades::ParsedLine parsed = reader->read(fields, {});
+    EXPECT_TRUE(parsed.errors.isEmpty()) << parsed.errors.join(';').toStdString();
+    ASSERT_EQ(parsed.legs.size(), 2u);
+    EXPECT_TRUE(parsed.legs[0].row.strikePrice.isZero());
+}

@@ -282,7 +282,7 @@ TEST(NdfSheetReader, ReplacesTheDaysClosingPricesAndBooksTheTrades) {
     EXPECT_EQ(closingPrices(c), replaced + QStringList{"2010-03-07 FUTCOMOLD29MAR2010 1 NDF -"});
 }
 
-// "Software" ticked: the symbol from two fields, a side word beginning "S" sells ("sell" buys); a line priced 0 is
+// "Software" ticked: the symbol from two fields, a side word beginning "S" sells, "B" buys; a line priced 0 is
 // no trade and a line without expiry is booked without one.
 TEST(NdfSoftwareSheetReader, BooksTheSheetsPricedLines) {
     TestCompany c;
@@ -296,4 +296,26 @@ TEST(NdfSoftwareSheetReader, BooksTheSheetsPricedLines) {
     EXPECT_EQ(booked(c, ", SYMBOL, SECURITYNAME, USERID").mid(0, 3).join(" | ").toStdString(),
               "C100 -2 111111 USDINR FUTCOMUSDINR29MAR2010 C100 | CL1 3 111111 USDINR FUTCOMUSDINR29MAR2010 U1 | "
               "PRO 1 111111 USDKRW FUTCOMUSDKRW");
+}
+
+// The "R" layout reads its terminal field (the 14th) only for the valid-terminal list: lines of 12 or 13 fields
+// are trades, and a shorter one is refused by its count.
+TEST(RLayout, LinesOfTwelveOrMoreFieldsAreTrades) {
+    const trades::Reader* reader = trades::FindReader("Tolmerk_new");
+    ASSERT_NE(reader, nullptr);
+    const QString full = "1,A-07-1-5,GOLD,03/29/2010 10:00:01,x,FUTURE,1,16500.5,2,05-03-2010,x,C100,x,B1";
+    const struct {
+        int fields;
+        bool trade;
+        bool filterCode;
+    } cases[] = {{14, true, true}, {13, true, false}, {12, true, false}, {11, false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fields);
+        const trades::ParsedLine parsed = reader->read(full.split(',').mid(0, k.fields), {});
+        EXPECT_EQ(parsed.errors.isEmpty(), k.trade) << parsed.errors.join(';').toStdString();
+        if (!k.trade) continue;
+        ASSERT_EQ(parsed.legs.size(), 1u);
+        EXPECT_EQ(parsed.legs[0].row.userId, "C100");
+        EXPECT_EQ(parsed.legs[0].filterCode.has_value(), k.filterCode);
+    }
 }

@@ -54,20 +54,23 @@ trades::ImportRequest eosRequest() { return request("DGCX", "05-03-2010", "EOS",
 TEST(EosReader, BooksTheReportThroughTheMemberAndTerminalMappings) {
     TestCompany c;
     eosMasters(c);
-    // The manual-trade line and the "Futures" line are passed over; the last line repeats the first trade.
-    importTwice(c, eosRequest(), 4, 1);
+    // The manual-trade line is passed over; "Futures" is "FUTURES" in other letters; the last line repeats the first
+    // trade.
+    importTwice(c, eosRequest(), 5, 1);
     EXPECT_EQ(booked(c, ", ORGCLIENTID, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, CTCLID, TRADE_TIME"),
               (QStringList{
                   // a half rounds to even; the CTCL pass outranks the member's client; the id is cut at its blank
                   "CL1 2 1001 C100 FUTCOMGOLD26FEB2010 0 FX 1234567AB 10:00:01",
                   // an option of a numeric expiry keeps the member's client under "Actual"; 3.5 sold is -4
                   "TMC -4 1002 C200 OPTCOMSILVER26MAR2010 25 CE 10:00:02",
+                  "TMC 1 1003 C100 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
                   // a member row of NFO does not reach DGCX: the file's account code
                   "C300 1 1004 C300 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
                   // the firm's own trade of an unmapped terminal takes the pro code
                   "PRO -7 1005 OWN FUTCOMGOLD26FEB2010 0 FX 10:00:01",
                   "CLR -2 1001 C100 FUTCOMGOLD26FEB2010 0 FX 1234567AB 10:00:01",
                   "CLR 4 1002 C200 OPTCOMSILVER26MAR2010 25 CE 10:00:02",
+                  "CLR -1 1003 C100 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
                   "CLR -1 1004 C300 FUTCOMGOLD26FEB2010 0 FX 10:00:01",
                   "CLR 7 1005 OWN FUTCOMGOLD26FEB2010 0 FX 10:00:01"}));
 }
@@ -80,8 +83,9 @@ TEST(EosReader, OdinTakesTheWholeClientFieldAndTheDateOfTheFirstLineIsChecked) {
     const trades::ImportResult odin = runImport(c, r);
     ASSERT_TRUE(odin.completed) << odin.message.toStdString();
     // "DG-OWN" is no longer the firm's own code, nor "DG-C300" an account.
-    EXPECT_EQ(booked(c, ", ORGCLIENTID").mid(0, 4),
-              (QStringList{"CL1 2 1001 DG-C100-X", "TMC -4 1002 DG-C200", "- 1 1004 DG-C300", "- -7 1005 DG-OWN"}));
+    EXPECT_EQ(booked(c, ", ORGCLIENTID").mid(0, 5),
+              (QStringList{"CL1 2 1001 DG-C100-X", "TMC -4 1002 DG-C200", "TMC 1 1003 DG-C100", "- 1 1004 DG-C300",
+                           "- -7 1005 DG-OWN"}));
 
     TestCompany other;
     eosMasters(other);
@@ -110,7 +114,7 @@ TEST(EosReader, FirmRulesGoByTheCompanysNameAsWritten) {
     eosMasters(c);
     const trades::ImportResult r = runImport(c, eosRequest());
     ASSERT_TRUE(r.completed) << r.message.toStdString();
-    EXPECT_EQ(booked(c).mid(0, 4), (QStringList{"CL1 2 1001", "TMC -4 1002", "- 1 1004", "PRO -7 1005"}));
+    EXPECT_EQ(booked(c).mid(0, 5), (QStringList{"CL1 2 1001", "TMC -4 1002", "TMC 1 1003", "- 1 1004", "PRO -7 1005"}));
 }
 
 // The "SIRT" firm's pro trades run the CTCL pass once more on four characters, over every pro trade, and no client
@@ -154,6 +158,37 @@ TEST(EosReader, KavFirmKeepsItsValidCodesOrRefusesTheRun) {
     const trades::ImportResult kept = runImport(c, eosRequest());
     ASSERT_TRUE(kept.completed) << kept.message.toStdString();
     EXPECT_EQ(booked(c).mid(0, 2), (QStringList{"TMC -4 1002", "PRO -7 1005"}));
+}
+
+// The "V" list is tested as its SQL does: a trade without client code stays, and a listed empty code keeps every
+// line.
+TEST(EosReader, KavFirmKeepsTradesWithoutCodeAndAllWhenAnEmptyCodeIsListed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("eos.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1004,,,FUTURES,GOLD,26-Feb-2010,,,,,,,TM2,U3,1,1,1100.5,,DG-C300,,,,,05-Mar-2010 10:00:01,504,\n"
+                "1006,,,FUTURES,GOLD,26-Feb-2010,,,,,,,TM2,U3,1,2,1100.5,,,,,,,05-Mar-2010 10:00:01,506,\n");
+    }
+    const struct {
+        bool emptyCodeListed;
+        QStringList tradesBooked;
+    } cases[] = {{false, {"1006"}}, {true, {"1004", "1006"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.emptyCodeListed);
+        TestCompany c("KAVYA");
+        c.session().CompanyName = "KAVYA";
+        eosMasters(c);
+        addTerminal(c, "DGCX", "C200", {}, {}, {}, "V");
+        if (k.emptyCodeListed) addTerminal(c, "DGCX", "", {}, {}, {}, "V");
+        trades::ImportRequest r = eosRequest();
+        r.file = path;
+        const trades::ImportResult result = runImport(c, r);
+        ASSERT_TRUE(result.completed) << result.message.toStdString();
+        EXPECT_EQ(c.db().scalarText("SELECT string_agg(DISTINCT TRADENO::text, ' ') FROM " + c.table("COTRNMAST")),
+                  k.tradesBooked.join(' '));
+    }
 }
 
 // The Odin export reaches its reader through "Csv File" with "Odin" ticked: every trade under the window's pro code,
@@ -327,10 +362,10 @@ TEST(ProntoReader, BooksTheDayAndRefusesAFileWithALaterLineOfAnotherDate) {
     importTwice(c, request("DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv"), 3);
     EXPECT_EQ(booked(c, ", ORDERNO, ORGCLIENTID, SECURITYNAME, TRADE_DATE").mid(0, 3),
               (QStringList{"CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05",
-                           // "Buy" is a sale; a line without date passes
+                           // a sale; a line without date passes
                            "C200 -3 102 901 C200 FUTCOMGOLD05APR2010 2010-03-05",
                            "CL1 2 101 901 C100 FUTCOMGOLD05APR2010 2010-03-05"}));
-    EXPECT_EQ(c.db().scalarText("SELECT string_agg(BUYSELLIND, '' ORDER BY TRADENO) FROM " + c.table("DGCX05032010")), "BBB");
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(BUYSELLIND, '' ORDER BY TRADENO) FROM " + c.table("DGCX05032010")), "BBS");
 
     TestCompany later;
     addExchange(later, "DGCX", "CLR", "PRO");

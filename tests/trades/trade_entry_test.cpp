@@ -567,7 +567,9 @@ TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
     };
     for (const Case& k : {Case{kQty, "999999", nullptr}, Case{kQty, "999999.5", "Max Value for Qty is 999999"},
                           Case{kQty, "-5000000", nullptr}, Case{kPrice, "99999", nullptr},
-                          Case{kPrice, "99999.01", "Max Value for Trade Price is 99999.00"}}) {
+                          Case{kPrice, "99999.01", "Max Value for Trade Price is 99999.00"},
+                          Case{kQty, "99999999999999999999999999", "A number is too large: at most 25 digits before the "
+                                                                    "decimal point can be held. Nothing was changed."}}) {
         c.ui().clear();
         g->setActiveCell(0, k.column);
         g->setText(0, k.column, k.value);

@@ -98,7 +98,9 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
     win.child<QRadioButton>("Option3")->click();
     ASSERT_TRUE(win.proceed());
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(1)});
+    // The option line is listed as passed over, in each run.
+    const QString passedOver = "\nLines passed over: 1\nLine 3: holds no trade this file type imports";
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(1) + passedOver});
     EXPECT_EQ(win.box("Text3")->text(), "5");
     EXPECT_EQ(win.box("Text6")->text(), "0");
     EXPECT_EQ(win.child<QTableWidget>("grid1")->item(0, 0)->text(), "C300");
@@ -109,7 +111,7 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
 
     c.ui().clear();
     ASSERT_TRUE(win.proceed());
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully"});
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + passedOver});
     EXPECT_EQ(win.box("Text3")->text(), "0");
     EXPECT_EQ(win.box("Text6")->text(), "5");
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
@@ -164,7 +166,10 @@ TEST(TradeImportWindow, LurmSeesOnlyRToOpenNewAndImportsAnRFile) {
     win.box("Text1")->setText("05-03-2010");
     win.box("Text2")->setText(tradeFixture("r_05032010.csv"));
     ASSERT_TRUE(win.proceed());
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(1)});
+    // The lines of "future" in other letters are listed as passed over.
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(1) +
+                                          "\nLines passed over: 2\nLine 5: holds no trade this file type imports\nLine 7: holds "
+                                          "no trade this file type imports"});
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 8);
     EXPECT_EQ(win.child<QTableWidget>("grid2")->item(0, 0)->text(), "FUTCOMGOLD29MAR2010");
 }
@@ -180,7 +185,9 @@ TEST(TradeImportWindow, TheTtReaderShowsItsLineCount) {
     ASSERT_EQ(win.w->fileTypeChosen(), "TT");
     ASSERT_TRUE(win.proceed());
     // no masters: no trade finds its client
-    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(3)});
+    EXPECT_EQ(c.ui().texts(), QStringList{"Trade Imported Successfully" + trades::WithoutClientNote(3) +
+                                          "\nLines passed over: 2\nLine 1: holds no trade this file type imports\nLine 4: holds "
+                                          "no trade this file type imports"});
     // the report line and the CME line count too
     EXPECT_EQ(win.child<QLabel>("Label4")->text(), "5");
 }

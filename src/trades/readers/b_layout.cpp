@@ -27,8 +27,8 @@ ParsedLine parse(const QStringList& f) {
     t.expirySymbol = r.symbol;
     r.securityName = r.instrumentType + r.symbol;
     r.buySellInd = f[10].trimmed();
-    r.qty = price(f[11].trimmed(), "quantity", out.errors);
-    if (r.buySellInd != "B") r.qty = -r.qty;
+    r.qty = quantity(f[11].trimmed(), out.errors);
+    if (!purchase(r.buySellInd, u"B", u"S", out.errors)) r.qty = -r.qty;
     r.tradePrice = price(f[12].trimmed(), "price", out.errors);
     r.netPrice = r.tradePrice;
     out.legs.push_back(std::move(t));
@@ -37,6 +37,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.saysPathDoNotLeftBlank = true;
     s.family = LineFamily::ScratchTable;
     s.lineCount = LineCount::EveryLine;
     s.multiplierByRowExchange = true;

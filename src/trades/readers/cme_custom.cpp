@@ -27,9 +27,8 @@ ParsedLine parse(const QStringList& raw) {
     PreTrade t;
     BookRow& r = t.row;
     r.tradeDate = *out.lineDate;
-    const bool purchase = f[2] == "B";
-    if (!ExactNumber(f[1])) out.errors << QString("quantity \"%1\" is not a number").arg(f[1]);
-    r.qty = SignedQuantity(ExactNumber(f[1]).value_or(Decimal()), purchase);
+    const bool bought = purchase(f[2], u"B", u"S", out.errors);
+    r.qty = SignedQuantity(quantity(f[1], out.errors), bought);
     r.buySellInd = purchase ? "1" : "2";
     r.symbol = f[3];
     if (r.symbol.size() > kSymbolLength)

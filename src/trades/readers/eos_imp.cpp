@@ -34,8 +34,10 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
         out.errors << QString("the line has %1 fields, a line at least 4").arg(f.size());
         return out;
     }
-    const bool option = f[3] == "OPTION";
-    if (f[3] != "FUTURES" && !option) return out;
+    // The terminal writes the instrument in capitals or not ("Futures").
+    const QString instrument = f[3].trimmed().toUpper();
+    const bool option = instrument == "OPTION";
+    if (instrument != "FUTURES" && !option) return out;
     if (f.size() < 26) {
         out.errors << QString("the line has %1 fields, a trade line at least 26").arg(f.size());
         return out;
@@ -57,18 +59,16 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
     r.tmid = f[12].trimmed();
     r.userId = f[13].trimmed();
     t.filterCode = f[13];
-    r.qty = SignedQuantity(LeadingNumber(f[15]), f[14] == "1");
+    r.qty = SignedQuantity(quantity(f[15], out.errors), purchase(f[14], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.orgClientId = r.clientCode = options.odin ? f[18].trimmed() : clientOf(f[18]);
     const QString dateTime = f[23];
-    if (!dateTime.trimmed().isEmpty()) {
-        if (const auto day = terminalDate(dateTime.left(11).trimmed()))
-            r.tradeDate = *day;
-        else
-            out.errors << QString("trade date \"%1\" is not a date").arg(dateTime.left(11));
-    }
+    if (const auto day = terminalDate(dateTime.left(11).trimmed()))
+        r.tradeDate = *day;
+    else
+        out.errors << QString("trade date \"%1\" is not a date").arg(dateTime.left(11));
     r.tradeTime = dateTime.mid(12).trimmed();
     r.orderNo = price(f[24], "order number", out.errors);
     if (!f[25].isEmpty()) r.ctclId = eosCtclId(f[25]);

@@ -27,8 +27,8 @@ ParsedLine parse(const QStringList& f) {
     r.expiryDate = date(f[4].trimmed(), DateMask::DDMONYYYY, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     r.buySellInd = f[11].trimmed();
-    r.qty = price(f[12], "quantity", out.errors);
-    if (LeadingNumber(f[11]) != Decimal::fromInteger(1)) r.qty = -r.qty;
+    r.qty = quantity(f[12], out.errors);
+    if (!purchase(r.buySellInd, u"1", u"2", out.errors)) r.qty = -r.qty;
     r.tradePrice = price(f[13], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.userId = f[15].trimmed();

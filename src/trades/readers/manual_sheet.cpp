@@ -35,7 +35,7 @@ ParsedLine parseSheet(const QStringList& f, bool withClosingPrice) {
     r.symbol = f[2].section(' ', 0, 0);
     t.expiryText = f[2].trimmed().right(4);
     if (t.expiryText.size() < 4) t.expiryText.clear();
-    r.qty = price(f[3].trimmed(), "quantity", out.errors);
+    r.qty = signedQuantity(f[3].trimmed(), out.errors);
     r.buySellInd = r.qty.isNegative() ? "S" : "B";
     r.tradePrice = price(f[4].trimmed(), "price", out.errors);
     r.netPrice = r.tradePrice;
@@ -73,9 +73,9 @@ ParsedLine parseSoftware(const QStringList& f) {
     if (!expiry.isEmpty()) r.expiryDate = date(expiry, DateMask::DD_MM_YYYY, "expiry date", out.errors);
     r.securityName = r.expiryDate.isValid() ? TradeContractName(r.instrumentType, r.symbol, r.expiryDate)
                                             : r.instrumentType + r.symbol;
-    const bool sale = f[11].trimmed().startsWith('S');
+    const bool sale = !purchaseByFirstLetter(f[11].trimmed(), out.errors);
     r.buySellInd = sale ? "S" : "B";
-    r.qty = price(f[12].trimmed(), "quantity", out.errors);
+    r.qty = quantity(f[12].trimmed(), out.errors);
     if (sale) r.qty = -r.qty;
     r.tradePrice = tradePrice;
     r.netPrice = tradePrice;
@@ -99,6 +99,7 @@ ReaderSettings ndfSettings() {
 
 ReaderSettings ManualSheetSettings() {
     ReaderSettings s;
+    s.saysPathDoNotLeftBlank = true;
     s.prefix = StagingPrefix::Exchange;
     s.duplicateTest = DuplicateTest::SameFile;
     s.normaliseCtclIds = false;

@@ -28,18 +28,19 @@ ParsedLine parse(const QStringList& f) {
     common.expiryDate = date(f[6], DateMask::DD_MON_YYYY_D, "expiry date", out.errors);
     // Joined from the text as written: a month in small letters names no contract of the master.
     common.securityName = f[4] + f[5] + f[6].mid(0, 2) + f[6].mid(3, 3) + f[6].mid(7, 4);
-    common.strikePrice = price(f[7], "strike price", out.errors);
+    // A futures line leaves its strike empty.
+    common.strikePrice = f[7].trimmed().isEmpty() ? Decimal() : price(f[7], "strike price", out.errors);
     common.optionType = f[8];
     common.tradePrice = price(f[12], "price", out.errors);
     common.netPrice = common.tradePrice;
     common.tradeTime = f[13].mid(11).trimmed();
     common.exchange = "NCDEX";
-    const Decimal quantity = price(f[14], "quantity", out.errors);
+    const Decimal traded = quantity(f[14], out.errors);
     for (const LegFields& leg : kLegs) {
         if (f[leg.marker].isEmpty()) continue;
         PreTrade t;
         t.row = common;
-        t.row.qty = leg.purchase ? quantity : -quantity;
+        t.row.qty = leg.purchase ? traded : -traded;
         t.row.branchId = f[leg.branch];
         t.row.userId = f[leg.user];
         t.filterCode = f[leg.user];

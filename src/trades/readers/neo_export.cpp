@@ -16,8 +16,13 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
     }
     const std::optional<QDate> day = ParseFileDate(f[6].trimmed(), DateMask::YYYYMMDD);
     if (!day) return out;  // a title line
+    out.lineDate = day;
     const QString exchange = f[4];
-    if (exchange == "CME" || exchange == "MCX") return out;
+    // Counted as read, then dropped.
+    if (exchange == "CME" || exchange == "MCX") {
+        out.countedWithoutTrade = true;
+        return out;
+    }
     PreTrade t;
     BookRow& r = t.row;
     r.tradeDate = *day;
@@ -35,8 +40,8 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
     const QString user = f[3].trimmed();
     r.userId = pieces && user.contains('-') ? JoinPieces(user, '-', 0, 1).value_or(user) : user;
     if (r.userId.size() > 10) out.errors << QString("terminal user id \"%1\" is longer than 10").arg(r.userId);
-    const Decimal bought = price(f[10], "bought quantity", out.errors);
-    r.qty = bought.isZero() ? -price(f[11], "sold quantity", out.errors) : bought;
+    const Decimal bought = quantity(f[10], out.errors, "bought quantity");
+    r.qty = bought.isZero() ? -quantity(f[11], out.errors, "sold quantity") : bought;
     r.buySellInd = "1";
     r.tradePrice = price(f[14], "price", out.errors);
     r.netPrice = r.tradePrice;
@@ -56,6 +61,7 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.saysPathDoNotLeftBlank = true;
     s.prefix = StagingPrefix::ExchangeFirstFour;
     s.family = LineFamily::Neo;
     s.lineCount = LineCount::TradeLines;

@@ -34,7 +34,7 @@ ParsedLine parse(const QStringList& f) {
     t.contractMonth = words[2];
     r.userId = f[4].trimmed();
     r.buySellInd = "B";
-    r.qty = price(f[9], "quantity", out.errors);
+    r.qty = signedQuantity(f[9], out.errors);
     r.tradePrice = price(f[12], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.brokFlag.clear();
@@ -44,6 +44,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.saysPathDoNotLeftBlank = true;
     s.prefix = StagingPrefix::Fixed;
     s.fixedPrefix = "DGCX";
     s.fixedExchange = "DGCX";

@@ -18,7 +18,7 @@ ParsedLine parse(const QStringList& f) {
     PreTrade t;
     BookRow& r = t.row;
     r.tradeNo = "1111";
-    if (!dateTime.trimmed().isEmpty()) r.tradeDate = date(dateTime.left(10), DateMask::DD_MM_YYYY, "trade date", out.errors);
+    r.tradeDate = date(dateTime.left(10), DateMask::DD_MM_YYYY, "trade date", out.errors);
     r.tradeTime = dateTime.mid(10).trimmed();
     r.instrumentType = "FUTCOM";
     r.symbol = f[0].trimmed();
@@ -26,7 +26,7 @@ ParsedLine parse(const QStringList& f) {
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate).toUpper();
     r.tradePrice = price(f[7], "price", out.errors);
     r.netPrice = r.tradePrice;
-    r.qty = SignedQuantity(LeadingNumber(f[5]), f[3] == "Buy");
+    r.qty = SignedQuantity(quantity(f[5], out.errors), purchase(f[3], u"Buy", u"Sell", out.errors));
     r.unit = r.qty;
     r.userId = "22222";
     r.orderNo = Decimal::fromInteger(121212);

@@ -31,8 +31,8 @@ ParsedLine parse(const QStringList& f) {
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     const QString side = f[9].trimmed();
     r.buySellInd = side.left(1);
-    r.qty = price(f[15], "quantity", out.errors);
-    if (side != "BUY") r.qty = -r.qty;
+    r.qty = quantity(f[15], out.errors);
+    if (!purchase(side, u"BUY", u"SELL", out.errors)) r.qty = -r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.userId = r.ctclId = f[12].trimmed();
@@ -47,6 +47,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings DatedExportSettings() {
     ReaderSettings s;
+    s.saysPathDoNotLeftBlank = true;
     s.family = LineFamily::ScratchTable;
     s.lineCount = LineCount::Staged;
     s.proRows = ProRows::None;

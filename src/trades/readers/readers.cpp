@@ -16,10 +16,41 @@ QString field(const QStringList& fields, int index, QStringList& errors) {
     return {};
 }
 
-Decimal price(const QString& text, const char* what, QStringList& errors) {
-    if (const auto n = ExactNumber(text)) return *n;
-    errors << QString("%1 \"%2\" is not a number").arg(what, text);
+namespace {
+
+Decimal number(const QString& text, const char* what, SignRule sign, QStringList& errors) {
+    if (const auto n = ReadStrictNumber(text, sign)) return *n;
+    if (sign == SignRule::None && ExactNumber(text))
+        errors << QString("%1 \"%2\" is negative or signed").arg(what, text);
+    else
+        errors << QString("%1 \"%2\" is not a number").arg(what, text);
     return {};
+}
+
+}  // namespace
+
+Decimal price(const QString& text, const char* what, QStringList& errors) {
+    return number(text, what, SignRule::None, errors);
+}
+
+Decimal quantity(const QString& text, QStringList& errors, const char* what) {
+    return number(text, what, SignRule::None, errors);
+}
+
+Decimal signedQuantity(const QString& text, QStringList& errors) {
+    return number(text, "quantity", SignRule::Allowed, errors);
+}
+
+bool purchase(const QString& text, QStringView buy, QStringView sell, QStringList& errors) {
+    if (text == buy) return true;
+    if (text != sell) errors << QString("side \"%1\" is neither \"%2\" nor \"%3\"").arg(text, buy, sell);
+    return false;
+}
+
+bool purchaseByFirstLetter(const QString& text, QStringList& errors) {
+    if (text.startsWith('B')) return true;
+    if (!text.startsWith('S')) errors << QString("side \"%1\" is neither \"B...\" nor \"S...\"").arg(text);
+    return false;
 }
 
 QString tradeNumber(const QString& text, QStringList& errors) {
@@ -57,13 +88,15 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     r.tmid = f[12].trimmed();
     r.userId = f[13].trimmed();
     t.filterCode = f[13];
-    r.qty = SignedQuantity(LeadingNumber(f[15]), f[14] == "1");
+    r.qty = SignedQuantity(quantity(f[15], out.errors), purchase(f[14], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[16], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.orgClientId = f[18].trimmed();
     r.clientCode = r.orgClientId;
-    if (form.tradeDateOfTheLine) r.tradeDate = date(f[23].left(11), form.fileDate, "trade date", out.errors);
+    // The line's date is read whichever date the trade takes.
+    const QDate lineDate = date(f[23].left(11), form.fileDate, "trade date", out.errors);
+    if (form.tradeDateOfTheLine) r.tradeDate = lineDate;
     r.tradeTime = f[23].mid(12).trimmed();
     r.orderNo = LeadingNumber(f[24].trimmed());
     r.ctclId = ctclId(f[25]);

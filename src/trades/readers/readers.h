@@ -48,8 +48,16 @@ ReaderSettings DatedExportSettings();
 // Shared field forms of the readers.
 // The field at `index`, or nothing when the line is shorter; `errors` names the missing field.
 QString field(const QStringList& fields, int index, QStringList& errors);
-// A price the whole field must be; a line error otherwise.
+// A price the whole field must be, without sign; a line error otherwise.
 Decimal price(const QString& text, const char* what, QStringList& errors);
+// A quantity the whole field must be, without sign (the side field signs it); a line error otherwise.
+Decimal quantity(const QString& text, QStringList& errors, const char* what = "quantity");
+// A quantity whose sign is its side (a sale negative); a line error for anything but a number.
+Decimal signedQuantity(const QString& text, QStringList& errors);
+// The side field: true for the layout's buy code, false for its sell code; a line error for any other text.
+bool purchase(const QString& text, QStringView buy, QStringView sell, QStringList& errors);
+// The same where the layout tells a side by its first letter ("B..." a buy, "S..." a sale).
+bool purchaseByFirstLetter(const QString& text, QStringList& errors);
 // A trade number of digits; a line error otherwise.
 QString tradeNumber(const QString& text, QStringList& errors);
 // A date in the mask; a line error otherwise.

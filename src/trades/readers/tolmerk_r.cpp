@@ -10,8 +10,9 @@ ParsedLine parse(const QStringList& f) {
     ParsedLine out;
     if (f.size() > 9) out.fileDate = ParseFileDate(f[9].left(11), DateMask::DD_MM_YYYY);
     if (f.size() < 6 || f[5] != "FUTURE") return out;
-    if (f.size() < 14) {
-        out.errors << QString("the line has %1 fields, a futures line 14").arg(f.size());
+    // The terminal field (the 14th) is read only for the valid-terminal list.
+    if (f.size() < 12) {
+        out.errors << QString("the line has %1 fields, a futures line at least 12").arg(f.size());
         return out;
     }
     PreTrade t;
@@ -25,14 +26,14 @@ ParsedLine parse(const QStringList& f) {
     r.expiryDate = date(f[3].left(10), DateMask::MM_DD_YYYY_S, "expiry date", out.errors);
     r.securityName = TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
     r.tradeTime = f[3].mid(10).trimmed();
-    r.qty = SignedQuantity(LeadingNumber(f[8]), f[6] == "1");
+    r.qty = SignedQuantity(quantity(f[8], out.errors), purchase(f[6], u"1", u"2", out.errors));
     r.unit = r.qty;
     r.tradePrice = price(f[7], "price", out.errors);
     r.netPrice = r.tradePrice;
     r.userId = f[11].trimmed();
     r.orgClientId = r.userId;
     r.clientCode = r.userId;
-    t.filterCode = f[13];
+    if (f.size() > 13) t.filterCode = f[13];
     out.legs.push_back(std::move(t));
     return out;
 }

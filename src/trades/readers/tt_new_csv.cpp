@@ -42,10 +42,10 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
         r.optionType = f[7].trimmed() + "E";
     }
     r.buySellInd = f[10].trimmed();
-    const Decimal quantity = price(f[11], "quantity", out.errors);
-    r.qty = r.buySellInd == "B" ? quantity : -quantity;
+    const Decimal traded = quantity(f[11], out.errors);
+    r.qty = purchase(r.buySellInd, u"B", u"S", out.errors) ? traded : -traded;
     const QString first = f[12].trimmed();
-    const std::optional<Decimal> firstPrice = first.isEmpty() ? std::optional(Decimal()) : ExactNumber(first);
+    const std::optional<Decimal> firstPrice = first.isEmpty() ? std::optional(Decimal()) : UnsignedNumber(first);
     if (!firstPrice) out.errors << QString("price \"%1\" is not a number").arg(first);
     r.tradePrice = firstPrice && !firstPrice->isZero() ? *firstPrice : price(f[13], "second price", out.errors);
     r.netPrice = r.tradePrice;
@@ -57,6 +57,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 
 ReaderSettings settings() {
     ReaderSettings s;
+    s.saysPathDoNotLeftBlank = true;
     s.family = LineFamily::ScratchTable;
     s.lineCount = LineCount::EveryLine;
     s.multiplierByRowExchange = true;

@@ -1,0 +1,242 @@
+#include "import_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+constexpr const char* kDay = "15-01-2010";
+constexpr const char* kStaging = "DGCX15012010";
+
+void seedDgcx(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
+    addTerminal(c, "DGCX", "U1", "CL1");
+}
+
+QByteArray fixtureBytes(const QString& name) {
+    QFile f(tradeFixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The DGCX "Csv File" fixture written anew: its lines ending as `lineEnd` says, behind `head`.
+QByteArray csvFixture(const QByteArray& lineEnd, const QByteArray& head = {}) {
+    QByteArray text = fixtureBytes("dgcx_15012010.csv");
+    text.replace("\r\n", "\n");
+    text.replace("\n", lineEnd);
+    return head + text;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+trades::ImportResult importFile(TestCompany& c, const QString& path, trades::ImportProgress* progress = nullptr) {
+    trades::ImportProgress quiet;
+    trades::ImportRequest r = request("DGCX", kDay, "Csv File", {});
+    r.file = path;
+    return trades::RunTradeImport(c.session(), r, progress ? *progress : quiet, services(c));
+}
+
+}  // namespace
+
+// A file's lines end at CR, LF or CR LF alike, and a UTF-8 byte-order mark is no part of its first line.
+TEST(ImportFiles, EveryLineEndAndAByteOrderMarkReadAlike) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"lf.csv", csvFixture("\n")},
+        {"cr.csv", csvFixture("\r")},
+        {"crlf.csv", csvFixture("\r\n")},
+        {"bom.csv", csvFixture("\r\n", "\xEF\xBB\xBF")},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        seedDgcx(c);
+        const trades::ImportResult r = importFile(c, files.write(k.name, k.bytes));
+        ASSERT_TRUE(r.completed) << r.message.toStdString() << r.lineErrors.join('\n').toStdString();
+        EXPECT_EQ(r.staged, 5);
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+    }
+}
+
+// A file that holds nothing to read is a refusal that names it, never a success; so is one that is no text file.
+TEST(ImportFiles, NothingReadIsARefusalNamingTheFile) {
+    Files files;
+    const QString cases[] = {
+        files.write("empty.csv", {}),
+        files.write("blank.csv", "\r\n  \n\t\n\r"),
+        files.write("utf16.csv", QByteArray("\xFF\xFE") + QByteArray("1\0" "0\0" "0\0" "1\0" ",\0", 10)),
+        "/dev/zero",
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        TestCompany c;
+        seedDgcx(c);
+        const trades::ImportResult r = importFile(c, path);
+        EXPECT_FALSE(r.completed);
+        EXPECT_TRUE(r.message.contains(path)) << r.message.toStdString();
+        EXPECT_NE(r.message, "Trade Imported Successfully");
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
+// A value the book's column cannot hold is refused with the file's line before the server sees it.
+TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
+    QByteArray text = csvFixture("\n");
+    text.replace("TM1,U2,2,3,27000", "TM1,U2,2,3,123456789012345678901");
+    text.replace("C300", QByteArray(40, 'C'));
+    Files files;
+    TestCompany c;
+    seedDgcx(c);
+    const trades::ImportResult r = importFile(c, files.write("wide.csv", text));
+    EXPECT_FALSE(r.completed);
+    ASSERT_EQ(r.lineErrors.size(), 2) << r.lineErrors.join('\n').toStdString();
+    EXPECT_TRUE(r.lineErrors[0].startsWith("Line 2: price 123456789012345678901")) << r.lineErrors[0].toStdString();
+    EXPECT_TRUE(r.lineErrors[1].startsWith("Line 5: \"" + QString(40, 'C') + "\" is longer than")) << r.lineErrors[1].toStdString();
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+}
+
+// Every line is booked, refused, or counted as a duplicate or as passed over: none vanishes.
+TEST(ImportFiles, ALinePassedOverIsCountedAndListed) {
+    TestCompany c;
+    seedDgcx(c);
+    const trades::ImportResult r = importFile(c, tradeFixture("dgcx_15012010.csv"));
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    EXPECT_EQ(r.passedOver, QStringList{"Line 3: holds no trade this file type imports"});
+
+    // The EOS terminal's "Futures" is the same instrument as its "FUTURES".
+    TestCompany eos;
+    addExchange(eos, "DGCX", "CLR", "PRO");
+    const trades::ImportResult e =
+        runImport(eos, request("DGCX", "05-03-2010", "EOS", "eos_05032010.csv"));
+    ASSERT_TRUE(e.completed) << e.message.toStdString() << e.lineErrors.join('\n').toStdString();
+    EXPECT_EQ(eos.db().scalarText("SELECT count(*) FROM " + eos.table("COTRNMAST") + " WHERE TRADENO = 1003"), "2");
+    // Seven lines: five booked, one repeat, and the manual trade report's line passed over.
+    EXPECT_EQ(e.staged, 5);
+    EXPECT_EQ(e.rejected, 1);
+    EXPECT_EQ(e.passedOver, QStringList{"Line 1: holds no trade this file type imports"});
+}
+
+// The rows of a run that never finished are removed by the next run of its day, with the run's own row.
+TEST(ImportFiles, TheNextRunOfADayRemovesRunsThatDidNotFinish) {
+    TestCompany c;
+    seedDgcx(c);
+    ASSERT_TRUE(importFile(c, tradeFixture("dgcx_15012010.csv")).completed);
+    // A killed run: its run row never marked done, its staged rows committed beside.
+    c.db().exec("INSERT INTO " + c.table("TRADEIMPORTRUN") +
+                " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, STARTED) VALUES (-7, $1::text, 'DGCX', DATE '2010-01-15', LOCALTIMESTAMP(0))",
+                {QString(kStaging)});
+    c.db().exec("INSERT INTO " + c.table(kStaging) + " SELECT * FROM " + c.table(kStaging));
+    c.db().exec("UPDATE " + c.table(kStaging) + " SET IMPORT_RUN = -7 WHERE ctid IN (SELECT ctid FROM " +
+                c.table(kStaging) + " ORDER BY ctid DESC LIMIT 5)");
+    ASSERT_EQ(rowCount(c, kStaging), 10);
+
+    const trades::ImportResult again = importFile(c, tradeFixture("dgcx_15012010.csv"));
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.rejected, 5);
+    EXPECT_EQ(rowCount(c, kStaging), 5);
+    EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("TRADEIMPORTRUN") + " WHERE RUN_ID = -7"), "0");
+}
+
+namespace {
+
+struct RecordedProgress : trades::ImportProgress {
+    std::vector<std::pair<int, int>> shares;
+    int sharesBeforeTransfer = -1;
+    void step(const QString& text) override {
+        if (text == "Transferring to Main") sharesBeforeTransfer = static_cast<int>(shares.size());
+    }
+    void share(int done, int total) override { shares.push_back({done, total}); }
+};
+
+}  // namespace
+
+// The bar follows the run through its lines: it never goes back, and it moves on while the book's rows are written.
+TEST(ImportFiles, TheBarMovesWithTheRun) {
+    TestCompany c;
+    seedDgcx(c);
+    RecordedProgress progress;
+    ASSERT_TRUE(importFile(c, tradeFixture("dgcx_15012010.csv"), &progress).completed);
+    ASSERT_GE(progress.sharesBeforeTransfer, 0);
+    double last = 0;
+    int afterTransfer = 0;
+    for (size_t i = 0; i < progress.shares.size(); ++i) {
+        const auto [done, total] = progress.shares[i];
+        const double share = total > 0 ? double(done) / total : 0;
+        EXPECT_GE(share, last);
+        last = share;
+        if (static_cast<int>(i) >= progress.sharesBeforeTransfer && share > 0.5 && share < 1) ++afterTransfer;
+    }
+    EXPECT_EQ(last, 1.0);
+    EXPECT_GT(afterTransfer, 0);
+}
+
+// An empty file box: the readers of the terminals' exports and the desks' sheets say "Path Do Not Left Blank", the
+// others "Specify the file to import.".
+TEST(ImportFiles, AnEmptyFileBoxIsRefusedInTheReadersWords) {
+    const QStringList pathNotBlank{"ttnewcsv", "neo", "ATMK", "greek", "MANUALCSV", "ndf", "ndfsoft", "BTMK", "newcsvimp"};
+    TestCompany c;
+    seedDgcx(c);
+    for (const trades::Reader* reader : trades::Readers()) {
+        SCOPED_TRACE(reader->name.toStdString());
+        trades::ImportProgress quiet;
+        trades::ImportRequest blank = request("DGCX", kDay, reader->fileType, {});
+        blank.file = " ";
+        const trades::ImportResult r = trades::RunTradeImport(c.session(), *reader, blank, quiet, services(c));
+        EXPECT_FALSE(r.completed);
+        if (pathNotBlank.contains(reader->name)) {
+            EXPECT_EQ(r.message, "Path Do Not Left Blank");
+            EXPECT_EQ(r.caption, "Message");
+        } else {
+            EXPECT_EQ(r.message, "Specify the file to import.");
+            EXPECT_EQ(r.caption, "Information");
+        }
+    }
+}
+
+namespace {
+
+struct CountedLines : trades::ImportProgress {
+    int count = -1;
+    void lines(int n) override { count = n; }
+};
+
+}  // namespace
+
+// The count of lines read is what each layout counts: the NEO export every line of the day it reads (those of CME
+// and MCX dropped after), the desks' sheet only its trade lines of DGCX and NDF, as written.
+TEST(ImportFiles, TheLineCountIsTheLayoutsOwn) {
+    const struct {
+        const char* fileType;
+        const char* file;
+        int counted;
+    } cases[] = {{"NEO", "neo_05032010.csv", 6}, {"Mannual", "manual_05032010.csv", 5}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        TestCompany c;
+        addExchange(c, "DGCX", "CLR", "PRO");
+        addAccount(c, "C100");
+        addContractRow(c, "DGCX", "FUTCOMGOLD29MAR2010", "1");
+        addContractRow(c, "DGCX", "FUTCOMSILVER28APR2010", "1");
+        CountedLines progress;
+        const trades::ImportResult r =
+            trades::RunTradeImport(c.session(), request("DGCX", "05-03-2010", k.fileType, k.file), progress, services(c));
+        ASSERT_TRUE(r.completed) << r.message.toStdString() << r.lineErrors.join('\n').toStdString();
+        EXPECT_EQ(progress.count, k.counted);
+    }
+}
