@@ -1,8 +1,12 @@
 #include "prices/price_import.h"
 
 #include "common/data_lock.h"
+#include "common/column_widths.h"
+#include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
+#include "platform/import_file.h"
+#include "platform/strict_number.h"
 #include "platform/session.h"
 #include "platform/text_codec.h"
 #include "prices/price_tables.h"
@@ -40,34 +44,25 @@ QDate dateField(const Line& x, int index, const QString& what) {
     return date;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// A sign, digits with at most one point, and an exponent: a number as the database reads it.
-bool isPlainNumber(QStringView t) {
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
-    bool digits = false, point = false;
-    for (; i < t.size(); ++i) {
-        if (isAsciiDigit(t[i])) digits = true;
-        else if (t[i] == u'.' && !point) point = true;
-        else break;
-    }
-    if (!digits) return false;
-    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
-        const qsizetype start = i;
-        while (i < t.size() && isAsciiDigit(t[i])) ++i;
-        if (i == start) return false;
-    }
-    return i == t.size();
+// A value the column cannot hold is refused with the file's line, not the server's.
+void checkWidth(const Line& x, const Decimal& value, int wholeDigits, const QString& what) {
+    if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return;
+    if (value.abs() >= *Decimal::parse("1" + QString(wholeDigits, '0')))
+        refuse(x.number, QString("the %1 %2 has more than %3 whole digits").arg(what, value.toExactText()).arg(wholeDigits));
 }
 
-QString numberField(const Line& x, int index, const QString& what, bool emptyIsZero) {
+// Digits with at most one point, no sign: prices are never negative.
+QString numberField(const Line& x, int index, const QString& what, bool emptyIsZero, int wholeDigits) {
     const QStringView text = x.f[index].trimmed();
     static const QString zero("0");
     if (text.isEmpty() && emptyIsZero) return zero;
-    if (!isPlainNumber(text)) refuse(x.number, QString("the %1 \"%2\" is no number").arg(what, text.toString()));
+    const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::None);
+    if (!value) {
+        if (ReadStrictNumber(text, SignRule::Allowed))
+            refuse(x.number, QString("the %1 \"%2\" is negative or signed").arg(what, text.toString()));
+        refuse(x.number, QString("the %1 \"%2\" is no number").arg(what, text.toString()));
+    }
+    checkWidth(x, *value, wholeDigits, what);
     return text.toString();
 }
 
@@ -157,13 +152,21 @@ const PriceLayout& layoutOf(PriceReader reader) {
     return cme;
 }
 
-QString strikeOf(const PriceLayout& layout, const Line& x) {
+QString strikeOf(const PriceLayout& layout, const Line& x, const PriceWidths& widths) {
     switch (layout.strikeRead) {
-        case StrikeRead::Number: return numberField(x, layout.strike, "strike price", true);
+        case StrikeRead::Number: return numberField(x, layout.strike, "strike price", true, widths.strikeDigits);
         case StrikeRead::LeadingNumber: {
             // The number the field begins with, 0 when none: the file pads some strikes with text.
             const QStringView strike = x.f[layout.strike].trimmed();
-            return isPlainNumber(strike) ? strike.toString() : Val(strike.toString()).toSqlText();
+            Decimal value;
+            try {
+                value = Val(strike.toString());
+            } catch (const std::overflow_error&) {
+                refuse(x.number, QString("the strike price \"%1\" has more than 25 whole digits").arg(strike.toString()));
+            }
+            if (value.isNegative()) refuse(x.number, QString("the strike price \"%1\" is negative").arg(strike.toString()));
+            checkWidth(x, value, widths.strikeDigits, "strike price");
+            return value.toSqlText();
         }
         case StrikeRead::Zero: break;
     }
@@ -172,7 +175,7 @@ QString strikeOf(const PriceLayout& layout, const Line& x) {
 
 // A price row of the line, or nothing for a line the layout passes over.
 std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x, const QDate& day,
-                                        const QDate& fileDay) {
+                                        const QDate& fileDay, const PriceWidths& widths) {
     QString instrument = kFutures;
     int seriesCut = 0;
     if (layout.instrumentField >= 0) {
@@ -188,12 +191,12 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
     needFields(x, layout.fields);
     ClosingPriceRow row;
     row.day = layout.day >= 0 ? tradeDayOf(x, day) : fileDay;
-    row.strikePrice = strikeOf(layout, x);
+    row.strikePrice = strikeOf(layout, x, widths);
     row.expiry = dateField(x, layout.expiry, "expiry date");
     const QStringView series = x.f[layout.symbol].trimmed();
     const QStringView symbol = series.left(std::max<qsizetype>(0, series.size() - seriesCut));
     row.contractName = instrument + symbol.toString() + expiryText(row.expiry);
-    row.closingPrice = numberField(x, layout.price, "closing price", false);
+    row.closingPrice = numberField(x, layout.price, "closing price", false, widths.priceDigits);
     const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
     row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
     if (layout.storesInstrument) row.instrument = instrument;
@@ -256,12 +259,13 @@ bool tellWhenLocked(Session& s, const PriceImportRequest& r) {
 
 // The file's text as read in its code page.
 std::optional<QString> readText(Session& s, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        s.ui().message("The file " + path + " cannot be read: " + file.errorString(), "Error", MsgIcon::Critical);
+    QByteArray bytes;
+    try {
+        bytes = ReadImportFile(path);
+    } catch (const std::runtime_error& e) {
+        s.ui().message(QString::fromStdString(e.what()), "Error", MsgIcon::Critical);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
     // Without the bytes 0x80 to 0x9F the code page is Latin-1, which Qt decodes many times faster.
     const bool latin1 = std::none_of(bytes.begin(), bytes.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
@@ -270,14 +274,6 @@ std::optional<QString> readText(Session& s, const QString& path) {
     return latin1 ? QString::fromLatin1(bytes) : fromWindows1252(bytes);
 }
 
-// The lines of a text without their line ends; a last line end gives no empty line.
-QList<QStringView> linesOf(const QString& text) {
-    QList<QStringView> lines = QStringView(text).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QStringView& line : lines)
-        if (line.endsWith(u'\r')) line.chop(1);
-    return lines;
-}
 
 // A day's price key, as the database compares it: the contract, its strike as a number and its option type.
 QString priceKey(const ClosingPriceRow& r) {
@@ -381,12 +377,12 @@ QDate ParseFileDate(QStringView text) {
 }
 
 PriceFile ReadPriceFile(PriceReader reader, const QStringList& lines, const QDate& day,
-                        const std::function<void(int)>& rowRead) {
-    return ReadPriceFile(reader, QList<QStringView>(lines.begin(), lines.end()), day, rowRead);
+                        const std::function<void(int)>& rowRead, const PriceWidths& widths) {
+    return ReadPriceFile(reader, QList<QStringView>(lines.begin(), lines.end()), day, rowRead, widths);
 }
 
 PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, const QDate& day,
-                        const std::function<void(int)>& rowRead) {
+                        const std::function<void(int)>& rowRead, const PriceWidths& widths) {
     const PriceLayout& layout = layoutOf(reader);
     PriceFile file;
     try {
@@ -402,7 +398,7 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
         for (int i = first; i < lines.size(); ++i) {
             if (lines[i].trimmed().isEmpty()) continue;
             const Line x{i + 1, SplitFields(lines[i])};
-            std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay);
+            std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay, widths);
             if (!row) continue;
             file.rows.push_back(std::move(*row));
             if (rowRead) rowRead(static_cast<int>(file.rows.size()));
@@ -433,7 +429,9 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     }
     const std::optional<QString> text = readText(s, r.path);
     if (!text) return ImportOutcome::Refused;
-    PriceFile file = ReadPriceFile(r.reader, linesOf(*text), r.day, rowRead);
+    const QHash<QString, ColumnWidth> columns = ColumnWidths(s, "CODAILYPRICE");
+    const PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits};
+    PriceFile file = ReadPriceFile(r.reader, TextLines(*text), r.day, rowRead, widths);
     if (file.refusal.isEmpty())
         if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;
     if (!file.refusal.isEmpty()) {

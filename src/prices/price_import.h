@@ -53,12 +53,18 @@ struct PriceFile {
     bool otherDay = false;  // refused at the date line: the file is of another date
 };
 
+// The whole digits the day's price columns hold (-1: no limit): a wider value refuses its line.
+struct PriceWidths {
+    int priceDigits = -1, strikeDigits = -1;
+};
+
 // Reads the text of a price file (lines as read from it) in the reader's layout, for the exchange's trading day.
-// `rowRead` is told the count of rows taken so far, after each row.
+// `rowRead` is told the count of rows taken so far, after each row. Prices are digits with at most one point:
+// a sign, an exponent or a thousands separator refuses the line.
 PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, const QDate& day,
-                        const std::function<void(int)>& rowRead = {});
+                        const std::function<void(int)>& rowRead = {}, const PriceWidths& widths = {});
 PriceFile ReadPriceFile(PriceReader reader, const QStringList& lines, const QDate& day,
-                        const std::function<void(int)>& rowRead = {});
+                        const std::function<void(int)>& rowRead = {}, const PriceWidths& widths = {});
 
 struct PriceImportRequest {
     PriceReader reader = PriceReader::MCXNEWIMP;

@@ -1,8 +1,11 @@
 #include "prices/rate_entry.h"
 
+#include "common/column_widths.h"
+#include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 #include "prices/price_import.h"
 #include "prices/price_tables.h"
 
@@ -130,8 +133,23 @@ RateList ListRates(Session& s, const RateKey& key, RateListing listing) {
     return list;
 }
 
+namespace {
+
+// A typed price or factor: empty is 0; otherwise digits with at most one point, no sign, and no more whole digits
+// than the column holds (`wholeDigits`, -1 for no limit). Nothing for anything else.
+std::optional<Decimal> typedNumber(const QString& text, int wholeDigits) {
+    if (text.trimmed().isEmpty()) return Decimal();
+    const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::None);
+    if (!value || wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return value;
+    if (*value >= *Decimal::parse("1" + QString(wholeDigits, '0'))) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& rows,
                   const std::vector<RateFactor>& factors) {
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, PriceTableName(key.table));
     std::vector<QVariantList> inserted;
     for (size_t i = 0; i < rows.size(); ++i) {
         const RateRow& r = rows[i];
@@ -143,9 +161,18 @@ QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& ro
             return QString("Row %1: the expiry date \"%2\" is no date. Nothing was saved.").arg(i + 1).arg(r.expiry);
         const QString name =
             (r.instrument.trimmed() + r.symbol.trimmed() + QLocale::c().toString(expiry, "ddMMMyyyy")).toUpper();
-        inserted.push_back({key.day, name, Val(r.price).toSqlText(), expiry, key.exchange, r.instrument, r.optionType,
-                            r.strike});
+        const std::optional<Decimal> price = typedNumber(r.price, widths.value("CLOSPRICE").wholeDigits);
+        if (!price)
+            return QString("Row %1: the closing price \"%2\" is no price. Nothing was saved.").arg(i + 1).arg(r.price);
+        const std::optional<Decimal> strike = typedNumber(r.strike, widths.value("STRIKEPRICE").wholeDigits);
+        if (!strike)
+            return QString("Row %1: the strike price \"%2\" is no price. Nothing was saved.").arg(i + 1).arg(r.strike);
+        inserted.push_back({key.day, name, price->toSqlText(), expiry, key.exchange, r.instrument, r.optionType,
+                            r.strike.trimmed().isEmpty() ? QVariant() : QVariant(strike->toSqlText())});
     }
+    for (const RateFactor& f : factors)
+        if (!f.symbol.trimmed().isEmpty() && !typedNumber(f.factor, widths.value("PRICEUNIT").wholeDigits))
+            return QString("The conversion factor \"%1\" of %2 is no number. Nothing was saved.").arg(f.factor, f.symbol.trimmed());
     const QString table = s.table(PriceTableName(key.table));
     Transaction transaction(s.con3);
     s.con3.exec("DELETE FROM " + table + " WHERE WDATE = $2::date AND EXCHANGE = $1::text" +

@@ -202,6 +202,23 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
          "Line 2 of the file: its prices are of 06-02-2010, not of 05-02-2010. Nothing was imported."},
         {"an empty file", PriceReader::MCXNEWIMP, writeFile(dir, "e.csv", "\r\n"),
          "The file is empty. Nothing was imported."},
+        {"a negative price", PriceReader::MCXImport,
+         writeFile(dir, "n.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,-12.5\n"),
+         "Line 2 of the file: the closing price \"-12.5\" is negative or signed. Nothing was imported."},
+        {"an exponent", PriceReader::MCXImport,
+         writeFile(dir, "x.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,1e3\n"),
+         "Line 2 of the file: the closing price \"1e3\" is no number. Nothing was imported."},
+        {"a price wider than its column", PriceReader::MCXImport,
+         writeFile(dir, "w8.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12345678\n"),
+         "Line 2 of the file: the closing price 12345678 has more than 7 whole digits. Nothing was imported."},
+        {"a strike of 26 digits", PriceReader::MCXNEWIMP,
+         writeFile(dir, "s.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010," + QByteArray(26, '9') +
+                                     ",CE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
+         "Line 1 of the file: the strike price \"" + QString(26, '9') + "\" has more than 25 whole digits. Nothing was imported."},
+        {"a device", PriceReader::MCXNEWIMP, "/dev/zero", "/dev/zero is not a regular file; nothing was imported."},
+        {"UTF-16 text", PriceReader::MCXNEWIMP, writeFile(dir, "u.csv", QByteArray("\xFF\xFE" "0\0" "5\0", 6)),
+         "The file " + dir.filePath("u.csv") +
+             " is UTF-16 (Unicode) text; save it as ANSI or UTF-8 text and import it again."},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -215,6 +232,26 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
         EXPECT_TRUE(c.ui().questions.isEmpty());
         EXPECT_EQ(closingRows(c, exchange, kIsoDay), kEarlierRows);
         EXPECT_EQ(settlementRows(c, exchange, kIsoDay), kEarlierSettlement);
+    }
+}
+
+// CR, LF and CR LF each end a line: a file of CR-only line ends imports every row.
+TEST(PriceImport, EveryLineEndEndsALine) {
+    QTemporaryDir dir;
+    QFile eos(fixture("eos.csv"));
+    ASSERT_TRUE(eos.open(QIODevice::ReadOnly));
+    QByteArray text = eos.readAll();
+    text.replace("\r\n", "\n");
+    const QByteArray lf = text;
+    text.replace('\n', '\r');
+    for (const QByteArray& bytes : {lf, text, QByteArray("\xEF\xBB\xBF") + text}) {
+        TestCompany c;
+        seedPriceCompany(c);
+        int counted = 0;
+        EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXNEWIMP, "MCX", writeFile(dir, "eos.csv", bytes)),
+                                      [&](int rows) { counted = rows; }),
+                  ImportOutcome::Imported);
+        EXPECT_EQ(counted, 4);
     }
 }
 
@@ -241,10 +278,10 @@ TEST(PriceImport, AFailureAfterTheDayWasClearedLeavesTheEarlierDay) {
     TestCompany c;
     seedPriceCompany(c);
     seedEarlierDay(c);
-    // The second price has more than seven digits before the point: the database refuses it.
+    // The second contract's name is longer than its column: the database refuses it.
     const QString path = writeFile(dir, "big.csv",
                                    "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
-                                   "05FEB2010,0,MCX,F,FUTCOM,SILVER,05FEB2010,0,0,0,0,0,0,123456789\n");
+                                   "05FEB2010,0,MCX,F,FUTCOM," + QByteArray(30, 'S') + ",05FEB2010,0,0,0,0,0,0,1234\n");
     c.ui().answer(true);
     EXPECT_THROW(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", path)), DbError);
     EXPECT_EQ(closingRows(c, "MCX", kIsoDay), kEarlierRows);

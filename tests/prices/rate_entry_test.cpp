@@ -65,7 +65,7 @@ TEST(ClosingRateEntry, ShowAndSaveWorkOnTheTickedPriceTableOnly) {
         if (t.tick) w.check(t.tick)->setChecked(true);
         w.w.Show();
         EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|7.0000|FX|0|FUTCOM"});
-        w.grid->setText(0, 2, "7.25 typed");
+        w.grid->setText(0, 2, "7.25");
         w.w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
         for (const char* table : {"CODAILYPRICE", "CODAILYPRICE1", "CODAILYPRICE2"}) {
@@ -168,6 +168,36 @@ TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeO
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(EXCHANGE || '=' || COALESCE(PRICEUNIT::text, ''), ',' ORDER BY EXCHANGE)"
                                 " FROM " + c.table("CODAILYPRICE") + " WHERE CONTNAME LIKE '%DINR%'"),
               "MCX=89.600000,NCDEX=");
+}
+
+// A typed price is digits with at most one point: anything else refuses the save, naming the field, and the
+// day's prices stay as they were.
+TEST(ClosingRateEntry, APriceThatIsNoNumberRefusesTheSave) {
+    const struct {
+        int column;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {2, "abc", "Row 1: the closing price \"abc\" is no price. Nothing was saved."},
+        {2, "2,110", "Row 1: the closing price \"2,110\" is no price. Nothing was saved."},
+        {2, "-5", "Row 1: the closing price \"-5\" is no price. Nothing was saved."},
+        {2, "12345678", "Row 1: the closing price \"12345678\" is no price. Nothing was saved."},
+        {4, "1e3", "Row 1: the strike price \"1e3\" is no price. Nothing was saved."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        Window w(c);
+        w.w.Show();
+        ASSERT_EQ(w.grid->text(0, 0), "GOLD");
+        w.grid->setText(0, k.column, k.typed);
+        c.ui().clear();
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList{k.message});
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+    }
 }
 
 TEST(ClosingRateEntry, ASymbolInTheBoxNarrowsWhatSaveReplaces) {
