@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 
+#include <stdexcept>
+
 namespace tarvex {
 
 QString normaliseDateText(const QString& typed) {
@@ -60,7 +62,9 @@ Decimal Val(const QString& text) {
     }
     if (!digits) return {};
     // Only a number past the held magnitude fails here.
-    return Decimal::fromText(number);
+    const std::optional<Decimal> value = Decimal::parse(number);
+    if (!value) throw std::overflow_error("the number " + number.toStdString() + " has more than 25 whole digits");
+    return *value;
 }
 
 QString shownNumber(const Row& row, const QString& column) {

@@ -24,7 +24,7 @@ bool isNumberText(const QString& text);
 
 // The number the text begins with: blanks skipped anywhere, an optional sign, digits, one decimal point; 0 when
 // the text begins with no number. Exact: "0.1" is one tenth. A number of 10^25 or more throws
-// std::invalid_argument.
+// std::overflow_error.
 Decimal Val(const QString& text);
 
 // A stored number as a box shows it: without the trailing zeros that the column's scale adds ("12.5", "10");

@@ -1,8 +1,11 @@
 #include "common/error_reporter.h"
+#include "common/failures.h"
 
 #include "platform/session.h"
 #include "platform/db.h"
 #include "common/registered_window.h"
+
+#include <stdexcept>
 
 namespace tarvex {
 
@@ -43,13 +46,41 @@ void ShowDbError(Session& s, const std::exception& error) {
     ShowDbError(s, DbError(QString(), QString::fromUtf8(error.what())));
 }
 
+void ShowFailure(Session& s, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DbError& e) {
+        ShowDbError(s, e);
+    } catch (const std::overflow_error&) {
+        s.ui().setBusy(false);
+        s.ui().message(QStringLiteral("A number is too large: at most 25 digits before the decimal point can be held. "
+                                      "Nothing was changed."),
+                       QStringLiteral("Error"), MsgIcon::Information);
+    } catch (const std::exception& e) {
+        ShowDbError(s, e);
+    } catch (...) {
+        s.ui().setBusy(false);
+        s.ui().message(QStringLiteral("The action failed unexpectedly. Nothing was changed."), QStringLiteral("Error"),
+                       MsgIcon::Information);
+    }
+}
+
 bool RunShowingDbError(Session& s, const std::function<void()>& work) {
     try {
         work();
         return true;
-    } catch (const DbError& e) {
-        ShowDbError(s, e);
+    } catch (...) {
+        ShowFailure(s, std::current_exception());
         return false;
+    }
+}
+
+bool DeliverShowingFailure(Session& s, const std::function<bool()>& deliver) {
+    try {
+        return deliver();
+    } catch (...) {
+        ShowFailure(s, std::current_exception());
+        return true;
     }
 }
 

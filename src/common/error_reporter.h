@@ -22,8 +22,8 @@ void ShowDbError(Session& s, const DbError& error);
 // The same rules on any other error's text (a DbError passed this way keeps its SQLSTATE).
 void ShowDbError(Session& s, const std::exception& error);
 
-// Runs the work of a window's action; a database error it raises ends it and is shown by ShowDbError, the one
-// place where windows catch it. True when the work ran to its end.
+// Runs the work of a window's action; whatever it throws ends it and is shown by ShowFailure (common/failures.h),
+// the one place where windows catch it, and the window stays open. True when the work ran to its end.
 bool RunShowingDbError(Session& s, const std::function<void()>& work);
 
 }  // namespace tarvex

@@ -1,6 +1,8 @@
 #include "platform/session.h"
 #include "platform/window_registry.h"
+#include "common/entry_helpers.h"
 #include "common/error_reporter.h"
+#include "common/failures.h"
 #include "platform/db.h"
 #include "support/scripted_ui.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace tarvex {
@@ -77,6 +80,40 @@ TEST_F(ErrorReporter, OtherErrorsFollowTheSameRulesOnTheirText) {
     const DbError duplicate("21000", "more than one row returned by a subquery used as an expression");
     ShowDbError(session, static_cast<const std::exception&>(duplicate));
     EXPECT_EQ(ui.texts(), QStringList{"Duplicate Entry Exist in Data!"});
+}
+
+// Whatever a window's action throws ends the action with a box; the action's caller (the window) goes on.
+TEST_F(ErrorReporter, EveryFailureOfAnActionIsShownAndCaught) {
+    const struct {
+        std::function<void()> work;
+        const char* shown;
+    } cases[] = {
+        {[] { throw DbError("23505", "duplicate key value"); }, "duplicate key value"},
+        {[] { (void)Val(QString(26, '9')); }, "A number is too large: at most 25 digits before the decimal point can be "
+                                              "held. Nothing was changed."},
+        {[] { throw std::runtime_error("The file /dev/zero is not a regular file"); }, "The file /dev/zero is not a regular file"},
+        {[] { throw 42; }, "The action failed unexpectedly. Nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ui.clear();
+        ui.setBusy(true);
+        bool ran = true;
+        EXPECT_NO_THROW(ran = RunShowingDbError(session, c.work));
+        EXPECT_FALSE(ran);
+        EXPECT_FALSE(ui.busy());
+        EXPECT_EQ(ui.texts(), QStringList{c.shown});
+
+        // The net under every event: the event counts as handled.
+        ui.clear();
+        bool handled = false;
+        EXPECT_NO_THROW(handled = DeliverShowingFailure(session, [&] {
+            c.work();
+            return false;
+        }));
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(ui.texts(), QStringList{c.shown});
+    }
 }
 
 TEST_F(ErrorReporter, MoreThanOneRowOpensTheDuplicateWindowAfterTheBox) {
