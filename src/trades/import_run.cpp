@@ -322,14 +322,17 @@ void Run::checkColumnWidths() {
     };
     NumberColumn numbers[] = {
         {"TRADEPRICE", "price", &BookRow::tradePrice}, {"STRIKEPRICE", "strike price", &BookRow::strikePrice},
-        {"TRN_QTY", "quantity", &BookRow::qty}, {"ORDERNO", "order number", &BookRow::orderNo},
+        {"TRN_QTY", "quantity", &BookRow::qty},
     };
     for (TextColumn& c : texts) c.most = widths.value(c.column).characters;
     for (NumberColumn& c : numbers) {
         const int digits = widths.value(c.column).wholeDigits;
         if (digits >= 0 && digits < Decimal::kIntegerDigits) c.limit = Decimal::parse("1" + QString(digits, '0'));
     }
-    const int tradeNoDigits = widths.value("TRADENO").wholeDigits;
+    const int tradeNoDigits = widths.value("TRADENO").wholeDigits, orderNoDigits = widths.value("ORDERNO").wholeDigits;
+    std::optional<Decimal> orderLimit;
+    if (orderNoDigits >= 0 && orderNoDigits < Decimal::kIntegerDigits)
+        orderLimit = Decimal::parse("1" + QString(orderNoDigits, '0'));
     for (const PreTrade& t : legs_) {
         const BookRow& r = t.row;
         for (const TextColumn& c : texts)
@@ -340,6 +343,8 @@ void Run::checkColumnWidths() {
             if (c.limit && (r.*c.field).abs() >= *c.limit)
                 result_.lineErrors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
                                           .arg(t.line).arg(c.what, (r.*c.field).toExactText(), c.column);
+        if (orderLimit && r.orderNo && r.orderNo->abs() >= *orderLimit)
+            result_.lineErrors << QString("Line %1: order number %2 has more digits than ORDERNO holds").arg(t.line).arg(r.orderNo->toExactText());
         if (tradeNoDigits >= 0 && r.tradeNo.size() > tradeNoDigits)
             result_.lineErrors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(t.line).arg(r.tradeNo);
     }

@@ -1,5 +1,6 @@
 #include "import_fixture.h"
 
+#include "trades/ncdex_import.h"
 #include "trades/reader.h"
 
 #include <QFile>
@@ -140,6 +141,29 @@ TEST(ParseFuzz, EveryReaderRefusesATradeFieldItCannotRead) {
             }
         }
     }
+}
+
+// The older NCDEX file books each side of a line straight from its fields: the same values refuse it.
+TEST(ParseFuzz, TheOlderNcdexFileRefusesATradeFieldItCannotRead) {
+    const std::vector<TextLine> lines = ReadTradeFile(test::tradeFixture("ncdex_old_15012010.csv"));
+    ASSERT_FALSE(lines.empty());
+    const QStringList good = SplitFields(lines[0].text);
+    QStringList errors;
+    ncdex_buy(good, {}, errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(';').toStdString();
+    const struct {
+        int index;
+        const char* named;
+    } fields[] = {{14, "quantity"}, {12, "price"}, {1, "date"}};
+    for (const auto& field : fields)
+        for (const char* value : kUnreadable) {
+            SCOPED_TRACE(std::string(field.named) + " \"" + value + "\"");
+            QStringList line = good;
+            line[field.index] = value;
+            errors.clear();
+            ncdex_buy(line, {}, errors);
+            EXPECT_TRUE(errors.join(' ').contains(field.named)) << errors.join("; ").toStdString();
+        }
 }
 
 // Whatever a line holds, a reader either reads it whole or names what is wrong; it never guesses a trade.
