@@ -179,11 +179,22 @@ std::optional<QString> AccountWithPan(Session& s, const QString& pan, const QStr
 std::optional<QString> ShortCodeHolder(Session& s, const QString& shortCode, const QString& code,
                                        const QStringList& exchanges) {
     if (shortCode.isEmpty()) return std::nullopt;
+    const QString settings = "(SELECT PARTY_CD, EXCHANGE, SHORTCODE, CASHMARGINACCOUNTCODE, DAILYMARGINACCOUNTCODE"
+                             " FROM " + s.table("PARTYMST_FIXES") +
+                             " UNION ALL SELECT PARTY_CD, EXCHANGE, SHORTCODE, CASHMARGINACCOUNTCODE,"
+                             " DAILYMARGINACCOUNTCODE FROM " + s.table("PARTYMST_FIXES_PENDING") + ")";
+    // The client's own companions (the margin accounts its settings name) may carry its short code: older saves
+    // and readers wrote it on them too.
+    const QString ownCompanions =
+        "SELECT p.PAR_CODE FROM " + settings + " o JOIN (SELECT PAR_CODE, PAR_NAME FROM " + s.table("PARTYMST") +
+        " UNION ALL SELECT PAR_CODE, PAR_NAME FROM " + s.table("PARTYMST_PENDING") +
+        ") p ON p.PAR_CODE IN (o.CASHMARGINACCOUNTCODE, o.DAILYMARGINACCOUNTCODE) WHERE o.PARTY_CD = $2::text"
+        " AND p.PAR_CODE <> $2::text AND (starts_with(p.PAR_NAME, 'SM-') OR starts_with(p.PAR_NAME, 'CM-')"
+        " OR starts_with(p.PAR_NAME, 'DM-'))";
     const std::optional<Row> r = s.con3.firstRow(
-        "SELECT PARTY_CD, EXCHANGE FROM (SELECT PARTY_CD, EXCHANGE, SHORTCODE FROM " + s.table("PARTYMST_FIXES") +
-            " UNION ALL SELECT PARTY_CD, EXCHANGE, SHORTCODE FROM " + s.table("PARTYMST_FIXES_PENDING") +
-            ") f WHERE SHORTCODE = $1::text AND PARTY_CD IS DISTINCT FROM $2::text"
-            " AND EXCHANGE = ANY(string_to_array($3::text, ',')) ORDER BY PARTY_CD, EXCHANGE LIMIT 1",
+        "SELECT PARTY_CD, EXCHANGE FROM " + settings + " f WHERE SHORTCODE = $1::text"
+            " AND PARTY_CD IS DISTINCT FROM $2::text AND EXCHANGE = ANY(string_to_array($3::text, ','))"
+            " AND PARTY_CD NOT IN (" + ownCompanions + ") ORDER BY PARTY_CD, EXCHANGE LIMIT 1",
         {shortCode, code, exchanges.join(',')});
     if (!r) return std::nullopt;
     return r->text("PARTY_CD") + " on " + r->text("EXCHANGE");

@@ -31,7 +31,8 @@ QString StoredPan(const ClientForm& form);
 std::optional<QString> AccountWithPan(Session& s, const QString& pan, const QString& code);
 
 // The trading short code is one account's on an exchange: the first other account that holds it on one of the
-// exchanges, in the main or the pending settings, as "code on exchange".
+// exchanges, in the main or the pending settings, as "code on exchange". The client's own companion accounts
+// (named by its settings, named "SM-", "CM-" or "DM-") do not count.
 std::optional<QString> ShortCodeHolder(Session& s, const QString& shortCode, const QString& code,
                                        const QStringList& exchanges);
 

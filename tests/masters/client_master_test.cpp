@@ -275,6 +275,34 @@ TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
     EXPECT_EQ(count("PARTYMST_FIXES", "PARTY_CD = 'ABC'"), 2);
 }
 
+TEST_F(ClientMaster, TheClientsOwnCompanionsHoldingItsShortCodeDoNotBlockItsSave) {
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    // Another client whose daily-margin account is DOTHER.
+    company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('OTHER', 'Other'),"
+                      " ('DOTHER', 'DM-Other')");
+    company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, DAILYMARGINACCOUNTCODE) VALUES"
+                      " ('OTHER', 'MCX', 'DOTHER'), ('DOTHER', 'MCX', 'DOTHER')");
+    const struct {
+        const char* holders;  // the accounts that carry the client's short code ABC beside the client
+        ClientSaveResult result;
+        const char* message;
+    } cases[] = {
+        {"CABC", ClientSaveResult::Changed, ""},
+        {"CABC,DABC", ClientSaveResult::Changed, ""},
+        {"DOTHER", ClientSaveResult::Refused, "Trading Short Code ABC already belongs to DOTHER on MCX!"},
+    };
+    for (const auto& c : cases) {
+        company.db().exec("UPDATE " + t("PARTYMST_FIXES") + " SET SHORTCODE = CASE WHEN PARTY_CD = 'ABC' THEN 'ABC'"
+                          " WHEN PARTY_CD = ANY(string_to_array($1::text, ',')) THEN 'ABC' END",
+                          {c.holders});
+        ui().clear();
+        ClientForm f = LoadClient(s(), "MCX", "ABC").form;
+        f.add1 = "2 New Road";
+        EXPECT_EQ(SaveClientRecord(s(), ledger, f).result, c.result) << c.holders;
+        EXPECT_EQ(ui().texts().join("; ").toStdString(), c.message) << c.holders;
+    }
+}
+
 TEST_F(ClientMaster, WithVerificationOnTheClientWaitsInThePendingPair) {
     verificationOn();
     const ClientSaveOutcome outcome = SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui()));
