@@ -340,13 +340,14 @@ struct OldLedgerRow {
     QString updType;
     QString bankUser;
     QString branch;
+    QDate realDate;
 };
 
 std::vector<OldLedgerRow> oldLedgerRows(Session& s, long long controlNo, const QString& voucherNo) {
     std::vector<OldLedgerRow> out;
     for (const Row& r : s.con3.rows("SELECT ROW_ID, PARTY_CD, WDATE, COALESCE(DEBIT, 0) AS DEBIT,"
                                     " COALESCE(CREDIT, 0) AS CREDIT, BANK_CTRLNO::bigint AS BANK_CTRLNO, UPD_TYPE,"
-                                    " BANK_USER, BRANCHCODE FROM " + s.table("PARTYTRN") +
+                                    " BANK_USER, BRANCHCODE, REALDATE FROM " + s.table("PARTYTRN") +
                                         " WHERE CONTROLNO = $1::numeric AND BILLNO = $2::text ORDER BY ROW_ID",
                                     {controlNo, voucherNo})) {
         OldLedgerRow o;
@@ -359,6 +360,7 @@ std::vector<OldLedgerRow> oldLedgerRows(Session& s, long long controlNo, const Q
         o.updType = r.text("UPD_TYPE");
         o.bankUser = r.text("BANK_USER");
         o.branch = r.text("BRANCHCODE");
+        o.realDate = r.date("REALDATE");
         out.push_back(o);
     }
     return out;
@@ -385,7 +387,8 @@ std::optional<long long> chequeOf(const QString& text) {
     return n;
 }
 
-// An unchanged row keeps its match with the bank statement; the old row's is then not reset.
+// An unchanged row keeps its match with the bank statement, and a matched row the date the bank cleared it; the
+// old row's match is then not reset.
 void carryReconciliation(LedgerLine& line, const OldLedgerRow* old, std::set<long long>& kept) {
     if (!old || old->party != line.PARTY_CD || old->date != line.WDATE || old->debit != *line.DEBIT ||
         old->credit != *line.CREDIT)
@@ -393,6 +396,7 @@ void carryReconciliation(LedgerLine& line, const OldLedgerRow* old, std::set<lon
     line.BANK_CTRLNO = old->bankCtrlNo;
     line.UPD_TYPE = old->updType;
     line.BANK_USER = old->bankUser;
+    if (old->bankCtrlNo) line.REALDATE = old->realDate;
     kept.insert(old->rowId);
 }
 

@@ -60,7 +60,11 @@ bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate
     const auto user = s.con3.firstRow(
         "SELECT UNLOCKVOU FROM " + s.table("USERFILE") + " WHERE USERID = $1::text LIMIT 1", {userId});
     if (!user) throw noRow("No user " + userId + ".");
-    return voucherDate <= lockDate.addDays(-user->integer("UNLOCKVOU"));
+    // Without unlock days the lock date is the last locked day; a user with some may still enter vouchers on
+    // the lock date and on that many days before it.
+    const int unlockDays = user->integer("UNLOCKVOU");
+    if (unlockDays == 0) return voucherDate <= lockDate;
+    return voucherDate < lockDate.addDays(-unlockDays);
 }
 
 }  // namespace tarvex

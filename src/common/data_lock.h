@@ -19,8 +19,8 @@ inline constexpr const char* kDataLockedMessage = "Data is Locked for this date!
 // missing user row for a family exchange, raises DbError.
 bool DataLocked(const Session& s, const QDate& date, const QString& userId, const QString& exchange);
 
-// True when the voucher date is on or before the exchange's lock date less the user's voucher unlock days (the
-// user id compared as stored). Leaves the lock date it read in s.VoucherLockDate, and clears it when the
+// True when the voucher date is on or before the exchange's lock date for a user without voucher unlock days,
+// or before the lock date less the unlock days for a user with them (the user id compared as stored). Leaves the lock date it read in s.VoucherLockDate, and clears it when the
 // exchange has none.
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId);
 

@@ -166,9 +166,9 @@ TEST_F(VoucherEditTest, UnpostedChangeLogsDeleteChangeAddInOrderAndStoresTheCheq
 
 TEST_F(VoucherEditTest, PostedChangeKeepsNumbersAndTheReconciliationOfUnchangedRowsOnly) {
     const int controlNo = saveBankPayment("MCX");
-    // Both bank rows matched with statement lines 501 and 502.
+    // Both bank rows matched with statement lines 501 and 502 and cleared on 03-05-2024.
     exec("UPDATE " + c.table("PARTYTRN") + " SET BANK_CTRLNO = CASE NARR WHEN 'ASHA TRADERS' THEN 501 ELSE 502 END,"
-         " UPD_TYPE = 'A', BANK_USER = 'RECO' WHERE PARTY_CD = 'BANK01'");
+         " UPD_TYPE = 'A', BANK_USER = 'RECO', REALDATE = DATE '2024-05-03' WHERE PARTY_CD = 'BANK01'");
     exec("INSERT INTO " + c.table("BANKDATA") + " (BANKCODE, CONTROLNO, RECO_FLAG, UPD_TYPE, BANK_USER) VALUES"
          " ('BANK01', 501, 'Y', 'A', 'RECO'), ('BANK01', 502, 'Y', 'A', 'RECO')");
     VoucherChange ch = changeOf(loadPosted(controlNo));
@@ -177,10 +177,11 @@ TEST_F(VoucherEditTest, PostedChangeKeepsNumbersAndTheReconciliationOfUnchangedR
     setLine(ch, 1, second);
     ui().answer(true);
     ASSERT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+    // The kept match keeps its clearing date; the changed row is neither matched nor cleared.
     EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, BILLNO, CONTROLNO = " +
-                     QString::number(controlNo) + ", BANK_CTRLNO, BRANCHCODE) FROM " + c.table("PARTYTRN") +
-                     " ORDER BY ROW_ID"),
-              lines({"C001|5000.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|5000.00|BPV1-0105|t|501|HO",
+                     QString::number(controlNo) + ", BANK_CTRLNO, BRANCHCODE, REALDATE) FROM " +
+                     c.table("PARTYTRN") + " ORDER BY ROW_ID"),
+              lines({"C001|5000.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|5000.00|BPV1-0105|t|501|HO|2024-05-03",
                      "C002|1300.00|0.00|BPV1-0105|t|HO", "BANK01|0.00|1300.00|BPV1-0105|t|HO"}));
     EXPECT_EQ(column("SELECT concat_ws('|', CONTROLNO, RECO_FLAG, UPD_TYPE, BANK_USER) FROM " + c.table("BANKDATA") +
                      " ORDER BY CONTROLNO"),

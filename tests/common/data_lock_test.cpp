@@ -95,12 +95,19 @@ TEST(VoucherLocked, LockDateLessTheVoucherUnlockDays) {
         const char* date;
         bool locked;
     } cases[] = {
-        {"MCX", "Trader1", "08-04-2010", true},
+        // Two unlock days: the lock date and the two days before it are open.
+        {"MCX", "Trader1", "07-04-2010", true},
+        {"MCX", "Trader1", "08-04-2010", false},
         {"MCX", "Trader1", "09-04-2010", false},
-        {"NDF", "Trader1", "08-04-2010", true},  // voucher days hold in every exchange
-        {"NMCE", "Trader1", "08-04-2010", true},
+        {"MCX", "Trader1", "10-04-2010", false},
+        {"NDF", "Trader1", "07-04-2010", true},  // voucher days hold in every exchange
+        {"NDF", "Trader1", "08-04-2010", false},
+        {"NMCE", "Trader1", "07-04-2010", true},
+        // No unlock days, or 0: the lock date itself is the last locked day.
+        {"MCX", "NoDays", "09-04-2010", true},
         {"MCX", "NoDays", "10-04-2010", true},
         {"MCX", "NoDays", "11-04-2010", false},
+        {"MCX", "ZeroDays", "09-04-2010", true},
         {"MCX", "ZeroDays", "10-04-2010", true},
         {"MCX", "ZeroDays", "11-04-2010", false},
     };
