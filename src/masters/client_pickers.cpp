@@ -46,9 +46,9 @@ std::vector<ClientListRow> ClientList(Session& s, const QString& start) {
     std::vector<ClientListRow> out;
     for (const Row& r : s.con3.rows("SELECT PAR_CODE, PAR_NAME, GROUPLEVEL1, BRANCHIND, GROUPCLIENT FROM " +
                                         s.table("PARTYMST") +
-                                        " WHERE PAR_CODE LIKE concat($1::text, '%') OR upper(PAR_NAME) LIKE concat($1::text, '%')"
-                                        " ORDER BY PAR_CODE",
-                                    {start}))
+                                        " WHERE PAR_CODE LIKE $1::text ESCAPE '\\' OR upper(PAR_NAME) LIKE $1::text"
+                                        " ESCAPE '\\' ORDER BY PAR_CODE",
+                                    {LikePrefix(start)}))
         out.push_back({r.text("PAR_CODE"), r.text("PAR_NAME"), r.text("GROUPLEVEL1"), r.text("BRANCHIND"),
                        r.text("GROUPCLIENT")});
     return out;
@@ -57,8 +57,8 @@ std::vector<ClientListRow> ClientList(Session& s, const QString& start) {
 std::vector<StatePickRow> StatePickList(Session& s, const QString& nameStart) {
     std::vector<StatePickRow> out;
     for (const Row& r : s.con3.rows("SELECT CODE, NAME FROM " + s.table("STATEMST") +
-                                        " WHERE NAME LIKE concat($1::text, '%') ORDER BY NAME, CODE",
-                                    {nameStart}))
+                                        " WHERE NAME LIKE $1::text ESCAPE '\\' ORDER BY NAME, CODE",
+                                    {LikePrefix(nameStart)}))
         out.push_back({r.text("CODE"), r.text("NAME")});
     return out;
 }
@@ -68,9 +68,9 @@ std::vector<BankAccountRow> BankAccountList(Session& s, const QString& accountNo
     for (const Row& r : s.con3.rows("SELECT b.BANKACNO, b.BANKNAME, b.CLIENTCODE FROM " + s.table("BANKDETAILS") +
                                         " b JOIN " + s.table("PARTYMST") +
                                         " p ON p.PAR_CODE = b.CLIENTCODE"
-                                        " WHERE COALESCE(b.BANKACNO, '') LIKE concat($1::text, '%')"
-                                        " AND b.CLIENTCODE LIKE concat($2::text, '%') ORDER BY b.CLIENTCODE, b.SLNO, b.BANKACNO",
-                                    {accountNoStart, accountStart}))
+                                        " WHERE COALESCE(b.BANKACNO, '') LIKE $1::text ESCAPE '\\'"
+                                        " AND b.CLIENTCODE LIKE $2::text ESCAPE '\\' ORDER BY b.CLIENTCODE, b.SLNO, b.BANKACNO",
+                                    {LikePrefix(accountNoStart), LikePrefix(accountStart)}))
         out.push_back({r.text("BANKACNO"), r.text("BANKNAME"), r.text("CLIENTCODE")});
     return out;
 }

@@ -405,6 +405,16 @@ QDateTime Row::dateTime(int index) const {
     return value(index).toDateTime();
 }
 
+QString LikePrefix(const QString& typed) {
+    QString pattern;
+    pattern.reserve(typed.size() + 1);
+    for (const QChar c : typed) {
+        if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + '%';
+}
+
 QString TextArrayParameter(const QStringList& items) {
     QStringList quoted;
     quoted.reserve(items.size());

@@ -114,6 +114,10 @@ private:
 // Turns a parameter into what the database must see: an empty text is written as NULL.
 QVariant bindable(const QVariant& value);
 
+// A typed beginning as a bound LIKE pattern that matches every text beginning so: its percent signs,
+// underscores and backslashes match themselves. Used as `LIKE $n::text ESCAPE '\'`.
+QString LikePrefix(const QString& typed);
+
 // A list of texts as one bound text[] parameter: each element quoted, so that no value can end it early.
 QString TextArrayParameter(const QStringList& items);
 

@@ -246,9 +246,16 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
     return std::nullopt;
 }
 
-std::optional<QString> ValidTradeRows(Session& s, const std::vector<EntryRow>& rows) {
+namespace {
+
+bool isEdited(const EntryRow& row) { return row[kRowId].isEmpty() || !row[kEdited].isEmpty(); }
+
+// The first failing check of the rows for which `checked` holds, each row's own; the others get none.
+std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<EntryRow>& rows,
+                                              const std::function<bool(const EntryRow&)>& checked) {
     QJsonArray codes;
-    for (const EntryRow& row : rows) codes.append(row[kClient]);
+    for (const EntryRow& row : rows)
+        if (checked(row)) codes.append(row[kClient]);
     QSet<QString> accounts;
     for (const Row& r : s.con3.rows("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
                                         " WHERE PAR_CODE IN (SELECT jsonb_array_elements_text($1::jsonb))",
@@ -264,20 +271,33 @@ std::optional<QString> ValidTradeRows(Session& s, const std::vector<EntryRow>& r
         {kQty, "Qty can not blank"},                 {kPrice, "Trade Price can not blank"},
         {kBrok, "Brokerage is Missing!"},
     };
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const EntryRow& row = rows[i];
+    const auto faultOf = [&](const EntryRow& row, size_t i) -> std::optional<QString> {
         if (row[kClient].isEmpty() || !accounts.contains(row[kClient]))
             return QString("Invalid Client Entered in Row %1").arg(i + 1);
         for (const Check& c : kNotBlank)
             if (row[c.column].isEmpty()) return QString(c.message);
         if (!isNumberText(row[kQty])) return QString("Amount must be numeric");
-    }
+        return std::nullopt;
+    };
+    std::vector<std::optional<QString>> faults(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (checked(rows[i])) faults[i] = faultOf(rows[i], i);
+    return faults;
+}
+
+}  // namespace
+
+std::vector<std::optional<QString>> TradeRowFaults(Session& s, const std::vector<EntryRow>& rows) {
+    return rowFaults(s, rows, [](const EntryRow&) { return true; });
+}
+
+std::optional<QString> ValidTradeRows(Session& s, const std::vector<EntryRow>& rows) {
+    for (const std::optional<QString>& fault : rowFaults(s, rows, isEdited))
+        if (fault) return fault;
     return std::nullopt;
 }
 
 namespace {
-
-bool isEdited(const EntryRow& row) { return row[kRowId].isEmpty() || !row[kEdited].isEmpty(); }
 
 // Units per lot of the MCX contracts named; a contract without an MCX row refuses the save.
 std::map<QString, Decimal> mcxLots(Session& s, const QSet<QString>& contracts) {

@@ -82,7 +82,10 @@ struct RowPrice {
 std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client, const QString& contract,
                                   const QString& qty, const QString& price, const QString& multiplier);
 
-// The first failing check of the data rows, as its message; nothing when every row passes.
+// Each data row's first failing check, as its message; nothing for a row that passes.
+std::vector<std::optional<QString>> TradeRowFaults(Session& s, const std::vector<EntryRow>& rows);
+// The first failing check of the rows a save writes (new or edited), as its message; nothing when they all pass.
+// A listed row left as it was loaded is not checked: its fault is its own and blocks no other row's save.
 std::optional<QString> ValidTradeRows(Session& s, const std::vector<EntryRow>& rows);
 
 // A stored trade removed from the grid: its serial and the fingerprint it was loaded with.

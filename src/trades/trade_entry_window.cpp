@@ -17,6 +17,8 @@
 #include "platform/session.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -370,6 +372,9 @@ void tradedit::LoadDayTrades() {
         Grid1->resetRows(0);
         for (const EntryRow& row : rows) Grid1->appendRow(row);
         Grid1->appendRow(BlankEntryRow());
+        const std::vector<std::optional<QString>> faults = TradeRowFaults(s_, rows);
+        for (size_t r = 0; r < faults.size(); ++r)
+            if (faults[r]) markRow(int(r), *faults[r]);
         Grid1->setUpdatesEnabled(true);
         filling_ = false;
         Combo7->clear();  // the rows removed before are listed again
@@ -387,10 +392,30 @@ void tradedit::showTotals() {
     Text8->setText(totals.sold.toExactText());
 }
 
+// A listed row that fails the save's checks shows why; it is checked again when it is edited and saved.
+void tradedit::markRow(int row, const QString& reason) {
+    for (int column = 0; column < kUnits; ++column) {
+        QTableWidgetItem* cell = Grid1->item(row, column);
+        if (!cell) {
+            if (reason.isEmpty()) continue;
+            cell = new QTableWidgetItem;
+            Grid1->setItem(row, column, cell);
+        }
+        cell->setToolTip(reason);
+        cell->setBackground(reason.isEmpty() ? QBrush() : QBrush(QColor(255, 214, 214)));
+    }
+}
+
+QString tradedit::rowMark(int row) const {
+    const QTableWidgetItem* cell = Grid1->item(row, kClient);
+    return cell ? cell->toolTip() : QString();
+}
+
 void tradedit::cellChanged(int row, int column) {
     if (filling_ || column >= kUnits || column == 0) return;
     filling_ = true;
     if (!Grid1->text(row, kRowId).isEmpty()) Grid1->setText(row, kEdited, "1");
+    if (!rowMark(row).isEmpty()) markRow(row, {});
     filling_ = false;
     if (column == kQty) showTotals();
 }

@@ -37,6 +37,8 @@ public:
     EditGrid* grid() const { return Grid1; }
     // The grid's data rows, the entry row left out.
     std::vector<trades::EntryRow> dataRows() const;
+    // Why a listed row would be refused by a save, as the grid shows it on the row; empty when it passes.
+    QString rowMark(int row) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +55,7 @@ private:
     QString contractMultiplier(const QString& contract);
     const trades::DayBrokerage& dayBrokerage();
     void resetGrid();
+    void markRow(int row, const QString& reason);
 
     Session& s_;
     trades::BrokeragePricer pricer_;

@@ -1,5 +1,6 @@
 #include "masters/client_bank_window.h"
 #include "masters/client_personal_window.h"
+#include "masters/client_pickers.h"
 #include "masters/client_pickers_window.h"
 #include "masters/client_save.h"
 #include "masters/clienthelp_window.h"
@@ -109,6 +110,27 @@ TEST_F(ClientWindows, ClientListReturnsTheChoiceAndKeepsThePreviousOneWhenClosed
         return d.result();
     });
     EXPECT_EQ(PickClient(s()), (ClientChoice{"A01", "Anand & Co"}));
+}
+
+TEST_F(ClientWindows, TypedPercentUnderscoreAndBackslashMatchOnlyThemselves) {
+    exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A%1', 'P'), ('AB1', 'Q'), ('A_2', 'R'),"
+         " ('AX2', 'S'), ('A\\3', 'T')");
+    const struct {
+        const char* typed;
+        QStringList codes;
+    } cases[] = {
+        {"A%", {"A%1"}},
+        {"A_", {"A_2"}},
+        {"A\\", {"A\\3"}},
+        {"A", {"A%1", "AB1", "AX2", "A\\3", "A_2"}},
+        {"", {"A%1", "AB1", "AX2", "A\\3", "A_2"}},
+    };
+    for (const auto& c : cases) {
+        QStringList codes;
+        for (const ClientListRow& r : ClientList(s(), c.typed)) codes << r.code;
+        codes.sort();
+        EXPECT_EQ(codes, c.codes) << c.typed;
+    }
 }
 
 TEST_F(ClientWindows, StateHelpChoosesFromTheBlankColumnOnlyAndBackingOutKeepsTheState) {

@@ -539,6 +539,37 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
     EXPECT_EQ(g->rowCount(), 1);
 }
 
+TEST_F(TradeEntry, ABadListedRowIsMarkedWithItsReasonAndBlocksOnlyItsOwnSave) {
+    addLeg(c, {.client = "A1", .qty = "10", .tradeNo = "1"});
+    const long long bad = addLeg(c, {.client = "A1", .qty = "4", .tradeNo = "2"});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET MULTIPLIER = NULL WHERE TRN_SLNO = $1::numeric", {bad});
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    EditGrid* g = e.w->grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    ASSERT_EQ(g->text(1, kTradeNo), "2");
+    EXPECT_EQ(e.w->rowMark(0), "");
+    EXPECT_EQ(e.w->rowMark(1), "Multiplier can not blank");
+
+    // Another row's change is saved past it.
+    g->setText(0, kPrice, "200");
+    c.ui().answer(true);
+    e.w->Save();
+    EXPECT_TRUE(c.ui().texts().isEmpty()) << c.ui().texts().join("; ").toStdString();
+    EXPECT_EQ(c.ui().questions, QStringList{"Save These Entries?"});
+    EXPECT_EQ(bookRows(c, "TRADENO, TRADEPRICE::int"), (QStringList{"1 200", "2 100"}));
+
+    // The bad row itself, edited, is refused with its reason; its mark goes with the edit.
+    e.w->LoadDayTrades();
+    g->setText(1, kPrice, "300");
+    EXPECT_EQ(e.w->rowMark(1), "");
+    c.ui().clear();
+    e.w->Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Multiplier can not blank"});
+    EXPECT_EQ(bookRows(c, "TRADENO, TRADEPRICE::int"), (QStringList{"1 200", "2 100"}));
+}
+
 TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
     addContractRow(c, "NCDEX", kFut, "2.5");
     EntryWindow e(c);
