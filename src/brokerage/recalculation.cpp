@@ -162,7 +162,8 @@ void sameDayPass(Session& s, const RecalculationRequest& r, TradeRows& rows, con
 
 namespace {
 
-RunOutcome recalculateOnce(Session& s, const RecalculationRequest& r, const RecalculationProgress& progress) {
+RunOutcome recalculateOnce(Session& s, const RecalculationRequest& r, const RecalculationProgress& progress,
+                           int& pricedTrades) {
     Transaction tx(s.con3);
     useRunIsolation(s);
     if (!takeBrokerageRunLock(s, r.exchange)) return RunOutcome::Running;
@@ -196,12 +197,25 @@ RunOutcome recalculateOnce(Session& s, const RecalculationRequest& r, const Reca
     writeTrades(s, book, r.exchange, rows);
     if (!everyClient) clearNoBrokerageRemarks(s, r.exchange, remarkDays);
     tx.commit();
+    // The normal pass resets the selective symbol's rows; the same-day pass every row it read.
+    pricedTrades = 0;
+    for (const Trade& t : rows)
+        if ((r.pass == BrokeragePass::SameDay || r.symbol.isEmpty() || t.symbol == r.symbol) && t.brokRecal == "Y")
+            ++pricedTrades;
     return RunOutcome::Done;
 }
 
 bool isSerializationFailure(const DbError& e) { return e.sqlState() == "40001"; }
 
 }  // namespace
+
+QString RecalculationSummary(int pricedTrades, int clientsWithoutSlab) {
+    const QString trades = pricedTrades == 1 ? QString("1 trade") : QString("%1 trades").arg(pricedTrades);
+    const QString clients =
+        clientsWithoutSlab == 1 ? QString("1 client") : QString("%1 clients").arg(clientsWithoutSlab);
+    if (pricedTrades == 0) return "No trade was priced: " + clients + " had no brokerage slab.";
+    return "Brokerage Calculated Successfully: " + trades + " priced; " + clients + " had no brokerage slab.";
+}
 
 RecalculationResult RecalculateBrokerage(Session& s, const RecalculationRequest& r,
                                          const RecalculationProgress& progress) {
@@ -211,7 +225,9 @@ RecalculationResult RecalculateBrokerage(Session& s, const RecalculationRequest&
     // A trade another user changed after the run read it fails the run; the second run reads it as it now is.
     for (int attempt = 1;; ++attempt) {
         try {
-            return {recalculateOnce(s, r, progress), {}};
+            RecalculationResult done;
+            done.outcome = recalculateOnce(s, r, progress, done.pricedTrades);
+            return done;
         } catch (const DbError& e) {
             if (!isSerializationFailure(e)) throw;
             if (attempt == 2)

@@ -32,8 +32,13 @@ enum class RunOutcome {
 struct RecalculationResult {
     RunOutcome outcome = RunOutcome::Done;
     QString message;  // DayInUse and Changed: what to tell the user
+    int pricedTrades = 0;  // Done: the trades the run gave brokerage (of the rows it reset)
     bool operator==(RunOutcome other) const { return outcome == other; }
 };
+
+// The run's closing message: how many trades were priced and how many clients were left without a brokerage
+// slab; a run that priced nothing never says it succeeded.
+QString RecalculationSummary(int pricedTrades, int clientsWithoutSlab);
 
 // What the window shows while a run goes on: its status line (Label8) and the client worked on (Text6).
 struct RecalculationProgress {

@@ -186,10 +186,13 @@ void brokcal::Proceed() {
         case RunOutcome::Done:
             break;
     }
-    s_.ui().message("Brokerage Calculated Successfully", "Information", MsgIcon::Information);
     try {
-        ShowBrokerageCheck(s_, this,
-                           BrokerageCheckQuery(s_, request.exchange, request.from, request.to, kBrokerageNotDefined));
+        const CheckQuery unpriced =
+            BrokerageCheckQuery(s_, request.exchange, request.from, request.to, kBrokerageNotDefined);
+        const int clientsWithoutSlab = int(s_.con3.rows(unpriced.sql, unpriced.params).size());
+        s_.ui().message(RecalculationSummary(result.pricedTrades, clientsWithoutSlab), "Information",
+                        result.pricedTrades == 0 ? MsgIcon::Exclamation : MsgIcon::Information);
+        ShowBrokerageCheck(s_, this, unpriced);
     } catch (const DbError& e) {
         ShowDbError(s_, e);
     }

@@ -97,12 +97,28 @@ TEST(BrokerageWindows, RecalculationRunsAndListsTheClientsLeftUnpriced) {
         return QDialog::Rejected;
     });
     child<QPushButton>(w, "Command1")->click();
-    EXPECT_EQ(c.ui().texts(), QStringList{"Brokerage Calculated Successfully"});
+    EXPECT_EQ(c.ui().texts(),
+              QStringList{"Brokerage Calculated Successfully: 1 trade priced; 1 client had no brokerage slab."});
     EXPECT_EQ(c.ui().messages[0].caption, "Information");
     EXPECT_EQ(listed, QStringList{"B Brokerage Not Defined"});
     EXPECT_EQ(brokerageOf(c, a).trnBrok, "1.3");
     EXPECT_EQ(child<QLineEdit>(w, "Text6")->text(), "B");
     EXPECT_EQ(child<QLabel>(w, "Label8")->text(), "Status : 02-05-2024");
+}
+
+TEST(BrokerageWindows, ARecalculationThatPricesNothingSaysSoAndNamesNoSuccess) {
+    TestCompany c;
+    seed(c);
+    addTrade(c, {.client = "A", .date = "2024-05-02"});
+    addTrade(c, {.client = "B", .date = "2024-05-02"});
+    c.db().exec("DELETE FROM " + c.table("COBROKSLAB"));
+    brokcal w(c.session());
+    for (const char* box : {"Text1", "Text2"}) child<QLineEdit>(w, box)->setText("02-05-2024");
+    c.ui().onModal("brokcheck", [](QDialog&) { return int(QDialog::Rejected); });
+    child<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"No trade was priced: 2 clients had no brokerage slab."});
+    ASSERT_EQ(c.ui().messages.size(), 1u);
+    EXPECT_EQ(c.ui().messages[0].icon, MsgIcon::Exclamation);
 }
 
 TEST(BrokerageWindows, RecalculationRefusesBadAndLockedDates) {
