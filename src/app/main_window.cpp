@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -67,6 +68,18 @@ Main::Main(Session& s) : QMainWindow(nullptr), s_(s) {
     resize(1100, 720);
 }
 
+namespace {
+
+// An "&" before a blank or at the end marks no key: the menu shows it as itself.
+QString menuText(const QString& caption) {
+    static const QRegularExpression lone(QStringLiteral("(?<!&)&(?=\\s|$)"));
+    QString shown = caption;
+    shown.replace(lone, QStringLiteral("&&"));
+    return shown;
+}
+
+}  // namespace
+
 void Main::buildMenu() {
     const auto& entries = mainMenu();
     QMenu* topMenu = nullptr;
@@ -76,19 +89,19 @@ void Main::buildMenu() {
         const bool opensSubMenu = i + 1 < entries.size() && entries[i + 1].depth > e.depth;
         QAction* action = nullptr;
         if (e.depth == 0 && e.mode == OpenMode::Own) {
-            action = menuBar()->addAction(e.caption);  // "E&xit" sits on the bar itself
+            action = menuBar()->addAction(menuText(e.caption));  // "E&xit" sits on the bar itself
             topMenu = nullptr;
         } else if (e.depth == 0) {
-            topMenu = menuBar()->addMenu(e.caption);
+            topMenu = menuBar()->addMenu(menuText(e.caption));
             topMenu->setObjectName(e.name);
             action = topMenu->menuAction();
         } else if (e.depth == 1 && opensSubMenu && topMenu) {
-            subMenu = topMenu->addMenu(e.caption);
+            subMenu = topMenu->addMenu(menuText(e.caption));
             subMenu->setObjectName(e.name);
             action = subMenu->menuAction();
         } else {
             QMenu* parent = e.depth == 2 && subMenu ? subMenu : topMenu;
-            action = parent ? parent->addAction(e.caption) : menuBar()->addAction(e.caption);
+            action = parent ? parent->addAction(menuText(e.caption)) : menuBar()->addAction(menuText(e.caption));
         }
         action->setObjectName(e.name);
         action->setVisible(e.shown);

@@ -313,7 +313,8 @@ ClientSaveQuestions ClientQuestionsThrough(UiPort& ui) {
 ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const ClientForm& form,
                                    const ClientSaveQuestions& ask) {
     const QString code = form.code.trimmed();
-    if (code.isEmpty() || form.name.isEmpty()) return {};
+    if (code.isEmpty()) return refused("Client Code can not be blank");
+    if (form.name.isEmpty()) return refused("Client Name can not be blank");
     if (code.size() > kAccountCodeLength)
         return refused(QString("Client Code cannot be longer than %1 characters").arg(kAccountCodeLength));
 

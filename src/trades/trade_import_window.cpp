@@ -346,8 +346,11 @@ void tradeimp::Proceed() {
     request.software = Check4->isChecked();
     request.odin = Check5->isChecked();
     request.userId = s_.LoginUserId.isEmpty() ? s_.LoginNameUpper : s_.LoginUserId;
-    if (trades::DispatchReaderName(request.exchange, request.fileType, request.odin, request.software).isEmpty())
+    if (trades::DispatchReaderName(request.exchange, request.fileType, request.odin, request.software).isEmpty()) {
+        s_.ui().message("No reader is built for " + request.exchange + " files of type \"" + request.fileType + "\".",
+                        "Message", MsgIcon::Information);
         return;
+    }
     // Asked before the run begins, so no lock waits on a person.
     try {
         if (const std::optional<QDate> billed = trades::BilledOn(s_, request)) {

@@ -254,6 +254,9 @@ TEST(MainWindow, AdministratorSignInFillsTheShell) {
     EXPECT_TRUE(m.main.menuItem("m_contspec")->isVisible());
     EXPECT_EQ(m.main.menuItem("m_contspec")->isEnabled(), windowRegistry().has("contspec"));
     EXPECT_EQ(m.main.menuItem("m_contspec")->text(), "Contract Specification");
+    // An "&" that marks no key is shown as itself; a mnemonic stays one.
+    EXPECT_EQ(m.main.menuItem("m_mgrtrnfee")->text(), "Margin && Transaction Fee");
+    EXPECT_EQ(m.main.menuItem("Exit")->text(), "E&xit");
     EXPECT_EQ(m.company.db().scalar("SELECT count(*) FROM " + m.company.table("SESSION_INFO") +
                                     " WHERE ACTION = 'LOGIN' AND USERID = 'ADMIN'").toInt(), 1);
 }

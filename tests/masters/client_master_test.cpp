@@ -276,7 +276,7 @@ TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
 }
 
 TEST_F(ClientMaster, TheClientsOwnCompanionsHoldingItsShortCodeDoNotBlockItsSave) {
-    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient()).result, ClientSaveResult::Added);
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     // Another client whose daily-margin account is DOTHER.
     company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('OTHER', 'Other'),"
                       " ('DOTHER', 'DM-Other')");
@@ -298,8 +298,9 @@ TEST_F(ClientMaster, TheClientsOwnCompanionsHoldingItsShortCodeDoNotBlockItsSave
         ui().clear();
         ClientForm f = LoadClient(s(), "MCX", "ABC").form;
         f.add1 = "2 New Road";
-        EXPECT_EQ(SaveClientRecord(s(), ledger, f).result, c.result) << c.holders;
-        EXPECT_EQ(ui().texts().join("; ").toStdString(), c.message) << c.holders;
+        const ClientSaveOutcome saved = SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui()));
+        EXPECT_EQ(saved.result, c.result) << c.holders;
+        EXPECT_EQ((saved.refusal ? saved.refusal->text : QString()).toStdString(), c.message) << c.holders;
     }
 }
 
@@ -383,12 +384,19 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         EXPECT_EQ(ui().texts(), QStringList{}) << "a refusal is returned, not shown";
         EXPECT_EQ(writtenRows(), before) << c.message;
     }
-    // Without a code or a name nothing happens at all.
-    ui().clear();
-    ClientForm unnamed = newClient();
-    unnamed.name.clear();
-    EXPECT_EQ(SaveClientRecord(s(), ledger, unnamed, ClientQuestionsThrough(ui())).result, ClientSaveResult::Ignored);
-    EXPECT_TRUE(ui().messages.empty());
+    // Without a code or a name the save names the empty field and writes nothing.
+    const struct {
+        QString ClientForm::*field;
+        const char* message;
+    } empty[] = {{&ClientForm::code, "Client Code can not be blank"}, {&ClientForm::name, "Client Name can not be blank"}};
+    for (const auto& e : empty) {
+        ui().clear();
+        ClientForm f = newClient();
+        (f.*e.field).clear();
+        const ClientSaveOutcome refused = SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui()));
+        EXPECT_EQ(refused.result, ClientSaveResult::Refused) << e.message;
+        EXPECT_EQ(refused.refusal ? refused.refusal->text : QString(), e.message);
+    }
     EXPECT_TRUE(ledger.calls.isEmpty());
     EXPECT_EQ(writtenRows(), before);
 }

@@ -123,6 +123,8 @@ TEST(TradeImportWindow, ProceedRunsNothingWhereTheDispatchHasNoReader) {
     win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
     win.child<QRadioButton>("Option3")->click();
     EXPECT_FALSE(win.proceed());
+    EXPECT_EQ(c.ui().texts(), QStringList{"No reader is built for MCX files of type \"Csv File\"."});
+    c.ui().clear();
     win.box("Text1")->clear();
     win.child<QComboBox>("Combo1")->setCurrentText("DGCX");
     EXPECT_FALSE(win.proceed());
