@@ -1,5 +1,7 @@
 #include "common/db_helpers.h"
 
+#include "common/entry_helpers.h"
+#include "platform/db.h"
 #include "platform/session.h"
 #include "platform/identifiers.h"
 
@@ -67,6 +69,9 @@ QDate ServerDate(const Session& s) { return s.con3.scalar("SELECT current_date")
 QDate ParseDate(const Session& s, const QString& text) { return ParseDateFmt(s, text, "dd-mm-yyyy"); }
 
 QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask) {
+    // A typed day that cannot be (31-13-2026) is refused in the program's words, before any statement.
+    if (mask == "dd-mm-yyyy" && !text.isEmpty() && !isDateText(text))
+        throw DbError(QString(), text + " is not a date: type the date as dd-mm-yyyy.");
     return s.con3.scalar("SELECT to_date($1::text, $2::text)", {text, mask}).toDate();
 }
 

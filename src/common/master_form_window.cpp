@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,6 +72,15 @@ void DateBox::focusOutEvent(QFocusEvent* event) {
         return;
     }
     FixDateBox(s_, this);
+}
+
+void DateBox::keyPressEvent(QKeyEvent* event) {
+    // Wherever the cursor stands, a whole date typed over a whole date gives the new one: a full box would
+    // otherwise take no digit, and a short one would mix the two.
+    const QString typed = event->text();
+    if (!hasSelectedText() && typed.size() == 1 && typed.at(0).isPrint() && isDateText(normaliseDateText(text())))
+        clear();
+    QLineEdit::keyPressEvent(event);
 }
 
 void DateBox::showCalendar() {

@@ -30,8 +30,9 @@ class Session;
 
 // The one date box of every window. Digits typed as ddmmyy or ddmmyyyy become dd-mm-yyyy when the box is left
 // (a text that is then no date gets "Invalid Date" and keeps the focus). Reached by Tab or by the mouse alike,
-// the box selects its whole text, so that typing replaces the date it shows; it is one Tab stop, and its
-// calendar button takes no focus.
+// the box selects its whole text, so that typing replaces the date it shows; a character typed into a box that
+// holds a whole date with nothing selected (a second click, say) begins a new date as well. It is one Tab stop,
+// and its calendar button takes no focus.
 class DateBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showCalendar();

@@ -4,12 +4,12 @@
 #include "common/db_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
+#include "common/master_form_window.h"
 #include "platform/session.h"
 #include "prices/price_import.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +25,9 @@ clos_imp::clos_imp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    DTP1 = new QDateEdit(this);
+    DTP1 = new DateBox(s_, this);
     DTP1->setObjectName("DTP1");
-    DTP1->setDisplayFormat("dd-MM-yyyy");
-    DTP1->setCalendarPopup(true);
+    DTP1->setEmptyAllowed(false);
     Text2 = textBox(this, "Text2");
     Command1 = pictureButton(this, "Command1", QStyle::SP_DirOpenIcon);
     Check1 = new QCheckBox("Delete Previous Import", this);
@@ -98,6 +97,11 @@ void clos_imp::Proceed() {
     request.exchange = Combo1->currentText();
     request.reader = ChooseReader(request.exchange, Check3->isChecked(), Check2->isChecked());
     request.day = DTP1->date();
+    if (!request.day.isValid()) {
+        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+        DTP1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     request.path = Text2->text();
     request.deletePrevious = Check1->isChecked();
     request.doubleClosingPrice = Check4->isChecked();

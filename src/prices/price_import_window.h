@@ -4,13 +4,13 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 
 // "Closing Price Import": one exchange's closing-price file for one trade date, by the reader that the exchange
@@ -29,7 +29,7 @@ private:
 
     Session& s_;
     QComboBox* Combo1;
-    QDateEdit* DTP1;
+    DateBox* DTP1;
     QLineEdit *Text2, *Text3;
     QLabel* Label4;
     QCheckBox *Check1, *Check2, *Check3, *Check4;

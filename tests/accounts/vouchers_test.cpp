@@ -301,10 +301,18 @@ TEST_F(VoucherTest, AFailureInsidePostingLeavesNoLineLogLedgerRowOrCounterStep) 
 }
 
 TEST_F(VoucherTest, ADateTheDatabaseCannotReadIsReportedAndWritesNothing) {
-    VoucherForm f = bankPayment();
-    f.voucherDate = "31-02-2024";
-    EXPECT_ANY_THROW(SaveNewVoucher(s(), f, AskingThrough(ui())));
-    EXPECT_EQ(count("VOUFILE"), 0);
+    // Said in the program's words, not the server's, before any statement.
+    for (const char* date : {"31-02-2024", "31-13-2026", "00-01-2025"}) {
+        VoucherForm f = bankPayment();
+        f.voucherDate = date;
+        try {
+            SaveNewVoucher(s(), f, AskingThrough(ui()));
+            ADD_FAILURE() << date << " was taken";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), QString(date) + " is not a date: type the date as dd-mm-yyyy.");
+        }
+        EXPECT_EQ(count("VOUFILE"), 0);
+    }
 }
 
 TEST_F(VoucherTest, AChequeLeafAlreadyUsedKeepsItsFirstCheque) {

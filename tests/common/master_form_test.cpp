@@ -218,6 +218,7 @@ TEST_F(FormFixture, DateBoxTakesTypedDigitsHoweverItWasReached) {
         const char* typed;
         const char* after;  // once left
         QStringList messages;
+        const char* then = "";  // after the focus came: "click" a second time, or "select all" with Ctrl+A
     };
     const std::vector<Case> cases{
         {"tab into an empty box, six digits", Qt::TabFocusReason, "", "010524", "01-05-2024", {}},
@@ -225,6 +226,9 @@ TEST_F(FormFixture, DateBoxTakesTypedDigitsHoweverItWasReached) {
         {"a click into a full box replaces the date", Qt::MouseFocusReason, "30-06-2024", "010524", "01-05-2024", {}},
         {"a click, then no real day", Qt::MouseFocusReason, "30-06-2024", "310224", "31-02-2024", {"Invalid Date"}},
         {"typed with hyphens stays as typed", Qt::MouseFocusReason, "", "05-04-2024", "05-04-2024", {}},
+        {"a second click into the date", Qt::TabFocusReason, "30-06-2024", "15082024", "15-08-2024", {}, "click"},
+        {"a second click into six digits", Qt::TabFocusReason, "300624", "150824", "15-08-2024", {}, "click"},
+        {"Ctrl+A, then the date", Qt::TabFocusReason, "30-06-2024", "15082024", "15-08-2024", {}, "select all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -244,6 +248,20 @@ TEST_F(FormFixture, DateBoxTakesTypedDigitsHoweverItWasReached) {
             QCoreApplication::sendEvent(box, &release);
         }
         QApplication::processEvents();
+        if (QString(c.then) == "click") {
+            // Into the middle of the text: the selection goes, the cursor stands between two digits.
+            const QPointF middle(box->width() / 4, box->height() / 2);
+            QMouseEvent press(QEvent::MouseButtonPress, middle, box->mapToGlobal(middle), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, middle, box->mapToGlobal(middle), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &release);
+            ASSERT_FALSE(box->hasSelectedText());
+        } else if (QString(c.then) == "select all") {
+            QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QCoreApplication::sendEvent(box, &all);
+        }
         type(box, c.typed);
         leave(box);
         EXPECT_EQ(box->text(), c.after);

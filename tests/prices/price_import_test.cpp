@@ -1,6 +1,7 @@
 #include "price_book.h"
 
 #include "common/data_lock.h"
+#include "common/master_form_window.h"
 #include "platform/db.h"
 #include "prices/price_import.h"
 #include "prices/price_import_window.h"
@@ -160,7 +161,7 @@ TEST(PriceImport, TheWindowRunsTheChosenReaderAndShowsTheCount) {
     auto* exchange = w.findChild<QComboBox*>("Combo1");
     EXPECT_EQ(exchange->currentText(), "MCX");
     EXPECT_TRUE(w.findChild<QCheckBox*>("Check3")->isChecked());
-    w.findChild<QDateEdit*>("DTP1")->setDate(kDay);
+    w.findChild<DateBox*>("DTP1")->setDate(kDay);
 
     // BFX with "EOS" ticked reads the BFX layout, counting in the text box.
     exchange->setCurrentText("BFX");
