@@ -74,6 +74,27 @@ void RegisterMenus(Session& s, const QStringList& captionsInMenuOrder) {
                 params);
 }
 
+std::optional<QString> CommandUserRefusal(Session& s, const QString& userId, const QString& menuCaption) {
+    const std::optional<Row> user = s.con3.firstRow(
+        "SELECT USERID, RECORDID FROM " + s.table("USERFILE") + " WHERE USERID = $1::text LIMIT 1", {userId});
+    if (!user) return "No user " + userId + " in this company: name one with --user.";
+    s.LoginUserId = user->text("USERID");
+    s.LoginUserGrade = user->text("RECORDID");
+    if (s.isAdministrator()) return std::nullopt;
+    bool granted = false;
+    if (TableExists(s, "MNUFILE"))
+        for (const Row& r : s.con3.rows("SELECT SECTYPE FROM " + s.table("MNUFILE") +
+                                            " WHERE USERID = $1::text AND MNUNAME = $2::text",
+                                        {s.LoginUserId, menuCaption})) {
+            const QString rights = r.text("SECTYPE");
+            if (!rights.isEmpty() && rights.back() == QChar('1')) return "User " + userId + " may not use \"" +
+                                                                         menuCaption + "\".";
+            granted = true;
+        }
+    if (!granted) return "User " + userId + " may not use \"" + menuCaption + "\".";
+    return std::nullopt;
+}
+
 std::vector<bool> menuItemsLocked(Session& s, const QStringList& captionsInMenuOrder) {
     // Nothing keys the table, so a caption may have several rows for one user; any of them locking the item
     // locks it, which does not depend on the order the server returns them in.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -18,5 +19,10 @@ void RegisterMenus(Session& s, const QStringList& captionsInMenuOrder);
 
 // For each caption, in the same order: true when the user's rights lock it (last digit of SECTYPE is "1").
 std::vector<bool> menuItemsLocked(Session& s, const QStringList& captionsInMenuOrder);
+
+// A command-line run in a user's name: the user must exist (USERFILE, the id as stored) and hold the menu right of
+// the window the command stands for: an administrator holds every one, anyone else needs a row of the caption
+// that does not lock it. The refusal's text, or nothing; a user found becomes the session's signed-in user.
+std::optional<QString> CommandUserRefusal(Session& s, const QString& userId, const QString& menuCaption);
 
 }  // namespace tarvex

@@ -21,7 +21,7 @@ int PostBillsCommand(Session& s, const QStringList& args, const std::function<vo
 
 inline constexpr const char* kPostBillsUsage =
     "tarvex-admin post-bills OWNER EXCHANGE DD-MM-YYYY DLYMTM|DLYEXP|OPTDLY|OPTEXP [--delete-only] [--client CODE]"
-    " [--proceed-without-bf] [--ignore-brokerage-check] [--accept-difference]";
+    " [--proceed-without-bf] [--ignore-brokerage-check] [--accept-difference] [--user ID]";
 
 }  // namespace billing
 }  // namespace tarvex

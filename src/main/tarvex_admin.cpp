@@ -1,4 +1,5 @@
 // Installation tasks: companies, the private database cluster, first-run settings.
+#include "app/menu_rights.h"
 #include "platform/huge_pages.h"
 #include "platform/connection.h"
 #include "platform/local_cluster.h"
@@ -171,6 +172,13 @@ void connectCompany(Session& s, const QString& owner) {
     }
 }
 
+// The named user, checked and logged, runs the command as the window's user would.
+void actAs(Session& s, const QString& userId, const QString& menuCaption) {
+    if (const std::optional<QString> refusal = CommandUserRefusal(s, userId, menuCaption))
+        throw std::runtime_error(refusal->toStdString());
+    std::fprintf(stderr, "User: %s\n", qPrintable(s.LoginUserId));
+}
+
 class PrintedProgress : public trades::ImportProgress {
 public:
     void step(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
@@ -207,6 +215,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     CollectingUi quiet;
     Session s(quiet, settings);
     connectCompany(s, owner);
+    actAs(s, r.userId, "Trade Import");
     // The window's defaults: the exchange's pro account and clearing account.
     const auto para = s.con3.firstRow("SELECT COMPANY, COMCMID, PROCODE FROM " + s.table("PARA") +
                                           " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
@@ -214,7 +223,6 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     s.CompanyName = para ? para->text("COMPANY") : QString();
     r.proCode = pro.value_or(para ? para->text("PROCODE") : QString());
     r.exchangeCode = exchangeCode.value_or(para ? para->text("COMCMID") : QString());
-    s.LoginUserId = r.userId;
     PrintedProgress progress;
     // The staging rows go in alongside on a second connection of the same account.
     const trades::ConnectionOpener staging = [&s] {
@@ -246,10 +254,17 @@ public:
 int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     if (args.size() < 4) return usage();
     const QString owner = args.takeFirst();
+    QString userId = "ADMIN";
+    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
+        if (at + 1 >= args.size()) return usage();
+        userId = args.at(at + 1);
+        args.remove(at, 2);
+    }
     StderrUi ui;
     Session s(ui, settings);
     connectCompany(s, owner);
-    PrepareCommandSession(s, "ADMIN");
+    PrepareCommandSession(s, userId);
+    actAs(s, userId, args.value(2).startsWith("OPT") ? "Option Bill Posting" : "Bill Posting(MTM+Expiry)");
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 

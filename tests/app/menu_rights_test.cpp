@@ -52,6 +52,30 @@ protected:
     test::TestCompany company;
 };
 
+TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
+    company.db().exec("INSERT INTO " + company.table("USERFILE") + " (USERID, RECORDID) VALUES ('Boss', '00'),"
+                      " ('Clerk', '01'), ('Locked', '01'), ('NoRow', '01')");
+    addRow(company, "B01", "Trade Import", "Clerk", "000");
+    addRow(company, "B01", "Trade Import", "Locked", "111");
+    addRow(company, "B02", "Bill Posting(MTM+Expiry)", "NoRow", "000");
+    const struct {
+        const char* user;
+        const char* refusal;  // empty: may run it
+    } cases[] = {
+        {"Boss", ""},
+        {"Clerk", ""},
+        {"Locked", "User Locked may not use \"Trade Import\"."},
+        {"NoRow", "User NoRow may not use \"Trade Import\"."},
+        {"clerk", "No user clerk in this company: name one with --user."},
+        {"Nobody", "No user Nobody in this company: name one with --user."},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> refusal = CommandUserRefusal(company.session(), c.user, "Trade Import");
+        EXPECT_EQ(refusal.value_or("").toStdString(), c.refusal) << c.user;
+        if (!refusal) EXPECT_EQ(company.session().LoginUserId, c.user);
+    }
+}
+
 TEST_F(MenuRights, CreatesTheTableOnlyWhenMissing) {
     company.db().exec("DROP TABLE " + company.table("MNUFILE"));
     ASSERT_FALSE(TableExists(company.session(), "MNUFILE"));
