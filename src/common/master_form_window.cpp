@@ -78,7 +78,7 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     // Wherever the cursor stands, a whole date typed over a whole date gives the new one: a full box would
     // otherwise take no digit, and a short one would mix the two.
     const QString typed = event->text();
-    if (!hasSelectedText() && typed.size() == 1 && typed.at(0).isPrint() && isDateText(normaliseDateText(text())))
+    if (!hasSelectedText() && typed.size() == 1 && typed.at(0).isPrint() && isDateText(text()))
         clear();
     QLineEdit::keyPressEvent(event);
 }

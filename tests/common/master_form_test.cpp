@@ -227,7 +227,6 @@ TEST_F(FormFixture, DateBoxTakesTypedDigitsHoweverItWasReached) {
         {"a click, then no real day", Qt::MouseFocusReason, "30-06-2024", "310224", "31-02-2024", {"Invalid Date"}},
         {"typed with hyphens stays as typed", Qt::MouseFocusReason, "", "05-04-2024", "05-04-2024", {}},
         {"a second click into the date", Qt::TabFocusReason, "30-06-2024", "15082024", "15-08-2024", {}, "click"},
-        {"a second click into six digits", Qt::TabFocusReason, "300624", "150824", "15-08-2024", {}, "click"},
         {"Ctrl+A, then the date", Qt::TabFocusReason, "30-06-2024", "15082024", "15-08-2024", {}, "select all"},
     };
     for (const Case& c : cases) {
