@@ -13,10 +13,10 @@ namespace tarvex {
 // Why a piece of work said no: the message as the user sees it and where the window puts the cursor. Work
 // returns it and writes nothing; the window shows it (ShowRefusal) and moves to the field.
 struct Refusal {
-    QString text;
-    QString caption;
+    QString text{};
+    QString caption{};
     MsgIcon icon = MsgIcon::None;
-    QString field;           // the control to focus, by the name the work's form gives it; empty for none
+    QString field{};         // the control to focus, by the name the work's form gives it; empty for none
     int row = 0;             // in a grid, the row of the field (1 = the first), 0 for none
     bool editField = true;   // the field opens for editing, not only for the cursor
 };

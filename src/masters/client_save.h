@@ -67,9 +67,9 @@ ClientSaveQuestions ClientQuestionsThrough(UiPort& ui);
 enum class ClientSaveResult { Ignored, Refused, Cancelled, Added, Changed };
 struct ClientSaveOutcome {
     ClientSaveResult result = ClientSaveResult::Ignored;
-    QString code;          // the code saved
+    QString code{};        // the code saved
     bool pending = false;  // written to the pending pair
-    std::optional<Refusal> refusal;  // why the save was refused, for the window to show
+    std::optional<Refusal> refusal{};  // why the save was refused, for the window to show
 };
 
 // Save(F9). Without a code or a name nothing happens. Then the checks, each refusal returned ("Validate", or

@@ -72,7 +72,9 @@ TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
     for (const auto& c : cases) {
         const std::optional<QString> refusal = CommandUserRefusal(company.session(), c.user, "Trade Import");
         EXPECT_EQ(refusal.value_or("").toStdString(), c.refusal) << c.user;
-        if (!refusal) EXPECT_EQ(company.session().LoginUserId, c.user);
+        if (!refusal) {
+            EXPECT_EQ(company.session().LoginUserId, c.user);
+        }
     }
 }
 

@@ -356,9 +356,10 @@ TEST(PriceImport, DoubleClosingPriceDropsEveryRowOfAContractListedTwice) {
         r.doubleClosingPrice = drop;
         EXPECT_EQ(ImportClosingPrices(c.session(), r), drop ? ImportOutcome::Imported : ImportOutcome::Refused);
         EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), drop ? 1 : 0) << drop;
-        if (!drop)
+        if (!drop) {
             EXPECT_EQ(c.ui().texts(), QStringList{"The file gives the contract FUTCOMGOLD05MAR2010 (strike 0, FX) more"
                                                   " than one closing price. Nothing was imported."});
+        }
     }
 }
 

@@ -130,7 +130,9 @@ TEST(ParseFuzz, EveryReaderRefusesATradeFieldItCannotRead) {
                 if (parsed.errors.isEmpty()) {
                     // Only a date (or a side the layout leaves empty on purpose) may make the line one the reader
                     // passes over, and then it books nothing.
-                    if (!noTrade) EXPECT_STREQ(field.named, "date");
+                    if (!noTrade) {
+                        EXPECT_STREQ(field.named, "date");
+                    }
                     EXPECT_TRUE(parsed.legs.empty() || (parsed.lineDate && !parsed.lineDate->isValid()) ||
                                 std::none_of(parsed.legs.begin(), parsed.legs.end(),
                                              [](const PreTrade& t) { return t.row.tradeDate.isValid(); }))

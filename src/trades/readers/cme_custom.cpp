@@ -29,7 +29,7 @@ ParsedLine parse(const QStringList& raw) {
     r.tradeDate = *out.lineDate;
     const bool bought = purchase(f[2], u"B", u"S", out.errors);
     r.qty = SignedQuantity(quantity(f[1], out.errors), bought);
-    r.buySellInd = purchase ? "1" : "2";
+    r.buySellInd = bought ? "1" : "2";
     r.symbol = f[3];
     if (r.symbol.size() > kSymbolLength)
         out.errors << QString("symbol \"%1\" is longer than %2 characters").arg(r.symbol).arg(kSymbolLength);
