@@ -16,6 +16,8 @@ const std::vector<ReadPathIndex>& readPathIndexes() {
         {"COSTOCKTRN_CLIENT_DAY", "COSTOCKTRN", {"CLIENTCODE", "WDATE"}},
         {"PARTYMST_CODE", "PARTYMST", {"PAR_CODE"}},
         {"PARTYMST_FIXES_ACCOUNT_EXCHANGE", "PARTYMST_FIXES", {"PARTY_CD", "EXCHANGE"}},
+        {"CODAILYPRICE_DAY_EXCHANGE_CONTRACT", "CODAILYPRICE", {"WDATE", "EXCHANGE", "CONTNAME"}},
+        {"COTRNMAST_EXCHANGE_EXPIRY", "COTRNMAST", {"EXCHANGE", "EXPIRYDATE"}},
     };
     return indexes;
 }

@@ -1,0 +1,447 @@
+#include "positions/net_position_query.h"
+
+#include "common/report_msg.h"
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+#include <QSet>
+
+namespace tarvex::positions {
+namespace {
+
+// Binds each box once, however many row sets use it; only what the statement uses is bound.
+class Binder {
+public:
+    QString text(const QString& name, const QString& value) { return once(name, value, "text"); }
+    // A dd-mm-yyyy box as a date, turned by the database as the window's boxes always were.
+    QString date(const QString& name, const QString& value) {
+        return "to_date(" + once(name, value, "text") + ", 'DD-MM-YYYY')";
+    }
+    const QVariantList& values() const { return params_.values(); }
+
+private:
+    QString once(const QString& name, const QString& value, const QString& type) {
+        if (bound_.contains(name)) return params_[name];
+        bound_.insert(name);
+        return params_.bind(name, value, type);
+    }
+    SqlParams params_;
+    QSet<QString> bound_;
+};
+
+QString selectList(const ColumnValues& columns) {
+    QStringList items;
+    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
+    return items.join(",\n  ");
+}
+
+// The latest PARA row of each exchange: the table has no key, and start-up briefly holds a copied row.
+QString paraSql(const Session& s) {
+    return "SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, COMCMID, STAMPDUTYPER,"
+           " STAXPER, STAXPER_OLD, NEWSTAXDATE FROM " + s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC";
+}
+
+bool allExchanges(const NetPositionOptions& o) { return o.exchange == "All"; }
+
+// The filters every row set of the net position applies, each only when its box holds something.
+QStringList commonFilters(Binder& b, const NetPositionOptions& o) {
+    QStringList where{"COALESCE(t.REMARK, '') <> 'PS03'"};
+    const auto equal = [&](const QString& column, const QString& name, const QString& value) {
+        if (!value.isEmpty()) where << column + " = " + b.text(name, value);
+    };
+    if (!allExchanges(o)) equal("t.EXCHANGE", "exchange", o.exchange);
+    equal("t.SECURITYNAME", "contract", o.contract);
+    if (!o.expiryDate.isEmpty()) where << "t.EXPIRYDATE = " + b.date("expiryDate", o.expiryDate);
+    // As stored: "HO" does not pick the clients whose branch is empty, though they show as "HO".
+    equal("pm.BRANCHIND", "branch", o.branch);
+    // An empty upper box gives an empty range, as the window always had it.
+    if (!o.clientFrom.isEmpty())
+        where << "t.CLIENTCODE BETWEEN " + b.text("clientFrom", o.clientFrom) + " AND " +
+                     b.text("clientTo", o.clientTo);
+    equal("t.USERID", "userId", o.userId);
+    equal("t.SYMBOL", "symbol", o.symbol);
+    equal("t.ORGCLIENTID", "orgCode", o.orgCode);
+    equal("t.CTCLID", "ctclId", o.ctclId);
+    equal("pm.GROUPCLIENT", "group", o.group);
+    if (!o.showExchange) where << "t.CLIENTCODE IS DISTINCT FROM a.COMCMID";
+    return where;
+}
+
+enum class RowSet { DayTrades, FirstBf, AutoBf, LastCf };
+
+// One row set: its grouped legs with the columns every set yields, in the same order.
+QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowSet set, bool byUserId) {
+    const QString q = "t.TRN_QTY", p = "t.TRADEPRICE", m = "t.MULTIPLIER", f = "COALESCE(t.MULTI1, 1)";
+    const QString brk = "COALESCE(t.TRN_BROK, 0)", c = "COALESCE(cp.CLOSPRICE, 0)";
+    const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END";
+    const QString sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
+    const QString qpmf = q + " * " + p + " * " + m + " * " + f, qpm = q + " * " + p + " * " + m;
+    const QString brokerageMethod = "COALESCE(fx.BROKERAGEMETHOD, '')";
+    const QString chargedOrPaid = brokerageMethod + " IN ('Charge', 'Pay')";
+    const QString zero = "0::numeric";
+
+    QString purQty = "sum(" + bought.arg(q) + ")", saleQty = "sum(" + sold.arg("-" + q) + ")";
+    QString netQty = "sum(" + q + ")";
+    QString purValue, saleValue, mtm, brok = zero, stax = zero, turnover = zero, stamp = zero, marker;
+    QStringList where = commonFilters(b, o);
+    QStringList extraGroups;
+    QString priceJoins;
+    // The day-trade set compares option type and strike with the price row; the other sets do the same, so that
+    // the strikes of one option contract never take each other's price.
+    const auto priceJoin = [&](const QString& alias, const QString& dateSql) {
+        return " LEFT JOIN " + s.table("CODAILYPRICE") + " " + alias + " ON " + alias + ".WDATE = " + dateSql +
+               " AND " + alias + ".EXCHANGE = t.EXCHANGE AND " + alias + ".CONTNAME = t.SECURITYNAME AND " + alias +
+               ".OPTIONTYPE = t.OPTIONTYPE AND " + alias + ".STRIKEPRICE = t.STRIKEPRICE";
+    };
+    priceJoins = priceJoin("cp", b.date("closPriceDate", o.closPriceDate));
+    const QString dateFrom = b.date("dateFrom", o.dateFrom);
+
+    switch (set) {
+    case RowSet::DayTrades: {
+        if (o.dates() == DateSelection::AsOnDate) {
+            where << "t.TRADE_DATE <= " + dateFrom << "t.EXPIRYDATE >= " + dateFrom;
+        } else {
+            where << "t.TRADE_DATE BETWEEN " + dateFrom + " AND " + b.date("dateTo", o.dateTo);
+        }
+        if (!o.includeBfCf()) where << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+        if (!o.includeCl) where << "COALESCE(t.TRADESTATUS, '') <> 'CL'";
+        if (o.mktRateBasis) {
+            purValue = "sum(" + bought.arg(qpmf) + ")";
+            saleValue = "sum(" + sold.arg("abs(" + qpmf + ")") + ")";
+            mtm = netQty + " * " + c + " * " + m + " * " + f + " - sum(" + qpmf + ")";
+        } else {
+            const QString withBrok = "CASE WHEN " + chargedOrPaid + " THEN abs(" + qpmf + " + " + brk + ") ELSE %1 END";
+            purValue = "sum(" + bought.arg(withBrok.arg(qpmf)) + ")";
+            saleValue = "sum(" + sold.arg(withBrok.arg("abs(" + qpmf + ")")) + ")";
+            mtm = "sum(" + q + " * " + f + ") * " + c + " * " + m + " - sum(" + qpmf + " + " + brk + ")";
+        }
+        brok = "sum(CASE " + brokerageMethod + " WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + brk +
+               " ELSE 0 END)";
+        // A trade on the new rate's first day still takes the old rate: the rate changes after that date.
+        stax = "sum(CASE WHEN COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') IN ('Charge', 'Pay') THEN " + brk +
+               " * COALESCE(CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END, 0)"
+               " / 100 ELSE 0 END)";
+        turnover = "sum(CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN abs(" + qpm + ") ELSE 0 END)";
+        stamp = "sum(CASE WHEN t.TRADESTATUS = '11' THEN CASE fx.STAMPDUTYAPPLIED WHEN 'C' THEN abs(" + qpm +
+                " * a.STAMPDUTYPER / 100) WHEN 'P' THEN -abs(" + qpm + " * a.STAMPDUTYPER / 100) ELSE 0 END"
+                " ELSE 0 END)";
+        marker = "0";
+        extraGroups << "fx.STAXTURNFLAG";
+        break;
+    }
+    case RowSet::FirstBf:
+    case RowSet::LastCf: {
+        const bool first = set == RowSet::FirstBf;
+        where << QString("t.TRADESTATUS = '%1'").arg(first ? "BF" : "CF")
+              << "t.TRADE_DATE = " + (first ? dateFrom : b.date("dateTo", o.dateTo));
+        purValue = "sum(" + bought.arg(qpm + " + " + brk) + ")";
+        saleValue = "abs(sum(" + sold.arg(qpm + " + " + brk) + "))";
+        mtm = netQty + " * " + c + " * " + m + " - sum(" + qpm + " + " + brk + ")";
+        // Signed by the service-tax method, as the firm's statement has always done it.
+        if (first)
+            brok = "sum(CASE fx.STAXMETHOD WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + brk + " ELSE 0 END)";
+        marker = first ? "1" : "2";
+        break;
+    }
+    case RowSet::AutoBf: {
+        where << "t.TRADE_DATE < " + dateFrom << "t.EXPIRYDATE >= " + dateFrom
+              << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+        priceJoins += priceJoin("pp", b.date("prevPriceDate", o.prevPriceDate));
+        // Without a previous price the position's values add nothing; its quantities still count.
+        const QString r = "pp.CLOSPRICE";
+        purQty = "CASE WHEN " + netQty + " > 0 THEN " + netQty + " ELSE 0 END";
+        saleQty = "CASE WHEN " + netQty + " < 0 THEN -" + netQty + " ELSE 0 END";
+        purValue = "COALESCE(CASE WHEN " + netQty + " > 0 THEN " + netQty + " * " + r + " * " + m + " ELSE 0 END, 0)";
+        saleValue = "COALESCE(CASE WHEN " + netQty + " < 0 THEN -" + netQty + " * " + r + " * " + m + " ELSE 0 END, 0)";
+        mtm = "COALESCE(" + netQty + " * " + c + " * " + m + " - " + netQty + " * " + r + " * " + m + ", 0)";
+        marker = "1";
+        extraGroups << "pp.CLOSPRICE";
+        break;
+    }
+    }
+
+    ColumnValues columns;
+    if (byUserId) columns.emplace_back("USERID", "t.USERID");
+    columns.insert(columns.end(), {
+        {"F", f},
+        {"CODE", "t.CLIENTCODE"},
+        {"NAME", "pm.PAR_NAME"},
+        {"BRANCH", "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO')"},
+        {"GROUPCLIENT", "pm.GROUPCLIENT"},
+        {"SYMBOL", "t.SYMBOL"},
+        {"EXPIRYDATE", "t.EXPIRYDATE"},
+        {"EXCHANGE", "t.EXCHANGE"},
+        {"MULTIPLIER", m},
+        {"PURQTY", purQty},
+        {"PUR_VALUE", purValue},
+        {"SALEQTY", saleQty},
+        {"SALE_VALUE", saleValue},
+        {"NET_QTY", netQty},
+        {"CLOSE_RATE", c},
+        {"MTM", mtm},
+        {"BROK", brok},
+        {"STAX", stax},
+        {"TURNOVER", turnover},
+        {"COMPANY", "a.COMPANY"},
+        {"ADD1", "a.ADD1"},
+        {"ADD2", "a.ADD2"},
+        {"ADD3", "a.ADD3"},
+        {"ADD4", "a.ADD4"},
+        {"PHNOS", "a.PHNOS"},
+        {"STAMP", stamp},
+        {"SETMARKER", marker},
+        {"OPTIONTYPE", "t.OPTIONTYPE"},
+        {"STRIKEPRICE", "t.STRIKEPRICE"},
+        {"EXPO", zero},
+        {"TURNPER", zero},
+        {"STAXTURN", zero},
+    });
+
+    QStringList groups;
+    if (byUserId) groups << "t.USERID";
+    groups << "t.CLIENTCODE" << "pm.PAR_NAME" << "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO')" << "pm.GROUPCLIENT"
+           << "a.STAXPER" << "t.SYMBOL" << "t.EXPIRYDATE" << "t.EXCHANGE" << m << c << "a.COMPANY" << "a.ADD1"
+           << "a.ADD2" << "a.ADD3" << "a.ADD4" << "a.PHNOS" << "t.OPTIONTYPE" << "t.STRIKEPRICE" << f << extraGroups;
+
+    QString sql = "SELECT " + selectList(columns) + "\nFROM " + s.table("COTRNMAST") + " t JOIN " +
+                  s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE LEFT JOIN " + s.table("PARTYMST_FIXES") +
+                  " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE JOIN para a ON a.EXCHANGE = t.EXCHANGE" +
+                  priceJoins + "\nWHERE " + where.join("\n  AND ") + "\nGROUP BY " + groups.join(", ");
+    if (set == RowSet::AutoBf) sql += "\nHAVING " + netQty + " <> 0";
+    return sql;
+}
+
+QString orderKey(ReportOrder order, bool first) {
+    switch (order) {
+    case ReportOrder::ClientCode: return "s.\"CODE\"";
+    case ReportOrder::ClientName: return "s.\"NAME\"";
+    case ReportOrder::BranchGroupClient: return first ? "s.\"BRANCH\"" : "s.\"GROUPCLIENT\"";
+    }
+    return {};
+}
+
+Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId) {
+    const QString footer = ReportFooter(s, "Net Position");
+    Binder b;
+
+    QStringList sets{rowSetSql(s, b, o, RowSet::DayTrades, byUserId)};
+    if (o.firstBf()) sets << rowSetSql(s, b, o, RowSet::FirstBf, byUserId);
+    if (o.autoBf()) sets << rowSetSql(s, b, o, RowSet::AutoBf, byUserId);
+    if (o.lastCf()) sets << rowSetSql(s, b, o, RowSet::LastCf, byUserId);
+
+    // The register may hold several margin rows of a client on a day: summed first, so that the client's
+    // positions are listed once each.
+    QString marginWhere = "WDATE = " + b.date("dateFrom", o.dateFrom) + " AND FILETYPE = " +
+                          b.text("marginType", o.marginType);
+    if (o.exchange.compare("ALL", Qt::CaseInsensitive) != 0)
+        marginWhere += " AND EXCHANGE = " + b.text("exchange", o.exchange);
+    const QString margins = "SELECT CLIENTCD, EXCHANGE, sum(TOTALMGN) AS TOTALMGN FROM " + s.table("FOMARGIN") +
+                            " WHERE " + marginWhere + " GROUP BY CLIENTCD, EXCHANGE";
+
+    const QString net = "sum(s.\"NET_QTY\")", pur = "sum(s.\"PUR_VALUE\")", sale = "sum(s.\"SALE_VALUE\")";
+    const QString key1 = orderKey(o.order, true), key2 = orderKey(o.order, false);
+    const QString totalMgn = "COALESCE(mg.TOTALMGN, 0)";
+    const ColumnValues columns{
+        {"Client_Break", b.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
+        {"RepOrder1", key1},
+        {"RepOrder2", key2},
+        {"ReportMsg", b.text("footer", footer)},
+        {"USERID", byUserId ? "s.\"USERID\"" : "''::text"},
+        {"CODE", "s.\"CODE\""},
+        {"NAME", "s.\"NAME\""},
+        {"BRANCH", "s.\"BRANCH\""},
+        {"GROUPCLIENT", "s.\"GROUPCLIENT\""},
+        {"symbol", "trim(s.\"SYMBOL\")"},
+        {"EXPIRYDATE", "s.\"EXPIRYDATE\""},
+        {"EXCHANGE", "s.\"EXCHANGE\""},
+        {"MULTIPLIER", "s.\"MULTIPLIER\""},
+        {"purqty", "sum(s.\"PURQTY\")"},
+        {"pur_value", pur},
+        {"saleqty", "sum(s.\"SALEQTY\")"},
+        {"sale_value", sale},
+        {"net_qty", net},
+        {"avgrate", "CASE WHEN " + net + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + net +
+                        " * s.\"MULTIPLIER\" * s.\"F\") END"},
+        {"net_value", sale + " - " + pur},
+        {"close_rate", "s.\"CLOSE_RATE\""},
+        {"mtm", "sum(s.\"MTM\")"},
+        {"brok", "sum(s.\"BROK\")"},
+        {"stax", "sum(s.\"STAX\")"},
+        {"turnover", "sum(s.\"TURNOVER\")"},
+        {"stamp", "sum(s.\"STAMP\")"},
+        {"turnper", "s.\"TURNPER\""},
+        {"COMPANY", "s.\"COMPANY\""},
+        {"ADD1", "s.\"ADD1\""},
+        {"ADD2", "s.\"ADD2\""},
+        {"ADD3", "s.\"ADD3\""},
+        {"ADD4", "s.\"ADD4\""},
+        {"PHNOS", "s.\"PHNOS\""},
+        {"expo", "abs(" + net + " * s.\"MULTIPLIER\" * s.\"CLOSE_RATE\")"},
+        {"staxturn", "0::numeric"},
+        {"totalmgn", totalMgn},
+        {"finbal", "0::numeric"},
+        {"optiontype", "s.\"OPTIONTYPE\""},
+        {"strikeprice", "s.\"STRIKEPRICE\""},
+    };
+    QStringList groups;
+    if (byUserId) groups << "s.\"USERID\"";
+    groups << "s.\"F\"" << "s.\"OPTIONTYPE\"" << "s.\"STRIKEPRICE\"" << "s.\"CODE\"" << "s.\"NAME\"" << "s.\"BRANCH\""
+           << "s.\"GROUPCLIENT\"" << "trim(s.\"SYMBOL\")" << "s.\"EXPIRYDATE\"" << "s.\"EXCHANGE\""
+           << "s.\"MULTIPLIER\"" << "s.\"CLOSE_RATE\"" << "s.\"TURNPER\"" << "s.\"COMPANY\"" << "s.\"ADD1\""
+           << "s.\"ADD2\"" << "s.\"ADD3\"" << "s.\"ADD4\"" << "s.\"PHNOS\"" << totalMgn << key1 << key2;
+    QString position = "SELECT " + selectList(columns) + "\nFROM (" + sets.join("\nUNION\n") + ") s\nLEFT JOIN (" +
+                       margins + ") mg ON mg.CLIENTCD = s.\"CODE\" AND mg.EXCHANGE = s.\"EXCHANGE\"\nGROUP BY " +
+                       groups.join(", ");
+    if (o.openOnly()) {
+        position += "\nHAVING " + net + " <> 0";
+    } else if (o.zeroOnly()) {
+        position += "\nHAVING " + net + " = 0";
+    }
+
+    // The order is by expiry; the rest only makes it the same on every run.
+    const QString order = "\nORDER BY \"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", "
+                          "\"strikeprice\", \"USERID\", \"net_qty\"";
+    QString sql = "WITH para AS (" + paraSql(s) + ")\n";
+    if (!o.showFinancialBal) {
+        sql += position + order;
+    } else {
+        // Each position row stays one row: the client's ledger balance of the exchange is summed beside it.
+        ColumnValues outer;
+        for (const QString& name : netPositionColumns()) outer.emplace_back(name, "n.\"" + name + "\"");
+        for (auto& [name, expression] : outer) {
+            if (name == "USERID") expression = b.text("userIdBox", o.userId);
+            if (name == "avgrate")
+                expression = "CASE WHEN n.\"net_qty\" = 0 THEN 0 ELSE abs(n.\"sale_value\" - n.\"pur_value\") /"
+                             " abs(n.\"net_qty\" * n.\"MULTIPLIER\") END";
+            if (name == "finbal") expression = "COALESCE(l.BALANCE, 0)";
+        }
+        sql += "SELECT " + selectList(outer) + "\nFROM (" + position + ") n\nLEFT JOIN LATERAL (SELECT sum(COALESCE("
+               "CREDIT, 0) - COALESCE(DEBIT, 0)) AS BALANCE FROM " + s.table("PARTYTRN") +
+               " WHERE PARTY_CD = n.\"CODE\" AND EXCHANGE = n.\"EXCHANGE\") l ON true" + order;
+    }
+    return {sql, b.values()};
+}
+
+}  // namespace
+
+const QStringList& netPositionColumns() {
+    static const QStringList columns{
+        "Client_Break", "RepOrder1", "RepOrder2", "ReportMsg", "USERID", "CODE", "NAME", "BRANCH", "GROUPCLIENT",
+        "symbol", "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "purqty", "pur_value", "saleqty", "sale_value", "net_qty",
+        "avgrate", "net_value", "close_rate", "mtm", "brok", "stax", "turnover", "stamp", "turnper", "COMPANY",
+        "ADD1", "ADD2", "ADD3", "ADD4", "PHNOS", "expo", "staxturn", "totalmgn", "finbal", "optiontype",
+        "strikeprice"};
+    return columns;
+}
+
+const QStringList& netPositionRangeColumns() {
+    static const QStringList columns{
+        "Exchange1", "FDate", "TDate", "ClosDate", "Exchange", "CODE", "NAME", "SYMBOL", "EXPIRYDATE",
+        "SECURITYNAME", "STRK", "MULTIPLIER", "PURQTY", "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY",
+        "NET_VALUE", "CLOSE_RATE", "MTM", "AvgRate", "brok", "stax", "nsetax", "stax_turn", "stamp", "stax_stamp",
+        "Mktlot", "tax1", "stax_tax1"};
+    return columns;
+}
+
+Statement GetQuery(Session& s, const NetPositionOptions& o) { return netPosition(s, o, false); }
+
+Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
+    Binder b;
+    const QString dateFrom = b.date("dateFrom", o.dateFrom), dateTo = b.date("dateTo", o.dateTo);
+    const QString closDate = b.date("closPriceDate", o.closPriceDate);
+    const bool all = allExchanges(o);
+
+    QStringList filters;
+    if (!all && !o.exchange.isEmpty()) filters << "t.EXCHANGE = " + b.text("exchange", o.exchange);
+    if (!o.clientFrom.isEmpty()) filters << "t.CLIENTCODE = " + b.text("clientFrom", o.clientFrom);
+    // Here the branch is compared as shown: "HO" also picks the clients whose branch is empty.
+    if (!o.branch.isEmpty()) filters << "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO') = " + b.text("branch", o.branch);
+    if (!o.group.isEmpty()) filters << "pm.GROUPCLIENT = " + b.text("group", o.group);
+    if (!o.symbol.isEmpty()) filters << "t.SYMBOL = " + b.text("symbol", o.symbol);
+
+    const QString q = "t.TRN_QTY", qpm = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", brk = "COALESCE(t.TRN_BROK, 0)";
+    // Only futures take a closing price here; options keep 0, so their mark-to-market is their net value.
+    const QString legColumns =
+        "SELECT t.EXCHANGE, t.CLIENTCODE AS CODE, pm.PAR_NAME AS NAME, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
+        " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE,"
+        " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS PURQTY,"
+        " sum(CASE WHEN " + q + " > 0 THEN " + qpm + " + " + brk + " ELSE 0 END) AS PUR_VALUE,"
+        " sum(CASE WHEN " + q + " < 0 THEN -" + q + " ELSE 0 END) AS SALEQTY,"
+        " sum(CASE WHEN " + q + " < 0 THEN abs(" + qpm + ") - " + brk + " ELSE 0 END) AS SALE_VALUE,"
+        " sum(" + q + ") AS NET_QTY"
+        "\nFROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON t.OPTIONTYPE = 'FX' AND cp.WDATE = " + closDate +
+        " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND COALESCE(cp.STRIKEPRICE, 0) = t.STRIKEPRICE"
+        " AND COALESCE(cp.OPTIONTYPE, 'FX') IN ('FX', '')\nWHERE ";
+    const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
+                              " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, cp.CLOSPRICE";
+    const QString rangeFilter = (QStringList{"t.TRADE_DATE BETWEEN " + dateFrom + " AND " + dateTo,
+                                             "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"} + filters)
+                                    .join(" AND ");
+    QString legs = legColumns + rangeFilter + legGroups;
+    if (o.firstBf())
+        legs += "\nUNION ALL\n" + legColumns +
+                (QStringList{"t.TRADESTATUS = 'BF'", "t.TRADE_DATE = " + dateFrom} + filters).join(" AND ") + legGroups;
+
+    const QString position =
+        "SELECT l.EXCHANGE, l.CODE, l.NAME, l.SYMBOL, l.EXPIRYDATE, l.SECURITYNAME, l.STRIKEPRICE, l.MULTIPLIER,"
+        " l.CLOSE_RATE, sum(l.PURQTY) AS PURQTY, sum(l.PUR_VALUE) AS PUR_VALUE, sum(l.SALEQTY) AS SALEQTY,"
+        " sum(l.SALE_VALUE) AS SALE_VALUE, sum(l.NET_QTY) AS NET_QTY FROM (" + legs + ") l"
+        " GROUP BY l.EXCHANGE, l.CODE, l.NAME, l.SYMBOL, l.EXPIRYDATE, l.STRIKEPRICE, l.SECURITYNAME, l.MULTIPLIER,"
+        " l.CLOSE_RATE";
+
+    // The client's charges of the period, summed per client first: every contract row of the client carries
+    // them once, whatever number of bills the period holds.
+    const QStringList charges{"BROK", "STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP", "TAX1", "STAX_TAX1"};
+    const auto bills = [&](const QString& type) {
+        QStringList sums;
+        for (const QString& c : charges) sums << "sum(COALESCE(" + c + ", 0)) AS " + c;
+        return "SELECT CLIENTID, " + QString(all ? "" : "EXCHANGE, ") + sums.join(", ") + " FROM " +
+               s.table("COBILL") + " WHERE BDATE BETWEEN " + dateFrom + " AND " + dateTo + " AND BILLNO LIKE '" +
+               type + "%' GROUP BY CLIENTID" + (all ? "" : ", EXCHANGE");
+    };
+    const QString billMatch = all ? "" : " AND %1.EXCHANGE = n.EXCHANGE";
+
+    ColumnValues columns{
+        {"Exchange1", b.text("exchangeBox", o.exchange)},
+        {"FDate", dateFrom},
+        {"TDate", dateTo},
+        {"ClosDate", closDate},
+        {"Exchange", "n.EXCHANGE"},
+        {"CODE", "n.CODE"},
+        {"NAME", "n.NAME"},
+        {"SYMBOL", "n.SYMBOL"},
+        {"EXPIRYDATE", "n.EXPIRYDATE"},
+        {"SECURITYNAME", "n.SECURITYNAME"},
+        {"STRK", "n.STRIKEPRICE"},
+        {"MULTIPLIER", "n.MULTIPLIER"},
+        {"PURQTY", "n.PURQTY"},
+        {"PUR_VALUE", "n.PUR_VALUE"},
+        {"SALEQTY", "n.SALEQTY"},
+        {"SALE_VALUE", "n.SALE_VALUE"},
+        {"NET_QTY", "n.NET_QTY"},
+        {"NET_VALUE", "n.SALE_VALUE - n.PUR_VALUE"},
+        {"CLOSE_RATE", "n.CLOSE_RATE"},
+        {"MTM", "n.NET_QTY * n.MULTIPLIER * n.CLOSE_RATE + n.SALE_VALUE - n.PUR_VALUE"},
+        {"AvgRate", "CASE WHEN n.NET_QTY = 0 THEN 0 ELSE abs(n.SALE_VALUE - n.PUR_VALUE) / abs(n.NET_QTY) /"
+                    " n.MULTIPLIER END"},
+    };
+    for (const QString& c : charges) {
+        const QString name = c.toLower();
+        if (c == "TAX1") columns.emplace_back("Mktlot", "ct.MKTLOT");
+        columns.emplace_back(name, "d." + c + " + COALESCE(e." + c + ", 0)");
+    }
+    const QString sql =
+        "SELECT " + selectList(columns) + "\nFROM (" + position + ") n\nJOIN (" + bills("DLYMTM") + ") d ON d.CLIENTID = n.CODE" +
+        billMatch.arg("d") + "\nLEFT JOIN (" + bills("DLYEXP") + ") e ON e.CLIENTID = n.CODE" + billMatch.arg("e") +
+        // The contract master may hold a name twice: the latest row gives the lot.
+        "\nLEFT JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
+        " WHERE CONTNAME = n.SECURITYNAME AND EXCHANGE = n.EXCHANGE ORDER BY ROW_ID DESC LIMIT 1) ct ON true"
+        // The layout lists a client's contracts together; the order only serves it.
+        "\nORDER BY n.CODE, n.EXCHANGE, n.SYMBOL, n.EXPIRYDATE, n.SECURITYNAME, n.STRIKEPRICE";
+    return {sql, b.values()};
+}
+
+Statement getquery_userid(Session& s, const NetPositionOptions& o) { return netPosition(s, o, true); }
+
+}  // namespace tarvex::positions

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "positions/net_position_options.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace tarvex {
+class Session;
+}
+
+namespace tarvex::positions {
+
+// A statement and the values it binds, in binding order; nothing of a box is spliced into the text.
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+// The net position per client and contract for the settings: the 39 columns of netPositionColumns(), rows
+// ordered by expiry date. Reads the "Net Position" footer (a DbError reaches the caller); writes nothing.
+Statement GetQuery(Session& s, const NetPositionOptions& o);
+// The same with the terminal user id of the legs as the first key of every position row.
+Statement getquery_userid(Session& s, const NetPositionOptions& o);
+// "Date Range(With Taxes)": the position of the range with the charges of the client's daily bills; the 30
+// columns of netPositionRangeColumns(). Makes no database call.
+Statement GetQueryRange(Session& s, const NetPositionOptions& o);
+
+// The column names the layouts bind, in statement order.
+const QStringList& netPositionColumns();
+const QStringList& netPositionRangeColumns();
+
+}  // namespace tarvex::positions

@@ -1,0 +1,271 @@
+#include "common/report_msg.h"
+#include "positions/net_position_book.h"
+#include "positions/net_position_query.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tarvex {
+namespace {
+
+using positions::DateSelection;
+using positions::NetPositionOptions;
+using positions::ReportOrder;
+using test::TestCompany;
+
+class NetPositionQuery : public ::testing::Test {
+protected:
+    void SetUp() override { test::makeNetPositionBook(company); }
+
+    QStringList rows(const NetPositionOptions& o, const QStringList& columns, bool byUserId = false) {
+        const positions::Statement st =
+            byUserId ? positions::getquery_userid(company.session(), o) : positions::GetQuery(company.session(), o);
+        return test::statementRows(company, st, columns);
+    }
+    QStringList rangeRows(const NetPositionOptions& o, const QStringList& columns) {
+        return test::statementRows(company, positions::GetQueryRange(company.session(), o), columns);
+    }
+
+    TestCompany company;
+};
+
+const QStringList kFigures{"CODE", "symbol", "EXPIRYDATE", "optiontype", "purqty", "pur_value", "saleqty",
+                           "sale_value", "net_qty", "avgrate", "net_value", "close_rate", "mtm", "brok", "stax",
+                           "turnover", "stamp", "expo", "totalmgn"};
+
+TEST_F(NetPositionQuery, AsOnDateRowsMatchTheFiguresWorkedOutByHand) {
+    EXPECT_EQ(rows(test::openingOptions(), kFigures),
+              (QStringList{
+                  // Two factors of one currency future: two rows.
+                  "C001|EURINR|27-03-2026|FX|1.00|109200.00|0.00|0.00|1.00|91.00|-109200.00|91.50|599.00|0.00|0.00|"
+                  "91000.00|0.00|91500.00|0.00",
+                  "C001|EURINR|27-03-2026|FX|2.00|199100.00|0.00|0.00|2.00|90.50|-199100.00|91.50|2199.00|0.00|0.00|"
+                  "181000.00|0.00|183000.00|0.00",
+                  // The client's two "MG13" rows of the day make one margin; its PS03 leg is left out.
+                  "A001|GOLD|31-03-2026|FX|2.00|2005.00|1.00|1095.00|1.00|91.00|-910.00|105.00|140.00|10.00|1.13|"
+                  "3100.00|0.31|1050.00|1500.00",
+                  // An "AS" leg: no turnover, no stamp.
+                  "B001|GOLD|31-03-2026|FX|1.00|1042.00|0.00|0.00|1.00|104.20|-1042.00|105.00|8.00|-2.00|0.25|"
+                  "0.00|0.00|1050.00|250.00",
+                  // The option takes the price of its own type and strike.
+                  "C001|GOLD|31-03-2026|CE|1.00|50.00|0.00|0.00|1.00|5.00|-50.00|7.00|20.00|0.00|0.00|50.00|0.00|"
+                  "70.00|0.00",
+                  // Without "Include CL Trxn." the closing-out leg is not there; another method: no brokerage
+                  // column, but the mark-to-market still deducts it.
+                  "C001|GOLD|31-03-2026|FX|1.00|1000.00|0.00|0.00|1.00|100.00|-1000.00|105.00|49.00|0.00|0.00|"
+                  "1000.00|0.00|1050.00|0.00",
+                  "A001|GOLD|30-04-2026|FX|4.00|7202.00|0.00|0.00|4.00|180.05|-7202.00|195.00|598.00|2.00|0.21|"
+                  "7200.00|0.72|7800.00|1500.00",
+                  // Nets to 0: avgrate and exposure 0, the mark-to-market is the realised result.
+                  "B001|GOLD|30-04-2026|FX|3.00|5706.00|3.00|5994.00|0.00|0.00|288.00|195.00|288.00|-12.00|1.48|"
+                  "11700.00|-0.60|0.00|250.00",
+              }));
+}
+
+TEST_F(NetPositionQuery, OutputColumnsAreTheLayoutsNamesInOrder) {
+    for (bool byUserId : {false, true}) {
+        for (bool finBal : {false, true}) {
+            NetPositionOptions o = test::openingOptions();
+            o.showFinancialBal = finBal;
+            const positions::Statement st =
+                byUserId ? positions::getquery_userid(company.session(), o) : positions::GetQuery(company.session(), o);
+            EXPECT_EQ(company.db().forEach(st.sql, st.params, [](const Row&) {}).names(),
+                      positions::netPositionColumns())
+                << byUserId << finBal;
+        }
+    }
+    NetPositionOptions o = test::openingOptions();
+    o.chooseDates(DateSelection::DateRangeWithTaxes);
+    const positions::Statement range = positions::GetQueryRange(company.session(), o);
+    EXPECT_EQ(company.db().forEach(range.sql, range.params, [](const Row&) {}).names(),
+              positions::netPositionRangeColumns());
+}
+
+struct OptionCase {
+    const char* name;
+    std::function<void(NetPositionOptions&)> set;
+    QStringList columns;
+    QStringList expected;
+};
+
+const QStringList kShort{"CODE", "symbol", "EXPIRYDATE", "optiontype", "net_qty", "pur_value", "sale_value", "mtm"};
+
+void range10To11(NetPositionOptions& o) {
+    o.chooseDates(DateSelection::DateRange);
+    o.dateFrom = "10-03-2026";
+    o.dateTo = "11-03-2026";
+}
+
+TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
+    const std::vector<OptionCase> cases{
+        {"Mkt Rate Basis: traded values without brokerage, with the factor",
+         [](NetPositionOptions& o) { o.mktRateBasis = true; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "EXPIRYDATE", "pur_value", "sale_value", "avgrate", "mtm"},
+         {"A001|31-03-2026|2000.00|1100.00|90.00|150.00", "A001|30-04-2026|7200.00|0.00|180.00|600.00"}},
+        {"Mkt Rate Basis on the currency future keeps the factor in the mark-to-market",
+         [](NetPositionOptions& o) { o.mktRateBasis = true; o.symbol = "EURINR"; },
+         {"net_qty", "pur_value", "mtm"}, {"1.00|109200.00|600.00", "2.00|199100.00|2200.00"}},
+        {"Show Exchange adds the clearing account's mirror legs, counted without a settings row",
+         [](NetPositionOptions& o) { o.showExchange = true; o.clientFrom = "M"; o.clientTo = "MZ"; },
+         {"CODE", "net_qty", "pur_value", "sale_value", "avgrate", "mtm", "turnover", "stax"},
+         {"MCXCLR|-1.00|1100.00|2000.00|90.00|-150.00|3100.00|0.00"}},
+        {"Include BF/CF counts the BF and CF legs in the day-trade set, without turnover",
+         [](NetPositionOptions& o) { o.setIncludeBfCf(true); o.clientFrom = "A001"; o.clientTo = "A001"; o.symbol = "GOLD"; o.expiryDate = "30-04-2026"; },
+         {"net_qty", "pur_value", "sale_value", "mtm", "turnover"}, {"4.00|9102.00|1950.00|648.00|7200.00"}},
+        {"Include CL Trxn. counts the closing-out leg: turnover, no stamp",
+         [](NetPositionOptions& o) { o.includeCl = true; o.clientFrom = "C001"; o.clientTo = "C001"; o.contract = "GOLDMAR"; },
+         {"net_qty", "pur_value", "sale_value", "mtm", "turnover", "stamp"},
+         {"0.00|1000.00|1050.00|48.00|2050.00|0.00"}},
+        {"Open Position Only", [](NetPositionOptions& o) { o.setOpenOnly(true); o.symbol = "GOLD"; o.clientFrom = "B001"; o.clientTo = "B001"; },
+         kShort, {"B001|GOLD|31-03-2026|FX|1.00|1042.00|0.00|8.00"}},
+        {"Zero Position Only", [](NetPositionOptions& o) { o.setZeroOnly(true); },
+         kShort, {"B001|GOLD|30-04-2026|FX|0.00|5706.00|5994.00|288.00"}},
+        {"Date Range leaves out the legs before the first day; the margin is that of the first day",
+         [](NetPositionOptions& o) { range10To11(o); o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "EXPIRYDATE", "net_qty", "mtm", "totalmgn"}, {"A001|31-03-2026|1.00|140.00|300.00"}},
+        {"1st BF adds the first day's BF legs at cost with brokerage",
+         [](NetPositionOptions& o) { range10To11(o); o.setFirstBf(true); o.contract = "GOLDAPR"; },
+         kShort, {"A001|GOLD|30-04-2026|FX|1.00|1900.00|0.00|50.00", "B001|GOLD|30-04-2026|FX|0.00|5706.00|5994.00|288.00"}},
+        {"Last CF adds the last day's CF legs",
+         [](NetPositionOptions& o) { range10To11(o); o.setLastCf(true); o.contract = "GOLDAPR"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         kShort, {"A001|GOLD|30-04-2026|FX|-1.00|0.00|1950.00|0.00"}},
+        {"1st BF and Last CF of one contract make one position",
+         [](NetPositionOptions& o) { range10To11(o); o.setFirstBf(true); o.setLastCf(true); o.contract = "GOLDAPR"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         kShort, {"A001|GOLD|30-04-2026|FX|0.00|1900.00|1950.00|50.00"}},
+        {"Auto BF brings the open position in at the previous price",
+         [](NetPositionOptions& o) { range10To11(o); o.setAutoBf(true); o.prevPriceDate = "09-03-2026"; o.contract = "GOLDAPR"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "purqty", "net_qty", "pur_value", "mtm"}, {"A001|4.00|4.00|7240.00|560.00"}},
+        {"Auto BF without a previous price date: its quantities count, its values add nothing",
+         [](NetPositionOptions& o) { range10To11(o); o.setAutoBf(true); o.contract = "GOLDAPR"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "purqty", "net_qty", "pur_value", "mtm"}, {"A001|4.00|4.00|0.00|0.00"}},
+        {"Show Financial Bal: avgrate without the factor; a client without ledger rows shows 0",
+         [](NetPositionOptions& o) { o.showFinancialBal = true; o.contract = "EURINRMAR"; },
+         {"USERID", "CODE", "avgrate", "finbal"}, {"|C001|109.20|0.00", "|C001|99.55|0.00"}},
+        {"Show Financial Bal shows the User Id box in USERID",
+         [](NetPositionOptions& o) { o.showFinancialBal = true; o.userId = "U1"; },
+         {"USERID", "CODE", "finbal"}, {"U1|A001|749.50"}},
+        {"Show Financial Bal sums every ledger row of the client and exchange, whatever its date",
+         [](NetPositionOptions& o) { o.showFinancialBal = true; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "EXPIRYDATE", "finbal"}, {"A001|31-03-2026|749.50", "A001|30-04-2026|749.50"}},
+        {"RS13 margins", [](NetPositionOptions& o) { o.marginType = "RS13"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "totalmgn"}, {"A001|700.00", "A001|700.00"}},
+        {"No price on the price date: close and exposure 0, the mark-to-market is the realised result",
+         [](NetPositionOptions& o) { o.closPriceDate = "12-03-2026"; o.contract = "GOLDMAR"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"close_rate", "expo", "net_value", "mtm"}, {"0.00|0.00|-910.00|-910.00"}},
+        {"As on the expiry day the contract still counts",
+         [](NetPositionOptions& o) { o.dateFrom = "31-03-2026"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "EXPIRYDATE"}, {"A001|31-03-2026", "A001|30-04-2026"}},
+        {"The day after the expiry its legs no longer count",
+         [](NetPositionOptions& o) { o.dateFrom = "01-04-2026"; o.clientFrom = "A001"; o.clientTo = "A001"; },
+         {"CODE", "EXPIRYDATE"}, {"A001|30-04-2026"}},
+        {"Branch HO does not pick the clients whose branch is empty, though they show as HO",
+         [](NetPositionOptions& o) { o.branch = "HO"; o.contract = "GOLDMAR"; }, {"CODE", "BRANCH"}, {"C001|HO"}},
+        {"Branch BR1", [](NetPositionOptions& o) { o.branch = "BR1"; o.contract = "GOLDAPR"; }, {"CODE", "BRANCH"}, {"B001|BR1"}},
+        {"An empty upper client box selects no client", [](NetPositionOptions& o) { o.clientFrom = "A001"; }, {"CODE"}, {}},
+        {"Group", [](NetPositionOptions& o) { o.group = "G2"; }, {"CODE"}, {"B001", "B001"}},
+        {"User Id, Org Code and Ctcl Id pick single legs",
+         [](NetPositionOptions& o) { o.userId = "U1"; o.orgCode = "ORG-A"; }, {"CODE", "net_qty"}, {"A001|2.00"}},
+        {"Ctcl Id", [](NetPositionOptions& o) { o.ctclId = "CT9"; }, {"CODE", "net_qty"}, {"A001|-1.00"}},
+        {"Exchange All: each row's margin of its own exchange",
+         [](NetPositionOptions& o) { o.exchange = "All"; o.clientFrom = "A001"; o.clientTo = "B001"; o.contract = "GOLDAPR"; },
+         {"CODE", "totalmgn"}, {"A001|1500.00", "B001|250.00"}},
+        {"No leg matches: no rows", [](NetPositionOptions& o) { o.exchange = "NCDEX"; }, {"CODE"}, {}},
+        {"Report order Client Name and the page-break flag",
+         [](NetPositionOptions& o) { o.order = ReportOrder::ClientName; o.clientwisePageBreak = true; o.contract = "GOLDAPR"; },
+         {"Client_Break", "RepOrder1", "RepOrder2"}, {"Y|Alpha Traders|Alpha Traders", "Y|Beta Metals|Beta Metals"}},
+        {"Report order Branch/Group/Client Code",
+         [](NetPositionOptions& o) { o.order = ReportOrder::BranchGroupClient; o.contract = "GOLDAPR"; },
+         {"Client_Break", "RepOrder1", "RepOrder2"}, {"N|HO|G1", "N|BR1|G2"}},
+    };
+    for (const OptionCase& c : cases) {
+        NetPositionOptions o = test::openingOptions();
+        c.set(o);
+        EXPECT_EQ(rows(o, c.columns), c.expected) << c.name;
+    }
+}
+
+TEST_F(NetPositionQuery, UseridWiseKeepsEachTerminalUserOfTheLegsApart) {
+    NetPositionOptions o = test::openingOptions();
+    o.contract = "GOLDMAR";
+    o.clientFrom = "A001";
+    o.clientTo = "A001";
+    EXPECT_EQ(rows(o, {"USERID", "CODE", "net_qty", "mtm"}, true),
+              (QStringList{"U1|A001|2.00|95.00", "U2|A001|-1.00|45.00"}));
+    o.showFinancialBal = true;
+    o.userId = "";
+    EXPECT_EQ(rows(o, {"USERID", "CODE", "net_qty", "finbal"}, true),
+              (QStringList{"|A001|-1.00|749.50", "|A001|2.00|749.50"}));
+}
+
+TEST_F(NetPositionQuery, TheFooterReachesEveryRowUnchangedQuotesAndAll) {
+    const QString footer = "Errors & omissions excepted; it's \"as is\" -- '; DROP TABLE x; --";
+    SaveReportFooter(company.session(), "Net Position", footer);
+    NetPositionOptions o = test::openingOptions();
+    o.contract = "GOLDAPR";
+    EXPECT_EQ(rows(o, {"ReportMsg"}), (QStringList{footer, footer}));
+    EXPECT_FALSE(positions::GetQuery(company.session(), o).sql.contains("DROP TABLE"));
+}
+
+const QStringList kRange{"Exchange1", "FDate", "TDate", "ClosDate", "Exchange", "CODE", "SECURITYNAME", "STRK",
+                         "PURQTY", "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "CLOSE_RATE", "MTM",
+                         "AvgRate", "brok", "stax", "nsetax", "stax_turn", "stamp", "stax_stamp", "Mktlot", "tax1",
+                         "stax_tax1"};
+
+NetPositionOptions rangeWithTaxes() {
+    NetPositionOptions o = test::openingOptions();
+    o.chooseDates(DateSelection::DateRangeWithTaxes);
+    o.dateFrom = "10-03-2026";
+    o.dateTo = "11-03-2026";
+    return o;
+}
+
+TEST_F(NetPositionQuery, DateRangeWithTaxesCarriesTheClientsBillChargesOnEachRow) {
+    // A001: its PS03 leg counts here (+5 @ 1); the charges of two daily bills and an expiry bill on each row.
+    // B001 has no daily bill in the range: dropped. C001's bill of 12-03 is outside the range. The clearing
+    // account has no bills. Options take no closing price.
+    EXPECT_EQ(rangeRows(rangeWithTaxes(), kRange),
+              (QStringList{
+                  "MCX|10-03-2026|11-03-2026|11-03-2026|MCX|A001|GOLDMAR|0.00|7.00|2055.00|1.00|1095.00|6.00|-960.00|"
+                  "105.00|5340.00|16.00|11.00|1.26|2.50|0.31|0.31|0.00|100.00|0.40|0.05",
+                  "MCX|10-03-2026|11-03-2026|11-03-2026|MCX|C001|EURINRMAR|0.00|3.00|272002.00|0.00|0.00|3.00|"
+                  "-272002.00|91.50|2498.00|90.67|0.00|0.00|3.00|0.37|0.00|0.00|1.00|0.00|0.00",
+                  "MCX|10-03-2026|11-03-2026|11-03-2026|MCX|C001|GOLDMAR|0.00|1.00|1001.00|1.00|1049.00|0.00|48.00|"
+                  "105.00|48.00|0.00|0.00|0.00|3.00|0.37|0.00|0.00|100.00|0.00|0.00",
+                  "MCX|10-03-2026|11-03-2026|11-03-2026|MCX|C001|GOLDMAR100CE|100.00|1.00|50.00|0.00|0.00|1.00|"
+                  "-50.00|0.00|-50.00|5.00|0.00|0.00|3.00|0.37|0.00|0.00||0.00|0.00",
+              }));
+}
+
+TEST_F(NetPositionQuery, DateRangeWithTaxesOptions) {
+    const QStringList brief{"CODE", "SECURITYNAME", "NET_QTY", "MTM", "Mktlot", "brok"};
+    const std::vector<OptionCase> cases{
+        {"1st BF adds the first day's BF legs; a contract missing from the master keeps its row, Mktlot empty",
+         [](NetPositionOptions& o) { o.setFirstBf(true); o.clientFrom = "A001"; },
+         brief, {"A001|GOLDMAR|6.00|5340.00|100.00|11.00", "A001|GOLDAPR|1.00|50.00||11.00"}},
+        {"The client box picks one client; the upper box is not read",
+         [](NetPositionOptions& o) { o.clientFrom = "C001"; o.clientTo = "Z"; o.symbol = "EURINR"; },
+         brief, {"C001|EURINRMAR|3.00|2498.00|1.00|0.00"}},
+        {"Branch HO also picks the clients whose branch is empty",
+         [](NetPositionOptions& o) { o.branch = "HO"; o.symbol = "EURINR"; o.group = "G1"; },
+         brief, {"C001|EURINRMAR|3.00|2498.00|1.00|0.00"}},
+        {"Branch HO with an empty branch", [](NetPositionOptions& o) { o.branch = "HO"; o.clientFrom = "A001"; },
+         brief, {"A001|GOLDMAR|6.00|5340.00|100.00|11.00"}},
+        {"Exchange All: the text of the box", [](NetPositionOptions& o) { o.exchange = "All"; o.clientFrom = "A001"; },
+         {"Exchange1", "Exchange", "CODE"}, {"All|MCX|A001"}},
+        {"Options that change nothing here",
+         [](NetPositionOptions& o) {
+             o.setIncludeBfCf(true); o.includeCl = false; o.mktRateBasis = true; o.setOpenOnly(true);
+             o.setLastCf(true); o.contract = "X"; o.userId = "X"; o.clientFrom = "A001";
+         },
+         brief, {"A001|GOLDMAR|6.00|5340.00|100.00|11.00"}},
+    };
+    for (const OptionCase& c : cases) {
+        NetPositionOptions o = rangeWithTaxes();
+        c.set(o);
+        EXPECT_EQ(rangeRows(o, c.columns), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
