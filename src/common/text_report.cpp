@@ -100,6 +100,18 @@ void TextReport::addLine(const ReportText& text) {
         body_ += "\r\n";
         ++linesOnPage_;
     }
+    lineOpen_ = false;
+}
+
+void TextReport::addText(const ReportText& text) {
+    const QList<QByteArray> parts = text.bytes().split('\n');
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        body_ += parts[i];
+        body_ += "\r\n";
+        ++linesOnPage_;
+    }
+    body_ += parts.last();
+    lineOpen_ = true;
 }
 
 void TextReport::addLines(const QStringList& lines) {
@@ -107,6 +119,7 @@ void TextReport::addLines(const QStringList& lines) {
 }
 
 void TextReport::endPage() {
+    if (lineOpen_) addLine();
     body_ += printer_code::kFormFeed;
     body_ += "\r\n";
     linesOnPage_ = 0;

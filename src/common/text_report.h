@@ -81,7 +81,12 @@ public:
     // One line; a text holding line breaks makes one line for each part.
     void addLine(const ReportText& text = {});
     void addLines(const QStringList& lines);
-    // The form feed line that closes a page or a document; the next line starts a new page.
+    // Text on the line being written, which stays open: the next addLine or addText goes on after it, and a
+    // file that ends here ends without a line end. A line break in the text ends the lines before it.
+    void addText(const ReportText& text);
+    bool lineOpen() const { return lineOpen_; }
+    // The form feed line that closes a page or a document (an open line is ended first); the next line starts a
+    // new page.
     void endPage();
 
     int linesPerPage() const { return linesPerPage_; }
@@ -101,6 +106,7 @@ private:
     int linesOnPage_ = 0;
     int pagesEnded_ = 0;
     bool condensed_ = false;
+    bool lineOpen_ = false;
     QByteArray body_;
 };
 
