@@ -1,6 +1,7 @@
 #include "accounts/register.h"
 
 #include "accounts/account_heads_window.h"
+#include "accounts/cheque_books_window.h"
 #include "accounts/client_ledger.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
@@ -37,6 +38,8 @@ void registerAccountWindows(WindowRegistry& registry) {
                  [](Session& s, QWidget* parent) { return new frmvouadvancelist(s, parent); });
     registry.add("frmvoupopup", [](Session& s, QWidget* parent) { return new frmvoupopup(s, parent); });
     registry.add("Vou_Log", [](Session& s, QWidget* parent) { return new Vou_Log(s, parent); });
+    registry.add("ChqEntry", [](Session& s, QWidget* parent) { return new ChqEntry(s, parent); });
+    registry.add("chqfile", [](Session& s, QWidget* parent) { return new chqfile(s, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });

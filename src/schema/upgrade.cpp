@@ -335,6 +335,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeBrokerageMasters(run);
     upgradeTradeBook(run);
     upgradeVoucherTables(run);
+    upgradeChequeTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

@@ -117,5 +117,7 @@ void upgradeBrokerageMasters(UpgradeRun& run);
 void upgradeTradeBook(UpgradeRun& run);
 // The voucher log's width and the users' voucher posting right.
 void upgradeVoucherTables(UpgradeRun& run);
+// The cheque register's key, the cheque and advice scratch tables and their settings.
+void upgradeChequeTables(UpgradeRun& run);
 
 }  // namespace tarvex::schema

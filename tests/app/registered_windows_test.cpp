@@ -101,6 +101,8 @@ const std::map<QString, QString> kCaptions = {
     {"FrmAccountCodeHelp", "Account Code Help"},
     {"NarrMst", "Narration Master"},
     {"Vou_Entry", "Voucher Entry"},
+    {"ChqEntry", "Cheque Book Entry"},
+    {"chqfile", "Cheque Book Detail"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
     {"Vou_Log", "Voucher Log Details"},
