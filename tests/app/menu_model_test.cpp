@@ -121,7 +121,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_bk03_post", "m_frmclntoblg", "m_balconf",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n", "m_comp_ledger",
-                                   "FMC_Inspection_Reports", "m_chqentry", "m_frmchqprint", "m_AddMgnImp",
+                                   "FMC_Inspection_Reports", "m_AddMgnImp",
                                    "m_AddMgnEdit", "m_mgn_mcx", "Symmarg", "M_CONETPOSNEW", "m_frmclntnetpos",
                                    "m_conetpos_actqty", "m_conetpos_act", "m_tradeinfo", "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
