@@ -2,7 +2,9 @@
 
 #include "accounts/account_heads_window.h"
 #include "accounts/cheque_books_window.h"
+#include "accounts/cheque_print_window.h"
 #include "accounts/client_ledger.h"
+#include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
 #include "accounts/voucher_entry_window.h"
@@ -40,6 +42,9 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("Vou_Log", [](Session& s, QWidget* parent) { return new Vou_Log(s, parent); });
     registry.add("ChqEntry", [](Session& s, QWidget* parent) { return new ChqEntry(s, parent); });
     registry.add("chqfile", [](Session& s, QWidget* parent) { return new chqfile(s, parent); });
+    registry.add("FrmChqPrint", [](Session& s, QWidget* parent) { return new FrmChqPrint(s, parent); });
+    // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
+    registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });

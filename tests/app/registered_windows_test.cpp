@@ -103,6 +103,8 @@ const std::map<QString, QString> kCaptions = {
     {"Vou_Entry", "Voucher Entry"},
     {"ChqEntry", "Cheque Book Entry"},
     {"chqfile", "Cheque Book Detail"},
+    {"FrmChqPrint", "Cheque Printing"},
+    {"misscheque", "Missing Cheque"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
     {"Vou_Log", "Voucher Log Details"},
