@@ -87,7 +87,7 @@ TEST(ChequePrinting, WordsOf59CharactersStayOnOneLineAnd60BreakAfter41) {
 }
 
 // Three bank payments of 05-04-2024 on MCX from BANK01, one from BANK02, a cancelled one and a receipt.
-class ChequePrintTest : public ::testing::Test {
+class ChequePrintingBook : public ::testing::Test {
 protected:
     void SetUp() override {
         exec("INSERT INTO " + c.table("PARTYMST") +
@@ -161,7 +161,7 @@ protected:
     QStringList shownReports;
 };
 
-TEST_F(ChequePrintTest, ListsLivePaymentLinesOfTheDayByChequeNumberAsNumbers) {
+TEST_F(ChequePrintingBook, ListsLivePaymentLinesOfTheDayByChequeNumberAsNumbers) {
     EXPECT_EQ(chequeNos(list("BANK01")), (QStringList{"100", "101", "102"}));
     EXPECT_EQ(chequeNos(list("")), (QStringList{"9", "100", "101", "102"}));
     EXPECT_EQ(chequeNos(list("", false, "9", "100")), (QStringList{"9", "100"}));
@@ -180,7 +180,7 @@ TEST_F(ChequePrintTest, ListsLivePaymentLinesOfTheDayByChequeNumberAsNumbers) {
     EXPECT_EQ(badNo.refusal().field, "Text1");
 }
 
-TEST_F(ChequePrintTest, TheTextRouteWritesTheLayoutsChequesAndYesMarksExactlyThem) {
+TEST_F(ChequePrintingBook, TheTextRouteWritesTheLayoutsChequesAndYesMarksExactlyThem) {
     installLayoutAndPrinter();
     const std::vector<ChequeLine> lines = list("BANK01");
     ChequePrintRequest r = request(lines);
@@ -202,14 +202,14 @@ TEST_F(ChequePrintTest, TheTextRouteWritesTheLayoutsChequesAndYesMarksExactlyThe
                                     "C002|2024-04-05|BHARAT METALS(456)|***.50***|102|BR1"}));
 }
 
-TEST_F(ChequePrintTest, WithTheBankBoxEmptyTheLinesOfEveryBankAreMarked) {
+TEST_F(ChequePrintingBook, WithTheBankBoxEmptyTheLinesOfEveryBankAreMarked) {
     installLayoutAndPrinter();
     const std::vector<ChequeLine> lines = list("");
     ASSERT_EQ(PrintCheques(s(), request(lines, ""), answering(true)).value(), 4);
     EXPECT_EQ(printedCheques(), (QStringList{"9", "100", "101", "102"}));
 }
 
-TEST_F(ChequePrintTest, NothingIsMarkedWithoutAYesOrWhenThePrintFails) {
+TEST_F(ChequePrintingBook, NothingIsMarkedWithoutAYesOrWhenThePrintFails) {
     installLayoutAndPrinter();
     const std::vector<ChequeLine> lines = list("BANK01");
     const std::vector<ChequeLine> first{lines[0]};
@@ -265,7 +265,7 @@ TEST_F(ChequePrintTest, NothingIsMarkedWithoutAYesOrWhenThePrintFails) {
     QDir(reportTextPath()).removeRecursively();
 }
 
-TEST_F(ChequePrintTest, TheWindowsRouteShowsTheReportAndTheTextRouteTakesItsTextWhenTheTypeHasALayout) {
+TEST_F(ChequePrintingBook, TheWindowsRouteShowsTheReportAndTheTextRouteTakesItsTextWhenTheTypeHasALayout) {
     installLayoutAndPrinter();
     exec("UPDATE " + c.table("PARAMETERS") + " SET CHQLAYOUTTYPES = 'HDFC'");
     std::vector<ChequeLine> lines = list("BANK02");
@@ -290,7 +290,8 @@ TEST_F(ChequePrintTest, TheWindowsRouteShowsTheReportAndTheTextRouteTakesItsText
     EXPECT_EQ(c.ui().texts(), QStringList{"Cheque File Not Found."});
 }
 
-TEST_F(ChequePrintTest, RefusesWithoutTheLayoutFileALineChangedSinceShowAndASecondPrint) {
+TEST_F(ChequePrintingBook, RefusesWithoutTheLayoutFileALineChangedSinceShowAndASecondPrint) {
+    QFile::remove(programFile("CHEQUE.SET"));  // the program folder is the test program's, shared by its tests
     const std::vector<ChequeLine> lines = list("BANK01");
     Outcome<int> refused = PrintCheques(s(), request(lines), answering(true));
     ASSERT_TRUE(refused.refused());
@@ -324,7 +325,9 @@ TEST_F(ChequePrintTest, RefusesWithoutTheLayoutFileALineChangedSinceShowAndASeco
         << refused.refusal().text.toStdString();
 }
 
-TEST_F(ChequePrintTest, AdvicesCarryTheClientsOwnNameAndAreMarkedAsChequesAre) {
+class TransferAdvice : public ChequePrintingBook {};
+
+TEST_F(TransferAdvice, AdvicesCarryTheClientsOwnNameAndAreMarkedAsChequesAre) {
     writeFile(programFile("print.sh"), "#!/bin/sh\nexit 0\n", true);
     const std::vector<ChequeLine> lines = list("BANK01");
     ChequePrintRequest r = request({lines[1], lines[2]});
@@ -346,7 +349,7 @@ TEST_F(ChequePrintTest, AdvicesCarryTheClientsOwnNameAndAreMarkedAsChequesAre) {
     EXPECT_EQ(printedCheques(), (QStringList{"101", "102"}));
 }
 
-TEST_F(ChequePrintTest, TheUploadFileMatchesItsReferenceAndRefusesWhatItCannotCarry) {
+TEST_F(TransferAdvice, TheUploadFileMatchesItsReferenceAndRefusesWhatItCannotCarry) {
     std::vector<ChequeLine> lines = list("BANK01");
     const Outcome<QString> written = ExportNeftFile(s(), "05-04-2021", {lines[1], lines[2]});
     ASSERT_FALSE(written.refused()) << written.refusal().text.toStdString();
@@ -382,7 +385,7 @@ TEST_F(ChequePrintTest, TheUploadFileMatchesItsReferenceAndRefusesWhatItCannotCa
     EXPECT_EQ(ExportNeftFile(s(), "06-04-2021", {lines[2]}).value(), programFile("AB120604.001"));
 }
 
-TEST_F(ChequePrintTest, TheWindowShowsTicksAndPrints) {
+TEST_F(ChequePrintingBook, TheWindowShowsTicksAndPrints) {
     installLayoutAndPrinter();
     FrmChqPrint w(s());
     EXPECT_EQ(w.Combo2->currentText(), "MCX");
