@@ -199,8 +199,8 @@ std::vector<BranchListRow> BranchList(Session& s, const QString& search) {
     QString sql = "SELECT CODE, NAME, ACTIVE FROM " + s.table("BRANCHMST");
     QVariantList params;
     if (!search.isEmpty()) {
-        sql += " WHERE CODE LIKE $1::text || '%'";
-        params << search;
+        sql += " WHERE CODE LIKE $1::text ESCAPE '\\'";
+        params << LikePrefix(search);
     }
     std::vector<BranchListRow> out;
     for (const Row& r : s.con3.rows(sql, params)) out.push_back({r.text("CODE"), r.text("NAME"), r.text("ACTIVE")});

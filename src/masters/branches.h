@@ -72,7 +72,7 @@ DeleteBranchResult DeleteBranch(Session& s, const QString& code);
 struct BranchListRow {
     QString code, name, active;
 };
-// The BRANCHMST rows whose CODE begins with the search text (a LIKE pattern: "%" and "_" match as wildcards),
+// The BRANCHMST rows whose CODE begins with the search text ("%" and "_" match themselves),
 // every row when it is empty, in the order the database returns them.
 std::vector<BranchListRow> BranchList(Session& s, const QString& search);
 

@@ -15,9 +15,8 @@ std::vector<WarehouseRow> WarehouseList(Session& s, const QString& exchange,
         where << QString("EXCHANGE = $%1::text").arg(params.size());
     }
     if (locationStart) {
-        params << *locationStart;
-        // concat: an empty text reads as NULL, and the pattern is then "%".
-        where << QString("LOCATION LIKE concat($%1::text, '%')").arg(params.size());
+        params << LikePrefix(*locationStart);
+        where << QString("LOCATION LIKE $%1::text ESCAPE '\\'").arg(params.size());
     }
     QString sql = "SELECT WAREHOUSEID, LOCATION FROM " + s.table("WAREHOUSE");
     if (!where.isEmpty()) sql += " WHERE " + where.join(" AND ");
@@ -31,8 +30,9 @@ std::vector<ProcurementRow> ProcurementList(Session& s, const QString& search, P
     QString sql = "SELECT REFNO, DEP_DATE, SYMBOL FROM " + s.table("PROCUREMENT") + " WHERE COALESCE(REFNO, '') <> ''";
     QVariantList params;
     if (!search.trimmed().isEmpty()) {
-        params << search;
-        sql += on == ProcurementSearch::RefNo ? " AND REFNO LIKE $1::text || '%'" : " AND upper(SYMBOL) LIKE $1::text || '%'";
+        params << LikePrefix(search);
+        sql += on == ProcurementSearch::RefNo ? " AND REFNO LIKE $1::text ESCAPE '\\'"
+                                              : " AND upper(SYMBOL) LIKE $1::text ESCAPE '\\'";
     }
     std::vector<ProcurementRow> out;
     for (const Row& r : s.con3.rows(sql, params)) out.push_back({r.text("REFNO"), r.date("DEP_DATE"), r.text("SYMBOL")});

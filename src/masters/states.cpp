@@ -50,8 +50,8 @@ std::vector<StateListRow> StateList(Session& s, const QString& nameStart) {
     QString sql = "SELECT CODE, NAME FROM " + s.table("STATEMST") + " WHERE COALESCE(CODE, '') <> ''";
     QVariantList params;
     if (!nameStart.isEmpty()) {
-        sql += " AND NAME LIKE $1::text || '%'";
-        params << nameStart.toUpper();
+        sql += " AND NAME LIKE $1::text ESCAPE '\\'";
+        params << LikePrefix(nameStart.toUpper());
     }
     std::vector<StateListRow> out;
     for (const Row& r : s.con3.rows(sql, params)) out.push_back({r.text("CODE"), r.text("NAME")});

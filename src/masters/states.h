@@ -28,7 +28,7 @@ SaveStateOutcome SaveState(Session& s, const QString& code, const QString& name)
 struct StateListRow {
     QString code, name;
 };
-// States with a code whose name begins with the text in upper case (a LIKE pattern), every state with a code
+// States with a code whose name begins with the text in upper case ("%" and "_" match themselves), every state with a code
 // when it is empty; in the order the database returns them.
 std::vector<StateListRow> StateList(Session& s, const QString& nameStart);
 

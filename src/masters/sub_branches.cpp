@@ -125,8 +125,8 @@ std::vector<SubBranchListRow> SubBranchList(Session& s, const QString& branch, c
         sql += QString(" AND MAINCODE = $%1::text").arg(params.size());
     }
     if (!search.isEmpty()) {
-        params << search;
-        sql += QString(" AND SUBNAME LIKE $%1::text || '%'").arg(params.size());
+        params << LikePrefix(search);
+        sql += QString(" AND SUBNAME LIKE $%1::text ESCAPE '\\'").arg(params.size());
     }
     std::vector<SubBranchListRow> out;
     for (const Row& r : s.con3.rows(sql + " ORDER BY SUBNAME", params))

@@ -46,8 +46,8 @@ void EnsureSubBranchPasswordWidth(Session& s);
 struct SubBranchListRow {
     QString code, name;
 };
-// Sub-branches with a code, of the branch when it is not empty, whose name begins with the search text (a
-// LIKE pattern, case-sensitive), by name.
+// Sub-branches with a code, of the branch when it is not empty, whose name begins with the search text
+// (case-sensitive; "%" and "_" match themselves), by name.
 std::vector<SubBranchListRow> SubBranchList(Session& s, const QString& branch, const QString& search);
 
 }  // namespace tarvex

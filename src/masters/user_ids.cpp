@@ -200,8 +200,8 @@ std::vector<UserIdHelpRow> UserIdHelpList(Session& s, const QString& exchange, c
                   " WHERE EXCHANGE = $1::text";
     QVariantList params{exchange};
     if (!text.isEmpty() && search != UserIdSearch::None) {
-        params << text;
-        sql += QString(" AND upper(%1) LIKE upper($2::text) || '%'")
+        params << LikePrefix(text);
+        sql += QString(" AND upper(%1) LIKE upper($2::text) ESCAPE '\\'")
                    .arg(search == UserIdSearch::UserId ? "BRANCHCODE" : "PROCLIENT");
     }
     if (recordType.isEmpty()) {
@@ -277,8 +277,8 @@ std::vector<UserIdMapping> MappingList(Session& s, const QString& exchange, bool
     std::vector<UserIdMapping> out;
     for (const Row& r : s.con3.rows("SELECT BRANCHCODE, CLIENTID, PROCLIENT FROM " + s.table("COBRANCHFILE_CLIENT") +
                                         " WHERE EXCHANGE = $1::text AND " + column +
-                                        " LIKE COALESCE($2::text, '') || '%' ORDER BY BRANCHCODE, CLIENTID",
-                                    {exchange, search}))
+                                        " LIKE $2::text ESCAPE '\\' ORDER BY BRANCHCODE, CLIENTID",
+                                    {exchange, LikePrefix(search)}))
         out.push_back({r.text("BRANCHCODE"), r.text("CLIENTID"), r.text("PROCLIENT")});
     return out;
 }

@@ -71,7 +71,7 @@ enum class UserIdSearch { None, UserId, ProCode };
 // The column box's text as a search column: "UserID" and "ProCode" search, any other text does not.
 UserIdSearch userIdSearchOf(const QString& columnBoxText);
 // The exchange's rows of the record type ("" for terminal user ids), narrowed to those whose searched column
-// begins with the search text, compared in upper case as a LIKE pattern. An empty exchange lists nothing.
+// begins with the search text, compared in upper case ("%" and "_" match themselves). An empty exchange lists nothing.
 std::vector<UserIdHelpRow> UserIdHelpList(Session& s, const QString& exchange, const QString& recordType,
                                           UserIdSearch search, const QString& text);
 
@@ -90,7 +90,7 @@ struct UserIdMapping {
     QString userId, orgClient, mappedClient;  // BRANCHCODE, CLIENTID, PROCLIENT
 };
 // The exchange's mappings whose user id (or, with searchOnUserId false, terminal's client code) begins with the
-// search text, a LIKE pattern; an empty text lists every mapping whose searched column is not empty.
+// search text ("%" and "_" match themselves); an empty text lists every mapping whose searched column is not empty.
 std::vector<UserIdMapping> MappingList(Session& s, const QString& exchange, bool searchOnUserId,
                                        const QString& search);
 // The list has 15 rows, and one more than the mappings from 15 mappings on: the last row is always empty.

@@ -338,8 +338,8 @@ std::vector<SavedQuery> FindSavedQueries(Session& s, const QString& prefix) {
     const QString t = s.table("QUERYTABLE");
     const std::vector<Row> rows =
         prefix.isEmpty() ? s.con3.rows("SELECT NAME, QUERY FROM " + t + " ORDER BY NAME")
-                         : s.con3.rows("SELECT NAME, QUERY FROM " + t + " WHERE NAME LIKE $1::text || '%' ORDER BY NAME",
-                                       {prefix});
+                         : s.con3.rows("SELECT NAME, QUERY FROM " + t + " WHERE NAME LIKE $1::text ESCAPE '\\' ORDER BY NAME",
+                                       {LikePrefix(prefix)});
     std::vector<SavedQuery> out;
     out.reserve(rows.size());
     for (const Row& r : rows) out.push_back({r.text("NAME"), r.text("QUERY")});

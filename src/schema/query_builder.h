@@ -118,7 +118,7 @@ struct SavedQuery {
     QString query;
 };
 
-// The saved statements whose name begins with the prefix (the database's LIKE: "%" and "_" are wildcards);
+// The saved statements whose name begins with the prefix ("%" and "_" match themselves);
 // an empty prefix lists every row.
 std::vector<SavedQuery> FindSavedQueries(Session& s, const QString& prefix);
 

@@ -2,6 +2,10 @@
 #include "masters/brhelp_window.h"
 #include "masters/small_pickers.h"
 #include "masters/small_pickers_window.h"
+#include "masters/states.h"
+#include "masters/sub_branches.h"
+#include "masters/user_ids.h"
+#include "schema/query_builder.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
 
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tarvex {
 namespace {
@@ -52,10 +57,63 @@ TEST_F(Pickers, BranchListSearchesCodeStartsAsPatterns) {
     EXPECT_EQ(codes(""), (QStringList{"A_B", "DL", "DLX", "MUM", "O'K", "dl2"}));
     EXPECT_EQ(codes("DL"), (QStringList{"DL", "DLX"}));
     EXPECT_EQ(codes("O'"), QStringList{"O'K"});
-    EXPECT_EQ(codes("%L"), (QStringList{"DL", "DLX"}));  // as the database compares: case matters
-    EXPECT_EQ(codes("_"), (QStringList{"A_B", "DL", "DLX", "MUM", "O'K", "dl2"}));
+    EXPECT_TRUE(codes("%L").empty());
+    EXPECT_EQ(codes("A_"), QStringList{"A_B"});
     EXPECT_TRUE(codes("ZZ").empty());
     EXPECT_TRUE(codes("'; DROP TABLE x; --").empty());
+}
+
+// Every picker that narrows by a typed beginning: "%", "_" and "\" typed match only themselves.
+TEST_F(Pickers, TypedPercentUnderscoreAndBackslashMatchOnlyThemselves) {
+    exec("DELETE FROM " + table("BRANCHMST"));
+    const QStringList stored{"A%1", "AB1", "A_2", "AX2", "A\\3"};
+    using Listed = std::function<QStringList(const QString&)>;
+    const auto values = [](const auto& rows, auto field) {
+        QStringList out;
+        for (const auto& r : rows) out << r.*field;
+        out.sort();
+        return out;
+    };
+    const struct {
+        const char* picker;
+        QString insert;  // $1 is the searched value
+        Listed list;
+    } pickers[] = {
+        {"branches", "INSERT INTO " + table("BRANCHMST") + " (CODE, NAME) VALUES ($1::text, 'N')",
+         [&](const QString& typed) { return values(BranchList(s(), typed), &BranchListRow::code); }},
+        {"sub-branches", "INSERT INTO " + table("BRANCHMST_SUB") + " (MAINCODE, SUBCODE, SUBNAME) VALUES ('DL', 'S', $1::text)",
+         [&](const QString& typed) { return values(SubBranchList(s(), "DL", typed), &SubBranchListRow::name); }},
+        {"states", "INSERT INTO " + table("STATEMST") + " (CODE, NAME) VALUES ('S', $1::text)",
+         [&](const QString& typed) { return values(StateList(s(), typed), &StateListRow::name); }},
+        {"user ids", "INSERT INTO " + table("COBRANCHFILE") + " (EXCHANGE, BRANCHCODE, CLIENTID) VALUES ('MCX', $1::text, 'C')",
+         [&](const QString& typed) {
+             return values(UserIdHelpList(s(), "MCX", "", UserIdSearch::UserId, typed), &UserIdHelpRow::code);
+         }},
+        {"user-id mappings",
+         "INSERT INTO " + table("COBRANCHFILE_CLIENT") + " (EXCHANGE, BRANCHCODE, CLIENTID) VALUES ('MCX', $1::text, 'C')",
+         [&](const QString& typed) { return values(MappingList(s(), "MCX", true, typed), &UserIdMapping::userId); }},
+        {"warehouses", "INSERT INTO " + table("WAREHOUSE") + " (WAREHOUSEID, LOCATION) VALUES ('W', $1::text)",
+         [&](const QString& typed) { return values(WarehouseList(s(), "", typed), &WarehouseRow::location); }},
+        {"procurement", "INSERT INTO " + table("PROCUREMENT") + " (REFNO, SYMBOL) VALUES ($1::text, $1::text)",
+         [&](const QString& typed) {
+             return values(ProcurementList(s(), typed, ProcurementSearch::RefNo), &ProcurementRow::refNo);
+         }},
+        {"saved queries", "INSERT INTO " + table("QUERYTABLE") + " (NAME, QUERY) VALUES ($1::text, 'SELECT 1')",
+         [&](const QString& typed) { return values(FindSavedQueries(s(), typed), &SavedQuery::name); }},
+    };
+    const struct {
+        const char* typed;
+        QStringList listed;
+    } cases[] = {
+        {"A%", {"A%1"}},
+        {"A_", {"A_2"}},
+        {"A\\", {"A\\3"}},
+        {"A", {"A%1", "AB1", "AX2", "A\\3", "A_2"}},
+    };
+    for (const auto& p : pickers) {
+        for (const QString& v : stored) exec(p.insert, {v});
+        for (const auto& c : cases) EXPECT_EQ(p.list(c.typed), c.listed) << p.picker << ": " << c.typed;
+    }
 }
 
 TEST_F(Pickers, BranchPickerChoosesFromTheSelectorColumnOnly) {

@@ -562,7 +562,7 @@ TEST(QueryBuilderOpen, PickerSearchesAndHandsBackItsLastChoice) {
         return d.result();
     });
     b.w.m_open->trigger();
-    EXPECT_EQ(listed, (QStringList{"MCXBAL,MCX_2,query1", "MCXBAL,MCX_2", "MCXBAL,MCX_2", ""}));
+    EXPECT_EQ(listed, (QStringList{"MCXBAL,MCX_2,query1", "MCXBAL,MCX_2", "MCX_2", ""}));
     EXPECT_EQ(b.w.Text1->toPlainText(), "SELECT 1 FROM TESTCO.PARA");
     EXPECT_EQ(b.w.state().QueryName, "MCXBAL");
     EXPECT_TRUE(b.w.state().QueryNamed);
