@@ -145,6 +145,44 @@ TEST(ParseFuzz, EveryReaderRefusesATradeFieldItCannotRead) {
     }
 }
 
+// The layouts that read an order number by its leading number: an empty one is absent (stored NULL, so "Duplicate
+// Trades" never pairs two trades by it), and one too long for any number refuses the line instead of becoming 0.
+TEST(ParseFuzz, AnEmptyOrderNumberIsAbsentAndAnOverlongOneIsRefused) {
+    const QString digits26(26, '7');
+    const struct {
+        const char* reader;
+        const char* fixture;
+        std::vector<int> orderFields;
+        QString empty, overlong;
+    } layouts[] = {
+        {"mcximportCSV", "dgcx_15012010.csv", {24}, "", digits26},
+        {"newcsv", "dgcx_newcsvr_29012010.csv", {24}, "", digits26},
+        {"NcdeximportTXT", "ncdex_15012010.txt", {23}, "", digits26},
+        {"ncdexdirectimportCSV", "ncdex_15012010.csv", {32, 33}, "  ", digits26},
+        {"mcxnewimptxt", "vtq_textm_15012010.txt", {25}, "", digits26},
+        {"bfxcsvimp", "bfx_15012010.csv", {26}, "", digits26},
+        {"Tolmerk_new", "r_05032010.csv", {1}, "A---", "A-" + digits26 + "--"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.reader);
+        const Reader* reader = FindReader(layout.reader);
+        ASSERT_NE(reader, nullptr);
+        const std::optional<QStringList> good = firstTradeLine(*reader, layout.fixture);
+        ASSERT_TRUE(good);
+        const auto withOrder = [&](const QString& order) {
+            QStringList line = *good;
+            for (const int index : layout.orderFields) line[index] = order;
+            return reader->read(line, {});
+        };
+        const ParsedLine absent = withOrder(layout.empty);
+        EXPECT_TRUE(absent.errors.isEmpty()) << absent.errors.join("; ").toStdString();
+        ASSERT_FALSE(absent.legs.empty());
+        for (const PreTrade& t : absent.legs) EXPECT_EQ(t.row.orderNo, std::nullopt);
+        const ParsedLine overlong = withOrder(layout.overlong);
+        EXPECT_TRUE(overlong.errors.join(' ').contains("order number")) << overlong.errors.join("; ").toStdString();
+    }
+}
+
 // The older NCDEX file books each side of a line straight from its fields: the same values refuse it.
 TEST(ParseFuzz, TheOlderNcdexFileRefusesATradeFieldItCannotRead) {
     const std::vector<TextLine> lines = ReadTradeFile(test::tradeFixture("ncdex_old_15012010.csv"));

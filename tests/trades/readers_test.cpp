@@ -84,13 +84,14 @@ TEST(NcdexCsvReader, OneLineBooksEachLegOfTheMember) {
     r.proCode = "NPRO";
     r.exchangeCode = "NCLR";
     importTwice(c, r, 3);
+    // The sale leg of 6002 carries no order number: it has none (NULL), not 0.
     EXPECT_EQ(booked(c, ", BRANCHID, USERID, ORDERNO, ORGCLIENTID, SECURITYNAME, TRADE_TIME"),
               (QStringList{"NC1 5 6001 BR1 N1 801 C100 FUTCOMGUARSEED19FEB2010 10:15:32",
                            "NPRO -5 6001 BR2 N2 802 X9 FUTCOMGUARSEED19FEB2010 10:15:32",
-                           "C200 -2 6002 BR3 N3 0 C200 FUTCOMGUARSEED19FEB2010 10:16:00",
+                           "C200 -2 6002 BR3 N3 C200 FUTCOMGUARSEED19FEB2010 10:16:00",
                            "NCLR -5 6001 BR1 N1 801 C100 FUTCOMGUARSEED19FEB2010 10:15:32",
                            "NCLR 5 6001 BR2 N2 802 X9 FUTCOMGUARSEED19FEB2010 10:15:32",
-                           "NCLR 2 6002 BR3 N3 0 C200 FUTCOMGUARSEED19FEB2010 10:16:00"}));
+                           "NCLR 2 6002 BR3 N3 C200 FUTCOMGUARSEED19FEB2010 10:16:00"}));
 }
 
 TEST(NcdexCsvReader, RefusedSaleLegsOfTheValidTerminalListAreRejects) {

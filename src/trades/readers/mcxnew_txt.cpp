@@ -35,7 +35,7 @@ ParsedLine parse(const QStringList& f) {
     r.tmid = f[19].trimmed();
     r.tradeDate = date(f[23].left(11), DateMask::DD_MM_YYYY, "trade date", out.errors);
     r.tradeTime = f[24].mid(12).trimmed();
-    r.orderNo = LeadingNumber(f[25].trimmed());
+    r.orderNo = orderNumber(f[25], out.errors);
     out.legs.push_back(std::move(t));
     return out;
 }

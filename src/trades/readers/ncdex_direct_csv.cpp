@@ -45,7 +45,7 @@ ParsedLine parse(const QStringList& f) {
         t.row.userId = f[leg.user];
         t.filterCode = f[leg.user];
         t.rejectWhenFiltered = !leg.purchase;
-        t.row.orderNo = LeadingNumber(f[leg.order].trimmed());
+        t.row.orderNo = orderNumber(f[leg.order], out.errors);
         t.row.orgClientId = f[leg.client];
         t.row.clientCode = f[leg.type];
         out.legs.push_back(std::move(t));

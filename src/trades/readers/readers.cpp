@@ -1,6 +1,9 @@
 #include "trades/readers/readers.h"
 
+#include "common/entry_helpers.h"
 #include "trades/trade_book.h"
+
+#include <stdexcept>
 
 namespace tarvex::trades::readers {
 
@@ -98,10 +101,21 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     const QDate lineDate = date(f[23].left(11), form.fileDate, "trade date", out.errors);
     if (form.tradeDateOfTheLine) r.tradeDate = lineDate;
     r.tradeTime = f[23].mid(12).trimmed();
-    r.orderNo = LeadingNumber(f[24].trimmed());
+    r.orderNo = orderNumber(f[24], out.errors);
     r.ctclId = ctclId(f[25]);
     out.legs.push_back(std::move(t));
     return out;
+}
+
+std::optional<Decimal> orderNumber(const QString& text, QStringList& errors) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    try {
+        return Val(trimmed);
+    } catch (const std::overflow_error&) {
+        errors << QString("order number \"%1\" has more digits than ORDERNO holds").arg(trimmed);
+        return std::nullopt;
+    }
 }
 
 QString ctclId(const QString& text) {

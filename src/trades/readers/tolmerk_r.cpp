@@ -20,7 +20,7 @@ ParsedLine parse(const QStringList& f) {
     r.tradeNo = "11111";
     const std::optional<QString> order = JoinPieces(f[1], '-', 1, 3);
     if (!order) out.errors << QString("order reference \"%1\" has fewer than four \"-\" pieces").arg(f[1]);
-    r.orderNo = LeadingNumber(order.value_or(QString()).trimmed());
+    r.orderNo = orderNumber(order.value_or(QString()), out.errors);
     r.instrumentType = "FUTCOM";
     r.symbol = f[2].section('-', 0, 0).trimmed();
     r.expiryDate = date(f[3].left(10), DateMask::MM_DD_YYYY_S, "expiry date", out.errors);
