@@ -2,6 +2,9 @@
 #include "accounts/cheque_print.h"
 #include "accounts/cheque_print_window.h"
 #include "accounts/transfer_advice.h"
+#include "accounts/cheque_books.h"
+#include "accounts/voucher_entry.h"
+#include "accounts/vouchers.h"
 
 #include "common/form_writer.h"
 #include "platform/db.h"
@@ -383,6 +386,52 @@ TEST_F(TransferAdvice, TheUploadFileMatchesItsReferenceAndRefusesWhatItCannotCar
 
     exec("UPDATE " + c.table("PARAMETERS") + " SET NEFTFILEPREFIX = 'AB12'");
     EXPECT_EQ(ExportNeftFile(s(), "06-04-2021", {lines[2]}).value(), programFile("AB120604.001"));
+}
+
+// A cheque book registered, a bank payment taking the proposed leaf, its cheque printed and listed for reprint,
+// the upload file written for a second payment.
+TEST_F(ChequePrintingBook, AChequeFromItsBookToThePrinterAndAPaymentToTheUploadFile) {
+    installLayoutAndPrinter();
+    s().LoginUserId = "Clerk1";
+    exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID) VALUES ('Clerk1', '01')");
+    exec("UPDATE " + c.table("PARA") + " SET VOUCHERFLAG = 'N', DATABLOCKDATE = NULL");
+    ASSERT_EQ(RegisterChequeBook(s(), {"HDFC BANK", "", "501", "503"}).value(), 3);
+    const long long proposed = NextFreeCheque(s(), "BANK01", 0);
+    ASSERT_EQ(proposed, 501);
+
+    VoucherForm f;
+    f.exchange = "MCX";
+    f.voucherDate = "06-04-2024";
+    f.voucherType = "Bank Payment Voucher";
+    f.bankCashName = "HDFC BANK";
+    f.bankCashCode = "BANK01";
+    f.lines = {{"C001", "Cheque Paid", "", QString::number(proposed), "2500", ""},
+               {"C002", "Transfer", "", "502", "75.25", ""},
+               {}};
+    f.bankAcMandatory = false;
+    c.ui().answer(true);
+    const SaveVoucherResult saved = SaveNewVoucher(s(), f, AskingThrough(c.ui()));
+    ASSERT_EQ(saved.outcome, SaveVoucherResult::Saved) << (saved.refusal ? saved.refusal->text.toStdString() : "");
+    EXPECT_EQ(c.db().scalarText("SELECT NAME FROM " + c.table("CHEQUEFILE") + " WHERE CHQNO = 501"), "ASHA TRADERS");
+
+    const auto day = [this](bool reprint) {
+        return ListChequeLines(s(), {"MCX", "06-04-2024", "BANK01", {}, {}, {}, reprint}).value();
+    };
+    std::vector<ChequeLine> lines = day(false);
+    ASSERT_EQ(lines.size(), 2u);
+    ChequePrintRequest r = request({lines[0]});
+    r.date = "06-04-2024";
+    ASSERT_EQ(lines[0].chequeNo, "501");
+    ASSERT_EQ(PrintCheques(s(), r, answering(true)).value(), 1);
+    EXPECT_TRUE(readFile(reportTextPath()).contains("ASHA TRADERS\r\n TWO THOUSAND FIVE HUNDRED ONLY \r\n"));
+    ASSERT_EQ(day(true).size(), 1u);
+    EXPECT_EQ(day(true)[0].chequeNo, "501");
+
+    lines = day(false);
+    ASSERT_EQ(lines.size(), 1u);
+    const Outcome<QString> file = ExportNeftFile(s(), "06-04-2024", lines);
+    ASSERT_FALSE(file.refused()) << file.refusal().text.toStdString();
+    EXPECT_EQ(readFile(file.value()), QByteArray("N,,456,75.25,BHARAT METALS,,,,,,,,,C002,,,,,,,,,06/04/2024,,ZBNK0000002,,,\r\n"));
 }
 
 TEST_F(ChequePrintingBook, TheWindowShowsTicksAndPrints) {
