@@ -12,6 +12,7 @@
 #include "charges/register.h"
 #include "common/register.h"
 #include "masters/register.h"
+#include "positions/register.h"
 #include "prices/register.h"
 #include "schema/register.h"
 #include "trades/register.h"
@@ -33,6 +34,7 @@ void registerAllWindows() {
     registerCommonWindows(r);
     registerMasterWindows(r);
     registerPriceWindows(r);
+    registerPositionWindows(r);
     registerTradeWindows(r, TradeBrokeragePricer());
 }
 

@@ -77,6 +77,7 @@ const std::map<QString, QString> kCaptions = {
     {"MarginBenMaster", "Margin Benefit Symbol Master"},
     {"symbolhelp", "Symbol Help"},
     {"conthelp", "Contract Help"},
+    {"conetpos", "Net Position"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},

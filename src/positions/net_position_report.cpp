@@ -1,0 +1,277 @@
+#include "positions/net_position_report.h"
+
+#include "common/lookups.h"
+#include "common/refusal.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex::positions {
+namespace {
+
+using report::Band;
+using report::Field;
+using report::Group;
+using report::Layout;
+using report::Line;
+using report::SumScope;
+
+constexpr int kWidth = 132;
+
+Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
+Field quantity(const QString& column, int at, int width) { return Field::number(column, at, width, 0); }
+Field groupSum(const QString& column, int at, int width, int places = 2) {
+    return Field::sum(column, SumScope::Group, at, width, places).indian();
+}
+Field reportSum(const QString& column, int at, int width, int places = 2) {
+    return Field::sum(column, SumScope::Report, at, width, places).indian();
+}
+Field heading(const QString& text, int at, int width) { return Field::text(text, at, width).right(); }
+Line rule() { return Line{Field::fill('-', 0, kWidth)}; }
+
+// The firm, the report's name and the window's two texts, over the column headings.
+Band pageHeader(const QString& title, const NetPositionOptions& o, const Line& headings) {
+    return Band{
+        Line{Field::value("COMPANY", 0, 80).strong(), Field::pageNumber(kWidth - 22, 22).right()},
+        Line{Field::value("ADD1", 0, 80)},
+        Line{Field::text(title, 0, 60).strong()},
+        Line{Field::text(periodText(o), 0, 60), Field::text(closingRateText(o), 70, 40)},
+        rule(),
+        headings,
+        rule(),
+    };
+}
+
+Band footerText() { return Band{Line{}, Line{Field::value("ReportMsg", 0, kWidth).wrapped()}}; }
+
+// The client's groups by the report order: branch and client group as headed groups under
+// "Branch/Group/Client Code", then the client itself, on a page of its own with "Clientwise Page Break".
+std::vector<Group> clientGroups(const NetPositionOptions& o, const Band& clientFooter) {
+    std::vector<Group> groups;
+    if (o.order == ReportOrder::BranchGroupClient) {
+        groups.push_back(Group{{"RepOrder1"}, Band{Line{Field::text("Branch : ", 0), Field::value("RepOrder1", 9, 20)}},
+                               Band{}, false});
+        groups.push_back(Group{{"RepOrder2"}, Band{Line{Field::text("Group : ", 0), Field::value("RepOrder2", 8, 20)}},
+                               Band{}, false});
+    } else {
+        groups.push_back(Group{{"RepOrder1", "RepOrder2"}, Band{}, Band{}, false});
+    }
+    groups.push_back(Group{{"CODE"},
+                           Band{Line{Field::text("Client : ", 0), Field::value("CODE", 9, 10).strong(),
+                                     Field::value("NAME", 20, 50).strong()}},
+                           clientFooter, o.clientwisePageBreak});
+    return groups;
+}
+
+Layout clientWise(const NetPositionOptions& o) {
+    Layout l;
+    l.width = kWidth;
+    const Line headings{Field::text("Symbol", 0, 10), Field::text("Expiry", 11, 10), Field::text("OT", 22, 2),
+                        heading("Strike", 25, 8), heading("Buy Qty", 34, 7), heading("Buy Value", 42, 12),
+                        heading("SellQty", 55, 7), heading("Sell Value", 63, 12), heading("Net Qty", 76, 7),
+                        heading("Avg. Rate", 84, 10), heading("Cl. Rate", 95, 10), heading("M.T.M.", 106, 12),
+                        heading("Brokerage", 119, 10)};
+    l.pageHeader = pageHeader("Client Wise Net Position", o, headings);
+    l.detail = Band{Line{Field::value("symbol", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("optiontype", 22, 2),
+                         money("strikeprice", 25, 8).blankZero(), quantity("purqty", 34, 7), money("pur_value", 42, 12),
+                         quantity("saleqty", 55, 7), money("sale_value", 63, 12), quantity("net_qty", 76, 7),
+                         money("avgrate", 84, 10), money("close_rate", 95, 10), money("mtm", 106, 12),
+                         money("brok", 119, 10)}};
+    l.groups = clientGroups(o, Band{Line{Field::fill('-', 106, 23)},
+                                    Line{Field::text("Client Total", 63, 20), groupSum("mtm", 106, 12),
+                                         groupSum("brok", 119, 10)},
+                                    Line{}});
+    l.reportFooter = Band{rule(), Line{Field::text("Grand Total", 63, 20).strong(), reportSum("mtm", 106, 12),
+                                       reportSum("brok", 119, 10)}};
+    for (const Line& line : footerText().lines) l.reportFooter.lines.push_back(line);
+    return l;
+}
+
+// "Format-I": the charges, turnover, exposure beside each position; the client's margin and ledger balance once.
+Layout formatI(const NetPositionOptions& o) {
+    Layout l;
+    l.width = kWidth;
+    const Line headings{Field::text("Symbol", 0, 10), Field::text("Expiry", 11, 10), Field::text("OT", 22, 2),
+                        heading("Strike", 25, 8), heading("Net Qty", 34, 7), heading("Avg. Rate", 42, 10),
+                        heading("Cl. Rate", 53, 10), heading("M.T.M.", 64, 12), heading("Brokerage", 77, 10),
+                        heading("S.Tax", 88, 9), heading("Stamp", 98, 8), heading("Turnover", 107, 12),
+                        heading("Exposure", 120, 12)};
+    l.pageHeader = pageHeader("Client Wise Net Position", o, headings);
+    l.detail = Band{Line{Field::value("symbol", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("optiontype", 22, 2),
+                         money("strikeprice", 25, 8).blankZero(), quantity("net_qty", 34, 7), money("avgrate", 42, 10),
+                         money("close_rate", 53, 10), money("mtm", 64, 12), money("brok", 77, 10), money("stax", 88, 9),
+                         money("stamp", 98, 8), money("turnover", 107, 12), money("expo", 120, 12)}};
+    l.groups = clientGroups(
+        o, Band{Line{Field::fill('-', 64, 68)},
+                Line{Field::text("Client Total", 34, 20), groupSum("mtm", 64, 12), groupSum("brok", 77, 10),
+                     groupSum("stax", 88, 9), groupSum("stamp", 98, 8), groupSum("turnover", 107, 12),
+                     groupSum("expo", 120, 12)},
+                // The same on every row of the client: shown once.
+                Line{Field::text("Margin : ", 34), money("totalmgn", 44, 14), Field::text("Financial Bal : ", 64),
+                     money("finbal", 80, 14)},
+                Line{}});
+    l.reportFooter = Band{rule(), Line{Field::text("Grand Total", 34, 20).strong(), reportSum("mtm", 64, 12),
+                                       reportSum("brok", 77, 10), reportSum("stax", 88, 9), reportSum("stamp", 98, 8),
+                                       reportSum("turnover", 107, 12), reportSum("expo", 120, 12)}};
+    for (const Line& line : footerText().lines) l.reportFooter.lines.push_back(line);
+    return l;
+}
+
+// "Symbolwise": each client's positions under their symbols, with a total per symbol.
+Layout symbolWise(const NetPositionOptions& o) {
+    Layout l = clientWise(o);
+    l.pageHeader.lines[2] = Line{Field::text("Symbol Wise Net Position", 0, 60).strong()};
+    Group symbol{{"symbol"}, Band{Line{Field::text("Symbol : ", 2), Field::value("symbol", 11, 15).strong()}},
+                 Band{Line{Field::text("Symbol Total", 63, 20), groupSum("mtm", 106, 12),
+                           groupSum("brok", 119, 10)}},
+                 false};
+    l.groups.push_back(symbol);
+    return l;
+}
+
+// "Date Range(With Taxes)": the client's contracts, then the charges of its bills once: they repeat on every
+// row of the client, so a total over the rows would count them once a row.
+Layout withTaxes(const QString& firm) {
+    Layout l;
+    l.width = kWidth;
+    const Line headings{Field::text("Symbol", 0, 10), Field::text("Expiry", 11, 10), Field::text("Contract", 22, 16),
+                        heading("Strike", 39, 8), heading("Buy Qty", 48, 7), heading("Buy Value", 56, 12),
+                        heading("SellQty", 69, 7), heading("Sell Value", 77, 12), heading("Net Qty", 90, 7),
+                        heading("Cl. Rate", 98, 10), heading("M.T.M.", 109, 12), heading("Avg. Rate", 122, 10)};
+    l.pageHeader = Band{
+        Line{Field::text(firm, 0, 80).strong(), Field::pageNumber(kWidth - 22, 22).right()},
+        Line{Field::text("Net Position With Taxes", 0, 40).strong(), Field::text("Exchange : ", 50),
+             Field::value("Exchange1", 61, 10)},
+        Line{Field::text("From : ", 0), Field::date("FDate", 7), Field::text(" To : ", 17), Field::date("TDate", 23),
+             Field::text("Closing Rate Date: ", 50), Field::date("ClosDate", 69)},
+        rule(),
+        headings,
+        rule(),
+    };
+    l.detail = Band{Line{Field::value("SYMBOL", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("SECURITYNAME", 22, 16),
+                         money("STRK", 39, 8).blankZero(), quantity("PURQTY", 48, 7), money("PUR_VALUE", 56, 12),
+                         quantity("SALEQTY", 69, 7), money("SALE_VALUE", 77, 12), quantity("NET_QTY", 90, 7),
+                         money("CLOSE_RATE", 98, 10), money("MTM", 109, 12), money("AvgRate", 122, 10)}};
+    const auto charge = [](const QString& caption, const QString& column, int at) {
+        return std::vector<Field>{Field::text(caption, at, 16), money(column, at + 16, 12)};
+    };
+    Line charges1, charges2;
+    for (const auto& [caption, column, at] :
+         std::vector<std::tuple<QString, QString, int>>{{"Brokerage", "brok", 0}, {"Service Tax", "stax", 33},
+                                                        {"Trn. Fee", "nsetax", 66}, {"S.Tax Trn. Fee", "stax_turn", 99}})
+        for (const Field& f : charge(caption, column, at)) charges1.fields.push_back(f);
+    for (const auto& [caption, column, at] :
+         std::vector<std::tuple<QString, QString, int>>{{"Stamp Duty", "stamp", 0}, {"S.Tax Stamp", "stax_stamp", 33},
+                                                        {"Addl. Tax", "tax1", 66}, {"S.Tax Addl. Tax", "stax_tax1", 99}})
+        for (const Field& f : charge(caption, column, at)) charges2.fields.push_back(f);
+    l.groups.push_back(Group{{"CODE"},
+                             Band{Line{Field::text("Client : ", 0), Field::value("CODE", 9, 10).strong(),
+                                       Field::value("NAME", 20, 50).strong()}},
+                             Band{Line{Field::fill('-', 109, 12)},
+                                  Line{Field::text("Client M.T.M.", 77, 20), groupSum("MTM", 109, 12)}, charges1,
+                                  charges2, Line{}},
+                             false});
+    l.reportFooter = Band{rule(), Line{Field::text("Total M.T.M.", 77, 20).strong(), reportSum("MTM", 109, 12)}};
+    return l;
+}
+
+// The statement in the layout's order: the groups first, then the statement's own order within them.
+QString inLayoutOrder(NetPositionDesign design, const QString& sql) {
+    if (design == NetPositionDesign::CoNetPosDT) return sql;  // already by client
+    QString order = "\"RepOrder1\", \"RepOrder2\", \"CODE\"";
+    if (design == NetPositionDesign::COMNETPO_SYMBOL) order += ", \"symbol\"";
+    return "SELECT * FROM (" + sql + ") np ORDER BY " + order +
+           ", \"EXPIRYDATE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\", \"net_qty\"";
+}
+
+}  // namespace
+
+NetPositionDesign designFor(const NetPositionOptions& o) {
+    if (o.dates() == DateSelection::DateRangeWithTaxes) return NetPositionDesign::CoNetPosDT;
+    if (o.symbolwise) return NetPositionDesign::COMNETPO_SYMBOL;
+    if (o.formatI) return NetPositionDesign::ComNetPos_NEW;
+    return NetPositionDesign::ComNetPos;
+}
+
+QString designName(NetPositionDesign design) {
+    switch (design) {
+    case NetPositionDesign::CoNetPosDT: return "CoNetPosDT";
+    case NetPositionDesign::COMNETPO_SYMBOL: return "COMNETPO_SYMBOL";
+    case NetPositionDesign::ComNetPos_NEW: return "ComNetPos_NEW";
+    case NetPositionDesign::ComNetPos: return "ComNetPos";
+    }
+    return {};
+}
+
+QString periodText(const NetPositionOptions& o) {
+    switch (o.dates()) {
+    case DateSelection::AsOnDate: return "As On Date : " + o.dateFrom;
+    case DateSelection::DateRange: return "From : " + o.dateFrom + " To :" + o.dateTo;
+    case DateSelection::DateRangeWithTaxes: return {};
+    }
+    return {};
+}
+
+QString closingRateText(const NetPositionOptions& o) {
+    if (o.dates() == DateSelection::DateRangeWithTaxes) return {};
+    return "Closing Rate Date: " + o.closPriceDate;
+}
+
+Statement netPositionStatement(Session& s, const NetPositionOptions& o) {
+    if (o.dates() == DateSelection::DateRangeWithTaxes) return GetQueryRange(s, o);
+    return o.useridWise ? getquery_userid(s, o) : GetQuery(s, o);
+}
+
+QString PreviousPriceDate(Session& s, const QString& exchange, const QString& dateFrom) {
+    const QVariant latest = s.con3.scalar(
+        "SELECT max(WDATE) FROM " + s.table("CODAILYPRICE") +
+            " WHERE EXCHANGE = $1::text AND WDATE < to_date($2::text, 'DD-MM-YYYY')",
+        {exchange == "All" ? QString("MCX") : exchange, dateFrom});
+    return latest.isNull() ? QString() : latest.toDate().toString("dd-MM-yyyy");
+}
+
+report::Layout netPositionLayout(NetPositionDesign design, const NetPositionOptions& o, const QString& firm) {
+    switch (design) {
+    case NetPositionDesign::CoNetPosDT: return withTaxes(firm);
+    case NetPositionDesign::COMNETPO_SYMBOL: return symbolWise(o);
+    case NetPositionDesign::ComNetPos_NEW: return formatI(o);
+    case NetPositionDesign::ComNetPos: return clientWise(o);
+    }
+    return {};
+}
+
+report::Report netposfo(Session& s, NetPositionOptions& o) {
+    // One snapshot for the report's reads, unless the caller holds a transaction of its own.
+    std::optional<Transaction> snapshot;
+    if (!s.con3.inTransaction()) {
+        snapshot.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+    const NetPositionDesign design = designFor(o);
+    if (design != NetPositionDesign::CoNetPosDT && o.autoBf())
+        o.prevPriceDate = PreviousPriceDate(s, o.exchange, o.dateFrom);
+    const Statement st = netPositionStatement(s, o);
+    report::Report r;
+    r.title = "ClientWise Net Position";
+    r.layout = netPositionLayout(design, o, s.CompanyName);
+    r.table = report::ReportTable::fromQuery(s.con3, inLayoutOrder(design, st.sql), st.params);
+    if (snapshot) snapshot->commit();
+    return r;
+}
+
+std::optional<Refusal> ViewRefusal(Session& s, const NetPositionOptions& o) {
+    if (!o.clientFrom.isEmpty() && !PartyExists(s, o.clientFrom))
+        return Refusal{"Invalid Client Code", "Validate", MsgIcon::Information, "Text6"};
+    if (o.firstBf() && o.dates() == DateSelection::DateRange) {
+        QString sql = "SELECT 1 FROM " + s.table("CODAILYPRICE") + " WHERE WDATE = to_date($1::text, 'DD-MM-YYYY')";
+        QVariantList params{o.dateFrom};
+        if (o.exchange != "All") {
+            sql += " AND EXCHANGE = $2::text";
+            params << o.exchange;
+        }
+        if (!s.con3.firstRow(sql + " LIMIT 1", params))
+            return Refusal{"Closing Rate Not Found for : " + o.dateFrom, "Error", MsgIcon::Critical, {}};
+    }
+    return std::nullopt;
+}
+
+}  // namespace tarvex::positions

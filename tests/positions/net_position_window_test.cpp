@@ -1,0 +1,350 @@
+#include "app/main_window.h"
+#include "app/menu_rights.h"
+#include "app/register.h"
+#include "app/startup.h"
+#include "common/report_msg.h"
+#include "common/report_window.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "positions/net_position_book.h"
+#include "positions/net_position_report.h"
+#include "positions/net_position_window.h"
+#include "support/golden_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using positions::DateSelection;
+using positions::NetPositionDesign;
+using positions::NetPositionOptions;
+using test::TestCompany;
+
+// One step of a table case: a control by name and the state it is set to.
+struct Step {
+    const char* control;
+    bool on;
+};
+
+// The interlocked settings, as one text: the ticks, then which of Date To, "1st BF", "Last CF", "Auto BF" are
+// enabled, then Date To's text.
+QString stateOf(const NetPositionOptions& o) {
+    const auto b = [](bool v) { return QString(v ? "1" : "0"); };
+    return b(o.includeBfCf()) + b(o.openOnly()) + b(o.zeroOnly()) + b(o.firstBf()) + b(o.lastCf()) + b(o.autoBf()) +
+           " " + b(o.dateToEnabled()) + b(o.firstBfEnabled()) + b(o.lastCfEnabled()) + b(o.autoBfEnabled()) + " " +
+           o.dateTo;
+}
+
+QString stateOf(conetpos& w) {
+    const auto b = [](bool v) { return QString(v ? "1" : "0"); };
+    return b(w.Check1->isChecked()) + b(w.Check3->isChecked()) + b(w.Check4->isChecked()) + b(w.Check5->isChecked()) +
+           b(w.Check6->isChecked()) + b(w.Check10->isChecked()) + " " + b(w.Text2->isEnabled()) +
+           b(w.Check5->isEnabled()) + b(w.Check6->isEnabled()) + b(w.Check10->isEnabled()) + " " + w.Text2->text();
+}
+
+void apply(NetPositionOptions& o, const Step& step) {
+    const QString c = step.control;
+    if (c == "Check1") o.setIncludeBfCf(step.on);
+    if (c == "Check3") o.setOpenOnly(step.on);
+    if (c == "Check4") o.setZeroOnly(step.on);
+    if (c == "Check5") o.setFirstBf(step.on);
+    if (c == "Check6") o.setLastCf(step.on);
+    if (c == "Check10") o.setAutoBf(step.on);
+    if (c == "Option6") o.chooseDates(DateSelection::AsOnDate);
+    if (c == "Option7") o.chooseDates(DateSelection::DateRange);
+    if (c == "Option1") o.chooseDates(DateSelection::DateRangeWithTaxes);
+    if (c == "Text2") o.dateTo = "11-03-2026";
+}
+
+enum class SetBy { Click, Code };
+
+void apply(conetpos& w, const Step& step, SetBy by) {
+    const QString c = step.control;
+    if (c == "Text2") {
+        w.Text2->setText("11-03-2026");
+        return;
+    }
+    auto* button = w.findChild<QAbstractButton*>(c);
+    ASSERT_TRUE(button) << step.control;
+    if (by == SetBy::Code || button->isChecked() == step.on) {
+        button->setChecked(step.on);
+    } else {
+        button->click();
+    }
+}
+
+struct InterlockCase {
+    const char* name;
+    std::vector<Step> steps;
+    const char* expected;
+};
+
+const std::vector<InterlockCase>& interlockCases() {
+    static const std::vector<InterlockCase> cases{
+        {"the opening state: As on Date", {}, "000000 0000 "},
+        {"Date Range enables Date To and the three sets", {{"Option7", true}}, "000000 1111 "},
+        {"1st BF clears Include BF/CF", {{"Option7", true}, {"Check1", true}, {"Check5", true}}, "000100 1111 "},
+        {"Include BF/CF stays clear while 1st BF is ticked", {{"Option7", true}, {"Check5", true}, {"Check1", true}},
+         "000100 1111 "},
+        {"Include BF/CF stays clear while Last CF is ticked", {{"Option7", true}, {"Check6", true}, {"Check1", true}},
+         "000010 1111 "},
+        {"Last CF clears Include BF/CF, also with 1st BF clear", {{"Option7", true}, {"Check1", true}, {"Check6", true}},
+         "000010 1111 "},
+        {"clearing 1st BF clears Last CF", {{"Option7", true}, {"Check5", true}, {"Check6", true}, {"Check5", false}},
+         "000000 1111 "},
+        {"Open Position Only clears Zero Position Only", {{"Check4", true}, {"Check3", true}}, "010000 0000 "},
+        {"Zero Position Only clears Open Position Only", {{"Check3", true}, {"Check4", true}}, "001000 0000 "},
+        {"As on Date empties Date To, clears the first and last sets and keeps Auto BF ticked",
+         {{"Option7", true}, {"Text2", true}, {"Check5", true}, {"Check6", true}, {"Check10", true}, {"Option6", true}},
+         "000001 0000 "},
+        {"With Taxes enables Date To and the first and last sets; Auto BF keeps its state",
+         {{"Option7", true}, {"Check10", true}, {"Option1", true}, {"Text2", true}}, "000001 1111 11-03-2026"},
+        {"With Taxes after As on Date leaves Auto BF disabled", {{"Option1", true}}, "000000 1110 "},
+    };
+    return cases;
+}
+
+class NetPositionWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        company.session().exchange = "MCX";
+        test::makeNetPositionBook(company);
+    }
+    Session& s() { return company.session(); }
+    test::ScriptedUi& ui() { return company.ui(); }
+
+    TestCompany company;
+};
+
+TEST_F(NetPositionWindow, InterlocksHoldOnTheValueAndOnTheWindowByClickAndByCode) {
+    for (const InterlockCase& c : interlockCases()) {
+        NetPositionOptions o;
+        o.chooseDates(DateSelection::AsOnDate);
+        for (const Step& step : c.steps) apply(o, step);
+        EXPECT_EQ(stateOf(o), c.expected) << c.name;
+        for (SetBy by : {SetBy::Click, SetBy::Code}) {
+            conetpos w(s());
+            for (const Step& step : c.steps) apply(w, step, by);
+            EXPECT_EQ(stateOf(w), c.expected) << c.name << (by == SetBy::Click ? " by click" : " by code");
+            EXPECT_EQ(stateOf(w.options()), c.expected) << c.name;
+        }
+    }
+}
+
+TEST_F(NetPositionWindow, OpensWithTheToolbarsExchangeAndTodayAndBindsItsBoxes) {
+    conetpos w(s());
+    EXPECT_EQ(w.windowTitle(), "Net Position");
+    EXPECT_EQ(w.Combo1->currentText(), "MCX");
+    EXPECT_EQ(w.Combo1->itemText(w.Combo1->count() - 1), "All");
+    EXPECT_EQ(w.Combo4->currentText(), "MG13");
+    EXPECT_TRUE(w.Option6->isChecked());
+    EXPECT_TRUE(w.Option2->isChecked());
+    EXPECT_FALSE(w.Text10->isVisibleTo(&w));
+    EXPECT_EQ(w.Text1->text(), w.Text3->text());
+    EXPECT_EQ(QDate::fromString(w.Text1->text(), "dd-MM-yyyy").isValid(), true);
+    EXPECT_EQ(w.Text4->maxLength(), 10);
+
+    w.Text7->setText("GOLDAPR");
+    w.Combo4->setCurrentText("RS13");
+    w.Option3->setChecked(true);
+    w.Check8->setChecked(true);
+    EXPECT_EQ(w.options().contract, "GOLDAPR");
+    EXPECT_EQ(w.options().marginType, "RS13");
+    EXPECT_EQ(w.options().order, positions::ReportOrder::ClientName);
+    EXPECT_TRUE(w.options().mktRateBasis);
+    // The window's builders read its value.
+    const positions::Statement st = w.GetQuery();
+    EXPECT_TRUE(st.params.contains(QVariant("GOLDAPR")));
+}
+
+TEST_F(NetPositionWindow, LeavingTheDatesCopiesThemAsTheDateSelectionSays) {
+    QWidget host;
+    conetpos w(s(), &host);
+    host.show();
+    const auto leave = [&](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    };
+    leave(w.Text1, "050326");
+    EXPECT_EQ(w.Text1->text(), "05-03-2026");
+    EXPECT_EQ(w.Text3->text(), "05-03-2026");
+    EXPECT_EQ(w.Text2->text(), "");
+    w.Option7->click();
+    leave(w.Text1, "06-03-2026");
+    EXPECT_EQ(w.Text2->text(), "06-03-2026");
+    leave(w.Text2, "09032026");
+    EXPECT_EQ(w.Text3->text(), "09-03-2026");
+    w.Option1->click();
+    leave(w.Text1, "07-03-2026");
+    EXPECT_EQ(w.Text2->text(), "09-03-2026");
+    EXPECT_EQ(w.Text3->text(), "07-03-2026");
+
+    // A client no account has stops the focus; a known one gives a range of that one client.
+    leave(w.Text6, "NOSUCH");
+    ASSERT_FALSE(ui().messages.empty());
+    EXPECT_EQ(ui().messages.back().text, "Invalid Client Code!");
+    EXPECT_EQ(ui().messages.back().caption, "Validate");
+    leave(w.Text6, "A001");
+    EXPECT_EQ(w.Text4->text(), "A001");
+}
+
+TEST_F(NetPositionWindow, ViewRefusesAnUnknownClientAndAFirstBfDayWithoutPrices) {
+    conetpos w(s());
+    w.Text6->setText("NOSUCH");
+    w.Command1->click();
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, "Invalid Client Code");
+    EXPECT_EQ(ui().messages[0].caption, "Validate");
+    EXPECT_TRUE(ui().modalsShown.isEmpty());
+
+    ui().clear();
+    w.Text6->setText("");
+    w.Option7->click();
+    w.Text1->setText("12-03-2026");
+    w.Text2->setText("12-03-2026");
+    w.Check5->click();
+    w.Command1->click();
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].text, "Closing Rate Not Found for : 12-03-2026");
+    EXPECT_EQ(ui().messages[0].caption, "Error");
+    EXPECT_EQ(ui().messages[0].icon, MsgIcon::Critical);
+
+    ui().clear();
+    w.Text1->setText("10-03-2026");
+    w.Text2->setText("11-03-2026");
+    w.Text3->setText("11-03-2026");
+    QString caption;
+    int pages = 0;
+    ui().onModal("FrmMG13", [&](QDialog& d) {
+        caption = d.windowTitle();
+        pages = static_cast<FrmMG13&>(d).crv->document().pageCount();
+        return 0;
+    });
+    w.Command1->click();
+    EXPECT_TRUE(ui().messages.empty()) << ui().texts().join('|').toStdString();
+    EXPECT_EQ(caption, "ClientWise Net Position");
+    EXPECT_GT(pages, 0);
+}
+
+TEST_F(NetPositionWindow, EachSettingChoosesItsDesignAndStatement) {
+    struct Case {
+        DateSelection dates;
+        bool symbolwise, formatI, useridWise;
+        NetPositionDesign design;
+        const char* firstColumn;
+    };
+    const std::vector<Case> cases{
+        {DateSelection::AsOnDate, false, false, false, NetPositionDesign::ComNetPos, "Client_Break"},
+        {DateSelection::DateRange, false, true, false, NetPositionDesign::ComNetPos_NEW, "Client_Break"},
+        {DateSelection::AsOnDate, true, true, false, NetPositionDesign::COMNETPO_SYMBOL, "Client_Break"},
+        {DateSelection::DateRangeWithTaxes, true, true, true, NetPositionDesign::CoNetPosDT, "Exchange1"},
+    };
+    for (const Case& c : cases) {
+        NetPositionOptions o = test::openingOptions();
+        o.chooseDates(c.dates);
+        o.dateTo = "11-03-2026";
+        o.symbolwise = c.symbolwise;
+        o.formatI = c.formatI;
+        o.useridWise = c.useridWise;
+        EXPECT_EQ(positions::designFor(o), c.design) << positions::designName(c.design).toStdString();
+        const report::Report r = positions::netposfo(s(), o);
+        EXPECT_EQ(r.table.columns().front().name, c.firstColumn);
+    }
+    // The user id of the legs goes into USERID only with "Userid Wise".
+    NetPositionOptions o = test::openingOptions();
+    o.useridWise = true;
+    o.contract = "GOLDMAR";
+    o.clientFrom = o.clientTo = "A001";
+    const report::Report r = positions::netposfo(s(), o);
+    ASSERT_EQ(r.table.rowCount(), 2);
+    EXPECT_EQ(r.table.row(0)[r.table.columnIndex("USERID")].toString(), "U1");
+}
+
+TEST_F(NetPositionWindow, PeriodAndClosingRateTexts) {
+    NetPositionOptions o = test::openingOptions();
+    EXPECT_EQ(positions::periodText(o), "As On Date : 11-03-2026");
+    EXPECT_EQ(positions::closingRateText(o), "Closing Rate Date: 11-03-2026");
+    o.chooseDates(DateSelection::DateRange);
+    o.dateFrom = "10-03-2026";
+    o.dateTo = "11-03-2026";
+    EXPECT_EQ(positions::periodText(o), "From : 10-03-2026 To :11-03-2026");
+    o.chooseDates(DateSelection::DateRangeWithTaxes);
+    EXPECT_EQ(positions::periodText(o), "");
+    EXPECT_EQ(positions::closingRateText(o), "");
+}
+
+TEST_F(NetPositionWindow, AutoBfFillsThePreviousPriceDateFromTheExchangeOrMcx) {
+    NetPositionOptions o = test::openingOptions();
+    o.setAutoBf(true);  // ticked, though "As on Date" disables it
+    o.dateFrom = "11-03-2026";
+    positions::netposfo(s(), o);
+    EXPECT_EQ(o.prevPriceDate, "10-03-2026");
+    o.exchange = "All";
+    o.dateFrom = "09-03-2026";
+    positions::netposfo(s(), o);
+    EXPECT_EQ(o.prevPriceDate, "");
+}
+
+// Each layout's text pages against its reference.
+TEST_F(NetPositionWindow, EachLayoutsTextPagesMatchTheirReference) {
+    SaveReportFooter(s(), "Net Position", "Subject to \"Mumbai\" jurisdiction; E&OE");
+    struct Case {
+        const char* reference;
+        std::function<void(NetPositionOptions&)> set;
+    };
+    const std::vector<Case> cases{
+        {"positions/fixtures/comnetpos.txt", [](NetPositionOptions& o) { o.clientwisePageBreak = true; }},
+        {"positions/fixtures/comnetpos_new.txt",
+         [](NetPositionOptions& o) { o.formatI = true; o.showFinancialBal = true; o.order = positions::ReportOrder::BranchGroupClient; }},
+        {"positions/fixtures/comnetpo_symbol.txt", [](NetPositionOptions& o) { o.symbolwise = true; }},
+        {"positions/fixtures/conetposdt.txt",
+         [](NetPositionOptions& o) {
+             o.chooseDates(DateSelection::DateRangeWithTaxes);
+             o.dateFrom = "10-03-2026";
+             o.dateTo = "11-03-2026";
+         }},
+    };
+    s().CompanyName = "Test Commodities Ltd";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        NetPositionOptions o = test::openingOptions();
+        c.set(o);
+        test::expectMatchesReference(report::renderText(report::paginate(positions::netposfo(s(), o))), c.reference);
+    }
+}
+
+TEST_F(NetPositionWindow, TheMenuItemAndTheEighthToolbarButtonOpenIt) {
+    registerAllWindows();
+    Main main{s()};
+    ASSERT_EQ(runStartupChecks(s(), main), StartupOutcome::Ready);
+    ensureMenuRightsTable(s());
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+
+    QAction* item = main.menuItem("com_sm2");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), "Clientwise Net Position");
+    item->trigger();
+    ASSERT_EQ(ui().modelessShown.size(), 1u);
+    EXPECT_EQ(ui().modelessShown[0]->objectName(), "conetpos");
+
+    QAction* button = main.toolbarButton(8);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    button->trigger();
+    EXPECT_EQ(ui().modalsShown, QStringList{"conetpos"});
+}
+
+}  // namespace
+}  // namespace tarvex
