@@ -168,11 +168,14 @@ void conetpos::layOut() {
     field("Ctcl Id", Text13, 0);
     top->addWidget(Check13, row, 2);
     top->addWidget(Check16, row++, 3);
-    field("Contract", Text7, 0);
-    top->addWidget(Command6, row++, 2);
-    field("Symbol", Text9, 0);
-    top->addWidget(Command8, row++, 2);
-    top->addWidget(Text10, row++, 0);
+    auto* pickers = new QHBoxLayout;
+    pickers->addWidget(new QLabel("Contract", this));
+    pickers->addWidget(Text7);
+    pickers->addWidget(Command6);
+    pickers->addWidget(new QLabel("Symbol", this));
+    pickers->addWidget(Text9);
+    pickers->addWidget(Command8);
+    top->addLayout(pickers, row++, 0, 1, 4);
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
@@ -181,10 +184,11 @@ void conetpos::layOut() {
     for (QRadioButton* b : {Option2, Option3, Option4}) orderLayout->addWidget(b);
     middle->addWidget(order);
     auto* options = new QGroupBox("Report Options", this);
-    auto* optionsLayout = new QVBoxLayout(options);
-    for (QCheckBox* c : {Check1, Check2, Check5, Check6, Check3, Check4, Check7, Check8, Check9, Check10, Check12,
-                         Check14, Check11})
-        optionsLayout->addWidget(c);
+    // Top to bottom in the window's order, in two columns so that the window fits a small screen.
+    auto* optionsLayout = new QGridLayout(options);
+    const std::vector<QCheckBox*> ticks{Check1, Check2, Check5, Check6, Check3, Check4, Check7,
+                                        Check8, Check9, Check10, Check12, Check14, Check11};
+    for (size_t i = 0; i < ticks.size(); ++i) optionsLayout->addWidget(ticks[i], int(i % 7), int(i / 7));
     middle->addWidget(options);
     layout->addLayout(middle);
 

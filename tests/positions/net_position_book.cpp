@@ -30,6 +30,8 @@ const std::vector<Contract>& contracts() {
         {"GOLDAPR", "GOLD", "FUTCOM", kApr30, "10", "FX", "0"},
         {"EURINRMAR", "EURINR", "FUTCUR", kMar27, "1000", "FX", "0"},
         {"GOLDMAR100CE", "GOLD", "OPTFUT", kMar31, "10", "CE", "100"},
+        // One name for every strike, as some exchanges' files have it.
+        {"GOLDMAROPT", "GOLD", "OPTFUT", kMar31, "10", "CE", "100"},
     };
     return list;
 }
@@ -108,6 +110,7 @@ void makeNetPositionBook(TestCompany& c) {
         {kD10, "A001", "GOLDAPR", "1", "190", "0", "BF"},
         {kD11, "A001", "GOLDAPR", "-1", "195", "0", "CF"},
         {kD09, "A001", "GOLDAPR", "4", "180", "2", "11"},
+        {kD10, "C001", "GOLDMAROPT", "1", "5", "0", "BF"},
     };
     int serial = 0;
     for (const Leg& l : legs) addLeg(c, l, ++serial);
@@ -119,6 +122,9 @@ void makeNetPositionBook(TestCompany& c) {
     addPrice(c, kD10, "GOLDMAR", "102");
     addPrice(c, kD10, "GOLDAPR", "192");
     addPrice(c, kD09, "GOLDAPR", "181");
+    addPrice(c, kD11, "GOLDMAROPT", "7");
+    insert(c, "CODAILYPRICE", {"WDATE", "EXCHANGE", "CONTNAME", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "CLOSPRICE"},
+           {kD11, "MCX", "GOLDMAROPT", kMar31, "110", "CE", "3"});
 
     const QStringList margin{"WDATE", "EXCHANGE", "FILETYPE", "CLIENTCD", "TOTALMGN"};
     insert(c, "FOMARGIN", margin, {kD11, "MCX", "MG13", "A001", "1000"});
