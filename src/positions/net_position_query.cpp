@@ -233,7 +233,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId) {
     // positions are listed once each.
     QString marginWhere = "WDATE = " + b.date("dateFrom", o.dateFrom) + " AND FILETYPE = " +
                           b.text("marginType", o.marginType);
-    if (o.exchange.compare("ALL", Qt::CaseInsensitive) != 0)
+    if (!o.exchange.isEmpty() && o.exchange.compare("ALL", Qt::CaseInsensitive) != 0)
         marginWhere += " AND EXCHANGE = " + b.text("exchange", o.exchange);
     const QString margins = "SELECT CLIENTCD, EXCHANGE, sum(TOTALMGN) AS TOTALMGN FROM " + s.table("FOMARGIN") +
                             " WHERE " + marginWhere + " GROUP BY CLIENTCD, EXCHANGE";

@@ -119,6 +119,9 @@ void conetpos::buildControls() {
     Command6 = captionButton(this, "Command6", "F4");
     Command8 = captionButton(this, "Command8", "F5");
     Command9 = captionButton(this, "Command9", "Export");
+    // Enter in a box that keeps the focus presses no button.
+    for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9})
+        b->setAutoDefault(false);
     // The file-producing operations come with the exports; until then they offer nothing.
     for (QPushButton* b : {Command2, Command3, Command7, Command9}) b->setEnabled(false);
 }
