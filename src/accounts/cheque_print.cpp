@@ -269,8 +269,25 @@ Outcome<int> PrintCheques(Session& s, const ChequePrintRequest& r, const ChequeP
     const bool hasReport = !cheques || ChequeTypeHasLayout(s, r.chequeType);
     if (!hasReport) {
         dialogs.tell("Cheque File Not Found.");
-        if (!textRoute) printed.clear();  // nothing was shown, so nothing printed
+        if (!textRoute) printed.clear();  // nothing is shown, so nothing is printed
     } else {
+        printed.clear();
+        for (const ChequeLine& l : r.ticked) printed.insert(l.rowId);
+    }
+    if (printed.isEmpty()) {
+        tx.commit();
+        return 0;
+    }
+    // Marked before the print starts and committed after it has: a marking that fails prints nothing, a print
+    // that fails is rolled back with its marks.
+    std::vector<ChequeLine> marked;
+    for (const ChequeLine& l : r.ticked)
+        if (printed.contains(l.rowId)) marked.push_back(l);
+    const int count = s.con3.execAffected("UPDATE " + s.table("VOUFILE") +
+                                              " SET CHQPRINT = 'Y' WHERE ROW_ID = ANY($1::bigint[]) AND VOUTYPE = 'BPV'"
+                                              " AND COALESCE(STATUS, '') <> 'Cancel'",
+                                          {rowIdArray(marked)});
+    if (hasReport) {
         const report::Report report = scratchReport(s, r);
         if (r.windowsPrint) {
             dialogs.showReport(report);
@@ -279,12 +296,6 @@ Outcome<int> PrintCheques(Session& s, const ChequePrintRequest& r, const ChequeP
             QString error;
             if (!writeFileAtomically(reportTextPath(), unbrokenText(report), &error)) return fileRefusal(error);
         }
-        printed.clear();
-        for (const ChequeLine& l : r.ticked) printed.insert(l.rowId);
-    }
-    if (printed.isEmpty()) {
-        tx.commit();
-        return 0;
     }
     if (textRoute) {
         const StartResult started = StartPrintScript(PrintScript::Print);
@@ -293,13 +304,6 @@ Outcome<int> PrintCheques(Session& s, const ChequePrintRequest& r, const ChequeP
                                ". Nothing was marked printed.",
                            "Validate", MsgIcon::Critical};
     }
-    std::vector<ChequeLine> marked;
-    for (const ChequeLine& l : r.ticked)
-        if (printed.contains(l.rowId)) marked.push_back(l);
-    const int count = s.con3.execAffected("UPDATE " + s.table("VOUFILE") +
-                                              " SET CHQPRINT = 'Y' WHERE ROW_ID = ANY($1::bigint[]) AND VOUTYPE = 'BPV'"
-                                              " AND COALESCE(STATUS, '') <> 'Cancel'",
-                                          {rowIdArray(marked)});
     tx.commit();
     return count;
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -254,9 +255,16 @@ TEST_F(ChequePrintingBook, NothingIsMarkedWithoutAYesOrWhenThePrintFails) {
          " IF NEW.CHQNO = 102 THEN RAISE EXCEPTION 'marking refused'; END IF; RETURN NEW; END $$");
     exec("CREATE TRIGGER refuse_102 BEFORE UPDATE ON " + c.table("VOUFILE") +
          " FOR EACH ROW EXECUTE FUNCTION " + schema + ".refuse_102()");
+    // The print is not started either: a cheque on paper is a cheque marked.
+    const QString started = programFile("print.started");
+    QFile::remove(started);
+    writeFile(programFile("print.sh"), "#!/bin/sh\ntouch '" + started.toUtf8() + "'\n", true);
     EXPECT_THROW(PrintCheques(s(), request(lines), answering(true)), DbError);
     EXPECT_TRUE(printedCheques().isEmpty());
+    QThread::msleep(500);
+    EXPECT_FALSE(QFile::exists(started));
     exec("DROP TRIGGER refuse_102 ON " + c.table("VOUFILE"));
+    writeFile(programFile("print.sh"), "#!/bin/sh\nexit 0\n", true);
 
     // report.txt cannot be written.
     QFile::remove(reportTextPath());
