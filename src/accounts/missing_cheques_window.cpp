@@ -79,6 +79,8 @@ void misscheque::Show() {
             return;
         }
         Grid1->setRowCount(0);
+        // Bound to the result, the heading row shows its column names.
+        Grid1->setHorizontalHeaderLabels({"Date", "Client cd", "Narration", " Chq. No", "DEBIT", "CREDIT"});
         for (const ChequeVoucherLine& l : lines.value()) {
             const int row = Grid1->rowCount();
             Grid1->insertRow(row);

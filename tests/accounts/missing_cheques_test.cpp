@@ -43,6 +43,7 @@ TEST(MissingCheques, ListsTheLiveLinesOfTheRangeComparedAsNumbersForVoucherEntry
     EXPECT_EQ(test::gridRows(w.Grid1), (QStringList{"05-04-2024|C001|paid|9|100.50|0.00",
                                                     "06-04-2024|C002|received|10|0.00|20.00",
                                                     "06-04-2024|C003|journal|10|5.00|0.00"}));
+    EXPECT_EQ(w.Grid1->horizontalHeaderItem(3)->text(), " Chq. No");
 
     const Outcome<std::vector<ChequeVoucherLine>> bad = ChequeVoucherLines(c.session(), "MCX", "9", "1O");
     ASSERT_TRUE(bad.refused());
