@@ -23,6 +23,12 @@ QString SqlParams::operator[](const QString& name) const {
     throw std::logic_error("SQL parameter not bound: " + name.toStdString());
 }
 
+QString SqlParams::shared(const QString& name, const QVariant& value, const QString& type) {
+    for (const auto& [bound, placeholder] : placeholders_)
+        if (bound == name) return placeholder;
+    return bind(name, value, type);
+}
+
 QStringList columnNames(const ColumnValues& columns) {
     QStringList names;
     for (const auto& [column, expression] : columns) names << column;

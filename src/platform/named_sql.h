@@ -23,6 +23,9 @@ public:
     QString bind(const QString& name, const QVariant& value, const QString& type);
     // The placeholder of a name bound before; an unknown name is std::logic_error.
     QString operator[](const QString& name) const;
+    // The placeholder of the name, bound now when it is not yet: for statements built of parts that share
+    // values (the same period in two branches of a UNION).
+    QString shared(const QString& name, const QVariant& value, const QString& type);
 
     const QVariantList& values() const { return values_; }
 
