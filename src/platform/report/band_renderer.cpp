@@ -9,12 +9,17 @@ namespace {
 
 [[noreturn]] void fault(const QString& text) { throw std::invalid_argument(text.toStdString()); }
 
-const Totals* totalsFor(SumScope scope, const Context& c) {
-    switch (scope) {
+const Totals* totalsFor(const Field& f, const Context& c, const Layout& layout) {
+    switch (f.scope) {
         case SumScope::Group: return c.group;
         case SumScope::Page: return c.page;
         case SumScope::Report: return c.report;
         case SumScope::Running: return c.running;
+        case SumScope::GroupRunning: {
+            const int level = groupLevel(layout, f.group);
+            if (!c.groupRunning || level < 0) return nullptr;
+            return &(*c.groupRunning)[static_cast<size_t>(level)];
+        }
     }
     return nullptr;
 }
@@ -30,10 +35,24 @@ void setNumber(CellValue& v, const Decimal& d, const Format& format) {
     } else {
         v.places = format.places;
     }
-    v.text = format.blankWhenZero && d.isZeroAt(v.places) ? QStringLiteral("") : formatNumber(d, v.places, v.grouping);
+    if (format.blankWhenZero && d.isZeroAt(v.places)) {
+        v.text = QStringLiteral("");
+    } else if (format.drCr) {
+        const Decimal shown = d.rounded(v.places, RoundingMode::HalfAwayFromZero);
+        const char* mark = shown.isZero() ? "   " : shown.isNegative() ? " Dr" : " Cr";
+        v.text = formatNumber(shown.abs(), v.places, v.grouping) + QLatin1String(mark);
+    } else {
+        v.text = formatNumber(d, v.places, v.grouping);
+    }
 }
 
 }  // namespace
+
+int groupLevel(const Layout& layout, const QString& name) {
+    for (size_t i = 0; i < layout.groups.size(); ++i)
+        if (!name.isEmpty() && layout.groups[i].name == name) return static_cast<int>(i);
+    return -1;
+}
 
 QString fitted(const QString& text, int width, bool number) {
     if (text.size() <= width) return text;
@@ -114,12 +133,12 @@ Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
             cell.pictureLines = std::max(f.pictureLines, 1);
             break;
         case Field::Source::Sum: {
-            const Totals* t = totalsFor(f.scope, c);
+            const Totals* t = totalsFor(f, c, l_);
             setNumber(v, t ? t->sums[static_cast<size_t>(t_.columnIndex(f.name))] : Decimal(), f.format);
             break;
         }
         case Field::Source::Count: {
-            const Totals* t = totalsFor(f.scope, c);
+            const Totals* t = totalsFor(f, c, l_);
             setNumber(v, Decimal::fromInteger(t ? t->count : 0), f.format);
             break;
         }

@@ -29,7 +29,11 @@ struct Context {
     const Totals* page = nullptr;
     const Totals* report = nullptr;
     const Totals* running = nullptr;
+    const std::vector<Totals>* groupRunning = nullptr;  // per group level, outermost first
 };
+
+// The level of the named group; -1 when the layout has none of that name.
+int groupLevel(const Layout& layout, const QString& name);
 
 // The number columns of every row as exact decimals (0 elsewhere); throws std::invalid_argument for a value
 // that is no number.
@@ -43,8 +47,8 @@ void checkLayout(const Layout& layout, const ReportTable& table);
 
 class BandRenderer {
 public:
-    BandRenderer(const ReportTable& table, const std::vector<std::vector<Decimal>>& numbers)
-        : t_(table), numbers_(numbers) {}
+    BandRenderer(const ReportTable& table, const std::vector<std::vector<Decimal>>& numbers, const Layout& layout)
+        : t_(table), numbers_(numbers), l_(layout) {}
 
     // The band's lines with the context's values; a wrapped field adds lines below its own.
     std::vector<PrintedLine> render(const Band& band, const Context& c) const;
@@ -55,6 +59,7 @@ private:
 
     const ReportTable& t_;
     const std::vector<std::vector<Decimal>>& numbers_;
+    const Layout& l_;
 };
 
 }  // namespace tarvex::report::detail

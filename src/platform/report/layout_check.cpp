@@ -23,7 +23,14 @@ void validateField(const Field& f, BandKind kind, const Layout& layout, const Re
         if (f.source == Field::Source::Sum && table.columns()[static_cast<size_t>(index)].type != ColumnType::Number)
             fault(QStringLiteral("%1 is summed but is no number column").arg(f.name));
     }
+    const bool perGroup = f.scope == SumScope::GroupRunning && (f.source == Field::Source::Sum || f.source == Field::Source::Count);
+    if ((perGroup || (f.source == Field::Source::PageNumber && !f.group.isEmpty())) && groupLevel(layout, f.group) < 0)
+        fault(QStringLiteral("%1 counts per group %2, which the report has not").arg(what, f.group));
+    if (f.source == Field::Source::PageNumber && !f.group.isEmpty() &&
+        !layout.groups[static_cast<size_t>(groupLevel(layout, f.group))].newPage)
+        fault(QStringLiteral("pages are counted per group %1, which does not start on a new page").arg(f.group));
     if (isPageBand(kind)) {
+        if (perGroup) fault(QStringLiteral("%1: a running sum per group in a page band").arg(what));
         if (f.wrap) fault(QStringLiteral("%1 wraps in a page band, whose height is fixed").arg(what));
         return;
     }
@@ -56,6 +63,10 @@ void checkLayout(const Layout& layout, const ReportTable& table) {
     for (const Group& g : layout.groups) {
         validateBand(g.header, BandKind::GroupHeader, layout, table);
         validateBand(g.footer, BandKind::GroupFooter, layout, table);
+        validateBand(g.lastPageBand, BandKind::GroupFooter, layout, table);
+        if (static_cast<int>(g.lastPageBand.lines.size() + layout.pageHeader.lines.size() +
+                             layout.pageFooter.lines.size()) >= layout.linesPerPage)
+            fault(QStringLiteral("the last-page band of a group leaves no line for the body"));
     }
     validateBand(layout.detail, BandKind::Detail, layout, table);
     validateBand(layout.pageFooter, BandKind::PageFooter, layout, table);

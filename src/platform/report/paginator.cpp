@@ -18,6 +18,7 @@ struct Block {
     int contextRow = -1;
     bool keepWithNext = false;
     bool newPageBefore = false;
+    bool atFoot = false;  // stands at the foot of its page, right above the page footer
 };
 
 // A page-number cell waiting for the number of pages.
@@ -25,6 +26,7 @@ struct PendingNumber {
     size_t page, line, cell;
     int pageNumber;
     QString pattern;
+    int level;  // counted within the group of this level; -1: over the report
 };
 
 class Layouter {
@@ -39,6 +41,7 @@ public:
             for (const QString& key : g.keys) keyColumns_.back().push_back(t_.columnIndex(key));
         }
         grand_ = totalOf(0, t_.rowCount());
+        findGroupStarts();
         generate();
         place();
         return std::move(doc_);
@@ -60,6 +63,16 @@ private:
         return static_cast<int>(keyColumns_.size());
     }
 
+    // For each level and row, the first row of the row's group.
+    void findGroupStarts() {
+        groupStart_.assign(l_.groups.size(), std::vector<int>(static_cast<size_t>(t_.rowCount())));
+        for (size_t level = 0; level < l_.groups.size(); ++level)
+            for (int i = 0, start = 0; i < t_.rowCount(); ++i) {
+                if (i > 0 && firstChangedLevel(i - 1, i) <= static_cast<int>(level)) start = i;
+                groupStart_[level][static_cast<size_t>(i)] = start;
+            }
+    }
+
     int endOfGroup(int start, int level) const {
         int end = start + 1;
         while (end < t_.rowCount() && firstChangedLevel(end - 1, end) > level) ++end;
@@ -72,6 +85,7 @@ private:
         std::vector<Totals> groupTotals(static_cast<size_t>(levels));
         Totals running;
         running.reset(t_.columns().size());
+        groupRunning_.assign(static_cast<size_t>(levels), running);
 
         reportHeader_ = renderer_.render(l_.reportHeader, context(n > 0 ? 0 : -1, nullptr, &running));
         for (int i = 0; i < n; ++i) {
@@ -81,6 +95,7 @@ private:
             bool newPage = false;
             for (int g = level; g < levels; ++g) newPage = newPage || l_.groups[static_cast<size_t>(g)].newPage;
             for (int g = level; g < levels; ++g) {
+                groupRunning_[static_cast<size_t>(g)].reset(t_.columns().size());
                 groupTotals[static_cast<size_t>(g)] = totalOf(i, endOfGroup(i, g));
                 Block b = block(l_.groups[static_cast<size_t>(g)].header,
                                 context(i, &groupTotals[static_cast<size_t>(g)], &running), i);
@@ -89,6 +104,7 @@ private:
                 blocks_.push_back(std::move(b));
             }
             running.add(numbers_[static_cast<size_t>(i)]);
+            for (Totals& t : groupRunning_) t.add(numbers_[static_cast<size_t>(i)]);
             Block detail = block(l_.detail, context(i, levels ? &groupTotals.back() : nullptr, &running), i);
             detail.detailRow = i;
             blocks_.push_back(std::move(detail));
@@ -99,8 +115,13 @@ private:
     }
 
     void emitGroupFooter(int g, int row, const std::vector<Totals>& groupTotals, const Totals& running) {
-        blocks_.push_back(block(l_.groups[static_cast<size_t>(g)].footer,
-                                context(row, &groupTotals[static_cast<size_t>(g)], &running), row));
+        const Group& group = l_.groups[static_cast<size_t>(g)];
+        const Context c = context(row, &groupTotals[static_cast<size_t>(g)], &running);
+        blocks_.push_back(block(group.footer, c, row));
+        if (group.lastPageBand.empty()) return;
+        Block foot = block(group.lastPageBand, c, row);
+        foot.atFoot = true;
+        blocks_.push_back(std::move(foot));
     }
 
     Context context(int row, const Totals* group, const Totals* running) const {
@@ -109,6 +130,7 @@ private:
         c.group = group;
         c.report = &grand_;
         c.running = running;
+        c.groupRunning = &groupRunning_;
         return c;
     }
 
@@ -139,6 +161,8 @@ private:
                 finishPage();
                 startPage(b.contextRow);
             }
+            if (b.atFoot)
+                while (available() > static_cast<int>(b.lines.size())) current_.lines.emplace_back();
             for (size_t i = 0; i < b.lines.size(); ++i) {
                 if (available() <= 0) {
                     finishPage();
@@ -157,12 +181,31 @@ private:
         const int pages = doc_.pageCount();
         for (const PendingNumber& p : pending_) {
             Cell& cell = doc_.pages[p.page].lines[p.line].cells[p.cell];
+            const auto [number, count] = p.level < 0 ? std::pair{p.pageNumber, pages} : pageInGroup(p.page, p.level);
             QString text = p.pattern;
-            text.replace(QLatin1String("%1"), QString::number(p.pageNumber));
-            text.replace(QLatin1String("%2"), QString::number(pages));
+            text.replace(QLatin1String("%1"), QString::number(number));
+            text.replace(QLatin1String("%2"), QString::number(count));
             cell.text = detail::fitted(text, cell.width, false);
             cell.value.text = text;
         }
+    }
+
+    // The group a page belongs to at a level: that of the row the page was begun for.
+    int groupOfPage(size_t page, int level) const {
+        const int row = pageRows_[page];
+        return row < 0 ? -1 : groupStart_[static_cast<size_t>(level)][static_cast<size_t>(row)];
+    }
+
+    // The page's number within its group, and the group's number of pages.
+    std::pair<int, int> pageInGroup(size_t page, int level) const {
+        const int group = groupOfPage(page, level);
+        int number = 0, count = 0;
+        for (size_t k = 0; k < pageRows_.size(); ++k) {
+            if (groupOfPage(k, level) != group) continue;
+            ++count;
+            if (k <= page) ++number;
+        }
+        return {number, count};
     }
 
     void countDetail(int row) {
@@ -186,6 +229,7 @@ private:
 
     void startPage(int row) {
         current_ = Page();
+        pageRows_.push_back(row);
         pageTotals_.reset(t_.columns().size());
         bodyOnPage_ = false;
         if (doc_.pages.empty()) {
@@ -212,7 +256,8 @@ private:
             const std::vector<Field>& fields = band.lines[j].fields;
             for (size_t i = 0; i < fields.size(); ++i)
                 if (fields[i].source == Field::Source::PageNumber)
-                    pending_.push_back({doc_.pages.size(), current_.lines.size(), i, pageNumber, fields[i].name});
+                    pending_.push_back({doc_.pages.size(), current_.lines.size(), i, pageNumber, fields[i].name,
+                                        detail::groupLevel(l_, fields[i].group)});
             current_.lines.push_back(std::move(lines[j]));
         }
     }
@@ -236,7 +281,7 @@ private:
     const Layout& l_;
     std::vector<std::vector<Decimal>> numbers_;
     std::vector<std::vector<int>> keyColumns_;  // per group level
-    detail::BandRenderer renderer_{t_, numbers_};
+    detail::BandRenderer renderer_{t_, numbers_, l_};
     Totals grand_;
     std::vector<PrintedLine> reportHeader_;
     std::vector<Block> blocks_;
@@ -248,6 +293,9 @@ private:
     int lastRow_ = -1;
     bool bodyOnPage_ = false;
     std::vector<PendingNumber> pending_;
+    std::vector<Totals> groupRunning_;           // per level, the rows of the current group so far
+    std::vector<std::vector<int>> groupStart_;  // per level and row
+    std::vector<int> pageRows_;                 // per page, the row it was begun for
 };
 
 }  // namespace

@@ -64,6 +64,18 @@ Field Field::pageNumber(int column, int width, const QString& pattern) {
     return f;
 }
 
+Field Field::runningSum(const QString& columnName, const QString& group, int column, int width, int places) {
+    Field f = sum(columnName, SumScope::GroupRunning, column, width, places);
+    f.group = group;
+    return f;
+}
+
+Field Field::groupPageNumber(const QString& group, int column, int width, const QString& pattern) {
+    Field f = pageNumber(column, width, pattern);
+    f.group = group;
+    return f;
+}
+
 Field Field::fill(QChar c, int column, int width) {
     Field f;
     f.source = Source::Fill;

@@ -21,6 +21,7 @@ enum class SumScope {
     Page,     // the detail rows of this page; page header and footer only
     Report,   // every row of the report, wherever the field stands
     Running,  // the rows up to here: in a page header the rows of the earlier pages (brought forward)
+    GroupRunning,  // the rows up to here of the current group of the field's named level (Field::group)
 };
 
 struct Format {
@@ -29,6 +30,9 @@ struct Format {
     int places = 2;
     Grouping grouping = Grouping::None;
     bool blankWhenZero = false;                          // a number that rounds to 0 prints nothing
+    // A balance held as credit less debit, printed as its amount with "Dr" for a debit (below 0) and "Cr" for a
+    // credit; a balance of 0 gets blanks in the mark's place, so that the amounts stand in one column.
+    bool drCr = false;
     QString dateFormat = QStringLiteral("dd-MM-yyyy");  // Qt's date-format letters
 };
 
@@ -45,6 +49,7 @@ struct Field {
     Align align = Align::Left;
     Format format;
     SumScope scope = SumScope::Report;
+    QString group;      // the named group level of a GroupRunning sum or of a page number counted per group
     bool wrap = false;  // text that runs over several lines instead of being cut at the width
     bool bold = false;
     QByteArray picture;    // the picture file's bytes (the firm's logo)
@@ -60,6 +65,12 @@ struct Field {
     static Field sum(const QString& columnName, SumScope scope, int column, int width, int places);
     static Field count(SumScope scope, int column, int width);
     static Field pageNumber(int column, int width, const QString& pattern = QStringLiteral("Page %1 of %2"));
+    // A running sum of the column that starts again with each group of the named level.
+    static Field runningSum(const QString& columnName, const QString& group, int column, int width, int places);
+    // A page number counted within the current group of the named level ("%1" its page, "%2" its pages); the
+    // group must start on a new page. Page bands only.
+    static Field groupPageNumber(const QString& group, int column, int width,
+                                 const QString& pattern = QStringLiteral("Page %1 of %2"));
     // A rule of one character across the width ("-----").
     static Field fill(QChar c, int column, int width);
     // A picture (the firm's logo from LOGO) scaled into `width` characters by `lines` lines from its line
@@ -76,6 +87,7 @@ struct Field {
     Field& wrapped() { wrap = true; return *this; }
     Field& strong() { bold = true; return *this; }
     Field& dateFormat(const QString& f) { format.dateFormat = f; return *this; }
+    Field& drCrMarked() { format.drCr = true; return *this; }
 
     // In a page band: depends on the page it lands on (page number, page or running total).
     bool pageDependent() const;
@@ -96,9 +108,12 @@ struct Band {
 };
 
 struct Group {
+    QString name;      // named by fields that count or sum per group (running sums, page numbers)
     QStringList keys;  // columns; a new group starts when one of them (or an outer group's) changes
     Band header;       // kept on one page with the first line that follows it
     Band footer;
+    // Printed after the footer at the foot of the group's last page, above the page footer: on that page only.
+    Band lastPageBand;
     bool newPage = false;  // each group after the first starts on a new page
 };
 
