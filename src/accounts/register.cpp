@@ -3,6 +3,7 @@
 #include "accounts/account_heads_window.h"
 #include "accounts/cheque_books_window.h"
 #include "accounts/cheque_print_window.h"
+#include "accounts/client_fin_ledger_window.h"
 #include "accounts/client_ledger.h"
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
@@ -45,6 +46,8 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("FrmChqPrint", [](Session& s, QWidget* parent) { return new FrmChqPrint(s, parent); });
     // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
     registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
+    registry.add("ClFinLed_New", [](Session& s, QWidget* parent) { return new ClFinLed_New(s, parent); });
+    registry.add("Clfinled_PendChq", [](Session& s, QWidget* parent) { return new Clfinled_PendChq(s, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });

@@ -544,7 +544,10 @@ void Vou_Entry::Save() {
         for (const VoucherLine& l : f.lines)
             if (!l.code.isEmpty() && !l.chequeNo.isEmpty()) LastChequeNo = Val(l.chequeNo).toInteger();
     REF();
-    if (DrillFromFin) close();
+    if (DrillFromFin) {
+        close();
+        emit savedFromLedger();
+    }
 }
 
 void Vou_Entry::REF() {

@@ -70,6 +70,10 @@ public:
     void leaveCell(EditGrid::CellMove& move);
     bool rowLocked(int row) const { return !unlockedRows_.count(row); }
 
+signals:
+    // A voucher opened from the client ledger was saved: the ledger rebuilds itself.
+    void savedFromLedger();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,4 +1,5 @@
 // Installation tasks: companies, the private database cluster, first-run settings.
+#include "accounts/client_fin_ledger.h"
 #include "app/menu_rights.h"
 #include "platform/huge_pages.h"
 #include "platform/connection.h"
@@ -40,7 +41,8 @@ int usage() {
                  "       tarvex-admin import-trades OWNER EXCHANGE DD-MM-YYYY \"FILE TYPE\" FILE [--short] [--pro CODE]\n"
                  "                    [--exchange-code CODE] [--ctcl-id-wise] [--old-format] [--software] [--odin]\n"
                  "                    [--brokerage] [--after-billing] [--user ID]\n"
-                 "       %s\n",
+                 "       %s\n"
+                 "       tarvex-admin client-ledger OWNER EXCHANGE ACCOUNT DD-MM-YYYY DD-MM-YYYY [--show-margin] [--user ID]\n",
                  tarvex::billing::kPostBillsUsage);
     return 2;
 }
@@ -268,6 +270,35 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 
+// One account's client financial ledger, as the window's Show builds it, in tab-separated lines.
+int clientLedgerCommand(QStringList args, const ProtectedSettings& settings) {
+    QString userId = "ADMIN";
+    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
+        if (at + 1 >= args.size()) return usage();
+        userId = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    const bool showMargin = args.removeAll("--show-margin") > 0;
+    if (args.size() != 5) return usage();
+    StderrUi ui;
+    Session s(ui, settings);
+    connectCompany(s, args[0]);
+    PrepareCommandSession(s, userId);
+    actAs(s, userId, "Client Financial Ledger");
+    ClientLedgerInputs in;
+    in.exchange = args[1];
+    in.account = args[2].toUpper();
+    in.from = args[3];
+    in.to = args[4];
+    in.showMargin = showMargin;
+    if (const std::optional<QString> refusal = ClientLedgerInputRefusal(s, in)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+        return 1;
+    }
+    for (const QString& line : ClientLedgerText(ShowFin(s, in))) std::printf("%s\n", qPrintable(line));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,6 +314,7 @@ int main(int argc, char** argv) {
         if (command == "prepare-server") return prepareServerCommand(settings);
         if (command == "import-trades") return importTradesCommand(args, settings);
         if (command == "post-bills") return postBillsCommand(args, settings);
+        if (command == "client-ledger") return clientLedgerCommand(args, settings);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

@@ -102,6 +102,8 @@ const std::map<QString, QString> kCaptions = {
     {"FrmAccountCodeHelp", "Account Code Help"},
     {"NarrMst", "Narration Master"},
     {"Vou_Entry", "Voucher Entry"},
+    {"ClFinLed_New", "Client Financial Ledger"},
+    {"Clfinled_PendChq", "Pending Cheques"},
     {"ChqEntry", "Cheque Book Entry"},
     {"chqfile", "Cheque Book Detail"},
     {"FrmChqPrint", "Cheque Printing"},

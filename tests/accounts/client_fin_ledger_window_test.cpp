@@ -1,0 +1,185 @@
+#include "accounts/client_fin_ledger_window.h"
+
+#include "accounts/register.h"
+#include "accounts/voucher_entry_window.h"
+#include "ledger_fixture.h"
+#include "platform/window_registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+class ClientLedgerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::loadLedgerFixture(c);
+        s().LoginUserId = "LEDGER1";
+        c.db().exec("INSERT INTO " + c.table("MNUFILE") +
+                    " (MNUNAME, USERID, SECTYPE) VALUES ('&Voucher', 'ledger1', '000')");
+        registerAccountWindows(windowRegistry());
+    }
+    Session& s() { return c.session(); }
+    void showJune(ClFinLed_New& w, const QString& code) {
+        w.Text1->setText(code);
+        w.Text11->setText("01-06-2024");
+        w.Text12->setText("30-06-2024");
+        w.Command2_Click();
+    }
+    static int rowOf(ClFinLed_New& w, const QString& bill) {
+        for (int r = 0; r < w.Grid1->rowCount(); ++r)
+            if (w.Grid1->item(r, ClFinLed_New::Billno) && w.Grid1->item(r, ClFinLed_New::Billno)->text() == bill)
+                return r;
+        return -1;
+    }
+    TestCompany c;
+};
+
+TEST_F(ClientLedgerWindow, OpensOnTheYearAndShowsTheLedger) {
+    ClFinLed_New w(s());
+    EXPECT_EQ(str(w.windowTitle()), "Client Financial Ledger");
+    EXPECT_EQ(str(w.Combo1->currentText()), "All");
+    EXPECT_EQ(str(w.Combo3->currentText()), "Date");
+    EXPECT_EQ(str(w.Combo2->currentText()), "");
+    EXPECT_TRUE(w.Check2->isChecked());
+    EXPECT_EQ(str(w.Text11->text() + " " + w.Text12->text()), "01-04-2024 31-03-2025");
+
+    w.Text1->setText("a001");
+    w.Text11->setText("01-06-2024");
+    w.Text12->setText("30-06-2024");
+    w.Command2_Click();
+    EXPECT_TRUE(c.ui().messages.empty()) << str(c.ui().texts().join("|"));
+    EXPECT_EQ(str(w.Text1->text()), "A001");
+    EXPECT_EQ(str(w.Text2->text()), "Alpha Traders");
+    EXPECT_EQ(str(w.Text6->text()), "489.50");
+    EXPECT_EQ(str(w.Text15->text()), "690.82");
+    EXPECT_EQ(str(w.Text10->text()), "690.82");
+    EXPECT_EQ(str(w.Text8->text() + " " + w.Text9->text()), "308.68 510");
+    EXPECT_EQ(str(w.Text3->text() + " " + w.Text5->text() + " " + w.Text4->text()), "245 -80 11.11");
+    EXPECT_EQ(str(w.Text7->text()), "855.82");
+    EXPECT_EQ(str(w.Text14->text()), "0.00");
+    EXPECT_EQ(w.Grid1->rowCount(), 10) << "seven lines in the ten rows of an empty ledger";
+    EXPECT_EQ(str(w.Grid1->item(0, ClFinLed_New::NetBal)->text()), "989.50");
+    EXPECT_TRUE(w.Grid1->item(0, ClFinLed_New::Billno)->font().bold());
+    EXPECT_FALSE(w.Grid1->item(2, ClFinLed_New::Billno)->font().bold()) << "F&OADMG opens nothing";
+
+    // The year: twelve lines leave one spare row.
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") +
+                " (PARTY_CD, WDATE, NARR, BILLNO, DEBIT, EXCHANGE) VALUES ('A001', DATE '2024-08-01', 'x', 'DLV9', 1, 'MCX')");
+    w.Text11->setText("01-04-2024");
+    w.Text12->setText("31-03-2025");
+    w.Command2_Click();
+    EXPECT_EQ(w.Grid1->rowCount(), 13);
+}
+
+TEST_F(ClientLedgerWindow, RefusesWhatCannotBeShown) {
+    const struct {
+        const char* code;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"", "01-06-2024", "30-06-2024", "Client Code is Missing!"},
+        {"ZZZ9", "01-06-2024", "30-06-2024", "Invalid Client Code"},
+        {"A001", " ", "30-06-2024", "From Date is Missing!"},
+        {"A001", "01-06-2024", "", "To Date is Missing!"},
+        {"A001", "30-06-2024", "01-06-2024", "Invalid Date Range!"},
+        {"A001", "31-06-2024", "30-06-2024", "Invalid Date"},
+    };
+    for (const auto& k : cases) {
+        ClFinLed_New w(s());
+        c.ui().clear();
+        w.Text1->setText(k.code);
+        w.Text11->setText(k.from);
+        w.Text12->setText(k.to);
+        w.Command2_Click();
+        ASSERT_FALSE(c.ui().messages.empty()) << k.message;
+        EXPECT_EQ(str(c.ui().messages.back().text), k.message);
+        EXPECT_TRUE(w.Text6->text().isEmpty()) << k.message << ": nothing is built";
+    }
+}
+
+TEST_F(ClientLedgerWindow, DrillsIntoAPostedVoucherAndRebuildsAfterItsSave) {
+    ClFinLed_New w(s());
+    showJune(w, "A001");
+    const int voucher = rowOf(w, "BRV1-0106");
+    ASSERT_GE(voucher, 0);
+    w.drill(voucher, ClFinLed_New::Billno);
+    Vou_Entry* entry = nullptr;
+    for (QWidget* shown : c.ui().modelessShown)
+        if (auto* e = qobject_cast<Vou_Entry*>(shown)) entry = e;
+    ASSERT_NE(entry, nullptr) << str(c.ui().texts().join("|"));
+    EXPECT_TRUE(entry->DrillFromFin);
+    EXPECT_EQ(str(entry->Text2->text() + " " + entry->Text5->text()), "BRV1-0106 11") << "the posted voucher loaded";
+
+    // The voucher's save changes the ledger; voucher entry then asks the ledger to rebuild.
+    c.db().exec("UPDATE " + c.table("PARTYTRN") + " SET CREDIT = 600 WHERE BILLNO = 'BRV1-0106'");
+    emit entry->savedFromLedger();
+    EXPECT_EQ(str(w.Text15->text()), "790.82");
+    entry->close();
+    delete entry;
+}
+
+TEST_F(ClientLedgerWindow, OpensNothingWithoutTheRightOrForALineThatOpensNothing) {
+    c.db().exec("UPDATE " + c.table("MNUFILE") + " SET SECTYPE = '001' WHERE USERID = 'ledger1'");
+    ClFinLed_New w(s());
+    showJune(w, "A001");
+    c.ui().clear();
+    w.drill(rowOf(w, "BRV1-0106"), ClFinLed_New::Billno);
+    w.drill(rowOf(w, "F&OADMG"), ClFinLed_New::Billno);
+    w.drill(rowOf(w, "DLYMTM0106"), ClFinLed_New::Billno);  // the bill window is not registered yet
+    w.drill(8, ClFinLed_New::Billno);                       // an empty row
+    EXPECT_TRUE(c.ui().modelessShown.empty());
+    EXPECT_TRUE(c.ui().modalsShown.isEmpty()) << str(c.ui().modalsShown.join("|"));
+    EXPECT_TRUE(c.ui().messages.empty());
+}
+
+TEST_F(ClientLedgerWindow, PendingChequesOpenForTheClientShown) {
+    c.db().exec("INSERT INTO " + c.table("VOUFILE") +
+                " (VOUDATE, VOUNO, CLIENTCODE, NARR, CHQNO, CREDIT) VALUES (DATE '2024-07-15', 'UnPosted', 'A001',"
+                " 'Cheque deposited', 555, 300)");
+    ClFinLed_New w(s());
+    showJune(w, "A001");
+    EXPECT_EQ(str(w.Text14->text()), "300.00");
+    w.PendingCheques();
+    auto* pending = w.findChild<Clfinled_PendChq*>();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(str(pending->str_code + " " + pending->Text2->text()), "A001 Alpha Traders");
+    EXPECT_EQ(pending->Grid1->rowCount(), 2);
+    EXPECT_EQ(str(pending->Grid1->item(0, 2)->text()), "555");
+    EXPECT_EQ(str(pending->Grid1->item(1, 0)->text() + " " + pending->Grid1->item(1, 4)->text()), "Total 300.00");
+    EXPECT_TRUE(pending->Grid1->item(1, 0)->font().bold());
+
+    showJune(w, "A002");
+    w.PendingCheques();
+    EXPECT_EQ(w.findChildren<Clfinled_PendChq*>().size(), 1) << "the open list shows the other client";
+    EXPECT_EQ(str(pending->Text1->text()), "A002");
+    EXPECT_EQ(pending->Grid1->rowCount(), 1) << "only the Total row";
+}
+
+TEST_F(ClientLedgerWindow, SelectionCodeFollowsTheItemShown) {
+    ClFinLed_New w(s());
+    const struct {
+        const char* item;
+        const char* code;
+    } clicks[] = {{"Margin", "MARG"}, {"Delivery Bills", "DLV"}, {"All", "ALL"}};
+    for (const auto& k : clicks) {
+        w.Combo2->setCurrentText(k.item);
+        emit w.Combo2->activated(w.Combo2->currentIndex());
+        EXPECT_EQ(str(w.SelectionCode), k.code) << k.item;
+    }
+    w.Check2->setChecked(false);
+    EXPECT_FALSE(w.MarginShown);
+}
+
+}  // namespace
+}  // namespace tarvex
