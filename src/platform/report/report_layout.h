@@ -108,13 +108,13 @@ struct Band {
 };
 
 struct Group {
-    QString name;      // named by fields that count or sum per group (running sums, page numbers)
     QStringList keys;  // columns; a new group starts when one of them (or an outer group's) changes
     Band header;       // kept on one page with the first line that follows it
     Band footer;
-    // Printed after the footer at the foot of the group's last page, above the page footer: on that page only.
-    Band lastPageBand;
     bool newPage = false;  // each group after the first starts on a new page
+    QString name{};        // named by fields that count or sum per group (running sums, page numbers)
+    // Printed after the footer at the foot of the group's last page, above the page footer: on that page only.
+    Band lastPageBand{};
 };
 
 // The report written in code: its bands in print order. Page header and footer print on every page, the
