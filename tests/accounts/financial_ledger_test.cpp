@@ -1,0 +1,145 @@
+#include "accounts/financial_ledger.h"
+
+#include "ledger_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// "account|date|narration|bill|debit|credit|total|margin|cash" for each row, by account, opening first.
+QString amount(const Row& r, const QString& column) {
+    return r.isNull(column) ? QString() : r.decimal(column).toText(2);
+}
+
+std::string rowsOf(TestCompany& c, const LedgerStatement& st) {
+    QStringList out;
+    const QString sql = "SELECT * FROM (" + st.sql + ") q ORDER BY party_cd, narr IS DISTINCT FROM"
+                        " '***Opening Balance', wdate, billno";
+    for (const Row& r : c.db().rows(sql, st.params))
+        out << QStringList{r.text("party_cd"), r.date("wdate").toString("dd-MM"), r.text("narr"), r.text("billno"),
+                           amount(r, "debit"), amount(r, "credit"), amount(r, "total"), amount(r, "marginbal"),
+                           amount(r, "cashbal")}
+                   .join('|');
+    return out.join("\n").toStdString();
+}
+
+FinLedgerFields june() {
+    FinLedgerFields f;
+    f.from = "01-06-2024";
+    f.to = "30-06-2024";
+    f.firstAccount = "A001";
+    f.lastAccount = "A003";
+    f.exchange = "MCX";
+    return f;
+}
+
+TEST(FinancialLedger, GetqryAgainstHandFigures) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    c.db().exec("INSERT INTO " + c.table("REPORTMSG") +
+                " (REPORTTYPE, REPORTFOOTER) VALUES ('Financial Ledger', 'Please confirm your balance')");
+    FinLedgerFields f = june();
+    f.cashInclude = true;
+    f.acknowledgement = true;
+    const LedgerStatement st = getqry(c.session(), f);
+    EXPECT_EQ(rowsOf(c, st),
+              "A001|01-06|***Opening Balance||0.00|489.50|489.50|215.00|-80.00\n"
+              "A001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00\n"
+              "A001|12-06|Additional margin|F&OADMG|20.00|0.00|-20.00|0.00|0.00\n"
+              "A001|15-06|Journal|JV1-1506|75.10|0.00|-75.10|0.00|0.00\n"
+              "A001|20-06|Margin|COMarg|60.00|0.00|-60.00|0.00|0.00\n"
+              "A001|30-06||CPV1-3006|33.33|0.00|-33.33|0.00|0.00\n"
+              "A002|01-06|***Opening Balance||0.00|0.00|0.00||0.00\n"
+              "A002|10-06|Expiry bill|DLYEXP1006|45.67|0.00|-45.67|0.00|0.00\n"
+              "A002|29-06|Delivery|DLV0001|0.00|12.34|12.34|0.00|0.00\n"
+              "A003|01-06|***Opening Balance||0.00|7.77|7.77||0.00")
+        << "the X line of 20-05 counts in the opening, that of 25-06 is not listed; the Op.Bal line never";
+    const auto first = c.db().firstRow(st.sql, st.params);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->columnCount(), 21);
+    EXPECT_EQ(str(first->columns().names().join(",")),
+              "reportmsg,ack,footernote,fdate,tdate,wdate,narr,billno,chqno,trn_flag,party_cd,debit,credit,total,"
+              "par_name,add1,add2,phnos,incdcash,marginbal,cashbal");
+    EXPECT_EQ(str(first->text("reportmsg") + "|" + first->text("ack") + "|" + first->text("footernote") + "|" +
+                  first->text("incdcash")),
+              "Please confirm your balance|Y|N|Y");
+}
+
+TEST(FinancialLedger, GetqryCases) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    const struct {
+        const char* what;
+        std::function<void(FinLedgerFields&)> set;
+        const char* rows;
+    } cases[] = {
+        {"margin entries hidden: F&OMarg out of the opening as well", [](FinLedgerFields& f) {
+             f.showMargin = false;
+             f.lastAccount = "A001";
+             f.from = "01-06-2024";
+             f.to = "01-06-2024";
+         },
+         "A001|01-06|***Opening Balance||0.00|449.50|449.50|200.00|0.00\nA001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00"},
+        {"a home exchange: another exchange's daily bill shows as a transfer", [](FinLedgerFields& f) {
+             f.exchange = "All";
+             f.homeExchange = "MCX";
+             f.lastAccount = "A001";
+             f.to = "01-06-2024";
+             f.ignoreOpening = true;
+         },
+         "A001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00\n"
+         "A001|01-06|Interexchange Balance Transfer(NCDEX)|JV-BALTRF-0106|120.25|0.00|-120.25|0.00|0.00"},
+        {"active clients only: A003 has no day totals in June", [](FinLedgerFields& f) {
+             f.activeOnly = true;
+             f.firstAccount = "A003";
+         },
+         ""},
+        {"a first code with an empty last code", [](FinLedgerFields& f) { f.lastAccount.clear(); }, ""},
+        {"the company leaves the margin balance out", [](FinLedgerFields& f) {
+             f.marginBalanceOut = true;
+             f.lastAccount = "A001";
+             f.to = "01-06-2024";
+             f.exchange = "All";
+         },
+         "A001|01-06|***Opening Balance||0.00|489.50|489.50|0.00|0.00\n"
+         "A001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00\n"
+         "A001|01-06|MTM bill|DLYMTM0106|120.25|0.00|-120.25|0.00|0.00"},
+    };
+    for (const auto& k : cases) {
+        FinLedgerFields f = june();
+        k.set(f);
+        EXPECT_EQ(rowsOf(c, getqry(c.session(), f)), k.rows) << k.what;
+    }
+}
+
+TEST(FinancialLedger, FinLedgerQueryNarrowsByTypeCode) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    const struct {
+        const char* code;
+        bool showMargin;
+        const char* bills;
+    } cases[] = {
+        {"V", true, "|BRV1-0106|JV1-1506|CPV1-3006"},
+        {"ALL", true, "|BRV1-0106|DLYMTM0106|F&OADMG|JV1-1506|COMarg|CPV1-3006"},
+        {"ALL", false, "|BRV1-0106|DLYMTM0106|JV1-1506|COMarg|CPV1-3006"},
+        {"DLV", true, ""},  // the opening row alone
+    };
+    for (const auto& k : cases) {
+        const LedgerStatement st = FinLedgerQuery(c.session(), "01-06-2024", "30-06-2024", "", "A001", "A001", "All",
+                                                  k.code, "", false, k.showMargin);
+        QStringList bills;
+        for (const Row& r : c.db().rows(st.sql, st.params)) bills << r.text("billno");
+        EXPECT_EQ(bills.join('|').toStdString(), k.bills) << k.code << " " << k.showMargin;
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
