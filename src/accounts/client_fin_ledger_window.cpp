@@ -1,5 +1,6 @@
 #include "accounts/client_fin_ledger_window.h"
 
+#include "accounts/financial_ledger.h"
 #include "accounts/voucher_entry_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
@@ -8,7 +9,10 @@
 #include "common/lookups_window.h"
 #include "common/registered_window.h"
 #include "masters/clienthelp_window.h"
+#include "platform/print_route.h"
 #include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "platform/spreadsheet.h"
 #include "platform/window_registry.h"
@@ -234,11 +238,10 @@ void ClFinLed_New::build() {
     connect(menu.actions[0], &QAction::triggered, this, &ClFinLed_New::clientHelp);
     connect(menu.actions[1], &QAction::triggered, this, &ClFinLed_New::Command2_Click);
     connect(menu.actions[2], &QAction::triggered, this, [this] { RunShowingDbError(s_, [this] { load(); }); });
-    // The ledger's text export and print need the financial ledger report, which is not built yet.
-    menu.actions[3]->setEnabled(false);
-    menu.actions[4]->setEnabled(false);
-    Command6->setEnabled(false);
-    Command4->setEnabled(false);
+    connect(menu.actions[3], &QAction::triggered, this, &ClFinLed_New::exportLedger);
+    connect(menu.actions[4], &QAction::triggered, this, &ClFinLed_New::printLedger);
+    connect(Command6, &QPushButton::clicked, this, &ClFinLed_New::exportLedger);
+    connect(Command4, &QPushButton::clicked, this, &ClFinLed_New::printLedger);
     connect(menu.actions[5], &QAction::triggered, this, &ClFinLed_New::PendingCheques);
     connect(menu.actions[6], &QAction::triggered, this, &QWidget::close);
     connect(Command1, &QPushButton::clicked, this, &ClFinLed_New::clientHelp);
@@ -427,6 +430,38 @@ void ClFinLed_New::drill(int row, int column) {
             case DrillKind::None: return;
         }
     });
+}
+
+bool ClFinLed_New::FinExport(const QString& file) {
+    const auto refuse = [this](const char* text, QWidget* box) {
+        s_.ui().message(text, "Validate", MsgIcon::Information);
+        box->setFocus();
+        return false;
+    };
+    if (Text1->text().isEmpty()) return refuse("Client Code is Missing!", Text1);
+    if (Text11->text().trimmed().isEmpty()) return refuse("From Date is Missing!", Text11);
+    if (Text12->text().trimmed().isEmpty()) return refuse("To Date is Missing!", Text12);
+    // The report follows the Selection the window shows now, whatever was clicked before.
+    SelectionCode = SelectionCodeOf(Combo2->currentText());
+    const QString code = Text1->text().trimmed().toUpper();
+    const LedgerStatement st = FinLedgerQuery(s_, Text11->text(), Text12->text(), {}, code, code, Combo1->currentText(),
+                                              SelectionCode, {}, Check3->isChecked(), MarginShown);
+    report::writeText(report::paginate(ComFinled(s_, st)), file);
+    return true;
+}
+
+void ClFinLed_New::exportLedger() {
+    s_.ui().setBusy(true);
+    bool written = false;
+    RunShowingDbError(s_, [&] { written = FinExport(Text13->text()); });
+    s_.ui().setBusy(false);
+    if (written) s_.ui().message("Financial Ledger Exported Successfully!", "Message", MsgIcon::Information);
+}
+
+void ClFinLed_New::printLedger() {
+    bool written = false;
+    RunShowingDbError(s_, [&] { written = FinExport(reportTextPath()); });
+    if (written) StartPrintScript(PrintScript::Print);
 }
 
 void ClFinLed_New::PendingCheques() {

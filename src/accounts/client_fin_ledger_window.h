@@ -62,6 +62,8 @@ public:
     // A click on a cell: the bill number's voucher or bill opens.
     void drill(int row, int column);
     void PendingCheques();
+    // The ledger report as paginated text into the file; false when an input is missing (said first).
+    bool FinExport(const QString& file);
 
     // The export grid's rows below its title and header rows, as the last Show left them.
     const std::vector<QStringList>& exportRows() const { return exportRows_; }
@@ -76,6 +78,8 @@ private:
     void clientHelp();
     void fillGrid(const ClientFinLedger& ledger);
     void exportToSpreadsheet();
+    void exportLedger();
+    void printLedger();
 
     Session& s_;
     std::vector<QStringList> exportRows_;

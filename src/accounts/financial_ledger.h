@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/ledger_query.h"
+#include "platform/report/report_layout.h"
 
 #include <QString>
 
@@ -42,5 +43,11 @@ LedgerStatement getqry(const Session& s, const FinLedgerFields& f);
 LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QString& to, const QString& branch,
                                const QString& firstAccount, const QString& lastAccount, const QString& exchange,
                                const QString& typeCode, const QString& group, bool ignoreOpening, bool showMargin);
+
+// The financial ledger report over a statement of getqry's columns: each account on pages of its own, headed
+// by its name, address and phone, its opening row and lines with the balance marked Dr or Cr, a closing line
+// with the margin balances, and on its last page the footer text, the acknowledgement block ("ACK" "Y") and
+// the footer note ("Footernote" "Y"). Reads the rows on the session's connection.
+report::Report ComFinled(Session& s, const LedgerStatement& statement);
 
 }  // namespace tarvex

@@ -6,6 +6,8 @@
 #include "platform/window_registry.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -164,6 +166,30 @@ TEST_F(ClientLedgerWindow, PendingChequesOpenForTheClientShown) {
     EXPECT_EQ(w.findChildren<Clfinled_PendChq*>().size(), 1) << "the open list shows the other client";
     EXPECT_EQ(str(pending->Text1->text()), "A002");
     EXPECT_EQ(pending->Grid1->rowCount(), 1) << "only the Total row";
+}
+
+TEST_F(ClientLedgerWindow, TheExportFollowsTheSelectionShown) {
+    ClFinLed_New w(s());
+    showJune(w, "A001");
+    const QString file = QDir::temp().filePath(test::uniqueName("finexport") + ".txt");
+    w.Combo2->setCurrentText("Bank Entries");
+    emit w.Combo2->activated(w.Combo2->currentIndex());
+    w.Combo2->setCurrentText("Journal Entries");  // shown, not clicked
+    ASSERT_TRUE(w.FinExport(file));
+    EXPECT_EQ(str(w.SelectionCode), "JV");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(written.readAll());
+    EXPECT_TRUE(text.contains("JV1-1506"));
+    EXPECT_FALSE(text.contains("BRV1-0106"));
+    EXPECT_TRUE(text.contains("***Opening Balance"));
+    QFile::remove(file);
+
+    w.Text1->clear();
+    c.ui().clear();
+    EXPECT_FALSE(w.FinExport(file));
+    EXPECT_EQ(str(c.ui().texts().join("|")), "Client Code is Missing!");
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(ClientLedgerWindow, SelectionCodeFollowsTheItemShown) {

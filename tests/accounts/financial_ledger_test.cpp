@@ -1,6 +1,9 @@
 #include "accounts/financial_ledger.h"
 
 #include "ledger_fixture.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "support/golden_file.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,23 @@ TEST(FinancialLedger, FinLedgerQueryNarrowsByTypeCode) {
         for (const Row& r : c.db().rows(st.sql, st.params)) bills << r.text("billno");
         EXPECT_EQ(bills.join('|').toStdString(), k.bills) << k.code << " " << k.showMargin;
     }
+}
+
+TEST(FinancialLedger, ComFinledForTwoAccountsMatchesItsReference) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    c.session().CompanyName = "Test Commodities Ltd";
+    c.db().exec("INSERT INTO " + c.table("REPORTMSG") +
+                " (REPORTTYPE, REPORTFOOTER) VALUES ('Financial Ledger', 'Please report any difference within"
+                " seven days of receiving this statement, after which it is taken as confirmed.')");
+    FinLedgerFields f = june();
+    f.lastAccount = "A002";
+    f.acknowledgement = true;
+    f.footerNote = true;
+    f.cashInclude = true;
+    const report::Document doc = report::paginate(ComFinled(c.session(), getqry(c.session(), f)));
+    EXPECT_EQ(doc.pageCount(), 2) << "each account on a page of its own";
+    test::expectMatchesReference(report::renderText(doc), "accounts/fixtures/comfinled_two_accounts.txt");
 }
 
 }  // namespace
