@@ -3,10 +3,17 @@
 #include "accounts/ledger_query.h"
 #include "platform/report/report_layout.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace tarvex {
 
+class MailPort;
 class Session;
 
 // The fields of the "Financial Ledger" window that its statement reads.
@@ -49,5 +56,31 @@ LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QStr
 // with the margin balances, and on its last page the footer text, the acknowledgement block ("ACK" "Y") and
 // the footer note ("Footernote" "Y"). Reads the rows on the session's connection.
 report::Report ComFinled(Session& s, const LedgerStatement& statement);
+
+// An account that gets a file of its own: it has an e-mail address and lines that move in the period, within
+// the exchange, branch, client group and range of the fields.
+struct FinLedgerAccount {
+    QString code;
+    QString email;
+};
+std::vector<FinLedgerAccount> FinLedgerAccounts(const Session& s, const FinLedgerFields& f);
+
+// What a run of files did: refused before it began, or each account's file written or failed.
+struct FinLedgerRun {
+    std::optional<QString> refusal;  // the folder refused: nothing was done
+    int written = 0;
+    int failed = 0;
+    QStringList failedAccounts;
+    QString logFile;
+    QString message;  // the closing message: the success text only when every account succeeded
+};
+
+// "Export": "Finlgr_" DDMMYYYY "_" code ".txt" (or ".pdf") per account in the folder, and the run log
+// "FinLgr_" DDMMYYYY ".csv" with each account's own result. A failed account does not stop the run.
+FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf,
+                              const std::function<QDateTime()>& now = [] { return QDateTime::currentDateTime(); });
+// "E-Mail": each account's file written the same way (into the program folder when none is given) and handed
+// to the mail port under the subject "Financial Ledger"; the file stays for the mail client.
+FinLedgerRun MailFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf, MailPort& port);
 
 }  // namespace tarvex

@@ -3,7 +3,11 @@
 #include "ledger_fixture.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "platform/mail_port.h"
 #include "support/golden_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,55 @@ TEST(FinancialLedger, ComFinledForTwoAccountsMatchesItsReference) {
     const report::Document doc = report::paginate(ComFinled(c.session(), getqry(c.session(), f)));
     EXPECT_EQ(doc.pageCount(), 2) << "each account on a page of its own";
     test::expectMatchesReference(report::renderText(doc), "accounts/fixtures/comfinled_two_accounts.txt");
+}
+
+TEST(FinancialLedger, ExportWritesAFilePerAccountAndLogsEachResult) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    // A code no file may be named after: refused with its line, the run goes on.
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ('X/1', 'Slash', 'x@example.com')");
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, EXCHANGE) VALUES ('X/1', DATE '2024-06-03', 5, 'MCX')");
+    QTemporaryDir folder;
+    FinLedgerFields f = june();
+    f.lastAccount = "Z";
+    const auto at = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 30)); };
+    const FinLedgerRun run = ExportFinLedgers(c.session(), f, folder.path(), false, at);
+    EXPECT_FALSE(run.refusal.has_value());
+    EXPECT_EQ(str(run.message), "2 files written, 1 failed: X/1");
+    EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A001.txt")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A002.txt")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("Finlgr_30062024_A003.txt"))) << "no e-mail address";
+    QFile log(folder.filePath("FinLgr_30062024.csv"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(str(QString::fromUtf8(log.readAll())),
+              "Code,Name,Date & Time,Status\r\n"
+              "A001,a@example.com,15 Dec 2026 09:05:30,File Exported Successfully\r\n"
+              "A002,b@example.com,15 Dec 2026 09:05:30,File Exported Successfully\r\n"
+              "X/1,x@example.com,15 Dec 2026 09:05:30,Account code cannot name a file\r\n");
+    QFile a001(folder.filePath("Finlgr_30062024_A001.txt"));
+    ASSERT_TRUE(a001.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a001.readAll().contains("801.07 Cr"));
+
+    const struct {
+        QString folder;
+        const char* refusal;
+    } refusals[] = {{"", "Export Path is Missing!"}, {folder.filePath("none"), "Export Path is Invalid!"}};
+    for (const auto& k : refusals)
+        EXPECT_EQ(str(ExportFinLedgers(c.session(), f, k.folder, false, at).refusal.value_or("")), k.refusal);
+}
+
+TEST(FinancialLedger, MailHandsEachAccountsFileToTheSpoolAndKeepsIt) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    QTemporaryDir folder, spool;
+    SpoolMailPort port(spool.path());
+    const FinLedgerRun run = MailFinLedgers(c.session(), june(), folder.path(), true, port);
+    EXPECT_EQ(str(run.message), "Financial Ledger Emailed to Clients Successfully");
+    const auto mails = SpoolMailPort::read(spool.path());
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(str(mails[0].address + " " + mails[0].subject), "a@example.com Financial Ledger");
+    EXPECT_EQ(str(mails[1].address), "b@example.com");
+    EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A001.pdf"))) << "the mailed file is not deleted";
 }
 
 }  // namespace

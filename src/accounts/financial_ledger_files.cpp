@@ -1,0 +1,134 @@
+#include "accounts/financial_ledger.h"
+
+#include "platform/files.h"
+#include "platform/mail_port.h"
+#include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/pdf_renderer.h"
+#include "platform/report/text_renderer.h"
+#include "platform/session.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <exception>
+
+namespace tarvex {
+
+namespace {
+
+// The to date without its hyphens: every file of a run carries it.
+QString dayStamp(const FinLedgerFields& f) { return QString(f.to).remove('-'); }
+
+QString fileNameOf(const FinLedgerFields& f, const QString& code, bool pdf) {
+    return "Finlgr_" + dayStamp(f) + "_" + code + (pdf ? ".pdf" : ".txt");
+}
+
+// Writes one account's ledger; the failure's text, or nothing when written.
+std::optional<QString> writeAccountFile(Session& s, FinLedgerFields f, const QString& folder, const QString& code,
+                                        bool pdf, QString& path) {
+    const std::optional<QString> safe = safeFilePath(folder, fileNameOf(f, code, pdf));
+    if (!safe) return QStringLiteral("Account code cannot name a file");
+    path = *safe;
+    f.firstAccount = code;
+    f.lastAccount = code;
+    try {
+        const report::Document doc = report::paginate(ComFinled(s, getqry(s, f)));
+        if (pdf) {
+            report::writePdf(doc, path);
+        } else {
+            report::writeText(doc, path);
+        }
+    } catch (const DbError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+QString failedSummary(const FinLedgerRun& run, const char* what) {
+    return QStringLiteral("%1 %2, %3 failed: %4").arg(run.written).arg(what).arg(run.failed).arg(run.failedAccounts.join(", "));
+}
+
+}  // namespace
+
+std::vector<FinLedgerAccount> FinLedgerAccounts(const Session& s, const FinLedgerFields& f) {
+    LedgerSelection sel;
+    sel.firstAccount = f.firstAccount;
+    sel.lastAccount = f.lastAccount;
+    sel.branch = f.branch;
+    sel.clientGroup = f.clientGroup;
+    sel.exchange = f.exchange;
+    const LedgerQuery q(s, sel);
+    SqlParams p;
+    const QString sql = "SELECT DISTINCT p.PARTY_CD, m.EMAILNO FROM " + s.table("PARTYTRN") + " p JOIN " +
+                        s.table("PARTYMST") + " m ON m.PAR_CODE = p.PARTY_CD WHERE p.WDATE BETWEEN " +
+                        p.bind("from", QDate::fromString(f.from, "dd-MM-yyyy"), "date") + " AND " +
+                        p.bind("to", QDate::fromString(f.to, "dd-MM-yyyy"), "date") +
+                        " AND COALESCE(m.EMAILNO, '') <> '' AND COALESCE(p.DEBIT, 0) + COALESCE(p.CREDIT, 0) <> 0" +
+                        [&] {
+                            const QString e = q.exchangeCondition(p, "p.EXCHANGE");
+                            return e.isEmpty() ? QString() : " AND " + e;
+                        }() +
+                        " AND " + q.accountCondition(p, "m") + " ORDER BY p.PARTY_CD";
+    std::vector<FinLedgerAccount> out;
+    for (const Row& r : s.con3.rows(sql, p.values())) out.push_back({r.text(0), r.text(1)});
+    return out;
+}
+
+FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf,
+                              const std::function<QDateTime()>& now) {
+    FinLedgerRun run;
+    if (folder.trimmed().isEmpty()) {
+        run.refusal = QStringLiteral("Export Path is Missing!");
+        return run;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        run.refusal = QStringLiteral("Export Path is Invalid!");
+        return run;
+    }
+    QStringList log{QStringLiteral("Code,Name,Date & Time,Status")};
+    const QLocale english(QLocale::English);
+    for (const FinLedgerAccount& a : FinLedgerAccounts(s, f)) {
+        QString path;
+        const std::optional<QString> failure = writeAccountFile(s, f, folder, a.code, pdf, path);
+        (failure ? run.failed : run.written) += 1;
+        if (failure) run.failedAccounts << a.code;
+        log << QStringList{a.code, a.email, english.toString(now(), "dd MMM yyyy HH:mm:ss"),
+                           failure ? *failure : QStringLiteral("File Exported Successfully")}
+                   .join(',');
+    }
+    run.logFile = QDir(folder).filePath("FinLgr_" + dayStamp(f) + ".csv");
+    QString error;
+    if (!writeFileAtomically(run.logFile, (log.join("\r\n") + "\r\n").toUtf8(), &error)) {
+        run.message = error;
+        return run;
+    }
+    run.message = run.failed == 0 ? QStringLiteral("Financial Ledger Exported Successfully")
+                                  : failedSummary(run, "files written");
+    return run;
+}
+
+FinLedgerRun MailFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf, MailPort& port) {
+    FinLedgerRun run;
+    const QString into = folder.trimmed().isEmpty() ? QFileInfo(programFile("report.txt")).absolutePath() : folder;
+    for (const FinLedgerAccount& a : FinLedgerAccounts(s, f)) {
+        QString path;
+        std::optional<QString> failure = writeAccountFile(s, f, into, a.code, pdf, path);
+        if (!failure) {
+            // The file stays: the mail client reads it after the hand-off.
+            const MailResult sent = MailFileViaOutlook(port, a.email, path, "Financial Ledger");
+            if (!sent) failure = sent.error;
+        }
+        (failure ? run.failed : run.written) += 1;
+        if (failure) run.failedAccounts << a.code;
+    }
+    run.message = run.failed == 0 ? QStringLiteral("Financial Ledger Emailed to Clients Successfully")
+                                  : failedSummary(run, "mailed");
+    return run;
+}
+
+}  // namespace tarvex
