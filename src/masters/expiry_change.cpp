@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tarvex {
 
 namespace {
@@ -79,6 +81,35 @@ QDate earliestDateTouched(Session& s, const ExpiryChange& c) {
     return earliest;
 }
 
+// The days whose trades or bill lines the change moves, and the days whose closing prices it renames, in order.
+struct TouchedDays {
+    QList<QDate> trades, prices;
+    friend bool operator==(const TouchedDays&, const TouchedDays&) = default;
+};
+
+QList<QDate> datesOf(Session& s, const QString& sql, const QVariantList& params) {
+    QList<QDate> out;
+    for (const Row& r : s.con3.rows(sql + " ORDER BY 1", params)) out << r.date(0);
+    return out;
+}
+
+TouchedDays touchedDays(Session& s, const ExpiryChange& c) {
+    const QVariantList params{c.exchange, c.symbol.trimmed(), c.oldExpiry};
+    const QString where = " WHERE EXCHANGE = $1::text AND trim(SYMBOL) = $2::text AND EXPIRYDATE = $3::date";
+    const Rewrite& prices = *std::find_if(rewrites().begin(), rewrites().end(),
+                                          [](const Rewrite& r) { return r.table == "CODAILYPRICE"; });
+    return {datesOf(s, "SELECT TRADE_DATE FROM " + s.table("COTRNMAST") + where + " UNION SELECT WDATE FROM " +
+                           s.table("COSTOCKTRN") + where,
+                    params),
+            datesOf(s, "SELECT DISTINCT WDATE FROM " + s.table("CODAILYPRICE") + " WHERE " + prices.where, params)};
+}
+
+std::vector<ExchangeDay> exchangeDays(const QString& exchange, const QList<QDate>& dates) {
+    std::vector<ExchangeDay> out;
+    for (const QDate& d : dates) out.push_back({exchange, d});
+    return out;
+}
+
 }  // namespace
 
 const std::vector<QString>& ExpiryChangeTables() {
@@ -134,8 +165,18 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
                              c.oldExpiry.toString("dd-MM-yyyy") + " to " + c.newExpiry.toString("dd-MM-yyyy") + "?",
                          "Confirm", MsgIcon::Question))
         return {ExpiryChangeResult::Cancelled, {}};
+    // The days it rewrites are held as every writer of trades and prices holds them, so that no posting bills them
+    // half-changed; a day that gains a trade of the contract meanwhile is not held, and refuses the change.
+    const TouchedDays days = touchedDays(s, c);
+    const DayLock tradeDays(s, DayUse::Trades, exchangeDays(c.exchange, days.trades), "Expiry Update");
+    if (!tradeDays.held()) return refused(s, tradeDays.refusal());
+    const DayLock priceDays(s, DayUse::Prices, exchangeDays(c.exchange, days.prices), "Expiry Update");
+    if (!priceDays.held()) return refused(s, priceDays.refusal());
     Transaction tx(s.con3);
     if (const std::optional<QString> refusal = refusalOf(s, c)) return refused(s, *refusal);
+    if (touchedDays(s, c) != days)
+        return refused(s, "Trades or closing prices of " + c.symbol.trimmed() +
+                              " changed since the question. Nothing was changed; try again.");
 
     ExpiryChangeOutcome outcome{ExpiryChangeResult::Changed, {}};
     for (const Rewrite& r : rewrites())

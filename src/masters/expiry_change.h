@@ -35,7 +35,8 @@ struct ExpiryChangeOutcome {
 const std::vector<QString>& ExpiryChangeTables();
 
 // Checks (the contracts exist, no new name is taken, the dates the change touches are not locked for the user),
-// asks "Confirm", then moves every table's rows in one transaction and reports the counts ("Message"). A refusal
+// asks "Confirm", then holds the days of the trades, bill lines and closing prices it moves (refused while another
+// run holds one) and moves every table's rows in one transaction and reports the counts ("Message"). A refusal
 // says why ("Validate") and changes nothing; so does any failure half-way.
 ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& change);
 

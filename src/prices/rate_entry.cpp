@@ -1,6 +1,7 @@
 #include "prices/rate_entry.h"
 
 #include "common/column_widths.h"
+#include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
@@ -106,9 +107,12 @@ QDate RateExpiryDate(const QString& text) {
     return shown.isValid() ? shown : ParseFileDate(t);
 }
 
-void RemoveRates(Session& s, const RateKey& key) {
+QString RemoveRates(Session& s, const RateKey& key) {
+    const DayLock day(s, DayUse::Prices, key.exchange, key.day, key.day, "Closing Rate Entry");
+    if (!day.held()) return day.refusal();
     s.con3.exec("DELETE FROM " + s.table(PriceTableName(key.table)) + " WHERE WDATE = $2::date AND EXCHANGE = $1::text",
                 {key.exchange, key.day});
+    return {};
 }
 
 RateList ListRates(Session& s, const RateKey& key, RateListing listing) {
@@ -174,6 +178,8 @@ QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& ro
         if (!f.symbol.trimmed().isEmpty() && !typedNumber(f.factor, widths.value("PRICEUNIT").wholeDigits))
             return QString("The conversion factor \"%1\" of %2 is no number. Nothing was saved.").arg(f.factor, f.symbol.trimmed());
     const QString table = s.table(PriceTableName(key.table));
+    const DayLock day(s, DayUse::Prices, key.exchange, key.day, key.day, "Closing Rate Entry");
+    if (!day.held()) return day.refusal();
     Transaction transaction(s.con3);
     s.con3.exec("DELETE FROM " + table + " WHERE WDATE = $2::date AND EXCHANGE = $1::text" +
                     symbolFilter("CONTNAME", key.symbol, 3),

@@ -56,13 +56,15 @@ struct RateList {
 // The grid rows that show a listing: ten at least, and one blank row below the last record.
 int RateGridRows(int records);
 
-// Deletes the day's prices of the exchange in the table (all symbols).
-void RemoveRates(Session& s, const RateKey& key);
+// Deletes the day's prices of the exchange in the table (all symbols). Holds the day's prices as an import does:
+// while another run holds the day, nothing is deleted and its refusal is returned.
+QString RemoveRates(Session& s, const RateKey& key);
 RateList ListRates(Session& s, const RateKey& key, RateListing listing);
 
 // Replaces the day's prices of the exchange (of the key's symbol only, when it names one) by the rows whose
 // symbol is filled, and writes each factor into that symbol's prices of the day on the exchange, in one
 // transaction. A row whose expiry is no date, or that has no instrument, refuses the save: the refusal is returned and nothing is written.
+// The day's prices are held as RemoveRates holds them.
 QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& rows,
                   const std::vector<RateFactor>& factors);
 

@@ -1,5 +1,6 @@
 #include "prices/settlement_entry.h"
 
+#include "common/data_lock.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -9,9 +10,20 @@
 
 namespace tarvex {
 
-void RemoveSettlementPrices(Session& s, const QString& exchange, const QDate& day) {
+namespace {
+
+void deleteDay(Session& s, const QString& exchange, const QDate& day) {
     s.con3.exec("DELETE FROM " + s.table("COSYMBOLCLOSPRICE") + " WHERE WDATE = $2::date AND EXCHANGE = $1::text",
                 {exchange, day});
+}
+
+}  // namespace
+
+QString RemoveSettlementPrices(Session& s, const QString& exchange, const QDate& day) {
+    const DayLock held(s, DayUse::Prices, exchange, day, day, "Closing Rate Entry(On Expiry)");
+    if (!held.held()) return held.refusal();
+    deleteDay(s, exchange, day);
+    return {};
 }
 
 std::vector<SettlementRow> ListSettlementPrices(Session& s, const QString& exchange, const QDate& day) {
@@ -41,8 +53,10 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
         seen.insert(symbol);
         inserted.push_back({day, symbol, Val(r.rate).toSqlText(), exchange});
     }
+    const DayLock held(s, DayUse::Prices, exchange, day, day, "Closing Rate Entry(On Expiry)");
+    if (!held.held()) return held.refusal();
     Transaction transaction(s.con3);
-    RemoveSettlementPrices(s, exchange, day);
+    deleteDay(s, exchange, day);
     s.con3.copyIn(s.table("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"}, inserted);
     transaction.commit();
     return {};

@@ -15,13 +15,15 @@ struct SettlementRow {
     QString rate;  // four decimals
 };
 
-// Deletes the exchange's settlement prices of the day.
-void RemoveSettlementPrices(Session& s, const QString& exchange, const QDate& day);
+// Deletes the exchange's settlement prices of the day. Holds the day's prices as an import does: while another run
+// holds the day, nothing is deleted and its refusal is returned.
+QString RemoveSettlementPrices(Session& s, const QString& exchange, const QDate& day);
 // The stored settlement prices of the day, or, when there are none, each symbol of the exchange's contracts
 // expiring that day at 0.
 std::vector<SettlementRow> ListSettlementPrices(Session& s, const QString& exchange, const QDate& day);
 // Replaces the day's settlement prices by the rows whose symbol is filled, in one transaction; a rate is the
-// number its text begins with. A symbol listed twice refuses the save: the refusal is returned, nothing written.
+// number its text begins with. A symbol listed twice, or the day held by another run, refuses the save: the refusal is returned,
+// nothing written.
 QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& day,
                              const std::vector<SettlementRow>& rows);
 

@@ -1,4 +1,6 @@
 #include "masters/expiry_change.h"
+
+#include "common/data_lock.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,59 @@ TEST_F(ExpiryChangeTest, RefusedCancelledOrFailedChangesMoveNothing) {
     EXPECT_EQ(ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
     EXPECT_TRUE(ui().questions.empty());
     EXPECT_EQ(snapshot(), before);
+}
+
+// The change holds the days of the trades, bill lines and prices it moves as their writers do: a posting or a price
+// import of such a day on another workstation refuses it, naming the run; a trade writer shares the day.
+TEST_F(ExpiryChangeTest, ADayAnotherRunHoldsRefusesTheChange) {
+    Session other(ui(), s().settings());
+    other.USER = s().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = company.openSecondConnection("other");
+    const QString held = "Another run is using this day: %1 of MCX 10-01-2025 by dealer. Try again when it has ended.";
+    const struct {
+        DayUse use;
+        const char* run;
+        QString message;  // empty: the change is made
+    } holders[] = {
+        {DayUse::Posting, "Bill Posting DLYMTM", held.arg("Bill Posting DLYMTM")},
+        {DayUse::Prices, "Closing Price Import", held.arg("Closing Price Import")},
+        {DayUse::Trades, "Trade Entry", {}},
+    };
+    const QStringList before = snapshot();
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.run);
+        ui().clear();
+        ui().answer(true);
+        const DayLock day(other, h.use, "MCX", d("10-01-2025"), d("10-01-2025"), h.run);
+        ASSERT_TRUE(day.held());
+        const ExpiryChangeResult result = ChangeExpiryDate(s(), goldToTenth).result;
+        if (h.message.isEmpty()) {
+            EXPECT_EQ(result, ExpiryChangeResult::Changed);
+            EXPECT_NE(snapshot(), before);
+        } else {
+            EXPECT_EQ(result, ExpiryChangeResult::Refused);
+            EXPECT_EQ(ui().texts(), QStringList{h.message});
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+
+    // The days are read once the question is answered: a trade booked while it was shown moves with the rest.
+    const ExpiryChange back{"MCX", "GOLD", d("10-02-2025"), d("05-02-2025")};
+    ui().clear();
+    ui().whileAsking([&] {
+        other.con3.exec("INSERT INTO " + t("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE,"
+                        " SECURITYNAME) VALUES (DATE '2025-01-12', 'MCX', 'C2', 'GOLD', DATE '2025-02-10',"
+                        " 'FUTCOMGOLD10FEB2025')");
+    });
+    ui().answer(true);
+    EXPECT_EQ(ChangeExpiryDate(s(), back).result, ExpiryChangeResult::Changed);
+    QStringList now = snapshot();
+    QStringList expected = before;
+    expected << "COTRNMAST|MCX|FUTCOMGOLD05FEB2025|05-02-2025";
+    now.sort();
+    expected.sort();
+    EXPECT_EQ(now, expected);
 }
 
 // While the user reads the question nothing is held; a change another user makes meanwhile is found before

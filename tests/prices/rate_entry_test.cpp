@@ -1,10 +1,12 @@
 #include "price_book.h"
 #include "common/pick_list_window.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "platform/edit_grid.h"
 #include "prices/rate_entry.h"
 #include "prices/rate_entry_window.h"
+#include "prices/settlement_entry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tarvex {
 namespace {
@@ -251,6 +255,58 @@ TEST(ClosingRateEntry, ALockedDateIsNeitherClearedNorSaved) {
     EXPECT_EQ(c.ui().texts(), QStringList(2, "Data is Locked for this date! Contact ADMIN to Release Lock "));
     EXPECT_TRUE(w.check("Check1")->isChecked());
     EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
+}
+
+// Typed prices hold the day's prices as an import does: a posting or a price import of the day on another
+// workstation refuses every save and removal, naming that run; a trade writer shares the day.
+TEST(ClosingRateEntry, ADayAnotherRunHoldsRefusesEverySaveAndRemoval) {
+    const RateKey key{"MCX", QDate(2010, 2, 5), {}, PriceTable::Closing};
+    const struct {
+        const char* name;
+        std::function<QString(Session&)> write;
+    } writes[] = {
+        {"closing rates saved",
+         [&](Session& s) {
+             return SaveRates(s, key, {{"GOLD", "05-Mar-2010", "10", "FX", "", "FUTCOM", "", ""}}, {});
+         }},
+        {"closing rates removed", [&](Session& s) { return RemoveRates(s, key); }},
+        {"settlement rates saved", [&](Session& s) { return SaveSettlementPrices(s, "MCX", key.day, {{"GOLD", "10"}}); }},
+        {"settlement rates removed", [&](Session& s) { return RemoveSettlementPrices(s, "MCX", key.day); }},
+    };
+    const struct {
+        DayUse use;
+        const char* run;
+        bool refused;
+    } holders[] = {
+        {DayUse::Posting, "Bill Posting DLYMTM", true},
+        {DayUse::Prices, "Closing Price Import", true},
+        {DayUse::Trades, "Trade Entry", false},
+    };
+    for (const auto& w : writes)
+        for (const auto& h : holders) {
+            SCOPED_TRACE(std::string(w.name) + " beside " + h.run);
+            TestCompany c;
+            seedPriceCompany(c);
+            addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+            addSettlementPrice(c, "MCX", kIsoDay, "GOLD", "9");
+            const QStringList before = closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay);
+            Session other(c.ui(), c.session().settings());
+            other.USER = c.session().USER;
+            other.LoginUserId = "dealer";
+            other.con3 = c.openSecondConnection("other");
+            const DayLock held(other, h.use, "MCX", key.day, key.day, h.run);
+            ASSERT_TRUE(held.held());
+            const QString refusal = w.write(c.session());
+            const QStringList after = closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay);
+            if (h.refused) {
+                EXPECT_EQ(refusal, QString("Another run is using this day: %1 of MCX 05-02-2010 by dealer. Try again when"
+                                           " it has ended.").arg(h.run));
+                EXPECT_EQ(after, before);
+            } else {
+                EXPECT_EQ(refusal, "");
+                EXPECT_NE(after, before);
+            }
+        }
 }
 
 TEST(ClosingRateEntry, RemoveClosingPriceClearsTheDayOnceAndListsTheOpenContracts) {
