@@ -374,6 +374,9 @@ SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<b
         contracts.insert(row[kContract]);
     }
 
+    // Asked before the day is held and the transaction begins, so that nothing waits on the user; what another
+    // user changed meanwhile is found inside.
+    if (!confirm()) return {SaveStatus::Cancelled, {}};
     const DayLock day(s, DayUse::Trades, req.exchange, req.tradeDate, req.tradeDate, "Trade Entry");
     if (!day.held()) return {SaveStatus::Refused, day.refusal()};
     Transaction tx(s.con3);
@@ -438,7 +441,6 @@ SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<b
     if (!deletions.isEmpty())
         s.con3.exec("DELETE FROM " + book + " WHERE TRN_SLNO IN (SELECT jsonb_array_elements_text($1::jsonb)::numeric)",
                     {jsonText(deletions)});
-    if (!confirm()) return {SaveStatus::Cancelled, {}};
     tx.commit();
     return {SaveStatus::Saved, {}};
 }

@@ -106,9 +106,10 @@ struct SaveOutcome {
     QString message;  // the refusal's message
 };
 inline constexpr const char* kSaveQuestion = "Save These Entries?";
-// Lock test, row checks, then the edited rows' inserts and updates and the queued deletions in one transaction
-// that `confirm` commits (true) or rolls back. A stored row changed or removed by someone else since the load,
-// or an MCX contract without an MCX contract row, refuses the whole save.
+// Lock test and row checks, then `confirm` (false: nothing is written), asked while nothing is held; then the
+// edited rows' inserts and updates and the queued deletions in one transaction. A stored row changed or removed
+// by someone else since the load (also while the question was shown), or an MCX contract without an MCX contract
+// row, refuses the whole save.
 SaveOutcome SaveTrades(Session& s, const SaveRequest& request, const std::function<bool()>& confirm);
 
 // Re-codes the listed stored trades to `client` (never the clearing account's mirror rows, never billed ones)

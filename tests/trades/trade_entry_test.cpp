@@ -422,6 +422,28 @@ TEST_F(TradeEntry, SaveRefusesALockedDayAndRowsChangedMeanwhile) {
     EXPECT_EQ(gone.status, SaveStatus::Refused) << "a deletion of a row removed meanwhile";
 }
 
+// "Save These Entries?" is asked while nothing is held: no transaction is open, a posting could take the day; a
+// change another user makes to a listed row meanwhile is found before anything is written.
+TEST_F(TradeEntry, TheSaveQuestionHoldsNothingAndWhatChangedMeanwhileIsCaught) {
+    addLeg(c, {.client = "A1", .qty = "10"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
+    rows[0][kQty] = "11";
+    rows[0][kEdited] = "1";
+    Session other(c.ui(), c.session().settings());
+    other.USER = c.session().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = c.openSecondConnection(uniqueName("other"));
+    const SaveOutcome outcome = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", rows, {}}, [&] {
+        EXPECT_FALSE(c.db().inTransaction());
+        EXPECT_TRUE(DayLock(other, DayUse::Posting, "NCDEX", kDay, kDay, "Bill Posting DLYMTM").held());
+        other.con3.exec("UPDATE " + c.table("COTRNMAST") + " SET TRADEPRICE = 101");
+        return true;
+    });
+    EXPECT_EQ(outcome.status, SaveStatus::Refused);
+    EXPECT_TRUE(outcome.message.contains(rows[0][kRowId])) << outcome.message.toStdString();
+    EXPECT_EQ(bookRows(c, "TRN_QTY::int, TRADEPRICE::int"), (QStringList{"10 101"})) << "nothing written";
+}
+
 TEST_F(TradeEntry, RecodeMovesListedLegsButNotMirrorsAndReprices) {
     addClientSettings(c, "B2", "NCDEX");
     c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
