@@ -196,6 +196,10 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
     const QStringView series = x.f[layout.symbol].trimmed();
     const QStringView symbol = series.left(std::max<qsizetype>(0, series.size() - seriesCut));
     row.contractName = instrument + symbol.toString() + expiryText(row.expiry);
+    if (widths.nameCharacters >= 0 && row.contractName.size() > widths.nameCharacters)
+        refuse(x.number, QString("the contract name \"%1\" is longer than the %2 characters CONTNAME holds")
+                             .arg(row.contractName)
+                             .arg(widths.nameCharacters));
     row.closingPrice = numberField(x, layout.price, "closing price", false, widths.priceDigits);
     const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
     row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
@@ -430,7 +434,8 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     const std::optional<QString> text = readText(s, r.path);
     if (!text) return ImportOutcome::Refused;
     const QHash<QString, ColumnWidth> columns = ColumnWidths(s, "CODAILYPRICE");
-    const PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits};
+    const PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits,
+                             columns.value("CONTNAME").characters};
     PriceFile file = ReadPriceFile(r.reader, TextLines(*text), r.day, rowRead, widths);
     if (file.refusal.isEmpty())
         if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;

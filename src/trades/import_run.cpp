@@ -298,56 +298,36 @@ std::optional<ImportResult> Run::readFile() {
     return std::nullopt;
 }
 
-// A value wider than its column of the book is refused with its line, before the server would refuse the row. The
-// client code is left to the mapping, which takes it from the masters.
+struct TextColumn {
+    const char* column;
+    QString BookRow::*field;
+};
+constexpr TextColumn kTextColumns[] = {
+    {"INSTRUMENT_TYPE", &BookRow::instrumentType}, {"SYMBOL", &BookRow::symbol}, {"SECURITYNAME", &BookRow::securityName},
+    {"TRADE_TIME", &BookRow::tradeTime}, {"USERID", &BookRow::userId}, {"ORGCLIENTID", &BookRow::orgClientId},
+    {"TMID", &BookRow::tmid}, {"CTCLID", &BookRow::ctclId},
+    {"BRANCHID", &BookRow::branchId}, {"OPTIONTYPE", &BookRow::optionType}, {"BUYSELLIND", &BookRow::buySellInd},
+    {"REMARK", &BookRow::remark}, {"REVCODE", &BookRow::revCode},
+};
+struct NumberColumn {
+    const char* column;
+    const char* what;
+    Decimal BookRow::*field;
+};
+constexpr NumberColumn kNumberColumns[] = {
+    {"TRADEPRICE", "price", &BookRow::tradePrice}, {"STRIKEPRICE", "strike price", &BookRow::strikePrice},
+    {"TRN_QTY", "quantity", &BookRow::qty},
+};
+
+// The least value too wide for a numeric column, or nothing when any number fits.
+std::optional<Decimal> limitOf(const ColumnWidth& width) {
+    if (width.wholeDigits < 0 || width.wholeDigits >= Decimal::kIntegerDigits) return std::nullopt;
+    return Decimal::parse("1" + QString(width.wholeDigits, '0'));
+}
+
 void Run::checkColumnWidths() {
-    const QHash<QString, ColumnWidth> widths = ColumnWidths(s_, "COTRNMAST");
-    struct TextColumn {
-        const char* column;
-        QString BookRow::*field;
-        int most = -1;
-    };
-    TextColumn texts[] = {
-        {"INSTRUMENT_TYPE", &BookRow::instrumentType}, {"SYMBOL", &BookRow::symbol}, {"SECURITYNAME", &BookRow::securityName},
-        {"TRADE_TIME", &BookRow::tradeTime}, {"USERID", &BookRow::userId}, {"ORGCLIENTID", &BookRow::orgClientId},
-        {"TMID", &BookRow::tmid}, {"CTCLID", &BookRow::ctclId},
-        {"BRANCHID", &BookRow::branchId}, {"OPTIONTYPE", &BookRow::optionType}, {"BUYSELLIND", &BookRow::buySellInd},
-        {"REMARK", &BookRow::remark}, {"REVCODE", &BookRow::revCode},
-    };
-    struct NumberColumn {
-        const char* column;
-        const char* what;
-        Decimal BookRow::*field;
-        std::optional<Decimal> limit = {};  // the least value too wide for the column
-    };
-    NumberColumn numbers[] = {
-        {"TRADEPRICE", "price", &BookRow::tradePrice}, {"STRIKEPRICE", "strike price", &BookRow::strikePrice},
-        {"TRN_QTY", "quantity", &BookRow::qty},
-    };
-    for (TextColumn& c : texts) c.most = widths.value(c.column).characters;
-    for (NumberColumn& c : numbers) {
-        const int digits = widths.value(c.column).wholeDigits;
-        if (digits >= 0 && digits < Decimal::kIntegerDigits) c.limit = Decimal::parse("1" + QString(digits, '0'));
-    }
-    const int tradeNoDigits = widths.value("TRADENO").wholeDigits, orderNoDigits = widths.value("ORDERNO").wholeDigits;
-    std::optional<Decimal> orderLimit;
-    if (orderNoDigits >= 0 && orderNoDigits < Decimal::kIntegerDigits)
-        orderLimit = Decimal::parse("1" + QString(orderNoDigits, '0'));
-    for (const PreTrade& t : legs_) {
-        const BookRow& r = t.row;
-        for (const TextColumn& c : texts)
-            if (c.most >= 0 && (r.*c.field).size() > c.most)
-                result_.lineErrors << QString("Line %1: \"%2\" is longer than the %3 characters %4 holds")
-                                          .arg(t.line).arg(r.*c.field).arg(c.most).arg(c.column);
-        for (const NumberColumn& c : numbers)
-            if (c.limit && (r.*c.field).abs() >= *c.limit)
-                result_.lineErrors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
-                                          .arg(t.line).arg(c.what, (r.*c.field).toExactText(), c.column);
-        if (orderLimit && r.orderNo && r.orderNo->abs() >= *orderLimit)
-            result_.lineErrors << QString("Line %1: order number %2 has more digits than ORDERNO holds").arg(t.line).arg(r.orderNo->toExactText());
-        if (tradeNoDigits >= 0 && r.tradeNo.size() > tradeNoDigits)
-            result_.lineErrors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(t.line).arg(r.tradeNo);
-    }
+    const BookWidths widths(s_);
+    for (const PreTrade& t : legs_) widths.check(t.row, t.line, result_.lineErrors);
 }
 
 // Runs that never finished (killed, or failed after their staged rows were committed) leave rows that count for
@@ -1007,6 +987,29 @@ ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProg
     const Reader* reader = FindReader(name);
     if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
     return RunTradeImport(s, *reader, request, progress, services);
+}
+
+BookWidths::BookWidths(const Session& s) : widths_(ColumnWidths(s, "COTRNMAST")) {}
+
+void BookWidths::check(const BookRow& r, int line, QStringList& errors) const {
+    for (const TextColumn& c : kTextColumns) {
+        const int most = widths_.value(c.column).characters;
+        if (most >= 0 && (r.*c.field).size() > most)
+            errors << QString("Line %1: \"%2\" is longer than the %3 characters %4 holds")
+                          .arg(line).arg(r.*c.field).arg(most).arg(c.column);
+    }
+    for (const NumberColumn& c : kNumberColumns) {
+        const std::optional<Decimal> limit = limitOf(widths_.value(c.column));
+        if (limit && (r.*c.field).abs() >= *limit)
+            errors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
+                          .arg(line).arg(c.what, (r.*c.field).toExactText(), c.column);
+    }
+    const std::optional<Decimal> orderLimit = limitOf(widths_.value("ORDERNO"));
+    if (orderLimit && r.orderNo && r.orderNo->abs() >= *orderLimit)
+        errors << QString("Line %1: order number %2 has more digits than ORDERNO holds").arg(line).arg(r.orderNo->toExactText());
+    const int tradeNoDigits = widths_.value("TRADENO").wholeDigits;
+    if (tradeNoDigits >= 0 && r.tradeNo.size() > tradeNoDigits)
+        errors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(line).arg(r.tradeNo);
 }
 
 }  // namespace tarvex::trades

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/column_widths.h"
 #include "platform/db.h"
 #include "platform/ui_port.h"
 #include "trades/reader.h"
@@ -118,6 +119,18 @@ QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const
 
 // The lock name of the company's one trade import at a time.
 QString ImportLockKey(const Session& s);
+
+// The trade book's column widths. A value wider than its column is refused with its line, before the server would
+// refuse the row; the client code is left to the mapping, which takes it from the masters.
+class BookWidths {
+public:
+    explicit BookWidths(const Session& s);
+    // Adds "Line N: ..." to `errors` for each value of the row too wide for its column.
+    void check(const BookRow& r, int line, QStringList& errors) const;
+
+private:
+    QHash<QString, ColumnWidth> widths_;
+};
 
 // One line through the reader, with its number and tokens: what the fuzz target and the window's list use.
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors);

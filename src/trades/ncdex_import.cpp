@@ -177,6 +177,10 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
         rows.push_back(f.side->purchase ? ncdex_buy(fields, client, reasons) : ncdex_sale(fields, client, reasons));
         for (const QString& reason : reasons) lineError(f.line, reason);
     }
+    if (errors.isEmpty()) {
+        const BookWidths widths(s);
+        for (size_t i = 0; i < rows.size(); ++i) widths.check(rows[i], file->number(sides[i].line), errors);
+    }
     if (!errors.isEmpty()) {
         errors.removeDuplicates();
         ImportResult r = ended(kUnreadableLinesMessage, "Message");

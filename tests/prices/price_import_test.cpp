@@ -212,6 +212,10 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
         {"a price wider than its column", PriceReader::MCXImport,
          writeFile(dir, "w8.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12345678\n"),
          "Line 2 of the file: the closing price 12345678 has more than 7 whole digits. Nothing was imported."},
+        {"a contract name wider than its column", PriceReader::MCXImport,
+         writeFile(dir, "n36.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM," + QByteArray(21, 'S') + ",05FEB2010,0,0,0,0,0,0,1\n"),
+         "Line 2 of the file: the contract name \"FUTCOM" + QString(21, 'S') +
+             "05FEB2010\" is longer than the 35 characters CONTNAME holds. Nothing was imported."},
         {"a strike of 26 digits", PriceReader::MCXNEWIMP,
          writeFile(dir, "s.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010," + QByteArray(26, '9') +
                                      ",CE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
@@ -279,10 +283,14 @@ TEST(PriceImport, AFailureAfterTheDayWasClearedLeavesTheEarlierDay) {
     TestCompany c;
     seedPriceCompany(c);
     seedEarlierDay(c);
-    // The second contract's name is longer than its column: the database refuses it.
+    // The database refuses the second contract's price.
+    c.db().exec("CREATE FUNCTION " + c.table("refuse_price") + "() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN IF NEW.CONTNAME LIKE '%SILVER%' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
+    c.db().exec("CREATE TRIGGER refuse_price BEFORE INSERT ON " + c.table("CODAILYPRICE") + " FOR EACH ROW EXECUTE FUNCTION " +
+                c.table("refuse_price") + "()");
     const QString path = writeFile(dir, "big.csv",
                                    "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
-                                   "05FEB2010,0,MCX,F,FUTCOM," + QByteArray(30, 'S') + ",05FEB2010,0,0,0,0,0,0,1234\n");
+                                   "05FEB2010,0,MCX,F,FUTCOM,SILVER,05FEB2010,0,0,0,0,0,0,1234\n");
     c.ui().answer(true);
     EXPECT_THROW(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", path)), DbError);
     EXPECT_EQ(closingRows(c, "MCX", kIsoDay), kEarlierRows);

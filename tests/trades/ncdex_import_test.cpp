@@ -97,6 +97,8 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
          trades::kUnreadableLinesMessage,
          {"Line 2: the line has 17 fields, a line with a side at least 36",
           "Line 3: trade number \"X603\" is not a whole number", "Line 3: price \"abc\" is not a number"}},
+        {"a value wider than its column", oldNcdex(kDay, "ncdex_old_wide.csv"), trades::kUnreadableLinesMessage,
+         {"Line 1: order number 123456789012345678901 has more digits than ORDERNO holds"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
