@@ -27,8 +27,10 @@ namespace tarvex::trades {
 
 namespace {
 
-// Lines parsed, and legs moved, by one thread at a time.
-constexpr size_t kLinesPerPiece = 20000;
+// Lines parsed, and legs moved, by one thread at a time. The bar moves as parsed pieces come back in order, so a
+// piece is small: with large ones every thread finished its first piece at about the same time, and the bar stood
+// still for most of the read.
+constexpr size_t kLinesPerPiece = 2000;
 constexpr size_t kLegsPerTest = 50000;
 
 struct Cancelled {};

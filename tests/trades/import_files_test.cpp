@@ -186,6 +186,24 @@ TEST(ImportFiles, TheBarMovesWithTheRun) {
     EXPECT_GT(afterTransfer, 0);
 }
 
+// The read itself moves the bar, a piece of lines at a time, not only its end.
+TEST(ImportFiles, TheBarMovesWhileTheFileIsRead) {
+    TestCompany c;
+    seedDgcx(c);
+    QByteArray text;
+    for (int i = 0; i < 6000; ++i)
+        text += QByteArray::number(100000 + i) +
+                ",A,B,FUTCOM,GOLD ,05FEB2010,,,,,,,TM1,U1,1,5,16500.50,,C100,,,,,15 JAN 2010 10:15:32,2001,0\n";
+    Files files;
+    RecordedProgress progress;
+    const trades::ImportResult r = importFile(c, files.write("many.csv", text), &progress);
+    ASSERT_TRUE(r.completed) << r.message.toStdString();
+    int duringTheRead = 0;
+    for (const auto& [done, total] : progress.shares)
+        if (done > 0 && 2 * done < total) ++duringTheRead;
+    EXPECT_GE(duringTheRead, 2);
+}
+
 // An empty file box: the readers of the terminals' exports and the desks' sheets say "Path Do Not Left Blank", the
 // others "Specify the file to import.".
 TEST(ImportFiles, AnEmptyFileBoxIsRefusedInTheReadersWords) {
