@@ -1,0 +1,54 @@
+#include "support/test_company.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+// tarvex-admin itself, as a user runs it: a user the company does not have is refused before anything runs
+// (exit 1), a user who holds the window's right is named on stderr and the command runs.
+TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(("Test Commodities Ltd|" + company.dataSource() + "|" + company.owner() + "\r\n").toLatin1());
+    list.close();
+    const QString missingFile = QDir(home.path()).filePath("none.csv");
+
+    const struct {
+        const char* user;
+        int exitCode;
+        QString stderrHas, stderrLacks;
+    } cases[] = {
+        {"Nobody", 1, "No user Nobody in this company: name one with --user.", "User: "},
+        {"ADMIN", 1, "User: ADMIN\n", "No user"},  // it runs, and finds nothing to import
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        QProcess admin;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TARVEX_HOME", home.path());
+        admin.setProcessEnvironment(environment);
+        admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
+        admin.setArguments({"import-trades", company.owner(), "MCX", "05-02-2010", "Csv File", missingFile, "--user",
+                            c.user});
+        admin.start();
+        ASSERT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
+        const QString err = QString::fromUtf8(admin.readAllStandardError());
+        const QString out = QString::fromUtf8(admin.readAllStandardOutput());
+        EXPECT_EQ(admin.exitCode(), c.exitCode) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
+        EXPECT_FALSE(err.contains(c.stderrLacks)) << err.toStdString();
+        EXPECT_EQ(out.contains("Imp. Records:"), QString(c.user) == "ADMIN") << out.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
