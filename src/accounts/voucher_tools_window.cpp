@@ -2,6 +2,7 @@
 
 #include "accounts/voucher_tools.h"
 #include "common/controls_window.h"
+#include "common/master_form_window.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -116,8 +117,8 @@ Vou_Log::Vou_Log(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Voucher Log Details");
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    Text1 = textBox(this, "Text1");
-    Text2 = textBox(this, "Text2");
+    Text1 = NewDateBox(s_, this, "Text1");
+    Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
     Combo1 = combo(this, "Combo1");
     Combo1->addItems({"ADD", "CHANGE", "DELETE", "ALL"});
@@ -144,22 +145,12 @@ Vou_Log::Vou_Log(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command1, &QPushButton::clicked, this, &Vou_Log::Show);
     // Esc closes it, as it does every other voucher tool.
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* box : {Text1, Text2}) {
-        box->installEventFilter(this);
-        TypeUpperCase(box);
-    }
+    for (QLineEdit* box : {Text1, Text2}) TypeUpperCase(box);
     RunShowingDbError(s_, [this] {
         const QDate first = FirstLoggedVoucherDate(s_);
         if (first.isValid()) Text1->setText(first.toString("dd-MM-yyyy"));
     });
     if (s_.FinYearTo.isValid()) Text2->setText(s_.FinYearTo.toString("dd-MM-yyyy"));
-}
-
-bool Vou_Log::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::FocusIn) SelectAllText(box);
-    if (box && LeftByUser(event)) FixDateBox(s_, box);
-    return QDialog::eventFilter(watched, event);
 }
 
 void Vou_Log::Show() {
@@ -186,9 +177,9 @@ VouCopy::VouCopy(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Voucher Copy");
     auto* grid = new QGridLayout(this);
     Combo1 = combo(this, "Combo1");
-    Text1 = textBox(this, "Text1");
+    Text1 = NewDateBox(s_, this, "Text1");
     Text2 = textBox(this, "Text2");
-    Text4 = textBox(this, "Text4");
+    Text4 = NewDateBox(s_, this, "Text4");
     Command1 = captionButton(this, "Command1", "Proceed(F9)");
     Command2 = captionButton(this, "Command2", "Exit(Esc)");
     addLabelled(grid, this, "Exchange", Combo1, 0, 0);
@@ -205,10 +196,8 @@ VouCopy::VouCopy(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(f9, &QAction::triggered, this, &VouCopy::Proceed);
     connect(Command1, &QPushButton::clicked, this, &VouCopy::Proceed);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* box : {Text1, Text2, Text4}) {
-        box->installEventFilter(this);
-        TypeUpperCase(box);
-    }
+    Text2->installEventFilter(this);
+    for (QLineEdit* box : {Text1, Text2, Text4}) TypeUpperCase(box);
     RunShowingDbError(s_, [this] {
         FillExchangeCombo(s_, Combo1);
         Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
@@ -216,9 +205,7 @@ VouCopy::VouCopy(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 bool VouCopy::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::FocusIn) SelectAllText(box);
-    if (box && box != Text2 && LeftByUser(event) && !box->text().isEmpty()) FixDateBox(s_, box);
+    if (watched == Text2 && event->type() == QEvent::FocusIn) SelectAllText(Text2);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -241,8 +228,8 @@ frmvouadvancelist::frmvouadvancelist(Session& s, QWidget* parent) : QDialog(pare
     setWindowTitle("Voucher Advance List");
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    Text1 = textBox(this, "Text1");
-    Text2 = textBox(this, "Text2");
+    Text1 = NewDateBox(s_, this, "Text1");
+    Text2 = NewDateBox(s_, this, "Text2");
     Combo1 = combo(this, "Combo1");
     Combo2 = combo(this, "Combo2");
     Text3 = textBox(this, "Text3");
@@ -274,7 +261,6 @@ frmvouadvancelist::frmvouadvancelist(Session& s, QWidget* parent) : QDialog(pare
     layout->addWidget(Grid1);
     connect(Command1, &QPushButton::clicked, this, &frmvouadvancelist::Show);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* box : {Text1, Text2}) box->installEventFilter(this);
     Option1->setChecked(true);
     RunShowingDbError(s_, [this] {
         const QString today = ServerDate(s_).toString("dd-MM-yyyy");
@@ -288,12 +274,6 @@ frmvouadvancelist::frmvouadvancelist(Session& s, QWidget* parent) : QDialog(pare
         Combo3->addItems(BranchCodes(s_));
         Combo3->setCurrentIndex(-1);
     });
-}
-
-bool frmvouadvancelist::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && LeftByUser(event)) FixDateBox(s_, box);
-    return QDialog::eventFilter(watched, event);
 }
 
 QString frmvouadvancelist::getqry() {

@@ -37,9 +37,6 @@ public:
     QTableWidget* Grid1;
     void Show();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     Session& s_;
 };
@@ -73,9 +70,6 @@ public:
     QTableWidget* Grid1;
     QString getqry();
     void Show();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Session& s_;

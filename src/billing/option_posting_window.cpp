@@ -1,11 +1,11 @@
 #include "billing/option_posting_window.h"
 
 #include "common/error_reporter.h"
+#include "common/master_form_window.h"
 #include "platform/db.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QEvent>
 #include <QLabel>
 
@@ -31,6 +31,7 @@ bool Option_Posting::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Option_Posting::TradeDateLeft() {
+    if (!DTP1->date().isValid()) return;
     DTP2->setDate(DTP1->date());
     postingDateAgain();
 }
@@ -39,6 +40,7 @@ void Option_Posting::TradeDateLeft() {
 void Option_Posting::ExchangeLeft() { postingDateAgain(); }
 
 void Option_Posting::postingDateAgain() {
+    if (!DTP1->date().isValid()) return;
     try {
         DTP3->setDate(billing::PostingDateOf(s_, Combo1->currentText(), DTP1->date()));
     } catch (const DbError& e) {
@@ -55,6 +57,7 @@ void Option_Posting::chooseBillType(bool expiry) {
 }
 
 void Option_Posting::Command4_Click() {
+    if (!datesRead()) return;
     const billing::BillPostingRequest request = requestOnScreen();
     Label3->clear();
     const billing::DayLoopOutcome outcome = billing::RunDayLoop(s_, *run_, request, DTP2->date());

@@ -1,6 +1,7 @@
 #include "billing/posting_window.h"
 
 #include "brokerage/brokerage_check_window.h"
+#include "common/master_form_window.h"
 #include "common/confirm_window.h"
 #include "common/controls_window.h"
 #include "common/error_reporter.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-QDateEdit* datePicker(QWidget* parent, const QString& name) {
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(name);
-    box->setDisplayFormat("dd-MM-yyyy");
-    box->setCalendarPopup(true);
-    return box;
-}
 
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked) {
     auto* box = new QCheckBox(caption, parent);
@@ -84,9 +76,10 @@ void PostingFrame::addPostingGroup(const PostingLook& look) {
     auto* fields = new QGridLayout(frame_);
     Combo1 = new QComboBox(frame_);
     Combo1->setObjectName("Combo1");
-    DTP1 = datePicker(frame_, "DTP1");
-    DTP2 = datePicker(frame_, "DTP2");
-    DTP3 = datePicker(frame_, "DTP3");
+    DTP1 = NewDateBox(s_, frame_, "DTP1");
+    DTP2 = NewDateBox(s_, frame_, "DTP2");
+    DTP3 = NewDateBox(s_, frame_, "DTP3");
+    for (DateBox* box : {DTP1, DTP2, DTP3}) box->setEmptyAllowed(false);
     Option1 = optionButton(frame_, "Option1", look.dailyCaption);
     Option2 = optionButton(frame_, "Option2", "Expiry");
     Text1 = textBox(frame_, "Text1", 10);
@@ -152,6 +145,16 @@ void PostingFrame::openOnToday(billing::RunDialogs dialogs, std::function<void(c
 bool PostingFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DTP1 && event->type() == QEvent::FocusOut) TradeDateLeft();
     return QDialog::eventFilter(watched, event);
+}
+
+bool PostingFrame::datesRead() {
+    for (DateBox* box : {DTP1, DTP2, DTP3}) {
+        if (box->isHidden() || box->date().isValid()) continue;
+        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+        box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void PostingFrame::clientHelp() {
@@ -220,6 +223,7 @@ void posting::addMasterChecking() {
 posting::~posting() = default;
 
 void posting::TradeDateLeft() {
+    if (!DTP1->date().isValid()) return;
     DTP2->setDate(DTP1->date());
     try {
         mtmDays_ = GetMtmDays(s_, Combo1->currentText());
@@ -275,6 +279,7 @@ billing::RunDialogs PostingDialogs(Session& s, QWidget* parent, QLabel* tradeDat
 }
 
 void posting::Command5_Click() {
+    if (!datesRead()) return;
     const billing::BillPostingRequest request = requestOnScreen();
     const billing::DayLoopOutcome outcome = billing::RunDayLoop(s_, *run_, request, DTP2->date());
     Check3->setChecked(run_->expiryDay);
@@ -282,6 +287,7 @@ void posting::Command5_Click() {
 }
 
 void posting::Command4_Click() {
+    if (!datesRead()) return;
     const bool branch = Option3->isChecked();
     Grid1->setRowCount(0);
     Grid1->setHorizontalHeaderLabels({"Client Code", branch ? "Branch COde" : "Client Name"});

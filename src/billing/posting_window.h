@@ -10,7 +10,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,10 +21,10 @@ class QVBoxLayout;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 
 // The controls and run dialogs both posting windows share.
-QDateEdit* datePicker(QWidget* parent, const QString& name);
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked);
 QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption);
 // The repost question, the brokerage check and MessageFrm, which marks `tradeDateLabel` red on a trial difference.
@@ -57,7 +56,7 @@ public:
     billing::BillPostingRun& run() { return *run_; }
 
     QComboBox* Combo1;
-    QDateEdit *DTP1, *DTP2, *DTP3;
+    DateBox *DTP1, *DTP2, *DTP3;
     QRadioButton *Option1, *Option2;
     QLineEdit* Text1;
     QPushButton *Command2, *Command3;
@@ -66,6 +65,9 @@ public:
 
 protected:
     PostingFrame(Session& s, QWidget* parent, const PostingLook& look);
+
+    // True when the three date boxes hold dates; else "Invalid Date", the first wrong box takes the focus.
+    bool datesRead();
 
     // The button row, made after the window's own groups so that it also comes last in the tab order.
     QPushButton* addProceedAndExit(const QString& proceedName, const std::function<void()>& proceed);

@@ -2,6 +2,7 @@
 
 #include "brokerage/adhoc_master.h"
 #include "masters/clienthelp_window.h"
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
@@ -79,7 +80,7 @@ Adhocmst::Adhocmst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo5 = new QComboBox(this);
     Combo5->setObjectName("Combo5");
     Command7 = pictureButton(this, "Command7", QStyle::SP_FileIcon, "New Slab");
-    Text9 = textBox(this, "Text9", 10);
+    Text9 = NewDateBox(s_, this, "Text9");
     Text8 = textBox(this, "Text8", 10);
     Text8->setEnabled(false);
     fp1 = new QTableWidget(1, 3, this);
@@ -147,7 +148,6 @@ bool Adhocmst::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Combo5 && event->type() == QEvent::FocusIn) fillRanges();
     if (LeftByUser(event)) {
         if (watched == Text1) leaveClientCode();
-        else if (watched == Text9) FixDateBox(s_, Text9);
         else if (watched == Combo3) fillRanges();
     }
     return QDialog::eventFilter(watched, event);

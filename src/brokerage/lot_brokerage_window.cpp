@@ -3,6 +3,7 @@
 #include "brokerage/brokerage_check.h"
 #include "brokerage/brokerage_check_window.h"
 #include "brokerage/recalculation.h"
+#include "common/master_form_window.h"
 #include "common/data_lock.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -33,7 +34,7 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     Text1 = textBox(this, "Text1");
-    Text2 = textBox(this, "Text2");
+    Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
@@ -80,7 +81,6 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 bool Lotbrokcal::eventFilter(QObject* watched, QEvent* event) {
     if (LeftByUser(event)) {
         if (watched == Text1) leaveFromDate();
-        else if (watched == Text2) FixDateBox(s_, Text2);
         else if (watched == Text3) leaveClient();
     }
     return QDialog::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "brokerage/brokerage_check_window.h"
 #include "brokerage/lot_brokerage_window.h"
 #include "brokerage/recalculation.h"
+#include "common/master_form_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -44,7 +45,7 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     Text1 = textBox(this, "Text1");
-    Text2 = textBox(this, "Text2");
+    Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
     Text4 = textBox(this, "Text4");
     Combo2 = new QComboBox(this);
@@ -112,7 +113,6 @@ bool brokcal::eventFilter(QObject* watched, QEvent* event) {
         SelectAllText(static_cast<QLineEdit*>(watched));
     if (LeftByUser(event)) {
         if (watched == Text1) leaveFromDate();
-        else if (watched == Text2) FixDateBox(s_, Text2);
     }
     return QDialog::eventFilter(watched, event);
 }

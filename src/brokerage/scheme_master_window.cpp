@@ -2,6 +2,7 @@
 
 #include "masters/clienthelp_window.h"
 #include "brokerage/scheme_master.h"
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
@@ -51,7 +52,7 @@ Schememst::Schememst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo5 = new QComboBox(this);
     Combo5->setObjectName("Combo5");
     Command7 = pictureButton(this, "Command7", QStyle::SP_FileIcon, "New Slab");
-    Text9 = textBox(this, "Text9", 10);
+    Text9 = NewDateBox(s_, this, "Text9");
     Text9->setEnabled(false);
     Text8 = textBox(this, "Text8", 10);
     Text8->setEnabled(false);
@@ -112,7 +113,6 @@ bool Schememst::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Combo5 && event->type() == QEvent::FocusIn) loadRanges();
     if (LeftByUser(event)) {
         if (watched == Text1) Text1_LostFocus();
-        else if (watched == Text9) FixDateBox(s_, Text9);
         else if (watched == Combo5) ShowData();
     }
     return QDialog::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "masters/contract_pickers_window.h"
 #include "brokerage/slab_master.h"
 #include "brokerage/slab_query_window.h"
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -86,7 +87,7 @@ brokslab::brokslab(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo3->setEditable(true);
     Combo5 = comboBox(frame, "Combo5");
     Command7 = pictureButton(frame, "Command7", QStyle::SP_FileIcon, "New Slab");
-    Text9 = textBox(frame, "Text9", 10);
+    Text9 = NewDateBox(s_, frame, "Text9");
     Text8 = textBox(frame, "Text8", 10);
     Text9->setEnabled(false);
     Text8->setEnabled(false);
@@ -191,7 +192,6 @@ bool brokslab::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == Combo5) fillRanges();
     if (LeftByUser(event)) {
         if (watched == Text1) Text1_LostFocus();
-        else if (watched == Text9) FixDateBox(s_, Text9);
         else if (watched == Text4 || watched == Text5 || watched == Text6) {
             auto* box = static_cast<QLineEdit*>(watched);
             if (!ValidNumber(s_, box)) FocusLater(box);

@@ -38,7 +38,7 @@ std::vector<MasterField> feeFields(Session& s) {
         {.control = "Text2", .readOnly = true, .besidePrevious = true},
         {.caption = "Symbol", .control = "Text3", .letters = LetterCase::Upper},
         {.caption = "Date From", .control = "Combo3", .kind = FieldKind::List},
-        {.control = "Text5", .width = 10, .letters = LetterCase::Upper, .besidePrevious = true},
+        {.control = "Text5", .kind = FieldKind::Date, .besidePrevious = true},
         {.control = "Text10", .width = 10, .readOnly = true, .besidePrevious = true},
         {.caption = "Regular (Gross Exp.) Margin (%)", .control = "Text7", .letters = LetterCase::Upper,
          .frame = kMargins},
@@ -121,7 +121,6 @@ mgrtrnfee::mgrtrnfee(Session& s, QWidget* parent)
     connect(Combo3, &QComboBox::activated, this, [this] { run([this] { ChooseRange(); }); });
     charges::onFocusIn(Combo3, [this] { run([this] { RebuildRanges(); }); });
     onLeave(Combo4, [this] { RebuildRanges(); });
-    onLeave(Text5, [this] { FixDateBox(session(), Text5); });
     setLookUp([this](const QString&) { LeaveClient(); });
     // The two fee kinds exclude each other.
     connect(Text11, &QLineEdit::textChanged, this, [this](const QString& t) {

@@ -20,7 +20,7 @@ std::vector<MasterField> staxFields(Session& s) {
         {.caption = "Exchange", .control = "Combo4", .kind = FieldKind::List, .items = ExchangeCodes(s)},
         {.caption = "S.Tax A/c", .control = "Combo6", .kind = FieldKind::List, .enterMovesOn = false},
         {.caption = "Date Range", .control = "Combo5", .kind = FieldKind::List, .enterMovesOn = false},
-        {.control = "Text9", .width = 10, .enterMovesOn = false, .besidePrevious = true},
+        {.control = "Text9", .kind = FieldKind::Date, .enterMovesOn = false, .besidePrevious = true},
         {.control = "Text8", .width = 10, .enterMovesOn = false, .readOnly = true, .besidePrevious = true},
         {.caption = "S.Tax %", .control = "Text4", .kind = FieldKind::Number, .enterMovesOn = false},
     };
@@ -51,7 +51,6 @@ StaxMst::StaxMst(Session& s, QWidget* parent)
     onLeave(Text4, [this] {
         if (!ValidNumber(session(), Text4)) Text4->setFocus(Qt::OtherFocusReason);
     });
-    onLeave(Text9, [this] { FixDateBox(session(), Text9); });
     run([this] {
         setText("Combo4", session().exchange);
         ChooseExchange();

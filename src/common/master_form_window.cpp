@@ -55,6 +55,12 @@ QDate DateBox::date() const {
     return isDateText(normal) ? QDate::fromString(normal, "dd-MM-yyyy") : QDate();
 }
 
+DateBox* NewDateBox(Session& s, QWidget* parent, const QString& name) {
+    auto* box = new DateBox(s, parent);
+    box->setObjectName(name);
+    return box;
+}
+
 void DateBox::setDate(const QDate& date) { setText(date.isValid() ? date.toString("dd-MM-yyyy") : QString()); }
 
 void DateBox::focusInEvent(QFocusEvent* event) {

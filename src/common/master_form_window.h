@@ -57,6 +57,9 @@ private:
     bool emptyAllowed_ = true;
 };
 
+// A date box named as the window's control.
+DateBox* NewDateBox(Session& s, QWidget* parent, const QString& name);
+
 // A button or key of a master window. A command without a control has no button; one without a menu text is
 // not on the "&Options" menu; its key works anywhere in the window either way.
 struct FormCommand {

@@ -1,5 +1,6 @@
 #include "masters/client_personal_window.h"
 
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -40,18 +41,18 @@ ClientPersonalDetail::ClientPersonalDetail(Session& s, QWidget* parent) : QDialo
     Text3->setEnabled(false);
     Text2 = box(this, "Text2", 50, Letters::Upper);
     Text8 = box(this, "Text8", 20, Letters::AsTyped);
-    Text1 = box(this, "Text1", 20, Letters::Upper);
-    Text4 = box(this, "Text4", 20, Letters::Upper);
+    Text1 = NewDateBox(s_, this, "Text1");
+    Text4 = NewDateBox(s_, this, "Text4");
     Text9 = box(this, "Text9", 50, Letters::AsTyped);
     Text7 = box(this, "Text7", 20, Letters::Upper);
-    Text6 = box(this, "Text6", 20, Letters::Upper);
-    Text5 = box(this, "Text5", 20, Letters::Upper);
+    Text6 = NewDateBox(s_, this, "Text6");
+    Text5 = NewDateBox(s_, this, "Text5");
     Text13 = box(this, "Text13", 50, Letters::AsTyped);
     Text12 = box(this, "Text12", 20, Letters::AsTyped);
-    Text11 = box(this, "Text11", 20, Letters::AsTyped);
+    Text11 = NewDateBox(s_, this, "Text11");
     Text17 = box(this, "Text17", 50, Letters::AsTyped);
     Text16 = box(this, "Text16", 20, Letters::AsTyped);
-    Text15 = box(this, "Text15", 20, Letters::AsTyped);
+    Text15 = NewDateBox(s_, this, "Text15");
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("Code", this));
@@ -78,8 +79,6 @@ ClientPersonalDetail::ClientPersonalDetail(Session& s, QWidget* parent) : QDialo
     frame("Frame3", "Voter ID Detail", {{"Voter ID No.", Text13}, {"Place", Text12}, {"Date", Text11}});
     frame("Frame4", "Ration Card Detail", {{"Ration Card No.", Text17}, {"Place", Text16}, {"Date", Text15}});
 
-    for (QLineEdit* date : {Text1, Text4, Text6, Text5, Text11, Text15})
-        connect(date, &QLineEdit::editingFinished, this, [this, date] { FixDateBox(s_, date); });
     for (QLineEdit* b : {Text1, Text2, Text3}) SelectAllText(b);
 
     auto* buttons = new QHBoxLayout;

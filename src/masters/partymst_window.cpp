@@ -1,5 +1,6 @@
 #include "masters/partymst_window.h"
 
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +47,7 @@ struct TextField {
     QString ClientForm::*member;
     int maxLength;
     Letters letters = Letters::AsTyped;
+    bool date = false;  // a date box
 };
 
 // Client Detail, in the order they are laid out (the boxes with a picker beside them are placed on their own).
@@ -74,7 +75,7 @@ const TextField kClientDetailBoxes[] = {
     {"Text7", "Phone Nos.", &ClientForm::phones, 20, Letters::Upper},
     {"Text22", "Mobile No", &ClientForm::mobile, 20},
     {"Text8", "Email", &ClientForm::email, 75, Letters::Lower},
-    {"Text16", "DOB", &ClientForm::dob, 10},
+    {"Text16", "DOB", &ClientForm::dob, 10, Letters::AsTyped, true},
     {"Text10", "Group", &ClientForm::group, 10},
     {"Text9", "L.S.T. No", &ClientForm::lst, 20, Letters::Upper},
     {"Text11", "C.S.T No", &ClientForm::cst, 20},
@@ -102,11 +103,11 @@ const TextField kPickedBoxes[] = {
     {"Text15", "", &ClientForm::mainGroup, 35},
 };
 const TextField kExchangeBoxes[] = {
-    {"inetfo", "I-Net Opening Date", &ClientForm::internetOpenDate, 10},
+    {"inetfo", "I-Net Opening Date", &ClientForm::internetOpenDate, 10, Letters::AsTyped, true},
     {"Text26", "StampDuty % (For Both Exch.)", &ClientForm::stampDutyPercent, 16},
 };
 const TextField kRegistrationBoxes[] = {
-    {"Text48", "InCorporation Date", &ClientForm::incorpDate, 10},
+    {"Text48", "InCorporation Date", &ClientForm::incorpDate, 10, Letters::AsTyped, true},
     {"Text47", "Registration No", &ClientForm::rocRegNo, 35},
     {"Text46", "Registration Authority", &ClientForm::rocAuth, 50},
     {"Text45", "Registration Place", &ClientForm::rocPlace, 25},
@@ -175,7 +176,8 @@ const RelatedItem kRelatedItems[] = {
     {"m_uccexport", "UCC Export", "UCCEXPORT"},
 };
 
-QLineEdit* makeBox(QWidget* parent, const TextField& f) {
+QLineEdit* makeBox(Session& s, QWidget* parent, const TextField& f) {
+    if (f.date) return NewDateBox(s, parent, f.name);
     QLineEdit* box = textBox(parent, f.name, f.maxLength);
     if (f.letters == Letters::Upper) TypeUpperCase(box);
     if (f.letters == Letters::Lower) TypeLowerCase(box);
@@ -331,10 +333,6 @@ void partymst::build() {
     connect(Command7, &QPushButton::clicked, this, &partymst::pickState);
     connect(Command8, &QPushButton::clicked, this, &partymst::pickBranch);
     connect(Command9, &QPushButton::clicked, this, &partymst::pickSubBranch);
-    for (const char* date : {"Text16", "inetfo", "Text48"}) {
-        QLineEdit* box = findChild<QLineEdit*>(date);
-        connect(box, &QLineEdit::editingFinished, this, [this, box] { FixDateBox(s_, box); });
-    }
     EnterAsTabFilter::installOn(this);
     refuseNulInTypedText(this);
     resize(1340, 690);
@@ -346,10 +344,10 @@ QWidget* partymst::clientDetailTab() {
 
     auto* head = new QWidget(tab);
     PairGrid names(head, 3);
-    Text1 = makeBox(head, kPickedBoxes[0]);
+    Text1 = makeBox(s_, head, kPickedBoxes[0]);
     Command6 = pictureButton(head, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
     names.add(kPickedBoxes[0].label, beside(head, {Text1, Command6}));
-    for (const TextField& f : kNameBoxes) names.add(f.label, makeBox(head, f));
+    for (const TextField& f : kNameBoxes) names.add(f.label, makeBox(s_, head, f));
     names.layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(head);
 
@@ -362,7 +360,7 @@ QWidget* partymst::clientDetailTab() {
         auto* stack = new QVBoxLayout(group);
         stack->setSpacing(2);
         stack->setContentsMargins(6, 2, 6, 4);
-        for (int i = 0; i < 4; ++i) stack->addWidget(makeBox(group, lines[i]));
+        for (int i = 0; i < 4; ++i) stack->addWidget(makeBox(s_, group, lines[i]));
         addresses->addWidget(group);
     }
     column->addLayout(addresses);
@@ -370,27 +368,25 @@ QWidget* partymst::clientDetailTab() {
     auto* rest = new QWidget(tab);
     PairGrid grid(rest, 4);
     grid.layout()->setContentsMargins(0, 0, 0, 0);
-    for (const TextField& f : kClientDetailBoxes) grid.add(f.label, makeBox(rest, f));
+    for (const TextField& f : kClientDetailBoxes) grid.add(f.label, makeBox(s_, rest, f));
     Text2 = head->findChild<QLineEdit*>("Text2");
     Text24 = rest->findChild<QLineEdit*>("Text24");
-    Text29 = makeBox(rest, kPickedBoxes[1]);
+    Text29 = makeBox(s_, rest, kPickedBoxes[1]);
     Command7 = pictureButton(rest, "Command7", QStyle::SP_FileDialogContentsView, "State Help");
     grid.add(kPickedBoxes[1].label, beside(rest, {Text29, Command7}));
-    Text12 = makeBox(rest, kPickedBoxes[2]);
+    Text12 = makeBox(s_, rest, kPickedBoxes[2]);
     Command8 = pictureButton(rest, "Command8", QStyle::SP_FileDialogContentsView, "Branch Help");
     grid.add(kPickedBoxes[2].label, beside(rest, {Text12, Command8}));
-    Text20 = makeBox(rest, kPickedBoxes[3]);
+    Text20 = makeBox(s_, rest, kPickedBoxes[3]);
     Command9 = pictureButton(rest, "Command9", QStyle::SP_FileDialogContentsView, "Sub Branch Help");
     grid.add(kPickedBoxes[3].label, beside(rest, {Text20, Command9}));
-    DTP1 = new QDateEdit(rest);
-    DTP1->setObjectName("DTP1");
-    DTP1->setDisplayFormat("dd-MM-yyyy");
-    DTP1->setCalendarPopup(true);
+    DTP1 = NewDateBox(s_, rest, "DTP1");
+    DTP1->setEmptyAllowed(false);
     grid.add("A/c Open Date", DTP1);
     for (const ListField& f : kClientDetailLists) grid.add(f.label, makeList(rest, f));
     Combo5 = new QComboBox(rest);
     Combo5->setObjectName("Combo5");
-    Text15 = makeBox(rest, kPickedBoxes[4]);
+    Text15 = makeBox(s_, rest, kPickedBoxes[4]);
     grid.add("A/c Group*", beside(rest, {Combo5, Text15}));
     Text18 = new QPlainTextEdit(rest);
     Text18->setObjectName("Text18");
@@ -414,7 +410,7 @@ QWidget* partymst::exchangeTab() {
     layout->addWidget(Grid1, 3);
     auto* side = new QWidget(tab);
     PairGrid pairs(side, 1);
-    for (const TextField& f : kExchangeBoxes) pairs.add(f.label, makeBox(side, f));
+    for (const TextField& f : kExchangeBoxes) pairs.add(f.label, makeBox(s_, side, f));
     auto* ucc = new QCheckBox(kUccCheck.caption, side);
     ucc->setObjectName(kUccCheck.name);
     pairs.add("", ucc);
@@ -430,7 +426,7 @@ QWidget* partymst::exchangeTab() {
 QWidget* partymst::registrationTab() {
     auto* tab = new QWidget(SSTab1);
     PairGrid grid(tab, 2);
-    for (const TextField& f : kRegistrationBoxes) grid.add(f.label, makeBox(tab, f));
+    for (const TextField& f : kRegistrationBoxes) grid.add(f.label, makeBox(s_, tab, f));
     grid.layout()->setRowStretch(grid.nextRow(), 1);
     return tab;
 }
@@ -637,6 +633,11 @@ void partymst::showPersonalDetail() {
 }
 
 void partymst::Save() {
+    if (!DTP1->date().isValid()) {
+        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+        DTP1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const ClientForm form = readForm();
     ClientSaveOutcome outcome;
     if (!RunShowingDbError(s_, [&] { outcome = SaveClientRecord(s_, ledger_, form, ClientQuestionsThrough(s_.ui())); }))

@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -19,6 +18,7 @@ class QAction;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 class ClientLedger;
 
@@ -52,7 +52,7 @@ public:
     QLineEdit* Text24;  // "State"
     QLineEdit* Text29;  // "State Code"
     QComboBox* Combo5;  // sub-group of "A/c Group*"
-    QDateEdit* DTP1;    // "A/c Open Date"
+    DateBox* DTP1;    // "A/c Open Date"
     QPlainTextEdit* Text18;  // "Remarks"
     QTableWidget* Grid1;     // the settings of the exchange shown
     QTableWidget* Grid2;     // bank accounts

@@ -1,5 +1,6 @@
 #include "prices/rate_entry_window.h"
 
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
@@ -46,7 +47,7 @@ rateentry::rateentry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    Text2 = textBox(this, "Text2");
+    Text2 = NewDateBox(s_, this, "Text2");
     Text1 = textBox(this, "Text1");
     Command4 = pictureButton(this, "Command4", QStyle::SP_FileDialogContentsView);
     Option1 = new QRadioButton("Traded Contracts Only", this);
@@ -125,12 +126,6 @@ rateentry::rateentry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         if (on) Check2->setChecked(false);
     });
     connect(Grid1, &EditGrid::focusEntered, this, [this] { Grid1->setActiveCell(0, kPrice); });
-    Text2->installEventFilter(this);
-}
-
-bool rateentry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text2 && LeftByUser(event)) FixDateBox(s_, Text2);
-    return QDialog::eventFilter(watched, event);
 }
 
 void rateentry::moveFromPrice(EditGrid::CellMove& move) const {
@@ -175,7 +170,11 @@ void rateentry::Show() {
                 s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
                 return;
             }
-            RemoveRates(s_, *key);
+            if (const QString refusal = RemoveRates(s_, *key); !refusal.isEmpty()) {
+                s_.ui().setBusy(false);
+                s_.ui().message(refusal, "Message", MsgIcon::Information);
+                return;
+            }
         }
         fill(ListRates(s_, *key, listing));
         Check1->setChecked(false);

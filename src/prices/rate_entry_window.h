@@ -27,9 +27,6 @@ public:
     void Show();  // "Show(F8)"
     void Save();  // "Save(F9)"
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     std::optional<RateKey> keyOfBoxes();
     void fill(const RateList& list);

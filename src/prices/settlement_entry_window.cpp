@@ -1,5 +1,6 @@
 #include "prices/settlement_entry_window.h"
 
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
@@ -43,7 +44,7 @@ rateentryEXP::rateentryEXP(Session& s, QWidget* parent) : QDialog(parent), s_(s)
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    Text1 = textBox(this, "Text1");
+    Text1 = NewDateBox(s_, this, "Text1");
     Grid1 = new EditGrid(this, "Grid1", {"Symbol", "Rate"});
     Grid1->setColumnChars(kSymbol, 15);
     Grid1->setColumnChars(kRate, 15);
@@ -85,12 +86,6 @@ rateentryEXP::rateentryEXP(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     connect(menu.actions[1], &QAction::triggered, this, &rateentryEXP::Save);
     connect(menu.actions[2], &QAction::triggered, this, &QDialog::reject);
     connect(Grid1, &EditGrid::focusEntered, this, [this] { Grid1->setActiveCell(0, kRate); });
-    Text1->installEventFilter(this);
-}
-
-bool rateentryEXP::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text1 && LeftByUser(event)) FixDateBox(s_, Text1);
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<rateentryEXP::Shown> rateentryEXP::boxes() {
@@ -108,7 +103,10 @@ void rateentryEXP::Show() {
                 s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
                 return;
             }
-            RemoveSettlementPrices(s_, key->exchange, key->day);
+            if (const QString refusal = RemoveSettlementPrices(s_, key->exchange, key->day); !refusal.isEmpty()) {
+                s_.ui().message(refusal, "Message", MsgIcon::Information);
+                return;
+            }
         }
         const std::vector<SettlementRow> rows = ListSettlementPrices(s_, key->exchange, key->day);
         Grid1->setUpdatesEnabled(false);

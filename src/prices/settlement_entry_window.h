@@ -25,9 +25,6 @@ public:
     void Show();  // "Show(F8)"
     void Save();  // "Save(F9)"
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Shown {
         QString exchange;

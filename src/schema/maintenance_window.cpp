@@ -1,6 +1,7 @@
 #include "schema/maintenance_window.h"
 
 #include "platform/session.h"
+#include "common/master_form_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -187,10 +187,9 @@ dlytask::dlytask(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1->setGeometry(px(1560), px(240), px(1455), kRowHeight);
     label(this, "Label1", "Date From")->setGeometry(px(360), px(780), px(1095), kRowHeight);
     auto dateBox = [this](const char* name, int left) {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
-        d->setObjectName(name);
-        d->setDisplayFormat("dd-MM-yyyy");
-        d->setCalendarPopup(true);
+        DateBox* d = NewDateBox(s_, this, name);
+        d->setEmptyAllowed(false);
+        d->setDate(QDate::currentDate());
         d->setGeometry(px(left), px(720), px(1575), kRowHeight);
         return d;
     };
@@ -232,12 +231,18 @@ dlytask::dlytask(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 bool dlytask::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DTP1 && event->type() == QEvent::FocusOut)
+    if (watched == DTP1 && event->type() == QEvent::FocusOut && DTP1->date().isValid() && DTP2->date().isValid())
         DTP2->setDate(toDateAfterFromLeft(DTP1->date(), DTP2->date()));
     return QDialog::eventFilter(watched, event);
 }
 
 void dlytask::Show() {
+    for (DateBox* box : {DTP1, DTP2}) {
+        if (box->date().isValid()) continue;
+        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+        box->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     std::vector<DayTaskRow> rows;
     try {
         rows = DayTasks(s_, Combo1->currentText(), DTP1->date(), DTP2->date());

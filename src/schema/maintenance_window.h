@@ -4,13 +4,13 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 
 // "Data Tuning": rebuilds the indexes of the bills, stock postings, ledger and trade book, and refreshes the
@@ -46,8 +46,8 @@ protected:
 private:
     Session& s_;
     QComboBox* Combo1;
-    QDateEdit* DTP1;
-    QDateEdit* DTP2;
+    DateBox* DTP1;
+    DateBox* DTP2;
     QPushButton* Command1;
     QPushButton* Command2;
     QTableWidget* Grid1;

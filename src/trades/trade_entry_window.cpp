@@ -1,5 +1,6 @@
 #include "trades/trade_entry_window.h"
 
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
@@ -74,7 +75,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo3 = new QComboBox(this);
     Combo3->setObjectName("Combo3");
-    Text12 = textBox(this, "Text12");
+    Text12 = NewDateBox(s_, this, "Text12");
     Text2 = textBox(this, "Text2");
     Text2->setReadOnly(true);
     Command1 = pictureButton(this, "Command1", QStyle::SP_FileDialogContentsView, "Contract Help");
@@ -270,7 +271,6 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 bool tradedit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text12 && LeftByUser(event)) FixDateBox(s_, Text12);
     if (watched == Text3 && event->type() == QEvent::FocusOut) {
         RunShowingDbError(s_, [&] { Text4->setText(Text3->text().isEmpty() ? QString() : GetPartyName(s_, Text3->text())); });
     }

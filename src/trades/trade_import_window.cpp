@@ -1,5 +1,6 @@
 #include "trades/trade_import_window.h"
 
+#include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -92,7 +93,7 @@ tradeimp::tradeimp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     Combo1->setEditable(true);
-    Text1 = textBox(this, "Text1");
+    Text1 = NewDateBox(s_, this, "Text1");
     Text2 = textBox(this, "Text2");
     Command1 = pictureButton(this, "Command1", QStyle::SP_DirOpenIcon, "Click to Browse the file");
     Text4 = textBox(this, "Text4", 10);
@@ -304,7 +305,6 @@ bool tradeimp::eventFilter(QObject* watched, QEvent* event) {
             leaveExchange();
             exchangeChosen();
         }
-        else if (watched == Text1) FixDateBox(s_, Text1);
         else if (watched == Text4 || watched == Text5) validClientBox(static_cast<QLineEdit*>(watched));
     }
     return QDialog::eventFilter(watched, event);

@@ -3,11 +3,11 @@
 #include "billing/option_posting_window.h"
 #include "billing/post_bills.h"
 #include "common/confirm_window.h"
+#include "common/master_form_window.h"
 #include "platform/db.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>

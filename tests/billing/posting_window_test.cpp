@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "billing/post_bills.h"
 #include "billing/posting_window.h"
+#include "common/master_form_window.h"
 #include "common/confirm_window.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

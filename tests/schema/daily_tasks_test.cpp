@@ -1,10 +1,10 @@
+#include "common/master_form_window.h"
 #include "schema/daily_tasks.h"
 #include "schema/maintenance_window.h"
 #include "support/test_company.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPushButton>
@@ -80,15 +80,15 @@ TEST_F(DailyTasks, WindowFillsTheGridAndFollowsTheFromDate) {
     dlytask window(s());
     EXPECT_EQ(window.windowTitle(), "Daily Task Check List");
     auto* exchange = window.findChild<QComboBox*>("Combo1");
-    auto* from = window.findChild<QDateEdit*>("DTP1");
-    auto* to = window.findChild<QDateEdit*>("DTP2");
+    auto* from = window.findChild<DateBox*>("DTP1");
+    auto* to = window.findChild<DateBox*>("DTP2");
     auto* show = window.findChild<QPushButton*>("Command1");
     auto* grid = window.findChild<QTableWidget*>("Grid1");
     ASSERT_TRUE(exchange && from && to && show && grid && window.findChild<QPushButton*>("Command2"));
     EXPECT_EQ(exchange->currentText(), "MCX");
     EXPECT_EQ(from->date(), QDate::currentDate());
     EXPECT_EQ(to->date(), QDate::currentDate());
-    EXPECT_EQ(from->displayFormat(), "dd-MM-yyyy");
+    EXPECT_EQ(from->text(), QDate::currentDate().toString("dd-MM-yyyy"));
     EXPECT_EQ(grid->rowCount(), 0);
 
     auto leaveFrom = [&] {
