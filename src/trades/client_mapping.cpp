@@ -121,7 +121,7 @@ bool isProRow(ProRows rule, const BookRow& r, const QString& clientType) {
     return false;
 }
 
-bool ctclMatches(const ReaderSettings& s, int chars, const QString& mapping, const QString& row) {
+bool ctclMatches(const ClientPolicy& s, int chars, const QString& mapping, const QString& row) {
     const QString trimmed = row.trimmed();
     switch (s.proCtclPass) {
     case ProCtclPass::None: return false;
@@ -134,7 +134,7 @@ bool ctclMatches(const ReaderSettings& s, int chars, const QString& mapping, con
 
 // The terminal's client, else the file code; the account fallback. Whether the leg is pro is told before, from
 // the staged client code where that is a client type.
-void resolveClient(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r,
+void resolveClient(const ClientPolicy& s, const Lookups& look, const MappingOptions& o, BookRow& r,
                    const QString& clientType) {
     const bool mapsAsClient = !s.clientTypeLegs || clientType == "C";
     if (mapsAsClient) {
@@ -152,14 +152,14 @@ void resolveClient(const ReaderSettings& s, const Lookups& look, const MappingOp
     if (s.accountCodeWins) r.clientCode = look.accountOf(r.orgClientId);
 }
 
-void proCtclPass(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
+void proCtclPass(const ClientPolicy& s, const Lookups& look, const MappingOptions& o, BookRow& r) {
     if (s.proCtclPass == ProCtclPass::None) return;
     const TerminalMapping* row =
         look.oneRow(r.userId, [&](const TerminalMapping& m) { return ctclMatches(s, o.proCtclChars, m.ctclId, r.ctclId); });
     if (row) r.clientCode = row->proClient;
 }
 
-void proPlainPass(const ReaderSettings& s, const Lookups& look, BookRow& r) {
+void proPlainPass(const ClientPolicy& s, const Lookups& look, BookRow& r) {
     const bool mapped = look.rowsOf(r.userId) != nullptr;
     switch (s.proPlainPass) {
     case ProPlainPass::None: break;
@@ -175,7 +175,7 @@ void proPlainPass(const ReaderSettings& s, const Lookups& look, BookRow& r) {
     }
 }
 
-void proCode(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r, bool pro) {
+void proCode(const ClientPolicy& s, const Lookups& look, const MappingOptions& o, BookRow& r, bool pro) {
     const bool mapped = look.rowsOf(r.userId) != nullptr;
     switch (s.proCodeRows) {
     case ProCodeRows::NoMappingOnDgcx:
@@ -199,11 +199,11 @@ void proCode(const ReaderSettings& s, const Lookups& look, const MappingOptions&
 }
 
 // The terminal's client by CTCL id on the chain's width; TerminalByCtcl asks first for a client row of the whole id.
-const TerminalMapping* terminalByCtcl(const ReaderSettings& s, const Lookups& look, const BookRow& r) {
+const TerminalMapping* terminalByCtcl(const ClientPolicy& s, const Lookups& look, const BookRow& r) {
     const QString ctcl = r.ctclId.trimmed();
     const int n = s.terminalCtclChars;
     if (n <= 0) return nullptr;
-    if (s.clientChain == ClientChain::TradingMember)
+    if (s.chain == ClientChain::TradingMember)
         return look.oneRow(r.userId, [&](const TerminalMapping& m) { return sameText(m.ctclId.left(n), ctcl.left(n)); });
     if (!look.oneRow(r.userId, [&](const TerminalMapping& m) { return !m.clientId.isEmpty() && sameText(m.ctclId, ctcl); }))
         return nullptr;
@@ -213,8 +213,8 @@ const TerminalMapping* terminalByCtcl(const ReaderSettings& s, const Lookups& lo
 }
 
 // The member's client (TradingMember only), then the terminal's (its CTCL id, else its plain row).
-void memberClient(const ReaderSettings& s, const Lookups& look, BookRow& r) {
-    const bool member = s.clientChain == ClientChain::TradingMember;
+void memberClient(const ClientPolicy& s, const Lookups& look, BookRow& r) {
+    const bool member = s.chain == ClientChain::TradingMember;
     r.clientCode = !member || r.tmid.isEmpty() ? QString() : look.memberClient(r.tmid);
     if (look.hasClientRow(r.userId)) {
         if (const TerminalMapping* byCtcl = terminalByCtcl(s, look, r)) r.clientCode = byCtcl->clientId;
@@ -229,7 +229,7 @@ void memberClient(const ReaderSettings& s, const Lookups& look, BookRow& r) {
 }
 
 // The pro CTCL pass by the firm's rule, then the file's code unless the firm names its clients only by terminal.
-void memberProCtclAndCode(const ReaderSettings& s, const Lookups& look, const MappingOptions& o, BookRow& r, bool pro) {
+void memberProCtclAndCode(const ClientPolicy& s, const Lookups& look, const MappingOptions& o, BookRow& r, bool pro) {
     const FirmRule* firm = o.firm;
     const auto proCtclPass = [&](int chars) {
         const QString ctcl = r.ctclId.trimmed();
@@ -265,8 +265,9 @@ void memberProCode(const Lookups& look, const MappingOptions& o, BookRow& r) {
 // depends on its own values only, so the order of the legs within a step does not matter.
 void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters, const MappingOptions& options,
                     const IndirectList<PreTrade>& legs, const std::function<void(ProClientStep)>& atStep) {
+    const ClientPolicy& policy = settings.clients;
     const auto announce = [&](ProClientStep step) {
-        if (atStep && settings.proRows != ProRows::None) atStep(step);
+        if (atStep && policy.proRows != ProRows::None) atStep(step);
     };
     QStringList duplicates;
     // One step over every leg, with the lookups of its piece.
@@ -277,34 +278,34 @@ void ResolveClients(const ReaderSettings& settings, const ImportMasters& masters
         });
     };
     std::vector<char> pro(legs.size());
-    const bool byMember = settings.clientChain != ClientChain::FileCode;
+    const bool byMember = policy.chain != ClientChain::FileCode;
     everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
-        const QString clientType = settings.clientTypeLegs ? r.clientCode : QString();
-        pro[i] = isProRow(settings.proRows, r, clientType);
+        const QString clientType = policy.clientTypeLegs ? r.clientCode : QString();
+        pro[i] = isProRow(policy.proRows, r, clientType);
         if (byMember)
-            memberClient(settings, look, r);
+            memberClient(policy, look, r);
         else
-            resolveClient(settings, look, options, r, clientType);
+            resolveClient(policy, look, options, r, clientType);
     });
     announce(ProClientStep::ByCtclId);
     everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
         if (byMember)
-            memberProCtclAndCode(settings, look, options, r, pro[i]);
+            memberProCtclAndCode(policy, look, options, r, pro[i]);
         else if (pro[i])
-            proCtclPass(settings, look, options, r);
+            proCtclPass(policy, look, options, r);
     });
     announce(ProClientStep::ByUserId);
     everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
         if (!pro[i]) return;
         if (!byMember)
-            proPlainPass(settings, look, r);
+            proPlainPass(policy, look, r);
         else if (r.clientCode.isEmpty())
             memberProPlain(look, r);
     });
     announce(ProClientStep::ProCode);
     everyLeg([&](const Lookups& look, size_t i, BookRow& r) {
         if (!byMember)
-            proCode(settings, look, options, r, pro[i]);
+            proCode(policy, look, options, r, pro[i]);
         else if (pro[i] && r.clientCode.isEmpty())
             memberProCode(look, options, r);
     });

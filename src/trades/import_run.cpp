@@ -218,12 +218,12 @@ std::optional<ImportResult> Run::readFile() {
         return refused(QString::fromStdString(e.what()), "Message");
     }
     const TradeFileLines& lines = *file;
-    if (set_.duplicateTest == DuplicateTest::SameFile) fileDigest_ = FileDigest(req_.file);
+    if (set_.duplicates == DuplicateTest::SameFile) fileDigest_ = FileDigest(req_.file);
     fileLines_ = static_cast<int>(lines.size());
     checkCancel();
     // Lines are parsed a piece at a time on every core (a reader is a pure function of its line) and taken here
     // in the file's order as the pieces come back.
-    const size_t from = static_cast<size_t>(std::max(0, set_.headerLines));
+    const size_t from = static_cast<size_t>(std::max(0, set_.lines.headerLines));
     const LineOptions options{req_.odin, req_.oldFormat};
     OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), kLinesPerPiece, [&](size_t begin, size_t end) {
         std::vector<ParsedLine> piece(end - begin);
@@ -252,7 +252,7 @@ std::optional<ImportResult> Run::readFile() {
             ++linesRead_;
             if (!anyText) anyText = !lines.text(line).trimmed().isEmpty();
             ParsedLine& parsed = piece[k];
-            if ((first || set_.checksEveryLineDate) && set_.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
+            if ((first || set_.lines.checksEveryLineDate) && set_.lines.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
                 return refused("File Doesn't belong to given date", "Message");
             first = false;
             // A line of another day is passed over whole, whatever else is wrong with it.
@@ -260,7 +260,7 @@ std::optional<ImportResult> Run::readFile() {
                 parsed.lineDate ? *parsed.lineDate != day_
                                 : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
                                                                        [&](const PreTrade& t) { return t.row.tradeDate == day_; });
-            if (set_.linesOfTheDayOnly && otherDay) {
+            if (set_.lines.linesOfTheDayOnly && otherDay) {
                 passOver(lines.number(line), "a line of another day");
                 continue;
             }
@@ -270,19 +270,19 @@ std::optional<ImportResult> Run::readFile() {
             if (!parsed.legs.empty() || parsed.countedWithoutTrade) ++tradeLines_;
             if (parsed.legs.empty()) passOver(lines.number(line), "holds no trade this file type imports");
             for (PreTrade& t : parsed.legs) {
-                if (set_.tradeDateOfTheWindow) t.row.tradeDate = day_;
+                if (set_.lines.tradeDateOfTheWindow) t.row.tradeDate = day_;
                 sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
-                if (set_.linesOfTheDayOnly && t.row.tradeDate != day_) {
+                if (set_.lines.linesOfTheDayOnly && t.row.tradeDate != day_) {
                     passOver(lines.number(line), "a trade of another day");
                     continue;
                 }
-                if (set_.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) {
+                if (set_.lines.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) {
                     passOver(lines.number(line), "a trade of another exchange");
                     continue;
                 }
                 t.line = lines.number(line);
-                if (set_.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
-                if (t.row.exchange.isEmpty() || !set_.fixedExchange.isEmpty()) t.row.exchange = exchange_;
+                if (set_.clients.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
+                if (t.row.exchange.isEmpty() || !set_.staging.fixedExchange.isEmpty()) t.row.exchange = exchange_;
                 legs_.push_back(&t);
             }
         }
@@ -295,8 +295,8 @@ std::optional<ImportResult> Run::readFile() {
         r.lineErrors = result_.lineErrors;
         return r;
     }
-    if (set_.lineCount == LineCount::EveryLine) progress_.lines(linesRead_);
-    if (set_.lineCount == LineCount::TradeLines) progress_.lines(tradeLines_);
+    if (set_.messages.lineCount == LineCount::EveryLine) progress_.lines(linesRead_);
+    if (set_.messages.lineCount == LineCount::TradeLines) progress_.lines(tradeLines_);
     return std::nullopt;
 }
 
@@ -376,7 +376,7 @@ QString countedRows(const Session& s) {
 }
 
 void Run::readMasters() {
-    const QString listExchange = set_.terminalList == TerminalList::Dgcx ? QString("DGCX") : exchange_;
+    const QString listExchange = set_.clients.terminalList == TerminalList::Dgcx ? QString("DGCX") : exchange_;
     for (const Row& r : s_.con3.rows("SELECT BRANCHCODE, CLIENTID, PROCLIENT, CTCLID, RECORDTYPE, EXCHANGE FROM " +
                                          s_.table("COBRANCHFILE") +
                                          " WHERE EXCHANGE IN ($1::text, $2::text) AND COALESCE(RECORDTYPE, '') IN ('', 'A', 'V')",
@@ -408,17 +408,17 @@ void Run::readMasters() {
                                          {exchange_}))
             masters_.expiriesByMonth[r.text(0) + '|' + r.text(1)] << r.date(2);
     if (byMonth) CompleteContractsByMonth(masters_, legs_);
-    if (set_.mapsSgxSymbols && exchange_ == "SGX") mapSymbols();
+    if (set_.extras.mapsSgxSymbols && exchange_ == "SGX") mapSymbols();
     const bool byCode = std::any_of(legs_.begin(), legs_.end(), [](const PreTrade& t) { return !t.expiryCode.isEmpty(); });
     if (byCode) {
         for (const Row& r : s_.con3.rows("SELECT DISTINCT upper(EXPCODE), COALESCE(NULLIF(EXSYMBOL, ''), $1::text), EXPIRYDATE FROM " +
                                              s_.table("EXPMASTER") + " WHERE EXPIRYDATE IS NOT NULL ORDER BY 3",
-                                         {set_.defaultExpirySymbol}))
+                                         {set_.lines.defaultExpirySymbol}))
             masters_.expiriesByCode[r.text(1) + '|' + r.text(0)] << r.date(2);
         CompleteContractsByExpiryCode(masters_, legs_);
     }
     // The member's own client; a row without exchange is one of "NFO".
-    if (set_.clientChain == ClientChain::TradingMember)
+    if (set_.clients.chain == ClientChain::TradingMember)
         for (const Row& r : s_.con3.rows("SELECT TMID, CLIENTID FROM " + s_.table("TMMASTER") +
                                              " WHERE COALESCE(UCCODE, '') = '' AND COALESCE(NULLIF(EXCHANGE, ''), 'NFO') = $1::text",
                                          {exchange_}))
@@ -482,8 +482,8 @@ void Run::replaceClosingPrices() {
 // The valid-terminal filter and the duplicate test: the legs that are staged, and the count of rejects.
 void Run::stageLegs() {
     step(ImportStep::ReadingFile);
-    const bool sameFile = set_.duplicateTest == DuplicateTest::SameFile;
-    const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicateTest}; };
+    const bool sameFile = set_.duplicates == DuplicateTest::SameFile;
+    const auto keyOfRow = [&](const BookRow& b) { return DuplicateKey{&b, set_.duplicates}; };
     std::deque<BookRow> stagedRows;  // the day's staged rows, as far as the test compares them
     // A table this run makes holds nothing staged yet.
     if (!newStaging_ && !sameFile)
@@ -525,7 +525,7 @@ void Run::stageLegs() {
                           {staging_, exchange_, fileDigest_})
                 .has_value();
         std::fill(duplicate.begin(), duplicate.end(), readBefore ? 1 : 0);
-    } else if (set_.duplicateTest == DuplicateTest::StagedTradeNo) {
+    } else if (set_.duplicates == DuplicateTest::StagedTradeNo) {
         // Trade numbers of the day's counted rows, for a file whose own repeats are trades of their own.
         QSet<QString> stagedTradeNos;
         for (const BookRow& b : stagedRows) stagedTradeNos.insert(b.tradeNo);
@@ -535,7 +535,7 @@ void Run::stageLegs() {
     } else {
         // The file's own test: every row the day holds, this file's earlier lines included; or, counted, the n-th
         // identical line matches the n-th staged one.
-        const bool firstOnly = set_.duplicateTest != DuplicateTest::StagedTradeOrderAndQtyCounted;
+        const bool firstOnly = set_.duplicates != DuplicateTest::StagedTradeOrderAndQtyCounted;
         // Keys are tested side by side in shards: every leg of one key falls in one shard, which takes its legs in
         // the file's order, so each verdict is the one a single pass would give.
         constexpr size_t kShards = 16;
@@ -580,7 +580,7 @@ void Run::stageLegs() {
     legs_ = std::move(kept);
     result_.staged = static_cast<int>(legs_.size());
     progress_.counts(result_.staged, result_.rejected);
-    if (set_.lineCount == LineCount::Staged) progress_.lines(result_.staged);
+    if (set_.messages.lineCount == LineCount::Staged) progress_.lines(result_.staged);
     progress_.share(fileLines_ + fileLines_ / 5, 2 * fileLines_);
 }
 
@@ -685,7 +685,7 @@ void Run::writeRows() {
     checkCancel();
 
     // The book's rows carry no staging flag; client rows first, then their mirrors, in serial order.
-    const QStringList bookColumns = TransferColumns(set_.transferCtclId, set_.transferExtra);
+    const QStringList bookColumns = TransferColumns(set_.staging.transferCtclId, set_.staging.transferExtra);
     const RowCopy bookRow(bookColumns);
     const QString& mirrorCode = req_.exchangeCode;
     s_.con3.copyInBinaryPieces(s_.table("COTRNMAST"), bookColumns, 2 * n, [&](CopyRows& out, size_t begin, size_t end) {
@@ -695,7 +695,7 @@ void Run::writeRows() {
                 continue;
             }
             const BookRow& trade = legs_[i - n].row;
-            BookRow mirror = MirrorOf(trade, set_.mirrorUnderRevCode ? trade.revCode : mirrorCode);
+            BookRow mirror = MirrorOf(trade, set_.staging.mirrorUnderRevCode ? trade.revCode : mirrorCode);
             mirror.serial = numbers[i];
             bookRow.append(mirror, out);
         }
@@ -780,13 +780,13 @@ std::vector<ImportResult::MissingContract> Run::missingContracts() {
 
 ImportResult Run::run() {
     if (req_.file.trimmed().isEmpty())
-        return set_.saysPathDoNotLeftBlank ? refused("Path Do Not Left Blank", "Message") : refused("Specify the file to import.");
+        return set_.messages.saysPathDoNotLeftBlank ? refused("Path Do Not Left Blank", "Message") : refused("Specify the file to import.");
     if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
     day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
-    exchange_ = set_.fixedExchange.isEmpty() ? req_.exchange : set_.fixedExchange;
-    const QString prefix = set_.prefix == StagingPrefix::Fixed               ? set_.fixedPrefix
-                           : set_.prefix == StagingPrefix::Exchange          ? req_.exchange
-                           : set_.prefix == StagingPrefix::ExchangeFirstFour ? req_.exchange.left(4)
+    exchange_ = set_.staging.fixedExchange.isEmpty() ? req_.exchange : set_.staging.fixedExchange;
+    const QString prefix = set_.staging.prefix == StagingPrefix::Fixed               ? set_.staging.fixedPrefix
+                           : set_.staging.prefix == StagingPrefix::Exchange          ? req_.exchange
+                           : set_.staging.prefix == StagingPrefix::ExchangeFirstFour ? req_.exchange.left(4)
                            : req_.exchange == "DG"                           ? QString("DG")
                                                                              : QString("DGCX");
     const std::optional<QString> name = StagingTableName(prefix, day_);
@@ -805,7 +805,7 @@ ImportResult Run::run() {
         }
 
     if (auto refusal = readFile()) return *refusal;
-    if (set_.refusesMissingExpiries)
+    if (set_.extras.refusesMissingExpiries)
         if (auto refusal = missingExpiries()) return *refusal;
 
     // One import per company: a lock of the session, held until the run ends however it ends.
@@ -836,16 +836,16 @@ ImportResult Run::run() {
     const DayLock dayLock(s_, DayUse::Trades, days, "Trade Import");
     if (!dayLock.held()) return refused(dayLock.refusal(), "Message");
     std::optional<DayLock> pricesLock;
-    if (set_.storesClosingPrices) {
+    if (set_.extras.storesClosingPrices) {
         pricesLock.emplace(s_, DayUse::Prices, exchange_, day_, day_, "Trade Import");
         if (!pricesLock->held()) return refused(pricesLock->refusal(), "Message");
     }
-    if (set_.storesClosingPrices)
+    if (set_.extras.storesClosingPrices)
         if (auto refusal = collectClosingPrices()) return *refusal;
     createStagingTable();
     Transaction tx(s_.con3);
     readMasters();
-    if (set_.refusesMissingMasters)
+    if (set_.extras.refusesMissingMasters)
         if (auto refusal = missingMasters()) return *refusal;
     stageLegs();
     if (!result_.lineErrors.isEmpty()) {
@@ -853,16 +853,16 @@ ImportResult Run::run() {
         r.lineErrors = result_.lineErrors;
         return r;
     }
-    if (req_.ctclIdWise && set_.normaliseCtclIds)
+    if (req_.ctclIdWise && set_.clients.normaliseCtclIds)
         for (PreTrade& t : legs_) t.row.ctclId = NormalisedCtclId(t.row.ctclId);
     const FirmRule* rule = FirmRuleFor(set_, s_.CompanyName);
     applyFirmRule(rule);
     drawSerialsAlongside();
     step(ImportStep::Clients);
-    if (set_.multiplierFlags)
+    if (set_.extras.multiplierFlags)
         for (PreTrade& t : legs_) t.row.multi1 = t.row.multi2 = Decimal::fromInteger(1);
-    MappingOptions options{req_.actual || set_.basisIgnored, req_.proCode, rule ? rule->proCtclChars : set_.proCtclChars, rule};
-    if (set_.clientIsFileAccount)
+    MappingOptions options{req_.actual || set_.clients.basisIgnored, req_.proCode, rule ? rule->proCtclChars : set_.clients.proCtclChars, rule};
+    if (set_.clients.clientIsFileAccount)
         for (PreTrade& t : legs_)
             t.row.clientCode = masters_.accounts.contains(t.row.orgClientId) ? t.row.orgClientId : QString();
     else
@@ -872,12 +872,12 @@ ImportResult Run::run() {
                                                  : ImportStep::ProClientCode);
         });
     step(ImportStep::Multiplier);
-    FillMultipliers(masters_, legs_, set_.multiplierByRowExchange ? QDate() : day_);
-    if (req_.calculateBrokerage && set_.pricesBrokerage) priceBrokerage();
+    FillMultipliers(masters_, legs_, set_.extras.multiplierByRowExchange ? QDate() : day_);
+    if (req_.calculateBrokerage && set_.extras.pricesBrokerage) priceBrokerage();
     writeRows();
-    if (set_.storesClosingPrices && sawTheDay_) replaceClosingPrices();
-    if (set_.listDisabledClients) result_.disabledClients = disabledClients();
-    if (set_.listMissingContracts) result_.missingContracts = missingContracts();
+    if (set_.extras.storesClosingPrices && sawTheDay_) replaceClosingPrices();
+    if (set_.extras.listDisabledClients) result_.disabledClients = disabledClients();
+    if (set_.extras.listMissingContracts) result_.missingContracts = missingContracts();
     checkCancel();
     tx.commit();
     progress_.share(1, 1);
@@ -885,14 +885,14 @@ ImportResult Run::run() {
     result_.completed = true;
     for (const PreTrade& t : legs_)
         if (t.row.clientCode.isEmpty()) ++result_.withoutClient;
-    if (set_.completion == CompletionText::Imported) {
+    if (set_.messages.completion == CompletionText::Imported) {
         result_.message = "Imported";
         result_.caption = applicationTitle();
         result_.icon = MsgIcon::None;
     } else {
         result_.caption = "Information";
         result_.icon = MsgIcon::Information;
-        result_.message = set_.linesOfTheDayOnly && set_.saysNoTradesOfTheDay && !sawTheDay_
+        result_.message = set_.lines.linesOfTheDayOnly && set_.messages.saysNoTradesOfTheDay && !sawTheDay_
                               ? QString(kNoTradesOfDateMessage)
                               : QString("Trade Imported Successfully");
     }
@@ -906,7 +906,7 @@ std::optional<QDate> BilledOn(Session& s, const ImportRequest& request) {
     if (!isDateText(request.tradeDate)) return std::nullopt;
     const Reader* reader =
         FindReader(DispatchReaderName(request.exchange, request.fileType, request.odin, request.software));
-    const QString exchange = reader && !reader->settings.fixedExchange.isEmpty() ? reader->settings.fixedExchange
+    const QString exchange = reader && !reader->settings.staging.fixedExchange.isEmpty() ? reader->settings.staging.fixedExchange
                                                                                  : request.exchange;
     return billDateOf(s, exchange, QDate::fromString(request.tradeDate, "dd-MM-yyyy"));
 }
@@ -936,8 +936,8 @@ QString WithoutClientNote(int trades) {
 QString StepText(const ReaderSettings& settings, ImportStep step) {
     for (const StepTexts& t : kStepTexts) {
         if (t.step != step) continue;
-        if (settings.progressNumbering == ProgressNumbering::Numbered && t.numbered) return t.numbered;
-        switch (settings.family) {
+        if (settings.messages.progressNumbering == ProgressNumbering::Numbered && t.numbered) return t.numbered;
+        switch (settings.lines.family) {
         case LineFamily::RowByRow: return t.rowByRow;
         case LineFamily::ScratchTable: return t.scratchTable;
         case LineFamily::Neo: return t.neo;

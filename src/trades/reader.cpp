@@ -55,7 +55,7 @@ QString DispatchReaderName(const QString& exchange, const QString& fileType, boo
 
 const FirmRule* FirmRuleFor(const ReaderSettings& settings, const QString& companyName) {
     const QString name = companyName.toUpper();
-    for (const FirmRule& rule : settings.firmRules)
+    for (const FirmRule& rule : settings.clients.firmRules)
         if ((rule.exactCase ? companyName : name).startsWith(QString::fromLatin1(rule.companyPrefix))) return &rule;
     return nullptr;
 }

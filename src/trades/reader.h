@@ -106,63 +106,91 @@ enum class ClientChain {
 // The message of a completed run.
 enum class CompletionText { TradeImported, Imported };
 
-struct ReaderSettings {
-    StagingPrefix prefix = StagingPrefix::DgOrDgcx;
-    QString fixedPrefix;       // with StagingPrefix::Fixed
-    QString fixedExchange;     // the exchange of the rows and of every look-up; empty: the window's
-    TerminalList terminalList = TerminalList::RowExchange;
-    DuplicateTest duplicateTest = DuplicateTest::StagedKey;
-    bool normaliseCtclIds = true;     // with "CTCL Id Wise" ticked
-    bool multiplierFlags = true;      // MULTI1 and MULTI2 set to 1
-    // Every staged leg takes its contract's multiplier; otherwise only the legs of the trade date do.
-    bool multiplierByRowExchange = false;
-    TerminalClient terminalClient = TerminalClient::PlainRow;
-    bool clientTypeLegs = false;      // the staged client code is a client type: "C" maps, "P" is pro
-    bool accountFallback = false;     // a still empty client takes its file code when that is an account
-    bool accountCodeWins = false;     // every row's client is its file code when that is an account, else none
-    ProRows proRows = ProRows::TmidEqual;
-    ProCtclPass proCtclPass = ProCtclPass::TrimmedEqual;
-    int proCtclChars = 7;             // N of FirstChars and RowPrefix, unless a firm rule says otherwise
-    ProPlainPass proPlainPass = ProPlainPass::PlainRowWhenEmpty;
-    ProCodeRows proCodeRows = ProCodeRows::NoMappingOnDgcx;
-    bool listDisabledClients = true;
-    bool transferCtclId = false;
-    QStringList transferExtra;        // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
-    bool mirrorUnderRevCode = false;  // the CME file books each mirror under the trade's counterparty
-    int headerLines = 0;              // leading lines dropped unread
-    bool checksFileDate = true;
-    bool checksEveryLineDate = false;  // every line's date is the file's: the first other date refuses the file
-    bool linesOfTheDayOnly = false;   // lines of another date are passed over, uncounted
-    bool tradeDateOfTheWindow = false;  // every trade takes the window's trade date
-    bool listMissingContracts = false;  // the day's contracts the master lacks, for "Missing Contracts"
-    // A line without expiry date refuses the file before anything is staged; its client and symbol are listed.
-    bool refusesMissingExpiries = false;
+// A reader's choices, in a few policies whose members have no defaults: every reader states each choice, so a
+// choice added later is made by every reader at once, and no reader silently takes one it never named.
+
+// Where the rows are staged and what the transfer to the books carries.
+struct StagingPolicy {
+    StagingPrefix prefix;
+    QString fixedPrefix;        // with StagingPrefix::Fixed
+    QString fixedExchange;      // the exchange of the rows and of every look-up; empty: the window's
+    bool transferCtclId;
+    QStringList transferExtra;  // further columns the transfer carries (BUYSELLIND, REMARK, REVCODE)
+    bool mirrorUnderRevCode;    // the CME file books each mirror under the trade's counterparty
+};
+
+// How the lines are taken and dated.
+struct LinePolicy {
+    LineFamily family;
+    int headerLines;            // leading lines dropped unread
+    bool checksFileDate;
+    bool checksEveryLineDate;   // every line's date is the file's: the first other date refuses the file
+    bool linesOfTheDayOnly;     // lines of another date are passed over, uncounted
+    bool tradeDateOfTheWindow;  // every trade takes the window's trade date
     // A file of several exchanges: DGCX takes its own lines and those without exchange, any other exchange every
     // line but DGCX's.
-    bool keepsLinesOfTheExchange = false;
-    bool mapsSgxSymbols = false;      // on SGX the file's symbols become the system's (SYMBOLMST), unmapped ones empty
+    bool keepsLinesOfTheExchange;
+    QString defaultExpirySymbol;  // the symbol of an EXPMASTER row without EXSYMBOL
+};
+
+// How the staged rows find their clients.
+struct ClientPolicy {
+    ClientChain chain;
+    TerminalList terminalList;
+    bool normaliseCtclIds;      // with "CTCL Id Wise" ticked
+    TerminalClient terminalClient;
+    int terminalCtclChars;      // TradingMember, TerminalByCtcl: the terminal's CTCL pass on this many characters; 0 none
+    bool shortCodeGuarded;      // TradingMember, TerminalByCtcl, "Short": only rows still without a client take the short code
+    bool clientTypeLegs;        // the staged client code is a client type: "C" maps, "P" is pro
+    bool accountFallback;       // a still empty client takes its file code when that is an account
+    bool accountCodeWins;       // every row's client is its file code when that is an account, else none
+    bool clientIsFileAccount;   // the file's code when it is an account: no terminal, short code or pro steps
+    bool basisAfterTerminal;    // a mapped terminal that gives no client leaves the trade to the import basis
+    bool basisIgnored;          // file codes are always account codes, whatever "Actual" or "Short"
+    bool proCodeIsFileCode;     // a file without client codes stages the window's "Pro Code" as the trade's
+    ProRows proRows;
+    ProCtclPass proCtclPass;
+    int proCtclChars;           // N of FirstChars and RowPrefix, unless a firm rule says otherwise
+    ProPlainPass proPlainPass;
+    ProCodeRows proCodeRows;
+    std::vector<FirmRule> firmRules;
+};
+
+// The steps beside the trades themselves: multipliers, brokerage, closing prices and the masters' gaps.
+struct ExtrasPolicy {
+    bool multiplierFlags;       // MULTI1 and MULTI2 set to 1
+    // Every staged leg takes its contract's multiplier; otherwise only the legs of the trade date do.
+    bool multiplierByRowExchange;
+    bool pricesBrokerage;       // "Calculate Brokerage" is heeded
     // The day's closing prices of the exchange are replaced by the sheet's, in the run's transaction, once the sheet
     // has passed every check and holds lines of the day.
-    bool storesClosingPrices = false;
-    bool basisAfterTerminal = false;  // a mapped terminal that gives no client leaves the trade to the import basis
+    bool storesClosingPrices;
+    bool mapsSgxSymbols;        // on SGX the file's symbols become the system's (SYMBOLMST), unmapped ones empty
+    bool listDisabledClients;
+    bool listMissingContracts;  // the day's contracts the master lacks, for "Missing Contracts"
+    // A line without expiry date refuses the file before anything is staged; its client and symbol are listed.
+    bool refusesMissingExpiries;
     // A contract (by symbol and expiry) or a client code (without settings on the exchange) that the masters
     // lack refuses the run, listed under "Missing Contracts".
-    bool refusesMissingMasters = false;
-    bool clientIsFileAccount = false;  // the file's code when it is an account: no terminal, short code or pro steps
-    bool pricesBrokerage = true;       // "Calculate Brokerage" is heeded
-    std::vector<FirmRule> firmRules;
-    ClientChain clientChain = ClientChain::FileCode;
-    int terminalCtclChars = 0;        // TradingMember, TerminalByCtcl: the terminal's CTCL pass on this many characters; 0 none
-    bool shortCodeGuarded = false;    // TradingMember, TerminalByCtcl, "Short": only rows still without a client take the short code
-    QString defaultExpirySymbol;      // the symbol of an EXPMASTER row without EXSYMBOL
-    CompletionText completion = CompletionText::TradeImported;
-    ProgressNumbering progressNumbering = ProgressNumbering::Plain;
-    LineFamily family = LineFamily::RowByRow;
-    LineCount lineCount = LineCount::None;
-    bool proCodeIsFileCode = false;   // a file without client codes stages the window's "Pro Code" as the trade's
-    bool basisIgnored = false;        // file codes are always account codes, whatever "Actual" or "Short"
-    bool saysNoTradesOfTheDay = true; // with the day's lines only: a file without one says so
-    bool saysPathDoNotLeftBlank = false;  // an empty file box says "Path Do Not Left Blank", else "Specify the file to import."
+    bool refusesMissingMasters;
+};
+
+// What the run tells the user.
+struct MessagePolicy {
+    ProgressNumbering progressNumbering;
+    LineCount lineCount;
+    CompletionText completion;
+    bool saysNoTradesOfTheDay;    // with the day's lines only: a file without one says so
+    bool saysPathDoNotLeftBlank;  // an empty file box says "Path Do Not Left Blank", else "Specify the file to import."
+};
+
+struct ReaderSettings {
+    StagingPolicy staging;
+    LinePolicy lines;
+    ClientPolicy clients;
+    DuplicateTest duplicates;
+    ExtrasPolicy extras;
+    MessagePolicy messages;
 };
 
 // The window's boxes that change how a line reads.

@@ -223,7 +223,7 @@ TEST(ParseFuzz, EveryReaderReadsALineWholeOrNamesItsFault) {
             ASSERT_NO_THROW(legs = ParseLine(*reader, line, errors)) << line.text.toStdString();
             if (!errors.isEmpty()) continue;
             for (const PreTrade& t : legs) {
-                if (!reader->settings.tradeDateOfTheWindow) {
+                if (!reader->settings.lines.tradeDateOfTheWindow) {
                     EXPECT_TRUE(t.row.tradeDate.isValid()) << line.text.toStdString();
                 }
                 EXPECT_FALSE(t.row.tradeNo.isEmpty()) << line.text.toStdString();

@@ -170,7 +170,7 @@ TEST(QuorvaReader, FirmPrefixesWithActualAndShort) {
         r.tmid = "TM";
         r.ctclId = k.ctcl;
         r.exchange = "DGCX";
-        trades::ResolveClients(settings, m, {k.actual, "PRO", rule ? rule->proCtclChars : settings.proCtclChars, rule}, IndirectList<trades::PreTrade>(legs));
+        trades::ResolveClients(settings, m, {k.actual, "PRO", rule ? rule->proCtclChars : settings.clients.proCtclChars, rule}, IndirectList<trades::PreTrade>(legs));
         EXPECT_EQ(r.clientCode, QString(k.expected));
     }
 }

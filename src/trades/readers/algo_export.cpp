@@ -57,21 +57,34 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    // A repeat is its trade number, order number and signed quantity, whatever its time.
-    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
-    s.progressNumbering = ProgressNumbering::Numbered;
-    s.tradeDateOfTheWindow = true;
-    s.accountCodeWins = true;
-    s.proRows = ProRows::TmidOrOwn;
-    s.proCtclPass = ProCtclPass::FirstChars;
-    s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
-    s.transferCtclId = true;
-    s.firmRules = {{.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true},
-                   {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = true, .dropOwnOutsideKav10 = true,
-                    .exactCase = true},
-                   {.companyPrefix = "WEMO", .proCtclChars = 4, .keepValidCodesOnly = false, .exactCase = true}};
-    return s;
+    std::vector<FirmRule> firmRules = {
+        {.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true},
+        {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = true, .dropOwnOutsideKav10 = true,
+         .exactCase = true},
+        {.companyPrefix = "WEMO", .proCtclChars = 4, .keepValidCodesOnly = false, .exactCase = true},
+    };
+    return {
+        .staging = {.prefix = StagingPrefix::DgOrDgcx, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = true,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange, .normaliseCtclIds = true,
+                    .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0, .shortCodeGuarded = false,
+                    .clientTypeLegs = false, .accountFallback = false, .accountCodeWins = true,
+                    .clientIsFileAccount = false, .basisAfterTerminal = false, .basisIgnored = false,
+                    .proCodeIsFileCode = false, .proRows = ProRows::TmidOrOwn, .proCtclPass = ProCtclPass::FirstChars,
+                    .proCtclChars = 7, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
+                    .proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty, .firmRules = std::move(firmRules)},
+        // A repeat is its trade number, order number and signed quantity, whatever its time.
+        .duplicates = DuplicateTest::StagedTradeOrderAndQty,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

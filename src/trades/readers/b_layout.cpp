@@ -36,22 +36,28 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.saysPathDoNotLeftBlank = true;
-    s.family = LineFamily::ScratchTable;
-    s.lineCount = LineCount::EveryLine;
-    s.multiplierByRowExchange = true;
-    s.prefix = StagingPrefix::Exchange;
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.normaliseCtclIds = false;
-    s.tradeDateOfTheWindow = true;
-    s.keepsLinesOfTheExchange = true;
-    s.mapsSgxSymbols = true;
-    s.basisAfterTerminal = true;
-    s.proCtclPass = ProCtclPass::RowPrefix;
-    s.proCtclChars = 2;
-    s.proCodeRows = ProCodeRows::NoMapping;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Exchange, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = false,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = true, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = true,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidEqual,
+                    .proCtclPass = ProCtclPass::RowPrefix, .proCtclChars = 2,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMapping,
+                    .firmRules = {}},
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = true, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = true, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::EveryLine,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = true},
+    };
 }
 
 }  // namespace

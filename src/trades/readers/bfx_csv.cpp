@@ -38,18 +38,29 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "BFX";
-    s.fixedExchange = "BFX";
-    s.normaliseCtclIds = false;
-    // Every trade takes part in the pro steps, matched on the first six characters of its CTCL id.
-    s.proRows = ProRows::Every;
-    s.proCtclPass = ProCtclPass::RowPrefix;
-    s.proCtclChars = 6;
-    s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
-    s.transferCtclId = true;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "BFX", .fixedExchange = "BFX",
+                    .transferCtclId = true, .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false,
+                    // Every trade takes part in the pro steps, matched on the first six characters of its CTCL id.
+                    .proRows = ProRows::Every, .proCtclPass = ProCtclPass::RowPrefix, .proCtclChars = 6,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
+                    .proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty, .firmRules = {}},
+        .duplicates = DuplicateTest::StagedKey,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

@@ -48,25 +48,29 @@ ParsedLine parse(const QStringList& raw) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.multiplierByRowExchange = true;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "CME";
-    s.fixedExchange = "CME";
-    // The file has no trade numbers of its own: re-imports are told by the staged values.
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.normaliseCtclIds = false;
-    s.multiplierFlags = false;
-    s.listDisabledClients = false;
-    s.transferCtclId = true;
-    s.transferExtra = {"REVCODE", "REMARK"};
-    s.mirrorUnderRevCode = true;
-    s.checksFileDate = false;
-    s.linesOfTheDayOnly = true;
-    s.refusesMissingMasters = true;
-    s.clientIsFileAccount = true;
-    s.pricesBrokerage = false;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "CME", .fixedExchange = "CME",
+                    .transferCtclId = true, .transferExtra = {"REVCODE", "REMARK"}, .mirrorUnderRevCode = true},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = false,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = true, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidEqual,
+                    .proCtclPass = ProCtclPass::TrimmedEqual, .proCtclChars = 7,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMappingOnDgcx,
+                    .firmRules = {}},
+        // The file has no trade numbers of its own: re-imports are told by the staged values.
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = false, .multiplierByRowExchange = true, .pricesBrokerage = false,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = true},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

@@ -79,18 +79,7 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    // A repeat is its trade number, order number and signed quantity, whatever its time.
-    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
-    s.progressNumbering = ProgressNumbering::Numbered;
-    s.clientChain = ClientChain::TradingMember;
-    s.terminalCtclChars = 7;
-    s.proRows = ProRows::TmidOrOwn;
-    s.proCtclPass = ProCtclPass::FirstChars;
-    s.proCtclChars = 7;
-    s.accountFallback = true;
-    s.transferCtclId = true;
-    s.firmRules = {
+    std::vector<FirmRule> firmRules = {
         {.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
          .noCodeResolution = true},
         {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = true, .exactCase = true, .everyProRow = true,
@@ -100,7 +89,29 @@ ReaderSettings settings() {
         {.companyPrefix = "SIRT", .proCtclChars = 7, .keepValidCodesOnly = false, .exactCase = true,
          .noCodeResolution = true, .againProCtclChars = 4},
     };
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::DgOrDgcx, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = true,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::TradingMember, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = true, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 7,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = true,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidOrOwn,
+                    .proCtclPass = ProCtclPass::FirstChars, .proCtclChars = 7,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMappingOnDgcx,
+                    .firmRules = std::move(firmRules)},
+        // A repeat is its trade number, order number and signed quantity, whatever its time.
+        .duplicates = DuplicateTest::StagedTradeOrderAndQty,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

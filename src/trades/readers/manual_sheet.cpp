@@ -85,35 +85,41 @@ ParsedLine parseSoftware(const QStringList& f) {
 
 ReaderSettings softwareSettings() {
     ReaderSettings s = ManualSheetSettings();
-    s.refusesMissingExpiries = false;
+    s.extras.refusesMissingExpiries = false;
     return s;
 }
 
 ReaderSettings ndfSettings() {
     ReaderSettings s = ManualSheetSettings();
-    s.storesClosingPrices = true;
+    s.extras.storesClosingPrices = true;
     return s;
 }
 
 }  // namespace
 
 ReaderSettings ManualSheetSettings() {
-    ReaderSettings s;
-    s.saysPathDoNotLeftBlank = true;
-    s.prefix = StagingPrefix::Exchange;
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.normaliseCtclIds = false;
-    s.linesOfTheDayOnly = true;
-    s.checksFileDate = false;
-    s.tradeDateOfTheWindow = true;
-    s.refusesMissingExpiries = true;
-    s.family = LineFamily::ScratchTable;
-    s.lineCount = LineCount::TradeLines;
-    s.multiplierByRowExchange = true;
-    s.proCtclPass = ProCtclPass::RowPrefix;
-    s.proCtclChars = 2;
-    s.proCodeRows = ProCodeRows::NoFileCode;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Exchange, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = false,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = false,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = true, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidEqual,
+                    .proCtclPass = ProCtclPass::RowPrefix, .proCtclChars = 2,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoFileCode,
+                    .firmRules = {}},
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = true, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = true, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::TradeLines,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = true},
+    };
 }
 
 const Reader MANUALCSV{"MANUALCSV", "Mannual", ManualSheetSettings(), parse};

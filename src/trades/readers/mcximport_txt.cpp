@@ -42,16 +42,28 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.progressNumbering = ProgressNumbering::Numbered;
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.accountFallback = true;
-    s.proRows = ProRows::TmidOrOwn;
-    s.proCtclPass = ProCtclPass::FirstChars;
-    s.proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty;
-    s.transferCtclId = true;
-    s.firmRules = {{"TESK", 6, false}, {"KAV", 5, true, true}, {"WEMO", 4, false}};
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::DgOrDgcx, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = true,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange, .normaliseCtclIds = true,
+                    .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0, .shortCodeGuarded = false,
+                    .clientTypeLegs = false, .accountFallback = true, .accountCodeWins = false,
+                    .clientIsFileAccount = false, .basisAfterTerminal = false, .basisIgnored = false,
+                    .proCodeIsFileCode = false, .proRows = ProRows::TmidOrOwn, .proCtclPass = ProCtclPass::FirstChars,
+                    .proCtclChars = 7, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
+                    .proCodeRows = ProCodeRows::NoPlainMappingWhenEmpty,
+                    .firmRules = {{"TESK", 6, false}, {"KAV", 5, true, true}, {"WEMO", 4, false}}},
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

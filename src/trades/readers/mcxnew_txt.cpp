@@ -41,17 +41,27 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.prefix = StagingPrefix::Exchange;
-    s.normaliseCtclIds = false;
-    s.terminalClient = TerminalClient::OnlyRow;
-    s.proCtclPass = ProCtclPass::None;
-    s.proPlainPass = ProPlainPass::OnlyRow;
-    s.proCodeRows = ProCodeRows::NoMapping;
-    s.listDisabledClients = false;
-    s.transferCtclId = true;
-    s.transferExtra = {"BUYSELLIND"};
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Exchange, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = true,
+                    .transferExtra = {"BUYSELLIND"}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidEqual,
+                    .proCtclPass = ProCtclPass::None, .proCtclChars = 7, .proPlainPass = ProPlainPass::OnlyRow,
+                    .proCodeRows = ProCodeRows::NoMapping, .firmRules = {}},
+        .duplicates = DuplicateTest::StagedKey,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

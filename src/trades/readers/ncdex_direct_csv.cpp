@@ -54,20 +54,27 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "NCDEX";
-    s.fixedExchange = "NCDEX";
-    s.normaliseCtclIds = false;
-    s.multiplierFlags = false;
-    s.terminalClient = TerminalClient::OnlyRow;
-    s.clientTypeLegs = true;
-    s.proRows = ProRows::ClientTypeP;
-    s.proCtclPass = ProCtclPass::None;
-    s.proPlainPass = ProPlainPass::OnlyRow;
-    s.proCodeRows = ProCodeRows::NoMapping;
-    s.listDisabledClients = false;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "NCDEX", .fixedExchange = "NCDEX",
+                    .transferCtclId = false, .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = true, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::ClientTypeP,
+                    .proCtclPass = ProCtclPass::None, .proCtclChars = 7, .proPlainPass = ProPlainPass::OnlyRow,
+                    .proCodeRows = ProCodeRows::NoMapping, .firmRules = {}},
+        .duplicates = DuplicateTest::StagedKey,
+        .extras = {.multiplierFlags = false, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

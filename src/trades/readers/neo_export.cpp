@@ -60,27 +60,28 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.saysPathDoNotLeftBlank = true;
-    s.prefix = StagingPrefix::ExchangeFirstFour;
-    s.family = LineFamily::Neo;
-    s.lineCount = LineCount::TradeLines;
-    s.multiplierByRowExchange = true;
-    s.proRows = ProRows::None;
-    // The file's own repeats of a trade number are trades; numbers already staged are not imported again.
-    s.duplicateTest = DuplicateTest::StagedTradeNo;
-    s.checksFileDate = false;
-    s.linesOfTheDayOnly = true;
-    s.saysNoTradesOfTheDay = false;
-    s.normaliseCtclIds = false;
-    s.multiplierFlags = false;
-    s.terminalClient = TerminalClient::OnlyRow;
-    s.basisIgnored = true;
-    s.pricesBrokerage = false;
-    s.proCtclPass = ProCtclPass::None;
-    s.proPlainPass = ProPlainPass::None;
-    s.listDisabledClients = false;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::ExchangeFirstFour, .fixedPrefix = {}, .fixedExchange = {},
+                    .transferCtclId = false, .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::Neo, .headerLines = 0, .checksFileDate = false, .checksEveryLineDate = false,
+                  .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false, .keepsLinesOfTheExchange = false,
+                  .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = true, .proCodeIsFileCode = false, .proRows = ProRows::None,
+                    .proCtclPass = ProCtclPass::None, .proCtclChars = 7, .proPlainPass = ProPlainPass::None,
+                    .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
+        // The file's own repeats of a trade number are trades; numbers already staged are not imported again.
+        .duplicates = DuplicateTest::StagedTradeNo,
+        .extras = {.multiplierFlags = false, .multiplierByRowExchange = true, .pricesBrokerage = false,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = false,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::TradeLines,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = false,
+                     .saysPathDoNotLeftBlank = true},
+    };
 }
 
 }  // namespace

@@ -43,18 +43,28 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.saysPathDoNotLeftBlank = true;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "DGCX";
-    s.fixedExchange = "DGCX";
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.normaliseCtclIds = false;
-    s.proCtclPass = ProCtclPass::None;
-    s.proCodeRows = ProCodeRows::NoMapping;
-    s.checksFileDate = false;
-    s.linesOfTheDayOnly = true;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "DGCX", .fixedExchange = "DGCX",
+                    .transferCtclId = false, .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = false,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidEqual,
+                    .proCtclPass = ProCtclPass::None, .proCtclChars = 7,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMapping,
+                    .firmRules = {}},
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = true},
+    };
 }
 
 }  // namespace

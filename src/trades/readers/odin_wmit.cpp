@@ -37,13 +37,28 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.progressNumbering = ProgressNumbering::Numbered;
-    // No trade numbers of its own: the staged values as a whole tell a trade already imported.
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.proCodeIsFileCode = true;
-    s.proPlainPass = ProPlainPass::PlainRowWhenEmpty;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::DgOrDgcx, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = false,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = false,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange, .normaliseCtclIds = true,
+                    .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0, .shortCodeGuarded = false,
+                    .clientTypeLegs = false, .accountFallback = false, .accountCodeWins = false,
+                    .clientIsFileAccount = false, .basisAfterTerminal = false, .basisIgnored = false,
+                    .proCodeIsFileCode = true, .proRows = ProRows::TmidEqual, .proCtclPass = ProCtclPass::TrimmedEqual,
+                    .proCtclChars = 7, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
+                    .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
+        // No trade numbers of its own: the staged values as a whole tell a trade already imported.
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

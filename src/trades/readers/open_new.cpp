@@ -38,7 +38,7 @@ ParsedLine parse(const QStringList& f) {
 
 ReaderSettings settings() {
     ReaderSettings s = FileLayoutSettings();
-    s.headerLines = 1;
+    s.lines.headerLines = 1;
     return s;
 }
 

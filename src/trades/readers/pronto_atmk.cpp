@@ -46,21 +46,28 @@ ParsedLine parse(const QStringList& f) {
 }  // namespace
 
 ReaderSettings DatedExportSettings() {
-    ReaderSettings s;
-    s.saysPathDoNotLeftBlank = true;
-    s.family = LineFamily::ScratchTable;
-    s.lineCount = LineCount::Staged;
-    s.proRows = ProRows::None;
-    s.prefix = StagingPrefix::Exchange;
-    // Two identical lines are two trades; a second import of the file finds each of them staged.
-    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQtyCounted;
-    s.checksEveryLineDate = true;
-    s.tradeDateOfTheWindow = true;
-    s.normaliseCtclIds = false;
-    s.terminalClient = TerminalClient::OnlyRow;
-    s.proCtclPass = ProCtclPass::None;
-    s.proPlainPass = ProPlainPass::None;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Exchange, .fixedPrefix = {}, .fixedExchange = {}, .transferCtclId = false,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = true, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::None,
+                    .proCtclPass = ProCtclPass::None, .proCtclChars = 7, .proPlainPass = ProPlainPass::None,
+                    .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = {}},
+        // Two identical lines are two trades; a second import of the file finds each of them staged.
+        .duplicates = DuplicateTest::StagedTradeOrderAndQtyCounted,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::Staged,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = true},
+    };
 }
 
 const Reader ATMK{"ATMK", "Pronto", DatedExportSettings(), parse};

@@ -56,25 +56,9 @@ ParsedLine parse(const QStringList& f) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "DGCX";
-    s.duplicateTest = DuplicateTest::StagedTradeOrderAndQty;
-    s.normaliseCtclIds = false;
-    s.tradeDateOfTheWindow = true;
-    s.listMissingContracts = true;
-    s.clientChain = ClientChain::TerminalByCtcl;
-    s.terminalCtclChars = 7;
-    s.shortCodeGuarded = true;  // "Short" leaves a pro trade the CTCL pass has mapped as it is
-    s.accountFallback = true;
-    s.proRows = ProRows::TmidOrOwn;
-    s.proCtclPass = ProCtclPass::FirstChars;
-    s.proCtclChars = 40;  // the whole id
-    s.transferCtclId = true;
-    s.progressNumbering = ProgressNumbering::Numbered;
     // The firms named here, as written, match pro trades on the leading CTCL characters whatever client they
     // have, and take no client from the file's code.
-    s.firmRules = {
+    std::vector<FirmRule> firmRules = {
         {.companyPrefix = "TESK", .proCtclChars = 6, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
          .noCodeResolution = true},
         {.companyPrefix = "KAV", .proCtclChars = 5, .keepValidCodesOnly = false, .exactCase = true, .everyProRow = true,
@@ -84,7 +68,30 @@ ReaderSettings settings() {
         {.companyPrefix = "SIRT", .proCtclChars = 40, .keepValidCodesOnly = false, .exactCase = true,
          .noCodeResolution = true, .againProCtclChars = 4},
     };
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "DGCX", .fixedExchange = {}, .transferCtclId = true,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::TerminalByCtcl, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 7,
+                    // "Short" leaves a pro trade the CTCL pass has mapped as it is
+                    .shortCodeGuarded = true, .clientTypeLegs = false, .accountFallback = true,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidOrOwn,
+                    .proCtclPass = ProCtclPass::FirstChars,
+                    // the whole id
+                    .proCtclChars = 40, .proPlainPass = ProPlainPass::PlainRowWhenEmpty,
+                    .proCodeRows = ProCodeRows::NoMappingOnDgcx, .firmRules = std::move(firmRules)},
+        .duplicates = DuplicateTest::StagedTradeOrderAndQty,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = true, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Numbered, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 }  // namespace

@@ -41,17 +41,28 @@ ParsedLine parse(const QStringList& f) {
 }  // namespace
 
 ReaderSettings FileLayoutSettings() {
-    ReaderSettings s;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "DGCX";
-    s.duplicateTest = DuplicateTest::StagedOrderAndQty;
-    s.normaliseCtclIds = false;
-    s.proCtclPass = ProCtclPass::RowPrefix;
-    s.proCtclChars = 2;
-    s.proCodeRows = ProCodeRows::NoMapping;
-    s.tradeDateOfTheWindow = true;
-    s.listMissingContracts = true;
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "DGCX", .fixedExchange = {}, .transferCtclId = false,
+                    .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::RowByRow, .headerLines = 0, .checksFileDate = true,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = {}},
+        .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow, .terminalCtclChars = 0,
+                    .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,
+                    .accountCodeWins = false, .clientIsFileAccount = false, .basisAfterTerminal = false,
+                    .basisIgnored = false, .proCodeIsFileCode = false, .proRows = ProRows::TmidEqual,
+                    .proCtclPass = ProCtclPass::RowPrefix, .proCtclChars = 2,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMapping,
+                    .firmRules = {}},
+        .duplicates = DuplicateTest::StagedOrderAndQty,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = false, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = true, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::None,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = false},
+    };
 }
 
 const Reader Tolmerk_new{"Tolmerk_new", "R", FileLayoutSettings(), parse};

@@ -56,25 +56,30 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
 }
 
 ReaderSettings settings() {
-    ReaderSettings s;
-    s.saysPathDoNotLeftBlank = true;
-    s.family = LineFamily::ScratchTable;
-    s.lineCount = LineCount::EveryLine;
-    s.multiplierByRowExchange = true;
-    s.prefix = StagingPrefix::Fixed;
-    s.fixedPrefix = "DGCX";
-    s.fixedExchange = "DGCX";
-    // No trade numbers of its own: the staged values as a whole tell a trade already imported.
-    s.duplicateTest = DuplicateTest::SameFile;
-    s.checksFileDate = false;
-    s.tradeDateOfTheWindow = true;
-    s.normaliseCtclIds = false;
-    s.clientChain = ClientChain::TradingMember;
-    s.terminalCtclChars = 40;  // the whole id
-    s.shortCodeGuarded = true;
-    s.proRows = ProRows::TmidEqual;
-    s.defaultExpirySymbol = "DINR";
-    return s;
+    return {
+        .staging = {.prefix = StagingPrefix::Fixed, .fixedPrefix = "DGCX", .fixedExchange = "DGCX",
+                    .transferCtclId = false, .transferExtra = {}, .mirrorUnderRevCode = false},
+        .lines = {.family = LineFamily::ScratchTable, .headerLines = 0, .checksFileDate = false,
+                  .checksEveryLineDate = false, .linesOfTheDayOnly = false, .tradeDateOfTheWindow = true,
+                  .keepsLinesOfTheExchange = false, .defaultExpirySymbol = "DINR"},
+        .clients = {.chain = ClientChain::TradingMember, .terminalList = TerminalList::RowExchange,
+                    .normaliseCtclIds = false, .terminalClient = TerminalClient::PlainRow,
+                    // the whole id
+                    .terminalCtclChars = 40, .shortCodeGuarded = true, .clientTypeLegs = false,
+                    .accountFallback = false, .accountCodeWins = false, .clientIsFileAccount = false,
+                    .basisAfterTerminal = false, .basisIgnored = false, .proCodeIsFileCode = false,
+                    .proRows = ProRows::TmidEqual, .proCtclPass = ProCtclPass::TrimmedEqual, .proCtclChars = 7,
+                    .proPlainPass = ProPlainPass::PlainRowWhenEmpty, .proCodeRows = ProCodeRows::NoMappingOnDgcx,
+                    .firmRules = {}},
+        // No trade numbers of its own: the staged values as a whole tell a trade already imported.
+        .duplicates = DuplicateTest::SameFile,
+        .extras = {.multiplierFlags = true, .multiplierByRowExchange = true, .pricesBrokerage = true,
+                   .storesClosingPrices = false, .mapsSgxSymbols = false, .listDisabledClients = true,
+                   .listMissingContracts = false, .refusesMissingExpiries = false, .refusesMissingMasters = false},
+        .messages = {.progressNumbering = ProgressNumbering::Plain, .lineCount = LineCount::EveryLine,
+                     .completion = CompletionText::TradeImported, .saysNoTradesOfTheDay = true,
+                     .saysPathDoNotLeftBlank = true},
+    };
 }
 
 }  // namespace
