@@ -37,16 +37,24 @@ ColumnValues headColumns(SqlParams& p, const AccountHead& h) {
 
 Decimal signedAmount(const AccountHead& h) { return h.debit ? -h.amount : h.amount; }
 
+// The head's settings row on the exchange, holding only its opening balance.
+void insertSettingsRow(Session& s, const QString& code, const QString& exchange, const Decimal& openingBalance) {
+    SqlParams p;
+    const ColumnValues columns = {
+        {"PARTY_CD", p.bind("code", code, "text")},
+        {"EXCHANGE", p.bind("exchange", exchange, "text")},
+        {"OPBAL", p.bind("openingBalance", openingBalance.toSqlText(), "numeric")},
+    };
+    s.con3.exec(insertSelectSql(s.table("PARTYMST_FIXES"), columns, {}), p.values());
+}
+
 void insertHead(Session& s, const AccountHead& h) {
     SqlParams p;
     ColumnValues columns{{"PAR_CODE", p.bind("code", h.code, "text")}};
     for (ColumnValue& own : headColumns(p, h)) columns.push_back(std::move(own));
     columns.emplace_back("CONTRACT", "'N'");
     s.con3.exec(insertSelectSql(s.table("PARTYMST"), columns, {}), p.values());
-    for (const QString& exchange : kStandingExchanges)
-        s.con3.exec("INSERT INTO " + s.table("PARTYMST_FIXES") +
-                        " (PARTY_CD, EXCHANGE, OPBAL) VALUES ($1::text, $2::text, 0)",
-                    {h.code, exchange});
+    for (const QString& exchange : kStandingExchanges) insertSettingsRow(s, h.code, exchange, Decimal());
 }
 
 void updateHead(Session& s, const AccountHead& h) {
@@ -60,15 +68,12 @@ void updateHead(Session& s, const AccountHead& h) {
 // The exchange's settings row, made when the head has none there, so that the stored balance and the ledger line
 // always go together.
 void storeOpeningBalance(Session& s, const AccountHead& h) {
-    const QString fixes = s.table("PARTYMST_FIXES");
-    const QString amount = signedAmount(h).toSqlText();
-    const int changed = s.con3.execAffected(
-        "UPDATE " + fixes + " SET OPBAL = $3::numeric WHERE PARTY_CD = $1::text AND EXCHANGE = $2::text",
-        {h.code, h.exchange, amount});
-    if (changed == 0)
-        s.con3.exec("INSERT INTO " + fixes + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ($1::text, $2::text, $3::numeric)",
-                    {h.code, h.exchange, amount});
-    SetOpeningBalance(s, h.exchange, h.code.trimmed(), signedAmount(h));
+    const Decimal amount = signedAmount(h);
+    const int changed = s.con3.execAffected("UPDATE " + s.table("PARTYMST_FIXES") +
+                                                " SET OPBAL = $3::numeric WHERE PARTY_CD = $1::text AND EXCHANGE = $2::text",
+                                            {h.code, h.exchange, amount.toSqlText()});
+    if (changed == 0) insertSettingsRow(s, h.code, h.exchange, amount);
+    SetOpeningBalance(s, h.exchange, h.code.trimmed(), amount);
 }
 
 void refuseClient(Session& s) {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace tarvex::billing {
@@ -502,14 +504,25 @@ void BillPostingRun::Day::cancelEarlierBill() {
 }
 
 void BillPostingRun::Day::writeDeletionNotice() {
-    const QString remark = w_.noticeRemark(r_.exchange);
-    s_.con3.exec("INSERT INTO " + T("CURRENT_STATUS") +
-                     " (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, TRADEDATE, STATUS, EXCHANGE)"
-                     " SELECT current_date, to_char(localtimestamp, 'HH24:MI:SS'), upper($1::text), $2::text,"
-                     " $3::text, $4::date, 'DELETION', $5::text WHERE NOT EXISTS (SELECT 1 FROM " +
-                     T("CURRENT_STATUS") +
-                     " WHERE STATUS = 'DELETION' AND REMARK = $3::text AND TRADEDATE = $4::date AND EXCHANGE = $5::text)",
-                 {nullable(s_.LoginUserId), nullable(s_.MachineIp), remark, r_.tradeDate, r_.exchange});
+    SqlParams p;
+    const QString remark = p.bind("remark", w_.noticeRemark(r_.exchange), "text");
+    const QString tradeDate = p.bind("tradeDate", r_.tradeDate, "date");
+    const QString exchange = p.bind("exchange", r_.exchange, "text");
+    const ColumnValues notice = {
+        {"CHNGDATE", "current_date"},
+        {"CHNGTIME", "to_char(localtimestamp, 'HH24:MI:SS')"},
+        {"USERID", "upper(" + p.bind("user", nullable(s_.LoginUserId), "text") + ")"},
+        {"MACHINEIP", p.bind("machineIp", nullable(s_.MachineIp), "text")},
+        {"REMARK", remark},
+        {"TRADEDATE", tradeDate},
+        {"STATUS", "'DELETION'"},
+        {"EXCHANGE", exchange},
+    };
+    s_.con3.exec(insertSelectSql(T("CURRENT_STATUS"), notice,
+                                 " WHERE NOT EXISTS (SELECT 1 FROM " + T("CURRENT_STATUS") +
+                                     " WHERE STATUS = 'DELETION' AND REMARK = " + remark + " AND TRADEDATE = " +
+                                     tradeDate + " AND EXCHANGE = " + exchange + ")"),
+                 p.values());
 }
 
 // PCF: the day's position trades.
@@ -741,29 +754,39 @@ void BillPostingRun::Day::rateChecks() {
     step("1");
 }
 
+// The settings a client's row on an exchange holds, each with the value a row made for the day's run takes.
+const ColumnValues kClientSettingDefaults = {
+    {"TRANSACTIONFEEAPPLIED", "'N'"}, {"REGULARMARGINAPPLIED", "'Y'"}, {"SPECIALMARGINAPPLIED", "'Y'"},
+    {"DELIVERYMARGINAPPLIED", "'Y'"}, {"SHORTCODE", "d.CLIENTCODE"},     {"STAMPDUTYAPPLIED", "'C'"},
+    {"CONTRACTGENERATE", "'Y'"},      {"BROKERAGEMETHOD", "'Charge'"},   {"STAXMETHOD", "'Charge'"},
+    {"BROKUPTODECIMAL", "4"},         {"MTMPOSTINGAPPLIED_MG13", "'Y'"}, {"INTROPER", "0"},
+    {"INTRATEPER", "0"},              {"INTMIN", "0"},                   {"STAXTURNFLAG", "'N'"},
+    {"CL_ENABLED", "'Y'"},            {"CSTT", "'Y'"},                   {"UCCFLAG", "'N'"},
+    {"TAX1APPLIED", "'N'"},           {"POSEXP", "'Y'"},
+};
+
 void BillPostingRun::Day::completeClientSettings() {
-    const QString settings =
-        "TRANSACTIONFEEAPPLIED, REGULARMARGINAPPLIED, SPECIALMARGINAPPLIED, DELIVERYMARGINAPPLIED, SHORTCODE,"
-        " STAMPDUTYAPPLIED, CONTRACTGENERATE, BROKERAGEMETHOD, STAXMETHOD, BROKUPTODECIMAL, MTMPOSTINGAPPLIED_MG13,"
-        " INTROPER, INTRATEPER, INTMIN, STAXTURNFLAG, CL_ENABLED, CSTT, UCCFLAG, TAX1APPLIED, POSEXP";
     const QString fixes = T("PARTYMST_FIXES");
+    // $1 trade date, $2 exchange, $3 the selective client.
     const QString dayClients = "SELECT DISTINCT t.CLIENTCODE FROM " + T("COTRNMAST") +
                                " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.INSTRUMENT_TYPE LIKE"
                                " 'FUT%' AND COALESCE(t.CLIENTCODE, '') <> '' AND " + expirySplit(expiry(), "t") +
                                " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
     const QString withoutRow = " AND NOT EXISTS (SELECT 1 FROM " + fixes +
                                " x WHERE x.PARTY_CD = d.CLIENTCODE AND x.EXCHANGE = $2::text)";
-    QStringList prefixed;
-    for (const QString& c : settings.split(',')) prefixed << "f." + c.trimmed();
-    s_.con3.exec("INSERT INTO " + fixes + " (EXCHANGE, PARTY_CD, " + settings +
-                     ") SELECT DISTINCT ON (f.PARTY_CD) $2::text, f.PARTY_CD, " + prefixed.join(", ") + " FROM " + fixes +
-                     " f JOIN (" + dayClients + ") d ON d.CLIENTCODE = f.PARTY_CD WHERE f.EXCHANGE <> $2::text" +
-                     withoutRow + " ORDER BY f.PARTY_CD, f.EXCHANGE",
+    // A client with settings on another exchange takes those; any other the defaults.
+    ColumnValues copied = {{"EXCHANGE", "$2::text"}, {"PARTY_CD", "f.PARTY_CD"}};
+    ColumnValues defaults = {{"EXCHANGE", "$2::text"}, {"PARTY_CD", "d.CLIENTCODE"}};
+    for (const auto& [column, value] : kClientSettingDefaults) {
+        copied.push_back({column, "f." + column});
+        defaults.push_back({column, value});
+    }
+    s_.con3.exec(insertSelectSql(fixes, copied,
+                                 " FROM (SELECT DISTINCT ON (f.PARTY_CD) f.* FROM " + fixes + " f JOIN (" + dayClients +
+                                     ") d ON d.CLIENTCODE = f.PARTY_CD WHERE f.EXCHANGE <> $2::text" + withoutRow +
+                                     " ORDER BY f.PARTY_CD, f.EXCHANGE) f"),
                  base());
-    s_.con3.exec("INSERT INTO " + fixes + " (EXCHANGE, PARTY_CD, " + settings +
-                     ") SELECT $2::text, d.CLIENTCODE, 'N', 'Y', 'Y', 'Y', d.CLIENTCODE, 'C', 'Y', 'Charge', 'Charge', 4,"
-                     " 'Y', 0, 0, 0, 'N', 'Y', 'Y', 'N', 'N', 'Y' FROM (" + dayClients + ") d WHERE TRUE" + withoutRow,
-                 base());
+    s_.con3.exec(insertSelectSql(fixes, defaults, " FROM (" + dayClients + ") d WHERE TRUE" + withoutRow), base());
 }
 
 void BillPostingRun::Day::buildBills() {
@@ -942,38 +965,46 @@ std::vector<StockLine> BillPostingRun::Day::stockLines() const {
 void BillPostingRun::Day::PostControlCharges() {
     step("3");
     ExchangeParamStore& p = LoadExchangeParams(s_, r_.exchange);
+    // The narration's SQL, with pm the client's row; `word` is the placeholder of the member's narration word.
+    using Narration = std::function<QString(const QString& word)>;
     struct Member {
         const char* step;
         QString charge;
         QString account;
-        QString narr;  // SQL, with n the client's name
+        Narration narr;
         QString brok, stax, wnsetax;
-        QString narrWord = {};  // bound as $9 where the narration names it
+        std::optional<QString> narrWord = {};  // bound where the narration names it
     };
     const QString name = "COALESCE(pm.PAR_NAME, '')";
+    const auto before = [&name](const QString& text) -> Narration {
+        return [text, &name](const QString&) { return text + name; };
+    };
     const auto stampNarrRow =
         s_.con3.firstRow("SELECT STAMPDUTYNARR FROM " + T("PARA") + " WHERE EXCHANGE = $1::text LIMIT 1", {r_.exchange});
     const QString stampNarr = stampNarrRow ? stampNarrRow->text(0) : QString();
     std::vector<Member> members = {
-        {"3", "STAX", accountOf("STAX"), name, "b.BROK", "b.STAX", "0"},
-        {"4", "NSETAX", accountOf("NSETAX"), name, "b.NSETAX", "b.STAX_TURN", "b.NSETAX"},
+        {"3", "STAX", accountOf("STAX"), before({}), "b.BROK", "b.STAX", "0"},
+        {"4", "NSETAX", accountOf("NSETAX"), before({}), "b.NSETAX", "b.STAX_TURN", "b.NSETAX"},
     };
     if (staxTurn_)
-        members.push_back({"5", "STAX_TURN", accountOf("STAX_TURN"), "$9::text || " + name, "b.NSETAX",
-                           "b.STAX_TURN", "0", w_.staxTurnNarr});
+        members.push_back({"5", "STAX_TURN", accountOf("STAX_TURN"),
+                           [&name](const QString& word) { return word + " || " + name; }, "b.NSETAX", "b.STAX_TURN",
+                           "0", w_.staxTurnNarr});
     step("6");
     p.StaxStampControlAc = accountOf("STAX_STAMP");
-    members.push_back(
-        {"6", "STAMP", accountOf("STAMP"), "COALESCE($9::text, '') || '-' || " + name, "b.STAMP", "b.STAX_STAMP", "0", stampNarr});
-    members.push_back({"6", "STAX_STAMP", accountOf("STAX_STAMP"), "'STAX on ' || $9::text || ' for ' || " + name,
+    members.push_back({"6", "STAMP", accountOf("STAMP"),
+                       [&name](const QString& word) { return "COALESCE(" + word + ", '') || '-' || " + name; },
+                       "b.STAMP", "b.STAX_STAMP", "0", stampNarr});
+    members.push_back({"6", "STAX_STAMP", accountOf("STAX_STAMP"),
+                       [&name](const QString& word) { return "'STAX on ' || " + word + " || ' for ' || " + name; },
                        "b.STAMP", "b.STAX_STAMP", {}, p.StampDutyNarr});
-    members.push_back({"40", "TAX1", accountOf("TAX1"), name, "b.TAX1", "0", {}});
-    members.push_back({"40", "STAX_TAX1", accountOf("STAX_TAX1"), "'STAX on Clearing Charges for ' || " + name,
+    members.push_back({"40", "TAX1", accountOf("TAX1"), before({}), "b.TAX1", "0", {}});
+    members.push_back({"40", "STAX_TAX1", accountOf("STAX_TAX1"), before("'STAX on Clearing Charges for ' || "),
                        "b.TAX1", "b.STAX_TAX1", {}});
-    members.push_back({"41", "TOTMINBROK", accountOf("TOTMINBROK"), name, "b.TOTMINBROK", "0", {}});
+    members.push_back({"41", "TOTMINBROK", accountOf("TOTMINBROK"), before({}), "b.TOTMINBROK", "0", {}});
     members.push_back({"41", "STAX_TOTMINBROK", accountOf("STAX_TOTMINBROK"),
-                       "'STAX on TOTAL MIN BROK for ' || " + name, "b.TOTMINBROK", "b.STAX_TOTMINBROK", {}});
-    members.push_back({"42", "POSTCHRG", accountOf("POSTCHRG"), "'POSTCHRG - ' || " + name, "b.POSTCHRG", "0", {}});
+                       before("'STAX on TOTAL MIN BROK for ' || "), "b.TOTMINBROK", "b.STAX_TOTMINBROK", {}});
+    members.push_back({"42", "POSTCHRG", accountOf("POSTCHRG"), before("'POSTCHRG - ' || "), "b.POSTCHRG", "0", {}});
 
     // $1 trade date, $2 exchange, $3 the selective client, $4 bill type, $5 date to.
     const QString runBills = " WHERE b.BDATE BETWEEN $1::date AND $5::date AND b.EXCHANGE = $2::text"
@@ -995,28 +1026,27 @@ void BillPostingRun::Day::PostControlCharges() {
         const QString x = "b." + m.charge;
         const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN " + T("PARTYMST") + " pm ON pm.PAR_CODE = b.CLIENTID" +
                               runBills + " AND COALESCE(" + x + ", 0) <> 0";
-        QVariantList params = runParams;
-        params << m.account << r_.exchange << r_.billType;
-        if (m.narr.contains("$9")) params << m.narrWord;
+        SqlParams params(runParams);
+        const QString word = m.narrWord ? params.bind("narrWord", *m.narrWord, "text") : QString();
         ColumnValues columns = {
-            {"PARTY_CD", "$6::text"},
+            {"PARTY_CD", params.bind("account", m.account, "text")},
             {"WDATE", "b.BILLDATE"},
             {"DEBIT", "CASE WHEN " + x + " < 0 THEN -" + x + " ELSE 0 END"},
             {"CREDIT", "CASE WHEN " + x + " > 0 THEN " + x + " ELSE 0 END"},
             {"BILLNO", "b.BILLNO"},
-            {"NARR", m.narr},
-            {"SCRIPCD", "$8::text"},
+            {"NARR", m.narr(word)},
+            {"SCRIPCD", "$4::text"},
             {"TRN_TYPE", "'F'"},
             {"TR_DATE", "b.BDATE"},
             {"VALUE_DATE", "b.BDATE"},
             {"TRN_FLAG", "'S'"},
             {"BROK", m.brok},
             {"STAX", m.stax},
-            {"EXCHANGE", "$7::text"},
+            {"EXCHANGE", "$2::text"},
             {"ETAX_CLIENT", "b.CLIENTID"},
         };
         if (!m.wnsetax.isEmpty()) columns.push_back({"WNSETAX", m.wnsetax});
-        books_.postLedgerLinesFrom(columns, bills + " ORDER BY b.CLIENTID", params);
+        books_.postLedgerLinesFrom(columns, bills + " ORDER BY b.CLIENTID", params.values());
     }
     s_.ui().setBusy(false);
     step("7");
@@ -1032,11 +1062,15 @@ void BillPostingRun::Day::complete() {
                  w_.option ? base() : QVariantList(base()) << r_.dateTo);
     step("8");
     if (w_.logsBills) {
-        if (s_.con3.execAffected("UPDATE " + T("DAYTASK") +
-                                     " SET DLYMTM = 'OK' WHERE DDATE = $1::date AND EXCHANGE = $2::text",
-                                 {r_.tradeDate, r_.exchange}) == 0)
-            s_.con3.exec("INSERT INTO " + T("DAYTASK") + " (EXCHANGE, DDATE, DLYMTM) VALUES ($1::text, $2::date, 'OK')",
-                         {r_.exchange, r_.tradeDate});
+        SqlParams p;
+        const ColumnValues task = {{"EXCHANGE", p.bind("exchange", r_.exchange, "text")},
+                                   {"DDATE", p.bind("tradeDate", r_.tradeDate, "date")},
+                                   {"DLYMTM", "'OK'"}};
+        if (s_.con3.execAffected("UPDATE " + T("DAYTASK") + " SET DLYMTM = 'OK' WHERE DDATE = " + p["tradeDate"] +
+                                     " AND EXCHANGE = " + p["exchange"],
+                                 p.values()) == 0) {
+            s_.con3.exec(insertSelectSql(T("DAYTASK"), task, {}), p.values());
+        }
         copyBillsToLog("NEW");
     }
     s_.con3.exec("DELETE FROM " + T("CURRENT_STATUS") +
