@@ -82,7 +82,13 @@ void NarrMst::Save() {
     const QModelIndex current = Grid1->currentIndex();
     Grid1->setCurrentIndex(QModelIndex());
     Grid1->setCurrentIndex(current);
-    SaveNarrations(s_, lines());
+    RunShowingDbError(s_, [&] {
+        if (const std::optional<Refusal> refusal = SaveNarrations(s_, lines())) {
+            ShowRefusal(s_.ui(), *refusal);
+            return;
+        }
+        s_.ui().message("Narration Saved Successfully", "Message", MsgIcon::Information);
+    });
 }
 
 void NarrMst::DeleteLine() {

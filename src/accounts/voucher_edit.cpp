@@ -4,7 +4,6 @@
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
-#include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -129,17 +128,6 @@ LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, long long cont
 
 namespace {
 
-struct BillColumns {
-    QVariant billNo;
-    QVariant billDate;
-    QString advance;
-};
-
-BillColumns billColumns(Session& s, const VoucherForm& f) {
-    if (!f.billDetail) return {QVariant(), QVariant(), "Y"};
-    return {f.billNo, f.billDate.isEmpty() ? QVariant() : QVariant(ParseDate(s, f.billDate)), "N"};
-}
-
 QString typeCode(Session& s, const QString& description) {
     return s.con3.scalarText(
         "SELECT VOU_TYPE FROM " + s.table("VOUTYPE") + " WHERE VOU_DES = $1::text ORDER BY VOU_TYPE LIMIT 1",
@@ -158,30 +146,23 @@ QString chequeNumberText(const QString& text) { return Val(text).toSqlText(); }
 
 void logLine(Session& s, const VoucherChange& c, const VoucherLine& l, const QString& status, const QDate& date,
              const QVariant& settNo) {
-    const BillColumns bill = billColumns(s, c.form);
+    const VoucherBill bill = VoucherBillOf(s, c.form);
     SqlParams p;
-    const ColumnValues columns = {
-        {"EXCHANGE", p.bind("exchange", c.form.exchange, "text")},
-        {"WDATE", p.bind("date", date, "date")},
-        {"BILLNO", p.bind("shown", c.form.voucherNoShown, "text")},
-        {"PARTY_CD", p.bind("code", l.code, "text")},
-        {"NARR", p.bind("narration", l.narration, "text")},
-        {"DEBIT", p.bind("debit", Val(l.debit).toSqlText(), "numeric")},
-        {"CREDIT", p.bind("credit", Val(l.credit).toSqlText(), "numeric")},
-        {"CONTROLNO", p.bind("controlNo", c.controlNo, "numeric")},
-        {"SETTNO", p.bind("settNo", settNo, "text")},
-        {"VALUE_DATE", "CURRENT_DATE"},
-        {"USERID", p.bind("user", s.LoginUserId, "text")},
-        {"STATUS", p.bind("status", status, "text")},
-        {"CHNGDATE", "CURRENT_DATE"},
-        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
-        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
-        {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
-        {"CHQNO", p.bind("cheque", l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo), "numeric")},
-        {"BILLNO1", p.bind("billNo", bill.billNo, "text")},
-        {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
-        {"ADVANCE", p.bind("advance", bill.advance, "text")},
-    };
+    const ColumnValues columns = VoucherLogColumns(p, {.exchange = c.form.exchange,
+                                                       .date = date,
+                                                       .shownNo = c.form.voucherNoShown,
+                                                       .code = l.code,
+                                                       .narration = l.narration,
+                                                       .debit = Val(l.debit).toSqlText(),
+                                                       .credit = Val(l.credit).toSqlText(),
+                                                       .controlNo = c.controlNo,
+                                                       .settNo = settNo,
+                                                       .user = s.LoginUserId,
+                                                       .status = status,
+                                                       .machineIp = s.MachineIp,
+                                                       .acNo = l.bankAcNo,
+                                                       .cheque = l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo),
+                                                       .bill = bill});
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns, {}), p.values());
 }
 
@@ -275,7 +256,7 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
     const QString type = typeCode(s, f.voucherType);
     const QVariant bankCash = bankCashCodeOf(s, f.bankCashName);
     const QDate date = ParseDate(s, f.voucherDate);
-    const BillColumns bill = billColumns(s, f);
+    const VoucherBill bill = VoucherBillOf(s, f);
     const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
     for (const QString& rowId : c.removedRowIds) {
         const QVariantList key{rowId.toLongLong(), c.controlNo};
@@ -302,26 +283,24 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
                          cl->rowId.toLongLong(), c.controlNo});
         } else {
             SqlParams p;
-            const ColumnValues columns = {
-                {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
-                {"VOUTYPE", p.bind("type", type, "text")},
-                {"VOUDATE", p.bind("date", date, "date")},
-                {"VOUNO", "'UnPosted'"},
-                {"CLIENTCODE", p.bind("code", l.code, "text")},
-                {"NARR", p.bind("narration", l.narration, "text")},
-                {"CHQNO", p.bind("cheque", chequeNumberText(l.chequeNo), "numeric")},
-                {"DEBIT", p.bind("debit", journal || payment ? QVariant(debit) : QVariant(), "numeric")},
-                {"CREDIT", p.bind("credit", journal || !payment ? QVariant(credit) : QVariant(), "numeric")},
-                {"ENTRYDATE", "LOCALTIMESTAMP(0)"},
-                {"BANKCASHCD", p.bind("bankCash", bankCash, "text")},
-                {"CONTROLNO", p.bind("controlNo", c.controlNo, "numeric")},
-                {"USERID", p.bind("user", s.LoginUserId.toUpper(), "text")},
-                {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
-                {"SETTNO", p.bind("settNo", settNo, "text")},
-                {"BILLNO", p.bind("billNo", bill.billNo, "text")},
-                {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
-                {"ADVANCE", p.bind("advance", bill.advance, "text")},
-            };
+            const ColumnValues columns = VoucherFileColumns(
+                p, {.exchange = f.exchange,
+                    .type = type,
+                    .date = date,
+                    .voucherNo = "UnPosted",
+                    .code = l.code,
+                    .narration = l.narration,
+                    .cheque = chequeNumberText(l.chequeNo),
+                    .debit = journal || payment ? QVariant(debit) : QVariant(),
+                    .credit = journal || !payment ? QVariant(credit) : QVariant(),
+                    .entryDate = "LOCALTIMESTAMP(0)",
+                    .bankCash = bankCash,
+                    .controlNo = c.controlNo,
+                    .user = s.LoginUserId.toUpper(),
+                    .branch = QVariant(),
+                    .settNo = settNo,
+                    .acNo = l.bankAcNo,
+                    .bill = bill});
             s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         }
         logLine(s, c, l, cl->rowId.isEmpty() ? "ADD" : "CHANGE", date, settNo);
@@ -429,7 +408,7 @@ void updatedata1(Session& s, const VoucherChange& c) {
     const bool bankCashLines = isPaymentVoucher(f.voucherType) || isReceiptVoucher(f.voucherType);
     const QDate date = ParseDate(s, f.voucherDate);
     const QDate today = ServerDate(s);
-    const BillColumns bill = billColumns(s, f);
+    const VoucherBill bill = VoucherBillOf(s, f);
 
     const std::vector<OldLedgerRow> old = oldLedgerRows(s, c.controlNo, number);
     const QString oldBank = s.con3.scalarText("SELECT trim(BANKCASHCD) FROM " + s.table("VOUFILE") +
@@ -513,27 +492,24 @@ void updatedata1(Session& s, const VoucherChange& c) {
     for (const NewLine& nl : newLines) {
         const VoucherLine& l = nl.line->line;
         SqlParams p;
-        const ColumnValues columns = {
-            {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
-            {"VOUTYPE", p.bind("type", type, "text")},
-            {"VOUDATE", p.bind("date", date, "date")},
-            {"VOUNO", p.bind("number", number, "text")},
-            {"CHQNO", p.bind("cheque", l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo), "numeric")},
-            {"NARR", p.bind("narration", l.narration, "text")},
-            {"CLIENTCODE", p.bind("code", l.code, "text")},
-            {"DEBIT", p.bind("debit", Val(l.debit).toSqlText(), "numeric")},
-            {"CREDIT", p.bind("credit", Val(l.credit).toSqlText(), "numeric")},
-            {"ENTRYDATE", "CURRENT_DATE"},
-            {"USERID", p.bind("user", s.LoginUserId, "text")},
-            {"CONTROLNO", p.bind("controlNo", c.controlNo, "numeric")},
-            {"BANKCASHCD", p.bind("bankCash", bankCashLines ? bankCashVar : QVariant(), "text")},
-            {"SETTNO", p.bind("settNo", settNo, "text")},
-            {"BILLNO", p.bind("billNo", bill.billNo, "text")},
-            {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
-            {"ADVANCE", p.bind("advance", bill.advance, "text")},
-            {"ACNO", p.bind("acNo", nl.acNo, "text")},
-            {"BRANCHCODE", p.bind("branch", nl.branch.isEmpty() ? QVariant() : QVariant(nl.branch), "text")},
-        };
+        const ColumnValues columns = VoucherFileColumns(
+            p, {.exchange = f.exchange,
+                .type = type,
+                .date = date,
+                .voucherNo = number,
+                .code = l.code,
+                .narration = l.narration,
+                .cheque = l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo),
+                .debit = Val(l.debit).toSqlText(),
+                .credit = Val(l.credit).toSqlText(),
+                .entryDate = "CURRENT_DATE",
+                .bankCash = bankCashLines ? bankCashVar : QVariant(),
+                .controlNo = c.controlNo,
+                .user = s.LoginUserId,
+                .branch = nl.branch.isEmpty() ? QVariant() : QVariant(nl.branch),
+                .settNo = settNo,
+                .acNo = nl.acNo,
+                .bill = bill});
         s.con3.exec(insertSelectSql(s.table("VOUFILE"), columns, {}), p.values());
         logLine(s, c, l, nl.line->rowId.isEmpty() ? "ADD" : "CHANGE", date, QVariant());
     }
@@ -541,76 +517,65 @@ void updatedata1(Session& s, const VoucherChange& c) {
 
 SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c, const VoucherSaveQuestions& ask) {
     SaveVoucherResult result;
-    try {
-        Transaction tx(s.con3);
-        // Neither out of a locked period nor into one.
-        if (VoucherLocked(s, c.loadedExchange, c.loadedDate, s.LoginUserId)) {
-            result.refusal = Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
-            return result;
-        }
-        if ((result.refusal = CheckVoucherForSave(s, c.form))) return result;
-        if (!ask.save()) {
-            result.outcome = SaveVoucherResult::Cancelled;
-            return result;
-        }
-        if (c.posted)
-            updatedata1(s, c);
-        else
-            UPDATEDATA(s, c);
-        tx.commit();
-    } catch (const std::exception& e) {
-        ShowDbError(s, e);
-        result = SaveVoucherResult();
-        result.outcome = SaveVoucherResult::Failed;
+    Transaction tx(s.con3);
+    // Neither out of a locked period nor into one.
+    if (VoucherLocked(s, c.loadedExchange, c.loadedDate, s.LoginUserId)) {
+        result.refusal = Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
         return result;
     }
+    if ((result.refusal = CheckVoucherForSave(s, c.form))) return result;
+    if (!ask.save()) {
+        result.outcome = SaveVoucherResult::Cancelled;
+        return result;
+    }
+    if (c.posted)
+        updatedata1(s, c);
+    else
+        UPDATEDATA(s, c);
+    tx.commit();
     result.outcome = SaveVoucherResult::Saved;
     result.controlNo = c.controlNo;
     return result;
 }
 
-DeleteVoucherOutcome DeleteVoucher(Session& s, long long controlNo, bool posted) {
-    if (!s.ui().question("The Whole Voucher will be Deleted!,Are You Sure?", "Confirm?", MsgIcon::Question))
-        return DeleteVoucherOutcome::Cancelled;
-    try {
-        Transaction tx(s.con3);
-        const QString days = posted ? "SELECT DISTINCT EXCHANGE, WDATE AS D FROM " + s.table("PARTYTRN")
-                                    : "SELECT DISTINCT EXCHANGE, VOUDATE AS D FROM " + s.table("VOUFILE");
-        for (const Row& r : s.con3.rows(days + " WHERE CONTROLNO = $1::numeric", {controlNo})) {
-            if (VoucherLocked(s, r.text("EXCHANGE"), r.date("D"), s.LoginUserId)) {
-                s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
-                return DeleteVoucherOutcome::Locked;
-            }
-        }
-        const QVariantList key{controlNo};
-        const int lines = static_cast<int>(
-            s.con3.scalar("SELECT count(*) FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key)
-                .toLongLong());
-        // Each line logged once; a voucher another posting wrote has only its ledger rows to log.
-        SqlParams p;
-        const QString lineRows = " FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = " +
-                                 p.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
-        ColumnValues lineLog = removedLineLog(s, p, "EXCHANGE");
-        lineLog.emplace_back("ACNO", "ACNO");
-        s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), lineLog, lineRows), p.values());
-        if (posted) {
-            if (lines == 0) {
-                SqlParams q;
-                const QString rows = " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = " +
-                                     q.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
-                const ColumnValues ledgerLog = removedLedgerRowLog(s, q, "EXCHANGE");
-                s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), ledgerLog, rows), q.values());
-            }
-            resetReconciliation(s, "CONTROLNO = $2::numeric", key);
-            PostingBatch(s).removeLedgerLines("CONTROLNO = $1::numeric", key);
-        }
-        s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key);
-        tx.commit();
-    } catch (const std::exception& e) {
-        ShowDbError(s, e);
-        return DeleteVoucherOutcome::Failed;
+std::function<bool()> ConfirmDeleteThrough(UiPort& ui) {
+    return [&ui] { return ui.question("The Whole Voucher will be Deleted!,Are You Sure?", "Confirm?", MsgIcon::Question); };
+}
+
+Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, bool posted,
+                                            const std::function<bool()>& confirm) {
+    if (!confirm()) return DeleteVoucherOutcome::Cancelled;
+    Transaction tx(s.con3);
+    const QString days = posted ? "SELECT DISTINCT EXCHANGE, WDATE AS D FROM " + s.table("PARTYTRN")
+                                : "SELECT DISTINCT EXCHANGE, VOUDATE AS D FROM " + s.table("VOUFILE");
+    for (const Row& r : s.con3.rows(days + " WHERE CONTROLNO = $1::numeric", {controlNo})) {
+        if (VoucherLocked(s, r.text("EXCHANGE"), r.date("D"), s.LoginUserId))
+            return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
     }
-    s.ui().message("Voucher Deleted", "Message", MsgIcon::Information);
+    const QVariantList key{controlNo};
+    const int lines = static_cast<int>(
+        s.con3.scalar("SELECT count(*) FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key)
+            .toLongLong());
+    // Each line logged once; a voucher another posting wrote has only its ledger rows to log.
+    SqlParams p;
+    const QString lineRows = " FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = " +
+                             p.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+    ColumnValues lineLog = removedLineLog(s, p, "EXCHANGE");
+    lineLog.emplace_back("ACNO", "ACNO");
+    s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), lineLog, lineRows), p.values());
+    if (posted) {
+        if (lines == 0) {
+            SqlParams q;
+            const QString rows = " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = " +
+                                 q.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+            const ColumnValues ledgerLog = removedLedgerRowLog(s, q, "EXCHANGE");
+            s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), ledgerLog, rows), q.values());
+        }
+        resetReconciliation(s, "CONTROLNO = $2::numeric", key);
+        PostingBatch(s).removeLedgerLines("CONTROLNO = $1::numeric", key);
+    }
+    s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key);
+    tx.commit();
     return DeleteVoucherOutcome::Deleted;
 }
 

@@ -67,7 +67,7 @@ struct VoucherChange {
 
 // The save in change mode: one transaction with the lock test on the loaded and the new date and exchange, the
 // save's checks, "Do you want to save it", then UPDATEDATA or updatedata1. A refusal is returned for the window
-// to show; no message confirms the save.
+// to show; no message confirms the save. A database error rolls everything back and reaches the caller.
 SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& change, const VoucherSaveQuestions& ask);
 
 // Inside the caller's transaction: rewrites an unposted voucher's lines, logging each.
@@ -77,10 +77,14 @@ void UPDATEDATA(Session& s, const VoucherChange& change);
 // statement lines matched with any other removed row are reset.
 void updatedata1(Session& s, const VoucherChange& change);
 
-enum class DeleteVoucherOutcome { Cancelled, Locked, Failed, Deleted };
-// "Delete Voucher" of a loaded voucher: asks, then in one transaction tests the lock on the voucher's stored
-// date and exchange, logs each line as "DELETE", resets the reconciliation of its ledger rows, removes its
-// ledger rows (posted) and lines; "Voucher Deleted" after the commit.
-DeleteVoucherOutcome DeleteVoucher(Session& s, long long controlNo, bool posted);
+enum class DeleteVoucherOutcome { Cancelled, Deleted };
+// "Delete Voucher" of a loaded voucher: asks `confirm`, then in one transaction tests the lock on the voucher's
+// stored date and exchange, logs each line as "DELETE", resets the reconciliation of its ledger rows, removes its
+// ledger rows (posted) and lines. A locked day is the refusal returned, with nothing removed; a database error
+// rolls everything back and reaches the caller.
+Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, bool posted,
+                                            const std::function<bool()>& confirm);
+// "The Whole Voucher will be Deleted!,Are You Sure?" asked through the UI port, as the window asks it.
+std::function<bool()> ConfirmDeleteThrough(UiPort& ui);
 
 }  // namespace tarvex

@@ -68,10 +68,20 @@ void Vou_Entry::showLoaded(const LoadedVoucher& v) {
     totaldrcr();
 }
 
-VoucherChange Vou_Entry::changeOf(const VoucherForm& form) const {
+std::optional<long long> Vou_Entry::loadedControlNo() {
+    bool whole = false;
+    const long long controlNo = Text5->text().toLongLong(&whole);
+    if (whole) return controlNo;
+    ShowRefusal(s_.ui(), {QString("The voucher's control number \"%1\" is not a number: load the voucher again.")
+                              .arg(Text5->text()),
+                          "Validate", MsgIcon::Information});
+    return std::nullopt;
+}
+
+VoucherChange Vou_Entry::changeOf(const VoucherForm& form, long long controlNo) const {
     VoucherChange c;
     c.form = form;
-    c.controlNo = Text5->text().toLongLong();
+    c.controlNo = controlNo;
     c.posted = !Check1->isChecked();
     c.loadedDate = ParseDate(s_, loadedDate_);
     c.loadedExchange = loadedExchange_;
@@ -87,7 +97,19 @@ void Vou_Entry::DeleteVoucherAction() {
         DeleteRow();
         return;
     }
-    if (DeleteVoucher(s_, Text5->text().toLongLong(), !Check1->isChecked()) == DeleteVoucherOutcome::Deleted) Refresh();
+    const std::optional<long long> controlNo = loadedControlNo();
+    if (!controlNo) return;
+    RunShowingDbError(s_, [&] {
+        const Outcome<DeleteVoucherOutcome> r =
+            DeleteVoucher(s_, *controlNo, !Check1->isChecked(), ConfirmDeleteThrough(s_.ui()));
+        if (r.refused()) {
+            ShowRefusal(s_.ui(), r.refusal());
+            return;
+        }
+        if (r.value() != DeleteVoucherOutcome::Deleted) return;
+        s_.ui().message("Voucher Deleted", "Message", MsgIcon::Information);
+        Refresh();
+    });
 }
 
 }  // namespace tarvex

@@ -512,9 +512,11 @@ void Vou_Entry::Save() {
     f.lines = lines();
     const VoucherSaveQuestions ask = AskingThrough(s_.ui());
     const bool changing = EntryMode == "UPDATE";
+    std::optional<long long> controlNo;
+    if (changing && !(controlNo = loadedControlNo())) return;
     SaveVoucherResult r;
     try {
-        r = changing ? SaveChangedVoucher(s_, changeOf(f), ask) : SaveNewVoucher(s_, f, ask);
+        r = changing ? SaveChangedVoucher(s_, changeOf(f, *controlNo), ask) : SaveNewVoucher(s_, f, ask);
     } catch (const std::exception& e) {
         ShowDbError(s_, e);
         return;

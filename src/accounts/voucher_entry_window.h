@@ -95,7 +95,9 @@ private:
     void bankAccountPicked(int row);
     void openRegistered(const QString& windowName);
     void resizeColumns();
-    VoucherChange changeOf(const VoucherForm& form) const;
+    // The loaded voucher's control number; a box that holds no whole number is refused with a message.
+    std::optional<long long> loadedControlNo();
+    VoucherChange changeOf(const VoucherForm& form, long long controlNo) const;
     void showLoaded(const LoadedVoucher& v);
 
     Session& s_;

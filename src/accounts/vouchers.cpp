@@ -5,7 +5,6 @@
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
-#include "common/error_reporter.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "common/voucher_numbers.h"
@@ -268,66 +267,106 @@ void writeLine(Session& s, const VoucherForm& f, const VoucherLine& l, const QSt
                const QString& bankCashCode, long long controlNo) {
     const bool journal = type == "JV";
     const bool payment = type == "BPV" || type == "CPV";
-    const QVariant billNo = f.billDetail ? QVariant(f.billNo) : QVariant();
-    const QVariant billDate = f.billDetail ? dateOrNull(s, f.billDate) : QVariant();
-    const QString advance = f.billDetail ? "N" : "Y";
+    const VoucherBill bill = VoucherBillOf(s, f);
     const QVariant cheque = l.chequeNo.isEmpty() ? QVariant() : QVariant(l.chequeNo);
     const QString debit = Val(l.debit).toSqlText();
     const QString credit = Val(l.credit).toSqlText();
-    // A payment writes its debit only, a receipt its credit only, a journal both.
-    const QVariant lineDebit = journal || payment ? QVariant(debit) : QVariant();
-    const QVariant lineCredit = journal || !payment ? QVariant(credit) : QVariant();
     SqlParams p;
-    const ColumnValues line = {
-        {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
-        {"VOUTYPE", p.bind("type", type, "text")},
-        {"VOUDATE", p.bind("date", date, "date")},
-        {"VOUNO", "'UnPosted'"},
-        {"CLIENTCODE", p.bind("code", l.code, "text")},
-        {"NARR", p.bind("narration", l.narration, "text")},
-        {"CHQNO", p.bind("cheque", cheque, "numeric")},
-        {"DEBIT", p.bind("debit", lineDebit, "numeric")},
-        {"CREDIT", p.bind("credit", lineCredit, "numeric")},
-        {"BRANCHCODE", p.bind("branch", f.branch, "text")},
-        {"ENTRYDATE", "LOCALTIMESTAMP(0)"},
-        {"BANKCASHCD", p.bind("bankCash", journal ? QVariant() : QVariant(bankCashCode), "text")},
-        {"CONTROLNO", p.bind("controlNo", controlNo, "numeric")},
-        {"USERID", p.bind("user", s.LoginUserId.toUpper(), "text")},
-        {"SETTNO", p.bind("settNo", f.settNo.isEmpty() ? QString("N") : f.settNo, "text")},
-        {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
-        {"BILLNO", p.bind("billNo", billNo, "text")},
-        {"BILLDATE", p.bind("billDate", billDate, "date")},
-        {"ADVANCE", p.bind("advance", advance, "text")},
-    };
+    const ColumnValues line = VoucherFileColumns(
+        p, {.exchange = f.exchange,
+            .type = type,
+            .date = date,
+            .voucherNo = "UnPosted",
+            .code = l.code,
+            .narration = l.narration,
+            .cheque = cheque,
+            // A payment writes its debit only, a receipt its credit only, a journal both.
+            .debit = journal || payment ? QVariant(debit) : QVariant(),
+            .credit = journal || !payment ? QVariant(credit) : QVariant(),
+            .entryDate = "LOCALTIMESTAMP(0)",
+            .bankCash = journal ? QVariant() : QVariant(bankCashCode),
+            .controlNo = controlNo,
+            .user = s.LoginUserId.toUpper(),
+            .branch = f.branch,
+            .settNo = f.settNo.isEmpty() ? QString("N") : f.settNo,
+            .acNo = l.bankAcNo,
+            .bill = bill});
     s.con3.exec(insertSelectSql(s.table("VOUFILE"), line, {}), p.values());
     SqlParams q;
-    const ColumnValues log = {
-        {"EXCHANGE", q.bind("exchange", f.exchange, "text")},
-        {"WDATE", q.bind("date", date, "date")},
-        {"BILLNO", q.bind("shown", f.voucherNoShown, "text")},
-        {"PARTY_CD", q.bind("code", l.code, "text")},
-        {"NARR", q.bind("narration", l.narration, "text")},
-        {"DEBIT", q.bind("debit", debit, "numeric")},
-        {"CREDIT", q.bind("credit", credit, "numeric")},
-        {"CONTROLNO", q.bind("controlNo", controlNo, "numeric")},
-        {"SETTNO", "NULL"},
-        {"VALUE_DATE", "CURRENT_DATE"},
-        {"USERID", q.bind("user", s.LoginUserId, "text")},
-        {"STATUS", "'ADD'"},
-        {"CHNGDATE", "CURRENT_DATE"},
-        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
-        {"MACHINEIP", q.bind("machineIp", s.MachineIp, "text")},
-        {"ACNO", q.bind("acNo", l.bankAcNo, "text")},
-        {"CHQNO", q.bind("cheque", cheque, "numeric")},
-        {"BILLNO1", q.bind("billNo", billNo, "text")},
-        {"BILLDATE", q.bind("billDate", billDate, "date")},
-        {"ADVANCE", q.bind("advance", advance, "text")},
-    };
+    const ColumnValues log = VoucherLogColumns(q, {.exchange = f.exchange,
+                                                   .date = date,
+                                                   .shownNo = f.voucherNoShown,
+                                                   .code = l.code,
+                                                   .narration = l.narration,
+                                                   .debit = debit,
+                                                   .credit = credit,
+                                                   .controlNo = controlNo,
+                                                   .settNo = QVariant(),
+                                                   .user = s.LoginUserId,
+                                                   .status = "ADD",
+                                                   .machineIp = s.MachineIp,
+                                                   .acNo = l.bankAcNo,
+                                                   .cheque = cheque,
+                                                   .bill = bill});
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), log, {}), q.values());
     if (type == "BPV" && !l.chequeNo.isEmpty()) markChequeLeaf(s, f, l, date);
 }
 
 }  // namespace
+
+VoucherBill VoucherBillOf(Session& s, const VoucherForm& f) {
+    if (!f.billDetail) return {QVariant(), QVariant(), "Y"};
+    return {f.billNo, dateOrNull(s, f.billDate), "N"};
+}
+
+ColumnValues VoucherFileColumns(SqlParams& p, const VoucherFileLine& l) {
+    return {
+        {"EXCHANGE", p.bind("exchange", l.exchange, "text")},
+        {"VOUTYPE", p.bind("type", l.type, "text")},
+        {"VOUDATE", p.bind("date", l.date, "date")},
+        {"VOUNO", p.bind("number", l.voucherNo, "text")},
+        {"CLIENTCODE", p.bind("code", l.code, "text")},
+        {"NARR", p.bind("narration", l.narration, "text")},
+        {"CHQNO", p.bind("cheque", l.cheque, "numeric")},
+        {"DEBIT", p.bind("debit", l.debit, "numeric")},
+        {"CREDIT", p.bind("credit", l.credit, "numeric")},
+        {"BRANCHCODE", p.bind("branch", l.branch, "text")},
+        {"ENTRYDATE", l.entryDate},
+        {"BANKCASHCD", p.bind("bankCash", l.bankCash, "text")},
+        {"CONTROLNO", p.bind("controlNo", l.controlNo, "numeric")},
+        {"USERID", p.bind("user", l.user, "text")},
+        {"SETTNO", p.bind("settNo", l.settNo, "text")},
+        {"ACNO", p.bind("acNo", l.acNo, "text")},
+        {"BILLNO", p.bind("billNo", l.bill.billNo, "text")},
+        {"BILLDATE", p.bind("billDate", l.bill.billDate, "date")},
+        {"ADVANCE", p.bind("advance", l.bill.advance, "text")},
+    };
+}
+
+ColumnValues VoucherLogColumns(SqlParams& p, const VoucherLogLine& l) {
+    return {
+        {"EXCHANGE", p.bind("exchange", l.exchange, "text")},
+        {"WDATE", p.bind("date", l.date, "date")},
+        {"BILLNO", p.bind("shown", l.shownNo, "text")},
+        {"PARTY_CD", p.bind("code", l.code, "text")},
+        {"NARR", p.bind("narration", l.narration, "text")},
+        {"DEBIT", p.bind("debit", l.debit, "numeric")},
+        {"CREDIT", p.bind("credit", l.credit, "numeric")},
+        {"CONTROLNO", p.bind("controlNo", l.controlNo, "numeric")},
+        {"SETTNO", p.bind("settNo", l.settNo, "text")},
+        {"VALUE_DATE", "CURRENT_DATE"},
+        {"USERID", p.bind("user", l.user, "text")},
+        {"STATUS", p.bind("status", l.status, "text")},
+        {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", p.bind("machineIp", l.machineIp, "text")},
+        {"ACNO", p.bind("acNo", l.acNo, "text")},
+        {"CHQNO", p.bind("cheque", l.cheque, "numeric")},
+        {"BILLNO1", p.bind("billNo", l.bill.billNo, "text")},
+        {"BILLDATE", p.bind("billDate", l.bill.billDate, "date")},
+        {"ADVANCE", p.bind("advance", l.bill.advance, "text")},
+    };
+}
 
 bool SAVEDATA(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
     requireTransaction(s.con3, "SAVEDATA");
@@ -401,27 +440,22 @@ QStringList NarrationChoices(Session& s) {
     return out;
 }
 
-bool SaveNarrations(Session& s, const QStringList& lines) {
+std::optional<Refusal> SaveNarrations(Session& s, const QStringList& lines) {
     for (const QString& line : lines) {
-        if (line.size() > kNarrationLength) {
-            s.ui().message(QString("A narration may hold at most %1 characters: \"%2...\"")
+        if (line.size() > kNarrationLength)
+            return Refusal{QString("A narration may hold at most %1 characters: \"%2...\"")
                                .arg(kNarrationLength)
                                .arg(line.left(30)),
-                           "Validate", MsgIcon::Information);
-            return false;
-        }
+                           "Validate", MsgIcon::Information};
     }
-    const bool saved = RunShowingDbError(s, [&] {
-        Transaction tx(s.con3);
-        s.con3.exec("DELETE FROM " + s.table("NARRATION"));
-        std::vector<QVariantList> rows;
-        for (const QString& line : lines)
-            if (!line.isEmpty()) rows.push_back({line});
-        if (!rows.empty()) s.con3.copyIn(s.table("NARRATION"), {"NARRATION"}, rows);
-        tx.commit();
-    });
-    if (saved) s.ui().message("Narration Saved Successfully", "Message", MsgIcon::Information);
-    return saved;
+    Transaction tx(s.con3);
+    s.con3.exec("DELETE FROM " + s.table("NARRATION"));
+    std::vector<QVariantList> rows;
+    for (const QString& line : lines)
+        if (!line.isEmpty()) rows.push_back({line});
+    if (!rows.empty()) s.con3.copyIn(s.table("NARRATION"), {"NARRATION"}, rows);
+    tx.commit();
+    return std::nullopt;
 }
 
 }  // namespace tarvex

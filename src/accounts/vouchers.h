@@ -2,6 +2,7 @@
 
 #include "common/refusal.h"
 #include "platform/decimal.h"
+#include "platform/named_sql.h"
 
 #include <QDate>
 #include <QString>
@@ -101,7 +102,6 @@ struct SaveVoucherResult {
     enum Outcome {
         Refused,    // a check failed: `refusal` says why; nothing written
         Cancelled,  // No to "Do you want to save it"
-        Failed,     // a database error, shown; rolled back
         Saved,
     };
     Outcome outcome = Refused;
@@ -127,6 +127,56 @@ std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& form);
 // result's control number and posted number.
 bool SAVEDATA(Session& s, const VoucherForm& form, SaveVoucherResult& result);
 
+// The bill a voucher names ("Bill Detail"), as its lines and their log rows store it; "Advance" names none.
+struct VoucherBill {
+    QVariant billNo{};
+    QVariant billDate{};
+    QString advance{};
+};
+VoucherBill VoucherBillOf(Session& s, const VoucherForm& form);
+
+// A VOUFILE line as the writers of new and changed vouchers store it; each states every value.
+struct VoucherFileLine {
+    QString exchange;
+    QString type;
+    QDate date;
+    QString voucherNo;     // "UnPosted" until posting numbers the voucher
+    QString code;
+    QString narration;
+    QVariant cheque;       // numeric text or null
+    QVariant debit;        // numeric text; null where the voucher type writes no debit
+    QVariant credit;
+    QString entryDate;     // the SQL of ENTRYDATE
+    QVariant bankCash;
+    long long controlNo;
+    QString user;
+    QVariant branch;
+    QVariant settNo;
+    QString acNo;
+    VoucherBill bill;
+};
+ColumnValues VoucherFileColumns(SqlParams& p, const VoucherFileLine& line);
+
+// The VOUFILE_LOG row of a line added or changed.
+struct VoucherLogLine {
+    QString exchange;
+    QDate date;
+    QString shownNo;       // the voucher number the form shows
+    QString code;
+    QString narration;
+    QString debit;         // numeric text
+    QString credit;
+    long long controlNo;
+    QVariant settNo;
+    QString user;
+    QString status;        // "ADD", "CHANGE"
+    QString machineIp;
+    QString acNo;
+    QVariant cheque;
+    VoucherBill bill;
+};
+ColumnValues VoucherLogColumns(SqlParams& p, const VoucherLogLine& line);
+
 // True when the user may post vouchers without release (USERFILE.VOUNORELEASE "Y"); the user id as stored.
 bool PostsWithoutRelease(Session& s, const QString& userId);
 
@@ -137,9 +187,9 @@ QStringList LoadNarrations(Session& s);
 // Every row, for voucher entry's drop-down.
 QStringList NarrationChoices(Session& s);
 constexpr int kNarrationLength = 100;
-// Rewrites the table from the lines, empty ones left out, in one transaction; a line over 100 characters is
-// refused with a message before anything is removed. True when saved ("Narration Saved Successfully").
-bool SaveNarrations(Session& s, const QStringList& lines);
+// Rewrites the table from the lines, empty ones left out, in one transaction. A line over 100 characters is the
+// refusal returned, before anything is removed; nothing when saved.
+std::optional<Refusal> SaveNarrations(Session& s, const QStringList& lines);
 
 // -- Printing --
 

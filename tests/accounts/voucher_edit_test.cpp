@@ -195,16 +195,17 @@ TEST_F(VoucherEditTest, PostedChangeKeepsNumbersAndTheReconciliationOfUnchangedR
 TEST_F(VoucherEditTest, DeletingAPostedVoucherRemovesRowsAndLinesAndLogsTheLines) {
     const int controlNo = saveBankPayment("MCX");
     exec("DELETE FROM " + c.table("VOUFILE_LOG"));
+    ui().clear();
     ui().answer(true);
-    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Deleted);
-    EXPECT_EQ(ui().texts(), QStringList{"Voucher Deleted"});
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(ui().questions, QStringList{"The Whole Voucher will be Deleted!,Are You Sure?"});
     EXPECT_EQ(count("PARTYTRN"), 0);
     EXPECT_EQ(count("VOUFILE"), 0);
     EXPECT_EQ(column("SELECT concat_ws('|', STATUS, PARTY_CD, BILLNO) FROM " + c.table("VOUFILE_LOG") +
                      " ORDER BY ctid"),
               lines({"DELETE|C001|BPV1-0105", "DELETE|C002|BPV1-0105"}));
     ui().answer(false);
-    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Cancelled);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Cancelled);
 }
 
 TEST_F(VoucherEditTest, DeletingAPostedVoucherWithoutLinesLogsItsLedgerRows) {
@@ -212,7 +213,7 @@ TEST_F(VoucherEditTest, DeletingAPostedVoucherWithoutLinesLogsItsLedgerRows) {
     exec("DELETE FROM " + c.table("VOUFILE"));
     exec("DELETE FROM " + c.table("VOUFILE_LOG"));
     ui().answer(true);
-    EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Deleted);
     EXPECT_EQ(count("PARTYTRN"), 0);
     EXPECT_EQ(column("SELECT concat_ws('|', STATUS, EXCHANGE, PARTY_CD, BILLNO, DEBIT, CREDIT) FROM " +
                      c.table("VOUFILE_LOG") + " ORDER BY ctid"),
@@ -240,8 +241,9 @@ TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
         QStringList shown;
         if (k.remove) {
             ui().answer(true);
-            EXPECT_EQ(DeleteVoucher(s(), controlNo, true), DeleteVoucherOutcome::Locked);
-            shown = ui().texts();
+            const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui()));
+            EXPECT_TRUE(r.refused());
+            if (r.refused()) shown << r.refusal().text;
         } else {
             VoucherChange ch = changeOf(loadPosted(controlNo));
             ch.form.voucherDate = k.newDate;
@@ -264,7 +266,7 @@ TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
     first.chequeNo = "12A";
     setLine(ch, 0, first);
     ui().answer(true);
-    EXPECT_EQ(SaveChangedVoucher(s(), ch, AskingThrough(ui())).outcome, SaveVoucherResult::Failed);
+    EXPECT_ANY_THROW(SaveChangedVoucher(s(), ch, AskingThrough(ui())));
     EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV1-0105'"), 4);
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0105'"), 2);
 }
@@ -341,6 +343,35 @@ TEST_F(VoucherEditTest, WindowLoadsAPostedVoucherSavesAChangedAmountAndDeletesIt
     EXPECT_EQ(count("PARTYTRN"), 0);
     EXPECT_EQ(w.EntryMode, "SAVE");
     EXPECT_TRUE(w.Combo1->isEnabled());
+}
+
+// A control-number box that holds no whole number is refused by the save and the delete: no question, nothing
+// written (read as 0 it found no voucher and said nothing).
+TEST_F(VoucherEditTest, WindowRefusesAControlNumberThatIsNoNumber) {
+    const int controlNo = saveBankPayment("MCX");
+    const std::string before = column("SELECT concat_ws('|', ROW_ID, PARTY_CD, DEBIT, CREDIT) FROM " +
+                                      c.table("PARTYTRN") + " ORDER BY ROW_ID");
+    const struct {
+        const char* action;
+        void (Vou_Entry::*run)();
+    } actions[] = {{"save", &Vou_Entry::Save}, {"delete", &Vou_Entry::DeleteVoucherAction}};
+    for (const auto& k : actions) {
+        SCOPED_TRACE(k.action);
+        Vou_Entry w(s());
+        w.vouedit("BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
+        w.Grid1->setText(1, Vou_Entry::Debit, "1300");
+        w.Text5->setText("12A");
+        ui().clear();
+        ui().answer(true);
+        (w.*k.run)();
+        EXPECT_EQ(ui().texts(),
+                  QStringList{"The voucher's control number \"12A\" is not a number: load the voucher again."});
+        EXPECT_TRUE(ui().questions.isEmpty());
+        EXPECT_EQ(w.EntryMode, "UPDATE");
+        EXPECT_EQ(column("SELECT concat_ws('|', ROW_ID, PARTY_CD, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") +
+                         " ORDER BY ROW_ID"),
+                  before);
+    }
 }
 
 TEST_F(VoucherEditTest, CountsVouchersOnceEachAndLeavesCancelledLinesOut) {

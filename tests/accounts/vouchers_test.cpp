@@ -1,3 +1,4 @@
+#include "accounts/narration_master_window.h"
 #include "accounts/vouchers.h"
 
 #include "platform/db.h"
@@ -423,16 +424,21 @@ protected:
 
 TEST_F(NarrationTest, SaveRewritesTheTableAndATooLongLineRemovesNothing) {
     c.db().exec("INSERT INTO " + c.table("NARRATION") + " VALUES ('Old one')");
-    EXPECT_TRUE(SaveNarrations(c.session(), {"Cheque Paid", "", "Cheque Paid", "  ", "cash RECEIVED"}));
+    EXPECT_FALSE(SaveNarrations(c.session(), {"Cheque Paid", "", "Cheque Paid", "  ", "cash RECEIVED"}));
     EXPECT_EQ(stored(), (QStringList{"  ", "Cheque Paid", "Cheque Paid", "cash RECEIVED"}));
-    EXPECT_EQ(c.ui().texts(), QStringList{"Narration Saved Successfully"});
 
-    c.ui().clear();
-    EXPECT_FALSE(SaveNarrations(c.session(), {"Short", QString(101, 'x')}));
+    const std::optional<Refusal> tooLong = SaveNarrations(c.session(), {"Short", QString(101, 'x')});
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->text, "A narration may hold at most 100 characters: \"" + QString(30, 'x') + "...\"");
     EXPECT_EQ(stored().size(), 4);
-    EXPECT_EQ(c.ui().messages.size(), 1u);
 
-    EXPECT_TRUE(SaveNarrations(c.session(), {"", ""}));
+    // The window shows the save's outcome.
+    NarrMst w(c.session());
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Narration Saved Successfully"});
+    EXPECT_EQ(stored().size(), 4);
+
+    EXPECT_FALSE(SaveNarrations(c.session(), {"", ""}));
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(NarrationChoices(c.session()).isEmpty());
 }
