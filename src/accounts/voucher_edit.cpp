@@ -272,15 +272,27 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
         const QString debit = Val(l.debit).toSqlText();
         const QString credit = Val(l.credit).toSqlText();
         if (!cl->rowId.isEmpty()) {
-            s.con3.exec("UPDATE " + s.table("VOUFILE") +
-                            " SET CLIENTCODE = $1::text, EXCHANGE = $2::text, NARR = $3::text, ACNO = $4::text,"
-                            " CHQNO = $5::numeric, DEBIT = $6::numeric, CREDIT = $7::numeric,"
-                            " ENTRYDATE = LOCALTIMESTAMP(0), VOUDATE = $8::date, USERID = $9::text, SETTNO = $10::text,"
-                            " BILLNO = $11::text, BILLDATE = $12::date, ADVANCE = $13::text"
-                            " WHERE ROW_ID = $14::bigint AND CONTROLNO = $15::numeric",
-                        {l.code, f.exchange, l.narration, l.bankAcNo, chequeNumberText(l.chequeNo), debit, credit,
-                         date, s.LoginUserId.toUpper(), settNo, bill.billNo, bill.billDate, bill.advance,
-                         cl->rowId.toLongLong(), c.controlNo});
+            SqlParams p;
+            const ColumnValues changed = {
+                {"CLIENTCODE", p.bind("code", l.code, "text")},
+                {"EXCHANGE", p.bind("exchange", f.exchange, "text")},
+                {"NARR", p.bind("narration", l.narration, "text")},
+                {"ACNO", p.bind("acNo", l.bankAcNo, "text")},
+                {"CHQNO", p.bind("cheque", chequeNumberText(l.chequeNo), "numeric")},
+                {"DEBIT", p.bind("debit", debit, "numeric")},
+                {"CREDIT", p.bind("credit", credit, "numeric")},
+                {"ENTRYDATE", "LOCALTIMESTAMP(0)"},
+                {"VOUDATE", p.bind("date", date, "date")},
+                {"USERID", p.bind("user", s.LoginUserId.toUpper(), "text")},
+                {"SETTNO", p.bind("settNo", settNo, "text")},
+                {"BILLNO", p.bind("billNo", bill.billNo, "text")},
+                {"BILLDATE", p.bind("billDate", bill.billDate, "date")},
+                {"ADVANCE", p.bind("advance", bill.advance, "text")},
+            };
+            s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET " + assignmentsSql(changed) + " WHERE ROW_ID = " +
+                            p.bind("rowId", cl->rowId.toLongLong(), "bigint") + " AND CONTROLNO = " +
+                            p.bind("controlNo", c.controlNo, "numeric"),
+                        p.values());
         } else {
             SqlParams p;
             const ColumnValues columns = VoucherFileColumns(

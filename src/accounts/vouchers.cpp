@@ -236,10 +236,7 @@ std::optional<Refusal> checkVoucher(Session& s, const VoucherForm& f, const QDat
         const VoucherTotals t = paiseTotals(f.lines);
         if (t.debit != t.credit) return Refusal{"Amount Doesn't match", "Error"};
     }
-    const auto year =
-        s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
-    if (!year || date < year->date("FINYRFROM") || date > year->date("FINYRTO"))
-        return Refusal{"Voucher Date should be in Financial Year!", "Validate"};
+    if (!InFinancialYear(s, date)) return Refusal{"Voucher Date should be in Financial Year!", "Validate"};
     return std::nullopt;
 }
 

@@ -313,10 +313,7 @@ bool BillPostingRun::Day::openingChecks() {
         run_.RunOk = false;
         return false;
     }
-    // As voucher entry: the books of one company hold one financial year.
-    const auto year = s_.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + T("PARA") + " ORDER BY ROW_ID LIMIT 1");
-    if (!year || year->isNull("FINYRFROM") || year->isNull("FINYRTO") || r_.tradeDate < year->date("FINYRFROM") ||
-        r_.tradeDate > year->date("FINYRTO")) {
+    if (!InFinancialYear(s_, r_.tradeDate)) {
         s_.ui().message("Trade Date should be in Financial Year!", "Validate", MsgIcon::Information);
         run_.RunOk = false;
         return false;

@@ -47,6 +47,12 @@ bool DataLocked(const Session& s, const QDate& date, const QString& userId, cons
     return date <= lockDate;
 }
 
+bool InFinancialYear(Session& s, const QDate& date) {
+    const auto year = s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    if (!year || year->isNull("FINYRFROM") || year->isNull("FINYRTO")) return false;
+    return date >= year->date("FINYRFROM") && date <= year->date("FINYRTO");
+}
+
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId) {
     const auto para = s.con3.firstRow("SELECT DATABLOCKDATE FROM " + s.table("PARA") +
                                           " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",

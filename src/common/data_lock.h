@@ -24,6 +24,10 @@ bool DataLocked(const Session& s, const QDate& date, const QString& userId, cons
 // exchange has none.
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId);
 
+// True when the date lies in the company's financial year, FINYRFROM to FINYRTO of the row entered first (the
+// books of one company hold one year); false when that row or either date is missing.
+bool InFinancialYear(Session& s, const QDate& date);
+
 class Db;
 
 // The other connections holding any of these advisory locks (keys as text, hashed as the holders took them),

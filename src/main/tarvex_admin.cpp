@@ -217,12 +217,13 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     CollectingUi quiet;
     Session s(quiet, settings);
     connectCompany(s, owner);
+    // The firm's name (its firm rules) as a window's session has it: from the row entered first.
+    PrepareCommandSession(s, r.userId);
     actAs(s, r.userId, "Trade Import");
     // The window's defaults: the exchange's pro account and clearing account.
-    const auto para = s.con3.firstRow("SELECT COMPANY, COMCMID, PROCODE FROM " + s.table("PARA") +
+    const auto para = s.con3.firstRow("SELECT COMCMID, PROCODE FROM " + s.table("PARA") +
                                           " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
                                       {r.exchange});
-    s.CompanyName = para ? para->text("COMPANY") : QString();
     r.proCode = pro.value_or(para ? para->text("PROCODE") : QString());
     r.exchangeCode = exchangeCode.value_or(para ? para->text("COMCMID") : QString());
     PrintedProgress progress;

@@ -25,6 +25,14 @@
 
 namespace tarvex::trades {
 
+ImportResult RefusedImport(const QString& message, const QString& caption, MsgIcon icon) {
+    ImportResult r;
+    r.message = message;
+    r.caption = caption;
+    r.icon = icon;
+    return r;
+}
+
 namespace {
 
 // Lines parsed, and legs moved, by one thread at a time. The bar moves as parsed pieces come back in order, so a
@@ -125,15 +133,6 @@ std::optional<QDate> billDateOf(Session& s, const QString& exchange, const QDate
     return billed.toDate();
 }
 
-ImportResult refused(const QString& message, const QString& caption = "Information",
-                     MsgIcon icon = MsgIcon::Information) {
-    ImportResult r;
-    r.message = message;
-    r.caption = caption;
-    r.icon = icon;
-    return r;
-}
-
 class Run {
 public:
     Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
@@ -215,7 +214,7 @@ std::optional<ImportResult> Run::readFile() {
     try {
         file.emplace(ReadTradeFileLines(req_.file));
     } catch (const std::runtime_error& e) {
-        return refused(QString::fromStdString(e.what()), "Message");
+        return RefusedImport(QString::fromStdString(e.what()), "Message");
     }
     const TradeFileLines& lines = *file;
     if (set_.duplicates == DuplicateTest::SameFile) fileDigest_ = FileDigest(req_.file);
@@ -253,7 +252,7 @@ std::optional<ImportResult> Run::readFile() {
             if (!anyText) anyText = !lines.text(line).trimmed().isEmpty();
             ParsedLine& parsed = piece[k];
             if ((first || set_.lines.checksEveryLineDate) && set_.lines.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
-                return refused("File Doesn't belong to given date", "Message");
+                return RefusedImport("File Doesn't belong to given date", "Message");
             first = false;
             // A line of another day is passed over whole, whatever else is wrong with it.
             const bool otherDay =
@@ -288,10 +287,10 @@ std::optional<ImportResult> Run::readFile() {
         }
         parsed_.push_back(std::move(piece));
     }
-    if (!anyText) return refused(QString("The file %1 holds no lines to import; nothing was imported.").arg(req_.file), "Message");
+    if (!anyText) return RefusedImport(QString("The file %1 holds no lines to import; nothing was imported.").arg(req_.file), "Message");
     if (result_.lineErrors.isEmpty()) checkColumnWidths();
     if (!result_.lineErrors.isEmpty()) {
-        ImportResult r = refused(kUnreadableLinesMessage, "Message");
+        ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");
         r.lineErrors = result_.lineErrors;
         return r;
     }
@@ -457,7 +456,7 @@ std::optional<ImportResult> Run::collectClosingPrices() {
         const auto known = seen.constFind(t.row.securityName);
         if (known != seen.constEnd()) {
             if (*known == price) continue;
-            return refused("The file gives the contract " + t.row.securityName + " two closing prices (" +
+            return RefusedImport("The file gives the contract " + t.row.securityName + " two closing prices (" +
                                known->toExactText() + " and " + price.toExactText() + "); nothing was imported.",
                            "Message");
         }
@@ -717,7 +716,7 @@ std::optional<ImportResult> Run::missingMasters() {
                                          " WHERE EXCHANGE = $1::text",
                                      {exchange_}))
         contracts.insert(r.text(0) + '|' + r.date(1).toString(Qt::ISODate));
-    ImportResult refusal = refused("Contracts missing ", {}, MsgIcon::None);
+    ImportResult refusal = RefusedImport("Contracts missing ", {}, MsgIcon::None);
     for (const PreTrade& t : legs_)
         if (!contracts.contains(t.row.symbol + '|' + t.row.expiryDate.toString(Qt::ISODate)))
             refusal.missingContracts.push_back({{}, t.row.symbol, t.row.expiryDate, {}});
@@ -743,7 +742,7 @@ std::optional<ImportResult> Run::missingMasters() {
 
 // The lines without expiry date, one row for each client and symbol.
 std::optional<ImportResult> Run::missingExpiries() const {
-    ImportResult refusal = refused(kMissingExpiriesMessage, {}, MsgIcon::None);
+    ImportResult refusal = RefusedImport(kMissingExpiriesMessage, {}, MsgIcon::None);
     QSet<QString> listed;
     for (const PreTrade& t : legs_) {
         if (t.row.expiryDate.isValid()) continue;
@@ -780,8 +779,8 @@ std::vector<ImportResult::MissingContract> Run::missingContracts() {
 
 ImportResult Run::run() {
     if (req_.file.trimmed().isEmpty())
-        return set_.messages.saysPathDoNotLeftBlank ? refused("Path Do Not Left Blank", "Message") : refused("Specify the file to import.");
-    if (!isDateText(req_.tradeDate)) return refused("Invalid Date", "Validate");
+        return set_.messages.saysPathDoNotLeftBlank ? RefusedImport("Path Do Not Left Blank", "Message") : RefusedImport("Specify the file to import.");
+    if (!isDateText(req_.tradeDate)) return RefusedImport("Invalid Date", "Validate");
     day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
     exchange_ = set_.staging.fixedExchange.isEmpty() ? req_.exchange : set_.staging.fixedExchange;
     const QString prefix = set_.staging.prefix == StagingPrefix::Fixed               ? set_.staging.fixedPrefix
@@ -792,14 +791,14 @@ ImportResult Run::run() {
     const std::optional<QString> name = StagingTableName(prefix, day_);
     const bool paraRow =
         s_.con3.firstRow("SELECT 1 FROM " + s_.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange_}).has_value();
-    if (!name || !paraRow) return refused("Invalid Exchange!", "Validate");
+    if (!name || !paraRow) return RefusedImport("Invalid Exchange!", "Validate");
     staging_ = *name;
     stagingSql_ = s_.table(staging_);
     result_.stagingTable = staging_;
-    if (DataLocked(s_, day_, req_.userId, exchange_)) return refused(kDataLockedMessage, "Validate", MsgIcon::Critical);
+    if (DataLocked(s_, day_, req_.userId, exchange_)) return RefusedImport(kDataLockedMessage, "Validate", MsgIcon::Critical);
     if (!req_.afterBilling)
         if (const std::optional<QDate> billed = billDateOf(s_, exchange_, day_)) {
-            ImportResult r = refused(BilledDayMessage(exchange_, day_, *billed), "Message", MsgIcon::Exclamation);
+            ImportResult r = RefusedImport(BilledDayMessage(exchange_, day_, *billed), "Message", MsgIcon::Exclamation);
             r.billedDay = true;
             return r;
         }
@@ -811,7 +810,7 @@ ImportResult Run::run() {
     // One import per company: a lock of the session, held until the run ends however it ends.
     const QString lockKey = ImportLockKey(s_);
     if (!s_.con3.scalar("SELECT pg_try_advisory_lock(hashtextextended($1::text, 0))", {lockKey}).toBool())
-        return refused(kImportRunningMessage, "Message");
+        return RefusedImport(kImportRunningMessage, "Message");
     struct Unlock {
         Db& db;
         QString key;
@@ -834,11 +833,11 @@ ImportResult Run::run() {
             days.push_back({t.row.exchange, t.row.tradeDate});
     if (days.empty()) days.push_back({exchange_, day_});
     const DayLock dayLock(s_, DayUse::Trades, days, "Trade Import");
-    if (!dayLock.held()) return refused(dayLock.refusal(), "Message");
+    if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
     std::optional<DayLock> pricesLock;
     if (set_.extras.storesClosingPrices) {
         pricesLock.emplace(s_, DayUse::Prices, exchange_, day_, day_, "Trade Import");
-        if (!pricesLock->held()) return refused(pricesLock->refusal(), "Message");
+        if (!pricesLock->held()) return RefusedImport(pricesLock->refusal(), "Message");
     }
     if (set_.extras.storesClosingPrices)
         if (auto refusal = collectClosingPrices()) return *refusal;
@@ -849,7 +848,7 @@ ImportResult Run::run() {
         if (auto refusal = missingMasters()) return *refusal;
     stageLegs();
     if (!result_.lineErrors.isEmpty()) {
-        ImportResult r = refused(kUnreadableLinesMessage, "Message");
+        ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");
         r.lineErrors = result_.lineErrors;
         return r;
     }
@@ -962,14 +961,14 @@ ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportReques
     try {
         return Run(s, reader, request, progress, services).run();
     } catch (const Cancelled&) {
-        return refused(kCancelledMessage, "Message");
+        return RefusedImport(kCancelledMessage, "Message");
     } catch (const DuplicateEntry& e) {
-        return refused("Duplicate Entry Exist in Data!\n" + e.codes().join("\n"), "Message");
+        return RefusedImport("Duplicate Entry Exist in Data!\n" + e.codes().join("\n"), "Message");
     } catch (const DbError& e) {
-        return refused(e.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : e.text(), "Error",
+        return RefusedImport(e.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : e.text(), "Error",
                        MsgIcon::Critical);
     } catch (const std::exception& e) {
-        return refused(QString::fromStdString(e.what()), "Message");
+        return RefusedImport(QString::fromStdString(e.what()), "Message");
     }
 }
 
@@ -981,13 +980,13 @@ ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProg
         try {
             return NCDEXImport(s, request, progress);
         } catch (const DbError& e) {
-            return refused(e.text(), "Error", MsgIcon::Critical);
+            return RefusedImport(e.text(), "Error", MsgIcon::Critical);
         } catch (const std::exception& e) {
-            return refused(QString::fromStdString(e.what()), "Message");
+            return RefusedImport(QString::fromStdString(e.what()), "Message");
         }
     }
     const Reader* reader = FindReader(name);
-    if (!reader) return refused("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
+    if (!reader) return RefusedImport("The file type \"" + request.fileType + "\" cannot be imported in this build.", "Message");
     return RunTradeImport(s, *reader, request, progress, services);
 }
 

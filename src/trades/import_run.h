@@ -66,6 +66,10 @@ struct ImportResult {
     QString stagingTable;
 };
 
+// A run that ends with the message alone, booking nothing.
+ImportResult RefusedImport(const QString& message, const QString& caption = "Information",
+                           MsgIcon icon = MsgIcon::Information);
+
 // Opens another connection to the company, on the thread that calls it.
 using ConnectionOpener = std::function<Db()>;
 

@@ -65,14 +65,6 @@ BookRow sideRow(const QStringList& f, const Side& side, const QString& clientCod
     return r;
 }
 
-ImportResult ended(const QString& message, const QString& caption, MsgIcon icon = MsgIcon::Information) {
-    ImportResult r;
-    r.message = message;
-    r.caption = caption;
-    r.icon = icon;
-    return r;
-}
-
 // A side of a line, before its client is known.
 struct FoundSide {
     size_t line;
@@ -90,13 +82,13 @@ BookRow ncdex_sale(const QStringList& fields, const QString& clientCode, QString
 }
 
 ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgress& progress) {
-    if (request.file.trimmed().isEmpty()) return ended("Specify the file to import.", "Information");
-    if (!isDateText(request.tradeDate)) return ended("Invalid Date", "Validate");
+    if (request.file.trimmed().isEmpty()) return RefusedImport("Specify the file to import.", "Information");
+    if (!isDateText(request.tradeDate)) return RefusedImport("Invalid Date", "Validate");
     const QDate day = QDate::fromString(request.tradeDate, "dd-MM-yyyy");
-    if (DataLocked(s, day, request.userId, kExchange)) return ended(kDataLockedMessage, "Validate", MsgIcon::Critical);
+    if (DataLocked(s, day, request.userId, kExchange)) return RefusedImport(kDataLockedMessage, "Validate", MsgIcon::Critical);
     if (!request.afterBilling)
         if (const std::optional<QDate> billed = BilledOn(s, request)) {
-            ImportResult r = ended(BilledDayMessage(kExchange, day, *billed), "Message", MsgIcon::Exclamation);
+            ImportResult r = RefusedImport(BilledDayMessage(kExchange, day, *billed), "Message", MsgIcon::Exclamation);
             r.billedDay = true;
             return r;
         }
@@ -111,7 +103,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     try {
         file.emplace(ReadTradeFileLines(request.file));
     } catch (const std::runtime_error& e) {
-        return ended(QString::fromStdString(e.what()), "Message");
+        return RefusedImport(QString::fromStdString(e.what()), "Message");
     }
     progress.step("Importing From File");
     std::vector<QStringList> lines(file->size());
@@ -121,7 +113,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
         lines[i] = SplitFields(file->text(i));
         anyLine = true;
     }
-    if (!anyLine) return ended("The file " + request.file + " holds no trade lines; nothing was imported.", "Message");
+    if (!anyLine) return RefusedImport("The file " + request.file + " holds no trade lines; nothing was imported.", "Message");
 
     // The sides in the order the reader finds them: the file once, or once for each "A" code.
     QStringList errors;
@@ -155,7 +147,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
         const QStringList& first = *std::find_if(lines.begin(), lines.end(), [](const QStringList& f) { return !f.isEmpty(); });
         if (first.size() > 1)
             if (const std::optional<QDate> fileDay = ParseFileDate(first[1], DateMask::DD_MON_YYYY_D); fileDay && *fileDay != day)
-                return ended("File Doesn't belong to given date", "Message");
+                return RefusedImport("File Doesn't belong to given date", "Message");
         takeSides(nullptr);
     } else {
         for (const QString& code : codes) takeSides(&code);
@@ -183,7 +175,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     }
     if (!errors.isEmpty()) {
         errors.removeDuplicates();
-        ImportResult r = ended(kUnreadableLinesMessage, "Message");
+        ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");
         r.lineErrors = errors;
         return r;
     }
@@ -195,18 +187,18 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
         if (std::none_of(days.begin(), days.end(), [&](const ExchangeDay& d) { return d.day == r.tradeDate; }))
             days.push_back({kExchange, r.tradeDate});
     const DayLock dayLock(s, DayUse::Trades, days, "Trade Import");
-    if (!dayLock.held()) return ended(dayLock.refusal(), "Message");
+    if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
 
     Transaction tx(s.con3);
     // The company's one import at a time, for as long as the transaction lasts.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
-        return ended(kImportRunningMessage, "Message");
+        return RefusedImport(kImportRunningMessage, "Message");
     progress.step("Transferring to Main");
     const RowCopy copy(bookColumns());
     s.con3.copyInBinaryPieces(s.table("COTRNMAST"), bookColumns(), rows.size(), [&](CopyRows& out, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) copy.append(rows[i], out);
     });
-    if (progress.cancelled()) return ended(kCancelledMessage, "Message");
+    if (progress.cancelled()) return RefusedImport(kCancelledMessage, "Message");
     tx.commit();
 
     ImportResult result;

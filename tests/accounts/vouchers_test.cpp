@@ -259,6 +259,10 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
          "Amount Doesn't match", 0, ""},
         {"date outside the financial year", [](VoucherForm& f) { f.voucherDate = "01-04-2025"; },
          "Voucher Date should be in Financial Year!", 0, ""},
+        // A year without its start is no year (read as no start, it took every date up to its end).
+        {"a financial year without its start",
+         [&](VoucherForm&) { exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = NULL"); },
+         "Voucher Date should be in Financial Year!", 0, ""},
         {"empty voucher", [](VoucherForm& f) { f.lines = std::vector<VoucherLine>(10); },
          "There is no voucher line to save!", 0, ""},
         {"No to the question", [](VoucherForm&) {}, "", 0, "", true},
@@ -266,7 +270,7 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ui().clear();
-        exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+        exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL, FINYRFROM = DATE '2024-04-01'");
         exec("UPDATE " + c.table("USERFILE") + " SET UNLOCKVOU = NULL");
         exec("DELETE FROM " + c.table("VOUUSERFILE"));
         VoucherForm f = bankPayment();

@@ -14,16 +14,6 @@ namespace {
 constexpr const char* kDay = "15-01-2010";
 constexpr const char* kStaging = "DGCX15012010";
 
-// The masters of the DGCX Csv File fixture: terminal U1 maps to CL1; C200 and C300 are accounts, C300 disabled
-// on DGCX; gold has a multiplier, silver is missing from the contract master.
-void seedDgcx(TestCompany& c) {
-    addExchange(c, "DGCX", "CLR", "PRO");
-    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
-    addClientSettings(c, "C300", "DGCX", {}, "N");
-    addTerminal(c, "DGCX", "U1", "CL1");
-    addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "100");
-}
-
 trades::ImportRequest csvFile(const QString& file = "dgcx_15012010.csv") {
     return request("DGCX", kDay, "Csv File", file);
 }
@@ -45,7 +35,7 @@ bool nothingWritten(TestCompany& c) { return rowCount(c, "COTRNMAST") == 0 && co
 
 TEST(CsvImport, BooksClientRowsThenTheirMirrorsAndStagesTheDay) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     const trades::ImportResult r = runImport(c, csvFile());
     ASSERT_TRUE(r.completed) << r.message.toStdString();
     // Trade 1006 finds no client.
@@ -76,7 +66,7 @@ TEST(CsvImport, BooksClientRowsThenTheirMirrorsAndStagesTheDay) {
 
 TEST(CsvImport, TheSameFileAgainBooksNothingAndRejectsEveryLine) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     ASSERT_TRUE(runImport(c, csvFile()).completed);
     const trades::ImportResult again = runImport(c, csvFile());
     ASSERT_TRUE(again.completed) << again.message.toStdString();
@@ -121,7 +111,7 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
         TestCompany c;
-        seedDgcx(c);
+        addDgcxCsvMasters(c);
         if (k.setUp) k.setUp(c);
         trades::ImportRequest r = request(k.exchange, k.date, "Csv File", k.file);
         trades::ImportProgress quiet;
@@ -138,7 +128,7 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
 
 TEST(CsvImport, EveryUnreadableLineIsListedWithItsReason) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     const trades::ImportResult r = runImport(c, csvFile("dgcx_bad_lines.csv"));
     EXPECT_EQ(r.lineErrors, (QStringList{"Line 2: price \"abc\" is not a number",
                                          "Line 3: the line has 5 fields, a trade line at least 16",
@@ -147,7 +137,7 @@ TEST(CsvImport, EveryUnreadableLineIsListedWithItsReason) {
 
 TEST(CsvImport, OneImportPerCompanyAtATime) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     Db other = c.openSecondConnection("other-import");
     other.begin();
     other.scalar("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
@@ -161,7 +151,7 @@ TEST(CsvImport, OneImportPerCompanyAtATime) {
 
 TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     // The server refuses the third mirror row: staging rows and client rows were already on their way.
     c.db().exec("CREATE FUNCTION " + c.table("REFUSE_MIRROR") + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                 "IF NEW.CLIENTCODE = 'CLR' AND NEW.TRADENO = 1004 THEN RAISE EXCEPTION 'disk full'; END IF; "
@@ -192,7 +182,7 @@ TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
 
 TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     addExchange(c, "DG", "CLRDG", "PRODG");
     addExchange(c, "SGX", "CLRSG", "PROSG");
     ASSERT_TRUE(runImport(c, request("DG", kDay, "Csv File", "dgcx_15012010.csv")).completed);
@@ -208,7 +198,7 @@ TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
 
 TEST(CsvImport, ValidTerminalsOfDgcxDecideWhatIsStaged) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     addExchange(c, "SGX", "CLRSG", "PROSG");
     addTerminal(c, "DGCX", "U2", {}, {}, {}, "A");
     const trades::ImportResult dgcx = runImport(c, csvFile());
@@ -223,7 +213,7 @@ TEST(CsvImport, ValidTerminalsOfDgcxDecideWhatIsStaged) {
 
 TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     for (const char* code : {"CL1", "C200"}) addClientSettings(c, code, "DGCX");
     c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
                 " (EXCHANGE, SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, BROKTYPE)"

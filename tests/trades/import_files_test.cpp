@@ -13,12 +13,6 @@ namespace {
 constexpr const char* kDay = "15-01-2010";
 constexpr const char* kStaging = "DGCX15012010";
 
-void seedDgcx(TestCompany& c) {
-    addExchange(c, "DGCX", "CLR", "PRO");
-    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
-    addTerminal(c, "DGCX", "U1", "CL1");
-}
-
 QByteArray fixtureBytes(const QString& name) {
     QFile f(tradeFixture(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -66,7 +60,7 @@ TEST(ImportFiles, EveryLineEndAndAByteOrderMarkReadAlike) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         TestCompany c;
-        seedDgcx(c);
+        addDgcxCsvMasters(c);
         const trades::ImportResult r = importFile(c, files.write(k.name, k.bytes));
         ASSERT_TRUE(r.completed) << r.message.toStdString() << r.lineErrors.join('\n').toStdString();
         EXPECT_EQ(r.staged, 5);
@@ -86,7 +80,7 @@ TEST(ImportFiles, NothingReadIsARefusalNamingTheFile) {
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         TestCompany c;
-        seedDgcx(c);
+        addDgcxCsvMasters(c);
         const trades::ImportResult r = importFile(c, path);
         EXPECT_FALSE(r.completed);
         EXPECT_TRUE(r.message.contains(path)) << r.message.toStdString();
@@ -102,7 +96,7 @@ TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
     text.replace("C300", QByteArray(40, 'C'));
     Files files;
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     const trades::ImportResult r = importFile(c, files.write("wide.csv", text));
     EXPECT_FALSE(r.completed);
     ASSERT_EQ(r.lineErrors.size(), 2) << r.lineErrors.join('\n').toStdString();
@@ -114,7 +108,7 @@ TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
 // Every line is booked, refused, or counted as a duplicate or as passed over: none vanishes.
 TEST(ImportFiles, ALinePassedOverIsCountedAndListed) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     const trades::ImportResult r = importFile(c, tradeFixture("dgcx_15012010.csv"));
     ASSERT_TRUE(r.completed) << r.message.toStdString();
     EXPECT_EQ(r.passedOver, QStringList{"Line 3: holds no trade this file type imports"});
@@ -135,7 +129,7 @@ TEST(ImportFiles, ALinePassedOverIsCountedAndListed) {
 // The rows of a run that never finished are removed by the next run of its day, with the run's own row.
 TEST(ImportFiles, TheNextRunOfADayRemovesRunsThatDidNotFinish) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     ASSERT_TRUE(importFile(c, tradeFixture("dgcx_15012010.csv")).completed);
     // A killed run: its run row never marked done, its staged rows committed beside.
     c.db().exec("INSERT INTO " + c.table("TRADEIMPORTRUN") +
@@ -169,7 +163,7 @@ struct RecordedProgress : trades::ImportProgress {
 // The bar follows the run through its lines: it never goes back, and it moves on while the book's rows are written.
 TEST(ImportFiles, TheBarMovesWithTheRun) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     RecordedProgress progress;
     ASSERT_TRUE(importFile(c, tradeFixture("dgcx_15012010.csv"), &progress).completed);
     ASSERT_GE(progress.sharesBeforeTransfer, 0);
@@ -209,7 +203,7 @@ TEST(ImportFiles, TheBarMovesWhileTheFileIsRead) {
 TEST(ImportFiles, AnEmptyFileBoxIsRefusedInTheReadersWords) {
     const QStringList pathNotBlank{"ttnewcsv", "neo", "ATMK", "greek", "MANUALCSV", "ndf", "ndfsoft", "BTMK", "newcsvimp"};
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     for (const trades::Reader* reader : trades::Readers()) {
         SCOPED_TRACE(reader->name.toStdString());
         trades::ImportProgress quiet;

@@ -42,6 +42,14 @@ void addContractRow(TestCompany& c, const QString& exchange, const QString& name
                 {exchange, name, multiplier});
 }
 
+void addDgcxCsvMasters(TestCompany& c) {
+    addExchange(c, "DGCX", "CLR", "PRO");
+    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
+    addClientSettings(c, "C300", "DGCX", {}, "N");
+    addTerminal(c, "DGCX", "U1", "CL1");
+    addContractRow(c, "DGCX", "FUTCOMGOLD05FEB2010", "100");
+}
+
 trades::ImportRequest request(const QString& exchange, const QString& date, const QString& fileType,
                               const QString& file) {
     trades::ImportRequest r;

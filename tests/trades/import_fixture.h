@@ -23,6 +23,10 @@ void addTerminal(TestCompany& c, const QString& exchange, const QString& code, c
                  const QString& proClient = {}, const QString& ctclId = {}, const QString& recordType = {});
 void addContractRow(TestCompany& c, const QString& exchange, const QString& name, const QString& multiplier);
 
+// The masters of the DGCX "Csv File" fixture (dgcx_15012010.csv): terminal U1 maps to CL1; C200 and C300 are
+// accounts, C300 disabled on DGCX; gold has a multiplier, silver is missing from the contract master.
+void addDgcxCsvMasters(TestCompany& c);
+
 // The request of a run as the window makes it, with the fixture's file.
 trades::ImportRequest request(const QString& exchange, const QString& date, const QString& fileType,
                               const QString& file);

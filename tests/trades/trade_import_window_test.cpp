@@ -89,10 +89,7 @@ TEST(TradeImportWindow, AnUnknownExchangeCodeIsRefusedOnLeaving) {
 
 TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     TestCompany c;
-    addExchange(c, "DGCX", "CLR", "PRO");
-    for (const char* code : {"CL1", "C200", "C300"}) addAccount(c, code);
-    addClientSettings(c, "C300", "DGCX", {}, "N");
-    addTerminal(c, "DGCX", "U1", "CL1");
+    addDgcxCsvMasters(c);
     Window win(c);
     win.box("Text1")->setText("15-01-2010");
     win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
