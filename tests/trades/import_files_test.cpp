@@ -183,7 +183,7 @@ TEST(ImportFiles, TheBarMovesWithTheRun) {
 // The read itself moves the bar, a piece of lines at a time, not only its end.
 TEST(ImportFiles, TheBarMovesWhileTheFileIsRead) {
     TestCompany c;
-    seedDgcx(c);
+    addDgcxCsvMasters(c);
     QByteArray text;
     for (int i = 0; i < 6000; ++i)
         text += QByteArray::number(100000 + i) +
