@@ -1,6 +1,7 @@
 #include "accounts/register.h"
 
 #include "accounts/account_heads_window.h"
+#include "accounts/bank_book_window.h"
 #include "accounts/cheque_books_window.h"
 #include "accounts/cheque_print_window.h"
 #include "accounts/client_fin_ledger_window.h"
@@ -44,6 +45,7 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("ChqEntry", [](Session& s, QWidget* parent) { return new ChqEntry(s, parent); });
     registry.add("chqfile", [](Session& s, QWidget* parent) { return new chqfile(s, parent); });
     registry.add("FrmChqPrint", [](Session& s, QWidget* parent) { return new FrmChqPrint(s, parent); });
+    registry.add("BankBookFrm", [](Session& s, QWidget* parent) { return new BankBookFrm(s, parent); });
     // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
     registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
     registry.add("ClFinLed_New", [](Session& s, QWidget* parent) { return new ClFinLed_New(s, parent); });

@@ -107,6 +107,7 @@ const std::map<QString, QString> kCaptions = {
     {"ChqEntry", "Cheque Book Entry"},
     {"chqfile", "Cheque Book Detail"},
     {"FrmChqPrint", "Cheque Printing"},
+    {"BankBookFrm", "Bank Book"},
     {"misscheque", "Missing Cheque"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},

@@ -1,0 +1,177 @@
+#include "accounts/bank_book_window.h"
+
+#include "common/controls_window.h"
+#include "common/error_reporter.h"
+#include "common/lookups_window.h"
+#include "common/report_window.h"
+#include "platform/print_route.h"
+#include "platform/session.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace tarvex {
+
+namespace {
+
+QDateEdit* datePicker(QWidget* parent, const QString& name) {
+    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    box->setObjectName(name);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat("dd-MM-yyyy");
+    return box;
+}
+
+QCheckBox* tickBox(QWidget* parent, const QString& name, const QString& caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+}  // namespace
+
+BankBookFrm::BankBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("BankBookFrm");
+    setWindowTitle("Bank Book");
+    auto* layout = new QVBoxLayout(this);
+    const OptionsMenu menu = addOptionsMenu(this, layout,
+                                            {{"Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                             {"View", Qt::Key_F11},
+                                             {"Dos Print", Qt::Key_F12},
+                                             {"Export", Qt::Key_F7},
+                                             {"Exit", {}}});
+    mnuFullScreen = menu.actions[0];
+    // The book is shown in the report window, so the window has no viewer for Full Screen to place.
+    mnuFullScreen->setCheckable(true);
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName("Combo1");
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName("Combo2");
+    Combo2->setEditable(true);
+    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    Text1 = textBox(this, "Text1", 10);
+    Text1->setReadOnly(true);
+    Text2 = textBox(this, "Text2", 25);
+    Check1 = tickBox(this, "Check1", "Order By Date");
+    Check2 = tickBox(this, "Check2", "New");
+    Check3 = tickBox(this, "Check3", "Format-2");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Exchange", this), 0, 0);
+    grid->addWidget(Combo1, 0, 1);
+    grid->addWidget(new QLabel("Date From", this), 1, 0);
+    grid->addWidget(DTP1, 1, 1);
+    grid->addWidget(new QLabel("To", this), 1, 2);
+    grid->addWidget(DTP2, 1, 3);
+    grid->addWidget(new QLabel("Bank", this), 2, 0);
+    grid->addWidget(Combo2, 2, 1, 1, 2);
+    grid->addWidget(Text1, 2, 3);
+    grid->addWidget(new QLabel("Voucher No.", this), 3, 0);
+    grid->addWidget(Text2, 3, 1);
+    grid->addWidget(Check1, 4, 0);
+    grid->addWidget(Check2, 4, 1);
+    grid->addWidget(Check3, 4, 2);
+    layout->addLayout(grid);
+
+    cmdView = captionButton(this, "cmdView", "View(F11)");
+    cmdDosPrint = captionButton(this, "cmdDosPrint", "Dos Print(F12)");
+    cmdExport = captionButton(this, "cmdExport", "Export(F7)");
+    cmdExit = captionButton(this, "cmdExit", "Exit(Esc)");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdView, cmdDosPrint, cmdExport, cmdExit}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(cmdView, &QPushButton::clicked, this, &BankBookFrm::view);
+    connect(cmdDosPrint, &QPushButton::clicked, this, &BankBookFrm::dosPrint);
+    connect(cmdExport, &QPushButton::clicked, this, &BankBookFrm::exportBook);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(menu.actions[1], &QAction::triggered, this, &BankBookFrm::view);
+    connect(menu.actions[2], &QAction::triggered, this, &BankBookFrm::dosPrint);
+    connect(menu.actions[3], &QAction::triggered, this, &BankBookFrm::exportBook);
+    connect(menu.actions[4], &QAction::triggered, this, &QDialog::close);
+    connect(Combo2, qOverload<int>(&QComboBox::activated), this, &BankBookFrm::chooseBank);
+    load();
+}
+
+void BankBookFrm::load() {
+    RunShowingDbError(s_, [&] {
+        FillExchangeCombo(s_, Combo1);
+        Combo1->addItem("All");
+        Combo1->setCurrentText(s_.exchange);
+        QDate from = QDate::currentDate(), to = QDate::currentDate();
+        BookFinancialYear(s_, Combo1->currentText(), from, to);
+        DTP1->setDate(from);
+        DTP2->setDate(to);
+        Combo2->addItems(BankNames(s_));
+        Combo2->setCurrentIndex(-1);
+    });
+}
+
+void BankBookFrm::chooseBank(int index) {
+    if (index < 0) return;
+    RunShowingDbError(s_, [&] { Text1->setText(BankCode(s_, Combo2->itemText(index))); });
+}
+
+bool BankBookFrm::bankChosen() const { return !Combo2->currentText().isEmpty(); }
+
+BankBookOptions BankBookFrm::options() const {
+    BankBookOptions o;
+    o.exchange = Combo1->currentText();
+    o.from = DTP1->date();
+    o.to = DTP2->date();
+    o.bank = Text1->text();
+    o.bankName = Combo2->currentText();
+    o.voucherNo = Text2->text();
+    o.orderByDate = Check1->isChecked();
+    o.newLayout = Check2->isChecked();
+    o.format2 = Check3->isChecked();
+    return o;
+}
+
+void BankBookFrm::view() {
+    if (!bankChosen()) {
+        s_.ui().message("Bank Name is Missing!", "Validate", MsgIcon::Information);
+        return;
+    }
+    s_.ui().setBusy(true);
+    RunShowingDbError(s_, [&] {
+        const report::Report book = ShowBankBook(s_, options());
+        s_.ui().setBusy(false);
+        ShowReport(s_, book, true, this);
+    });
+    s_.ui().setBusy(false);
+}
+
+void BankBookFrm::dosPrint() {
+    if (!bankChosen()) return;
+    s_.ui().setBusy(true);
+    RunShowingDbError(s_, [&] {
+        BankBookExport(s_, options());
+        const StartResult started = StartPrintScript(PrintScript::Print);
+        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+    });
+    s_.ui().setBusy(false);
+}
+
+void BankBookFrm::exportBook() {
+    if (!bankChosen()) return;
+    s_.ui().setBusy(true);
+    const bool done = RunShowingDbError(s_, [&] { BankBookExport(s_, options()); });
+    s_.ui().setBusy(false);
+    if (done) s_.ui().message("File Exported Successfully", "Message", MsgIcon::Information);
+}
+
+}  // namespace tarvex

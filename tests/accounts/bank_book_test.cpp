@@ -1,0 +1,166 @@
+#include "accounts/bank_book.h"
+#include "accounts/bank_book_window.h"
+
+#include "books_fixture.h"
+#include "platform/decimal.h"
+#include "platform/print_route.h"
+#include "support/golden_file.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+BankBookOptions june(const QString& exchange = "MCX") {
+    BankBookOptions o;
+    o.exchange = exchange;
+    o.from = QDate(2024, 6, 1);
+    o.to = QDate(2024, 6, 30);
+    o.bank = "BANK01";
+    o.bankName = "State Bank";
+    return o;
+}
+
+QString cell(const report::ReportTable& t, int row, const QString& column) {
+    const QVariant v = t.row(row).at(t.columnIndex(column));
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString("dd-MM");
+    return v.toString();
+}
+
+// Date|contra|contra name|narration|debit|credit|voucher|cheque|balance after the line, the balance as the running
+// sum of TOTAL in the order of the lines.
+QStringList bookRows(Session& s, const BankBookOptions& o) {
+    const report::Report r = ShowBankBook(s, o);
+    EXPECT_EQ(r.table.columns().size(), 14u);
+    QStringList out;
+    Decimal balance;
+    for (int i = 0; i < r.table.rowCount(); ++i) {
+        balance += Decimal::fromText(cell(r.table, i, "TOTAL"));
+        QStringList cells;
+        for (const char* column : {"WDATE", "CLIENTCODE", "CLIENTNAME", "NARR"}) cells << cell(r.table, i, column);
+        for (const char* column : {"DEBIT", "CREDIT"})
+            cells << Decimal::fromText(cell(r.table, i, column)).toText(2);
+        for (const char* column : {"BILLNO", "CHQNO"}) cells << cell(r.table, i, column);
+        cells << balance.toText(2);
+        out << cells.join("|");
+    }
+    return out;
+}
+
+std::string bookLines(Session& s, const BankBookOptions& o) { return bookRows(s, o).join("\n").toStdString(); }
+
+std::string lines(const QStringList& l) { return l.join("\n").toStdString(); }
+
+const QString kOpening = "31-05|||Opening Balance|0.00|0.00||0|-984.50";
+
+TEST(BankBook, TheDefaultWayListsEachLedgerRowOfTheBanksVouchersOnceWithItsVoucherLine) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    EXPECT_EQ(bookLines(c.session(), june()),
+              lines({kOpening,
+                           "03-06|C002|By C002|Paid to supplier|0.00|250.75|BPV1-0306|111|-733.75",
+                           "05-06|C001|By C001|Cash deposited|100.00|0.00|BRV1-0506||-833.75",
+                           "05-06|C001|By C001|Cash deposited|100.00|0.00|BRV1-0506||-933.75",
+                           // The transfer names the paying bank as the contra.
+                           "08-06|BANK02|Transfer to State Bank|Transfer to State Bank|500.00|0.00|BPV2-0806|222|"
+                           "-1433.75",
+                           // Two rows of the bank for two lines that agree: one line each.
+                           "25-06|C001|By C001|Paid|0.00|60.00|BPV1-2506||-1373.75",
+                           "25-06|C002|By C002|Paid|0.00|60.00|BPV1-2506||-1313.75"}));
+}
+
+TEST(BankBook, Format2ListsTheVoucherLinesAndTheLedgerRowsNoVoucherMade) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    BankBookOptions o = june();
+    o.format2 = true;
+    o.orderByDate = true;
+    EXPECT_EQ(bookLines(c.session(), o),
+              lines({kOpening,
+                           "03-06|C002|Client Two|Paid to supplier|0.00|250.75|BPV1-0306|111|-733.75",
+                           "05-06|C001|Client One|Cash deposited|100.00|0.00|BRV1-0506||-833.75",
+                           "05-06|C001|Client One|Cash deposited|100.00|0.00|BRV1-0506||-933.75",
+                           "08-06|BANK02|City Bank|Transfer to State Bank|500.00|0.00|BPV2-0806|222|-1433.75",
+                           "12-06|||Interest credited|12.25|0.00|INT0612||-1446.00",
+                           "25-06|C001|Client One|Paid|0.00|60.00|BPV1-2506||-1386.00",
+                           "25-06|C002|Client Two|Paid|0.00|60.00|BPV1-2506||-1326.00"}));
+}
+
+TEST(BankBook, TheSelectionNarrowsTheLinesAndTheOpeningAsItShould) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    const struct {
+        const char* what;
+        BankBookOptions options;
+        QStringList expectedFirstAndLast;
+        int lines;
+    } cases[] = {
+        {"a voucher number narrows the lines, not the opening",
+         [] { BankBookOptions o = june(); o.voucherNo = "BRV1-0506"; return o; }(),
+         {kOpening, "05-06|C001|By C001|Cash deposited|100.00|0.00|BRV1-0506||-1184.50"}, 3},
+        {"no rows before the period: no opening line",
+         [] { BankBookOptions o = june(); o.from = QDate(2024, 5, 1); return o; }(),
+         {"10-05|C001|By C001|Cheque received|1000.00|0.00|BRV1-1005|101|-1000.00",
+          "25-06|C002|By C002|Paid|0.00|60.00|BPV1-2506||-1329.25"}, 7},
+        {"\"All\" takes every exchange",
+         june("All"),
+         {kOpening, "25-06|C002|By C002|Paid|0.00|60.00|BPV1-2506||-1613.75"}, 8},
+        {"another exchange limits the opening too",
+         june("NCDEX"),
+         {"20-06|C002|By C002|NCDEX receipt|300.00|0.00|BRV3-2006||-300.00",
+          "20-06|C002|By C002|NCDEX receipt|300.00|0.00|BRV3-2006||-300.00"}, 1},
+    };
+    for (const auto& k : cases) {
+        const QStringList got = bookRows(c.session(), k.options);
+        ASSERT_EQ(got.size(), k.lines) << k.what << "\n" << got.join("\n").toStdString();
+        EXPECT_EQ(lines({got.first(), got.last()}), lines(k.expectedFirstAndLast)) << k.what;
+    }
+}
+
+TEST(BankBook, ExportWritesTheBookAsText) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    BankBookOptions o = june();
+    const QString path = BankBookExport(c.session(), o);
+    EXPECT_EQ(path, reportTextPath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    test::expectMatchesReference(f.readAll(), "accounts/fixtures/bank_book.txt");
+}
+
+TEST(BankBook, TheWindowTakesTheChosenBanksCodeAndRefusesViewWithoutABank) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    c.session().exchange = "MCX";
+    BankBookFrm w(c.session());
+    EXPECT_EQ(w.Combo1->itemText(w.Combo1->count() - 1), "All");
+    EXPECT_EQ(w.Combo1->currentText(), "MCX");
+    ASSERT_EQ(w.Combo2->count(), 2);
+    w.cmdView->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Bank Name is Missing!"});
+
+    const int state = w.Combo2->findText("State Bank");
+    w.Combo2->setCurrentIndex(state);
+    emit w.Combo2->activated(state);
+    EXPECT_EQ(w.Text1->text(), "BANK01");
+    w.DTP1->setDate(QDate(2024, 6, 1));
+    w.DTP2->setDate(QDate(2024, 6, 30));
+    w.Check3->setChecked(true);
+    const BankBookOptions o = w.options();
+    EXPECT_EQ(o.bank, "BANK01");
+    EXPECT_TRUE(o.format2);
+    c.ui().clear();
+    w.cmdExport->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"File Exported Successfully"});
+}
+
+}  // namespace
+}  // namespace tarvex
