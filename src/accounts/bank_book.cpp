@@ -152,7 +152,7 @@ QString BookPeriodText(const QDate& from, const QDate& to) {
 
 namespace {
 
-Layout bookLayout(const QString& title, const QString& period, bool valueDate) {
+Layout bookLayout(const QString& title, const QString& period, bool valueDate, bool withBalance) {
     Layout l;
     l.cpi = 12;
     l.linesPerPage = 60;
@@ -166,7 +166,7 @@ Layout bookLayout(const QString& title, const QString& period, bool valueDate) {
         Line{Field::text("Date", 0), Field::text("Particulars", 11), Field::text("Narration", 44),
              Field::text("Vou. No.", valueDate ? 68 : 70), Field::text("Chq. No.", 81),
              Field::text("Debit", 92, 12).right(), Field::text("Credit", 105, 12).right(),
-             Field::text("Balance", 118, 14).right()},
+             withBalance ? Field::text("Balance", 118, 14).right() : Field::text("", 118)},
         Line{Field::fill('-', 0, 132)},
     };
     Group bank;
@@ -175,15 +175,15 @@ Layout bookLayout(const QString& title, const QString& period, bool valueDate) {
     bank.footer = {
         Line{Field::fill('-', 92, 40)},
         Line{Field::text("Total", 44), Field::sum("DEBIT", SumScope::Group, 92, 12, 2).blankZero(),
-             Field::sum("CREDIT", SumScope::Group, 105, 12, 2).blankZero(),
-             Field::runningSum("TOTAL", "bank", 118, 14, 2).drCrMarked()},
+             Field::sum("CREDIT", SumScope::Group, 105, 12, 2).blankZero()},
     };
+    if (withBalance) bank.footer.lines.back().fields.push_back(Field::runningSum("TOTAL", "bank", 118, 14, 2).drCrMarked());
     l.groups = {bank};
     Line detail{Field::date("WDATE", 0), Field::value("CLIENTCODE", 11, 10), Field::value("CLIENTNAME", 22, 21),
                 Field::value("NARR", 44, valueDate ? 23 : 25), Field::value("BILLNO", valueDate ? 68 : 70, 10),
                 Field::value("CHQNO", 81, 10), Field::number("DEBIT", 92, 12, 2).blankZero(),
-                Field::number("CREDIT", 105, 12, 2).blankZero(),
-                Field::runningSum("TOTAL", "bank", 118, 14, 2).drCrMarked()};
+                Field::number("CREDIT", 105, 12, 2).blankZero()};
+    if (withBalance) detail.fields.push_back(Field::runningSum("TOTAL", "bank", 118, 14, 2).drCrMarked());
     l.detail = {detail};
     if (valueDate) l.detail.lines.push_back(Line{Field::text("Value date", 44), Field::date("VALUE_DATE", 56)});
     return l;
@@ -191,9 +191,56 @@ Layout bookLayout(const QString& title, const QString& period, bool valueDate) {
 
 }  // namespace
 
-Layout BankBookRp(const QString& title, const QString& period) { return bookLayout(title, period, false); }
+Layout BankBookRp(const QString& title, const QString& period, bool withBalance) {
+    return bookLayout(title, period, false, withBalance);
+}
 
-Layout BankBookRp_New_1(const QString& period) { return bookLayout("Bank Book", period, true); }
+Layout BankBookRp_New_1(const QString& period) { return bookLayout("Bank Book", period, true, true); }
+
+BankBookStatement CashBookQuery(const Session& s, const CashBookOptions& o) {
+    SqlParams p;
+    LedgerSelection sel;
+    sel.account = o.account;
+    sel.exchange = o.exchange;
+    sel.from = o.from;
+    sel.to = o.to;
+    sel.kind = LineKind::Vouchers;
+    const LedgerQuery q(s, sel);
+    // A row's mirror line carries its credit as debit and its debit as credit.
+    const QString sql =
+        "WITH account_rows AS (SELECT l.*, l.CREDIT AS MIRROR_DEBIT, l.DEBIT AS MIRROR_CREDIT, row_number() OVER (PARTITION BY"
+        " l.CONTROLNO, l.EXCHANGE, l.CREDIT, l.DEBIT ORDER BY l.ROW_ID) AS N FROM (" + q.linesSql(p) + ") l),\n"
+        "mirror_lines AS (SELECT f.CLIENTCODE, f.NARR, f.VOUDATE, f.CONTROLNO, f.EXCHANGE, COALESCE(f.DEBIT, 0) AS MIRROR_DEBIT,"
+        " COALESCE(f.CREDIT, 0) AS MIRROR_CREDIT, row_number() OVER (PARTITION BY f.CONTROLNO, f.EXCHANGE,"
+        " COALESCE(f.DEBIT, 0), COALESCE(f.CREDIT, 0) ORDER BY f.ROW_ID) AS N FROM " + s.table("VOUFILE") +
+        " f WHERE f.CONTROLNO IN (SELECT CONTROLNO FROM account_rows))\n"
+        "SELECT r.WDATE, " + p.shared("book.account", o.account, "text") + " AS PARTY_CD, m.PAR_NAME::text AS PAR_NAME,"
+        " v.CLIENTCODE::text AS CLIENTCODE, r.NARR::text AS CLIENTNAME, v.NARR::text AS NARR, r.DEBIT, r.CREDIT,"
+        " r.BILLNO::text AS BILLNO, r.CHQNO\n"
+        "  FROM account_rows r JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = r.PARTY_CD\n"
+        "  LEFT JOIN mirror_lines v ON v.CONTROLNO = r.CONTROLNO AND v.EXCHANGE = r.EXCHANGE AND v.MIRROR_DEBIT = r.MIRROR_DEBIT"
+        " AND v.MIRROR_CREDIT = r.MIRROR_CREDIT AND v.N = r.N\n"
+        " ORDER BY COALESCE(v.VOUDATE, r.WDATE), r.WDATE, r.ROW_ID";
+    return {sql, p.values()};
+}
+
+report::Report ShowCashBook(Session& s, const CashBookOptions& o) {
+    const BankBookStatement st = CashBookQuery(s, o);
+    Report r;
+    r.title = "Cash Book";
+    r.table = ReportTable::fromQuery(s.con3, st.sql, st.params);
+    r.layout = BankBookRp("Cash Book", BookPeriodText(o.from, o.to), false);
+    return r;
+}
+
+QString CashBookExport(const report::Report& book) {
+    Report r = book;
+    r.layout.linesPerPage = 60;
+    r.layout.cpi = 16;
+    const QString path = reportTextPath();
+    exportDocument(paginate(r), path, ExportFormat::Text);
+    return path;
+}
 
 report::Report ShowBankBook(Session& s, const BankBookOptions& o) {
     const BankBookStatement st = BankBookQuery(s, o);

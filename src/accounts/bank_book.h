@@ -43,11 +43,29 @@ struct BankBookStatement {
 // by date, the lines keep the order of their parts, each part by the order its rows were written in.
 BankBookStatement BankBookQuery(const Session& s, const BankBookOptions& o);
 
-// The layouts: the running balance is the running sum of TOTAL within the bank.
-report::Layout BankBookRp(const QString& title, const QString& period);
+// The layouts: the running balance is the running sum of TOTAL within the bank. Without a balance (the cash
+// book, which has no opening line) the layout prints the period's debits and credits and their totals only.
+report::Layout BankBookRp(const QString& title, const QString& period, bool withBalance = true);
 report::Layout BankBookRp_New_1(const QString& period);
 // "dd-MMM-yyyy To dd-MMM-yyyy": the period text of a book.
 QString BookPeriodText(const QDate& from, const QDate& to);
+
+// What a cash book covers: one account, of any kind, and an exchange ("All": every exchange).
+struct CashBookOptions {
+    QString exchange = QStringLiteral("All");
+    QDate from;
+    QDate to;
+    QString account;
+};
+
+// Every voucher row of the account in the period, each beside the one voucher line that mirrors it (rows and
+// lines numbered within the match key, so none repeats); a row no line mirrors is listed with an empty contra.
+// The first ten columns of the bank book, by voucher date.
+BankBookStatement CashBookQuery(const Session& s, const CashBookOptions& o);
+// ShowCashBook: the rows in BankBookRp titled "Cash Book". Throws DbError.
+report::Report ShowCashBook(Session& s, const CashBookOptions& o);
+// CashBookExport: as paginated text (60 lines a page, 16 characters an inch) to report.txt; the report and its path.
+QString CashBookExport(const report::Report& book);
 
 // ShowBankBook: the query's rows in the chosen layout, titled "Financial Ledger ". Throws DbError.
 report::Report ShowBankBook(Session& s, const BankBookOptions& o);

@@ -2,25 +2,31 @@
 
 #include "common/controls_window.h"
 #include "common/error_reporter.h"
+#include "common/lookups.h"
 #include "common/lookups_window.h"
 #include "common/report_window.h"
 #include "platform/print_route.h"
+#include "platform/report/report_viewer.h"
 #include "platform/session.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
 namespace tarvex {
+
+void loadBookInputs(Session& s, QComboBox* exchange, QDateEdit* from, QDateEdit* to, QComboBox* banks);
 
 namespace {
 
@@ -106,19 +112,22 @@ BankBookFrm::BankBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     load();
 }
 
-void BankBookFrm::load() {
-    RunShowingDbError(s_, [&] {
-        FillExchangeCombo(s_, Combo1);
-        Combo1->addItem("All");
-        Combo1->setCurrentText(s_.exchange);
-        QDate from = QDate::currentDate(), to = QDate::currentDate();
-        BookFinancialYear(s_, Combo1->currentText(), from, to);
-        DTP1->setDate(from);
-        DTP2->setDate(to);
-        Combo2->addItems(BankNames(s_));
-        Combo2->setCurrentIndex(-1);
+// Both books load alike: the exchanges and "All", the exchange's financial year, the bank names.
+void loadBookInputs(Session& s, QComboBox* exchange, QDateEdit* from, QDateEdit* to, QComboBox* banks) {
+    RunShowingDbError(s, [&] {
+        FillExchangeCombo(s, exchange);
+        exchange->addItem("All");
+        exchange->setCurrentText(s.exchange);
+        QDate first = QDate::currentDate(), last = QDate::currentDate();
+        BookFinancialYear(s, exchange->currentText(), first, last);
+        from->setDate(first);
+        to->setDate(last);
+        banks->addItems(BankNames(s));
+        banks->setCurrentIndex(-1);
     });
 }
+
+void BankBookFrm::load() { loadBookInputs(s_, Combo1, DTP1, DTP2, Combo2); }
 
 void BankBookFrm::chooseBank(int index) {
     if (index < 0) return;
@@ -170,6 +179,129 @@ void BankBookFrm::exportBook() {
     if (!bankChosen()) return;
     s_.ui().setBusy(true);
     const bool done = RunShowingDbError(s_, [&] { BankBookExport(s_, options()); });
+    s_.ui().setBusy(false);
+    if (done) s_.ui().message("File Exported Successfully", "Message", MsgIcon::Information);
+}
+
+CashBookFrm::CashBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName("CashBookFrm");
+    setWindowTitle("Cash Book");
+    auto* layout = new QVBoxLayout(this);
+    const OptionsMenu menu = addOptionsMenu(this, layout,
+                                            {{"Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                             {"View", Qt::Key_F7},
+                                             {"Dos Print", Qt::Key_F6},
+                                             {"Export", Qt::Key_F5},
+                                             {"Exit", {}}});
+    mnuFullScreen = menu.actions[0];
+    mnuFullScreen->setCheckable(true);
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName("Combo1");
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
+    Text1 = textBox(this, "Text1", 10);
+    Text1->installEventFilter(this);
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName("Combo2");
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Exchange", this), 0, 0);
+    grid->addWidget(Combo1, 0, 1);
+    grid->addWidget(new QLabel("Date From", this), 0, 2);
+    grid->addWidget(DTP1, 0, 3);
+    grid->addWidget(new QLabel("To", this), 0, 4);
+    grid->addWidget(DTP2, 0, 5);
+    grid->addWidget(new QLabel("Code ", this), 1, 0);
+    grid->addWidget(Text1, 1, 1);
+    grid->addWidget(Combo2, 1, 2, 1, 4);
+    layout->addLayout(grid);
+
+    cmdView = captionButton(this, "cmdView", "&View");
+    cmdDosPrint = captionButton(this, "cmdDosPrint", "&Dos Print");
+    cmdExport = captionButton(this, "cmdExport", "E&xport");
+    cmdExit = captionButton(this, "cmdExit", "&Exit");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdView, cmdDosPrint, cmdExport, cmdExit}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+    crv = new report::ReportViewer(s.ui(), this);
+    crv->setObjectName("crv");
+    layout->addWidget(crv, 1);
+
+    connect(cmdView, &QPushButton::clicked, this, [this] { view(); });
+    connect(cmdDosPrint, &QPushButton::clicked, this, &CashBookFrm::dosPrint);
+    connect(cmdExport, &QPushButton::clicked, this, &CashBookFrm::exportBook);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(mnuFullScreen, &QAction::toggled, this, &CashBookFrm::fullScreen);
+    connect(menu.actions[1], &QAction::triggered, this, [this] { view(); });
+    connect(menu.actions[2], &QAction::triggered, this, &CashBookFrm::dosPrint);
+    connect(menu.actions[3], &QAction::triggered, this, &CashBookFrm::exportBook);
+    connect(menu.actions[4], &QAction::triggered, this, &QDialog::close);
+    connect(Combo2, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0) RunShowingDbError(s_, [&] { Text1->setText(BankCode(s_, Combo2->itemText(index))); });
+    });
+    loadBookInputs(s_, Combo1, DTP1, DTP2, Combo2);
+}
+
+bool CashBookFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::FocusOut && LeftByUser(event)) checkCode();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CashBookFrm::checkCode() {
+    const QString code = Text1->text();
+    if (code.isEmpty()) return;
+    RunShowingDbError(s_, [&] {
+        if (PartyExists(s_, code)) {
+            Combo2->setCurrentText(GetPartyName(s_, code));
+            return;
+        }
+        s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+        FocusLater(Text1);
+    });
+}
+
+// The viewer takes the window's whole area below the menu, or goes back under the inputs.
+void CashBookFrm::fullScreen(bool on) {
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != crv && !qobject_cast<QMenuBar*>(w)) w->setVisible(!on);
+    }
+}
+
+CashBookOptions CashBookFrm::options() const {
+    CashBookOptions o;
+    o.exchange = Combo1->currentText();
+    o.from = DTP1->date();
+    o.to = DTP2->date();
+    o.account = Text1->text();
+    return o;
+}
+
+bool CashBookFrm::view() {
+    s_.ui().setBusy(true);
+    const bool done = RunShowingDbError(s_, [&] {
+        shown_ = ShowCashBook(s_, options());
+        crv->setReportSource(shown_);
+        crv->viewReport();
+    });
+    s_.ui().setBusy(false);
+    return done;
+}
+
+void CashBookFrm::dosPrint() {
+    if (!view()) return;
+    s_.ui().setBusy(true);
+    RunShowingDbError(s_, [&] {
+        CashBookExport(shown_);
+        const StartResult started = StartPrintScript(PrintScript::Print);
+        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+    });
+    s_.ui().setBusy(false);
+}
+
+void CashBookFrm::exportBook() {
+    if (!view()) return;
+    s_.ui().setBusy(true);
+    const bool done = RunShowingDbError(s_, [&] { CashBookExport(shown_); });
     s_.ui().setBusy(false);
     if (done) s_.ui().message("File Exported Successfully", "Message", MsgIcon::Information);
 }

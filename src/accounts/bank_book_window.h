@@ -11,6 +11,10 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
+namespace tarvex::report {
+class ReportViewer;
+}
+
 namespace tarvex {
 
 class Session;
@@ -47,6 +51,41 @@ private:
     bool bankChosen() const;
 
     Session& s_;
+};
+
+// "Cash Book": the voucher rows of one account, typed or chosen from the bank names, shown on the window.
+class CashBookFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit CashBookFrm(Session& s, QWidget* parent = nullptr);
+
+    QComboBox* Combo1;  // exchange, then "All"
+    QDateEdit* DTP1;
+    QDateEdit* DTP2;
+    QLineEdit* Text1;   // the account code
+    QComboBox* Combo2;  // bank names
+    report::ReportViewer* crv;
+    QPushButton* cmdView;
+    QPushButton* cmdDosPrint;
+    QPushButton* cmdExport;
+    QPushButton* cmdExit;
+    QAction* mnuFullScreen;
+
+    CashBookOptions options() const;
+    // Each shows the book on the window first; false when it failed (the failure already shown).
+    bool view();
+    void dosPrint();
+    void exportBook();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void checkCode();
+    void fullScreen(bool on);
+
+    Session& s_;
+    report::Report shown_;
 };
 
 }  // namespace tarvex

@@ -46,6 +46,7 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("chqfile", [](Session& s, QWidget* parent) { return new chqfile(s, parent); });
     registry.add("FrmChqPrint", [](Session& s, QWidget* parent) { return new FrmChqPrint(s, parent); });
     registry.add("BankBookFrm", [](Session& s, QWidget* parent) { return new BankBookFrm(s, parent); });
+    registry.add("CashBookFrm", [](Session& s, QWidget* parent) { return new CashBookFrm(s, parent); });
     // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
     registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
     registry.add("ClFinLed_New", [](Session& s, QWidget* parent) { return new ClFinLed_New(s, parent); });

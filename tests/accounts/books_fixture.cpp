@@ -49,7 +49,7 @@ void insertLedgerRow(TestCompany& c, const QString& account, const QString& date
 void loadBooksFixture(TestCompany& c) {
     const char* accounts[][3] = {
         {"BANK01", "State Bank", "Bank Accounts"}, {"BANK02", "City Bank", "Bank Accounts"},
-        {"C001", "Client One", "Sundry Debtors"},  {"C002", "Client Two", "Sundry Debtors"},
+        {"CASH01", "Cash in Hand", "Cash"},        {"C001", "Client One", "Sundry Debtors"},  {"C002", "Client Two", "Sundry Debtors"},
     };
     for (const auto& a : accounts) {
         c.db().exec("INSERT INTO " + c.table("PARTYMST") +
@@ -63,6 +63,7 @@ void loadBooksFixture(TestCompany& c) {
     //     closing -1313.75; the voucher lines read the same (Format-2), and the interest row adds -12.25:
     //     closing -1326.00
     //   June on NCDEX: -300.00
+    // CASH01 "Cash in Hand" in June on MCX: +25.00 - 80.00 - 100.00 + 30.00; on NCDEX: -15.00
     const VoucherLine lines[] = {
         {"2024-05-10", "BRV1-1005", "C001", "BANK01", "Cheque received", "101", nullptr, "1000.00", "MCX", 1},
         {"2024-06-03", "BPV1-0306", "C002", "BANK01", "Paid to supplier", "111", "250.75", nullptr, "MCX", 2},
@@ -79,6 +80,16 @@ void loadBooksFixture(TestCompany& c) {
         // Two parties paid the same amount without a cheque: lines that agree in all the match key.
         {"2024-06-25", "BPV1-2506", "C001", "BANK01", "Paid", nullptr, "60.00", nullptr, "MCX", 9},
         {"2024-06-25", "BPV1-2506", "C002", "BANK01", "Paid", nullptr, "60.00", nullptr, "MCX", 9},
+        // The cash account: a payment and two receipts, then two journals.
+        {"2024-06-04", "CPV1-0406", "C001", "CASH01", "Cash paid", nullptr, "25.00", nullptr, "MCX", 11},
+        {"2024-06-09", "CRV1-0906", "C002", "CASH01", "Cash received", nullptr, nullptr, "80.00", "MCX", 12},
+        {"2024-06-19", "CRV2-1906", "C001", "CASH01", "NCDEX cash", nullptr, nullptr, "15.00", "NCDEX", 13},
+        // 100 against 60 and 40: no line mirrors the cash account's row.
+        {"2024-06-18", "JV2-1806", "CASH01", nullptr, "Cash split", nullptr, "100.00", nullptr, "MCX", 10},
+        {"2024-06-18", "JV2-1806", "C001", nullptr, "Cash split", nullptr, nullptr, "60.00", "MCX", 10},
+        {"2024-06-18", "JV2-1806", "C002", nullptr, "Cash split", nullptr, nullptr, "40.00", "MCX", 10},
+        {"2024-06-22", "JV3-2206", "CASH01", nullptr, "Cash to client", nullptr, nullptr, "30.00", "MCX", 14},
+        {"2024-06-22", "JV3-2206", "C002", nullptr, "Cash to client", nullptr, "30.00", nullptr, "MCX", 14},
         {"2024-07-02", "BPV1-0207", "C001", "BANK01", "After the period", "112", "9.99", nullptr, "MCX", 8},
     };
     for (const VoucherLine& l : lines) {

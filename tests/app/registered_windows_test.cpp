@@ -108,6 +108,7 @@ const std::map<QString, QString> kCaptions = {
     {"chqfile", "Cheque Book Detail"},
     {"FrmChqPrint", "Cheque Printing"},
     {"BankBookFrm", "Bank Book"},
+    {"CashBookFrm", "Cash Book"},
     {"misscheque", "Missing Cheque"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
