@@ -10,6 +10,8 @@
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
 #include "accounts/voucher_entry_window.h"
+#include "accounts/voucher_import_window.h"
+#include "accounts/voucher_release_window.h"
 #include "accounts/voucher_search_window.h"
 #include "accounts/voucher_tools_window.h"
 #include "masters/partymst_window.h"
@@ -36,6 +38,8 @@ void registerAccountWindows(WindowRegistry& registry) {
         open = new Vou_Entry(s, parent);
         return open.data();
     });
+    registry.add("FrmVoucherImport", [](Session& s, QWidget* parent) { return new FrmVoucherImport(s, parent); });
+    registry.add("Vou_Rel", [](Session& s, QWidget* parent) { return new Vou_Rel(s, parent); });
     registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });
     registry.add("VouCopy", [](Session& s, QWidget* parent) { return new VouCopy(s, parent); });
     registry.add("frmvouadvancelist",

@@ -1,5 +1,6 @@
 // Installation tasks: companies, the private database cluster, first-run settings.
 #include "accounts/client_fin_ledger.h"
+#include "accounts/voucher_commands.h"
 #include "app/menu_rights.h"
 #include "platform/huge_pages.h"
 #include "platform/connection.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <termios.h>
 #include <unistd.h>
@@ -42,8 +44,9 @@ int usage() {
                  "                    [--exchange-code CODE] [--ctcl-id-wise] [--old-format] [--software] [--odin]\n"
                  "                    [--brokerage] [--after-billing] [--user ID]\n"
                  "       %s\n"
-                 "       tarvex-admin client-ledger OWNER EXCHANGE ACCOUNT DD-MM-YYYY DD-MM-YYYY [--show-margin] [--user ID]\n",
-                 tarvex::billing::kPostBillsUsage);
+                 "       tarvex-admin client-ledger OWNER EXCHANGE ACCOUNT DD-MM-YYYY DD-MM-YYYY [--show-margin] [--user ID]\n"
+                 "       %s\n",
+                 tarvex::billing::kPostBillsUsage, tarvex::kVoucherCommandsUsage);
     return 2;
 }
 
@@ -271,6 +274,26 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 
+// A voucher command as the user of --user (ADMIN when none) holding the window's menu right.
+int voucherCommand(QStringList args, const ProtectedSettings& settings, const QString& menuCaption,
+                   int (*run)(Session&, const QStringList&, const std::function<void(const QString&)>&)) {
+    if (args.size() < 2) return usage();
+    const QString owner = args.takeFirst();
+    QString userId = "ADMIN";
+    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
+        if (at + 1 >= args.size()) return usage();
+        userId = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    StderrUi ui;
+    Session s(ui, settings);
+    connectCompany(s, owner);
+    PrepareCommandSession(s, userId);
+    actAs(s, userId, menuCaption);
+    const int result = run(s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
+    return result == 2 ? usage() : result;
+}
+
 // One account's client financial ledger, as the window's Show builds it, in tab-separated lines.
 int clientLedgerCommand(QStringList args, const ProtectedSettings& settings) {
     QString userId = "ADMIN";
@@ -315,6 +338,10 @@ int main(int argc, char** argv) {
         if (command == "prepare-server") return prepareServerCommand(settings);
         if (command == "import-trades") return importTradesCommand(args, settings);
         if (command == "post-bills") return postBillsCommand(args, settings);
+        if (command == "release-voucher")
+            return voucherCommand(args, settings, "Voucher Release", ReleaseVoucherCommand);
+        if (command == "import-vouchers")
+            return voucherCommand(args, settings, "Voucher Import (JV)", ImportVouchersCommand);
         if (command == "client-ledger") return clientLedgerCommand(args, settings);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();

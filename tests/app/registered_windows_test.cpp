@@ -110,6 +110,8 @@ const std::map<QString, QString> kCaptions = {
     {"BankBookFrm", "Bank Book"},
     {"CashBookFrm", "Cash Book"},
     {"misscheque", "Missing Cheque"},
+    {"Vou_Rel", "Voucher Release"},
+    {"FrmVoucherImport", "Voucher Import"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
     {"Vou_Log", "Voucher Log Details"},

@@ -1,0 +1,143 @@
+#include "accounts/voucher_import.h"
+
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/delimited_file.h"
+#include "platform/session.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+namespace tarvex {
+
+namespace {
+
+constexpr int kFields = 5;
+
+// The names of the codes the file holds, in one query.
+QHash<QString, QString> accountNames(Session& s, const std::vector<DelimitedLine>& lines) {
+    QSet<QString> codes;
+    for (const DelimitedLine& l : lines)
+        if (!l.blank) codes.insert(l.fields.value(0));
+    QHash<QString, QString> names;
+    if (codes.isEmpty()) return names;
+    for (const Row& r : s.con3.rows("SELECT PAR_CODE, PAR_NAME FROM " + s.table("PARTYMST") +
+                                        " WHERE PAR_CODE = ANY($1::text[])",
+                                    {TextArrayParameter(QStringList(codes.begin(), codes.end()))}))
+        names.insert(r.text(0), r.text(1));
+    return names;
+}
+
+Refusal plain(const QString& text) { return Refusal{text, "", MsgIcon::None}; }
+
+}  // namespace
+
+Outcome<VoucherImportGrid> closimport(Session& s, const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return Refusal{"Not A valid File Name", "Validate", MsgIcon::Exclamation};
+    std::vector<DelimitedLine> lines;
+    try {
+        lines = ReadDelimitedFile(path, ',', 0);
+    } catch (const std::runtime_error& e) {
+        return Refusal{QString::fromUtf8(e.what()), "Validate", MsgIcon::Exclamation};
+    }
+    if (lines.empty()) return Refusal{"The file " + path + " holds no line, not even its heading.", "Validate",
+                                      MsgIcon::Exclamation};
+    lines.erase(lines.begin());  // the heading, whatever it holds
+    const QHash<QString, QString> names = accountNames(s, lines);
+    VoucherImportGrid grid;
+    grid.rows.reserve(lines.size());
+    for (const DelimitedLine& l : lines) {
+        ++grid.linesRead;
+        if (l.blank) continue;
+        const QString code = l.fields.value(0);
+        const auto name = names.constFind(code);
+        if (name == names.cend()) {
+            grid.refusals << "Invalid Client Code At " + code;
+            continue;
+        }
+        if (l.fields.value(3).isEmpty()) {
+            grid.refusals << "Narration Should Not Blank.";
+            continue;
+        }
+        if (l.fields.size() < kFields) {
+            grid.refusals << QString("Line %1 holds fewer than five fields.").arg(l.number);
+            continue;
+        }
+        ImportedVoucherLine row;
+        row.fileLine = l.number;
+        row.code = code;
+        row.name = *name;
+        row.debit = Val(l.fields[1]);
+        row.credit = Val(l.fields[2]);
+        row.narration = l.fields[3];
+        row.date = l.fields[4];
+        grid.rows.push_back(std::move(row));
+    }
+    return grid;
+}
+
+Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString& exchange, const QDate& entryDate) {
+    if (grid.rows.empty()) return plain("No Voucher Found For Post.");
+    if (grid.posted)
+        return plain("This import is posted already. Import the file again to post it once more.");
+    if (!entryDate.isValid()) return Refusal{"Please specify the Date", "Validate", MsgIcon::Exclamation, "Text5"};
+    Decimal debit, credit;
+    std::vector<QDate> dates;
+    dates.reserve(grid.rows.size());
+    for (size_t i = 0; i < grid.rows.size(); ++i) {
+        const ImportedVoucherLine& r = grid.rows[i];
+        const QDate date = QDate::fromString(r.date, "dd-MM-yyyy");
+        if (!date.isValid())
+            return plain(QString("%1\nRow %2 (line %3 of the file): the date \"%4\" is not dd-mm-yyyy.")
+                             .arg(kImportFailedMessage)
+                             .arg(i + 1)
+                             .arg(r.fileLine)
+                             .arg(r.date));
+        dates.push_back(date);
+        debit += r.debit;
+        credit += r.credit;
+    }
+    // A journal that does not balance would put a difference into the books on release.
+    if (debit != credit)
+        return plain(QString("%1\nThe total debit %2 differs from the total credit %3.")
+                         .arg(kImportFailedMessage, debit.toExactText(), credit.toExactText()));
+    // Release posts the lines of one voucher date at a time: each date's lines must balance on their own, or the
+    // voucher could never be released.
+    std::map<QDate, std::pair<Decimal, Decimal>> byDate;
+    for (size_t i = 0; i < grid.rows.size(); ++i) {
+        byDate[dates[i]].first += grid.rows[i].debit;
+        byDate[dates[i]].second += grid.rows[i].credit;
+    }
+    for (const auto& [date, sums] : byDate)
+        if (sums.first != sums.second)
+            return plain(QString("%1\nThe lines dated %2 do not balance: debit %3, credit %4.")
+                             .arg(kImportFailedMessage, date.toString("dd-MM-yyyy"), sums.first.toExactText(),
+                                  sums.second.toExactText()));
+    Transaction tx(s.con3);
+    const long long controlNo = NextSequence(s);
+    const QDateTime entry(entryDate, QTime(0, 0));
+    size_t next = 0;
+    s.con3.copyIn(s.table("VOUFILE"),
+                  {"VOUTYPE", "VOUDATE", "VOUNO", "CLIENTCODE", "NARR", "CHQNO", "DEBIT", "CREDIT", "CONTROLNO",
+                   "ENTRYSLNO", "ENTRYDATE", "EXCHANGE", "USERID"},
+                  [&](QVariantList& row) {
+                      if (next == grid.rows.size()) return false;
+                      const ImportedVoucherLine& r = grid.rows[next];
+                      row << "JV" << dates[next] << "UnPosted" << r.code << r.narration << 0
+                          << r.debit.toExactText() << r.credit.toExactText() << controlNo
+                          << static_cast<long long>(2 * next + 1) << entry << exchange << s.LoginUserId;
+                      ++next;
+                      return true;
+                  });
+    tx.commit();
+    grid.posted = true;
+    return controlNo;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,222 @@
+#include "accounts/voucher_commands.h"
+#include "accounts/voucher_import.h"
+#include "accounts/voucher_import_window.h"
+#include "accounts/voucher_release.h"
+
+#include "platform/db.h"
+#include "support/books_check.h"
+#include "support/golden_file.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+class VoucherImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s().LoginUserId = "Clerk1";
+        c.db().exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID) VALUES ('Clerk1', '01')");
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C001', 'ASHA TRADERS'),"
+                    " ('C002', 'BHARAT METALS'), ('E001', 'OFFICE RENT')");
+        c.db().exec("UPDATE " + c.table("PARA") + " SET VOUCHERFLAG = 'Y', DATABLOCKDATE = NULL");
+    }
+    void TearDown() override { test::ExpectBooksBalanced(c); }
+
+    Session& s() { return c.session(); }
+    int count(const QString& table, const QString& where = "TRUE") {
+        return c.db().scalar("SELECT count(*) FROM " + c.table(table) + " WHERE " + where).toInt();
+    }
+    QString write(const QByteArray& bytes) {
+        const QString path = dir.filePath(QString("f%1.csv").arg(++files));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    VoucherImportGrid read(const QString& path) {
+        const auto grid = closimport(s(), path);
+        EXPECT_FALSE(grid.refused()) << (grid.refused() ? str(grid.refusal().text) : "");
+        return grid.refused() ? VoucherImportGrid{} : grid.value();
+    }
+
+    TestCompany c;
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
+    const VoucherImportGrid grid = read(test::testsFilePath("accounts/fixtures/jv_import.csv"));
+    QStringList rows;
+    for (const ImportedVoucherLine& r : grid.rows)
+        rows << QString("%1|%2|%3|%4|%5|%6|%7").arg(r.fileLine).arg(r.code, r.name, r.debit.toExactText(),
+                                                                       r.credit.toExactText(), r.narration, r.date);
+    EXPECT_EQ(rows, (QStringList{"2|E001|OFFICE RENT|900|0|Rent for May|01-05-2024",
+                                 "5|C001|ASHA TRADERS|0|600|Rent recovered|01-05-2024",
+                                 QString::fromUtf8("7|C002|BHARAT METALS|0|300|Rent recovered é|02-05-2024")}));
+    EXPECT_EQ(grid.refusals, (QStringList{"Invalid Client Code At NOSUCH", "Narration Should Not Blank.",
+                                          "Line 9 holds fewer than five fields."}));
+    EXPECT_EQ(grid.linesRead, 8) << "blank and refused lines are counted";
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString refusal;  // empty: read, no row
+    } files[] = {
+        {"heading only", "Code,Debit,Credit,Narration,Date\r\n", ""},
+        {"no line at all", "", "holds no line"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const auto got = closimport(s(), write(f.bytes));
+        if (f.refusal.isEmpty()) {
+            ASSERT_FALSE(got.refused());
+            EXPECT_TRUE(got.value().rows.empty());
+        } else {
+            ASSERT_TRUE(got.refused());
+            EXPECT_TRUE(got.refusal().text.contains(f.refusal)) << str(got.refusal().text);
+        }
+    }
+    const auto missing = closimport(s(), dir.filePath("missing.csv"));
+    ASSERT_TRUE(missing.refused());
+    EXPECT_EQ(missing.refusal().text, "Not A valid File Name");
+}
+
+TEST_F(VoucherImport, ABalancedGridPostsAsOneUnpostedJournalThatReleases) {
+    VoucherImportGrid grid = read(write("h\nE001,900,0,Rent,01-05-2024\nC001,0,600.25,Rent,01-05-2024\n"
+                                        "C002,0,299.75,Rent,01-05-2024\n"));
+    const Outcome<long long> posted = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
+    ASSERT_FALSE(posted.refused()) << str(posted.refusal().text);
+    EXPECT_FALSE(c.db().inTransaction());
+    QStringList rows;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws('|', VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, CHQNO, DEBIT, CREDIT, ENTRYSLNO, ENTRYDATE,"
+             " EXCHANGE, USERID, CONTROLNO = $1::numeric, BANKCASHCD IS NULL AND STATUS IS NULL) FROM " +
+                 c.table("VOUFILE") + " ORDER BY ROW_ID",
+             {posted.value()}))
+        rows << r.text(0);
+    EXPECT_EQ(rows, (QStringList{"JV|2024-05-01|UnPosted|E001|0|900.00|0.00|1|2024-05-03 00:00:00|NCDEX|Clerk1|t|t",
+                                 "JV|2024-05-01|UnPosted|C001|0|0.00|600.25|3|2024-05-03 00:00:00|NCDEX|Clerk1|t|t",
+                                 "JV|2024-05-01|UnPosted|C002|0|0.00|299.75|5|2024-05-03 00:00:00|NCDEX|Clerk1|t|t"}));
+    // The same grid is not posted twice.
+    const Outcome<long long> again = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
+    ASSERT_TRUE(again.refused());
+    EXPECT_EQ(count("VOUFILE"), 3);
+
+    // Lines of one date release as one journal; the books stay balanced.
+    const auto line = SelectVoucherLine(s(), c.db().scalar("SELECT min(ROW_ID) FROM " + c.table("VOUFILE")).toLongLong());
+    ASSERT_TRUE(line);
+    const ReleaseResult released = ReleaseVoucher(s(), *line, false);
+    ASSERT_EQ(released.outcome, ReleaseResult::Released);
+    EXPECT_EQ(count("PARTYTRN", "BILLNO = 'JV1-0105'"), 3);
+}
+
+TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString message;
+    } cases[] = {
+        {"unbalanced", "h\nE001,900,0,Rent,01-05-2024\nC001,0,899.99,Rent,01-05-2024\n",
+         "Voucher Post Unsuccessfull.\nThe total debit 900 differs from the total credit 899.99."},
+        {"a date that is no day", "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,31-04-2024\n",
+         "Voucher Post Unsuccessfull.\nRow 2 (line 3 of the file): the date \"31-04-2024\" is not dd-mm-yyyy."},
+        {"balanced only over two dates",
+         "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,02-05-2024\n",
+         "Voucher Post Unsuccessfull.\nThe lines dated 01-05-2024 do not balance: debit 900, credit 0."},
+        {"no row", "h\nNOSUCH,1,0,x,01-05-2024\n", "No Voucher Found For Post."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        VoucherImportGrid grid = read(write(k.file));
+        const Outcome<long long> posted = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
+        ASSERT_TRUE(posted.refused());
+        EXPECT_EQ(posted.refusal().text, k.message);
+        EXPECT_EQ(count("VOUFILE"), 0);
+    }
+    // A row the database refuses (a narration longer than the column) rolls the whole post back.
+    VoucherImportGrid grid = read(write("h\nE001,1,0,Rent,01-05-2024\nC001,0,1," + QByteArray(151, 'n') + ",01-05-2024\n"));
+    EXPECT_THROW(postimport(s(), grid, "NCDEX", QDate(2024, 5, 3)), DbError);
+    EXPECT_FALSE(c.db().inTransaction());
+    EXPECT_EQ(count("VOUFILE"), 0);
+    EXPECT_FALSE(grid.posted);
+}
+
+TEST_F(VoucherImport, TwentyThousandLinesPostUnderOneControlNumber) {
+    QByteArray file = "Code,Debit,Credit,Narration,Date\n";
+    for (int i = 0; i < 10000; ++i) file += "E001,12.5,0,Rent,01-05-2024\nC001,0,12.50,Rent,01-05-2024\n";
+    VoucherImportGrid grid = read(write(file));
+    ASSERT_EQ(grid.rows.size(), 20000u);
+    const Outcome<long long> posted = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
+    ASSERT_FALSE(posted.refused()) << str(posted.refusal().text);
+    EXPECT_EQ(c.db().scalarText("SELECT concat_ws('|', count(*), count(DISTINCT CONTROLNO), max(ENTRYSLNO)) FROM " +
+                                c.table("VOUFILE")),
+              "20000|1|39999");
+}
+
+TEST_F(VoucherImport, TheCommandsPostOnlyAWholeFileAndReleaseByControlNumber) {
+    QStringList said;
+    const auto say = [&](const QString& line) { said << line; };
+    EXPECT_EQ(ImportVouchersCommand(s(), {"NCDEX", "03-05-2024", test::testsFilePath("accounts/fixtures/jv_import.csv")},
+                                    say),
+              1);
+    EXPECT_TRUE(said.contains("Invalid Client Code At NOSUCH")) << str(said.join('|'));
+    EXPECT_EQ(count("VOUFILE"), 0);
+
+    said.clear();
+    const QString clean = write("h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n");
+    ASSERT_EQ(ImportVouchersCommand(s(), {"NCDEX", "03-05-2024", clean}, say), 0) << str(said.join('|'));
+    const QString controlNo = c.db().scalarText("SELECT max(CONTROLNO) FROM " + c.table("VOUFILE"));
+    EXPECT_TRUE(said.last().startsWith(kImportPostedMessage)) << str(said.join('|'));
+    EXPECT_EQ(ImportVouchersCommand(s(), {"NCDEX", "3-5-2024", clean}, say), 2);
+
+    said.clear();
+    EXPECT_EQ(ReleaseVoucherCommand(s(), {"NCDEX", "01-05-2024", controlNo}, say), 0);
+    EXPECT_EQ(said, QStringList{"Voucher Released Successfully: JV1-0105"});
+    EXPECT_EQ(count("PARTYTRN", "BILLNO = 'JV1-0105'"), 2);
+    said.clear();
+    EXPECT_EQ(ReleaseVoucherCommand(s(), {"NCDEX", "01-05-2024", controlNo}, say), 1);
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_EQ(ReleaseVoucherCommand(s(), {"NCDEX", "01-05-2024", "x"}, say), 2);
+    EXPECT_EQ(count("BILLNOFILE", "BILLTYPE = 'JV'"), 1);
+}
+
+TEST_F(VoucherImport, TheWindowShowsTheGridItsRefusalsAndPostsOnce) {
+    FrmVoucherImport w(s());
+    w.Combo1->setCurrentText("NCDEX");
+    w.Text5->setText("03-05-2024");
+    w.Text2->setText(test::testsFilePath("accounts/fixtures/jv_import.csv"));
+    w.Command2->click();
+    EXPECT_EQ(w.Grid1->rowCount(), 3);
+    EXPECT_EQ(w.Grid1->item(0, 1)->text(), "OFFICE RENT");
+    EXPECT_EQ(w.Grid1->item(2, 5)->text(), "300");
+    EXPECT_EQ(w.Text3->text(), "8");
+    EXPECT_EQ(c.ui().texts(), (QStringList{"Invalid Client Code At NOSUCH", "Narration Should Not Blank.",
+                                           "Line 9 holds fewer than five fields."}));
+    c.ui().clear();
+    w.Text2->setText(write("h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n"));
+    w.Command2->click();
+    w.Command4->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{kImportPostedMessage});
+    w.Command4->click();
+    EXPECT_EQ(count("VOUFILE"), 2) << "a posted grid is not posted again";
+    c.ui().clear();
+    w.Text5->clear();
+    w.Command2->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Please specify the Date"});
+}
+
+}  // namespace
+}  // namespace tarvex
