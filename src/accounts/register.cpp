@@ -6,6 +6,7 @@
 #include "accounts/cheque_print_window.h"
 #include "accounts/client_fin_ledger_window.h"
 #include "accounts/client_ledger.h"
+#include "accounts/day_voucher_release_window.h"
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
@@ -39,6 +40,7 @@ void registerAccountWindows(WindowRegistry& registry) {
         return open.data();
     });
     registry.add("FrmVoucherImport", [](Session& s, QWidget* parent) { return new FrmVoucherImport(s, parent); });
+    registry.add("Vourel", [](Session& s, QWidget* parent) { return new Vourel(s, parent); });
     registry.add("Vou_Rel", [](Session& s, QWidget* parent) { return new Vou_Rel(s, parent); });
     registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });
     registry.add("VouCopy", [](Session& s, QWidget* parent) { return new VouCopy(s, parent); });

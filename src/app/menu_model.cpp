@@ -102,6 +102,7 @@ constexpr EntryText kMenu[] = {
     {0, "&Voucher", "menu_voucher", "", OpenMode::Nothing, true},
     {1, "Voucher Entry", "vou_sm1", "Vou_Entry", OpenMode::Modeless, true},
     {1, "Voucher Release", "vou_sm2", "Vou_Rel", OpenMode::Modal, true},
+    {1, "Voucher Release (Whole Day)", "m_vourel", "Vourel", OpenMode::Modal, true},
     {1, "Voucher Printing", "financial_ssm1", "VouPrint", OpenMode::Modeless, true},
     {1, "Voucher Detail List", "m_voudetaillist", "VouDetailList", OpenMode::Modal, true},
     {1, "Bank Book", "m_bankbookfrm", "BankBookFrm", OpenMode::Modal, true},

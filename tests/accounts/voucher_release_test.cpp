@@ -1,3 +1,5 @@
+#include "accounts/day_voucher_release.h"
+#include "accounts/day_voucher_release_window.h"
 #include "accounts/voucher_release.h"
 #include "accounts/voucher_release_window.h"
 
@@ -278,6 +280,74 @@ TEST_F(VoucherRelease, TheUnreleasedListFileKeepsItsColumns) {
     QFile written(home.filePath("UnRelVou.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), file.value());
+}
+
+// The earlier window's release: a number per bank line, one for the day's journal lines, nothing twice.
+TEST_F(VoucherRelease, TheDayReleaseNumbersEachBankLineAndADaysJournalOnce) {
+    addVoucher("BPV", "01-05-2024", {{"C001", "one", "100", "", "11"}, {"C002", "two", "200", ""}});
+    addVoucher("BPV", "01-05-2024", {{"E001", "three", "300", ""}});
+    const long long cancelled = addVoucher("BPV", "01-05-2024", {{"C001", "gone", "5", ""}});
+    exec("UPDATE " + c.table("VOUFILE") + " SET STATUS = 'Cancel' WHERE CONTROLNO = $1::numeric", {cancelled});
+    addVoucher("BPV", "01-05-2024", {{"C001", "other exchange", "7", ""}}, "MCX");
+    addVoucher("JV", "01-05-2024", {{"E001", "j1", "90", "0"}, {"C001", "j1", "0", "90"}});
+    addVoucher("JV", "01-05-2024", {{"E001", "j2", "10", "0"}, {"C002", "j2", "0", "10"}});
+    const QDate day(2024, 5, 1);
+    EXPECT_EQ(DayVoucherLines(s(), "NCDEX", day, false, "BPV").size(), 3u);
+    EXPECT_EQ(DayVoucherLines(s(), "NCDEX", QDate(2024, 5, 9), true, "All").size(), 7u);
+
+    Outcome<QStringList> r = ReleaseDayVouchers(s(), "NCDEX", day, "BPV");
+    ASSERT_FALSE(r.refused()) << str(r.refusal().text);
+    EXPECT_EQ(r.value(), (QStringList{"BPV1-0105", "BPV2-0105", "BPV3-0105"}));
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, NARR, DEBIT, CREDIT, BILLNO, COALESCE(CHQNO::text, '-'), VALUE_DATE, SETTNO IS NULL,"
+                     " EXCHANGE) FROM " + c.table("PARTYTRN") + " ORDER BY ROW_ID"),
+              "C001|one|100.00|0.00|BPV1-0105|11|2024-05-01|t|NCDEX\nBANK01|C001|0.00|100.00|BPV1-0105|11|2024-05-01|t|NCDEX\n"
+              "C002|two|200.00|0.00|BPV2-0105|-|2024-05-01|t|NCDEX\nBANK01|C002|0.00|200.00|BPV2-0105|-|2024-05-01|t|NCDEX\n"
+              "E001|three|300.00|0.00|BPV3-0105|-|2024-05-01|t|NCDEX\nBANK01|E001|0.00|300.00|BPV3-0105|-|2024-05-01|t|NCDEX");
+    EXPECT_EQ(column("SELECT concat_ws('|', NARR, VOUNO, RELDATE IS NULL) FROM " + c.table("VOUFILE") +
+                     " WHERE VOUTYPE = 'BPV' ORDER BY ROW_ID"),
+              "one|BPV1-0105|t\ntwo|BPV2-0105|t\nthree|BPV3-0105|t\ngone|UnPosted|t\nother exchange|UnPosted|t");
+    EXPECT_EQ(count("VOUFILE_LOG"), 0);
+
+    r = ReleaseDayVouchers(s(), "NCDEX", day, "JV");
+    ASSERT_FALSE(r.refused()) << str(r.refusal().text);
+    EXPECT_EQ(r.value(), QStringList{"JV1-0105"});
+    EXPECT_EQ(count("PARTYTRN", "BILLNO = 'JV1-0105' AND CHQNO IS NULL"), 4);
+
+    // Nothing left: refused, no number drawn, nothing written.
+    for (const char* type : {"BPV", "JV"}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(ReleaseDayVouchers(s(), "NCDEX", day, type).refused());
+    }
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat(BILLTYPE, LASTNO), ',' ORDER BY BILLTYPE) FROM " +
+                                c.table("BILLNOFILE")),
+              "BPV3,JV1");
+    EXPECT_EQ(count("PARTYTRN"), 10);
+
+    exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = '2024-05-02' WHERE EXCHANGE = 'MCX'");
+    r = ReleaseDayVouchers(s(), "MCX", day, "BPV");
+    ASSERT_TRUE(r.refused());
+    EXPECT_EQ(r.refusal().text, kDataLockedMessage);
+}
+
+TEST_F(VoucherRelease, TheDayReleaseWindowListsReleasesAndShowsTheExchangeInUse) {
+    addVoucher("CRV", "01-05-2024", {{"C001", "received", "", "400"}});
+    EXPECT_EQ(DayReleaseExchanges("", "NCDEX"), (QStringList{"NCDEX", "MCX"}));
+    EXPECT_EQ(DayReleaseExchanges("MCX", "DGCX"), (QStringList{"NCDEX", "MCX", "DGCX"}));
+    s().exchange = "NCDEX";
+    Vourel w(s());
+    EXPECT_EQ(w.Combo1->currentText(), "NCDEX");
+    EXPECT_FALSE(w.Command2->isEnabled());
+    w.Check1->setChecked(true);
+    ASSERT_EQ(cellTextOrEmpty(w.Grid1, 0, 3), "received");
+    w.pick(0);
+    EXPECT_EQ(w.Text1->text(), "01-05-2024");
+    w.Combo2->setCurrentText("CRV");
+    EXPECT_TRUE(w.Command2->isEnabled());
+    w.Release();
+    EXPECT_EQ(c.ui().texts(), QStringList{kDayReleasedMessage});
+    EXPECT_EQ(cellTextOrEmpty(w.Grid1, 0, 3), "");
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") + " ORDER BY ROW_ID"),
+              "C001|0.00|400.00\nBANK01|400.00|0.00");
 }
 
 // The window lists, selects, releases (saying so only after the commit) and cancels through the work above.

@@ -53,7 +53,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         {"Financial", "Client Financial Ledger", "Balance Confirmation Letter", 14},
         {"&Bills", "All Bills", "Bill Summary", 4},
         {"MIS", "Payment Control Report-I", "Register of Transactions", 15},
-        {"&Voucher", "Voucher Entry", "Voucher Import (JV)", 10},
+        {"&Voucher", "Voucher Entry", "Voucher Import (JV)", 11},
         {"&Security", "Scrip Detail", "Scrip Merging", 7},
         {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 8},
         {"&Reports", "Contract Note View", "Lot Recocilation", 21},
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 154u);
+    EXPECT_EQ(menu.size(), 155u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {

@@ -111,6 +111,7 @@ const std::map<QString, QString> kCaptions = {
     {"CashBookFrm", "Cash Book"},
     {"misscheque", "Missing Cheque"},
     {"Vou_Rel", "Voucher Release"},
+    {"Vourel", "Voucher Release"},
     {"FrmVoucherImport", "Voucher Import"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
