@@ -10,6 +10,7 @@
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
+#include "accounts/voucher_detail_list_window.h"
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_import_window.h"
 #include "accounts/voucher_release_window.h"
@@ -40,6 +41,7 @@ void registerAccountWindows(WindowRegistry& registry) {
         return open.data();
     });
     registry.add("FrmVoucherImport", [](Session& s, QWidget* parent) { return new FrmVoucherImport(s, parent); });
+    registry.add("VouDetailList", [](Session& s, QWidget* parent) { return new VouDetailList(s, parent); });
     registry.add("Vourel", [](Session& s, QWidget* parent) { return new Vourel(s, parent); });
     registry.add("Vou_Rel", [](Session& s, QWidget* parent) { return new Vou_Rel(s, parent); });
     registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });

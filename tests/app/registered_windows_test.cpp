@@ -112,6 +112,7 @@ const std::map<QString, QString> kCaptions = {
     {"misscheque", "Missing Cheque"},
     {"Vou_Rel", "Voucher Release"},
     {"Vourel", "Voucher Release"},
+    {"VouDetailList", "Voucher Detail List"},
     {"FrmVoucherImport", "Voucher Import"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},
