@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/decimal.h"
+
 #include <QChar>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -20,5 +24,35 @@ struct DelimitedLine {
 // dropped, a last line without its end kept. Numbers in the fields are the caller's to read. A file that cannot
 // be read (missing, no regular file, too large, UTF-16) is std::runtime_error naming it.
 std::vector<DelimitedLine> ReadDelimitedFile(const QString& path, QChar separator, int headingLines);
+
+// The fields of a line cut at every separator; no quoting.
+QStringList SplitFields(const QString& line, QChar separator = ',');
+
+// A number the whole text must be (blanks around it allowed, a sign, digits, one point). Nothing for anything else.
+std::optional<Decimal> ExactNumber(const QString& text);
+// The same without a sign: prices, strike prices, quantities a side field signs.
+std::optional<Decimal> UnsignedNumber(const QString& text);
+// A whole number of digits only (blanks around it allowed), as trade numbers are; nothing otherwise.
+std::optional<QString> WholeNumberText(const QString& text);
+
+// The date forms import files write. Months are the English three-letter names in any case; a two-digit year is
+// 20YY.
+enum class DateMask {
+    DDMONYYYY,     // 05FEB2010
+    DD_MON_YYYY,   // 05 FEB 2010
+    DD_MON_YYYY_D, // 05-FEB-2010
+    YYYYMMDD,      // 20100205
+    MM_DD_YYYY,    // 02-05-2010
+    MM_DD_YYYY_S,  // 02/05/2010 or 02/05/10
+    DD_MM_YYYY,    // 05-02-2010
+    DD_MM_YYYY_S,  // 05/02/2010
+};
+std::optional<QDate> ParseFileDate(const QString& text, DateMask mask);
+
+// A date as the database reads a day-month-year mask: each separator any one character that is neither letter nor
+// digit (or none beside a month name), the month by its English name (three letters or whole) and, with
+// `numericMonth`, by one or two digits, or the three written together as DDMMYYYY; the year of four digits, or of
+// two (20YY) with `shortYear`; blanks around the date are passed over.
+std::optional<QDate> ParseLenientDate(QStringView text, bool numericMonth, bool shortYear);
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decimal.h"
+#include "platform/delimited_file.h"
 #include "platform/import_file.h"
 #include "platform/strict_number.h"
 
@@ -43,41 +44,20 @@ std::vector<TextLine> ReadTradeFile(const QString& path);
 // The same from bytes already in memory.
 std::vector<TextLine> SplitTradeText(const QByteArray& bytes);
 
-// The fields of a line cut at every separator; no quoting.
-QStringList SplitFields(const QString& line, QChar separator = ',');
+// The reading pieces every import shares, under the names the readers know.
+using tarvex::SplitFields;
+using tarvex::ExactNumber;
+using tarvex::UnsignedNumber;
+using tarvex::WholeNumberText;
+using tarvex::DateMask;
+using tarvex::ParseFileDate;
+using tarvex::ParseLenientDate;
 
 // The number a text begins with (blanks skipped, a sign, digits, one point), 0 when none: the files' order
 // numbers, quantities and CTCL ids are read this way.
 Decimal LeadingNumber(const QString& text);
 // A whole quantity from the text's leading number, halves to the even neighbour.
 Decimal WholeQuantity(const QString& text);
-// A number the whole text must be (blanks around it allowed, a sign, digits, one point). Nothing for anything else.
-std::optional<Decimal> ExactNumber(const QString& text);
-// The same without a sign: prices, strike prices, quantities a side field signs.
-std::optional<Decimal> UnsignedNumber(const QString& text);
-// A whole number of digits only (blanks around it allowed), as trade numbers are; nothing otherwise.
-std::optional<QString> WholeNumberText(const QString& text);
-
-// The date forms trade files write. Months are the English three-letter names in any case; a two-digit year is
-// 20YY.
-enum class DateMask {
-    DDMONYYYY,     // 05FEB2010
-    DD_MON_YYYY,   // 05 FEB 2010
-    DD_MON_YYYY_D, // 05-FEB-2010
-    YYYYMMDD,      // 20100205
-    MM_DD_YYYY,    // 02-05-2010
-    MM_DD_YYYY_S,  // 02/05/2010 or 02/05/10
-    DD_MM_YYYY,    // 05-02-2010
-    DD_MM_YYYY_S,  // 05/02/2010
-};
-std::optional<QDate> ParseFileDate(const QString& text, DateMask mask);
-
-// A date as the database reads a day-month-year mask: each separator any one character that is neither letter nor
-// digit (or none beside a month name), the month by its English name (three letters or whole) and, with
-// `numericMonth`, by one or two digits, or the three written together as DDMMYYYY; the year of four digits, or of
-// two (20YY) with `shortYear`; blanks around the date are passed over.
-std::optional<QDate> ParseLenientDate(QStringView text, bool numericMonth, bool shortYear);
-
 // The pieces `from` to `to` (counted from 0, `to` included) of a text cut at `separator`, joined without it;
 // nothing when the text has fewer than `to` + 1 pieces.
 std::optional<QString> JoinPieces(const QString& text, QChar separator, int from, int to);
