@@ -160,5 +160,16 @@ TEST(UpgradeRun, GivesTheSlabsOfAnOlderCompanyTheirRowIdentity) {
     EXPECT_EQ(c.db().scalarText("SELECT ROW_ID FROM " + slabs + " WHERE SLB_CLIENTCD = 'THIRD'"), "3");
 }
 
+// The margin register's rows are edited by their row identity, so an older company's margins get one too.
+TEST(UpgradeRun, GivesTheMarginsOfAnOlderCompanyTheirRowIdentity) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString margins = c.table("FOMARGIN");
+    c.db().exec("ALTER TABLE " + margins + " DROP COLUMN ROW_ID");
+    c.db().exec("INSERT INTO " + margins + " (CLIENTCD, FILETYPE) VALUES ('FIRST', 'MG13'), ('SECOND', 'SH13')");
+    runOnce(c);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(CLIENTCD || ' ' || ROW_ID, ', ' ORDER BY ROW_ID) FROM " + margins),
+              "FIRST 1, SECOND 2");
+}
+
 }  // namespace
 }  // namespace tarvex
