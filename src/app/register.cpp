@@ -11,6 +11,7 @@
 #include "brokerage/register.h"
 #include "charges/register.h"
 #include "common/register.h"
+#include "margins/register.h"
 #include "masters/register.h"
 #include "positions/register.h"
 #include "prices/register.h"
@@ -33,6 +34,7 @@ void registerAllWindows() {
     registerSchemaWindows(r);
     registerCommonWindows(r);
     registerMasterWindows(r);
+    registerMarginWindows(r);
     registerPriceWindows(r);
     registerPositionWindows(r);
     registerTradeWindows(r, TradeBrokeragePricer());

@@ -1,0 +1,107 @@
+// The DGCX margin file import of a generated file, "SHORT" basis, beside a bare COPY of the FOMARGIN rows it
+// stores. 50,000 lines (by default) over 20,000 clients with short codes, a few members; every tenth line has a
+// margin of 0 and is dropped. Each way runs three times; the best round counts.
+//
+//   scripts/bench margin-import [lines]
+#include "margins/margin_import.h"
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+constexpr int kClients = 20000;
+
+QByteArray dgcxLine(int i) {
+    const QString margin = i % 10 == 0 ? QString("0") : QString("%1.%2").arg(1000 + i % 5000).arg(i % 100, 2, 10, QChar('0'));
+    return QString("05-Jan-2010 18:30:00,DGCX,TM%1,F,XYS%2,FUT,GOLD,5,1,1,%3")
+        .arg(i % 7)
+        .arg(i % kClients, 6, 10, QChar('0'))
+        .arg(margin)
+        .toLatin1();
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+const QStringList kColumns{"WDATE", "EXCHANGE", "FILETYPE", "CLIENTCD", "ACTUALCODE", "MARGIN", "TOTALMGN",
+                           "TMCODE", "SLNO", "RECORDMIRROR"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
+    QTemporaryDir home;
+    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    try {
+        const QString path = home.filePath("dgcx.csv");
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the margin file");
+            QByteArray text;
+            for (int i = 0; i < count; ++i) text += dgcxLine(i) + "\r\n";
+            file.write(text);
+        }
+        TestCompany c;
+        Db& db = c.db();
+        db.exec("INSERT INTO " + c.table("PARTYMST") +
+                    " (PAR_CODE, PAR_NAME) SELECT 'C' || lpad(n::text, 6, '0'), 'Client ' || n FROM generate_series(0, $1::int - 1) n",
+                {kClients});
+        db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
+                    " (PARTY_CD, EXCHANGE, SHORTCODE) SELECT 'C' || lpad(n::text, 6, '0'), 'DGCX', 'S' || lpad(n::text, 6, '0')"
+                    " FROM generate_series(0, $1::int - 1) n",
+                {kClients});
+        db.exec("INSERT INTO " + c.table("TMMASTER") + " (TMID, CLIENTID) VALUES ('TM1', 'C000001')");
+        db.exec("ANALYZE " + c.table("PARTYMST_FIXES"));
+        const QString table = c.table("FOMARGIN");
+
+        const margins::MarginImportRequest request{.exchange = "DGCX", .tradeDate = "05-01-2010", .path = path,
+                                                   .basis = margins::ImportBasis::Short, .deleteOnly = false};
+        constexpr int kRounds = 3;
+        QElapsedTimer t;
+        double import = 1e9;
+        qsizetype written = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            db.exec("TRUNCATE " + table);
+            t.start();
+            const auto outcome = margins::ImportMarginFile(c.session(), request);
+            if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
+            import = std::min(import, seconds(t));
+            written = outcome.value().written;
+        }
+
+        std::vector<QVariantList> stored;
+        for (const Row& r : db.rows("SELECT " + kColumns.join(", ") + " FROM " + table)) {
+            QVariantList row;
+            for (int i = 0; i < r.columnCount(); ++i) row << r.value(i);
+            stored.push_back(row);
+        }
+        double bare = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            db.exec("TRUNCATE " + table);
+            t.restart();
+            Transaction tx(db);
+            db.copyIn(table, kColumns, stored);
+            tx.commit();
+            bare = std::min(bare, seconds(t));
+        }
+        std::printf("%d lines: %lld rows stored\n", count, static_cast<long long>(written));
+        std::printf("margin-import: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "margin-import bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "margins/margin_import.h"
+
+#include "common/entry_helpers.h"
+#include "common/voucher_numbers.h"
+#include "margins/margin_table.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/session.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace tarvex::margins {
+
+namespace {
+
+// The text columns of FOMARGIN: a field longer than its column refuses its line, never the whole COPY.
+constexpr int kCodeLength = 20;
+constexpr int kMemberLength = 10;
+constexpr int kMirrorLength = 500;
+// numeric(16,2): fourteen digits before the point.
+constexpr int kAmountDigits = 14;
+
+FieldRule amount(const char* name, int field) {
+    return {.name = name, .field = field, .kind = FieldKind::Amount, .wholeDigits = kAmountDigits};
+}
+
+const QString kLineEnds = QStringLiteral("Nothing imported.");
+
+Refusal validate(const QString& text, const QString& field = {}) {
+    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field};
+}
+
+}  // namespace
+
+const FileLayout& DgcxLayout() {
+    // The date is the first eleven characters of field 1 (a time may follow); the client field opens with two
+    // characters of the member's own, the code is the ten after them.
+    static const FileLayout layout{
+        .name = "DGCX",
+        .separator = u',',
+        .headingLines = 0,
+        .fewestFields = 11,
+        .dateMask = DateMask::DD_MON_YYYY_D,
+        .fields = {{.name = "WDATE", .field = 1, .kind = FieldKind::Date, .length = 11},
+                   {.name = "TMCODE", .field = 3, .kind = FieldKind::Text, .maxLength = kMemberLength},
+                   {.name = "ACTUALCODE", .field = 5, .kind = FieldKind::Text, .from = 3, .length = 10},
+                   amount("MARGIN", 11)},
+    };
+    return layout;
+}
+
+const FileLayout& NcdexLayout() {
+    static const FileLayout layout{
+        .name = "NCDEX",
+        .separator = u',',
+        .headingLines = 0,
+        .fewestFields = 6,
+        .dateMask = DateMask::DD_MM_YYYY,
+        .fields = {{.name = "WDATE", .field = 1, .kind = FieldKind::Date},
+                   {.name = "ACTUALCODE", .field = 2, .kind = FieldKind::Text, .maxLength = kCodeLength},
+                   amount("MARGIN", 3), amount("INITMARGIN", 5), amount("MTMVALUE", 6)},
+    };
+    return layout;
+}
+
+MarginReader ReaderFor(const QString& exchange) {
+    if (exchange == "DG" || exchange == "DGCX") return MarginReader::Dgcx;
+    if (exchange == "NCDEX") return MarginReader::Ncdex;
+    return MarginReader::None;
+}
+
+std::optional<QString> DefaultMarginFile(const QString& folder, const QString& memberId, const QString& exchange,
+                                         const QString& dateText) {
+    QString digits = dateText;
+    digits.remove(u'-');
+    QString name;
+    if (exchange == "NCDEX") name = "NCDEX_MG13_" + memberId + "_" + digits + ".LIS";
+    else if (exchange == "MCX")
+        name = "MCX_MARGIN_" + memberId + "_" + digits.mid(4, 4) + digits.mid(2, 2) + digits.left(2) + ".CSV";
+    else return std::nullopt;
+    return safeFilePath(folder, name);
+}
+
+ImportBasis BasisOf(const QString& comboText) { return comboText == "ACTUAL" ? ImportBasis::Actual : ImportBasis::Short; }
+
+namespace {
+
+// What sets the two readers apart.
+struct ReaderRules {
+    const FileLayout* layout;
+    QString otherDateMessage;
+    QString doneMessage;
+    QString readingLabel;
+    QString resolvingLabel;
+    bool dropZeroMargins;
+    bool memberFallback;
+};
+
+ReaderRules rulesOf(MarginReader reader) {
+    if (reader == MarginReader::Dgcx)
+        return {&DgcxLayout(), "FILE DOES NOT BELONGS TO GIVEN TRADE DATE", "Margin File Imported Successfully",
+                "Import From File", "Updating Client Codes", true, true};
+    return {&NcdexLayout(), "File Does not Belong to Give Date!", "Margin File Imported Successfully!",
+            "IMPORTING FILE", "UPDATING CLIENT CODE", false, false};
+}
+
+// The day's rows of this import (the trade date $1, the exchange $2, "MG13"), of the table under `alias`.
+QString dayRows(const QString& alias = {}) {
+    const QString of = alias.isEmpty() ? QString() : alias + ".";
+    return " " + of + "WDATE = $1::date AND " + of + "EXCHANGE = $2::text AND " + of + "FILETYPE = 'MG13'";
+}
+
+void deleteDayImport(Session& s, const QDate& day, const QString& exchange) {
+    s.con3.exec("DELETE FROM " + s.table("FOMARGIN") + " WHERE" + dayRows(), {day, exchange});
+}
+
+// A lookup that would find two rows for one code is the database's "more than one row": the resolution names it
+// and picks none.
+void refuseSharedCodes(Session& s, const QString& lookup, const QString& what, const QDate& day, const QString& exchange) {
+    const QString code = s.con3.scalarText(lookup, {day, exchange});
+    if (!code.isEmpty())
+        throw DbError("21000", QStringLiteral("more than one row returned by a subquery used as an expression: %1 %2")
+                                   .arg(what, code));
+}
+
+void resolveByBasis(Session& s, ImportBasis basis, const QDate& day, const QString& exchange) {
+    const QString margins = s.table("FOMARGIN");
+    const QString ofDay = "SELECT DISTINCT ACTUALCODE FROM " + margins + " WHERE" + dayRows();
+    if (basis == ImportBasis::Actual) {
+        refuseSharedCodes(s, "SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE IN (" + ofDay +
+                                 ") GROUP BY PAR_CODE HAVING count(*) > 1 ORDER BY 1 LIMIT 1",
+                          "account", day, exchange);
+        s.con3.exec("UPDATE " + margins + " m SET CLIENTCD = p.PAR_CODE FROM " + s.table("PARTYMST") +
+                        " p WHERE p.PAR_CODE = m.ACTUALCODE AND" + dayRows("m"),
+                    {day, exchange});
+        return;
+    }
+    refuseSharedCodes(s, "SELECT SHORTCODE FROM " + s.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $2::text AND SHORTCODE IN (" +
+                             ofDay + ") GROUP BY SHORTCODE HAVING count(*) > 1 ORDER BY 1 LIMIT 1",
+                      "short code", day, exchange);
+    s.con3.exec("UPDATE " + margins + " m SET CLIENTCD = f.PARTY_CD FROM " + s.table("PARTYMST_FIXES") +
+                    " f WHERE f.EXCHANGE = m.EXCHANGE AND f.SHORTCODE = m.ACTUALCODE AND" +
+                    dayRows("m"),
+                {day, exchange});
+}
+
+// The rows of this import still without a client take the member's own account; other days and exchanges are
+// never touched.
+void resolveByMember(Session& s, const QDate& day, const QString& exchange) {
+    const QString margins = s.table("FOMARGIN");
+    const QString members = s.table("TMMASTER");
+    const QString open = " WHERE COALESCE(CLIENTCD, '') = '' AND" + dayRows();
+    refuseSharedCodes(s, "SELECT TMID FROM " + members + " WHERE TMID IN (SELECT TMCODE FROM " + margins + open +
+                             ") GROUP BY TMID HAVING count(*) > 1 ORDER BY 1 LIMIT 1",
+                      "trading member", day, exchange);
+    s.con3.exec("UPDATE " + margins + " m SET CLIENTCD = t.CLIENTID FROM " + members +
+                    " t WHERE t.TMID = m.TMCODE AND COALESCE(m.CLIENTCD, '') = '' AND" +
+                    dayRows("m"),
+                {day, exchange});
+}
+
+std::vector<long long> drawSerials(Session& s, qsizetype count) {
+    std::vector<long long> serials;
+    serials.reserve(static_cast<size_t>(count));
+    for (const Row& r : s.con3.rows("SELECT nextval($1::regclass) FROM generate_series(1, $2::int)",
+                                    {s.table("SYSDBSEQUENCE"), static_cast<int>(count)}))
+        serials.push_back(r.integer(0));
+    return serials;
+}
+
+const QStringList kColumns{"WDATE",   "EXCHANGE", "FILETYPE", "ACTUALCODE", "MARGIN",      "TOTALMGN",
+                           "INITMARGIN", "MTMVALUE", "TMCODE", "SLNO", "RECORDMIRROR"};
+
+QVariant amountOf(const ImportedLine& line, const char* name) { return line.amount(name).toSqlText(); }
+
+QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString& exchange, long long serial) {
+    const bool dgcx = reader == MarginReader::Dgcx;
+    return {line.date("WDATE"),
+            exchange,
+            kMarginFileType,
+            line.text("ACTUALCODE"),
+            amountOf(line, "MARGIN"),
+            dgcx ? amountOf(line, "MARGIN") : QVariant(QString()),
+            dgcx ? QVariant(QString()) : amountOf(line, "INITMARGIN"),
+            dgcx ? QVariant(QString()) : amountOf(line, "MTMVALUE"),
+            dgcx ? QVariant(line.text("TMCODE")) : QVariant(QString()),
+            serial,
+            line.line()};
+}
+
+QString lineRefusal(const RefusedLine& refused) { return RefusedLineText(refused) + "\n" + kLineEnds; }
+
+// The refusal of a file that is read but not whole: a bad line, a line of another date, a line too long to keep.
+std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rules, const QDate& day) {
+    if (file.lines.empty() && file.refused.empty()) return validate("The margin file holds no line!\n" + kLineEnds, "Text3");
+    const bool firstRefused = !file.refused.empty() && (file.lines.empty() || file.refused[0].number < file.lines[0].number());
+    if (!firstRefused && file.lines[0].date("WDATE") != day) return validate(rules.otherDateMessage, "Text1");
+    if (!file.refused.empty()) return validate(lineRefusal(file.refused[0]), "Text3");
+    for (const ImportedLine& line : file.lines) {
+        if (line.date("WDATE") != day)
+            return validate(lineRefusal({line.number(), "dated " + line.date("WDATE").toString("dd-MM-yyyy") +
+                                                            ", not the trade date"}),
+                            "Text3");
+        if (line.line().size() > kMirrorLength)
+            return validate(lineRefusal({line.number(), QStringLiteral("longer than %1 characters").arg(kMirrorLength)}),
+                            "Text3");
+    }
+    return std::nullopt;
+}
+
+QString lockKey(const Session& s, const QString& exchange, const QDate& day) {
+    return "FOMARGIN MG13 " + s.USER + " " + exchange + " " + day.toString(Qt::ISODate);
+}
+
+void tell(const std::function<void(const QString&)>& to, const QString& text) {
+    if (to) to(text);
+}
+
+}  // namespace
+
+Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest& request,
+                                           const MarginImportProgress& progress) {
+    QString dateText = request.tradeDate.trimmed();
+    if (dateText.isEmpty()) return validate("Trade Date Missing", "Text1");
+    if (!FixDateText(s, dateText)) return validate("Invalid Date", "Text1");
+    if (!request.deleteOnly && (request.path.isEmpty() || !QFileInfo(request.path).isFile()))
+        return validate("Missing or Invalid File!", "Text3");
+    const MarginReader reader = ReaderFor(request.exchange);
+    if (reader == MarginReader::None)
+        return validate("No margin file reader for the exchange " + request.exchange + "! Nothing imported.", "Combo1");
+    const QDate day = QDate::fromString(dateText, "dd-MM-yyyy");
+    const ReaderRules rules = rulesOf(reader);
+
+    Transaction tx(s.con3);
+    // One import of a company's exchange and day at a time; the second user is told, not kept waiting.
+    if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))",
+                       {lockKey(s, request.exchange, day)})
+             .toBool())
+        return validate("The margin file of " + request.exchange + " for " + dateText +
+                        " is being imported at another workstation! Try again later.");
+    if (!MarginNotPosted(s, dateText, request.exchange)) return validate("Margin Posted for this Date! Can't Delete Now!");
+    if (request.deleteOnly) {
+        deleteDayImport(s, day, request.exchange);
+        tx.commit();
+        return MarginImportDone{.message = "Import Deleted Successfully", .caption = "Message"};
+    }
+    ParsedFile file;
+    try {
+        file = ParseFile(*rules.layout, request.path);
+    } catch (const std::runtime_error& e) {
+        return Refusal{.text = QString::fromStdString(e.what()), .caption = "Import", .icon = MsgIcon::Critical, .field = "Text3"};
+    }
+    if (auto refused = checkLines(file, rules, day)) return *refused;
+
+    tell(progress.label, rules.readingLabel);
+    deleteDayImport(s, day, request.exchange);
+    std::vector<const ImportedLine*> kept;
+    kept.reserve(file.lines.size());
+    for (const ImportedLine& line : file.lines)
+        if (!rules.dropZeroMargins || !line.amount("MARGIN").isZeroAt(2)) kept.push_back(&line);
+    const std::vector<long long> serials = drawSerials(s, static_cast<qsizetype>(kept.size()));
+    size_t next = 0;
+    s.con3.copyIn(s.table("FOMARGIN"), kColumns, [&](QVariantList& row) {
+        if (next == kept.size()) return false;
+        row = rowOf(*kept[next], reader, request.exchange, serials[next]);
+        ++next;
+        return true;
+    });
+    if (progress.records) progress.records(static_cast<qsizetype>(file.lines.size()));
+
+    tell(progress.label, rules.resolvingLabel);
+    tell(progress.status, "MG13 Import : Updating Clients");
+    resolveByBasis(s, request.basis, day, request.exchange);
+    if (rules.memberFallback) resolveByMember(s, day, request.exchange);
+    const long long unresolved = s.con3.scalar("SELECT count(*) FROM " + s.table("FOMARGIN") + " WHERE COALESCE(CLIENTCD, '') = '' AND" + dayRows(),
+                                               {day, request.exchange})
+                                     .toLongLong();
+    tx.commit();
+    tell(progress.status, QStringLiteral("MG13 Import : %1 rows, %2 without client").arg(kept.size()).arg(unresolved));
+    return MarginImportDone{.message = rules.doneMessage,
+                            .caption = "Message",
+                            .lines = static_cast<qsizetype>(file.lines.size()),
+                            .written = static_cast<qsizetype>(kept.size()),
+                            .unresolved = static_cast<qsizetype>(unresolved)};
+}
+
+}  // namespace tarvex::margins

@@ -1,0 +1,282 @@
+#include "margins/margin_import.h"
+#include "margins/margin_import_window.h"
+
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using margins::ImportBasis;
+using margins::ImportMarginFile;
+using margins::MarginImportRequest;
+
+QString fixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/margins/fixtures/" + name; }
+
+// Accounts by code, one by short code at both exchanges, the member TM02's own account.
+void addClients(test::TestCompany& c) {
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('12345', 'First Client'),"
+                " ('C002', 'Second Client'), ('TMCLI', 'Member Account')");
+    c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE) VALUES"
+                " ('C002', 'DGCX', 'SHORT1'), ('C002', 'NCDEX', 'SHORT1')");
+    c.db().exec("INSERT INTO " + c.table("TMMASTER") + " (TMID, CLIENTID) VALUES ('TM02', 'TMCLI')");
+}
+
+// Rows of a day and exchange as "type actual client margin total init mtm member", by serial then row.
+QStringList marginRows(test::TestCompany& c, const QString& exchange, const QString& day = "2010-01-05") {
+    QStringList rows;
+    for (const Row& r : c.db().rows("SELECT concat_ws(' ', FILETYPE, COALESCE(ACTUALCODE, '-'), COALESCE(CLIENTCD, '-'),"
+                                    " COALESCE(MARGIN::text, '-'), COALESCE(TOTALMGN::text, '-'), COALESCE(INITMARGIN::text, '-'),"
+                                    " COALESCE(MTMVALUE::text, '-'), COALESCE(TMCODE, '-')) FROM " +
+                                        c.table("FOMARGIN") + " WHERE EXCHANGE = $1::text AND WDATE = $2::date ORDER BY SLNO, ROW_ID",
+                                    {exchange, day}))
+        rows << r.text(0);
+    return rows;
+}
+
+MarginImportRequest dgcxRequest(ImportBasis basis = ImportBasis::Actual) {
+    return {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = fixture("dgcx_mg13.csv"), .basis = basis, .deleteOnly = false};
+}
+
+// Rows that must outlive an import: the day's calculated margin, another exchange's import, an unresolved
+// import of another day whose member has an account, and the day's earlier import.
+void addOtherRows(test::TestCompany& c) {
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") +
+                " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN, TMCODE) VALUES"
+                " ('2010-01-05', 'DGCX', 'SH13', 'C002', NULL, 7, NULL),"
+                " ('2010-01-05', 'MCX', 'MG13', 'C002', 'X', 8, NULL),"
+                " ('2010-01-04', 'DGCX', 'MG13', NULL, 'OLDDAY', 9, 'TM02'),"
+                " ('2010-01-05', 'DGCX', 'MG13', 'OLD', 'OLD', 1, NULL)");
+}
+
+TEST(MarginFileImport, DgcxLinesBecomeRowsResolvedByEachBasis) {
+    const struct {
+        ImportBasis basis;
+        QStringList rows;
+    } cases[] = {
+        {ImportBasis::Actual,
+         {"MG13 12345 12345 1500.50 1500.50 - - TM01", "MG13 SHORT1 - 250.25 250.25 - - TM01",
+          "MG13 NOCODE TMCLI 99.99 99.99 - - TM02", "SH13 - C002 7.00 - - - -"}},
+        {ImportBasis::Short,
+         {"MG13 12345 - 1500.50 1500.50 - - TM01", "MG13 SHORT1 C002 250.25 250.25 - - TM01",
+          "MG13 NOCODE TMCLI 99.99 99.99 - - TM02", "SH13 - C002 7.00 - - - -"}},
+    };
+    for (const auto& k : cases) {
+        test::TestCompany c;
+        addClients(c);
+        addOtherRows(c);
+        std::vector<qsizetype> records;
+        QStringList labels;
+        margins::MarginImportProgress progress{.label = [&](const QString& t) { labels << t; },
+                                               .records = [&](qsizetype n) { records.push_back(n); },
+                                               .status = {}};
+        const auto outcome = ImportMarginFile(c.session(), dgcxRequest(k.basis), progress);
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        EXPECT_EQ(outcome.value().message, "Margin File Imported Successfully");
+        EXPECT_EQ(outcome.value().caption, "Message");
+        EXPECT_EQ(outcome.value().lines, 5);
+        EXPECT_EQ(outcome.value().written, 3) << "the lines of margin 0 and of no margin are dropped";
+        EXPECT_EQ(records, std::vector<qsizetype>{5});
+        EXPECT_EQ(labels, (QStringList{"Import From File", "Updating Client Codes"}));
+        EXPECT_EQ(marginRows(c, "DGCX"), k.rows);
+        EXPECT_EQ(marginRows(c, "MCX"), QStringList{"MG13 X C002 8.00 - - - -"});
+        EXPECT_EQ(marginRows(c, "DGCX", "2010-01-04"), QStringList{"MG13 OLDDAY - 9.00 - - - TM02"})
+            << "the member fallback fills only this import's rows";
+        EXPECT_EQ(c.db().scalarText("SELECT RECORDMIRROR FROM " + c.table("FOMARGIN") + " WHERE ACTUALCODE = '12345'"),
+                  "05-Jan-2010 18:30:00,DGCX,TM01,F,XY12345,FUT,GOLD,5,1,1,1500.50");
+        EXPECT_EQ(c.db().scalarText("SELECT count(DISTINCT SLNO) FROM " + c.table("FOMARGIN") + " WHERE FILETYPE = 'MG13'"
+                                    " AND WDATE = '2010-01-05' AND EXCHANGE = 'DGCX'"),
+                  "3");
+    }
+}
+
+TEST(MarginFileImport, NcdexLinesKeepTheirZeroMarginsAndTakeNoMemberAccount) {
+    test::TestCompany c;
+    addClients(c);
+    MarginImportRequest request{.exchange = "NCDEX", .tradeDate = "05012010", .path = fixture("NCDEX_MG13_1234_05012010.LIS"),
+                                .basis = ImportBasis::Short, .deleteOnly = false};
+    const auto outcome = ImportMarginFile(c.session(), request);
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(outcome.value().message, "Margin File Imported Successfully!");
+    EXPECT_EQ(outcome.value().unresolved, 2);
+    EXPECT_EQ(marginRows(c, "NCDEX"), (QStringList{"MG13 12345 - 1500.50 - 1000.25 500.25 -",
+                                                   "MG13 SHORT1 C002 0.00 - 0.00 0.00 -",
+                                                   "MG13 NOCODE - -20.10 - 10.00 5.00 -"}));
+}
+
+// Every refusal leaves the day's earlier import as it was.
+TEST(MarginFileImport, RefusalsChangeNothing) {
+    test::TestCompany c;
+    addClients(c);
+    addOtherRows(c);
+    const QStringList before = marginRows(c, "DGCX");
+    QTemporaryDir dir;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QByteArray good = "05-Jan-2010,DGCX,TM01,F,XY12345,a,b,c,d,e,10\n";
+    const struct {
+        const char* name;
+        MarginImportRequest request;
+        QString text;
+    } cases[] = {
+        {"no date", {.exchange = "DGCX", .tradeDate = "", .path = fixture("dgcx_mg13.csv")}, "Trade Date Missing"},
+        {"no date in the box", {.exchange = "DGCX", .tradeDate = "31-02-2010", .path = fixture("dgcx_mg13.csv")}, "Invalid Date"},
+        {"no path", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = ""}, "Missing or Invalid File!"},
+        {"no such file", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = dir.filePath("none.csv")}, "Missing or Invalid File!"},
+        {"an exchange without a reader", {.exchange = "MCX", .tradeDate = "05-01-2010", .path = fixture("dgcx_mg13.csv")},
+         "No margin file reader for the exchange MCX! Nothing imported."},
+        {"another day's DGCX file", {.exchange = "DGCX", .tradeDate = "06-01-2010", .path = fixture("dgcx_mg13.csv")},
+         "FILE DOES NOT BELONGS TO GIVEN TRADE DATE"},
+        {"another day's NCDEX file",
+         {.exchange = "NCDEX", .tradeDate = "06-01-2010", .path = fixture("NCDEX_MG13_1234_05012010.LIS")},
+         "File Does not Belong to Give Date!"},
+        {"a later line of another date",
+         {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("later.csv", good + "06-Jan-2010,DGCX,TM01,F,XY1,a,b,c,d,e,10\n")},
+         "Line 2: dated 06-01-2010, not the trade date\nNothing imported."},
+        {"an empty file", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("empty.csv", "")},
+         "The margin file holds no line!\nNothing imported."},
+        {"a blank line half-way", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("blank.csv", good + "\n" + good)},
+         "Line 2: blank line\nNothing imported."},
+        {"a short line", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("short.csv", good + "05-Jan-2010,DGCX,TM01\n")},
+         "Line 2: 3 fields, at least 11 expected\nNothing imported."},
+        {"a bad number", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("number.csv", good + QByteArray(good).replace(",10\n", ",1.2.3\n"))},
+         "Line 2: field 11 is no number: \"1.2.3\"\nNothing imported."},
+        {"a date that is no date",
+         {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("date.csv", good + "05-Jam-2010,DGCX,TM01,F,XY1,a,b,c,d,e,10\n")},
+         "Line 2: field 1 is no date: \"05-Jam-2010\"\nNothing imported."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto outcome = ImportMarginFile(c.session(), k.request);
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, k.text);
+        EXPECT_EQ(marginRows(c, "DGCX"), before);
+    }
+    // A posted day refuses the import and the delete-only run alike.
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, NARR, DEBIT)"
+                " VALUES ('C002', '2010-01-05', '2010-01-05', 'DGCX', 'COMarg', 'M', 'Margin', 5)");
+    for (const bool deleteOnly : {false, true}) {
+        MarginImportRequest request = dgcxRequest();
+        request.deleteOnly = deleteOnly;
+        const auto outcome = ImportMarginFile(c.session(), request);
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
+        EXPECT_EQ(marginRows(c, "DGCX"), before);
+    }
+}
+
+// A code that finds two accounts, or a member with two accounts, stops the import whole.
+TEST(MarginFileImport, ASharedCodeStopsTheImportWithNothingWritten) {
+    const struct {
+        const char* name;
+        ImportBasis basis;
+        const char* sql;
+    } cases[] = {
+        {"a short code two accounts share", ImportBasis::Short,
+         "INSERT INTO {T}PARTYMST_FIXES (PARTY_CD, EXCHANGE, SHORTCODE) VALUES ('TMCLI', 'DGCX', 'SHORT1')"},
+        {"a member with two accounts", ImportBasis::Actual, "INSERT INTO {T}TMMASTER (TMID, CLIENTID) VALUES ('TM02', 'C002')"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestCompany c;
+        addClients(c);
+        addOtherRows(c);
+        c.db().exec(QString(k.sql).replace("{T}", c.owner() + "."));
+        const QStringList before = marginRows(c, "DGCX");
+        try {
+            ImportMarginFile(c.session(), dgcxRequest(k.basis));
+            ADD_FAILURE() << "imported";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isMoreThanOneRow()) << e.text().toStdString();
+        }
+        EXPECT_FALSE(c.db().inTransaction());
+        EXPECT_EQ(marginRows(c, "DGCX"), before);
+    }
+}
+
+TEST(MarginFileImport, DeleteOnlyRemovesTheDaysImportAlone) {
+    test::TestCompany c;
+    addOtherRows(c);
+    MarginImportRequest request{.exchange = "DGCX", .tradeDate = "05-01-2010", .path = "", .deleteOnly = true};
+    const auto outcome = ImportMarginFile(c.session(), request);
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(outcome.value().message, "Import Deleted Successfully");
+    EXPECT_EQ(marginRows(c, "DGCX"), QStringList{"SH13 - C002 7.00 - - - -"});
+    EXPECT_EQ(marginRows(c, "MCX").size(), 1);
+    EXPECT_EQ(marginRows(c, "DGCX", "2010-01-04").size(), 1);
+}
+
+// While one workstation imports a day, a second is told and writes nothing.
+TEST(MarginFileImport, OneImportOfADayAtATime) {
+    test::TestCompany c;
+    addOtherRows(c);
+    Db other = c.openSecondConnection(test::uniqueName("margins"));
+    other.begin();
+    other.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {"FOMARGIN MG13 " + c.owner() + " DGCX 2010-01-05"});
+    const QStringList before = marginRows(c, "DGCX");
+    const auto outcome = ImportMarginFile(c.session(), dgcxRequest());
+    ASSERT_TRUE(outcome.refused());
+    EXPECT_EQ(outcome.refusal().text,
+              "The margin file of DGCX for 05-01-2010 is being imported at another workstation! Try again later.");
+    EXPECT_EQ(marginRows(c, "DGCX"), before);
+    other.rollback();
+    EXPECT_FALSE(ImportMarginFile(c.session(), dgcxRequest()).refused());
+}
+
+TEST(MarginFileDefaultName, ByExchangeMemberAndDate) {
+    const struct {
+        const char* exchange;
+        const char* member;
+        std::optional<QString> path;
+    } cases[] = {
+        {"NCDEX", "1234", "/imp/NCDEX_MG13_1234_05012010.LIS"},
+        {"MCX", "1234", "/imp/MCX_MARGIN_1234_20100105.CSV"},
+        {"DGCX", "1234", std::nullopt},
+        {"NCDEX", "../x", std::nullopt},  // a member id is part of the name, never a way out of the folder
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.exchange);
+        EXPECT_EQ(margins::DefaultMarginFile("/imp", k.member, k.exchange, "05-01-2010"), k.path);
+    }
+}
+
+// The window: the default path from the exchange's folder and id, a Proceed that imports and says so.
+TEST(MarginFileWindow, ProceedImportsTheChosenFile) {
+    test::TestCompany c;
+    addClients(c);
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, FOLDERS, NSETRDID) VALUES ('DGCX', NULL, NULL),"
+                " ('NCDEX', '/imp', '1234')");
+    c.session().exchange = "NCDEX";
+    frmmargin window(c.session());
+    auto* date = window.findChild<QLineEdit*>("Text1");
+    auto* path = window.findChild<QLineEdit*>("Text3");
+    auto* exchange = window.findChild<QComboBox*>("Combo1");
+    ASSERT_TRUE(date && path && exchange);
+    EXPECT_EQ(exchange->currentText(), "NCDEX");
+    date->setText("05-01-2010");
+    window.SetImpPath();
+    EXPECT_EQ(path->text(), "/imp/NCDEX_MG13_1234_05012010.LIS");
+    exchange->setCurrentIndex(exchange->findText("DGCX"));
+    path->setText(fixture("dgcx_mg13.csv"));
+    window.Proceed();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Margin File Imported Successfully"});
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->text(), "5");
+    EXPECT_EQ(marginRows(c, "DGCX").size(), 3);
+}
+
+}  // namespace
+}  // namespace tarvex
