@@ -120,6 +120,8 @@ const std::map<QString, QString> kCaptions = {
     {"VouCopy", "Voucher Copy"},
     {"frmvouadvancelist", "Voucher Advance List"},
     {"frmvoupopup", "Advance Entries"},
+    {"frmmargin", "Margin File Import"},
+    {"MarginEditNew", "Margin Edit"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

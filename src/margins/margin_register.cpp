@@ -1,0 +1,242 @@
+#include "margins/margin_register.h"
+
+#include "common/entry_helpers.h"
+#include "common/voucher_numbers.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/session.h"
+#include "platform/spreadsheet.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace tarvex::margins {
+
+namespace {
+
+Refusal validate(const QString& text, const QString& field = {}, int row = 0) {
+    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field, .row = row};
+}
+
+const QString kPosted = QStringLiteral("Margin Posted for this Date! Can't Delete Now!");
+
+// A write uses the exchange and date of the Show that filled the grid; boxes changed since would write the grid's
+// rows under another day.
+std::optional<Refusal> refuseChangedBoxes(const RegisterKey& shown, const RegisterKey& boxes) {
+    if (!shown.day.isValid()) return validate("Show the register first!", "Command1");
+    if (shown != boxes)
+        return validate("The exchange or the trade date was changed after Show! Show the register again.", "Combo1");
+    return std::nullopt;
+}
+
+QString dateText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
+
+// numeric(16,2): fourteen digits before the point, after the cut to the paisa.
+bool fitsColumn(const Decimal& amount) {
+    static const Decimal bound = Decimal::fromText("100000000000000");
+    return amount.rounded(2, RoundingMode::HalfAwayFromZero).abs() < bound;
+}
+
+struct AmountColumn {
+    const char* column;
+    Decimal MarginRegisterRow::*member;
+};
+
+// The amounts a Save writes, in the grid's order.
+const AmountColumn kAmounts[] = {
+    {"MARGIN", &MarginRegisterRow::margin},         {"SPLMGN", &MarginRegisterRow::splMgn},
+    {"SPREADBEN", &MarginRegisterRow::spreadBen},   {"MTMVALUE", &MarginRegisterRow::mtmValue},
+    {"INITMARGIN", &MarginRegisterRow::initMargin}, {"DEPOSITMARGIN", &MarginRegisterRow::depositMargin},
+    {"SECURITYCR", &MarginRegisterRow::securityCr},
+};
+
+std::optional<Refusal> refuseTooLarge(const RegisterSave& save) {
+    for (size_t i = 0; i < save.rows.size(); ++i)
+        for (const AmountColumn& a : kAmounts)
+            if (!fitsColumn(save.rows[i].*a.member)) {
+                const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
+                return validate(QStringLiteral("Row %1: %2 is too large! Nothing saved.").arg(line).arg(a.column), "Grid1", line);
+            }
+    return std::nullopt;
+}
+
+QVariantList amountsOf(const MarginRegisterRow& row) {
+    QVariantList values;
+    for (const AmountColumn& a : kAmounts) values << (row.*a.member).toSqlText();
+    return values;
+}
+
+}  // namespace
+
+std::vector<MarginRegisterRow> ShowMarginRegister(Session& s, const RegisterKey& key) {
+    std::vector<MarginRegisterRow> rows;
+    // The order they were stored: the file's order after an import, keyed rows after.
+    for (const Row& r : s.con3.rows(
+             "SELECT m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, m.MARGIN, m.SPLMGN, m.SPREADBEN, m.MTMVALUE, m.INITMARGIN,"
+             " m.DEPOSITMARGIN, m.SECURITYCR, m.ROW_ID FROM " + s.table("FOMARGIN") + " m LEFT JOIN " + s.table("PARTYMST") +
+                 " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.FILETYPE = 'MG13'"
+                 " ORDER BY m.ROW_ID",
+             {key.day, key.exchange})) {
+        MarginRegisterRow row;
+        row.clientCode = r.text("CLIENTCD");
+        row.name = r.text("PAR_NAME");
+        row.actualCode = r.text("ACTUALCODE");
+        for (const AmountColumn& a : kAmounts) row.*a.member = r.decimal(a.column);
+        row.rowId = r.integer("ROW_ID");
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+RegisterTotals TotalsOf(const std::vector<MarginRegisterRow>& rows) {
+    RegisterTotals totals;
+    for (const MarginRegisterRow& r : rows) {
+        totals.spanMtm += r.margin + r.mtmValue;
+        totals.initial += r.initMargin;
+        totals.deposit += r.depositMargin;
+    }
+    return totals;
+}
+
+Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
+    if (auto refused = refuseChangedBoxes(save.shown, save.boxes)) return *refused;
+    if (!save.allDeposit)
+        if (auto refused = refuseTooLarge(save)) return *refused;
+    const QString margins = s.table("FOMARGIN");
+    const QVariant day = save.shown.day;
+    const QString& exchange = save.shown.exchange;
+
+    Transaction tx(s.con3);
+    if (!MarginNotPosted(s, dateText(save.shown.day), exchange)) return validate(kPosted);
+    if (save.allDeposit) {
+        s.con3.exec("UPDATE " + margins + " SET DEPOSITMARGIN = INITMARGIN WHERE WDATE = $1::date AND EXCHANGE = $2::text",
+                    {day, exchange});
+    } else {
+        for (size_t i = 0; i < save.rows.size(); ++i) {
+            const MarginRegisterRow& row = save.rows[i];
+            QVariantList values = amountsOf(row);
+            values << row.clientCode << row.actualCode << day << exchange;
+            if (row.rowId != 0) {
+                values << row.rowId;
+                const int changed = s.con3.execAffected(
+                    "UPDATE " + margins +
+                        " SET MARGIN = $1::numeric, SPLMGN = $2::numeric, SPREADBEN = $3::numeric, MTMVALUE = $4::numeric,"
+                        " INITMARGIN = $5::numeric, DEPOSITMARGIN = $6::numeric, SECURITYCR = $7::numeric, CLIENTCD = $8::text,"
+                        " ACTUALCODE = $9::text WHERE ROW_ID = $12::bigint AND WDATE = $10::date AND EXCHANGE = $11::text"
+                        " AND FILETYPE = 'MG13'",
+                    values);
+                if (changed == 0) {
+                    const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
+                    return validate(QStringLiteral("Row %1 was changed or deleted at another workstation! Nothing saved."
+                                                   " Show the register again.")
+                                        .arg(line),
+                                    "Grid1", line);
+                }
+            } else if (!row.clientCode.isEmpty()) {
+                s.con3.exec("INSERT INTO " + margins +
+                                " (MARGIN, SPLMGN, SPREADBEN, MTMVALUE, INITMARGIN, DEPOSITMARGIN, SECURITYCR, CLIENTCD,"
+                                " ACTUALCODE, WDATE, EXCHANGE, FILETYPE) VALUES ($1::numeric, $2::numeric, $3::numeric,"
+                                " $4::numeric, $5::numeric, $6::numeric, $7::numeric, $8::text, $9::text, $10::date,"
+                                " $11::text, 'MG13')",
+                            values);
+            }
+        }
+    }
+    // Only rows of the register shown can be queued; one deleted elsewhere meanwhile is already gone.
+    for (const long long rowId : save.deletions)
+        s.con3.exec("DELETE FROM " + margins + " WHERE ROW_ID = $1::bigint AND WDATE = $2::date AND EXCHANGE = $3::text",
+                    {rowId, day, exchange});
+    tx.commit();
+    return QStringLiteral("UPDATE COMPLETED SUCCESSFULLY");
+}
+
+Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
+    QString asOn = update.asOnDate.trimmed();
+    if (asOn.isEmpty()) return validate("Trade Date is Missing!", "Text6");
+    if (!FixDateText(s, asOn)) return validate("Invalid Date", "Text6");
+    if (auto refused = refuseChangedBoxes(update.shown, update.boxes)) return *refused;
+    const QString ledger = s.table("PARTYTRN");
+    const QString& exchange = update.shown.exchange;
+
+    Transaction tx(s.con3);
+    if (!MarginNotPosted(s, dateText(update.shown.day), exchange)) return validate(kPosted);
+    // D: the last margin bill on or before the trade date, else the trade date. The client's ledger balance up
+    // to the as-on date, with that bill added back; 0 for every client without "Fin. Balance".
+    s.con3.exec(
+        "WITH bill AS (SELECT COALESCE(max(VALUE_DATE), $1::date) AS d FROM " + ledger +
+            " WHERE BILLNO = 'F&OMarg' AND VALUE_DATE <= $1::date),"
+            " clients AS (SELECT DISTINCT CLIENTCD FROM " + s.table("FOMARGIN") +
+            " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CLIENTCD IS NOT NULL),"
+            " amounts AS (SELECT c.CLIENTCD, CASE WHEN $4::boolean THEN"
+            "  COALESCE((SELECT sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) FROM " + ledger +
+            "   t WHERE t.PARTY_CD = c.CLIENTCD AND t.EXCHANGE = $2::text AND t.WDATE <= $3::date), 0)"
+            "  + COALESCE((SELECT sum(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) FROM " + ledger +
+            "   t, bill WHERE t.PARTY_CD = c.CLIENTCD AND t.EXCHANGE = $2::text AND t.VALUE_DATE = bill.d"
+            "   AND t.BILLNO = 'F&OMarg' AND COALESCE(t.DEBIT, 0) <> 0), 0)"
+            "  ELSE 0 END AS amount FROM clients c)"
+            " UPDATE " + s.table("FOMARGIN") + " m SET DEPOSITMARGIN = a.amount, CASHCR = a.amount FROM amounts a"
+            " WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.CLIENTCD = a.CLIENTCD",
+        {update.shown.day, exchange, QDate::fromString(asOn, "dd-MM-yyyy"), update.finBalance});
+    tx.commit();
+    return QStringLiteral("Data Updated Successfully");
+}
+
+QStringList RegisterReportColumns() {
+    return {"EXCHANGE", "WDATE", "CLIENTCD", "PAR_NAME", "ACTUALCODE", "MARGIN", "MTMVALUE", "DEPOSITMARGIN", "INITMARGIN"};
+}
+
+std::vector<QStringList> RegisterReportRows(Session& s, const RegisterKey& key) {
+    std::vector<QStringList> rows;
+    for (const Row& r : s.con3.rows(
+             "SELECT m.EXCHANGE, to_char(m.WDATE, 'DD-MM-YYYY') AS WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE,"
+             " COALESCE(m.MARGIN, 0) AS MARGIN, COALESCE(m.MTMVALUE, 0) AS MTMVALUE,"
+             " COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN FROM " +
+                 s.table("FOMARGIN") + " m JOIN " + s.table("PARTYMST") +
+                 " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.FILETYPE = 'MG13'"
+                 " ORDER BY m.ROW_ID",
+             {key.day, key.exchange})) {
+        QStringList cells;
+        for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+namespace {
+
+// A cell as comma-separated text: a value holding a comma, a quote or a line end is quoted.
+QString csvCell(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+    return "\"" + QString(text).replace("\"", "\"\"") + "\"";
+}
+
+}  // namespace
+
+bool WriteRegisterFile(const QString& path, const QStringList& headings, const std::vector<QStringList>& cells,
+                       QString* error) {
+    std::vector<QStringList> rows{headings};
+    rows.insert(rows.end(), cells.begin(), cells.end());
+    if (path.endsWith(".xlsx", Qt::CaseInsensitive)) {
+        try {
+            writeSheet(path, "sheet1", rows);
+            return true;
+        } catch (const std::runtime_error& e) {
+            if (error) *error = QString::fromStdString(e.what());
+            return false;
+        }
+    }
+    QString text;
+    for (const QStringList& row : rows) {
+        QStringList quoted;
+        for (const QString& cell : row) quoted << csvCell(cell);
+        text += quoted.join(u',') + "\r\n";
+    }
+    return writeFileAtomically(path, text.toUtf8(), error);
+}
+
+QString DefaultExportPath(const QString& folder, const QDate& day) {
+    return QDir(folder).filePath("MG13_" + day.toString("ddMMyyyy") + ".csv");
+}
+
+}  // namespace tarvex::margins

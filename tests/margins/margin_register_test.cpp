@@ -1,0 +1,274 @@
+#include "margins/margin_register.h"
+#include "margins/margin_register_window.h"
+
+#include "platform/db.h"
+#include "platform/edit_grid.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using margins::MarginRegisterRow;
+using margins::RegisterKey;
+
+const RegisterKey kDay{"DGCX", QDate(2010, 1, 5)};
+
+Decimal d(const char* text) { return Decimal::fromText(text); }
+
+// Two register rows (one short of its deposit, one whose code has no account and whose amounts are empty), the
+// day's calculated row and another exchange's row.
+void addRegister(test::TestCompany& c) {
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('12345', 'First Client'),"
+                " ('C002', 'Second Client')");
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") +
+                " (ROW_ID, WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN, MTMVALUE, INITMARGIN, DEPOSITMARGIN,"
+                " SECURITYCR, SPLMGN, SPREADBEN, TOTALMGN, SLNO) VALUES"
+                " (1, '2010-01-05', 'DGCX', 'MG13', '12345', '12345', 100.50, 10, 60, 40, 1, 2, 3, 100.50, 7),"
+                " (2, '2010-01-05', 'DGCX', 'MG13', 'NOACCT', 'NOACCT', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 8),"
+                " (3, '2010-01-05', 'DGCX', 'SH13', 'C002', NULL, 5, 0, 20, 0, NULL, NULL, NULL, 5, NULL),"
+                " (4, '2010-01-05', 'MCX', 'MG13', 'C002', 'C002', 9, 0, 9, 0, NULL, NULL, NULL, 9, NULL)");
+    c.db().exec("SELECT setval(pg_get_serial_sequence($1::text, 'row_id'), 10)", {c.table("FOMARGIN")});
+}
+
+// Each stored row as "id type code actual margin spl spread mtm init deposit security cash total".
+QStringList stored(test::TestCompany& c) {
+    QStringList rows;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws(' ', ROW_ID, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, COALESCE(MARGIN::text, '-'),"
+             " COALESCE(SPLMGN::text, '-'), COALESCE(SPREADBEN::text, '-'), COALESCE(MTMVALUE::text, '-'),"
+             " COALESCE(INITMARGIN::text, '-'), COALESCE(DEPOSITMARGIN::text, '-'), COALESCE(SECURITYCR::text, '-'),"
+             " COALESCE(CASHCR::text, '-'), COALESCE(TOTALMGN::text, '-')) FROM " + c.table("FOMARGIN") + " ORDER BY ROW_ID"))
+        rows << r.text(0);
+    return rows;
+}
+
+const QStringList kStoredBefore{
+    "1 DGCX MG13 12345 12345 100.50 2.00 3.00 10.00 60.00 40.00 1.00 - 100.50",
+    "2 DGCX MG13 NOACCT NOACCT - - - - - - - - -",
+    "3 DGCX SH13 C002 5.00 - - 0.00 20.00 0.00 - - 5.00",
+    "4 MCX MG13 C002 C002 9.00 - - 0.00 9.00 0.00 - - 9.00",
+};
+
+void post(test::TestCompany& c) {
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, NARR, DEBIT)"
+                " VALUES ('12345', '2010-01-05', '2010-01-05', 'DGCX', 'COMarg', 'M', 'Margin', 5)");
+}
+
+TEST(MarginRegisterShow, ListsTheDaysRowsWithNamesZerosAndRedRows) {
+    test::TestCompany c;
+    addRegister(c);
+    const auto rows = margins::ShowMarginRegister(c.session(), kDay);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "First Client");
+    EXPECT_EQ(rows[0].margin, d("100.50"));
+    EXPECT_EQ(rows[0].rowId, 1);
+    EXPECT_TRUE(rows[0].depositShort());
+    EXPECT_EQ(rows[1].clientCode, "NOACCT");
+    EXPECT_EQ(rows[1].name, "") << "a code without an account is listed all the same";
+    EXPECT_TRUE(rows[1].initMargin.isZero() && rows[1].depositMargin.isZero());
+    EXPECT_FALSE(rows[1].depositShort()) << "equal deposit and initial margin is not short";
+    const auto totals = margins::TotalsOf(rows);
+    EXPECT_EQ(totals.spanMtm, d("110.50"));
+    EXPECT_EQ(totals.initial, d("60"));
+    EXPECT_EQ(totals.deposit, d("40"));
+    EXPECT_TRUE(margins::ShowMarginRegister(c.session(), {"DGCX", QDate(2010, 1, 6)}).empty());
+    EXPECT_EQ(margins::RegisterReportRows(c.session(), kDay).size(), 1u) << "the report leaves out a code without an account";
+}
+
+margins::RegisterSave saveOf(std::vector<MarginRegisterRow> rows, std::vector<long long> deletions = {}) {
+    margins::RegisterSave save{.shown = kDay, .boxes = kDay, .allDeposit = false, .rows = std::move(rows),
+                               .deletions = std::move(deletions), .gridRows = {}};
+    for (size_t i = 0; i < save.rows.size(); ++i) save.gridRows.push_back(static_cast<int>(i) + 1);
+    return save;
+}
+
+MarginRegisterRow edited() {
+    return {.clientCode = "C002", .name = "", .actualCode = "XY", .margin = d("150.25"), .splMgn = d("1"), .spreadBen = d("2"),
+            .mtmValue = d("3"), .initMargin = d("4"), .depositMargin = d("5"), .securityCr = d("6"), .rowId = 1};
+}
+
+TEST(MarginRegisterSave, WritesEditsInsertsAndQueuedDeletionsTogether) {
+    test::TestCompany c;
+    addRegister(c);
+    MarginRegisterRow typed = edited();
+    typed.rowId = 0;
+    typed.clientCode = "12345";
+    typed.securityCr = d("7.005");
+    MarginRegisterRow blank;  // no code, no row: skipped
+    blank.margin = d("99");
+    const auto outcome = margins::SaveMarginRegister(c.session(), saveOf({edited(), typed, blank}, {2, 3}));
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(outcome.value(), "UPDATE COMPLETED SUCCESSFULLY");
+    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 C002 XY 150.25 1.00 2.00 3.00 4.00 5.00 6.00 - 100.50",
+                                      kStoredBefore[3],
+                                      "11 DGCX MG13 12345 XY 150.25 1.00 2.00 3.00 4.00 5.00 7.01 - -"}))
+        << "the edit keeps its total, the insert has none, both queued rows are gone";
+}
+
+TEST(MarginRegisterSave, AllDepositCopiesTheInitialMarginOfEveryTypeAndStillDeletes) {
+    test::TestCompany c;
+    addRegister(c);
+    margins::RegisterSave save = saveOf({edited()}, {2});
+    save.allDeposit = true;
+    ASSERT_FALSE(margins::SaveMarginRegister(c.session(), save).refused());
+    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 100.50 2.00 3.00 10.00 60.00 60.00 1.00 - 100.50",
+                                      "3 DGCX SH13 C002 5.00 - - 0.00 20.00 20.00 - - 5.00", kStoredBefore[3]}));
+}
+
+TEST(MarginRegisterSave, RefusalsWriteNothing) {
+    const struct {
+        const char* name;
+        std::function<void(test::TestCompany&, margins::RegisterSave&)> arrange;
+        QString text;
+    } cases[] = {
+        {"a date changed after Show", [](test::TestCompany&, margins::RegisterSave& s) { s.boxes.day = QDate(2010, 1, 6); },
+         "The exchange or the trade date was changed after Show! Show the register again."},
+        {"an exchange changed after Show", [](test::TestCompany&, margins::RegisterSave& s) { s.boxes.exchange = "MCX"; },
+         "The exchange or the trade date was changed after Show! Show the register again."},
+        {"a posted day", [](test::TestCompany& c, margins::RegisterSave&) { post(c); },
+         "Margin Posted for this Date! Can't Delete Now!"},
+        {"an amount too large for its column",
+         [](test::TestCompany&, margins::RegisterSave& s) { s.rows[1].initMargin = d("99999999999999.995"); },
+         "Row 2: INITMARGIN is too large! Nothing saved."},
+        {"a row deleted at another workstation",
+         [](test::TestCompany& c, margins::RegisterSave&) {
+             Db other = c.openSecondConnection(test::uniqueName("register"));
+             other.exec("DELETE FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 2");
+         },
+         "Row 2 was changed or deleted at another workstation! Nothing saved. Show the register again."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestCompany c;
+        addRegister(c);
+        MarginRegisterRow second = edited();
+        second.rowId = 2;
+        MarginRegisterRow typed = edited();
+        typed.rowId = 0;
+        margins::RegisterSave save = saveOf({edited(), second, typed}, {1});
+        k.arrange(c, save);
+        const QStringList before = stored(c);
+        const auto outcome = margins::SaveMarginRegister(c.session(), save);
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, k.text);
+        EXPECT_EQ(stored(c), before);
+        EXPECT_FALSE(c.db().inTransaction());
+    }
+}
+
+TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
+    const struct {
+        bool finBalance;
+        const char* deposit;
+    } cases[] = {
+        // 1000 credit less 300 debit and the 200 bill, up to the as-on date; the bill added back.
+        {true, "700.00"},
+        {false, "0.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.finBalance);
+        test::TestCompany c;
+        addRegister(c);
+        c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, DEBIT, CREDIT) VALUES"
+                    " ('12345', '2010-01-02', '2010-01-02', 'DGCX', 'V1', NULL, 1000),"
+                    " ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'V2', 300, NULL),"
+                    " ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'F&OMarg', 200, NULL),"
+                    " ('12345', '2010-01-03', '2010-01-03', 'DGCX', 'F&OMarg', 50, NULL),"
+                    " ('12345', '2010-01-04', '2010-01-04', 'MCX', 'V3', NULL, 5000),"
+                    " ('12345', '2010-01-09', '2010-01-09', 'DGCX', 'V4', NULL, 9000)");
+        const margins::DepositUpdate update{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = k.finBalance};
+        const auto outcome = margins::UpdateDepositMargin(c.session(), update);
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        EXPECT_EQ(outcome.value(), "Data Updated Successfully");
+        EXPECT_EQ(c.db().scalarText("SELECT DEPOSITMARGIN || ' ' || CASHCR FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 1"),
+                  QString(k.deposit) + " " + k.deposit);
+        EXPECT_EQ(c.db().scalarText("SELECT DEPOSITMARGIN || ' ' || CASHCR FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 4"),
+                  "0.00 ") << "another exchange is left alone";
+    }
+}
+
+TEST(MarginRegisterDeposit, RefusalsWriteNothing) {
+    test::TestCompany c;
+    addRegister(c);
+    const QStringList before = stored(c);
+    const margins::DepositUpdate missing{.shown = kDay, .boxes = kDay, .asOnDate = "", .finBalance = true};
+    EXPECT_EQ(margins::UpdateDepositMargin(c.session(), missing).refusal().text, "Trade Date is Missing!");
+    const margins::DepositUpdate moved{.shown = kDay, .boxes = {"DGCX", QDate(2010, 1, 6)}, .asOnDate = "05-01-2010", .finBalance = true};
+    EXPECT_EQ(margins::UpdateDepositMargin(c.session(), moved).refusal().text,
+              "The exchange or the trade date was changed after Show! Show the register again.");
+    post(c);
+    const margins::DepositUpdate posted{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = true};
+    EXPECT_EQ(margins::UpdateDepositMargin(c.session(), posted).refusal().text, "Margin Posted for this Date! Can't Delete Now!");
+    EXPECT_EQ(stored(c), before);
+}
+
+// The window over the grid: Show, a corrected margin, a deleted row, Save, then both exports.
+TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
+    test::TestCompany c;
+    addRegister(c);
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX'), ('NCDEX')");
+    c.session().exchange = "DGCX";
+    MarginEditNew window(c.session());
+    auto* grid = window.findChild<EditGrid*>("Grid1");
+    auto* date = window.findChild<QLineEdit*>("DTPicker1");
+    auto* exportPath = window.findChild<QLineEdit*>("Text1");
+    ASSERT_TRUE(grid && date && exportPath);
+    EXPECT_FALSE(window.findChild<QPushButton*>("Command7")->isEnabled());
+    date->setText("05-01-2010");
+    window.Show();
+    EXPECT_TRUE(window.findChild<QPushButton*>("Command7")->isEnabled());
+    ASSERT_EQ(grid->rowCount(), 3) << "one empty row follows the last";
+    EXPECT_EQ(grid->text(0, 2), "First Client");
+    EXPECT_EQ(grid->item(0, 4)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(grid->item(1, 4)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "110.50");
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text3")->text(), "60.00");
+
+    grid->setText(0, 4, "120.75");
+    grid->setCurrentCell(1, 1);
+    window.DeleteRow();
+    window.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"UPDATE COMPLETED SUCCESSFULLY"});
+    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 120.75 2.00 3.00 10.00 60.00 40.00 1.00 - 100.50",
+                                      kStoredBefore[2], kStoredBefore[3]}));
+    EXPECT_EQ(window.findChild<QComboBox*>("Combo2")->count(), 0) << "the queue is emptied after a committed Save";
+
+    QTemporaryDir dir;
+    c.ui().clear();
+    exportPath->setText(dir.filePath("MG13_05012010.csv"));
+    window.Export();
+    QFile text(dir.filePath("MG13_05012010.csv"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().startsWith("Code,Name,Actual Code,Margin,"));
+    exportPath->setText(dir.filePath("register.xlsx"));
+    window.Export();
+    QFile book(dir.filePath("register.xlsx"));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(book.read(2) == "PK") << "a workbook";
+    EXPECT_EQ(c.ui().texts(), (QStringList{"Margin Successfully Exported", "Margin Successfully Exported"}));
+
+    c.ui().clear();
+    const QByteArray kept = "kept";
+    exportPath->setText(dir.filePath("old.csv"));
+    QFile old(dir.filePath("old.csv"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(kept);
+    old.close();
+    c.ui().answer(false);
+    window.Export();
+    EXPECT_EQ(c.ui().questions, QStringList{"File " + dir.filePath("old.csv") + " already Exist!,Overwrite existing File?"});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), kept);
+}
+
+}  // namespace
+}  // namespace tarvex
