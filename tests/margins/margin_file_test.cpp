@@ -258,8 +258,8 @@ TEST(MarginFileDefaultName, ByExchangeMemberAndDate) {
 TEST(MarginFileWindow, ProceedImportsTheChosenFile) {
     test::TestCompany c;
     addClients(c);
-    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, FOLDERS, NSETRDID) VALUES ('DGCX', NULL, NULL),"
-                " ('NCDEX', '/imp', '1234')");
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FOLDERS = '/imp', NSETRDID = '1234' WHERE EXCHANGE = 'NCDEX'");
     c.session().exchange = "NCDEX";
     frmmargin window(c.session());
     auto* date = window.findChild<QLineEdit*>("Text1");

@@ -215,7 +215,7 @@ TEST(MarginRegisterDeposit, RefusalsWriteNothing) {
 TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     test::TestCompany c;
     addRegister(c);
-    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX'), ('NCDEX')");
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
     c.session().exchange = "DGCX";
     MarginEditNew window(c.session());
     auto* grid = window.findChild<EditGrid*>("Grid1");
