@@ -170,8 +170,9 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
         bool finBalance;
         const char* deposit;
     } cases[] = {
-        // 1000 credit less 300 debit and the 200 bill, up to the as-on date; the bill added back.
-        {true, "700.00"},
+        // 1000 credit less the debits of 300 and of the bills of 200 and 50 up to the as-on date; the last bill
+        // before the trade date (200) added back.
+        {true, "650.00"},
         {false, "0.00"},
     };
     for (const auto& k : cases) {
@@ -189,9 +190,9 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
         const auto outcome = margins::UpdateDepositMargin(c.session(), update);
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
         EXPECT_EQ(outcome.value(), "Data Updated Successfully");
-        EXPECT_EQ(c.db().scalarText("SELECT DEPOSITMARGIN || ' ' || CASHCR FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 1"),
+        EXPECT_EQ(c.db().scalarText("SELECT concat(DEPOSITMARGIN, ' ', CASHCR) FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 1"),
                   QString(k.deposit) + " " + k.deposit);
-        EXPECT_EQ(c.db().scalarText("SELECT DEPOSITMARGIN || ' ' || CASHCR FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 4"),
+        EXPECT_EQ(c.db().scalarText("SELECT concat(DEPOSITMARGIN, ' ', CASHCR) FROM " + c.table("FOMARGIN") + " WHERE ROW_ID = 4"),
                   "0.00 ") << "another exchange is left alone";
     }
 }
