@@ -165,9 +165,9 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
     columns.insert(columns.end(), {
         {"F", f},
         {"CODE", "t.CLIENTCODE"},
-        {"NAME", "pm.PAR_NAME"},
-        {"BRANCH", "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO')"},
-        {"GROUPCLIENT", "pm.GROUPCLIENT"},
+        {"NAME", "min(pm.PAR_NAME)"},
+        {"BRANCH", "min(COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO'))"},
+        {"GROUPCLIENT", "min(pm.GROUPCLIENT)"},
         {"SYMBOL", "t.SYMBOL"},
         {"EXPIRYDATE", "t.EXPIRYDATE"},
         {"EXCHANGE", "t.EXCHANGE"},
@@ -182,12 +182,12 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
         {"BROK", brok},
         {"STAX", stax},
         {"TURNOVER", turnover},
-        {"COMPANY", "a.COMPANY"},
-        {"ADD1", "a.ADD1"},
-        {"ADD2", "a.ADD2"},
-        {"ADD3", "a.ADD3"},
-        {"ADD4", "a.ADD4"},
-        {"PHNOS", "a.PHNOS"},
+        {"COMPANY", "min(a.COMPANY)"},
+        {"ADD1", "min(a.ADD1)"},
+        {"ADD2", "min(a.ADD2)"},
+        {"ADD3", "min(a.ADD3)"},
+        {"ADD4", "min(a.ADD4)"},
+        {"PHNOS", "min(a.PHNOS)"},
         {"STAMP", stamp},
         {"SETMARKER", marker},
         {"OPTIONTYPE", "t.OPTIONTYPE"},
@@ -199,9 +199,11 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
 
     QStringList groups;
     if (byUserId) groups << "t.USERID";
-    groups << "t.CLIENTCODE" << "pm.PAR_NAME" << "COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO')" << "pm.GROUPCLIENT"
-           << "a.STAXPER" << "t.SYMBOL" << "t.EXPIRYDATE" << "t.EXCHANGE" << m << c << "a.COMPANY" << "a.ADD1"
-           << "a.ADD2" << "a.ADD3" << "a.ADD4" << "a.PHNOS" << "t.OPTIONTYPE" << "t.STRIKEPRICE" << f << extraGroups;
+    // The client's name, branch and group and the exchange's heading are keys too; each is one value per client
+    // (one account a code) and per exchange (its latest PARA row), so they are taken beside the narrow keys,
+    // which group a million legs far quicker.
+    groups << "t.CLIENTCODE" << "a.STAXPER" << "t.SYMBOL" << "t.EXPIRYDATE" << "t.EXCHANGE" << m << c
+           << "t.OPTIONTYPE" << "t.STRIKEPRICE" << f << extraGroups;
 
     QString sql = "SELECT " + selectList(columns) + "\nFROM " + s.table("COTRNMAST") + " t JOIN " +
                   s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE LEFT JOIN " + s.table("PARTYMST_FIXES") +

@@ -245,6 +245,10 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
         s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // The statement is wide: compiling its expressions took the server longer than running them.
+        s.con3.exec("SET LOCAL jit = off");
+        // Room to group a day's legs in memory rather than by sorting them on disk.
+        s.con3.exec("SET LOCAL work_mem = '128MB'");
     }
     const NetPositionDesign design = designFor(o);
     if (design != NetPositionDesign::CoNetPosDT && o.autoBf())
