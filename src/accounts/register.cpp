@@ -13,6 +13,7 @@
 #include "accounts/voucher_detail_list_window.h"
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_import_window.h"
+#include "accounts/voucher_printing_window.h"
 #include "accounts/voucher_release_window.h"
 #include "accounts/voucher_search_window.h"
 #include "accounts/voucher_tools_window.h"
@@ -41,6 +42,7 @@ void registerAccountWindows(WindowRegistry& registry) {
         return open.data();
     });
     registry.add("FrmVoucherImport", [](Session& s, QWidget* parent) { return new FrmVoucherImport(s, parent); });
+    registry.add("VouPrint", [](Session& s, QWidget* parent) { return new VouPrint(s, parent); });
     registry.add("VouDetailList", [](Session& s, QWidget* parent) { return new VouDetailList(s, parent); });
     registry.add("Vourel", [](Session& s, QWidget* parent) { return new Vourel(s, parent); });
     registry.add("Vou_Rel", [](Session& s, QWidget* parent) { return new Vou_Rel(s, parent); });

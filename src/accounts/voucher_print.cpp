@@ -1,3 +1,4 @@
+#include "accounts/voucher_printing.h"
 #include "accounts/voucher_report.h"
 #include "accounts/vouchers.h"
 
@@ -27,7 +28,7 @@ void Vou_Printing(Session& s, const QString& exchange, const QString& voucherNo,
     // The chosen printer becomes the program's current one, which the spooler and print.sh take from PRINTER.
     const QString printer = VoucherPrinterName(s, QPrinterInfo::availablePrinterNames());
     if (!printer.isEmpty()) qputenv("PRINTER", printer.toLocal8Bit());
-    const StartResult started = StartPrintScript(PrintScript::Print);
+    const StartResult started = StartPrintScript(voucherPrintScript(UsesVoucherPrintScript(s)));
     if (!started.started())
         throw std::runtime_error(("The voucher could not be printed: " + started.error).toStdString());
 }

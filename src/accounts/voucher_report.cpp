@@ -1,36 +1,30 @@
 #include "accounts/voucher_report.h"
 
 #include "common/db_helpers.h"
+#include "platform/db.h"
+#include "platform/named_sql.h"
 #include "platform/session.h"
 
 namespace tarvex {
 
-report::Report VouReport(Session& s, const QString& exchange, const QString& voucherNo, const QString& voucherDate) {
+namespace {
+
+// The printed voucher: one group per voucher with its heading, lines and totals, at the pitch and page length
+// given.
+report::Layout voucherLayout(int cpi, int linesPerPage) {
     using report::Field;
     using report::SumScope;
-    report::Report r;
-    r.title = "Voucher";
-    // A line whose account has no master row is left out; lines come in the order they were stored.
-    r.table = report::ReportTable::fromQuery(
-        s.con3,
-        "SELECT v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.VOUNO, v.NARR, v.CHQNO, COALESCE(v.DEBIT, 0) AS DEBIT,"
-        " COALESCE(v.CREDIT, 0) AS CREDIT, concat(p.PAR_NAME, '(', p.PAR_CODE, ')') AS NAME,"
-        " CASE WHEN v.VOUTYPE = 'JV' THEN 'Journal' ELSE b.PAR_NAME END AS BANKNAME, a.COMPANY FROM " +
-            s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE LEFT JOIN " +
-            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD JOIN " + s.table("PARA") +
-            " a ON a.EXCHANGE = v.EXCHANGE WHERE v.VOUDATE = $1::date AND v.EXCHANGE = $2::text"
-            " AND v.VOUNO = $3::text ORDER BY v.ROW_ID",
-        {ParseDate(s, voucherDate), exchange, voucherNo});
-
     constexpr int width = 120;
-    report::Layout& l = r.layout;
-    l.cpi = 15;
-    l.linesPerPage = 60;
+    report::Layout l;
+    l.cpi = cpi;
+    l.linesPerPage = linesPerPage;
     l.width = width;
     report::Group voucher;
     voucher.keys = {"VOUNO"};
+    voucher.newPage = true;  // a voucher of its own on each slip
     voucher.header = {
         {Field::value("COMPANY", 0, width).centred().strong()},
+        {Field::text("VOUCHER", 0, width).centred()},
         {Field::text("Voucher No : ", 0), Field::value("VOUNO", 13, 25), Field::text("Date : ", 44),
          Field::date("VOUDATE", 51), Field::text("Exchange : ", 70), Field::value("EXCHANGE", 81, 6),
          Field::text("Type : ", 92), Field::value("VOUTYPE", 99, 5)},
@@ -51,6 +45,43 @@ report::Report VouReport(Session& s, const QString& exchange, const QString& vou
     l.groups = {voucher};
     l.detail = {{Field::value("NAME", 0, 41), Field::value("NARR", 42, 41), Field::value("CHQNO", 84, 11),
                  Field::number("DEBIT", 96, 11, 2).right(), Field::number("CREDIT", 108, 12, 2).right()}};
+    return l;
+}
+
+// The print data of the live lines chosen; a line whose account has no master row is left out; by voucher, then
+// in the order the lines were stored.
+report::ReportTable printData(Session& s, const VoucherSelection& v) {
+    SqlParams p;
+    QString where = " WHERE v.VOUDATE = " + p.bind("date", v.date, "date") +
+                    " AND v.EXCHANGE = " + p.bind("exchange", v.exchange, "text") +
+                    " AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')";
+    if (!v.voucherNos.isEmpty())
+        where += " AND v.VOUNO = ANY(" + p.bind("numbers", TextArrayParameter(v.voucherNos), "text[]") + ")";
+    if (!v.userId.isEmpty()) where += " AND v.USERID = " + p.bind("user", v.userId, "text");
+    return report::ReportTable::fromQuery(
+        s.con3,
+        "SELECT v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.VOUNO, v.NARR, v.CHQNO, COALESCE(v.DEBIT, 0) AS DEBIT,"
+        " COALESCE(v.CREDIT, 0) AS CREDIT, concat(p.PAR_NAME, '(', p.PAR_CODE, ')') AS NAME,"
+        " CASE WHEN v.VOUTYPE = 'JV' THEN 'Journal' ELSE b.PAR_NAME END AS BANKNAME, a.COMPANY FROM " +
+            s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE LEFT JOIN " +
+            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD JOIN " + s.table("PARA") +
+            " a ON a.EXCHANGE = v.EXCHANGE" + where + " ORDER BY v.VOUNO, v.ROW_ID",
+        p.values());
+}
+
+}  // namespace
+
+report::Report VouReport(Session& s, const VoucherSelection& selection, int cpi, int linesPerPage) {
+    report::Report r;
+    r.title = "Voucher Printing";
+    r.table = printData(s, selection);
+    r.layout = voucherLayout(cpi, linesPerPage);
+    return r;
+}
+
+report::Report VouReport(Session& s, const QString& exchange, const QString& voucherNo, const QString& voucherDate) {
+    report::Report r = VouReport(s, {ParseDate(s, voucherDate), exchange, {voucherNo}, {}}, 15, 60);
+    r.title = "Voucher";
     return r;
 }
 

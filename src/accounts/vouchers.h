@@ -194,7 +194,8 @@ std::optional<Refusal> SaveNarrations(Session& s, const QStringList& lines);
 // -- Printing --
 
 // Prints a posted voucher: its lines as the voucher report, written to report.txt (60 lines a page, 15
-// characters an inch) and handed to the print route. Errors are thrown to the caller.
+// characters an inch) and handed to print.sh, or printvou.sh where the company's switch says so. Errors are
+// thrown to the caller.
 void Vou_Printing(Session& s, const QString& exchange, const QString& voucherNo, const QString& voucherDate);
 // The printer a voucher goes to: the last installed printer whose name is in the settings' list
 // "printers/voucher" (the four dot-matrix and plotter names when not set); empty when none is installed.

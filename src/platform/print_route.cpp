@@ -41,8 +41,8 @@ QString scriptFileName(PrintScript script) {
     return QStringLiteral("print.sh");
 }
 
-PrintScript voucherPrintScript(const QString& companyName) {
-    return companyName.startsWith(QLatin1String("GJQ V")) ? PrintScript::Voucher : PrintScript::Print;
+PrintScript voucherPrintScript(bool companyUsesVoucherScript) {
+    return companyUsesVoucherScript ? PrintScript::Voucher : PrintScript::Print;
 }
 
 StartResult StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) {

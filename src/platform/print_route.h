@@ -27,8 +27,8 @@ enum class PrintScript {
     Voucher,   // printvou.sh: vouchers, for the firms that use it
 };
 QString scriptFileName(PrintScript script);
-// Voucher printing uses printvou.sh for a firm whose name matches "GJQ V*", print.sh for the rest.
-PrintScript voucherPrintScript(const QString& companyName);
+// Vouchers print through printvou.sh where the company's switch says so, through print.sh elsewhere.
+PrintScript voucherPrintScript(bool companyUsesVoucherScript);
 
 struct StartResult {
     enum Outcome {

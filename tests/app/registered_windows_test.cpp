@@ -113,6 +113,7 @@ const std::map<QString, QString> kCaptions = {
     {"Vou_Rel", "Voucher Release"},
     {"Vourel", "Voucher Release"},
     {"VouDetailList", "Voucher Detail List"},
+    {"VouPrint", "Voucher Printing"},
     {"FrmVoucherImport", "Voucher Import"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},

@@ -142,19 +142,17 @@ TEST_F(PrintRoute, NothingToPrintWithIsReportedNotHidden) {
     EXPECT_FALSE(broken.error.isEmpty());
 }
 
-TEST(PrintScriptChoice, VoucherScriptForFirmsNamedLikeGjqV) {
+TEST(PrintScriptChoice, VoucherScriptWhereTheCompanySwitchSaysSo) {
     const struct {
-        const char* firm;
+        bool companySwitch;
         PrintScript script;
     } cases[] = {
-        {"GJQ V", PrintScript::Voucher},        {"GJQ VENTURES LTD", PrintScript::Voucher},
-        {"gjq v", PrintScript::Print},          {"GJQV", PrintScript::Print},
-        {" GJQ V", PrintScript::Print},         {"GJQ", PrintScript::Print},
-        {"", PrintScript::Print},
+        {true, PrintScript::Voucher},
+        {false, PrintScript::Print},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.firm);
-        EXPECT_EQ(voucherPrintScript(c.firm), c.script);
+        SCOPED_TRACE(c.companySwitch);
+        EXPECT_EQ(voucherPrintScript(c.companySwitch), c.script);
     }
 }
 
