@@ -65,6 +65,8 @@ protected:
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray("#!/bin/sh\ntouch ") + marker + "\n");
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The folder outlives the test when the whole program runs in one process.
+        QFile::remove(QDir(programFolder()).filePath(marker));
         return QDir(programFolder()).filePath(marker);
     }
     static bool appears(const QString& path) {
