@@ -1,16 +1,22 @@
 #include "margins/margin_register.h"
+#include "margins/margin_register_report.h"
 #include "margins/margin_register_window.h"
 
 #include "platform/db.h"
 #include "platform/edit_grid.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +275,74 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     EXPECT_EQ(c.ui().questions, QStringList{"File " + dir.filePath("old.csv") + " already Exist!,Overwrite existing File?"});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), kept);
+}
+
+// The register of addRegister with `more` rows of clients that have accounts: enough for a second page.
+void addLongRegister(test::TestCompany& c, int more) {
+    addRegister(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) SELECT 'K' || lpad(n::text, 3, '0'),"
+                " 'Client ' || n FROM generate_series(1, $1::int) n", {more});
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
+                " MTMVALUE, INITMARGIN, DEPOSITMARGIN) SELECT '2010-01-05', 'DGCX', 'MG13', 'K' || lpad(n::text, 3, '0'),"
+                " 'A' || n, 1, 0.25, 2, 3 FROM generate_series(1, $1::int) n", {more});
+}
+
+// The pages of a paginated text, each split into its lines (CR LF ended, a form feed between pages).
+std::vector<QStringList> pagesOf(const QByteArray& text) {
+    std::vector<QStringList> pages;
+    for (const QByteArray& page : text.split('\f')) {
+        EXPECT_TRUE(page.endsWith("\r\n"));
+        pages.push_back(QString::fromLatin1(page.endsWith("\r\n") ? page.chopped(2) : page).split("\r\n"));
+    }
+    return pages;
+}
+
+TEST(MarginRegisterPrint, ExportWritesTheRegisterToReportTxtInPagesOfSixtyLines) {
+    test::TestCompany c;
+    addLongRegister(c, 60);
+    EXPECT_EQ(margins::MarginExport(c.session(), kDay), QDir(programFolder()).filePath("report.txt"));
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<QStringList> pages = pagesOf(file.readAll());
+    ASSERT_EQ(pages.size(), 2u);
+    QStringList details;
+    for (const QStringList& page : pages) {
+        EXPECT_EQ(page.size(), 60);
+        EXPECT_TRUE(page[0].startsWith("MG13 Margin Register")) << "the heading on every page";
+        for (const QString& line : page) {
+            if (line.startsWith("K") || line.startsWith("12345") || line.startsWith("NOACCT")) details << line.left(10);
+        }
+    }
+    EXPECT_EQ(details.size(), 61) << "every row with an account, the one without left out";
+    EXPECT_FALSE(details.contains("NOACCT    "));
+    EXPECT_TRUE(pages[1].join('\n').contains(QRegularExpression("Total +160\\.50 +25\\.00 +220\\.00 +180\\.00")))
+        << pages[1].join('\n').toStdString();
+}
+
+TEST(MarginRegisterPrint, DosPrintHandsReportTxtToPrintSh) {
+    test::TestCompany c;
+    addLongRegister(c, 3);
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
+    c.session().exchange = "DGCX";
+    const QDir folder(programFolder());
+    {
+        QFile script(folder.filePath("print.sh"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncp \"$1\" printed.tmp && mv printed.tmp printed.txt\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile::remove(folder.filePath("printed.txt"));
+    MarginEditNew window(c.session());
+    window.findChild<QLineEdit*>("DTPicker1")->setText("05-01-2010");
+    window.DosPrint();
+    EXPECT_TRUE(c.ui().texts().isEmpty()) << c.ui().texts().join('|').toStdString();
+    for (int i = 0; i < 50 && !QFile::exists(folder.filePath("printed.txt")); ++i) QThread::msleep(100);
+    QFile printed(folder.filePath("printed.txt")), report(reportTextPath());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << "print.sh was not run with the report";
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_EQ(printed.readAll(), text);
+    EXPECT_TRUE(text.contains("Exchange : DGCX") && text.contains("Trade Date : 05-01-2010") && text.contains("K003"));
 }
 
 }  // namespace
