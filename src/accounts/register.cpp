@@ -1,12 +1,15 @@
 #include "accounts/register.h"
 
 #include "accounts/account_heads_window.h"
+#include "accounts/agewise_list_window.h"
+#include "accounts/balance_confirmation_window.h"
 #include "accounts/bank_book_window.h"
 #include "accounts/cheque_books_window.h"
 #include "accounts/cheque_print_window.h"
 #include "accounts/client_fin_ledger_window.h"
 #include "accounts/client_ledger.h"
 #include "accounts/day_voucher_release_window.h"
+#include "accounts/debtors_creditors_window.h"
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
@@ -64,6 +67,9 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);
     });
+    registry.add("BalConf", [](Session& s, QWidget* parent) { return new BalConf(s, parent); });
+    registry.add("codrcrlist", [](Session& s, QWidget* parent) { return new codrcrlist(s, parent); });
+    registry.add("AgeDCListFrm2", [](Session& s, QWidget* parent) { return new AgeDCListFrm2(s, parent); });
 }
 
 }  // namespace tarvex

@@ -77,7 +77,7 @@ constexpr EntryText kMenu[] = {
     {1, "Balance Sheet", "m_balsheet", "BalSheet", OpenMode::Modal, true},
     {1, "Profit/Loss Statement", "m_profitloss", "ProfitLossAc", OpenMode::Modal, true},
     {1, "Interest on Debit Balances", "fin_sm5", "FrmIntCalc", OpenMode::Modal, true},
-    {1, "Balance Confirmation Letter", "m_balconf", "BalConf", OpenMode::Modal, false},
+    {1, "Balance Confirmation Letter", "m_balconf", "BalConf", OpenMode::Modal, true},
     {0, "&Bills", "m_bills", "", OpenMode::Nothing, true},
     {1, "All Bills", "all_bills", "Bill_All", OpenMode::Modeless, true},
     {1, "Daily MTM Bills", "com_sm6", "cmtmbills", OpenMode::Modeless, true},

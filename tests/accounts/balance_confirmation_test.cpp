@@ -1,0 +1,168 @@
+#include "accounts/balance_confirmation.h"
+#include "accounts/balance_confirmation_window.h"
+
+#include "final_lists_rows.h"
+#include "platform/db.h"
+#include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+class BalanceConfirmation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.session().exchange = "MCX";
+        c.db().exec("UPDATE " + c.table("PARA") + " SET ADD1 = EXCHANGE || ' Road'");
+        test::addAccounts(c, {
+            {"C01", "Creditor One", "Sundry Debtors/Creditors", "Sundry Debtors/Creditors", "BR2", "G2"},
+            {"D01", "Debtor One", "Sundry Debtors/Creditors", "Sundry Debtors/Creditors", "BR1", "G1"},
+            {"M01", "DM-Debtor One", "Sundry Debtors/Creditors", "Margin Accounts", "BR1", ""},
+            {"Z01", "Square Account", "Sundry Debtors/Creditors", "Sundry Debtors/Creditors", "BR1", "G1"},
+        });
+        test::addLedgerRows(c, {
+            // An opening row and a row of another exchange: the balance counts both.
+            {"D01", "2024-03-31", "", "100.00", "MCX", "Op.Balance", "", "O"},
+            {"D01", "2024-05-10", "600.00", "", "NCDEX", "MTM bill", "DLYMTM1005", ""},
+            {"C01", "2024-05-05", "", "300.00", "MCX", "Cheque received", "BRV1-0505", "V"},
+            {"C01", "2024-07-01", "1000.00", "", "MCX", "After the date", "BPV1-0107", "V"},
+            {"M01", "2024-06-01", "250.00", "", "MCX", "Margin", "F&OMarg", "M"},
+            {"Z01", "2024-06-02", "200.00", "", "MCX", "Bill", "DLYMTM0206", ""},
+            {"Z01", "2024-06-03", "", "200.00", "NCDEX", "Receipt", "BRV1-0306", "V"},
+        });
+    }
+
+    QStringList letters(const BalConfFields& f) {
+        const Outcome<report::Report> r = ShowBalConf(c.session(), f, "MCX");
+        EXPECT_FALSE(r.refused());
+        return test::tableRows(r.value().table, {"PAR_CODE", "BAL"});
+    }
+
+    TestCompany c;
+};
+
+TEST_F(BalanceConfirmation, OneLetterPerAccountWithABalanceNarrowedByTheFilters) {
+    const auto on = [](auto change) {
+        BalConfFields f;
+        f.asOn = "30-06-2024";
+        change(f);
+        return f;
+    };
+    const struct {
+        const char* why;
+        BalConfFields fields;
+        QStringList letters;
+    } cases[] = {
+        {"a zero balance gets no letter; every exchange and the companion account count",
+         on([](BalConfFields&) {}), {"C01|300.00", "D01|-500.00", "M01|-250.00"}},
+        {"debtors", on([](BalConfFields& f) { f.side = BalanceSide::Debtors; }), {"D01|-500.00", "M01|-250.00"}},
+        {"creditors", on([](BalConfFields& f) { f.side = BalanceSide::Creditors; }), {"C01|300.00"}},
+        {"strictly greater: 300 leaves the balance of 300 out", on([](BalConfFields& f) { f.filterValue = "300"; }),
+         {"D01|-500.00"}},
+        {"debtors above 250", on([](BalConfFields& f) {
+             f.side = BalanceSide::Debtors;
+             f.filterValue = "250";
+         }),
+         {"D01|-500.00"}},
+        {"a filter that is no number passes every balance", on([](BalConfFields& f) { f.filterValue = "ABC"; }),
+         {"C01|300.00", "D01|-500.00", "M01|-250.00"}},
+        {"one client", on([](BalConfFields& f) { f.account = "D01"; }), {"D01|-500.00"}},
+        {"sub-group", on([](BalConfFields& f) { f.subGroup = "Sundry Debtors/Creditors"; }),
+         {"C01|300.00", "D01|-500.00"}},
+        {"branch", on([](BalConfFields& f) { f.branch = "BR2"; }), {"C01|300.00"}},
+        {"client group", on([](BalConfFields& f) { f.clientGroup = "G1"; }), {"D01|-500.00"}},
+        {"active clients", on([](BalConfFields& f) { f.activeOnly = true; }),
+         {"C01|300.00", "D01|-500.00", "M01|-250.00"}},
+        {"the opening row alone on its day", on([](BalConfFields& f) { f.asOn = "31-03-2024"; }), {"D01|100.00"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        EXPECT_EQ(letters(k.fields), k.letters);
+    }
+}
+
+TEST_F(BalanceConfirmation, AnExchangeWithoutParametersIsRefusedNotAnEmptySetOfLetters) {
+    BalConfFields f;
+    f.asOn = "30-06-2024";
+    const Outcome<report::Report> r = ShowBalConf(c.session(), f, "BSEFO");
+    ASSERT_TRUE(r.refused());
+    EXPECT_EQ(r.refusal().caption, QString("Validate"));
+    c.session().exchange = "BSEFO";
+    BalConf w(c.session());
+    w.Text1->setText("30-06-2024");
+    w.View();
+    EXPECT_EQ(c.ui().texts(), QStringList{r.refusal().text});
+    EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+}
+
+TEST_F(BalanceConfirmation, LettersStandOnAPageEachUnderTheExchangesHeading) {
+    BalConfFields f;
+    f.asOn = "30-06-2024";
+    f.reportDate = "01-07-2024";
+    const report::Document doc = report::paginate(ShowBalConf(c.session(), f, "MCX").value());
+    ASSERT_EQ(doc.pages.size(), 3u);
+    const QString second = report::pageLines(doc, 1).join('\n');
+    EXPECT_TRUE(second.contains("MCX Road")) << second.toStdString();
+    EXPECT_FALSE(second.contains("NCDEX Road"));
+    EXPECT_TRUE(second.contains("Print Date: 01-07-2024"));
+    EXPECT_TRUE(second.contains("Debtor One"));
+    EXPECT_TRUE(second.contains("500.00 Dr"));
+    EXPECT_FALSE(second.contains("Creditor One"));
+}
+
+TEST_F(BalanceConfirmation, WindowViewsExportsAndRefusesAnEmptyDate) {
+    BalConf w(c.session());
+    EXPECT_EQ(w.Text1->text(), QDate::currentDate().toString("dd-MM-yyyy"));
+    EXPECT_TRUE(w.Option1->isChecked());
+    EXPECT_FALSE(w.Check1->isChecked());
+    EXPECT_EQ(w.Combo2->currentText(), QString());
+
+    w.Text1->clear();
+    w.View();
+    EXPECT_EQ(c.ui().texts(), QStringList{"As on Date is missing!"});
+    c.ui().clear();
+    QFile::remove(reportTextPath());
+    w.Export();
+    w.DosPrint();
+    EXPECT_TRUE(c.ui().texts().isEmpty());
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+
+    w.Text1->setText("30-06-2024");
+    w.Option2->setChecked(true);
+    w.View();
+    EXPECT_EQ(c.ui().modalsShown, QStringList{"FrmMG13"});
+    EXPECT_FALSE(QFile::exists(reportTextPath())) << "View writes no file";
+    w.Export();
+    EXPECT_EQ(c.ui().texts(), QStringList{kBalConfExported});
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Debtor One"));
+    EXPECT_FALSE(text.contains("Creditor One"));
+}
+
+TEST_F(BalanceConfirmation, AClientCodeNoAccountHasIsRefusedOnLeavingTheBox) {
+    BalConf w(c.session());
+    w.Text5->setText("nobody");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w.Text5, &leave);
+    EXPECT_EQ(w.Text5->text(), QString("NOBODY"));
+    EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code!"});
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,175 @@
+#include "accounts/debtors_creditors.h"
+#include "accounts/debtors_creditors_window.h"
+
+#include "final_lists_rows.h"
+#include "platform/db.h"
+#include "platform/print_route.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+constexpr const char* kDebtors = "Sundry Debtors/Creditors";
+
+class DebtorsCreditors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.session().exchange = "MCX";
+        test::addAccounts(c, {
+            {"A01", "Alpha", kDebtors, kDebtors, "BR1", "G1"},
+            {"B01", "Beta", kDebtors, kDebtors, "BR2", "G2"},
+            {"DM1", "DM-Alpha", kDebtors, kDebtors, "", ""},
+            {"Z01", "Zero", kDebtors, kDebtors, "BR1", "G1"},
+            {"N01", "Margin Only", kDebtors, kDebtors, "BR1", "G1"},
+            {"X01", "Other Group", "Expenditure", "Expenses", "BR1", "G1"},
+        });
+        test::addLedgerRows(c, {
+            {"A01", "2024-06-10", "1000.00", "", "MCX", "MTM bill", "DLYMTM1006", ""},
+            {"A01", "2024-06-12", "", "200.00", "NCDEX", "Receipt", "BRV1-1206", "V"},
+            {"A01", "2024-04-01", "", "5000.00", "MCX", "Op.Balance", "", "O"},
+            {"A01", "2024-06-20", "100.00", "", "MCX", "F&O margin", "F&OMarg", "M"},
+            {"B01", "2024-06-05", "", "2000.00", "MCX", "Receipt", "BRV1-0506", "V"},
+            {"B01", "2024-07-01", "500.00", "", "MCX", "After the date", "BPV1-0107", "V"},
+            {"DM1", "2024-06-15", "12.50", "", "MCX", "Margin", "", ""},
+            {"Z01", "2024-06-15", "400.00", "", "MCX", "Bill", "DLYMTM1506", ""},
+            {"X01", "2024-06-15", "", "99.00", "MCX", "Expense", "JV1-1506", "V"},
+        });
+        c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES"
+                    " ('A01', 'MCX', 300), ('A01', 'NCDEX', -50), ('Z01', 'MCX', 400), ('B01', 'MCX', 0)");
+        c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES"
+                    " ('2024-06-30', 'MCX', 'MG13', 'A01', 75), ('2024-06-30', 'NCDEX', 'SH13', 'A01', 25),"
+                    " ('2024-06-29', 'MCX', 'MG13', 'A01', 1000), ('2024-06-30', 'MCX', 'MG13', 'N01', 60)");
+    }
+
+    static DrCrFields onJune30() {
+        DrCrFields f;
+        f.onDate = "30-06-2024";
+        f.marginDate = "30-06-2024";
+        return f;
+    }
+
+    QStringList rows(const DrCrFields& f) {
+        return test::tableRows(DrCrRows(c.session(), f),
+                               {"ASONDATE", "PARTY_CD", "BRANCHIND", "DEBIT", "CREDIT", "LASTMGN", "FINBAL"});
+    }
+
+    TestCompany c;
+};
+
+// Worked by hand, every exchange: A01 ledger 1000 + 100 debit, 200 credit (the "Op.Bal" row never counts),
+// openings 300 - 50, margins 75 + 25 on the margin date: -900 + 250 = 650 Dr. B01 2000 Cr; DM1 12.50 Dr; Z01
+// nets to 0; N01 has only a margin.
+TEST_F(DebtorsCreditors, ListsTheBalancesOfTheThreePartsForATableOfSelections) {
+    const auto with = [](auto change) {
+        DrCrFields f = onJune30();
+        change(f);
+        return f;
+    };
+    const QString a01 = "30-06-2024|A01|BR1|650.00|0|100.00|-900.00";
+    const QString b01 = "30-06-2024|B01|BR2|0|2000.00|0|2000.00";
+    const QString dm1 = "30-06-2024|DM1|Not Defined|12.50|0|0|-12.50";
+    const struct {
+        const char* why;
+        DrCrFields fields;
+        QStringList rows;
+    } cases[] = {
+        {"the start values, by branch and client", onJune30(), {a01, b01, dm1}},
+        {"margin left out: the DM- account and the F&OMarg row go, the margin column stays",
+         with([](DrCrFields& f) { f.includeMargin = false; }),
+         {"30-06-2024|A01|BR1|550.00|0|100.00|-800.00", b01}},
+        {"one exchange: its openings and margins only", with([](DrCrFields& f) { f.exchange = "MCX"; }),
+         {"30-06-2024|A01|BR1|800.00|0|75.00|-1100.00", b01, dm1}},
+        {"debtors", with([](DrCrFields& f) { f.side = BalanceSide::Debtors; }), {a01, dm1}},
+        {"creditors", with([](DrCrFields& f) { f.side = BalanceSide::Creditors; }), {b01}},
+        {"strictly above the filter value", with([](DrCrFields& f) { f.filterValue = "650"; }), {b01}},
+        {"\"12vov\" filters at 12", with([](DrCrFields& f) { f.filterValue = "12vov"; }), {a01, b01, dm1}},
+        {"12.5 drops the balance of 12.50", with([](DrCrFields& f) { f.filterValue = "12.5"; }), {a01, b01}},
+        {"by amount: the largest debit first", with([](DrCrFields& f) { f.byAmount = true; }), {a01, dm1, b01}},
+        {"branch", with([](DrCrFields& f) { f.branch = "BR2"; }), {b01}},
+        {"client group", with([](DrCrFields& f) { f.clientGroup = "G1"; }), {a01}},
+        {"no margin date: no margin", with([](DrCrFields& f) { f.marginDate.clear(); }),
+         {"30-06-2024|A01|BR1|650.00|0|0|-900.00", b01, dm1}},
+        {"another sub-group", with([](DrCrFields& f) { f.subGroup = "Expenses"; }),
+         {"30-06-2024|X01|BR1|0|99.00|0|99.00"}},
+        {"an empty sub-group names no account", with([](DrCrFields& f) { f.subGroup.clear(); }), {}},
+        {"no on date: the openings alone", with([](DrCrFields& f) { f.onDate.clear(); }),
+         {"-|A01|BR1|0|250.00|100.00|0", "-|Z01|BR1|0|400.00|0|0"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        EXPECT_EQ(rows(k.fields), k.rows);
+    }
+}
+
+TEST_F(DebtorsCreditors, TheBatchExportWritesOnlyItsNamedFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile::remove(reportTextPath());
+    const QString named = QDir(folder.path()).filePath("DRCR_List.txt");
+    CODC_EXPORT(c.session(), onJune30(), named);
+    QFile file(named);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Test Commodities Ltd"));
+    EXPECT_TRUE(text.contains("Alpha"));
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+
+    EXPECT_THROW(CODC_EXPORT(c.session(), onJune30(), folder.path() + "/.."), std::runtime_error);
+    CODC_EXPORT(c.session(), onJune30(), {});
+    EXPECT_TRUE(QFile::exists(reportTextPath()));
+}
+
+TEST_F(DebtorsCreditors, WindowStartsFromTheBatchExportsValuesAndExports) {
+    codrcrlist w(c.session());
+    EXPECT_EQ(w.Text1->text(), QString("31-03-2025"));
+    EXPECT_EQ(w.Combo1->currentText(), QString(kDebtors));
+    EXPECT_EQ(w.Combo2->currentText(), QString("MCX"));
+    EXPECT_EQ(w.Combo2->itemText(w.Combo2->count() - 1), QString("All"));
+    EXPECT_TRUE(w.Check2->isChecked());
+    EXPECT_EQ(w.Combo3->currentText(), QString());
+    const DrCrFields f = w.fields();
+    EXPECT_EQ(f.side, BalanceSide::Both);
+    EXPECT_FALSE(f.byAmount);
+
+    QFile::remove(reportTextPath());
+    w.Text1->clear();
+    w.Export();
+    EXPECT_TRUE(c.ui().texts().isEmpty());
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+    w.Text1->setText("30-06-2024");
+    w.Export();
+    EXPECT_EQ(c.ui().texts(), QStringList{kDrCrExported});
+    EXPECT_TRUE(QFile::exists(reportTextPath()));
+    w.View();
+    ASSERT_EQ(c.ui().modelessShown.size(), 1u);
+    EXPECT_EQ(c.ui().modelessShown[0]->windowTitle(), QString("Debtor/Creditor List"));
+    delete c.ui().modelessShown[0];
+}
+
+TEST(DebtorsCreditorsWindow, ComExCopiesTheItemsAndTheText) {
+    QComboBox source, target;
+    source.addItems({"MCX", "NCDEX"});
+    source.setCurrentIndex(1);
+    target.addItem("All");
+    com_ex(&target, &source);
+    QStringList items;
+    for (int i = 0; i < target.count(); ++i) items << target.itemText(i);
+    EXPECT_EQ(items, (QStringList{"All", "MCX", "NCDEX"}));
+    EXPECT_EQ(target.currentText(), QString("NCDEX"));
+}
+
+}  // namespace
+}  // namespace tarvex
