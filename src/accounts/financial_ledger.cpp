@@ -93,6 +93,53 @@ LedgerStatement getqry(const Session& s, const FinLedgerFields& f) {
     return statementOf(s, f, LineKind::All, f.showMargin ? MarginRows::In : MarginRows::OutOfFinancialLedger, {});
 }
 
+QStringList FinLedgerGroupCodes(const Session& s) {
+    QStringList codes;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT GROUPCODE FROM " + s.table("PARTYMST") +
+                                    " WHERE COALESCE(GROUPCODE, '') <> '' ORDER BY GROUPCODE"))
+        codes << r.text(0);
+    return codes;
+}
+
+std::vector<FinLedgerGridRow> FinLedgerGridRows(const Session& s, const FinLedgerFields& f) {
+    using Kind = FinLedgerGridRow::Kind;
+    const LedgerStatement st = getqry(s, f);
+    // A day's lines keep the order they were written in; the opening row, dated the first day, stands first.
+    const QString sql = "SELECT f.PARTY_CD, f.WDATE, f.NARR, f.BILLNO, f.Debit, f.Credit FROM (" + st.sql +
+                        ") f ORDER BY f.PARTY_CD, f.WDATE, f.NARR IS DISTINCT FROM '***Opening Balance', f.BILLNO";
+    std::vector<FinLedgerGridRow> rows;
+    FinLedgerGridRow closing{Kind::Closing};
+    closing.narration = QStringLiteral("Closing Balance");
+    FinLedgerGridRow totals = closing;
+    QString previous;
+    for (const Row& r : s.con3.rows(sql, st.params)) {
+        const QString account = r.text("PARTY_CD");
+        if (rows.empty() || account != previous) {
+            if (!rows.empty()) rows.push_back(totals);
+            totals = closing;
+            FinLedgerGridRow heading{Kind::AccountHeading};
+            heading.account = account;
+            rows.push_back(heading);
+            previous = account;
+        }
+        FinLedgerGridRow line{Kind::Line};
+        line.date = r.date("WDATE").toString(QStringLiteral("dd-MM-yyyy"));
+        line.narration = r.text("NARR");
+        line.billNo = r.text("BILLNO");
+        line.debit = r.decimal("Debit");
+        line.credit = r.decimal("Credit");
+        totals.debit += line.debit;
+        totals.credit += line.credit;
+        totals.balance = (totals.balance + line.credit - line.debit).rounded(2, RoundingMode::HalfAwayFromZero);
+        line.balance = totals.balance;
+        rows.push_back(line);
+    }
+    if (rows.empty()) rows.push_back({Kind::Blank});
+    totals.balance = totals.credit - totals.debit;
+    rows.push_back(totals);
+    return rows;
+}
+
 LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QString& to, const QString& branch,
                                const QString& firstAccount, const QString& lastAccount, const QString& exchange,
                                const QString& typeCode, const QString& group, bool ignoreOpening, bool showMargin) {

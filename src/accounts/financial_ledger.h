@@ -57,6 +57,27 @@ LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QStr
 // the footer note ("Footernote" "Y"). Reads the rows on the session's connection.
 report::Report ComFinled(Session& s, const LedgerStatement& statement);
 
+// The account groups the accounts stand in (PARTYMST.GROUPCODE), each once.
+QStringList FinLedgerGroupCodes(const Session& s);
+
+// One row of the window's grid below its headings.
+struct FinLedgerGridRow {
+    enum class Kind { AccountHeading, Line, Closing, Blank };
+    Kind kind = Kind::Line;
+    QString account{};  // on the heading row
+    QString date{};     // DD-MM-YYYY
+    QString narration{};
+    QString billNo{};
+    Decimal debit{};
+    Decimal credit{};
+    Decimal balance{};  // after the line; on the closing row the credit total less the debit total
+};
+
+// "Show": getqry's rows by account and date (each account's opening row first), each account under its heading
+// row and closed by its "Closing Balance" row, the balance restarted at each account. No rows give a blank
+// row and a closing row of zeros.
+std::vector<FinLedgerGridRow> FinLedgerGridRows(const Session& s, const FinLedgerFields& f);
+
 // An account that gets a file of its own: it has an e-mail address and lines that move in the period, within
 // the exchange, branch, client group and range of the fields.
 struct FinLedgerAccount {
@@ -74,6 +95,20 @@ struct FinLedgerRun {
     QString logFile;
     QString message;  // the closing message: the success text only when every account succeeded
 };
+
+// One account's ledger file: the ledger of the fields with both ends of the range set to the code, written to
+// "Finlgr_" DDMMYYYY "_" code ".txt" (or ".pdf") in the folder, or when no folder is given into the program
+// folder, where a text file is named "FinLgr_" DDMMYYYY "_" code ".txt". The path, or the failure's text.
+struct FinLedgerFile {
+    QString path;
+    std::optional<QString> failure;
+};
+FinLedgerFile WriteFinLedgerFile(Session& s, const FinLedgerFields& f, const QString& folder, const QString& code,
+                                 bool pdf);
+// The ledger of the fields as paginated text at 12 characters an inch, for the print: into "report.txt" of the
+// program folder when no code is given, else into "Finlgr_" code ".txt" there. Returns the path; throws
+// std::runtime_error when the code cannot name a file or the file cannot be written, DbError on a query's failure.
+QString WriteFinLedgerReport(Session& s, const FinLedgerFields& f, const QString& code);
 
 // "Export": "Finlgr_" DDMMYYYY "_" code ".txt" (or ".pdf") per account in the folder, and the run log
 // "FinLgr_" DDMMYYYY ".csv" with each account's own result. A failed account does not stop the run.

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/mail_port.h"
+#include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 
 #include <exception>
+#include <stdexcept>
 
 namespace tarvex {
 
@@ -22,31 +24,21 @@ namespace {
 // The to date without its hyphens: every file of a run carries it.
 QString dayStamp(const FinLedgerFields& f) { return QString(f.to).remove('-'); }
 
-QString fileNameOf(const FinLedgerFields& f, const QString& code, bool pdf) {
-    return "Finlgr_" + dayStamp(f) + "_" + code + (pdf ? ".pdf" : ".txt");
+// The program folder's text files are named "FinLgr_", every other file "Finlgr_".
+QString fileNameOf(const FinLedgerFields& f, const QString& code, bool pdf, bool inProgramFolder) {
+    const QString prefix = inProgramFolder && !pdf ? QStringLiteral("FinLgr_") : QStringLiteral("Finlgr_");
+    return prefix + dayStamp(f) + "_" + code + (pdf ? ".pdf" : ".txt");
 }
 
-// Writes one account's ledger; the failure's text, or nothing when written.
-std::optional<QString> writeAccountFile(Session& s, FinLedgerFields f, const QString& folder, const QString& code,
-                                        bool pdf, QString& path) {
-    const std::optional<QString> safe = safeFilePath(folder, fileNameOf(f, code, pdf));
-    if (!safe) return QStringLiteral("Account code cannot name a file");
-    path = *safe;
-    f.firstAccount = code;
-    f.lastAccount = code;
+QString failureText(const std::function<void()>& work) {
     try {
-        const report::Document doc = report::paginate(ComFinled(s, getqry(s, f)));
-        if (pdf) {
-            report::writePdf(doc, path);
-        } else {
-            report::writeText(doc, path);
-        }
+        work();
     } catch (const DbError& e) {
         return e.text();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
-    return std::nullopt;
+    return {};
 }
 
 QString failedSummary(const FinLedgerRun& run, const char* what) {
@@ -79,6 +71,37 @@ std::vector<FinLedgerAccount> FinLedgerAccounts(const Session& s, const FinLedge
     return out;
 }
 
+FinLedgerFile WriteFinLedgerFile(Session& s, const FinLedgerFields& f, const QString& folder, const QString& code,
+                                 bool pdf) {
+    const bool inProgramFolder = folder.trimmed().isEmpty();
+    const QString into = inProgramFolder ? programFolder() : folder;
+    const std::optional<QString> safe = safeFilePath(into, fileNameOf(f, code, pdf, inProgramFolder));
+    if (!safe) return {{}, QStringLiteral("Account code cannot name a file")};
+    FinLedgerFields account = f;
+    account.firstAccount = code;
+    account.lastAccount = code;
+    const QString failure = failureText([&] {
+        const report::Document doc = report::paginate(ComFinled(s, getqry(s, account)));
+        if (pdf) {
+            report::writePdf(doc, *safe);
+        } else {
+            report::writeText(doc, *safe);
+        }
+    });
+    if (!failure.isEmpty()) return {*safe, failure};
+    return {*safe, std::nullopt};
+}
+
+QString WriteFinLedgerReport(Session& s, const FinLedgerFields& f, const QString& code) {
+    const std::optional<QString> path =
+        code.isEmpty() ? std::optional<QString>(reportTextPath()) : safeFilePath(programFolder(), "Finlgr_" + code + ".txt");
+    if (!path) throw std::runtime_error("Account code cannot name a file");
+    report::Report r = ComFinled(s, getqry(s, f));
+    r.layout.cpi = 12;
+    report::writeText(report::paginate(r), *path);
+    return *path;
+}
+
 FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf,
                               const std::function<QDateTime()>& now) {
     FinLedgerRun run;
@@ -93,8 +116,7 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
     QStringList log{QStringLiteral("Code,Name,Date & Time,Status")};
     const QLocale english(QLocale::English);
     for (const FinLedgerAccount& a : FinLedgerAccounts(s, f)) {
-        QString path;
-        const std::optional<QString> failure = writeAccountFile(s, f, folder, a.code, pdf, path);
+        const std::optional<QString> failure = WriteFinLedgerFile(s, f, folder, a.code, pdf).failure;
         (failure ? run.failed : run.written) += 1;
         if (failure) run.failedAccounts << a.code;
         log << QStringList{a.code, a.email, english.toString(now(), "dd MMM yyyy HH:mm:ss"),
@@ -114,13 +136,12 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
 
 FinLedgerRun MailFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf, MailPort& port) {
     FinLedgerRun run;
-    const QString into = folder.trimmed().isEmpty() ? QFileInfo(programFile("report.txt")).absolutePath() : folder;
     for (const FinLedgerAccount& a : FinLedgerAccounts(s, f)) {
-        QString path;
-        std::optional<QString> failure = writeAccountFile(s, f, into, a.code, pdf, path);
+        const FinLedgerFile file = WriteFinLedgerFile(s, f, folder, a.code, pdf);
+        std::optional<QString> failure = file.failure;
         if (!failure) {
             // The file stays: the mail client reads it after the hand-off.
-            const MailResult sent = MailFileViaOutlook(port, a.email, path, "Financial Ledger");
+            const MailResult sent = MailFileViaOutlook(port, a.email, file.path, "Financial Ledger");
             if (!sent) failure = sent.error;
         }
         (failure ? run.failed : run.written) += 1;

@@ -10,6 +10,7 @@
 #include "accounts/client_ledger.h"
 #include "accounts/day_voucher_release_window.h"
 #include "accounts/debtors_creditors_window.h"
+#include "accounts/financial_ledger_window.h"
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
@@ -63,6 +64,7 @@ void registerAccountWindows(WindowRegistry& registry) {
     // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
     registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
     registry.add("ClFinLed_New", [](Session& s, QWidget* parent) { return new ClFinLed_New(s, parent); });
+    registry.add("COFINLED", [](Session& s, QWidget* parent) { return new COFINLED(s, parent); });
     registry.add("Clfinled_PendChq", [](Session& s, QWidget* parent) { return new Clfinled_PendChq(s, parent); });
     registry.add("VouEditNew", [](Session& s, QWidget* parent) {
         return new VouEditNew(s, qobject_cast<Vou_Entry*>(parent), parent);

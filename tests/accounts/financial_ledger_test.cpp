@@ -4,9 +4,11 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "platform/mail_port.h"
+#include "platform/program_folder.h"
 #include "support/golden_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,33 @@ TEST(FinancialLedger, ExportWritesAFilePerAccountAndLogsEachResult) {
     } refusals[] = {{"", "Export Path is Missing!"}, {folder.filePath("none"), "Export Path is Invalid!"}};
     for (const auto& k : refusals)
         EXPECT_EQ(str(ExportFinLedgers(c.session(), f, k.folder, false, at).refusal.value_or("")), k.refusal);
+}
+
+TEST(FinancialLedger, EachFileIsNamedAsItsFolderAndKindSay) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    QTemporaryDir folder;
+    const struct {
+        QString folder;
+        bool pdf;
+        QString path;
+    } cases[] = {
+        {folder.path(), false, folder.filePath("Finlgr_30062024_A001.txt")},
+        {folder.path(), true, folder.filePath("Finlgr_30062024_A001.pdf")},
+        {"", false, programFile("FinLgr_30062024_A001.txt")},  // the program folder's text files differ
+        {"", true, programFile("Finlgr_30062024_A001.pdf")},
+    };
+    for (const auto& k : cases) {
+        const FinLedgerFile file = WriteFinLedgerFile(c.session(), june(), k.folder, "A001", k.pdf);
+        EXPECT_FALSE(file.failure.has_value()) << str(file.failure.value_or(""));
+        EXPECT_EQ(str(QFileInfo(file.path).absoluteFilePath()), str(QFileInfo(k.path).absoluteFilePath()));
+        EXPECT_TRUE(QFile::exists(k.path)) << str(k.path);
+        QFile::remove(k.path);
+    }
+    // The print's files: report.txt for the selection, a file of the code's own name, never one outside.
+    EXPECT_EQ(str(QFileInfo(WriteFinLedgerReport(c.session(), june(), "")).fileName()), "report.txt");
+    EXPECT_EQ(str(QFileInfo(WriteFinLedgerReport(c.session(), june(), "A001")).fileName()), "Finlgr_A001.txt");
+    EXPECT_THROW(WriteFinLedgerReport(c.session(), june(), "../A001"), std::runtime_error);
 }
 
 TEST(FinancialLedger, MailHandsEachAccountsFileToTheSpoolAndKeepsIt) {

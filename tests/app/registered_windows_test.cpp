@@ -107,6 +107,7 @@ const std::map<QString, QString> kCaptions = {
     {"BalConf", "Balance Confirmation Letter"},
     {"codrcrlist", "Debtors / Creditors List"},
     {"AgeDCListFrm2", "Agewise Debtor/Creditor List"},
+    {"COFINLED", "Financial Ledger"},
     {"ChqEntry", "Cheque Book Entry"},
     {"chqfile", "Cheque Book Detail"},
     {"FrmChqPrint", "Cheque Printing"},
