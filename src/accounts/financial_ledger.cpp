@@ -93,6 +93,10 @@ LedgerStatement getqry(const Session& s, const FinLedgerFields& f) {
     return statementOf(s, f, LineKind::All, f.showMargin ? MarginRows::In : MarginRows::OutOfFinancialLedger, {});
 }
 
+bool FinLedgerMarginBalanceOut(const Session& s) {
+    return s.con3.scalarText("SELECT FINLEDMARGINBAL FROM " + s.table("PARAMETERS") + " LIMIT 1").trimmed() == "N";
+}
+
 QStringList FinLedgerGroupCodes(const Session& s) {
     QStringList codes;
     for (const Row& r : s.con3.rows("SELECT DISTINCT GROUPCODE FROM " + s.table("PARTYMST") +

@@ -57,6 +57,9 @@ LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QStr
 // the footer note ("Footernote" "Y"). Reads the rows on the session's connection.
 report::Report ComFinled(Session& s, const LedgerStatement& statement);
 
+// The company's setting PARAMETERS.FINLEDMARGINBAL: "N" leaves the daily-margin balance out of the ledger.
+bool FinLedgerMarginBalanceOut(const Session& s);
+
 // The account groups the accounts stand in (PARTYMST.GROUPCODE), each once.
 QStringList FinLedgerGroupCodes(const Session& s);
 

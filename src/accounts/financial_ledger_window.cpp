@@ -220,6 +220,7 @@ void COFINLED::load() {
     Combo3->addItems(FinLedgerGroupCodes(s_));
     Combo3->setCurrentText({});
     Check5->setChecked(true);
+    marginBalanceOut_ = FinLedgerMarginBalanceOut(s_);
     GridHeader();
 }
 
@@ -249,6 +250,7 @@ FinLedgerFields COFINLED::fields() const {
     f.ignoreOpening = Check4->isChecked();
     f.showMargin = Check5->isChecked();
     f.cashInclude = Check7->isChecked();
+    f.marginBalanceOut = marginBalanceOut_;
     return f;
 }
 

@@ -78,6 +78,7 @@ private:
 
     Session& s_;
     QWidget* fieldsPanel_ = nullptr;
+    bool marginBalanceOut_ = false;  // the company's setting, read when the window opens
     std::optional<report::Report> report_;
 };
 

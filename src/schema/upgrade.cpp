@@ -336,6 +336,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeTradeBook(run);
     upgradeVoucherTables(run);
     upgradeChequeTables(run);
+    upgradeLedgerSettings(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

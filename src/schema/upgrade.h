@@ -119,5 +119,7 @@ void upgradeTradeBook(UpgradeRun& run);
 void upgradeVoucherTables(UpgradeRun& run);
 // The cheque register's key, the cheque and advice scratch tables and their settings.
 void upgradeChequeTables(UpgradeRun& run);
+// The financial ledger's company settings.
+void upgradeLedgerSettings(UpgradeRun& run);
 
 }  // namespace tarvex::schema

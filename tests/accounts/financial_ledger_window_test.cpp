@@ -233,6 +233,24 @@ TEST_F(FinancialLedgerWindow, TheSpreadsheetHoldsTheGridAsShown) {
     QFile::remove(path);
 }
 
+TEST_F(FinancialLedgerWindow, TheCompanySettingKeepsTheMarginBalanceOut) {
+    const struct {
+        const char* setting;
+        const char* marginBalance;
+    } cases[] = {{"Y", "215.00"}, {"N", "0.00"}, {nullptr, "215.00"}};
+    for (const auto& k : cases) {
+        c.db().exec("UPDATE " + c.table("PARAMETERS") + " SET FINLEDMARGINBAL = $1::text",
+                    {k.setting ? QVariant(k.setting) : QVariant()});
+        COFINLED w(s());
+        june(w, "A001", "A001");
+        const LedgerStatement st = w.getqry();
+        const auto opening = c.db().firstRow(
+            "SELECT MarginBal FROM (" + st.sql + ") q WHERE NARR = '***Opening Balance'", st.params);
+        ASSERT_TRUE(opening.has_value());
+        EXPECT_EQ(str(opening->decimal("marginbal").toText(2)), k.marginBalance) << (k.setting ? k.setting : "null");
+    }
+}
+
 TEST_F(FinancialLedgerWindow, AGroupListsItsSubGroupsAndTheClientBoxesAreChecked) {
     c.db().exec("INSERT INTO " + c.table("GROUPMAST") +
                 " (GROUPCD, SUBGROUP, GROUPDES) VALUES (901, NULL, 'CLIENTS'), (901, 1, 'Sundry Debtors'),"
