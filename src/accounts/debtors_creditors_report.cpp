@@ -13,6 +13,8 @@ report::Layout CODCLIST(const QStringList& headings) {
     l.linesPerPage = 60;
     l.width = width;
     for (int i = 0; i < headings.size(); ++i) {
+        // A heading the firm leaves empty takes no line.
+        if (headings[i].isEmpty()) continue;
         Field heading = Field::text(headings[i], 0, width).centred();
         if (i == 0) heading.strong();
         l.pageHeader.lines.push_back(Line{heading});
