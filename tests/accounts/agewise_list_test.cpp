@@ -4,6 +4,9 @@
 #include "final_lists_rows.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "support/golden_file.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -130,6 +133,15 @@ TEST_F(AgeWiseDebtors, TypeIIPutsEachDebtorsBalanceInTheBucketOfItsLastEntry) {
     EXPECT_EQ(test::tableRows(AgeTypeIIRows(c.session(), f), {"PARTY_CD"}), (QStringList{"D1", "E180"}));
     f.asOn.clear();
     EXPECT_EQ(AgeTypeIIRows(c.session(), f).rowCount(), 0);
+}
+
+TEST_F(AgeWiseDebtors, BothLayoutsMatchTheirReferences) {
+    AgeListFields f = typeI();
+    test::expectMatchesReference(report::renderText(report::paginate(ShowSTTRep(c.session(), f))),
+                                 "accounts/fixtures/agewise_type1.txt");
+    f.type = AgeReportType::TypeII;
+    test::expectMatchesReference(report::renderText(report::paginate(ShowSTTRep(c.session(), f))),
+                                 "accounts/fixtures/agewise_type2.txt");
 }
 
 TEST_F(AgeWiseDebtors, WindowFillsTheRangesAndExportsTheSelectedType) {

@@ -6,6 +6,7 @@
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/golden_file.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -122,6 +123,7 @@ TEST_F(BalanceConfirmation, LettersStandOnAPageEachUnderTheExchangesHeading) {
     EXPECT_TRUE(second.contains("Debtor One"));
     EXPECT_TRUE(second.contains("500.00 Dr"));
     EXPECT_FALSE(second.contains("Creditor One"));
+    test::expectMatchesReference(report::renderText(doc), "accounts/fixtures/balance_letters.txt");
 }
 
 TEST_F(BalanceConfirmation, WindowViewsExportsAndRefusesAnEmptyDate) {

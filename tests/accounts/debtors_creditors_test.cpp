@@ -4,6 +4,7 @@
 #include "final_lists_rows.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "support/golden_file.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -125,6 +126,7 @@ TEST_F(DebtorsCreditors, TheBatchExportWritesOnlyItsNamedFile) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("Test Commodities Ltd"));
     EXPECT_TRUE(text.contains("Alpha"));
+    test::expectMatchesReference(text, "accounts/fixtures/debtors_creditors.txt");
     EXPECT_FALSE(QFile::exists(reportTextPath()));
 
     EXPECT_THROW(CODC_EXPORT(c.session(), onJune30(), folder.path() + "/.."), std::runtime_error);
