@@ -3,29 +3,48 @@
 #include "common/entry_helpers.h"
 #include "platform/strict_number.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
 namespace tarvex {
 
-const ImportedLine::Value& ImportedLine::value(const QString& name) const {
+const ImportedLine::Value& ImportedLine::value(QAnyStringView name) const {
     for (size_t i = 0; i < layout_->fields.size(); ++i)
-        if (layout_->fields[i].name == name) return values_[i];
-    throw std::out_of_range("layout " + layout_->name.toStdString() + " has no field " + name.toStdString());
+        if (QAnyStringView::equal(layout_->fields[i].name, name)) return values_[i];
+    throw std::out_of_range("layout " + layout_->name.toStdString() + " has no field " + name.toString().toStdString());
 }
 
 namespace {
 
+Decimal powerOfTen(int digits) { return Decimal::fromText(QStringLiteral("1") + QString(digits, u'0')); }
+
+// 10^digits, made once for the widths a Decimal holds.
+Decimal columnBound(int digits) {
+    static const std::vector<Decimal> bounds = [] {
+        std::vector<Decimal> made;
+        for (int d = 0; d < Decimal::kIntegerDigits; ++d) made.push_back(powerOfTen(d));
+        return made;
+    }();
+    return digits < Decimal::kIntegerDigits ? bounds[static_cast<size_t>(digits)] : powerOfTen(digits);
+}
+
 // An amount that does not fit the column is refused here, so the database never rounds or overflows it silently.
 bool fits(const FieldRule& rule, const Decimal& amount) {
     if (rule.wholeDigits <= 0) return true;
-    const Decimal bound = Decimal::fromText(QStringLiteral("1") + QString(rule.wholeDigits, u'0'));
-    return amount.rounded(rule.places, RoundingMode::HalfAwayFromZero).abs() < bound;
+    return amount.rounded(rule.places, RoundingMode::HalfAwayFromZero).abs() < columnBound(rule.wholeDigits);
+}
+
+// The characters of the field the rule takes; none where the field is shorter.
+QStringView taken(const FieldRule& rule, QStringView field) {
+    const qsizetype from = std::clamp<qsizetype>(rule.from - 1, 0, field.size());
+    const qsizetype rest = field.size() - from;
+    return field.sliced(from, rule.length < 0 ? rest : std::min<qsizetype>(rule.length, rest));
 }
 
 // The value of one field, or the reason the line is refused.
-std::optional<QString> readField(const FieldRule& rule, const QString& field, DateMask mask, ImportedLine::Value& out) {
-    out.text = rule.length < 0 ? field.mid(rule.from - 1) : field.mid(rule.from - 1, rule.length);
+std::optional<QString> readField(const FieldRule& rule, QStringView field, DateMask mask, ImportedLine::Value& out) {
+    out.text = taken(rule, field).toString();
     const auto named = [&](const char* what) {
         return QStringLiteral("field %1 is %2: \"%3\"").arg(rule.field).arg(QLatin1String(what), out.text);
     };
@@ -59,39 +78,50 @@ std::optional<QString> readField(const FieldRule& rule, const QString& field, Da
     return std::nullopt;
 }
 
+// One line into the parse: a row, or the line refused with its reason.
+void parseLine(const FileLayout& layout, qsizetype number, const QString& text, bool blank,
+               const std::vector<QStringView>& fields, ParsedFile& parsed) {
+    if (blank) {
+        parsed.refused.push_back({number, QStringLiteral("blank line")});
+        return;
+    }
+    const auto count = static_cast<qsizetype>(fields.size());
+    if (count < layout.fewestFields) {
+        parsed.refused.push_back(
+            {number, QStringLiteral("%1 fields, at least %2 expected").arg(count).arg(layout.fewestFields)});
+        return;
+    }
+    std::vector<ImportedLine::Value> values(layout.fields.size());
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        const FieldRule& rule = layout.fields[i];
+        const QStringView field = rule.field <= count ? fields[static_cast<size_t>(rule.field - 1)] : QStringView();
+        if (std::optional<QString> reason = readField(rule, field, layout.dateMask, values[i])) {
+            parsed.refused.push_back({number, *reason});
+            return;
+        }
+    }
+    parsed.lines.emplace_back(layout, number, text, std::move(values));
+}
+
 }  // namespace
 
 ParsedFile ParseLines(const FileLayout& layout, const std::vector<DelimitedLine>& lines) {
     ParsedFile parsed;
     parsed.lines.reserve(lines.size());
+    std::vector<QStringView> fields;
     for (const DelimitedLine& line : lines) {
-        if (line.blank) {
-            parsed.refused.push_back({line.number, QStringLiteral("blank line")});
-            continue;
-        }
-        if (line.fields.size() < layout.fewestFields) {
-            parsed.refused.push_back(
-                {line.number, QStringLiteral("%1 fields, at least %2 expected").arg(line.fields.size()).arg(layout.fewestFields)});
-            continue;
-        }
-        std::vector<ImportedLine::Value> values(layout.fields.size());
-        std::optional<QString> reason;
-        for (size_t i = 0; i < layout.fields.size() && !reason; ++i) {
-            const FieldRule& rule = layout.fields[i];
-            const QString field = rule.field <= line.fields.size() ? line.fields[rule.field - 1] : QString();
-            reason = readField(rule, field, layout.dateMask, values[i]);
-        }
-        if (reason) {
-            parsed.refused.push_back({line.number, *reason});
-            continue;
-        }
-        parsed.lines.emplace_back(layout, line.number, line.text, std::move(values));
+        fields.assign(line.fields.begin(), line.fields.end());
+        parseLine(layout, line.number, line.text, line.blank, fields, parsed);
     }
     return parsed;
 }
 
 ParsedFile ParseFile(const FileLayout& layout, const QString& path) {
-    return ParseLines(layout, ReadDelimitedFile(path, layout.separator, layout.headingLines));
+    ParsedFile parsed;
+    ForEachDelimitedLine(path, layout.separator, layout.headingLines, [&](const DelimitedLineView& line) {
+        parseLine(layout, line.number, line.text, line.blank, line.fields, parsed);
+    });
+    return parsed;
 }
 
 QString RefusedLineText(const RefusedLine& refused) {

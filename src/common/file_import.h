@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QAnyStringView>
 #include <QString>
 
 #include <vector>
@@ -58,12 +59,12 @@ public:
     const QString& line() const { return text_; }
     // The value of the rule of that name; a name the layout does not hold is a fault of the caller
     // (std::out_of_range).
-    const QString& text(const QString& name) const { return value(name).text; }
-    const Decimal& amount(const QString& name) const { return value(name).amount; }
-    const QDate& date(const QString& name) const { return value(name).date; }
+    const QString& text(QAnyStringView name) const { return value(name).text; }
+    const Decimal& amount(QAnyStringView name) const { return value(name).amount; }
+    const QDate& date(QAnyStringView name) const { return value(name).date; }
 
 private:
-    const Value& value(const QString& name) const;
+    const Value& value(QAnyStringView name) const;
 
     const FileLayout* layout_;
     qsizetype number_;

@@ -10,29 +10,55 @@
 
 namespace tarvex {
 
-std::vector<DelimitedLine> ReadDelimitedFile(const QString& path, QChar separator, int headingLines) {
+namespace {
+
+void splitInto(QStringView text, QChar separator, std::vector<QStringView>& fields) {
+    fields.clear();
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, start)) {
+        fields.push_back(text.sliced(start, at - start));
+        start = at + 1;
+    }
+    fields.push_back(text.sliced(start));
+}
+
+}  // namespace
+
+void ForEachDelimitedLine(const QString& path, QChar separator, int headingLines,
+                          const std::function<void(const DelimitedLineView&)>& each) {
     const QByteArray bytes = ReadImportFile(path);
-    std::vector<DelimitedLine> lines;
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
-    qsizetype number = 0;
+    DelimitedLineView line;
     while (start < size) {
         const auto* lf = static_cast<const char*>(std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
         const qsizetype stop = lf ? lf - data : size;
         qsizetype length = stop - start;
         if (length > 0 && data[start + length - 1] == '\r') --length;
-        ++number;
-        if (number > headingLines) {
-            DelimitedLine line;
-            line.number = number;
+        ++line.number;
+        if (line.number > headingLines) {
             line.text = fromWindows1252(QByteArrayView(data + start, length));
-            line.blank = line.text.trimmed().isEmpty();
-            if (!line.blank) line.fields = line.text.split(separator);
-            lines.push_back(std::move(line));
+            line.blank = QStringView(line.text).trimmed().isEmpty();
+            if (line.blank) line.fields.clear();
+            else splitInto(line.text, separator, line.fields);
+            each(line);
         }
         start = stop + 1;
     }
+}
+
+std::vector<DelimitedLine> ReadDelimitedFile(const QString& path, QChar separator, int headingLines) {
+    std::vector<DelimitedLine> lines;
+    ForEachDelimitedLine(path, separator, headingLines, [&](const DelimitedLineView& view) {
+        DelimitedLine line;
+        line.number = view.number;
+        line.blank = view.blank;
+        line.text = view.text;
+        line.fields.reserve(static_cast<qsizetype>(view.fields.size()));
+        for (const QStringView field : view.fields) line.fields << field.toString();
+        lines.push_back(std::move(line));
+    });
     return lines;
 }
 

@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,18 @@ struct DelimitedLine {
 // dropped, a last line without its end kept. Numbers in the fields are the caller's to read. A file that cannot
 // be read (missing, no regular file, too large, UTF-16) is std::runtime_error naming it.
 std::vector<DelimitedLine> ReadDelimitedFile(const QString& path, QChar separator, int headingLines);
+
+// One line as ForEachDelimitedLine hands it on: the fields view the line's text and live only during the call.
+struct DelimitedLineView {
+    qsizetype number = 0;
+    bool blank = false;
+    QString text{};
+    std::vector<QStringView> fields{};
+};
+// The lines ReadDelimitedFile reads, handed on one at a time and not kept: a large file is read without holding
+// every field of every line at once. Throws as ReadDelimitedFile does.
+void ForEachDelimitedLine(const QString& path, QChar separator, int headingLines,
+                          const std::function<void(const DelimitedLineView&)>& each);
 
 // The fields of a line cut at every separator; no quoting.
 QStringList SplitFields(const QString& line, QChar separator = ',');
