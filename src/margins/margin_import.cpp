@@ -8,6 +8,10 @@
 #include "platform/session.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -106,59 +110,76 @@ ReaderRules rulesOf(MarginReader reader) {
             "IMPORTING FILE", "UPDATING CLIENT CODE", false, false};
 }
 
-// The day's rows of this import (the trade date $1, the exchange $2, "MG13"), of the table under `alias`.
-QString dayRows(const QString& alias = {}) {
-    const QString of = alias.isEmpty() ? QString() : alias + ".";
-    return " " + of + "WDATE = $1::date AND " + of + "EXCHANGE = $2::text AND " + of + "FILETYPE = 'MG13'";
-}
+// The day's rows of this import: the trade date $1, the exchange $2, "MG13".
+const QString kDayRows = QStringLiteral(" WDATE = $1::date AND EXCHANGE = $2::text AND FILETYPE = 'MG13'");
 
 void deleteDayImport(Session& s, const QDate& day, const QString& exchange) {
-    s.con3.exec("DELETE FROM " + s.table("FOMARGIN") + " WHERE" + dayRows(), {day, exchange});
+    s.con3.exec("DELETE FROM " + s.table("FOMARGIN") + " WHERE" + kDayRows, {day, exchange});
 }
 
-// A lookup that would find two rows for one code is the database's "more than one row": the resolution names it
-// and picks none.
-void refuseSharedCodes(Session& s, const QString& lookup, const QString& what, const QDate& day, const QString& exchange) {
-    const QString code = s.con3.scalarText(lookup, {day, exchange});
-    if (!code.isEmpty())
-        throw DbError("21000", QStringLiteral("more than one row returned by a subquery used as an expression: %1 %2")
-                                   .arg(what, code));
-}
+// Each code's account, from a lookup of (code, account) rows in the order of the code. A code that finds two rows is
+// the database's "more than one row": the resolution names it and picks none.
+using AccountOf = QHash<QString, QString>;
 
-void resolveByBasis(Session& s, ImportBasis basis, const QDate& day, const QString& exchange) {
-    const QString margins = s.table("FOMARGIN");
-    const QString ofDay = "SELECT DISTINCT ACTUALCODE FROM " + margins + " WHERE" + dayRows();
-    if (basis == ImportBasis::Actual) {
-        refuseSharedCodes(s, "SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE IN (" + ofDay +
-                                 ") GROUP BY PAR_CODE HAVING count(*) > 1 ORDER BY 1 LIMIT 1",
-                          "account", day, exchange);
-        s.con3.exec("UPDATE " + margins + " m SET CLIENTCD = p.PAR_CODE FROM " + s.table("PARTYMST") +
-                        " p WHERE p.PAR_CODE = m.ACTUALCODE AND" + dayRows("m"),
-                    {day, exchange});
-        return;
+AccountOf accountsOf(Session& s, const QString& lookup, const QVariantList& params, const QString& what) {
+    AccountOf accounts;
+    for (const Row& r : s.con3.rows(lookup, params)) {
+        const QString code = r.text(0);
+        if (accounts.contains(code))
+            throw DbError("21000",
+                          QStringLiteral("more than one row returned by a subquery used as an expression: %1 %2")
+                              .arg(what, code));
+        accounts.insert(code, r.text(1));
     }
-    refuseSharedCodes(s, "SELECT SHORTCODE FROM " + s.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $2::text AND SHORTCODE IN (" +
-                             ofDay + ") GROUP BY SHORTCODE HAVING count(*) > 1 ORDER BY 1 LIMIT 1",
-                      "short code", day, exchange);
-    s.con3.exec("UPDATE " + margins + " m SET CLIENTCD = f.PARTY_CD FROM " + s.table("PARTYMST_FIXES") +
-                    " f WHERE f.EXCHANGE = m.EXCHANGE AND f.SHORTCODE = m.ACTUALCODE AND" +
-                    dayRows("m"),
-                {day, exchange});
+    return accounts;
 }
 
-// The rows of this import still without a client take the member's own account; other days and exchanges are
-// never touched.
-void resolveByMember(Session& s, const QDate& day, const QString& exchange) {
-    const QString margins = s.table("FOMARGIN");
-    const QString members = s.table("TMMASTER");
-    const QString open = " WHERE COALESCE(CLIENTCD, '') = '' AND" + dayRows();
-    refuseSharedCodes(s, "SELECT TMID FROM " + members + " WHERE TMID IN (SELECT TMCODE FROM " + margins + open +
-                             ") GROUP BY TMID HAVING count(*) > 1 ORDER BY 1 LIMIT 1",
-                      "trading member", day, exchange);
-    s.con3.exec("UPDATE " + margins + " m SET CLIENTCD = t.CLIENTID FROM " + members +
-                    " t WHERE t.TMID = m.TMCODE AND COALESCE(m.CLIENTCD, '') = '' AND" +
-                    dayRows("m"),
-                {day, exchange});
+// The codes as one bound array.
+QString codesParameter(const QSet<QString>& codes) {
+    return TextArrayParameter(QStringList(codes.begin(), codes.end()));
+}
+
+// The lines' accounts by the import's basis: the code as the account code, or as the client's short code at the
+// exchange.
+AccountOf accountsByBasis(Session& s, ImportBasis basis, const QString& exchange, const QSet<QString>& codes) {
+    if (basis == ImportBasis::Actual)
+        return accountsOf(s, "SELECT PAR_CODE, PAR_CODE FROM " + s.table("PARTYMST") +
+                                 " WHERE PAR_CODE = ANY($1::text[]) ORDER BY 1",
+                          {codesParameter(codes)}, "account");
+    return accountsOf(s, "SELECT SHORTCODE, PARTY_CD FROM " + s.table("PARTYMST_FIXES") +
+                             " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[]) ORDER BY 1",
+                      {exchange, codesParameter(codes)}, "short code");
+}
+
+// The members' own accounts, for the rows still without a client.
+AccountOf accountsOfMembers(Session& s, const QSet<QString>& members) {
+    return accountsOf(s, "SELECT TMID, CLIENTID FROM " + s.table("TMMASTER") +
+                             " WHERE TMID = ANY($1::text[]) ORDER BY 1",
+                      {codesParameter(members)}, "trading member");
+}
+
+// Every kept line's client: by the basis, then (where the reader says so) the member's own account for a line
+// still without one. Only the lines of this import are resolved, before they are written.
+std::vector<QString> resolveClients(Session& s, const std::vector<const ImportedLine*>& kept, ImportBasis basis,
+                                    const QString& exchange, bool memberFallback) {
+    // An empty code is stored as NULL and matches nothing.
+    QSet<QString> codes;
+    for (const ImportedLine* line : kept)
+        if (!line->text("ACTUALCODE").isEmpty()) codes.insert(line->text("ACTUALCODE"));
+    const AccountOf byBasis = accountsByBasis(s, basis, exchange, codes);
+    std::vector<QString> clients;
+    clients.reserve(kept.size());
+    QSet<QString> members;
+    for (const ImportedLine* line : kept) {
+        clients.push_back(byBasis.value(line->text("ACTUALCODE")));
+        if (memberFallback && clients.back().isEmpty() && !line->text("TMCODE").isEmpty())
+            members.insert(line->text("TMCODE"));
+    }
+    if (members.isEmpty()) return clients;
+    const AccountOf byMember = accountsOfMembers(s, members);
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (clients[i].isEmpty()) clients[i] = byMember.value(kept[i]->text("TMCODE"));
+    return clients;
 }
 
 std::vector<long long> drawSerials(Session& s, qsizetype count) {
@@ -170,16 +191,18 @@ std::vector<long long> drawSerials(Session& s, qsizetype count) {
     return serials;
 }
 
-const QStringList kColumns{"WDATE",   "EXCHANGE", "FILETYPE", "ACTUALCODE", "MARGIN",      "TOTALMGN",
-                           "INITMARGIN", "MTMVALUE", "TMCODE", "SLNO", "RECORDMIRROR"};
+const QStringList kColumns{"WDATE",      "EXCHANGE", "FILETYPE", "CLIENTCD", "ACTUALCODE", "MARGIN",
+                           "TOTALMGN",   "INITMARGIN", "MTMVALUE", "TMCODE",  "SLNO",       "RECORDMIRROR"};
 
 QVariant amountOf(const ImportedLine& line, const char* name) { return line.amount(name).toSqlText(); }
 
-QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString& exchange, long long serial) {
+QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString& exchange, const QString& client,
+                   long long serial) {
     const bool dgcx = reader == MarginReader::Dgcx;
     return {line.date("WDATE"),
             exchange,
             kMarginFileType,
+            client,
             line.text("ACTUALCODE"),
             amountOf(line, "MARGIN"),
             dgcx ? amountOf(line, "MARGIN") : QVariant(QString()),
@@ -260,23 +283,19 @@ Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest
     kept.reserve(file.lines.size());
     for (const ImportedLine& line : file.lines)
         if (!rules.dropZeroMargins || !line.amount("MARGIN").isZeroAt(2)) kept.push_back(&line);
+    tell(progress.label, rules.resolvingLabel);
+    tell(progress.status, "MG13 Import : Updating Clients");
+    const std::vector<QString> clients = resolveClients(s, kept, request.basis, request.exchange, rules.memberFallback);
+    const auto unresolved = std::count_if(clients.begin(), clients.end(), [](const QString& c) { return c.isEmpty(); });
     const std::vector<long long> serials = drawSerials(s, static_cast<qsizetype>(kept.size()));
     size_t next = 0;
     s.con3.copyIn(s.table("FOMARGIN"), kColumns, [&](QVariantList& row) {
         if (next == kept.size()) return false;
-        row = rowOf(*kept[next], reader, request.exchange, serials[next]);
+        row = rowOf(*kept[next], reader, request.exchange, clients[next], serials[next]);
         ++next;
         return true;
     });
     if (progress.records) progress.records(static_cast<qsizetype>(file.lines.size()));
-
-    tell(progress.label, rules.resolvingLabel);
-    tell(progress.status, "MG13 Import : Updating Clients");
-    resolveByBasis(s, request.basis, day, request.exchange);
-    if (rules.memberFallback) resolveByMember(s, day, request.exchange);
-    const long long unresolved = s.con3.scalar("SELECT count(*) FROM " + s.table("FOMARGIN") + " WHERE COALESCE(CLIENTCD, '') = '' AND" + dayRows(),
-                                               {day, request.exchange})
-                                     .toLongLong();
     tx.commit();
     tell(progress.status, QStringLiteral("MG13 Import : %1 rows, %2 without client").arg(kept.size()).arg(unresolved));
     return MarginImportDone{.message = rules.doneMessage,
