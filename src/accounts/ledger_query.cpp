@@ -113,6 +113,9 @@ QString LedgerQuery::accountCondition(SqlParams& p, const QString& alias) const 
     };
     for (const auto& [value, column] : texts)
         if (!value->isEmpty()) c << a + column + " = " + bind(p, QString("ledger.") + column, *value, "text");
+    if (sel_.companionAccountsOut)
+        c << "COALESCE(" + a + "PAR_NAME, '') NOT LIKE 'DM-%' AND COALESCE(" + a + "PAR_NAME, '') NOT LIKE 'CM-%'"
+             " AND COALESCE(" + a + "PAR_NAME, '') NOT LIKE 'SM-%'";
     return andAll(c);
 }
 
@@ -145,21 +148,109 @@ QString LedgerQuery::openingRowConditions(SqlParams& p, const QString& alias) co
     return andAll(c);
 }
 
+QString LedgerQuery::openingRow(const QString& alias) const {
+    // The first condition is the opening rows' index's own, so the few rows are read by it.
+    const QString rows = alias + ".NARR LIKE 'Op.B%'";
+    return sel_.openingNarration == OpeningNarration::OpB ? rows : rows + " AND " + alias + ".NARR LIKE 'Op.Bal%'";
+}
+
 QString LedgerQuery::openingSql(SqlParams& p) const {
     if (sel_.ignoreOpening) return "SELECT NULL::text AS PARTY_CD, NULL::numeric AS OPENING WHERE false";
     const QString from = bind(p, "ledger.from", sel_.from, "date");
+    const QString to = bind(p, "ledger.to", sel_.to, "date");
     const QString active = activeCondition(*this, p, s_.table("BALANCEFILE"), "m", false);
+    const QString master = " JOIN " + s_.table("PARTYMST") + " m ON m.PAR_CODE = ";
+    QString before;
     if (openingFromDayTotals()) {
-        return "SELECT b.PARTY_CODE AS PARTY_CD, SUM(COALESCE(b.CREDIT, 0) - COALESCE(b.DEBIT, 0)) AS OPENING\n"
-               "  FROM " + s_.table("BALANCEFILE") + " b JOIN " + s_.table("PARTYMST") +
-               " m ON m.PAR_CODE = b.PARTY_CODE\n WHERE " +
-               andAll({"b.BDATE < " + from, exchangeCondition(p, "b.EXCHANGE"), accountCondition(p, "m"), active}) +
-               "\n GROUP BY b.PARTY_CODE";
+        before = "SELECT b.PARTY_CODE AS PARTY_CD, COALESCE(b.CREDIT, 0) - COALESCE(b.DEBIT, 0) AS OPENING\n"
+                 "  FROM " + s_.table("BALANCEFILE") + " b" + master + "b.PARTY_CODE\n WHERE " +
+                 andAll({"b.BDATE < " + from, exchangeCondition(p, "b.EXCHANGE"), accountCondition(p, "m"), active});
+    } else {
+        before = "SELECT p.PARTY_CD, COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0) AS OPENING\n"
+                 "  FROM " + s_.table("PARTYTRN") + " p" + master + "p.PARTY_CD\n WHERE " +
+                 andAll({"p.WDATE < " + from, openingRowConditions(p, "p"), accountCondition(p, "m"), active});
     }
-    return "SELECT p.PARTY_CD, SUM(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)) AS OPENING\n"
-           "  FROM " + s_.table("PARTYTRN") + " p JOIN " + s_.table("PARTYMST") + " m ON m.PAR_CODE = p.PARTY_CD\n"
-           " WHERE " + andAll({"p.WDATE < " + from, openingRowConditions(p, "p"), accountCondition(p, "m"), active}) +
-           "\n GROUP BY p.PARTY_CD";
+    // Opening rows dated inside the period are no lines: they count here.
+    const QString inside = "SELECT p.PARTY_CD, COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)\n"
+                           "  FROM " + s_.table("PARTYTRN") + " p" + master + "p.PARTY_CD\n WHERE " +
+                           andAll({openingRow("p"), "p.WDATE BETWEEN " + from + " AND " + to,
+                                   openingRowConditions(p, "p"), accountCondition(p, "m"), active});
+    return "SELECT o.PARTY_CD, SUM(o.OPENING) AS OPENING FROM (\n" + before + "\nUNION ALL\n" + inside +
+           "\n) o GROUP BY o.PARTY_CD";
+}
+
+bool LedgerQuery::movementsFromDayTotals() const {
+    return sel_.margin == MarginRows::In && kindCondition(sel_.kind).isEmpty() && !sel_.flaggedXOut &&
+           !sel_.typeORowsOut;
+}
+
+// The row filters of the sums on PARTYTRN p: margin bills, flags, kind, type and exchange.
+QString LedgerQuery::rowFilters(SqlParams& p, const QString& alias) const {
+    QStringList c;
+    if (sel_.margin != MarginRows::In)
+        c << "COALESCE(" + alias + ".BILLNO, '') NOT IN (" + marginBills(sel_.margin) + ")";
+    if (sel_.flaggedXOut) c << "COALESCE(" + alias + ".TRN_FLAG, '') <> 'X'";
+    if (sel_.typeORowsOut) c << "COALESCE(" + alias + ".TRN_TYPE, '') <> 'O'";
+    c << kindCondition(sel_.kind);
+    c << exchangeCondition(p, alias + ".EXCHANGE");
+    return andAll(c);
+}
+
+// The sums per account of `inner`, kept for the accounts of the selection. Filtered after summing: a code the
+// master lacks keeps its sums when no account filter is set.
+QString LedgerQuery::accountsOfMaster(SqlParams& p, const QString& inner, const QString& columns) const {
+    return "SELECT " + columns + " FROM (\n" + inner + "\n) t LEFT JOIN " + s_.table("PARTYMST") +
+           " m ON m.PAR_CODE = t.PARTY_CD\n WHERE " +
+           andAll({accountCondition(p, "m"), activeCondition(*this, p, s_.table("BALANCEFILE"), "m", false)});
+}
+
+QString LedgerQuery::totalsSql(SqlParams& p) const {
+    const bool range = sel_.from.isValid();
+    const QString to = bind(p, "ledger.to", sel_.to, "date");
+    const QString from = range ? bind(p, "ledger.from", sel_.from, "date") : QString();
+    const QString credit = "COALESCE(%1.CREDIT, 0)", debit = "COALESCE(%1.DEBIT, 0)";
+    QString rows;
+    if (movementsFromDayTotals()) {
+        const QString b = "b", before = range ? "b.BDATE < " + from : QString("false");
+        rows = "SELECT b.PARTY_CODE AS PARTY_CD, CASE WHEN " + before + " THEN " + credit.arg(b) + " - " + debit.arg(b) +
+               " ELSE 0 END AS OPENING, CASE WHEN " + before + " THEN 0 ELSE " + debit.arg(b) +
+               " END AS DEBIT, CASE WHEN " + before + " THEN 0 ELSE " + credit.arg(b) + " END AS CREDIT\n  FROM " +
+               s_.table("BALANCEFILE") + " b WHERE " + andAll({"b.BDATE <= " + to, exchangeCondition(p, "b.EXCHANGE")});
+        // The opening rows leave the movements for the opening: in range mode those dated inside the period
+        // (the earlier ones are in the opening already), as on a date all of them, whatever their date.
+        const QString moved = range ? QString("true") : "p.WDATE <= " + to;
+        rows += "\nUNION ALL\nSELECT p.PARTY_CD, " + credit.arg("p") + " - " + debit.arg("p") + ", CASE WHEN " + moved +
+                " THEN -" + debit.arg("p") + " ELSE 0 END, CASE WHEN " + moved + " THEN -" + credit.arg("p") +
+                " ELSE 0 END\n  FROM " + s_.table("PARTYTRN") + " p WHERE " +
+                andAll({openingRow("p"), range ? "p.WDATE BETWEEN " + from + " AND " + to : QString(),
+                        exchangeCondition(p, "p.EXCHANGE")});
+    } else {
+        const QString op = "COALESCE(" + openingRow("p") + ", false)";
+        const QString opening = range ? "(p.WDATE < " + from + " OR " + op + ")" : op;
+        rows = "SELECT p.PARTY_CD, CASE WHEN " + opening + " THEN " + credit.arg("p") + " - " + debit.arg("p") +
+               " ELSE 0 END AS OPENING, CASE WHEN " + opening + " THEN 0 ELSE " + debit.arg("p") +
+               " END AS DEBIT, CASE WHEN " + opening + " THEN 0 ELSE " + credit.arg("p") + " END AS CREDIT\n  FROM " +
+               s_.table("PARTYTRN") + " p WHERE " +
+               andAll({range ? "p.WDATE <= " + to : "(p.WDATE <= " + to + " OR " + op + ")", rowFilters(p, "p")});
+    }
+    const QString summed = "SELECT u.PARTY_CD, SUM(u.OPENING) AS OPENING, SUM(u.DEBIT) AS DEBIT, SUM(u.CREDIT) AS CREDIT"
+                           " FROM (\n" + rows + "\n) u GROUP BY u.PARTY_CD";
+    return accountsOfMaster(p, summed, "t.PARTY_CD, t.OPENING, t.DEBIT, t.CREDIT");
+}
+
+QString LedgerQuery::balanceSql(SqlParams& p) const {
+    const bool dayTotals = movementsFromDayTotals();
+    const QString a = dayTotals ? "b" : "p";
+    const QString day = dayTotals ? "b.BDATE" : "p.WDATE";
+    QStringList c;
+    if (sel_.from.isValid()) c << day + " >= " + bind(p, "ledger.from", sel_.from, "date");
+    if (sel_.to.isValid()) c << day + " <= " + bind(p, "ledger.to", sel_.to, "date");
+    c << (dayTotals ? exchangeCondition(p, "b.EXCHANGE") : rowFilters(p, "p"));
+    const QString summed = "SELECT " + a + (dayTotals ? ".PARTY_CODE" : ".PARTY_CD") + " AS PARTY_CD, SUM(COALESCE(" +
+                           a + ".CREDIT, 0) - COALESCE(" + a + ".DEBIT, 0)) AS BALANCE\n  FROM " +
+                           s_.table(dayTotals ? "BALANCEFILE" : "PARTYTRN") + " " + a + " WHERE " + andAll(c) +
+                           " GROUP BY 1";
+    return accountsOfMaster(p, summed, "t.PARTY_CD, t.BALANCE");
 }
 
 QString LedgerQuery::lineConditions(SqlParams& p) const {
@@ -169,7 +260,7 @@ QString LedgerQuery::lineConditions(SqlParams& p) const {
              bind(p, "ledger.to", sel_.to, "date");
     if (sel_.margin != MarginRows::In) c << "COALESCE(p.BILLNO, '') NOT IN (" + marginBills(sel_.margin) + ")";
     // Opening-balance postings stand in the opening, never among the lines.
-    c << "COALESCE(p.NARR, '') NOT LIKE 'Op.Bal%'";
+    c << "NOT COALESCE(" + openingRow("p") + ", false)";
     if (sel_.flaggedXOut) c << "COALESCE(p.TRN_FLAG, '') <> 'X'";
     c << exchangeCondition(p, "p.EXCHANGE");
     c << kindCondition(sel_.kind);
@@ -258,6 +349,7 @@ std::map<QString, Decimal> LedgerQuery::openingBalances(Db& db) const {
 std::map<QString, Decimal> LedgerQuery::balancesOn(Db& db, const QDate& day) const {
     LedgerSelection through = sel_;
     through.from = day.addDays(1);
+    through.to = day;  // no opening row after the day
     through.ignoreOpening = false;
     return LedgerQuery(s_, through).openingBalances(db);
 }

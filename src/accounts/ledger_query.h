@@ -52,6 +52,10 @@ enum class DateBasis { Ledger, Real };  // the period over WDATE, or over REALDA
 
 enum class LineOrder { Date, Narration, ValueDate, BillNo, ChequeNo };
 
+// How an opening-balance row is known by its narration: "Op.Bal..." in the ledgers, "Op.B..." in the final
+// accounts. Such a row is never a line: dated before or inside the period it counts in the opening.
+enum class OpeningNarration { OpBal, OpB };
+
 // What a ledger covers. Texts left empty add no condition.
 struct LedgerSelection {
     QString account;                    // one account; else the range below
@@ -69,6 +73,9 @@ struct LedgerSelection {
     LineKind kind = LineKind::All;
     bool flaggedXOut = false;   // rows flagged "X" left out of the listing (they still count in the opening)
     bool activeOnly = false;    // only accounts with day totals in the period
+    bool companionAccountsOut = false;  // accounts named "DM-", "CM-" or "SM-" (a client's margin accounts) out
+    bool typeORowsOut = false;  // balances only: rows of type "O" left out (a row without a type counts)
+    OpeningNarration openingNarration = OpeningNarration::OpBal;
 };
 
 // A statement and its bound values.
@@ -99,18 +106,29 @@ struct LedgerLine {
 };
 
 // Builds a ledger's statements from a selection. Every value is bound; the statements name the company's
-// tables. Lines of narration "Op.Bal..." are never listed: they stand in the opening. A line without a
-// narration, type, bill number or flag is listed and counts in the opening like any other.
+// tables. Opening-balance rows (by their narration) are never listed: they stand in the opening, also when
+// dated inside the period, so every row counts once. A line without a narration, type, bill number or flag is
+// listed and counts in the opening like any other.
 class LedgerQuery {
 public:
     LedgerQuery(const Session& s, LedgerSelection selection);
 
     const LedgerSelection& selection() const { return sel_; }
 
-    // Per account with a row before the period: PARTY_CD and OPENING (credit less debit before the from
-    // date, by ledger date). From the day totals when no row filter applies, else from the ledger rows.
-    // Empty of rows when the opening is ignored.
+    // Per account with a row before the period or an opening row inside it: PARTY_CD and OPENING (credit
+    // less debit before the from date, by ledger date, and the opening rows dated from..to). From the day
+    // totals when no row filter applies, else from the ledger rows. Empty of rows when the opening is ignored.
     QString openingSql(SqlParams& p) const;
+    // Per account: PARTY_CD, OPENING, DEBIT and CREDIT. In range mode the opening is openingSql's and the
+    // movements are the other rows dated from..to. As on `to` (an invalid from) every row up to `to` is a
+    // movement but the opening rows, which count in the opening whatever their date. From the day totals when
+    // no row filter applies, the opening rows read apart; by ledger date. Rows of a code the account master
+    // lacks count unless an account filter is set.
+    QString totalsSql(SqlParams& p) const;
+    // Per account: PARTY_CD and BALANCE, credit less debit of the rows dated from..to; an invalid from puts
+    // no lower bound, an invalid to no upper bound. From the day totals when no row filter applies. Rows of a
+    // code the account master lacks count unless an account filter is set.
+    QString balanceSql(SqlParams& p) const;
     // The lines of the period, unordered: PARTY_CD, WDATE, VALUE_DATE, REALDATE, NARR, BILLNO, CHQNO,
     // TRN_TYPE, TRN_FLAG, EXCHANGE, CONTROLNO, ROW_ID, DEBIT, CREDIT (amounts 0 when empty).
     QString linesSql(SqlParams& p) const;
@@ -130,6 +148,10 @@ public:
 
 private:
     bool openingFromDayTotals() const;
+    bool movementsFromDayTotals() const;
+    QString openingRow(const QString& alias) const;
+    QString rowFilters(SqlParams& p, const QString& alias) const;
+    QString accountsOfMaster(SqlParams& p, const QString& inner, const QString& columns) const;
     QString openingRowConditions(SqlParams& p, const QString& alias) const;
     QString lineConditions(SqlParams& p) const;
     QString bind(SqlParams& p, const QString& name, const QVariant& value, const QString& type) const;

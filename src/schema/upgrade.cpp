@@ -341,6 +341,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     completeRowIdentities(run);
     upgradeChargeTables(run);
     addReadPathIndexes(run);
+    upgradeFinalAccounts(run);
     upgradeQueryRole(run);
     return {true, run.failedStatements()};
 }

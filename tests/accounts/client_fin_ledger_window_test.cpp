@@ -62,15 +62,15 @@ TEST_F(ClientLedgerWindow, OpensOnTheYearAndShowsTheLedger) {
     EXPECT_TRUE(c.ui().messages.empty()) << str(c.ui().texts().join("|"));
     EXPECT_EQ(str(w.Text1->text()), "A001");
     EXPECT_EQ(str(w.Text2->text()), "Alpha Traders");
-    EXPECT_EQ(str(w.Text6->text()), "489.50");
-    EXPECT_EQ(str(w.Text15->text()), "690.82");
-    EXPECT_EQ(str(w.Text10->text()), "690.82");
+    EXPECT_EQ(str(w.Text6->text()), "494.50");
+    EXPECT_EQ(str(w.Text15->text()), "695.82");
+    EXPECT_EQ(str(w.Text10->text()), "695.82");
     EXPECT_EQ(str(w.Text8->text() + " " + w.Text9->text()), "308.68 510");
     EXPECT_EQ(str(w.Text3->text() + " " + w.Text5->text() + " " + w.Text4->text()), "245 -80 11.11");
-    EXPECT_EQ(str(w.Text7->text()), "855.82");
+    EXPECT_EQ(str(w.Text7->text()), "860.82");
     EXPECT_EQ(str(w.Text14->text()), "0.00");
     EXPECT_EQ(w.Grid1->rowCount(), 10) << "seven lines in the ten rows of an empty ledger";
-    EXPECT_EQ(str(w.Grid1->item(0, ClFinLed_New::NetBal)->text()), "989.50");
+    EXPECT_EQ(str(w.Grid1->item(0, ClFinLed_New::NetBal)->text()), "994.50");
     EXPECT_TRUE(w.Grid1->item(0, ClFinLed_New::Billno)->font().bold());
     EXPECT_FALSE(w.Grid1->item(2, ClFinLed_New::Billno)->font().bold()) << "F&OADMG opens nothing";
 
@@ -126,7 +126,7 @@ TEST_F(ClientLedgerWindow, DrillsIntoAPostedVoucherAndRebuildsAfterItsSave) {
     // The voucher's save changes the ledger; voucher entry then asks the ledger to rebuild.
     c.db().exec("UPDATE " + c.table("PARTYTRN") + " SET CREDIT = 600 WHERE BILLNO = 'BRV1-0106'");
     emit entry->savedFromLedger();
-    EXPECT_EQ(str(w.Text15->text()), "790.82");
+    EXPECT_EQ(str(w.Text15->text()), "795.82");
     entry->close();
     delete entry;
 }

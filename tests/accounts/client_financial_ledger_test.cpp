@@ -51,35 +51,35 @@ TEST(ClientFinancialLedger, ShowFinAgainstHandFigures) {
     Session& s = c.session();
 
     const ClientFinLedger all = ShowFin(s, juneOf("A001"));
-    EXPECT_EQ(all.openingText.toStdString(), "489.50") << "the Op.Balance line and the untyped bill before June";
+    EXPECT_EQ(all.openingText.toStdString(), "494.50") << "the Op.Balance line and the untyped bill before June";
     EXPECT_EQ(lines(all),
-              "01-06-2024 BRV1-0106 0.00 500.00 989.50 row opens cleared\n"
-              "01-06-2024 DLYMTM0106 120.25 0.00 869.25 row opens -\n"
-              "12-06-2024 F&OADMG 20.00 0.00 849.25 row - -\n"
-              "15-06-2024 JV1-1506 75.10 0.00 774.15 row opens cleared\n"
-              "20-06-2024 COMarg 60.00 0.00 714.15 row - -\n"
-              "25-06-2024 F&OMarg 0.00 10.00 724.15 row - -\n"
-              "30-06-2024 CPV1-3006 33.33 0.00 690.82 row opens -");
+              "01-06-2024 BRV1-0106 0.00 500.00 994.50 row opens cleared\n"
+              "01-06-2024 DLYMTM0106 120.25 0.00 874.25 row opens -\n"
+              "12-06-2024 F&OADMG 20.00 0.00 854.25 row - -\n"
+              "15-06-2024 JV1-1506 75.10 0.00 779.15 row opens cleared\n"
+              "20-06-2024 COMarg 60.00 0.00 719.15 row - -\n"
+              "25-06-2024 F&OMarg 0.00 10.00 729.15 row - -\n"
+              "30-06-2024 CPV1-3006 33.33 0.00 695.82 row opens -");
     EXPECT_EQ(all.totalDebit.toExactText().toStdString(), "308.68");
     EXPECT_EQ(all.totalCredit.toExactText().toStdString(), "510");
-    EXPECT_EQ(all.closing.toText(2).toStdString(), "690.82");
+    EXPECT_EQ(all.closing.toText(2).toStdString(), "695.82");
     EXPECT_EQ(all.dailyMargin.toStdString(), "245") << "M001 on MCX (215) and on NCDEX (30), each its own exchange";
     EXPECT_EQ(all.cashMargin.toStdString(), "-80");
     EXPECT_EQ(all.mtm.toStdString(), "11.11");
-    EXPECT_EQ(all.closingWithOther.toText(2).toStdString(), "855.82") << "690.82 + 245 - 80, without the MTM";
+    EXPECT_EQ(all.closingWithOther.toText(2).toStdString(), "860.82") << "695.82 + 245 - 80, without the MTM";
     EXPECT_EQ(all.unreleased.toText(2).toStdString(), "274.75")
         << "300.00 after the period less the 25.25 journal line; the cancelled and released lines do not count";
     EXPECT_EQ(exportRows(all),
-              "01-06-2024|Opening Balance|O|0.00|489.50|489.50\n"
-              "01-06-2024|Cheque received|BRV1-0106|0.00|500.00|989.50\n"
-              "01-06-2024|MTM bill|DLYMTM0106|120.25|0.00|869.25\n"
-              "12-06-2024|Additional margin|F&OADMG|20.00|0.00|849.25\n"
-              "15-06-2024|Journal|JV1-1506|75.10|0.00|774.15\n"
-              "20-06-2024|Margin|COMarg|60.00|0.00|714.15\n"
-              "25-06-2024|F&O margin|F&OMarg|0.00|10.00|724.15\n"
-              "30-06-2024||CPV1-3006|33.33|0.00|690.82\n"
+              "01-06-2024|Opening Balance|O|0.00|494.50|494.50\n"
+              "01-06-2024|Cheque received|BRV1-0106|0.00|500.00|994.50\n"
+              "01-06-2024|MTM bill|DLYMTM0106|120.25|0.00|874.25\n"
+              "12-06-2024|Additional margin|F&OADMG|20.00|0.00|854.25\n"
+              "15-06-2024|Journal|JV1-1506|75.10|0.00|779.15\n"
+              "20-06-2024|Margin|COMarg|60.00|0.00|719.15\n"
+              "25-06-2024|F&O margin|F&OMarg|0.00|10.00|729.15\n"
+              "30-06-2024||CPV1-3006|33.33|0.00|695.82\n"
               "|||||\n"
-              "|CLOSING BALANCE||308.68|999.5|690.82")
+              "|CLOSING BALANCE||308.68|1004.5|695.82")
         << "a line without a narration is listed";
 }
 
@@ -100,25 +100,25 @@ TEST(ClientFinancialLedger, ShowFinCases) {
              in.showMargin = false;
              in.exchange = "MCX";
          },
-         "749.50", "BRV1-0106 JV1-1506 F&OMarg CPV1-3006", "1151.07"},
+         "754.50", "BRV1-0106 JV1-1506 F&OMarg CPV1-3006", "1156.07"},
         {"Ignore Opening Bal.", "A001", [](ClientLedgerInputs& in) { in.ignoreOpening = true; }, "0.00",
          "BRV1-0106 DLYMTM0106 F&OADMG JV1-1506 COMarg F&OMarg CPV1-3006", "201.32"},
         {"real-date basis: the opening still by ledger date", "A001",
-         [](ClientLedgerInputs& in) { in.realDateBasis = true; }, "489.50", "BRV1-0106 JV1-1506", "914.40"},
+         [](ClientLedgerInputs& in) { in.realDateBasis = true; }, "494.50", "BRV1-0106 JV1-1506", "919.40"},
         {"Margin with Show Margin cleared: no lines", "A001",
          [](ClientLedgerInputs& in) {
              in.selection = "Margin";
              in.showMargin = false;
          },
-         "749.50", "", "749.50"},
-        {"Bank Entries", "A001", [](ClientLedgerInputs& in) { in.selection = "Bank Entries"; }, "489.50",
-         "BRV1-0106", "989.50"},
+         "754.50", "", "754.50"},
+        {"Bank Entries", "A001", [](ClientLedgerInputs& in) { in.selection = "Bank Entries"; }, "494.50",
+         "BRV1-0106", "994.50"},
         {"Cheque No order", "A001",
          [](ClientLedgerInputs& in) {
              in.selection = "Voucher All";
              in.order = "Cheque No";
          },
-         "489.50", "BRV1-0106 JV1-1506 CPV1-3006", "881.07"},
+         "494.50", "BRV1-0106 JV1-1506 CPV1-3006", "886.07"},
         {"an opening that nets to zero", "A002", [](ClientLedgerInputs&) {}, "0.00", "DLYEXP1006 DLV0001", "-33.33"},
         {"nothing before the period", "T001", [](ClientLedgerInputs&) {}, "0", "DLYMTM0706", "11.11"},
         {"the same first and last day", "A001",
@@ -147,12 +147,12 @@ TEST(ClientFinancialLedger, DateWiseSummaryOpensNothing) {
     in.selection = "Date Wise Summary";
     const ClientFinLedger l = ShowFin(c.session(), in);
     EXPECT_EQ(lines(l),
-              "01-06-2024  120.25 500.00 869.25 - - -\n"
-              "12-06-2024  20.00 0.00 849.25 - - -\n"
-              "15-06-2024  75.10 0.00 774.15 - - -\n"
-              "20-06-2024  60.00 0.00 714.15 - - -\n"
-              "25-06-2024  0.00 10.00 724.15 - - -\n"
-              "30-06-2024  33.33 0.00 690.82 - - -");
+              "01-06-2024  120.25 500.00 874.25 - - -\n"
+              "12-06-2024  20.00 0.00 854.25 - - -\n"
+              "15-06-2024  75.10 0.00 779.15 - - -\n"
+              "20-06-2024  60.00 0.00 719.15 - - -\n"
+              "25-06-2024  0.00 10.00 729.15 - - -\n"
+              "30-06-2024  33.33 0.00 695.82 - - -");
     in.selection.clear();
     in.account = "A002";
     EXPECT_TRUE(ShowFin(c.session(), in).exportRows.front().at(1) != "Opening Balance")

@@ -59,7 +59,7 @@ TEST(FinancialLedger, GetqryAgainstHandFigures) {
     f.acknowledgement = true;
     const LedgerStatement st = getqry(c.session(), f);
     EXPECT_EQ(rowsOf(c, st),
-              "A001|01-06|***Opening Balance||0.00|489.50|489.50|215.00|-80.00\n"
+              "A001|01-06|***Opening Balance||0.00|494.50|494.50|215.00|-80.00\n"
               "A001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00\n"
               "A001|12-06|Additional margin|F&OADMG|20.00|0.00|-20.00|0.00|0.00\n"
               "A001|15-06|Journal|JV1-1506|75.10|0.00|-75.10|0.00|0.00\n"
@@ -69,7 +69,7 @@ TEST(FinancialLedger, GetqryAgainstHandFigures) {
               "A002|10-06|Expiry bill|DLYEXP1006|45.67|0.00|-45.67|0.00|0.00\n"
               "A002|29-06|Delivery|DLV0001|0.00|12.34|12.34|0.00|0.00\n"
               "A003|01-06|***Opening Balance||0.00|7.77|7.77||0.00")
-        << "the X line of 20-05 counts in the opening, that of 25-06 is not listed; the Op.Bal line never";
+        << "the X line of 20-05 counts in the opening, that of 25-06 is not listed; the Op.Bal line of June in the opening";
     const auto first = c.db().firstRow(st.sql, st.params);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->columnCount(), 21);
@@ -192,7 +192,7 @@ TEST(FinancialLedger, ExportWritesAFilePerAccountAndLogsEachResult) {
               "X/1,x@example.com,15 Dec 2026 09:05:30,Account code cannot name a file\r\n");
     QFile a001(folder.filePath("Finlgr_30062024_A001.txt"));
     ASSERT_TRUE(a001.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(a001.readAll().contains("801.07 Cr"));
+    EXPECT_TRUE(a001.readAll().contains("806.07 Cr"));
 
     const struct {
         QString folder;

@@ -48,19 +48,19 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
     TestCompany c;
     test::loadLedgerFixture(c);
     const Case cases[] = {
-        {"one account, every exchange: the lines on both edges, the Op.Bal line of the period hidden",
+        {"one account, every exchange: the lines on both edges, the Op.Bal line of the period in the opening",
          [](LedgerSelection& s) { s.account = "A001"; },
-         {"A001 opening 01-06-2024 489.50", "A001 BRV1-0106 0.00 500.00 989.50",
-          "A001 DLYMTM0106 120.25 0.00 869.25", "A001 F&OADMG 20.00 0.00 849.25", "A001 JV1-1506 75.10 0.00 774.15",
-          "A001 COMarg 60.00 0.00 714.15", "A001 F&OMarg 0.00 10.00 724.15", "A001 CPV1-3006 33.33 0.00 690.82"}},
+         {"A001 opening 01-06-2024 494.50", "A001 BRV1-0106 0.00 500.00 994.50",
+          "A001 DLYMTM0106 120.25 0.00 874.25", "A001 F&OADMG 20.00 0.00 854.25", "A001 JV1-1506 75.10 0.00 779.15",
+          "A001 COMarg 60.00 0.00 719.15", "A001 F&OMarg 0.00 10.00 729.15", "A001 CPV1-3006 33.33 0.00 695.82"}},
         {"client ledger without margin on MCX: an untyped row counts in the opening, M rows do not",
          [](LedgerSelection& s) {
              s.account = "A001";
              s.exchange = "MCX";
              s.margin = MarginRows::OutOfClientLedger;
          },
-         {"A001 opening 01-06-2024 749.50", "A001 BRV1-0106 0.00 500.00 1249.50",
-          "A001 JV1-1506 75.10 0.00 1174.40", "A001 F&OMarg 0.00 10.00 1184.40", "A001 CPV1-3006 33.33 0.00 1151.07"}},
+         {"A001 opening 01-06-2024 754.50", "A001 BRV1-0106 0.00 500.00 1254.50",
+          "A001 JV1-1506 75.10 0.00 1179.40", "A001 F&OMarg 0.00 10.00 1189.40", "A001 CPV1-3006 33.33 0.00 1156.07"}},
         {"a range on MCX, F&OMarg out, X rows out of the listing; a zero opening still gives its row",
          [](LedgerSelection& s) {
              s.firstAccount = "A001";
@@ -69,8 +69,8 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
              s.margin = MarginRows::OutOfFinancialLedger;
              s.flaggedXOut = true;
          },
-         {"A001 opening 01-06-2024 449.50", "A001 BRV1-0106 0.00 500.00 949.50", "A001 F&OADMG 20.00 0.00 929.50",
-          "A001 JV1-1506 75.10 0.00 854.40", "A001 COMarg 60.00 0.00 794.40", "A001 CPV1-3006 33.33 0.00 761.07",
+         {"A001 opening 01-06-2024 454.50", "A001 BRV1-0106 0.00 500.00 954.50", "A001 F&OADMG 20.00 0.00 934.50",
+          "A001 JV1-1506 75.10 0.00 859.40", "A001 COMarg 60.00 0.00 799.40", "A001 CPV1-3006 33.33 0.00 766.07",
           "A002 opening 01-06-2024 0.00", "A002 DLYEXP1006 45.67 0.00 -45.67", "A002 DLV0001 0.00 12.34 -33.33",
           "A003 opening 01-06-2024 7.77"}},
         {"real-date basis: lines cleared in the period, the opening still by ledger date",
@@ -79,7 +79,7 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
              s.lastAccount = "A002";
              s.basis = DateBasis::Real;
          },
-         {"A001 opening 01-06-2024 489.50", "A001 BRV1-0106 0.00 500.00 989.50", "A001 JV1-1506 75.10 0.00 914.40",
+         {"A001 opening 01-06-2024 494.50", "A001 BRV1-0106 0.00 500.00 994.50", "A001 JV1-1506 75.10 0.00 919.40",
           "A002 opening 01-06-2024 0.00"}},
         {"opening ignored: balances start at 0",
          [](LedgerSelection& s) {
@@ -92,7 +92,7 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
              s.clientGroup = "G1";
              s.kind = LineKind::BankEntries;
          },
-         {"A001 opening 01-06-2024 489.50", "A001 BRV1-0106 0.00 500.00 989.50", "A003 opening 01-06-2024 7.77"}},
+         {"A001 opening 01-06-2024 494.50", "A001 BRV1-0106 0.00 500.00 994.50", "A003 opening 01-06-2024 7.77"}},
         {"a first code with an empty last code holds no account", [](LedgerSelection& s) {
              s.firstAccount = "A001";
          },
@@ -107,9 +107,9 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
              s.account = "A001";
              s.kind = LineKind::DateSummary;
          },
-         {"A001 opening 01-06-2024 489.50", "A001 01-06 120.25 500.00 869.25", "A001 12-06 20.00 0.00 849.25",
-          "A001 15-06 75.10 0.00 774.15", "A001 20-06 60.00 0.00 714.15", "A001 25-06 0.00 10.00 724.15",
-          "A001 30-06 33.33 0.00 690.82"}},
+         {"A001 opening 01-06-2024 494.50", "A001 01-06 120.25 500.00 874.25", "A001 12-06 20.00 0.00 854.25",
+          "A001 15-06 75.10 0.00 779.15", "A001 20-06 60.00 0.00 719.15", "A001 25-06 0.00 10.00 729.15",
+          "A001 30-06 33.33 0.00 695.82"}},
     };
     for (const Case& k : cases) {
         LedgerSelection sel = june();
@@ -164,12 +164,12 @@ TEST(LedgerQuery, OrdersKeepEachAccountsOwnBalance) {
     sel.exchange = "MCX";
     sel.margin = MarginRows::OutOfClientLedger;
     EXPECT_EQ(streamed(c, sel, LineOrder::BillNo).join("\n").toStdString(),
-              QStringList({"A001 opening 01-06-2024 749.50", "A001 BRV1-0106 0.00 500.00 1249.50",
-                           "A001 CPV1-3006 33.33 0.00 1216.17", "A001 F&OMarg 0.00 10.00 1226.17",
-                           "A001 JV1-1506 75.10 0.00 1151.07"})
+              QStringList({"A001 opening 01-06-2024 754.50", "A001 BRV1-0106 0.00 500.00 1254.50",
+                           "A001 CPV1-3006 33.33 0.00 1221.17", "A001 F&OMarg 0.00 10.00 1231.17",
+                           "A001 JV1-1506 75.10 0.00 1156.07"})
                   .join("\n")
                   .toStdString());
-    EXPECT_EQ(streamed(c, sel, LineOrder::Narration).last().toStdString(), "A001 CPV1-3006 33.33 0.00 1151.07")
+    EXPECT_EQ(streamed(c, sel, LineOrder::Narration).last().toStdString(), "A001 CPV1-3006 33.33 0.00 1156.07")
         << "a line without a narration sorts last";
 }
 
@@ -179,16 +179,16 @@ TEST(LedgerQuery, OpeningsAndBalancesOnADay) {
     test::loadLedgerFixture(c);
     LedgerSelection sel = june();
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).openingBalances(c.db())),
-              "A001=489.50 A002=0.00 A003=7.77 C001=-80.00");
+              "A001=494.50 A002=0.00 A003=7.77 C001=-80.00");
     const QString plain =
         "SELECT string_agg(PARTY_CD || '=' || s, ' ' ORDER BY PARTY_CD) FROM (SELECT PARTY_CD,"
         " SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text AS s FROM " + c.table("PARTYTRN") +
-        " WHERE WDATE < DATE '2024-06-01' GROUP BY PARTY_CD) t";
+        " WHERE WDATE < DATE '2024-06-01' OR (NARR LIKE 'Op.Bal%' AND WDATE <= DATE '2024-06-30') GROUP BY PARTY_CD) t";
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).openingBalances(c.db())), c.db().scalarText(plain).toStdString());
 
     sel.margin = MarginRows::OutOfFinancialLedger;  // from the ledger rows
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).openingBalances(c.db())),
-              "A001=449.50 A002=0.00 A003=7.77 C001=-80.00");
+              "A001=454.50 A002=0.00 A003=7.77 C001=-80.00");
 
     sel = june();
     sel.exchange = "MCX";
@@ -211,6 +211,114 @@ TEST(LedgerQuery, ValuesAreBoundNeverWrittenIntoTheText) {
     EXPECT_FALSE(st.sql.contains("'MCX'"));
     EXPECT_TRUE(st.params.contains(QVariant("X' OR '1'='1")));
     EXPECT_TRUE(c.db().rows(st.sql, st.params).empty());
+}
+
+
+std::string totals(TestCompany& c, const LedgerSelection& sel) {
+    SqlParams p;
+    const QString sql = LedgerQuery(c.session(), sel).totalsSql(p);
+    QStringList out;
+    for (const Row& r : c.db().rows(sql + " ORDER BY 1", p.values()))
+        out << r.text(0) + " " + Decimal::fromText(r.text(1)).toText(2) + " " + Decimal::fromText(r.text(2)).toText(2) +
+                   " " + Decimal::fromText(r.text(3)).toText(2);
+    return out.join(" | ").toStdString();
+}
+
+// An opening row counts once, in the opening: before the period, inside it, and as on a date whatever its date.
+TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, EXCHANGE) VALUES"
+                " ('Z999', '2024-06-02', 'No master', 1.00, NULL, 'MCX'),"
+                " ('A002', '2024-07-05', 'Op.Balance late', NULL, 2.00, 'MCX')");
+    const struct {
+        const char* what;
+        std::function<void(LedgerSelection&)> set;
+        const char* totals;
+    } cases[] = {
+        {"June: the Op.Bal line of June in the opening, not among the movements",
+         [](LedgerSelection& s) {
+             s.firstAccount = "A001";
+             s.lastAccount = "A002";
+         },
+         "A001 494.50 308.68 510.00 | A002 0.00 45.67 12.34"},
+        {"as on 30-06: every opening row in the opening whatever its date, the rest up to the day moves",
+         [](LedgerSelection& s) {
+             s.from = QDate();
+             s.firstAccount = "A001";
+             s.lastAccount = "A002";
+         },
+         "A001 1005.00 859.18 550.00 | A002 2.00 145.67 112.34"},
+        {"as on 30-06 from the ledger rows, F&OMarg out",
+         [](LedgerSelection& s) {
+             s.from = QDate();
+             s.account = "A001";
+             s.margin = MarginRows::OutOfFinancialLedger;
+         },
+         "A001 1005.00 859.18 500.00"},
+        {"June from the ledger rows, F&OMarg out", [](LedgerSelection& s) {
+             s.account = "A001";
+             s.margin = MarginRows::OutOfFinancialLedger;
+         },
+         "A001 454.50 308.68 500.00"},
+        {"NCDEX alone",
+         [](LedgerSelection& s) { s.exchange = "NCDEX"; },
+         "A001 0.00 120.25 0.00 | M001 0.00 0.00 30.00 | T001 0.00 0.00 11.11"},
+        {"an account filter leaves the unknown code out", [](LedgerSelection& s) { s.branch = "BR2"; },
+         "A002 0.00 45.67 12.34"},
+    };
+    for (const auto& k : cases) {
+        LedgerSelection sel = june();
+        k.set(sel);
+        EXPECT_EQ(totals(c, sel), k.totals) << k.what;
+    }
+    LedgerSelection all = june();
+    all.exchange = "MCX";
+    EXPECT_NE(totals(c, all).find("Z999 0.00 1.00 0.00"), std::string::npos)
+        << "a code the master lacks keeps its sums without an account filter";
+
+    // The closing balances of every account add up to the plain sum of the rows, by either path.
+    const QString plain = "SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text FROM " + c.table("PARTYTRN") +
+                          " WHERE WDATE <= DATE '2024-06-30' OR (%1 AND NARR LIKE 'Op.Bal%')";
+    for (const bool asOn : {false, true})
+        for (const MarginRows margin : {MarginRows::In, MarginRows::OutOfClientLedger}) {
+            LedgerSelection sel = june();
+            if (asOn) sel.from = QDate();
+            sel.margin = margin;  // the second from the ledger rows, COMarg and F&OADMG out
+            SqlParams p;
+            const QString closing = "SELECT SUM(OPENING + CREDIT - DEBIT)::text FROM (" +
+                                    LedgerQuery(c.session(), sel).totalsSql(p) + ") t";
+            const Decimal viaTotals = Decimal::fromText(c.db().scalarText(closing, p.values()));
+            Decimal expected = Decimal::fromText(c.db().scalarText(plain.arg(asOn ? "true" : "false")));
+            if (margin == MarginRows::OutOfClientLedger)  // its lines leave COMarg and F&OADMG out
+                expected = expected - Decimal::fromText(c.db().scalarText(
+                                          "SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text FROM " +
+                                          c.table("PARTYTRN") + " WHERE BILLNO IN ('COMarg', 'F&OADMG') AND WDATE <= "
+                                                                "DATE '2024-06-30'"));
+            EXPECT_EQ(viaTotals.toText(2).toStdString(), expected.toText(2).toStdString()) << asOn;
+        }
+}
+
+TEST(LedgerQuery, BalancesFromTheDayTotalsOrTheRows) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    const auto balanceOf = [&](const LedgerSelection& sel) {
+        SqlParams p;
+        std::map<QString, Decimal> out;
+        for (const Row& r : c.db().rows(LedgerQuery(c.session(), sel).balanceSql(p), p.values()))
+            out[r.text(0)] = Decimal::fromText(r.text(1));
+        return balances(out);
+    };
+    LedgerSelection sel;
+    sel.to = QDate(2024, 6, 30);
+    sel.accountGroup = "CLIENTS";
+    EXPECT_EQ(balanceOf(sel), "A001=695.82 A002=-33.33 A003=7.77") << "every row up to the day";
+    sel.typeORowsOut = true;
+    EXPECT_EQ(balanceOf(sel), "A001=-309.18 A002=-33.33 A003=7.77") << "the rows of type O out, untyped rows in";
+    sel = LedgerSelection();
+    sel.from = QDate(2024, 6, 1);
+    sel.exchange = "NCDEX";
+    EXPECT_EQ(balanceOf(sel), "A001=-120.25 M001=30.00 T001=11.11") << "no upper bound";
 }
 
 }  // namespace
