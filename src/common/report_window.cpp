@@ -55,10 +55,9 @@ void FrmMG13::showEvent(QShowEvent* event) {
     placeViewer();
 }
 
-void ShowReport(Session& s, const report::Report& report, bool modal, QWidget* parent) {
-    auto window = std::make_unique<FrmMG13>(s, parent);
-    if (!report.title.isEmpty()) window->setWindowTitle(report.title);
-    window->crv->setReportSource(report);
+namespace {
+
+void showWindow(Session& s, std::unique_ptr<FrmMG13> window, bool modal) {
     window->crv->viewReport();
     if (modal) {
         s.ui().runModal(*window);
@@ -66,6 +65,22 @@ void ShowReport(Session& s, const report::Report& report, bool modal, QWidget* p
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
     s.ui().showModeless(window.release());
+}
+
+}  // namespace
+
+void ShowReport(Session& s, const report::Report& report, bool modal, QWidget* parent) {
+    auto window = std::make_unique<FrmMG13>(s, parent);
+    if (!report.title.isEmpty()) window->setWindowTitle(report.title);
+    window->crv->setReportSource(report);
+    showWindow(s, std::move(window), modal);
+}
+
+void ShowReport(Session& s, report::Document document, bool modal, QWidget* parent) {
+    auto window = std::make_unique<FrmMG13>(s, parent);
+    if (!document.title.isEmpty()) window->setWindowTitle(document.title);
+    window->crv->setDocument(std::move(document));
+    showWindow(s, std::move(window), modal);
 }
 
 }  // namespace tarvex

@@ -40,5 +40,7 @@ private:
 // window's own caption when the title is empty), the report in its viewer from the first page, shown modally
 // through the port or left open without waiting. Throws what paginate() throws.
 void ShowReport(Session& s, const report::Report& report, bool modal = true, QWidget* parent = nullptr);
+// The same for a report laid out already (a sectioned report); the caption is the document's title.
+void ShowReport(Session& s, report::Document document, bool modal = true, QWidget* parent = nullptr);
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 #include "platform/report/paginator.h"
 
 #include "platform/report/band_renderer.h"
+#include "platform/report/report_sections.h"
 
 #include <stdexcept>
 
@@ -34,6 +35,44 @@ public:
     explicit Layouter(const Report& report) : r_(report), t_(report.table), l_(report.layout) {}
 
     Document run() {
+        prepare();
+        generate();
+        place();
+        return std::move(doc_);
+    }
+
+    // A section's bands as blocks, its header first: they read its rows, the shared page bands none of them.
+    std::vector<Block> sectionBlocks(bool newPage) {
+        prepare();
+        generate();
+        std::vector<Block> out;
+        if (!reportHeader_.empty()) {
+            Block header;
+            header.lines = reportHeader_;
+            header.keepWithNext = true;
+            out.push_back(std::move(header));
+        }
+        out.insert(out.end(), std::make_move_iterator(blocks_.begin()), std::make_move_iterator(blocks_.end()));
+        for (Block& b : out) {
+            b.detailRow = -1;
+            b.contextRow = -1;
+            b.newPageBefore = false;
+        }
+        if (!out.empty()) out.front().newPageBefore = newPage;
+        return out;
+    }
+
+    // The report's own bands around the sections' blocks, on the shared pages.
+    Document runAround(std::vector<Block> body) {
+        prepare();
+        generate();
+        blocks_.insert(blocks_.end() - 1, std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+        place();
+        return std::move(doc_);
+    }
+
+private:
+    void prepare() {
         detail::checkLayout(l_, t_);
         numbers_ = detail::readNumbers(t_);
         for (const Group& g : l_.groups) {
@@ -42,12 +81,8 @@ public:
         }
         grand_ = totalOf(0, t_.rowCount());
         findGroupStarts();
-        generate();
-        place();
-        return std::move(doc_);
     }
 
-private:
     Totals totalOf(int from, int to) const {
         Totals t;
         t.reset(t_.columns().size());
@@ -301,6 +336,44 @@ private:
 }  // namespace
 
 Document paginate(const Report& report) { return Layouter(report).run(); }
+
+Document paginate(const SectionedReport& report) {
+    const auto layoutOf = [&report] {
+        Layout l;
+        l.cpi = report.cpi;
+        l.linesPerPage = report.linesPerPage;
+        l.width = report.width;
+        return l;
+    };
+    std::vector<Block> body;
+    for (size_t i = 0; i < report.sections.size(); ++i) {
+        const Section& section = report.sections[i];
+        Report part;
+        part.table = section.table;
+        part.layout = layoutOf();
+        part.layout.reportHeader = section.header;
+        part.layout.groups = section.groups;
+        part.layout.detail = section.detail;
+        part.layout.reportFooter = section.footer;
+        std::vector<Block> blocks = Layouter(part).sectionBlocks(section.newPage && i > 0);
+        body.insert(body.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+    }
+    // The report's own bands over a table of no columns: a field that reads a row is refused by the check, a
+    // count here.
+    for (const Band* band : {&report.reportHeader, &report.pageHeader, &report.pageFooter, &report.reportFooter})
+        for (const Line& line : band->lines)
+            for (const Field& f : line.fields)
+                if (f.source == Field::Source::Count)
+                    throw std::invalid_argument("a count in the bands of a sectioned report, which belong to no section");
+    Report frame;
+    frame.title = report.title;
+    frame.layout = layoutOf();
+    frame.layout.reportHeader = report.reportHeader;
+    frame.layout.pageHeader = report.pageHeader;
+    frame.layout.pageFooter = report.pageFooter;
+    frame.layout.reportFooter = report.reportFooter;
+    return Layouter(frame).runAround(std::move(body));
+}
 
 int leadingBlanks(const Cell& cell) {
     const int room = cell.width - static_cast<int>(cell.text.size());
