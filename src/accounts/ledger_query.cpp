@@ -284,6 +284,14 @@ QString LedgerQuery::linesSql(SqlParams& p) const {
            " COALESCE(p.DEBIT, 0) AS DEBIT, COALESCE(p.CREDIT, 0) AS CREDIT\n" + from;
 }
 
+QString LedgerQuery::openingRowsSql(SqlParams& p) const {
+    const QString amount = "COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)";
+    const QString summed = "SELECT p.PARTY_CD, SUM(" + amount + ") AS OPENING FROM " + s_.table("PARTYTRN") +
+                           " p WHERE " + andAll({openingRow("p"), amount + " <> 0", rowFilters(p, "p")}) +
+                           " GROUP BY p.PARTY_CD";
+    return accountsOfMaster(p, summed, "t.PARTY_CD, t.OPENING");
+}
+
 LedgerStatement LedgerQuery::statement(LineOrder order) const {
     SqlParams p;
     const QString opening = openingSql(p);

@@ -129,6 +129,9 @@ public:
     // no lower bound, an invalid to no upper bound. From the day totals when no row filter applies. Rows of a
     // code the account master lacks count unless an account filter is set.
     QString balanceSql(SqlParams& p) const;
+    // Per account with an opening row of an amount: PARTY_CD and OPENING, those rows' credit less debit
+    // whatever their date. Row and account filters as totalsSql.
+    QString openingRowsSql(SqlParams& p) const;
     // The lines of the period, unordered: PARTY_CD, WDATE, VALUE_DATE, REALDATE, NARR, BILLNO, CHQNO,
     // TRN_TYPE, TRN_FLAG, EXCHANGE, CONTROLNO, ROW_ID, DEBIT, CREDIT (amounts 0 when empty).
     QString linesSql(SqlParams& p) const;

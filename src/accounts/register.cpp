@@ -14,6 +14,7 @@
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
+#include "accounts/trial_balance_window.h"
 #include "accounts/voucher_detail_list_window.h"
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_import_window.h"
@@ -48,6 +49,7 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("FrmVoucherImport", [](Session& s, QWidget* parent) { return new FrmVoucherImport(s, parent); });
     registry.add("VouPrint", [](Session& s, QWidget* parent) { return new VouPrint(s, parent); });
     registry.add("VouDetailList", [](Session& s, QWidget* parent) { return new VouDetailList(s, parent); });
+    registry.add("TRIALFRM", [](Session& s, QWidget* parent) { return new TRIALFRM(s, parent); });
     registry.add("Vourel", [](Session& s, QWidget* parent) { return new Vourel(s, parent); });
     registry.add("Vou_Rel", [](Session& s, QWidget* parent) { return new Vou_Rel(s, parent); });
     registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });

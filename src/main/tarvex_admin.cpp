@@ -1,5 +1,6 @@
 // Installation tasks: companies, the private database cluster, first-run settings.
 #include "accounts/client_fin_ledger.h"
+#include "accounts/trial_balance.h"
 #include "accounts/voucher_commands.h"
 #include "app/menu_rights.h"
 #include "platform/huge_pages.h"
@@ -45,8 +46,9 @@ int usage() {
                  "                    [--brokerage] [--after-billing] [--user ID]\n"
                  "       %s\n"
                  "       tarvex-admin client-ledger OWNER EXCHANGE ACCOUNT DD-MM-YYYY DD-MM-YYYY [--show-margin] [--user ID]\n"
+                 "       %s\n"
                  "       %s\n",
-                 tarvex::billing::kPostBillsUsage, tarvex::kVoucherCommandsUsage);
+                 tarvex::billing::kPostBillsUsage, tarvex::kVoucherCommandsUsage, tarvex::kTrialBalanceUsage);
     return 2;
 }
 
@@ -274,7 +276,7 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 
-// A voucher command as the user of --user (ADMIN when none) holding the window's menu right.
+// A voucher command (or another of the accounts) as the user of --user (ADMIN when none) holding the window's menu right.
 int voucherCommand(QStringList args, const ProtectedSettings& settings, const QString& menuCaption,
                    int (*run)(Session&, const QStringList&, const std::function<void(const QString&)>&)) {
     if (args.size() < 2) return usage();
@@ -343,6 +345,7 @@ int main(int argc, char** argv) {
         if (command == "import-vouchers")
             return voucherCommand(args, settings, "Voucher Import (JV)", ImportVouchersCommand);
         if (command == "client-ledger") return clientLedgerCommand(args, settings);
+        if (command == "trial-balance") return voucherCommand(args, settings, "Trial Balance", TrialBalanceCommand);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

@@ -118,6 +118,7 @@ const std::map<QString, QString> kCaptions = {
     {"Vourel", "Voucher Release"},
     {"VouDetailList", "Voucher Detail List"},
     {"VouPrint", "Voucher Printing"},
+    {"TRIALFRM", "Trial Balance"},
     {"FrmVoucherImport", "Voucher Import"},
     {"VouEditNew", "Voucher Edit(New)"},
     {"Frmvoucount", "Voucher Count"},

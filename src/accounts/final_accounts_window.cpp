@@ -1,0 +1,44 @@
+#include "accounts/final_accounts_window.h"
+
+#include "common/controls_window.h"
+#include "common/entry_window.h"
+#include "common/error_reporter.h"
+#include "common/lookups_window.h"
+#include "platform/session.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace tarvex {
+
+QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    RunShowingDbError(s, [&] { FillExchangeCombo(s, box); });
+    box->addItem("All");
+    box->setCurrentIndex(std::max(0, box->findText(s.exchange)));
+    return box;
+}
+
+QDate dateIn(const QLineEdit* box) { return QDate::fromString(box->text().trimmed(), "dd-MM-yyyy"); }
+
+QString dateText(const QDate& date) { return date.isValid() ? date.toString("dd-MM-yyyy") : QString(); }
+
+DateBoxes::DateBoxes(Session& s, QWidget* window, std::vector<QLineEdit*> boxes)
+    : QObject(window), s_(s), boxes_(std::move(boxes)) {
+    for (QLineEdit* box : boxes_) box->installEventFilter(this);
+}
+
+bool DateBoxes::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && std::find(boxes_.begin(), boxes_.end(), box) != boxes_.end()) {
+        if (event->type() == QEvent::FocusIn) SelectAllText(box);
+        if (LeftByUser(event)) FixDateBox(s_, box);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarvex

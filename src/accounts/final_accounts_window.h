@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace tarvex {
+
+class Session;
+
+// What the final-accounts windows share: the exchange box with "All", and their dd-mm-yyyy date boxes.
+
+// FillExchangeCombo, then "All" at the end, the main window's exchange chosen.
+QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name);
+
+// The box's text as a date; an invalid date when it holds none.
+QDate dateIn(const QLineEdit* box);
+QString dateText(const QDate& date);  // dd-mm-yyyy, empty for an invalid date
+
+// Date boxes select their text when they get the focus and go through FixDateBox when the user leaves them.
+class DateBoxes : public QObject {
+    Q_OBJECT
+public:
+    DateBoxes(Session& s, QWidget* window, std::vector<QLineEdit*> boxes);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Session& s_;
+    std::vector<QLineEdit*> boxes_;
+};
+
+}  // namespace tarvex
