@@ -11,6 +11,9 @@ const std::vector<ReadPathIndex>& readPathIndexes() {
     static const std::vector<ReadPathIndex> indexes{
         {"PARTYTRN_ACCOUNT_DAY", "PARTYTRN", {"PARTY_CD", "WDATE"}},
         {"PARTYTRN_DAY_EXCHANGE", "PARTYTRN", {"WDATE", "EXCHANGE"}},
+        // The opening-balance rows, a few a year per account among millions of lines: the final accounts sum
+        // the day totals and read these rows apart.
+        {"PARTYTRN_OPENING_ROWS", "PARTYTRN", {"PARTY_CD", "WDATE"}, "NARR LIKE 'Op.B%'"},
         {"COTRNMAST_DAY_EXCHANGE_CLIENT", "COTRNMAST", {"TRADE_DATE", "EXCHANGE", "CLIENTCODE"}},
         {"COBILL_DAY_EXCHANGE_CLIENT", "COBILL", {"BDATE", "EXCHANGE", "CLIENTID"}},
         {"COSTOCKTRN_CLIENT_DAY", "COSTOCKTRN", {"CLIENTCODE", "WDATE"}},
@@ -34,7 +37,7 @@ void addReadPathIndexes(UpgradeRun& run) {
         }
         if (missing)
             run.exec("CREATE INDEX " + index.name + " ON " + run.table(index.table) + " (" + index.columns.join(", ") +
-                     ")");
+                     ")" + (index.condition.isEmpty() ? QString() : " WHERE " + index.condition));
     }
 }
 

@@ -14,6 +14,7 @@ struct ReadPathIndex {
     QString name;
     QString table;
     QStringList columns;
+    QString condition{};  // the rows a partial index holds; the statements that use it repeat it word for word
 };
 const std::vector<ReadPathIndex>& readPathIndexes();
 

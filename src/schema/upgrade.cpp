@@ -341,7 +341,6 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     completeRowIdentities(run);
     upgradeChargeTables(run);
     addReadPathIndexes(run);
-    upgradeFinalAccounts(run);
     upgradeQueryRole(run);
     return {true, run.failedStatements()};
 }

@@ -121,7 +121,5 @@ void upgradeVoucherTables(UpgradeRun& run);
 void upgradeChequeTables(UpgradeRun& run);
 // The financial ledger's company settings.
 void upgradeLedgerSettings(UpgradeRun& run);
-// The ledger's index of its opening-balance rows, which the final accounts read apart from the day totals.
-void upgradeFinalAccounts(UpgradeRun& run);
 
 }  // namespace tarvex::schema
