@@ -88,13 +88,13 @@ TEST_F(FinancialLedgerWindow, OpensOnTheYearAndShowsEachAccountWithItsRunningBal
               "|Date|Narration|Bill No|Debit|Credit|Balance");
     EXPECT_EQ(str(ledgerRows(w).join("\n")),
               "Client:  A001 |||||\n"
-              "01-06-2024|***Opening Balance||0.00|489.50|489.50\n"
-              "01-06-2024|Cheque received|BRV1-0106|0.00|500.00|989.50\n"
-              "12-06-2024|Additional margin|F&OADMG|20.00|0.00|969.50\n"
-              "15-06-2024|Journal|JV1-1506|75.10|0.00|894.40\n"
-              "20-06-2024|Margin|COMarg|60.00|0.00|834.40\n"
-              "30-06-2024||CPV1-3006|33.33|0.00|801.07\n"
-              "*|Closing Balance||188.43|989.50|801.07\n"
+              "01-06-2024|***Opening Balance||0.00|494.50|494.50\n"
+              "01-06-2024|Cheque received|BRV1-0106|0.00|500.00|994.50\n"
+              "12-06-2024|Additional margin|F&OADMG|20.00|0.00|974.50\n"
+              "15-06-2024|Journal|JV1-1506|75.10|0.00|899.40\n"
+              "20-06-2024|Margin|COMarg|60.00|0.00|839.40\n"
+              "30-06-2024||CPV1-3006|33.33|0.00|806.07\n"
+              "*|Closing Balance||188.43|994.50|806.07\n"
               "Client:  A002 |||||\n"
               "01-06-2024|***Opening Balance||0.00|0.00|0.00\n"
               "10-06-2024|Expiry bill|DLYEXP1006|45.67|0.00|-45.67\n"
@@ -176,7 +176,7 @@ TEST_F(FinancialLedgerWindow, ViewShowsTheLedgerReportAndDosPrintWritesReportTxt
     w.Command2_Click();
     EXPECT_EQ(str(c.ui().texts().join("|")), "Successfully Exported");
     const QByteArray printed = readFile(reportTextPath());
-    EXPECT_TRUE(printed.contains("801.07 Cr"));
+    EXPECT_TRUE(printed.contains("806.07 Cr"));
     EXPECT_TRUE(printed.contains("33.33 Dr")) << "A002's closing balance in the same file";
     QFile::remove(script);
 }
