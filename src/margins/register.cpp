@@ -1,6 +1,9 @@
 #include "margins/register.h"
 
+#include "margins/additional_margin_window.h"
+#include "margins/daily_margin_window.h"
 #include "margins/margin_import_window.h"
+#include "margins/margin_percent_window.h"
 #include "margins/margin_register_window.h"
 #include "platform/window_registry.h"
 
@@ -9,6 +12,10 @@ namespace tarvex {
 void registerMarginWindows(WindowRegistry& registry) {
     registry.add("frmmargin", [](Session& s, QWidget* parent) { return new frmmargin(s, parent); });
     registry.add("MarginEditNew", [](Session& s, QWidget* parent) { return new MarginEditNew(s, parent); });
+    registry.add("AddMgnImp", [](Session& s, QWidget* parent) { return new AddMgnImp(s, parent); });
+    registry.add("AddMgnUpd", [](Session& s, QWidget* parent) { return new AddMgnUpd(s, parent); });
+    registry.add("mgn_mcx", [](Session& s, QWidget* parent) { return new mgn_mcx(s, parent); });
+    registry.add("codlymargin", [](Session& s, QWidget* parent) { return new codlymargin(s, parent); });
 }
 
 }  // namespace tarvex

@@ -4,7 +4,8 @@ namespace tarvex {
 
 class WindowRegistry;
 
-// The margin file windows: the import "frmmargin" and the register "MarginEditNew".
+// The margin file windows: the imports "frmmargin" and "AddMgnImp", the edits "MarginEditNew" and "AddMgnUpd",
+// the MCX percentages "mgn_mcx" and the daily margin report "codlymargin".
 void registerMarginWindows(WindowRegistry& registry);
 
 }  // namespace tarvex

@@ -22,6 +22,7 @@ const std::vector<ReadPathIndex>& readPathIndexes() {
         {"CODAILYPRICE_DAY_EXCHANGE_CONTRACT", "CODAILYPRICE", {"WDATE", "EXCHANGE", "CONTNAME"}},
         {"COTRNMAST_EXCHANGE_EXPIRY", "COTRNMAST", {"EXCHANGE", "EXPIRYDATE"}},
         {"FOMARGIN_DAY_EXCHANGE_CLIENT", "FOMARGIN", {"WDATE", "EXCHANGE", "CLIENTCD"}},
+        {"ADDMARGIN_DAY_EXCHANGE", "ADDMARGIN", {"WDATE", "EXCHANGE"}},
     };
     return indexes;
 }

@@ -121,5 +121,7 @@ void upgradeVoucherTables(UpgradeRun& run);
 void upgradeChequeTables(UpgradeRun& run);
 // The financial ledger's company settings.
 void upgradeLedgerSettings(UpgradeRun& run);
+// The MCX margin percentages' table and its contract key.
+void upgradeMarginTables(UpgradeRun& run);
 
 }  // namespace tarvex::schema

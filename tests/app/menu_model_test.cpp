@@ -55,7 +55,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         {"MIS", "Payment Control Report-I", "Register of Transactions", 15},
         {"&Voucher", "Voucher Entry", "Voucher Import (JV)", 11},
         {"&Security", "Scrip Detail", "Scrip Merging", 7},
-        {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 8},
+        {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 9},
         {"&Reports", "Contract Note View", "Lot Recocilation", 21},
         {"&Utilities", "Expiry List", "Recent Changes", 20},
         {"E&xit", "", "", 0},
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 155u);
+    EXPECT_EQ(menu.size(), 156u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {
@@ -121,8 +121,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_bk03_post", "m_frmclntoblg",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n", "m_comp_ledger",
-                                   "FMC_Inspection_Reports", "m_AddMgnImp",
-                                   "m_AddMgnEdit", "m_mgn_mcx", "Symmarg", "M_CONETPOSNEW", "m_frmclntnetpos",
+                                   "FMC_Inspection_Reports", "Symmarg", "M_CONETPOSNEW", "m_frmclntnetpos",
                                    "m_conetpos_actqty", "m_conetpos_act", "m_tradeinfo", "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
 
@@ -168,6 +167,9 @@ TEST(MainMenu, ActionsOfTheItems) {
         {"com_sm2", "conetpos", OpenMode::Modeless},
         {"m_conetpos_actqty", "Conetpos_ActQty", OpenMode::Modeless},
         {"m_AddMgnEdit", "AddMgnUpd", OpenMode::Modal},
+        {"m_AddMgnImp", "AddMgnImp", OpenMode::Modal},
+        {"m_mgn_mcx", "mgn_mcx", OpenMode::Modal},
+        {"m_codlymargin", "codlymargin", OpenMode::Modal},
         {"Symmarg", "SPAN_PER1", OpenMode::Modal},
         {"m_logo", "FrmLogo", OpenMode::Modal},
         {"m_frmabout", "frmAbout", OpenMode::Modal},

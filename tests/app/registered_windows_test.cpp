@@ -128,6 +128,10 @@ const std::map<QString, QString> kCaptions = {
     {"frmvoupopup", "Advance Entries"},
     {"frmmargin", "Margin File Import"},
     {"MarginEditNew", "Margin Edit"},
+    {"AddMgnImp", "Import of Addtional Margin"},
+    {"AddMgnUpd", "Updation of Addtional Margin"},
+    {"mgn_mcx", "Margin Manual Entry(MCX)"},
+    {"codlymargin", "Daily Margin Report(Commodity)"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

@@ -171,5 +171,16 @@ TEST(UpgradeRun, GivesTheMarginsOfAnOlderCompanyTheirRowIdentity) {
               "FIRST 1, SECOND 2");
 }
 
+// The additional margin edit writes each row back by its row identity.
+TEST(UpgradeRun, GivesTheAdditionalMarginsOfAnOlderCompanyTheirRowIdentity) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString margins = c.table("ADDMARGIN");
+    c.db().exec("ALTER TABLE " + margins + " DROP COLUMN ROW_ID");
+    c.db().exec("INSERT INTO " + margins + " (ACTUALCODE, EXCHANGE) VALUES ('FIRST', 'MCX'), ('SECOND', 'NCDEX')");
+    runOnce(c);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(ACTUALCODE || ' ' || ROW_ID, ', ' ORDER BY ROW_ID) FROM " + margins),
+              "FIRST 1, SECOND 2");
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -1,0 +1,119 @@
+#include "margins/daily_margin.h"
+
+#include "platform/db.h"
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+#include <stdexcept>
+
+namespace tarvex::margins {
+
+std::optional<QDate> PreviousMarginDate(Session& s, const QString& exchange, const QDate& day) {
+    if (exchange.isEmpty() || !day.isValid()) return std::nullopt;
+    const QDate previous = s.con3.scalar("SELECT max(WDATE) FROM " + s.table("COMARGIN") +
+                                             " WHERE WDATE < $1::date AND EXCHANGE = $2::text",
+                                         {day, exchange})
+                               .toDate();
+    if (!previous.isValid()) return std::nullopt;
+    return previous;
+}
+
+bool HasDailyMarginStatement(const QString& exchange) { return exchange == "NCDEX" || exchange == "MCX"; }
+
+namespace {
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+// The legs are read once for both dates: a leg counts on a date when it was traded by then and has not expired.
+// A client's "MG13" rows of a date are summed first, so each client shows once with its exposure counted once.
+Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
+    SqlParams p;
+    const QString x = p.bind("exchange", r.exchange, "text");
+    const QString day = p.bind("day", r.day, "date");
+    const QString prev = p.bind("previous", r.previous, "date");
+    QString clients;
+    if (!r.clientFrom.isEmpty())
+        clients = " AND t.CLIENTCODE >= " + p.bind("from", r.clientFrom, "text") + " AND t.CLIENTCODE <= " +
+                  p.bind("to", r.clientTo, "text");
+    const QString onDay = "(t.TRADE_DATE <= " + day + " AND t.EXPIRYDATE >= " + day + ")";
+    const QString onPrev = "(t.TRADE_DATE <= " + prev + " AND t.EXPIRYDATE >= " + prev + ")";
+    const QString sql =
+        "WITH legs AS (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, t.MULTIPLIER AS MULT,"
+        " sum(t.TRN_QTY) FILTER (WHERE " + onDay + ") AS QTY_C, sum(t.TRN_QTY) FILTER (WHERE " + onPrev + ") AS QTY_P"
+        " FROM " + s.table("COTRNMAST") + " t WHERE t.EXCHANGE = " + x +
+        " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND t.CLIENTCODE <> " + x + " AND (" + onDay + " OR " +
+        onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER),"
+        " pos AS (SELECT l.CODE, l.CONTNAME, l.MULT, d.MDATE, d.FLAG, d.QTY FROM legs l CROSS JOIN LATERAL"
+        " (VALUES (" + day + ", 'C', l.QTY_C), (" + prev + ", 'P', l.QTY_P)) d (MDATE, FLAG, QTY) WHERE d.QTY <> 0),"
+        " priced AS (SELECT p.CODE, p.CONTNAME, p.MDATE, p.FLAG, abs(p.QTY) * p.MULT * COALESCE(c.CLOSPRICE, 0) AS EXPOSURE,"
+        " p.QTY FROM pos p LEFT JOIN " + s.table("CODAILYPRICE") + " c ON c.EXCHANGE = " + x +
+        " AND c.WDATE = p.MDATE AND c.CONTNAME = p.CONTNAME),"
+        " rates AS (SELECT MDATE, concat(INSTRUMENT_TYPE, SYMBOL, to_char(EXPIRYDATE, 'DDMONYYYY')) AS CONTNAME,"
+        " COALESCE(PREEXP, 0) AS PREEXP, COALESCE(ADDMARGL, 0) AS ADDMARGL, COALESCE(ADDMARGS, 0) AS ADDMARGS FROM " +
+        s.table("DLYMGN") + " WHERE MDATE = " + day + " OR MDATE = " + prev + "),"
+        " mg AS (SELECT CLIENTCD, WDATE, sum(COALESCE(MARGIN, 0)) AS SPAN, sum(COALESCE(MTMVALUE, 0)) AS EXPOMGN FROM " +
+        s.table("FOMARGIN") + " WHERE FILETYPE = 'MG13' AND EXCHANGE = " + x + " AND (WDATE = " + day +
+        " OR WDATE = " + prev + ") GROUP BY CLIENTCD, WDATE),"
+        " margins AS (SELECT p.CODE, p.MDATE, p.FLAG, m.SPAN, m.EXPOMGN, sum(p.EXPOSURE) AS EXPOSURE,"
+        " sum(CASE WHEN p.QTY > 0 THEN p.EXPOSURE ELSE 0 END * r.PREEXP / 100) AS PRE_EXP,"
+        " sum(CASE WHEN p.QTY > 0 THEN p.EXPOSURE ELSE 0 END * r.ADDMARGL / 100) AS ADDMGN_LONG,"
+        " sum(CASE WHEN p.QTY < 0 THEN p.EXPOSURE ELSE 0 END * r.ADDMARGS / 100) AS ADDMGN_SHORT"
+        " FROM priced p JOIN rates r ON r.MDATE = p.MDATE AND r.CONTNAME = p.CONTNAME"
+        " JOIN mg m ON m.CLIENTCD = p.CODE AND m.WDATE = p.MDATE GROUP BY p.CODE, p.MDATE, p.FLAG, m.SPAN, m.EXPOMGN)"
+        " SELECT " + x + " AS EXCH, g.MDATE, g.CODE, a.PAR_NAME, g.EXPOSURE,"
+        " g.SPAN + g.EXPOMGN + g.ADDMGN_LONG + g.ADDMGN_SHORT AS TOTMARGIN, g.SPAN, g.EXPOMGN, g.PRE_EXP, g.ADDMGN_LONG,"
+        " g.ADDMGN_SHORT, g.FLAG FROM margins g JOIN " + s.table("PARTYMST") + " a ON a.PAR_CODE = g.CODE"
+        " ORDER BY g.CODE, g.MDATE DESC";
+    return {sql, p.values()};
+}
+
+Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
+    SqlParams p;
+    const QString x = p.bind("exchange", r.exchange, "text");
+    const QString day = p.bind("day", r.day, "date");
+    const QString prev = p.bind("previous", r.previous, "date");
+    QString clients;
+    if (!r.clientFrom.isEmpty())
+        clients = " AND a.PAR_CODE >= " + p.bind("from", r.clientFrom, "text") + " AND a.PAR_CODE <= " +
+                  p.bind("to", r.clientTo, "text");
+    const QString trades = s.table("COTRNMAST");
+    const QString parties = s.table("PARTYMST");
+    const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, t.SYMBOL, t.EXPIRYDATE,"
+                               " t.MULTIPLIER AS MULT, sum(t.TRN_QTY) AS QTY FROM " + trades + " t JOIN " + parties +
+                               " a ON a.PAR_CODE = t.CLIENTCODE WHERE t.EXCHANGE = " + x + clients;
+    const QString legGroups = " GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER";
+    const QString sql =
+        "WITH legs AS (" + legColumns + " AND t.TRADE_DATE = " + day + " AND t.TRADESTATUS IN ('11', 'CL', '12')" +
+        legGroups + " UNION ALL " + legColumns + " AND t.TRADE_DATE <= " + prev + " AND t.EXPIRYDATE > " + prev +
+        " AND t.TRADESTATUS IN ('11', '12')" + legGroups + " HAVING sum(t.TRN_QTY) <> 0),"
+        " priced AS (SELECT l.CODE, l.SYMBOL, l.EXPIRYDATE, l.MULT, COALESCE(c.CLOSPRICE, 0) AS PRICE, sum(l.QTY) AS QTY"
+        " FROM legs l LEFT JOIN " + s.table("CODAILYPRICE") + " c ON c.EXCHANGE = " + x + " AND c.WDATE = " + day +
+        " AND c.CONTNAME = l.CONTNAME GROUP BY l.CODE, l.SYMBOL, l.EXPIRYDATE, l.MULT, COALESCE(c.CLOSPRICE, 0)),"
+        " exposed AS (SELECT CODE, SYMBOL, EXPIRYDATE, abs(QTY) * MULT * PRICE AS EXPOSURE,"
+        " CASE WHEN QTY > 0 THEN abs(QTY) * MULT * PRICE ELSE 0 END AS LONGEXP,"
+        " CASE WHEN QTY < 0 THEN abs(QTY) * MULT * PRICE ELSE 0 END AS SHORTEXP FROM priced),"
+        " margins AS (SELECT e.CODE, sum(e.EXPOSURE) AS EXPOSURE,"
+        " sum(e.EXPOSURE * COALESCE(m.EXPMARGIN, 0) / 100) AS EXPOMGN,"
+        " sum(e.LONGEXP * COALESCE(m.ADDMARGL, 0) / 100) AS ADDMGN_LONG,"
+        " sum(e.SHORTEXP * COALESCE(m.ADDMARGS, 0) / 100) AS ADDMGN_SHORT FROM exposed e LEFT JOIN " +
+        s.table("DLYMGNMCX") + " m ON m.SYMBOL = e.SYMBOL AND m.EXPIRYDATE = e.EXPIRYDATE GROUP BY e.CODE)"
+        " SELECT " + x + " AS EXCH, " + day + " AS MDATE, g.CODE, a.PAR_NAME, g.EXPOSURE,"
+        " g.EXPOMGN + g.ADDMGN_LONG + g.ADDMGN_SHORT AS TOTMARGIN, 0::numeric AS SPAN, g.EXPOMGN, 0::numeric AS PRE_EXP,"
+        " g.ADDMGN_LONG, g.ADDMGN_SHORT, 'C'::text AS FLAG FROM margins g JOIN (SELECT DISTINCT ON (PAR_CODE) PAR_CODE,"
+        " PAR_NAME FROM " + parties + " ORDER BY PAR_CODE) a ON a.PAR_CODE = g.CODE ORDER BY g.CODE";
+    return {sql, p.values()};
+}
+
+}  // namespace
+
+report::ReportTable DailyMarginRows(Session& s, const DailyMarginRequest& request) {
+    if (!HasDailyMarginStatement(request.exchange))
+        throw std::logic_error("no daily margin statement for " + request.exchange.toStdString());
+    const Statement st = request.exchange == "NCDEX" ? ncdexStatement(s, request) : mcxStatement(s, request);
+    return report::ReportTable::fromQuery(s.con3, st.sql, st.params);
+}
+
+}  // namespace tarvex::margins

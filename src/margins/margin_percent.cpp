@@ -1,0 +1,81 @@
+#include "margins/margin_percent.h"
+
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <stdexcept>
+
+namespace tarvex::margins {
+
+std::vector<MarginPercentRow> ShowMarginPercents(Session& s, const QString& exchange, const QDate& tradeDate, bool zeroOnly) {
+    std::vector<MarginPercentRow> rows;
+    if (!tradeDate.isValid()) return rows;
+    const QString percents = s.table("DLYMGNMCX");
+    Transaction tx(s.con3);
+    s.con3.exec("INSERT INTO " + percents + " (SYMBOL, EXPIRYDATE) SELECT DISTINCT SYMBOL, EXPIRYDATE FROM " +
+                    s.table("COTRNMAST") + " WHERE EXCHANGE = $1::text AND EXPIRYDATE >= $2::date"
+                    " ON CONFLICT (SYMBOL, EXPIRYDATE) DO NOTHING",
+                {exchange, tradeDate});
+    for (const Row& r : s.con3.rows("SELECT SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS FROM " + percents +
+                                        " WHERE EXPIRYDATE >= $1::date" +
+                                        (zeroOnly ? " AND COALESCE(EXPMARGIN, 0) = 0" : "") +
+                                        " ORDER BY SYMBOL, EXPIRYDATE",
+                                    {tradeDate}))
+        rows.push_back({.symbol = r.text("SYMBOL"),
+                        .expiry = r.date("EXPIRYDATE"),
+                        .expMargin = r.text("EXPMARGIN"),
+                        .addMargL = r.text("ADDMARGL"),
+                        .addMargS = r.text("ADDMARGS")});
+    tx.commit();
+    return rows;
+}
+
+namespace {
+
+// numeric(10,2): eight digits before the point, after the cut to two places.
+std::optional<Decimal> percentOf(const QString& typed) {
+    static const Decimal bound = Decimal::fromText("100000000");
+    try {
+        const Decimal value = Val(typed).rounded(2, RoundingMode::HalfAwayFromZero);
+        if (value.abs() < bound) return value;
+    } catch (const std::overflow_error&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Outcome<QString> UpdateMarginPercents(Session& s, const std::vector<MarginPercentEntry>& rows) {
+    std::vector<QVariantList> updates;
+    for (const MarginPercentEntry& row : rows) {
+        const QDate expiry = QDate::fromString(row.expiry, "dd-MM-yyyy");
+        const auto refuse = [&](const QString& what) {
+            return Refusal{.text = QStringLiteral("Row %1 (%2 %3): %4! Nothing updated.").arg(row.gridRow).arg(row.symbol, row.expiry, what),
+                           .caption = "Validate",
+                           .icon = MsgIcon::Information,
+                           .field = "Grid1",
+                           .row = row.gridRow};
+        };
+        if (!expiry.isValid()) return refuse("the expiry date is no date");
+        QVariantList params;
+        const std::pair<const char*, const QString*> cells[] = {
+            {"Expo Mgn", &row.expMargin}, {"Long Mgn", &row.addMargL}, {"Short Mgn", &row.addMargS}};
+        for (const auto& [heading, typed] : cells) {
+            const auto value = percentOf(*typed);
+            if (!value) return refuse(QStringLiteral("%1 is too large (at most 99999999.99)").arg(QLatin1String(heading)));
+            params << value->toSqlText();
+        }
+        params << row.symbol << expiry;
+        updates.push_back(params);
+    }
+    Transaction tx(s.con3);
+    for (const QVariantList& params : updates)
+        s.con3.exec("UPDATE " + s.table("DLYMGNMCX") + " SET EXPMARGIN = $1::numeric, ADDMARGL = $2::numeric,"
+                    " ADDMARGS = $3::numeric WHERE SYMBOL IS NOT DISTINCT FROM $4::text AND EXPIRYDATE = $5::date",
+                    params);
+    tx.commit();
+    return QStringLiteral("Margin % Successfully Updated");
+}
+
+}  // namespace tarvex::margins
