@@ -188,5 +188,20 @@ TEST(RegisteredWindows, EachMenuItemOpensTheWindowItNames) {
     EXPECT_GT(opened, 0);
 }
 
+TEST(RegisteredWindows, TheMarginItemsAreEnabledAfterSignIn) {
+    test::TestCompany company;
+    Session& s = company.session();
+    registerAllWindows();
+    Main main{s};
+    ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
+    ensureMenuRightsTable(s);
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+    for (const char* name : {"m_AddMgnImp", "m_AddMgnEdit", "m_mgn_mcx", "m_codlymargin"}) {
+        QAction* item = main.menuItem(name);
+        ASSERT_TRUE(item) << name;
+        EXPECT_TRUE(item->isEnabled() && item->isVisible()) << name;
+    }
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -1,0 +1,202 @@
+#include "margins/daily_margin.h"
+#include "margins/daily_margin_window.h"
+
+#include "platform/db.h"
+#include "platform/print_route.h"
+#include "platform/report/report_table.h"
+#include "platform/report/report_viewer.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using margins::DailyMarginRequest;
+
+const QDate kDay(2010, 1, 5);
+const QDate kPrev(2010, 1, 4);
+
+// The report's rows, one text each: every field in order, numbers as the database gives them.
+QStringList reportRows(const report::ReportTable& table) {
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList cells;
+        for (const QVariant& v : table.row(r))
+            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString("dd-MM-yyyy") : v.toString());
+        rows << cells.join(' ');
+    }
+    return rows;
+}
+
+QStringList columnNames(const report::ReportTable& table) {
+    QStringList names;
+    for (const report::ReportColumn& c : table.columns()) names << c.name.toUpper();
+    return names;
+}
+
+void exec(test::TestCompany& c, QString sql) { c.db().exec(sql.replace("{T}", c.owner() + ".")); }
+
+// NCDEX: C1 long in CHANA on both days, with a leg carried forward that counts on neither; C2 with two MG13 rows
+// of the day and a short position in a contract without a price; C3 with a position and no MG13 row; the
+// exchange's own counter-entry; an MCX margin of C1 that is not NCDEX's.
+void addNcdexBook(test::TestCompany& c) {
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'One'), ('C2', 'Two'), ('C3', 'Three'), ('NCDEX', 'Exchange')");
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,"
+            " TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES"
+            " ('2010-01-04', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 10, 10, '11'),"
+            " ('2010-01-04', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 99, 10, 'CF'),"
+            " ('2010-01-05', 'NCDEX', 'C1', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', -4, 10, '11'),"
+            " ('2010-01-05', 'NCDEX', 'C2', 'FUTCOM', 'GUAR', '2010-02-20', 'FUTCOMGUAR20FEB2010', -5, 100, '11'),"
+            " ('2010-01-05', 'NCDEX', 'C2', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 2, 10, '11'),"
+            " ('2010-01-05', 'NCDEX', 'C3', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', 1, 10, '11'),"
+            " ('2010-01-05', 'NCDEX', 'NCDEX', 'FUTCOM', 'CHANA', '2010-01-20', 'FUTCOMCHANA20JAN2010', -9, 10, '11')");
+    exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
+            " ('2010-01-05', 'NCDEX', 'FUTCOMCHANA20JAN2010', 2500), ('2010-01-04', 'NCDEX', 'FUTCOMCHANA20JAN2010', 2400)");
+    exec(c, "INSERT INTO {T}DLYMGN (MDATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, PREEXP, ADDMARGL, ADDMARGS) VALUES"
+            " ('2010-01-05', 'FUTCOM', 'CHANA', '2010-01-20', 2, 5, 3), ('2010-01-05', 'FUTCOM', 'GUAR', '2010-02-20', NULL, 4, 6),"
+            " ('2010-01-04', 'FUTCOM', 'CHANA', '2010-01-20', 1, 10, NULL)");
+    exec(c, "INSERT INTO {T}FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) VALUES"
+            " ('2010-01-05', 'NCDEX', 'MG13', 'C1', 1000, 200), ('2010-01-04', 'NCDEX', 'MG13', 'C1', 900, NULL),"
+            " ('2010-01-05', 'NCDEX', 'MG13', 'C2', 500, 50), ('2010-01-05', 'NCDEX', 'MG13', 'C2', 300, 30),"
+            " ('2010-01-05', 'NCDEX', 'SH13', 'C3', 700, 70), ('2010-01-05', 'MCX', 'MG13', 'C1', 5000, 500),"
+            " ('2010-01-05', 'NCDEX', 'MG13', 'NCDEX', 1, 1)");
+}
+
+TEST(DailyMarginNcdex, TheDayAndThePreviousDayOfEachClientWithItsMarginsSummed) {
+    test::TestCompany c;
+    addNcdexBook(c);
+    const report::ReportTable table =
+        margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay, .previous = kPrev});
+    EXPECT_EQ(columnNames(table), (QStringList{"EXCH", "MDATE", "CODE", "PAR_NAME", "EXPOSURE", "TOTMARGIN", "SPAN", "EXPOMGN",
+                                               "PRE_EXP", "ADDMGN_LONG", "ADDMGN_SHORT", "FLAG"}));
+    // C1 on the day: 6 x 10 x 2500 = 150000, pre-expiry 2 %, long 5 %; the day before 10 x 10 x 2400 at 1 % and 10 %.
+    // C2: GUAR has no price (exposure 0) beside CHANA 2 x 10 x 2500; its two MG13 rows summed once.
+    const QStringList rows = reportRows(table);
+    ASSERT_EQ(rows.size(), 3);
+    const struct {
+        const char* code;
+        const char* date;
+        const char* exposure;
+        const char* total;
+        const char* span;
+        const char* expo;
+        const char* pre;
+        const char* longMargin;
+        const char* shortMargin;
+        const char* flag;
+    } expected[] = {
+        {"C1", "05-01-2010", "150000", "8700", "1000", "200", "3000", "7500", "0", "C"},
+        {"C1", "04-01-2010", "240000", "24900", "900", "0", "2400", "24000", "0", "P"},
+        {"C2", "05-01-2010", "50000", "3380", "800", "80", "1000", "2500", "0", "C"},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& e = expected[i];
+        const QVariantList& row = table.row(static_cast<int>(i));
+        SCOPED_TRACE(rows[static_cast<int>(i)].toStdString());
+        EXPECT_EQ(row[0].toString(), "NCDEX");
+        EXPECT_EQ(row[1].toDate().toString("dd-MM-yyyy"), e.date);
+        EXPECT_EQ(row[2].toString(), e.code);
+        for (int f = 4; f <= 10; ++f) {
+            const char* values[] = {e.exposure, e.total, e.span, e.expo, e.pre, e.longMargin, e.shortMargin};
+            EXPECT_EQ(Decimal::fromText(row[f].toString()), Decimal::fromText(values[f - 4])) << "field " << f;
+        }
+        EXPECT_EQ(row[11].toString(), e.flag);
+    }
+
+    // Without a previous date the day alone; a client range of C2 alone.
+    EXPECT_EQ(margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay}).rowCount(), 2);
+    const report::ReportTable one = margins::DailyMarginRows(
+        c.session(), {.exchange = "NCDEX", .day = kDay, .previous = kPrev, .clientFrom = "C2", .clientTo = "C2"});
+    ASSERT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.row(0)[2].toString(), "C2");
+    EXPECT_EQ(margins::DailyMarginRows(c.session(), {.exchange = "NCDEX", .day = kDay, .clientFrom = "C1"}).rowCount(), 0)
+        << "a first client without a last matches none";
+}
+
+// MCX: C1 bought GOLD on the day and brought a long from the previous day, both at the day's price; C2 is short
+// in SILVER, a contract without percentages.
+void addMcxBook(test::TestCompany& c) {
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'One'), ('C2', 'Two')");
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,"
+            " TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES"
+            " ('2010-01-05', 'MCX', 'C1', 'FUTCOM', 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010', 2, 100, '11'),"
+            " ('2010-01-02', 'MCX', 'C1', 'FUTCOM', 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010', 1, 100, '12'),"
+            " ('2010-01-02', 'MCX', 'C1', 'FUTCOM', 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010', 7, 100, 'BF'),"
+            " ('2010-01-05', 'MCX', 'C2', 'FUTCOM', 'SILVER', '2010-03-05', 'FUTCOMSILVER05MAR2010', -1, 30, 'CL')");
+    exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
+            " ('2010-01-05', 'MCX', 'FUTCOMGOLD05FEB2010', 20000), ('2010-01-04', 'MCX', 'FUTCOMGOLD05FEB2010', 1),"
+            " ('2010-01-05', 'MCX', 'FUTCOMSILVER05MAR2010', 40000)");
+    exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('GOLD', '2010-02-05', 5, 2, 1)");
+}
+
+TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
+    test::TestCompany c;
+    addMcxBook(c);
+    const struct {
+        const char* name;
+        QDate previous;
+        QStringList rows;
+    } cases[] = {
+        {"with the previous date",
+         kPrev,
+         {"MCX 05-01-2010 C1 One 6000000 420000 0 300000 0 120000 0 C", "MCX 05-01-2010 C2 Two 1200000 0 0 0 0 0 0 C"}},
+        {"the day's trades alone", QDate(),
+         {"MCX 05-01-2010 C1 One 4000000 280000 0 200000 0 80000 0 C", "MCX 05-01-2010 C2 Two 1200000 0 0 0 0 0 0 C"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const report::ReportTable table =
+            margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDay, .previous = k.previous});
+        QStringList rows;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            QStringList cells;
+            for (const QVariant& v : table.row(r))
+                cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString("dd-MM-yyyy")
+                          : Decimal::parse(v.toString()) ? Decimal::fromText(v.toString()).toText(0)
+                                                         : v.toString());
+            rows << cells.join(' ');
+        }
+        EXPECT_EQ(rows, k.rows);
+    }
+}
+
+// The window: no exchange, no statement; Export shows the report and writes report.txt in pages of 60 lines.
+TEST(DailyMarginWindow, ViewAsksForTheExchangeAndExportWritesThePages) {
+    test::TestCompany c;
+    addMcxBook(c);
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) SELECT 'M' || lpad(i::text, 3, '0'), 'Many ' || i"
+            " FROM generate_series(1, 70) i");
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, MULTIPLIER,"
+            " TRADESTATUS) SELECT '2010-01-05', 'MCX', 'M' || lpad(i::text, 3, '0'), 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010',"
+            " 1, 100, '11' FROM generate_series(1, 70) i");
+    exec(c, "INSERT INTO {T}COMARGIN (WDATE, EXCHANGE) VALUES ('2010-01-04', 'MCX'), ('2010-01-01', 'MCX'), ('2010-01-05', 'MCX')");
+    codlymargin window(c.session());
+    EXPECT_EQ(window.Combo1->currentText(), "");
+    window.Text1->setText("05-01-2010");
+    EXPECT_FALSE(window.showdlymargin());
+    EXPECT_EQ(c.ui().texts(), QStringList{"Select the Exchange: NCDEX or MCX!"});
+
+    window.Combo1->setCurrentIndex(window.Combo1->findText("MCX"));
+    window.lookUpPreviousDate();
+    EXPECT_EQ(window.Text4->text(), "04-01-2010");
+    QFile::remove(reportTextPath());
+    c.ui().clear();
+    window.dlymargin_export();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Daily Margin Report Successfully Exported"});
+    EXPECT_GT(window.crv->document().pages.size(), 0u);
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pages = file.readAll().split('\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages[0].count("\r\n"), 60);
+    EXPECT_TRUE(pages[0].contains("Daily Margin Report"));
+    EXPECT_TRUE(pages[0].contains("C1"));
+}
+
+}  // namespace
+}  // namespace tarvex

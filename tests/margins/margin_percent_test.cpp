@@ -1,0 +1,115 @@
+#include "margins/margin_percent.h"
+#include "margins/margin_percent_window.h"
+
+#include "platform/db.h"
+#include "platform/edit_grid.h"
+#include "schema/upgrade.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+// Trades: GOLD expires on the trade date, SILVER the day before (its row is there already), CHANA is NCDEX's.
+void addTrades(test::TestCompany& c) {
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, TRN_QTY) VALUES"
+                " ('2010-01-01', 'MCX', 'C1', 'GOLD', '2010-01-05', 1), ('2009-12-01', 'MCX', 'C2', 'GOLD', '2010-01-05', -1),"
+                " ('2010-01-01', 'MCX', 'C1', 'SILVER', '2010-01-04', 1), ('2010-01-01', 'NCDEX', 'C1', 'CHANA', '2010-02-20', 1)");
+    c.db().exec("INSERT INTO " + c.table("DLYMGNMCX") + " (SYMBOL, EXPIRYDATE, EXPMARGIN) VALUES ('SILVER', '2010-01-04', 5),"
+                " ('COPPER', '2010-02-28', 4), ('ZINC', '2010-02-28', 0)");
+}
+
+QStringList percentRows(test::TestCompany& c) {
+    QStringList rows;
+    for (const Row& r : c.db().rows("SELECT concat_ws(' ', SYMBOL, EXPIRYDATE, COALESCE(EXPMARGIN::text, '-'),"
+                                    " COALESCE(ADDMARGL::text, '-'), COALESCE(ADDMARGS::text, '-')) FROM " +
+                                    c.table("DLYMGNMCX") + " ORDER BY SYMBOL, EXPIRYDATE"))
+        rows << r.text(0);
+    return rows;
+}
+
+QStringList listed(const std::vector<margins::MarginPercentRow>& rows) {
+    QStringList out;
+    for (const auto& r : rows)
+        out << QStringList{r.symbol, r.expiry.toString("dd-MM-yyyy"), r.expMargin, r.addMargL, r.addMargS}.join('|');
+    return out;
+}
+
+TEST(MarginPercentShow, AddsTheUnexpiredContractsOnceAndListsTheRowsNotExpired) {
+    test::TestCompany c;
+    addTrades(c);
+    const QDate day(2010, 1, 5);
+    EXPECT_EQ(listed(margins::ShowMarginPercents(c.session(), "MCX", day, false)),
+              (QStringList{"COPPER|28-02-2010|4.00||", "GOLD|05-01-2010|||", "ZINC|28-02-2010|0.00||"}))
+        << "the contract expiring that day added; the expired one and another exchange's neither added nor listed";
+    const QStringList stored = percentRows(c);
+    EXPECT_EQ(stored, (QStringList{"COPPER 2010-02-28 4.00 - -", "GOLD 2010-01-05 - - -", "SILVER 2010-01-04 5.00 - -",
+                                   "ZINC 2010-02-28 0.00 - -"}));
+    margins::ShowMarginPercents(c.session(), "MCX", day, false);
+    EXPECT_EQ(percentRows(c), stored) << "a second Show adds nothing";
+    EXPECT_EQ(listed(margins::ShowMarginPercents(c.session(), "MCX", day, true)),
+              (QStringList{"GOLD|05-01-2010|||", "ZINC|28-02-2010|0.00||"}))
+        << "zero entries only: no exposure margin, or 0";
+    EXPECT_TRUE(margins::ShowMarginPercents(c.session(), "MCX", QDate(), false).empty());
+    EXPECT_EQ(percentRows(c), stored);
+}
+
+TEST(MarginPercentWindow, ShowThenUpdateStoresTheTypedPercentagesAndZeroForEmptyCells) {
+    test::TestCompany c;
+    addTrades(c);
+    mgn_mcx window(c.session());
+    window.findChild<QLineEdit*>("Text1")->setText("05-01-2010");
+    window.Show();
+    auto* grid = window.findChild<EditGrid*>("Grid1");
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_TRUE(grid->isLocked(1) && grid->isLocked(2));
+    EXPECT_EQ(grid->text(1, 1), "GOLD");
+    grid->setText(1, 3, "2.5x");
+    grid->setText(1, 4, "1");
+    grid->setText(0, 5, "0.125");
+    window.Update();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Margin % Successfully Updated"});
+    EXPECT_EQ(percentRows(c), (QStringList{"COPPER 2010-02-28 4.00 0.00 0.13", "GOLD 2010-01-05 2.50 1.00 0.00",
+                                           "SILVER 2010-01-04 5.00 - -", "ZINC 2010-02-28 0.00 0.00 0.00"}));
+
+    // A percentage too large for its column is named with its symbol and nothing is written.
+    const QStringList before = percentRows(c);
+    grid->setText(0, 3, "7");
+    grid->setText(2, 4, "100000000");
+    c.ui().clear();
+    window.Update();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Row 3 (ZINC 28-02-2010): Long Mgn is too large (at most 99999999.99)! Nothing updated."});
+    EXPECT_EQ(percentRows(c), before);
+    EXPECT_FALSE(c.db().inTransaction());
+
+    window.findChild<QCheckBox*>("Check2")->setChecked(true);
+    window.Show();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->text(0, 1), "ZINC") << "its exposure margin was left empty and stored as 0";
+}
+
+// An older company's table may hold a contract twice: the upgrade keeps the row with percentages, then the key.
+TEST(MarginPercentUpgrade, TheTableGetsItsContractKey) {
+    test::TestCompany c(test::TestCompany::Layout::BaseTablesOnly);
+    c.db().exec("CREATE TABLE " + c.table("DLYMGNMCX") + " (SYMBOL varchar(10), EXPIRYDATE date, EXPMARGIN numeric(10,2),"
+                " ADDMARGL numeric(10,2), ADDMARGS numeric(10,2))");
+    c.db().exec("INSERT INTO " + c.table("DLYMGNMCX") + " (SYMBOL, EXPIRYDATE, EXPMARGIN) VALUES ('GOLD', '2010-01-05', NULL),"
+                " ('GOLD', '2010-01-05', 3), ('GOLD', '2010-02-05', NULL), ('GOLD', '2010-02-05', NULL)");
+    schema::UpgradeRun run(c.session());
+    schema::upgradeMarginTables(run);
+    EXPECT_TRUE(run.errors().isEmpty()) << run.errors().join('\n').toStdString();
+    EXPECT_EQ(percentRows(c), (QStringList{"GOLD 2010-01-05 3.00 - -", "GOLD 2010-02-05 - - -"}));
+    EXPECT_THROW(c.db().exec("INSERT INTO " + c.table("DLYMGNMCX") + " (SYMBOL, EXPIRYDATE) VALUES ('GOLD', '2010-02-05')"), DbError);
+
+    schema::UpgradeRun again(c.session());
+    schema::upgradeMarginTables(again);
+    EXPECT_EQ(again.changes(), 0);
+}
+
+}  // namespace
+}  // namespace tarvex
