@@ -4,6 +4,7 @@
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace tarvex::margins {
@@ -57,15 +58,15 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
         " mg AS (SELECT CLIENTCD, WDATE, sum(COALESCE(MARGIN, 0)) AS SPAN, sum(COALESCE(MTMVALUE, 0)) AS EXPOMGN FROM " +
         s.table("FOMARGIN") + " WHERE FILETYPE = 'MG13' AND EXCHANGE = " + x + " AND (WDATE = " + day +
         " OR WDATE = " + prev + ") GROUP BY CLIENTCD, WDATE),"
-        " margins AS (SELECT p.CODE, p.MDATE, p.FLAG, m.SPAN, m.EXPOMGN, sum(p.EXPOSURE) AS EXPOSURE,"
+        " margins AS (SELECT p.CODE, p.MDATE, p.FLAG, sum(p.EXPOSURE) AS EXPOSURE,"
         " sum(CASE WHEN p.QTY > 0 THEN p.EXPOSURE ELSE 0 END * r.PREEXP / 100) AS PRE_EXP,"
         " sum(CASE WHEN p.QTY > 0 THEN p.EXPOSURE ELSE 0 END * r.ADDMARGL / 100) AS ADDMGN_LONG,"
         " sum(CASE WHEN p.QTY < 0 THEN p.EXPOSURE ELSE 0 END * r.ADDMARGS / 100) AS ADDMGN_SHORT"
-        " FROM priced p JOIN rates r ON r.MDATE = p.MDATE AND r.CONTNAME = p.CONTNAME"
-        " JOIN mg m ON m.CLIENTCD = p.CODE AND m.WDATE = p.MDATE GROUP BY p.CODE, p.MDATE, p.FLAG, m.SPAN, m.EXPOMGN)"
+        " FROM priced p JOIN rates r ON r.MDATE = p.MDATE AND r.CONTNAME = p.CONTNAME GROUP BY p.CODE, p.MDATE, p.FLAG)"
         " SELECT " + x + " AS EXCH, g.MDATE, g.CODE, a.PAR_NAME, g.EXPOSURE,"
-        " g.SPAN + g.EXPOMGN + g.ADDMGN_LONG + g.ADDMGN_SHORT AS TOTMARGIN, g.SPAN, g.EXPOMGN, g.PRE_EXP, g.ADDMGN_LONG,"
-        " g.ADDMGN_SHORT, g.FLAG FROM margins g JOIN " + s.table("PARTYMST") + " a ON a.PAR_CODE = g.CODE"
+        " m.SPAN + m.EXPOMGN + g.ADDMGN_LONG + g.ADDMGN_SHORT AS TOTMARGIN, m.SPAN, m.EXPOMGN, g.PRE_EXP, g.ADDMGN_LONG,"
+        " g.ADDMGN_SHORT, g.FLAG FROM margins g JOIN mg m ON m.CLIENTCD = g.CODE AND m.WDATE = g.MDATE JOIN " +
+        s.table("PARTYMST") + " a ON a.PAR_CODE = g.CODE"
         " ORDER BY g.CODE, g.MDATE DESC";
     return {sql, p.values()};
 }
@@ -113,7 +114,19 @@ report::ReportTable DailyMarginRows(Session& s, const DailyMarginRequest& reques
     if (!HasDailyMarginStatement(request.exchange))
         throw std::logic_error("no daily margin statement for " + request.exchange.toStdString());
     const Statement st = request.exchange == "NCDEX" ? ncdexStatement(s, request) : mcxStatement(s, request);
-    return report::ReportTable::fromQuery(s.con3, st.sql, st.params);
+    // One snapshot for the report's reads, unless the caller holds a transaction of its own.
+    std::optional<Transaction> snapshot;
+    if (!s.con3.inTransaction()) {
+        snapshot.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // The statement is wide: compiling its expressions took the server longer than running them.
+        s.con3.exec("SET LOCAL jit = off");
+        // Room to group the legs in memory rather than by sorting them on disk.
+        s.con3.exec("SET LOCAL work_mem = '128MB'");
+    }
+    report::ReportTable table = report::ReportTable::fromQuery(s.con3, st.sql, st.params);
+    if (snapshot) snapshot->commit();
+    return table;
 }
 
 }  // namespace tarvex::margins

@@ -1,0 +1,111 @@
+// The daily margin report's NCDEX View (the day and the previous day) over a generated trade book: 1,000,000 legs
+// (by default) of 10,000 clients in 40 contracts, with both days' prices, DLYMGN percentages and MG13 margins,
+// read into the report's table; beside it a bare GROUP BY of the same legs by client and contract, read the same
+// way. Each runs twice and keeps its quicker run.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   daily_margin_bench [legs]
+#include "margins/daily_margin.h"
+#include "platform/db.h"
+#include "platform/huge_pages.h"
+#include "platform/report/report_table.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+constexpr int kClients = 10000;
+constexpr int kContracts = 40;
+
+// Made by the server, so that the bench measures the reading, not the making.
+void makeBook(TestCompany& c, int legs) {
+    Db& db = c.db();
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) SELECT 'C' || lpad(i::text, 5, '0'),"
+            " 'Client ' || i FROM generate_series(1, $1::int) i",
+            {kClients});
+    db.exec("CREATE TEMP TABLE bench_contracts AS SELECT k, 'SYM' || (k / 2) AS symbol,"
+            " CASE WHEN k % 2 = 0 THEN DATE '2026-03-31' ELSE DATE '2026-04-30' END AS expiry"
+            " FROM generate_series(0, $1::int - 1) k",
+            {kContracts});
+    db.exec("ALTER TABLE bench_contracts ADD name text");
+    db.exec("UPDATE bench_contracts SET name = 'FUTCOM' || symbol || to_char(expiry, 'DDMONYYYY')");
+    db.exec("INSERT INTO " + c.table("COTRNMAST") +
+            " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY,"
+            " TRADEPRICE, MULTIPLIER, TRADESTATUS) SELECT i, DATE '2026-03-01' + (i % 10), 'NCDEX',"
+            " 'C' || lpad((1 + i % $2::int)::text, 5, '0'), 'FUTCOM', k.symbol, k.expiry, k.name,"
+            " CASE WHEN i % 2 = 0 THEN 1 + i % 5 ELSE -(1 + i % 4) END, 1000 + (i % 500) / 4.0, 10, '11'"
+            " FROM generate_series(1, $1::int) i JOIN bench_contracts k ON k.k = (i / 7) % $3::int",
+            {legs, kClients, kContracts});
+    db.exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) SELECT d, 'NCDEX', name,"
+            " 1050 + k FROM bench_contracts, generate_series(DATE '2026-03-01', DATE '2026-03-10', interval '1 day') d");
+    db.exec("INSERT INTO " + c.table("DLYMGN") + " (MDATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, PREEXP, ADDMARGL, ADDMARGS)"
+            " SELECT d, 'FUTCOM', symbol, expiry, k % 3, 5, 4 FROM bench_contracts, (VALUES (DATE '2026-03-09'),"
+            " (DATE '2026-03-10')) v (d)");
+    db.exec("INSERT INTO " + c.table("FOMARGIN") +
+            " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) SELECT d, 'NCDEX', 'MG13', 'C' || lpad(i::text, 5, '0'),"
+            " 1000 + i, 100 + i % 50 FROM generate_series(1, $1::int) i, (VALUES (DATE '2026-03-09'), (DATE '2026-03-10')) v (d)",
+            {kClients});
+    for (const char* table : {"COTRNMAST", "PARTYMST", "CODAILYPRICE", "DLYMGN", "FOMARGIN"})
+        db.exec("ANALYZE " + c.table(table));
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        makeBook(company, legs);
+        const margins::DailyMarginRequest request{
+            .exchange = "NCDEX", .day = QDate(2026, 3, 10), .previous = QDate(2026, 3, 9)};
+
+        double view = 1e9, bare = 1e9;
+        int viewRows = 0, bareRows = 0;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const report::ReportTable rows = margins::DailyMarginRows(company.session(), request);
+            view = std::min(view, seconds(t));
+            viewRows = rows.rowCount();
+
+            t.restart();
+            const report::ReportTable table = report::ReportTable::fromQuery(
+                company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY) FROM " + company.table("COTRNMAST") +
+                                  " GROUP BY CLIENTCODE, SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
+            bare = std::min(bare, seconds(t));
+            bareRows = table.rowCount();
+        }
+        std::printf("%d legs: %d report rows, %d client and contract groups\n", legs, viewRows, bareRows);
+        std::printf("daily-margin: %.2f s; bare: %.2f s; ratio: %.2f\n", view, bare, view / bare);
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}
