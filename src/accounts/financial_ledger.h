@@ -56,6 +56,10 @@ LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QStr
 // with the margin balances, and on its last page the footer text, the acknowledgement block ("ACK" "Y") and
 // the footer note ("Footernote" "Y"). Reads the rows on the session's connection.
 report::Report ComFinled(Session& s, const LedgerStatement& statement);
+// Its two halves: the statement in the report's order (by account, the opening row first, then by date), and
+// the report over rows read in that order.
+QString ComFinledSql(const LedgerStatement& statement);
+report::Report ComFinledReport(const QString& firm, report::ReportTable table);
 
 // The company's setting PARAMETERS.FINLEDMARGINBAL: "N" leaves the daily-margin balance out of the ledger.
 bool FinLedgerMarginBalanceOut(const Session& s);

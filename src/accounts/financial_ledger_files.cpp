@@ -13,6 +13,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
+
+#include <deque>
+#include <future>
+#include <map>
 
 #include <exception>
 #include <stdexcept>
@@ -20,6 +25,8 @@
 namespace tarvex {
 
 namespace {
+
+constexpr size_t kFilesAtOnce = 6;
 
 // The to date without its hyphens: every file of a run carries it.
 QString dayStamp(const FinLedgerFields& f) { return QString(f.to).remove('-'); }
@@ -39,6 +46,28 @@ QString failureText(const std::function<void()>& work) {
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// Every account's ledger from one statement over the fields' range, each handed on as soon as its rows are read:
+// the same rows as the account's own statement, read in one pass.
+void forEachAccountLedger(Session& s, const FinLedgerFields& f,
+                          const std::function<void(const QString&, report::Report)>& fn) {
+    const LedgerStatement st = getqry(s, f);
+    QString account;
+    std::vector<Row> rows;
+    const auto handOn = [&] {
+        if (!rows.empty()) fn(account, ComFinledReport(s.CompanyName, report::ReportTable::fromRows(rows)));
+        rows.clear();
+    };
+    s.con3.forEach(ComFinledSql(st), st.params, [&](const Row& r) {
+        const QString code = r.text("PARTY_CD");
+        if (code != account) {
+            handOn();
+            account = code;
+        }
+        rows.push_back(r);
+    });
+    handOn();
 }
 
 QString failedSummary(const FinLedgerRun& run, const char* what) {
@@ -113,13 +142,58 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
         run.refusal = QStringLiteral("Export Path is Invalid!");
         return run;
     }
+    const std::vector<FinLedgerAccount> accounts = FinLedgerAccounts(s, f);
+    QSet<QString> selected;
+    for (const FinLedgerAccount& a : accounts) selected.insert(a.code);
+    struct Result {
+        std::optional<QString> failure;
+        QDateTime at;
+    };
+    std::map<QString, Result> results;
+    // Text files are laid out and written a few at a time beside the reading; each waits for its disk.
+    std::deque<std::pair<QString, std::future<QString>>> writing;
+    const auto collect = [&](size_t keep) {
+        while (writing.size() > keep) {
+            const QString failure = writing.front().second.get();
+            results[writing.front().first] = {failure.isEmpty() ? std::nullopt : std::optional(failure), now()};
+            writing.pop_front();
+        }
+    };
+    std::optional<QString> statementFailure;
+    const QString written = failureText([&] {
+        forEachAccountLedger(s, f, [&](const QString& code, report::Report r) {
+            if (!selected.contains(code)) return;
+            const std::optional<QString> path = safeFilePath(folder, fileNameOf(f, code, pdf, false));
+            if (!path) {
+                results[code] = {QStringLiteral("Account code cannot name a file"), now()};
+            } else if (pdf) {
+                const QString failure = failureText([&] { report::writePdf(report::paginate(r), *path); });
+                results[code] = {failure.isEmpty() ? std::nullopt : std::optional(failure), now()};
+            } else {
+                writing.emplace_back(code, std::async(std::launch::async, [r = std::move(r), file = *path] {
+                                         return failureText([&] { report::writeText(report::paginate(r), file); });
+                                     }));
+                collect(kFilesAtOnce);
+            }
+        });
+    });
+    collect(0);
+    if (!written.isEmpty()) statementFailure = written;
+
     QStringList log{QStringLiteral("Code,Name,Date & Time,Status")};
     const QLocale english(QLocale::English);
-    for (const FinLedgerAccount& a : FinLedgerAccounts(s, f)) {
-        const std::optional<QString> failure = WriteFinLedgerFile(s, f, folder, a.code, pdf).failure;
+    for (const FinLedgerAccount& a : accounts) {
+        auto found = results.find(a.code);
+        if (found == results.end()) {
+            // Not read by the statement's pass: the pass failed, or the account has no row the ledger lists.
+            const std::optional<QString> failure =
+                statementFailure ? statementFailure : WriteFinLedgerFile(s, f, folder, a.code, pdf).failure;
+            found = results.emplace(a.code, Result{failure, now()}).first;
+        }
+        const std::optional<QString>& failure = found->second.failure;
         (failure ? run.failed : run.written) += 1;
         if (failure) run.failedAccounts << a.code;
-        log << QStringList{a.code, a.email, english.toString(now(), "dd MMM yyyy HH:mm:ss"),
+        log << QStringList{a.code, a.email, english.toString(found->second.at, "dd MMM yyyy HH:mm:ss"),
                            failure ? *failure : QStringLiteral("File Exported Successfully")}
                    .join(',');
     }

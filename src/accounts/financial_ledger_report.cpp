@@ -79,19 +79,27 @@ Layout layoutFor(const QString& firm, bool ack, bool footerNote, bool cashInclud
 
 }  // namespace
 
-report::Report ComFinled(Session& s, const LedgerStatement& statement) {
+QString ComFinledSql(const LedgerStatement& statement) {
     // By account, its opening row first, then by date as written.
-    const QString sql = "SELECT f.*, COALESCE(f.MARGINBAL, 0) AS MARGIN_BAL FROM (" + statement.sql +
-                        ") f ORDER BY f.PARTY_CD, f.NARR IS DISTINCT FROM '***Opening Balance', f.WDATE, f.BILLNO";
+    return "SELECT f.*, COALESCE(f.MARGINBAL, 0) AS MARGIN_BAL FROM (" + statement.sql +
+           ") f ORDER BY f.PARTY_CD, f.NARR IS DISTINCT FROM '***Opening Balance', f.WDATE, f.BILLNO";
+}
+
+report::Report ComFinledReport(const QString& firm, report::ReportTable table) {
     report::Report r;
     r.title = QStringLiteral("Financial Ledger");
-    r.table = report::ReportTable::fromQuery(s.con3, sql, statement.params);
+    r.table = std::move(table);
     const auto flag = [&](const char* column) {
         const int c = r.table.columnIndex(column);
         return r.table.rowCount() > 0 && r.table.row(0)[c].toString() == QLatin1String("Y");
     };
-    r.layout = layoutFor(s.CompanyName, flag("ACK"), flag("Footernote"), flag("INCDCASH"));
+    r.layout = layoutFor(firm, flag("ACK"), flag("Footernote"), flag("INCDCASH"));
     return r;
+}
+
+report::Report ComFinled(Session& s, const LedgerStatement& statement) {
+    return ComFinledReport(s.CompanyName,
+                           report::ReportTable::fromQuery(s.con3, ComFinledSql(statement), statement.params));
 }
 
 }  // namespace tarvex

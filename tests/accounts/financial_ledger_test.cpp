@@ -7,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "support/golden_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -227,6 +228,35 @@ TEST(FinancialLedger, EachFileIsNamedAsItsFolderAndKindSay) {
     EXPECT_EQ(str(QFileInfo(WriteFinLedgerReport(c.session(), june(), "")).fileName()), "report.txt");
     EXPECT_EQ(str(QFileInfo(WriteFinLedgerReport(c.session(), june(), "A001")).fileName()), "Finlgr_A001.txt");
     EXPECT_THROW(WriteFinLedgerReport(c.session(), june(), "../A001"), std::runtime_error);
+}
+
+TEST(FinancialLedger, TheRunsFilesAreThoseOfEachAccountsOwnLedger) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    // An account whose only line of the period is flagged "X": selected, but the run's pass lists no row of it.
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ('A009', 'Flagged', 'z@example.com')");
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") +
+                " (PARTY_CD, WDATE, DEBIT, TRN_FLAG, EXCHANGE) VALUES ('A009', DATE '2024-06-03', 5, 'X', 'MCX')");
+    QTemporaryDir run, single;
+    FinLedgerFields f = june();
+    f.lastAccount = "Z";
+    f.exchange = "All";
+    f.homeExchange = "MCX";
+    f.cashInclude = true;
+    for (const bool pdf : {false, true}) {
+        const FinLedgerRun r = ExportFinLedgers(c.session(), f, run.path(), pdf);
+        EXPECT_EQ(str(r.message), "Financial Ledger Exported Successfully") << pdf;
+        if (pdf) continue;  // a PDF carries its time of making
+        for (const char* code : {"A001", "A002", "A009"}) {
+            const FinLedgerFile own = WriteFinLedgerFile(c.session(), f, single.path(), code, pdf);
+            ASSERT_FALSE(own.failure.has_value()) << code;
+            QFile a(QDir(run.path()).filePath(QFileInfo(own.path).fileName())), b(own.path);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly)) << code;
+            ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << code;
+            EXPECT_EQ(a.readAll(), b.readAll()) << code;
+        }
+    }
+    EXPECT_TRUE(QFile::exists(run.filePath("Finlgr_30062024_A009.pdf")));
 }
 
 TEST(FinancialLedger, MailHandsEachAccountsFileToTheSpoolAndKeepsIt) {
