@@ -1,0 +1,171 @@
+// The financial ledger's files: 2,000 accounts (by default) with a generated year of 1,000,000 ledger lines and an
+// opening line each before it, every account's ledger written as its paginated text file by the window's Export;
+// beside it the plainest writing of the same rows: one cursor over the same statement for every account at once,
+// each row written as a tab-separated line into its account's file. Each way runs twice and keeps its quicker run;
+// the exported files must hold every row of the statement.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   ledger_files_bench [accounts] [lines]
+#include "accounts/financial_ledger.h"
+#include "platform/db.h"
+#include "platform/huge_pages.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+// Accounts with an e-mail address each, an opening line on the last day of the year before, and the year's lines
+// spread over its days, debits and credits in turn: made by the server, so that the bench measures the files.
+void makeLedger(TestCompany& c, int accounts, int lines) {
+    Db& db = c.db();
+    db.exec("INSERT INTO " + c.table("PARTYMST") +
+                " (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD3, PHNOS, EMAILNO, BRANCHIND, GROUPCODE)"
+                " SELECT 'L' || lpad(i::text, 5, '0'), 'Ledger Client ' || i, i || ' Market Road', 'Mumbai',"
+                " '022-' || i, 'l' || i || '@example.com', 'HO', 'CLIENTS' FROM generate_series(1, $1::int) i",
+            {accounts});
+    db.exec("INSERT INTO " + c.table("PARTYTRN") +
+                " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG, EXCHANGE, POSTED)"
+                " SELECT 'L' || lpad(i::text, 5, '0'), DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', NULL, 0,"
+                " 1000 + i, 'O', NULL, 'MCX', 'Y' FROM generate_series(1, $1::int) i",
+            {accounts});
+    db.exec("INSERT INTO " + c.table("PARTYTRN") +
+                " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, CHQNO, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG, EXCHANGE,"
+                " POSTED)"
+                " SELECT 'L' || lpad((n % $1::int + 1)::text, 5, '0'), d, d, 'Journal entry ' || n, 'JV1-' || n,"
+                " NULL, CASE WHEN n % 2 = 0 THEN (n % 99991) / 100.0 ELSE 0 END,"
+                " CASE WHEN n % 2 = 1 THEN (n % 89989) / 100.0 ELSE 0 END, 'V', 'V',"
+                " CASE WHEN n % 3 = 0 THEN 'NCDEX' ELSE 'MCX' END, 'Y'"
+                " FROM (SELECT n, DATE '2024-04-01' + (n % 365) AS d FROM generate_series(1, $2::int) n) g",
+            {accounts, lines});
+    db.exec("ANALYZE " + c.table("PARTYTRN"));
+    db.exec("ANALYZE " + c.table("PARTYMST"));
+    db.exec("ANALYZE " + c.table("BALANCEFILE"));
+}
+
+FinLedgerFields theYear() {
+    FinLedgerFields f;
+    f.from = "01-04-2024";
+    f.to = "31-03-2025";
+    f.exchange = "All";
+    return f;
+}
+
+void emptyFolder(const QString& path) {
+    QDir dir(path);
+    dir.removeRecursively();
+    QDir().mkpath(path);
+}
+
+// The rows the files hold: a line that begins with a date is an opening row or a ledger line.
+long long rowsInFiles(const QString& folder, int* files) {
+    static const QRegularExpression dated(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}"), QRegularExpression::MultilineOption);
+    long long rows = 0;
+    *files = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({"Finlgr_*.txt"}, QDir::Files)) {
+        QFile f(file.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + file.fileName().toStdString());
+        const QString text = QString::fromLatin1(f.readAll());
+        for (auto it = dated.globalMatch(text); it.hasNext(); it.next()) ++rows;
+        ++*files;
+    }
+    return rows;
+}
+
+// The plainest code: the statement of every account at once through one cursor, each row a line of its
+// account's file.
+long long writeBare(TestCompany& c, const QString& folder) {
+    const LedgerStatement st = getqry(c.session(), theYear());
+    const QString sql = "SELECT * FROM (" + st.sql + ") f ORDER BY PARTY_CD";
+    long long rows = 0;
+    QString account;
+    QFile file;
+    Transaction tx(c.db());
+    c.db().forEach(sql, st.params, [&](const Row& r) {
+        if (r.text("PARTY_CD") != account) {
+            account = r.text("PARTY_CD");
+            file.close();
+            file.setFileName(QDir(folder).filePath("bare_" + account + ".txt"));
+            if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + account.toStdString());
+        }
+        QStringList cells;
+        for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+        file.write((cells.join('\t') + "\r\n").toLatin1());
+        ++rows;
+    });
+    tx.commit();
+    file.close();
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int accounts = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int lines = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        QElapsedTimer t;
+        t.start();
+        makeLedger(company, accounts, lines);
+        std::printf("generated %d accounts, %d ledger lines: %.2f s\n", accounts, lines, seconds(t));
+
+        QTemporaryDir out;
+        const QString exported = out.filePath("export");
+        const QString plain = out.filePath("bare");
+        double files = 1e9;
+        double bare = 1e9;
+        long long bareRows = 0;
+        FinLedgerRun run;
+        for (int round = 0; round < 2; ++round) {
+            emptyFolder(plain);
+            t.restart();
+            bareRows = writeBare(company, plain);
+            bare = std::min(bare, seconds(t));
+
+            emptyFolder(exported);
+            t.restart();
+            run = ExportFinLedgers(company.session(), theYear(), exported, false);
+            files = std::min(files, seconds(t));
+        }
+        int fileCount = 0;
+        const long long fileRows = rowsInFiles(exported, &fileCount);
+        const bool whole = run.failed == 0 && fileCount == accounts && fileRows == bareRows;
+        std::printf("%d files written, %d failed; %lld rows in the files, %lld in the statement (%s)\n", run.written,
+                    run.failed, fileRows, bareRows, whole ? "equal" : "DIFFER");
+        std::printf("ledger-files: %.2f s; bare: %.2f s; ratio: %.2f\n", files, bare, files / bare);
+        return whole ? 0 : 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}
