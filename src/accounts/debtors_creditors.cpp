@@ -20,13 +20,6 @@ namespace {
 // Every ledger row up to the date: the layer's period needs a first day.
 const QDate kFirstLedgerDay(1, 1, 1);
 
-// The account's name leaves it out with its margin accounts; a nameless account stays.
-QString marginAccountsOut(const DrCrFields& f) {
-    if (f.includeMargin) return {};
-    return " AND COALESCE(m.PAR_NAME, '') NOT LIKE 'DM-%' AND COALESCE(m.PAR_NAME, '') NOT LIKE 'CM-%'"
-           " AND COALESCE(m.PAR_NAME, '') NOT LIKE 'SM-%'";
-}
-
 QString andIf(const QString& condition) { return condition.isEmpty() ? QString() : " AND " + condition; }
 
 }  // namespace
@@ -41,11 +34,12 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     sel.to = QDate::fromString(f.onDate, "dd-MM-yyyy");
     // The layer leaves out "F&OMarg" and "F&OADMG" rows, and always the "Op.Bal" rows.
     sel.margin = f.includeMargin ? MarginRows::In : MarginRows::OutOfBatchLedger;
+    sel.companionAccountsOut = !f.includeMargin;
     const LedgerQuery q(s, sel);
     SqlParams p;
     const QString lines = q.linesSql(p);
     // An empty sub-group names no account (the layer would take it as every account).
-    const QString gate = (f.subGroup.isEmpty() ? QString(" AND false") : QString()) + marginAccountsOut(f);
+    const QString gate = f.subGroup.isEmpty() ? QString(" AND false") : QString();
     const QString accounts = gate + " AND " + q.accountCondition(p, "m");
     const QString branch = "COALESCE(NULLIF(m.BRANCHIND, ''), 'Not Defined') AS BRANCHIND";
     const QString balance = "SUM(u.CR - u.DR + u.OPB)";

@@ -1,6 +1,7 @@
 #include "accounts/balance_confirmation.h"
 #include "accounts/balance_confirmation_window.h"
 
+#include "final_accounts_fixture.h"
 #include "final_lists_rows.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -164,6 +165,23 @@ TEST_F(BalanceConfirmation, AClientCodeNoAccountHasIsRefusedOnLeavingTheBox) {
     QCoreApplication::sendEvent(w.Text5, &leave);
     EXPECT_EQ(w.Text5->text(), QString("NOBODY"));
     EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code!"});
+}
+
+// On the balanced books of a year: a letter to every account but the nil ones, and the letters' balances add up
+// to the ledger's own sum, every exchange and every kind of row counted.
+TEST(BalanceConfirmationBooks, TheLettersOfTheYearAddUpToTheLedger) {
+    TestCompany c;
+    test::loadFinalAccountsFixture(c);
+    BalConfFields f;
+    f.asOn = "31-03-2025";
+    const report::ReportTable t = ShowBalConf(c.session(), f, "MCX").value().table;
+    EXPECT_EQ(test::tableRows(t, {"PAR_CODE", "BAL"}),
+              (QStringList{"BANK1|-14110.00", "C001|-3300.00", "C002|1380.00", "CAP01|10020.00", "DM01|700.00",
+                           "EXP1|-330.00", "EXP2|-460.00", "EXP3|-100.00", "LN01|5000.00", "REV1|100.00"}));
+    Decimal letters;
+    for (int i = 0; i < t.rowCount(); ++i) letters += Decimal::fromText(t.row(i).at(t.columnIndex("BAL")).toString());
+    EXPECT_EQ(letters.toText(2), c.db().scalarText("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::numeric(16,2)"
+                                                   " FROM " + c.table("PARTYTRN") + " WHERE WDATE <= '2025-03-31'"));
 }
 
 }  // namespace

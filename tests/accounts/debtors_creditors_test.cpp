@@ -1,6 +1,7 @@
 #include "accounts/debtors_creditors.h"
 #include "accounts/debtors_creditors_window.h"
 
+#include "final_accounts_fixture.h"
 #include "final_lists_rows.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -159,6 +160,23 @@ TEST_F(DebtorsCreditors, WindowStartsFromTheBatchExportsValuesAndExports) {
     ASSERT_EQ(c.ui().modelessShown.size(), 1u);
     EXPECT_EQ(c.ui().modelessShown[0]->windowTitle(), QString("Debtor/Creditor List"));
     delete c.ui().modelessShown[0];
+}
+
+// On the balanced books of a year: the opening rows never count, also the "Op.Bal transfer" of type "V"; the
+// day's margins stand beside the balances; without margin the companion account and the margin posting go.
+TEST(DebtorsCreditorsBooks, TheClientsOfTheYearBesideTheirMargins) {
+    TestCompany c;
+    test::loadFinalAccountsFixture(c);
+    DrCrFields f;
+    f.onDate = "31-03-2025";
+    f.marginDate = "30-06-2024";
+    const QStringList columns{"PARTY_CD", "BRANCHIND", "DEBIT", "CREDIT", "LASTMGN", "FINBAL"};
+    EXPECT_EQ(test::tableRows(DrCrRows(c.session(), f), columns),
+              (QStringList{"C001|BR1|1800.00|0|700.00|-1800.00", "DM01|BR1|0|700.00|0|700.00",
+                           "C002|BR2|0|900.00|300.00|900.00"}));
+    f.includeMargin = false;
+    EXPECT_EQ(test::tableRows(DrCrRows(c.session(), f), columns),
+              (QStringList{"C001|BR1|1100.00|0|700.00|-1100.00", "C002|BR2|0|900.00|300.00|900.00"}));
 }
 
 TEST(DebtorsCreditorsWindow, ComExCopiesTheItemsAndTheText) {
