@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -127,7 +128,7 @@ void AddMgnImp::SetDefaultFile() {
 
 void AddMgnImp::browse() {
     // A cancelled dialog keeps the path there was.
-    const QString path = s_.ui().openFileName("ComDlg", TxtFileName->text(), "*.csv");
+    const QString path = s_.ui().openFileName({}, QFileInfo(TxtFileName->text()).path(), "*.csv");
     if (!path.isEmpty()) TxtFileName->setText(path);
 }
 
@@ -187,7 +188,6 @@ AddMgnUpd::AddMgnUpd(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     MSF->setColumnWidth(kClient, 50);
     MSF->setColumnWidth(kName, 144);
     MSF->setColumnChars(kRowId, 0);
-    MSF->setUpperCase(true);
     MSF->setEditMode(true);
     CmdShowContent = captionButton(this, "CmdShowContent", "Display");
     CmdSave = captionButton(this, "CmdSave", "Update");

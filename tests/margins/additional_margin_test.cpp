@@ -256,7 +256,9 @@ TEST(AddMarginWindow, ImportsTheChosenFile) {
     exchange->setCurrentIndex(exchange->findText("MCX"));
     window.SetDefaultFile();
     EXPECT_EQ(path->text(), "/imp/addmargin.txt");
-    path->setText(fixture("addmargin.txt"));
+    c.ui().answerFile(fixture("addmargin.txt"));
+    window.findChild<QPushButton*>("CmdOpenFile")->click();
+    EXPECT_EQ(path->text(), fixture("addmargin.txt"));
     window.Import();
     EXPECT_EQ(c.ui().texts(), QStringList{"Additional Margin File Imported Successfully!"});
     EXPECT_EQ(window.findChild<QLabel*>("Label4")->text(), "3");
