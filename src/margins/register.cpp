@@ -5,6 +5,7 @@
 #include "margins/margin_import_window.h"
 #include "margins/margin_percent_window.h"
 #include "margins/margin_register_window.h"
+#include "margins/span_window.h"
 #include "platform/window_registry.h"
 
 namespace tarvex {
@@ -16,6 +17,8 @@ void registerMarginWindows(WindowRegistry& registry) {
     registry.add("AddMgnUpd", [](Session& s, QWidget* parent) { return new AddMgnUpd(s, parent); });
     registry.add("mgn_mcx", [](Session& s, QWidget* parent) { return new mgn_mcx(s, parent); });
     registry.add("codlymargin", [](Session& s, QWidget* parent) { return new codlymargin(s, parent); });
+    registry.add("SpanCalculation", [](Session& s, QWidget* parent) { return new SpanCalculation(s, parent); });
+    registry.add("SPAN_NEW", [](Session& s, QWidget* parent) { return new SPAN_NEW(s, parent); });
 }
 
 }  // namespace tarvex

@@ -132,6 +132,8 @@ const std::map<QString, QString> kCaptions = {
     {"AddMgnUpd", "Updation of Addtional Margin"},
     {"mgn_mcx", "Margin Manual Entry(MCX)"},
     {"codlymargin", "Daily Margin Report(Commodity)"},
+    {"SpanCalculation", "Span Margin Calculation"},
+    {"SPAN_NEW", "Clientwise Margin"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

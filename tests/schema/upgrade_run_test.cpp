@@ -182,5 +182,16 @@ TEST(UpgradeRun, GivesTheAdditionalMarginsOfAnOlderCompanyTheirRowIdentity) {
               "FIRST 1, SECOND 2");
 }
 
+// The exposure percentages are saved by their row identity, so an older company's rows get one too.
+TEST(UpgradeRun, GivesTheExposurePercentagesOfAnOlderCompanyTheirRowIdentity) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString percentages = c.table("COMTMPER");
+    c.db().exec("ALTER TABLE " + percentages + " DROP COLUMN ROW_ID");
+    c.db().exec("INSERT INTO " + percentages + " (INSTRUMENT, MTMVALPER) VALUES ('GOLD', 5), ('GOLD', 6)");
+    runOnce(c);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(MTMVALPER || ' ' || ROW_ID, ', ' ORDER BY ROW_ID) FROM " + percentages),
+              "5.000000 1, 6.000000 2");
+}
+
 }  // namespace
 }  // namespace tarvex

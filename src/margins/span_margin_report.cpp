@@ -1,0 +1,56 @@
+#include "margins/span_margin_report.h"
+
+#include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+
+namespace tarvex::margins {
+
+using report::Field;
+using report::SumScope;
+
+report::Report SpanMarginRP(const QDate& day, const std::vector<SpanMarginLine>& lines) {
+    report::Report r;
+    r.title = "Client Symbolwise Margin";
+    r.table = report::ReportTable({{"code", report::ColumnType::Text},
+                                   {"name", report::ColumnType::Text},
+                                   {"symbol", report::ColumnType::Text},
+                                   {"spanmargin", report::ColumnType::Number},
+                                   {"expomargin", report::ColumnType::Number},
+                                   {"TotalMargin", report::ColumnType::Number}});
+    for (const SpanMarginLine& line : lines)
+        r.table.addRow({line.code, line.name, line.symbol, line.span.toSqlText(), line.exposure.toSqlText(),
+                        line.total.toSqlText()});
+    constexpr int width = 110;
+    report::Layout& l = r.layout;
+    l.cpi = 14;
+    l.linesPerPage = 60;
+    l.width = width;
+    l.pageHeader = {
+        {Field::text("Client Symbolwise Margin", 0)},
+        {Field::text("As on Date : " + day.toString("dd-MM-yyyy"), 0)},
+        {Field::fill('-', 0, width)},
+        {Field::text("Code", 0), Field::text("Name", 11), Field::text("Symbol", 42),
+         Field::text("SPAN Margin", 53, 18).right(), Field::text("Exposure Margin", 72, 18).right(),
+         Field::text("Total Margin", 91, 18).right()},
+        {Field::fill('-', 0, width)},
+    };
+    l.detail = {{Field::value("code", 0, 10), Field::value("name", 11, 30), Field::value("symbol", 42, 10),
+                 Field::number("spanmargin", 53, 18, 2), Field::number("expomargin", 72, 18, 2),
+                 Field::number("TotalMargin", 91, 18, 2)}};
+    l.reportFooter = {
+        {Field::fill('-', 0, width)},
+        {Field::text("Total", 0), Field::sum("spanmargin", SumScope::Report, 53, 18, 2),
+         Field::sum("expomargin", SumScope::Report, 72, 18, 2), Field::sum("TotalMargin", SumScope::Report, 91, 18, 2)},
+        {Field::fill('-', 0, width)},
+    };
+    return r;
+}
+
+QString SpanMarginExport(const QDate& day, const std::vector<SpanMarginLine>& lines) {
+    const QString path = reportTextPath();
+    report::writeText(report::paginate(SpanMarginRP(day, lines)), path);
+    return path;
+}
+
+}  // namespace tarvex::margins
