@@ -2,6 +2,7 @@
 
 #include "margins/additional_margin_window.h"
 #include "margins/daily_margin_window.h"
+#include "margins/exposure_percent_window.h"
 #include "margins/margin_import_window.h"
 #include "margins/margin_percent_window.h"
 #include "margins/margin_register_window.h"
@@ -18,6 +19,7 @@ void registerMarginWindows(WindowRegistry& registry) {
     registry.add("mgn_mcx", [](Session& s, QWidget* parent) { return new mgn_mcx(s, parent); });
     registry.add("codlymargin", [](Session& s, QWidget* parent) { return new codlymargin(s, parent); });
     registry.add("SpanCalculation", [](Session& s, QWidget* parent) { return new SpanCalculation(s, parent); });
+    registry.add("ExpoMgnPer", [](Session& s, QWidget* parent) { return new ExpoMgnPer(s, parent); });
     registry.add("SPAN_NEW", [](Session& s, QWidget* parent) { return new SPAN_NEW(s, parent); });
 }
 

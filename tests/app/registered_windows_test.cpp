@@ -134,6 +134,7 @@ const std::map<QString, QString> kCaptions = {
     {"codlymargin", "Daily Margin Report(Commodity)"},
     {"SpanCalculation", "Span Margin Calculation"},
     {"SPAN_NEW", "Clientwise Margin"},
+    {"ExpoMgnPer", "Exposure Margin Percentage  Entry/Edit"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

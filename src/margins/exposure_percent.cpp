@@ -1,0 +1,69 @@
+#include "margins/exposure_percent.h"
+
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+namespace tarvex::margins {
+
+namespace {
+
+Refusal validate(const QString& text, int gridRow) {
+    return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = "Grid1", .row = gridRow};
+}
+
+}  // namespace
+
+std::vector<ExposurePercent> ExposurePercentList(Session& s, const QString& symbolPrefix) {
+    std::vector<ExposurePercent> list;
+    for (const Row& r : s.con3.rows("SELECT INSTRUMENT, LOTSIZE, MTMVALPER, ROW_ID FROM " + s.table("COMTMPER") +
+                                        " WHERE INSTRUMENT LIKE $1::text ESCAPE '\\' ORDER BY INSTRUMENT, ROW_ID",
+                                    {LikePrefix(symbolPrefix)}))
+        list.push_back({.instrument = r.text("INSTRUMENT"),
+                        .lotSize = r.decimal("LOTSIZE"),
+                        .percent = r.decimal("MTMVALPER"),
+                        .rowId = r.integer("ROW_ID")});
+    return list;
+}
+
+Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePercentCells>& rows,
+                                      const std::vector<long long>& deletions) {
+    const QString table = s.table("COMTMPER");
+    Transaction tx(s.con3);
+    // Two Saves at once would each miss the other's new instrument: they take turns.
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {"COMTMPER save " + s.USER});
+    for (long long rowId : deletions) s.con3.exec("DELETE FROM " + table + " WHERE ROW_ID = $1", {rowId});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ExposurePercentCells& row = rows[i];
+        const int gridRow = static_cast<int>(i) + 1;
+        if (row.instrument.isEmpty()) continue;
+        const QVariantList values{row.instrument, Val(row.lotSize).toSqlText(), Val(row.percent).toSqlText()};
+        if (row.rowId == 0) {
+            s.con3.exec("INSERT INTO " + table + " (INSTRUMENT, LOTSIZE, MTMVALPER) VALUES ($1::text, $2::numeric, $3::numeric)",
+                        values);
+            continue;
+        }
+        const int updated = s.con3.execAffected("UPDATE " + table + " SET INSTRUMENT = $1::text, LOTSIZE = $2::numeric,"
+                                                " MTMVALPER = $3::numeric WHERE ROW_ID = $4",
+                                                QVariantList(values) << row.rowId);
+        if (updated == 0)
+            return validate(QStringLiteral("Row %1 was deleted at another workstation! Nothing saved.").arg(gridRow), gridRow);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].instrument.isEmpty()) continue;
+        const long long held = s.con3.scalar("SELECT count(*) FROM " + table + " WHERE INSTRUMENT = $1::text",
+                                             {rows[i].instrument})
+                                   .toLongLong();
+        if (held > 1) {
+            const int gridRow = static_cast<int>(i) + 1;
+            return validate(QStringLiteral("Row %1: the instrument %2 is held by another row! Nothing saved.")
+                                .arg(gridRow)
+                                .arg(rows[i].instrument),
+                            gridRow);
+        }
+    }
+    tx.commit();
+    return QStringLiteral("Exposure Margin % Successfully Saved");
+}
+
+}  // namespace tarvex::margins

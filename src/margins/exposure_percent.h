@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/refusal.h"
+#include "platform/decimal.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tarvex {
+class Session;
+}
+
+namespace tarvex::margins {
+
+// A stored exposure margin percentage of an instrument (COMTMPER), empty numbers as 0.
+struct ExposurePercent {
+    QString instrument{};
+    Decimal lotSize{}, percent{};
+    long long rowId = 0;
+};
+
+// The rows whose instrument begins with the typed text (every row for an empty one), by instrument.
+std::vector<ExposurePercent> ExposurePercentList(Session& s, const QString& symbolPrefix);
+
+// A grid row as typed: the numbers are read by Val ("12vov" is 12, no number 0).
+struct ExposurePercentCells {
+    QString instrument{}, lotSize{}, percent{};
+    long long rowId = 0;  // 0 for a row added in the grid
+};
+
+// One transaction: the pending deletions by row, then each row with an instrument updated by its row or
+// inserted. An instrument that two rows would hold, or a row changed away meanwhile, refuses the whole Save.
+Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePercentCells>& rows,
+                                      const std::vector<long long>& deletions);
+
+}  // namespace tarvex::margins
