@@ -3,6 +3,7 @@
 #include "accounts/account_heads_window.h"
 #include "accounts/agewise_list_window.h"
 #include "accounts/balance_confirmation_window.h"
+#include "accounts/balance_sheet_window.h"
 #include "accounts/bank_book_window.h"
 #include "accounts/cheque_books_window.h"
 #include "accounts/cheque_print_window.h"
@@ -14,6 +15,7 @@
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
+#include "accounts/profit_loss_window.h"
 #include "accounts/trial_balance_window.h"
 #include "accounts/voucher_detail_list_window.h"
 #include "accounts/voucher_entry_window.h"
@@ -50,6 +52,9 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("VouPrint", [](Session& s, QWidget* parent) { return new VouPrint(s, parent); });
     registry.add("VouDetailList", [](Session& s, QWidget* parent) { return new VouDetailList(s, parent); });
     registry.add("TRIALFRM", [](Session& s, QWidget* parent) { return new TRIALFRM(s, parent); });
+    registry.add("ProfitLossAc", [](Session& s, QWidget* parent) { return new ProfitLossAc(s, parent); });
+    registry.add("BalSheet", [](Session& s, QWidget* parent) { return new BalSheet(s, parent); });
+    registry.add("BalsheetFrm", [](Session& s, QWidget* parent) { return new BalsheetFrm(s, parent); });
     registry.add("Vourel", [](Session& s, QWidget* parent) { return new Vourel(s, parent); });
     registry.add("Vou_Rel", [](Session& s, QWidget* parent) { return new Vou_Rel(s, parent); });
     registry.add("Frmvoucount", [](Session& s, QWidget* parent) { return new Frmvoucount(s, parent); });
