@@ -33,7 +33,8 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* layout = new QVBoxLayout(this);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    Text1 = textBox(this, "Text1");
+    Text1 = NewDateBox(s_, this, "Text1");
+    Text1->setRefusal({.text = "Invalid Date!", .caption = "Validate", .icon = MsgIcon::Information});
     Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
     Label1 = new QLabel(this);
@@ -74,28 +75,19 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command1, &QPushButton::clicked, this, &Lotbrokcal::Proceed);
     connect(proceed, &QAction::triggered, this, &Lotbrokcal::Proceed);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* box : {Text1, Text2, Text3}) box->installEventFilter(this);
+    connect(Text1, &DateBox::left, this, &Lotbrokcal::leaveFromDate);
+    Text3->installEventFilter(this);
     EnterAsTabFilter::installOn(this);
 }
 
 bool Lotbrokcal::eventFilter(QObject* watched, QEvent* event) {
-    if (LeftByUser(event)) {
-        if (watched == Text1) leaveFromDate();
-        else if (watched == Text3) leaveClient();
-    }
+    if (watched == Text3 && LeftByUser(event)) leaveClient();
     return QDialog::eventFilter(watched, event);
 }
 
 void Lotbrokcal::leaveFromDate() {
-    // An empty text is accepted too, and empties the last date with it.
-    QString text = Text1->text();
-    if (FixDateText(s_, text)) {
-        Text1->setText(s_.LastDateText);
-        Text2->setText(s_.LastDateText);
-        return;
-    }
-    s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
-    FocusLater(Text1);
+    // An empty first date is taken too, and empties the last date with it.
+    if (Text1->text().isEmpty() || Text1->date().isValid()) Text2->setDate(Text1->date());
 }
 
 void Lotbrokcal::leaveClient() {

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 
 // "Brok Calc": the lot scheme's brokerage over a range of dates.
@@ -36,7 +37,8 @@ private:
 
     Session& s_;
     QComboBox* Combo1;
-    QLineEdit *Text1, *Text2, *Text3;
+    DateBox *Text1, *Text2;
+    QLineEdit* Text3;
     QLabel* Label1;
     QPushButton *Command1, *Command2;
 };

@@ -44,7 +44,8 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    Text1 = textBox(this, "Text1");
+    Text1 = NewDateBox(s_, this, "Text1");
+    Text1->setRefusal({.text = "Invalid Date", .caption = "Validate", .icon = MsgIcon::Information});
     Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
     Text4 = textBox(this, "Text4");
@@ -104,30 +105,13 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
     connect(menu.actions[1], &QAction::triggered, this, &QDialog::reject);
     connect(abrok, &QAction::triggered, this, &brokcal::openLotBrokerage);
-    for (QLineEdit* box : {Text1, Text2}) box->installEventFilter(this);
+    connect(Text1, &DateBox::left, this, &brokcal::leaveFromDate);
     EnterAsTabFilter::installOn(this);
-}
-
-bool brokcal::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2))
-        SelectAllText(static_cast<QLineEdit*>(watched));
-    if (LeftByUser(event)) {
-        if (watched == Text1) leaveFromDate();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void brokcal::leaveFromDate() {
     // Leaving the first date makes the range that one day.
-    if (Text1->text().isEmpty()) return;
-    QString text = Text1->text();
-    if (FixDateText(s_, text)) {
-        Text1->setText(s_.LastDateText);
-        Text2->setText(s_.LastDateText);
-        return;
-    }
-    s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-    FocusLater(Text1);
+    if (Text1->date().isValid()) Text2->setDate(Text1->date());
 }
 
 bool brokcal::readDates(QDate& from, QDate& to) {

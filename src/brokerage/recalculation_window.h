@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 
 // "Brokerage Recalculation": reprices an exchange's trades over a range of dates, normally or same-day.
@@ -21,9 +22,6 @@ public:
     // "Proceed(F9)".
     void Proceed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void leaveFromDate();
     void openLotBrokerage();
@@ -31,7 +29,8 @@ private:
 
     Session& s_;
     QComboBox *Combo1, *Combo2;
-    QLineEdit *Text1, *Text2, *Text3, *Text4, *TextNew, *Text6;
+    DateBox *Text1, *Text2;
+    QLineEdit *Text3, *Text4, *TextNew, *Text6;
     QCheckBox* Check1;
     QLabel* Label8;
     QPushButton *Command1, *Command2;

@@ -75,9 +75,21 @@ void DateBox::focusOutEvent(QFocusEvent* event) {
     if (!emptyAllowed_ && text().isEmpty()) {
         s_.ui().message(QStringLiteral("Invalid Date"), QString(), MsgIcon::None);
         setFocus(Qt::OtherFocusReason);
-        return;
+    } else if (refusal_) {
+        refuseWrongDate();
+    } else {
+        FixDateBox(s_, this);
     }
-    FixDateBox(s_, this);
+    emit left();
+}
+
+void DateBox::refuseWrongDate() {
+    const QString normal = normaliseDateText(text());
+    if (normal != text()) setText(normal);
+    if (normal.isEmpty() || isDateText(normal)) return;
+    ShowRefusal(s_.ui(), *refusal_);
+    selectAll();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void DateBox::keyPressEvent(QKeyEvent* event) {

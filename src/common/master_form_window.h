@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/master_fields.h"
+#include "common/refusal.h"
 
 #include <QDate>
 #include <QDialog>
@@ -45,6 +46,13 @@ public:
     void setEmptyAllowed(bool allowed) { emptyAllowed_ = allowed; }
     bool emptyAllowed() const { return emptyAllowed_; }
 
+    // A window whose box says a wrong date in words of its own; FixDateBox's "Invalid Date" otherwise.
+    void setRefusal(Refusal refusal) { refusal_ = std::move(refusal); }
+
+signals:
+    // The user has left the box, after it checked its text (whether it took it or not).
+    void left();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -53,8 +61,11 @@ protected:
 private:
     void showCalendar();
 
+    void refuseWrongDate();
+
     Session& s_;
     bool emptyAllowed_ = true;
+    std::optional<Refusal> refusal_;
 };
 
 // A date box named as the window's control.

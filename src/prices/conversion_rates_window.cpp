@@ -1,6 +1,7 @@
 #include "prices/conversion_rates_window.h"
 
 #include "common/controls_window.h"
+#include "common/master_form_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -24,7 +25,7 @@ convprice::convprice(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("convprice");
     setWindowTitle("Conversion Price");
 
-    Text4 = textBox(this, "Text4");
+    Text4 = NewDateBox(s_, this, "Text4");
     Text1 = textBox(this, "Text1");
     Text2 = textBox(this, "Text2");
     Text3 = textBox(this, "Text3");
@@ -36,8 +37,8 @@ convprice::convprice(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QGridLayout;
     int row = 0;
-    for (const auto& [label, box] : {std::pair{"DATE", Text4}, {"EURO", Text1}, {"YEN", Text2}, {"GBP", Text3},
-                                     {"DOLLOR", Text5}}) {
+    for (const auto& [label, box] : {std::pair<const char*, QLineEdit*>{"DATE", Text4}, {"EURO", Text1},
+                                     {"YEN", Text2}, {"GBP", Text3}, {"DOLLOR", Text5}}) {
         fields->addWidget(plainLabel(this, {}, label), row, 0);
         fields->addWidget(box, row++, 1);
     }
@@ -58,12 +59,7 @@ convprice::convprice(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command2, &QPushButton::clicked, this, &convprice::Save);
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command3, &QPushButton::clicked, this, &convprice::UpdateTrade);
-    Text4->installEventFilter(this);
-}
-
-bool convprice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text4 && LeftByUser(event)) loadTypedDate();
-    return QDialog::eventFilter(watched, event);
+    connect(Text4, &DateBox::left, this, &convprice::loadTypedDate);
 }
 
 void convprice::load(const QDate& day) {
@@ -74,8 +70,8 @@ void convprice::load(const QDate& day) {
     Text5->setText(rates.dollor);
 }
 
+// After the date box's own check: a wrong date is told a second time here, in this window's words.
 void convprice::loadTypedDate() {
-    FixDateBox(s_, Text4);
     if (Text4->text().isEmpty()) return;
     if (!isDateText(Text4->text())) {
         s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);

@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace tarvex {
 
+class DateBox;
 class Session;
 
 // "Conversion Price": the day's euro, yen, pound and dollar rates, and "Update Trade", which puts the stored euro
@@ -16,19 +17,16 @@ class convprice : public QDialog {
 public:
     explicit convprice(Session& s, QWidget* parent = nullptr);
 
-    // Loads the typed date's rates, as leaving the date box does.
-    void loadTypedDate();
     void Save();         // the floppy-disk button
     void UpdateTrade();  // "Update Trade"
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void loadTypedDate();  // the date box left: the typed date's rates
     void load(const QDate& day);
 
     Session& s_;
-    QLineEdit *Text4, *Text1, *Text2, *Text3, *Text5;
+    DateBox* Text4;
+    QLineEdit *Text1, *Text2, *Text3, *Text5;
     QPushButton *Command1, *Command2, *Command3;
 };
 

@@ -23,8 +23,8 @@ TEST(DateBoxes, EveryWindowsDateBoxTakesAWholeDateTypedOverItsDate) {
     } windows[] = {
         {"tradeimp", {"Text1"}},
         {"tradedit", {"Text12"}},
-        {"brokcal", {"Text2"}},
-        {"Lotbrokcal", {"Text2"}},
+        {"brokcal", {"Text1", "Text2"}},
+        {"Lotbrokcal", {"Text1", "Text2"}},
         {"Adhocmst", {"Text9"}},
         {"Schememst", {"Text9"}},
         {"brokslab", {"Text9"}},
@@ -32,6 +32,7 @@ TEST(DateBoxes, EveryWindowsDateBoxTakesAWholeDateTypedOverItsDate) {
         {"StaxMst", {"Text9"}},
         {"rateentry", {"Text2"}},
         {"rateentryEXP", {"Text1"}},
+        {"convprice", {"Text4"}},
         {"Vou_Log", {"Text1", "Text2"}},
         {"VouCopy", {"Text1", "Text4"}},
         {"frmvouadvancelist", {"Text1", "Text2"}},

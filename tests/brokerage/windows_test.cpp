@@ -148,6 +148,49 @@ TEST(BrokerageWindows, RecalculationRefusesBadAndLockedDates) {
     EXPECT_TRUE(c.ui().modalsShown.isEmpty());
 }
 
+// Leaving the first date of either range window: a typed date becomes the whole range, a wrong one is told once in
+// the window's own words and changes neither box, and an empty one empties the last date where the window takes an
+// empty range.
+TEST(BrokerageWindows, LeavingTheFirstDateSetsTheRange) {
+    TestCompany c;
+    seed(c);
+    brokcal recalculation(c.session());
+    Lotbrokcal lot(c.session());
+    const struct {
+        QDialog* window;
+        const char* refusal;
+        const char* toAfterEmpty;
+    } windows[] = {{&recalculation, "Invalid Date", "15-08-2024"}, {&lot, "Invalid Date!", ""}};
+    for (const auto& w : windows) {
+        const struct {
+            const char* typed;
+            const char* from;
+            const char* to;
+            bool refused;
+        } cases[] = {
+            {"020524", "02-05-2024", "02-05-2024", false},
+            {"31-02-2024", "31-02-2024", "15-08-2024", true},
+            {"", "", w.toAfterEmpty, false},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(w.window->objectName().toStdString() + " " + k.typed);
+            c.ui().clear();
+            auto* from = child<QLineEdit>(*w.window, "Text1");
+            auto* to = child<QLineEdit>(*w.window, "Text2");
+            to->setText("15-08-2024");
+            from->setText(k.typed);
+            leave(from);
+            EXPECT_EQ(from->text(), k.from);
+            EXPECT_EQ(to->text(), k.to);
+            ASSERT_EQ(c.ui().messages.size(), k.refused ? 1u : 0u);
+            if (!k.refused) continue;
+            EXPECT_EQ(c.ui().messages[0].text, w.refusal);
+            EXPECT_EQ(c.ui().messages[0].caption, "Validate");
+            EXPECT_EQ(c.ui().messages[0].icon, MsgIcon::Information);
+        }
+    }
+}
+
 TEST(BrokerageWindows, RecalculationOpensTheLotBrokerage) {
     TestCompany c;
     seed(c);

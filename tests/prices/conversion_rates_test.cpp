@@ -3,6 +3,8 @@
 #include "platform/db.h"
 #include "prices/conversion_rates_window.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,8 @@ struct Window {
     QLineEdit* box(const char* name) { return w.findChild<QLineEdit*>(name); }
     void typeDate(const QString& text) {
         box("Text4")->setText(text);
-        w.loadTypedDate();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box("Text4"), &out);
     }
     void typeRates(const QString& euro, const QString& yen, const QString& gbp, const QString& dollor) {
         box("Text1")->setText(euro);
