@@ -5,7 +5,7 @@ namespace tarvex::trades::readers {
 namespace {
 
 // The exchange's "Csv File": one trade a line, futures taken, the date and time in field 23 as "DD MON YYYY hh:mm:ss".
-ParsedLine parse(const QStringList& f) { return parseCsvFilePositions(f, {DateMask::DD_MON_YYYY, DateMask::DDMONYYYY, true, true}); }
+ParsedLine parse(const QStringList& f) { return parseCsvFilePositions(f, {kCsvFileColumns, DateMask::DD_MON_YYYY, DateMask::DDMONYYYY, true, true}); }
 
 ReaderSettings settings() {
     return {

@@ -6,7 +6,7 @@ namespace {
 
 // "New Csv-R": the "Csv File" positions, the expiry as dd-mm-yy and the date in field 23 as dd-mm-yyyy; every
 // trade takes the window's trade date (set by the pipeline) and its contract name is completed with the expiry.
-ParsedLine parse(const QStringList& f) { return parseCsvFilePositions(f, {DateMask::DD_MM_YYYY, DateMask::DD_MM_YYYY, false, false}); }
+ParsedLine parse(const QStringList& f) { return parseCsvFilePositions(f, {kCsvFileColumns, DateMask::DD_MM_YYYY, DateMask::DD_MM_YYYY, false, false}); }
 
 ReaderSettings settings() {
     return {

@@ -69,40 +69,42 @@ QDate date(const QString& text, DateMask mask, const char* what, QStringList& er
 }
 
 ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& form) {
+    const CsvFileColumns& at = form.columns;
     ParsedLine out;
-    if (f.size() < 16) {
-        out.errors << QString("the line has %1 fields, a trade line at least 16").arg(f.size());
+    if (f.size() < at.lineFields) {
+        out.errors << QString("the line has %1 fields, a trade line at least %2").arg(f.size()).arg(at.lineFields);
         return out;
     }
-    if (f.size() > 23) out.fileDate = ParseFileDate(f[23].left(11), form.fileDate);
-    if (f[3] != "FUTCOM") return out;
-    if (f.size() < 26) {
-        out.errors << QString("the line has %1 fields, a futures line 26").arg(f.size());
+    if (f.size() > at.dateTime) out.fileDate = ParseFileDate(f[at.dateTime].left(11), form.fileDate);
+    if (f[at.instrumentType] != "FUTCOM") return out;
+    if (f.size() < at.futuresFields) {
+        out.errors << QString("the line has %1 fields, a futures line %2").arg(f.size()).arg(at.futuresFields);
         return out;
     }
     PreTrade t;
     BookRow& r = t.row;
-    r.tradeNo = tradeNumber(f[0], out.errors);
-    r.instrumentType = f[3];
-    r.symbol = f[4].trimmed();
-    r.expiryDate = date(f[5].trimmed(), form.expiry, "expiry date", out.errors);
-    r.securityName = form.nameFromTheFields ? f[3] + f[4].trimmed() + f[5].trimmed()
+    r.tradeNo = tradeNumber(f[at.tradeNo], out.errors);
+    r.instrumentType = f[at.instrumentType];
+    r.symbol = f[at.symbol].trimmed();
+    r.expiryDate = date(f[at.expiry].trimmed(), form.expiry, "expiry date", out.errors);
+    r.securityName = form.nameFromTheFields ? f[at.instrumentType] + f[at.symbol].trimmed() + f[at.expiry].trimmed()
                                             : TradeContractName(r.instrumentType, r.symbol, r.expiryDate);
-    r.tmid = f[12].trimmed();
-    r.userId = f[13].trimmed();
-    t.filterCode = f[13];
-    r.qty = SignedQuantity(quantity(f[15], out.errors), purchase(f[14], u"1", u"2", out.errors));
+    r.tmid = f[at.terminal].trimmed();
+    r.userId = f[at.user].trimmed();
+    t.filterCode = f[at.user];
+    r.qty = SignedQuantity(quantity(f[at.quantity], out.errors), purchase(f[at.side], u"1", u"2", out.errors));
     r.unit = r.qty;
-    r.tradePrice = price(f[16], "price", out.errors);
+    r.tradePrice = price(f[at.price], "price", out.errors);
     r.netPrice = r.tradePrice;
-    r.orgClientId = f[18].trimmed();
+    r.orgClientId = f[at.client].trimmed();
     r.clientCode = r.orgClientId;
     // The line's date is read whichever date the trade takes.
-    const QDate lineDate = date(f[23].left(11), form.fileDate, "trade date", out.errors);
+    const QString& dateTime = f[at.dateTime];
+    const QDate lineDate = date(dateTime.left(11), form.fileDate, "trade date", out.errors);
     if (form.tradeDateOfTheLine) r.tradeDate = lineDate;
-    r.tradeTime = f[23].mid(12).trimmed();
-    r.orderNo = orderNumber(f[24], out.errors);
-    r.ctclId = ctclId(f[25]);
+    r.tradeTime = dateTime.mid(12).trimmed();
+    r.orderNo = orderNumber(f[at.orderNo], out.errors);
+    r.ctclId = ctclId(f[at.ctclId]);
     out.legs.push_back(std::move(t));
     return out;
 }

@@ -70,10 +70,35 @@ std::optional<Decimal> orderNumber(const QString& text, QStringList& errors);
 // The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
 QString ctclId(const QString& text);
 
-// The exchange's "Csv File" positions, which more than one layout keeps: one trade a line, futures taken, the
-// expiry in field 5 and the date and time in field 23. The layouts differ in their date forms, in whether a
-// line's own date is its trade date, and in how the contract name is made.
+// Where the fields of a comma-separated exchange file stand, counted from 0.
+struct CsvFileColumns {
+    int tradeNo;
+    int instrumentType;  // a futures line holds "FUTCOM"
+    int symbol;
+    int expiry;
+    int terminal;        // the member's terminal (TMID)
+    int user;            // the terminal user id, also the filter's code
+    int side;            // "1" a buy, "2" a sale
+    int quantity;
+    int price;
+    int client;
+    int dateTime;        // the date, a blank and the time
+    int orderNo;
+    int ctclId;
+    int lineFields;      // fields every line holds
+    int futuresFields;   // fields a futures line holds
+};
+
+// The exchange's "Csv File" columns.
+inline constexpr CsvFileColumns kCsvFileColumns{.tradeNo = 0, .instrumentType = 3, .symbol = 4, .expiry = 5,
+                                                .terminal = 12, .user = 13, .side = 14, .quantity = 15, .price = 16,
+                                                .client = 18, .dateTime = 23, .orderNo = 24, .ctclId = 25,
+                                                .lineFields = 16, .futuresFields = 26};
+
+// A layout of the "Csv File" kind: one trade a line, futures taken, at the columns given. The layouts differ in
+// their date forms, in whether a line's own date is its trade date, and in how the contract name is made.
 struct CsvFilePositions {
+    CsvFileColumns columns;
     DateMask fileDate;
     DateMask expiry;
     bool tradeDateOfTheLine;  // else the window's date, set by the pipeline
