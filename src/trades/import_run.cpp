@@ -35,11 +35,14 @@ ImportResult RefusedImport(const QString& message, const QString& caption, MsgIc
 
 namespace {
 
-// Lines parsed, and legs moved, by one thread at a time. The bar moves as parsed pieces come back in order, so a
-// piece is small: with large ones every thread finished its first piece at about the same time, and the bar stood
-// still for most of the read.
-constexpr size_t kLinesPerPiece = 2000;
+// Lines parsed by one thread at a time. The bar moves as parsed pieces come back in order, so a file is read in
+// about a hundred pieces (with a few large ones every thread finished its first piece at about the same time, and
+// the bar stood still for most of the read); a piece is never so small that its own cost shows.
+constexpr size_t kReadSteps = 100;
+constexpr size_t kMinLinesPerPiece = 2000;
 constexpr size_t kLegsPerTest = 50000;
+
+size_t LinesPerPiece(size_t lines) { return std::max(kMinLinesPerPiece, (lines + kReadSteps - 1) / kReadSteps); }
 
 struct Cancelled {};
 
@@ -224,7 +227,7 @@ std::optional<ImportResult> Run::readFile() {
     // in the file's order as the pieces come back.
     const size_t from = static_cast<size_t>(std::max(0, set_.lines.headerLines));
     const LineOptions options{req_.odin, req_.oldFormat};
-    OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), kLinesPerPiece, [&](size_t begin, size_t end) {
+    OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), LinesPerPiece(lines.size()), [&](size_t begin, size_t end) {
         std::vector<ParsedLine> piece(end - begin);
         TextPool pool;
         for (size_t i = std::max(begin, from); i < end; ++i) {
