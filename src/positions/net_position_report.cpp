@@ -3,7 +3,10 @@
 #include "common/lookups.h"
 #include "common/refusal.h"
 #include "platform/db.h"
+#include "platform/print_route.h"
 #include "platform/session.h"
+
+#include <QPrinterInfo>
 
 namespace tarvex::positions {
 namespace {
@@ -239,6 +242,18 @@ report::Layout netPositionLayout(NetPositionDesign design, const NetPositionOpti
     return {};
 }
 
+std::optional<QSizeF> netPositionPaper(NetPositionDesign design) {
+    if (design == NetPositionDesign::ComNetPos) return std::nullopt;
+    return QSizeF(240, 350);
+}
+
+report::PrintSetup netPositionPrintSetup(NetPositionDesign design) {
+    report::PrintSetup print;
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) print.printer = printer->printerName();
+    print.paperMillimetres = netPositionPaper(design);
+    return print;
+}
+
 report::Report netposfo(Session& s, NetPositionOptions& o) {
     // One snapshot for the report's reads, unless the caller holds a transaction of its own.
     std::optional<Transaction> snapshot;
@@ -257,6 +272,7 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     report::Report r;
     r.title = "ClientWise Net Position";
     r.layout = netPositionLayout(design, o, s.CompanyName);
+    r.layout.print = netPositionPrintSetup(design);
     r.table = report::ReportTable::fromQuery(s.con3, inLayoutOrder(design, st.sql), st.params);
     if (snapshot) snapshot->commit();
     return r;

@@ -26,6 +26,12 @@ QString designName(NetPositionDesign design);
 QString periodText(const NetPositionOptions& o);
 QString closingRateText(const NetPositionOptions& o);
 
+// The sheet a layout is printed on: 2400 by 3500 in tenths of a millimetre (the printer driver's paper units),
+// for every layout but the client-wise one, which keeps A4.
+std::optional<QSizeF> netPositionPaper(NetPositionDesign design);
+// The report printer when one is installed (the last of them in the system's list), and the layout's sheet.
+report::PrintSetup netPositionPrintSetup(NetPositionDesign design);
+
 // The statement the settings choose: GetQueryRange, getquery_userid or GetQuery.
 Statement netPositionStatement(Session& s, const NetPositionOptions& o);
 

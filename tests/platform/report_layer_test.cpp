@@ -4,14 +4,18 @@
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
 #include "platform/report/report_export.h"
+#include "platform/report/report_viewer.h"
 #include "platform/report/text_renderer.h"
 #include "platform/report/xlsx_renderer.h"
+#include "support/scripted_ui.h"
 #include "support/test_company.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -282,6 +286,49 @@ TEST(ReportExport, PdfHasOnePagePerPage) {
     ASSERT_TRUE(m.hasMatch());
     EXPECT_EQ(m.captured(1).toInt(), 2);
     EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")), 2);
+}
+
+// A report with a sheet of its own shows, exports and prints on that sheet, turned to fit its text; without one it
+// keeps A4. The printer it names is the one the print dialog offers.
+TEST(ReportExport, ASheetOfItsOwnReachesTheScreenThePdfAndThePrinter) {
+    const struct {
+        std::optional<QSizeF> paper;
+        QSizeF pagePoints;  // the page as laid out, width by height
+    } cases[] = {
+        {std::nullopt, QPageSize(QPageSize::A4).size(QPageSize::Point).transposed()},
+        {QSizeF(240, 350), QSizeF(350, 240) * 72 / 25.4},
+    };
+    for (const auto& c : cases) {
+        Layout layout = ledgerLayout(10);
+        layout.width = 132;  // wider than high: landscape
+        layout.print = {.printer = QStringLiteral("Epson LQ-2070 ESC/P 2"), .paperMillimetres = c.paper};
+        const Document doc = paginate({QStringLiteral("Ledger"), ledger(1), layout});
+        const QSizeF laidOut = pageLayoutFor(doc).fullRect(QPageLayout::Point).size();
+        EXPECT_NEAR(laidOut.width(), c.pagePoints.width(), 1.0);
+        EXPECT_NEAR(laidOut.height(), c.pagePoints.height(), 1.0);
+
+        QTemporaryDir dir;
+        exportDocument(doc, dir.filePath("sheet.pdf"));
+        QFile pdf(dir.filePath("sheet.pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const auto box = QRegularExpression("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)")
+                             .match(QString::fromLatin1(pdf.readAll()));
+        ASSERT_TRUE(box.hasMatch());
+        EXPECT_NEAR(box.captured(1).toDouble(), c.pagePoints.width(), 1.0);
+        EXPECT_NEAR(box.captured(2).toDouble(), c.pagePoints.height(), 1.0);
+
+        test::ScriptedUi ui;
+        report::ReportViewer viewer(ui);
+        viewer.setDocument(doc);
+        QSizeF offered;
+        ui.onModal("PrintDialog", [&](QDialog& d) {
+            offered = static_cast<QPrintDialog&>(d).printer()->pageLayout().fullRect(QPageLayout::Point).size();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(viewer.print());
+        EXPECT_NEAR(offered.width(), c.pagePoints.width(), 1.0);
+        EXPECT_NEAR(offered.height(), c.pagePoints.height(), 1.0);
+    }
 }
 
 TEST(ReportExport, TheLogoPrintsOnPaperButNotInTheText) {

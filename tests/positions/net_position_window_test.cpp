@@ -243,12 +243,14 @@ TEST_F(NetPositionWindow, EachSettingChoosesItsDesignAndStatement) {
         bool symbolwise, formatI, useridWise;
         NetPositionDesign design;
         const char* firstColumn;
+        std::optional<QSizeF> sheet;  // millimetres
     };
+    const QSizeF wide(240, 350);
     const std::vector<Case> cases{
-        {DateSelection::AsOnDate, false, false, false, NetPositionDesign::ComNetPos, "Client_Break"},
-        {DateSelection::DateRange, false, true, false, NetPositionDesign::ComNetPos_NEW, "Client_Break"},
-        {DateSelection::AsOnDate, true, true, false, NetPositionDesign::COMNETPO_SYMBOL, "Client_Break"},
-        {DateSelection::DateRangeWithTaxes, true, true, true, NetPositionDesign::CoNetPosDT, "Exchange1"},
+        {DateSelection::AsOnDate, false, false, false, NetPositionDesign::ComNetPos, "Client_Break", std::nullopt},
+        {DateSelection::DateRange, false, true, false, NetPositionDesign::ComNetPos_NEW, "Client_Break", wide},
+        {DateSelection::AsOnDate, true, true, false, NetPositionDesign::COMNETPO_SYMBOL, "Client_Break", wide},
+        {DateSelection::DateRangeWithTaxes, true, true, true, NetPositionDesign::CoNetPosDT, "Exchange1", wide},
     };
     for (const Case& c : cases) {
         NetPositionOptions o = test::openingOptions();
@@ -260,6 +262,7 @@ TEST_F(NetPositionWindow, EachSettingChoosesItsDesignAndStatement) {
         EXPECT_EQ(positions::designFor(o), c.design) << positions::designName(c.design).toStdString();
         const report::Report r = positions::netposfo(s(), o);
         EXPECT_EQ(r.table.columns().front().name, c.firstColumn);
+        EXPECT_EQ(r.layout.print.paperMillimetres, c.sheet);
     }
     // The user id of the legs goes into USERID only with "Userid Wise".
     NetPositionOptions o = test::openingOptions();

@@ -181,6 +181,7 @@ private:
         doc_.cpi = l_.cpi;
         doc_.linesPerPage = l_.linesPerPage;
         doc_.width = l_.width;
+        doc_.print = l_.print;
 
         pageTotals_.reset(t_.columns().size());
         placed_.reset(t_.columns().size());

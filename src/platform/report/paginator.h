@@ -57,6 +57,7 @@ struct Document {
     int cpi = 15;
     int linesPerPage = 60;
     int width = 132;
+    PrintSetup print;
     std::vector<Page> pages;
     std::vector<PrintedLine> flow;
     int pageCount() const { return static_cast<int>(pages.size()); }

@@ -69,8 +69,11 @@ QSizeF textBlockSize(const Document& doc) {
 QPageLayout pageLayoutFor(const Document& doc) {
     const QMarginsF margins(10, 10, 10, 10);
     const QSizeF block = textBlockSize(doc);
-    QPageLayout portrait(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Millimeter);
-    QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins, QPageLayout::Millimeter);
+    const QPageSize sheet = doc.print.paperMillimetres
+                                ? QPageSize(*doc.print.paperMillimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
+                                : QPageSize(QPageSize::A4);
+    QPageLayout portrait(sheet, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    QPageLayout landscape(sheet, QPageLayout::Landscape, margins, QPageLayout::Millimeter);
     const double p = fitScale(block, portrait.paintRect(QPageLayout::Point).size());
     const double l = fitScale(block, landscape.paintRect(QPageLayout::Point).size());
     return std::min(p, 1.0) >= std::min(l, 1.0) ? portrait : landscape;

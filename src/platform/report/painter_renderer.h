@@ -15,7 +15,7 @@ namespace tarvex::report {
 // lines an inch, as the dot-matrix page had them.
 QSizeF textBlockSize(const Document& doc);
 
-// A4 with 10 mm margins, turned to whichever orientation shows the text block larger.
+// The report's own sheet, else A4, with 10 mm margins, turned to whichever orientation shows the text block larger.
 QPageLayout pageLayoutFor(const Document& doc);
 
 // Draws one page into the target rectangle (device coordinates of the painter), the text block scaled

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace tarvex::report {
@@ -117,6 +119,13 @@ struct Group {
     Band lastPageBand{};
 };
 
+// Where a report is printed, each when set: a printer of its own (the print dialog offers it first) and a sheet
+// of its own (the screen, the PDF and the printer then show that sheet in place of A4).
+struct PrintSetup {
+    QString printer{};                         // an installed printer's queue name
+    std::optional<QSizeF> paperMillimetres{};  // the sheet, either way round: the text block decides the orientation
+};
+
 // The report written in code: its bands in print order. Page header and footer print on every page, the
 // footer on the page's last lines; the report header prints once above the first page header.
 struct Layout {
@@ -129,6 +138,7 @@ struct Layout {
     Band detail;
     Band pageFooter;
     Band reportFooter;
+    PrintSetup print{};
 };
 
 // A report: its title (the window's caption, the PDF's title), its rows and its layout.

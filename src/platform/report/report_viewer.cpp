@@ -161,6 +161,8 @@ void ReportViewer::updateControls() {
 bool ReportViewer::print() {
     if (doc_.pageCount() == 0) return false;
     QPrinter printer(QPrinter::HighResolution);
+    // The printer first: choosing one gives the printer its own default sheet.
+    if (!doc_.print.printer.isEmpty()) printer.setPrinterName(doc_.print.printer);
     printer.setPageLayout(pageLayoutFor(doc_));
     printer.setDocName(doc_.title);
     QPrintDialog dialog(&printer, this);
