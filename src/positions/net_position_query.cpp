@@ -13,9 +13,10 @@ namespace {
 class Binder {
 public:
     QString text(const QString& name, const QString& value) { return once(name, value, "text"); }
-    // A dd-mm-yyyy box as a date, turned by the database as the window's boxes always were.
+    // A dd-mm-yyyy box as a date, turned by the database as the window's boxes always were: once for the
+    // statement (a sub-select), not once for each leg it is compared with.
     QString date(const QString& name, const QString& value) {
-        return "to_date(" + once(name, value, "text") + ", 'DD-MM-YYYY')";
+        return "(SELECT to_date(" + once(name, value, "text") + ", 'DD-MM-YYYY'))";
     }
     const QVariantList& values() const { return params_.values(); }
 
@@ -43,27 +44,34 @@ QString paraSql(const Session& s) {
 
 bool allExchanges(const NetPositionOptions& o) { return o.exchange == "All"; }
 
-// The filters every row set of the net position applies, each only when its box holds something.
-QStringList commonFilters(Binder& b, const NetPositionOptions& o) {
-    QStringList where{"COALESCE(t.REMARK, '') <> 'PS03'"};
-    const auto equal = [&](const QString& column, const QString& name, const QString& value) {
-        if (!value.isEmpty()) where << column + " = " + b.text(name, value);
+// The filters every row set of the net position applies, each only when its box holds something: those of the
+// legs themselves, and those of the client's account and the exchange's parameters.
+struct Filters {
+    QStringList legs;
+    QStringList accounts;
+    QStringList all() const { return legs + accounts; }
+};
+
+Filters commonFilters(Binder& b, const NetPositionOptions& o) {
+    Filters where{{"COALESCE(t.REMARK, '') <> 'PS03'"}, {}};
+    const auto equal = [&](QStringList& list, const QString& column, const QString& name, const QString& value) {
+        if (!value.isEmpty()) list << column + " = " + b.text(name, value);
     };
-    if (!allExchanges(o)) equal("t.EXCHANGE", "exchange", o.exchange);
-    equal("t.SECURITYNAME", "contract", o.contract);
-    if (!o.expiryDate.isEmpty()) where << "t.EXPIRYDATE = " + b.date("expiryDate", o.expiryDate);
+    if (!allExchanges(o)) equal(where.legs, "t.EXCHANGE", "exchange", o.exchange);
+    equal(where.legs, "t.SECURITYNAME", "contract", o.contract);
+    if (!o.expiryDate.isEmpty()) where.legs << "t.EXPIRYDATE = " + b.date("expiryDate", o.expiryDate);
     // As stored: "HO" does not pick the clients whose branch is empty, though they show as "HO".
-    equal("pm.BRANCHIND", "branch", o.branch);
+    equal(where.accounts, "pm.BRANCHIND", "branch", o.branch);
     // An empty upper box gives an empty range, as the window always had it.
     if (!o.clientFrom.isEmpty())
-        where << "t.CLIENTCODE BETWEEN " + b.text("clientFrom", o.clientFrom) + " AND " +
-                     b.text("clientTo", o.clientTo);
-    equal("t.USERID", "userId", o.userId);
-    equal("t.SYMBOL", "symbol", o.symbol);
-    equal("t.ORGCLIENTID", "orgCode", o.orgCode);
-    equal("t.CTCLID", "ctclId", o.ctclId);
-    equal("pm.GROUPCLIENT", "group", o.group);
-    if (!o.showExchange) where << "t.CLIENTCODE IS DISTINCT FROM a.COMCMID";
+        where.legs << "t.CLIENTCODE BETWEEN " + b.text("clientFrom", o.clientFrom) + " AND " +
+                          b.text("clientTo", o.clientTo);
+    equal(where.legs, "t.USERID", "userId", o.userId);
+    equal(where.legs, "t.SYMBOL", "symbol", o.symbol);
+    equal(where.legs, "t.ORGCLIENTID", "orgCode", o.orgCode);
+    equal(where.legs, "t.CTCLID", "ctclId", o.ctclId);
+    equal(where.accounts, "pm.GROUPCLIENT", "group", o.group);
+    if (!o.showExchange) where.accounts << "t.CLIENTCODE IS DISTINCT FROM a.COMCMID";
     return where;
 }
 
@@ -77,13 +85,15 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
     const QString sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
     const QString qpmf = q + " * " + p + " * " + m + " * " + f, qpm = q + " * " + p + " * " + m;
     const QString brokerageMethod = "COALESCE(fx.BROKERAGEMETHOD, '')";
-    const QString chargedOrPaid = brokerageMethod + " IN ('Charge', 'Pay')";
     const QString zero = "0::numeric";
 
     QString purQty = "sum(" + bought.arg(q) + ")", saleQty = "sum(" + sold.arg("-" + q) + ")";
     QString netQty = "sum(" + q + ")";
     QString purValue, saleValue, mtm, brok = zero, stax = zero, turnover = zero, stamp = zero, marker;
-    QStringList where = commonFilters(b, o);
+    const Filters filters = commonFilters(b, o);
+    QStringList where = filters.all();
+    QString legs = s.table("COTRNMAST") + " t";
+    bool settingsJoined = false;  // the client's settings are joined to the legs already
     QStringList extraGroups;
     QString priceJoins;
     // The day-trade set compares option type and strike with the price row; the other sets do the same, so that
@@ -98,35 +108,82 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
 
     switch (set) {
     case RowSet::DayTrades: {
+        // A day's legs are many and a position holds many of them: each leg's figures are summed per contract of
+        // the client first, with the client's settings and the exchange's rates beside the leg as before, and the
+        // client's account, the price and the heading are joined to those sums.
+        QStringList legWhere = filters.legs;
         if (o.dates() == DateSelection::AsOnDate) {
-            where << "t.TRADE_DATE <= " + dateFrom << "t.EXPIRYDATE >= " + dateFrom;
+            legWhere << "t.TRADE_DATE <= " + dateFrom << "t.EXPIRYDATE >= " + dateFrom;
         } else {
-            where << "t.TRADE_DATE BETWEEN " + dateFrom + " AND " + b.date("dateTo", o.dateTo);
+            legWhere << "t.TRADE_DATE BETWEEN " + dateFrom + " AND " + b.date("dateTo", o.dateTo);
         }
-        if (!o.includeBfCf()) where << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
-        if (!o.includeCl) where << "COALESCE(t.TRADESTATUS, '') <> 'CL'";
+        if (!o.includeBfCf()) legWhere << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+        if (!o.includeCl) legWhere << "COALESCE(t.TRADESTATUS, '') <> 'CL'";
+        QStringList keys{"t.CLIENTCODE",  "t.SYMBOL",      "t.EXPIRYDATE", "t.EXCHANGE",      "t.MULTIPLIER",
+                         "t.OPTIONTYPE",  "t.STRIKEPRICE", "t.MULTI1",     "t.SECURITYNAME", "t.STAXTURNFLAG"};
+        if (byUserId) keys << "t.USERID";
+        // Each leg's products once, in a row of its own, so that the sums below do not work them out again.
+        const QString legRow =
+            "(SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.MULTIPLIER, t.OPTIONTYPE, t.STRIKEPRICE,"
+            " t.MULTI1, t.SECURITYNAME, fx.STAXTURNFLAG, t.USERID, t.TRN_QTY, t.TRADESTATUS, " + qpm + " AS QPM, " +
+            qpmf + " AS QPMF, " + brk + " AS BRK, " + brokerageMethod + " AS BROKERAGEMETHOD,"
+            " COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') AS STAXMETHOD, fx.STAMPDUTYAPPLIED,"
+            // A trade on the new rate's first day still takes the old rate: the rate changes after that date.
+            " COALESCE(CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END, 0) AS STAXRATE,"
+            " a.STAMPDUTYPER\nFROM " + s.table("COTRNMAST") + " t JOIN para a ON a.EXCHANGE = t.EXCHANGE LEFT JOIN " +
+            s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE\nWHERE " +
+            legWhere.join("\n  AND ") + "\nOFFSET 0) t";
+        const QString lq = "t.TRN_QTY", lqpm = "t.QPM", lqpmf = "t.QPMF", lbrk = "t.BRK";
+        const QString lbought = "CASE WHEN " + lq + " > 0 THEN %1 ELSE 0 END";
+        const QString lsold = "CASE WHEN " + lq + " < 0 THEN %1 ELSE 0 END";
+        const QString charged = "t.BROKERAGEMETHOD IN ('Charge', 'Pay')";
+        ColumnValues sums{
+            {"PURQTY", "COALESCE(sum(" + lq + ") FILTER (WHERE " + lq + " > 0), 0)"},
+            {"SALEQTY", "COALESCE(-sum(" + lq + ") FILTER (WHERE " + lq + " < 0), 0)"},
+            {"NET_QTY", "sum(" + lq + ")"},
+        };
         if (o.mktRateBasis) {
-            purValue = "sum(" + bought.arg(qpmf) + ")";
-            saleValue = "sum(" + sold.arg("abs(" + qpmf + ")") + ")";
-            mtm = netQty + " * " + c + " * " + m + " * " + f + " - sum(" + qpmf + ")";
+            sums.insert(sums.end(), {
+                {"PUR_VALUE", "sum(" + lbought.arg(lqpmf) + ")"},
+                {"SALE_VALUE", "sum(" + lsold.arg("abs(" + lqpmf + ")") + ")"},
+                {"QPMF", "sum(" + lqpmf + ")"},
+            });
         } else {
-            const QString withBrok = "CASE WHEN " + chargedOrPaid + " THEN abs(" + qpmf + " + " + brk + ") ELSE %1 END";
-            purValue = "sum(" + bought.arg(withBrok.arg(qpmf)) + ")";
-            saleValue = "sum(" + sold.arg(withBrok.arg("abs(" + qpmf + ")")) + ")";
-            mtm = "sum(" + q + " * " + f + ") * " + c + " * " + m + " - sum(" + qpmf + " + " + brk + ")";
+            const QString withBrok = "CASE WHEN " + charged + " THEN abs(" + lqpmf + " + " + lbrk + ") ELSE %1 END";
+            sums.insert(sums.end(), {
+                {"PUR_VALUE", "sum(" + lbought.arg(withBrok.arg(lqpmf)) + ")"},
+                {"SALE_VALUE", "sum(" + lsold.arg(withBrok.arg("abs(" + lqpmf + ")")) + ")"},
+                {"QF", "sum(" + lq + ") * " + f},  // the factor is one of the keys
+                {"QPMF_BRK", "sum(" + lqpmf + " + " + lbrk + ")"},
+            });
         }
-        brok = "sum(CASE " + brokerageMethod + " WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + brk +
-               " ELSE 0 END)";
-        // A trade on the new rate's first day still takes the old rate: the rate changes after that date.
-        stax = "sum(CASE WHEN COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') IN ('Charge', 'Pay') THEN " + brk +
-               " * COALESCE(CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END, 0)"
-               " / 100 ELSE 0 END)";
-        turnover = "sum(CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN abs(" + qpm + ") ELSE 0 END)";
-        stamp = "sum(CASE WHEN t.TRADESTATUS = '11' THEN CASE fx.STAMPDUTYAPPLIED WHEN 'C' THEN abs(" + qpm +
-                " * a.STAMPDUTYPER / 100) WHEN 'P' THEN -abs(" + qpm + " * a.STAMPDUTYPER / 100) ELSE 0 END"
-                " ELSE 0 END)";
+        sums.insert(sums.end(), {
+            {"BROK", "sum(CASE t.BROKERAGEMETHOD WHEN 'Charge' THEN " + lbrk + " WHEN 'Pay' THEN -" + lbrk +
+                         " ELSE 0 END)"},
+            {"STAX", "sum(CASE WHEN t.STAXMETHOD IN ('Charge', 'Pay') THEN " + lbrk + " * t.STAXRATE / 100 ELSE 0 END)"},
+            {"TURNOVER", "sum(CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN abs(" + lqpm + ") ELSE 0 END)"},
+            {"STAMP", "sum(CASE WHEN t.TRADESTATUS = '11' THEN CASE t.STAMPDUTYAPPLIED WHEN 'C' THEN abs(" + lqpm +
+                          " * t.STAMPDUTYPER / 100) WHEN 'P' THEN -abs(" + lqpm + " * t.STAMPDUTYPER / 100) ELSE 0 END"
+                          " ELSE 0 END)"},
+        });
+        legs = "(SELECT " + keys.join(", ") + ",\n  " + selectList(sums) + "\nFROM " + legRow + "\nGROUP BY " +
+               keys.join(", ") + ") t";
+        settingsJoined = true;
+        where = filters.accounts;
+        const auto sum = [](const QString& name) { return "sum(t.\"" + name + "\")"; };
+        purQty = sum("PURQTY");
+        saleQty = sum("SALEQTY");
+        netQty = sum("NET_QTY");
+        purValue = sum("PUR_VALUE");
+        saleValue = sum("SALE_VALUE");
+        mtm = o.mktRateBasis ? netQty + " * " + c + " * " + m + " * " + f + " - " + sum("QPMF")
+                             : sum("QF") + " * " + c + " * " + m + " - " + sum("QPMF_BRK");
+        brok = sum("BROK");
+        stax = sum("STAX");
+        turnover = sum("TURNOVER");
+        stamp = sum("STAMP");
         marker = "0";
-        extraGroups << "fx.STAXTURNFLAG";
+        extraGroups << "t.STAXTURNFLAG";
         break;
     }
     case RowSet::FirstBf:
@@ -205,10 +262,13 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
     groups << "t.CLIENTCODE" << "a.STAXPER" << "t.SYMBOL" << "t.EXPIRYDATE" << "t.EXCHANGE" << m << c
            << "t.OPTIONTYPE" << "t.STRIKEPRICE" << f << extraGroups;
 
-    QString sql = "SELECT " + selectList(columns) + "\nFROM " + s.table("COTRNMAST") + " t JOIN " +
-                  s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE LEFT JOIN " + s.table("PARTYMST_FIXES") +
-                  " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE JOIN para a ON a.EXCHANGE = t.EXCHANGE" +
-                  priceJoins + "\nWHERE " + where.join("\n  AND ") + "\nGROUP BY " + groups.join(", ");
+    const QString settings = settingsJoined ? QString()
+                                            : " LEFT JOIN " + s.table("PARTYMST_FIXES") +
+                                                  " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE";
+    QString sql = "SELECT " + selectList(columns) + "\nFROM " + legs + " JOIN " + s.table("PARTYMST") +
+                  " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings + " JOIN para a ON a.EXCHANGE = t.EXCHANGE" +
+                  priceJoins + (where.isEmpty() ? QString() : "\nWHERE " + where.join("\n  AND ")) + "\nGROUP BY " +
+                  groups.join(", ");
     if (set == RowSet::AutoBf) sql += "\nHAVING " + netQty + " <> 0";
     return sql;
 }
