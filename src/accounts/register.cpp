@@ -9,9 +9,11 @@
 #include "accounts/cheque_print_window.h"
 #include "accounts/client_fin_ledger_window.h"
 #include "accounts/client_ledger.h"
+#include "accounts/day_book_window.h"
 #include "accounts/day_voucher_release_window.h"
 #include "accounts/debtors_creditors_window.h"
 #include "accounts/financial_ledger_window.h"
+#include "accounts/journal_book_window.h"
 #include "accounts/missing_cheques_window.h"
 #include "accounts/narration_master_window.h"
 #include "accounts/opening_balances_window.h"
@@ -68,6 +70,8 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("FrmChqPrint", [](Session& s, QWidget* parent) { return new FrmChqPrint(s, parent); });
     registry.add("BankBookFrm", [](Session& s, QWidget* parent) { return new BankBookFrm(s, parent); });
     registry.add("CashBookFrm", [](Session& s, QWidget* parent) { return new CashBookFrm(s, parent); });
+    registry.add("JBookFrm", [](Session& s, QWidget* parent) { return new JBookFrm(s, parent); });
+    registry.add("DayBookfrm", [](Session& s, QWidget* parent) { return new DayBookfrm(s, parent); });
     // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
     registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
     registry.add("ClFinLed_New", [](Session& s, QWidget* parent) { return new ClFinLed_New(s, parent); });

@@ -44,6 +44,84 @@ void insertLedgerRow(TestCompany& c, const QString& account, const QString& date
                 {account, date, narr, bill, chq, debit, credit, type, exchange, control});
 }
 
+// The line in VOUFILE; a posted live line also gets its ledger rows (the bank's too on a bank or cash line).
+void insertVoucherLine(TestCompany& c, const VoucherLine& l, const char* status) {
+    c.db().exec("INSERT INTO " + c.table("VOUFILE") +
+                    " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, BANKCASHCD, NARR, CHQNO, DEBIT, CREDIT,"
+                    " ENTRYDATE, CONTROLNO, STATUS) VALUES ($1::text, left($2::text, 3), $3::date, $2::text, $4::text,"
+                    " $5::text, $6::text, $7::numeric, $8::numeric, $9::numeric, $3::timestamp, $10::numeric, $11::text)",
+                {l.exchange, l.vouNo, l.date, l.account, orNull(l.bank), l.narr, orNull(l.chq), orNull(l.debit),
+                 orNull(l.credit), l.control, orNull(status)});
+    if (QString(l.vouNo) == "UnPosted" || status) return;
+    insertLedgerRow(c, l.account, l.date, l.narr, l.vouNo, orNull(l.chq), orNull(l.debit), orNull(l.credit), "V",
+                    l.exchange, l.control);
+    if (l.bank) {
+        insertLedgerRow(c, l.bank, l.date, QString("By ") + l.account, l.vouNo, orNull(l.chq), orNull(l.credit),
+                        orNull(l.debit), "V", l.exchange, l.control);
+    }
+}
+
+// The day book's trades of 10 June 2024, stored out of serial order, and the margins of June.
+void loadTradesAndMargins(TestCompany& c) {
+    const struct {
+        int serial;
+        const char* date;
+        const char* exchange;
+        const char* client;
+        const char* contract;
+        const char* qty;
+        const char* price;
+        const char* multiplier;
+        const char* brok;
+        const char* status;
+    } trades[] = {
+        {105, "2024-06-10", "MCX", "C001", "FUTCOM GOLD 05AUG2024", "2", "71250.50", "10", "15.25", "11"},
+        {101, "2024-06-10", "MCX", "C002", "FUTCOM GOLD 05AUG2024", "-2", "71240.00", "10", "15.20", "11"},
+        {103, "2024-06-10", "MCX", "C001", "FUTCOM SILVER 05SEP2024", "-1", "88500.25", "30", "0", "BF"},
+        {104, "2024-06-10", "MCX", "C002", "FUTCOM SILVER 05SEP2024", "1", "88600.00", "30", "0", "CF"},
+        {102, "2024-06-10", "MCX", "C001", "FUTCOM GOLD 05AUG2024", "-3", "71000.00", "10", "0", "CL"},
+        {106, "2024-06-10", "MCX", "C002", "FUTCOM CRUDE 19JUL2024", "0", "6800.00", "100", "0", "11"},
+        {100, "2024-06-10", "MCX", "C001", "FUTCOM CRUDE 19JUL2024", "-1", "6790.50", "100", "3.3333", "11"},
+        {107, "2024-06-10", "MCX", "X999", "FUTCOM GOLD 05AUG2024", "1", "71250.00", "10", "7.60", "11"},
+        {108, "2024-06-10", "NCDEX", "C001", "FUTCOM DHANIYA 20JUN2024", "5", "7400.00", "10", "5.00", "11"},
+        {109, "2024-06-11", "MCX", "C001", "FUTCOM GOLD 05AUG2024", "1", "71300.00", "10", "7.60", "11"},
+    };
+    for (const auto& t : trades) {
+        c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                        " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER,"
+                        " TRN_BROK, TRADESTATUS) VALUES ($1::numeric, $2::date, $3::text, $4::text, $5::text,"
+                        " $6::numeric, $7::numeric, $8::numeric, $9::numeric, $10::text)",
+                    {t.serial, t.date, t.exchange, t.client, t.contract, t.qty, t.price, t.multiplier, t.brok,
+                     t.status});
+    }
+    // Stored in this order: of two rows of one exchange, day and client the first stored gives the margin.
+    const struct {
+        const char* date;
+        const char* exchange;
+        const char* fileType;
+        const char* client;
+        const char* totalMargin;
+        const char* margin;
+        const char* mtm;
+    } margins[] = {
+        {"2024-06-05", "MCX", "MG01", "C001", "1500.00", "999.00", nullptr},
+        {"2024-06-05", "MCX", "MG13", "C001", "9999.00", nullptr, nullptr},
+        {"2024-06-12", "MCX", "MG01", "C001", "1200.00", nullptr, nullptr},
+        {"2024-06-12", "ICEX", "MG01", "C001", "400.00", "400.00", "400.00"},
+        {"2024-06-20", "NCDEX", "MG01", "C002", "7777.00", "200.00", "50.25"},
+        {"2024-06-20", "MCX", "MG01", "C002", "100.00", nullptr, nullptr},
+        {"2024-06-20", "MCX", "MG01", "X999", "50.00", nullptr, nullptr},
+        {"2024-07-01", "MCX", "MG01", "C001", "10.00", nullptr, nullptr},
+    };
+    for (const auto& m : margins) {
+        c.db().exec("INSERT INTO " + c.table("FOMARGIN") +
+                        " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN, MARGIN, MTMVALUE) VALUES ($1::date,"
+                        " $2::text, $3::text, $4::text, $5::numeric, $6::numeric, $7::numeric)",
+                    {m.date, m.exchange, m.fileType, m.client, orNull(m.totalMargin), orNull(m.margin),
+                     orNull(m.mtm)});
+    }
+}
+
 }  // namespace
 
 void loadBooksFixture(TestCompany& c) {
@@ -92,29 +170,35 @@ void loadBooksFixture(TestCompany& c) {
         {"2024-06-22", "JV3-2206", "C002", nullptr, "Cash to client", nullptr, "30.00", nullptr, "MCX", 14},
         {"2024-07-02", "BPV1-0207", "C001", "BANK01", "After the period", "112", "9.99", nullptr, "MCX", 8},
     };
-    for (const VoucherLine& l : lines) {
-        c.db().exec("INSERT INTO " + c.table("VOUFILE") +
-                        " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, BANKCASHCD, NARR, CHQNO, DEBIT, CREDIT,"
-                        " ENTRYDATE, CONTROLNO) VALUES ($1::text, left($2::text, 3), $3::date, $2::text, $4::text,"
-                        " $5::text, $6::text, $7::numeric, $8::numeric, $9::numeric, $3::timestamp, $10::numeric)",
-                    {l.exchange, l.vouNo, l.date, l.account, orNull(l.bank), l.narr, orNull(l.chq), orNull(l.debit),
-                     orNull(l.credit), l.control});
-        if (QString(l.vouNo) == "UnPosted") continue;
-        insertLedgerRow(c, l.account, l.date, l.narr, l.vouNo, orNull(l.chq), orNull(l.debit), orNull(l.credit), "V",
-                        l.exchange, l.control);
-        if (l.bank) {
-            insertLedgerRow(c, l.bank, l.date, QString("By ") + l.account, l.vouNo, orNull(l.chq), orNull(l.credit),
-                            orNull(l.debit), "V", l.exchange, l.control);
-        }
-    }
+    for (const VoucherLine& l : lines) insertVoucherLine(c, l, nullptr);
+    // The journal book's own cases: a later voucher of an earlier day, a cancelled and an unposted journal, and
+    // another exchange's.
+    const struct {
+        VoucherLine line;
+        const char* status;
+    } journals[] = {
+        {{"2024-06-15", "JV9-1506", "C002", nullptr, "Client to client", nullptr, "12.50", nullptr, "MCX", 21}, nullptr},
+        {{"2024-06-15", "JV9-1506", "C001", nullptr, "Client to client", nullptr, nullptr, "12.50", "MCX", 21}, nullptr},
+        {{"2024-06-16", "JV4-1606", "C001", nullptr, "Cancelled journal", nullptr, "5.00", nullptr, "MCX", 22}, "Cancel"},
+        {{"2024-06-16", "JV4-1606", "C002", nullptr, "Cancelled journal", nullptr, nullptr, "5.00", "MCX", 22}, "Cancel"},
+        {{"2024-06-17", "UnPosted", "C001", nullptr, "Unposted journal", nullptr, "7.00", nullptr, "MCX", 23}, nullptr},
+        {{"2024-06-17", "UnPosted", "C002", nullptr, "Unposted journal", nullptr, nullptr, "7.00", "MCX", 23}, nullptr},
+        {{"2024-06-20", "JV1-2006", "C001", nullptr, "NCDEX journal", nullptr, "20.00", nullptr, "NCDEX", 24}, nullptr},
+        {{"2024-06-20", "JV1-2006", "C002", nullptr, "NCDEX journal", nullptr, nullptr, "20.00", "NCDEX", 24}, nullptr},
+    };
+    for (const auto& j : journals) insertVoucherLine(c, j.line, j.status);
     const LedgerRow rows[] = {
         {"BANK01", "2024-05-20", "Bank charges reversed", "CHG0520", nullptr, "15.50", nullptr, "MCX"},
         {"BANK01", "2024-06-12", "Interest credited", "INT0612", "12.25", nullptr, nullptr, "MCX"},
+        // A margin memo, never in a client's balance, and a row without a type, which counts.
+        {"C001", "2024-06-10", "Margin blocked", "COMarg", "500.00", nullptr, "M", "MCX"},
+        {"C001", "2024-06-11", "Adjustment", "ADJ0611", nullptr, "25.00", nullptr, "MCX"},
     };
     for (const LedgerRow& r : rows) {
         insertLedgerRow(c, r.account, r.date, r.narr, r.bill, QVariant(), orNull(r.debit), orNull(r.credit),
                         orNull(r.type), r.exchange, QVariant());
     }
+    loadTradesAndMargins(c);
 }
 
 }  // namespace tarvex::test

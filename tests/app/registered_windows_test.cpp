@@ -113,6 +113,8 @@ const std::map<QString, QString> kCaptions = {
     {"FrmChqPrint", "Cheque Printing"},
     {"BankBookFrm", "Bank Book"},
     {"CashBookFrm", "Cash Book"},
+    {"JBookFrm", "Journal Vouchers"},
+    {"DayBookfrm", "Day Book"},
     {"misscheque", "Missing Cheque"},
     {"Vou_Rel", "Voucher Release"},
     {"Vourel", "Voucher Release"},

@@ -1,0 +1,81 @@
+#include "accounts/journal_book.h"
+
+#include "platform/named_sql.h"
+#include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/report_export.h"
+#include "platform/session.h"
+
+namespace tarvex {
+
+using namespace report;
+
+const QStringList kJBookColumns = {"WDATE", "PARTY_CD", "PAR_NAME", "CLIENTCODE", "NARR",
+                                   "DEBIT", "CREDIT",   "BILLNO",   "CHQNO"};
+
+BankBookStatement JBookQuery(const Session& s, const JBookOptions& o) {
+    SqlParams p;
+    QString sql =
+        "SELECT f.VOUDATE AS WDATE, f.CLIENTCODE::text AS PARTY_CD, m.PAR_NAME::text AS PAR_NAME,"
+        " f.CLIENTCODE::text AS CLIENTCODE, f.NARR::text AS NARR, COALESCE(f.DEBIT, 0) AS DEBIT,"
+        " COALESCE(f.CREDIT, 0) AS CREDIT, f.VOUNO::text AS BILLNO, f.CHQNO::text AS CHQNO\n"
+        "  FROM " + s.table("VOUFILE") + " f JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = f.CLIENTCODE\n"
+        " WHERE f.VOUDATE BETWEEN " + p.shared("book.from", o.from, "date") + " AND " +
+        p.shared("book.to", o.to, "date") + " AND f.VOUNO LIKE 'JV%' AND f.EXCHANGE = " +
+        p.shared("book.exchange", o.exchange, "text") + " AND COALESCE(f.STATUS, '') <> 'Cancel'";
+    if (!o.voucherNo.isEmpty()) sql += " AND f.VOUNO = " + p.shared("book.voucherNo", o.voucherNo, "text");
+    // Within a voucher its lines as they were entered.
+    sql += "\n ORDER BY f.VOUDATE, f.VOUNO, f.ROW_ID";
+    return {sql, p.values()};
+}
+
+Layout JBook(const QString& period) {
+    Layout l;
+    l.cpi = 15;
+    l.linesPerPage = 60;
+    l.width = 132;
+    l.pageHeader = {
+        Line{Field::text("Journal Voucher", 40, 50).centred().strong(), Field::pageNumber(112, 20).right()},
+        Line{Field::text(period, 0, 40)},
+        Line{Field::fill('-', 0, 132)},
+        Line{Field::text("Date", 0), Field::text("Vou. No.", 11), Field::text("Code", 24), Field::text("Name", 35),
+             Field::text("Narration", 62), Field::text("Chq. No.", 95), Field::text("Debit", 106, 12).right(),
+             Field::text("Credit", 120, 12).right()},
+        Line{Field::fill('-', 0, 132)},
+    };
+    Group voucher;
+    voucher.name = "voucher";
+    voucher.keys = {"WDATE", "BILLNO"};
+    voucher.footer = {Line{}};
+    l.groups = {voucher};
+    l.detail = {Line{Field::date("WDATE", 0), Field::value("BILLNO", 11, 12), Field::value("CLIENTCODE", 24, 10),
+                     Field::value("PAR_NAME", 35, 26), Field::value("NARR", 62, 32), Field::value("CHQNO", 95, 10),
+                     Field::number("DEBIT", 106, 12, 2).blankZero(), Field::number("CREDIT", 120, 12, 2).blankZero()}};
+    l.reportFooter = {
+        Line{Field::fill('-', 106, 26)},
+        Line{Field::text("Total", 62), Field::sum("DEBIT", SumScope::Report, 106, 12, 2),
+             Field::sum("CREDIT", SumScope::Report, 120, 12, 2)},
+    };
+    return l;
+}
+
+report::Report ShowJBook(Session& s, const JBookOptions& o) {
+    const BankBookStatement st = JBookQuery(s, o);
+    Report r;
+    r.title = "Journal Voucher";
+    r.table = ReportTable::fromQuery(s.con3, st.sql, st.params);
+    r.layout = JBook(BookPeriodText(o.from, o.to));
+    return r;
+}
+
+QString JBookExport(Session& s, const JBookOptions& o) {
+    Report r = ShowJBook(s, o);
+    // The printer's own pitch is not used: the text is laid out at 15 characters an inch.
+    r.layout.linesPerPage = 60;
+    r.layout.cpi = 15;
+    const QString path = reportTextPath();
+    exportDocument(paginate(r), path, ExportFormat::Text);
+    return path;
+}
+
+}  // namespace tarvex
