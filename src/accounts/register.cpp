@@ -9,6 +9,7 @@
 #include "accounts/cheque_print_window.h"
 #include "accounts/client_fin_ledger_window.h"
 #include "accounts/client_ledger.h"
+#include "accounts/compliance_ledger_window.h"
 #include "accounts/day_book_window.h"
 #include "accounts/day_voucher_release_window.h"
 #include "accounts/debtors_creditors_window.h"
@@ -72,6 +73,7 @@ void registerAccountWindows(WindowRegistry& registry) {
     registry.add("CashBookFrm", [](Session& s, QWidget* parent) { return new CashBookFrm(s, parent); });
     registry.add("JBookFrm", [](Session& s, QWidget* parent) { return new JBookFrm(s, parent); });
     registry.add("DayBookfrm", [](Session& s, QWidget* parent) { return new DayBookfrm(s, parent); });
+    registry.add("Compliance_ledger", [](Session& s, QWidget* parent) { return new Compliance_ledger(s, parent); });
     // Voucher entry opens it and is its parent; the window reads voucher entry's exchange when it loads.
     registry.add("misscheque", [](Session& s, QWidget* parent) { return new misscheque(s, parent, parent); });
     registry.add("ClFinLed_New", [](Session& s, QWidget* parent) { return new ClFinLed_New(s, parent); });

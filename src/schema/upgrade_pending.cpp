@@ -1,5 +1,9 @@
 #include "schema/upgrade.h"
 
+#include "platform/db.h"
+#include "platform/identifiers.h"
+#include "platform/session.h"
+
 #include <utility>
 #include <vector>
 
@@ -23,6 +27,48 @@ void fillMicrFromBankDetails(UpgradeRun& run, const QString& table) {
     run.exec("UPDATE " + run.table(table) + " p SET MICRNO = (SELECT b.MICRNO FROM " + run.table("BANKDETAILS") +
              " b WHERE b.CLIENTCODE = p.PAR_CODE AND b.BANKACNO = p.BANKACNO1"
              " ORDER BY (COALESCE(b.MICRNO, '') = ''), b.SLNO NULLS LAST, b.MICRNO LIMIT 1)");
+}
+
+bool complianceKeyMissing(UpgradeRun& run) {
+    try {
+        return !run.session()
+                    .con3
+                    .firstRow("SELECT 1 FROM pg_catalog.pg_constraint k"
+                              " JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace"
+                              " WHERE n.nspname = $1::text AND lower(k.conname) = 'pcrtable_key'",
+                              {schemaNameOf(run.session().USER)})
+                    .has_value();
+    } catch (const DbError& e) {
+        run.report(e.text());
+        return false;
+    }
+}
+
+// A calculation made before the key could store a client's day twice; the key cannot come until one row of each is
+// left. The kept row holds the sums of the doubled ones, so the client-wise and date-wise totals show what they did.
+void foldDoubledComplianceRows(UpgradeRun& run) {
+    const QString key = "EXCHANGE, CODE, TRADE_DATE";
+    const QString table = run.table("PCRTABLE");
+    const QString doubledKeys = "SELECT " + key + " FROM " + table + " WHERE EXCHANGE IS NOT NULL AND CODE IS NOT"
+                                " NULL AND TRADE_DATE IS NOT NULL GROUP BY " + key + " HAVING count(*) > 1";
+    QStringList doubled;
+    try {
+        const QString sql = "SELECT EXCHANGE, CODE, to_char(TRADE_DATE, 'DD-MM-YYYY') AS DAY, count(*) AS N FROM " +
+                            table + " WHERE (" + key + ") IN (" + doubledKeys + ") GROUP BY " + key + " ORDER BY " + key;
+        for (const Row& r : run.session().con3.rows(sql))
+            doubled << r.text("EXCHANGE") + " " + r.text("CODE") + " " + r.text("DAY") + " (" + r.text("N") + " rows)";
+    } catch (const DbError& e) {
+        run.report(e.text());
+        return;
+    }
+    if (doubled.isEmpty()) return;
+    run.session().ui().message("Compliance ledger rows stored more than once for one exchange, client and date are "
+                               "kept once, their balances and margins added: " + doubled.join(", "),
+                               "Message", MsgIcon::Information);
+    // One statement, so a failure leaves the rows as they were.
+    run.exec("WITH folded AS (DELETE FROM " + table + " WHERE (" + key + ") IN (" + doubledKeys + ")"
+             " RETURNING *) INSERT INTO " + table + " (" + key + ", FINBAL, MARGIN) SELECT " + key +
+             ", sum(FINBAL), sum(MARGIN) FROM folded GROUP BY " + key);
 }
 
 }  // namespace
@@ -110,6 +156,13 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
         run.createTable("PCRTABLE",
                         "EXCHANGE VARCHAR2(6), CODE VARCHAR2(10), TRADE_DATE DATE, FINBAL NUMBER(14,2), "
                         "MARGIN NUMBER(14,2)");
+    }
+    // One row per exchange, client and margin date, so that calculations replace their rows by the key; it comes
+    // with the table, in its own step.
+    run.setStep(906);
+    if (!run.tableMissing("PCRTABLE") && complianceKeyMissing(run)) {
+        foldDoubledComplianceRows(run);
+        run.exec("ALTER TABLE {OWNER}.PCRTABLE ADD CONSTRAINT PCRTABLE_KEY UNIQUE (EXCHANGE, CODE, TRADE_DATE)");
     }
 
     run.setStep(281);

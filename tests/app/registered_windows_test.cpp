@@ -115,6 +115,7 @@ const std::map<QString, QString> kCaptions = {
     {"CashBookFrm", "Cash Book"},
     {"JBookFrm", "Journal Vouchers"},
     {"DayBookfrm", "Day Book"},
+    {"Compliance_ledger", "Compliance Ledger"},
     {"misscheque", "Missing Cheque"},
     {"Vou_Rel", "Voucher Release"},
     {"Vourel", "Voucher Release"},

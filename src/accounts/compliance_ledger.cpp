@@ -1,0 +1,155 @@
+#include "accounts/compliance_ledger.h"
+
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/named_sql.h"
+#include "platform/program_folder.h"
+#include "platform/session.h"
+#include "platform/spreadsheet.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace tarvex {
+
+const QStringList kComplianceHeaders = {"Exchange",      "Code",   "Trade Date", "Name",
+                                        "Financial Bal", "Margin", "Short Fall"};
+
+namespace {
+
+bool allExchanges(const ComplianceSelection& sel) { return sel.exchange == "ALL"; }
+
+// The margin rows of the selection, one per exchange, date and client: the first stored gives the margin. A code
+// longer than an account code names no account, so no stored row of it could ever be shown.
+QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
+    QString sql =
+        "SELECT DISTINCT ON (f.EXCHANGE, f.WDATE, f.CLIENTCD) f.EXCHANGE, f.WDATE, f.CLIENTCD,"
+        " CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
+        " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN\n"
+        "  FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE BETWEEN " + p.shared("from", sel.from, "date") +
+        " AND " + p.shared("to", sel.to, "date") + " AND f.CLIENTCD IS NOT NULL AND length(f.CLIENTCD) <= 10";
+    if (!allExchanges(sel)) sql += " AND f.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
+    if (!sel.client.isEmpty()) sql += " AND f.CLIENTCD = " + p.shared("client", sel.client, "text");
+    return sql + "\n ORDER BY f.EXCHANGE, f.WDATE, f.CLIENTCD, f.ROW_ID";
+}
+
+// Each client's balance at the end of each of its margin days in one pass over its ledger rows: the day totals
+// and the margin days in one stream by client and date, a margin day after that day's rows, summed as it goes.
+QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
+    QString ledger = "SELECT t.PARTY_CD, t.WDATE, sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS AMOUNT\n"
+                     "  FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD IN (SELECT CLIENTCD FROM days)"
+                     " AND t.WDATE <= " + p.shared("to", sel.to, "date") +
+                     // A row without a type counts: only margin memos are left out.
+                     " AND t.TRN_TYPE IS DISTINCT FROM 'M'";
+    if (!allExchanges(sel)) ledger += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
+    ledger += " GROUP BY t.PARTY_CD, t.WDATE";
+    return "SELECT CODE, WDATE, sum(AMOUNT) OVER (PARTITION BY CODE ORDER BY WDATE, KIND ROWS UNBOUNDED PRECEDING)"
+           " AS BALANCE, KIND FROM (SELECT PARTY_CD AS CODE, WDATE, 0 AS KIND, AMOUNT FROM (" + ledger + ") l\n"
+           "  UNION ALL SELECT CLIENTCD, WDATE, 1, 0 FROM days) stream";
+}
+
+}  // namespace
+
+ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection& sel) {
+    ComplianceCalculation result;
+    if (!sel.from.isValid() || !sel.to.isValid()) return result;
+    SqlParams p;
+    const QString margins = marginsSql(s, p, sel);
+    const QString balances = balancesSql(s, p, sel);
+    // Two workstations calculating the same days at once: the key makes the second wait and then replace.
+    const QString sql =
+        "WITH margins AS (" + margins + "),\n"
+        "days AS (SELECT DISTINCT CLIENTCD, WDATE FROM margins),\n"
+        "balances AS (" + balances + ")\n"
+        "INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)\n"
+        "SELECT m.EXCHANGE, m.CLIENTCD, m.WDATE, b.BALANCE, m.MARGIN FROM margins m"
+        " JOIN balances b ON b.KIND = 1 AND b.CODE = m.CLIENTCD AND b.WDATE = m.WDATE\n"
+        " ORDER BY m.EXCHANGE, m.WDATE, m.CLIENTCD\n"
+        "ON CONFLICT (EXCHANGE, CODE, TRADE_DATE) DO UPDATE SET FINBAL = EXCLUDED.FINBAL, MARGIN = EXCLUDED.MARGIN\n"
+        "RETURNING EXCHANGE, CODE, TRADE_DATE";
+    Transaction tx(s.con3);
+    const std::vector<Row> stored = s.con3.rows(
+        "WITH stored AS (" + sql + ") SELECT count(*) OVER () AS N, CODE, TRADE_DATE FROM stored"
+        " ORDER BY EXCHANGE DESC, TRADE_DATE DESC, CODE DESC LIMIT 1", p.values());
+    tx.commit();
+    if (stored.empty()) return result;
+    result.rows = stored.front().text("N").toInt();
+    result.lastClient = stored.front().text("CODE");
+    result.lastDate = stored.front().date("TRADE_DATE");
+    return result;
+}
+
+Decimal ShortFall(const Decimal& balance, const Decimal& margin) {
+    const Decimal shortBy = margin - balance;
+    return shortBy.isNegative() ? Decimal() : shortBy;
+}
+
+std::vector<ComplianceRow> ShowCompliance(Session& s, const ComplianceSelection& sel, ComplianceLayout layout) {
+    std::vector<ComplianceRow> out;
+    if (!sel.from.isValid() || !sel.to.isValid()) return out;
+    SqlParams p;
+    // ONCE: the first row of a client's day, whose balance the totals take; under one exchange every row is one.
+    QString stored =
+        "SELECT r.EXCHANGE::text AS EXCHANGE, r.CODE::text AS CODE, r.TRADE_DATE, m.PAR_NAME::text AS PAR_NAME,"
+        " COALESCE(r.FINBAL, 0) AS FINBAL, COALESCE(r.MARGIN, 0) AS MARGIN, row_number() OVER (PARTITION BY r.CODE,"
+        " r.TRADE_DATE ORDER BY r.EXCHANGE) = 1 AS ONCE\n"
+        "  FROM " + s.table("PCRTABLE") + " r JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = r.CODE\n"
+        " WHERE r.TRADE_DATE BETWEEN " + p.shared("from", sel.from, "date") + " AND " +
+        p.shared("to", sel.to, "date");
+    if (!allExchanges(sel)) stored += " AND r.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
+    if (!sel.client.isEmpty()) stored += " AND r.CODE = " + p.shared("client", sel.client, "text");
+    const QString exchange = allExchanges(sel) ? QString() : sel.exchange;
+    const QString onceBalance = "sum(CASE WHEN ONCE THEN FINBAL ELSE 0 END) AS FINBAL, sum(MARGIN) AS MARGIN";
+    QString sql;
+    switch (layout) {
+        case ComplianceLayout::Detail:
+            sql = "SELECT EXCHANGE, CODE, TRADE_DATE, PAR_NAME, FINBAL, MARGIN FROM (" + stored +
+                  ") x ORDER BY CODE, TRADE_DATE, EXCHANGE";
+            break;
+        case ComplianceLayout::ClientWise:
+            sql = "SELECT CODE, PAR_NAME, " + onceBalance + " FROM (" + stored + ") x GROUP BY CODE, PAR_NAME"
+                  " ORDER BY CODE";
+            break;
+        case ComplianceLayout::DateWise:
+            sql = "SELECT TRADE_DATE, " + onceBalance + " FROM (" + stored + ") x GROUP BY TRADE_DATE"
+                  " ORDER BY TRADE_DATE";
+            break;
+    }
+    for (const Row& r : s.con3.rows(sql, p.values())) {
+        ComplianceRow row;
+        row.exchange = layout == ComplianceLayout::Detail ? r.text("EXCHANGE") : exchange;
+        if (layout != ComplianceLayout::DateWise) {
+            row.code = r.text("CODE");
+            row.name = r.text("PAR_NAME");
+        }
+        if (layout != ComplianceLayout::ClientWise) row.date = r.date("TRADE_DATE");
+        row.balance = r.decimal("FINBAL");
+        row.margin = r.decimal("MARGIN");
+        out.push_back(row);
+    }
+    return out;
+}
+
+QString ExportCompliance(const std::vector<QStringList>& gridRows) {
+    const std::optional<QString> workbook = safeFilePath(programFolder(), "Comp_lgr.xlsx");
+    const std::optional<QString> log = safeFilePath(programFolder(), "Compliance.log");
+    if (!workbook || !log) throw std::runtime_error("The program folder cannot hold the export");
+    std::vector<QStringList> rows{kComplianceHeaders};
+    rows.insert(rows.end(), gridRows.begin(), gridRows.end());
+    const QString stamp = QDateTime::currentDateTime().toString("dd-MM-yyyy hh:mm:ss");
+    QString outcome;
+    try {
+        writeSheet(*workbook, "Sheet1", rows);
+        outcome = QString("%1 Comp_lgr.xlsx: %2 rows exported\r\n").arg(stamp).arg(gridRows.size());
+    } catch (const std::exception& e) {
+        outcome = stamp + " Comp_lgr.xlsx: " + QString::fromUtf8(e.what()) + "\r\n";
+        writeFileAtomically(*log, outcome.toUtf8());
+        throw;
+    }
+    QString error;
+    if (!writeFileAtomically(*log, outcome.toUtf8(), &error)) throw std::runtime_error(error.toStdString());
+    return *workbook;
+}
+
+}  // namespace tarvex
