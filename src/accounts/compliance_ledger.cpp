@@ -24,29 +24,31 @@ bool allExchanges(const ComplianceSelection& sel) { return sel.exchange == "ALL"
 // longer than an account code names no account, so no stored row of it could ever be shown.
 QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
     QString sql =
-        "SELECT DISTINCT ON (f.EXCHANGE, f.WDATE, f.CLIENTCD) f.EXCHANGE, f.WDATE, f.CLIENTCD,"
+        "SELECT DISTINCT ON (f.WDATE, f.EXCHANGE, f.CLIENTCD) f.EXCHANGE, f.WDATE, f.CLIENTCD,"
         " CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
         " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN\n"
         "  FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE BETWEEN " + p.shared("from", sel.from, "date") +
         " AND " + p.shared("to", sel.to, "date") + " AND f.CLIENTCD IS NOT NULL AND length(f.CLIENTCD) <= 10";
     if (!allExchanges(sel)) sql += " AND f.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) sql += " AND f.CLIENTCD = " + p.shared("client", sel.client, "text");
-    return sql + "\n ORDER BY f.EXCHANGE, f.WDATE, f.CLIENTCD, f.ROW_ID";
+    return sql + "\n ORDER BY f.WDATE, f.EXCHANGE, f.CLIENTCD, f.ROW_ID";
 }
 
-// Each client's balance at the end of each of its margin days in one pass over its ledger rows: the day totals
-// and the margin days in one stream by client and date, a margin day after that day's rows, summed as it goes.
+// Each client's balance at the end of each of its margin days in one pass over its ledger rows. The margin days
+// of the selection cut the time into spans (a row on a margin day falls in that day's span); the rows are summed per
+// client and span, each margin day giving its span even without rows, and a margin day's balance is the running sum
+// of its client's spans up to its own.
 QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
-    QString ledger = "SELECT t.PARTY_CD, t.WDATE, sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS AMOUNT\n"
-                     "  FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD IN (SELECT CLIENTCD FROM days)"
-                     " AND t.WDATE <= " + p.shared("to", sel.to, "date") +
+    const QString span = "width_bucket(%1 - 1, (SELECT DAYS FROM margin_days)) + 1";
+    QString ledger = "SELECT t.PARTY_CD AS CODE, t.WDATE, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS AMOUNT FROM " +
+                     s.table("PARTYTRN") + " t WHERE t.WDATE <= (SELECT DAYS[array_upper(DAYS, 1)] FROM margin_days)"
                      // A row without a type counts: only margin memos are left out.
                      " AND t.TRN_TYPE IS DISTINCT FROM 'M'";
     if (!allExchanges(sel)) ledger += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
-    ledger += " GROUP BY t.PARTY_CD, t.WDATE";
-    return "SELECT CODE, WDATE, sum(AMOUNT) OVER (PARTITION BY CODE ORDER BY WDATE, KIND ROWS UNBOUNDED PRECEDING)"
-           " AS BALANCE, KIND FROM (SELECT PARTY_CD AS CODE, WDATE, 0 AS KIND, AMOUNT FROM (" + ledger + ") l\n"
-           "  UNION ALL SELECT CLIENTCD, WDATE, 1, 0 FROM days) stream";
+    if (!sel.client.isEmpty()) ledger += " AND t.PARTY_CD = " + p.shared("client", sel.client, "text");
+    const QString spans = "SELECT CODE, " + span.arg("WDATE") + " AS SPAN, sum(AMOUNT) AS AMOUNT FROM (" + ledger +
+                          "\n  UNION ALL SELECT CLIENTCD, WDATE, 0 FROM margins) r GROUP BY 1, 2";
+    return "SELECT CODE, SPAN, sum(AMOUNT) OVER (PARTITION BY CODE ORDER BY SPAN) AS BALANCE FROM (" + spans + ") x";
 }
 
 }  // namespace
@@ -60,15 +62,17 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     // Two workstations calculating the same days at once: the key makes the second wait and then replace.
     const QString sql =
         "WITH margins AS (" + margins + "),\n"
-        "days AS (SELECT DISTINCT CLIENTCD, WDATE FROM margins),\n"
+        "margin_days AS (SELECT array_agg(WDATE ORDER BY WDATE) AS DAYS FROM (SELECT DISTINCT WDATE FROM margins) d),\n"
         "balances AS (" + balances + ")\n"
         "INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)\n"
-        "SELECT m.EXCHANGE, m.CLIENTCD, m.WDATE, b.BALANCE, m.MARGIN FROM margins m"
-        " JOIN balances b ON b.KIND = 1 AND b.CODE = m.CLIENTCD AND b.WDATE = m.WDATE\n"
-        " ORDER BY m.EXCHANGE, m.WDATE, m.CLIENTCD\n"
+        "SELECT m.EXCHANGE, m.CLIENTCD, m.WDATE, b.BALANCE, m.MARGIN FROM margins m JOIN balances b"
+        " ON b.CODE = m.CLIENTCD AND b.SPAN = width_bucket(m.WDATE - 1, (SELECT DAYS FROM margin_days)) + 1\n"
         "ON CONFLICT (EXCHANGE, CODE, TRADE_DATE) DO UPDATE SET FINBAL = EXCLUDED.FINBAL, MARGIN = EXCLUDED.MARGIN\n"
         "RETURNING EXCHANGE, CODE, TRADE_DATE";
     Transaction tx(s.con3);
+    // Room to sum and order a calculation's ledger rows in memory rather than on disk.
+    s.con3.exec("SET LOCAL work_mem = '128MB'");
+    s.con3.exec("SET LOCAL jit = off");
     const std::vector<Row> stored = s.con3.rows(
         "WITH stored AS (" + sql + ") SELECT count(*) OVER () AS N, CODE, TRADE_DATE FROM stored"
         " ORDER BY EXCHANGE DESC, TRADE_DATE DESC, CODE DESC LIMIT 1", p.values());

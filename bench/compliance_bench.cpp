@@ -1,0 +1,151 @@
+// The compliance ledger's calculation on generated books: 10,000 clients (by default), 100 ledger rows each
+// (1,000,000 rows of both exchanges, with margin memos and rows without a type), and a margin row for each client
+// on each of 20 margin dates (200,000 triples; every twentieth client's first day has a second source's row).
+// Times CalculateCompliance under "ALL" into the empty PCRTABLE and again over its own rows; beside it, as the bare
+// database operation, one plain INSERT ... SELECT of the same rows into an identical keyed copy of PCRTABLE, from
+// rows worked out beforehand the way the original did, one balance sum and one margin read per triple. Then checks
+// that both tables hold the same rows.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   compliance_bench [clients] [ledger rows per client] [margin dates]
+#include "platform/huge_pages.h"
+#include "accounts/compliance_ledger.h"
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+const QDate kFirstMarginDay(2024, 7, 1);
+
+void generate(TestCompany& c, int clients, int rowsPerClient, int days) {
+    Db& db = c.db();
+    Transaction tx(db);
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME)"
+            " SELECT 'C' || lpad(n::text, 6, '0'), 'Client ' || n FROM generate_series(1, $1::int) n",
+            {clients});
+    // Spread from April to October, so some rows come after the margin days; a memo every tenth row and a row
+    // without a type after it.
+    db.exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, EXCHANGE, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT,"
+            " TRN_TYPE, BILLNO) SELECT 'C' || lpad(n::text, 6, '0'), CASE WHEN k % 3 = 0 THEN 'NCDEX' ELSE 'MCX' END,"
+            " DATE '2024-04-01' + (k * 2 + n % 3), DATE '2024-04-01' + (k * 2 + n % 3), 'Entry',"
+            " CASE WHEN k % 2 = 0 THEN (n % 97) + k + 0.25 END, CASE WHEN k % 2 = 1 THEN (n % 89) + k * 1.5 END,"
+            " CASE k % 10 WHEN 0 THEN 'M' WHEN 1 THEN NULL ELSE 'V' END, 'B' || k"
+            " FROM generate_series(1, $1::int) n, generate_series(1, $2::int) k",
+            {clients, rowsPerClient});
+    db.exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN, MARGIN, MTMVALUE)"
+            " SELECT $3::date + i, CASE WHEN n % 2 = 1 THEN 'MCX' ELSE 'NCDEX' END, 'MG01', 'C' || lpad(n::text, 6, '0'),"
+            " (n % 500) + i * 10, n % 300, i * 1.25 FROM generate_series(1, $1::int) n, generate_series(0, $2::int - 1) i"
+            " ORDER BY i, n",
+            {clients, days, kFirstMarginDay});
+    db.exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN, MARGIN, MTMVALUE)"
+            " SELECT $2::date, CASE WHEN n % 2 = 1 THEN 'MCX' ELSE 'NCDEX' END, 'MG13', 'C' || lpad(n::text, 6, '0'),"
+            " 99999, 99999, 99999 FROM generate_series(20, $1::int, 20) n",
+            {clients, kFirstMarginDay});
+    db.exec("CREATE TABLE " + c.table("PCRTABLE_BARE") + " (LIKE " + c.table("PCRTABLE") + " INCLUDING ALL)");
+    db.exec("CREATE TABLE " + c.table("PCRTABLE_ROWS") + " (LIKE " + c.table("PCRTABLE") + ")");
+    tx.commit();
+    for (const char* table : {"PARTYTRN", "FOMARGIN", "PARTYMST"}) db.exec("ANALYZE " + c.table(table));
+}
+
+// The rows the calculation must leave, worked out as the original did: per triple, the first margin row and the
+// balance summed afresh from the client's ledger rows up to its day.
+void workOutRows(TestCompany& c, const QDate& from, const QDate& to) {
+    c.db().exec(
+        "INSERT INTO " + c.table("PCRTABLE_ROWS") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)"
+        " SELECT t.EXCHANGE, t.CLIENTCD, t.WDATE, (SELECT COALESCE(sum(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)), 0)"
+        " FROM " + c.table("PARTYTRN") + " p WHERE p.PARTY_CD = t.CLIENTCD AND p.WDATE <= t.WDATE"
+        " AND p.TRN_TYPE IS DISTINCT FROM 'M'), (SELECT CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
+        " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END FROM " + c.table("FOMARGIN") +
+        " f WHERE f.EXCHANGE = t.EXCHANGE AND f.WDATE = t.WDATE AND f.CLIENTCD = t.CLIENTCD ORDER BY f.ROW_ID LIMIT 1)"
+        " FROM (SELECT DISTINCT EXCHANGE, WDATE, CLIENTCD FROM " + c.table("FOMARGIN") +
+        " WHERE WDATE BETWEEN $1::date AND $2::date) t",
+        {from, to});
+}
+
+QString digest(TestCompany& c, const QString& table) {
+    return c.db().scalarText("SELECT md5(string_agg(concat_ws('|', EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN), E'\\n'"
+                             " ORDER BY EXCHANGE, CODE, TRADE_DATE)) FROM " + c.table(table));
+}
+
+int count(TestCompany& c, const QString& table) {
+    return c.db().scalar("SELECT count(*) FROM " + c.table(table)).toInt();
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run against the cluster scripts/test prepares\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rowsPerClient = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int days = argc > 3 ? std::atoi(argv[3]) : 20;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany c;
+        QElapsedTimer t;
+        t.start();
+        generate(c, clients, rowsPerClient, days);
+        std::printf("generated %d clients, %d ledger rows each, %d margin days: %.2f s\n", clients, rowsPerClient,
+                    days, seconds(t));
+        ComplianceSelection sel;
+        sel.exchange = "ALL";
+        sel.from = kFirstMarginDay;
+        sel.to = kFirstMarginDay.addDays(days - 1);
+
+        t.restart();
+        workOutRows(c, sel.from, sel.to);
+        std::printf("rows worked out one triple at a time (untimed side): %.2f s (%d rows)\n", seconds(t),
+                    count(c, "PCRTABLE_ROWS"));
+
+        t.restart();
+        const ComplianceCalculation first = CalculateCompliance(c.session(), sel);
+        const double calculation = seconds(t);
+        std::printf("calculation, one statement in one transaction: %.2f s (%d rows)\n", calculation, first.rows);
+
+        t.restart();
+        const ComplianceCalculation again = CalculateCompliance(c.session(), sel);
+        std::printf("calculation again, replacing its rows:        %.2f s (%d rows)\n", seconds(t), again.rows);
+
+        t.restart();
+        {
+            Transaction tx(c.db());
+            c.db().exec("INSERT INTO " + c.table("PCRTABLE_BARE") + " SELECT * FROM " + c.table("PCRTABLE_ROWS"));
+            tx.commit();
+        }
+        const double bare = seconds(t);
+        std::printf("bare, one INSERT ... SELECT of the same rows:  %.2f s\n", bare);
+
+        const bool same = digest(c, "PCRTABLE") == digest(c, "PCRTABLE_BARE") &&
+                          count(c, "PCRTABLE") == count(c, "PCRTABLE_BARE");
+        std::printf("rows: %d and %d; %s\n", count(c, "PCRTABLE"), count(c, "PCRTABLE_BARE"),
+                    same ? "identical" : "DIFFER");
+        std::printf("compliance: %.2f s; bare: %.2f s; ratio: %.2f\n", calculation, bare, calculation / bare);
+        return same ? 0 : 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}
