@@ -20,35 +20,39 @@ namespace {
 
 bool allExchanges(const ComplianceSelection& sel) { return sel.exchange == "ALL"; }
 
-// The margin rows of the selection, one per exchange, date and client: the first stored gives the margin. A code
-// longer than an account code names no account, so no stored row of it could ever be shown.
+// The margin rows of the selection, one per exchange, date and client: the first stored gives the margin (the
+// least of the pairs of row id and margin). A code longer than an account code names no account, so no stored row
+// of it could ever be shown.
 QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
     QString sql =
-        "SELECT DISTINCT ON (f.WDATE, f.EXCHANGE, f.CLIENTCD) f.EXCHANGE, f.WDATE, f.CLIENTCD,"
-        " CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
-        " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN\n"
+        "SELECT f.EXCHANGE, f.WDATE, f.CLIENTCD, (min(ARRAY[f.ROW_ID::numeric, CASE f.EXCHANGE"
+        " WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0) WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0)"
+        " ELSE 0 END]))[2] AS MARGIN\n"
         "  FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE BETWEEN " + p.shared("from", sel.from, "date") +
         " AND " + p.shared("to", sel.to, "date") + " AND f.CLIENTCD IS NOT NULL AND length(f.CLIENTCD) <= 10";
     if (!allExchanges(sel)) sql += " AND f.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) sql += " AND f.CLIENTCD = " + p.shared("client", sel.client, "text");
-    return sql + "\n ORDER BY f.WDATE, f.EXCHANGE, f.CLIENTCD, f.ROW_ID";
+    return sql + " GROUP BY f.EXCHANGE, f.WDATE, f.CLIENTCD";
 }
 
 // Each client's balance at the end of each of its margin days in one pass over its ledger rows. The margin days
 // of the selection cut the time into spans (a row on a margin day falls in that day's span); the rows are summed per
-// client and span, each margin day giving its span even without rows, and a margin day's balance is the running sum
-// of its client's spans up to its own.
+// client and span, and the margin rows put in among them, each after its span's rows: a margin row's balance is the
+// running sum of its client's rows up to it.
 QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
     const QString span = "width_bucket(%1 - 1, (SELECT DAYS FROM margin_days)) + 1";
-    QString ledger = "SELECT t.PARTY_CD AS CODE, t.WDATE, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS AMOUNT FROM " +
-                     s.table("PARTYTRN") + " t WHERE t.WDATE <= (SELECT DAYS[array_upper(DAYS, 1)] FROM margin_days)"
+    QString ledger = "SELECT t.PARTY_CD AS CODE, " + span.arg("t.WDATE") + " AS SPAN, 0 AS KIND,"
+                     " sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS AMOUNT, NULL AS EXCHANGE,"
+                     " NULL::date AS WDATE, NULL::numeric AS MARGIN FROM " + s.table("PARTYTRN") +
+                     " t WHERE t.WDATE <= (SELECT DAYS[array_upper(DAYS, 1)] FROM margin_days)"
                      // A row without a type counts: only margin memos are left out.
                      " AND t.TRN_TYPE IS DISTINCT FROM 'M'";
     if (!allExchanges(sel)) ledger += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) ledger += " AND t.PARTY_CD = " + p.shared("client", sel.client, "text");
-    const QString spans = "SELECT CODE, " + span.arg("WDATE") + " AS SPAN, sum(AMOUNT) AS AMOUNT FROM (" + ledger +
-                          "\n  UNION ALL SELECT CLIENTCD, WDATE, 0 FROM margins) r GROUP BY 1, 2";
-    return "SELECT CODE, SPAN, sum(AMOUNT) OVER (PARTITION BY CODE ORDER BY SPAN) AS BALANCE FROM (" + spans + ") x";
+    ledger += " GROUP BY 1, 2";
+    return "SELECT EXCHANGE, CODE, WDATE, MARGIN, KIND, sum(AMOUNT) OVER (PARTITION BY CODE ORDER BY SPAN, KIND"
+           " ROWS UNBOUNDED PRECEDING) AS BALANCE FROM (" + ledger + "\n  UNION ALL SELECT CLIENTCD, " +
+           span.arg("WDATE") + ", 1, 0, EXCHANGE, WDATE, MARGIN FROM margins) stream";
 }
 
 }  // namespace
@@ -65,8 +69,7 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
         "margin_days AS (SELECT array_agg(WDATE ORDER BY WDATE) AS DAYS FROM (SELECT DISTINCT WDATE FROM margins) d),\n"
         "balances AS (" + balances + ")\n"
         "INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)\n"
-        "SELECT m.EXCHANGE, m.CLIENTCD, m.WDATE, b.BALANCE, m.MARGIN FROM margins m JOIN balances b"
-        " ON b.CODE = m.CLIENTCD AND b.SPAN = width_bucket(m.WDATE - 1, (SELECT DAYS FROM margin_days)) + 1\n"
+        "SELECT EXCHANGE, CODE, WDATE, BALANCE, MARGIN FROM balances WHERE KIND = 1\n"
         "ON CONFLICT (EXCHANGE, CODE, TRADE_DATE) DO UPDATE SET FINBAL = EXCLUDED.FINBAL, MARGIN = EXCLUDED.MARGIN\n"
         "RETURNING EXCHANGE, CODE, TRADE_DATE";
     Transaction tx(s.con3);
