@@ -120,7 +120,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     for (const MenuEntry& e : mainMenu())
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_bk03_post", "m_frmclntoblg",
-                                   "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n", "m_comp_ledger",
+                                   "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
                                    "FMC_Inspection_Reports", "Symmarg", "M_CONETPOSNEW", "m_frmclntnetpos",
                                    "m_conetpos_actqty", "m_conetpos_act", "m_tradeinfo", "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
