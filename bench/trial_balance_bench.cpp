@@ -1,5 +1,5 @@
 // The as-on trial balance of a generated ledger: 10,000,000 lines by default (20,000 accounts, 250 days, about two
-// lines an account a day on two exchanges, each account's opening row), their day totals and the stock rows of
+// lines an account a day, each account on one of two exchanges, each account's opening row), their day totals and the stock rows of
 // those days, on the bench's own copy of the company. The trial balance (day totals with the opening rows read
 // apart) is timed beside the bare GROUP BY of the same ledger lines; both must give every account the same
 // balance. Then the time with "Exclude Margin Entries" ticked, which must read the ledger rows.
@@ -56,8 +56,8 @@ void generate(TestCompany& c, long long lines) {
                 " SELECT 'A' || lpad((1 + n % $2::int)::text, 6, '0'), DATE '2024-04-01' + (n / $3::bigint)::int,"
                 " DATE '2024-04-01' + (n / $3::bigint)::int, 'Bill', CASE WHEN n % 7 = 0 THEN 'F&OMarg' ELSE"
                 " 'DLYMTM' END, CASE WHEN n % 2 = 0 THEN (n % 100003) / 100.0 END,"
-                " CASE WHEN n % 2 = 1 THEN (n % 99991) / 100.0 END, 'B', CASE WHEN n % 3 = 0 THEN 'NCDEX'"
-                " ELSE 'MCX' END FROM generate_series(0, $1::bigint - 1) n",
+                " CASE WHEN n % 2 = 1 THEN (n % 99991) / 100.0 END, 'B', CASE WHEN (n % $2::int) % 3 = 0 THEN"
+                " 'NCDEX' ELSE 'MCX' END FROM generate_series(0, $1::bigint - 1) n",
             {lines - kAccounts, kAccounts, perDay});
     db.exec("INSERT INTO " + c.table("BALANCEFILE") + " (PARTY_CODE, BDATE, EXCHANGE, DEBIT, CREDIT)"
             " SELECT PARTY_CD, WDATE, EXCHANGE, SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)) FROM " + ledger +

@@ -211,11 +211,15 @@ QString LedgerQuery::totalsSql(SqlParams& p) const {
     const QString credit = "COALESCE(%1.CREDIT, 0)", debit = "COALESCE(%1.DEBIT, 0)";
     QString rows;
     if (movementsFromDayTotals()) {
+        // Summed per account in one pass over the day totals, a few rows an account a day.
         const QString b = "b", before = range ? "b.BDATE < " + from : QString("false");
-        rows = "SELECT b.PARTY_CODE AS PARTY_CD, CASE WHEN " + before + " THEN " + credit.arg(b) + " - " + debit.arg(b) +
-               " ELSE 0 END AS OPENING, CASE WHEN " + before + " THEN 0 ELSE " + debit.arg(b) +
-               " END AS DEBIT, CASE WHEN " + before + " THEN 0 ELSE " + credit.arg(b) + " END AS CREDIT\n  FROM " +
-               s_.table("BALANCEFILE") + " b WHERE " + andAll({"b.BDATE <= " + to, exchangeCondition(p, "b.EXCHANGE")});
+        rows = "SELECT b.PARTY_CODE AS PARTY_CD, " +
+               (range ? "SUM(CASE WHEN " + before + " THEN " + credit.arg(b) + " - " + debit.arg(b) + " ELSE 0 END)"
+                      : QString("0")) +
+               " AS OPENING, SUM(" + (range ? "CASE WHEN " + before + " THEN 0 ELSE " + debit.arg(b) + " END" : debit.arg(b)) +
+               ") AS DEBIT, SUM(" + (range ? "CASE WHEN " + before + " THEN 0 ELSE " + credit.arg(b) + " END" : credit.arg(b)) +
+               ") AS CREDIT\n  FROM " + s_.table("BALANCEFILE") + " b WHERE " +
+               andAll({"b.BDATE <= " + to, exchangeCondition(p, "b.EXCHANGE")}) + " GROUP BY b.PARTY_CODE";
         // The opening rows leave the movements for the opening: in range mode those dated inside the period
         // (the earlier ones are in the opening already), as on a date all of them, whatever their date.
         const QString moved = range ? QString("true") : "p.WDATE <= " + to;
