@@ -151,6 +151,20 @@ bool UpgradeRun::triggerPresent(const QString& trigger) {
     }
 }
 
+bool UpgradeRun::constraintMissing(const QString& constraint) {
+    try {
+        return !session_.con3
+                    .firstRow("SELECT 1 FROM pg_catalog.pg_constraint k"
+                              " JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace"
+                              " WHERE n.nspname = $1::text AND lower(k.conname) = lower($2::text)",
+                              {schemaNameOf(session_.USER), constraint})
+                    .has_value();
+    } catch (const DbError& e) {
+        report(e.text());
+        return true;
+    }
+}
+
 bool UpgradeRun::noRows(const QString& t, const QString& condition) {
     try {
         QString sql = "SELECT 1 FROM " + table(t);

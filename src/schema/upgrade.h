@@ -53,6 +53,7 @@ public:
     bool columnsMissingTogether(const QString& table, const QStringList& columns);
     bool indexMissing(const QString& table, const QString& column);  // no index of the table covers the column
     bool triggerPresent(const QString& trigger);
+    bool constraintMissing(const QString& constraint);  // of the company's schema, by name in any case
     bool noRows(const QString& table, const QString& condition = {});  // condition: SQL after WHERE, no user data
     // Columns of the company's tables whose names match a LIKE pattern and whose character width is `width`:
     // "TABLE.COLUMN" pairs, upper case. Tables whose name matches excludeTableLike are left out.

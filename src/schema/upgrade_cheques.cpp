@@ -8,21 +8,6 @@ namespace tarvex::schema {
 
 namespace {
 
-bool leafKeyMissing(UpgradeRun& run) {
-    try {
-        return !run.session()
-                    .con3
-                    .firstRow("SELECT 1 FROM pg_catalog.pg_constraint k"
-                              " JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace"
-                              " WHERE n.nspname = $1::text AND lower(k.conname) = 'chequefile_leaf'",
-                              {schemaNameOf(run.session().USER)})
-                    .has_value();
-    } catch (const DbError& e) {
-        run.report(e.text());
-        return false;
-    }
-}
-
 // A register made before the key may hold a leaf twice; the key cannot come until one row of each is left. The
 // used row is the one that tells where the cheque went, so it stays; of equals, the row stored first.
 void foldDoubledLeaves(UpgradeRun& run) {
@@ -53,7 +38,7 @@ void foldDoubledLeaves(UpgradeRun& run) {
 // print never changes the schema.
 void upgradeChequeTables(UpgradeRun& run) {
     run.setStep(902);
-    if (!run.tableMissing("CHEQUEFILE") && leafKeyMissing(run)) {
+    if (!run.tableMissing("CHEQUEFILE") && run.constraintMissing("CHEQUEFILE_LEAF")) {
         foldDoubledLeaves(run);
         run.exec("ALTER TABLE {OWNER}.CHEQUEFILE ADD CONSTRAINT CHEQUEFILE_LEAF UNIQUE (BANKCODE, CHQNO)");
     }

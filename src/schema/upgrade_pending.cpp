@@ -29,21 +29,6 @@ void fillMicrFromBankDetails(UpgradeRun& run, const QString& table) {
              " ORDER BY (COALESCE(b.MICRNO, '') = ''), b.SLNO NULLS LAST, b.MICRNO LIMIT 1)");
 }
 
-bool complianceKeyMissing(UpgradeRun& run) {
-    try {
-        return !run.session()
-                    .con3
-                    .firstRow("SELECT 1 FROM pg_catalog.pg_constraint k"
-                              " JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace"
-                              " WHERE n.nspname = $1::text AND lower(k.conname) = 'pcrtable_key'",
-                              {schemaNameOf(run.session().USER)})
-                    .has_value();
-    } catch (const DbError& e) {
-        run.report(e.text());
-        return false;
-    }
-}
-
 // A calculation made before the key could store a client's day twice; the key cannot come until one row of each is
 // left. The kept row holds the sums of the doubled ones, so the client-wise and date-wise totals show what they did.
 void foldDoubledComplianceRows(UpgradeRun& run) {
@@ -160,7 +145,7 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     // One row per exchange, client and margin date, so that calculations replace their rows by the key; it comes
     // with the table, in its own step.
     run.setStep(906);
-    if (!run.tableMissing("PCRTABLE") && complianceKeyMissing(run)) {
+    if (!run.tableMissing("PCRTABLE") && run.constraintMissing("PCRTABLE_KEY")) {
         foldDoubledComplianceRows(run);
         run.exec("ALTER TABLE {OWNER}.PCRTABLE ADD CONSTRAINT PCRTABLE_KEY UNIQUE (EXCHANGE, CODE, TRADE_DATE)");
     }

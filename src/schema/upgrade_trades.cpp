@@ -7,19 +7,11 @@ namespace tarvex::schema {
 
 namespace {
 
-// Whether the company's schema holds a relation (an index) or a constraint of that name.
+// Whether the company's schema holds a relation (an index) of that name.
 bool relationPresent(UpgradeRun& run, const QString& name) {
     return run.session()
         .con3.firstRow("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                        "WHERE n.nspname = $1::text AND lower(c.relname) = lower($2::text)",
-                       {schemaNameOf(run.session().USER), name})
-        .has_value();
-}
-
-bool constraintPresent(UpgradeRun& run, const QString& name) {
-    return run.session()
-        .con3.firstRow("SELECT 1 FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace "
-                       "WHERE n.nspname = $1::text AND lower(k.conname) = lower($2::text)",
                        {schemaNameOf(run.session().USER), name})
         .has_value();
 }
@@ -31,7 +23,7 @@ bool constraintPresent(UpgradeRun& run, const QString& name) {
 // take neither, so staged rows stay without a serial until they are booked.
 void upgradeTradeBook(UpgradeRun& run) {
     run.setStep(401);
-    if (!constraintPresent(run, "COTRNMAST_TRN_SLNO_SET")) {
+    if (run.constraintMissing("COTRNMAST_TRN_SLNO_SET")) {
         run.exec("UPDATE {OWNER}.COTRNMAST SET TRN_SLNO = nextval('{OWNER}.SYSDBSEQUENCE') WHERE TRN_SLNO IS NULL");
         run.exec("ALTER TABLE {OWNER}.COTRNMAST ADD CONSTRAINT COTRNMAST_TRN_SLNO_SET CHECK (TRN_SLNO IS NOT NULL)");
     }
