@@ -11,8 +11,11 @@
 #include "common/report_window.h"
 #include "masters/clienthelp_window.h"
 #include "masters/contract_pickers_window.h"
+#include "platform/mail_port.h"
+#include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/session.h"
+#include "positions/net_position_export.h"
 #include "positions/net_position_report.h"
 
 #include <QAction>
@@ -122,8 +125,6 @@ void conetpos::buildControls() {
     // Enter in a box that keeps the focus presses no button.
     for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9})
         b->setAutoDefault(false);
-    // The file-producing operations come with the exports; until then they offer nothing.
-    for (QPushButton* b : {Command2, Command3, Command7, Command9}) b->setEnabled(false);
 }
 
 void conetpos::layOut() {
@@ -136,8 +137,8 @@ void conetpos::layOut() {
     connect(menu.actions[1], &QAction::triggered, this, &conetpos::contractHelp);
     connect(menu.actions[2], &QAction::triggered, this, &conetpos::symbolHelp);
     connect(menu.actions[3], &QAction::triggered, this, &conetpos::View);
-    menu.actions[4]->setEnabled(false);
-    menu.actions[5]->setEnabled(false);
+    connect(menu.actions[4], &QAction::triggered, this, &conetpos::DosPrint);
+    connect(menu.actions[5], &QAction::triggered, this, &conetpos::Export);
     connect(menu.actions[6], &QAction::triggered, this, &QDialog::reject);
 
     auto* top = new QGridLayout;
@@ -215,16 +216,14 @@ void conetpos::open() {
         Combo1->addItem("All");
         FillBranchCombo(s_, Combo2);
         FillGroupCombo(s_, Combo3);
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
-        options_.dateFrom = today;
-        options_.closPriceDate = today;
+        options_ = positions::netPositionOpeningOptions(s_);
     } catch (const DbError& e) {
         ShowDbError(s_, e);
+        options_.exchange = s_.exchange;
+        options_.chooseDates(DateSelection::AsOnDate);
     }
     Combo2->setCurrentText({});
     Combo3->setCurrentText({});
-    options_.exchange = s_.exchange;
-    options_.chooseDates(DateSelection::AsOnDate);
     Text12->setText(programFolder());
 }
 
@@ -289,6 +288,10 @@ void conetpos::bindOptions() {
     for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5, Text6}) box->installEventFilter(this);
 
     connect(Command1, &QPushButton::clicked, this, &conetpos::View);
+    connect(Command2, &QPushButton::clicked, this, &conetpos::DosPrint);
+    connect(Command3, &QPushButton::clicked, this, &conetpos::Export);
+    connect(Command7, &QPushButton::clicked, this, &conetpos::EMail);
+    connect(Command9, &QPushButton::clicked, this, &conetpos::FolderExport);
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command5, &QPushButton::clicked, this, &conetpos::clientHelp);
     connect(Command6, &QPushButton::clicked, this, &conetpos::contractHelp);
@@ -405,6 +408,85 @@ void conetpos::View() {
     if (!RunShowingDbError(s_, [&] { r = netposfo(); })) return;
     s_.ui().setBusy(false);
     RunShowingDbError(s_, [&] { ShowReport(s_, r, true, this); });
+}
+
+QString conetpos::CONETPOS_EXPORT(const QString& fileName, bool batch) {
+    const QString path = positions::CONETPOS_EXPORT(s_, options_, fileName, batch);
+    showOptions();
+    return path;
+}
+
+QString conetpos::CONETPOS_EXPORT_PDF() {
+    const QString path = positions::CONETPOS_EXPORT_PDF(s_, options_);
+    showOptions();
+    return path;
+}
+
+bool conetpos::clientRefused() {
+    std::optional<Refusal> refusal;
+    if (!RunShowingDbError(s_, [&] { refusal = positions::ClientRefusal(s_, options_); })) return true;
+    if (!refusal) return false;
+    ShowRefusal(s_.ui(), *refusal);
+    FocusLater(Text6);
+    return true;
+}
+
+void conetpos::DosPrint() {
+    if (clientRefused()) return;
+    RunShowingDbError(s_, [&] {
+        CONETPOS_EXPORT({}, false);
+        const StartResult started = StartPrintScript(PrintScript::Print);
+        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+    });
+}
+
+void conetpos::Export() {
+    if (clientRefused()) return;
+    s_.ui().setBusy(true);
+    const bool done = RunShowingDbError(s_, [&] {
+        if (options_.exportInPdf) {
+            CONETPOS_EXPORT_PDF();
+        } else {
+            CONETPOS_EXPORT({}, false);
+        }
+    });
+    s_.ui().setBusy(false);
+    if (done) s_.ui().message("File Exported", {}, MsgIcon::None);
+}
+
+void conetpos::EMail() {
+    std::optional<Outcome<positions::ClientsRun>> run;
+    s_.ui().setBusy(true);
+    const bool done = RunShowingDbError(s_, [&] { run = positions::MailNetPositions(s_, options_, defaultMailPort()); });
+    s_.ui().setBusy(false);
+    showOptions();
+    if (!done) return;
+    if (run->refused()) {
+        ShowRefusal(s_.ui(), run->refusal());
+        return;
+    }
+    const positions::ClientsRun& r = run->value();
+    s_.ui().message(positions::mailRunMessage(r), "Message",
+                    r.failed.isEmpty() ? MsgIcon::Information : MsgIcon::Critical);
+}
+
+void conetpos::FolderExport() {
+    std::optional<Outcome<positions::ClientsRun>> run;
+    s_.ui().setBusy(true);
+    const bool done = RunShowingDbError(s_, [&] {
+        run = positions::ExportNetPositionsToFolder(s_, options_, Text12->text(), Check15->isChecked());
+    });
+    s_.ui().setBusy(false);
+    showOptions();
+    if (!done) return;
+    if (run->refused()) {
+        ShowRefusal(s_.ui(), run->refusal());
+        if (run->refusal().field == "Text12") FocusLater(Text12);
+        return;
+    }
+    const positions::ClientsRun& r = run->value();
+    s_.ui().message(positions::folderRunMessage(r), "Message",
+                    r.failed.isEmpty() ? MsgIcon::Information : MsgIcon::Critical);
 }
 
 }  // namespace tarvex

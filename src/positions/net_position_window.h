@@ -35,6 +35,15 @@ public:
     positions::Statement GetQueryRange();
     // The report of the settings, ready to show; fills the hidden previous price date for "Auto BF".
     report::Report netposfo();
+    // The report as paginated text: report.txt for an empty name, the full path under the batch flag, else
+    // name + ".txt" in the program's folder. Returns the file; throws DbError and std::runtime_error.
+    QString CONETPOS_EXPORT(const QString& fileName, bool batch);
+    QString CONETPOS_EXPORT_PDF();
+
+    void DosPrint();
+    void Export();
+    void EMail();
+    void FolderExport();
 
     QComboBox *Combo1, *Combo2, *Combo3, *Combo4;
     QRadioButton *Option6, *Option7, *Option1, *Option2, *Option3, *Option4;
@@ -61,6 +70,7 @@ private:
     void contractHelp();
     void symbolHelp();
     void View();
+    bool clientRefused();
 
     Session& s_;
     positions::NetPositionOptions options_;
