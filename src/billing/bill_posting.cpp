@@ -69,7 +69,7 @@ const PostingTwin& FuturesTwin() {
         w.instrumentLike = "FUT%";
         w.dailyType = "DLYMTM";
         w.expiryType = "DLYEXP";
-        w.billedSundays = {QDate(2019, 10, 27)};
+        w.billedSundays = WorkedRestDaysOf(RestDayRun::FuturesBills);
         w.blankCodeMessage = "Blank Client Codes exist in Transacrions!";
         w.dailyLedgerNarr = "Daily Future MTM Bill(";
         w.expiryLedgerNarr = "Future Expiry Bill(";
@@ -92,7 +92,8 @@ const PostingTwin& OptionTwin() {
         w.instrumentLike = "OPT%";
         w.dailyType = "OPTDLY";
         w.expiryType = "OPTEXP";
-        w.billedSundays = {QDate(2013, 11, 3), QDate(2019, 10, 27)};
+        // The option run alone also bills Sunday 03-11-2013.
+        w.billedSundays = QList<QDate>{QDate(2013, 11, 3)} + WorkedRestDaysOf(RestDayRun::OptionBills);
         w.transactionFirst = true;
         w.repostQuestion = false;
         w.blankCodeMessage = "Blank Client Codes exist in TransacTions!";

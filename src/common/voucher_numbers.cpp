@@ -67,9 +67,10 @@ bool MarginNotPosted(const Session& s, const QString& date, const QString& excha
     return !s.con3
                 .firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
                               " WHERE VALUE_DATE = to_date($1::text, 'DD-MM-YYYY') AND EXCHANGE = $2::text"
-                              " AND BILLNO = 'COMarg' AND TRN_TYPE = 'M'"
-                              " AND COALESCE(NARR, '') NOT LIKE '%Rev Margin%' LIMIT 1",
-                          {date, exchange})
+                              " AND BILLNO = $3::text AND TRN_TYPE = $4::text"
+                              " AND COALESCE(NARR, '') NOT LIKE '%' || $5::text || '%' LIMIT 1",
+                          {date, exchange, QString(kDailyMarginBillNo), QString(kMarginRowType),
+                           QString(kDailyMarginReversalMark)})
                 .has_value();
 }
 

@@ -23,6 +23,17 @@ int NextBillNo(Session& s, const QString& billType, const QString& date, int wai
 Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
                             const QString& firstDate, const QString& secondDate);
 
+// The marks of the margin postings' memo rows (TRN_TYPE "M") in the ledger, within one exchange: the daily margin
+// ("MG13") and the additional margin. Every reader of margin rows takes them from here.
+inline constexpr const char* kMarginRowType = "M";
+inline constexpr const char* kDailyMarginBillNo = "COMarg";
+inline constexpr const char* kDailyMarginScripCd = "COMMAR";
+inline constexpr const char* kAdditionalMarginBillNo = "F&OADMG";
+inline constexpr const char* kAdditionalMarginScripCd = "F&OMAR";
+// In the narration of the rows that reverse a day.
+inline constexpr const char* kDailyMarginReversalMark = "Rev Margin";
+inline constexpr const char* kAdditionalMarginReversalMark = "Rev ADD.Margin";
+
 // True while the day's daily margin of the exchange is not posted to the ledger: no margin row ("M",
 // "COMarg") of that trade date, other than the rows that reverse it, is there.
 bool MarginNotPosted(const Session& s, const QString& date, const QString& exchange);

@@ -8,10 +8,11 @@ namespace tarvex {
 
 namespace {
 
-// Exchange sessions held on a rest day: a search that starts from one of these dates counts that weekday as a
-// working day for the whole search. The Diwali session fell on Sunday 27-10-2019; the budget-day session on
-// Saturday 01-02-2020 makes it the previous working day of Monday 03-02-2020.
-bool sundaysWorkedFrom(const QDate& start) { return start == QDate(2019, 10, 27); }
+// A search that starts from a worked rest day counts that weekday as a working day for the whole search. The
+// budget-day session on Saturday 01-02-2020 makes it the previous working day of Monday 03-02-2020.
+bool sundaysWorkedFrom(const QDate& start) {
+    return start.dayOfWeek() == Qt::Sunday && RestDayWorked(start, RestDayRun::WorkingDaySearch);
+}
 bool saturdaysWorkedBefore(const QDate& start) { return start == QDate(2020, 2, 3); }
 
 QSet<QDate> holidayDates(Session& s, const QString& sql, const QVariantList& params) {
@@ -21,6 +22,27 @@ QSet<QDate> holidayDates(Session& s, const QString& sql, const QVariantList& par
 }
 
 }  // namespace
+
+const QList<WorkedRestDay>& WorkedRestDays() {
+    static const QList<WorkedRestDay> days = {
+        {QDate(2019, 10, 27), unsigned(RestDayRun::WorkingDaySearch) | unsigned(RestDayRun::FuturesBills) |
+                                  unsigned(RestDayRun::OptionBills) | unsigned(RestDayRun::MarginPosting)},
+    };
+    return days;
+}
+
+bool RestDayWorked(const QDate& date, RestDayRun run) {
+    for (const WorkedRestDay& d : WorkedRestDays())
+        if (d.date == date && (d.runs & unsigned(run))) return true;
+    return false;
+}
+
+QList<QDate> WorkedRestDaysOf(RestDayRun run) {
+    QList<QDate> dates;
+    for (const WorkedRestDay& d : WorkedRestDays())
+        if (d.runs & unsigned(run)) dates << d.date;
+    return dates;
+}
 
 QDate nextworkday(Session& s, const QDate& date, const QString& /*exchange*/, int days) {
     const QDate first = date.addDays(days);

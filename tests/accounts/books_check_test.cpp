@@ -35,5 +35,21 @@ TEST(books, CheckerPassesSoundBooksAndNamesEachKindOfFault) {
               QStringList{"day totals of BANK01 on 01-05-2024 (MCX): ledger 0.00/500.00, BALANCEFILE 0/0"});
 }
 
+// Margin memo rows pair their sides by exchange, bill number and ledger date, not by control number.
+TEST(books, MarginRowsBalancePerExchangeBillNumberAndLedgerDate) {
+    TestCompany c;
+    const QString ledger = c.table("PARTYTRN");
+    exec(c, "INSERT INTO " + ledger + " (PARTY_CD, WDATE, DEBIT, CREDIT, TRN_TYPE, BILLNO, CONTROLNO, EXCHANGE) VALUES"
+            " ('C001', '2024-06-10', 100, 0, 'M', 'COMarg', 1, 'MCX'), ('C002', '2024-06-10', 50, 0, 'M', 'COMarg', 2, 'MCX'),"
+            " ('MGNCTL', '2024-06-10', 0, 150, 'M', 'COMarg', 2, 'MCX'),"
+            " ('C001', '2024-06-10', 20, 0, 'M', 'F&OADMG', 3, 'MCX'), ('MGNCTL', '2024-06-10', 0, 20, 'M', 'F&OADMG', 4, 'MCX')");
+    EXPECT_EQ(BooksProblems(c), QStringList{});
+
+    exec(c, "INSERT INTO " + ledger + " (PARTY_CD, WDATE, DEBIT, CREDIT, TRN_TYPE, BILLNO, CONTROLNO, EXCHANGE) VALUES"
+            " ('C001', '2024-06-10', 5, 0, 'M', 'COMarg', 2, 'NCDEX'), ('MGNCTL', '2024-06-11', 0, 20, 'M', 'F&OADMG', 4, 'MCX')");
+    EXPECT_EQ(BooksProblems(c), QStringList({"margin rows F&OADMG of MCX on 11-06-2024: debit 0.00, credit 20.00",
+                                             "margin rows COMarg of NCDEX on 10-06-2024: debit 5.00, credit 0.00"}));
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 #include "support/test_company.h"
 
 #include "accounts/postings.h"
+#include "common/voucher_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,46 @@ namespace tarvex::test {
 
 namespace {
 
+bool balanced(const Row& r) {
+    BooksBalance posting;
+    posting.add(Decimal::fromText(r.text("D")), Decimal::fromText(r.text("C")));
+    try {
+        posting.requireBalanced();
+    } catch (const UnbalancedPosting&) {
+        return false;
+    }
+    return true;
+}
+
+// The margin postings' memo rows: their control numbers do not pair the two sides.
+QString marginRows() {
+    return QString("TRN_TYPE = '%1' AND BILLNO IN ('%2', '%3')")
+        .arg(kMarginRowType, kDailyMarginBillNo, kAdditionalMarginBillNo);
+}
+
 // Each control number's rows put through the books' own balance rule.
 QStringList unbalancedControlNumbers(TestCompany& c) {
     QStringList out;
     for (const Row& r : c.db().rows("SELECT CONTROLNO, sum(COALESCE(DEBIT, 0)) AS D, sum(COALESCE(CREDIT, 0)) AS C"
                                     " FROM " + c.table("PARTYTRN") +
                                     " WHERE CONTROLNO IS NOT NULL AND TRN_TYPE IS DISTINCT FROM 'O'"
-                                    " GROUP BY CONTROLNO ORDER BY CONTROLNO")) {
-        BooksBalance posting;
-        posting.add(Decimal::fromText(r.text("D")), Decimal::fromText(r.text("C")));
-        try {
-            posting.requireBalanced();
-        } catch (const UnbalancedPosting&) {
+                                    " AND NOT COALESCE(" + marginRows() + ", false)"
+                                    " GROUP BY CONTROLNO ORDER BY CONTROLNO"))
+        if (!balanced(r))
             out << QString("control number %1: debit %2, credit %3").arg(r.text("CONTROLNO"), r.text("D"), r.text("C"));
-        }
-    }
+    return out;
+}
+
+// The margin rows balance per exchange, bill number and ledger date.
+QStringList unbalancedMarginDays(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT EXCHANGE, BILLNO, to_char(WDATE, 'DD-MM-YYYY') AS W,"
+                                    " sum(COALESCE(DEBIT, 0)) AS D, sum(COALESCE(CREDIT, 0)) AS C FROM " +
+                                    c.table("PARTYTRN") + " WHERE " + marginRows() +
+                                    " GROUP BY EXCHANGE, BILLNO, WDATE ORDER BY EXCHANGE, BILLNO, WDATE"))
+        if (!balanced(r))
+            out << QString("margin rows %1 of %2 on %3: debit %4, credit %5")
+                       .arg(r.text("BILLNO"), r.text("EXCHANGE"), r.text("W"), r.text("D"), r.text("C"));
     return out;
 }
 
@@ -48,7 +74,9 @@ QStringList dayTotalsApart(TestCompany& c) {
 
 }  // namespace
 
-QStringList BooksProblems(TestCompany& company) { return unbalancedControlNumbers(company) + dayTotalsApart(company); }
+QStringList BooksProblems(TestCompany& company) {
+    return unbalancedControlNumbers(company) + unbalancedMarginDays(company) + dayTotalsApart(company);
+}
 
 void ExpectBooksBalanced(TestCompany& company) {
     const QStringList problems = BooksProblems(company);

@@ -8,7 +8,8 @@ class TestCompany;
 
 // What is wrong with a company's books, one text per fault, empty when they are sound:
 //  - a control number whose ledger rows' debits and credits differ (opening balances left out: each stands
-//    alone under a number of its own), named with both sums;
+//    alone under a number of its own; the margin postings' memo rows are checked apart), named with both sums;
+//  - an exchange, margin bill number and ledger date whose margin memo rows' debits and credits differ;
 //  - an account day (account, date, exchange) whose BALANCEFILE totals differ from the day sums of PARTYTRN.
 QStringList BooksProblems(TestCompany& company);
 

@@ -1,0 +1,313 @@
+#include "billing/margin_posting.h"
+
+#include "accounts/postings.h"
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "posting_day.h"
+#include "support/books_check.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using billing::MarginPostingEnd;
+using billing::MarginPostingRequest;
+using test::insertRow;
+using test::TestCompany;
+
+constexpr const char* kControl = "MGNCTL";
+const QDate kMonday{2024, 6, 10};
+const QDate kTuesday{2024, 6, 11};
+
+void addClient(TestCompany& c, const QString& code, bool settings = true, const QString& marginAccount = {}) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}});
+    if (settings)
+        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "MCX"}, {"DAILYMARGINACCOUNTCODE", marginAccount}});
+}
+
+void addMargin(TestCompany& c, const QDate& day, const QString& client, const QString& margin, const QString& total,
+               const QString& fileType = "MG13", const QString& exchange = "MCX") {
+    insertRow(c, "FOMARGIN", {{"WDATE", day}, {"EXCHANGE", exchange}, {"CLIENTCD", client}, {"FILETYPE", fileType},
+                              {"MARGIN", margin}, {"TOTALMGN", total}});
+}
+
+// Two clients posted with a margin each (C001 also with an exposure margin), one with a zero exchange margin
+// and one without settings for the exchange: neither of those two is posted.
+void buildMarginDays(TestCompany& c) {
+    Session& s = c.session();
+    s.LoginUserId = "ADMIN";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET CODLYMARGINCONTROL = $1::text WHERE EXCHANGE = 'MCX'",
+                {QString(kControl)});
+    for (const char* code : {"C001", "C002", "C003"}) addClient(c, code);
+    addClient(c, "C004", false);
+    addClient(c, kControl, false);
+    addMargin(c, kMonday, "C001", "1000", "1200");
+    addMargin(c, kMonday, "C001", "300", "300", "RS13");
+    addMargin(c, kMonday, "C002", "500", "500.50", "");
+    addMargin(c, kMonday, "C003", "0", "40");
+    addMargin(c, kMonday, "C004", "700", "700");
+    addMargin(c, kTuesday, "C001", "800", "800");
+    addMargin(c, kTuesday, "C002", "100", "100");
+}
+
+MarginPostingRequest requestOf(const QString& type, const QDate& trade, const QDate& reverse, bool deleteOnly = false) {
+    const QString t = trade.toString("dd-MM-yyyy");
+    return {type, "MCX", t, t, reverse.toString("dd-MM-yyyy"), kControl, deleteOnly};
+}
+
+MarginPostingEnd proceed(TestCompany& c, const MarginPostingRequest& r, std::vector<bool> answers = {},
+                         QStringList* asked = nullptr) {
+    billing::MarginPostingDialogs dialogs;
+    dialogs.proceedQuestion = [&](const QString& q) {
+        if (asked) *asked << q;
+        if (answers.empty()) ADD_FAILURE() << "an unexpected question: " << q.toStdString();
+        const bool yes = !answers.empty() && answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return yes;
+    };
+    return billing::ProceedMarginPosting(c.session(), r, dialogs);
+}
+
+// The margin rows of the ledger in the order written; control numbers as their distance from the run's first.
+QStringList marginRows(TestCompany& c, const QString& billNo = "COMarg") {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws('|', PARTY_CD, to_char(WDATE, 'DD-MM'), to_char(VALUE_DATE, 'DD-MM'),"
+             " to_char(TR_DATE, 'DD-MM'), DEBIT, CREDIT, NARR, ETAX_CLIENT,"
+             " CONTROLNO - min(CONTROLNO) OVER (PARTITION BY WDATE), SCRIPCD, TRN_TYPE) FROM " +
+                 c.table("PARTYTRN") + " WHERE BILLNO = $1::text ORDER BY ROW_ID",
+             {billNo}))
+        out << r.text(0);
+    return out;
+}
+
+QString ledgerState(TestCompany& c) {
+    return c.db().scalarText("SELECT concat(count(*), ':', string_agg(concat_ws('|', PARTY_CD, WDATE, DEBIT, CREDIT,"
+                             " NARR), ';' ORDER BY ROW_ID)) FROM " + c.table("PARTYTRN")) +
+           c.db().scalarText("SELECT string_agg(concat_ws('|', PARTY_CODE, BDATE, DEBIT, CREDIT), ';' ORDER BY"
+                             " PARTY_CODE, BDATE) FROM " + c.table("BALANCEFILE"));
+}
+
+TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
+    TestCompany c;
+    buildMarginDays(c);
+    const MarginPostingEnd first = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}));
+    EXPECT_TRUE(first.committed);
+    EXPECT_EQ(first.message.text, "Posting successfully completed");
+    // The control account takes the debits written: not C003's zero-margin 40, nor C004's 700.
+    EXPECT_EQ(marginRows(c), QStringList({
+                                 "C001|10-06|10-06|10-06|1200.00|0.00|MCX Daily Margin(MG13) 10-06-2024|0|COMMAR|M",
+                                 "C001|10-06|10-06|10-06|300.00|0.00|MCX Daily Margin(MG13) 10-06-2024|0|COMMAR|M",
+                                 "C002|10-06|10-06|10-06|500.50|0.00|MCX Daily Margin(MG13) 10-06-2024|1|COMMAR|M",
+                                 "MGNCTL|10-06|10-06|10-06|0.00|2000.50|Margin For:(10-06-2024)|1|COMMAR|M",
+                             }));
+    test::ExpectBooksBalanced(c);
+
+    const MarginPostingEnd second = proceed(c, requestOf("MG13", kTuesday, kMonday));
+    EXPECT_TRUE(second.committed);
+    const QStringList rows = marginRows(c);
+    ASSERT_EQ(rows.size(), 11);
+    EXPECT_EQ(rows.mid(4), QStringList({
+                               "C001|11-06|11-06|11-06|800.00|0.00|MCX Daily Margin(MG13) 11-06-2024|0|COMMAR|M",
+                               "C002|11-06|11-06|11-06|100.00|0.00|MCX Daily Margin(MG13) 11-06-2024|1|COMMAR|M",
+                               "MGNCTL|11-06|11-06|11-06|0.00|900.00|Margin For:(11-06-2024)|1|COMMAR|M",
+                               "C001|11-06|10-06|11-06|0.00|1200.00|MCX Rev Margin For:10-06-2024|2|COMMAR|M",
+                               "C001|11-06|10-06|11-06|0.00|300.00|MCX Rev Margin For:10-06-2024|3|COMMAR|M",
+                               "C002|11-06|10-06|11-06|0.00|500.50|MCX Rev Margin For:10-06-2024|4|COMMAR|M",
+                               "MGNCTL|11-06|10-06|11-06|2000.50|0.00|MCX Rev Margin For:10-06-2024|MGNCTL|4|COMMAR|M",
+                           }));
+    test::ExpectBooksBalanced(c);
+    // Each account's margin rows add up to its latest margin.
+    EXPECT_EQ(c.db().scalarText("SELECT sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
+                                " WHERE PARTY_CD = 'C001'"),
+              "800.00");
+
+    // The report: per account the trade date's margin and the reversed margin of the reverse date.
+    const report::Report report = billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday);
+    QStringList reportRows;
+    for (int i = 0; i < report.table.rowCount(); ++i) {
+        QStringList cells;
+        for (const QVariant& v : report.table.row(i)) cells << v.toString();
+        reportRows << cells.mid(4).join('|');
+    }
+    EXPECT_EQ(reportRows, QStringList({"C001|Client C001|800.00|1500.00", "C002|Client C002|100.00|500.50",
+                                       "MGNCTL|Client MGNCTL|0|2000.50"}));
+}
+
+TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing) {
+    TestCompany c;
+    buildMarginDays(c);
+    addMargin(c, {2019, 10, 27}, "C001", "10", "10");
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    struct Case {
+        const char* name;
+        MarginPostingRequest request;
+        QString message, field;
+    };
+    MarginPostingRequest noTrade = requestOf("MG13", kTuesday, kMonday), noReverse = noTrade, noControl = noTrade,
+                         badDate = noTrade, noPosting = noTrade;
+    noTrade.tradeDate.clear();
+    noReverse.reverseDate.clear();
+    noControl.controlCode = " ";
+    badDate.postingDate = "31-02-2024";
+    noPosting.postingDate.clear();
+    const std::vector<Case> cases = {
+        {"empty trade date", noTrade, "Trade Date is Missing!", "Text1"},
+        {"empty reverse date", noReverse, "Reverse Date is Missing!", "Text2"},
+        {"empty control code", noControl, "Margin Control Code is Missing!", "Text3"},
+        {"empty posting date", noPosting, "Posting Date is Missing!", "Text4"},
+        {"no date", badDate, "Invalid Date", "Text4"},
+        {"a Sunday", requestOf("MG13", {2019, 11, 3}, {2019, 11, 1}), "Margin Posting not Allowed on Sunday", "Text1"},
+        {"an additional Sunday", requestOf("Additional", {2019, 11, 3}, {2019, 11, 1}),
+         "Margin Posting not Allowed on Sunday", "Text1"},
+        {"posted already", requestOf("MG13", kMonday, {2024, 6, 7}), "Margin Already Posted for this Date!", ""},
+    };
+    const QString before = ledgerState(c);
+    for (const Case& k : cases) {
+        const MarginPostingEnd end = proceed(c, k.request);
+        EXPECT_FALSE(end.committed) << k.name;
+        EXPECT_EQ(end.message.text, k.message) << k.name;
+        EXPECT_EQ(end.message.field, k.field) << k.name;
+        EXPECT_EQ(ledgerState(c), before) << k.name;
+    }
+
+    // A margin row without a client stops the day.
+    addMargin(c, kTuesday, "", "5", "5", "SH13");
+    EXPECT_EQ(proceed(c, requestOf("MG13", kTuesday, kMonday)).message.text, "Blank Client Codes Exists!");
+    c.db().exec("DELETE FROM " + c.table("FOMARGIN") + " WHERE COALESCE(CLIENTCD, '') = ''");
+
+    // A closed day's ledger does not change: neither a posting nor a removal.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTuesday});
+    for (const MarginPostingRequest& r : {requestOf("MG13", kTuesday, kMonday), requestOf("MG13", kMonday, {2024, 6, 7}, true),
+                                          requestOf("Additional", kMonday, {2024, 6, 7})})
+        EXPECT_EQ(proceed(c, r).message.text, kDataLockedMessage);
+    EXPECT_EQ(ledgerState(c), before);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+
+    // The Diwali session's Sunday is posted.
+    EXPECT_TRUE(proceed(c, requestOf("MG13", {2019, 10, 27}, {2019, 10, 25})).committed);
+    test::ExpectBooksBalanced(c);
+}
+
+TEST(MarginPostingDaily, RemovalAsksWhenTheNextDayReversedIt) {
+    TestCompany c;
+    buildMarginDays(c);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    const QString before = ledgerState(c);
+    QStringList asked;
+    const MarginPostingEnd no = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}, true), {false}, &asked);
+    EXPECT_FALSE(no.committed);
+    EXPECT_TRUE(no.message.text.isEmpty());
+    EXPECT_EQ(asked, QStringList{"Margin Of Next days Already Posted! Do u Want To Proceed "});
+    EXPECT_EQ(ledgerState(c), before);
+
+    // Removing Tuesday asks nothing: its own rows and its reversal of Monday go, Monday's rows stay.
+    const MarginPostingEnd tuesday = proceed(c, requestOf("MG13", kTuesday, kMonday, true));
+    EXPECT_EQ(tuesday.message.text, "Margin Posting Cancelled!");
+    EXPECT_EQ(tuesday.message.caption, "Message");
+    EXPECT_EQ(tuesday.rowsRemoved, 7);
+    EXPECT_EQ(marginRows(c).size(), 4);
+    test::ExpectBooksBalanced(c);
+
+    // Post Tuesday again, then remove Monday with Yes: Tuesday's reversal of Monday stays.
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    const MarginPostingEnd yes = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}, true), {true});
+    EXPECT_TRUE(yes.committed);
+    EXPECT_EQ(yes.rowsRemoved, 4);
+    EXPECT_EQ(marginRows(c).size(), 7);
+    test::ExpectBooksBalanced(c);
+    EXPECT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed) << "the removed day posts again";
+}
+
+TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsTheyWere) {
+    TestCompany c;
+    buildMarginDays(c);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    const QString before = ledgerState(c);
+    c.db().exec("CREATE FUNCTION " + c.owner() + ".injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                " IF NEW.NARR LIKE '%Rev Margin%' THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$");
+    c.db().exec("CREATE TRIGGER injected BEFORE INSERT ON " + c.table("PARTYTRN") +
+                " FOR EACH ROW EXECUTE FUNCTION " + c.owner() + ".injected_failure()");
+    EXPECT_THROW(proceed(c, requestOf("MG13", kTuesday, kMonday)), DbError);
+    EXPECT_EQ(ledgerState(c), before);
+    c.db().exec("DROP TRIGGER injected ON " + c.table("PARTYTRN"));
+
+    Session other(c.ui(), c.session().settings());
+    other.USER = c.session().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = c.openSecondConnection("other");
+    {
+        const DayLock held(other, DayUse::Posting, "MCX", kTuesday, kTuesday, "Margin Posting MG13");
+        ASSERT_TRUE(held.held());
+        const MarginPostingEnd refused = proceed(c, requestOf("MG13", kTuesday, kMonday));
+        EXPECT_FALSE(refused.committed);
+        EXPECT_EQ(refused.message.text,
+                  "Another run is using this day: Margin Posting MG13 of MCX 11-06-2024 by dealer. Try again when it"
+                  " has ended.");
+        EXPECT_EQ(ledgerState(c), before);
+    }
+    EXPECT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    test::ExpectBooksBalanced(c);
+}
+
+TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReverseDate) {
+    TestCompany c;
+    buildMarginDays(c);
+    addClient(c, "C005", true, "C005M");
+    const auto add = [&](const QDate& day, const QString& client, const QString& margin) {
+        insertRow(c, "ADDMARGIN", {{"WDATE", day}, {"EXCHANGE", "MCX"}, {"CLIENTCD", client}, {"MARGIN", margin}});
+    };
+    add(kMonday, "C005", "100");
+    add(kMonday, "C005", "50.25");
+    add(kMonday, "C001", "10");
+    add(kMonday, "C001", "-10");  // a zero sum is posted
+    add(kMonday, "C004", "30");   // no settings: on its own code
+    add(kMonday, "NOSUCH", "99"); // no client master row: left out
+    MarginPostingRequest monday = requestOf("Additional", kMonday, {2024, 6, 7});
+    monday.postingDate = "12-06-2024";
+    const MarginPostingEnd posted = proceed(c, monday);
+    ASSERT_TRUE(posted.committed) << posted.message.text.toStdString();
+    EXPECT_EQ(marginRows(c, "F&OADMG"),
+              QStringList({
+                  "C001|10-06|12-06|12-06|0.00|0.00|Daily Additional Margin-MCX|0|F&OMAR|M",
+                  "MGNCTL|10-06|12-06|12-06|0.00|0.00|CLNT:C001|C001|1|F&OMAR|M",
+                  "C004|10-06|12-06|12-06|30.00|0.00|Daily Additional Margin-MCX|2|F&OMAR|M",
+                  "MGNCTL|10-06|12-06|12-06|0.00|30.00|CLNT:C004|C004|3|F&OMAR|M",
+                  "C005M|10-06|12-06|12-06|150.25|0.00|Daily Additional Margin-MCX|4|F&OMAR|M",
+                  "MGNCTL|10-06|12-06|12-06|0.00|150.25|CLNT:C005|C005|5|F&OMAR|M",
+              }));
+    test::ExpectBooksBalanced(c);
+    EXPECT_EQ(proceed(c, monday).message.text, "Margin Already Posted for this Date!");
+
+    // A pair of the reverse date marked "RevAdln" stays unreversed.
+    for (const auto& [party, debit, credit] : {std::tuple{"C002", "7", "0"}, std::tuple{kControl, "0", "7"}})
+        insertRow(c, "PARTYTRN", {{"PARTY_CD", party}, {"WDATE", kMonday}, {"VALUE_DATE", kMonday}, {"DEBIT", debit},
+                                  {"CREDIT", credit}, {"NARR", "RevAdln1"}, {"BILLNO", "F&OADMG"}, {"EXCHANGE", "MCX"},
+                                  {"TRN_TYPE", "M"}});
+
+    add(kTuesday, "C005", "20");
+    ASSERT_TRUE(proceed(c, requestOf("Additional", kTuesday, kMonday)).committed);
+    const QStringList rows = marginRows(c, "F&OADMG");
+    ASSERT_EQ(rows.size(), 16);
+    EXPECT_EQ(rows.mid(10), QStringList({
+                                "C001|11-06|10-06|0.00|0.00|MCX Rev ADD.Margin For:10-06-2024|2|F&OMAR|M",
+                                "C004|11-06|10-06|0.00|30.00|MCX Rev ADD.Margin For:10-06-2024|3|F&OMAR|M",
+                                "C005M|11-06|10-06|0.00|150.25|MCX Rev ADD.Margin For:10-06-2024|4|F&OMAR|M",
+                                "MGNCTL|11-06|10-06|0.00|0.00|MCX Rev ADD.Margin For:10-06-2024|5|F&OMAR|M",
+                                "MGNCTL|11-06|10-06|30.00|0.00|MCX Rev ADD.Margin For:10-06-2024|6|F&OMAR|M",
+                                "MGNCTL|11-06|10-06|150.25|0.00|MCX Rev ADD.Margin For:10-06-2024|7|F&OMAR|M",
+                            }));
+    test::ExpectBooksBalanced(c);
+
+    // The removal takes every row of the day's ledger date, with no question.
+    const MarginPostingEnd removed = proceed(c, requestOf("Additional", kTuesday, kMonday, true));
+    EXPECT_EQ(removed.message.text, "Margin Posting Cancelled!");
+    EXPECT_EQ(removed.rowsRemoved, 8);
+    test::ExpectBooksBalanced(c);
+}
+
+}  // namespace
+}  // namespace tarvex
