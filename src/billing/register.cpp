@@ -1,5 +1,6 @@
 #include "billing/register.h"
 
+#include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
 #include "platform/window_registry.h"
@@ -8,6 +9,7 @@ namespace tarvex {
 
 void registerBillingWindows(WindowRegistry& registry) {
     registry.add("posting", [](Session& s, QWidget* parent) { return new posting(s, parent); });
+    registry.add("marpos", [](Session& s, QWidget* parent) { return new marpos(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
 }
 

@@ -78,6 +78,7 @@ const std::map<QString, QString> kCaptions = {
     {"symbolhelp", "Symbol Help"},
     {"conthelp", "Contract Help"},
     {"conetpos", "Net Position"},
+    {"marpos", "Margin Posting"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},
