@@ -1,0 +1,217 @@
+#include "positions/portfolio.h"
+
+#include "common/exchange_params.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/named_sql.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "platform/session.h"
+
+#include <stdexcept>
+
+namespace tarvex::positions {
+
+report::Layout portfolioLayout(const PortfolioOptions& o);
+
+namespace {
+
+constexpr const char* kDateFormat = "dd-MM-yyyy";
+
+QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), kDateFormat); }
+
+// The client's branch, "HO" for none (alias pm of PARTYMST).
+constexpr const char* kBranch = "COALESCE(NULLIF(trim(pm.BRANCHIND), ''), 'HO')";
+
+// The closing price of the trade's contract (alias t) on the price date. With "All Exchange" any exchange's
+// price counts; of several, the trade's own exchange's, else the first exchange by code.
+QString priceJoin(Session& s, SqlParams& p, bool anyExchange) {
+    return " LEFT JOIN LATERAL (SELECT d.CLOSPRICE FROM " + s.table("CODAILYPRICE") +
+           " d WHERE d.CONTNAME = t.SECURITYNAME AND d.WDATE = " + p["priceDate"] +
+           (anyExchange ? QString() : " AND d.EXCHANGE = t.EXCHANGE") +
+           " ORDER BY (d.EXCHANGE = t.EXCHANGE) DESC, d.EXCHANGE, d.CLOSPRICE LIMIT 1) pr ON true";
+}
+
+// The trades that make the open positions: the exchange's, up to the On date, not brought or carried forward.
+QString tradeConditions(SqlParams& p, const PortfolioOptions& o, const QString& clearing) {
+    QString where = " WHERE t.EXCHANGE = " + p["exchange"] + " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+    if (!o.onDate.isEmpty()) where += " AND t.TRADE_DATE <= " + p.bind("onDate", dateOf(o.onDate), "date");
+    where += " AND t.EXPIRYDATE >= " + p["priceDate"];
+    if (!o.branch.isEmpty()) where += QString(" AND ") + kBranch + " = " + p.bind("branch", o.branch, "text");
+    if (!o.group.isEmpty()) where += " AND pm.GROUPCLIENT = " + p.bind("group", o.group, "text");
+    if (!o.clientFrom.isEmpty())
+    {
+        const QString from = p.bind("clientFrom", o.clientFrom, "text");
+        where += " AND t.CLIENTCODE BETWEEN " + from + " AND " +
+                 p.bind("clientTo", o.clientTo.isEmpty() ? o.clientFrom : o.clientTo, "text");
+    }
+    if (!o.showExchange) where += " AND t.CLIENTCODE IS DISTINCT FROM " + p.bind("clearing", clearing, "text");
+    return where;
+}
+
+QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
+    p.bind("exchange", o.exchange, "text");
+    p.bind("priceDate", dateOf(o.priceDate), "date");
+    const QString clearing = GetCmId(s, o.exchange);
+    const QString code = o.originalCode ? "t.ORGCLIENTID" : "t.CLIENTCODE";
+    const QString name = o.originalCode ? "t.ORGCLIENTID" : "pm.PAR_NAME";
+    const QString multi = p.bind("ShowMulti", o.showMultiplier ? "Y" : "N", "text");
+    const QString summ = p.bind("summ", o.summary ? "Y" : "N", "text");
+    return QString("SELECT ") + kBranch + " AS branch, pm.GROUPCLIENT AS groupclient, b.NAME AS branchname, " + code +
+           " AS \"CODE\", " + name + " AS \"NAME\", t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate,"
+           " t.EXCHANGE AS \"EXCHANGE\", t.MULTIPLIER AS \"MULTIPLIER\","
+           " sum(t.TRN_QTY) / NULLIF(cc.MKTLOT, 0) AS \"QTY\", COALESCE(pr.CLOSPRICE, 0) AS \"CLOSE_RATE\","
+           " abs(sum(t.TRN_QTY)) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER AS expo, " + multi + " AS \"ShowMulti\", " +
+           summ + " AS summ FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
+           " pm ON pm.PAR_CODE = t.CLIENTCODE" + priceJoin(s, p, o.allExchange && !o.originalCode) +
+           // One contract row and one branch row, whatever duplicates the masters hold.
+           " LEFT JOIN LATERAL (SELECT c.MKTLOT FROM " + s.table("COCONTRACTS") +
+           " c WHERE c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ORDER BY c.ROW_ID LIMIT 1) cc ON true"
+           " LEFT JOIN LATERAL (SELECT x.NAME FROM " + s.table("BRANCHMST") + " x WHERE x.CODE = " + kBranch +
+           " ORDER BY x.NAME LIMIT 1) b ON true" + tradeConditions(p, o, clearing) +
+           " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, pr.CLOSPRICE, cc.MKTLOT HAVING sum(t.TRN_QTY) <> 0"
+           " ORDER BY \"CODE\", \"NAME\", symbol, expirydate";
+}
+
+}  // namespace
+
+std::optional<Refusal> PortfolioRefusal(const PortfolioOptions& o) {
+    if (o.priceDate.trimmed().isEmpty())
+        return Refusal{"Closing Rate Date is Missing!", "Validate", MsgIcon::Information, "Text3"};
+    if (!dateOf(o.priceDate).isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text3"};
+    if (!o.onDate.trimmed().isEmpty() && !dateOf(o.onDate).isValid())
+        return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text1"};
+    return std::nullopt;
+}
+
+report::Report PortfolioReport(Session& s, const PortfolioOptions& o) {
+    std::optional<Transaction> snapshot;
+    if (!s.con3.inTransaction()) {
+        snapshot.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+    SqlParams p;
+    const QString sql = positionQuery(s, p, o);
+    report::Report r;
+    r.title = "Exposure & Portfolio Report ";
+    r.layout = portfolioLayout(o);
+    r.table = report::ReportTable::fromQuery(s.con3, sql, p.values());
+    if (snapshot) snapshot->commit();
+    return r;
+}
+
+QString PortfolioExport(Session& s, const PortfolioOptions& o, const QString& client) {
+    QString path = reportTextPath();
+    if (!client.isEmpty()) {
+        const std::optional<QString> named = safeFilePath(programFolder(), "Portfolio_" + client + ".txt");
+        if (!named) throw std::runtime_error(("The client code " + client + " cannot name a file.").toStdString());
+        path = *named;
+    }
+    QString error;
+    if (!writeFileAtomically(path, report::renderText(report::paginate(PortfolioReport(s, o))), &error))
+        throw std::runtime_error(error.toStdString());
+    return path;
+}
+
+std::vector<PortfolioMailClient> PortfolioMailClients(Session& s, const PortfolioOptions& o) {
+    SqlParams p;
+    const QString exchange = p.bind("exchange", o.exchange, "text");
+    const QString onDate = p.bind("onDate", dateOf(o.onDate), "date");
+    QString where = " WHERE t.EXCHANGE = " + exchange + " AND t.TRADE_DATE <= " + onDate + " AND t.EXPIRYDATE >= " + onDate +
+                    " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(trim(pm.EMAILNO), '') <> ''";
+    if (!o.branch.isEmpty()) where += QString(" AND ") + kBranch + " = " + p.bind("branch", o.branch, "text");
+    if (!o.group.isEmpty()) where += " AND pm.GROUPCLIENT = " + p.bind("group", o.group, "text");
+    if (!o.clientFrom.isEmpty())
+    {
+        const QString from = p.bind("clientFrom", o.clientFrom, "text");
+        where += " AND pm.PAR_CODE BETWEEN " + from + " AND " +
+                 p.bind("clientTo", o.clientTo.isEmpty() ? o.clientFrom : o.clientTo, "text");
+    }
+    std::vector<PortfolioMailClient> clients;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT t.CLIENTCODE, pm.PAR_NAME, trim(pm.EMAILNO) FROM " +
+                                        s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+                                        " pm ON pm.PAR_CODE = t.CLIENTCODE" + where +
+                                        " GROUP BY t.CLIENTCODE, pm.PAR_NAME, pm.EMAILNO, t.SECURITYNAME"
+                                        " HAVING sum(t.TRN_QTY) <> 0 ORDER BY 1",
+                                    p.values()))
+        clients.push_back({r.text(0), r.text(1), r.text(2)});
+    return clients;
+}
+
+namespace {
+
+// The percentage of a rate row of one kind valid on the On date; of several, the one that began last, then the
+// highest percentage.
+QString rateOf(Session& s, SqlParams& p, const QString& clientTest, const QString& symbolTest) {
+    return "(SELECT m.REGULAR_MARGIN FROM " + s.table("MARGINTABLE") + " m WHERE m.EXCHANGE = " + p["exchange"] +
+           " AND m.DATEFROM <= " + p["onDate"] + " AND m.DATETO >= " + p["onDate"] + " AND " + clientTest + " AND " +
+           symbolTest + " AND m.REGULAR_MARGIN IS NOT NULL ORDER BY m.DATEFROM DESC, m.REGULAR_MARGIN DESC LIMIT 1)";
+}
+
+}  // namespace
+
+Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString& exchange, const QString& onDate,
+                                                      const QString& priceDate) {
+    if (onDate.trimmed().isEmpty()) return Refusal{"As on Date is Missing!", "Validate", MsgIcon::Information, "Text1"};
+    if (priceDate.trimmed().isEmpty())
+        return Refusal{"Closing Rate Date is Missing!", "Validate", MsgIcon::Information, "Text3"};
+    const QDate on = dateOf(onDate), priced = dateOf(priceDate);
+    if (!on.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text1"};
+    if (!priced.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text3"};
+    const QString clearing = GetCmId(s, exchange);
+
+    Transaction tx(s.con3);
+    // One calculation of an exchange's day at a time: a second would add its rows beside the first's.
+    const QString lockKey = "tarvex exposure margin " + s.USER + " " + exchange + " " + on.toString(Qt::ISODate) + " RS13";
+    if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {lockKey}).toBool())
+        return Refusal{"Another workstation is calculating this day's margin. Try again when it has ended.", "Message",
+                       MsgIcon::Information, {}};
+    s.con3.exec("DELETE FROM " + s.table("FOMARGIN") + " WHERE WDATE = $1::date AND EXCHANGE = $2::text"
+                " AND FILETYPE = 'RS13'",
+                {on, exchange});
+
+    SqlParams p;
+    p.bind("exchange", exchange, "text");
+    p.bind("onDate", on, "date");
+    p.bind("priceDate", priced, "date");
+    p.bind("clearing", clearing, "text");
+    // Open positions per expiry, each with its percentage: the client row's, else the symbol row's, else the
+    // exchange row's.
+    const QString positions =
+        "SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, t.SECURITYNAME, pr.CLOSPRICE,"
+        " sum(t.TRN_QTY) AS QTY FROM " + s.table("COTRNMAST") + " t" +
+        " LEFT JOIN LATERAL (SELECT d.CLOSPRICE FROM " + s.table("CODAILYPRICE") +
+        " d WHERE d.CONTNAME = t.SECURITYNAME AND d.EXCHANGE = t.EXCHANGE AND d.WDATE = " + p["priceDate"] +
+        " ORDER BY d.CLOSPRICE LIMIT 1) pr ON true WHERE t.EXCHANGE = " + p["exchange"] +
+        " AND t.TRADE_DATE <= " + p["onDate"] + " AND t.EXPIRYDATE >= " + p["onDate"] +
+        " AND t.CLIENTCODE IS DISTINCT FROM " + p["clearing"] +
+        " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"
+        " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, t.SECURITYNAME, pr.CLOSPRICE"
+        " HAVING sum(t.TRN_QTY) <> 0";
+    const QString percent = "COALESCE(" +
+                            rateOf(s, p, "m.CLIENTCODE = o.CLIENTCODE", "COALESCE(m.SYMBOL, '') = ''") + ", " +
+                            rateOf(s, p, "COALESCE(m.CLIENTCODE, '') = ''", "m.SYMBOL = o.SYMBOL") + ", " +
+                            rateOf(s, p, "COALESCE(m.CLIENTCODE, '') = ''", "COALESCE(m.SYMBOL, '') = ''") + ")";
+    // The expiries of a symbol added, signs included, before the absolute value is taken.
+    const QString symbolMargins =
+        "SELECT q.CLIENTCODE, abs(sum(q.QTY)) * COALESCE(q.CLOSPRICE, 0) * q.MULTIPLIER * q.PCT / 100 AS EXPO"
+        " FROM (SELECT o.*, " + percent + " AS PCT FROM (" + positions + ") o) q"
+        " GROUP BY q.CLIENTCODE, q.SYMBOL, q.MULTIPLIER, q.CLOSPRICE, q.PCT";
+    const int written = s.con3.execAffected(
+        "INSERT INTO " + s.table("FOMARGIN") + " (WDATE, CLIENTCD, MARGIN, MTMVALUE, FILETYPE, EXCHANGE, TOTALMGN)"
+        " SELECT " + p["onDate"] + ", g.CLIENTCODE, sum(g.EXPO), 0, 'RS13', " + p["exchange"] + ", sum(g.EXPO)"
+        " FROM (" + symbolMargins + ") g WHERE g.EXPO IS NOT NULL GROUP BY g.CLIENTCODE HAVING sum(g.EXPO) <> 0"
+        " ORDER BY g.CLIENTCODE",
+        p.values());
+    QStringList unpriced;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT o.SECURITYNAME FROM (" + positions +
+                                        ") o WHERE o.CLOSPRICE IS NULL ORDER BY 1",
+                                    p.values()))
+        unpriced << r.text(0);
+    tx.commit();
+    return ExposureMarginResult{written, unpriced};
+}
+
+}  // namespace tarvex::positions

@@ -1,0 +1,223 @@
+#include "positions/portfolio.h"
+
+#include "platform/db.h"
+#include "support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+const QDate kDay{2024, 6, 10};
+
+void insert(TestCompany& c, const QString& table, const Columns& columns) {
+    QStringList names, marks;
+    QVariantList values;
+    for (const auto& [name, value] : columns) {
+        names << name;
+        values << value;
+        marks << QString("$%1").arg(values.size());
+    }
+    c.db().exec("INSERT INTO " + c.table(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+                values);
+}
+
+void trade(TestCompany& c, const QString& client, const QString& symbol, const QString& qty, const Columns& more = {}) {
+    Columns row = {{"TRADE_DATE", kDay.addDays(-1)}, {"EXCHANGE", "MCX"},      {"CLIENTCODE", client},
+                   {"ORGCLIENTID", client},           {"SYMBOL", symbol},      {"EXPIRYDATE", QDate(2024, 7, 5)},
+                   {"SECURITYNAME", "FUT" + symbol},  {"TRN_QTY", qty},        {"MULTIPLIER", "10"},
+                   {"TRADESTATUS", "11"}};
+    for (const auto& [name, value] : more)
+        for (auto& [n, v] : row)
+            if (n == name) v = value;
+    for (const auto& [name, value] : more) {
+        bool known = false;
+        for (const auto& [n, v] : row) known = known || n == name;
+        if (!known) row.emplace_back(name, value);
+    }
+    insert(c, "COTRNMAST", row);
+}
+
+void price(TestCompany& c, const QString& contract, const QString& close, const QString& exchange = "MCX") {
+    insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", exchange}, {"CONTNAME", contract}, {"CLOSPRICE", close}});
+}
+
+// A001 (no branch, so "HO") long 3 lots and short 1 of GOLD, flat in SILVER; B001 of branch BR1 in COPPER, which
+// has neither a contract row nor a price, and in GOLD under two trade-file ids; the clearing code's mirror.
+void makeBook(TestCompany& c) {
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'MCXCLR' WHERE EXCHANGE = 'MCX'");
+    insert(c, "PARTYMST", {{"PAR_CODE", "A001"}, {"PAR_NAME", "Alpha"}, {"GROUPCLIENT", "G1"}, {"EMAILNO", "a@x.in"}});
+    insert(c, "PARTYMST", {{"PAR_CODE", "B001"}, {"PAR_NAME", "Beta"}, {"BRANCHIND", "BR1"}, {"EMAILNO", "b@x.in"}});
+    insert(c, "BRANCHMST", {{"CODE", "HO"}, {"NAME", "Head Office"}});
+    insert(c, "BRANCHMST", {{"CODE", "BR1"}, {"NAME", "Branch One"}});
+    insert(c, "COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLD"}, {"MKTLOT", "10"}});
+    insert(c, "COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTSILVER"}, {"MKTLOT", "0"}});
+    price(c, "FUTGOLD", "500");
+    price(c, "FUTGOLD", "510", "NCDEX");
+    price(c, "FUTSILVER", "70");
+    trade(c, "A001", "GOLD", "30");
+    trade(c, "A001", "GOLD", "-10");
+    trade(c, "A001", "GOLD", "50", {{"TRADESTATUS", "BF"}});
+    trade(c, "A001", "SILVER", "5");
+    trade(c, "A001", "SILVER", "-5");
+    trade(c, "B001", "COPPER", "4");
+    trade(c, "B001", "GOLD", "10", {{"ORGCLIENTID", "X1"}});
+    trade(c, "B001", "GOLD", "10", {{"ORGCLIENTID", "X2"}});
+    trade(c, "MCXCLR", "GOLD", "-40");
+}
+
+positions::PortfolioOptions optionsOf() {
+    positions::PortfolioOptions o;
+    o.exchange = "MCX";
+    o.onDate = o.priceDate = kDay.toString("dd-MM-yyyy");
+    return o;
+}
+
+QStringList reportRows(TestCompany& c, const positions::PortfolioOptions& o) {
+    const report::Report r = positions::PortfolioReport(c.session(), o);
+    QStringList out;
+    const QStringList wanted = {"branch", "branchname", "CODE", "NAME", "symbol", "QTY", "CLOSE_RATE", "expo"};
+    for (int i = 0; i < r.table.rowCount(); ++i) {
+        QStringList cells;
+        for (const QString& name : wanted) {
+            const QVariant v = r.table.row(i).at(r.table.columnIndex(name));
+            bool number = false;
+            const double d = v.toString().toDouble(&number);
+            cells << (number && !v.isNull() ? QString::number(d, 'f', 2) : v.toString());
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
+TEST(PortfolioReport, ListsTheOpenPositionsAsTheBoxesChoose) {
+    TestCompany c;
+    makeBook(c);
+    positions::PortfolioOptions o = optionsOf();
+    EXPECT_EQ(reportRows(c, o), QStringList({
+                                    "HO|Head Office|A001|Alpha|GOLD|2.00|500.00|100000.00",
+                                    "BR1|Branch One|B001|Beta|COPPER||0.00|0.00",
+                                    "BR1|Branch One|B001|Beta|GOLD|2.00|500.00|100000.00",
+                                }));
+    positions::PortfolioOptions exchangeSide = o;
+    exchangeSide.showExchange = true;
+    EXPECT_EQ(reportRows(c, exchangeSide).last(), "HO|Head Office|MCXCLR||GOLD|-4.00|500.00|200000.00");
+    positions::PortfolioOptions original = o;
+    original.originalCode = true;
+    EXPECT_EQ(reportRows(c, original), QStringList({
+                                           "HO|Head Office|A001|A001|GOLD|2.00|500.00|100000.00",
+                                           "BR1|Branch One|B001|B001|COPPER||0.00|0.00",
+                                           "BR1|Branch One|X1|X1|GOLD|1.00|500.00|50000.00",
+                                           "BR1|Branch One|X2|X2|GOLD|1.00|500.00|50000.00",
+                                       }));
+    positions::PortfolioOptions headOffice = o;
+    headOffice.branch = "HO";
+    EXPECT_EQ(reportRows(c, headOffice).size(), 1);
+    positions::PortfolioOptions unpriced = o;
+    unpriced.priceDate = kDay.addDays(1).toString("dd-MM-yyyy");
+    EXPECT_EQ(reportRows(c, unpriced).first(), "HO|Head Office|A001|Alpha|GOLD|2.00|0.00|0.00");
+    positions::PortfolioOptions noPriceDate = o;
+    noPriceDate.priceDate.clear();
+    ASSERT_TRUE(positions::PortfolioRefusal(noPriceDate));
+    EXPECT_EQ(positions::PortfolioRefusal(noPriceDate)->text, "Closing Rate Date is Missing!");
+
+    // "All Exchange" takes the trade's own exchange's price where several exchanges price the contract.
+    positions::PortfolioOptions anyExchange = o;
+    anyExchange.allExchange = true;
+    c.db().exec("DELETE FROM " + c.table("CODAILYPRICE") + " WHERE EXCHANGE = 'MCX' AND CONTNAME = 'FUTGOLD'");
+    EXPECT_EQ(reportRows(c, anyExchange).first(), "HO|Head Office|A001|Alpha|GOLD|2.00|510.00|102000.00");
+    EXPECT_EQ(reportRows(c, o).first(), "HO|Head Office|A001|Alpha|GOLD|2.00|0.00|0.00");
+
+    std::vector<QStringList> mailed;
+    for (const auto& k : positions::PortfolioMailClients(c.session(), o)) mailed.push_back({k.code, k.email});
+    EXPECT_EQ(mailed, (std::vector<QStringList>{{"A001", "a@x.in"}, {"B001", "b@x.in"}}));
+}
+
+QStringList marginRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT concat_ws('|', CLIENTCD, FILETYPE, MARGIN, TOTALMGN, MTMVALUE) FROM " +
+                                    c.table("FOMARGIN") + " ORDER BY FILETYPE, CLIENTCD"))
+        out << r.text(0);
+    return out;
+}
+
+// A client long 100 units of GOLD (multiplier 10) closing at 500, under rate rows of each kind.
+TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
+    struct Rate {
+        const char* client;
+        const char* symbol;
+        const char* percent;
+        QDate to;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rate> rates;
+        bool hedged;  // short 100 in a second expiry at the same price
+        QStringList rows;
+    };
+    const QDate open{2024, 12, 31}, ended{2024, 6, 9};
+    const std::vector<Case> cases = {
+        {"exchange row", {{"", "", "5", open}}, false, {"K001|RS13|25000.00|25000.00|0.00"}},
+        {"client row", {{"", "", "5", open}, {"", "GOLD", "4", open}, {"K001", "", "3", open}}, false,
+         {"K001|RS13|15000.00|15000.00|0.00"}},
+        {"symbol row", {{"", "", "5", open}, {"", "GOLD", "4", open}}, false, {"K001|RS13|20000.00|20000.00|0.00"}},
+        {"an ended row", {{"", "", "5", ended}, {"", "", "2", open}}, false, {"K001|RS13|10000.00|10000.00|0.00"}},
+        {"a client row naming a symbol", {{"K001", "GOLD", "9", open}, {"", "", "5", open}}, false,
+         {"K001|RS13|25000.00|25000.00|0.00"}},
+        {"long and short in two expiries", {{"", "", "5", open}}, true, {}},
+        {"no rate row", {}, false, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        insert(c, "PARTYMST", {{"PAR_CODE", "K001"}, {"PAR_NAME", "Kappa"}});
+        price(c, "FUTGOLD", "500");
+        price(c, "FUTGOLDAUG", "500");
+        trade(c, "K001", "GOLD", "100");
+        if (k.hedged)
+            trade(c, "K001", "GOLD", "-100", {{"EXPIRYDATE", QDate(2024, 8, 5)}, {"SECURITYNAME", "FUTGOLDAUG"}});
+        for (const Rate& r : k.rates)
+            insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"CLIENTCODE", r.client}, {"SYMBOL", r.symbol},
+                                      {"REGULAR_MARGIN", r.percent}, {"DATEFROM", QDate(2024, 1, 1)}, {"DATETO", r.to}});
+        const auto run = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+        ASSERT_FALSE(run.refused());
+        EXPECT_EQ(marginRows(c), k.rows);
+    }
+}
+
+TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
+    TestCompany c;
+    makeBook(c);
+    insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "5"}, {"DATEFROM", QDate(2024, 1, 1)},
+                              {"DATETO", QDate(2024, 12, 31)}});
+    insert(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "A001"}, {"FILETYPE", "MG13"},
+                           {"MARGIN", "7"}, {"TOTALMGN", "7"}});
+    insert(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "GONE"}, {"FILETYPE", "RS13"},
+                           {"MARGIN", "9"}, {"TOTALMGN", "9"}});
+    insert(c, "FOMARGIN", {{"WDATE", kDay.addDays(-1)}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "OLD"}, {"FILETYPE", "RS13"},
+                           {"MARGIN", "3"}, {"TOTALMGN", "3"}});
+    const QStringList expected = {"A001|MG13|7.00|7.00", "A001|RS13|5000.00|5000.00|0.00",
+                                  "B001|RS13|5000.00|5000.00|0.00", "OLD|RS13|3.00|3.00"};
+    for (int run = 0; run < 2; ++run) {
+        const auto result = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+        ASSERT_FALSE(result.refused());
+        EXPECT_EQ(result.value().clients, 2);
+        EXPECT_EQ(result.value().unpricedContracts, QStringList{"FUTCOPPER"});
+        EXPECT_EQ(marginRows(c), expected);
+    }
+    const auto missing = positions::CalculateExposureMargin(c.session(), "MCX", "", "10-06-2024");
+    ASSERT_TRUE(missing.refused());
+    EXPECT_EQ(missing.refusal().text, "As on Date is Missing!");
+    const auto noPrice = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "");
+    EXPECT_EQ(noPrice.refusal().text, "Closing Rate Date is Missing!");
+    EXPECT_EQ(marginRows(c), expected);
+}
+
+}  // namespace
+}  // namespace tarvex
