@@ -3,11 +3,13 @@
 #include "platform/session.h"
 #include "platform/window_registry.h"
 #include "positions/net_position_window.h"
+#include "positions/portfolio_window.h"
 
 namespace tarvex {
 
 void registerPositionWindows(WindowRegistry& registry) {
     registry.add("conetpos", [](Session& s, QWidget* parent) { return new conetpos(s, parent); });
+    registry.add("frmportfolio", [](Session& s, QWidget* parent) { return new frmportfolio(s, parent); });
 }
 
 }  // namespace tarvex

@@ -79,6 +79,7 @@ const std::map<QString, QString> kCaptions = {
     {"conthelp", "Contract Help"},
     {"conetpos", "Net Position"},
     {"marpos", "Margin Posting"},
+    {"frmportfolio", "Exposure & Portfolio Report"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},

@@ -1,7 +1,16 @@
 #include "positions/portfolio.h"
+#include "positions/portfolio_window.h"
 
 #include "platform/db.h"
+#include "platform/mail_port.h"
+#include "platform/program_folder.h"
 #include "support/test_company.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +226,54 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
     const auto noPrice = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "");
     EXPECT_EQ(noPrice.refusal().text, "Closing Rate Date is Missing!");
     EXPECT_EQ(marginRows(c), expected);
+}
+
+// The window's buttons: View refuses an empty On date, the margin is calculated, each client gets its own file by
+// mail and no file stays behind.
+TEST(PortfolioWindow, ViewsCalculatesAndMailsFromItsBoxes) {
+    TestCompany c;
+    makeBook(c);
+    insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "5"}, {"DATEFROM", QDate(2024, 1, 1)},
+                              {"DATETO", QDate(2024, 12, 31)}});
+    c.session().exchange = "MCX";
+    frmportfolio w(c.session());
+    EXPECT_EQ(w.windowTitle(), "Exposure & Portfolio Report");
+    EXPECT_EQ(w.Text1->text(), QDate::currentDate().toString("dd-MM-yyyy"));
+    w.Text1->clear();
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Date is Missing! "});
+    c.ui().clear();
+
+    w.Text1->setText("10-06-2024");
+    w.Text3->setText("10-06-2024");
+    w.Command1->click();
+    EXPECT_EQ(c.ui().modalsShown, QStringList{"FrmMG13"});
+    w.Command6->click();
+    EXPECT_EQ(c.ui().texts(), QStringList({"Margin Calculated Successfully",
+                                           "No closing price on 10-06-2024 for: FUTCOPPER. Their margin is 0."}));
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("FOMARGIN") + " WHERE FILETYPE = 'RS13'").toInt(), 2);
+
+    c.ui().clear();
+    w.Option2->setChecked(true);
+    w.Command7->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Report can be email only on Clientcode basis"});
+    w.Option1->setChecked(true);
+    c.ui().clear();
+    QTemporaryDir spool;
+    qputenv("TARVEX_MAIL_SPOOL", spool.path().toLocal8Bit());
+    w.Command7->click();
+    qunsetenv("TARVEX_MAIL_SPOOL");
+    EXPECT_EQ(c.ui().texts(), QStringList{"Report Emailed Successfully"});
+    const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0].address, "a@x.in");
+    EXPECT_EQ(mails[0].subject, "Portfolio Report");
+    QFile attachment(mails[1].attachment);
+    ASSERT_TRUE(attachment.open(QIODevice::ReadOnly));
+    const QByteArray text = attachment.readAll();
+    EXPECT_TRUE(text.contains("B001") && !text.contains("A001")) << "each client's file holds that client alone";
+    EXPECT_TRUE(QDir(programFolder()).entryList({"Portfolio_*"}).isEmpty());
+    EXPECT_TRUE(w.Text6->text().isEmpty() && w.Text4->text().isEmpty());
 }
 
 }  // namespace
