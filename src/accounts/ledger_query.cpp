@@ -1,5 +1,6 @@
 #include "accounts/ledger_query.h"
 
+#include "common/voucher_numbers.h"
 #include "platform/session.h"
 
 #include <QStringList>
@@ -18,9 +19,9 @@ QString kindCondition(LineKind kind) {
         case LineKind::BankEntries: return "p.BILLNO LIKE 'B%' AND p.TRN_TYPE = 'V'";
         case LineKind::CashEntries: return "p.BILLNO LIKE 'C%' AND p.TRN_TYPE = 'V'";
         case LineKind::JournalEntries: return "p.BILLNO LIKE 'JV%' AND p.TRN_TYPE = 'V'";
-        case LineKind::Margin: return "p.BILLNO = 'COMarg'";
+        case LineKind::Margin: return QString("p.BILLNO = '%1'").arg(kDailyMarginBillNo);
         case LineKind::FoMargin: return "p.BILLNO = 'F&OMarg'";
-        case LineKind::AdditionalMargin: return "p.BILLNO = 'F&OADMG'";
+        case LineKind::AdditionalMargin: return QString("p.BILLNO = '%1'").arg(kAdditionalMarginBillNo);
         case LineKind::DeliveryBills: return "p.BILLNO LIKE 'DLV%'";
         case LineKind::Vouchers: return "p.TRN_TYPE = 'V'";
         case LineKind::DebitEntries: return "COALESCE(p.DEBIT, 0) <> 0";
@@ -35,9 +36,9 @@ QString kindCondition(LineKind kind) {
 // The bill numbers of margin rows a rule leaves out of the lines, and out of the opening.
 QString marginBills(MarginRows rule) {
     switch (rule) {
-        case MarginRows::OutOfClientLedger: return "'COMarg', 'F&OADMG'";
+        case MarginRows::OutOfClientLedger: return QString("'%1', '%2'").arg(kDailyMarginBillNo, kAdditionalMarginBillNo);
         case MarginRows::OutOfFinancialLedger: return "'F&OMarg'";
-        case MarginRows::OutOfBatchLedger: return "'F&OMarg', 'F&OADMG'";
+        case MarginRows::OutOfBatchLedger: return QString("'F&OMarg', '%1'").arg(kAdditionalMarginBillNo);
         case MarginRows::In: return {};
     }
     return {};
