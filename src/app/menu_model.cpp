@@ -127,6 +127,7 @@ constexpr EntryText kMenu[] = {
     {1, "MG13 Margin Edit", "m_MarginEdit", "MarginEditNew", OpenMode::Modal, true},
     {1, "Daily Margin Report(Commodity)", "m_codlymargin", "codlymargin", OpenMode::Modal, true},
     {1, "SPAN", "m_span_new", "SpanCalculation", OpenMode::Modal, true},
+    {1, "Span Calculation ( MCX )", "m_span_mcx", "SPAN_MCX", OpenMode::Modal, true},
     {1, "Exposure Margin Percentage", "m_ExpoMgnPer", "ExpoMgnPer", OpenMode::Modal, true},
     {1, "Margin Posting", "m_margpost", "marpos", OpenMode::Modal, true},
     {1, "Symbol Wise Margin", "Symmarg", "SPAN_PER1", OpenMode::Modal, false},

@@ -1,7 +1,6 @@
 #include "margins/clientwise_margin.h"
 
 #include "common/entry_helpers.h"
-#include "common/voucher_numbers.h"
 #include "margins/span_work_tables.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -16,18 +15,6 @@ Refusal validate(const QString& text, const QString& field = {}) {
 
 // Trade symbols the calculation stores under another name (a misspelt symbol of the exchange's files).
 const QString kSymbolRewrites = QStringLiteral("(VALUES ('HINDALC0'::text, 'HINDALCO'::text)) AS w(FROM_SYMBOL, TO_SYMBOL)");
-
-// The day's margin rows of the exchange (of the client) that are not "SH13", per type; an empty type is "MG13".
-QString otherRowsOfDay(Session& s, const QDate& day, const ClientwiseRequest& request) {
-    QStringList counts;
-    for (const Row& r : s.con3.rows(
-             "SELECT COALESCE(NULLIF(FILETYPE, ''), 'MG13') AS TYPE, count(*) AS N FROM " + s.table("FOMARGIN") +
-                 " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND (COALESCE($3::text, '') = '' OR CLIENTCD = $3::text)"
-                 " GROUP BY 1 HAVING COALESCE(NULLIF(FILETYPE, ''), 'MG13') <> 'SH13' ORDER BY 1",
-             {day, request.exchange, request.client}))
-        counts << QStringLiteral("%1 %2").arg(r.integer("N")).arg(r.text("TYPE"));
-    return counts.join(", ");
-}
 
 void fillOpenContracts(Session& s, const QDate& day, const ClientwiseRequest& request) {
     s.con3.exec("INSERT INTO " + s.table("NETPOS_NCDEX") +
@@ -73,15 +60,7 @@ Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& 
     if (!day.isValid()) return validate("Invalid Date", "Text1");
 
     Transaction tx(s.con3);
-    if (!TakeMarginRunLock(s)) return validate(kMarginRunBusy);
-    if (request.forPosting) {
-        if (!MarginNotPosted(s, dateText, request.exchange)) return validate("Margin Posted for this Date! Can't Delete Now!");
-        const QString others = otherRowsOfDay(s, day, request);
-        if (!others.isEmpty() &&
-            !ask("The margins of " + request.exchange + " for " + dateText + " hold " + others +
-                 " rows, which this calculation replaces with SH13 rows. Replace them?"))
-            return Refusal{};
-    }
+    if (auto refused = OpenMarginRun(s, day, request.exchange, request.client, request.forPosting, ask)) return *refused;
     s.con3.exec("DELETE FROM " + s.table("NETPOS_NCDEX"));
     s.con3.exec("DELETE FROM " + s.table("SYMBOLMARGIN"));
     fillOpenContracts(s, day, request);

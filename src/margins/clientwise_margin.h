@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/refusal.h"
+#include "margins/span_work_tables.h"
 #include "platform/decimal.h"
 
 #include <QDate>
@@ -21,9 +22,6 @@ struct ClientwiseRequest {
     QString client{};        // one client's code, empty for all
     bool forPosting = false; // "Generate Margin for Posting": replace the day's margin rows with "SH13" rows
 };
-
-// Asked once before the posting rows replace rows of other types; true goes on.
-using ReplaceQuestion = std::function<bool(const QString& question)>;
 
 // The calculation of an exchange and as-on date, in one transaction under the margin run lock: the open
 // contracts into NETPOS_NCDEX, one SYMBOLMARGIN row per open contract at the symbol's margin per lot of the

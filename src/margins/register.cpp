@@ -6,6 +6,7 @@
 #include "margins/margin_import_window.h"
 #include "margins/margin_percent_window.h"
 #include "margins/margin_register_window.h"
+#include "margins/span_mcx_window.h"
 #include "margins/span_window.h"
 #include "platform/window_registry.h"
 
@@ -21,6 +22,7 @@ void registerMarginWindows(WindowRegistry& registry) {
     registry.add("SpanCalculation", [](Session& s, QWidget* parent) { return new SpanCalculation(s, parent); });
     registry.add("ExpoMgnPer", [](Session& s, QWidget* parent) { return new ExpoMgnPer(s, parent); });
     registry.add("SPAN_NEW", [](Session& s, QWidget* parent) { return new SPAN_NEW(s, parent); });
+    registry.add("SPAN_MCX", [](Session& s, QWidget* parent) { return new SPAN_MCX(s, parent); });
 }
 
 }  // namespace tarvex

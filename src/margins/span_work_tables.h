@@ -1,6 +1,12 @@
 #pragma once
 
+#include "common/refusal.h"
+
+#include <QDate>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace tarvex {
 class Session;
@@ -26,6 +32,15 @@ namespace tarvex::margins {
 // One margin calculation of a company at a time, whichever window runs it: true when this transaction now holds
 // the lock (until it ends), false at once when another workstation's calculation holds it.
 bool TakeMarginRunLock(Session& s);
+
+// Asked once before the posting rows replace rows of other types; true goes on.
+using ReplaceQuestion = std::function<bool(const QString& question)>;
+
+// What every calculation checks inside its transaction before it writes: the run lock and, with posting rows,
+// the refusal of a posted day and the question before the day's rows of other types (of the one client) go. A
+// refusal ends the run with nothing written; its text is empty when the user kept the day's rows.
+std::optional<Refusal> OpenMarginRun(Session& s, const QDate& day, const QString& exchange, const QString& client,
+                                     bool forPosting, const ReplaceQuestion& ask);
 
 inline const QString kMarginRunBusy =
     QStringLiteral("A margin calculation is running for this company on another workstation! Try again later.");

@@ -55,7 +55,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         {"MIS", "Payment Control Report-I", "Register of Transactions", 15},
         {"&Voucher", "Voucher Entry", "Voucher Import (JV)", 11},
         {"&Security", "Scrip Detail", "Scrip Merging", 7},
-        {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 10},
+        {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 11},
         {"&Reports", "Contract Note View", "Lot Recocilation", 21},
         {"&Utilities", "Expiry List", "Recent Changes", 20},
         {"E&xit", "", "", 0},
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 157u);
+    EXPECT_EQ(menu.size(), 158u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {

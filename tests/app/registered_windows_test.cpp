@@ -142,6 +142,7 @@ const std::map<QString, QString> kCaptions = {
     {"codlymargin", "Daily Margin Report(Commodity)"},
     {"SpanCalculation", "Span Margin Calculation"},
     {"SPAN_NEW", "Clientwise Margin"},
+    {"SPAN_MCX", "Span Calculation ( MCX )"},
     {"ExpoMgnPer", "Exposure Margin Percentage  Entry/Edit"},
 };
 
@@ -207,7 +208,7 @@ TEST(RegisteredWindows, TheMarginItemsAreEnabledAfterSignIn) {
     ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
     ensureMenuRightsTable(s);
     main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
-    for (const char* name : {"m_AddMgnImp", "m_AddMgnEdit", "m_mgn_mcx", "m_codlymargin"}) {
+    for (const char* name : {"m_AddMgnImp", "m_AddMgnEdit", "m_mgn_mcx", "m_codlymargin", "m_span_mcx"}) {
         QAction* item = main.menuItem(name);
         ASSERT_TRUE(item) << name;
         EXPECT_TRUE(item->isEnabled() && item->isVisible()) << name;
