@@ -5,6 +5,7 @@
 
 #include "platform/db.h"
 #include "platform/edit_grid.h"
+#include "platform/identifiers.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -523,6 +525,23 @@ TEST(McxSpanRun, InMemoryEqualsTheOneClientOperationsOnAGeneratedDay) {
         runByOperations(c, kDay, QDate::fromString(near, "dd-MM-yyyy"));
         EXPECT_EQ(state(), inMemory);
     }
+}
+
+// The example seed as psql runs it with -v owner=...: twice, since it adds nothing twice.
+TEST(McxSpanRun, TheExampleSeedCalculates) {
+    test::TestCompany c;
+    QFile file(QString(TARVEX_TESTS_DIR) + "/../examples/margins/mcx_span_seed.sql");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString sql = QString::fromUtf8(file.readAll());
+    sql.remove(QRegularExpression("^--[^\n]*\n", QRegularExpression::MultilineOption));
+    sql.replace(":owner.", quoteIdentifier(schemaNameOf(c.owner())) + ".");
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString& statement : sql.split(QRegularExpression(";\\s*\n"), Qt::SkipEmptyParts))
+            if (!statement.trimmed().isEmpty()) c.db().exec(statement);
+    ASSERT_FALSE(calculate(c, {}, true).refused());
+    EXPECT_EQ(postingRows(c), (QStringList{"2010-01-05 MCX SH13 MC1 460.00 0.00 460.00 460.00",
+                                           "2010-01-05 MCX SH13 MC2 1900.00 0.00 1900.00 1900.00",
+                                           "2010-01-05 MCX SH13 MC3 701.75 0.00 701.75 701.75"}));
 }
 
 TEST(McxSpanReport, ShowAndTheReportInBothModes) {
