@@ -36,13 +36,18 @@ TEST(MarginPostingWindow, PostsViewsAndRemovesADayFromItsBoxes) {
     EXPECT_EQ(w.Combo2->currentText(), "MCX");
     EXPECT_EQ(w.Text3->text(), "MGNCTL");
 
+    // Choosing the exchange brings its latest margin date and the dates that follow from it.
+    emit w.Combo2->activated(w.Combo2->currentIndex());
+    EXPECT_EQ(w.Text1->text(), "10-06-2024");
+    EXPECT_EQ(w.Text2->text(), "07-06-2024") << "the Friday before";
+
     w.Text4->setText("01-01-2024");
     w.Text2->setText("01-01-2024");
     w.Text1->setText("10-06-2024");
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(w.Text1, &out);
     EXPECT_EQ(w.Text4->text(), "10-06-2024");
-    EXPECT_EQ(w.Text2->text(), "07-06-2024") << "the Friday before";
+    EXPECT_EQ(w.Text2->text(), "07-06-2024");
 
     w.Command1->click();
     EXPECT_EQ(c.ui().texts(), QStringList{"Posting successfully completed"});

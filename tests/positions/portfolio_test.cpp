@@ -220,6 +220,17 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
         EXPECT_EQ(result.value().unpricedContracts, QStringList{"FUTCOPPER"});
         EXPECT_EQ(marginRows(c), expected);
     }
+    // A second workstation calculating the same day is refused at once, and nothing changes.
+    Db other = c.openSecondConnection("other");
+    {
+        Transaction held(other);
+        other.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
+                   {"tarvex exposure margin " + c.session().USER + " MCX 2024-06-10 RS13"});
+        const auto refused = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+        ASSERT_TRUE(refused.refused());
+        EXPECT_EQ(refused.refusal().text, "Another workstation is calculating this day's margin. Try again when it has ended.");
+        EXPECT_EQ(marginRows(c), expected);
+    }
     const auto missing = positions::CalculateExposureMargin(c.session(), "MCX", "", "10-06-2024");
     ASSERT_TRUE(missing.refused());
     EXPECT_EQ(missing.refusal().text, "As on Date is Missing!");
