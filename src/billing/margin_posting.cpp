@@ -9,6 +9,7 @@
 #include "platform/session.h"
 
 #include <set>
+#include <vector>
 
 namespace tarvex::billing {
 
@@ -356,8 +357,11 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
         return {validate("Margin Posting not Allowed on Sunday", "Text1")};
     const bool daily = request.marginType == "MG13";
     if (!daily && request.marginType != "Additional") return {};
-    // One run of an exchange's day at a time, beside the bill posting and the day's trade writers.
-    const DayLock day(s, DayUse::Posting, d.exchange, d.trade, d.trade, "Margin Posting " + request.marginType);
+    // One run of an exchange's day at a time, beside the bill posting and the day's trade writers; the reverse
+    // date too, whose rows the run reverses or removes.
+    std::vector<ExchangeDay> days{{d.exchange, d.trade}};
+    if (d.reverse.isValid() && d.reverse != d.trade) days.push_back({d.exchange, d.reverse});
+    const DayLock day(s, DayUse::Posting, days, "Margin Posting " + request.marginType);
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
     if (daily) return request.deleteOnly ? removeDaily(s, d, dialogs) : postDaily(s, d, dialogs);
     return request.deleteOnly ? removeAdditional(s, d, dialogs) : postAdditional(s, d, dialogs);

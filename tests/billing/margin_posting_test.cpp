@@ -249,6 +249,15 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
                   " has ended.");
         EXPECT_EQ(ledgerState(c), before);
     }
+    {
+        // The reverse date's rows are read too: a run holding that day keeps the posting back.
+        const DayLock held(other, DayUse::Posting, "MCX", kMonday, kMonday, "Bill Posting DLYMTM");
+        ASSERT_TRUE(held.held());
+        EXPECT_EQ(proceed(c, requestOf("MG13", kTuesday, kMonday)).message.text,
+                  "Another run is using this day: Bill Posting DLYMTM of MCX 10-06-2024 by dealer. Try again when it"
+                  " has ended.");
+        EXPECT_EQ(ledgerState(c), before);
+    }
     EXPECT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
     test::ExpectBooksBalanced(c);
 }
