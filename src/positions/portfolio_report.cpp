@@ -16,7 +16,7 @@ report::Layout portfolioLayout(const PortfolioOptions& o) {
     l.cpi = 15;
     l.linesPerPage = 60;
     l.width = 132;
-    const int qty = o.showMultiplier ? 74 : 60;
+    const int qty = o.showMultiplier ? 74 : 63;
     std::vector<Field> headings = {Field::text("Code", 0), Field::text("Name", 12), Field::text("Symbol", 40),
                                    Field::text("Expiry", 52)};
     std::vector<Field> detail = {Field::value("symbol", 40, 11), Field::date("expirydate", 52)};
