@@ -133,6 +133,7 @@ constexpr EntryText kMenu[] = {
     {1, "Symbol Wise Margin", "Symmarg", "SPAN_PER1", OpenMode::Modal, false},
     {0, "&Reports", "menu_commodity", "", OpenMode::Nothing, true},
     {1, "Contract Note View", "m_ContNote", "ContNote", OpenMode::Modal, true},
+    {1, "Contract Note Parameters", "m_ContPARA", "ContPARA", OpenMode::Modal, true},
     {1, "Blank Client Codes", "m_nullclient", "nullclient", OpenMode::Modal, true},
     {1, "Without Brokerage Trades", "m_withoutbrok", "WithoutBrok", OpenMode::Modal, true},
     {1, "Trade Confirmation", "com_sm1", "COCONF", OpenMode::Modeless, true},

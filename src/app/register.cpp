@@ -11,6 +11,7 @@
 #include "brokerage/register.h"
 #include "charges/register.h"
 #include "common/register.h"
+#include "contract_notes/register.h"
 #include "margins/register.h"
 #include "masters/register.h"
 #include "positions/register.h"
@@ -33,6 +34,7 @@ void registerAllWindows() {
     registerChargeWindows(r);
     registerSchemaWindows(r);
     registerCommonWindows(r);
+    registerContractNoteWindows(r);
     registerMasterWindows(r);
     registerMarginWindows(r);
     registerPriceWindows(r);

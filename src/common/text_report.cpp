@@ -58,6 +58,16 @@ QString LeftAlignText(QString& text, qint16 width) {
     return text;
 }
 
+QString Lpad(QString& text, qint32 width) {
+    if (text.size() < width) text += QString(width - text.size(), QLatin1Char(' '));
+    return text;
+}
+
+QString rpad(QString& text, qint32 width) {
+    if (text.size() < width) text.prepend(QString(width - text.size(), QLatin1Char(' ')));
+    return text;
+}
+
 ReportText::ReportText(const QString& data) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const QStringList lines = data.split(lineBreak);

@@ -21,6 +21,12 @@ QString RightAlignAmount(const Decimal& value, qint16 width);
 // Appends the blanks to the caller's text itself and returns it.
 QString LeftAlignText(QString& text, qint16 width);
 
+// The contract notes' width services, named as their layouts call them: Lpad fills with blanks after the text
+// (it stands at the left), rpad in front of it (it stands at the right), until it is `width` characters long. Both
+// change the caller's text and return it; a longer text stays whole, and a width of 0 or less changes nothing.
+QString Lpad(QString& text, qint32 width);
+QString rpad(QString& text, qint32 width);
+
 // The standard conversion of a number to text that RightAlignAmount uses: 15 significant digits (halves away
 // from zero), an exponent from 10^15 up and below 10^-4: 1E+15, 1E-05.
 QString standardNumberText(const Decimal& value);

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/trade_brokerage.h"
 #include "billing/post_bills.h"
+#include "contract_notes/note_command.h"
 #include "schema/company.h"
 #include "trades/import_run.h"
 
@@ -47,8 +48,10 @@ int usage() {
                  "       %s\n"
                  "       tarvex-admin client-ledger OWNER EXCHANGE ACCOUNT DD-MM-YYYY DD-MM-YYYY [--show-margin] [--user ID]\n"
                  "       %s\n"
+                 "       %s\n"
                  "       %s\n",
-                 tarvex::billing::kPostBillsUsage, tarvex::kVoucherCommandsUsage, tarvex::kTrialBalanceUsage);
+                 tarvex::billing::kPostBillsUsage, tarvex::kVoucherCommandsUsage, tarvex::kTrialBalanceUsage,
+                 tarvex::contract_notes::kContractNotesUsage);
     return 2;
 }
 
@@ -276,6 +279,27 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 
+// The contract note window's View, Dos Print or Export as the user of --user (ADMIN when none).
+int contractNotesCommand(QStringList args, const ProtectedSettings& settings) {
+    if (args.size() < 4) return usage();
+    const QString owner = args.takeFirst();
+    QString userId = "ADMIN";
+    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
+        if (at + 1 >= args.size()) return usage();
+        userId = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    StderrUi ui;
+    Session s(ui, settings);
+    connectCompany(s, owner);
+    PrepareCommandSession(s, userId);
+    actAs(s, userId, "Contract Note View");
+    const int result = contract_notes::ContractNotesCommand(
+        s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); },
+        [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+    return result == 2 ? usage() : result;
+}
+
 // A voucher command (or another of the accounts) as the user of --user (ADMIN when none) holding the window's menu right.
 int voucherCommand(QStringList args, const ProtectedSettings& settings, const QString& menuCaption,
                    int (*run)(Session&, const QStringList&, const std::function<void(const QString&)>&)) {
@@ -340,6 +364,7 @@ int main(int argc, char** argv) {
         if (command == "prepare-server") return prepareServerCommand(settings);
         if (command == "import-trades") return importTradesCommand(args, settings);
         if (command == "post-bills") return postBillsCommand(args, settings);
+        if (command == "contract-notes") return contractNotesCommand(args, settings);
         if (command == "release-voucher")
             return voucherCommand(args, settings, "Voucher Release", ReleaseVoucherCommand);
         if (command == "import-vouchers")

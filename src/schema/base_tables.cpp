@@ -204,9 +204,11 @@ const QStringList& baseTableStatements() {
         "CREATE INDEX SYMBOLMARGIN_IDX ON {OWNER}.SYMBOLMARGIN (CLIENTCD, SYMBOL)",
 
         // -- Contract notes --
-        // Register of issued contract notes, filled outside the program.
+        // Register of issued contract notes: one a client, exchange and trade date, numbered once by the contract
+        // note window.
         "CREATE TABLE {OWNER}.COPARTYCONT (EXCHANGE varchar(6), PARTY_CD varchar(10), PDATE date, CONTNO varchar(25),"
-        " CONTSLNO numeric(10), CONTVALUE numeric(14,2))",
+        " CONTSLNO numeric(10), CONTVALUE numeric(14,2),"
+        " CONSTRAINT COPARTYCONT_NOTE UNIQUE (EXCHANGE, PARTY_CD, PDATE))",
 
         // -- Trade utilities --
         // Physical deliveries and receipts.

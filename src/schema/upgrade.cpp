@@ -352,6 +352,7 @@ UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading) {
     upgradeChequeTables(run);
     upgradeLedgerSettings(run);
     upgradeMarginTables(run);
+    upgradeContractNoteTables(run);
     completeParametersLayout(run);
     completeRowIdentities(run);
     upgradeChargeTables(run);

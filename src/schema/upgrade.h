@@ -124,5 +124,7 @@ void upgradeChequeTables(UpgradeRun& run);
 void upgradeLedgerSettings(UpgradeRun& run);
 // The MCX margin percentages' table and its contract key.
 void upgradeMarginTables(UpgradeRun& run);
+// The contract note counter and the register's key of one note a client-day.
+void upgradeContractNoteTables(UpgradeRun& run);
 
 }  // namespace tarvex::schema

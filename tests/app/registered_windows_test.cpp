@@ -49,6 +49,8 @@ const std::map<QString, QString> kCaptions = {
     {"brokcheck", "Brokerage Check "},
     {"brokslab", "Brokerage Master"},
     {"posting", "Bill Posting ( MTM+Expiry )"},
+    {"ContNote", "Contract Note"},
+    {"ContPARA", "Contract Note Parameters"},
     {"Option_Posting", "Bill Posting ( Option+Expiry )"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},

@@ -1,0 +1,232 @@
+#include "contract_notes/cont_note.h"
+
+#include "common/exchange_params.h"
+#include "platform/db.h"
+#include "platform/identifiers.h"
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+#include <QHash>
+
+namespace tarvex::contract_notes {
+
+std::optional<Refusal> SelectionRefusal(const NoteSelection& selection) {
+    if (!selection.from.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "DTP1"};
+    if (!selection.to.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "DTP2"};
+    if (selection.from > selection.to)
+        return Refusal{"From Date cannot be after To Date", "Validate", MsgIcon::Information, "DTP1"};
+    return std::nullopt;
+}
+
+// ---- Producers -------------------------------------------------------------------------------------------
+
+namespace {
+
+using Test = ProducerRule::Test;
+
+// View: the firm prefix first, then the exchange and the firm name; line 14 opens the file afterwards.
+const std::vector<ProducerRule> kViewRules = {
+    {Test::Prefix, "ZOK", "", "VUNE"},
+    {Test::Prefix, "YUX", "", "YUXPEL"},
+    {Test::Name, "K T COMM", "MCX", "KTVARN_MCX"},
+    {Test::Name, "K T COMM", "NCDEX", "KTVARN_NCDEX"},
+    {Test::Name, "FELSIN", "MCX", "FELSIN"},
+    {Test::Name, "FELSIN", "NCDEX", "FELSIN_NCDEX"},
+    {Test::Name, "ZQ REV", "NCDEX", "ZQ_NCDEX"},
+    {Test::Name, "ZQ REV", "MCX", "ZQ_MCX"},
+    {Test::Name, "JOV", "", "JOV"},
+    {Test::Name, "QUORVA", "", "GARNO"},
+    {Test::Name, "GARNO", "", "GARNO"},
+    {Test::Name, "VOQ", "", "VOQEL"},
+    {Test::Name, "ZEQ", "", "ZEQ"},
+    {Test::Name, "TALVOR", "", "WEZ"},
+    {Test::Name, "M D ZEF", "", "MDZEFORT", true},
+};
+
+// Dos Print: no prefix test; every line is followed by the print script.
+const std::vector<ProducerRule> kDosPrintRules = {
+    {Test::Name, "M D ZEF", "", "MDZEFORT"},
+    {Test::Name, "ZQ REV", "NCDEX", "ZQ_NCDEX"},
+    {Test::Name, "QUORVA", "", "ZQ_MCX"},
+    {Test::Name, "ZQ REV", "MCX", "ZQ_MCX"},
+};
+
+QHash<QString, FirmLayout>& layouts() {
+    static QHash<QString, FirmLayout> registered;
+    return registered;
+}
+
+bool holds(const ProducerRule& rule, const QString& prefix, const QString& companyName, const QString& exchange) {
+    if (!rule.exchange.isEmpty() && rule.exchange != exchange) return false;
+    if (rule.test == Test::Prefix) return prefix == rule.pattern;
+    return companyName.startsWith(rule.pattern, Qt::CaseSensitive);
+}
+
+}  // namespace
+
+const std::vector<ProducerRule>& producerRules(NoteAction action) {
+    return action == NoteAction::View ? kViewRules : kDosPrintRules;
+}
+
+ProducerChoice ChooseProducer(NoteAction action, const QString& prefix, const QString& companyName,
+                              const QString& exchange) {
+    for (const ProducerRule& rule : producerRules(action))
+        if (holds(rule, prefix, companyName, exchange)) return {rule.producer, rule.openAfterwards};
+    return {kDesignProducer, false};
+}
+
+void registerFirmLayout(const QString& name, FirmLayout layout) { layouts().insert(name, std::move(layout)); }
+
+const FirmLayout* firmLayout(const QString& name) {
+    const auto it = layouts().constFind(name);
+    return it == layouts().constEnd() || !it.value() ? nullptr : &it.value();
+}
+
+// ---- The register of issued notes ------------------------------------------------------------------------
+
+int FillContractRegister(Session& s, const QString& exchange, const QDate& from, const QDate& to) {
+    Db& db = s.con3;
+    Transaction tx(db);
+    // Fills of one exchange wait for each other, so each sees the notes the one before it issued and no
+    // client-day is numbered twice.
+    db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
+            {"tarvex contract register " + schemaNameOf(s.USER) + " " + exchange});
+    SqlParams p;
+    const QString ex = p.bind("exchange", exchange, "text");
+    const QString first = p.bind("from", from, "date");
+    const QString last = p.bind("to", to, "date");
+    // The financial year runs from April: its first day keys the counter.
+    const QString finYear = "make_date(extract(year FROM d.TRADE_DATE - interval '3 months')::int, 4, 1)";
+    const int added = db.scalar(
+        "WITH missing AS ("
+        " SELECT d.CLIENTCODE, d.TRADE_DATE, " + finYear + " AS FINYEAR,"
+        " row_number() OVER (PARTITION BY " + finYear + " ORDER BY d.TRADE_DATE, d.CLIENTCODE) AS N"
+        " FROM (SELECT DISTINCT t.CLIENTCODE, t.TRADE_DATE FROM " + s.table("COTRNMAST") + " t"
+        " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + first + " AND " + last +
+        " AND t.TRADESTATUS IN ('11', '12')) d"
+        " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = d.CLIENTCODE"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s.table("COPARTYCONT") + " c WHERE c.EXCHANGE = " + ex +
+        " AND c.PARTY_CD = d.CLIENTCODE AND c.PDATE = d.TRADE_DATE)),"
+        " blocks AS (SELECT FINYEAR, count(*) AS SIZE FROM missing GROUP BY FINYEAR),"
+        " drawn AS (INSERT INTO " + s.table("COCONTNOFILE") + " AS k (EXCHANGE, FINYEAR, LASTNO)"
+        " SELECT " + ex + ", FINYEAR, SIZE FROM blocks"
+        " ON CONFLICT (EXCHANGE, FINYEAR) DO UPDATE SET LASTNO = k.LASTNO + EXCLUDED.LASTNO"
+        " RETURNING FINYEAR, LASTNO),"
+        " numbered AS (SELECT m.CLIENTCODE, m.TRADE_DATE, m.FINYEAR, dr.LASTNO - b.SIZE + m.N AS SERIAL"
+        " FROM missing m JOIN blocks b ON b.FINYEAR = m.FINYEAR JOIN drawn dr ON dr.FINYEAR = m.FINYEAR),"
+        " written AS (INSERT INTO " + s.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE, CONTNO, CONTSLNO)"
+        " SELECT " + ex + ", CLIENTCODE, TRADE_DATE,"
+        " to_char(FINYEAR, 'YYYY') || '/' || lpad(SERIAL::text, 10, '0'), SERIAL FROM numbered RETURNING 1)"
+        " SELECT count(*) FROM written",
+        p.values()).toInt();
+    tx.commit();
+    return added;
+}
+
+// ---- Text services ---------------------------------------------------------------------------------------
+
+namespace {
+
+NoteQuery dayTrades(const Session& s, const QString& exchange, const QString& client, const QString& date,
+                    bool withContract) {
+    QString sql =
+        "SELECT t.ORDERNO, t.TRADENO, t.TRADE_DATE, t.TRADE_TIME, t.SECURITYNAME,"
+        " CASE WHEN t.TRN_QTY < 0 THEN 'SELL' ELSE 'BUY' END AS BUYSALE, abs(t.TRN_QTY) AS TRNQTY, t.TRADEPRICE,"
+        " t.TRN_BROK, t.NETPRICE, -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER AS VALUE,"
+        " -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER - t.TRN_BROK AS AMOUNT";
+    if (withContract) sql += ", k.PRICEUNIT, k.QTY AS COQTY";
+    sql += " FROM " + s.table("COTRNMAST") + " t";
+    if (withContract)
+        sql += " LEFT JOIN " + s.table("COCONTRACTS") + " k ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
+    sql += " WHERE t.EXCHANGE = $1::text AND t.TRADE_DATE = to_date($2::text, 'DD-MM-YYYY')"
+           " AND t.CLIENTCODE = $3::text AND t.TRADESTATUS IN ('11', '12')"
+           " ORDER BY t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO";
+    return {sql, {exchange, date, client}};
+}
+
+}  // namespace
+
+NoteQuery Query(const Session& s, const QString& exchange, const QString& client, const QString& date) {
+    return dayTrades(s, exchange, client, date, false);
+}
+
+NoteQuery Query_NEW(const Session& s, const QString& exchange, const QString& client, const QString& date) {
+    return dayTrades(s, exchange, client, date, true);
+}
+
+// ---- View, Dos Print and Export --------------------------------------------------------------------------
+
+namespace {
+
+void runLayout(Session& s, const QString& name, const NoteSelection& selection, NoteRunResult& result) {
+    const FirmLayout* layout = firmLayout(name);
+    if (!layout) {
+        result.refusal = Refusal{"The contract note layout " + name + " of this firm is not available yet.",
+                                 "Validate", MsgIcon::Information};
+        return;
+    }
+    result.producer = name;
+    LayoutResult ran = (*layout)(s, selection);
+    if (ran.refusal) {
+        result.refusal = ran.refusal;
+        return;
+    }
+    result.reportTextWritten = ran.reportTextWritten;
+    result.message = ran.message;
+    result.startPrintScript = ran.startPrintScript;
+}
+
+// The design route of the three commands; Export and Dos Print write report.txt.
+void runDesign(Session& s, NoteCommand command, const NoteSelection& selection, NoteRunResult& result) {
+    Outcome<report::Report> shown =
+        command == NoteCommand::View ? ShowCont(s, selection) : ContExport(s, selection);
+    if (shown.refused()) {
+        result.refusal = shown.refusal();
+        return;
+    }
+    result.producer = kDesignProducer;
+    result.report = shown.value();
+    result.reportTextWritten = command != NoteCommand::View;
+    if (command == NoteCommand::Export) result.message = "File Exported Successfully";
+}
+
+}  // namespace
+
+NoteRunResult RunNotes(Session& s, NoteCommand command, const NoteSelection& selection, ChargeMode charge,
+                       const std::function<void(const QString&)>& charged) {
+    NoteRunResult result;
+    if (const auto refused = SelectionRefusal(selection)) {
+        result.refusal = refused;
+        return result;
+    }
+    FillContractRegister(s, selection.exchange, selection.from, selection.to);
+
+    if (command == NoteCommand::View && charge != ChargeMode::None) {
+        const Outcome<QString> posted =
+            posting_phy(s, selection.exchange, selection.from, selection.to, charge == ChargeMode::Remove);
+        if (posted.refused()) {
+            result.refusal = posted.refusal();
+            return result;
+        }
+        if (charged && !posted.value().isEmpty()) charged(posted.value());
+    }
+
+    if (command == NoteCommand::Export) {
+        runDesign(s, command, selection, result);
+        return result;
+    }
+    const NoteAction action = command == NoteCommand::View ? NoteAction::View : NoteAction::DosPrint;
+    const QString prefix = action == NoteAction::View ? CompanyPrefix(s, s.con3) : QString();
+    const ProducerChoice choice = ChooseProducer(action, prefix, s.CompanyName, selection.exchange);
+    if (choice.producer == kDesignProducer)
+        runDesign(s, command, selection, result);
+    else
+        runLayout(s, choice.producer, selection, result);
+    if (result.refusal) return result;
+    result.openAfterwards = choice.openAfterwards && result.reportTextWritten;
+    // Dos Print prints after every producer, but only a file this run wrote whole.
+    if (command == NoteCommand::DosPrint) result.startPrintScript = result.reportTextWritten;
+    return result;
+}
+
+}  // namespace tarvex::contract_notes

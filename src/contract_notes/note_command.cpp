@@ -1,0 +1,58 @@
+#include "contract_notes/note_command.h"
+
+#include "contract_notes/cont_note.h"
+#include "platform/db.h"
+
+#include <stdexcept>
+
+namespace tarvex::contract_notes {
+
+int ContractNotesCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& out,
+                         const std::function<void(const QString&)>& say) {
+    if (args.size() < 3) {
+        say(QString("usage: ") + kContractNotesUsage);
+        return 2;
+    }
+    NoteSelection selection;
+    selection.exchange = args[0].toUpper();
+    selection.from = QDate::fromString(args[1], "dd-MM-yyyy");
+    selection.to = QDate::fromString(args[2], "dd-MM-yyyy");
+    NoteCommand command = NoteCommand::View;
+    ChargeMode charge = ChargeMode::None;
+    for (int i = 3; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool valued = i + 1 < args.size();
+        if (a == "--client" && valued) selection.client = args[++i].toUpper();
+        else if (a == "--branch" && valued) selection.branch = args[++i];
+        else if (a == "--type" && valued) selection.contractType = args[++i];
+        else if (a == "--print" && command == NoteCommand::View) command = NoteCommand::DosPrint;
+        else if (a == "--export" && command == NoteCommand::View) command = NoteCommand::Export;
+        else if (a == "--post-charges" && charge == ChargeMode::None) charge = ChargeMode::Post;
+        else if (a == "--delete-charges" && charge == ChargeMode::None) charge = ChargeMode::Remove;
+        else {
+            say("contract-notes: unknown or repeated argument " + a);
+            return 2;
+        }
+    }
+    if (!QStringList{"All", "Normal", "Digital"}.contains(selection.contractType)) {
+        say("contract-notes: the type is All, Normal or Digital");
+        return 2;
+    }
+    try {
+        const NoteRunResult result = RunNotes(s, command, selection, charge, say);
+        if (result.refusal) {
+            say(result.refusal->text);
+            return 1;
+        }
+        out(result.producer);
+        if (!result.message.isEmpty()) say(result.message);
+        return 0;
+    } catch (const DbError& e) {
+        say(e.text());
+    } catch (const std::exception& e) {
+        say(QString::fromUtf8(e.what()));
+    }
+    return 1;
+}
+
+}  // namespace tarvex::contract_notes

@@ -1,0 +1,98 @@
+#include "contract_notes/cont_note.h"
+#include "note_day.h"
+#include "schema/upgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tarvex::test {
+namespace {
+
+using contract_notes::FillContractRegister;
+
+QStringList notes(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT PARTY_CD, to_char(PDATE, 'DD-MM') AS D, CONTNO, CONTSLNO FROM " +
+                                    c.table("COPARTYCONT") + " ORDER BY CONTSLNO"))
+        out << r.text("PARTY_CD") + " " + r.text("D") + " " + r.text("CONTNO") + " " + r.text("CONTSLNO");
+    return out;
+}
+
+TEST(ContractNoteRegister, NumbersEachClientDayOnceInDateAndClientOrder) {
+    TestCompany c;
+    for (const char* code : {"C001", "C002", "C004"}) addClient(c, code);
+    addTrade(c, {.client = "C002"});
+    addTrade(c, {.client = "C001"});
+    addTrade(c, {.client = "C001", .time = "12:00:00"});
+    addTrade(c, {.client = "C001", .day = kNextDay, .status = "12"});
+    addTrade(c, {.client = "C003"});                   // no client master row
+    addTrade(c, {.client = "C004", .status = "BF"});   // no trade of its own
+    addTrade(c, {.client = "C002", .exchange = "NCDEX"});
+
+    // The selection's client plays no part: the numbers are the same whoever asks first.
+    EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNextDay), 3);
+    const QStringList first = {"C001 27-06 2024/0000000001 1", "C002 27-06 2024/0000000002 2",
+                               "C001 28-06 2024/0000000003 3"};
+    EXPECT_EQ(notes(c), first);
+
+    EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNextDay), 0);
+    EXPECT_EQ(notes(c), first);
+
+    // A client-day that comes later gets the next number; the issued ones keep theirs.
+    addClient(c, "C000");
+    addTrade(c, {.client = "C000"});
+    EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay), 1);
+    EXPECT_EQ(notes(c), first + QStringList{"C000 27-06 2024/0000000004 4"});
+}
+
+TEST(ContractNoteRegister, TwoWorkstationsAtOnceDrawNoSerialTwice) {
+    TestCompany c;
+    constexpr int kClients = 60;
+    const QDate third = kNextDay.addDays(1);
+    for (int i = 0; i < kClients; ++i) {
+        const QString code = QString("K%1").arg(i, 3, 10, QChar('0'));
+        addClient(c, code);
+        for (const QDate& day : {kNoteDay, kNextDay, third}) addTrade(c, {.client = code, .day = day});
+    }
+    const auto fill = [&](const QString& name, QDate from, QDate to) {
+        Session s(c.ui(), c.session().settings());
+        s.USER = c.session().USER;
+        s.con3 = c.openSecondConnection(name);
+        FillContractRegister(s, "MCX", from, to);
+    };
+    std::thread a(fill, "first", kNoteDay, kNextDay);
+    std::thread b(fill, "second", kNextDay, third);
+    a.join();
+    b.join();
+    const auto r = c.db().firstRow("SELECT count(*) AS N, count(DISTINCT CONTSLNO) AS SERIALS, min(CONTSLNO) AS LO,"
+                                   " max(CONTSLNO) AS HI, count(DISTINCT (PARTY_CD, PDATE)) AS DAYS FROM " +
+                                   c.table("COPARTYCONT"));
+    EXPECT_EQ(r->integer("N"), 3 * kClients);
+    EXPECT_EQ(r->integer("SERIALS"), 3 * kClients);
+    EXPECT_EQ(r->integer("DAYS"), 3 * kClients);
+    EXPECT_EQ(r->integer("LO"), 1);
+    EXPECT_EQ(r->integer("HI"), 3 * kClients);
+    EXPECT_EQ(c.db().scalarText("SELECT LASTNO FROM " + c.table("COCONTNOFILE")), QString::number(3 * kClients));
+}
+
+TEST(ContractNoteRegister, UpgradeNamesDoubledNotesAndAddsTheKeyOnceTheyAreGone) {
+    TestCompany c;
+    c.db().exec("ALTER TABLE " + c.table("COPARTYCONT") + " DROP CONSTRAINT COPARTYCONT_NOTE");
+    for (const char* no : {"1", "2"})
+        insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C001"}, {"PDATE", kNoteDay}, {"CONTNO", no}});
+    const auto keyed = [&] {
+        return c.db().firstRow("SELECT 1 FROM pg_catalog.pg_constraint WHERE lower(conname) = 'copartycont_note'")
+            .has_value();
+    };
+    schema::UpdateSchema(c.session());
+    EXPECT_FALSE(keyed());
+    EXPECT_TRUE(c.ui().texts().join("\n").contains("MCX C001 27-06-2024 (2 rows)")) << c.ui().texts().join("\n").toStdString();
+
+    c.db().exec("DELETE FROM " + c.table("COPARTYCONT") + " WHERE CONTNO = '2'");
+    schema::UpdateSchema(c.session());
+    EXPECT_TRUE(keyed());
+}
+
+}  // namespace
+}  // namespace tarvex::test
