@@ -1,4 +1,5 @@
 #include "contract_notes/cont_note.h"
+#include "contract_notes/note_command.h"
 #include "note_day.h"
 #include "platform/print_route.h"
 
@@ -99,6 +100,37 @@ TEST_F(ContractNoteRun, RefusesADateRangeBeforeReadingOrWriting) {
     EXPECT_EQ(result.refusal->text, "From Date cannot be after To Date");
     EXPECT_EQ(c_.db().scalar("SELECT count(*) FROM " + c_.table("COPARTYCONT")).toInt(), 0);
     EXPECT_FALSE(QFile::exists(reportTextPath()));
+}
+
+TEST(ContractNoteCommand, RunsTheWindowsCommandsAndSaysWhich) {
+    TestCompany c;
+    c.session().CompanyName = "Test Commodities Ltd";
+    c.session().LoginUserId = "ADMIN";
+    struct Case {
+        QStringList args;
+        int exit;
+        QString producer;
+        bool reportText;
+    };
+    const std::vector<Case> cases = {
+        {{"MCX", "27-06-2024", "27-06-2024"}, 0, "design", false},
+        {{"MCX", "27-06-2024", "27-06-2024", "--export"}, 0, "design", true},
+        {{"MCX", "27-06-2024", "27-06-2024", "--print", "--delete-charges"}, 0, "design", true},
+        {{"DGCX", "27-06-2024", "27-06-2024", "--export"}, 1, "", false},
+        {{"MCX", "28-06-2024", "27-06-2024"}, 1, "", false},
+        {{"MCX", "31-06-2024", "27-06-2024"}, 1, "", false},
+        {{"MCX", "27-06-2024", "27-06-2024", "--print", "--export"}, 2, "", false},
+        {{"MCX", "27-06-2024", "27-06-2024", "--type", "normal"}, 2, "", false},
+    };
+    for (const Case& t : cases) {
+        QFile::remove(reportTextPath());
+        QStringList out, said;
+        const int exit = ContractNotesCommand(
+            c.session(), t.args, [&](const QString& l) { out << l; }, [&](const QString& l) { said << l; });
+        EXPECT_EQ(exit, t.exit) << t.args.join(" ").toStdString() << ": " << said.join("; ").toStdString();
+        EXPECT_EQ(out.join(""), t.producer) << t.args.join(" ").toStdString();
+        EXPECT_EQ(QFile::exists(reportTextPath()), t.reportText) << t.args.join(" ").toStdString();
+    }
 }
 
 }  // namespace

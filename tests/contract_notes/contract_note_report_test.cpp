@@ -1,0 +1,139 @@
+#include "contract_notes/cont_note.h"
+#include "note_day.h"
+#include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/report_export.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using namespace contract_notes;
+
+const NoteSelection kSelection{.exchange = "MCX", .from = kNoteDay, .to = kNoteDay};
+
+// C001 charges brokerage; C002 has another method; C003 lacks the exchange's settings, C004 a bill, C005 a note;
+// C006 trades a contract the master lacks.
+void buildDay(TestCompany& c) {
+    addContract(c, "GOLD");
+    addContract(c, "SILVER");
+    addClient(c, "C001", {}, "Charge");
+    addClient(c, "C002", {}, "Exempt");
+    addClient(c, "C003", {}, {});
+    for (const char* code : {"C004", "C005", "C006"}) addClient(c, code);
+    addTrade(c, {.client = "C001"});
+    addTrade(c, {.client = "C001", .contract = "SILVER", .qty = "-2", .time = "11:00:00"});
+    addTrade(c, {.client = "C001", .time = "15:00:00", .status = "CL"});
+    addTrade(c, {.client = "C001", .time = "09:00:00", .status = "BF"});
+    addTrade(c, {.client = "C001", .time = "16:00:00", .status = "CF"});
+    addTrade(c, {.client = "C002"});
+    addTrade(c, {.client = "C002", .qty = "-2", .time = "11:00:00"});
+    for (const char* code : {"C003", "C004", "C005"}) addTrade(c, {.client = code});
+    addTrade(c, {.client = "C006", .contract = "COPPER"});
+    for (const char* code : {"C001", "C002", "C003", "C005", "C006"}) addBill(c, code);
+    addBill(c, "C001", kNoteDay, "DLYEXP");  // a second bill type lists no trade twice
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
+    c.db().exec("DELETE FROM " + c.table("COPARTYCONT") + " WHERE PARTY_CD = 'C005'");
+}
+
+QString plain(QString text) {
+    if (text.contains('.')) {
+        while (text.endsWith('0')) text.chop(1);
+        if (text.endsWith('.')) text.chop(1);
+    }
+    return text;
+}
+
+QStringList rowsOf(const report::ReportTable& t) {
+    QStringList out;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QStringList cells;
+        for (const char* column : {"PAR_CODE", "SECURITYNAME", "TRADE_TIME", "PurValue", "PurNet", "SaleValue",
+                                   "SaleNet", "STAX"})
+            cells << plain(t.row(i).at(t.columnIndex(column)).toString());
+        out << cells.join(" ");
+    }
+    return out;
+}
+
+TEST(ContractNoteDesign, TradeSetKeepsTradesWithEveryJoinOnceEach) {
+    TestCompany c;
+    buildDay(c);
+    const Outcome<report::Report> shown = ShowCont(c.session(), kSelection);
+    ASSERT_FALSE(shown.refused());
+    EXPECT_EQ(rowsOf(shown.value().table), (QStringList{
+                                                "C001 GOLD 10:00:00 100 103 0 0 1.11",
+                                                "C001 GOLD 15:00:00 100 103 0 0 1.11",
+                                                "C001 SILVER 11:00:00 0 0 100 97 1.11",
+                                                "C002 GOLD 10:00:00 100 100 0 0 1.11",
+                                                "C002 GOLD 11:00:00 0 0 100 100 1.11",
+                                            }));
+    NoteSelection one = kSelection;
+    one.client = "C002";
+    EXPECT_EQ(ShowCont(c.session(), one).value().table.rowCount(), 2);
+}
+
+TEST(ContractNoteDesign, ExchangeWithoutADesignAndTooFewLinesAreRefused) {
+    TestCompany c;
+    NoteSelection other = kSelection;
+    other.exchange = "DGCX";
+    EXPECT_EQ(ShowCont(c.session(), other).refusal().text, kDesignMissing);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET CONTLINE = 10 WHERE EXCHANGE = 'MCX'");
+    QFile::remove(reportTextPath());
+    const Outcome<report::Report> exported = ContExport(c.session(), kSelection);
+    ASSERT_TRUE(exported.refused());
+    EXPECT_TRUE(exported.refusal().text.startsWith("Lines on Cont. Note is 10")) << exported.refusal().text.toStdString();
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+}
+
+// The pages of report.txt, each as its count of lines.
+std::vector<int> pageLengths() {
+    QFile f(reportTextPath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<int> lengths;
+    for (const QByteArray& page : f.readAll().split('\f')) lengths.push_back(int(page.count("\r\n")));
+    return lengths;
+}
+
+TEST(ContractNoteDesign, ExportsAtTheExchangesLinesAPageOneNoteAPage) {
+    TestCompany c;
+    buildDay(c);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET CONTLINE = NULL WHERE EXCHANGE = 'MCX'");
+    const Outcome<report::Report> at30 = ContExport(c.session(), kSelection);
+    ASSERT_FALSE(at30.refused());
+    EXPECT_EQ(pageLengths(), (std::vector<int>{30, 30}));  // C001 and C002, a short note each
+
+    c.db().exec("UPDATE " + c.table("PARA") + " SET CONTLINE = 40 WHERE EXCHANGE = 'MCX'");
+    const Outcome<report::Report> at40 = ContExport(c.session(), kSelection);
+    EXPECT_EQ(pageLengths(), (std::vector<int>{40, 40}));
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("notes.pdf");
+    report::exportDocument(report::paginate(at40.value()), pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")), 2);
+}
+
+TEST(ContractNoteDesign, ANoteShowsItsClientTotalsAndTheBillsChargesOnce) {
+    TestCompany c;
+    buildDay(c);
+    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
+    QFile f(reportTextPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString first = QString::fromLatin1(f.readAll()).split('\f').front();
+    EXPECT_TRUE(first.contains("Client " "C001")) << first.toStdString();
+    EXPECT_TRUE(first.contains("ABCDE1234F"));
+    EXPECT_TRUE(first.contains("400001"));
+    EXPECT_TRUE(first.contains(QRegularExpression("Total .* 206\\.00 .* 97\\.00")));  // purchases beside sales
+    EXPECT_TRUE(first.contains(QRegularExpression("Stamp Duty +4\\.44\r\n")));      // once, not per trade
+    EXPECT_FALSE(first.contains("C002"));
+}
+
+}  // namespace
+}  // namespace tarvex::test
