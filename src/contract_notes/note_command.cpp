@@ -34,6 +34,10 @@ int ContractNotesCommand(Session& s, const QStringList& args, const std::functio
             return 2;
         }
     }
+    if (charge != ChargeMode::None && command != NoteCommand::View) {
+        say("contract-notes: the charge goes with View only, not with --print or --export");
+        return 2;
+    }
     if (!QStringList{"All", "Normal", "Digital"}.contains(selection.contractType)) {
         say("contract-notes: the type is All, Normal or Digital");
         return 2;

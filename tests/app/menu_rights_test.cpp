@@ -109,7 +109,7 @@ TEST_F(MenuRights, NewOrdinaryUserGetsEveryItemLockedButExit) {
         {"Client Day Obligation", "B16"}, {"Financial", "C"},          {"&Bills", "D"},
         {"Bill Summary", "D04"},   {"MIS", "F"},                       {"FMC Inspection Reports", "F14"},
         {"Register of Transactions", "F15"}, {"&Voucher", "G"},        {"&Margins", "H"},
-        {"&Reports", "I"},         {"Lot Recocilation", "I21"},        {"&Utilities", "J"},
+        {"&Reports", "I"},         {"Contract Note Parameters", "I02"}, {"Lot Recocilation", "I22"},        {"&Utilities", "J"},
         {"Security", "J16"},       {"Password Change", "J17"},         {"-LOGO", "J19"},
         {"E&xit", "K"},            {"&About", "L"},                    {"About Tarvex", "L01"},
         {"Information", "L02"},    {"&Security", "M"},                 {"Scrip Detail", "M01"},

@@ -115,7 +115,9 @@ TEST(ContractNoteCommand, RunsTheWindowsCommandsAndSaysWhich) {
     const std::vector<Case> cases = {
         {{"MCX", "27-06-2024", "27-06-2024"}, 0, "design", false},
         {{"MCX", "27-06-2024", "27-06-2024", "--export"}, 0, "design", true},
-        {{"MCX", "27-06-2024", "27-06-2024", "--print", "--delete-charges"}, 0, "design", true},
+        {{"MCX", "27-06-2024", "27-06-2024", "--print"}, 0, "design", true},
+        {{"MCX", "27-06-2024", "27-06-2024", "--delete-charges"}, 0, "design", false},
+        {{"MCX", "27-06-2024", "27-06-2024", "--print", "--delete-charges"}, 2, "", false},
         {{"DGCX", "27-06-2024", "27-06-2024", "--export"}, 1, "", false},
         {{"MCX", "28-06-2024", "27-06-2024"}, 1, "", false},
         {{"MCX", "31-06-2024", "27-06-2024"}, 1, "", false},

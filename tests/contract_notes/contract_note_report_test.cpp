@@ -18,7 +18,7 @@ using namespace contract_notes;
 const NoteSelection kSelection{.exchange = "MCX", .from = kNoteDay, .to = kNoteDay};
 
 // C001 charges brokerage; C002 has another method; C003 lacks the exchange's settings, C004 a bill, C005 a note;
-// C006 trades a contract the master lacks.
+// C006 trades a contract the master lacks, C007 is no client of the master.
 void buildDay(TestCompany& c) {
     addContract(c, "GOLD");
     addContract(c, "SILVER");
@@ -39,6 +39,10 @@ void buildDay(TestCompany& c) {
     addBill(c, "C001", kNoteDay, "DLYEXP");  // a second bill type lists no trade twice
     FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
     c.db().exec("DELETE FROM " + c.table("COPARTYCONT") + " WHERE PARTY_CD = 'C005'");
+    // C007 has a bill and a note but no client master row.
+    addTrade(c, {.client = "C007"});
+    addBill(c, "C007");
+    insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C007"}, {"PDATE", kNoteDay}, {"CONTNO", "X7"}});
 }
 
 QString plain(QString text) {
