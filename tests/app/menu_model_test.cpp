@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 158u);
+    EXPECT_EQ(menu.size(), 159u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {
