@@ -58,7 +58,7 @@ LineOrder orderOf(const QString& item) {
 QDate dayOf(const QString& text) { return QDate::fromString(text, QStringLiteral("dd-MM-yyyy")); }
 QString dayText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 
-bool opensOnClick(const LedgerLine& l) {
+bool opensOnClick(const LedgerQueryLine& l) {
     return l.trnType == QLatin1String("V") || l.billNo.startsWith(QLatin1String("DLYMTM")) ||
            l.billNo.startsWith(QLatin1String("DLYEXP")) || l.billNo.startsWith(QLatin1String("MTMEDY"));
 }
@@ -137,7 +137,7 @@ ClientFinLedger ShowFin(Session& s, const ClientLedgerInputs& in) {
     Decimal openDebit, openCredit;
     bool openingRow = false;
     const bool summary = sel.kind == LineKind::DateSummary;
-    query.forEachLine(s.con3, orderOf(in.order), [&](const LedgerLine& l) {
+    query.forEachLine(s.con3, orderOf(in.order), [&](const LedgerQueryLine& l) {
         if (l.opening) {
             out.opening = l.balance;
             out.openingText = l.balance.toText(2);

@@ -320,9 +320,9 @@ LedgerStatement LedgerQuery::statement(LineOrder order) const {
     return {sql, p.values()};
 }
 
-void LedgerQuery::forEachLine(Db& db, LineOrder order, const std::function<void(const LedgerLine&)>& fn) const {
+void LedgerQuery::forEachLine(Db& db, LineOrder order, const std::function<void(const LedgerQueryLine&)>& fn) const {
     const LedgerStatement st = statement(order);
-    LedgerLine line;
+    LedgerQueryLine line;
     QString account;
     Decimal balance;
     db.forEach(st.sql, st.params, [&](const Row& r) {

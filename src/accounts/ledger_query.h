@@ -86,7 +86,7 @@ struct LedgerStatement {
 
 // One row of a ledger as streamed: an account's opening row, then its lines, each with the account's balance
 // after it (credit less debit, the opening included).
-struct LedgerLine {
+struct LedgerQueryLine {
     QString account;
     bool opening = false;
     QDate date;  // the from date on the opening row
@@ -143,7 +143,7 @@ public:
     // Opening rows and lines in one statement, by account, its opening row first, the lines in the order.
     LedgerStatement statement(LineOrder order) const;
     // Streams statement()'s rows through a cursor with each account's running balance.
-    void forEachLine(Db& db, LineOrder order, const std::function<void(const LedgerLine&)>& fn) const;
+    void forEachLine(Db& db, LineOrder order, const std::function<void(const LedgerQueryLine&)>& fn) const;
 
     std::map<QString, Decimal> openingBalances(Db& db) const;
     // Each account's balance at the end of the day, every earlier row included; accounts with no row left out.

@@ -21,7 +21,7 @@ LedgerSelection june() {
 // "account opening" rows and "account bill debit credit balance" lines, as streamed.
 QStringList streamed(TestCompany& c, const LedgerSelection& sel, LineOrder order = LineOrder::Date) {
     QStringList out;
-    LedgerQuery(c.session(), sel).forEachLine(c.db(), order, [&](const LedgerLine& l) {
+    LedgerQuery(c.session(), sel).forEachLine(c.db(), order, [&](const LedgerQueryLine& l) {
         if (l.opening) {
             out << l.account + " opening " + l.date.toString("dd-MM-yyyy") + " " + l.balance.toText(2);
         } else {
@@ -148,7 +148,7 @@ TEST(LedgerQuery, EachKindOfLine) {
         sel.ignoreOpening = true;
         QStringList bills;
         LedgerQuery(c.session(), sel).forEachLine(c.db(), LineOrder::Date,
-                                                  [&](const LedgerLine& l) { bills << l.billNo; });
+                                                  [&](const LedgerQueryLine& l) { bills << l.billNo; });
         EXPECT_EQ(bills.join(" ").toStdString(), std::string(k.bills)) << k.account << " kind " << static_cast<int>(k.kind);
     }
     EXPECT_EQ(lineKindOfTypeCode("MARG"), LineKind::FoMargin);
