@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The stored SPAN risk parameters: NCDEX's table lives in the system schema, MCX's in the company's. Either may
+// hold the files of several days; a read takes each symbol's latest day on or before its date, so a table of one
+// day gives its figures as they stand and older files never add up.
+namespace tarvex::margins {
+
+inline QString NcdexRiskTable() { return QStringLiteral("system.REPCAT$_PARAM_FILE"); }
+
+// A condition on `wdate` (a row's WDATE) keeping the symbol's latest parameter day on or before `day`; an empty
+// `day` takes the latest day of all.
+inline QString LatestParamsCondition(const QString& table, const QString& symbol, const QString& day,
+                                     const QString& wdate = QStringLiteral("WDATE")) {
+    return wdate + " = (SELECT max(l.WDATE) FROM " + table + " l WHERE l.SYMBOL = " + symbol +
+           (day.isEmpty() ? QString() : " AND l.WDATE <= " + day) + ")";
+}
+
+}  // namespace tarvex::margins
