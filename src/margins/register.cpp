@@ -8,6 +8,7 @@
 #include "margins/margin_register_window.h"
 #include "margins/span_mcx_window.h"
 #include "margins/span_window.h"
+#include "margins/symbol_margin_window.h"
 #include "platform/window_registry.h"
 
 namespace tarvex {
@@ -23,6 +24,8 @@ void registerMarginWindows(WindowRegistry& registry) {
     registry.add("ExpoMgnPer", [](Session& s, QWidget* parent) { return new ExpoMgnPer(s, parent); });
     registry.add("SPAN_NEW", [](Session& s, QWidget* parent) { return new SPAN_NEW(s, parent); });
     registry.add("SPAN_MCX", [](Session& s, QWidget* parent) { return new SPAN_MCX(s, parent); });
+    registry.add("SPAN", [](Session& s, QWidget* parent) { return new SPAN(s, parent); });
+    registry.add("SPAN_PER1", [](Session& s, QWidget* parent) { return new SPAN_PER1(s, parent); });
 }
 
 }  // namespace tarvex

@@ -55,7 +55,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         {"MIS", "Payment Control Report-I", "Register of Transactions", 15},
         {"&Voucher", "Voucher Entry", "Voucher Import (JV)", 11},
         {"&Security", "Scrip Detail", "Scrip Merging", 7},
-        {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 11},
+        {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 12},
         {"&Reports", "Contract Note View", "Lot Recocilation", 22},
         {"&Utilities", "Expiry List", "Recent Changes", 20},
         {"E&xit", "", "", 0},
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 159u);
+    EXPECT_EQ(menu.size(), 160u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {
@@ -121,7 +121,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_bk03_post", "m_frmclntoblg",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
-                                   "FMC_Inspection_Reports", "Symmarg", "M_CONETPOSNEW", "m_frmclntnetpos",
+                                   "FMC_Inspection_Reports", "M_CONETPOSNEW", "m_frmclntnetpos",
                                    "m_conetpos_actqty", "m_conetpos_act", "m_tradeinfo", "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
 

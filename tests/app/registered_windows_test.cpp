@@ -145,6 +145,8 @@ const std::map<QString, QString> kCaptions = {
     {"SpanCalculation", "Span Margin Calculation"},
     {"SPAN_NEW", "Clientwise Margin"},
     {"SPAN_MCX", "Span Calculation ( MCX )"},
+    {"SPAN", "SPAN Margin"},
+    {"SPAN_PER1", "Symbol Wise Margin (Per Lot)"},
     {"ExpoMgnPer", "Exposure Margin Percentage  Entry/Edit"},
 };
 
@@ -210,7 +212,8 @@ TEST(RegisteredWindows, TheMarginItemsAreEnabledAfterSignIn) {
     ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
     ensureMenuRightsTable(s);
     main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
-    for (const char* name : {"m_AddMgnImp", "m_AddMgnEdit", "m_mgn_mcx", "m_codlymargin", "m_span_mcx"}) {
+    for (const char* name : {"m_AddMgnImp", "m_AddMgnEdit", "m_mgn_mcx", "m_codlymargin", "m_span_mcx", "m_span",
+                             "Symmarg"}) {
         QAction* item = main.menuItem(name);
         ASSERT_TRUE(item) << name;
         EXPECT_TRUE(item->isEnabled() && item->isVisible()) << name;
