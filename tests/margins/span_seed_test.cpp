@@ -1,0 +1,52 @@
+#include "margins/symbol_margin.h"
+#include "margins/symbol_margin_window.h"
+
+#include "platform/identifiers.h"
+#include "support/test_company.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+// The seed as psql runs it with -v owner=...: its statements, the owner put in.
+void seed(test::TestCompany& c) {
+    QFile f(QString(TARVEX_TESTS_DIR) + "/../examples/margins/ncdex_span_seed.sql");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString sql = QString::fromUtf8(f.readAll());
+    sql.remove(QRegularExpression("^--[^\n]*\n", QRegularExpression::MultilineOption));
+    sql.replace(":owner.", quoteIdentifier(schemaNameOf(c.owner())) + ".");
+    for (const QString& statement : sql.split(QRegularExpression(";\\s*\n"), Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty()) c.db().exec(statement);
+}
+
+TEST(SpanViewExample, TheNcdexSeedGivesTheViewAndTheMarginPerLot) {
+    test::TestCompany c;
+    seed(c);
+    seed(c);  // again: nothing more
+
+    SPAN w(c.session());
+    w.findChild<QLineEdit*>("Text1")->setText("05-01-2010");
+    w.findChild<QLineEdit*>("Text2")->setText("SP1");
+    w.Calculate();
+    auto* grid = w.findChild<QTableWidget*>("FGrid1");
+    ASSERT_EQ(grid->rowCount(), 3);
+    // Guar seed: short 20 at a worst of -50 a unit; soya: 30 January against 10 February, worst in scenario 14.
+    EXPECT_EQ(grid->item(1, 2)->text() + " " + grid->item(1, 3)->text(), "GUARSEED 1000");
+    EXPECT_EQ(grid->item(2, 2)->text() + " " + grid->item(2, 3)->text(), "SYSOYA 640");
+
+    const auto run = margins::SymbolMarginPerLot(c.session(), "NCDEX", "");
+    QStringList rows;
+    for (const QStringList& row : run.rows) rows << row.join('|');
+    EXPECT_EQ(rows, (QStringList{"GUARSEED||5|1915|475|4.96|383.00|4|8.96|858|171.6",
+                                 "SYSOYA||10|2160|680|3.15|1080.00|5|8.15|1760|176"}));
+    EXPECT_FALSE(run.stop.has_value());
+}
+
+}  // namespace
+}  // namespace tarvex
