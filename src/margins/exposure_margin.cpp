@@ -66,6 +66,11 @@ std::optional<QDate> asOnDay(const QString& text) {
 
 Refusal invalidDate() { return {.text = "Invalid Date", .caption = "Validate", .icon = MsgIcon::Information}; }
 
+Outcome<Decimal> ncdexValue(Session& s, const QString& client, const QString& symbol, const QDate& asOn,
+                            const QString& nearExpiry);
+Outcome<Decimal> mcxValue(Session& s, const QString& client, const QString& symbol, const QDate& asOn,
+                          const QString& nearExpiry);
+
 }  // namespace
 
 ExposureRules NcdexExposureRules() {
@@ -126,52 +131,66 @@ Outcome<Decimal> NcdexMTMValue(Session& s, const QString& client, const QString&
                                const QString& nearExpiry) {
     const auto asOn = asOnDay(asOnDate);
     if (!asOn) return invalidDate();
-    const QString netpos = s.table("NETPOS_NCDEX");
-    const auto futures = legs(s.con3.rows(
-        "SELECT EXPIRYDATE, sum(NET_QTY * MULTIPLIER) AS QTY FROM " + netpos +
-            " WHERE CODE = $1::text AND SYMBOL = $2::text AND EXCHANGE = 'NCDEX' AND INSTRUMENT_TYPE LIKE 'FUT%'"
-            " AND EXPIRYDATE >= $3::date GROUP BY EXPIRYDATE HAVING sum(NET_QTY) <> 0 ORDER BY EXPIRYDATE",
-        {client, symbol, *asOn}));
-    const auto options = legs(s.con3.rows(
-        "SELECT EXPIRYDATE, sum(QTY) AS QTY FROM (SELECT EXPIRYDATE, sum(NET_QTY) AS QTY FROM " + netpos +
-            " WHERE CODE = $1::text AND SYMBOL = $2::text AND INSTRUMENT_TYPE LIKE 'OPT%' AND EXPIRYDATE >= $3::date"
-            " GROUP BY EXPIRYDATE, OPTIONTYPE, STRIKEPRICE HAVING sum(NET_QTY) < 0) series"
-            " GROUP BY EXPIRYDATE ORDER BY EXPIRYDATE",
-        {client, symbol, *asOn}));
-    const ExposureRules rules = NcdexExposureRules();
-    if (futures.size() > static_cast<size_t>(rules.slotCount) || options.size() > static_cast<size_t>(rules.slotCount))
-        return tooManyExpiries(client, symbol, rules.slotCount);
-    return ExposureCharge(rules, exposurePercent(s, symbol), futures, options,
-                          prices(s, NcdexRiskTable(), symbol, *asOn), !nearExpiry.trimmed().isEmpty());
+    return InRunSnapshot(s.con3, [&] { return ncdexValue(s, client, symbol, *asOn, nearExpiry); });
 }
 
 Outcome<Decimal> McxMTMValue(Session& s, const QString& client, const QString& symbol, const QString& asOnDate,
                              const QString& nearExpiry) {
     const auto asOn = asOnDay(asOnDate);
     if (!asOn) return invalidDate();
+    return InRunSnapshot(s.con3, [&] { return mcxValue(s, client, symbol, *asOn, nearExpiry); });
+}
+
+namespace {
+
+Outcome<Decimal> ncdexValue(Session& s, const QString& client, const QString& symbol, const QDate& asOn,
+                            const QString& nearExpiry) {
+    const QString netpos = s.table("NETPOS_NCDEX");
+    const auto futures = legs(s.con3.rows(
+        "SELECT EXPIRYDATE, sum(NET_QTY * MULTIPLIER) AS QTY FROM " + netpos +
+            " WHERE CODE = $1::text AND SYMBOL = $2::text AND EXCHANGE = 'NCDEX' AND INSTRUMENT_TYPE LIKE 'FUT%'"
+            " AND EXPIRYDATE >= $3::date GROUP BY EXPIRYDATE HAVING sum(NET_QTY) <> 0 ORDER BY EXPIRYDATE",
+        {client, symbol, asOn}));
+    const auto options = legs(s.con3.rows(
+        "SELECT EXPIRYDATE, sum(QTY) AS QTY FROM (SELECT EXPIRYDATE, sum(NET_QTY) AS QTY FROM " + netpos +
+            " WHERE CODE = $1::text AND SYMBOL = $2::text AND INSTRUMENT_TYPE LIKE 'OPT%' AND EXPIRYDATE >= $3::date"
+            " GROUP BY EXPIRYDATE, OPTIONTYPE, STRIKEPRICE HAVING sum(NET_QTY) < 0) series"
+            " GROUP BY EXPIRYDATE ORDER BY EXPIRYDATE",
+        {client, symbol, asOn}));
+    const ExposureRules rules = NcdexExposureRules();
+    if (futures.size() > static_cast<size_t>(rules.slotCount) || options.size() > static_cast<size_t>(rules.slotCount))
+        return tooManyExpiries(client, symbol, rules.slotCount);
+    return ExposureCharge(rules, exposurePercent(s, symbol), futures, options,
+                          prices(s, NcdexRiskTable(), symbol, asOn), !nearExpiry.trimmed().isEmpty());
+}
+
+Outcome<Decimal> mcxValue(Session& s, const QString& client, const QString& symbol, const QDate& asOn,
+                          const QString& nearExpiry) {
     // The lot size of the earliest contract on or after the date; 1 without one.
     const auto lot = s.con3.firstRow("SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = 'MCX' AND SYMBOL = $1::text AND EXPIRYDATE >= $2::date"
                                          " AND MKTLOT IS NOT NULL ORDER BY EXPIRYDATE, ROW_ID LIMIT 1",
-                                     {symbol, *asOn});
+                                     {symbol, asOn});
     const Decimal lotSize = lot ? lot->decimal("MKTLOT") : Decimal::fromInteger(1);
     const QString netpos = s.table("NETPOS");
     const auto futures = legs(s.con3.rows(
         "SELECT EXPIRYDATE, sum(MKTLOT) * $4::numeric AS QTY FROM " + netpos +
             " WHERE CODE = $1::text AND SYMBOL = $2::text AND INSTRUMENT_TYPE LIKE 'FUT%' AND EXPIRYDATE >= $3::date"
             " GROUP BY EXPIRYDATE HAVING sum(MKTLOT) * $4::numeric <> 0 ORDER BY EXPIRYDATE",
-        {client, symbol, *asOn, lotSize.toSqlText()}));
+        {client, symbol, asOn, lotSize.toSqlText()}));
     const auto options = legs(s.con3.rows(
         "SELECT EXPIRYDATE, sum(QTY) AS QTY FROM (SELECT EXPIRYDATE, sum(MKTLOT) * $4::numeric AS QTY FROM " + netpos +
             " WHERE CODE = $1::text AND SYMBOL = $2::text AND INSTRUMENT_TYPE LIKE 'OPT%' AND EXPIRYDATE >= $3::date"
             " GROUP BY EXPIRYDATE, OPTIONTYPE, STRIKEPRICE HAVING sum(MKTLOT) * $4::numeric < 0) series"
             " GROUP BY EXPIRYDATE ORDER BY EXPIRYDATE",
-        {client, symbol, *asOn, lotSize.toSqlText()}));
+        {client, symbol, asOn, lotSize.toSqlText()}));
     const ExposureRules rules = McxExposureRules();
     if (futures.size() > static_cast<size_t>(rules.slotCount) || options.size() > static_cast<size_t>(rules.slotCount))
         return tooManyExpiries(client, symbol, rules.slotCount);
     return ExposureCharge(rules, exposurePercent(s, symbol), futures, options,
-                          prices(s, s.table("REPCAT$_PARAM_FILE_MCX"), symbol, *asOn), !nearExpiry.trimmed().isEmpty());
+                          prices(s, s.table("REPCAT$_PARAM_FILE_MCX"), symbol, asOn), !nearExpiry.trimmed().isEmpty());
 }
+
+}  // namespace
 
 }  // namespace tarvex::margins

@@ -154,16 +154,18 @@ Decimal SpanNewWork::NOV_NCDEX(const QString& client, const QString& symbol, con
 // The rate's statement takes the symbol and the date as $1 and $2.
 Decimal SpanNewWork::spreadCharge(const QString& countSql, const QString& rateSql, const QString& legsSql,
                                   const QVariantList& params) {
-    if (s_.con3.scalar(countSql, params).toLongLong() <= 1) return {};
-    const auto rate = s_.con3.firstRow(rateSql, {params.at(1), params.at(2)});
-    if (!rate) return {};
-    Decimal shortTotal, longTotal;
-    for (const Row& r : s_.con3.rows(legsSql, params)) {
-        const Decimal net = r.decimal("NET");
-        if (net.isNegative()) shortTotal += net.abs();
-        else longTotal += net;
-    }
-    return DbRound(rate->decimal("SPREADVAL") * std::min(shortTotal, longTotal), 0);
+    return InRunSnapshot(s_.con3, [&]() -> Decimal {
+        if (s_.con3.scalar(countSql, params).toLongLong() <= 1) return {};
+        const auto rate = s_.con3.firstRow(rateSql, {params.at(1), params.at(2)});
+        if (!rate) return {};
+        Decimal shortTotal, longTotal;
+        for (const Row& r : s_.con3.rows(legsSql, params)) {
+            const Decimal net = r.decimal("NET");
+            if (net.isNegative()) shortTotal += net.abs();
+            else longTotal += net;
+        }
+        return DbRound(rate->decimal("SPREADVAL") * std::min(shortTotal, longTotal), 0);
+    });
 }
 
 Decimal SpanNewWork::INTRA(const QString& client, const QString& symbol, const SpanDates& dates) {
@@ -200,10 +202,12 @@ Decimal SpanNewWork::INTRA_NCDEX(const QString& client, const QString& symbol, c
 }
 
 Decimal SpanNewWork::SpanMargin(const QString& client, const QString& symbol, const SpanDates& dates) {
-    const Decimal scanned = scan_NCDEX(client, symbol, dates);
-    const Decimal optionValue = NOV_NCDEX(client, symbol, dates);
-    const Decimal spread = SOMFlag ? Decimal{} : INTRA_NCDEX(client, symbol, dates);
-    return scanned - optionValue + spread;
+    return InRunSnapshot(s_.con3, [&] {
+        const Decimal scanned = scan_NCDEX(client, symbol, dates);
+        const Decimal optionValue = NOV_NCDEX(client, symbol, dates);
+        const Decimal spread = SOMFlag ? Decimal{} : INTRA_NCDEX(client, symbol, dates);
+        return scanned - optionValue + spread;
+    });
 }
 
 }  // namespace tarvex::margins

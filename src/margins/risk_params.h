@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db.h"
+
 #include <QString>
 
 // The stored SPAN risk parameters: NCDEX's table lives in the system schema, MCX's in the company's. Either may
@@ -15,6 +17,18 @@ inline QString LatestParamsCondition(const QString& table, const QString& symbol
                                      const QString& wdate = QStringLiteral("WDATE")) {
     return wdate + " = (SELECT max(l.WDATE) FROM " + table + " l WHERE l.SYMBOL = " + symbol +
            (day.isEmpty() ? QString() : " AND l.WDATE <= " + day) + ")";
+}
+
+// The statements of one figure read one committed margin run: a read-only snapshot of their own, or the
+// caller's transaction when one is open.
+template <class Work>
+auto InRunSnapshot(Db& db, Work work) {
+    if (db.inTransaction()) return work();
+    Transaction tx(db);
+    db.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    auto result = work();
+    tx.commit();
+    return result;
 }
 
 }  // namespace tarvex::margins
