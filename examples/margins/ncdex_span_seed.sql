@@ -1,7 +1,8 @@
 -- NCDEX risk parameters of 05-01-2010 with the masters and trades to try "SPAN Margin" and "Symbol Wise Margin"
 -- on them, for a company made by tarvex-admin create-company (no part of the program fills the risk table):
 --   psql -v owner=OWNER -f examples/margins/ncdex_span_seed.sql
--- Then "SPAN Margin" for client SP1 as on 05-01-2010, and "Symbol Wise Margin" with the exchange NCDEX.
+-- Then "SPAN Margin" for client SP1 as on 05-01-2010, and "Symbol Wise Margin" with the exchange NCDEX; run after
+-- examples/margins/mcx_span_seed.sql, its last part gives that day's MCX symbols what the margin per lot needs.
 -- Running it again adds nothing.
 
 -- A symbol's rows: futures risk arrays per month (INSTRUMENT_TYPE empty, PRICE 0), the month's price rows ("C",
@@ -47,3 +48,19 @@ FROM (VALUES ('SYSOYA', DATE '2010-01-20', 'FUTCOMSYSOYA20JAN2010', 30, 2140),
              ('SYSOYA', DATE '2010-02-20', 'FUTCOMSYSOYA20FEB2010', -10, 2170),
              ('GUARSEED', DATE '2010-01-20', 'FUTCOMGUARSEED20JAN2010', -20, 1925)) v(s, e, n, q, p)
 WHERE NOT EXISTS (SELECT 1 FROM :owner.COTRNMAST t WHERE t.CLIENTCODE = 'SP1' AND t.SECURITYNAME = v.n);
+
+-- MCX's margin per lot of the symbols of mcx_span_seed.sql: their lot sizes, each symbol's price and the
+-- contracts' multiplier.
+INSERT INTO :owner.COMTMPER (INSTRUMENT, LOTSIZE, MTMVALPER)
+SELECT i, l, 0 FROM (VALUES ('GOLD', 10), ('GOLDM', 1), ('SILVER', 30), ('SILVERM', 5)) v(i, l)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.COMTMPER c WHERE c.INSTRUMENT = v.i);
+
+INSERT INTO :owner.REPCAT$_PARAM_FILE_MCX (EXCHANGE, WDATE, SYMBOL, INSTRUMENT_TYPE, INDEXTYPE, EXPDATE, PRICE)
+SELECT 'MCX', DATE '2010-01-05', s, 'C', 'OPT', NULL, p
+FROM (VALUES ('GOLD', 16800), ('GOLDM', 16790), ('SILVER', 27400), ('SILVERM', 27380)) v(s, p)
+WHERE NOT EXISTS (SELECT 1 FROM :owner.REPCAT$_PARAM_FILE_MCX r WHERE r.SYMBOL = v.s AND r.INDEXTYPE = 'OPT'
+                  AND r.EXPDATE IS NULL AND r.WDATE = DATE '2010-01-05');
+
+UPDATE :owner.COCONTRACTS SET COMULTIPLIER = 1
+WHERE EXCHANGE = 'MCX' AND COMULTIPLIER IS NULL
+  AND CONTNAME IN ('GOLD10FEB', 'GOLD10MAR', 'GOLDM10FEB', 'SILVER10MAR', 'SILVERM10MAR');

@@ -2,6 +2,7 @@
 
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "margins/exposure_margin.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -645,6 +646,11 @@ std::vector<SpanMarginLine> McxMarginLines(Session& s, const QDate& day, bool by
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+Outcome<Decimal> McxSpan::MTMValue(const QString& client, const QString& symbol, const QString& asOnDate,
+                                   const QString& nearExpiry) const {
+    return McxMTMValue(s_, client, symbol, asOnDate, nearExpiry);
 }
 
 }  // namespace tarvex::margins

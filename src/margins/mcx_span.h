@@ -41,6 +41,9 @@ public:
     Decimal SOM(const QString& client, const QString& symbol, const QDate& asOn) const;
     // The net option value of the client's open trades in the symbol; no run uses it.
     Decimal NOV(const QString& client, const QString& symbol, const QDate& asOn) const;
+    // The exposure margin of the client and symbol (McxMTMValue); no run uses it.
+    Outcome<Decimal> MTMValue(const QString& client, const QString& symbol, const QString& asOnDate,
+                              const QString& nearExpiry) const;
 
     // A pair held exactly at LOTRATIO2 lots of symbol 2 to a lot of symbol 1, long against short: SPAN_BEN three
     // quarters of SPAN on the client's rows of both symbols, their NETPOS rows flagged. The first ratio is unused.

@@ -1,6 +1,7 @@
 #include "margins/ncdex_span.h"
 
 #include "common/db_helpers.h"
+#include "margins/exposure_margin.h"
 #include "margins/risk_params.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -208,6 +209,11 @@ Decimal SpanNewWork::SpanMargin(const QString& client, const QString& symbol, co
         const Decimal spread = SOMFlag ? Decimal{} : INTRA_NCDEX(client, symbol, dates);
         return scanned - optionValue + spread;
     });
+}
+
+Outcome<Decimal> SpanNewWork::MTMValue(const QString& client, const QString& symbol, const QString& asOnDate,
+                                       const QString& nearExpiry) {
+    return NcdexMTMValue(s_, client, symbol, asOnDate, nearExpiry);
 }
 
 }  // namespace tarvex::margins

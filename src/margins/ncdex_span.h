@@ -48,6 +48,9 @@ public:
     Decimal INTRA_NCDEX(const QString& client, const QString& symbol, const SpanDates& dates);
     // scan_NCDEX - NOV_NCDEX + INTRA_NCDEX, the spread charge left out when the scan set SOMFlag.
     Decimal SpanMargin(const QString& client, const QString& symbol, const SpanDates& dates);
+    // The exposure margin of the client and symbol (NcdexMTMValue).
+    Outcome<Decimal> MTMValue(const QString& client, const QString& symbol, const QString& asOnDate,
+                              const QString& nearExpiry);
 
     // Set by each scan from its own far-month group: the short option minimum above the worst loss (for
     // scan_NCDEX: every scenario a gain); false when the scan finds no such group.

@@ -1,4 +1,6 @@
 #include "margins/exposure_margin.h"
+#include "margins/mcx_span.h"
+#include "margins/ncdex_span.h"
 
 #include "span_fixture.h"
 
@@ -50,7 +52,7 @@ TEST_P(ExposureMarginNcdex, ChargesOffsetsAtHalfAndRemaindersInFull) {
     for (const Leg& leg : GetParam().legs)
         rows_.position("NETPOS_NCDEX", "CL1", "SOYA", leg.instrument, leg.expiry, leg.qty, leg.multiplier,
                        leg.optionType, leg.strike);
-    const auto value = NcdexMTMValue(c_.session(), "CL1", "SOYA", "01-01-2024", GetParam().nearExpiry);
+    const auto value = margins::SpanNewWork(c_.session()).MTMValue("CL1", "SOYA", "01-01-2024", GetParam().nearExpiry);
     ASSERT_FALSE(value.refused()) << value.refusal().text.toStdString();
     EXPECT_EQ(value.value().toText(2).toStdString(), GetParam().expected);
 }
@@ -116,7 +118,7 @@ TEST_P(ExposureMarginMcx, ChargesSpreadsAtAThirdOfTheOutrightRate) {
         rows_.contract("MCX", "GOLD", "2024-02-05", "9");  // a later expiry
         rows_.contract("MCX", "GOLD", "2024-01-05", "2");
     }
-    const auto value = McxMTMValue(c_.session(), "CL1", "GOLD", "01-01-2024", GetParam().nearExpiry);
+    const auto value = margins::McxSpan(c_.session()).MTMValue("CL1", "GOLD", "01-01-2024", GetParam().nearExpiry);
     ASSERT_FALSE(value.refused()) << value.refusal().text.toStdString();
     EXPECT_EQ(value.value().toText(2).toStdString(), GetParam().expected);
 }

@@ -15,8 +15,8 @@ namespace tarvex {
 namespace {
 
 // The seed as psql runs it with -v owner=...: its statements, the owner put in.
-void seed(test::TestCompany& c) {
-    QFile f(QString(TARVEX_TESTS_DIR) + "/../examples/margins/ncdex_span_seed.sql");
+void seed(test::TestCompany& c, const QString& name) {
+    QFile f(QString(TARVEX_TESTS_DIR) + "/../examples/margins/" + name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString sql = QString::fromUtf8(f.readAll());
     sql.remove(QRegularExpression("^--[^\n]*\n", QRegularExpression::MultilineOption));
@@ -27,8 +27,9 @@ void seed(test::TestCompany& c) {
 
 TEST(SpanViewExample, TheNcdexSeedGivesTheViewAndTheMarginPerLot) {
     test::TestCompany c;
-    seed(c);
-    seed(c);  // again: nothing more
+    seed(c, "mcx_span_seed.sql");
+    seed(c, "ncdex_span_seed.sql");
+    seed(c, "ncdex_span_seed.sql");  // again: nothing more
 
     SPAN w(c.session());
     w.findChild<QLineEdit*>("Text1")->setText("05-01-2010");
@@ -46,6 +47,14 @@ TEST(SpanViewExample, TheNcdexSeedGivesTheViewAndTheMarginPerLot) {
     EXPECT_EQ(rows, (QStringList{"GUARSEED||5|1915|475|4.96|383.00|4|8.96|858|171.6",
                                  "SYSOYA||10|2160|680|3.15|1080.00|5|8.15|1760|176"}));
     EXPECT_FALSE(run.stop.has_value());
+
+    // MCX in February: a lot's worst scenario is 8 times the array's base (GOLD 100, GOLDM 10).
+    EXPECT_EQ(margins::NearExpiryChoices(c.session(), "MCX"), (QStringList{"19-Feb-2010", "19-Mar-2010", ""}));
+    const auto mcx = margins::SymbolMarginPerLot(c.session(), "MCX", "19-Feb-2010");
+    rows.clear();
+    for (const QStringList& row : mcx.rows) rows << row.join('|');
+    EXPECT_EQ(rows, (QStringList{"GOLD|19-02-2010|10|16800|8000|4.76|800", "GOLDM|19-02-2010|1|16790|80|0.48|80"}));
+    EXPECT_FALSE(mcx.stop.has_value());
 }
 
 }  // namespace

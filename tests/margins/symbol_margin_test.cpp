@@ -149,5 +149,25 @@ TEST_F(SymbolMarginPerLotTest, TheWindowGrowsPastEighteenRowsPrintsAndExports) {
     EXPECT_TRUE(w.Command2->isEnabled());
 }
 
+TEST_F(SymbolMarginPerLotTest, AStoppedShowLeavesPrintAsItWasAndAFailedExportSaysSo) {
+    symbol(rows_.mcxTable(), "MCX", "AAA", "2024-01-05", "3", "1", "100");
+    symbol(rows_.mcxTable(), "MCX", "BBB", "2024-01-05", "3", "0", "100");
+    SPAN_PER1 w(c_.session());
+    w.findChild<QComboBox*>("Combo2")->setCurrentText("05-Jan-2024");
+    w.Show();
+    EXPECT_FALSE(w.Command2->isEnabled());
+    EXPECT_EQ(w.findChild<EditGrid*>("FGrid1")->text(0, 1), "AAA");
+    ASSERT_EQ(c_.ui().messages.size(), 1u);
+    EXPECT_TRUE(c_.ui().messages[0].text.contains("BBB"));
+
+    c_.ui().clear();
+    const QByteArray home = qgetenv("TARVEX_HOME");
+    qputenv("TARVEX_HOME", "/nonexistent/tarvex/home");
+    w.ExportToExcel();
+    qputenv("TARVEX_HOME", home);
+    ASSERT_EQ(c_.ui().messages.size(), 1u);
+    EXPECT_FALSE(c_.ui().messages[0].text.startsWith("File Successfully Exported"));
+}
+
 }  // namespace
 }  // namespace tarvex
