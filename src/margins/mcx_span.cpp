@@ -402,17 +402,18 @@ struct ClientDay {
 
 std::vector<OpenContract> readOpenContracts(Session& s) {
     std::vector<OpenContract> out;
+    // Columns by position: this reads every open contract of the day.
     for (const Row& r : s.con3.rows("SELECT ROW_ID, CODE, SYMBOL, INSTRUMENT_TYPE, OPTIONTYPE, EXPIRYDATE, STRIKEPRICE,"
                                     " MKTLOT FROM " + s.table("NETPOS") +
                                     " WHERE EXCHANGE = 'MCX' ORDER BY CODE, SYMBOL, EXPIRYDATE, ROW_ID"))
-        out.push_back({.rowId = r.integer("ROW_ID"),
-                       .code = r.text("CODE"),
-                       .symbol = r.text("SYMBOL"),
-                       .instrumentType = r.text("INSTRUMENT_TYPE"),
-                       .optionType = r.text("OPTIONTYPE"),
-                       .expiry = r.date("EXPIRYDATE"),
-                       .strike = optionalDecimal(r, "STRIKEPRICE"),
-                       .lots = r.isNull("MKTLOT") ? std::nullopt : std::optional(r.integer("MKTLOT"))});
+        out.push_back({.rowId = r.integer(0),
+                       .code = r.text(1),
+                       .symbol = r.text(2),
+                       .instrumentType = r.text(3),
+                       .optionType = r.text(4),
+                       .expiry = r.date(5),
+                       .strike = r.isNull(6) ? std::nullopt : std::optional(Decimal::fromText(r.text(6))),
+                       .lots = r.isNull(7) ? std::nullopt : std::optional(r.integer(7))});
     return out;
 }
 
@@ -574,7 +575,8 @@ void calculateSymbolMargins(Session& s, const QDate& day, const QDate& nearExpir
     }
     const QString open = s.table("NETPOS");
     if (!flagged.empty())
-        s.con3.exec("UPDATE " + open + " SET BEN_FLAG = 'Y' WHERE ROW_ID = ANY($1::bigint[])", {bigintArray(flagged)});
+        s.con3.exec("UPDATE " + open + " n SET BEN_FLAG = 'Y' FROM unnest($1::bigint[]) AS v(ID) WHERE n.ROW_ID = v.ID",
+                    {bigintArray(flagged)});
     if (!offsetIds.empty())
         s.con3.exec("UPDATE " + open + " n SET MGN_QTY = v.Q FROM unnest($1::bigint[], $2::bigint[]) AS v(ID, Q)"
                     " WHERE n.ROW_ID = v.ID",
