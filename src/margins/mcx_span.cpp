@@ -221,9 +221,9 @@ void McxSpan::MarginBenCal_Other(const QString& client, const QString& symbol1, 
         for (size_t i = 0; i < ids.size(); ++i)
             s_.con3.exec("UPDATE " + open + " SET MGN_QTY = $1::bigint WHERE ROW_ID = $2::bigint", {placed[i], ids[i]});
     };
-    // A pair stored twice (for two exchanges) is walked once per ratio.
+    // A pair stored twice (for two exchanges) is walked once per ratio; a ratio not above 0 earns nothing.
     for (const Row& r : s_.con3.rows("SELECT DISTINCT LOTRATIO2 FROM " + s_.table("MARGINBENMST") +
-                                         " WHERE SYMBOL1 = $1::text AND SYMBOL2 = $2::text AND LOTRATIO2 <> 0"
+                                         " WHERE SYMBOL1 = $1::text AND SYMBOL2 = $2::text AND LOTRATIO2 > 0"
                                          " ORDER BY LOTRATIO2",
                                      {symbol1, symbol2})) {
         const long long ratio2 = r.integer("LOTRATIO2");
@@ -461,7 +461,7 @@ class BenefitRun {
 public:
     explicit BenefitRun(const std::vector<BenefitPair>& pairs) : pairs_(pairs) {
         for (const BenefitPair& p : pairs)
-            if (p.lotRatio2 != 0) ratios_[{p.symbol1, p.symbol2}].insert(p.lotRatio2);
+            if (p.lotRatio2 > 0) ratios_[{p.symbol1, p.symbol2}].insert(p.lotRatio2);
     }
 
     // The exact pairs, then the walks of the others, as the one-client operations run them in turn.

@@ -250,7 +250,7 @@ TEST(MarginBenefit, ASecondWalkAddsAndAnEmptyRatioEarnsNothing) {
     test::TestCompany c;
     c.db().exec("INSERT INTO " + c.table("MARGINBENMST") + " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES"
                 " ('MCX', 'GOLD', 1, 'GOLDM', 10), ('NCDEX', 'GOLD', 1, 'GOLDM', 10), ('MCX', 'ZINC', 1, 'ZINCM', 0),"
-                " ('MCX', 'ZINC', 1, 'ZINCM', NULL)");
+                " ('MCX', 'ZINC', 1, 'ZINCM', NULL), ('MCX', 'ZINC', 1, 'ZINCM', -5)");
     addOpen(c, "A", {{.symbol = "GOLD", .expiry = kFeb, .lots = "3"}, {.symbol = "GOLDM", .expiry = kFeb, .lots = "-25"},
                      {.symbol = "ZINC", .expiry = kFeb, .lots = "3"}, {.symbol = "ZINCM", .expiry = kFeb, .lots = "-25"}});
     const McxSpan work(c.session());
