@@ -84,7 +84,6 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END";
     const QString sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
     const QString qpmf = q + " * " + p + " * " + m + " * " + f, qpm = q + " * " + p + " * " + m;
-    const QString brokerageMethod = "COALESCE(fx.BROKERAGEMETHOD, '')";
     const QString zero = "0::numeric";
 
     QString purQty = "sum(" + bought.arg(q) + ")", saleQty = "sum(" + sold.arg("-" + q) + ")";
@@ -108,9 +107,12 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
 
     switch (set) {
     case RowSet::DayTrades: {
-        // A day's legs are many and a position holds many of them: each leg's figures are summed per contract of
-        // the client first, with the client's settings and the exchange's rates beside the leg as before, and the
-        // client's account, the price and the heading are joined to those sums.
+        // A day's legs are many and a position holds many of them. The legs are summed first by the keys alone,
+        // with the few figures that need no setting of the client (quantity, quantity times price, brokerage), and
+        // split by what the charges depend on (buy or sale, trade status, before or after the new tax rate);
+        // the client's settings and the exchange's rates are joined to those sums, and each charge is worked out
+        // from them. A value whose sign a leg could turn (a price below 0, brokerage above a sale's value) is summed
+        // for those rare legs alone, so that the absolute values come out as if taken leg by leg.
         QStringList legWhere = filters.legs;
         if (o.dates() == DateSelection::AsOnDate) {
             legWhere << "t.TRADE_DATE <= " + dateFrom << "t.EXPIRYDATE >= " + dateFrom;
@@ -120,54 +122,74 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
         if (!o.includeBfCf()) legWhere << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
         if (!o.includeCl) legWhere << "COALESCE(t.TRADESTATUS, '') <> 'CL'";
         QStringList keys{"t.CLIENTCODE",  "t.SYMBOL",      "t.EXPIRYDATE", "t.EXCHANGE",      "t.MULTIPLIER",
-                         "t.OPTIONTYPE",  "t.STRIKEPRICE", "t.MULTI1",     "t.SECURITYNAME", "t.STAXTURNFLAG"};
+                         "t.OPTIONTYPE",  "t.STRIKEPRICE", "t.MULTI1",     "t.SECURITYNAME"};
         if (byUserId) keys << "t.USERID";
-        // Each leg's products once, in a row of its own, so that the sums below do not work them out again.
-        const QString legRow =
-            "(SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.MULTIPLIER, t.OPTIONTYPE, t.STRIKEPRICE,"
-            " t.MULTI1, t.SECURITYNAME, fx.STAXTURNFLAG, t.USERID, t.TRN_QTY, t.TRADESTATUS, " + qpm + " AS QPM, " +
-            qpmf + " AS QPMF, " + brk + " AS BRK, " + brokerageMethod + " AS BROKERAGEMETHOD,"
-            " COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') AS STAXMETHOD, fx.STAMPDUTYAPPLIED,"
-            // A trade on the new rate's first day still takes the old rate: the rate changes after that date.
-            " COALESCE(CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END, 0) AS STAXRATE,"
-            " a.STAMPDUTYPER\nFROM " + s.table("COTRNMAST") + " t JOIN para a ON a.EXCHANGE = t.EXCHANGE LEFT JOIN " +
-            s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE\nWHERE " +
-            legWhere.join("\n  AND ") + "\nOFFSET 0) t";
-        const QString lq = "t.TRN_QTY", lqpm = "t.QPM", lqpmf = "t.QPMF", lbrk = "t.BRK";
-        const QString lbought = "CASE WHEN " + lq + " > 0 THEN %1 ELSE 0 END";
-        const QString lsold = "CASE WHEN " + lq + " < 0 THEN %1 ELSE 0 END";
-        const QString charged = "t.BROKERAGEMETHOD IN ('Charge', 'Pay')";
+        const QString lb = "COALESCE(t.TRN_BROK, 0)";
+        const QString v = qpmf + " + " + lb;
+        // Where these hold, a buy's value with brokerage is at least 0 and a sale's at most 0.
+        const QString buyKeepsSign = "t.TRADEPRICE >= 0 AND " + lb + " >= 0 AND t.MULTIPLIER >= 0 AND " + f + " >= 0";
+        const QString saleKeepsSign = "t.TRN_QTY <= -1 AND t.TRADEPRICE >= " + lb + " AND " + lb +
+                                      " >= 0 AND t.MULTIPLIER >= 1 AND " + f + " >= 1";
+        QStringList splits{"t.TRN_QTY > 0 AS BUY", "t.TRN_QTY < 0 AS SALE", "t.TRADEPRICE IS NULL AS NOPRICE",
+                           "t.TRADESTATUS",
+                           "width_bucket(t.TRADE_DATE, (SELECT DAYS FROM tax_days)) AS TAXSPAN"};
+        QStringList splitNames{"BUY", "SALE", "NOPRICE", "t.TRADESTATUS", "TAXSPAN"};
+        QString legSums = "sum(t.TRN_QTY) AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum(" + lb + ") AS B,"
+                          " sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE t.TRADEPRICE < 0) AS NEGW";
+        if (!o.mktRateBasis)
+            legSums += ", sum(" + v + ") FILTER (WHERE (t.TRN_QTY > 0 AND NOT (" + buyKeepsSign + ") AND " + v +
+                       " < 0) OR (t.TRN_QTY < 0 AND NOT (" + saleKeepsSign + ") AND " + v + " > 0)) AS ODDV";
+        const QString legGroups = "(SELECT " + keys.join(", ") + ", " + splits.join(", ") + ", " + legSums +
+                                  "\nFROM " + s.table("COTRNMAST") + " t\nWHERE " + legWhere.join("\n  AND ") +
+                                  "\nGROUP BY " + (keys + splitNames).join(", ") + ") t";
+        const QStringList groupKeys{"t.CLIENTCODE",  "t.SYMBOL", "t.EXPIRYDATE",   "t.EXCHANGE",
+                                    "t.MULTIPLIER",  "t.OPTIONTYPE", "t.STRIKEPRICE", "t.MULTI1",
+                                    "t.SECURITYNAME", "fx.STAXTURNFLAG"};
+        const QString side = "CASE WHEN t.BUY THEN %1 WHEN t.SALE THEN %2 ELSE 0 END";
+        const QString mf = "t.MULTIPLIER * " + f;
+        const QString sumW = "t.W * " + mf;                     // the legs' quantity times price and factors
+        const QString sumV = "(" + sumW + " + t.B)";             // the same with brokerage
+        const QString absW = side.arg("(t.W - 2 * COALESCE(t.NEGW, 0))", "(2 * COALESCE(t.NEGW, 0) - t.W)");
+        const QString absQpm = "abs(t.MULTIPLIER) * " + absW;
+        const QString charged = "COALESCE(fx.BROKERAGEMETHOD, '') IN ('Charge', 'Pay')";
+        const QString taxRate = "COALESCE(CASE WHEN t.TAXSPAN >= array_position((SELECT DAYS FROM tax_days),"
+                                " a.NEWSTAXDATE + 1) THEN a.STAXPER ELSE a.STAXPER_OLD END, 0)";
         ColumnValues sums{
-            {"PURQTY", "COALESCE(sum(" + lq + ") FILTER (WHERE " + lq + " > 0), 0)"},
-            {"SALEQTY", "COALESCE(-sum(" + lq + ") FILTER (WHERE " + lq + " < 0), 0)"},
-            {"NET_QTY", "sum(" + lq + ")"},
+            {"PURQTY", side.arg("t.Q", "0")},
+            {"SALEQTY", side.arg("0", "-t.Q")},
+            {"NET_QTY", "t.Q"},
         };
         if (o.mktRateBasis) {
             sums.insert(sums.end(), {
-                {"PUR_VALUE", "sum(" + lbought.arg(lqpmf) + ")"},
-                {"SALE_VALUE", "sum(" + lsold.arg("abs(" + lqpmf + ")") + ")"},
-                {"QPMF", "sum(" + lqpmf + ")"},
+                {"PUR_VALUE", side.arg(sumW, "0")},
+                {"SALE_VALUE", side.arg("0", "abs(" + mf + ") * " + absW)},
+                {"QPMF", sumW},
             });
         } else {
-            const QString withBrok = "CASE WHEN " + charged + " THEN abs(" + lqpmf + " + " + lbrk + ") ELSE %1 END";
             sums.insert(sums.end(), {
-                {"PUR_VALUE", "sum(" + lbought.arg(withBrok.arg(lqpmf)) + ")"},
-                {"SALE_VALUE", "sum(" + lsold.arg(withBrok.arg("abs(" + lqpmf + ")")) + ")"},
-                {"QF", "sum(" + lq + ") * " + f},  // the factor is one of the keys
-                {"QPMF_BRK", "sum(" + lqpmf + " + " + lbrk + ")"},
+                {"PUR_VALUE", side.arg("CASE WHEN " + charged + " THEN " + sumV + " - 2 * COALESCE(t.ODDV, 0) ELSE " +
+                                           sumW + " END", "0")},
+                {"SALE_VALUE", side.arg("0", "CASE WHEN " + charged + " THEN 2 * COALESCE(t.ODDV, 0) - " + sumV +
+                                                 " ELSE abs(" + mf + ") * " + absW + " END")},
+                {"QF", "t.Q * " + f},
+                {"QPMF_BRK", sumV},
             });
         }
+        // Rates as products, not quotients, so that a large sum keeps every digit a leg's share had.
         sums.insert(sums.end(), {
-            {"BROK", "sum(CASE t.BROKERAGEMETHOD WHEN 'Charge' THEN " + lbrk + " WHEN 'Pay' THEN -" + lbrk +
-                         " ELSE 0 END)"},
-            {"STAX", "sum(CASE WHEN t.STAXMETHOD IN ('Charge', 'Pay') THEN " + lbrk + " * t.STAXRATE / 100 ELSE 0 END)"},
-            {"TURNOVER", "sum(CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN abs(" + lqpm + ") ELSE 0 END)"},
-            {"STAMP", "sum(CASE WHEN t.TRADESTATUS = '11' THEN CASE t.STAMPDUTYAPPLIED WHEN 'C' THEN abs(" + lqpm +
-                          " * t.STAMPDUTYPER / 100) WHEN 'P' THEN -abs(" + lqpm + " * t.STAMPDUTYPER / 100) ELSE 0 END"
-                          " ELSE 0 END)"},
+            {"BROK", "CASE COALESCE(fx.BROKERAGEMETHOD, '') WHEN 'Charge' THEN t.B WHEN 'Pay' THEN -t.B ELSE 0 END"},
+            {"STAX", "CASE WHEN COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') IN ('Charge', 'Pay') THEN t.B * " +
+                         taxRate + " * 0.01 ELSE 0 END"},
+            {"TURNOVER", "CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN " + absQpm + " ELSE 0 END"},
+            {"STAMP", "CASE WHEN t.TRADESTATUS = '11' THEN CASE fx.STAMPDUTYAPPLIED WHEN 'C' THEN " + absQpm +
+                          " * abs(a.STAMPDUTYPER) * 0.01 WHEN 'P' THEN -" + absQpm +
+                          " * abs(a.STAMPDUTYPER) * 0.01 ELSE 0 END ELSE 0 END"},
         });
-        legs = "(SELECT " + keys.join(", ") + ",\n  " + selectList(sums) + "\nFROM " + legRow + "\nGROUP BY " +
-               keys.join(", ") + ") t";
+        QStringList outKeys = groupKeys;
+        if (byUserId) outKeys << "t.USERID";
+        legs = "(SELECT " + outKeys.join(", ") + ",\n  " + selectList(sums) + "\nFROM " + legGroups +
+               " JOIN para a ON a.EXCHANGE = t.EXCHANGE LEFT JOIN " + s.table("PARTYMST_FIXES") +
+               " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE) t";
         settingsJoined = true;
         where = filters.accounts;
         const auto sum = [](const QString& name) { return "sum(t.\"" + name + "\")"; };
@@ -363,7 +385,9 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId) {
     // The order is by expiry; the rest only makes it the same on every run.
     const QString order = "\nORDER BY \"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", "
                           "\"strikeprice\", \"USERID\", \"net_qty\"";
-    QString sql = "WITH para AS (" + paraSql(s) + ")\n";
+    // The first days of the exchanges' new tax rates: the span a leg's day falls in tells its rate.
+    QString sql = "WITH para AS (" + paraSql(s) + "),\ntax_days AS (SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY"
+                  " NEWSTAXDATE + 1) AS DAYS FROM para WHERE NEWSTAXDATE IS NOT NULL)\n";
     if (!o.showFinancialBal) {
         sql += position + order;
     } else {
