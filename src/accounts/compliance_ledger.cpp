@@ -63,27 +63,32 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     SqlParams p;
     const QString margins = marginsSql(s, p, sel);
     const QString balances = balancesSql(s, p, sel);
-    // Two workstations calculating the same days at once: the key makes the second wait and then replace.
-    const QString sql =
+    const QString rows =
         "WITH margins AS (" + margins + "),\n"
         "margin_days AS (SELECT array_agg(WDATE ORDER BY WDATE) AS DAYS FROM (SELECT DISTINCT WDATE FROM margins) d),\n"
         "balances AS (" + balances + ")\n"
-        "INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)\n"
-        "SELECT EXCHANGE, CODE, WDATE, BALANCE, MARGIN FROM balances WHERE KIND = 1\n"
-        "ON CONFLICT (EXCHANGE, CODE, TRADE_DATE) DO UPDATE SET FINBAL = EXCLUDED.FINBAL, MARGIN = EXCLUDED.MARGIN\n"
-        "RETURNING EXCHANGE, CODE, TRADE_DATE";
+        "SELECT EXCHANGE, CODE, WDATE AS TRADE_DATE, BALANCE AS FINBAL, MARGIN FROM balances WHERE KIND = 1";
     Transaction tx(s.con3);
+    // Two workstations calculating at once: the second waits here, then replaces what the first stored. Those who
+    // only read the table are not held.
+    s.con3.exec("LOCK TABLE " + s.table("PCRTABLE") + " IN SHARE ROW EXCLUSIVE MODE");
     // Room to sum and order a calculation's ledger rows in memory rather than on disk.
     s.con3.exec("SET LOCAL work_mem = '128MB'");
     s.con3.exec("SET LOCAL jit = off");
-    const std::vector<Row> stored = s.con3.rows(
-        "WITH stored AS (" + sql + ") SELECT count(*) OVER () AS N, CODE, TRADE_DATE FROM stored"
-        " ORDER BY EXCHANGE DESC, TRADE_DATE DESC, CODE DESC LIMIT 1", p.values());
+    // Worked out first by a query that only reads, then written: the stored rows of the same keys are removed and
+    // the new ones go in by a plain insert, which costs far less than an insert that checks each row's key first.
+    s.con3.exec("CREATE TEMP TABLE compliance_rows ON COMMIT DROP AS " + rows, p.values());
+    s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p USING pg_temp.compliance_rows r WHERE p.EXCHANGE = r.EXCHANGE"
+                " AND p.CODE = r.CODE AND p.TRADE_DATE = r.TRADE_DATE");
+    result.rows = s.con3.execAffected("INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)"
+                                      " SELECT EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN FROM pg_temp.compliance_rows");
+    const std::optional<Row> last = s.con3.firstRow(
+        "SELECT CODE, TRADE_DATE FROM pg_temp.compliance_rows ORDER BY EXCHANGE DESC, TRADE_DATE DESC, CODE DESC"
+        " LIMIT 1");
     tx.commit();
-    if (stored.empty()) return result;
-    result.rows = stored.front().text("N").toInt();
-    result.lastClient = stored.front().text("CODE");
-    result.lastDate = stored.front().date("TRADE_DATE");
+    if (!last) return result;
+    result.lastClient = last->text("CODE");
+    result.lastDate = last->date("TRADE_DATE");
     return result;
 }
 
