@@ -136,9 +136,7 @@ std::vector<TradeDateClient> netPositionFolderClients(Session& s, const NetPosit
     return clients;
 }
 
-std::map<QString, report::Report> netPositionPerClient(Session& s, NetPositionOptions& o, const QStringList& clients) {
-    // The listed clients all lie in the settings' client range, so the range's run holds each one's rows.
-    const report::Report all = netposfo(s, o);
+std::map<QString, report::Report> splitPerClient(const report::Report& all, const QStringList& clients) {
     const int code = all.table.columnIndex("CODE");
     if (code < 0) throw std::logic_error("the net position has no CODE column");
     std::map<QString, std::vector<int>> rowsOf;
@@ -152,15 +150,15 @@ std::map<QString, report::Report> netPositionPerClient(Session& s, NetPositionOp
     return reports;
 }
 
-Outcome<ClientsRun> MailNetPositions(Session& s, NetPositionOptions& o, MailPort& port) {
-    const std::vector<MailClient> clients = netPositionMailClients(s, o);
-    if (clients.empty()) return Refusal{"No Client Found!", "Validate", MsgIcon::Information, {}};
-    QStringList codes;
-    for (const MailClient& c : clients) codes << c.code;
-    const std::map<QString, report::Report> reports = netPositionPerClient(s, o, codes);
+std::map<QString, report::Report> netPositionPerClient(Session& s, NetPositionOptions& o, const QStringList& clients) {
+    // The listed clients all lie in the settings' client range, so the range's run holds each one's rows.
+    return splitPerClient(netposfo(s, o), clients);
+}
+
+ClientsRun mailReports(const std::vector<MailClient>& clients, const std::map<QString, report::Report>& reports,
+                       MailPort& port) {
     ClientsRun run;
     for (const MailClient& c : clients) {
-        setClient(o, c.code);
         const QStringList addresses = mailAddresses(c.email);
         const std::optional<QString> path = namedReportPath("NetPos_" + c.code);
         if (!path) {
@@ -187,6 +185,16 @@ Outcome<ClientsRun> MailNetPositions(Session& s, NetPositionOptions& o, MailPort
         }
     }
     return run;
+}
+
+Outcome<ClientsRun> MailNetPositions(Session& s, NetPositionOptions& o, MailPort& port) {
+    const std::vector<MailClient> clients = netPositionMailClients(s, o);
+    if (clients.empty()) return Refusal{"No Client Found!", "Validate", MsgIcon::Information, {}};
+    QStringList codes;
+    for (const MailClient& c : clients) codes << c.code;
+    const std::map<QString, report::Report> reports = netPositionPerClient(s, o, codes);
+    setClient(o, codes.last());
+    return mailReports(clients, reports, port);
 }
 
 QString mailRunMessage(const ClientsRun& run) {

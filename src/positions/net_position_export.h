@@ -58,12 +58,19 @@ std::vector<TradeDateClient> netPositionFolderClients(Session& s, const NetPosit
 // Each client's report under the settings from one run of the statement: the client's rows in a report of
 // its own, as a run with the client in both client boxes gives it (a client without rows gets an empty one).
 std::map<QString, report::Report> netPositionPerClient(Session& s, NetPositionOptions& o, const QStringList& clients);
+// The rows of each client (by the CODE column) in a report of its own, in the report's order.
+std::map<QString, report::Report> splitPerClient(const report::Report& all, const QStringList& clients);
 
 // What a run over clients did: the files written, and each client left out with its reason.
 struct ClientsRun {
     int done = 0;
     QStringList failed;  // "code: reason"
 };
+
+// Each client's report written to "NetPos_" + code + ".txt" in the program's folder, handed to the port with
+// the subject "Net Position" (an address that mailAddresses refuses is not handed over) and deleted.
+ClientsRun mailReports(const std::vector<MailClient>& clients, const std::map<QString, report::Report>& reports,
+                       MailPort& port);
 
 // E-Mail: each client's report written to "NetPos_" + code + ".txt" in the program's folder, handed to the
 // port with the subject "Net Position" and deleted. Refused with "No Client Found!" when no client has mail.

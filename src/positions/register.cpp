@@ -2,6 +2,7 @@
 
 #include "platform/session.h"
 #include "platform/window_registry.h"
+#include "positions/net_position_lots_window.h"
 #include "positions/net_position_window.h"
 #include "positions/portfolio_window.h"
 
@@ -10,6 +11,7 @@ namespace tarvex {
 void registerPositionWindows(WindowRegistry& registry) {
     registry.add("conetpos", [](Session& s, QWidget* parent) { return new conetpos(s, parent); });
     registry.add("frmportfolio", [](Session& s, QWidget* parent) { return new frmportfolio(s, parent); });
+    registry.add("Conetpos_ActQty", [](Session& s, QWidget* parent) { return new Conetpos_ActQty(s, parent); });
 }
 
 }  // namespace tarvex

@@ -82,6 +82,7 @@ const std::map<QString, QString> kCaptions = {
     {"conetpos", "Net Position"},
     {"marpos", "Margin Posting"},
     {"frmportfolio", "Exposure & Portfolio Report"},
+    {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},
