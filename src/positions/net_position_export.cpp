@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"
+#include "platform/ordered_work.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
@@ -250,14 +251,26 @@ Outcome<ClientsRun> ExportNetPositionsToFolder(Session& s, NetPositionOptions& o
         o = asSet;
         setTradeDate(o, day);
         const std::map<QString, report::Report> reports = netPositionPerClient(s, o, codes);
-        for (const QString& code : codes) {
-            try {
-                writeFolderFile(reports.at(code), exportPath, clientwiseFolder, code, day);
-                ++run.done;
-            } catch (const std::runtime_error& e) {
-                run.failed << code + " (" + day + "): " + QString::fromStdString(e.what());
+        QDir().mkpath(QDir(exportPath).filePath(dayStamp(day)));  // once, before the writers share it
+        // Each file waits for its disk: a few are laid out and written at once, off the connection's thread.
+        OrderedWork<QStringList> writing(codes.size(), 25, [&](size_t from, size_t to) {
+            QStringList failed;
+            for (size_t i = from; i < to; ++i) {
+                const QString& code = codes[static_cast<qsizetype>(i)];
+                try {
+                    writeFolderFile(reports.at(code), exportPath, clientwiseFolder, code, day);
+                } catch (const std::runtime_error& e) {
+                    failed << code + " (" + day + "): " + QString::fromStdString(e.what());
+                }
             }
+            return failed;
+        });
+        int failedOfDay = 0;
+        for (QStringList failed; writing.next(failed);) {
+            run.failed << failed;
+            failedOfDay += static_cast<int>(failed.size());
         }
+        run.done += static_cast<int>(codes.size()) - failedOfDay;
         setClient(o, codes.last());
         first = end;
     }
