@@ -144,7 +144,7 @@ constexpr EntryText kMenu[] = {
     {1, "Clientwise Net Position-New", "m_frmclntnetpos", "frmclientnetpos", OpenMode::Modal, false},
     {1, "Net Position Summary", "netpos", "frmnetpossum", OpenMode::Modal, true},
     {1, "Net Position(Actual Qty)", "m_conetpos_actqty", "Conetpos_ActQty", OpenMode::Modeless, true},
-    {1, "Net Position ( Actual Basis)", "m_conetpos_act", "conetpos_act", OpenMode::Modal, false},
+    {1, "Net Position ( Actual Basis)", "m_conetpos_act", "conetpos_act", OpenMode::Modal, true},
     {1, "Portfolio && Exposure Report", "m_exportfolio", "frmportfolio", OpenMode::Modal, true},
     {1, "Turnover Brokerage Statement", "m_turnbrokco1", "TurnBrokCo1", OpenMode::Modal, true},
     {1, "Day Summary", "m_daysumm", "DaySummFrm", OpenMode::Modeless, true},

@@ -122,7 +122,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_bk03_post", "m_frmclntoblg",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
                                    "FMC_Inspection_Reports", "M_CONETPOSNEW", "m_frmclntnetpos",
-                                   "m_conetpos_act", "m_tradeinfo", "m_frmclientnet",
+                                   "m_tradeinfo", "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
 
     // The sub-menu is hidden; its one item is shown inside it and follows it at depth 2.

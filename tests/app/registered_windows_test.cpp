@@ -83,6 +83,7 @@ const std::map<QString, QString> kCaptions = {
     {"marpos", "Margin Posting"},
     {"frmportfolio", "Exposure & Portfolio Report"},
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
+    {"conetpos_act", "Net Position on Actual Basis"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},
