@@ -1,6 +1,7 @@
 #include "contract_notes/cont_note.h"
 
 #include "common/exchange_params.h"
+#include "contract_notes/firm_note_run.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
 #include "platform/named_sql.h"
@@ -52,7 +53,7 @@ const std::vector<ProducerRule> kDosPrintRules = {
 };
 
 QHash<QString, FirmLayout>& layouts() {
-    static QHash<QString, FirmLayout> registered;
+    static QHash<QString, FirmLayout> registered = builtInFirmLayouts();
     return registered;
 }
 
@@ -129,22 +130,33 @@ namespace {
 
 NoteQuery dayTrades(const Session& s, const QString& exchange, const QString& client, const QString& date,
                     bool withContract) {
-    QString sql =
-        "SELECT t.ORDERNO, t.TRADENO, t.TRADE_DATE, t.TRADE_TIME, t.SECURITYNAME,"
-        " CASE WHEN t.TRN_QTY < 0 THEN 'SELL' ELSE 'BUY' END AS BUYSALE, abs(t.TRN_QTY) AS TRNQTY, t.TRADEPRICE,"
-        " t.TRN_BROK, t.NETPRICE, -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER AS VALUE,"
-        " -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER - t.TRN_BROK AS AMOUNT";
-    if (withContract) sql += ", k.PRICEUNIT, k.QTY AS COQTY";
-    sql += " FROM " + s.table("COTRNMAST") + " t";
-    if (withContract)
-        sql += " LEFT JOIN " + s.table("COCONTRACTS") + " k ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
-    sql += " WHERE t.EXCHANGE = $1::text AND t.TRADE_DATE = to_date($2::text, 'DD-MM-YYYY')"
-           " AND t.CLIENTCODE = $3::text AND t.TRADESTATUS IN ('11', '12')"
-           " ORDER BY t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO";
+    const QString sql = "SELECT " + NoteTradeColumns(withContract) + NoteTradeSource(s, withContract) +
+                        " WHERE t.EXCHANGE = $1::text AND t.TRADE_DATE = to_date($2::text, 'DD-MM-YYYY')"
+                        " AND t.CLIENTCODE = $3::text AND t.TRADESTATUS IN ('11', '12')"
+                        " ORDER BY " + NoteTradeOrder();
     return {sql, {exchange, date, client}};
 }
 
 }  // namespace
+
+QString NoteTradeColumns(bool withContract) {
+    QString columns =
+        "t.ORDERNO, t.TRADENO, t.TRADE_DATE, t.TRADE_TIME, t.SECURITYNAME,"
+        " CASE WHEN t.TRN_QTY < 0 THEN 'SELL' ELSE 'BUY' END AS BUYSALE, abs(t.TRN_QTY) AS TRNQTY, t.TRADEPRICE,"
+        " t.TRN_BROK, t.NETPRICE, -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER AS VALUE,"
+        " -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER - t.TRN_BROK AS AMOUNT";
+    if (withContract) columns += ", k.PRICEUNIT, k.QTY AS COQTY";
+    return columns;
+}
+
+QString NoteTradeSource(const Session& s, bool withContract) {
+    QString source = " FROM " + s.table("COTRNMAST") + " t";
+    if (withContract)
+        source += " LEFT JOIN " + s.table("COCONTRACTS") + " k ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
+    return source;
+}
+
+QString NoteTradeOrder() { return "t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO"; }
 
 NoteQuery Query(const Session& s, const QString& exchange, const QString& client, const QString& date) {
     return dayTrades(s, exchange, client, date, false);

@@ -101,6 +101,12 @@ NoteQuery Query(const Session& s, const QString& exchange, const QString& client
 // The same with the contract master's PRICEUNIT and QTY (as COQTY), empty where it has no row.
 NoteQuery Query_NEW(const Session& s, const QString& exchange, const QString& client, const QString& date);
 
+// Their parts, for a run that reads the trades of many notes in one statement: the columns, the FROM clause
+// (COTRNMAST as t, COCONTRACTS as k) and the order within a client-day.
+QString NoteTradeColumns(bool withContract);
+QString NoteTradeSource(const Session& s, bool withContract);
+QString NoteTradeOrder();
+
 // ---- The report design -----------------------------------------------------------------------------------
 
 // What differs between the exchanges' designs.

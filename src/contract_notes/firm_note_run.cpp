@@ -1,0 +1,372 @@
+#include "contract_notes/firm_note_run.h"
+
+#include "common/form_fields.h"
+#include "common/text_report.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/print_route.h"
+#include "platform/session.h"
+#include "platform/text_codec.h"
+
+#include <QHash>
+#include <QPair>
+
+#include <stdexcept>
+
+namespace tarvex::contract_notes {
+
+Piece blanks(int n) { return {NoteValue::Blanks, {}, Pad::None, n}; }
+Piece literal(const QString& text) { return {NoteValue::Literal, text}; }
+Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {}, pad, width, 0, half}; }
+Piece billColumn(const QString& column, Pad pad, int width) { return {NoteValue::BillColumn, column, pad, width}; }
+NoteLine emptyLines(int n, FormPageFrame::Count count) { return {{}, n, count}; }
+NoteLine lineOf(std::vector<Piece> pieces, FormPageFrame::Count count) { return {std::move(pieces), 0, count}; }
+
+namespace {
+
+struct Note {
+    QString key{};  // PARTY_CD as stored, for the trades and the bill
+    QString contNo{};
+    QString partyCode{};
+    QString partyName{};
+    QString address[4]{};
+    QDate date{};
+    QString taxNo{};
+};
+
+struct Trade {
+    QString orderNo{};
+    QString tradeNo{};
+    QString time{};
+    QString contract{};
+    bool sell = false;
+    Decimal quantity{};
+    Decimal price{};
+    Decimal brokerage{};
+    Decimal value{};
+    Decimal amount{};
+};
+
+struct Sums {
+    Decimal buyQuantity{};
+    Decimal buyAmount{};
+    Decimal buySigned{};
+    Decimal sellQuantity{};
+    Decimal sellAmount{};
+    Decimal sellSigned{};
+    Decimal brokerage{};
+    Decimal difference{};
+    Decimal net{};
+
+    void add(const Trade& t) {
+        if (t.sell) {
+            sellQuantity += t.quantity;
+            sellAmount += t.amount.abs();
+            sellSigned += t.amount;
+        } else {
+            buyQuantity += t.quantity;
+            buyAmount += t.amount.abs();
+            buySigned += t.amount;
+        }
+        brokerage += t.brokerage.abs();
+    }
+};
+
+using DayKey = QPair<QString, QDate>;
+
+struct RunData {
+    std::vector<Note> notes{};
+    QHash<DayKey, std::vector<Trade>> trades{};
+    QHash<DayKey, Row> bills{};
+};
+
+// ---- The three statements --------------------------------------------------------------------------------
+
+// Data loses its control characters before it is measured, so a form feed in a name neither reaches the printer
+// nor moves the columns after it.
+QString textOf(const Row& r, const char* column) { return withoutControlCharacters(r.text(column)); }
+
+QString clientFilter(const NoteSelection& selection, const QString& column, QVariantList& params) {
+    if (selection.client.isEmpty()) return {};
+    params << selection.client;
+    return " AND " + column + " = $" + QString::number(params.size()) + "::text";
+}
+
+std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout) {
+    QVariantList params{selection.exchange, selection.from, selection.to};
+    const QString sql =
+        "SELECT DISTINCT c.PARTY_CD, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4, c.PDATE, m.ITAXNO,"
+        " c.CONTNO, c.CONTSLNO FROM " + s.table("COPARTYCONT") + " c JOIN " + s.table("PARTYMST") +
+        " m ON m.PAR_CODE = c.PARTY_CD WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
+        clientFilter(selection, "m.PAR_CODE", params) + " ORDER BY " +
+        (layout.order == NoteOrder::ContSlNo ? "c.CONTSLNO, c.CONTNO" : "c.CONTNO");
+    std::vector<Note> notes;
+    for (const Row& r : s.con3.rows(sql, params)) {
+        Note n;
+        n.key = r.text("PARTY_CD");
+        n.partyCode = textOf(r, "PARTY_CD");
+        n.partyName = textOf(r, "PAR_NAME");
+        for (int i = 0; i < 4; ++i) n.address[i] = withoutControlCharacters(r.text("PAR_ADD" + QString::number(i + 1))).trimmed();
+        n.date = r.date("PDATE");
+        n.taxNo = textOf(r, "ITAXNO");
+        n.contNo = textOf(r, "CONTNO");
+        notes.push_back(std::move(n));
+    }
+    return notes;
+}
+
+// The columns a trade line cannot do without: a null there stops the run before anything is saved.
+const char* const kRequiredTradeColumns[] = {"SECURITYNAME", "TRNQTY", "TRADEPRICE", "TRN_BROK", "VALUE", "AMOUNT"};
+
+std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
+                                  QHash<DayKey, std::vector<Trade>>& trades) {
+    QVariantList params{selection.exchange, selection.from, selection.to};
+    const QString sql = "SELECT t.CLIENTCODE, " + NoteTradeColumns(layout.tradesWithContract) +
+                        NoteTradeSource(s, layout.tradesWithContract) +
+                        " WHERE t.EXCHANGE = $1::text AND t.TRADE_DATE BETWEEN $2::date AND $3::date"
+                        " AND t.TRADESTATUS IN ('11', '12')" +
+                        clientFilter(selection, "t.CLIENTCODE", params) +
+                        " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + NoteTradeOrder();
+    std::optional<Refusal> refusal;
+    s.con3.forEach(sql, params, [&](const Row& r) {
+        if (refusal) return;
+        const DayKey key{r.text("CLIENTCODE"), r.date("TRADE_DATE")};
+        for (const char* column : kRequiredTradeColumns) {
+            if (r.isNull(column)) {
+                refusal = Refusal{"A trade of client " + key.first + " on " + formDate(key.second) +
+                                      " has no " + column + ": no contract note was written.",
+                                  "Message", MsgIcon::Information};
+                return;
+            }
+        }
+        Trade t;
+        t.orderNo = textOf(r, "ORDERNO");
+        t.tradeNo = textOf(r, "TRADENO");
+        t.time = textOf(r, "TRADE_TIME");
+        t.contract = textOf(r, "SECURITYNAME");
+        t.sell = r.text("BUYSALE") == "SELL";
+        t.quantity = r.decimal("TRNQTY");
+        t.price = r.decimal("TRADEPRICE");
+        t.brokerage = r.decimal("TRN_BROK");
+        t.value = r.decimal("VALUE");
+        t.amount = r.decimal("AMOUNT");
+        trades[key].push_back(std::move(t));
+    });
+    return refusal;
+}
+
+// The first bill of a client-day by BILLNO: a second one is a fault of the data the note does not add up.
+QHash<DayKey, Row> readBills(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout) {
+    QVariantList params{layout.billExchange.isEmpty() ? selection.exchange : layout.billExchange, selection.from,
+                        selection.to};
+    const QString sql = "SELECT * FROM " + s.table("COBILL") +
+                        " WHERE EXCHANGE = $1::text AND BILLTYPE = 'DLYMTM' AND BDATE BETWEEN $2::date AND $3::date" +
+                        clientFilter(selection, "CLIENTID", params) + " ORDER BY CLIENTID, BDATE, BILLNO";
+    QHash<DayKey, Row> bills;
+    for (const Row& r : s.con3.rows(sql, params)) {
+        const DayKey key{r.text("CLIENTID"), r.date("BDATE")};
+        if (!bills.contains(key)) bills.insert(key, r);
+    }
+    return bills;
+}
+
+// ---- The text --------------------------------------------------------------------------------------------
+
+Decimal billValue(const Row* bill, const QString& column) {
+    return bill && !bill->isNull(column) ? bill->decimal(column) : Decimal{};
+}
+
+struct Context {
+    const FirmNoteLayout& layout;
+    const Note& note;
+    const Trade* trade = nullptr;
+    const Sums* sums = nullptr;
+    const Row* bill = nullptr;
+    int pageNumber = 0;
+};
+
+QString orderText(const OrderField& f, const QString& orderNo) {
+    QString text;
+    if (orderNo.size() > f.longerThan) {
+        text = lastChars(orderNo, f.longTake);
+        return Lpad(text, f.longWidth);
+    }
+    text = firstChars(orderNo, f.shortTake);
+    return Lpad(text, f.shortWidth);
+}
+
+QString valueText(const Piece& p, const Context& c) {
+    const Trade* t = c.trade;
+    const Sums* sums = c.sums;
+    auto needTrade = [&] {
+        if (!t) throw std::logic_error("a trade piece outside the trade line of layout " + c.layout.name.toStdString());
+    };
+    auto needSums = [&] {
+        if (!sums) throw std::logic_error("a sum piece before the trades of layout " + c.layout.name.toStdString());
+    };
+    switch (p.value) {
+        case NoteValue::Blanks: return QString(p.width, QLatin1Char(' '));
+        case NoteValue::Literal: return p.text;
+        case NoteValue::ContNo: return c.note.contNo;
+        case NoteValue::PartyCode: return c.note.partyCode;
+        case NoteValue::PartyName: return c.note.partyName;
+        case NoteValue::Address1: return c.note.address[0];
+        case NoteValue::Address2: return c.note.address[1];
+        case NoteValue::Address3: return c.note.address[2];
+        case NoteValue::Address4: return c.note.address[3];
+        case NoteValue::NoteDate: return formDate(c.note.date);
+        case NoteValue::TaxNo: return c.note.taxNo;
+        case NoteValue::PageNumber: return QString::number(c.pageNumber);
+        case NoteValue::OrderNo: needTrade(); return orderText(c.layout.orderField, t->orderNo);
+        case NoteValue::TradeNo: needTrade(); return t->tradeNo;
+        case NoteValue::TradeTime: needTrade(); return t->time;
+        case NoteValue::Contract: needTrade(); return t->contract;
+        case NoteValue::Quantity: needTrade(); return formNumber(t->quantity.abs());
+        case NoteValue::Price: needTrade(); return formAmount(t->price.abs());
+        case NoteValue::Value: needTrade(); return formAmount(t->value.abs());
+        case NoteValue::Brokerage: needTrade(); return formAmount(t->brokerage);
+        case NoteValue::BrokerageAbs: needTrade(); return formAmount(t->brokerage.abs());
+        case NoteValue::Amount: needTrade(); return formAmount(t->amount.abs());
+        case NoteValue::BuyQuantity: needSums(); return formNumber(sums->buyQuantity);
+        case NoteValue::BuyAmount: needSums(); return formNumber(sums->buyAmount);
+        case NoteValue::SellQuantity: needSums(); return formNumber(sums->sellQuantity);
+        case NoteValue::SellAmount: needSums(); return formNumber(sums->sellAmount);
+        case NoteValue::BrokerageSum: needSums(); return formNumber(sums->brokerage);
+        case NoteValue::TradeDifference: needSums(); return formNumber(sums->difference);
+        case NoteValue::NetAmount: needSums(); return formNumber(sums->net);
+        case NoteValue::BillColumn: return formNumber(billValue(c.bill, p.text));
+    }
+    return {};
+}
+
+QString pieceText(const Piece& p, const Context& c) {
+    const bool otherSide = c.trade && ((p.half == Half::Buy && c.trade->sell) || (p.half == Half::Sell && !c.trade->sell));
+    if (otherSide) return QString(p.value == NoteValue::OrderNo ? 0 : p.width, QLatin1Char(' '));
+    QString text = valueText(p, c);
+    if (p.last > 0) text = lastChars(text, p.last);
+    if (p.pad == Pad::End) return Lpad(text, p.width);
+    if (p.pad == Pad::Front) return rpad(text, p.width);
+    return text;
+}
+
+QString lineText(const std::vector<Piece>& pieces, const Context& c) {
+    QString text;
+    for (const Piece& p : pieces) text += pieceText(p, c);
+    return text;
+}
+
+// Header and foot lines: written on the page, never counted.
+void writeFixedLines(FormWriter& w, const std::vector<NoteLine>& lines, const Context& c) {
+    for (const NoteLine& l : lines) {
+        if (l.emptyLines > 0) {
+            w.endLine(l.emptyLines);
+            continue;
+        }
+        w.text(lineText(l.pieces, c));
+        w.endLine();
+    }
+}
+
+void writeBodyLines(FormPageFrame& frame, const std::vector<NoteLine>& lines, const Context& c) {
+    for (const NoteLine& l : lines) {
+        if (l.emptyLines > 0)
+            frame.blankLines(l.emptyLines, l.count);
+        else
+            frame.line(lineText(l.pieces, c), l.count);
+    }
+}
+
+void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, const std::vector<Trade>& trades,
+               const Row* bill) {
+    const Context fixed{layout, note};
+    FormPageSpec spec;
+    spec.bodyLimit = layout.bodyLimit;
+    spec.topBlankLines = layout.topBlankLines;
+    spec.header = [&](FormWriter& out, bool continuation, int page) {
+        Context c = fixed;
+        c.pageNumber = page;
+        writeFixedLines(out, continuation ? layout.continuationHeader : layout.firstHeader, c);
+    };
+    spec.foot = [&](FormWriter& out, int page) {
+        Context c = fixed;
+        c.pageNumber = page;
+        writeFixedLines(out, layout.foot, c);
+    };
+    FormPageFrame frame(w, spec);
+    frame.beginDocument();
+
+    Sums sums;
+    for (const Trade& t : trades) {
+        Context c = fixed;
+        c.trade = &t;
+        c.pageNumber = frame.pageNumber();
+        const QString text = lineText(layout.tradeLine, c);
+        sums.add(t);
+        frame.line(text);
+    }
+    sums.difference = sums.sellSigned.abs() - sums.buySigned.abs();
+    sums.net = sums.difference;
+    for (const QString& column : layout.chargesDeducted) sums.net -= billValue(bill, column);
+
+    Context c = fixed;
+    c.sums = &sums;
+    c.bill = bill;
+    c.pageNumber = frame.pageNumber();
+    writeBodyLines(frame, layout.afterTrades, c);
+    if (bill) {
+        c.pageNumber = frame.pageNumber();
+        writeBodyLines(frame, layout.charges, c);
+    }
+    frame.endDocument(layout.extraStep);
+}
+
+}  // namespace
+
+QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
+                         std::optional<Refusal>* refusal) {
+    RunData data;
+    data.notes = readNotes(s, selection, layout);
+    if (auto refused = readTrades(s, selection, layout, data.trades)) {
+        if (refusal) *refusal = refused;
+        return {};
+    }
+    data.bills = readBills(s, selection, layout);
+
+    FormWriter w;
+    w.setCondensed(layout.condensed);
+    static const std::vector<Trade> kNoTrades;
+    for (const Note& note : data.notes) {
+        const DayKey key{note.key, note.date};
+        const auto trades = data.trades.constFind(key);
+        const auto bill = data.bills.constFind(key);
+        writeNote(w, layout, note, trades == data.trades.constEnd() ? kNoTrades : trades.value(),
+                  bill == data.bills.constEnd() ? nullptr : &bill.value());
+    }
+    return w.bytes();
+}
+
+LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout) {
+    LayoutResult result;
+    std::optional<Refusal> refusal;
+    const QByteArray text = FirmNotesText(s, selection, layout, &refusal);
+    if (refusal) {
+        result.refusal = refusal;
+        return result;
+    }
+    QString error;
+    if (!writeFileAtomically(reportTextPath(), text, &error)) throw std::runtime_error(error.toStdString());
+    result.reportTextWritten = true;
+    result.message = kNotesGenerated;
+    result.startPrintScript = layout.printScript;
+    return result;
+}
+
+QHash<QString, FirmLayout> builtInFirmLayouts() {
+    QHash<QString, FirmLayout> built;
+    built.insert("JOV", [](Session& s, const NoteSelection& selection) {
+        return RunFirmNotes(s, selection, jovLayout());
+    });
+    return built;
+}
+
+}  // namespace tarvex::contract_notes

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "common/form_page_frame.h"
+#include "contract_notes/cont_note.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvex {
+
+class Session;
+
+namespace contract_notes {
+
+// ---- A firm layout as data -------------------------------------------------------------------------------
+
+// What a piece of a line shows.
+enum class NoteValue {
+    Blanks,   // `width` blanks
+    Literal,  // `text` as it stands
+    // the note
+    ContNo, PartyCode, PartyName, Address1, Address2, Address3, Address4, NoteDate, TaxNo, PageNumber,
+    // the trade being written
+    OrderNo,         // the layout's order field, padded by it
+    TradeNo, TradeTime, Contract,
+    Quantity,        // absolute, as text
+    Price, Value,    // absolute, "0.00"
+    Brokerage,       // with its sign, "0.00"
+    BrokerageAbs,    // absolute, "0.00"
+    Amount,          // absolute, "0.00"
+    // the note's sums, as text
+    BuyQuantity, BuyAmount, SellQuantity, SellAmount, BrokerageSum, TradeDifference, NetAmount,
+    BillColumn,      // the daily bill's column `text`, a null as 0, as text
+};
+
+enum class Pad { None, End, Front };  // none, Lpad (blanks after), rpad (blanks in front)
+enum class Half { Both, Buy, Sell };  // a trade line's half: blanks of its width on the other side's trades
+
+struct Piece {
+    NoteValue value = NoteValue::Literal;
+    QString text{};
+    Pad pad = Pad::None;
+    int width = 0;
+    int last = 0;  // above 0: only the last this many characters
+    Half half = Half::Both;
+};
+
+// A written line, or a run of empty lines.
+struct NoteLine {
+    std::vector<Piece> pieces{};
+    int emptyLines = 0;  // above 0: this many empty lines in place of the pieces
+    FormPageFrame::Count count = FormPageFrame::Count::Tested;
+};
+
+// The order number's field: a number longer than `longerThan` shows its last `longTake` characters in
+// `longWidth`, a shorter one its first `shortTake` in `shortWidth`.
+struct OrderField {
+    int longerThan = 8;
+    int longTake = 8;
+    int longWidth = 15;
+    int shortTake = 10;
+    int shortWidth = 10;
+};
+
+enum class NoteOrder { ContNo, ContSlNo };
+
+struct FirmNoteLayout {
+    QString name{};
+    NoteOrder order = NoteOrder::ContNo;
+    bool tradesWithContract = false;   // Query_NEW's columns in place of Query's
+    QString billExchange{};            // the "DLYMTM" bills of this exchange; empty: the selection's
+    int topBlankLines = 0;             // before the header, on every page
+    std::vector<NoteLine> firstHeader{};
+    std::vector<NoteLine> continuationHeader{};
+    int bodyLimit = 0;
+    std::vector<NoteLine> foot{};
+    OrderField orderField{};
+    std::vector<Piece> tradeLine{};
+    std::vector<NoteLine> afterTrades{};
+    std::vector<NoteLine> charges{};    // written when the note has a daily bill
+    QStringList chargesDeducted{};      // bill columns taken from the trade difference for the net amount
+    bool extraStep = true;              // the counter's step without a line before the fill
+    bool condensed = false;             // characters 15 and 18 around the file
+    bool printScript = false;           // the contract print script after the message
+};
+
+// Pieces for the layouts' tables.
+Piece blanks(int n);
+Piece literal(const QString& text);
+Piece field(NoteValue value, Pad pad = Pad::None, int width = 0, Half half = Half::Both);
+Piece billColumn(const QString& column, Pad pad = Pad::None, int width = 0);
+NoteLine emptyLines(int n, FormPageFrame::Count count = FormPageFrame::Count::Uncounted);
+NoteLine lineOf(std::vector<Piece> pieces, FormPageFrame::Count count = FormPageFrame::Count::Uncounted);
+
+// ---- The run ---------------------------------------------------------------------------------------------
+
+inline constexpr const char* kNotesGenerated = "Contract Notes  Genrated";
+
+// The notes of the selection in the layout, into report.txt saved whole. Three statements for the whole run
+// (notes, trades, bills), then memory. A trade without a value the layout prints is refused before anything
+// is saved; database and file failures are thrown, and the previous report.txt stays.
+LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout);
+// The same text without saving it.
+QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
+                         std::optional<Refusal>* refusal = nullptr);
+
+// The layouts built so far, by their producer names.
+const FirmNoteLayout& jovLayout();
+QHash<QString, FirmLayout> builtInFirmLayouts();
+
+}  // namespace contract_notes
+}  // namespace tarvex
