@@ -1,0 +1,231 @@
+#include "contract_notes/cont_note.h"
+#include "contract_notes/firm_note_run.h"
+#include "note_day.h"
+#include "platform/db.h"
+#include "platform/print_route.h"
+#include "support/golden_file.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using namespace contract_notes;
+
+const NoteSelection kTwoDays{.exchange = "MCX", .from = kNoteDay, .to = kNextDay};
+
+struct FirmTrade {
+    QString client{"C001"};
+    QDate day{kNoteDay};
+    QString contract{"GOLD"};
+    QString qty{"2"};
+    QString price{"100.5"};
+    QString brok{"1.25"};
+    QString time{"10:00:00"};
+    QString orderNo{"1001"};
+    QString tradeNo{"5001"};
+    QVariant serial{};
+};
+
+void addFirmTrade(TestCompany& c, const FirmTrade& t) {
+    Values v = {{"EXCHANGE", "MCX"},        {"TRADE_DATE", t.day},    {"CLIENTCODE", t.client},
+                {"TRADESTATUS", "11"},      {"ORDERNO", t.orderNo},   {"TRADENO", t.tradeNo},
+                {"TRADE_TIME", t.time},     {"SECURITYNAME", t.contract}, {"TRN_QTY", t.qty},
+                {"TRADEPRICE", t.price},    {"MULTIPLIER", "10"},     {"TRN_BROK", t.brok},
+                {"NETPRICE", t.price}};
+    if (t.serial.isValid()) v.push_back({"TRN_SLNO", t.serial});
+    insertRow(c, "COTRNMAST", v);
+}
+
+void addFirmClient(TestCompany& c, const QString& code, const QString& name, const QVariant& add1,
+                   const QVariant& add2 = {}, const QVariant& pan = {}) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", name}, {"PAR_ADD1", add1}, {"PAR_ADD2", add2},
+                              {"PAR_ADD3", QVariant()}, {"PAR_ADD4", "  Mumbai 400001  "}, {"ITAXNO", pan}});
+}
+
+// C001: 21 trades (an overflow), a 16-character order number, a negative brokerage, two trades of one time in
+// serial order, a bill. C002: a name holding a form feed, no PAN, two trades and no bill on the first day; a
+// note without trades but with a bill on the second.
+void buildFixture(TestCompany& c) {
+    addFirmClient(c, "C001", "Asha Traders", "12 Market Lane", QVariant(), "ABCDE1234F");
+    addFirmClient(c, "C002", "Vasu\x0C" "Dev & Sons", QVariant(), "Near Old Fort");
+    addFirmTrade(c, {.orderNo = "1234567890123456", .tradeNo = "12345678901"});
+    addFirmTrade(c, {.qty = "-1", .price = "101", .brok = "-0.5", .time = "10:05:00", .tradeNo = "5002"});
+    addFirmTrade(c, {.time = "10:10:00", .tradeNo = "5004", .serial = 900002});
+    addFirmTrade(c, {.time = "10:10:00", .tradeNo = "5003", .serial = 900001});
+    for (int i = 0; i < 17; ++i)
+        addFirmTrade(c, {.contract = "SILVER", .qty = i % 2 ? "-3" : "3", .price = "70000.125", .brok = "2.5",
+                         .time = QString("11:%1:00").arg(i, 2, 10, QLatin1Char('0')),
+                         .tradeNo = QString::number(6000 + i)});
+    addBill(c, "C001");
+    addFirmTrade(c, {.client = "C002", .contract = "COPPER", .qty = "5", .price = "800.455", .brok = "0"});
+    addFirmTrade(c, {.client = "C002", .contract = "COPPER", .qty = "-5", .price = "801", .brok = "0.75",
+                     .time = "12:00:00"});
+    addBill(c, "C002", kNextDay);
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNextDay);
+    insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C002"}, {"PDATE", kNextDay},
+                                 {"CONTNO", "2024/0000000003"}, {"CONTSLNO", 3}});
+}
+
+QList<QByteArray> pagesOf(const QByteArray& text) {
+    QList<QByteArray> pages = text.split('\f');
+    if (!pages.isEmpty() && pages.last() == "\r\n") pages.removeLast();
+    for (QByteArray& p : pages)
+        if (p.startsWith("\r\n") && &p != &pages.first()) p.remove(0, 2);  // the form-feed line's own end
+    return pages;
+}
+
+QList<QByteArray> linesOf(const QByteArray& page) {
+    QList<QByteArray> lines = page.split('\n');
+    lines.removeLast();
+    for (QByteArray& l : lines) l.chop(1);
+    return lines;
+}
+
+class JovLayoutRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(reportTextPath());
+        c_.session().CompanyName = "JOV Commodities";
+    }
+    QByteArray reportText() {
+        QFile f(reportTextPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    TestCompany c_;
+};
+
+TEST_F(JovLayoutRun, ViewWritesTheNotesOfTheReferenceFile) {
+    buildFixture(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
+    EXPECT_EQ(result.producer, "JOV");
+    EXPECT_EQ(result.message, "Contract Notes  Genrated");
+    EXPECT_TRUE(result.startPrintScript);
+    const QByteArray text = reportText();
+    expectMatchesReference(text, "contract_notes/jov_notes.txt");
+
+    // Columns from the line tables, on the first note's pages.
+    const QList<QByteArray> pages = pagesOf(text);
+    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    const QList<QByteArray> first = linesOf(pages[0]);
+    ASSERT_EQ(first.size(), 42);
+    EXPECT_EQ(first[2].indexOf("2024/0000000001"), 173);
+    EXPECT_EQ(first[4].indexOf("27-06-2024"), 173);
+    EXPECT_EQ(first[3].indexOf("C001"), 9 + 40 + 5);
+    // The long order number shows its last eight characters; the line is 205 characters, the buy half at 45.
+    const QByteArray longOrder = first[14];
+    EXPECT_EQ(longOrder.mid(5, 15), "90123456       ");
+    EXPECT_EQ(longOrder.mid(20, 9), "345678901");
+    EXPECT_EQ(longOrder.size(), 205);
+    EXPECT_EQ(longOrder.indexOf("GOLD"), 44);
+    // A short one moves the line five columns left: the sell half at 125.
+    const QByteArray sell = first[15];
+    EXPECT_EQ(sell.size(), 200);
+    EXPECT_EQ(sell.indexOf("GOLD"), 124);
+    EXPECT_EQ(sell.mid(124 + 27 + 3 + 13 + 11, 8), "    0.50");  // the sell half's brokerage is absolute
+    // Trades of one time print in serial order.
+    EXPECT_TRUE(first[16].contains("5003"));
+    EXPECT_TRUE(first[17].contains("5004"));
+    // The continuation header: number and date at 170, on adjacent lines.
+    const QList<QByteArray> second = linesOf(pages[1]);
+    EXPECT_EQ(second[2].indexOf("2024/0000000001"), 169);
+    EXPECT_EQ(second[3].indexOf("27-06-2024"), 169);
+    // The form feed in the name is gone and the code's field stays where the table puts it.
+    const QList<QByteArray> third = linesOf(pages[2]);
+    EXPECT_EQ(third[3].indexOf("VasuDev & Sons"), 9);
+    EXPECT_EQ(third[3].indexOf("C002"), 54);
+    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)"));
+}
+
+// Lines of each page (form-feed lines apart) and what begins the body of the second page.
+TEST_F(JovLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
+    struct Case {
+        const char* what;
+        int trades;
+        bool bill;
+        std::vector<int> pageLines;
+        const char* secondBodyStart;
+    };
+    const std::vector<Case> cases = {
+        {"20 trades: the rules start the new page", 20, true, {42, 41}, "  ----"},
+        {"19 trades: the first rule is the twentieth line", 19, true, {42, 41}, "                                        Scrip Total"},
+        {"C2 as the twentieth body line: no fill", 15, true, {42}, ""},
+        {"no trades and no bill: 16 blank lines of fill", 0, false, {41}, ""},
+    };
+    for (const Case& t : cases) {
+        TestCompany c;
+        c.session().CompanyName = "JOV Commodities";
+        addFirmClient(c, "C001", "Asha Traders", "12 Market Lane");
+        for (int i = 0; i < t.trades; ++i)
+            addFirmTrade(c, {.time = QString("10:%1:00").arg(i, 2, 10, QLatin1Char('0'))});
+        if (t.bill) addBill(c, "C001");
+        insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C001"}, {"PDATE", kNoteDay},
+                                     {"CONTNO", "2024/0000000001"}, {"CONTSLNO", 1}});
+        const QByteArray text = FirmNotesText(c.session(), kTwoDays, jovLayout());
+        const QList<QByteArray> pages = pagesOf(text);
+        std::vector<int> lines;
+        for (const QByteArray& p : pages) lines.push_back(static_cast<int>(linesOf(p).size()));
+        EXPECT_EQ(lines, t.pageLines) << t.what;
+        if (pages.size() > 1) {
+            EXPECT_TRUE(linesOf(pages[1]).at(14).startsWith(t.secondBodyStart)) << t.what;
+        }
+        EXPECT_TRUE(text.endsWith("\x0C\r\n")) << t.what;
+    }
+}
+
+TEST_F(JovLayoutRun, NoNotesLeaveAnEmptyFileWithTheMessageAndThePrint) {
+    QFile old(reportTextPath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier run");
+    old.close();
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    EXPECT_TRUE(result.reportTextWritten);
+    EXPECT_EQ(result.message, kNotesGenerated);
+    EXPECT_TRUE(result.startPrintScript);
+    EXPECT_TRUE(QFile::exists(reportTextPath()));
+    EXPECT_EQ(reportText(), QByteArray());
+}
+
+class FirmNoteRunFailure : public JovLayoutRun {
+protected:
+    void SetUp() override {
+        JovLayoutRun::SetUp();
+        buildFixture(c_);
+        QFile old(reportTextPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier run");
+    }
+};
+
+TEST_F(FirmNoteRunFailure, AStatementFailingHalfWayKeepsThePreviousFile) {
+    // The bills are the last of the three statements.
+    c_.db().exec("ALTER TABLE " + c_.table("COBILL") + " RENAME TO COBILL_AWAY");
+    EXPECT_THROW(RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None), DbError);
+    EXPECT_EQ(reportText(), "an earlier run");
+}
+
+TEST_F(FirmNoteRunFailure, ATradeWithoutAValueItPrintsStopsTheRunNamingIt) {
+    c_.db().exec("UPDATE " + c_.table("COTRNMAST") + " SET TRADEPRICE = NULL WHERE CLIENTCODE = 'C002'");
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    ASSERT_TRUE(result.refusal);
+    EXPECT_TRUE(result.refusal->text.contains("C002")) << result.refusal->text.toStdString();
+    EXPECT_TRUE(result.refusal->text.contains("27-06-2024"));
+    EXPECT_TRUE(result.refusal->text.contains("TRADEPRICE"));
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_FALSE(result.startPrintScript);
+    EXPECT_EQ(reportText(), "an earlier run");
+}
+
+TEST_F(FirmNoteRunFailure, TwoRunsOverTheSameDaysWriteTheSameBytes) {
+    const QByteArray once = FirmNotesText(c_.session(), kTwoDays, jovLayout());
+    // A second bill of a client-day: the first by BILLNO counts, whatever order the rows were stored in.
+    insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
+                             {"BILLNO", "ZZZ"}, {"STAX", "999"}});
+    EXPECT_EQ(FirmNotesText(c_.session(), kTwoDays, jovLayout()), once);
+}
+
+}  // namespace
+}  // namespace tarvex::test
