@@ -50,8 +50,8 @@ void FormPageFrame::breakPage() {
     top(true);
 }
 
-void FormPageFrame::endDocument(bool extraStep, int fillTo) {
-    if (extraStep) ++counter_;
+void FormPageFrame::endDocument(Count extraStep, int fillTo) {
+    step(extraStep);
     const int limit = fillTo > 0 ? fillTo : spec_.bodyLimit;
     if (counter_ < limit) writer_.endLine(limit - counter_);
     close();

@@ -41,9 +41,9 @@ public:
     bool testPage(int limit = 0);
     // Foot, form-feed line, top blank lines, the header in its continuation copy, counter 0.
     void breakPage();
-    // The end of a document: an extra step when asked, blank lines up to `fillTo` (the body limit when 0 or
-    // less), the foot and the form-feed line.
-    void endDocument(bool extraStep, int fillTo = 0);
+    // The end of a document: an extra step (Uncounted: none; Tested may break the page first), blank lines up
+    // to `fillTo` (the body limit when 0 or less), the foot and the form-feed line.
+    void endDocument(Count extraStep, int fillTo = 0);
 
     int counter() const { return counter_; }
     int pageNumber() const { return pageNumber_; }

@@ -17,7 +17,7 @@ namespace tarvex::contract_notes {
 
 Piece blanks(int n) { return {NoteValue::Blanks, {}, Pad::None, n}; }
 Piece literal(const QString& text) { return {NoteValue::Literal, text}; }
-Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {}, pad, width, 0, half}; }
+Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {}, pad, width, 0, 0, half}; }
 Piece billColumn(const QString& column, Pad pad, int width) { return {NoteValue::BillColumn, column, pad, width}; }
 NoteLine emptyLines(int n, FormPageFrame::Count count) { return {{}, n, count}; }
 NoteLine lineOf(std::vector<Piece> pieces, FormPageFrame::Count count) { return {std::move(pieces), 0, count}; }
@@ -57,8 +57,23 @@ struct Sums {
     Decimal brokerage{};
     Decimal difference{};
     Decimal net{};
+    Decimal contractBuyQuantity{};
+    Decimal contractBuyAmount{};
+    Decimal contractSellQuantity{};
+    Decimal contractSellAmount{};
+
+    void startContract() {
+        contractBuyQuantity = contractBuyAmount = contractSellQuantity = contractSellAmount = Decimal{};
+    }
 
     void add(const Trade& t) {
+        if (t.sell) {
+            contractSellQuantity += t.quantity;
+            contractSellAmount += t.amount.abs();
+        } else {
+            contractBuyQuantity += t.quantity;
+            contractBuyAmount += t.amount.abs();
+        }
         if (t.sell) {
             sellQuantity += t.quantity;
             sellAmount += t.amount.abs();
@@ -217,7 +232,10 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::NoteDate: return formDate(c.note.date);
         case NoteValue::TaxNo: return c.note.taxNo;
         case NoteValue::PageNumber: return QString::number(c.pageNumber);
-        case NoteValue::OrderNo: needTrade(); return orderText(c.layout.orderField, t->orderNo);
+        case NoteValue::NameAndCode: return c.note.partyName + "  -  " + c.note.partyCode.trimmed();
+        case NoteValue::PanLine: return c.note.taxNo.isEmpty() ? QString() : ("PAN No. -" + c.note.taxNo).trimmed();
+        case NoteValue::OrderField: needTrade(); return orderText(c.layout.orderField, t->orderNo);
+        case NoteValue::OrderNo: needTrade(); return t->orderNo;
         case NoteValue::TradeNo: needTrade(); return t->tradeNo;
         case NoteValue::TradeTime: needTrade(); return t->time;
         case NoteValue::Contract: needTrade(); return t->contract;
@@ -227,6 +245,14 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::Brokerage: needTrade(); return formAmount(t->brokerage);
         case NoteValue::BrokerageAbs: needTrade(); return formAmount(t->brokerage.abs());
         case NoteValue::Amount: needTrade(); return formAmount(t->amount.abs());
+        case NoteValue::PriceText: needTrade(); return formNumber(t->price);
+        case NoteValue::ValueText: needTrade(); return formNumber(t->value);
+        case NoteValue::BrokerageText: needTrade(); return formNumber(t->brokerage);
+        case NoteValue::AmountText: needTrade(); return formNumber(t->amount);
+        case NoteValue::ContractBuyQuantity: needSums(); return formNumber(sums->contractBuyQuantity);
+        case NoteValue::ContractBuyAmount: needSums(); return formNumber(sums->contractBuyAmount);
+        case NoteValue::ContractSellQuantity: needSums(); return formNumber(sums->contractSellQuantity);
+        case NoteValue::ContractSellAmount: needSums(); return formNumber(sums->contractSellAmount);
         case NoteValue::BuyQuantity: needSums(); return formNumber(sums->buyQuantity);
         case NoteValue::BuyAmount: needSums(); return formNumber(sums->buyAmount);
         case NoteValue::SellQuantity: needSums(); return formNumber(sums->sellQuantity);
@@ -241,8 +267,9 @@ QString valueText(const Piece& p, const Context& c) {
 
 QString pieceText(const Piece& p, const Context& c) {
     const bool otherSide = c.trade && ((p.half == Half::Buy && c.trade->sell) || (p.half == Half::Sell && !c.trade->sell));
-    if (otherSide) return QString(p.value == NoteValue::OrderNo ? 0 : p.width, QLatin1Char(' '));
+    if (otherSide) return QString(p.width, QLatin1Char(' '));
     QString text = valueText(p, c);
+    if (p.first > 0) text = firstChars(text, p.first);
     if (p.last > 0) text = lastChars(text, p.last);
     if (p.pad == Pad::End) return Lpad(text, p.width);
     if (p.pad == Pad::Front) return rpad(text, p.width);
@@ -296,7 +323,16 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
     frame.beginDocument();
 
     Sums sums;
+    const Trade* previous = nullptr;
     for (const Trade& t : trades) {
+        if (previous && t.contract != previous->contract && !layout.contractTotal.empty()) {
+            Context c = fixed;
+            c.sums = &sums;
+            c.pageNumber = frame.pageNumber();
+            writeBodyLines(frame, layout.contractTotal, c);
+            sums.startContract();
+        }
+        previous = &t;
         Context c = fixed;
         c.trade = &t;
         c.pageNumber = frame.pageNumber();
@@ -365,6 +401,9 @@ QHash<QString, FirmLayout> builtInFirmLayouts() {
     QHash<QString, FirmLayout> built;
     built.insert("JOV", [](Session& s, const NoteSelection& selection) {
         return RunFirmNotes(s, selection, jovLayout());
+    });
+    built.insert("VUNE", [](Session& s, const NoteSelection& selection) {
+        return RunFirmNotes(s, selection, vuneLayout());
     });
     return built;
 }

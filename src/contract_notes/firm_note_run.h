@@ -23,16 +23,21 @@ enum class NoteValue {
     Literal,  // `text` as it stands
     // the note
     ContNo, PartyCode, PartyName, Address1, Address2, Address3, Address4, NoteDate, TaxNo, PageNumber,
+    NameAndCode,     // PAR_NAME, "  -  ", the trimmed PARTY_CD
+    PanLine,         // "PAN No. -" and ITAXNO, trimmed; empty without a PAN
     // the trade being written
-    OrderNo,         // the layout's order field, padded by it
-    TradeNo, TradeTime, Contract,
+    OrderField,      // the layout's order field, padded by it
+    OrderNo, TradeNo, TradeTime, Contract,
     Quantity,        // absolute, as text
     Price, Value,    // absolute, "0.00"
     Brokerage,       // with its sign, "0.00"
     BrokerageAbs,    // absolute, "0.00"
     Amount,          // absolute, "0.00"
+    PriceText, ValueText, BrokerageText, AmountText,  // as stored, with their signs, as text
     // the note's sums, as text
     BuyQuantity, BuyAmount, SellQuantity, SellAmount, BrokerageSum, TradeDifference, NetAmount,
+    // the sums of the contract in hand (since the last contract total), as text
+    ContractBuyQuantity, ContractBuyAmount, ContractSellQuantity, ContractSellAmount,
     BillColumn,      // the daily bill's column `text`, a null as 0, as text
 };
 
@@ -44,7 +49,8 @@ struct Piece {
     QString text{};
     Pad pad = Pad::None;
     int width = 0;
-    int last = 0;  // above 0: only the last this many characters
+    int first = 0;  // above 0: only the first this many characters
+    int last = 0;   // above 0: only the last this many characters
     Half half = Half::Both;
 };
 
@@ -79,10 +85,12 @@ struct FirmNoteLayout {
     std::vector<NoteLine> foot{};
     OrderField orderField{};
     std::vector<Piece> tradeLine{};
+    // Before the first trade of the next contract: the total of the one before, then its sums start again.
+    std::vector<NoteLine> contractTotal{};
     std::vector<NoteLine> afterTrades{};
     std::vector<NoteLine> charges{};    // written when the note has a daily bill
     QStringList chargesDeducted{};      // bill columns taken from the trade difference for the net amount
-    bool extraStep = true;              // the counter's step without a line before the fill
+    FormPageFrame::Count extraStep = FormPageFrame::Count::Counted;  // the step without a line before the fill
     bool condensed = false;             // characters 15 and 18 around the file
     bool printScript = false;           // the contract print script after the message
 };
@@ -109,6 +117,7 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
 
 // The layouts built so far, by their producer names.
 const FirmNoteLayout& jovLayout();
+const FirmNoteLayout& vuneLayout();
 QHash<QString, FirmLayout> builtInFirmLayouts();
 
 }  // namespace contract_notes

@@ -44,7 +44,7 @@ std::vector<Piece> tradeLine() {
     Piece tradeNo = field(V::TradeNo, Pad::Front, 9);
     tradeNo.last = 9;
     return {
-        blanks(5), field(V::OrderNo), tradeNo, field(V::TradeTime, Pad::Front, 13), blanks(2),
+        blanks(5), field(V::OrderField), tradeNo, field(V::TradeTime, Pad::Front, 13), blanks(2),
         field(V::Contract, Pad::End, 23, Half::Buy), field(V::Quantity, Pad::Front, 8, Half::Buy),
         field(V::Price, Pad::Front, 12, Half::Buy), field(V::Value, Pad::Front, 11, Half::Buy),
         field(V::Brokerage, Pad::Front, 8, Half::Buy), field(V::Amount, Pad::Front, 16, Half::Buy),

@@ -36,13 +36,13 @@ TEST(FormWriterPages, CountsTestsAndBreaksPagesWhereTheLayoutAsks) {
         {"trailing blanks kept, CR LF after each line, fill to the limit",
          [](FormPageFrame& f) {
              f.line("a  ");
-             f.endDocument(false);
+             f.endDocument(Count::Uncounted);
          },
          "H1\r\na  \r\n\r\n\r\nF1\r\n\x0C\r\n"},
         {"the test at the limit breaks before the next line, header again in its continuation copy",
          [](FormPageFrame& f) {
              for (const char* l : {"1", "2", "3", "4"}) f.line(l);
-             f.endDocument(false);
+             f.endDocument(Count::Uncounted);
          },
          "H1\r\n1\r\n2\r\n3\r\nF1\r\n\x0C\r\nh2\r\n4\r\n\r\n\r\nF2\r\n\x0C\r\n"},
         {"a line counted without the test passes the limit: no fill, no break",
@@ -50,15 +50,22 @@ TEST(FormWriterPages, CountsTestsAndBreaksPagesWhereTheLayoutAsks) {
              f.line("1");
              f.line("2");
              f.line("3", Count::Counted);
-             f.endDocument(true);
+             f.endDocument(Count::Counted);
          },
          "H1\r\n1\r\n2\r\n3\r\nF1\r\n\x0C\r\n"},
         {"the extra step shortens the last page's fill by one",
          [](FormPageFrame& f) {
              f.line("1");
-             f.endDocument(true);
+             f.endDocument(Count::Counted);
          },
          "H1\r\n1\r\n\r\nF1\r\n\x0C\r\n"},
+        {"a tested extra step reaching the limit: a new page, then a whole body of fill",
+         [](FormPageFrame& f) {
+             f.line("1");
+             f.line("2");
+             f.endDocument(Count::Tested);
+         },
+         "H1\r\n1\r\n2\r\nF1\r\n\x0C\r\nh2\r\n\r\n\r\n\r\nF2\r\n\x0C\r\n"},
         {"uncounted lines and steps without a line",
          [](FormPageFrame& f) {
              f.line("-", Count::Uncounted);
@@ -66,7 +73,7 @@ TEST(FormWriterPages, CountsTestsAndBreaksPagesWhereTheLayoutAsks) {
              f.step(Count::Counted);
              f.step();
              f.line("x");
-             f.endDocument(false);
+             f.endDocument(Count::Uncounted);
          },
          "H1\r\n-\r\nF1\r\n\x0C\r\nh2\r\nx\r\n\r\n\r\nF2\r\n\x0C\r\n"},
         {"a page test of the layout's own limit",
@@ -77,13 +84,13 @@ TEST(FormWriterPages, CountsTestsAndBreaksPagesWhereTheLayoutAsks) {
              EXPECT_TRUE(f.testPage(2));
              EXPECT_EQ(f.pageNumber(), 2);
              EXPECT_EQ(f.counter(), 0);
-             f.endDocument(false, 1);
+             f.endDocument(Count::Uncounted, 1);
          },
          "H1\r\n1\r\n2\r\nF1\r\n\x0C\r\nh2\r\n\r\nF2\r\n\x0C\r\n"},
         {"a control character in data cannot end a page or move the count",
          [](FormPageFrame& f) {
              f.line("A\x0C" "B\r\nC\x1B" "E");
-             f.endDocument(false, 1);
+             f.endDocument(Count::Uncounted, 1);
          },
          "H1\r\nABCE\r\nF1\r\n\x0C\r\n"},
     };
@@ -101,10 +108,10 @@ TEST(FormWriterPages, EachDocumentNumbersItsPagesAndOpensWithItsTopBlankLines) {
     FormPageFrame frame(w, smallPage(2));
     frame.beginDocument();
     frame.blankLines(3);
-    frame.endDocument(false);
+    frame.endDocument(Count::Uncounted);
     frame.beginDocument();
     EXPECT_EQ(frame.pageNumber(), 1);
-    frame.endDocument(false);
+    frame.endDocument(Count::Uncounted);
     EXPECT_EQ(w.bytes(), QByteArray("\r\n\r\nH1\r\n\r\n\r\n\r\nF1\r\n\x0C\r\n"
                                     "\r\n\r\nh2\r\n\r\n\r\n\r\nF2\r\n\x0C\r\n"
                                     "\r\n\r\nH1\r\n\r\n\r\n\r\nF1\r\n\x0C\r\n"));
@@ -119,7 +126,7 @@ TEST(FormWriterPages, CodesTakeNoLineAndNoColumn) {
     w.code(printer_code::kDoubleStrikeOn);
     frame.line("x");
     EXPECT_EQ(frame.counter(), 1);
-    frame.endDocument(false, 1);
+    frame.endDocument(Count::Uncounted, 1);
     EXPECT_EQ(w.bytes(), QByteArray("\x0FH1\r\n\x1BGx\r\nF1\r\n\x0C\r\n\x12"));
 }
 

@@ -229,3 +229,99 @@ TEST_F(FirmNoteRunFailure, TwoRunsOverTheSameDaysWriteTheSameBytes) {
 
 }  // namespace
 }  // namespace tarvex::test
+
+namespace tarvex::test {
+namespace {
+
+class VuneLayoutRun : public JovLayoutRun {
+protected:
+    void SetUp() override {
+        JovLayoutRun::SetUp();
+        c_.db().exec("UPDATE " + c_.table("PARA") + " SET COMPANY = 'ZOKRA Commodities'");
+    }
+};
+
+TEST_F(VuneLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
+    buildFixture(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
+    EXPECT_EQ(result.producer, "VUNE");
+    EXPECT_EQ(result.message, "Contract Notes  Genrated");
+    EXPECT_FALSE(result.startPrintScript);
+    const QByteArray text = reportText();
+    expectMatchesReference(text, "contract_notes/vune_notes.txt");
+
+    const QList<QByteArray> pages = pagesOf(text);
+    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    const QList<QByteArray> first = linesOf(pages[0]);
+    ASSERT_EQ(first.size(), 18 + 25 + 22);  // 24 counted lines and the dashed line between contracts
+    EXPECT_TRUE(first[5].startsWith(QByteArray(11, ' ') + "Asha Traders  -  C001"));
+    EXPECT_EQ(first[5].indexOf("2024/0000000001"), 195);
+    EXPECT_EQ(first[7].indexOf("27-06-2024"), 195);
+    EXPECT_EQ(first[10], QByteArray(11, ' ') + "PAN No. -ABCDE1234F" + QByteArray(180 - 19, ' '));
+    // The trade lines: order and trade numbers cut to 15 and 11, the halves at 41 and 123, 210 characters.
+    const QByteArray buy = first[18];
+    EXPECT_EQ(buy.left(15), "123456789012345");
+    EXPECT_EQ(buy.mid(15, 11), "12345678901");
+    EXPECT_EQ(buy.indexOf("GOLD"), 40);
+    EXPECT_EQ(buy.size(), 210);
+    EXPECT_EQ(buy.mid(79, 12), "       -2010");  // the purchase value with its sign, as stored
+    const QByteArray sell = first[19];
+    EXPECT_EQ(sell.indexOf("GOLD"), 122);
+    EXPECT_EQ(sell.size(), 210);
+    EXPECT_EQ(sell.right(16), QByteArray(10, ' ') + "1010.5");
+    // GOLD's total after an uncounted dashed line, before the first SILVER trade.
+    EXPECT_EQ(first[22], QByteArray(10, ' ') + QByteArray(200, '-'));
+    EXPECT_TRUE(first[23].startsWith(QByteArray(41, ' ') + "Scrip Total"));
+    EXPECT_EQ(first[23].size(), 210);
+    // The foot: place, note number, page number.
+    EXPECT_EQ(first[18 + 25 + 13], QByteArray(20, ' ') + "Vov Ovude");
+    EXPECT_EQ(first[18 + 25 + 20], QByteArray(165, ' ') + "1");
+    const QList<QByteArray> second = linesOf(pages[1]);
+    EXPECT_EQ(second[second.size() - 2], QByteArray(165, ' ') + "2");
+    // A client without a PAN gets a PAN line of 191 blanks.
+    const QList<QByteArray> third = linesOf(pages[2]);
+    EXPECT_EQ(third[10], QByteArray(191, ' '));
+}
+
+TEST_F(VuneLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
+    struct Case {
+        const char* what;
+        int gold;
+        int silver;
+        bool bill;
+        std::vector<int> pageLines;
+        const char* secondBodyStart;  // empty: the body of the second page is empty
+    };
+    const QByteArray silverTrade = QByteArray(15 - 4, ' ') + "1001";
+    const std::vector<Case> cases = {
+        {"the 24th counted line a trade line", 24, 0, true, {64, 63}, "          ----"},
+        {"then a symbol total line: the next trade opens the new page", 23, 1, false, {65, 63}, silverTrade.constData()},
+        {"step 7 reaching 24: a page of empty body", 18, 0, true, {63, 64}, ""},
+    };
+    for (const Case& t : cases) {
+        TestCompany c;
+        addFirmClient(c, "C001", "Asha Traders", "12 Market Lane");
+        for (int i = 0; i < t.gold + t.silver; ++i)
+            addFirmTrade(c, {.contract = i < t.gold ? "GOLD" : "SILVER",
+                             .time = QString("10:%1:00").arg(i, 2, 10, QLatin1Char('0'))});
+        if (t.bill) addBill(c, "C001");
+        insertRow(c, "COPARTYCONT", {{"EXCHANGE", "MCX"}, {"PARTY_CD", "C001"}, {"PDATE", kNoteDay},
+                                     {"CONTNO", "2024/0000000001"}, {"CONTSLNO", 1}});
+        const QList<QByteArray> pages = pagesOf(FirmNotesText(c.session(), kTwoDays, vuneLayout()));
+        std::vector<int> lines;
+        for (const QByteArray& p : pages) lines.push_back(static_cast<int>(linesOf(p).size()));
+        EXPECT_EQ(lines, t.pageLines) << t.what;
+        if (pages.size() > 1) {
+            const QByteArray body = linesOf(pages[1]).at(18);
+            if (*t.secondBodyStart) {
+                EXPECT_TRUE(body.startsWith(t.secondBodyStart)) << t.what << ": " << body.constData();
+            } else {
+                EXPECT_TRUE(body.isEmpty()) << t.what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvex::test
