@@ -63,6 +63,8 @@ constexpr EntryText kMenu[] = {
     {1, "Bulk Charges Posting", "m_charges_post", "ChargePost", OpenMode::Modal, false},
     {1, "Payin/Payout Posting(BK03) ", "m_bk03_post", "BK03_Post", OpenMode::Modeless, false},
     {1, "Client Day Obligation", "m_frmclntoblg", "FrmClntOblg", OpenMode::Modeless, false},
+    {1, "STT Calculation", "m_sttcal", "STTCAL", OpenMode::Modal, true},
+    {1, "CTT Posting", "m_stt_post", "STT_Post", OpenMode::Modal, true},
     {0, "Financial", "reports_sm3", "", OpenMode::Nothing, true},
     {1, "Client Financial Ledger", "m_clfinled", "ClFinLed_New", OpenMode::Modeless, true},
     {1, "Service Tax Register(New)", "m_servicetaxnew", "ServiceTaxRegNew", OpenMode::Modeless, true},

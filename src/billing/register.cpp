@@ -3,6 +3,7 @@
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
+#include "billing/stt_posting_window.h"
 #include "platform/window_registry.h"
 
 namespace tarvex {
@@ -10,6 +11,8 @@ namespace tarvex {
 void registerBillingWindows(WindowRegistry& registry) {
     registry.add("posting", [](Session& s, QWidget* parent) { return new posting(s, parent); });
     registry.add("marpos", [](Session& s, QWidget* parent) { return new marpos(s, parent); });
+    registry.add("STTCAL", [](Session& s, QWidget* parent) { return new STTCAL(s, parent); });
+    registry.add("STT_Post", [](Session& s, QWidget* parent) { return new STT_Post(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
 }
 

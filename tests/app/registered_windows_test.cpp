@@ -81,6 +81,8 @@ const std::map<QString, QString> kCaptions = {
     {"conthelp", "Contract Help"},
     {"conetpos", "Net Position"},
     {"marpos", "Margin Posting"},
+    {"STTCAL", "STT Calculation"},
+    {"STT_Post", "CTT Posting"},
     {"frmportfolio", "Exposure & Portfolio Report"},
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"conetpos_act", "Net Position on Actual Basis"},

@@ -1,0 +1,160 @@
+#include "billing/stt_posting.h"
+
+#include "accounts/postings.h"
+#include "billing/bill_posting.h"
+#include "charges/stt_file.h"
+#include "common/data_lock.h"
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+#include <QLocale>
+
+namespace tarvex::billing {
+
+namespace {
+
+constexpr const char* kDateFormat = "dd-MM-yyyy";
+
+Refusal validate(const QString& text, const QString& field = {}, MsgIcon icon = MsgIcon::Information) {
+    return Refusal{text, "Validate", icon, field};
+}
+
+Refusal done(const QString& text) { return Refusal{text, "Message", MsgIcon::Information, {}}; }
+
+// A date box read strictly: the refusal names the box when it is empty or no date.
+std::optional<Refusal> readDate(const QString& text, const QString& field, const char* missing, QDate& date) {
+    if (text.trimmed().isEmpty()) return validate(missing, field);
+    date = QDate::fromString(text.trimmed(), kDateFormat);
+    if (!date.isValid()) return validate("Invalid Date", field);
+    return std::nullopt;
+}
+
+std::optional<Refusal> lockRefusal(const DayLock& day) {
+    if (day.held()) return std::nullopt;
+    return Refusal{day.refusal(), "Message", MsgIcon::Information, {}};
+}
+
+std::optional<Refusal> dataLocked(Session& s, const QDate& day, const QString& exchange) {
+    if (!DataLocked(s, day, s.LoginUserId, exchange)) return std::nullopt;
+    return validate(kDataLockedMessage, "Text4", MsgIcon::Critical);
+}
+
+// The date's tax rows in the ledger, the rows the posting writes.
+const char* kPostedRows = "PARTYTRN.TR_DATE = $1::date AND PARTYTRN.BILLNO = 'FSTT' AND PARTYTRN.EXCHANGE = $2::text";
+
+bool sttPosted(Session& s, const QDate& day, const QString& exchange) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " + kPostedRows + " LIMIT 1",
+                  {day, exchange})
+        .has_value();
+}
+
+bool blankClientCodes(Session& s, const QDate& day, const QString& exchange) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("STTFILECO") +
+                      " WHERE RECORDTYPE = '20' AND STTDATE = $1::date AND EXCHANGE = $2::text"
+                      " AND COALESCE(CLIENTCODE, '') = '' LIMIT 1",
+                  {day, exchange})
+        .has_value();
+}
+
+// The columns every row of the posting shares.
+ColumnValues sttMarks(SqlParams& p, ColumnValues c) {
+    c.push_back({"EXCHANGE", p["exchange"]});
+    c.push_back({"WDATE", p["posting"]});
+    c.push_back({"NARR", p["narration"]});
+    for (const char* column : {"BILLNO", "CBILLNO", "SBILLNO"}) c.push_back({column, "'FSTT'"});
+    c.push_back({"CHQNO", "0"});
+    c.push_back({"SCRIPCD", "'F&O'"});
+    c.push_back({"TRN_TYPE", "'F'"});
+    for (const char* column : {"QTY", "RATE", "MKT_RATE", "BROK", "STAX"}) c.push_back({column, "0"});
+    c.push_back({"TR_DATE", p["trade"]});
+    c.push_back({"VALUE_DATE", p["trade"]});
+    c.push_back({"POSTED", "'Y'"});
+    c.push_back({"USERID", p["user"]});
+    c.push_back({"CONTROLNO", p["control"]});
+    return c;
+}
+
+SqlParams postingParams(Session& s, const SttPostingRequest& r, const QDate& trade, const QDate& posting,
+                        long long control) {
+    SqlParams p;
+    p.bind("exchange", r.exchange, "text");
+    p.bind("posting", posting, "date");
+    p.bind("narration", r.narration, "text");
+    p.bind("trade", trade, "date");
+    p.bind("user", s.LoginUserId.toUpper(), "text");
+    p.bind("control", QVariant(control), "bigint");
+    return p;
+}
+
+}  // namespace
+
+QString SttNarration(const QString& tradeDateText) { return "Security Transaction Tax(F&O)-" + tradeDateText; }
+
+SttEnd CalculateStt(Session& s, const SttCalculationRequest& r) {
+    QDate trade;
+    if (auto refused = readDate(r.tradeDate, "Text4", "Trade Date is Missing!", trade)) return {*refused};
+    const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "STT Calculation");
+    if (auto refused = lockRefusal(day)) return {*refused};
+    Transaction tx(s.con3);
+    if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
+    if (sttPosted(s, trade, r.exchange)) return {validate("STT Posted for this Date!,Changes Not Allowed")};
+    makesttfile(s, r.exchange, trade, Val(r.rate), r.brokerCode1.trimmed(), r.brokerCode2.trimmed());
+    tx.commit();
+    return {done("STT Calculated Successfully for :" + QLocale::c().toString(trade, "dd-MMM-yyyy")), true};
+}
+
+SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& repost) {
+    QDate trade, posting;
+    if (auto refused = readDate(r.tradeDate, "Text4", "Trade Date is Missing!", trade)) return {*refused};
+    if (!r.deleteOnly) {
+        if (auto refused = readDate(r.postingDate, "Text5", "Posting Date is Missing!", posting)) return {*refused};
+    }
+    const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "CTT Posting");
+    if (auto refused = lockRefusal(day)) return {*refused};
+    if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
+    PostingBatch books(s);
+    const QVariantList dayParams{trade, r.exchange};
+
+    if (r.deleteOnly) {
+        Transaction tx(s.con3);
+        books.removeLedgerLines(kPostedRows, dayParams);
+        tx.commit();
+        return {done("STT Posting for " + r.tradeDate + " Cancelled Successfully"), true};
+    }
+    // Every check before the old posting goes: a refused repost keeps it.
+    if (sttPosted(s, trade, r.exchange) && !(repost && repost("STT already Posted!,Do you Want to RePost?"))) return {};
+    if (blankClientCodes(s, trade, r.exchange))
+        return {validate("Blank Client Codes Exist in STT Records!,Go to STT Edit to Change.")};
+    if (r.bankCode.trimmed().isEmpty()) return {validate("Bank A/c is Missing!", "Text2")};
+
+    Transaction tx(s.con3);
+    books.removeLedgerLines(kPostedRows, dayParams);
+    const long long control =
+        s.con3.scalar("SELECT nextval($1::regclass)", {s.table("SYSDBSEQUENCE")}).toLongLong();
+    SqlParams c = postingParams(s, r, trade, posting, control);
+    books.postLedgerLinesFrom(sttMarks(c, {{"PARTY_CD", "f.CLIENTCODE"},
+                                           {"DEBIT", "GREATEST(f.TOTALSTT, 0)"},
+                                           {"CREDIT", "GREATEST(-f.TOTALSTT, 0)"}}),
+                              " FROM " + s.table("STTFILECO") + " f WHERE f.RECORDTYPE = '20' AND f.STTDATE = " +
+                                  c["trade"] + " AND f.EXCHANGE = " + c["exchange"] +
+                                  " AND f.TOTALSTT <> 0 ORDER BY f.CLIENTCODE",
+                              c.values());
+    // The bank takes what the clients carry: credited with what they owe, debited with what they are paid.
+    SqlParams b = postingParams(s, r, trade, posting, control);
+    const Decimal owed = Decimal() - books.difference();
+    b.bind("owed", owed.toExactText(), "numeric");
+    b.bind("bank", r.bankCode.trimmed(), "text");
+    books.postLedgerLinesFrom(sttMarks(b, {{"PARTY_CD", b["bank"]},
+                                           {"DEBIT", "GREATEST(-" + b["owed"] + ", 0)"},
+                                           {"CREDIT", "GREATEST(" + b["owed"] + ", 0)"}}),
+                              {}, b.values());
+    books.requireBalanced();
+    tx.commit();
+    return {done("STT Posted Successfully"), true};
+}
+
+}  // namespace tarvex::billing

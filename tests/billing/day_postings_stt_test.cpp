@@ -1,0 +1,281 @@
+#include "billing/stt_posting.h"
+#include "billing/stt_posting_window.h"
+
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "posting_day.h"
+#include "support/books_check.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using billing::SttEnd;
+using test::insertRow;
+using test::TestCompany;
+
+const QDate kTrade{2024, 3, 5};
+constexpr const char* kTradeText = "05-03-2024";
+constexpr const char* kBank = "CLGBANK";
+
+void addClient(TestCompany& c, const QString& code, const QString& method = "Charge") {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}});
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "MCX"}, {"BROKERAGEMETHOD", method}});
+}
+
+void sale(TestCompany& c, const QString& client, const QString& qty, const QString& price, const QDate& day = kTrade) {
+    insertRow(c, "COTRNMAST", {{"CLIENTCODE", client}, {"TRADE_DATE", day}, {"EXCHANGE", "MCX"},
+                               {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 4, 5)},
+                               {"TRN_QTY", qty}, {"TRADEPRICE", price}, {"MULTIPLIER", "1"}, {"TRADESTATUS", "11"}});
+}
+
+void prepare(TestCompany& c) {
+    c.session().LoginUserId = "admin";
+    addClient(c, kBank);
+}
+
+SttEnd calculate(TestCompany& c, const QString& rate = "0.0170", const QString& broker1 = {},
+                 const QString& broker2 = {}, const QString& date = kTradeText) {
+    return billing::CalculateStt(c.session(), {"MCX", date, broker1, broker2, rate});
+}
+
+billing::SttPostingRequest postingOf(bool deleteOnly = false, const QString& date = kTradeText) {
+    return {"MCX", date, "06-03-2024", billing::SttNarration(date), kBank, deleteOnly};
+}
+
+SttEnd post(TestCompany& c, bool deleteOnly = false, std::optional<bool> repost = std::nullopt,
+            QStringList* asked = nullptr) {
+    return billing::PostStt(c.session(), postingOf(deleteOnly), [&](const QString& q) {
+        if (asked) *asked << q;
+        if (!repost) ADD_FAILURE() << "an unexpected question: " << q.toStdString();
+        return repost.value_or(false);
+    });
+}
+
+QStringList fileOf(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT concat_ws('|', RECORDTYPE, CLIENTCODE, TOTALSTT) FROM " +
+                                    c.table("STTFILECO") + " ORDER BY RECORDTYPE DESC, CLIENTCODE"))
+        out << r.text(0);
+    return out;
+}
+
+// The tax rows of the ledger in the order written; the control number as its distance from the first row's.
+QStringList sttRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, to_char(WDATE, 'DD-MM'), to_char(TR_DATE, 'DD-MM'),"
+             " to_char(VALUE_DATE, 'DD-MM'), NARR, BILLNO, CBILLNO, SBILLNO, SCRIPCD, TRN_TYPE, CHQNO, QTY, POSTED,"
+             " USERID, EXCHANGE, CONTROLNO - min(CONTROLNO) OVER ()) FROM " +
+             c.table("PARTYTRN") + " WHERE BILLNO = 'FSTT' ORDER BY ROW_ID"))
+        out << r.text(0);
+    return out;
+}
+
+long long controlOf(TestCompany& c) {
+    return c.db().scalar("SELECT max(CONTROLNO) FROM " + c.table("PARTYTRN") + " WHERE BILLNO = 'FSTT'").toLongLong();
+}
+
+void fileRow(TestCompany& c, const QString& client, const QString& total, const QDate& day = kTrade,
+             const QString& exchange = "MCX") {
+    insertRow(c, "STTFILECO", {{"EXCHANGE", exchange}, {"RECORDTYPE", "20"}, {"STTDATE", day},
+                               {"ORGCLIENTCODE", client}, {"CLIENTCODE", client}, {"TOTALSTT", total}});
+}
+
+TEST(DayPostingsSttCalculation, BuildsTheFileOfTheDaysSales) {
+    const struct {
+        const char* name;
+        const char* rate;
+        QVariant sttOnBillFrom;
+        QStringList file;
+    } cases[] = {
+        {"whole rupees per client", "0.0170", QVariant(), {"30|A|8.50", "20|A|9.00", "10|9.00"}},
+        {"the tax taken on the bill", "0.0170", QDate(2024, 3, 5), {"30|A|8.50", "20|A|8.50", "10|9.00"}},
+        {"an empty rate", "", QVariant(), {"30|A|0.00", "20|A|0.00", "10|0.00"}},
+        {"a rate that is no number", "x1", QVariant(), {"30|A|0.00", "20|A|0.00", "10|0.00"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        prepare(c);
+        c.db().exec("UPDATE " + c.table("PARA") + " SET FOSTTONBILLEFFECTDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                    {k.sttOnBillFrom});
+        addClient(c, "A");
+        addClient(c, "BRK");
+        sale(c, "A", "-10", "5000");
+        sale(c, "BRK", "-10", "5000");
+        const SttEnd end = calculate(c, k.rate, "BRK", "BRK");
+        EXPECT_TRUE(end.committed);
+        EXPECT_EQ(end.message.text, "STT Calculated Successfully for :05-Mar-2024");
+        EXPECT_EQ(fileOf(c), k.file);
+    }
+}
+
+TEST(DayPostingsSttCalculation, RefusesBadDatesLockedAndPostedDaysKeepingTheFile) {
+    TestCompany c;
+    prepare(c);
+    addClient(c, "A");
+    sale(c, "A", "-10", "5000");
+    ASSERT_TRUE(calculate(c).committed);
+    const QStringList file = fileOf(c);
+    sale(c, "A", "-10", "5000");  // a rerun would change the file
+
+    for (const char* date : {"", "31-02-2024", "5-3-24x"}) {
+        const SttEnd end = calculate(c, "0.0170", {}, {}, date);
+        EXPECT_FALSE(end.committed) << date;
+        EXPECT_EQ(end.message.field, "Text4") << date;
+    }
+    EXPECT_EQ(fileOf(c), file);
+
+    ASSERT_TRUE(post(c).committed);
+    EXPECT_EQ(calculate(c).message.text, "STT Posted for this Date!,Changes Not Allowed");
+    EXPECT_EQ(fileOf(c), file);
+
+    // A locked date is refused before the posted test.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
+    EXPECT_EQ(calculate(c).message.text, kDataLockedMessage);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+
+    // "Delete Only" opens the date again.
+    ASSERT_TRUE(post(c, true).committed);
+    EXPECT_TRUE(calculate(c).committed);
+    EXPECT_EQ(fileOf(c), QStringList({"30|A|17.00", "20|A|17.00", "10|17.00"}));
+    EXPECT_FALSE(c.db().inTransaction());
+}
+
+TEST(DayPostingsSttPosting, PostsClientLinesAndTheBankUnderOneControlNumber) {
+    TestCompany c;
+    prepare(c);
+    fileRow(c, "A", "9.00");
+    fileRow(c, "B", "-2.00");
+    fileRow(c, "Z", "0");
+    fileRow(c, "A", "50", kTrade.addDays(1));
+    fileRow(c, "A", "50", kTrade, "NCDEX");
+    const SttEnd end = post(c);
+    EXPECT_TRUE(end.committed);
+    EXPECT_EQ(end.message.text, "STT Posted Successfully");
+    const QString rest = "|06-03|05-03|05-03|Security Transaction Tax(F&O)-05-03-2024|FSTT|FSTT|FSTT|F&O|F|0|0.0000|Y|ADMIN|MCX|0";
+    EXPECT_EQ(sttRows(c), QStringList({"A|9.00|0.00" + rest, "B|0.00|2.00" + rest, "CLGBANK|0.00|7.00" + rest}));
+    test::ExpectBooksBalanced(c);
+}
+
+TEST(DayPostingsSttPosting, AnEmptyFilePostsOneZeroBankLine) {
+    TestCompany c;
+    prepare(c);
+    fileRow(c, "Z", "0");
+    EXPECT_TRUE(post(c).committed);
+    const QStringList rows = sttRows(c);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith("CLGBANK|0.00|0.00|")) << rows[0].toStdString();
+    test::ExpectBooksBalanced(c);
+}
+
+TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
+    TestCompany c;
+    prepare(c);
+    fileRow(c, "A", "9.00");
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "A"}, {"WDATE", kTrade}, {"TR_DATE", kTrade}, {"BILLNO", "OTHER"},
+                              {"EXCHANGE", "MCX"}, {"DEBIT", "0"}, {"CREDIT", "0"}, {"CONTROLNO", "1"}});
+    ASSERT_TRUE(post(c).committed);
+    const long long first = controlOf(c);
+    const QStringList posted = sttRows(c);
+
+    QStringList asked;
+    EXPECT_EQ(post(c, false, false, &asked).message.text, "");
+    EXPECT_EQ(asked, QStringList{"STT already Posted!,Do you Want to RePost?"});
+    EXPECT_EQ(controlOf(c), first);
+
+    EXPECT_TRUE(post(c, false, true).committed);
+    EXPECT_EQ(sttRows(c), posted) << "one posting, the same rows";
+    EXPECT_GT(controlOf(c), first);
+
+    // Blank client codes, an empty bank account, a locked date: refused before the old posting goes.
+    const long long second = controlOf(c);
+    fileRow(c, "", "1.00");
+    EXPECT_EQ(post(c, false, true).message.text,
+              "Blank Client Codes Exist in STT Records!,Go to STT Edit to Change.");
+    c.db().exec("DELETE FROM " + c.table("STTFILECO") + " WHERE COALESCE(CLIENTCODE, '') = ''");
+    auto noBank = postingOf();
+    noBank.bankCode = " ";
+    EXPECT_EQ(billing::PostStt(c.session(), noBank, [](const QString&) { return true; }).message.text,
+              "Bank A/c is Missing!");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
+    EXPECT_EQ(post(c, true).message.text, kDataLockedMessage);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(controlOf(c), second);
+    EXPECT_EQ(sttRows(c), posted);
+
+    // A failure half-way leaves the old posting.
+    c.db().exec("CREATE FUNCTION " + c.table("fail_bank") + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF"
+                " NEW.PARTY_CD = 'CLGBANK' THEN RAISE EXCEPTION 'injected'; END IF; RETURN NEW; END $$");
+    c.db().exec("CREATE TRIGGER injected BEFORE INSERT ON " + c.table("PARTYTRN") +
+                " FOR EACH ROW EXECUTE FUNCTION " + c.table("fail_bank") + "()");
+    EXPECT_THROW(post(c, false, true), DbError);
+    c.db().exec("DROP TRIGGER injected ON " + c.table("PARTYTRN"));
+    EXPECT_EQ(controlOf(c), second);
+    EXPECT_FALSE(c.db().inTransaction());
+
+    const SttEnd removed = post(c, true);
+    EXPECT_EQ(removed.message.text, "STT Posting for 05-03-2024 Cancelled Successfully");
+    EXPECT_TRUE(sttRows(c).isEmpty());
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN")).toInt(), 1) << "other rows stay";
+    EXPECT_EQ(post(c, true).message.text, "STT Posting for 05-03-2024 Cancelled Successfully");
+    test::ExpectBooksBalanced(c);
+}
+
+TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
+    TestCompany c;
+    prepare(c);
+    fileRow(c, "A", "9.00");
+    Session other(c.ui(), c.session().settings());
+    other.USER = c.session().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = c.openSecondConnection("other");
+    const DayLock held(other, DayUse::Posting, "MCX", kTrade, kTrade, "Bill Posting DLYMTM");
+    ASSERT_TRUE(held.held());
+    EXPECT_FALSE(post(c).committed);
+    EXPECT_FALSE(calculate(c).committed);
+    EXPECT_TRUE(sttRows(c).isEmpty());
+    EXPECT_TRUE(fileOf(c) == QStringList({"20|A|9.00"}));
+}
+
+TEST(DayPostingsSttWindows, PresetBoxesAndProceed) {
+    TestCompany c;
+    prepare(c);
+    Session& s = c.session();
+    s.exchange = "MCX";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCLGBANK = $1::text WHERE EXCHANGE = 'MCX'", {QString(kBank)});
+    addClient(c, "A");
+    sale(c, "A", "-10", "5000");
+
+    STTCAL calc(s);
+    EXPECT_EQ(calc.windowTitle(), "STT Calculation");
+    EXPECT_EQ(calc.Text3->text(), "0.0170");
+    EXPECT_EQ(calc.Text4->text(), QDate::currentDate().toString("dd-MM-yyyy"));
+    EXPECT_EQ(calc.Combo1->currentText(), "MCX");
+    calc.Text4->setText(kTradeText);
+    calc.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"STT Calculated Successfully for :05-Mar-2024"});
+
+    c.ui().clear();
+    STT_Post w(s);
+    EXPECT_EQ(w.windowTitle(), "CTT Posting");
+    EXPECT_EQ(w.Text2->text(), kBank);
+    EXPECT_EQ(w.Text3->text(), "Client CLGBANK");
+    w.Text4->setText(kTradeText);
+    w.Text5->setText("06-03-2024");
+    w.Text1->setText(billing::SttNarration(kTradeText));
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"STT Posted Successfully"});
+    EXPECT_EQ(sttRows(c).size(), 2);
+    test::ExpectBooksBalanced(c);
+}
+
+}  // namespace
+}  // namespace tarvex
