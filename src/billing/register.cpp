@@ -1,5 +1,6 @@
 #include "billing/register.h"
 
+#include "billing/bk03_posting_window.h"
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
@@ -13,6 +14,7 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("marpos", [](Session& s, QWidget* parent) { return new marpos(s, parent); });
     registry.add("STTCAL", [](Session& s, QWidget* parent) { return new STTCAL(s, parent); });
     registry.add("STT_Post", [](Session& s, QWidget* parent) { return new STT_Post(s, parent); });
+    registry.add("BK03_Post", [](Session& s, QWidget* parent) { return new BK03_Post(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
 }
 

@@ -1,0 +1,142 @@
+#include "billing/bk03_posting.h"
+
+#include "accounts/postings.h"
+#include "billing/bill_posting.h"
+#include "common/data_lock.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "common/lookups.h"
+#include "platform/db.h"
+#include "platform/session.h"
+#include "platform/text_codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace tarvex::billing {
+
+namespace {
+
+constexpr const char* kDateFormat = "dd-MM-yyyy";
+
+Refusal validate(const QString& text, MsgIcon icon, const QString& field = {}) {
+    return Refusal{text, "Validate", icon, field};
+}
+
+// The rows of every BK03 posting of the trade date and exchange.
+const char* kPostedRows =
+    "PARTYTRN.BILLNO LIKE 'BK03%' AND PARTYTRN.TR_DATE = $1::date AND PARTYTRN.EXCHANGE = $2::text";
+
+std::optional<Refusal> checkBoxes(Session& s, const Bk03Request& r) {
+    if (r.fileName.trimmed().isEmpty()) return validate("Please Specify The File Name", MsgIcon::Exclamation);
+    if (!QFileInfo(r.fileName).isFile()) return validate("File Doesn't Exist", MsgIcon::Exclamation);
+    if (r.bankCode.trimmed().isEmpty()) return validate("Bank Code is Missing!", MsgIcon::Information, "Text1");
+    if (r.exchangeCode.trimmed().isEmpty())
+        return validate("Exchange Code is Missing!", MsgIcon::Information, "Text2");
+    if (!PartyExists(s, r.bankCode.trimmed()))
+        return validate("Bank Code " + r.bankCode.trimmed() + " is not in the Account Master!", MsgIcon::Information,
+                        "Text1");
+    if (!PartyExists(s, r.exchangeCode.trimmed()))
+        return validate("Exchange Code " + r.exchangeCode.trimmed() + " is not in the Account Master!",
+                        MsgIcon::Information, "Text2");
+    return std::nullopt;
+}
+
+QDate requiredDate(const QString& text, const char* box) {
+    const QDate date = QDate::fromString(text.trimmed(), kDateFormat);
+    if (!date.isValid()) throw Bk03FileError(QString("%1 holds no date").arg(box).toStdString());
+    return date;
+}
+
+LedgerLine lineOf(Session& s, const Bk03Request& r, const Bk03Line& file, const QDate& trade, const QDate& posting,
+                  long long control) {
+    LedgerLine l;
+    l.WDATE = posting;
+    l.NARR = file.narration;
+    l.BILLNO = "BK03/" + trade.toString("ddMMyyyy");
+    l.CBILLNO = l.BILLNO;
+    l.SBILLNO = l.BILLNO;
+    l.CHQNO = 0;
+    l.TRN_TYPE = "F";
+    l.TR_DATE = trade;
+    l.VALUE_DATE = posting;
+    l.USERID = s.LoginUserId.toUpper();
+    l.CONTROLNO = control;
+    l.EXCHANGE = r.exchange;
+    return l;
+}
+
+}  // namespace
+
+Bk03Line ReadBk03Line(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw Bk03FileError("The file cannot be read: " + path.toStdString());
+    QByteArray first = file.readLine();
+    while (first.endsWith('\n') || first.endsWith('\r')) first.chop(1);
+    if (first.isEmpty()) throw Bk03FileError("The file's first line is empty");
+    const QStringList fields = fromWindows1252(first).split(',');
+    if (fields.size() < 9)
+        throw Bk03FileError(QString("The file's first line has %1 fields, not nine").arg(fields.size()).toStdString());
+    Bk03Line line;
+    line.settlement = QDate::fromString(fields[0].left(8), "ddMMyyyy");
+    if (!line.settlement.isValid())
+        throw Bk03FileError("Field 0 of the first line holds no date ddmmyyyy: " + fields[0].toStdString());
+    line.narration = fields[4];
+    line.payout = fields[5] == "C";
+    line.amount = Val(fields[8]);
+    return line;
+}
+
+QDate Bk03PostingDate(Session& s, const QDate& tradeDate) { return PostingDateOf(s, "NCDEX", tradeDate); }
+
+Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
+    if (auto refused = checkBoxes(s, r)) return {*refused};
+    const Bk03Line file = ReadBk03Line(r.fileName);
+    const QDate trade = requiredDate(r.tradeDate, "Trade Date");
+    if (trade != file.settlement)
+        return {validate("File does not belong to given date", MsgIcon::Information, "Text3")};
+    const QDate posting = r.deleteOnly && r.postingDate.trimmed().isEmpty() ? QDate()
+                                                                             : requiredDate(r.postingDate, "Posting Date");
+
+    // A second workstation on the same day is refused at once, not left waiting behind an open "Confirm".
+    const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "Payin/Payout Posting");
+    if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
+    const QVariantList dayParams{trade, r.exchange};
+    // The ledger dates the run writes or removes, each under the exchange's data lock.
+    std::vector<QDate> dates;
+    if (posting.isValid()) dates.push_back(posting);
+    for (const Row& row : s.con3.rows("SELECT DISTINCT WDATE FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " +
+                                          kPostedRows + " AND WDATE IS NOT NULL",
+                                      dayParams))
+        dates.push_back(row.date(0));
+    for (const QDate& date : dates)
+        if (DataLocked(s, date, s.LoginUserId, r.exchange))
+            return {validate(kDataLockedMessage, MsgIcon::Critical, "Text4")};
+
+    Transaction tx(s.con3);
+    PostingBatch books(s);
+    books.removeLedgerLines(kPostedRows, dayParams);
+    if (r.deleteOnly) {
+        tx.commit();
+        return {validate("Posting Cancelled Successfully", MsgIcon::Information), true};
+    }
+    const long long control = NextSequence(s);
+    LedgerLine bank = lineOf(s, r, file, trade, posting, control), exchange = bank;
+    const Decimal zero;
+    bank.PARTY_CD = r.bankCode.trimmed();
+    bank.DEBIT = file.payout ? file.amount : zero;
+    bank.CREDIT = file.payout ? zero : file.amount;
+    exchange.PARTY_CD = r.exchangeCode.trimmed();
+    exchange.DEBIT = bank.CREDIT;
+    exchange.CREDIT = bank.DEBIT;
+    books.postLedgerLines({bank, exchange});
+    books.requireBalanced();
+    const Decimal net = file.payout ? zero - file.amount : file.amount;
+    if (!(confirm && confirm("Amount: " + net.toText(2) + " Posted "))) return {};
+    tx.commit();
+    return {{}, true};
+}
+
+}  // namespace tarvex::billing

@@ -1,0 +1,214 @@
+#include "billing/bk03_posting.h"
+#include "billing/bk03_posting_window.h"
+
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "posting_day.h"
+#include "support/books_check.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using billing::Bk03End;
+using test::insertRow;
+using test::TestCompany;
+
+const QDate kTrade{2024, 2, 1};
+constexpr const char* kTradeText = "01-02-2024";
+
+QString fixture(const QString& name) { return QString(TARVEX_TESTS_DIR) + "/billing/fixtures/" + name; }
+
+struct Bk03Day {
+    TestCompany c;
+    QTemporaryDir dir;
+
+    Bk03Day() {
+        c.session().LoginUserId = "admin";
+        for (const char* code : {"HDFCBK", "MCXCLG"})
+            insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", QString("Account ") + code}});
+    }
+    // A file whose first line is `line`.
+    QString file(const QByteArray& line) {
+        const QString path = dir.filePath(QString("bk03_%1.txt").arg(++files));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line + "\r\n");
+        return path;
+    }
+    billing::Bk03Request request(const QString& path, bool deleteOnly = false) const {
+        return {"MCX", kTradeText, "02-02-2024", path, "HDFCBK", "MCXCLG", deleteOnly};
+    }
+    Bk03End post(const billing::Bk03Request& r, bool ok = true) {
+        asked.clear();
+        return billing::PostBk03(c.session(), r, [&](const QString& text) {
+            asked << text;
+            return ok;
+        });
+    }
+    // The ledger's rows, each as a text; the control number as its distance from the first row's.
+    QStringList rows() {
+        QStringList out;
+        for (const Row& r : c.db().rows(
+                 "SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, NARR, BILLNO, CBILLNO, SBILLNO, to_char(WDATE, 'DD-MM'),"
+                 " to_char(TR_DATE, 'DD-MM'), to_char(VALUE_DATE, 'DD-MM'), TRN_TYPE, CHQNO, USERID, EXCHANGE) FROM " +
+                 c.table("PARTYTRN") + " ORDER BY ROW_ID"))
+            out << r.text(0);
+        return out;
+    }
+    long long control() {
+        return c.db().scalar("SELECT max(CONTROLNO) FROM " + c.table("PARTYTRN") + " WHERE BILLNO LIKE 'BK03%'")
+            .toLongLong();
+    }
+    int files = 0;
+    QStringList asked;
+};
+
+TEST(DayPostingsBk03Reader, ReadsTheFirstLineOnly) {
+    const billing::Bk03Line line = billing::ReadBk03Line(fixture("bk03_payout.txt"));
+    EXPECT_EQ(line.settlement, kTrade);
+    EXPECT_EQ(line.narration, "PAYOUT");
+    EXPECT_TRUE(line.payout);
+    EXPECT_EQ(line.amount.toText(2), "250.50");
+}
+
+TEST(DayPostingsBk03, APayOutConfirmedDebitsTheBank) {
+    Bk03Day d;
+    const Bk03End end = d.post(d.request(fixture("bk03_payout.txt")));
+    EXPECT_TRUE(end.committed);
+    EXPECT_EQ(end.message.text, "");
+    EXPECT_EQ(d.asked, QStringList{"Amount: -250.50 Posted "});
+    const QString rest = "|PAYOUT|BK03/01022024|BK03/01022024|BK03/01022024|02-02|01-02|02-02|F|0|ADMIN|MCX";
+    EXPECT_EQ(d.rows(), QStringList({"HDFCBK|250.50|0.00" + rest, "MCXCLG|0.00|250.50" + rest}));
+    test::ExpectBooksBalanced(d.c);
+}
+
+TEST(DayPostingsBk03, DirectionsAndAmountsOfTheLine) {
+    const struct {
+        const char* line;
+        const char* figure;
+        const char* bank;  // debit|credit
+    } cases[] = {
+        {"01022024,a,b,c,N,D,x,y,250.50", "250.50", "0.00|250.50"},
+        {"01022024,a,b,c,N,c,x,y,250.50", "250.50", "0.00|250.50"},
+        {"01022024,a,b,c,N, C,x,y,250.50", "250.50", "0.00|250.50"},
+        {"01022024,a,b,c,N,C,x,y, 1 2.5x", "-12.50", "12.50|0.00"},
+        {"01022024,a,b,c,N,D,x,y,", "0.00", "0.00|0.00"},
+        {"01022024XYZ,a,b,c,N,D,x,y,abc,more", "0.00", "0.00|0.00"},
+    };
+    Bk03Day d;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        ASSERT_TRUE(d.post(d.request(d.file(k.line))).committed);
+        EXPECT_EQ(d.asked, QStringList{QString("Amount: ") + k.figure + " Posted "});
+        const QStringList rows = d.rows();
+        ASSERT_EQ(rows.size(), 2) << "a repost replaces the pair";
+        EXPECT_TRUE(rows[0].startsWith(QString("HDFCBK|") + k.bank)) << rows[0].toStdString();
+        test::ExpectBooksBalanced(d.c);
+    }
+}
+
+TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
+    Bk03Day d;
+    insertRow(d.c, "PARTYTRN", {{"PARTY_CD", "HDFCBK"}, {"WDATE", kTrade}, {"TR_DATE", kTrade}, {"BILLNO", "OTHER"},
+                                {"EXCHANGE", "MCX"}, {"DEBIT", "0"}, {"CREDIT", "0"}, {"CONTROLNO", "1"}});
+    ASSERT_TRUE(d.post(d.request(fixture("bk03_payout.txt"))).committed);
+    const QStringList before = d.rows();
+    const long long first = d.control();
+
+    auto missing = [&](auto change) {
+        billing::Bk03Request r = d.request(fixture("bk03_payout.txt"));
+        change(r);
+        return d.post(r).message.text;
+    };
+    EXPECT_EQ(missing([](auto& r) { r.fileName = ""; }), "Please Specify The File Name");
+    EXPECT_EQ(missing([](auto& r) { r.fileName = "/no/such/bk03.txt"; }), "File Doesn't Exist");
+    EXPECT_EQ(missing([](auto& r) { r.bankCode = ""; }), "Bank Code is Missing!");
+    EXPECT_EQ(missing([](auto& r) { r.exchangeCode = ""; }), "Exchange Code is Missing!");
+    EXPECT_EQ(missing([](auto& r) { r.bankCode = "NOBANK"; }), "Bank Code NOBANK is not in the Account Master!");
+    EXPECT_EQ(missing([](auto& r) { r.exchangeCode = "NOEXCH"; }),
+              "Exchange Code NOEXCH is not in the Account Master!");
+    EXPECT_EQ(missing([](auto& r) { r.tradeDate = "31-01-2024"; }), "File does not belong to given date");
+    EXPECT_EQ(missing([](auto& r) {
+                  r.tradeDate = "31-01-2024";
+                  r.deleteOnly = true;
+              }),
+              "File does not belong to given date");
+    EXPECT_THROW(d.post(d.request(d.file("01022024,a,b,c,N,C,x,250"))), billing::Bk03FileError) << "eight fields";
+    EXPECT_THROW(d.post(d.request(d.file("2024-02-01,a,b,c,N,C,x,y,250"))), billing::Bk03FileError);
+    EXPECT_THROW(d.post(d.request(d.file(""))), billing::Bk03FileError);
+
+    // Cancel in "Confirm" restores the earlier posting.
+    EXPECT_FALSE(d.post(d.request(d.file("01022024,a,b,c,N,D,x,y,99")), false).committed);
+    EXPECT_EQ(d.rows(), before);
+    EXPECT_EQ(d.control(), first);
+
+    // A locked posting date.
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                  {QDate(2024, 2, 2)});
+    EXPECT_EQ(d.post(d.request(fixture("bk03_payout.txt"))).message.text, kDataLockedMessage);
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(d.rows(), before);
+    EXPECT_FALSE(d.c.db().inTransaction());
+
+    // Another workstation on the day is refused at once.
+    {
+        Session other(d.c.ui(), d.c.session().settings());
+        other.USER = d.c.session().USER;
+        other.LoginUserId = "dealer";
+        other.con3 = d.c.openSecondConnection("other");
+        const DayLock held(other, DayUse::Posting, "MCX", kTrade, kTrade, "Payin/Payout Posting");
+        ASSERT_TRUE(held.held());
+        EXPECT_TRUE(d.post(d.request(fixture("bk03_payout.txt"))).message.text.startsWith("Another run is using this day"));
+    }
+    EXPECT_EQ(d.rows(), before);
+
+    // "Delete Only": only this date's and exchange's BK03 rows go, without a question.
+    const Bk03End removed = d.post(d.request(fixture("bk03_payout.txt"), true));
+    EXPECT_EQ(removed.message.text, "Posting Cancelled Successfully");
+    EXPECT_TRUE(d.asked.isEmpty());
+    EXPECT_EQ(d.rows(), before.mid(0, 1));
+    test::ExpectBooksBalanced(d.c);
+}
+
+TEST(DayPostingsBk03, ThePostingDateFollowsNcdexWhateverTheExchange) {
+    Bk03Day d;
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET MTMDAYS = 2 WHERE EXCHANGE = 'NCDEX'");
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET MTMDAYS = 0 WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(billing::Bk03PostingDate(d.c.session(), kTrade), QDate(2024, 2, 5)) << "Thursday plus two working days";
+}
+
+TEST(DayPostingsBk03Window, PostsFromItsBoxes) {
+    Bk03Day d;
+    Session& s = d.c.session();
+    s.exchange = "MCX";
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET COMCLGBANK = 'MCXCLG' WHERE EXCHANGE = 'MCX'");
+    BK03_Post w(s);
+    EXPECT_EQ(w.windowTitle(), "Payin/Payout Posting(BK03)");
+    EXPECT_EQ(w.Text2->text(), "MCXCLG");
+    EXPECT_FALSE(w.Text3->text().isEmpty());
+    w.Text3->setText(kTradeText);
+    w.Text4->setText("02-02-2024");
+    w.TxtFileName->setText(d.file("01022024,a,b,c,N,C,x,y"));
+    w.Text1->setText("HDFCBK");
+    w.CmdOk->click();
+    EXPECT_EQ(d.c.ui().texts().size(), 1);
+    EXPECT_TRUE(d.rows().isEmpty());
+    d.c.ui().clear();
+    w.TxtFileName->setText(fixture("bk03_payout.txt"));
+    d.c.ui().answer(true);
+    w.CmdOk->click();
+    EXPECT_EQ(d.c.ui().questions, QStringList{"Amount: -250.50 Posted "});
+    EXPECT_EQ(d.rows().size(), 2);
+}
+
+}  // namespace
+}  // namespace tarvex
