@@ -1,6 +1,7 @@
 #include "billing/register.h"
 
 #include "billing/bk03_posting_window.h"
+#include "billing/brokerage_transfer_window.h"
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
@@ -15,6 +16,7 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("STTCAL", [](Session& s, QWidget* parent) { return new STTCAL(s, parent); });
     registry.add("STT_Post", [](Session& s, QWidget* parent) { return new STT_Post(s, parent); });
     registry.add("BK03_Post", [](Session& s, QWidget* parent) { return new BK03_Post(s, parent); });
+    registry.add("BrokAcPost", [](Session& s, QWidget* parent) { return new BrokAcPost(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
 }
 

@@ -84,6 +84,7 @@ const std::map<QString, QString> kCaptions = {
     {"STTCAL", "STT Calculation"},
     {"STT_Post", "CTT Posting"},
     {"BK03_Post", "Payin/Payout Posting(BK03)"},
+    {"BrokAcPost", "Brokerage Account Posting"},
     {"frmportfolio", "Exposure & Portfolio Report"},
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"conetpos_act", "Net Position on Actual Basis"},

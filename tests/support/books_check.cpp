@@ -54,6 +54,22 @@ QStringList unbalancedMarginDays(TestCompany& c) {
     return out;
 }
 
+// The brokerage transfer's ledger rows and contract-side rows net to zero per exchange and value date.
+QStringList unbalancedBrokerageTransfers(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT EXCHANGE, to_char(VALUE_DATE, 'DD-MM-YYYY') AS V, sum(D) AS D, sum(C) AS C FROM ("
+             " SELECT EXCHANGE, VALUE_DATE, COALESCE(DEBIT, 0) AS D, COALESCE(CREDIT, 0) AS C FROM " +
+             c.table("PARTYTRN") + " WHERE BILLNO = 'Brok.Trf' AND SCRIPCD = 'FUTBRK'"
+             " UNION ALL SELECT EXCHANGE, VALUE_DATE, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0) FROM " +
+             c.table("COSTOCKTRN") + " WHERE TRXTYPE = 'FUTBRK' AND NARR = 'Trf. To Brokerage A/c'"
+             ") t GROUP BY EXCHANGE, VALUE_DATE ORDER BY EXCHANGE, VALUE_DATE"))
+        if (!balanced(r))
+            out << QString("brokerage transfer of %1 on %2: debit %3, credit %4")
+                       .arg(r.text("EXCHANGE"), r.text("V"), r.text("D"), r.text("C"));
+    return out;
+}
+
 QStringList dayTotalsApart(TestCompany& c) {
     QStringList out;
     // Both sides in one grouping, so that accounts, days or exchanges left empty still meet their own kind.
@@ -75,7 +91,8 @@ QStringList dayTotalsApart(TestCompany& c) {
 }  // namespace
 
 QStringList BooksProblems(TestCompany& company) {
-    return unbalancedControlNumbers(company) + unbalancedMarginDays(company) + dayTotalsApart(company);
+    return unbalancedControlNumbers(company) + unbalancedMarginDays(company) + unbalancedBrokerageTransfers(company) +
+           dayTotalsApart(company);
 }
 
 void ExpectBooksBalanced(TestCompany& company) {

@@ -10,6 +10,7 @@ class TestCompany;
 //  - a control number whose ledger rows' debits and credits differ (opening balances left out: each stands
 //    alone under a number of its own; the margin postings' memo rows are checked apart), named with both sums;
 //  - an exchange, margin bill number and ledger date whose margin memo rows' debits and credits differ;
+//  - an exchange and value date whose brokerage transfer rows, ledger and contract side, do not net to zero;
 //  - an account day (account, date, exchange) whose BALANCEFILE totals differ from the day sums of PARTYTRN.
 QStringList BooksProblems(TestCompany& company);
 

@@ -1,0 +1,171 @@
+#include "billing/brokerage_transfer.h"
+#include "billing/brokerage_transfer_window.h"
+
+#include "accounts/postings.h"
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "posting_day.h"
+#include "support/books_check.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using billing::BrokerageTransferEnd;
+using test::insertRow;
+using test::TestCompany;
+
+const QDate kDay1{2024, 7, 1}, kDay2{2024, 7, 2}, kDay3{2024, 7, 3};
+
+void ledgerBrok(TestCompany& c, const QDate& day, const QDate& wdate, const QString& brok, const QString& etax = {},
+                const QString& type = "V") {
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "C1"}, {"VALUE_DATE", day}, {"WDATE", wdate}, {"TR_DATE", day},
+                              {"EXCHANGE", "MCX"}, {"BROK", brok}, {"DEBIT", "0"}, {"CREDIT", "0"}, {"BILLNO", "B1"},
+                              {"TRN_TYPE", type}, {"ETAX_CLIENT", etax}});
+}
+
+void stockBrok(TestCompany& c, const QDate& day, const QDate& wdate, const QString& symbol, const QString& brok) {
+    insertRow(c, "COSTOCKTRN", {{"CLIENTCODE", "C1"}, {"VALUE_DATE", day}, {"WDATE", wdate}, {"EXCHANGE", "MCX"},
+                                {"SYMBOL", symbol}, {"BROK", brok}, {"TRXTYPE", "DLYMTM"}, {"DEBIT", "0"},
+                                {"CREDIT", "0"}});
+}
+
+// Day 1: brokerage on two ledger dates, a charge row naming a client and a "G" row that do not count; day 2: a
+// loss; day 3: a ledger sum of 0 over symbols that are not.
+void buildDays(TestCompany& c, const QString& payable = "BROKPAY") {
+    c.session().LoginUserId = "admin";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = $1::text WHERE EXCHANGE = 'MCX'",
+                {payable});
+    ledgerBrok(c, kDay1, kDay1, "10");
+    ledgerBrok(c, kDay1, kDay2, "5");
+    ledgerBrok(c, kDay1, kDay1, "100", "C1");
+    ledgerBrok(c, kDay1, kDay1, "50", {}, "G");
+    stockBrok(c, kDay1, kDay1, "GOLD", "10");
+    stockBrok(c, kDay1, kDay2, "SILVER", "5");
+    ledgerBrok(c, kDay2, kDay2, "-8");
+    stockBrok(c, kDay2, kDay2, "GOLD", "-8");
+    ledgerBrok(c, kDay3, kDay3, "4");
+    ledgerBrok(c, kDay3, kDay3, "-4");
+    stockBrok(c, kDay3, kDay3, "GOLD", "4");
+    stockBrok(c, kDay3, kDay3, "SILVER", "-4");
+    // Typed by hand with the transfer's narration: never taken for a transfer.
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "BROKAC"}, {"VALUE_DATE", kDay1}, {"WDATE", kDay1}, {"EXCHANGE", "MCX"},
+                              {"NARR", "Brokerage for the day"}, {"DEBIT", "1"}, {"CREDIT", "0"}, {"BILLNO", "JV1"},
+                              {"CONTROLNO", "7"}});
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "C1"}, {"VALUE_DATE", kDay1}, {"WDATE", kDay1}, {"EXCHANGE", "MCX"},
+                              {"DEBIT", "0"}, {"CREDIT", "1"}, {"BILLNO", "JV1"}, {"CONTROLNO", "7"}});
+}
+
+BrokerageTransferEnd run(TestCompany& c, bool deleteOnly = false, const QDate& from = kDay1, const QDate& to = kDay3) {
+    return billing::RunBrokerageTransfer(c.session(), {"MCX", from, to, deleteOnly});
+}
+
+QStringList transferRows(TestCompany& c) {
+    QStringList out;
+    for (const Row& r : c.db().rows(
+             "SELECT concat_ws('|', 'L', PARTY_CD, to_char(WDATE, 'DD'), to_char(VALUE_DATE, 'DD'),"
+             " to_char(TR_DATE, 'DD'), DEBIT, CREDIT, NARR, SCRIPCD, TRN_TYPE) FROM " + c.table("PARTYTRN") +
+             " WHERE BILLNO = 'Brok.Trf' UNION ALL SELECT concat_ws('|', 'S', CLIENTCODE, to_char(WDATE, 'DD'),"
+             " to_char(VALUE_DATE, 'DD'), SYMBOL, DEBIT, CREDIT, NARR, TRXTYPE, INSTRUMENT_TYPE, MULTIPLIER, CLOSRATE)"
+             " FROM " + c.table("COSTOCKTRN") + " WHERE TRXTYPE = 'FUTBRK' ORDER BY 1"))
+        out << r.text(0);
+    return out;
+}
+
+int allRows(TestCompany& c) {
+    return c.db().scalar("SELECT (SELECT count(*) FROM " + c.table("PARTYTRN") + ") + (SELECT count(*) FROM " +
+                         c.table("COSTOCKTRN") + ")").toInt();
+}
+
+const QStringList kTransfer = {
+    "L|BROKAC|01|01|01|0.00|10.00|Brokerage for the day|FUTBRK|V",
+    "L|BROKAC|02|01|01|0.00|5.00|Brokerage for the day|FUTBRK|V",
+    "L|BROKPAY|02|02|02|8.00|0.00|Brokerage for the day|FUTBRK|V",
+    "S|BROKAC|01|01|GOLD|10.00|0.00|Trf. To Brokerage A/c|FUTBRK|FUTCOM|0.000000000|0.0000",
+    "S|BROKAC|02|01|SILVER|5.00|0.00|Trf. To Brokerage A/c|FUTBRK|FUTCOM|0.000000000|0.0000",
+    "S|BROKAC|03|03|GOLD|4.00|0.00|Trf. To Brokerage A/c|FUTBRK|FUTCOM|0.000000000|0.0000",
+    "S|BROKPAY|02|02|GOLD|0.00|8.00|Trf. To Brokerage A/c|FUTBRK|FUTCOM|0.000000000|0.0000",
+    "S|BROKPAY|03|03|SILVER|0.00|4.00|Trf. To Brokerage A/c|FUTBRK|FUTCOM|0.000000000|0.0000",
+};
+
+TEST(DayPostingsBrokerageTransfer, MovesEachDaysBrokerageAndARerunGivesTheSameRows) {
+    TestCompany c;
+    buildDays(c);
+    const BrokerageTransferEnd end = run(c);
+    EXPECT_TRUE(end.committed);
+    EXPECT_EQ(end.message.text, "Brokerage A/c Posting Completed");
+    EXPECT_EQ(transferRows(c), kTransfer);
+    test::ExpectBooksBalanced(c);
+    const int rows = allRows(c);
+    EXPECT_TRUE(run(c).committed);
+    EXPECT_EQ(transferRows(c), kTransfer);
+    EXPECT_EQ(allRows(c), rows);
+
+    // The one-day form posts that day alone.
+    {
+        Transaction tx(c.db());
+        PostingBatch books(c.session());
+        EXPECT_EQ(billing::BrokAcPost(c.session(), books, kDay2, "MCX", {"BROKAC", "BROKPAY"}), std::make_pair(1, 1));
+    }
+    EXPECT_EQ(run(c, false, kDay3, kDay1).message.text, "Brokerage A/c Posting Completed") << "To before From";
+    EXPECT_EQ(transferRows(c), kTransfer);
+}
+
+TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved) {
+    TestCompany c;
+    buildDays(c);
+    ASSERT_TRUE(run(c).committed);
+    const int rows = allRows(c);
+
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FOBROKPAYCODE = NULL WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(run(c).message.text, "Brokerage Payable Account Code is Missing in Parameters!");
+    EXPECT_TRUE(run(c, false, kDay1, kDay1).committed) << "a day without a loss needs no payable account";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FOBROKPAYCODE = 'BROKPAY', BROKACCOUNT = ' ' WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(run(c).message.text, "Brokerage Account Code is Missing in Parameters!");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                {kDay1});
+    EXPECT_EQ(run(c).message.text, kDataLockedMessage);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(transferRows(c), kTransfer);
+    EXPECT_EQ(allRows(c), rows);
+
+    const BrokerageTransferEnd removed = run(c, true);
+    EXPECT_EQ(removed.message.text, "Brokerage A/c Posting Cancelled ");
+    EXPECT_TRUE(transferRows(c).isEmpty());
+    EXPECT_EQ(allRows(c), rows - kTransfer.size()) << "the row typed by hand stays";
+    test::ExpectBooksBalanced(c);
+}
+
+TEST(DayPostingsBrokerageTransfer, TheBooksCheckerFindsATransferThatDoesNotNet) {
+    TestCompany c;
+    buildDays(c);
+    ASSERT_TRUE(run(c).committed);
+    c.db().exec("UPDATE " + c.table("COSTOCKTRN") + " SET DEBIT = 9 WHERE TRXTYPE = 'FUTBRK' AND SYMBOL = 'GOLD'"
+                " AND VALUE_DATE = $1::date",
+                {kDay1});
+    EXPECT_EQ(test::BooksProblems(c), QStringList{"brokerage transfer of MCX on 01-07-2024: debit 14.00, credit 15.00"});
+}
+
+TEST(DayPostingsBrokerageTransferWindow, ProceedsFromItsBoxes) {
+    TestCompany c;
+    buildDays(c);
+    c.session().exchange = "MCX";
+    BrokAcPost w(c.session());
+    EXPECT_EQ(w.windowTitle(), "Brokerage Account Posting");
+    EXPECT_EQ(w.Combo1->currentText(), "MCX");
+    w.DTP1->setDate(kDay1);
+    w.DTP2->setDate(kDay3);
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Brokerage A/c Posting Completed"});
+    EXPECT_EQ(transferRows(c), kTransfer);
+}
+
+}  // namespace
+}  // namespace tarvex
