@@ -30,13 +30,6 @@ QVariant nullable(const QString& text) { return text.isEmpty() ? QVariant() : QV
 
 QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 
-// The bill-number family of a bill type: the prefixes its rows' BILLNO begin with.
-QString secondPrefix(const QString& billType) {
-    if (billType == "DLYEXP") return "MTMEDY";
-    if (billType == "OPTEXP") return "OPTEDY";
-    return billType;
-}
-
 // The rows of the expiry day ("DLYEXP", "OPTEXP"), or the others.
 QString expirySplit(bool expiry, const QString& a) {
     return expiry ? a + ".EXPIRYDATE = " + a + ".TRADE_DATE" : a + ".EXPIRYDATE IS DISTINCT FROM " + a + ".TRADE_DATE";
@@ -52,6 +45,12 @@ QString contractNameSql(const QString& instrument, const QString& symbol, const 
 }
 
 }  // namespace
+
+QString secondPrefix(const QString& billType) {
+    if (billType == "DLYEXP") return "MTMEDY";
+    if (billType == "OPTEXP") return "OPTEDY";
+    return billType;
+}
 
 QString PostingTwin::billedRows(const QString& billType, const QString& a) const {
     // An option day's bill takes every option row; the charge calculator keeps the exercise rows to the expiry bill.

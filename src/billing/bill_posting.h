@@ -17,6 +17,9 @@ class Session;
 
 namespace billing {
 
+// The bill-number family of a bill type: the older prefix its bills may carry ("DLYEXP": "MTMEDY").
+QString secondPrefix(const QString& billType);
+
 // What the futures and the option runs do differently, as data; the run frame is the same for both.
 struct PostingTwin {
     bool option = false;

@@ -1,0 +1,461 @@
+#include "billing/bills.h"
+
+#include "billing/bill_posting.h"
+#include "common/logo.h"
+#include "common/report_msg.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/mail_port.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/pdf_renderer.h"
+#include "platform/report/text_renderer.h"
+#include "platform/session.h"
+
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <map>
+#include <stdexcept>
+
+namespace tarvex::billing {
+
+namespace {
+
+// Firms whose bills carry the logo: the company name begins with one of these, case as written.
+const QStringList kFirmsWithLogo = {QStringLiteral("XUQ")};
+
+const QStringList kDefaultFields = {
+    "flag",        "ReportMsg",  "exchange",     "gr",         "billdate",        "company",   "ADD1",
+    "Address",     "par_code",   "par_name",     "CL_ADD1",    "cl_address",      "billno",    "bdate",
+    "Contract",    "trade_date", "OPTIONTYPE",   "MULTIPLIER", "trn_qty",         "tradeprice", "netprice",
+    "tradestatus", "diff",       "PVALUE",       "SVALUE",     "stax",            "nsetax",    "Stamp",
+    "stax_turn",   "stax_stamp", "Stampdutynarr", "trade_time", "tax1",           "STAX_TAX1", "Slno",
+    "Turnover",    "TAX1NARR",   "TOTMINBROK",   "STAX_TOTMINBROK", "TOTNARR",    "postchrg",  "Postnarr"};
+
+const QStringList kFormat1Fields = {
+    "ReportMsg",  "flag",        "exchange",   "gr",        "billdate",   "company",   "add1",     "add2",
+    "add3",       "add4",        "par_code",   "par_name",  "par_add1",   "par_add2",  "par_add3", "par_add4",
+    "itaxno",     "billno",      "bdate",      "strikeprice", "Contract", "trade_date", "OPTIONTYPE",
+    "MULTIPLIER", "trn_qty",     "tradeprice", "netprice",  "tradestatus", "diff",     "PVALUE",   "SVALUE",
+    "stax",       "nsetax",      "Stamp",      "stax_nsetax", "stax_stamp", "Stampdutynarr", "trade_time",
+    "tax1",       "STAX_TAX1",   "Slno",       "Turnover",  "TAX1NARR",   "TOTMINBROK", "MG13_Margin",
+    "STAX_TOTMINBROK", "TOTNARR", "postchrg",  "Postnarr"};
+
+const QStringList kExpiryFields = {
+    "flag",       "ReportMsg",  "exchange",   "gr",        "billdate",   "company",   "add1",     "add2",
+    "add3",       "add4",       "par_code",   "par_name",  "par_add1",   "par_add2",  "par_add3", "par_add4",
+    "billno",     "bdate",      "Contract",   "trade_date", "optiontype", "MULTIPLIER", "trn_qty", "tradeprice",
+    "netprice",   "diff",       "PVALUE",     "SVALUE",    "STAX",       "tradestatus", "NSETAX",  "stamp",
+    "stax_turn",  "stax_stamp", "stampdutynarr", "tax1",   "STAX_TAX1",  "Slno",      "Turnover", "TOTMINBROK",
+    "STAX_TOTMINBROK", "TOTNARR", "postchrg",  "Postnarr"};
+
+QString orEmpty(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
+
+// What one select computes differently, as data.
+struct SelectRules {
+    int kind = 1;
+    bool currencyFactor = false;  // values times MULTI1 (All Bills, "Default")
+    bool rawBrokerage = false;    // the expiry window: TRN_BROK as it stands, an empty one left empty
+};
+
+QString expressionOf(const QString& field, const SelectRules& r, const BillInputs& in, const BillTexts& texts,
+                     SqlParams& p) {
+    const QString f = field.toLower();
+    const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER" +
+                          QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "");
+    const QString brokerage = r.rawBrokerage ? "t.TRN_BROK" : "COALESCE(t.TRN_BROK, 0)";
+    const QString side = [&](const char* sign) {
+        return QString("CASE WHEN t.TRN_QTY %1 0 THEN CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') THEN abs(%2 + %3)"
+                       " ELSE abs(%2) END ELSE 0 END")
+            .arg(sign, value, brokerage);
+    }("%1");
+    static const QHash<QString, QString> plain = {
+        {"exchange", "t.EXCHANGE"},
+        {"gr", "concat(to_char(b.BDATE, 'YYYYMMDD'), t.CLIENTCODE)"},
+        {"billdate", "b.BILLDATE"},
+        {"company", "x.COMPANY"},
+        {"add1", "x.ADD1"},
+        {"add2", "x.ADD2"},
+        {"add3", "x.ADD3"},
+        {"add4", "x.ADD4"},
+        {"address", "concat(x.ADD3, ' ', x.ADD4)"},
+        {"par_code", "t.CLIENTCODE"},
+        {"par_name", "m.PAR_NAME"},
+        {"cl_add1", "concat(m.PAR_ADD1, ' ', m.PAR_ADD2)"},
+        {"cl_address", "concat(m.PAR_ADD3, ' ', m.PAR_ADD4)"},
+        {"par_add1", "m.PAR_ADD1"},
+        {"par_add2", "m.PAR_ADD2"},
+        {"par_add3", "m.PAR_ADD3"},
+        {"par_add4", "m.PAR_ADD4"},
+        {"itaxno", "m.ITAXNO"},
+        {"billno", "b.BILLNO"},
+        {"bdate", "b.BDATE"},
+        {"strikeprice", "t.STRIKEPRICE"},
+        {"contract", "concat(t.INSTRUMENT_TYPE, t.SYMBOL, to_char(t.EXPIRYDATE, 'DDMONYYYY'))"},
+        {"trade_date", "t.TRADE_DATE"},
+        {"multiplier", "t.MULTIPLIER"},
+        {"trn_qty", "t.TRN_QTY"},
+        {"tradeprice", "t.TRADEPRICE"},
+        {"netprice", "t.NETPRICE"},
+        {"tradestatus", "t.TRADESTATUS"},
+        {"stax", "COALESCE(b.STAX, 0)"},
+        {"nsetax", "COALESCE(b.NSETAX, 0)"},
+        {"stamp", "COALESCE(b.STAMP, 0)"},
+        {"stax_turn", "COALESCE(b.STAX_TURN, 0)"},
+        {"stax_nsetax", "COALESCE(b.STAX_TURN, 0)"},
+        {"stax_stamp", "COALESCE(b.STAX_STAMP, 0)"},
+        {"stampdutynarr", "COALESCE(x.STAMPDUTYNARR, 'StampDuty')"},
+        {"trade_time", "t.TRADE_TIME"},
+        {"tax1", "COALESCE(b.TAX1, 0)"},
+        {"stax_tax1", "COALESCE(b.STAX_TAX1, 0)"},
+        {"slno", "CASE t.TRADESTATUS WHEN 'BF' THEN 1 WHEN 'CF' THEN 3 ELSE 2 END"},
+        {"totminbrok", "COALESCE(b.TOTMINBROK, 0)"},
+        {"stax_totminbrok", "COALESCE(b.STAX_TOTMINBROK, 0)"},
+        {"postchrg", "COALESCE(b.POSTCHRG, 0)"},
+        {"mg13_margin", "COALESCE(g.TOTALMGN, 0)"},
+    };
+    if (f == "flag") return p.shared(QString("flag%1").arg(r.kind), r.kind, "integer");
+    if (f == "reportmsg") return p.shared("footer", texts.footer, "text");
+    if (f == "tax1narr") return p.shared("tax1narr", orEmpty(texts.tax1Narr, "Clg. Chrg"), "text");
+    if (f == "totnarr") return p.shared("totnarr", texts.totNarr, "text");
+    if (f == "postnarr") return p.shared("postnarr", texts.postNarr, "text");
+    if (f == "optiontype") return in.window == BillWindow::Expiry ? "t.TRADESTATUS" : "t.OPTIONTYPE";
+    if (f == "diff") return r.rawBrokerage ? "t.TRN_BROK" : "abs(COALESCE(t.TRN_BROK, 0))";
+    if (f == "pvalue") return side.arg(">");
+    if (f == "svalue") return side.arg("<");
+    if (f == "turnover")
+        return "CASE WHEN t.TRADESTATUS IN ('BF', 'CF') THEN 0 ELSE abs(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER" +
+               QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "") + " END";
+    const auto found = plain.find(f);
+    if (found == plain.end()) throw std::logic_error("no expression for the bill field " + field.toStdString());
+    return *found;
+}
+
+// The bills' numbers a kind takes: "DLYMTM", or the expiry family ("DLYEXP" with its older prefix).
+QString billNumberCondition(BillKind which, SqlParams& p) {
+    if (which == BillKind::DailyMtm) return "b.BILLNO LIKE " + p.shared("daily", "DLYMTM%", "text");
+    return "(b.BILLNO LIKE " + p.shared("expiry", "DLYEXP%", "text") + " OR b.BILLNO LIKE " +
+           p.shared("expiryfamily", secondPrefix("DLYEXP") + "%", "text") + ")";
+}
+
+// The branch, group and client conditions of every list and data set (alias m the client, `code` its code).
+QStringList clientConditions(const BillInputs& in, SqlParams& p, const QString& code) {
+    QStringList where;
+    if (!in.branch.isEmpty()) where << "m.BRANCHIND = " + p.shared("branch", in.branch, "text");
+    if (!in.group.isEmpty()) where << "m.GROUPCLIENT = " + p.shared("group", in.group, "text");
+    if (in.clients) {
+        where << code + " = ANY(" + p.shared("clients", TextArrayParameter(*in.clients), "text[]") + ")";
+    } else if (!in.firstClient.isEmpty()) {
+        where << code + " BETWEEN " + p.shared("firstclient", in.firstClient, "text") + " AND " +
+                     p.shared("lastclient", in.lastClient, "text");
+    }
+    return where;
+}
+
+BillDesign designOf(const BillInputs& in) { return in.window == BillWindow::Expiry ? BillDesign::Default : in.design; }
+
+// The Part's order inside a select, and for a union (or a window whose Part gives none) the output columns.
+QString orderOf(const BillInputs& in, bool joined) {
+    if (joined || in.window != BillWindow::DailyMtm)
+        return " ORDER BY \"gr\", \"Slno\", \"Contract\", \"trn_qty\", \"tradeprice\", \"diff\"";
+    if (designOf(in) == BillDesign::Format1) return " ORDER BY b.BDATE, \"Slno\", t.TRADE_TIME, t.TRN_SLNO";
+    return " ORDER BY \"Slno\", t.TRADE_TIME, t.TRN_SLNO";
+}
+
+// A bill's data sets print the logo from LOGO, read once by the caller.
+QString stampOf(const QDate& d) { return d.toString("ddMMyyyy"); }
+
+std::vector<Row> rowsOfStatement(Session& s, const BillStatement& st) { return s.con3.rows(st.sql, st.params.values()); }
+
+QString failureText(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const DbError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// One read-only snapshot for a report's statements, unless the caller holds a transaction.
+class Snapshot {
+public:
+    explicit Snapshot(Session& s) {
+        if (s.con3.inTransaction()) return;
+        tx_.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+
+private:
+    std::optional<Transaction> tx_;
+};
+
+report::Report reportOf(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
+    if (designOf(in) == BillDesign::Format1) return Bill_Format1(in, std::move(rows), look);
+    return comtmbills(in, std::move(rows), look);
+}
+
+QString billFilePrefix(const BillInputs& in) { return in.window == BillWindow::Expiry ? "ExpBill_" : "Bill_"; }
+
+QString mailSubject(const BillInputs& in, const QString& client) {
+    if (in.window == BillWindow::Expiry)
+        return "Expiry Bill-(" + in.from.toString("dd-MM-yyyy") + ")(" + in.exchange + ")";
+    return "Daily MTM Bill of " + in.exchange + " Segment-" + client;
+}
+
+QString mailDoneMessage(const BillInputs& in) {
+    return in.window == BillWindow::Expiry ? "Expiry Bills Emailed to Clients Successfully"
+                                           : "MTM Bills Emailed to Clients Successfully";
+}
+
+// Every listed client's rows from one statement, split by client in the statement's order.
+std::map<QString, std::vector<Row>> rowsPerClient(Session& s, BillInputs in, const std::vector<BillAddressee>& list) {
+    QStringList codes;
+    for (const BillAddressee& a : list) codes << a.client;
+    in.clients = codes;
+    std::map<QString, std::vector<Row>> out;
+    for (Row& r : ReadBillRows(s, in)) out[r.text("par_code")].push_back(std::move(r));
+    return out;
+}
+
+QString runSummary(const char* what, int done, const QStringList& failed) {
+    return QStringLiteral("%1 %2; not done: %3").arg(done).arg(what, failed.join(", "));
+}
+
+}  // namespace
+
+BillTexts ReadBillTexts(Session& s, const QString& exchange) {
+    const auto narration = [&](const char* type) {
+        // The table has no key: of several rows of a type, the one stored first wins.
+        return s.con3.scalarText("SELECT NARRATION FROM " + s.table("TAX_DETAIL") +
+                                     " WHERE EXCHANGE = $1::text AND TAXTYPE = $2::text ORDER BY ctid LIMIT 1",
+                                 {exchange, QString(type)});
+    };
+    BillTexts t;
+    t.footer = ReportFooter(s, "Bill");
+    t.tax1Narr = narration("TAX1");
+    t.totNarr = narration("TOTMINBROK");
+    t.postNarr = narration("POSTAGE");
+    return t;
+}
+
+QStringList BillFields(BillWindow window, BillDesign design) {
+    if (window == BillWindow::Expiry) return kExpiryFields;
+    QStringList fields = design == BillDesign::Format1 ? kFormat1Fields : kDefaultFields;
+    if (window == BillWindow::All && design == BillDesign::Format1) fields.swapItemsAt(0, 1);  // flag first
+    return fields;
+}
+
+BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind which, const BillInputs& in,
+                   const BillTexts& texts) {
+    SqlParams& p = lead.params;
+    const BillDesign design = designOf(in);
+    SelectRules rules;
+    rules.kind = kind;
+    rules.currencyFactor = in.window == BillWindow::All && design == BillDesign::Default;
+    rules.rawBrokerage = in.window == BillWindow::Expiry;
+    QStringList select;
+    for (const QString& field : BillFields(in.window, design))
+        select << expressionOf(field, rules, in, texts, p) + " AS \"" + field + "\"";
+    // A leg whose client has no master row still prints under its code.
+    QString from = " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
+                   " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") +
+                   " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE JOIN " +
+                   s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " +
+                   s.table("PARA") + " x ON x.EXCHANGE = t.EXCHANGE";
+    if (design == BillDesign::Format1) {
+        // The day's "MG13" rows of a client summed, so that two rows never repeat the bill's lines.
+        from += " LEFT JOIN (SELECT WDATE, EXCHANGE, CLIENTCD, sum(TOTALMGN) AS TOTALMGN FROM " + s.table("FOMARGIN") +
+                " WHERE COALESCE(FILETYPE, 'MG13') = 'MG13' GROUP BY WDATE, EXCHANGE, CLIENTCD) g"
+                " ON g.WDATE = t.TRADE_DATE AND g.EXCHANGE = t.EXCHANGE AND g.CLIENTCD = t.CLIENTCODE";
+    }
+    QStringList where;
+    if (in.window == BillWindow::Expiry) {
+        where << "t.TRADE_DATE = " + p.shared("from", in.from, "date");
+    } else {
+        where << "t.TRADE_DATE BETWEEN " + p.shared("from", in.from, "date") + " AND " + p.shared("to", in.to, "date");
+    }
+    where << "t.EXCHANGE = " + p.shared("exchange", in.exchange, "text");
+    if (which == BillKind::DailyMtm) {
+        where << "t.TRADE_DATE IS DISTINCT FROM t.EXPIRYDATE";
+    } else {
+        where << "t.TRADE_DATE = t.EXPIRYDATE";
+    }
+    where << billNumberCondition(which, p);
+    if (which == BillKind::DailyMtm && design == BillDesign::Default)
+        where << "t.INSTRUMENT_TYPE LIKE " + p.shared("futures", "FUT%", "text");
+    where << clientConditions(in, p, "t.CLIENTCODE");
+    lead.sql += "SELECT " + select.join(", ") + from + " WHERE " + where.join(" AND ");
+    return lead;
+}
+
+BillStatement BillDataSet(const Session& s, const BillInputs& in, const BillTexts& texts) {
+    if (in.window == BillWindow::Expiry) {
+        BillStatement st = BILL(s, {}, 1, BillKind::Expiry, in, texts);
+        st.sql += orderOf(in, false);
+        return st;
+    }
+    if (in.window == BillWindow::All && !in.kind) {
+        BillStatement st = BILL(s, {}, 1, BillKind::DailyMtm, in, texts);
+        st.sql += " UNION ALL ";
+        st = BILL(s, std::move(st), 2, BillKind::Expiry, in, texts);
+        st.sql += orderOf(in, true);
+        return st;
+    }
+    BillStatement st = BILL(s, {}, 1, in.kind.value_or(BillKind::DailyMtm), in, texts);
+    st.sql += orderOf(in, false);
+    return st;
+}
+
+std::vector<Row> ReadBillRows(Session& s, const BillInputs& in) {
+    const Snapshot snapshot(s);
+    return rowsOfStatement(s, BillDataSet(s, in, ReadBillTexts(s, in.exchange)));
+}
+
+BillLook LoadBillLook(Session& s, const BillInputs& in) {
+    BillLook look;
+    if (designOf(in) == BillDesign::Default && FirmShowsLogo(s.CompanyName)) look.logo = LoadLogo(s);
+    // The expiry window picks no printer; its sheet is longer.
+    if (in.window != BillWindow::Expiry)
+        if (const std::optional<QPrinterInfo> printer = reportPrinter()) look.print.printer = printer->printerName();
+    look.print.paperMillimetres = in.window == BillWindow::Expiry ? QSizeF(240, 400) : QSizeF(240, 350);
+    return look;
+}
+
+bool FirmShowsLogo(const QString& companyName) {
+    for (const QString& prefix : kFirmsWithLogo)
+        if (companyName.startsWith(prefix)) return true;
+    return false;
+}
+
+report::Report showmbills(Session& s, const BillInputs& in) {
+    std::vector<Row> rows = ReadBillRows(s, in);
+    return reportOf(in, std::move(rows), LoadBillLook(s, in));
+}
+
+QString comtm_Export(Session& s, const BillInputs& in, const QString& target, bool batch) {
+    std::optional<QString> path;
+    if (target.isEmpty()) {
+        path = reportTextPath();
+    } else if (batch) {
+        path = target;
+    } else {
+        path = safeFilePath(programFolder(), billFilePrefix(in) + target + ".txt");
+    }
+    if (!path) throw std::runtime_error("Client code cannot name a file: " + target.toStdString());
+    report::writeText(report::paginate(showmbills(s, in)), *path);
+    return *path;
+}
+
+QString comtm_Export_PDF(Session& s, const BillInputs& in, const QString& folder, const QString& client) {
+    const std::optional<QString> path = safeFilePath(folder, "DailyBill_" + stampOf(in.from) + "_" + client + ".PDF");
+    if (!path) throw std::runtime_error("Client code cannot name a file: " + client.toStdString());
+    report::writePdf(report::paginate(showmbills(s, in)), *path);
+    return *path;
+}
+
+std::vector<BillAddressee> BillMailingList(Session& s, const BillInputs& in, bool withMailOnly) {
+    SqlParams p;
+    QStringList where{"b.BDATE = " + p.bind("from", in.from, "date"), "b.EXCHANGE = " + p.bind("exchange", in.exchange, "text")};
+    // The expiry window mails the "DLYEXP" bills alone, All Bills every bill of the date.
+    if (in.window == BillWindow::DailyMtm) where << "b.BILLNO LIKE " + p.bind("type", "DLYMTM%", "text");
+    if (in.window == BillWindow::Expiry) where << "b.BILLNO LIKE " + p.bind("type", "DLYEXP%", "text");
+    if (withMailOnly) where << "COALESCE(m.EMAILNO, '') <> ''";
+    BillInputs listed = in;
+    listed.clients.reset();
+    where << clientConditions(listed, p, "b.CLIENTID");
+    std::vector<BillAddressee> out;
+    for (const Row& r : s.con3.rows("SELECT b.CLIENTID, max(m.EMAILNO) FROM " + s.table("COBILL") + " b LEFT JOIN " +
+                                        s.table("PARTYMST") + " m ON m.PAR_CODE = b.CLIENTID WHERE " +
+                                        where.join(" AND ") + " GROUP BY b.CLIENTID ORDER BY b.CLIENTID",
+                                    p.values()))
+        out.push_back({r.text(0), r.text(1)});
+    return out;
+}
+
+BillRun MailBills(Session& s, const BillInputs& in, MailPort& port) {
+    BillRun run;
+    const std::vector<BillAddressee> list = BillMailingList(s, in, false);
+    if (list.empty()) {
+        run.message = QStringLiteral("No bill found to mail");
+        return run;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid()) throw std::runtime_error("No temporary folder for the bills: " + folder.errorString().toStdString());
+    std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
+    const BillLook look = LoadBillLook(s, in);
+    for (const BillAddressee& a : list) {
+        run.lastClient = a.client;
+        if (mailAddresses(a.email).isEmpty()) {
+            run.failed << a.client + " (no mail address)";
+            continue;
+        }
+        const std::optional<QString> path = safeFilePath(folder.path(), billFilePrefix(in) + a.client + ".txt");
+        if (!path) {
+            run.failed << a.client + " (code cannot name a file)";
+            continue;
+        }
+        BillInputs one = in;
+        one.clients.reset();
+        one.firstClient = one.lastClient = a.client;
+        QString failure = failureText([&] { report::writeText(report::paginate(reportOf(one, std::move(rows[a.client]), look)), *path); });
+        if (failure.isEmpty()) {
+            const MailResult sent = MailFileViaOutlook(port, a.email, *path, mailSubject(in, a.client));
+            if (!sent) failure = sent.error;
+        }
+        QFile::remove(*path);
+        if (failure.isEmpty()) {
+            ++run.done;
+        } else {
+            run.failed << a.client + " (" + failure + ")";
+        }
+    }
+    run.message = run.failed.isEmpty() ? mailDoneMessage(in) : runSummary("mailed", run.done, run.failed);
+    return run;
+}
+
+BillRun ExportBillsToFolder(Session& s, const BillInputs& in, const QString& folder) {
+    BillRun run;
+    if (folder.isEmpty()) {
+        run.refusal = Refusal{"Export Path is Missing", "Validate", MsgIcon::Information, "Text5"};
+        return run;
+    }
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable()) {
+        run.refusal = Refusal{"Export Path does not exist or cannot be written: " + folder, "Validate",
+                              MsgIcon::Information, "Text5"};
+        return run;
+    }
+    const std::vector<BillAddressee> list = BillMailingList(s, in, true);
+    std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
+    const BillLook look = LoadBillLook(s, in);
+    for (const BillAddressee& a : list) {
+        run.lastClient = a.client;
+        const std::optional<QString> path = safeFilePath(folder, "DailyBill_" + stampOf(in.from) + "_" + a.client + ".PDF");
+        if (!path) {
+            run.failed << a.client + " (code cannot name a file)";
+            continue;
+        }
+        BillInputs one = in;
+        one.clients.reset();
+        one.firstClient = one.lastClient = a.client;
+        const QString failure =
+            failureText([&] { report::writePdf(report::paginate(reportOf(one, std::move(rows[a.client]), look)), *path); });
+        if (failure.isEmpty()) {
+            ++run.done;
+        } else {
+            run.failed << a.client + " (" + failure + ")";
+        }
+    }
+    run.message = run.failed.isEmpty() ? QStringLiteral("Daily MTM Bills Exported to Folder Successfully")
+                                       : runSummary("exported", run.done, run.failed);
+    return run;
+}
+
+}  // namespace tarvex::billing

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "common/refusal.h"
+#include "platform/named_sql.h"
+#include "platform/report/report_layout.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvex {
+
+class MailPort;
+class Row;
+class Session;
+
+namespace billing {
+
+// The window a bill data set is built for: "Daily MTM Bills", "Future Expiry Bills" or "All Bills".
+enum class BillWindow { DailyMtm, Expiry, All };
+enum class BillDesign { Default, Format1 };  // the designs comtmbills and Bill_Format1
+enum class BillKind { DailyMtm, Expiry };    // which bills one select takes
+
+// The window's inputs as the data set reads them.
+struct BillInputs {
+    BillWindow window = BillWindow::DailyMtm;
+    QString exchange;
+    QDate from, to;  // the expiry window bills one date: both hold it
+    QString branch, group;
+    QString firstClient, lastClient;  // a first code without a last one selects nothing
+    BillDesign design = BillDesign::Default;  // the expiry window always prints comtmbills
+    std::optional<BillKind> kind;             // All Bills: one kind, or none for "ALL Bills"
+    std::optional<QStringList> clients;       // a per-client run: these clients in place of the range
+};
+
+// The footer and the charge narrations, read before the data set and bound into it.
+struct BillTexts {
+    QString footer, tax1Narr, totNarr, postNarr;
+};
+BillTexts ReadBillTexts(Session& s, const QString& exchange);
+
+// One select, or several joined by " UNION ALL ", with its values bound by name.
+struct BillStatement {
+    QString sql;
+    SqlParams params;
+};
+
+// The data set's fields in the design's order, for the window.
+QStringList BillFields(BillWindow window, BillDesign design);
+
+// The select of one kind of bill for the inputs, `kind` the value of `flag`, appended to `lead`.
+BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind which, const BillInputs& in, const BillTexts& texts);
+// The whole data set's statement of the window, ordered.
+BillStatement BillDataSet(const Session& s, const BillInputs& in, const BillTexts& texts);
+
+// The data set's rows, read in one snapshot with the texts.
+std::vector<Row> ReadBillRows(Session& s, const BillInputs& in);
+
+// The firms whose bills carry the logo.
+bool FirmShowsLogo(const QString& companyName);
+
+// What every bill of a run shares: the logo (empty but for the firms that print it) and the printer and sheet.
+struct BillLook {
+    QByteArray logo;
+    report::PrintSetup print;
+};
+BillLook LoadBillLook(Session& s, const BillInputs& in);
+
+// The bill report of the rows: one client's bill of one day a group, sorted by `gr` with the rows' order kept
+// inside it; each bill starts a page, counts its own pages and ends with its charges and net amount.
+report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look);
+report::Report Bill_Format1(const BillInputs& in, std::vector<Row> rows, const BillLook& look);
+// The report of the window's inputs: the data set read and laid out in the chosen design.
+report::Report showmbills(Session& s, const BillInputs& in);
+
+// The text export: report.txt with no target, the target itself in a batch, else the program folder's
+// "Bill_" (the expiry window: "ExpBill_") code ".txt". Returns the path written; throws on a failure.
+QString comtm_Export(Session& s, const BillInputs& in, const QString& target, bool batch);
+// The export folder's "DailyBill_" ddmmyyyy "_" code ".PDF". Returns the path written; throws on a failure.
+QString comtm_Export_PDF(Session& s, const BillInputs& in, const QString& folder, const QString& client);
+
+// One client of the mailing and folder list.
+struct BillAddressee {
+    QString client;
+    QString email;
+};
+// The clients billed on the first date, each once, narrowed by branch, group and client range; with
+// `withMailOnly` only those with a mail address.
+std::vector<BillAddressee> BillMailingList(Session& s, const BillInputs& in, bool withMailOnly);
+
+// How a per-client run ended: its closing message and the last client of its list.
+struct BillRun {
+    QString message;
+    QString caption = QStringLiteral("Message");
+    int done = 0;
+    QStringList failed;  // "code (reason)"
+    QString lastClient;
+    std::optional<Refusal> refusal;
+};
+// Each listed client's text bill mailed through the port from a temporary folder.
+BillRun MailBills(Session& s, const BillInputs& in, MailPort& port);
+// Each listed client's PDF bill written into the folder.
+BillRun ExportBillsToFolder(Session& s, const BillInputs& in, const QString& folder);
+
+}  // namespace billing
+}  // namespace tarvex

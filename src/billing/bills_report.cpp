@@ -1,0 +1,180 @@
+#include "billing/bills.h"
+
+#include "platform/db.h"
+#include "platform/decimal.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tarvex::billing {
+
+using report::Band;
+using report::Field;
+using report::Group;
+using report::Layout;
+using report::Line;
+using report::SumScope;
+
+namespace {
+
+constexpr int kWidth = 132;
+const QString kBill = QStringLiteral("bill");
+const QString kNet = QStringLiteral("netamount");
+
+// The charges a bill's net amount is less of, as the data set names them (either spelling of a design).
+const QStringList kCharges = {"stax",       "nsetax", "stamp",     "stax_turn",  "stax_stamp",
+                              "tax1",       "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK", "postchrg"};
+
+struct Columns {
+    const report::ReportTable& table;
+    bool has(const QString& name) const { return table.columnIndex(name) >= 0; }
+};
+
+// Each bill's net amount, on every row of it: its sales less its purchases less its charges.
+report::ReportTable withNetAmount(std::vector<Row> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text("gr") < b.text("gr"); });
+    std::map<QString, Decimal> net;
+    std::map<QString, Decimal> charges;
+    for (const Row& r : rows) {
+        const QString gr = r.text("gr");
+        net[gr] = net[gr] + r.decimal("SVALUE") - r.decimal("PVALUE");
+        Decimal c;
+        for (const QString& charge : kCharges) c = c + r.decimal(charge);
+        charges[gr] = c;  // every row carries the same bill
+    }
+    const report::ReportTable read = report::ReportTable::fromRows(rows);
+    std::vector<report::ReportColumn> columns = read.columns();
+    columns.push_back({kNet, report::ColumnType::Number});
+    report::ReportTable out(columns);
+    for (int i = 0; i < read.rowCount(); ++i) {
+        QVariantList values = read.row(i);
+        const QString gr = rows[static_cast<size_t>(i)].text("gr");
+        values << (net[gr] - charges[gr]).toExactText();
+        out.addRow(std::move(values));
+    }
+    return out;
+}
+
+void firmLines(const Columns& c, const BillLook& look, std::vector<Line>& lines) {
+    Line first{Field::value("company", 0, kWidth).centred().strong()};
+    if (!look.logo.isEmpty()) first.fields.insert(first.fields.begin(), Field::image(look.logo, 0, 14, 4));
+    lines.push_back(first);
+    if (c.has("Address")) {
+        lines.push_back(Line{Field::value("ADD1", 16, 100).centred()});
+        lines.push_back(Line{Field::value("Address", 16, 100).centred()});
+    } else {
+        lines.push_back(Line{Field::value("add1", 16, 50), Field::value("add2", 66, 50)});
+        lines.push_back(Line{Field::value("add3", 16, 50), Field::value("add4", 66, 50)});
+    }
+}
+
+Layout billLayout(const Columns& c, const BillLook& look, const QString& title) {
+    Layout l;
+    l.cpi = 15;
+    l.linesPerPage = 60;
+    l.width = kWidth;
+    l.print = look.print;
+    std::vector<Line> head;
+    firmLines(c, look, head);
+    head.push_back(Line{});
+    head.push_back(Line{Field::text(title, 0, kWidth).centred().strong()});
+    head.push_back(Line{Field::text("Bill No   :", 0), Field::value("billno", 12, 25), Field::text("Bill Date :", 40),
+                        Field::date("billdate", 52), Field::text("Trade Date :", 66), Field::date("bdate", 79),
+                        Field::groupPageNumber(kBill, 106, 26).right()});
+    Line client{Field::text("Client    :", 0), Field::value("par_code", 12, 12), Field::value("par_name", 25, 50).strong()};
+    if (c.has("itaxno")) {
+        client.fields.push_back(Field::text("PAN :", 90));
+        client.fields.push_back(Field::value("itaxno", 96, 20));
+    }
+    head.push_back(client);
+    if (c.has("cl_address")) {
+        head.push_back(Line{Field::value("CL_ADD1", 12, 100)});
+        head.push_back(Line{Field::value("cl_address", 12, 100)});
+    } else {
+        head.push_back(Line{Field::value("par_add1", 12, 50), Field::value("par_add2", 63, 50)});
+        head.push_back(Line{Field::value("par_add3", 12, 50), Field::value("par_add4", 63, 50)});
+    }
+    head.push_back(Line{Field::fill('-', 0, kWidth)});
+    head.push_back(Line{Field::text("Contract", 0), Field::text("Date", 27), Field::text("Type", 38),
+                        Field::text("Qty", 43, 10).right(), Field::text("Rate", 54, 12).right(),
+                        Field::text("Net Rate", 67, 12).right(), Field::text("Brok", 80, 10).right(),
+                        Field::text("Purchase Value", 91, 18).right(), Field::text("Sale Value", 110, 18).right()});
+    head.push_back(Line{Field::fill('-', 0, kWidth)});
+    l.pageHeader.lines = head;
+
+    l.detail = {Line{Field::value("Contract", 0, 26), Field::date("trade_date", 27), Field::value("tradestatus", 38, 4),
+                     Field::value("trn_qty", 43, 10).right(), Field::number("tradeprice", 54, 12, 4),
+                     Field::number("netprice", 67, 12, 4), Field::number("diff", 80, 10, 2),
+                     Field::number("PVALUE", 91, 18, 2), Field::number("SVALUE", 110, 18, 2)}};
+
+    Group bill;
+    bill.name = kBill;
+    bill.keys = {"gr"};
+    bill.newPage = true;
+    bill.footer = {Line{Field::fill('-', 0, kWidth)},
+                   Line{Field::text("Total", 0), Field::sum("PVALUE", SumScope::Group, 91, 18, 2),
+                        Field::sum("SVALUE", SumScope::Group, 110, 18, 2)},
+                   Line{Field::fill('-', 0, kWidth)}};
+    const auto charge = [](const Field& label, const QString& column) {
+        return Line{label, Field::number(column, 110, 18, 2)};
+    };
+    const auto named = [](const QString& column) { return Field::value(column, 70, 38); };
+    const auto text = [](const QString& caption) { return Field::text(caption, 70, 38); };
+    Band last;
+    last.lines.push_back(Line{Field::text("Turnover", 0), Field::sum("Turnover", SumScope::Group, 12, 18, 2)});
+    last.lines.push_back(charge(text("Service Tax on Brokerage"), "stax"));
+    last.lines.push_back(charge(text("Transaction Charges"), "nsetax"));
+    last.lines.push_back(charge(text("Service Tax on Trxn. Charges"), "stax_turn"));
+    last.lines.push_back(charge(named("Stampdutynarr"), "Stamp"));
+    last.lines.push_back(charge(text("Service Tax on Stamp Duty"), "stax_stamp"));
+    last.lines.push_back(charge(c.has("TAX1NARR") ? named("TAX1NARR") : text("Clg. Chrg"), "tax1"));
+    last.lines.push_back(charge(text("Service Tax on Clg. Chrg"), "STAX_TAX1"));
+    last.lines.push_back(charge(named("TOTNARR"), "TOTMINBROK"));
+    last.lines.push_back(charge(text("Service Tax on Min. Brokerage"), "STAX_TOTMINBROK"));
+    last.lines.push_back(charge(named("Postnarr"), "postchrg"));
+    if (c.has("MG13_Margin")) last.lines.push_back(charge(text("Margin"), "MG13_Margin"));
+    last.lines.push_back(Line{Field::fill('=', 70, 58)});
+    last.lines.push_back(Line{Field::text("Net Amount", 70).strong(), Field::number(kNet, 110, 18, 2).drCrMarked().strong()});
+    last.lines.push_back(Line{Field::value("ReportMsg", 0, kWidth).wrapped()});
+    bill.lastPageBand = last;
+    l.groups = {bill};
+    return l;
+}
+
+QString titleOf(const BillInputs& in) {
+    if (in.window == BillWindow::Expiry) return QStringLiteral("Expiry Bills");
+    return QStringLiteral("Daily MTM Bills");
+}
+
+QString headingOf(const BillInputs& in) {
+    if (in.window == BillWindow::Expiry) return QStringLiteral("FUTURE EXPIRY BILL");
+    return QStringLiteral("MTM BILL");
+}
+
+report::Report billReport(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
+    report::Report r;
+    r.title = titleOf(in);
+    if (rows.empty()) {
+        // No bill: one page that says which bills were asked for.
+        r.layout.pageHeader = {Line{Field::text(headingOf(in), 0, kWidth).centred().strong()}};
+        r.layout.print = look.print;
+        return r;
+    }
+    r.table = withNetAmount(std::move(rows));
+    r.layout = billLayout(Columns{r.table}, look, headingOf(in));
+    return r;
+}
+
+}  // namespace
+
+report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
+    return billReport(in, std::move(rows), look);
+}
+
+report::Report Bill_Format1(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
+    BillLook plain = look;
+    plain.logo.clear();  // the design has no logo
+    return billReport(in, std::move(rows), plain);
+}
+
+}  // namespace tarvex::billing

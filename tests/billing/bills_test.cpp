@@ -1,0 +1,240 @@
+#include "bill_day.h"
+
+#include "platform/db.h"
+#include "platform/mail_port.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
+#include "platform/decimal.h"
+#include "support/golden_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tarvex::test {
+namespace {
+
+using billing::BillDesign;
+using billing::BillInputs;
+using billing::BillKind;
+using billing::BillWindow;
+
+// A value as the bill prints it: decimals cut to two places, an empty one as "-".
+QString shown(const Row& r, const QString& field) {
+    if (r.isNull(field)) return "-";
+    return Decimal::fromText(r.text(field)).toText(2);
+}
+
+// The rows of one client, each as its contract, status, quantity and the named values.
+QStringList linesOf(const std::vector<Row>& rows, const QString& client, const QStringList& values) {
+    QStringList out;
+    for (const Row& r : rows) {
+        if (r.text("par_code") != client) continue;
+        QStringList cells{r.text("Contract"), r.text("tradestatus"), shown(r, "trn_qty")};
+        for (const QString& v : values) cells << shown(r, v);
+        out << cells.join("|");
+    }
+    return out;
+}
+
+std::set<QString> clientsOf(const std::vector<Row>& rows) {
+    std::set<QString> out;
+    for (const Row& r : rows) out.insert(r.text("par_code"));
+    return out;
+}
+
+class Bills : public ::testing::Test {
+protected:
+    void SetUp() override { buildBillDay(c); }
+    std::vector<Row> rows(const BillInputs& in) { return billing::ReadBillRows(c.session(), in); }
+    TestCompany c;
+};
+
+TEST_F(Bills, DefaultDataSetValuesEveryLegOfTheDay) {
+    const std::vector<Row> r = rows(dayInputs(BillWindow::DailyMtm));
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.front().columns().names(), billing::BillFields(BillWindow::DailyMtm, BillDesign::Default));
+    const QStringList values{"diff", "PVALUE", "SVALUE", "Turnover", "Slno"};
+    struct Case {
+        const char* client;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        // "Pay": the brokerage on the value's side; "Ignore": the bare value.
+        {"C003", {"FUTCOMGOLD05AUG2024|11|-2.00|5.00|0.00|1995.00|2000.00|2.00",
+                  "FUTCOMGOLD05AUG2024|11|2.00|5.00|2005.00|0.00|2000.00|2.00",
+                  "FUTCURDINREUR26JUL2024|11|1.00|0.00|90.00|0.00|90.00|2.00",
+                  "FUTCURDINREUR26JUL2024|CF|-1.00|0.00|0.00|92.00|0.00|3.00"}},
+        {"C004", {"FUTCOMGOLD05AUG2024|11|-2.00|5.00|0.00|2000.00|2000.00|2.00",
+                  "FUTCOMGOLD05AUG2024|11|2.00|5.00|2000.00|0.00|2000.00|2.00"}},
+        // Brought forward first, carried forward last, neither in the turnover.
+        {"C001", {"FUTCOMGOLD05AUG2024|BF|5.00|0.00|500.00|0.00|0.00|1.00",
+                  "FUTCOMGOLD05AUG2024|11|10.00|320.00|1420.00|0.00|1100.00|2.00",
+                  "FUTCOMGOLD05AUG2024|CF|-15.00|0.00|0.00|2396.36|0.00|3.00"}},
+        {"C006", {"FUTCOMGOLD05AUG2024|11|1.00|0.00|100.00|0.00|100.00|2.00"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(linesOf(r, k.client, values), k.lines) << k.client;
+    // The expiry legs and the client without settings are not on the daily bills.
+    EXPECT_EQ(clientsOf(r).count("C002"), 0u);
+    for (const Row& row : r) EXPECT_FALSE(row.text("Contract").contains("SILVER"));
+    for (size_t i = 1; i < r.size(); ++i) EXPECT_LE(r[i - 1].integer("Slno"), r[i].integer("Slno"));
+    // The client without a master row prints under its code.
+    for (const Row& row : r)
+        if (row.text("par_code") == "C006") {
+            EXPECT_EQ(row.text("gr"), "20240627C006");
+        }
+}
+
+TEST_F(Bills, FormatOneCarriesTheMarginOfMg13Alone) {
+    const std::vector<Row> r = rows(dayInputs(BillWindow::DailyMtm, BillDesign::Format1));
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.front().columns().names(), billing::BillFields(BillWindow::DailyMtm, BillDesign::Format1));
+    for (const Row& row : r) {
+        const QString code = row.text("par_code");
+        EXPECT_EQ(shown(row, "MG13_Margin"), code == "C001" ? "1234.50" : "0.00") << code.toStdString();
+    }
+}
+
+TEST_F(Bills, ExpirySetKeepsTheBrokerageAsItStandsAndShowsOlderBills) {
+    const std::vector<Row> r = rows(dayInputs(BillWindow::Expiry));
+    EXPECT_EQ(linesOf(r, "C003", {"diff", "PVALUE", "SVALUE"}),
+              QStringList({"FUTCOMSILVER27JUN2024|11|-1.00|-2.00|0.00|202.00", "FUTCOMSILVER27JUN2024|11|1.00|-|-|0.00"}));
+    for (const Row& row : r) EXPECT_EQ(row.text("optiontype"), row.text("tradestatus"));
+    EXPECT_EQ(linesOf(r, "C001", {}).size(), 2);  // the "MTMEDY" bill
+    for (const Row& row : r) EXPECT_TRUE(row.text("Contract").contains("SILVER"));
+    const auto listed = billing::BillMailingList(c.session(), dayInputs(BillWindow::Expiry), false);
+    for (const auto& a : listed) EXPECT_NE(a.client, "C001");
+}
+
+TEST_F(Bills, AllBillsFlagsEachKindAndConvertsTheCurrency) {
+    const std::vector<Row> all = rows(dayInputs(BillWindow::All));
+    std::map<QString, std::set<long long>> flags;
+    for (const Row& row : all) flags[row.text("billno").left(6)].insert(row.integer("flag"));
+    EXPECT_EQ(flags["DLYMTM"], std::set<long long>{1});
+    EXPECT_EQ(flags["DLYEXP"], std::set<long long>{2});
+    EXPECT_EQ(flags["MTMEDY"], std::set<long long>{2});
+    EXPECT_EQ(linesOf(all, "C003", {"PVALUE", "Turnover"}).filter("DINREUR26JUL2024|11"),
+              QStringList{"FUTCURDINREUR26JUL2024|11|1.00|8190.00|8190.00"});
+    BillInputs expiry = dayInputs(BillWindow::All);
+    expiry.kind = BillKind::Expiry;
+    for (const Row& row : rows(expiry)) EXPECT_EQ(row.integer("flag"), 1);
+    BillInputs format1 = dayInputs(BillWindow::All, BillDesign::Format1);
+    const std::vector<Row> f1 = rows(format1);
+    ASSERT_FALSE(f1.empty());
+    EXPECT_EQ(f1.front().columns().names().front(), "flag");
+    EXPECT_EQ(linesOf(f1, "C003", {"PVALUE"}).filter("DINREUR26JUL2024|11"), QStringList{"FUTCURDINREUR26JUL2024|11|1.00|90.00"});
+}
+
+TEST_F(Bills, ClientRangeWithoutItsLastCodeSelectsNothing) {
+    BillInputs in = dayInputs(BillWindow::DailyMtm);
+    in.firstClient = "C001";
+    EXPECT_TRUE(rows(in).empty());
+    in.lastClient = "C003";
+    EXPECT_EQ(clientsOf(rows(in)), (std::set<QString>{"C001", "C003"}));
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(Bills, TextExportGoesWhereItsTargetSays) {
+    BillInputs in = dayInputs(BillWindow::DailyMtm);
+    in.firstClient = in.lastClient = "C003";
+    QTemporaryDir batch;
+    const QString whole = batch.filePath("any name.txt");
+    struct Case {
+        QString target;
+        bool batch;
+        QString path;
+    };
+    const Case cases[] = {{"", true, reportTextPath()},
+                          {"C003", false, QDir(programFolder()).filePath("Bill_C003.txt")},
+                          {whole, true, whole}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(billing::comtm_Export(c.session(), in, k.target, k.batch), k.path);
+        EXPECT_TRUE(fileBytes(k.path).contains("Client C003")) << k.path.toStdString();
+    }
+    EXPECT_THROW(billing::comtm_Export(c.session(), in, "C/5", false), std::runtime_error);
+    BillInputs expiry = dayInputs(BillWindow::Expiry);
+    EXPECT_EQ(billing::comtm_Export(c.session(), expiry, "C003", false),
+              QDir(programFolder()).filePath("ExpBill_C003.txt"));
+}
+
+TEST_F(Bills, ReportTextGivesEachBillItsOwnPages) {
+    BillInputs in = dayInputs(BillWindow::DailyMtm);
+    in.firstClient = "C003";
+    in.lastClient = "C004";
+    billing::comtm_Export(c.session(), in, "", false);
+    expectMatchesReference(fileBytes(reportTextPath()), "billing/fixtures/daily_bills.txt");
+}
+
+TEST_F(Bills, FolderExportWritesOnePdfAClientAndNamesTheCodeThatCannotBeAFile) {
+    QTemporaryDir folder;
+    const BillInputs in = dayInputs(BillWindow::DailyMtm);
+    const billing::BillRun run = billing::ExportBillsToFolder(c.session(), in, folder.path());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              QStringList({"DailyBill_27062024_C001.PDF", "DailyBill_27062024_C003.PDF"}));
+    EXPECT_EQ(run.failed, QStringList{"C/5 (code cannot name a file)"});
+    EXPECT_EQ(run.message, "2 exported; not done: C/5 (code cannot name a file)");
+    EXPECT_TRUE(fileBytes(folder.filePath("DailyBill_27062024_C001.PDF")).startsWith("%PDF"));
+
+    EXPECT_EQ(billing::ExportBillsToFolder(c.session(), in, "").refusal->text, "Export Path is Missing");
+    EXPECT_TRUE(billing::ExportBillsToFolder(c.session(), in, folder.filePath("missing")).refusal.has_value());
+}
+
+// A mail client that refuses one address.
+class RefusingPort : public MailPort {
+public:
+    RefusingPort(QString folder, QString refused) : spool_(std::move(folder)), refused_(std::move(refused)) {}
+    MailResult handOver(const MailItem& item) override {
+        if (item.address == refused_) return {false, "mail client not running"};
+        return spool_.handOver(item);
+    }
+
+private:
+    SpoolMailPort spool_;
+    QString refused_;
+};
+
+TEST_F(Bills, MailSaysWhichClientsGotNoMail) {
+    QTemporaryDir spool;
+    RefusingPort port(spool.path(), "three@client.in");
+    BillInputs in = dayInputs(BillWindow::DailyMtm);
+    const billing::BillRun run = billing::MailBills(c.session(), in, port);
+    const auto mails = SpoolMailPort::read(spool.path());
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].address, "one@client.in");
+    EXPECT_EQ(mails[0].subject, "Daily MTM Bill of MCX Segment-C001");
+    EXPECT_TRUE(fileBytes(mails[0].attachment).contains("Client One"));
+    EXPECT_EQ(run.done, 1);
+    EXPECT_EQ(run.failed, QStringList({"C/5 (code cannot name a file)", "C002 (no mail address)", "C003 (mail client not running)",
+                                       "C004 (no mail address)", "C006 (no mail address)", "MCXCM (no mail address)"}));
+    EXPECT_EQ(run.lastClient, "MCXCM");
+
+    in.firstClient = in.lastClient = "C001";
+    EXPECT_EQ(billing::MailBills(c.session(), in, port).message, "MTM Bills Emailed to Clients Successfully");
+    in.from = in.to = kPrevDay;
+    EXPECT_EQ(billing::MailBills(c.session(), in, port).message, "No bill found to mail");
+}
+
+TEST_F(Bills, EachMailedFileIsTheClientsOwnExport) {
+    QTemporaryDir spool;
+    SpoolMailPort port(spool.path());
+    BillInputs in = dayInputs(BillWindow::DailyMtm);
+    in.firstClient = "C001";
+    in.lastClient = "C003";
+    billing::MailBills(c.session(), in, port);
+    const auto mails = SpoolMailPort::read(spool.path());
+    ASSERT_EQ(mails.size(), 2);
+    BillInputs one = in;
+    one.firstClient = one.lastClient = "C003";
+    EXPECT_EQ(fileBytes(mails[1].attachment), fileBytes(billing::comtm_Export(c.session(), one, "C003", false)));
+}
+
+}  // namespace
+}  // namespace tarvex::test
