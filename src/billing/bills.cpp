@@ -379,6 +379,38 @@ std::vector<BillAddressee> BillMailingList(Session& s, const BillInputs& in, boo
     return out;
 }
 
+std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std::vector<BillAddressee>& list,
+                                     const QString& folder, bool pdf) {
+    std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
+    const BillLook look = LoadBillLook(s, in);
+    std::vector<BillFile> out;
+    for (const BillAddressee& a : list) {
+        BillFile file{a.client, {}, {}};
+        const QString name = pdf ? "DailyBill_" + stampOf(in.from) + "_" + a.client + ".PDF"
+                                 : billFilePrefix(in) + a.client + ".txt";
+        const std::optional<QString> path = safeFilePath(folder, name);
+        if (!path) {
+            file.failure = QStringLiteral("code cannot name a file");
+            out.push_back(file);
+            continue;
+        }
+        file.path = *path;
+        BillInputs one = in;
+        one.clients.reset();
+        one.firstClient = one.lastClient = a.client;
+        file.failure = failureText([&] {
+            const report::Document doc = report::paginate(reportOf(one, std::move(rows[a.client]), look));
+            if (pdf) {
+                report::writePdf(doc, *path);
+            } else {
+                report::writeText(doc, *path);
+            }
+        });
+        out.push_back(file);
+    }
+    return out;
+}
+
 BillRun MailBills(Session& s, const BillInputs& in, MailPort& port) {
     BillRun run;
     const std::vector<BillAddressee> list = BillMailingList(s, in, false);
@@ -386,36 +418,34 @@ BillRun MailBills(Session& s, const BillInputs& in, MailPort& port) {
         run.message = QStringLiteral("No bill found to mail");
         return run;
     }
+    // The files live only for the run; the port keeps its own copies.
     QTemporaryDir folder;
-    if (!folder.isValid()) throw std::runtime_error("No temporary folder for the bills: " + folder.errorString().toStdString());
-    std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
-    const BillLook look = LoadBillLook(s, in);
+    if (!folder.isValid())
+        throw std::runtime_error("No temporary folder for the bills: " + folder.errorString().toStdString());
+    std::vector<BillAddressee> mailed;
     for (const BillAddressee& a : list) {
-        run.lastClient = a.client;
         if (mailAddresses(a.email).isEmpty()) {
             run.failed << a.client + " (no mail address)";
-            continue;
+        } else {
+            mailed.push_back(a);
         }
-        const std::optional<QString> path = safeFilePath(folder.path(), billFilePrefix(in) + a.client + ".txt");
-        if (!path) {
-            run.failed << a.client + " (code cannot name a file)";
-            continue;
-        }
-        BillInputs one = in;
-        one.clients.reset();
-        one.firstClient = one.lastClient = a.client;
-        QString failure = failureText([&] { report::writeText(report::paginate(reportOf(one, std::move(rows[a.client]), look)), *path); });
+    }
+    const std::vector<BillFile> files = WriteBillFiles(s, in, mailed, folder.path(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        QString failure = files[i].failure;
         if (failure.isEmpty()) {
-            const MailResult sent = MailFileViaOutlook(port, a.email, *path, mailSubject(in, a.client));
+            const MailResult sent = MailFileViaOutlook(port, mailed[i].email, files[i].path, mailSubject(in, mailed[i].client));
             if (!sent) failure = sent.error;
+            QFile::remove(files[i].path);
         }
-        QFile::remove(*path);
         if (failure.isEmpty()) {
             ++run.done;
         } else {
-            run.failed << a.client + " (" + failure + ")";
+            run.failed << files[i].client + " (" + failure + ")";
         }
     }
+    run.failed.sort();
+    run.lastClient = list.back().client;
     run.message = run.failed.isEmpty() ? mailDoneMessage(in) : runSummary("mailed", run.done, run.failed);
     return run;
 }
@@ -433,26 +463,14 @@ BillRun ExportBillsToFolder(Session& s, const BillInputs& in, const QString& fol
         return run;
     }
     const std::vector<BillAddressee> list = BillMailingList(s, in, true);
-    std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
-    const BillLook look = LoadBillLook(s, in);
-    for (const BillAddressee& a : list) {
-        run.lastClient = a.client;
-        const std::optional<QString> path = safeFilePath(folder, "DailyBill_" + stampOf(in.from) + "_" + a.client + ".PDF");
-        if (!path) {
-            run.failed << a.client + " (code cannot name a file)";
-            continue;
-        }
-        BillInputs one = in;
-        one.clients.reset();
-        one.firstClient = one.lastClient = a.client;
-        const QString failure =
-            failureText([&] { report::writePdf(report::paginate(reportOf(one, std::move(rows[a.client]), look)), *path); });
-        if (failure.isEmpty()) {
+    for (const BillFile& f : WriteBillFiles(s, in, list, folder, true)) {
+        if (f.failure.isEmpty()) {
             ++run.done;
         } else {
-            run.failed << a.client + " (" + failure + ")";
+            run.failed << f.client + " (" + f.failure + ")";
         }
     }
+    if (!list.empty()) run.lastClient = list.back().client;
     run.message = run.failed.isEmpty() ? QStringLiteral("Daily MTM Bills Exported to Folder Successfully")
                                        : runSummary("exported", run.done, run.failed);
     return run;

@@ -2,6 +2,8 @@
 
 #include "billing/bk03_posting_window.h"
 #include "billing/brokerage_transfer_window.h"
+#include "billing/bills_window.h"
+#include "billing/client_bill_window.h"
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
@@ -17,6 +19,10 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("STT_Post", [](Session& s, QWidget* parent) { return new STT_Post(s, parent); });
     registry.add("BK03_Post", [](Session& s, QWidget* parent) { return new BK03_Post(s, parent); });
     registry.add("BrokAcPost", [](Session& s, QWidget* parent) { return new BrokAcPost(s, parent); });
+    registry.add("cmtmbills", [](Session& s, QWidget* parent) { return new cmtmbills(s, parent); });
+    registry.add("cmtmexp", [](Session& s, QWidget* parent) { return new cmtmexp(s, parent); });
+    registry.add("Bill_All", [](Session& s, QWidget* parent) { return new Bill_All(s, parent); });
+    registry.add("clfinled_MTMEXP", [](Session& s, QWidget* parent) { return new clfinled_MTMEXP(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
 }
 

@@ -32,6 +32,9 @@ void buildBillDay(TestCompany& c) {
     addTrade(c, "C003", "SILVER", "1", "205", {{"TRN_BROK", QVariant()}});
     addTrade(c, "C003", "DINREUR", "1", "90", {{"MULTI1", "91"}});
     addTrade(c, "C/5", "GOLD", "1", "100");
+    for (const QString symbol : {"GOLD", "SILVER", "DINREUR"})
+        c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET EXPIRYDATE = $1 WHERE CONTNAME = $2",
+                    {expiryOf(symbol), contractName(symbol)});
     insertRow(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CLIENTCD", "C001"}, {"FILETYPE", "MG13"},
                               {"TOTALMGN", "1234.50"}});
     insertRow(c, "FOMARGIN", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CLIENTCD", "C003"}, {"FILETYPE", "SH13"},

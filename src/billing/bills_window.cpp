@@ -1,0 +1,351 @@
+#include "billing/bills_window.h"
+
+#include "common/controls_window.h"
+#include "common/db_helpers.h"
+#include "common/entry_helpers.h"
+#include "common/entry_window.h"
+#include "common/error_reporter.h"
+#include "common/lookups.h"
+#include "common/lookups_window.h"
+#include "common/report_window.h"
+#include "masters/clienthelp_window.h"
+#include "platform/db.h"
+#include "platform/mail_port.h"
+#include "platform/print_route.h"
+#include "platform/session.h"
+#include "platform/ui_port.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tarvex {
+
+using billing::BillWindow;
+
+namespace {
+
+QComboBox* dropDown(QWidget* parent, const QString& name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    return box;
+}
+
+QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QRadioButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+class Busy {
+public:
+    explicit Busy(Session& s) : s_(s) { s_.ui().setBusy(true); }
+    ~Busy() { s_.ui().setBusy(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    Session& s_;
+};
+
+QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), "dd-MM-yyyy"); }
+
+}  // namespace
+
+BillsWindowBase::BillsWindowBase(Session& s, BillWindow window, QWidget* parent)
+    : QDialog(parent), s_(s), window_(window) {
+    build();
+    RunShowingDbError(s_, [this] { load(); });
+}
+
+void BillsWindowBase::build() {
+    const bool expiry = window_ == BillWindow::Expiry;
+    auto* layout = new QVBoxLayout(this);
+    const OptionsMenu menu = addOptionsMenu(this, layout,
+                                            {{"Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                             {"Client Help", Qt::Key_F3},
+                                             {"View", expiry ? Qt::Key_F7 : Qt::Key_F11},
+                                             {"Dos Print", expiry ? Qt::Key_F6 : Qt::Key_F12},
+                                             {"Export", expiry ? Qt::Key_F5 : Qt::Key_F7},
+                                             {"Exit", {}}});
+    mnuFullScreen = menu.actions[0];
+    mnuFullScreen->setCheckable(true);
+
+    auto* grid = new QGridLayout;
+    Combo1 = dropDown(this, "Combo1");
+    Text2 = textBox(this, "Text2", 10);
+    Text3 = textBox(this, "Text3", 10);
+    Combo3 = dropDown(this, "Combo3");
+    Command6 = pictureButton(this, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
+    TypeUpperCase(Text2);
+    TypeUpperCase(Text3);
+    int row = 0;
+    grid->addWidget(new QLabel("Exchange", this), row, 0);
+    grid->addWidget(Combo1, row++, 1);
+    grid->addWidget(new QLabel("Trade Date", this), row, 0);
+    if (expiry) {
+        Combo2 = dropDown(this, "Combo2");
+        grid->addWidget(Combo2, row++, 1);
+        Combo4 = dropDown(this, "Combo4");
+    } else {
+        Text1 = textBox(this, "Text1", 10);
+        Text4 = textBox(this, "Text4", 10);
+        grid->addWidget(Text1, row, 1);
+        grid->addWidget(new QLabel("To", this), row, 2);
+        grid->addWidget(Text4, row++, 3);
+        Combo2 = dropDown(this, "Combo2");
+    }
+    grid->addWidget(new QLabel("Branch", this), row, 0);
+    grid->addWidget(expiry ? Combo4 : Combo2, row++, 1);
+    grid->addWidget(new QLabel("Group", this), row, 0);
+    grid->addWidget(Combo3, row++, 1);
+    grid->addWidget(new QLabel("Client", this), row, 0);
+    grid->addWidget(Text2, row, 1);
+    grid->addWidget(Text3, row, 2);
+    grid->addWidget(Command6, row++, 3);
+    layout->addLayout(grid);
+
+    if (!expiry) {
+        auto* format = new QGroupBox("Report Format", this);
+        auto* f = new QHBoxLayout(format);
+        Option1 = option(format, "Option1", "Default");
+        Option2 = option(format, "Option2", "Format-I");
+        Option1->setChecked(true);
+        f->addWidget(Option1);
+        f->addWidget(Option2);
+        layout->addWidget(format);
+    }
+    if (window_ == BillWindow::All) {
+        auto* bills = new QGroupBox("Bills", this);
+        auto* b = new QHBoxLayout(bills);
+        Option3 = option(bills, "Option3", "Daily MTM");
+        Option4 = option(bills, "Option4", "Future Expiry");
+        Option5 = option(bills, "Option5", "ALL Bills");
+        Option5->setChecked(true);
+        for (QRadioButton* o : {Option3, Option4, Option5}) b->addWidget(o);
+        layout->addWidget(bills);
+    }
+    if (!expiry) {
+        auto* folder = new QGroupBox("Clientwise Export to Folder ", this);
+        auto* f = new QHBoxLayout(folder);
+        f->addWidget(new QLabel("Export Path", folder));
+        Text5 = textBox(folder, "Text5");
+        Command7 = captionButton(folder, "Command7", "Export");
+        f->addWidget(Text5, 1);
+        f->addWidget(Command7);
+        layout->addWidget(folder);
+        connect(Command7, &QPushButton::clicked, this, &BillsWindowBase::Command7_Click);
+    }
+
+    Command1 = captionButton(this, "Command1", "View(F11)");
+    Command2 = captionButton(this, "Command2", "Dos Print(F12)");
+    Command3 = captionButton(this, "Command3", "Export(F7)");
+    Command5 = captionButton(this, "Command5", "E-&Mail");
+    Command4 = captionButton(this, "Command4", "Exit(Esc)");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Command1, Command2, Command3, Command5, Command4}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(menu.actions[1], &QAction::triggered, this, &BillsWindowBase::clientHelp);
+    connect(menu.actions[2], &QAction::triggered, this, &BillsWindowBase::Command1_Click);
+    connect(menu.actions[3], &QAction::triggered, this, &BillsWindowBase::Command2_Click);
+    connect(menu.actions[4], &QAction::triggered, this, &BillsWindowBase::Command3_Click);
+    connect(menu.actions[5], &QAction::triggered, this, &QWidget::close);
+    connect(Command1, &QPushButton::clicked, this, &BillsWindowBase::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &BillsWindowBase::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &BillsWindowBase::Command3_Click);
+    connect(Command5, &QPushButton::clicked, this, &BillsWindowBase::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &BillsWindowBase::clientHelp);
+    connect(Command4, &QPushButton::clicked, this, &QWidget::close);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, Text3, Text4})
+        if (w) w->installEventFilter(this);
+}
+
+void BillsWindowBase::load() {
+    FillExchangeCombo(s_, Combo1);
+    Combo1->setCurrentText(s_.exchange);
+    QComboBox* branch = window_ == BillWindow::Expiry ? Combo4 : Combo2;
+    for (QComboBox* box : {branch, Combo3}) box->addItem({});
+    FillBranchCombo(s_, branch);
+    FillGroupCombo(s_, Combo3);
+    for (QComboBox* box : {branch, Combo3}) box->setCurrentText({});
+    if (window_ != BillWindow::Expiry) {
+        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
+        Text1->setText(today);
+        Text4->setText(today);
+        return;
+    }
+    // Newest first; of this month's dates the last added, the earliest, stays chosen.
+    const QString month = QDate::currentDate().toString("MM-yyyy");
+    QString chosen;
+    for (const Row& r : s_.con3.rows("SELECT DISTINCT EXPIRYDATE FROM " + s_.table("COCONTRACTS") +
+                                     " WHERE EXPIRYDATE IS NOT NULL ORDER BY EXPIRYDATE DESC")) {
+        const QString d = r.date(0).toString("dd-MM-yyyy");
+        Combo2->addItem(d);
+        if (d.mid(3) == month) chosen = d;
+    }
+    Combo2->setCurrentText(chosen);
+}
+
+billing::BillInputs BillsWindowBase::inputs() const {
+    billing::BillInputs in;
+    in.window = window_;
+    in.exchange = Combo1->currentText();
+    if (window_ == BillWindow::Expiry) {
+        in.from = in.to = dateOf(Combo2->currentText());
+        in.branch = Combo4->currentText();
+    } else {
+        in.from = dateOf(Text1->text());
+        in.to = dateOf(Text4->text());
+        in.branch = Combo2->currentText();
+        in.design = Option2->isChecked() ? billing::BillDesign::Format1 : billing::BillDesign::Default;
+    }
+    in.group = Combo3->currentText();
+    in.firstClient = Text2->text().trimmed();
+    in.lastClient = Text3->text().trimmed();
+    if (window_ == BillWindow::All) {
+        if (Option3->isChecked()) in.kind = billing::BillKind::DailyMtm;
+        if (Option4->isChecked()) in.kind = billing::BillKind::Expiry;
+    }
+    return in;
+}
+
+QString BillsWindowBase::comtm_Export(const QString& target, bool batch) {
+    Busy busy(s_);
+    return billing::comtm_Export(s_, inputs(), target, batch);
+}
+
+QString BillsWindowBase::comtm_Export_PDF(const QString& client) {
+    Busy busy(s_);
+    return billing::comtm_Export_PDF(s_, inputs(), Text5->text().trimmed(), client);
+}
+
+bool BillsWindowBase::dateMissing() {
+    if (window_ == BillWindow::Expiry) return Combo2->currentText().trimmed().isEmpty();
+    return Text1->text().trimmed().isEmpty();
+}
+
+void BillsWindowBase::Command1_Click() {
+    if (dateMissing()) {
+        (window_ == BillWindow::Expiry ? static_cast<QWidget*>(Combo2) : Text1)->setFocus();
+        return;
+    }
+    RunShowingDbError(s_, [this] {
+        Busy busy(s_);
+        const report::Report r = billing::showmbills(s_, inputs());
+        ShowReport(s_, r, false, this);
+    });
+}
+
+void BillsWindowBase::Command2_Click() {
+    if (dateMissing()) return;
+    RunShowingDbError(s_, [this] {
+        comtm_Export({}, false);
+        const StartResult started = StartPrintScript(PrintScript::Print);
+        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+    });
+}
+
+void BillsWindowBase::Command3_Click() {
+    if (dateMissing()) return;
+    RunShowingDbError(s_, [this] {
+        // All Bills writes the first client's file when one is given.
+        comtm_Export(window_ == BillWindow::All ? Text2->text().trimmed() : QString(), false);
+        s_.ui().message("Mtm Bills Successfully Exported", applicationTitle(), MsgIcon::None);
+    });
+}
+
+void BillsWindowBase::finishRun(const billing::BillRun& run) {
+    if (run.refusal) {
+        ShowRefusal(s_.ui(), *run.refusal);
+        if (run.refusal->field == "Text5" && Text5) Text5->setFocus();
+        return;
+    }
+    if (!run.lastClient.isEmpty()) {
+        Text2->setText(run.lastClient);
+        Text3->setText(run.lastClient);
+    }
+    s_.ui().message(run.message, run.caption, MsgIcon::Information);
+}
+
+void BillsWindowBase::Command5_Click() {
+    RunShowingDbError(s_, [this] {
+        Busy busy(s_);
+        finishRun(billing::MailBills(s_, inputs(), defaultMailPort()));
+    });
+}
+
+void BillsWindowBase::Command7_Click() {
+    RunShowingDbError(s_, [this] {
+        Busy busy(s_);
+        finishRun(billing::ExportBillsToFolder(s_, inputs(), Text5->text().trimmed()));
+    });
+}
+
+void BillsWindowBase::clientHelp() {
+    RunShowingDbError(s_, [this] {
+        const std::optional<ClientChoice> choice = PickClient(s_, this);
+        const QString code = choice ? choice->v_client : QString();
+        Text2->setText(code);
+        Text3->setText(code);
+    });
+}
+
+void BillsWindowBase::checkClientBox(QLineEdit* box) {
+    const QString code = box->text().trimmed();
+    if (code.isEmpty() || PartyExists(s_, code)) return;
+    s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+    FocusLater(box);
+}
+
+bool BillsWindowBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched != Text4 && window_ != BillWindow::Expiry) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
+    }
+    if (event->type() == QEvent::FocusOut && LeftByUser(event)) {
+        if (watched == Text1) {
+            QString text = Text1->text();
+            if (FixDateText(s_, text)) {
+                Text1->setText(s_.LastDateText);
+                Text4->setText(s_.LastDateText);
+            } else {
+                s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
+                FocusLater(Text1);
+            }
+        }
+        if (watched == Text4) FixDateBox(s_, Text4);
+        if (watched == Text2) {
+            Text3->setText(Text2->text());
+            RunShowingDbError(s_, [this] { checkClientBox(Text2); });
+        }
+        if (watched == Text3) RunShowingDbError(s_, [this] { checkClientBox(Text3); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+cmtmbills::cmtmbills(Session& s, QWidget* parent) : BillsWindowBase(s, BillWindow::DailyMtm, parent) {
+    setObjectName("cmtmbills");
+    setWindowTitle("Daily MTM Bills");
+}
+
+cmtmexp::cmtmexp(Session& s, QWidget* parent) : BillsWindowBase(s, BillWindow::Expiry, parent) {
+    setObjectName("cmtmexp");
+    setWindowTitle("Future Expiry Bills");
+}
+
+Bill_All::Bill_All(Session& s, QWidget* parent) : BillsWindowBase(s, BillWindow::All, parent) {
+    setObjectName("Bill_All");
+    setWindowTitle("All Bills");
+}
+
+}  // namespace tarvex

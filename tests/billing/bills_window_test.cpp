@@ -1,0 +1,83 @@
+#include "bill_day.h"
+
+#include "billing/bills_window.h"
+#include "common/report_window.h"
+#include "platform/db.h"
+#include "platform/mail_port.h"
+#include "platform/print_route.h"
+#include "platform/session.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+class BillsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildBillDay(c);
+        c.session().exchange = kExchange;
+    }
+    TestCompany c;
+};
+
+TEST_F(BillsWindow, DailyBillsExportViewAndMailFromTheirButtons) {
+    cmtmbills w(c.session());
+    EXPECT_EQ(w.Combo1->currentText(), "MCX");
+    EXPECT_EQ(w.Text1->text(), QDate::currentDate().toString("dd-MM-yyyy"));
+    EXPECT_TRUE(w.Option1->isChecked());
+
+    w.Text1->clear();
+    w.Command1->click();  // no date: nothing shown
+    EXPECT_TRUE(c.ui().modelessShown.empty());
+    w.Text1->setText("27-06-2024");
+    w.Text4->setText("27-06-2024");
+    w.Command1->click();
+    ASSERT_EQ(c.ui().modelessShown.size(), 1u);
+    EXPECT_EQ(c.ui().modelessShown[0]->windowTitle(), "Daily MTM Bills");
+
+    QFile::remove(reportTextPath());
+    w.Command3->click();
+    EXPECT_TRUE(QFile::exists(reportTextPath()));
+    EXPECT_EQ(c.ui().texts().last(), "Mtm Bills Successfully Exported");
+
+    w.Command7->click();
+    EXPECT_EQ(c.ui().texts().last(), "Export Path is Missing");
+
+    QTemporaryDir spool;
+    auto before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
+    w.Text2->setText("C001");
+    w.Text3->setText("C001");
+    w.Command5->click();
+    setDefaultMailPort(std::move(before));
+    EXPECT_EQ(c.ui().texts().last(), "MTM Bills Emailed to Clients Successfully");
+    EXPECT_EQ(SpoolMailPort::read(spool.path()).size(), 1);
+    EXPECT_EQ(w.Text3->text(), "C001");
+}
+
+TEST_F(BillsWindow, ExpiryAndAllBillsOpenWithTheirChoices) {
+    cmtmexp expiry(c.session());
+    ASSERT_GT(expiry.Combo2->count(), 1);
+    EXPECT_GT(QDate::fromString(expiry.Combo2->itemText(0), "dd-MM-yyyy"),
+              QDate::fromString(expiry.Combo2->itemText(1), "dd-MM-yyyy"));
+    expiry.Combo2->setCurrentText("27-06-2024");
+    expiry.Command1->click();
+    ASSERT_EQ(c.ui().modelessShown.size(), 1u);
+    EXPECT_EQ(c.ui().modelessShown[0]->windowTitle(), "Expiry Bills");
+
+    Bill_All all(c.session());
+    EXPECT_TRUE(all.Option5->isChecked());
+    EXPECT_FALSE(all.inputs().kind.has_value());
+    all.Option4->setChecked(true);
+    EXPECT_EQ(all.inputs().kind, billing::BillKind::Expiry);
+}
+
+}  // namespace
+}  // namespace tarvex::test

@@ -1,0 +1,147 @@
+#include "bill_day.h"
+
+#include "billing/client_bill.h"
+#include "accounts/client_fin_ledger_window.h"
+#include "billing/client_bill_window.h"
+#include "billing/register.h"
+#include "platform/window_registry.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarvex::test {
+namespace {
+
+using billing::ShowClientBill;
+
+// Each line's contract, status and quantity (columns 1, 13 and 5).
+QStringList legsOf(const billing::ClientBill& bill) {
+    QStringList out;
+    for (const QStringList& line : bill.lines) out << line[0] + "|" + line[12] + "|" + line[4];
+    return out;
+}
+
+class BillsClientBill : public ::testing::Test {
+protected:
+    void SetUp() override { buildBillDay(c); }
+    TestCompany c;
+};
+
+TEST_F(BillsClientBill, TotalsTakeBroughtAndCarriedLegsTurnoversDoNot) {
+    const billing::ClientBill bill = ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/C001-2706", "C001");
+    EXPECT_EQ(legsOf(bill), QStringList({"FUTCOMGOLD05AUG2024|BF|5", "FUTCOMGOLD05AUG2024|11|10",
+                                         "FUTCOMGOLD05AUG2024|CF|-15"}));
+    ASSERT_EQ(bill.lines.front().size(), 26);
+    EXPECT_EQ(bill.totalBuy.toText(2), "1920.00");  // 500 + 1100 and the brokerage 320
+    EXPECT_EQ(bill.totalSale.toText(2), "2396.36");
+    EXPECT_EQ(bill.buyTurn.toText(2), "1100.00");
+    EXPECT_EQ(bill.saleTurn.toText(2), "0.00");
+    EXPECT_EQ(bill.netValue().toText(2), "476.36");
+}
+
+TEST_F(BillsClientBill, EachPrefixTakesItsOwnTrades) {
+    struct Case {
+        const char* billNo;
+        const char* client;
+        QStringList legs;
+    };
+    const Case cases[] = {
+        {"MTMEDY/C001-2706", "C001", {"FUTCOMSILVER27JUN2024|11|4", "FUTCOMSILVER27JUN2024|CL|-4"}},
+        {"DLYEXP/C003-2706", "C003", {"FUTCOMSILVER27JUN2024|11|-1", "FUTCOMSILVER27JUN2024|11|1"}},
+        {"OPTDLY/C003-2706", "C003", {}},
+    };
+    for (const Case& k : cases) {
+        QStringList legs = legsOf(ShowClientBill(c.session(), "MCX", "27-06-2024", k.billNo, k.client));
+        legs.sort();
+        EXPECT_EQ(legs, k.legs) << k.billNo;
+    }
+    const std::pair<const char*, const char*> captions[] = {
+        {"DLYMTM/C1-0101", "Client MTM/Difference Bill"}, {"DLYEXP/C1-0101", "Client Future Expiry Bill"},
+        {"MTMEDY/C1-0101", "Client Expiry Bill"},         {"OPTDLY/C1-0101", "Client Option Premimum Bill"},
+        {"OPTEXP/C1-0101", "Client Option Expiry Bill"},  {"JV/1", "Client MTM/Difference Bill"}};
+    for (const auto& [number, caption] : captions) EXPECT_EQ(billing::ClientBillCaption(number), caption);
+}
+
+TEST_F(BillsClientBill, TheClearingBankSeesTheClearingAccountsBill) {
+    const billing::ClientBill bank = ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/MCXCM-2706", kClearingBank);
+    EXPECT_EQ(bank.account, kClearing);
+    EXPECT_FALSE(bank.lines.empty());
+    const billing::ClientBill own = ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/MCXCM-2706", kClearing);
+    EXPECT_EQ(legsOf(bank), legsOf(own));
+    EXPECT_EQ(bank.totalSale, own.totalSale);
+}
+
+TEST(BillsClientBillNet, TheFirstChargesRoundHalfToEvenTheOthersStandAsTheyAre) {
+    billing::ClientBill b;
+    b.totalSale = Decimal::fromText("100.005");  // the box shows 100.01
+    b.stax = Decimal::fromText("0.125");         // 0.12
+    b.nsetax = Decimal::fromText("0.135");       // 0.14
+    b.stamp = Decimal::fromText("0.005");        // 0.00
+    b.staxTurn = Decimal::fromText("0.001");
+    EXPECT_EQ(b.netAmount().toExactText(), "99.749");
+    EXPECT_EQ(b.netAmount().toText(2), "99.75");
+}
+
+TEST_F(BillsClientBill, TheWindowShowsTheBillOfTheLedgersMembers) {
+    c.db().exec("UPDATE " + c.table("COBILL") + " SET STAX = 1.245, NSETAX = 0, STAMP = 0, STAX_TURN = 0, STAX_STAMP = 0, TAX1 = 0,"
+                " STAX_TAX1 = 0, TOTMINBROK = 0, STAX_TOTMINBROK = 0, POSTCHRG = 2 WHERE BILLNO = 'DLYMTM/C001-2706'");
+    // The ledger reaches the window by its name and sets the members as properties.
+    auto w = std::make_unique<clfinled_MTMEXP>(c.session());
+    w->setProperty("V_Exch", "MCX");
+    w->setProperty("v_client", "C001");
+    w->setProperty("V_billno", "DLYMTM/C001-2706");
+    w->setProperty("v_BillDate", "27-06-2024");
+    w->show();
+    clfinled_MTMEXP* bill = w.get();
+    EXPECT_EQ(bill->windowTitle(), "Client MTM/Difference Bill");
+    EXPECT_EQ(bill->Text2->text(), "Client One");
+    EXPECT_EQ(bill->Grid1->rowCount(), 3);
+    EXPECT_EQ(bill->Text9->text(), "476.36");
+    EXPECT_EQ(bill->Text8->text(), "1.25");
+    // The bill keeps two places (1.245 is stored 1.25): 476.36 less 1.25 less the postage 2.
+    EXPECT_EQ(bill->Text10->text(), "473.11");
+    // No narration of the minimum brokerage: its lines hidden; the postage labelled by its own.
+    EXPECT_TRUE(bill->Text20->isHidden());
+    EXPECT_TRUE(bill->Label21->isHidden());
+    EXPECT_FALSE(bill->Text22->isHidden());
+    EXPECT_EQ(bill->Label22->text(), "Courier");
+}
+
+TEST_F(BillsClientBill, TheLedgerOpensItByNameOnABillLine) {
+    registerBillingWindows(windowRegistry());
+    QString shown;
+    int lines = -1;
+    c.ui().onModal("clfinled_MTMEXP", [&](QDialog& d) {
+        auto* bill = qobject_cast<clfinled_MTMEXP*>(&d);
+        if (!bill) return 0;
+        bill->show();
+        shown = bill->windowTitle() + "|" + bill->Text3->text() + "|" + bill->Text4->text() + "|" + bill->Text12->text();
+        lines = bill->Grid1->rowCount();
+        return 0;
+    });
+    ClFinLed_New ledger(c.session());
+    ledger.Text1->setText("C001");
+    ledger.Text11->setText("01-06-2024");
+    ledger.Text12->setText("30-06-2024");
+    ledger.Command2_Click();
+    int row = -1;
+    for (int r = 0; r < ledger.Grid1->rowCount(); ++r)
+        if (ledger.Grid1->item(r, ClFinLed_New::Billno) &&
+            ledger.Grid1->item(r, ClFinLed_New::Billno)->text() == "DLYMTM/C001-2706")
+            row = r;
+    ASSERT_GE(row, 0) << c.ui().texts().join("|").toStdString();
+    ledger.drill(row, ClFinLed_New::Billno);
+    EXPECT_EQ(shown, "Client MTM/Difference Bill|DLYMTM/C001-2706|27-06-2024|MCX");
+    EXPECT_EQ(lines, 3);
+}
+
+}  // namespace
+}  // namespace tarvex::test
