@@ -18,13 +18,17 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <deque>
 #include <exception>
+#include <future>
 #include <map>
 #include <stdexcept>
 
 namespace tarvex::billing {
 
 namespace {
+
+constexpr size_t kFilesAtOnce = 32;
 
 // Firms whose bills carry the logo: the company name begins with one of these, case as written.
 const QStringList kFirmsWithLogo = {QStringLiteral("XUQ")};
@@ -384,30 +388,46 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
     std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
     const BillLook look = LoadBillLook(s, in);
     std::vector<BillFile> out;
+    // Each file waits for its disk: a few are laid out and written at once, off the connection's thread.
+    std::deque<std::pair<size_t, std::future<QString>>> writing;
+    const auto collect = [&](size_t keep) {
+        while (writing.size() > keep) {
+            out[writing.front().first].failure = writing.front().second.get();
+            writing.pop_front();
+        }
+    };
     for (const BillAddressee& a : list) {
-        BillFile file{a.client, {}, {}};
+        out.push_back({a.client, {}, {}});
         const QString name = pdf ? "DailyBill_" + stampOf(in.from) + "_" + a.client + ".PDF"
                                  : billFilePrefix(in) + a.client + ".txt";
         const std::optional<QString> path = safeFilePath(folder, name);
         if (!path) {
-            file.failure = QStringLiteral("code cannot name a file");
-            out.push_back(file);
+            out.back().failure = QStringLiteral("code cannot name a file");
             continue;
         }
-        file.path = *path;
+        out.back().path = *path;
         BillInputs one = in;
         one.clients.reset();
         one.firstClient = one.lastClient = a.client;
-        file.failure = failureText([&] {
-            const report::Document doc = report::paginate(reportOf(one, std::move(rows[a.client]), look));
-            if (pdf) {
-                report::writePdf(doc, *path);
-            } else {
-                report::writeText(doc, *path);
-            }
-        });
-        out.push_back(file);
+        auto write = [one, bill = std::move(rows[a.client]), &look, file = *path, pdf]() mutable {
+            return failureText([&] {
+                const report::Document doc = report::paginate(reportOf(one, std::move(bill), look));
+                if (pdf) {
+                    report::writePdf(doc, file);
+                } else {
+                    report::writeText(doc, file);
+                }
+            });
+        };
+        if (pdf) {
+            // The PDF writer paints through the GUI's fonts: on this thread alone.
+            out.back().failure = write();
+            continue;
+        }
+        writing.emplace_back(out.size() - 1, std::async(std::launch::async, std::move(write)));
+        collect(kFilesAtOnce);
     }
+    collect(0);
     return out;
 }
 

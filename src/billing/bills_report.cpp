@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
 namespace tarvex::billing {
 
@@ -25,37 +27,57 @@ const QString kNet = QStringLiteral("netamount");
 const QStringList kCharges = {"stax",       "nsetax", "stamp",     "stax_turn",  "stax_stamp",
                               "tax1",       "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK", "postchrg"};
 
-struct Columns {
+struct TableColumns {
     const report::ReportTable& table;
     bool has(const QString& name) const { return table.columnIndex(name) >= 0; }
 };
 
 // Each bill's net amount, on every row of it: its sales less its purchases less its charges.
 report::ReportTable withNetAmount(std::vector<Row> rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text("gr") < b.text("gr"); });
+    if (rows.empty()) return {};
+    const Columns& columns = rows.front().columns();
+    const int grColumn = columns.indexOf("gr");
+    std::vector<int> chargeColumns;
+    for (const QString& charge : kCharges) chargeColumns.push_back(columns.indexOf(charge));
+    const int sale = columns.indexOf("SVALUE"), purchase = columns.indexOf("PVALUE");
+    const auto decimalAt = [](const Row& r, int column) {
+        const std::optional<Decimal> d = r.isNull(column) ? std::optional<Decimal>(Decimal()) : Decimal::parse(r.bytes(column));
+        if (!d) throw std::invalid_argument("bill value is no number: " + r.text(column).toStdString());
+        return *d;
+    };
+    std::vector<std::pair<QString, size_t>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].text(grColumn), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<QString, Decimal> net;
-    std::map<QString, Decimal> charges;
-    for (const Row& r : rows) {
-        const QString gr = r.text("gr");
-        net[gr] = net[gr] + r.decimal("SVALUE") - r.decimal("PVALUE");
-        Decimal c;
-        for (const QString& charge : kCharges) c = c + r.decimal(charge);
-        charges[gr] = c;  // every row carries the same bill
+    for (const auto& [gr, i] : order) {
+        const Row& r = rows[i];
+        Decimal& n = net[gr];
+        n = n + decimalAt(r, sale) - decimalAt(r, purchase);
     }
-    const report::ReportTable read = report::ReportTable::fromRows(rows);
-    std::vector<report::ReportColumn> columns = read.columns();
-    columns.push_back({kNet, report::ColumnType::Number});
-    report::ReportTable out(columns);
+    // Every row of a bill carries the same charges: the first one's are taken.
+    for (auto& [gr, n] : net) {
+        const Row& r = rows[std::lower_bound(order.begin(), order.end(), gr,
+                                             [](const auto& a, const QString& key) { return a.first < key; })
+                                ->second];
+        for (int column : chargeColumns) n = n - decimalAt(r, column);
+    }
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& entry : order) sorted.push_back(rows[entry.second]);
+    const report::ReportTable read = report::ReportTable::fromRows(sorted);
+    std::vector<report::ReportColumn> withNet = read.columns();
+    withNet.push_back({kNet, report::ColumnType::Number});
+    report::ReportTable out(withNet);
     for (int i = 0; i < read.rowCount(); ++i) {
         QVariantList values = read.row(i);
-        const QString gr = rows[static_cast<size_t>(i)].text("gr");
-        values << (net[gr] - charges[gr]).toExactText();
+        values << net[order[static_cast<size_t>(i)].first].toExactText();
         out.addRow(std::move(values));
     }
     return out;
 }
 
-void firmLines(const Columns& c, const BillLook& look, std::vector<Line>& lines) {
+void firmLines(const TableColumns& c, const BillLook& look, std::vector<Line>& lines) {
     Line first{Field::value("company", 0, kWidth).centred().strong()};
     if (!look.logo.isEmpty()) first.fields.insert(first.fields.begin(), Field::image(look.logo, 0, 14, 4));
     lines.push_back(first);
@@ -68,7 +90,7 @@ void firmLines(const Columns& c, const BillLook& look, std::vector<Line>& lines)
     }
 }
 
-Layout billLayout(const Columns& c, const BillLook& look, const QString& title) {
+Layout billLayout(const TableColumns& c, const BillLook& look, const QString& title) {
     Layout l;
     l.cpi = 15;
     l.linesPerPage = 60;
@@ -161,7 +183,7 @@ report::Report billReport(const BillInputs& in, std::vector<Row> rows, const Bil
         return r;
     }
     r.table = withNetAmount(std::move(rows));
-    r.layout = billLayout(Columns{r.table}, look, headingOf(in));
+    r.layout = billLayout(TableColumns{r.table}, look, headingOf(in));
     return r;
 }
 
