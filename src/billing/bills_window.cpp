@@ -309,7 +309,8 @@ void BillsWindowBase::checkClientBox(QLineEdit* box) {
 }
 
 bool BillsWindowBase::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && watched != Text4 && window_ != BillWindow::Expiry) {
+    // The expiry window's boxes keep their selection.
+    if (event->type() == QEvent::FocusIn && window_ != BillWindow::Expiry) {
         if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
     }
     if (event->type() == QEvent::FocusOut && LeftByUser(event)) {
