@@ -1,8 +1,8 @@
 #include "billing/register.h"
 
+#include "billing/bills_window.h"
 #include "billing/bk03_posting_window.h"
 #include "billing/brokerage_transfer_window.h"
-#include "billing/bills_window.h"
 #include "billing/client_bill_window.h"
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
