@@ -16,6 +16,7 @@
 #include "masters/register.h"
 #include "positions/register.h"
 #include "prices/register.h"
+#include "registers/register.h"
 #include "schema/register.h"
 #include "trades/register.h"
 
@@ -39,6 +40,7 @@ void registerAllWindows() {
     registerMarginWindows(r);
     registerPriceWindows(r);
     registerPositionWindows(r);
+    registerTaxRegisterWindows(r);
     registerTradeWindows(r, TradeBrokeragePricer());
 }
 

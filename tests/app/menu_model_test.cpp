@@ -50,7 +50,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
     const std::vector<Span> spans = {
         {"&Masters", "Contract Specification", "Brokerage List", 25},
         {"&Process", "Trade Import", "CTT Posting", 18},
-        {"Financial", "Client Financial Ledger", "Balance Confirmation Letter", 14},
+        {"Financial", "Client Financial Ledger", "Service Tax Register", 17},
         {"&Bills", "All Bills", "Bill Summary", 4},
         {"MIS", "Payment Control Report-I", "Register of Transactions", 15},
         {"&Voucher", "Voucher Entry", "Voucher Import (JV)", 11},
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 162u);
+    EXPECT_EQ(menu.size(), 165u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {

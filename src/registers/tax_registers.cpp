@@ -1,0 +1,268 @@
+#include "registers/tax_registers.h"
+
+#include "common/entry_helpers.h"
+#include "platform/db.h"
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+namespace tarvex::registers {
+
+namespace {
+
+// The inner columns of the service tax register, in the order of its sums.
+const QStringList kServiceTaxInner = {"BROK",     "STAX_BROK",    "TURN_CHRG", "STAX_TURNCHRG",
+                                      "DEM_CHRG", "STAX_DEMCHRG", "OTH_CHRG",  "STAX_OTHCHRG"};
+
+// One inner select of the service tax register: the day and client, then each inner column from its kind.
+QString innerAmounts(const QString& kind, const QString& amount, const QString& tax) {
+    const auto of = [&](const QString& kinds, const QString& value) {
+        return "CASE WHEN " + kind + " IN (" + kinds + ") THEN " + value + " ELSE 0 END";
+    };
+    return of("1", amount) + " AS BROK, " + of("1", tax) + " AS STAX_BROK, " + of("2", amount) + " AS TURN_CHRG, " +
+           of("2", tax) + " AS STAX_TURNCHRG, " + of("3", amount) + " AS DEM_CHRG, " + of("3", tax) +
+           " AS STAX_DEMCHRG, " + of("4, 5", amount) + " AS OTH_CHRG, " + of("4, 5", tax) + " AS STAX_OTHCHRG, " +
+           "0::numeric AS TURNOVER, " + of("6", amount) + " AS TAX1, " + of("6", tax) + " AS STAX_TAX1";
+}
+
+}  // namespace
+
+QString stampDutyNarration(Session& s) {
+    const std::optional<Row> row = s.con3.firstRow(
+        "SELECT COALESCE(STAMPDUTYNARR, $2::text) AS NARR FROM " + s.table("PARA") +
+            " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+        {QString(kNarrationExchange), QString(kDefaultNarration)});
+    return row ? row->value("NARR").toString() : QString();
+}
+
+report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
+    SqlParams p;
+    const QString from = p.bind("from", r.period.from, "date");
+    const QString to = p.bind("to", r.period.to, "date");
+    const QString day = r.tradeDate ? "t.TR_DATE" : "t.WDATE";
+    const bool allExchanges = r.exchange == kAllExchanges;
+    const auto exchangeOf = [&](const QString& column) {
+        return allExchanges ? QString() : " AND " + column + " = " + p.shared("exchange", r.exchange, "text");
+    };
+    // The filters on the client of a line and its account, the same for the ledger and the trades.
+    const auto clientFilters = [&](const QString& client) {
+        QString f;
+        if (!r.client.trimmed().isEmpty()) f += " AND " + client + " = " + p.shared("client", r.client.trimmed(), "text");
+        if (!r.branch.trimmed().isEmpty()) f += " AND m.BRANCHIND = " + p.shared("branch", r.branch.trimmed(), "text");
+        if (!r.subBranch.trimmed().isEmpty())
+            f += " AND m.BRANCHIND_SUB = " + p.shared("subBranch", r.subBranch.trimmed(), "text");
+        return f;
+    };
+    const QString entryType = p.bind("entryType", QString(kServiceTaxEntryType), "text");
+    const QString withZero = r.includeZeroStax ? "TRUE" : "FALSE";
+    const QString tax1Bills = r.byClient ? "('DLYMTM')" : "('DLYMTM', 'DLYEXP')";
+
+    // Each ledger line is tested against the six kinds at once: one pass over the ledger, and a line that fits
+    // two kinds counts in both, as the union of the kinds would count it.
+    const QString lines =
+        "SELECT " + day + " AS DAY, k.KIND, k.CLIENT, k.AMT, k.TAX FROM " + s.table("PARTYTRN") + " t LEFT JOIN " +
+        s.table("PARA") + " pa ON pa.EXCHANGE = t.EXCHANGE CROSS JOIN LATERAL (SELECT COALESCE(t.BROK, 0) AS B,"
+        " COALESCE(t.STAX, 0) AS S, COALESCE(t.CREDIT, 0) AS C, COALESCE(t.ETAX_CLIENT, '') = '' AS OWN,"
+        " COALESCE(t.SCRIPCD, '') AS BILL) v CROSS JOIN LATERAL (VALUES"
+        " (1, t.PARTY_CD, v.B, v.S, v.OWN AND v.B <> 0 AND v.BILL <> " + entryType + " AND (" + withZero +
+        " OR v.S <> 0)),"
+        " (2, t.ETAX_CLIENT, v.B, v.S, t.TRN_TYPE = 'F' AND t.PARTY_CD = pa.NSETAXCD AND v.B <> 0 AND v.S <> 0),"
+        " (3, t.ETAX_CLIENT, v.B, v.S, t.PARTY_CD = pa.DEMCHARGCONTROL AND v.B <> 0 AND v.S <> 0),"
+        " (4, t.ETAX_CLIENT, v.C, v.S, t.PARTY_CD = pa.STAMPDUTYCONTROL AND v.C <> 0 AND (" + withZero +
+        " OR v.S <> 0)),"
+        " (5, t.PARTY_CD, v.B, v.S, t.PARTY_CD = pa.STAXCD AND v.BILL = " + entryType + " AND v.B <> 0 AND v.S <> 0),"
+        " (6, t.ETAX_CLIENT, v.B, v.S, v.BILL IN " + tax1Bills + " AND v.B <> 0 AND v.S <> 0 AND EXISTS (SELECT 1 FROM " +
+        s.table("TAX_DETAIL") + " d WHERE d.TAXTYPE = 'TAX1' AND d.EXCHANGE = t.EXCHANGE"
+        " AND d.STAX_CONTROLAC = t.PARTY_CD))) k (KIND, CLIENT, AMT, TAX, TAKEN)"
+        " WHERE k.TAKEN AND " + day + " >= " + from + " AND " + day + " <= " + to + exchangeOf("t.EXCHANGE");
+    QString parts = "SELECT l.DAY, l.CLIENT, m.PAR_NAME AS NAME, " + innerAmounts("l.KIND", "l.AMT", "l.TAX") +
+                    " FROM (" + lines + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.CLIENT" +
+                    " WHERE TRUE" + clientFilters("l.CLIENT");
+    if (r.showTurnover) {
+        parts += " UNION ALL SELECT tr.TRADE_DATE, tr.CLIENTCODE, m.PAR_NAME, 0, 0, 0, 0, 0, 0, 0, 0,"
+                 " abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER, 0, 0 FROM " + s.table("COTRNMAST") + " tr JOIN " +
+                 s.table("PARTYMST") + " m ON m.PAR_CODE = tr.CLIENTCODE WHERE tr.TRADE_DATE >= " + from +
+                 " AND tr.TRADE_DATE <= " + to + " AND tr.TRADESTATUS NOT IN ('BF', 'CF')"
+                 " AND NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.COMCMID = tr.CLIENTCODE)" +
+                 exchangeOf("tr.EXCHANGE") + clientFilters("tr.CLIENTCODE");
+    }
+    QStringList sums;
+    for (const QString& c : kServiceTaxInner) sums << "COALESCE(sum(u." + c + "), 0) AS \"SUM(" + c + ")\"";
+    const auto total = [](const QStringList& columns) {
+        QStringList terms;
+        for (const QString& c : columns) terms << "COALESCE(sum(u." + c + "), 0)";
+        return terms.join(" + ");
+    };
+    const QString head = "SELECT " + from + " AS FDATE, " + to + " AS TDATE, " +
+                         p.bind("exchangeText", r.exchange, "text") + " AS EXCHANGE, ";
+    const QString tail =
+        sums.join(", ") + ", " + total({"BROK", "TURN_CHRG", "DEM_CHRG", "OTH_CHRG", "TAX1"}) + " AS TOTAL_CHRG, " +
+        total({"STAX_BROK", "STAX_TURNCHRG", "STAX_DEMCHRG", "STAX_OTHCHRG", "STAX_TAX1"}) + " AS TOTAL_STAX, " +
+        p.bind("narration", r.narration, "text") + " AS STAMPDUTYNARR, COALESCE(sum(u.TURNOVER), 0) AS TURNOVER,"
+        " COALESCE(sum(u.TAX1), 0) AS TAX1, COALESCE(sum(u.STAX_TAX1), 0) AS STAX_TAX1 FROM (" + parts + ") u";
+    // The statement of the register asks for no order; the printed register runs by day or by client.
+    const QString sql = r.byClient
+        ? head + "NULL::date AS WDATE, u.CLIENT, u.NAME, " + tail + " GROUP BY u.CLIENT, u.NAME ORDER BY u.CLIENT"
+        : head + "u.DAY AS WDATE, NULL::text AS CLIENT, NULL::text AS NAME, " + tail + " GROUP BY u.DAY ORDER BY u.DAY";
+    return readRegister(s, sql, p.values());
+}
+
+report::ReportTable stampRows(Session& s, const StampRequest& r) {
+    SqlParams p;
+    const QString p1 = p.bind("from", r.period.from, "date");
+    const QString p2 = p.bind("to", r.period.to, "date");
+    const QString key = r.byState() ? "COALESCE(m.STATECODE, '')" : "COALESCE(NULLIF(m.BRANCHIND, ''), 'HO')";
+    QString clientFilters = clientRangeCondition(p, "m.PAR_CODE", r.clients);
+    if (!r.branch.isEmpty()) clientFilters += " AND m.BRANCHIND = " + p.bind("branch", r.branch, "text");
+    const QString statuses = r.includeClosed ? "('BF', 'CF')" : "('BF', 'CF', 'CL')";
+    const QString party = s.table("PARTYMST");
+    const QString addresses = "m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4";
+    const QString turnover = "abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER";
+    // The client-wise forms: the stamp part and the turnover part summed per client.
+    const auto clientWise = [&](const QString& stampPart, const QString& turnoverPart) {
+        return "SELECT u.EXCHANGE, u.BRANCH, u.PARTY_CD, u.PAR_NAME, u.PAR_ADD1, u.PAR_ADD2, u.PAR_ADD3, u.PAR_ADD4,"
+               " NULL::date AS WDATE, sum(u.STAMP) AS STAMP, sum(u.TURNOVER) AS TURNOVER FROM (" + stampPart +
+               " UNION ALL " + turnoverPart + ") u GROUP BY u.EXCHANGE, u.BRANCH, u.PARTY_CD, u.PAR_NAME, u.PAR_ADD1,"
+               " u.PAR_ADD2, u.PAR_ADD3, u.PAR_ADD4 ORDER BY u.BRANCH, u.PARTY_CD, u.EXCHANGE";
+    };
+    QString sql;
+    if (r.exchange != kAllExchangesStamp) {
+        const QString e = p.bind("exchange", r.exchange, "text");
+        const QString ledgerDate = r.tradeDate ? "t.TR_DATE" : "t.WDATE";
+        const QString account = "(SELECT STAMPDUTYCONTROL FROM " + s.table("PARA") + " WHERE EXCHANGE = " + e +
+                                " ORDER BY ROW_ID LIMIT 1)";
+        const QString onAccount = " FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD = " + account +
+                                  " AND t.EXCHANGE = " + e + " AND " + ledgerDate + " >= " + p1 + " AND " +
+                                  ledgerDate + " <= " + p2;
+        const QString stampLines = " FROM " + s.table("PARTYTRN") + " t JOIN " + party +
+                                   " m ON m.PAR_CODE = t.ETAX_CLIENT WHERE t.PARTY_CD = " + account +
+                                   " AND t.EXCHANGE = " + e + " AND " + ledgerDate + " >= " + p1 + " AND " +
+                                   ledgerDate + " <= " + p2 + " AND t.ETAX_CLIENT IS NOT NULL" + clientFilters;
+        const QString stamp = "sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))";
+        if (!r.clientWise()) {
+            sql = "SELECT " + e + " AS EXCHANGE, " + key + " AS BRANCH, NULL::text AS PARTY_CD, NULL::text AS PAR_NAME,"
+                  " t.WDATE, " + stamp + " AS STAMP, 0::numeric AS TURNOVER" + stampLines + " GROUP BY t.WDATE, " +
+                  key + " ORDER BY BRANCH, t.WDATE";
+        } else {
+            // The trade span: every line of the account in the period, with or without a client.
+            const QString span = "WITH span AS (SELECT COALESCE((SELECT min(t.TR_DATE)" + onAccount + "), " + p1 +
+                                 ") AS T1, COALESCE((SELECT max(t.TR_DATE)" + onAccount + "), " + p2 + ") AS T2) ";
+            const QString stampPart = "SELECT " + e + " AS EXCHANGE, " + key + " AS BRANCH, m.PAR_CODE AS PARTY_CD,"
+                                      " m.PAR_NAME, " + addresses + ", " + stamp + " AS STAMP, 0::numeric AS TURNOVER" +
+                                      stampLines + " GROUP BY m.PAR_CODE, m.PAR_NAME, " + key + ", " + addresses;
+            const QString turnoverPart =
+                "SELECT " + e + ", " + key + ", m.PAR_CODE, m.PAR_NAME, " + addresses + ", 0, COALESCE(sum(" + turnover +
+                "), 0) FROM " + s.table("COTRNMAST") + " tr JOIN " + party + " m ON m.PAR_CODE = tr.CLIENTCODE"
+                " CROSS JOIN span WHERE tr.EXCHANGE = " + e + " AND tr.TRADE_DATE >= span.T1 AND tr.TRADE_DATE <= span.T2"
+                " AND tr.TRADESTATUS NOT IN " + statuses + " AND EXISTS (SELECT 1 FROM " + s.table("COBILL") +
+                " b WHERE b.CLIENTID = tr.CLIENTCODE AND b.EXCHANGE = " + e + " AND b.BDATE >= span.T1"
+                " AND b.BDATE <= span.T2 AND COALESCE(b.STAMP, 0) <> 0)" + clientFilters +
+                " GROUP BY m.PAR_CODE, m.PAR_NAME, " + key + ", " + addresses;
+            sql = span + clientWise(stampPart, turnoverPart);
+        }
+    } else {
+        const QString billDate = r.tradeDate ? "b.BDATE" : "b.BILLDATE";
+        const QString stampBills = " FROM " + s.table("COBILL") + " b JOIN " + party +
+                                   " m ON m.PAR_CODE = b.CLIENTID WHERE " + billDate + " >= " + p1 + " AND " +
+                                   billDate + " <= " + p2 + " AND COALESCE(b.STAMP, 0) <> 0" + clientFilters;
+        if (!r.clientWise()) {
+            sql = "SELECT b.EXCHANGE, " + key + " AS BRANCH, NULL::text AS PARTY_CD, NULL::text AS PAR_NAME,"
+                  " b.BDATE AS WDATE, sum(b.STAMP) AS STAMP, 0::numeric AS TURNOVER" + stampBills +
+                  " GROUP BY b.EXCHANGE, b.BDATE, " + key + " ORDER BY BRANCH, b.BDATE, b.EXCHANGE";
+        } else {
+            const QString stampPart = "SELECT b.EXCHANGE, " + key + " AS BRANCH, m.PAR_CODE AS PARTY_CD, m.PAR_NAME, " +
+                                      addresses + ", sum(b.STAMP) AS STAMP, 0::numeric AS TURNOVER" + stampBills +
+                                      " GROUP BY b.EXCHANGE, m.PAR_CODE, m.PAR_NAME, " + key + ", " + addresses;
+            const QString turnoverPart =
+                "SELECT tr.EXCHANGE, " + key + ", m.PAR_CODE, m.PAR_NAME, " + addresses + ", 0, COALESCE(sum(" +
+                turnover + "), 0) FROM " + s.table("COTRNMAST") + " tr JOIN " + party +
+                " m ON m.PAR_CODE = tr.CLIENTCODE WHERE tr.TRADE_DATE >= " + p1 + " AND tr.TRADE_DATE <= " + p2 +
+                " AND tr.TRADESTATUS NOT IN " + statuses + " AND EXISTS (SELECT 1 FROM " + s.table("COBILL") +
+                " b WHERE b.CLIENTID = tr.CLIENTCODE AND b.EXCHANGE = tr.EXCHANGE AND " + billDate + " >= " + p1 +
+                " AND " + billDate + " <= " + p2 + " AND COALESCE(b.STAMP, 0) <> 0)" + clientFilters +
+                " GROUP BY tr.EXCHANGE, m.PAR_CODE, m.PAR_NAME, " + key + ", " + addresses;
+            sql = clientWise(stampPart, turnoverPart);
+        }
+    }
+    return readRegister(s, sql, p.values());
+}
+
+report::ReportTable transactionTaxRows(Session& s, const TransactionTaxRequest& r) {
+    SqlParams p;
+    const QString e = p.bind("exchange", r.exchange, "text");
+    // Without a control account no account is left out: every line with transaction tax is listed.
+    const QString sql = "SELECT t.PARTY_CD, m.PAR_NAME, t.BILLNO, t.WDATE, t.WNSETAX FROM " + s.table("PARTYTRN") +
+                        " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE >= " +
+                        p.bind("from", r.period.from, "date") + " AND t.WDATE <= " + p.bind("to", r.period.to, "date") +
+                        " AND t.EXCHANGE = " + e + " AND t.PARTY_CD IS DISTINCT FROM (SELECT NULLIF(NSETAXCD, '') FROM " +
+                        s.table("PARA") + " WHERE EXCHANGE = " + e + " ORDER BY ROW_ID LIMIT 1)"
+                        " AND COALESCE(t.WNSETAX, 0) <> 0" + clientRangeCondition(p, "t.PARTY_CD", r.clients) +
+                        " ORDER BY t.WDATE, t.PARTY_CD, t.ROW_ID";
+    return readRegister(s, sql, p.values());
+}
+
+Outcome<Period> readFormSt3Period(const QString& fromText, const QString& toText) {
+    const QString start = normaliseDateText(fromText.trimmed());
+    if (start.isEmpty() || !isDateText(start))
+        return Refusal{.text = "Date is invalid or blank.", .caption = "", .icon = MsgIcon::None};
+    return readPeriod(start, toText);
+}
+
+report::ReportTable formSt3Rows(Session& s, const FormSt3Request& r) {
+    SqlParams p;
+    const QString sql =
+        "SELECT to_char(t.WDATE, 'MM') AS MONTH, to_char(t.WDATE, 'YYYY') AS YEAR, COALESCE(sum(t.CREDIT), 0) AS CREDIT,"
+        " COALESCE(sum(t.DEBIT), 0) AS DEBIT, COALESCE(sum(t.BROK), 0) AS BROK FROM " + s.table("PARTYTRN") +
+        " t WHERE t.PARTY_CD = " + p.bind("account", QString(kServiceTaxAccount), "text") + " AND t.EXCHANGE = " +
+        p.bind("exchange", r.exchange, "text") + " AND t.WDATE >= " + p.bind("from", r.period.from, "date") +
+        " AND t.WDATE <= " + p.bind("to", r.period.to, "date") +
+        " GROUP BY to_char(t.WDATE, 'YYYY'), to_char(t.WDATE, 'MM') ORDER BY YEAR, MONTH";
+    return readRegister(s, sql, p.values());
+}
+
+QString categoryLine() { return QString("2. Catigory of service").leftJustified(35) + ":  " + "CATIGORY OF SERVICE TAX"; }
+
+QString registrationLine(const QString& number) {
+    return QString("3. C. Ex. Registration No.").leftJustified(35) + ":  " + number.trimmed();
+}
+
+namespace {
+
+// The brokerage lines of the clients: neither account of the fixed service-tax entries, with an account.
+QString brokerageLines(Session& s, SqlParams& p, const EarlyRequest& r) {
+    return " FROM " + s.table("PARTYTRN") + " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CD" +
+           " WHERE t.WDATE >= " + p.bind("from", r.period.from, "date") + " AND t.WDATE <= " +
+           p.bind("to", r.period.to, "date") + " AND t.EXCHANGE = " + p.bind("exchange", r.exchange, "text") +
+           " AND COALESCE(t.BROK, 0) <> 0 AND t.PARTY_CD NOT IN (" +
+           p.bind("etax", QString(kBrokerageStaxAccount), "text") + ", " +
+           p.bind("sertax", QString(kServiceTaxAccount), "text") + ")";
+}
+
+}  // namespace
+
+report::ReportTable liabilityRows(Session& s, const EarlyRequest& r) {
+    SqlParams p;
+    const QString sql = "SELECT t.PARTY_CD AS ETAX_CLIENT, m.PAR_NAME, sum(t.BROK) AS BROKERAGE, sum(t.STAX) AS CREDIT" +
+                        brokerageLines(s, p, r) + clientRangeCondition(p, "t.ETAX_CLIENT", r.clients) +
+                        " GROUP BY t.PARTY_CD, m.PAR_NAME ORDER BY t.PARTY_CD";
+    return readRegister(s, sql, p.values());
+}
+
+report::ReportTable summaryRows(Session& s, const EarlyRequest& r) {
+    SqlParams p;
+    const QString sql = "SELECT t.EXCHANGE, t.WDATE, sum(t.BROK) AS BROKERAGE, sum(t.DEBIT) AS DEBIT,"
+                        " sum(t.CREDIT) AS CREDIT FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD = " +
+                        p.bind("etax", QString(kBrokerageStaxAccount), "text") + " AND t.WDATE >= " +
+                        p.bind("from", r.period.from, "date") + " AND t.WDATE <= " + p.bind("to", r.period.to, "date") +
+                        " AND t.EXCHANGE = " + p.bind("exchange", r.exchange, "text") +
+                        " GROUP BY t.EXCHANGE, t.WDATE ORDER BY t.WDATE";
+    return readRegister(s, sql, p.values());
+}
+
+report::ReportTable billRegisterRows(Session& s, const EarlyRequest& r) {
+    SqlParams p;
+    const QString sql = "SELECT t.PARTY_CD, m.PAR_NAME, t.BILLNO, t.WDATE, t.BROK, t.STAX" + brokerageLines(s, p, r) +
+                        clientRangeCondition(p, "t.PARTY_CD", r.clients) + " ORDER BY t.WDATE, t.PARTY_CD, t.ROW_ID";
+    return readRegister(s, sql, p.values());
+}
+
+}  // namespace tarvex::registers
