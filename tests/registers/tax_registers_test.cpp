@@ -1,0 +1,262 @@
+#include "ledger_fixture.h"
+
+#include "platform/db.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
+#include "registers/tax_registers.h"
+#include "support/golden_file.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using namespace registers;
+using test::rowTexts;
+
+const Period kMay{QDate(2024, 5, 1), QDate(2024, 5, 31)};
+
+// Chosen columns of every row, joined by "|".
+QStringList project(const report::ReportTable& table, const QStringList& columns) {
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList cells;
+        for (const QString& c : columns) {
+            const QVariant v = table.row(r)[table.columnIndex(c)];
+            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString("dd-MM-yyyy") : v.toString());
+        }
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+class TaxRegisterLedger : public ::testing::Test {
+protected:
+    void SetUp() override { test::addTaxLedger(c); }
+    void exec(QString sql) { c.db().exec(sql.replace("{T}", c.owner() + ".")); }
+    test::TestCompany c;
+};
+
+TEST_F(TaxRegisterLedger, ServiceTaxRegisterHasItsTwentyColumnsInOrder) {
+    const ServiceTaxRequest r{.fromText = "01-05-2024", .toText = "31-05-2024", .period = kMay, .exchange = "NCDEX",
+                              .narration = "Stamp MCX"};
+    const report::ReportTable rows = serviceTaxRows(c.session(), r);
+    EXPECT_EQ(test::columnNames(rows),
+              (QStringList{"FDATE", "TDATE", "EXCHANGE", "WDATE", "CLIENT", "NAME", "SUM(BROK)", "SUM(STAX_BROK)",
+                           "SUM(TURN_CHRG)", "SUM(STAX_TURNCHRG)", "SUM(DEM_CHRG)", "SUM(STAX_DEMCHRG)", "SUM(OTH_CHRG)",
+                           "SUM(STAX_OTHCHRG)", "TOTAL_CHRG", "TOTAL_STAX", "STAMPDUTYNARR", "TURNOVER", "TAX1",
+                           "STAX_TAX1"}));
+    // Brokerage of C1 alone (C2's carries no tax), transaction and demat charges, C2's stamp duty with the
+    // service-tax account's own entry as other charges, TAX1 of both bill types by date.
+    EXPECT_EQ(rowTexts(rows),
+              (QStringList{"01-05-2024|31-05-2024|NCDEX|02-05-2024|||100.00|12.36|10.00|1.24|20.00|2.47|34.00|4.21|"
+                           "264.00|32.64|Stamp MCX|0.00|100.00|12.36",
+                           "01-05-2024|31-05-2024|NCDEX|03-05-2024|||200.00|24.72|0.00|0.00|0.00|0.00|0.00|0.00|"
+                           "200.00|24.72|Stamp MCX|0.00|0.00|0.00"}));
+}
+
+TEST_F(TaxRegisterLedger, ServiceTaxRegisterByDateAndByClient) {
+    const QStringList byDay = {"WDATE", "SUM(BROK)", "SUM(OTH_CHRG)", "TAX1", "TURNOVER", "TOTAL_CHRG"};
+    const QStringList byClient = {"CLIENT", "NAME", "SUM(BROK)", "SUM(OTH_CHRG)", "TAX1", "TURNOVER", "TOTAL_CHRG"};
+    const Period fromSecond{QDate(2024, 5, 2), QDate(2024, 5, 31)};
+    const struct {
+        const char* what;
+        ServiceTaxRequest request;
+        QStringList expected;
+    } cases[] = {
+        {"with service tax only", {.period = kMay, .exchange = "NCDEX"},
+         {"02-05-2024|100.00|34.00|100.00|0.00|264.00", "03-05-2024|200.00|0.00|0.00|0.00|200.00"}},
+        {"Include Stax=0 Entries adds brokerage and stamp duty without tax, not other kinds",
+         {.period = kMay, .exchange = "NCDEX", .includeZeroStax = true},
+         {"02-05-2024|150.00|37.00|100.00|0.00|317.00", "03-05-2024|200.00|5.00|0.00|0.00|205.00"}},
+        {"Posting places C1's bill on its posting day", {.period = fromSecond, .exchange = "NCDEX"},
+         {"02-05-2024|100.00|34.00|100.00|0.00|264.00", "03-05-2024|200.00|0.00|0.00|0.00|200.00"}},
+        {"Trade places it on the day before, outside the period",
+         {.tradeDate = true, .period = fromSecond, .exchange = "NCDEX"},
+         {"02-05-2024|0.00|34.00|100.00|0.00|164.00", "03-05-2024|200.00|0.00|0.00|0.00|200.00"}},
+        {"turnover without BF, CF, unstated and clearing trades; a day of turnover alone",
+         {.period = kMay, .exchange = "NCDEX", .showTurnover = true},
+         {"02-05-2024|100.00|34.00|100.00|2000.00|264.00", "03-05-2024|200.00|0.00|0.00|40.00|200.00",
+          "10-05-2024|0.00|0.00|0.00|10.00|0.00"}},
+        {"by client: DLYEXP's TAX1 drops, the service-tax account is a row of its own",
+         {.byClient = true, .period = kMay, .exchange = "NCDEX"},
+         {"C1|One|300.00|0.00|40.00|0.00|350.00", "C2|Two|0.00|4.00|0.00|0.00|24.00",
+          "SERTAX|Service Tax|0.00|30.00|0.00|0.00|30.00"}},
+        {"a chosen client drops the service-tax account's entries",
+         {.byClient = true, .period = kMay, .exchange = "NCDEX", .client = "C1"},
+         {"C1|One|300.00|0.00|40.00|0.00|350.00"}},
+        {"the service-tax account chosen keeps them alone",
+         {.byClient = true, .period = kMay, .exchange = "NCDEX", .client = "SERTAX"},
+         {"SERTAX|Service Tax|0.00|30.00|0.00|0.00|30.00"}},
+        {"All counts every exchange", {.byClient = true, .period = kMay, .exchange = "All"},
+         {"C1|One|1300.00|0.00|40.00|0.00|1350.00", "C2|Two|0.00|4.00|0.00|0.00|24.00",
+          "SERTAX|Service Tax|0.00|30.00|0.00|0.00|30.00"}},
+        {"a branch", {.byClient = true, .period = kMay, .exchange = "NCDEX", .branch = "B1"},
+         {"C1|One|300.00|0.00|40.00|0.00|350.00"}},
+        {"by client with turnover", {.byClient = true, .period = kMay, .exchange = "NCDEX", .showTurnover = true},
+         {"C1|One|300.00|0.00|40.00|1000.00|350.00", "C2|Two|0.00|4.00|0.00|1010.00|24.00",
+          "C3|Three|0.00|0.00|0.00|40.00|0.00", "SERTAX|Service Tax|0.00|30.00|0.00|0.00|30.00"}},
+        {"an empty date matches nothing", {.period = {QDate(2024, 5, 1), QDate()}, .exchange = "NCDEX"}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const report::ReportTable rows = serviceTaxRows(c.session(), k.request);
+        EXPECT_EQ(project(rows, k.request.byClient ? byClient : byDay), k.expected);
+        if (k.request.exchange == "All" && rows.rowCount() > 0) {
+            EXPECT_EQ(project(rows, {"EXCHANGE"})[0], "All");
+        }
+    }
+}
+
+TEST_F(TaxRegisterLedger, ServiceTaxNarrationComesFromTheMcxRow) {
+    EXPECT_EQ(stampDutyNarration(c.session()), "Stamp MCX");
+    exec("UPDATE {T}PARA SET STAMPDUTYNARR = NULL WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(stampDutyNarration(c.session()), "Stampduty");
+    exec("DELETE FROM {T}PARA WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(stampDutyNarration(c.session()), "");
+}
+
+TEST_F(TaxRegisterLedger, StampDutyRegisterInItsFourFormsOnOneExchange) {
+    const QStringList clientWise = {"BRANCH", "PARTY_CD", "STAMP", "TURNOVER"};
+    const QStringList dateWise = {"BRANCH", "WDATE", "STAMP"};
+    using Form = StampRequest::Form;
+    const struct {
+        const char* what;
+        StampRequest request;
+        QStringList expected;
+    } cases[] = {
+        // The trade span runs from 25-04 (a line without client): C1's trade of 26-04 counts; C3's stamp lines
+        // cancel; C2 has no branch.
+        {"branch, client-wise", {.exchange = "NCDEX", .period = kMay},
+         {"B1|C1|3.00|1300.00", "B2|C3|0.00|0.00", "HO|C2|4.00|1000.00"}},
+        {"without CL trades", {.exchange = "NCDEX", .period = kMay, .includeClosed = false},
+         {"B1|C1|3.00|1300.00", "B2|C3|0.00|0.00", "HO|C2|4.00|0.00"}},
+        {"state, client-wise", {.exchange = "NCDEX", .period = kMay, .form = Form::StateClient},
+         {"|C2|4.00|1000.00", "GJ|C3|0.00|0.00", "MH|C1|3.00|1300.00"}},
+        {"branch, date-wise", {.exchange = "NCDEX", .period = kMay, .form = Form::BranchDate},
+         {"B1|02-05-2024|3.00", "B2|03-05-2024|5.00", "B2|04-05-2024|-5.00", "HO|02-05-2024|4.00"}},
+        {"state, date-wise", {.exchange = "NCDEX", .period = kMay, .form = Form::StateDate},
+         {"|02-05-2024|4.00", "GJ|03-05-2024|5.00", "GJ|04-05-2024|-5.00", "MH|02-05-2024|3.00"}},
+        {"a branch typed", {.exchange = "NCDEX", .period = kMay, .branch = "B1"}, {"B1|C1|3.00|1300.00"}},
+        {"a client range", {.exchange = "NCDEX", .period = kMay, .clients = {"C2", "C3"}},
+         {"B2|C3|0.00|0.00", "HO|C2|4.00|1000.00"}},
+        {"client-to emptied", {.exchange = "NCDEX", .period = kMay, .clients = {"C1", ""}}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(project(stampRows(c.session(), k.request), k.request.clientWise() ? clientWise : dateWise),
+                  k.expected);
+    }
+}
+
+TEST_F(TaxRegisterLedger, StampDutyRegisterOfAllExchangesReadsTheBills) {
+    using Form = StampRequest::Form;
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "ALL", .period = kMay}),
+                      {"EXCHANGE", "BRANCH", "PARTY_CD", "STAMP", "TURNOVER"}),
+              (QStringList{"MCX|B1|C1|2.00|50000.00", "NCDEX|B1|C1|3.00|1000.00", "NCDEX|HO|C2|4.00|1010.00"}))
+        << "the turnover over the period itself, of every exchange";
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "ALL", .period = kMay, .form = Form::BranchDate}),
+                      {"EXCHANGE", "BRANCH", "WDATE", "STAMP"}),
+              (QStringList{"MCX|B1|02-05-2024|2.00", "NCDEX|B1|02-05-2024|3.00", "NCDEX|HO|02-05-2024|4.00"}))
+        << "C2's bill posted on 03-05 is dated by its bill day";
+    // Posting Date reads BILLDATE: C2's bill of 02-05 was posted on 03-05.
+    const Period second{QDate(2024, 5, 2), QDate(2024, 5, 2)};
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "ALL", .period = second}), {"PARTY_CD", "STAMP"}),
+              (QStringList{"C1|2.00", "C1|3.00"}));
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "ALL", .period = second, .tradeDate = true}),
+                      {"PARTY_CD", "STAMP"}),
+              (QStringList{"C1|2.00", "C1|3.00", "C2|4.00"}));
+}
+
+TEST_F(TaxRegisterLedger, StampDutyRegisterWithoutAControlAccount) {
+    exec("UPDATE {T}PARA SET STAMPDUTYCONTROL = NULL WHERE EXCHANGE = 'NCDEX'");
+    EXPECT_EQ(stampRows(c.session(), {.exchange = "NCDEX", .period = kMay, .form = StampRequest::Form::BranchDate})
+                  .rowCount(),
+              0);
+    // Turnover alone, over the period itself: C1's trade of 26-04 falls out.
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "NCDEX", .period = kMay}), {"PARTY_CD", "STAMP", "TURNOVER"}),
+              (QStringList{"C1|0.00|1000.00", "C2|0.00|1010.00"}));
+}
+
+TEST_F(TaxRegisterLedger, TransactionTaxRegisterListsEachLineButTheControlAccounts) {
+    const TransactionTaxRequest r{.exchange = "NCDEX", .period = kMay};
+    EXPECT_EQ(rowTexts(transactionTaxRows(c.session(), r)),
+              (QStringList{"C1|One|DLYMTM/1|02-05-2024|5.00", "C2|Two|DLYMTM/3|02-05-2024|1.50",
+                           "C1|One|DLYMTM/4|03-05-2024|3.33"}));
+    EXPECT_EQ(rowTexts(transactionTaxRows(c.session(), {.exchange = "NCDEX", .period = kMay, .clients = {"C2", "C2"}})),
+              QStringList{"C2|Two|DLYMTM/3|02-05-2024|1.50"});
+    // Without a control account no account is left out.
+    exec("UPDATE {T}PARA SET NSETAXCD = NULL WHERE EXCHANGE = 'NCDEX'");
+    EXPECT_EQ(rowTexts(transactionTaxRows(c.session(), r)),
+              (QStringList{"C1|One|DLYMTM/1|02-05-2024|5.00", "C2|Two|DLYMTM/3|02-05-2024|1.50",
+                           "NTAX|Transaction Fee|DLYMTM/1|02-05-2024|9.00", "C1|One|DLYMTM/4|03-05-2024|3.33"}));
+}
+
+TEST_F(TaxRegisterLedger, FormSt3SumsTheServiceTaxAccountByMonthOverTheYearEnd) {
+    const FormSt3Request r{.exchange = "NCDEX", .period = {QDate(2024, 12, 1), QDate(2025, 1, 31)}, .registrationNo = " AB123 "};
+    const report::ReportTable rows = formSt3Rows(c.session(), r);
+    EXPECT_EQ(rowTexts(rows), (QStringList{"12|2024|15.00|2.00|1.00", "01|2025|7.50|0.00|2.00"}));
+    test::expectMatchesReference(
+        report::renderText(report::paginate(RptFormST3(rows, r.registrationNo))), "registers/fixtures/form_st3.txt");
+}
+
+TEST(TaxRegisterFormSt3, HeadingLinesAndTheStartTest) {
+    EXPECT_EQ(categoryLine(), "2. Catigory of service             :  CATIGORY OF SERVICE TAX");
+    EXPECT_EQ(registrationLine("  AB123 "), "3. C. Ex. Registration No.         :  AB123");
+    EXPECT_EQ(registrationLine(""), "3. C. Ex. Registration No.         :  ");
+    EXPECT_EQ(categoryLine().indexOf(':'), 35);
+    for (const char* start : {"", "31-02-2024", "abc"}) {
+        const auto p = readFormSt3Period(start, "31-01-2025");
+        ASSERT_TRUE(p.refused()) << start;
+        EXPECT_EQ(p.refusal().text, "Date is invalid or blank.");
+    }
+    const auto open = readFormSt3Period("011224", "");
+    ASSERT_FALSE(open.refused());
+    EXPECT_EQ(open.value().from, QDate(2024, 12, 1));
+    EXPECT_FALSE(open.value().to.isValid()) << "an empty end matches no month";
+}
+
+TEST_F(TaxRegisterLedger, EarlyRegistersTakeTheirClientRangeOnDifferentColumns) {
+    const EarlyRequest all{.exchange = "NCDEX", .period = kMay};
+    EXPECT_EQ(rowTexts(liabilityRows(c.session(), all)),
+              (QStringList{"C1|One|300.00|37.08", "C2|Two|50.00|0.00", "DEMAT|Demat|20.00|2.47",
+                           "NTAX|Transaction Fee|17.00|2.24", "T1CTL|Tax1 Stax|100.00|12.36"}));
+    const EarlyRequest c1{.exchange = "NCDEX", .period = kMay, .clients = {"C1", "C1"}};
+    EXPECT_EQ(rowTexts(liabilityRows(c.session(), c1)),
+              (QStringList{"NTAX|Transaction Fee|17.00|2.24", "T1CTL|Tax1 Stax|100.00|12.36"}))
+        << "Staxreg's range tests ETAX_CLIENT";
+    EXPECT_EQ(rowTexts(billRegisterRows(c.session(), c1)),
+              (QStringList{"C1|One|DLYMTM/1|02-05-2024|100.00|12.36", "C1|One|DLYMTM/4|03-05-2024|200.00|24.72"}))
+        << "Staxreg1's range tests the line's own account";
+    EXPECT_EQ(rowTexts(summaryRows(c.session(), all)),
+              (QStringList{"NCDEX|02-05-2024|100.00|0.50|13.36", "NCDEX|03-05-2024|200.00||24.72"}))
+        << "every ETAX line of the exchange, whatever its brokerage";
+    const Period lastDay{QDate(2024, 5, 3), QDate(2024, 5, 3)};
+    EXPECT_EQ(billRegisterRows(c.session(), {.exchange = "NCDEX", .period = lastDay}).rowCount(), 1)
+        << "both ends of the period count";
+}
+
+TEST_F(TaxRegisterLedger, TransactionTaxRegisterTextMatchesItsReference) {
+    const TransactionTaxRequest r{.exchange = "NCDEX", .period = kMay};
+    const report::Report report = TTaxReg(transactionTaxRows(c.session(), r),
+                                          {periodHeading("01-05-2024", "31-05-2024"), exchangeHeading("NCDEX")});
+    test::expectMatchesReference(report::renderText(report::paginate(report)), "registers/fixtures/ttaxreg.txt");
+}
+
+TEST_F(TaxRegisterLedger, TotalsAddThePrintedLines) {
+    // Three lines of 0.005 print 0.01 each: their total prints 0.03, not the 0.02 of the unrounded sum.
+    exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, EXCHANGE, BILLNO, WNSETAX) VALUES ('C3', '2024-05-20', 'NCDEX', 'X/1',"
+         " 0.005), ('C3', '2024-05-20', 'NCDEX', 'X/2', 0.005), ('C3', '2024-05-20', 'NCDEX', 'X/3', 0.005)");
+    const report::ReportTable rows =
+        transactionTaxRows(c.session(), {.exchange = "NCDEX", .period = {QDate(2024, 5, 20), QDate(2024, 5, 20)}});
+    EXPECT_EQ(project(rows, {"WNSETAX"}), (QStringList{"0.01", "0.01", "0.01"}));
+    const QString text = QString::fromLatin1(report::renderText(report::paginate(TTaxReg(rows, {}))));
+    const QStringList totals = text.split("\r\n").filter(QRegularExpression("^Total "));
+    ASSERT_EQ(totals.size(), 1) << text.toStdString();
+    EXPECT_TRUE(totals[0].endsWith(" 0.03")) << totals[0].toStdString();
+}
+
+}  // namespace
+}  // namespace tarvex
