@@ -106,6 +106,10 @@ report::ReportTable readRegister(Session& s, const QString& sql, const QVariantL
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
         s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // The statements are wide: compiling their expressions costs the server more than running them.
+        s.con3.exec("SET LOCAL jit = off");
+        // Room to group a year's lines by client in memory rather than on disk.
+        s.con3.exec("SET LOCAL work_mem = '64MB'");
     }
     const report::ReportTable read = report::ReportTable::fromQuery(s.con3, sql, params);
     if (snapshot) snapshot->commit();

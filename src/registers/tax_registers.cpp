@@ -13,17 +13,6 @@ namespace {
 const QStringList kServiceTaxInner = {"BROK",     "STAX_BROK",    "TURN_CHRG", "STAX_TURNCHRG",
                                       "DEM_CHRG", "STAX_DEMCHRG", "OTH_CHRG",  "STAX_OTHCHRG"};
 
-// One inner select of the service tax register: the day and client, then each inner column from its kind.
-QString innerAmounts(const QString& kind, const QString& amount, const QString& tax) {
-    const auto of = [&](const QString& kinds, const QString& value) {
-        return "CASE WHEN " + kind + " IN (" + kinds + ") THEN " + value + " ELSE 0 END";
-    };
-    return of("1", amount) + " AS BROK, " + of("1", tax) + " AS STAX_BROK, " + of("2", amount) + " AS TURN_CHRG, " +
-           of("2", tax) + " AS STAX_TURNCHRG, " + of("3", amount) + " AS DEM_CHRG, " + of("3", tax) +
-           " AS STAX_DEMCHRG, " + of("4, 5", amount) + " AS OTH_CHRG, " + of("4, 5", tax) + " AS STAX_OTHCHRG, " +
-           "0::numeric AS TURNOVER, " + of("6", amount) + " AS TAX1, " + of("6", tax) + " AS STAX_TAX1";
-}
-
 }  // namespace
 
 QString stampDutyNarration(Session& s) {
@@ -56,26 +45,56 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
     const QString withZero = r.includeZeroStax ? "TRUE" : "FALSE";
     const QString tax1Bills = r.byClient ? "('DLYMTM')" : "('DLYMTM', 'DLYEXP')";
 
-    // Each ledger line is tested against the six kinds at once: one pass over the ledger, and a line that fits
-    // two kinds counts in both, as the union of the kinds would count it.
-    const QString lines =
-        "SELECT " + day + " AS DAY, k.KIND, k.CLIENT, k.AMT, k.TAX FROM " + s.table("PARTYTRN") + " t LEFT JOIN " +
-        s.table("PARA") + " pa ON pa.EXCHANGE = t.EXCHANGE CROSS JOIN LATERAL (SELECT COALESCE(t.BROK, 0) AS B,"
-        " COALESCE(t.STAX, 0) AS S, COALESCE(t.CREDIT, 0) AS C, COALESCE(t.ETAX_CLIENT, '') = '' AS OWN,"
-        " COALESCE(t.SCRIPCD, '') AS BILL) v CROSS JOIN LATERAL (VALUES"
-        " (1, t.PARTY_CD, v.B, v.S, v.OWN AND v.B <> 0 AND v.BILL <> " + entryType + " AND (" + withZero +
-        " OR v.S <> 0)),"
-        " (2, t.ETAX_CLIENT, v.B, v.S, t.TRN_TYPE = 'F' AND t.PARTY_CD = pa.NSETAXCD AND v.B <> 0 AND v.S <> 0),"
-        " (3, t.ETAX_CLIENT, v.B, v.S, t.PARTY_CD = pa.DEMCHARGCONTROL AND v.B <> 0 AND v.S <> 0),"
-        " (4, t.ETAX_CLIENT, v.C, v.S, t.PARTY_CD = pa.STAMPDUTYCONTROL AND v.C <> 0 AND (" + withZero +
-        " OR v.S <> 0)),"
-        " (5, t.PARTY_CD, v.B, v.S, t.PARTY_CD = pa.STAXCD AND v.BILL = " + entryType + " AND v.B <> 0 AND v.S <> 0),"
-        " (6, t.ETAX_CLIENT, v.B, v.S, v.BILL IN " + tax1Bills + " AND v.B <> 0 AND v.S <> 0 AND EXISTS (SELECT 1 FROM " +
-        s.table("TAX_DETAIL") + " d WHERE d.TAXTYPE = 'TAX1' AND d.EXCHANGE = t.EXCHANGE"
-        " AND d.STAX_CONTROLAC = t.PARTY_CD))) k (KIND, CLIENT, AMT, TAX, TAKEN)"
-        " WHERE k.TAKEN AND " + day + " >= " + from + " AND " + day + " <= " + to + exchangeOf("t.EXCHANGE");
-    QString parts = "SELECT l.DAY, l.CLIENT, m.PAR_NAME AS NAME, " + innerAmounts("l.KIND", "l.AMT", "l.TAX") +
-                    " FROM (" + lines + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.CLIENT" +
+    // One pass over the ledger, summed first by what decides a line's kinds (its accounts, bill type, row type and
+    // which amounts are not zero), so the kinds are told apart on a few rows per client. A line is the client's own
+    // (brokerage, the service-tax account's entries: client PARTY_CD) or a charge's control row (client
+    // ETAX_CLIENT), or both; each side carries the kinds it fits, so a line fitting two kinds counts in both, as
+    // the union of the kinds would count it.
+    const QString lineDay = r.byClient ? "NULL::date" : day;
+    // What decides a line's kinds besides its accounts, as one number: its bill type (F&OSTM 16, TAX1's 32), an
+    // exchange-side row 8, brokerage 4, service tax 2 and credit 1 not zero.
+    const QString grouped =
+        "SELECT " + lineDay + " AS DAY, t.EXCHANGE COLLATE \"C\" AS EXCHANGE, t.PARTY_CD COLLATE \"C\" AS PARTY_CD,"
+        " t.ETAX_CLIENT COLLATE \"C\" AS ETAX_CLIENT, CASE WHEN t.SCRIPCD = " + entryType +
+        " THEN 16 WHEN t.SCRIPCD IN " + tax1Bills + " THEN 32 ELSE 0 END + CASE WHEN t.TRN_TYPE = 'F' THEN 8 ELSE 0 END"
+        " + CASE WHEN COALESCE(t.BROK, 0) <> 0 THEN 4 ELSE 0 END + CASE WHEN COALESCE(t.STAX, 0) <> 0 THEN 2 ELSE 0 END"
+        " + CASE WHEN COALESCE(t.CREDIT, 0) <> 0 THEN 1 ELSE 0 END AS TRAITS,"
+        " sum(t.BROK) AS B, sum(t.STAX) AS S, sum(t.CREDIT) AS C FROM " + s.table("PARTYTRN") + " t WHERE " + day +
+        " >= " + from + " AND " + day + " <= " + to + exchangeOf("t.EXCHANGE") +
+        (r.byClient ? " GROUP BY 2, 3, 4, 5" : " GROUP BY 1, 2, 3, 4, 5");
+    // The lines of a group all pass the kinds' tests of their amounts or all fail them, so the group's sums stand
+    // for its lines (a null amount sums as nothing, as 0 would).
+    const QString flags =
+        "SELECT g.DAY, g.PARTY_CD, g.ETAX_CLIENT, COALESCE(g.B, 0) AS B, COALESCE(g.S, 0) AS S, COALESCE(g.C, 0) AS C,"
+        " COALESCE(COALESCE(g.ETAX_CLIENT, '') = '' AND g.TRAITS & 4 <> 0 AND g.TRAITS & 16 = 0 AND (" + withZero +
+        " OR g.TRAITS & 2 <> 0), FALSE) AS K1,"
+        " COALESCE(g.TRAITS & 14 = 14 AND g.PARTY_CD = pa.NSETAXCD, FALSE) AS K2,"
+        " COALESCE(g.TRAITS & 6 = 6 AND g.PARTY_CD = pa.DEMCHARGCONTROL, FALSE) AS K3,"
+        " COALESCE(g.TRAITS & 1 <> 0 AND (" + withZero + " OR g.TRAITS & 2 <> 0) AND g.PARTY_CD = pa.STAMPDUTYCONTROL,"
+        " FALSE) AS K4,"
+        " COALESCE(g.TRAITS & 22 = 22 AND g.PARTY_CD = pa.STAXCD, FALSE) AS K5,"
+        " COALESCE(g.TRAITS & 38 = 38 AND td.STAX_CONTROLAC IS NOT NULL, FALSE) AS K6"
+        " FROM (" + grouped + ") g LEFT JOIN " + s.table("PARA") + " pa ON pa.EXCHANGE = g.EXCHANGE"
+        " LEFT JOIN (SELECT DISTINCT EXCHANGE, STAX_CONTROLAC FROM " + s.table("TAX_DETAIL") +
+        " WHERE TAXTYPE = 'TAX1') td ON td.EXCHANGE = g.EXCHANGE AND td.STAX_CONTROLAC = g.PARTY_CD";
+    const auto own = [](const QString& kinds, const QString& value) {
+        return "CASE WHEN side.OWN AND (" + kinds + ") THEN " + value + " ELSE 0 END";
+    };
+    const auto charge = [](const QString& kinds, const QString& value) {
+        return "CASE WHEN NOT side.OWN AND (" + kinds + ") THEN " + value + " ELSE 0 END";
+    };
+    const QString sides =
+        "SELECT f.DAY, CASE WHEN side.OWN THEN f.PARTY_CD ELSE f.ETAX_CLIENT END AS CLIENT, " + own("f.K1", "f.B") +
+        " AS BROK, " + own("f.K1", "f.S") + " AS STAX_BROK, " + charge("f.K2", "f.B") + " AS TURN_CHRG, " +
+        charge("f.K2", "f.S") + " AS STAX_TURNCHRG, " + charge("f.K3", "f.B") + " AS DEM_CHRG, " +
+        charge("f.K3", "f.S") + " AS STAX_DEMCHRG, " + own("f.K5", "f.B") + " + " + charge("f.K4", "f.C") +
+        " AS OTH_CHRG, " + own("f.K5", "f.S") + " + " + charge("f.K4", "f.S") + " AS STAX_OTHCHRG, " +
+        charge("f.K6", "f.B") + " AS TAX1, " + charge("f.K6", "f.S") + " AS STAX_TAX1 FROM (" + flags +
+        ") f CROSS JOIN (VALUES (TRUE), (FALSE)) side (OWN)"
+        " WHERE CASE WHEN side.OWN THEN f.K1 OR f.K5 ELSE f.K2 OR f.K3 OR f.K4 OR f.K6 END";
+    QString parts = "SELECT l.DAY, l.CLIENT, m.PAR_NAME AS NAME, l.BROK, l.STAX_BROK, l.TURN_CHRG, l.STAX_TURNCHRG,"
+                    " l.DEM_CHRG, l.STAX_DEMCHRG, l.OTH_CHRG, l.STAX_OTHCHRG, 0::numeric AS TURNOVER, l.TAX1,"
+                    " l.STAX_TAX1 FROM (" + sides + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.CLIENT" +
                     " WHERE TRUE" + clientFilters("l.CLIENT");
     if (r.showTurnover) {
         parts += " UNION ALL SELECT tr.TRADE_DATE, tr.CLIENTCODE, m.PAR_NAME, 0, 0, 0, 0, 0, 0, 0, 0,"
@@ -101,7 +120,7 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
         " COALESCE(sum(u.TAX1), 0) AS TAX1, COALESCE(sum(u.STAX_TAX1), 0) AS STAX_TAX1 FROM (" + parts + ") u";
     // The statement of the register asks for no order; the printed register runs by day or by client.
     const QString sql = r.byClient
-        ? head + "NULL::date AS WDATE, u.CLIENT, u.NAME, " + tail + " GROUP BY u.CLIENT, u.NAME ORDER BY u.CLIENT"
+        ? head + "NULL::date AS WDATE, u.CLIENT, u.NAME, " + tail + " GROUP BY u.CLIENT, u.NAME ORDER BY u.CLIENT COLLATE \"default\""
         : head + "u.DAY AS WDATE, NULL::text AS CLIENT, NULL::text AS NAME, " + tail + " GROUP BY u.DAY ORDER BY u.DAY";
     return readRegister(s, sql, p.values());
 }

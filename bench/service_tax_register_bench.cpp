@@ -1,0 +1,104 @@
+// The service tax register by client over a generated year of the ledger: 1,000,000 bill and charge rows (by
+// default) of 10,000 clients on two exchanges, the clients' own bill rows with brokerage beside the control rows of
+// the transaction, demat, stamp duty and TAX1 charges naming their clients, read into the register's table; beside
+// it a bare GROUP BY of the same rows by client through psql. Each runs twice and keeps its quicker run.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   service_tax_register_bench [rows]
+#include "platform/db.h"
+#include "platform/huge_pages.h"
+#include "platform/report/report_table.h"
+#include "psql.h"
+#include "registers/tax_registers.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+constexpr int kClients = 10000;
+
+// Made by the server, so that the bench measures the reading, not the making. Of every ten rows six are a
+// client's bill row, one each a row of the four charges' control accounts.
+void makeLedger(TestCompany& c, int rows) {
+    Db& db = c.db();
+    db.exec("UPDATE " + c.table("PARA") + " SET NSETAXCD = 'NTAX', DEMCHARGCONTROL = 'DEMAT', STAMPDUTYCONTROL = 'STAMP',"
+            " STAXCD = 'SERTAX', COMCMID = 'CM'");
+    db.exec("INSERT INTO " + c.table("TAX_DETAIL") + " (EXCHANGE, TAXTYPE, STAX_CONTROLAC) VALUES ('NCDEX', 'TAX1', 'T1CTL'),"
+            " ('MCX', 'TAX1', 'T1CTL')");
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, BRANCHIND) SELECT 'C' || lpad(i::text, 5, '0'),"
+            " 'Client ' || i, 'B' || (i % 20) FROM generate_series(1, $1::int) i",
+            {kClients});
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('NTAX', 'Transaction Fee'),"
+            " ('DEMAT', 'Demat'), ('STAMP', 'Stamp Duty'), ('T1CTL', 'Tax1'), ('SERTAX', 'Service Tax')");
+    db.exec("INSERT INTO " + c.table("PARTYTRN") +
+            " (PARTY_CD, WDATE, TR_DATE, EXCHANGE, BILLNO, TRN_TYPE, SCRIPCD, ETAX_CLIENT, DEBIT, CREDIT, BROK, STAX)"
+            " SELECT CASE i % 10 WHEN 6 THEN 'NTAX' WHEN 7 THEN 'DEMAT' WHEN 8 THEN 'STAMP' WHEN 9 THEN 'T1CTL' ELSE cl END,"
+            " d, d, CASE WHEN i % 3 = 0 THEN 'MCX' ELSE 'NCDEX' END, 'DLYMTM/' || i, 'F', CASE WHEN i % 20 = 9"
+            " THEN 'DLYEXP' ELSE 'DLYMTM' END, CASE WHEN i % 10 >= 6 THEN cl END, 10 + i % 90, CASE WHEN i % 10 >= 6"
+            " THEN 1 + i % 9 END, 10 + i % 90, round((10 + i % 90) * 0.1236, 2)"
+            " FROM (SELECT i, 'C' || lpad((1 + i % $2::int)::text, 5, '0') AS cl, DATE '2024-04-01' + (i % 365) AS d"
+            " FROM generate_series(1, $1::int) i) g",
+            {rows, kClients});
+    for (const char* table : {"PARTYTRN", "PARTYMST", "PARA", "TAX_DETAIL"}) db.exec("ANALYZE " + c.table(table));
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        makeLedger(company, rows);
+        bench::Psql psql(company, company.session().settings());
+        registers::ServiceTaxRequest request;
+        request.byClient = true;
+        request.period = {QDate(2024, 4, 1), QDate(2025, 3, 31)};
+        request.exchange = "All";
+
+        double work = 1e9, bare = 1e9;
+        int clients = 0;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer t;
+            t.start();
+            clients = registers::serviceTaxRows(company.session(), request).rowCount();
+            work = std::min(work, seconds(t));
+
+            t.restart();
+            psql.run("\\copy (SELECT COALESCE(ETAX_CLIENT, PARTY_CD) AS CLIENT, sum(BROK), sum(STAX) FROM " +
+                     company.table("PARTYTRN") + " GROUP BY 1 ORDER BY 1) TO '/dev/null'");
+            bare = std::min(bare, seconds(t));
+        }
+        std::printf("%d ledger rows: %d clients in the register\n", rows, clients);
+        std::printf("service-tax-register: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}
