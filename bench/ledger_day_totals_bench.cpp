@@ -1,7 +1,9 @@
-// The day totals on a day's posting: 100,000 ledger lines (by default) on one control account and day, in one
-// transaction through the postings writer, with the day-total triggers on, beside the same insert with the
-// ledger's triggers disabled on the bench's own copy of the company. Each way runs twice on an emptied ledger and
-// keeps its quicker run; the day row must come out at the ledger's sums.
+// The day totals on a new company's first postings: 100,000 ledger lines (by default), half on one control
+// account and day, half over 10,000 clients and five days, posted a day at a time (one statement each) in one
+// transaction through the postings writer, with the day-total triggers on, beside the same inserts with the
+// ledger's triggers disabled on the bench's own copy of the company. Each way runs twice on an emptied and
+// analysed ledger (as a new company's) and keeps its quicker run; the day rows must come out at the ledger's
+// sums, one per account and day.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   ledger_day_totals_bench [lines]
@@ -24,14 +26,24 @@ using test::TestCompany;
 
 namespace {
 
-// The control account's lines of one day, debits and credits in paise, one control number each.
-std::vector<LedgerLine> dayOfLines(int count) {
+constexpr int kDays = 5;
+constexpr int kClients = 10000;
+
+// The day a line is posted on and its account: the control account's half on the first day, the clients'
+// half over all five days.
+int dayOf(int i) { return i % 2 == 0 ? 0 : (i / 2 / kClients) % kDays; }
+QString accountOf(int i) {
+    return i % 2 == 0 ? QString("CTRL01") : QString("C%1").arg(i / 2 % kClients, 5, 10, QChar('0'));
+}
+
+// The lines of one day, debits and credits in paise, one control number each.
+std::vector<LedgerLine> dayOfLines(int count, int day) {
     std::vector<LedgerLine> lines;
-    lines.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
+        if (dayOf(i) != day) continue;
         LedgerLine l;
-        l.PARTY_CD = "CTRL01";
-        l.WDATE = QDate(2024, 4, 1);
+        l.PARTY_CD = accountOf(i);
+        l.WDATE = QDate(2024, 4, 1).addDays(day);
         l.VALUE_DATE = l.WDATE;
         l.EXCHANGE = "MCX";
         l.NARR = QString("Bill of client %1").arg(i % 5000);
@@ -52,12 +64,13 @@ std::vector<LedgerLine> dayOfLines(int count) {
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
-double postOnce(TestCompany& c, const std::vector<LedgerLine>& lines) {
+double postOnce(TestCompany& c, const std::vector<std::vector<LedgerLine>>& days) {
     c.db().exec("TRUNCATE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
+    c.db().exec("ANALYZE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
     QElapsedTimer t;
     t.start();
     Transaction tx(c.db());
-    PostingBatch(c.session()).postLedgerLines(lines);
+    for (const std::vector<LedgerLine>& lines : days) PostingBatch(c.session()).postLedgerLines(lines);
     tx.commit();
     return seconds(t);
 }
@@ -79,24 +92,29 @@ int main(int argc, char** argv) {
 
     try {
         TestCompany company;
-        const std::vector<LedgerLine> lines = dayOfLines(count);
+        std::vector<std::vector<LedgerLine>> days;
+        for (int day = 0; day < kDays; ++day) days.push_back(dayOfLines(count, day));
         const QString ledger = company.table("PARTYTRN");
 
         double withTriggers = 1e9;
         double bare = 1e9;
         for (int round = 0; round < 2; ++round) {
             company.db().exec("ALTER TABLE " + ledger + " DISABLE TRIGGER USER");
-            bare = std::min(bare, postOnce(company, lines));
+            bare = std::min(bare, postOnce(company, days));
             company.db().exec("ALTER TABLE " + ledger + " ENABLE TRIGGER USER");
-            withTriggers = std::min(withTriggers, postOnce(company, lines));
+            withTriggers = std::min(withTriggers, postOnce(company, days));
         }
 
         const QString ledgerSums = company.db().scalarText(
             "SELECT concat_ws('|', count(*), sum(DEBIT), sum(CREDIT)) FROM " + ledger);
         const QString dayRow = company.db().scalarText(
             "SELECT concat_ws('|', count(*), sum(DEBIT), sum(CREDIT)) FROM " + company.table("BALANCEFILE"));
-        const bool same = ledgerSums.section('|', 1) == dayRow.section('|', 1) && dayRow.section('|', 0, 0) == "1";
-        std::printf("%d lines on one account and day: ledger %s, day rows %s (%s)\n", count, qPrintable(ledgerSums),
+        const QString accountDays = company.db().scalarText(
+            "SELECT count(*) FROM (SELECT DISTINCT PARTY_CD, WDATE FROM " + ledger + ") d");
+        const bool same =
+            ledgerSums.section('|', 1) == dayRow.section('|', 1) && dayRow.section('|', 0, 0) == accountDays;
+        std::printf("%d lines over %s accounts and days: ledger %s, day rows %s (%s)\n", count,
+                    qPrintable(accountDays), qPrintable(ledgerSums),
                     qPrintable(dayRow), same ? "equal" : "DIFFER");
         std::printf("ledger-day-totals: %.2f s; bare: %.2f s; ratio: %.2f\n", withTriggers, bare, withTriggers / bare);
         return same ? 0 : 1;

@@ -74,7 +74,11 @@ QString linesOf(const QString& transitionTable, bool entering) {
 QString dayTotalsFunction() {
     const QString entering = linesOf("NEW_LINES", true);
     const QString leaving = linesOf("OLD_LINES", false);
-    return "CREATE OR REPLACE FUNCTION {OWNER}.BALANCE_UPDATE_FN() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+    // Index probes for the day rows always: a day-totals table analysed while empty (a new company's) would
+    // otherwise be scanned whole for every day the statement touches, and the first large posting after the
+    // first takes minutes instead of seconds.
+    return "CREATE OR REPLACE FUNCTION {OWNER}.BALANCE_UPDATE_FN() RETURNS trigger LANGUAGE plpgsql\n"
+           "SET enable_seqscan = off AS $$\n"
            "BEGIN\n"
            "    IF TG_OP = 'INSERT' THEN\n" +
            applyLines(entering) + ";\n"
