@@ -78,8 +78,11 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     // Worked out first by a query that only reads, then written: the stored rows of the same keys are removed and
     // the new ones go in by a plain insert, which costs far less than an insert that checks each row's key first.
     s.con3.exec("CREATE TEMP TABLE compliance_rows ON COMMIT DROP AS " + rows, p.values());
-    s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p USING pg_temp.compliance_rows r WHERE p.EXCHANGE = r.EXCHANGE"
-                " AND p.CODE = r.CODE AND p.TRADE_DATE = r.TRADE_DATE");
+    // A margin row without an exchange gives a row without one: matched NULL-safe, or it would pile up again at
+    // every calculation.
+    s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p USING pg_temp.compliance_rows r"
+                " WHERE COALESCE(p.EXCHANGE, '') = COALESCE(r.EXCHANGE, '') AND p.CODE = r.CODE"
+                " AND p.TRADE_DATE = r.TRADE_DATE");
     result.rows = s.con3.execAffected("INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)"
                                       " SELECT EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN FROM pg_temp.compliance_rows");
     const std::optional<Row> last = s.con3.firstRow(

@@ -106,6 +106,15 @@ TEST(ComplianceLedger, ACalculationAgainReplacesItsRowsAndLeavesTheOthers) {
     EXPECT_EQ(CalculateCompliance(c.session(), june("MCX")).rows, 4);
     EXPECT_EQ(stored(c).at(2), "MCX|C002|20-06|-100.00|100.00");
     EXPECT_EQ(stored(c).size(), 5);
+
+    // A margin row without an exchange gives a row without one, replaced like any other, never piled up.
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") +
+                " (CLIENTCD, WDATE, TOTALMGN) VALUES ('C001', '2024-06-12', 10)");
+    const int all = CalculateCompliance(c.session(), june("ALL")).rows;
+    const qsizetype storedOnce = stored(c).size();
+    EXPECT_EQ(CalculateCompliance(c.session(), june("ALL")).rows, all);
+    EXPECT_EQ(stored(c).size(), storedOnce);
+    EXPECT_TRUE(stored(c).contains("C001|12-06|1200.00|0.00")) << lines(stored(c));
 }
 
 // Under "ALL" every row of a client's day carries the whole balance: the totals count it once a day.
