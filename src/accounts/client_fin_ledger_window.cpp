@@ -418,7 +418,7 @@ void ClFinLed_New::drill(int row, int column) {
                 return;
             }
             case DrillKind::Bill:
-                // The bill window belongs to the bills; until it is registered a bill opens nothing.
+                // A bill line opens its bill in the bills' window.
                 RunRegisteredWindow(s_, "clfinled_MTMEXP", this, [&](QWidget& w) {
                     w.setProperty("V_Exch", source->exchange);
                     w.setProperty("v_client", Text1->text());
