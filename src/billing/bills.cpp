@@ -163,7 +163,7 @@ QStringList clientConditions(const BillInputs& in, SqlParams& p, const QString& 
 
 BillDesign designOf(const BillInputs& in) { return in.window == BillWindow::Expiry ? BillDesign::Default : in.design; }
 
-// The Part's order inside a select, and for a union (or a window whose Part gives none) the output columns.
+// The daily bill's own order inside a select; for a union, and for the windows that name no order, the output columns.
 QString orderOf(const BillInputs& in, bool joined) {
     if (joined || in.window != BillWindow::DailyMtm)
         return " ORDER BY \"gr\", \"Slno\", \"Contract\", \"trn_qty\", \"tradeprice\", \"diff\"";

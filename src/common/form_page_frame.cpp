@@ -4,7 +4,7 @@
 
 namespace tarvex {
 
-FormPageFrame::FormPageFrame(FormWriter& writer, FormPageSpec spec) : writer_(writer), spec_(std::move(spec)) {}
+FormPageFrame::FormPageFrame(FormWriter& writer, FormPageShape shape) : writer_(writer), shape_(std::move(shape)) {}
 
 void FormPageFrame::beginDocument() {
     pageNumber_ = 1;
@@ -12,13 +12,13 @@ void FormPageFrame::beginDocument() {
 }
 
 void FormPageFrame::top(bool continuation) {
-    writer_.endLine(spec_.topBlankLines);
-    if (spec_.header) spec_.header(writer_, continuation, pageNumber_);
+    writer_.endLine(shape_.topBlankLines);
+    if (shape_.header) shape_.header(writer_, continuation, pageNumber_);
     counter_ = 0;
 }
 
 void FormPageFrame::close() {
-    if (spec_.foot) spec_.foot(writer_, pageNumber_);
+    if (shape_.foot) shape_.foot(writer_, pageNumber_);
     writer_.endPage();
 }
 
@@ -39,7 +39,7 @@ void FormPageFrame::step(Count count) {
 }
 
 bool FormPageFrame::testPage(int limit) {
-    if (counter_ < (limit > 0 ? limit : spec_.bodyLimit)) return false;
+    if (counter_ < (limit > 0 ? limit : shape_.bodyLimit)) return false;
     breakPage();
     return true;
 }
@@ -52,7 +52,7 @@ void FormPageFrame::breakPage() {
 
 void FormPageFrame::endDocument(Count extraStep, int fillTo) {
     step(extraStep);
-    const int limit = fillTo > 0 ? fillTo : spec_.bodyLimit;
+    const int limit = fillTo > 0 ? fillTo : shape_.bodyLimit;
     if (counter_ < limit) writer_.endLine(limit - counter_);
     close();
     counter_ = 0;

@@ -12,7 +12,7 @@ namespace tarvex {
 // the form-feed line. Only body lines are counted, and a page is tested for being full only where the layout
 // asks, so a layout that counts one line too many misprints no other layout's pages. A document (one note, one
 // bill) starts on a page of its own and numbers its pages from 1.
-struct FormPageSpec {
+struct FormPageShape {
     int bodyLimit = 0;  // the page test holds when the counter is at or above it
     int topBlankLines = 0;  // before the header, on every page
     std::function<void(FormWriter&, bool continuation, int pageNumber)> header{};
@@ -27,7 +27,7 @@ public:
         Uncounted  // written only
     };
 
-    FormPageFrame(FormWriter& writer, FormPageSpec spec);
+    FormPageFrame(FormWriter& writer, FormPageShape shape);
 
     // The first page of a document: top blank lines, the header in its first copy, counter 0, page 1.
     void beginDocument();
@@ -54,7 +54,7 @@ private:
     void close();
 
     FormWriter& writer_;
-    FormPageSpec spec_;
+    FormPageShape shape_;
     int counter_ = 0;
     int pageNumber_ = 0;
 };

@@ -306,20 +306,20 @@ void writeBodyLines(FormPageFrame& frame, const std::vector<NoteLine>& lines, co
 void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, const std::vector<Trade>& trades,
                const Row* bill) {
     const Context fixed{layout, note};
-    FormPageSpec spec;
-    spec.bodyLimit = layout.bodyLimit;
-    spec.topBlankLines = layout.topBlankLines;
-    spec.header = [&](FormWriter& out, bool continuation, int page) {
+    FormPageShape shape;
+    shape.bodyLimit = layout.bodyLimit;
+    shape.topBlankLines = layout.topBlankLines;
+    shape.header = [&](FormWriter& out, bool continuation, int page) {
         Context c = fixed;
         c.pageNumber = page;
         writeFixedLines(out, continuation ? layout.continuationHeader : layout.firstHeader, c);
     };
-    spec.foot = [&](FormWriter& out, int page) {
+    shape.foot = [&](FormWriter& out, int page) {
         Context c = fixed;
         c.pageNumber = page;
         writeFixedLines(out, layout.foot, c);
     };
-    FormPageFrame frame(w, spec);
+    FormPageFrame frame(w, shape);
     frame.beginDocument();
 
     Sums sums;

@@ -11,19 +11,19 @@ namespace {
 using Count = FormPageFrame::Count;
 
 // A page of a three-line body: "H<page>" (or "h<page>" on a continuation) and a foot "F<page>".
-FormPageSpec smallPage(int topBlankLines = 0) {
-    FormPageSpec spec;
-    spec.bodyLimit = 3;
-    spec.topBlankLines = topBlankLines;
-    spec.header = [](FormWriter& w, bool continuation, int page) {
+FormPageShape smallPage(int topBlankLines = 0) {
+    FormPageShape shape;
+    shape.bodyLimit = 3;
+    shape.topBlankLines = topBlankLines;
+    shape.header = [](FormWriter& w, bool continuation, int page) {
         w.text((continuation ? "h" : "H") + QString::number(page));
         w.endLine();
     };
-    spec.foot = [](FormWriter& w, int page) {
+    shape.foot = [](FormWriter& w, int page) {
         w.text("F" + QString::number(page));
         w.endLine();
     };
-    return spec;
+    return shape;
 }
 
 TEST(FormWriterPages, CountsTestsAndBreaksPagesWhereTheLayoutAsks) {
