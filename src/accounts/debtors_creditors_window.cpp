@@ -28,24 +28,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QComboBox* comboBox(QWidget* parent, const QString& name, bool editable) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(editable);
-    if (editable) box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
-    auto* o = new QRadioButton(caption, parent);
-    o->setObjectName(name);
-    return o;
-}
-
-}  // namespace
-
 void com_ex(QComboBox* target, const QComboBox* source) {
     for (int i = 0; i < source->count(); ++i) target->addItem(source->itemText(i));
     target->setCurrentText(source->currentText());
@@ -95,15 +77,15 @@ codrcrlist::codrcrlist(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     auto* selection = new QGroupBox("Selection", this);
     auto* selectionRow = new QHBoxLayout(selection);
-    Option1 = option(selection, "Option1", "Both");
-    Option2 = option(selection, "Option2", "Debtors");
-    Option3 = option(selection, "Option3", "Creditors");
+    Option1 = optionButton(selection, "Option1", "Both");
+    Option2 = optionButton(selection, "Option2", "Debtors");
+    Option3 = optionButton(selection, "Option3", "Creditors");
     for (QRadioButton* o : {Option1, Option2, Option3}) selectionRow->addWidget(o);
     Option1->setChecked(true);
     auto* order = new QGroupBox("Order By", this);
     auto* orderRow = new QHBoxLayout(order);
-    Option6 = option(order, "Option6", "Branch/Client");
-    Option5 = option(order, "Option5", "Branch/Amount");
+    Option6 = optionButton(order, "Option6", "Branch/Client");
+    Option5 = optionButton(order, "Option5", "Branch/Amount");
     orderRow->addWidget(Option6);
     orderRow->addWidget(Option5);
     Option6->setChecked(true);

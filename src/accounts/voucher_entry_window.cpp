@@ -57,12 +57,6 @@ QComboBox* labelledCombo(QGridLayout* grid, QWidget* parent, const QString& name
     return box;
 }
 
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 }  // namespace
 
 Vou_Entry::Vou_Entry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {

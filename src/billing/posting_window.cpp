@@ -30,19 +30,6 @@
 
 namespace tarvex {
 
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    return box;
-}
-
-QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 PostingFrame::PostingFrame(Session& s, QWidget* parent, const PostingLook& look)
     : QDialog(parent), RunBillType(look.dailyBillType), s_(s) {
     setObjectName(look.name);

@@ -24,9 +24,6 @@ namespace tarvex {
 class DateBox;
 class Session;
 
-// The controls and run dialogs both posting windows share.
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked);
-QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption);
 // The repost question, the brokerage check and MessageFrm, which marks `tradeDateLabel` red on a trial difference.
 billing::RunDialogs PostingDialogs(Session& s, QWidget* parent, QLabel* tradeDateLabel);
 

@@ -32,23 +32,6 @@ namespace tarvex {
 
 using namespace brokerage;
 
-namespace {
-
-QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& items = {}) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    return box;
-}
-
-QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-}  // namespace
-
 brokslab::brokslab(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("brokslab");
     setWindowTitle("Brokerage Master");
@@ -79,9 +62,9 @@ brokslab::brokslab(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text3 = textBox(frame, "Text3", 15);
     TypeUpperCase(Text3);
     Command2 = pictureButton(frame, "Command2", QStyle::SP_FileDialogContentsView);
-    Combo6 = comboBox(frame, "Combo6", {"Value", "Unit"});
+    Combo6 = comboBox(frame, "Combo6", false, {"Value", "Unit"});
     // "C/F" is left out: it has no kind code, and a save under it would store the previous kind.
-    Combo1 = comboBox(frame, "Combo1", {"Normal", "Delivery", "Same Day"});
+    Combo1 = comboBox(frame, "Combo1", false, {"Normal", "Delivery", "Same Day"});
     Combo2 = comboBox(frame, "Combo2");
     Combo3 = comboBox(frame, "Combo3");
     Combo3->setEditable(true);

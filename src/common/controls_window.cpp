@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 namespace tarvex {
@@ -49,6 +52,28 @@ QLineEdit* textBox(QWidget* parent, const QString& name, int maxLength) {
     e->setObjectName(name);
     if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
+}
+
+QComboBox* comboBox(QWidget* parent, const QString& name, bool editable, const QStringList& items) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(editable);
+    if (editable) box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    return box;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    return button;
 }
 
 QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength) {

@@ -10,11 +10,14 @@
 
 class QAction;
 class QBoxLayout;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QEvent;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class QRadioButton;
 class QTableWidget;
 class QWidget;
 
@@ -33,6 +36,10 @@ QLabel* plainLabel(QWidget* parent, const QString& name, const QString& text = {
 
 QLineEdit* textBox(QWidget* parent, const QString& name, int maxLength = 0);
 QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength);
+// An editable list box takes typed text as its current text but never adds it to the list.
+QComboBox* comboBox(QWidget* parent, const QString& name, bool editable = false, const QStringList& items = {});
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked = false);
+QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption);
 QPushButton* captionButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = {});
 // A button that shows a picture and no caption.
 QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::StandardPixmap picture,

@@ -35,29 +35,6 @@ using positions::DateSelection;
 using positions::NetPositionOptions;
 using positions::ReportOrder;
 
-namespace {
-
-QComboBox* comboBox(QWidget* parent, const QString& name, bool editable) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(editable);
-    return box;
-}
-
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-}  // namespace
-
 Conetpos_ActQty::Conetpos_ActQty(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("Conetpos_ActQty");
     setWindowTitle("Clientwise Net Position(For Actual Qty)");

@@ -1,5 +1,6 @@
 #include "schema/maintenance_window.h"
 
+#include "common/controls_window.h"
 #include "platform/session.h"
 #include "common/master_form_window.h"
 #include "common/entry_window.h"
@@ -38,12 +39,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
