@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 namespace tarvex {
 
@@ -54,6 +56,16 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const std::optional<int> decimals = grid_->displayDecimals(index.column());
+        if (!decimals) return;
+        const std::optional<Decimal> number = Decimal::parse(option->text);
+        if (!number) return;
+        option->text = number->toText(*decimals);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
     bool eventFilter(QObject* editor, QEvent* event) override {
         if (grid_->enterAsTab_ && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -109,7 +121,7 @@ void EditGrid::setCellLocked(int row, int column, bool locked) {
 }
 
 bool EditGrid::isCellOpen(int row, int column) const {
-    return !isLocked(column) && !isRowLocked(row) && !lockedCells_.contains({row, column});
+    return row >= fixedRows_ && !isLocked(column) && !isRowLocked(row) && !lockedCells_.contains({row, column});
 }
 
 void EditGrid::setDropDownColumn(int column, bool editable, const QStringList& items, int maxLength) {
@@ -176,8 +188,11 @@ void EditGrid::resetRows(int rows) {
     // Rows taken away move the current cell; that is no move of the user's.
     moving_ = true;
     clearContents();
+    clearSpans();
+    merges_.clear();
     setRowCount(rows);
     moving_ = false;
+    refreshFixedView();
 }
 
 void EditGrid::appendRow(const QStringList& cells) {
@@ -247,6 +262,207 @@ void EditGrid::focusInEvent(QFocusEvent* event) {
         default:
             break;
     }
+}
+
+namespace {
+
+QTableWidgetItem* cellItem(QTableWidget* grid, int row, int column) {
+    QTableWidgetItem* cell = grid->item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        grid->setItem(row, column, cell);
+    }
+    return cell;
+}
+
+}  // namespace
+
+void EditGrid::setFixedRows(int rows) {
+    fixedRows_ = std::max(rows, 0);
+    if (!fixedView_ && fixedRows_ > 0) {
+        // A second view of the same cells over the top of this one, showing only the fixed rows.
+        fixedView_ = new QTableView(this);
+        fixedView_->setObjectName(objectName() + QStringLiteral("_fixedRows"));
+        fixedView_->setModel(model());
+        fixedView_->setItemDelegate(itemDelegate());
+        fixedView_->setFocusPolicy(Qt::NoFocus);
+        fixedView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        fixedView_->setSelectionMode(QAbstractItemView::NoSelection);
+        fixedView_->horizontalHeader()->hide();
+        fixedView_->verticalHeader()->hide();
+        fixedView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fixedView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fixedView_->setFrameShape(QFrame::NoFrame);
+        fixedView_->setHorizontalScrollMode(horizontalScrollMode());
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, fixedView_,
+                [this](int column, int, int width) { fixedView_->setColumnWidth(column, width); });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
+            fixedView_->setRowHeight(row, height);
+            if (row < fixedRows_) updateGeometries();
+        });
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixedView_->horizontalScrollBar(), &QScrollBar::setValue);
+        connect(model(), &QAbstractItemModel::rowsInserted, fixedView_, [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row) fixedView_->setRowHidden(row, row >= fixedRows_);
+        });
+    }
+    refreshFixedView();
+}
+
+void EditGrid::refreshFixedView() {
+    if (!fixedView_) return;
+    fixedView_->setVisible(fixedRows_ > 0);
+    for (int row = 0; row < rowCount(); ++row) {
+        fixedView_->setRowHidden(row, row >= fixedRows_);
+        if (row < fixedRows_) fixedView_->setRowHeight(row, rowHeight(row));
+    }
+    for (int column = 0; column < columnCount(); ++column) {
+        fixedView_->setColumnHidden(column, isColumnHidden(column));
+        fixedView_->setColumnWidth(column, columnWidth(column));
+    }
+    fixedView_->clearSpans();
+    for (const SheetMerge& m : merges_)
+        if (m.row < fixedRows_) fixedView_->setSpan(m.row, m.column, m.lastRow - m.row + 1, m.lastColumn - m.column + 1);
+    updateGeometries();
+}
+
+int EditGrid::fixedHeight() const {
+    int height = 0;
+    for (int row = 0; row < fixedRows_ && row < rowCount(); ++row) height += rowHeight(row);
+    return height;
+}
+
+void EditGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    if (!fixedView_) return;
+    const QRect area = viewport()->geometry();
+    fixedView_->setGeometry(area.left(), area.top(), area.width(), std::min(fixedHeight(), area.height()));
+    fixedView_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+void EditGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    if (fixedRows_ <= 0 || !index.isValid() || index.row() < fixedRows_) return;
+    // A cell that came to rest under the fixed rows is brought out below them.
+    const int hidden = fixedHeight() - visualRect(index).top();
+    if (hidden > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - hidden);
+}
+
+void EditGrid::mergeCells(int row, int column, int lastRow, int lastColumn) {
+    std::erase_if(merges_, [&](const SheetMerge& m) { return m.row == row && m.column == column; });
+    setSpan(row, column, lastRow - row + 1, lastColumn - column + 1);
+    merges_.push_back(SheetMerge{row, column, lastRow, lastColumn});
+    if (fixedView_ && row < fixedRows_) fixedView_->setSpan(row, column, lastRow - row + 1, lastColumn - column + 1);
+}
+
+void EditGrid::setCellStyle(int row, int column, const CellStyle& style) {
+    QTableWidgetItem* cell = cellItem(this, row, column);
+    QFont font = cell->font();
+    font.setBold(style.bold);
+    cell->setFont(font);
+    if (style.colour.isValid()) cell->setForeground(style.colour);
+    else cell->setData(Qt::ForegroundRole, QVariant());
+}
+
+EditGrid::CellStyle EditGrid::cellStyle(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    if (!cell) return {};
+    const QVariant colour = cell->data(Qt::ForegroundRole);
+    return CellStyle{cell->font().bold(), colour.isValid() ? cell->foreground().color() : QColor()};
+}
+
+void EditGrid::setDisplayFormat(int column, int decimals) {
+    if (decimals < 0) displayFormats_.erase(column);
+    else displayFormats_[column] = decimals;
+    viewport()->update();
+}
+
+std::optional<int> EditGrid::displayDecimals(int column) const {
+    const auto format = displayFormats_.find(column);
+    if (format == displayFormats_.end()) return std::nullopt;
+    return format->second;
+}
+
+QString EditGrid::displayText(int row, int column) const {
+    const QString stored = text(row, column);
+    const std::optional<int> decimals = displayDecimals(column);
+    if (!decimals) return stored;
+    const std::optional<Decimal> number = Decimal::parse(stored);
+    return number ? number->toText(*decimals) : stored;
+}
+
+void EditGrid::fitColumn(int column) {
+    // Qt counts a merged range's text in its first column; the range spreads over its columns instead.
+    const QFontMetrics plain(font());
+    int widest = 0;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (columnSpan(row, column) > 1 || rowSpan(row, column) > 1) continue;
+        const QTableWidgetItem* cell = item(row, column);
+        if (!cell) continue;
+        const QFontMetrics metrics(cell->font());
+        widest = std::max(widest, metrics.horizontalAdvance(displayText(row, column)));
+    }
+    if (!horizontalHeader()->isHidden() && horizontalHeaderItem(column))
+        widest = std::max(widest, plain.horizontalAdvance(horizontalHeaderItem(column)->text()));
+    setColumnWidth(column, widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8);
+}
+
+StyledSheet EditGrid::toSheet(const QList<int>& wanted) const {
+    QList<int> columns = wanted;
+    if (columns.isEmpty())
+        for (int column = 0; column < columnCount(); ++column)
+            if (!isColumnHidden(column)) columns.append(column);
+    StyledSheet sheet;
+    const double charWidth = std::max(1, fontMetrics().horizontalAdvance(QChar('0')));
+    for (int column : columns) sheet.columnWidths.push_back(columnWidth(column) / charWidth);
+
+    const bool withHeader = !horizontalHeader()->isHidden();
+    if (withHeader) {
+        std::vector<SheetCell> header;
+        for (int column : columns) {
+            const QTableWidgetItem* heading = horizontalHeaderItem(column);
+            header.push_back(SheetCell{heading ? heading->text() : QString(), false, 0, true, -1});
+        }
+        sheet.rows.push_back(std::move(header));
+    }
+    const auto sheetCell = [this](int row, int column) {
+        SheetCell cell;
+        cell.text = text(row, column);
+        const CellStyle style = cellStyle(row, column);
+        cell.bold = style.bold;
+        cell.colour = style.colour.isValid() ? static_cast<int>(style.colour.rgb() & 0xFFFFFF) : -1;
+        if (const std::optional<int> decimals = displayDecimals(column)) {
+            if (const std::optional<Decimal> number = Decimal::parse(cell.text)) {
+                cell.number = true;
+                cell.decimals = *decimals;
+                cell.text = number->toExactText();
+            }
+        }
+        return cell;
+    };
+    const int offset = withHeader ? 1 : 0;
+    for (int row = 0; row < rowCount(); ++row) {
+        std::vector<SheetCell> cells;
+        for (int column : columns) cells.push_back(sheetCell(row, column));
+        sheet.rows.push_back(std::move(cells));
+    }
+    // A range keeps the exported columns it covers; one that covers a single cell is no range in the sheet.
+    for (const SheetMerge& m : merges_) {
+        if (m.row >= rowCount() || columnSpan(m.row, m.column) != m.lastColumn - m.column + 1) continue;
+        const int last = std::min(m.lastRow, rowCount() - 1);
+        int first = -1, final = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i] < m.column || columns[i] > m.lastColumn) continue;
+            if (first < 0) first = i;
+            final = i;
+        }
+        if (first < 0) continue;
+        // The range's text and style live in its first cell, which may be a column left out.
+        sheet.rows[m.row + offset][first] = sheetCell(m.row, m.column);
+        if (first == final && last == m.row) continue;
+        sheet.merges.push_back(SheetMerge{m.row + offset, first, last + offset, final});
+    }
+    return sheet;
 }
 
 }  // namespace tarvex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/spreadsheet.h"
+
+#include <QColor>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -7,6 +10,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace tarvex {
 
@@ -14,6 +19,8 @@ namespace tarvex {
 // typed number with a fixed count of decimals, an edit mode in which the current cell is always open for typing,
 // and a hook run before the cursor leaves a cell, which may send it to another cell or keep it where it is.
 // Rows and columns count from 0; the header row is not a row of the grid.
+// A summary grid adds title rows that stay in view, merged ranges, bold and coloured cells, number formats for
+// columns and an export of all that as a workbook.
 class EditGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -70,6 +77,28 @@ public:
     // Enter in a cell, open or not, moves on as Tab does.
     void setEnterAsTab(bool on) { enterAsTab_ = on; }
 
+    // The first `rows` rows stay at the top while the others scroll under them; they take no typing.
+    void setFixedRows(int rows);
+    int fixedRows() const { return fixedRows_; }
+    // Shows the cells from (row, column) to (lastRow, lastColumn) as one, with the text and style of the first.
+    // A range below a later cut of the rows goes with them.
+    void mergeCells(int row, int column, int lastRow, int lastColumn);
+    struct CellStyle {
+        bool bold = false;
+        QColor colour{};  // of the text; invalid for the grid's own
+    };
+    void setCellStyle(int row, int column, const CellStyle& style);
+    CellStyle cellStyle(int row, int column) const;
+    // A cell of the column that holds a plain number shows it with `decimals` places, right-aligned; the cell
+    // keeps its text, and exports as a number. Other text shows as it is. -1 removes the format.
+    void setDisplayFormat(int column, int decimals);
+    QString displayText(int row, int column) const;
+    // Sizes the column to the widest text it shows; merged ranges do not widen it.
+    void fitColumn(int column);
+    // The grid as shown, for writeStyledSheet: the header row when it is shown, then every row, over the columns
+    // given (all columns not hidden when none are), with merges, styles, column widths and numbers as numbers.
+    StyledSheet toSheet(const QList<int>& columns = {}) const;
+
 signals:
     // The grid got the focus from another control (not back from its own editor or a message box).
     void focusEntered();
@@ -83,6 +112,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     friend class EditGridDelegate;
@@ -105,6 +136,14 @@ private:
     QSet<QPair<int, int>> lockedCells_;
     std::map<int, DropDown> dropDowns_;
     bool enterAsTab_ = false;
+
+    void refreshFixedView();
+    int fixedHeight() const;
+    std::optional<int> displayDecimals(int column) const;
+    int fixedRows_ = 0;
+    QTableView* fixedView_ = nullptr;
+    std::map<int, int> displayFormats_;
+    std::vector<SheetMerge> merges_;
 };
 
 }  // namespace tarvex

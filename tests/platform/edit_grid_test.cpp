@@ -1,10 +1,15 @@
 #include "platform/edit_grid.h"
 
+#include "support/workbook_part.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +174,126 @@ TEST(EditGrid, EnterMovesOnAsTab) {
     QCoreApplication::sendEvent(editor, &enter);
     EXPECT_EQ(g.grid.currentRow(), 0);
     EXPECT_EQ(g.grid.currentColumn(), 2);
+}
+
+// A summary grid as the statements show one: a narrow column 0, two title rows, a blue client heading, and a
+// detail row whose number columns keep their texts under a shorter display format.
+struct Summary {
+    Summary() : grid(nullptr, "Grid1", {"", "Date", "Price", "Qty", "Note"}) {
+        grid.horizontalHeader()->hide();
+        grid.setRowCount(5);
+        grid.setFixedRows(2);
+        grid.setText(0, 1, "Firm Of Brokers");
+        grid.mergeCells(0, 1, 0, 4);
+        grid.setText(1, 1, "Trade Confirmation");
+        grid.mergeCells(1, 1, 1, 4);
+        grid.setText(2, 1, "Client:  A001   Ravi");
+        grid.mergeCells(2, 1, 2, 4);
+        for (int row : {0, 1}) grid.setCellStyle(row, 1, {true});
+        grid.setCellStyle(2, 1, {true, QColor(0, 0, 255)});
+        for (const auto& [column, text] : {std::pair{1, "01-04-2024"}, {2, "12.3456"}, {3, "-5"}, {4, "B"}})
+            grid.setText(3, column, text);
+        grid.setText(4, 2, "abc");
+        grid.setDisplayFormat(1, 0);  // a date under a whole-number format stays a date
+        grid.setDisplayFormat(2, 2);
+        grid.setDisplayFormat(3, 0);
+    }
+    EditGrid grid;
+};
+
+TEST(EditGridSummary, DisplayFormatsShowNumbersAndLeaveTheTextsAsWritten) {
+    Summary s;
+    EXPECT_EQ(s.grid.text(3, 2), "12.3456");
+    EXPECT_EQ(s.grid.displayText(3, 2), "12.35");
+    EXPECT_EQ(s.grid.displayText(3, 3), "-5");
+    EXPECT_EQ(s.grid.displayText(3, 1), "01-04-2024");
+    EXPECT_EQ(s.grid.displayText(4, 2), "abc");
+    EXPECT_EQ(s.grid.displayText(3, 4), "B");
+}
+
+TEST(EditGridSummary, TheSheetKeepsMergesStylesAndNumbersOverTheColumnsGiven) {
+    Summary s;
+    const StyledSheet sheet = s.grid.toSheet({1, 2, 3, 4});  // column 0 left out
+    ASSERT_EQ(sheet.rows.size(), 5u);
+    ASSERT_EQ(sheet.merges.size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(sheet.merges[row].row, row);
+        EXPECT_EQ(sheet.merges[row].column, 0);
+        EXPECT_EQ(sheet.merges[row].lastRow, row);
+        EXPECT_EQ(sheet.merges[row].lastColumn, 3);
+    }
+    EXPECT_EQ(sheet.rows[0][0].text, "Firm Of Brokers");
+    EXPECT_TRUE(sheet.rows[0][0].bold);
+    EXPECT_EQ(sheet.rows[2][0].colour, 0x0000FF);
+    EXPECT_EQ(sheet.rows[0][0].colour, -1);
+    const SheetCell& price = sheet.rows[3][1];
+    EXPECT_TRUE(price.number);
+    EXPECT_EQ(price.text, "12.3456");  // the value whole, shown at the format's places
+    EXPECT_EQ(price.decimals, 2);
+    EXPECT_FALSE(sheet.rows[3][0].number) << "a date is no number";
+    EXPECT_FALSE(sheet.rows[4][1].number);
+    EXPECT_FALSE(sheet.rows[3][3].number) << "a column without a format keeps texts";
+
+    // A range whose first column is left out still carries its text in the first column kept.
+    const StyledSheet narrow = s.grid.toSheet({2, 3});
+    EXPECT_EQ(narrow.rows[0][0].text, "Firm Of Brokers");
+    ASSERT_EQ(narrow.merges.size(), 3u);
+    EXPECT_EQ(narrow.merges[0].lastColumn, 1);
+    EXPECT_EQ(s.grid.toSheet({2}).merges.size(), 0u) << "a single cell is no range";
+}
+
+TEST(EditGridSummary, TheWorkbookReadBackHoldsTheMergedTitlesAndNumbers) {
+    Summary s;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Trade_Confirmation01042024.xlsx");
+    writeStyledSheet(path, "Sheet1", s.grid.toSheet({1, 2, 3, 4}));
+    const QString sheet = test::workbookPart(path, "xl/worksheets/sheet1.xml");
+    const QString strings = test::workbookPart(path, "xl/sharedStrings.xml");
+    const QString styles = test::workbookPart(path, "xl/styles.xml");
+    for (const char* range : {"A1:D1", "A2:D2", "A3:D3"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1\"/>").arg(range))) << range;
+    EXPECT_TRUE(sheet.contains("<v>12.3456</v>"));
+    EXPECT_TRUE(sheet.contains("<v>-5</v>"));
+    for (const char* text : {"Firm Of Brokers", "Client:  A001   Ravi", "01-04-2024", "abc"})
+        EXPECT_TRUE(strings.contains(text)) << text;
+    EXPECT_FALSE(strings.contains("12.3456"));
+    EXPECT_TRUE(styles.contains("formatCode=\"0.00\""));
+    EXPECT_TRUE(styles.contains("rgb=\"FF0000FF\""));
+    EXPECT_TRUE(styles.contains("<b/>"));
+}
+
+TEST(EditGridSummary, FixedRowsStayInViewAndTakeNoTyping) {
+    Summary s;
+    s.grid.setRowCount(200);
+    s.grid.setText(150, 4, "far");
+    s.grid.setEditMode(true);
+    s.grid.resize(400, 200);
+    s.grid.show();
+    s.grid.setActiveCell(1, 4);
+    EXPECT_FALSE(s.grid.isEditing());
+    s.grid.setActiveCell(150, 4);
+    EXPECT_TRUE(s.grid.isEditing());
+    s.grid.verticalScrollBar()->setValue(s.grid.verticalScrollBar()->maximum());
+    auto* fixed = s.grid.findChild<QTableView*>("Grid1_fixedRows");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->indexAt(QPoint(fixed->columnViewportPosition(2) + 2, 2)).row(), 0);
+    EXPECT_EQ(fixed->height(), s.grid.rowHeight(0) + s.grid.rowHeight(1));
+    EXPECT_GT(s.grid.rowAt(fixed->height() + 2), 100) << "the rest scrolled";
+}
+
+TEST(EditGridSummary, FittingIgnoresMergedTitlesAndCutRowsTakeTheirRanges) {
+    Summary s;
+    s.grid.setColumnWidth(1, 500);
+    s.grid.fitColumn(1);
+    EXPECT_LT(s.grid.columnWidth(1), 200) << "the long title spreads over its range";
+    EXPECT_GE(s.grid.columnWidth(1), s.grid.fontMetrics().horizontalAdvance("01-04-2024"));
+
+    s.grid.setRowCount(2);
+    EXPECT_EQ(s.grid.toSheet().merges.size(), 2u);
+    s.grid.resetRows(3);
+    EXPECT_TRUE(s.grid.toSheet().merges.empty());
+    EXPECT_FALSE(s.grid.cellStyle(0, 1).bold);
 }
 
 }  // namespace
