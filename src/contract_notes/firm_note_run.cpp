@@ -42,6 +42,7 @@ struct Trade {
     bool sell = false;
     Decimal quantity{};
     Decimal price{};
+    Decimal netPrice{};
     Decimal brokerage{};
     Decimal value{};
     Decimal amount{};
@@ -131,7 +132,16 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
 }
 
 // The columns a trade line cannot do without: a null there stops the run before anything is saved.
-const char* const kRequiredTradeColumns[] = {"SECURITYNAME", "TRNQTY", "TRADEPRICE", "TRN_BROK", "VALUE", "AMOUNT"};
+QStringList requiredTradeColumns(const FirmNoteLayout& layout) {
+    QStringList columns{"SECURITYNAME", "TRNQTY", "TRADEPRICE", "TRN_BROK", "VALUE", "AMOUNT"};
+    for (const Piece& p : layout.tradeLine) {
+        if (p.value == NoteValue::NetPrice) {
+            columns << "NETPRICE";
+            break;
+        }
+    }
+    return columns;
+}
 
 std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
                                   QHash<DayKey, std::vector<Trade>>& trades) {
@@ -143,10 +153,11 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
                         clientFilter(selection, "t.CLIENTCODE", params) +
                         " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + NoteTradeOrder();
     std::optional<Refusal> refusal;
+    const QStringList required = requiredTradeColumns(layout);
     s.con3.forEach(sql, params, [&](const Row& r) {
         if (refusal) return;
         const DayKey key{r.text("CLIENTCODE"), r.date("TRADE_DATE")};
-        for (const char* column : kRequiredTradeColumns) {
+        for (const QString& column : required) {
             if (r.isNull(column)) {
                 refusal = Refusal{"A trade of client " + key.first + " on " + formDate(key.second) +
                                       " has no " + column + ": no contract note was written.",
@@ -162,6 +173,7 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
         t.sell = r.text("BUYSALE") == "SELL";
         t.quantity = r.decimal("TRNQTY");
         t.price = r.decimal("TRADEPRICE");
+        if (!r.isNull("NETPRICE")) t.netPrice = r.decimal("NETPRICE");
         t.brokerage = r.decimal("TRN_BROK");
         t.value = r.decimal("VALUE");
         t.amount = r.decimal("AMOUNT");
@@ -234,6 +246,7 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::PageNumber: return QString::number(c.pageNumber);
         case NoteValue::NameAndCode: return c.note.partyName + "  -  " + c.note.partyCode.trimmed();
         case NoteValue::PanLine: return c.note.taxNo.isEmpty() ? QString() : ("PAN No. -" + c.note.taxNo).trimmed();
+        case NoteValue::PanNumberLine: return c.note.taxNo.isEmpty() ? QString() : "PAN No. -" + c.note.taxNo.trimmed();
         case NoteValue::OrderField: needTrade(); return orderText(c.layout.orderField, t->orderNo);
         case NoteValue::OrderNo: needTrade(); return t->orderNo;
         case NoteValue::TradeNo: needTrade(); return t->tradeNo;
@@ -245,6 +258,7 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::Brokerage: needTrade(); return formAmount(t->brokerage);
         case NoteValue::BrokerageAbs: needTrade(); return formAmount(t->brokerage.abs());
         case NoteValue::Amount: needTrade(); return formAmount(t->amount.abs());
+        case NoteValue::NetPrice: needTrade(); return formAmount(t->netPrice.abs());
         case NoteValue::PriceText: needTrade(); return formNumber(t->price);
         case NoteValue::ValueText: needTrade(); return formNumber(t->value);
         case NoteValue::BrokerageText: needTrade(); return formNumber(t->brokerage);
@@ -269,6 +283,7 @@ QString pieceText(const Piece& p, const Context& c) {
     const bool otherSide = c.trade && ((p.half == Half::Buy && c.trade->sell) || (p.half == Half::Sell && !c.trade->sell));
     if (otherSide) return QString(p.width, QLatin1Char(' '));
     QString text = valueText(p, c);
+    if (p.trim) text = text.trimmed();
     if (p.first > 0) text = firstChars(text, p.first);
     if (p.last > 0) text = lastChars(text, p.last);
     if (p.pad == Pad::End) return Lpad(text, p.width);

@@ -25,6 +25,7 @@ enum class NoteValue {
     ContNo, PartyCode, PartyName, Address1, Address2, Address3, Address4, NoteDate, TaxNo, PageNumber,
     NameAndCode,     // PAR_NAME, "  -  ", the trimmed PARTY_CD
     PanLine,         // "PAN No. -" and ITAXNO, trimmed; empty without a PAN
+    PanNumberLine,   // "PAN No. -" and the trimmed ITAXNO; empty without a PAN
     // the trade being written
     OrderField,      // the layout's order field, padded by it
     OrderNo, TradeNo, TradeTime, Contract,
@@ -33,6 +34,7 @@ enum class NoteValue {
     Brokerage,       // with its sign, "0.00"
     BrokerageAbs,    // absolute, "0.00"
     Amount,          // absolute, "0.00"
+    NetPrice,        // absolute, "0.00"
     PriceText, ValueText, BrokerageText, AmountText,  // as stored, with their signs, as text
     // the note's sums, as text
     BuyQuantity, BuyAmount, SellQuantity, SellAmount, BrokerageSum, TradeDifference, NetAmount,
@@ -52,6 +54,7 @@ struct Piece {
     int first = 0;  // above 0: only the first this many characters
     int last = 0;   // above 0: only the last this many characters
     Half half = Half::Both;
+    bool trim = false;  // blanks at both ends removed, before the cut
 };
 
 // A written line, or a run of empty lines.
