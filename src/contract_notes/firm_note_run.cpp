@@ -420,6 +420,15 @@ QHash<QString, FirmLayout> builtInFirmLayouts() {
     built.insert("VUNE", [](Session& s, const NoteSelection& selection) {
         return RunFirmNotes(s, selection, vuneLayout());
     });
+    built.insert("YUXPEL", [](Session& s, const NoteSelection& selection) {
+        return RunFirmNotes(s, selection, yuxpelLayout());
+    });
+    built.insert("KTVARN_MCX", [](Session& s, const NoteSelection& selection) {
+        return RunFirmNotes(s, selection, ktvarnMcxLayout());
+    });
+    built.insert("KTVARN_NCDEX", [](Session& s, const NoteSelection& selection) {
+        return RunFirmNotes(s, selection, ktvarnNcdexLayout());
+    });
     return built;
 }
 

@@ -121,6 +121,9 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
 // The layouts built so far, by their producer names.
 const FirmNoteLayout& jovLayout();
 const FirmNoteLayout& vuneLayout();
+const FirmNoteLayout& yuxpelLayout();
+const FirmNoteLayout& ktvarnMcxLayout();
+const FirmNoteLayout& ktvarnNcdexLayout();
 QHash<QString, FirmLayout> builtInFirmLayouts();
 
 }  // namespace contract_notes
