@@ -28,20 +28,6 @@ namespace tarvex {
 
 void loadBookInputs(Session& s, QComboBox* exchange, QDateEdit* from, QDateEdit* to, QComboBox* banks);
 
-QDateEdit* bookDatePicker(QWidget* parent, const QString& name) {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
-    box->setObjectName(name);
-    box->setCalendarPopup(true);
-    box->setDisplayFormat("dd-MM-yyyy");
-    return box;
-}
-
-QCheckBox* bookTickBox(QWidget* parent, const QString& name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 BankBookFrm::BankBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("BankBookFrm");
     setWindowTitle("Bank Book");
@@ -58,8 +44,8 @@ BankBookFrm::BankBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    DTP1 = bookDatePicker(this, "DTP1");
-    DTP2 = bookDatePicker(this, "DTP2");
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
     Combo2 = new QComboBox(this);
     Combo2->setObjectName("Combo2");
     Combo2->setEditable(true);
@@ -67,9 +53,9 @@ BankBookFrm::BankBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1 = textBox(this, "Text1", 10);
     Text1->setReadOnly(true);
     Text2 = textBox(this, "Text2", 25);
-    Check1 = bookTickBox(this, "Check1", "Order By Date");
-    Check2 = bookTickBox(this, "Check2", "New");
-    Check3 = bookTickBox(this, "Check3", "Format-2");
+    Check1 = checkBox(this, "Check1", "Order By Date");
+    Check2 = checkBox(this, "Check2", "New");
+    Check3 = checkBox(this, "Check3", "Format-2");
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Exchange", this), 0, 0);
@@ -194,8 +180,8 @@ CashBookFrm::CashBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    DTP1 = bookDatePicker(this, "DTP1");
-    DTP2 = bookDatePicker(this, "DTP2");
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
     Text1 = textBox(this, "Text1", 10);
     Text1->installEventFilter(this);
     Combo2 = new QComboBox(this);

@@ -19,10 +19,6 @@ namespace tarvex {
 
 class Session;
 
-// The books' date pickers (dd-mm-yyyy, today to start with) and tick boxes, named for the tests.
-QDateEdit* bookDatePicker(QWidget* parent, const QString& name);
-QCheckBox* bookTickBox(QWidget* parent, const QString& name, const QString& caption);
-
 // "Bank Book": the book of one bank account for a period, viewed in the report window, printed or exported.
 class BankBookFrm : public QDialog {
     Q_OBJECT

@@ -52,8 +52,8 @@ Compliance_ledger::Compliance_ledger(Session& s, QWidget* parent) : QDialog(pare
     Text3 = textBox(this, "Text3", 10);
     TypeUpperCase(Text3);
     Command6 = pictureButton(this, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
-    Check1 = bookTickBox(this, "Check1", "ClientWise Ledger");
-    Check2 = bookTickBox(this, "Check2", "DateWise Ledger");
+    Check1 = checkBox(this, "Check1", "ClientWise Ledger");
+    Check2 = checkBox(this, "Check2", "DateWise Ledger");
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Date From", this), 0, 0);
     grid->addWidget(Text1, 0, 1);

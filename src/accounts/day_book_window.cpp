@@ -34,11 +34,11 @@ DayBookfrm::DayBookfrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    DTP1 = bookDatePicker(this, "DTP1");
+    DTP1 = datePicker(this, "DTP1");
     Text1 = textBox(this, "Text1", 35);
     TypeUpperCase(Text1);
     Command5 = pictureButton(this, "Command5", QStyle::SP_FileDialogContentsView, "Contract Help");
-    Check1 = bookTickBox(this, "Check1", "Include BF/CF");
+    Check1 = checkBox(this, "Check1", "Include BF/CF");
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Exchange", this), 0, 0);
     grid->addWidget(Combo1, 0, 1);

@@ -32,8 +32,8 @@ JBookFrm::JBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    DTP1 = bookDatePicker(this, "DTP1");
-    DTP2 = bookDatePicker(this, "DTP2");
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
     Text1 = textBox(this, "Text1", 25);
     TypeUpperCase(Text1);
     auto* grid = new QGridLayout;

@@ -23,15 +23,8 @@ BrokAcPost::BrokAcPost(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setWindowTitle("Brokerage Account Posting");
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    const auto picker = [this](const char* name) {
-        auto* box = new QDateEdit(QDate::currentDate(), this);
-        box->setObjectName(name);
-        box->setDisplayFormat("dd-MM-yyyy");
-        box->setCalendarPopup(true);
-        return box;
-    };
-    DTP1 = picker("DTP1");
-    DTP2 = picker("DTP2");
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
     Check1 = new QCheckBox("Delete Only", this);
     Check1->setObjectName("Check1");
     Command1 = captionButton(this, "Command1", "&Proceed");

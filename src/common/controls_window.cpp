@@ -6,6 +6,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,6 +76,14 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
     auto* button = new QRadioButton(caption, parent);
     button->setObjectName(name);
     return button;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QString& name) {
+    auto* picker = new QDateEdit(QDate::currentDate(), parent);
+    picker->setObjectName(name);
+    picker->setDisplayFormat("dd-MM-yyyy");
+    picker->setCalendarPopup(true);
+    return picker;
 }
 
 QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength) {

@@ -12,6 +12,7 @@ class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QEvent;
 class QLineEdit;
@@ -40,6 +41,8 @@ QLineEdit* passwordBox(QWidget* parent, const QString& name, int maxLength);
 QComboBox* comboBox(QWidget* parent, const QString& name, bool editable = false, const QStringList& items = {});
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, bool checked = false);
 QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption);
+// A date picker showing dd-mm-yyyy with a calendar to drop down, set to today.
+QDateEdit* datePicker(QWidget* parent, const QString& name);
 QPushButton* captionButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip = {});
 // A button that shows a picture and no caption.
 QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::StandardPixmap picture,

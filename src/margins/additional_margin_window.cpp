@@ -27,18 +27,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QDateEdit* datePicker(QWidget* parent, const QString& name) {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
-    box->setObjectName(name);
-    box->setDisplayFormat("dd-MM-yyyy");
-    box->setCalendarPopup(true);
-    return box;
-}
-
-}  // namespace
-
 AddMgnImp::AddMgnImp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("AddMgnImp");
     setWindowTitle("Import of Addtional Margin");

@@ -27,19 +27,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QDateEdit* datePicker(QWidget* parent, const QString& name) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat("dd-MM-yyyy");
-    picker->setCalendarPopup(true);
-    picker->setDate(QDate::currentDate());
-    return picker;
-}
-
-}  // namespace
-
 conetpos_act::conetpos_act(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("conetpos_act");
     setWindowTitle("Net Position on Actual Basis");

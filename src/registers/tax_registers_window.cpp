@@ -39,14 +39,6 @@ using registers::RegisterFrame;
 
 namespace {
 
-QDateEdit* datePicker(QWidget* parent, const QString& name) {
-    auto* picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat("dd-MM-yyyy");
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
     auto* b = new QRadioButton(caption, parent);
     b->setObjectName(name);
