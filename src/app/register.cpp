@@ -17,6 +17,7 @@
 #include "positions/register.h"
 #include "prices/register.h"
 #include "registers/register.h"
+#include "reports/register.h"
 #include "schema/register.h"
 #include "trades/register.h"
 
@@ -41,6 +42,7 @@ void registerAllWindows() {
     registerPriceWindows(r);
     registerPositionWindows(r);
     registerTaxRegisterWindows(r);
+    registerReportWindows(r);
     registerTradeWindows(r, TradeBrokeragePricer());
 }
 

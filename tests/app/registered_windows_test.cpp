@@ -162,6 +162,7 @@ const std::map<QString, QString> kCaptions = {
     {"SpanCalculation", "Span Margin Calculation"},
     {"SPAN_NEW", "Clientwise Margin"},
     {"SPAN_MCX", "Span Calculation ( MCX )"},
+    {"TradeExp", "Trade File Export"},
     {"SPAN", "SPAN Margin"},
     {"SPAN_PER1", "Symbol Wise Margin (Per Lot)"},
     {"ExpoMgnPer", "Exposure Margin Percentage  Entry/Edit"},

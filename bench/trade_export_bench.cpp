@@ -1,0 +1,124 @@
+// The trade file export: 1,000,000 MCX trades of a day (by default) on 200 contracts with their mirror rows,
+// written in the MCX layout by the window's export; beside it psql's \copy of the same rows as CSV. Each way runs
+// twice and keeps its quicker run; the file must hold one line per trade.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   trade_export_bench [trades]
+#include "platform/db.h"
+#include "platform/huge_pages.h"
+#include "platform/session.h"
+#include "psql.h"
+#include "reports/trade_files.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+const QDate kDay(2024, 12, 2);
+
+// The day's trades and their mirror rows under the clearing member, made by the server.
+void makeDay(TestCompany& c, int trades) {
+    Db& db = c.db();
+    db.exec("DELETE FROM " + c.table("PARA") + " WHERE EXCHANGE = 'MCX'");
+    db.exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, NSETRDID, COMCMID) VALUES ('MCX', 'TM01', 'CM01')");
+    db.exec("INSERT INTO " + c.table("COCONTRACTS") +
+            " (EXCHANGE, CONTNAME, MKTLOT) SELECT 'MCX', 'FUTCOMSYM' || k || '31DEC2024', 10 * (1 + k % 5)"
+            " FROM generate_series(1, 200) k");
+    db.exec("INSERT INTO " + c.table("COTRNMAST") +
+                " (TRN_SLNO, EXCHANGE, TRADENO, ORDERNO, SECURITYNAME, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE,"
+                " CLIENTCODE, ORGCLIENTID, USERID, TRN_QTY, TRADEPRICE, NETPRICE, TRADESTATUS, TRADE_DATE,"
+                " TRADE_TIME, MULTIPLIER)"
+                " SELECT n, 'MCX', 100000 + n / 2, 900000 + n / 2, 'FUTCOMSYM' || (n / 2 % 200 + 1) || '31DEC2024',"
+                " 'SYM' || (n / 2 % 200 + 1), 'FUTCOM', DATE '2024-12-31',"
+                " CASE WHEN n % 2 = 0 THEN 'C' || (n / 2 % 5000) ELSE 'CM01' END, 'C' || (n / 2 % 5000),"
+                " 'U' || (n / 2 % 40), CASE WHEN n % 2 = 0 THEN 1 ELSE -1 END * (CASE WHEN n / 2 % 3 = 0 THEN -1 ELSE 1"
+                " END) * 10 * (1 + n / 2 % 7), 5000 + (n / 2 % 997) / 4.0, 5000 + (n / 2 % 997) / 4.0, '11', $2::date,"
+                " '10:' || lpad((n / 2 % 60)::text, 2, '0') || ':00', 1"
+                " FROM generate_series(0, 2 * $1::int - 1) n",
+            {trades, kDay});
+    db.exec("ANALYZE " + c.table("COTRNMAST"));
+    db.exec("ANALYZE " + c.table("COCONTRACTS"));
+}
+
+long long linesIn(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return f.readAll().count('\n');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int trades = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        Session& s = company.session();
+        QElapsedTimer t;
+        t.start();
+        makeDay(company, trades);
+        std::printf("generated %d trades and their mirror rows: %.2f s\n", trades, seconds(t));
+
+        QTemporaryDir out;
+        const QString exported = out.filePath("MCX02122024.csv");
+        const QString bareFile = out.filePath("bare.csv");
+        const QString bareSql = "SELECT TRADENO, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
+                                " SECURITYNAME, USERID, TRN_QTY, TRADEPRICE, ORGCLIENTID, TMID, TRADE_DATE, TRADE_TIME,"
+                                " ORDERNO, CTCLID FROM " + s.table("COTRNMAST") +
+                                " WHERE EXCHANGE = 'MCX' AND TRADE_DATE = DATE '2024-12-02' AND CLIENTCODE <> 'CM01'";
+        bench::Psql psql(company, s.settings());
+        double written = 1e9;
+        double bare = 1e9;
+        long long count = 0;
+        for (int round = 0; round < 2; ++round) {
+            QFile::remove(bareFile);
+            t.restart();
+            psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "' WITH (FORMAT csv)");
+            bare = std::min(bare, seconds(t));
+
+            t.restart();
+            const auto outcome = reports::ExportTradeFile(
+                s, {.exchange = "MCX", .from = kDay, .to = kDay, .path = exported});
+            written = std::min(written, seconds(t));
+            if (outcome.refused()) {
+                std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.refusal().text));
+                return 1;
+            }
+            count = outcome.value();
+        }
+        const long long lines = linesIn(exported);
+        const bool whole = count == trades && lines == trades && linesIn(bareFile) == trades;
+        std::printf("%lld trades exported, %lld lines in the file (%s)\n", count, lines, whole ? "equal" : "DIFFER");
+        std::printf("trade-export: %.2f s; bare: %.2f s; ratio: %.2f\n", written, bare, written / bare);
+        return whole ? 0 : 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tarvex {
+
+class WindowRegistry;
+
+void registerReportWindows(WindowRegistry& registry);
+
+}  // namespace tarvex

@@ -1,0 +1,348 @@
+#include "reports/trade_files.h"
+
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/session.h"
+#include "platform/text_codec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <array>
+
+namespace tarvex::reports {
+
+namespace {
+
+// English month names whatever the machine's locale: the exchanges' files carry these.
+constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A date as the server sends it, "yyyy-mm-dd"; nothing for NULL or anything else.
+struct DateParts {
+    QByteArrayView day, year;
+    const char* month;
+};
+
+std::optional<DateParts> dateParts(QByteArrayView iso) {
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return std::nullopt;
+    const int month = (iso[5] - '0') * 10 + (iso[6] - '0');
+    if (month < 1 || month > 12) return std::nullopt;
+    return DateParts{iso.sliced(8, 2), iso.sliced(0, 4), kMonths[static_cast<size_t>(month - 1)]};
+}
+
+// ddMMMyyyy upper-cased: "31DEC2024".
+void appendExpiry(QByteArrayView iso, QByteArray& out) {
+    const auto d = dateParts(iso);
+    if (!d) return;
+    out.append(d->day);
+    out.append(QByteArray(d->month).toUpper());
+    out.append(d->year);
+}
+
+// "31 Dec 2024 10:15:02": the trade date, one blank, the time as stored.
+void appendTimeStamp(const ExportTrade& t, QByteArray& out) {
+    if (const auto d = dateParts(t.tradeDate)) {
+        out.append(d->day).append(' ').append(d->month).append(' ').append(d->year);
+    }
+    out.append(' ').append(t.tradeTime);
+}
+
+bool holdsSeparator(QByteArrayView text) {
+    for (const char c : text) {
+        if (c == ',' || c == '\r' || c == '\n') return true;
+    }
+    return false;
+}
+
+void appendText(QByteArrayView utf8, QByteArray& out) {
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out.append(toWindows1252(QString::fromUtf8(utf8)));
+            return;
+        }
+    }
+    out.append(utf8);
+}
+
+// A stored number in plain notation without trailing zeros: "72500.5000" -> "72500.5", "10.000" -> "10".
+void appendNumber(QByteArrayView stored, QByteArray& out) {
+    if (stored.contains('.')) {
+        qsizetype end = stored.size();
+        while (end > 0 && stored[end - 1] == '0') --end;
+        if (end > 0 && stored[end - 1] == '.') --end;
+        stored = stored.first(end);
+    }
+    out.append(stored);
+}
+
+Decimal numberOf(QByteArrayView stored) {
+    if (stored.isEmpty()) return Decimal();
+    const auto d = Decimal::parse(stored);
+    if (!d) throw std::invalid_argument("not a number: " + std::string(stored.data(), static_cast<size_t>(stored.size())));
+    return *d;
+}
+
+// The line's writer: fields joined by commas, texts checked for the separators the layout cannot quote.
+class Line {
+public:
+    Line(const ExportTrade& t, QByteArray& out) : t_(t), out_(out), start_(out.size()) {}
+
+    Line& text(QByteArrayView value, const char* what) {
+        separate();
+        if (holdsSeparator(value) && !refusal_) {
+            refusal_ = QString("Trade %1 cannot be exported: its %2 \"%3\" holds a comma or a line break.")
+                           .arg(QString::fromUtf8(t_.tradeNo), what, QString::fromUtf8(value).simplified());
+        }
+        appendText(value, out_);
+        return *this;
+    }
+    Line& literal(const char* value) {
+        separate();
+        out_.append(value);
+        return *this;
+    }
+    Line& number(QByteArrayView stored) {
+        separate();
+        appendNumber(stored, out_);
+        return *this;
+    }
+    Line& raw(const QByteArray& value) {
+        separate();
+        out_.append(value);
+        return *this;
+    }
+    Line& expiry() {
+        separate();
+        appendExpiry(t_.expiry, out_);
+        return *this;
+    }
+    Line& timeStamp() {
+        separate();
+        appendTimeStamp(t_, out_);
+        return *this;
+    }
+    Line& contractMonth() {
+        text(t_.symbol, "symbol");
+        if (const auto d = dateParts(t_.expiry)) out_.append(d->month);
+        return *this;
+    }
+    Line& sideAndQuantity(const Decimal& signedQuantity) {
+        literal(signedQuantity > Decimal() ? "1" : "2");
+        return raw(signedQuantity.abs().toText(0).toLatin1());
+    }
+
+    std::optional<QString> finish() {
+        if (refusal_) {
+            out_.truncate(start_);
+            return refusal_;
+        }
+        out_.append("\r\n");
+        return std::nullopt;
+    }
+
+private:
+    void separate() {
+        if (fields_++ > 0) out_.append(',');
+    }
+
+    const ExportTrade& t_;
+    QByteArray& out_;
+    qsizetype start_;
+    int fields_ = 0;
+    std::optional<QString> refusal_;
+};
+
+// TRN_QTY as a whole number, then in market lots, halves to the even neighbour.
+std::optional<Decimal> lotsOf(const ExportTrade& t) {
+    const Decimal lot = numberOf(t.marketLot);
+    if (t.lotMissing || lot.isZero()) return std::nullopt;
+    const Decimal units = numberOf(t.quantity).rounded(0, RoundingMode::HalfEven);
+    return Decimal::divide(units, lot, 0, RoundingMode::HalfEven);
+}
+
+void mcxLine(Line& l, const ExportTrade& t, const Decimal& lots, const QByteArray& memberId) {
+    l.text(t.tradeNo, "trade number").literal("11").literal("4").text(t.instrumentType, "instrument type");
+    l.text(t.symbol, "symbol").expiry().literal("").literal("").literal("").contractMonth();
+    l.literal("1").literal("RL").literal("1").text(t.userId, "user id").literal("0").sideAndQuantity(lots);
+    l.number(t.price).literal("1").text(t.orgClientId, "client id").raw(memberId).literal("").raw(memberId);
+    l.literal("").timeStamp().timeStamp().text(t.orderNo, "order number");
+}
+
+void dgcxLine(Line& l, const ExportTrade& t, const Decimal& lots, const QByteArray& memberId) {
+    l.text(t.tradeNo, "trade number").literal("11").text(t.instrumentType, "instrument type");
+    l.text(t.symbol, "symbol").expiry().number(t.strike).text(t.optionType, "option type");
+    l.text(t.securityName, "contract").literal("1").literal("RL").literal("1").text(t.userId, "user id");
+    l.literal("0").sideAndQuantity(lots).raw(numberOf(t.price).toText(4).toLatin1()).literal("1");
+    l.text(t.orgClientId, "client id").raw(memberId).literal("").raw(memberId).literal("");
+    l.timeStamp().timeStamp().text(t.orderNo, "order number").text(t.ctclId, "CTCL id");
+}
+
+void ncdexLine(Line& l, const ExportTrade& t) {
+    l.text(t.tradeNo, "trade number").literal("11").text(t.instrumentType, "instrument type");
+    l.text(t.symbol, "symbol").expiry();
+    for (const char* n : {"5", "6", "7", "8", "9", "10"}) l.literal(n);
+    l.text(t.userId, "user id").literal("12").sideAndQuantity(numberOf(t.quantity).rounded(0, RoundingMode::HalfEven));
+    l.number(t.price).literal("16").text(t.orgClientId, "client id").text(t.tmid, "TMID").literal("19").literal("20");
+    l.timeStamp().timeStamp().text(t.orderNo, "order number");
+}
+
+struct Selection {
+    QString sql;
+    QVariantList params;
+};
+
+Selection tradeSelection(Session& s, const TradeExportRequest& r, const QString& clearingMember) {
+    Selection sel;
+    sel.sql = "SELECT t.TRADENO, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.STRIKEPRICE, t.OPTIONTYPE,"
+              " t.SECURITYNAME, t.USERID, t.TRN_QTY, t.TRADEPRICE, t.ORGCLIENTID, t.TMID, t.TRADE_DATE,"
+              " t.TRADE_TIME, t.ORDERNO, t.CTCLID, c.LOT_LO, c.LOT_HI"
+              " FROM " + s.table("COTRNMAST") + " t"
+              // One lot per contract name, so that a contract entered twice never writes a trade twice.
+              " LEFT JOIN (SELECT CONTNAME, MIN(MKTLOT) AS LOT_LO, MAX(MKTLOT) AS LOT_HI FROM " +
+              s.table("COCONTRACTS") + " WHERE EXCHANGE = $1 GROUP BY CONTNAME) c ON c.CONTNAME = t.SECURITYNAME"
+              " WHERE t.EXCHANGE = $1 AND t.TRADE_DATE BETWEEN $2 AND $3"
+              " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL')";
+    sel.params = {r.exchange, r.from, r.to};
+    const auto condition = [&sel](const QString& sql, const QString& value) {
+        if (value.isEmpty()) return;
+        sel.params << value;
+        sel.sql += QString(sql).replace("$?", "$" + QString::number(sel.params.size()));
+    };
+    condition(" AND t.CLIENTCODE = $?", r.clientCode.trimmed());
+    condition(" AND t.ORGCLIENTID = $?", r.orgClientId.trimmed());
+    condition(" AND t.USERID = $?", r.userId);
+    condition(" AND t.CLIENTCODE IN (SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE GROUPCLIENT = $?)",
+              r.group);
+    // The exchange's mirror rows stand under its clearing-member code.
+    condition(" AND t.CLIENTCODE IS DISTINCT FROM $?", clearingMember);
+    return sel;
+}
+
+Refusal message(const QString& text, MsgIcon icon = MsgIcon::Information, const QString& field = {}) {
+    return Refusal{.text = text, .caption = "Message", .icon = icon, .field = field};
+}
+
+std::optional<Refusal> checkPath(const QString& path) {
+    if (path.trimmed().isEmpty()) return message("Export File is Missing!", MsgIcon::Information, "Text4");
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        return message("Cannot write the export file: the folder " + QDir::toNativeSeparators(folder.filePath()) +
+                           " does not exist or is not writable.",
+                       MsgIcon::Critical, "Text4");
+    }
+    if (file.isDir()) return message("The export file names a folder.", MsgIcon::Critical, "Text4");
+    return std::nullopt;
+}
+
+ExportTrade tradeOf(const Row& r) {
+    ExportTrade t;
+    QByteArrayView* fields[] = {&t.tradeNo,  &t.instrumentType, &t.symbol,      &t.expiry,    &t.strike,
+                                &t.optionType, &t.securityName, &t.userId,      &t.quantity,  &t.price,
+                                &t.orgClientId, &t.tmid,        &t.tradeDate,   &t.tradeTime, &t.orderNo,
+                                &t.ctclId,   &t.marketLot};
+    for (int i = 0; i < 17; ++i) *fields[i] = r.bytes(i);
+    t.lotMissing = r.isNull(16) || r.bytes(16) != r.bytes(17);
+    return t;
+}
+
+}  // namespace
+
+std::optional<TradeFileLayout> tradeFileLayoutOf(const QString& exchange) {
+    if (exchange == "MCX" || exchange == "KOTAK") return TradeFileLayout::Mcx;
+    if (exchange == "DGCX") return TradeFileLayout::Dgcx;
+    if (exchange == "NCDEX") return TradeFileLayout::Ncdex;
+    return std::nullopt;
+}
+
+QString tradeExportFileName(const QString& folder, const QString& exchange, const QDate& from) {
+    return QDir(folder).filePath(exchange + from.toString("ddMMyyyy") + ".csv");
+}
+
+QStringList tradeFileUserIds(Session& s, const QString& exchange, const QDate& day) {
+    QStringList ids;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT USERID FROM " + s.table("COTRNMAST") +
+                                        " WHERE EXCHANGE = $1 AND TRADE_DATE = $2 AND COALESCE(USERID, '') <> ''"
+                                        " ORDER BY USERID",
+                                    {exchange, day})) {
+        ids << r.text(0);
+    }
+    return ids;
+}
+
+std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade& trade, const QByteArray& memberId,
+                                       QByteArray& out) {
+    Line line(trade, out);
+    if (layout == TradeFileLayout::Ncdex) {
+        ncdexLine(line, trade);
+        return line.finish();
+    }
+    const auto lots = lotsOf(trade);
+    if (!lots) {
+        return QString("Trade %1 cannot be exported: its contract %2 has no market lot for the exchange.")
+            .arg(QString::fromUtf8(trade.tradeNo), QString::fromUtf8(trade.securityName));
+    }
+    if (layout == TradeFileLayout::Mcx) {
+        mcxLine(line, trade, *lots, memberId);
+    } else {
+        dgcxLine(line, trade, *lots, memberId);
+    }
+    return line.finish();
+}
+
+Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request,
+                                   const std::function<void(long long)>& written) {
+    const auto layout = tradeFileLayoutOf(request.exchange);
+    if (!layout) {
+        return message("There is no trade file layout for the exchange " + request.exchange +
+                           "; the export writes MCX, KOTAK, DGCX and NCDEX files.",
+                       MsgIcon::Information, "Combo1");
+    }
+    if (const auto refusal = checkPath(request.path)) return *refusal;
+
+    const auto para = s.con3.firstRow("SELECT COALESCE(NSETRDID, ''), COALESCE(COMCMID, '') FROM " + s.table("PARA") +
+                                          " WHERE EXCHANGE = $1 LIMIT 1",
+                                      {request.exchange});
+    const QByteArray memberId = para ? toWindows1252(para->text(0)) : QByteArray();
+    const Selection sel = tradeSelection(s, request, para ? para->text(1) : QString());
+
+    QSaveFile file(request.path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return message("Cannot write " + QDir::toNativeSeparators(request.path) + ": " + file.errorString(),
+                       MsgIcon::Critical, "Text4");
+    }
+    QByteArray buffer;
+    long long count = 0;
+    std::optional<QString> refused;
+    Transaction tx(s.con3);
+    s.con3.forEach(sel.sql, sel.params, [&](const Row& r) {
+        if (refused) return;
+        refused = appendTradeLine(*layout, tradeOf(r), memberId, buffer);
+        if (refused) return;
+        ++count;
+        if (buffer.size() >= (1 << 20)) {
+            file.write(buffer);
+            buffer.clear();
+        }
+        if (written) written(count);
+    });
+    tx.commit();
+    if (refused) {
+        file.cancelWriting();
+        return message(*refused, MsgIcon::Exclamation);
+    }
+    if (count == 0) {
+        file.cancelWriting();
+        return message("No Trades Found");
+    }
+    file.write(buffer);
+    if (!file.commit()) {
+        return message("Cannot write " + QDir::toNativeSeparators(request.path) + ": " + file.errorString(),
+                       MsgIcon::Critical, "Text4");
+    }
+    return count;
+}
+
+}  // namespace tarvex::reports
