@@ -317,7 +317,11 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
     long long count = 0;
     std::optional<QString> refused;
     Transaction tx(s.con3);
-    s.con3.forEach(sel.sql, sel.params, [&](const Row& r) {
+    // Large fetches: a busy server answers each round trip late, and a day's file is read to its end.
+    constexpr int kRowsPerFetch = 20000;
+    s.con3.forEach(
+        sel.sql, sel.params,
+        [&](const Row& r) {
         if (refused) return;
         refused = appendTradeLine(*layout, tradeOf(r), memberId, buffer);
         if (refused) return;
@@ -326,8 +330,9 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
             file.write(buffer);
             buffer.clear();
         }
-        if (written) written(count);
-    });
+            if (written) written(count);
+        },
+        kRowsPerFetch);
     tx.commit();
     if (refused) {
         file.cancelWriting();
