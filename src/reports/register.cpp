@@ -1,11 +1,13 @@
 #include "reports/register.h"
 
 #include "platform/window_registry.h"
+#include "reports/open_position_export_window.h"
 #include "reports/trade_export_window.h"
 
 namespace tarvex {
 
 void registerReportWindows(WindowRegistry& registry) {
+    registry.add("OpenPositionExport", [](Session& s, QWidget* parent) { return new OpenPositionExport(s, parent); });
     registry.add("TradeExp", [](Session& s, QWidget* parent) { return new TradeExp(s, parent); });
 }
 

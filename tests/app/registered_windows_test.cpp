@@ -162,6 +162,7 @@ const std::map<QString, QString> kCaptions = {
     {"SpanCalculation", "Span Margin Calculation"},
     {"SPAN_NEW", "Clientwise Margin"},
     {"SPAN_MCX", "Span Calculation ( MCX )"},
+    {"OpenPositionExport", "Open Position Export"},
     {"TradeExp", "Trade File Export"},
     {"SPAN", "SPAN Margin"},
     {"SPAN_PER1", "Symbol Wise Margin (Per Lot)"},

@@ -1,0 +1,118 @@
+#include "reports/open_position_file.h"
+
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/files.h"
+#include "platform/program_folder.h"
+#include "platform/session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+#include <stdexcept>
+
+namespace tarvex::reports {
+
+namespace {
+
+const QStringList kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// dd-Mon-yyyy in English whatever the machine's locale.
+QString expiryText(const QDate& d) {
+    return QString("%1-%2-%3").arg(d.day(), 2, 10, QChar('0')).arg(kMonths[d.month() - 1]).arg(d.year());
+}
+
+QString plain(const Decimal& d) { return d.toExactText(); }
+
+// Net quantity times closing price times multiplier, a half cent to the even digit.
+QString value(const Decimal& quantity, const Decimal& close, const Decimal& multiplier) {
+    return plain(Decimal::multiply(quantity * close, multiplier, 2, RoundingMode::HalfEven));
+}
+
+QString openPositionLines(Session& s, const OpenPositionRequest& r) {
+    QString text = "TMID,BO CODE,TrdClient,SYMBOL,EXPIRY,BUY,BUY VAL.,SELL,SELL VAL.,NET QTY,CLOSE RATE\r\n \r\n";
+    // One closing price per exchange, day and contract: the price's own exchange is part of the match, so a
+    // contract of the same name elsewhere never counts a leg twice.
+    const auto rows = s.con3.rows(
+        "SELECT t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, SUM(t.TRN_QTY) AS NETQTY"
+        " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = t.CLIENTCODE"
+        " JOIN " + s.table("CODAILYPRICE") + " d ON d.WDATE = $2 AND d.EXCHANGE = t.EXCHANGE"
+        " AND d.CONTNAME = t.SECURITYNAME AND d.EXPIRYDATE = t.EXPIRYDATE"
+        " WHERE t.EXCHANGE = $1 AND COALESCE(t.CLIENTCODE, '') <> '' AND t.TRADE_DATE <= $2 AND t.EXPIRYDATE >= $2"
+        " AND t.TRADESTATUS NOT IN ('BF', 'CF')"
+        " GROUP BY t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE"
+        " HAVING SUM(t.TRN_QTY) <> 0"
+        // A stated order, so that the same day gives the same file.
+        " ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE",
+        {r.exchange, r.day});
+    for (const Row& row : rows) {
+        const Decimal net = row.decimal("NETQTY");
+        const Decimal close = row.decimal("CLOSPRICE");
+        const Decimal multiplier = row.decimal("MULTIPLIER");
+        const QString shortName = row.text("SHORTNM");
+        const QString code = r.content == OpenPositionContent::ShortName && !shortName.isEmpty()
+                                 ? shortName
+                                 : row.text("CLIENTCODE");
+        const bool isLong = net > Decimal();
+        const QStringList fields{
+            {},
+            code,
+            {},
+            row.text("SYMBOL"),
+            expiryText(row.date("EXPIRYDATE")),
+            isLong ? plain(net) : "0",
+            isLong ? value(net, close, multiplier) : "0",
+            isLong ? "0" : plain(net.abs()),
+            isLong ? "0" : value(net.abs(), close, multiplier),
+            plain(net),
+            plain(close),
+        };
+        text += fields.join(',') + "\r\n";
+    }
+    return text;
+}
+
+QString userIdLines(Session& s, const OpenPositionRequest& r) {
+    QString text = "userid,ctclid,clientid ,proclient\r\n";
+    for (const Row& row : s.con3.rows("SELECT b.BRANCHCODE, b.CTCLID, b.PROCLIENT, p.PAR_NAME FROM " +
+                                          s.table("COBRANCHFILE") + " b JOIN " + s.table("PARTYMST") +
+                                          " p ON p.PAR_CODE = b.PROCLIENT WHERE b.EXCHANGE = $1 ORDER BY b.BRANCHCODE, b.CTCLID",
+                                      {r.exchange})) {
+        text += QStringList{row.text(0), row.text(1), row.text(2), row.text(3)}.join(',') + "\r\n";
+    }
+    return text;
+}
+
+Refusal validate(const QString& text) {
+    return Refusal{.text = text, .caption = "Validate", .icon = MsgIcon::Exclamation, .field = "Text3"};
+}
+
+}  // namespace
+
+QString openPositionDefaultPath(const QString& exchange, const QDate& day) {
+    return QDir(programFolder()).filePath(exchange + "_" + day.toString("ddMMyyyy"));
+}
+
+QByteArray OpenPositionFile(Session& s, const OpenPositionRequest& request) {
+    const QString text =
+        request.content == OpenPositionContent::UserIds ? userIdLines(s, request) : openPositionLines(s, request);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return utf16.encode(text);
+}
+
+Outcome<QString> ExportOpenPositions(Session& s, const OpenPositionRequest& request) {
+    const QString path = request.path.trimmed();
+    if (path.isEmpty()) return validate("Not A Valid File Name");
+    if (!path.contains('/') || !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        return validate("Not A Valid File Path");
+    }
+    const QString file = path + ".CSV";
+    QString error;
+    if (!writeFileAtomically(file, OpenPositionFile(s, request), &error)) throw std::runtime_error(error.toStdString());
+    return QString(request.content == OpenPositionContent::UserIds ? "Userid Successfully Exorted At "
+                                                                    : "Financial Successfully Exorted At ") +
+           file;
+}
+
+}  // namespace tarvex::reports

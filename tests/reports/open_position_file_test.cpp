@@ -1,0 +1,137 @@
+#include "platform/session.h"
+#include "reports/open_position_export_window.h"
+#include "reports/open_position_file.h"
+#include "support/golden_file.h"
+#include "support/scripted_ui.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using reports::OpenPositionContent;
+using test::TestCompany;
+
+const QDate kDay(2024, 12, 2);
+
+struct Leg {
+    QString client{"C1"}, contract{"FUTCOMGOLD31DEC2024"}, symbol{"GOLD"}, qty{"10"}, status{"11"};
+    QDate expiry{2024, 12, 31}, day{kDay};
+    QString multiplier{"100"};
+};
+
+void addLeg(TestCompany& c, const Leg& l) {
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                    " (EXCHANGE, CLIENTCODE, SECURITYNAME, SYMBOL, EXPIRYDATE, TRN_QTY, TRADEPRICE, TRADESTATUS,"
+                    " TRADE_DATE, MULTIPLIER, MULTI1)"
+                    " VALUES ('MCX', $1, $2, $3, $4::date, $5::numeric, 1, NULLIF($6, ''), $7::date, $8::numeric, 7)",
+                {l.client, l.contract, l.symbol, l.expiry, l.qty, l.status, l.day, l.multiplier});
+}
+
+void addPrice(TestCompany& c, const QString& exchange, const QString& contract, const QDate& expiry,
+              const QString& price) {
+    c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") +
+                    " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES ($1, $2, $3, $4, $5::numeric)",
+                {kDay, exchange, contract, expiry, price});
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class OpenPositionFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") +
+                    " (PAR_CODE, PAR_NAME, SHORTNM) VALUES ('C1', 'Client One', 'ONE'), ('C2', 'Client Two', NULL)");
+        // C1: long 15 in December (a CL leg counts, BF and CF do not, a leg without status neither), short 4 in
+        // the January expiry; C2 flat in December, and long in a contract without a price.
+        addLeg(c, {});
+        addLeg(c, {.qty = "5", .status = "CL"});
+        addLeg(c, {.qty = "99", .status = "BF"});
+        addLeg(c, {.qty = "98", .status = "CF"});
+        addLeg(c, {.qty = "97", .status = ""});
+        addLeg(c, {.qty = "96", .day = kDay.addDays(1)});
+        addLeg(c, {.contract = "FUTCOMGOLD31JAN2025", .qty = "-4", .expiry = {2025, 1, 31}});
+        addLeg(c, {.client = "C2", .qty = "3"});
+        addLeg(c, {.client = "C2", .qty = "-3"});
+        addLeg(c, {.client = "C2", .contract = "FUTCOMSILVER31DEC2024", .symbol = "SILVER", .qty = "2"});
+        // Expiring on the day still counts; its price of half a paisa rounds to the even digit.
+        addLeg(c, {.client = "C2", .contract = "FUTCOMZINC02DEC2024", .symbol = "ZINC", .qty = "1",
+                   .expiry = kDay, .multiplier = "1"});
+        addPrice(c, "MCX", "FUTCOMGOLD31DEC2024", {2024, 12, 31}, "72500.125");
+        addPrice(c, "NCDEX", "FUTCOMGOLD31DEC2024", {2024, 12, 31}, "1");  // another exchange's price
+        addPrice(c, "MCX", "FUTCOMGOLD31JAN2025", {2025, 1, 31}, "73000");
+        addPrice(c, "MCX", "FUTCOMZINC02DEC2024", kDay, "250.125");
+        c.db().exec("INSERT INTO " + c.table("COBRANCHFILE") +
+                    " (BRANCHCODE, CTCLID, PROCLIENT, EXCHANGE) VALUES ('U1', '111', 'C1', 'MCX'),"
+                    " ('U2', NULL, 'C2', 'MCX'), ('U3', '333', 'NOACCT', 'MCX'), ('U4', '444', 'C1', 'NCDEX')");
+    }
+
+    reports::OpenPositionRequest request(OpenPositionContent content) {
+        return {.exchange = "MCX", .day = kDay, .path = folder.filePath("MCX_02122024"), .content = content};
+    }
+
+    TestCompany c;
+    QTemporaryDir folder;
+};
+
+TEST_F(OpenPositionFile, TheFilesMatchTheirReferences) {
+    struct Case {
+        OpenPositionContent content;
+        const char* reference;
+        const char* says;
+    };
+    const Case cases[] = {
+        {OpenPositionContent::ActualCode, "reports/fixtures/open_positions_code.csv", "Financial Successfully Exorted At "},
+        {OpenPositionContent::ShortName, "reports/fixtures/open_positions_short.csv", "Financial Successfully Exorted At "},
+        {OpenPositionContent::UserIds, "reports/fixtures/open_position_userids.csv", "Userid Successfully Exorted At "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.reference);
+        const auto outcome = reports::ExportOpenPositions(c.session(), request(k.content));
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        const QString file = request(k.content).path + ".CSV";
+        EXPECT_EQ(outcome.value(), k.says + file);
+        test::expectMatchesReference(readFile(file), k.reference);
+    }
+}
+
+TEST_F(OpenPositionFile, BadPathsAreRefusedAndTheWindowResetsThePath) {
+    const struct {
+        QString path, says;
+    } cases[] = {{"  ", "Not A Valid File Name"},
+                 {"MCX_02122024", "Not A Valid File Path"},
+                 {folder.filePath("none/MCX"), "Not A Valid File Path"}};
+    for (const auto& k : cases) {
+        auto r = request(OpenPositionContent::ActualCode);
+        r.path = k.path;
+        const auto outcome = reports::ExportOpenPositions(c.session(), r);
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, k.says);
+    }
+
+    OpenPositionExport window(c.session());
+    auto* path = window.findChild<QLineEdit*>("Text3");
+    path->setText("/somewhere/else");
+    window.findChild<QDateEdit*>("DTPicker1")->setDate(kDay);
+    EXPECT_EQ(path->text(), reports::openPositionDefaultPath(window.findChild<QComboBox*>("Combo1")->currentText(), kDay));
+    path->setText(folder.filePath("typed.csv"));
+    window.findChild<QComboBox*>("Combo1")->setCurrentText("MCX");
+    window.findChild<QRadioButton*>("Option3")->setChecked(true);
+    window.Export();
+    EXPECT_EQ(c.ui().messages.back().text, "Userid Successfully Exorted At " + folder.filePath("typed.csv.CSV"));
+}
+
+}  // namespace
+}  // namespace tarvex
