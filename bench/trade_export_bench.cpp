@@ -1,6 +1,7 @@
 // The trade file export: 1,000,000 MCX trades of a day (by default) on 200 contracts with their mirror rows,
-// written in the MCX layout by the window's export; beside it psql's \copy of the same rows as CSV. Each way runs
-// twice and keeps its quicker run; the file must hold one line per trade.
+// written in the MCX layout by the window's export; beside it psql's \copy of the export's own statement (the
+// same rows with their market lots) as CSV. Each way runs twice and keeps its quicker run; the file must hold one
+// line per trade.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   trade_export_bench [trades]
@@ -53,6 +54,17 @@ void makeDay(TestCompany& c, int trades) {
     db.exec("ANALYZE " + c.table("COCONTRACTS"));
 }
 
+// The export's own statement with its values written in, for psql.
+QString literalStatement(const reports::TradeExportStatement& st) {
+    QString sql = st.sql;
+    for (qsizetype i = st.params.size(); i >= 1; --i) {
+        const QVariant& v = st.params[i - 1];
+        const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyy-MM-dd") : v.toString();
+        sql.replace(QString("$%1").arg(i), "'" + QString(text).replace("'", "''") + "'");
+    }
+    return sql;
+}
+
 long long linesIn(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -85,10 +97,8 @@ int main(int argc, char** argv) {
         QTemporaryDir out;
         const QString exported = out.filePath("MCX02122024.csv");
         const QString bareFile = out.filePath("bare.csv");
-        const QString bareSql = "SELECT TRADENO, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
-                                " SECURITYNAME, USERID, TRN_QTY, TRADEPRICE, ORGCLIENTID, TMID, TRADE_DATE, TRADE_TIME,"
-                                " ORDERNO, CTCLID FROM " + s.table("COTRNMAST") +
-                                " WHERE EXCHANGE = 'MCX' AND TRADE_DATE = DATE '2024-12-02' AND CLIENTCODE <> 'CM01'";
+        const reports::TradeExportRequest request{.exchange = "MCX", .from = kDay, .to = kDay, .path = exported};
+        const QString bareSql = literalStatement(reports::TradeExportSelection(s, request));
         bench::Psql psql(company, s.settings());
         double written = 1e9;
         double bare = 1e9;
@@ -100,8 +110,7 @@ int main(int argc, char** argv) {
             bare = std::min(bare, seconds(t));
 
             t.restart();
-            const auto outcome = reports::ExportTradeFile(
-                s, {.exchange = "MCX", .from = kDay, .to = kDay, .path = exported});
+            const auto outcome = reports::ExportTradeFile(s, request);
             written = std::min(written, seconds(t));
             if (outcome.refused()) {
                 std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.refusal().text));

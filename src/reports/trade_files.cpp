@@ -18,18 +18,22 @@ namespace {
 // English month names whatever the machine's locale: the exchanges' files carry these.
 constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 12> kUpperMonths{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // A date as the server sends it, "yyyy-mm-dd"; nothing for NULL or anything else.
 struct DateParts {
     QByteArrayView day, year;
     const char* month;
+    const char* upperMonth;
 };
 
 std::optional<DateParts> dateParts(QByteArrayView iso) {
     if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return std::nullopt;
     const int month = (iso[5] - '0') * 10 + (iso[6] - '0');
     if (month < 1 || month > 12) return std::nullopt;
-    return DateParts{iso.sliced(8, 2), iso.sliced(0, 4), kMonths[static_cast<size_t>(month - 1)]};
+    const auto m = static_cast<size_t>(month - 1);
+    return DateParts{iso.sliced(8, 2), iso.sliced(0, 4), kMonths[m], kUpperMonths[m]};
 }
 
 // ddMMMyyyy upper-cased: "31DEC2024".
@@ -37,7 +41,7 @@ void appendExpiry(QByteArrayView iso, QByteArray& out) {
     const auto d = dateParts(iso);
     if (!d) return;
     out.append(d->day);
-    out.append(QByteArray(d->month).toUpper());
+    out.append(d->upperMonth);
     out.append(d->year);
 }
 
@@ -188,10 +192,7 @@ void ncdexLine(Line& l, const ExportTrade& t) {
     l.timeStamp().timeStamp().text(t.orderNo, "order number");
 }
 
-struct Selection {
-    QString sql;
-    QVariantList params;
-};
+using Selection = TradeExportStatement;
 
 Selection tradeSelection(Session& s, const TradeExportRequest& r, const QString& clearingMember) {
     Selection sel;
@@ -218,6 +219,14 @@ Selection tradeSelection(Session& s, const TradeExportRequest& r, const QString&
     // The exchange's mirror rows stand under its clearing-member code.
     condition(" AND t.CLIENTCODE IS DISTINCT FROM $?", clearingMember);
     return sel;
+}
+
+// The exchange's trading-member id and clearing-member code; empty when it has no PARA row.
+std::pair<QString, QString> memberAndClearing(Session& s, const QString& exchange) {
+    const auto para = s.con3.firstRow("SELECT COALESCE(NSETRDID, ''), COALESCE(COMCMID, '') FROM " + s.table("PARA") +
+                                          " WHERE EXCHANGE = $1 LIMIT 1",
+                                      {exchange});
+    return para ? std::pair{para->text(0), para->text(1)} : std::pair<QString, QString>{};
 }
 
 Refusal message(const QString& text, MsgIcon icon = MsgIcon::Information, const QString& field = {}) {
@@ -272,6 +281,10 @@ QStringList tradeFileUserIds(Session& s, const QString& exchange, const QDate& d
     return ids;
 }
 
+TradeExportStatement TradeExportSelection(Session& s, const TradeExportRequest& request) {
+    return tradeSelection(s, request, memberAndClearing(s, request.exchange).second);
+}
+
 std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade& trade, const QByteArray& memberId,
                                        QByteArray& out) {
     Line line(trade, out);
@@ -302,18 +315,19 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
     }
     if (const auto refusal = checkPath(request.path)) return *refusal;
 
-    const auto para = s.con3.firstRow("SELECT COALESCE(NSETRDID, ''), COALESCE(COMCMID, '') FROM " + s.table("PARA") +
-                                          " WHERE EXCHANGE = $1 LIMIT 1",
-                                      {request.exchange});
-    const QByteArray memberId = para ? toWindows1252(para->text(0)) : QByteArray();
-    const Selection sel = tradeSelection(s, request, para ? para->text(1) : QString());
+    const auto [member, clearing] = memberAndClearing(s, request.exchange);
+    const QByteArray memberId = toWindows1252(member);
+    const Selection sel = tradeSelection(s, request, clearing);
 
     QSaveFile file(request.path);
     if (!file.open(QIODevice::WriteOnly)) {
         return message("Cannot write " + QDir::toNativeSeparators(request.path) + ": " + file.errorString(),
                        MsgIcon::Critical, "Text4");
     }
+    // Written in pieces of about a megabyte; the buffer keeps its room between them.
+    constexpr qsizetype kPiece = 1 << 20;
     QByteArray buffer;
+    buffer.reserve(kPiece + (1 << 16));
     long long count = 0;
     std::optional<QString> refused;
     Transaction tx(s.con3);
@@ -326,9 +340,9 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
         refused = appendTradeLine(*layout, tradeOf(r), memberId, buffer);
         if (refused) return;
         ++count;
-        if (buffer.size() >= (1 << 20)) {
+        if (buffer.size() >= kPiece) {
             file.write(buffer);
-            buffer.clear();
+            buffer.truncate(0);
         }
             if (written) written(count);
         },

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,14 @@ struct TradeExportRequest {
     QString group{};        // untrimmed
     QString path{};
 };
+
+struct TradeExportStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// The statement the export reads its trades by (for a measure of the bare reading too).
+TradeExportStatement TradeExportSelection(Session& s, const TradeExportRequest& request);
 
 // One trade as the export reads it: the texts as the database gave them (UTF-8).
 struct ExportTrade {
