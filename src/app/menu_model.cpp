@@ -145,7 +145,7 @@ constexpr EntryText kMenu[] = {
     {1, "Trade Confirmation", "com_sm1", "COCONF", OpenMode::Modeless, true},
     {1, "Trade Confirmation(Cont-Date wise)", "m_coconf1", "COCONF1", OpenMode::Modal, true},
     {1, "Clientwise Net Position", "com_sm2", "conetpos", OpenMode::Modeless, true},
-    {1, "Clientwise Net Position-II", "M_CONETPOSNEW", "conetposNew", OpenMode::Modeless, false},
+    {1, "Clientwise Net Position-II", "M_CONETPOSNEW", "conetposNew", OpenMode::Modeless, true},
     {1, "Clientwise Net Position-New", "m_frmclntnetpos", "frmclientnetpos", OpenMode::Modal, false},
     {1, "Net Position Summary", "netpos", "frmnetpossum", OpenMode::Modal, true},
     {1, "Net Position(Actual Qty)", "m_conetpos_actqty", "Conetpos_ActQty", OpenMode::Modeless, true},

@@ -121,7 +121,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_frmclntoblg",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
-                                   "FMC_Inspection_Reports", "M_CONETPOSNEW", "m_frmclntnetpos",
+                                   "FMC_Inspection_Reports", "m_frmclntnetpos",
                                    "m_tradeinfo", "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
 

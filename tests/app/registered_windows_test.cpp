@@ -92,6 +92,7 @@ const std::map<QString, QString> kCaptions = {
     {"frmportfolio", "Exposure & Portfolio Report"},
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"conetpos_act", "Net Position on Actual Basis"},
+    {"conetposNew", "Net Position(conetpos.rpt)"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},

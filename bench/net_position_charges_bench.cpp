@@ -1,0 +1,138 @@
+// Both statements of "Net Position(conetpos.rpt)" over a generated trade book: 1,000,000 legs (by default) of
+// 10,000 clients in 40 contracts over ten days, with the day's prices, fee rows and a ledger of four charge
+// rows a client and day, read into the report's table; beside them a bare GROUP BY of the same legs by client
+// and contract, read the same way. Each runs twice and keeps its quicker run.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   net_position_charges_bench [legs]
+#include "platform/db.h"
+#include "platform/huge_pages.h"
+#include "platform/report/report_table.h"
+#include "positions/net_position_charges.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+constexpr int kClients = 10000;
+constexpr int kContracts = 40;
+
+// Made by the server, so that the bench measures the reading, not the making.
+void makeBook(TestCompany& c, int legs) {
+    Db& db = c.db();
+    db.exec("UPDATE " + c.table("PARA") + " SET STAXPER = 12.36, STAXPER_OLD = 10.30, NEWSTAXDATE = DATE"
+            " '2026-03-05', STAXCD = 'STAXAC', NSETAXCD = 'TFEEAC' WHERE EXCHANGE = 'MCX'");
+    db.exec("INSERT INTO " + c.table("PARTYMST") +
+            " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) SELECT 'C' || lpad(i::text, 5, '0'), 'Client ' || i,"
+            " CASE WHEN i % 3 = 0 THEN 'HO' END, 'G' || (i % 7) FROM generate_series(1, $1::int) i",
+            {kClients});
+    db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
+            " (PARTY_CD, EXCHANGE, TRANSACTIONFEEAPPLIED) SELECT 'C' || lpad(i::text, 5, '0'), 'MCX',"
+            " (ARRAY['C', 'P', 'N'])[1 + i % 3] FROM generate_series(1, $1::int) i",
+            {kClients});
+    db.exec("INSERT INTO " + c.table("MARGINTABLE") +
+            " (EXCHANGE, CLIENTCODE, TYPE, DATEFROM, DATETO, TRANSACTION_FEE_PERLAKH) SELECT 'MCX',"
+            " CASE WHEN i > 0 THEN 'C' || lpad(i::text, 5, '0') END, 'NORMAL', DATE '2026-01-01', DATE '2050-12-31',"
+            " 0.2 + (i % 5) / 10.0 FROM generate_series(0, $1::int, 4) i",
+            {kClients});
+    db.exec("CREATE TEMP TABLE bench_contracts AS SELECT k, 'SYM' || (k / 2) AS symbol,"
+            " 'SYM' || (k / 2) || CASE WHEN k % 2 = 0 THEN 'MAR' ELSE 'APR' END AS name,"
+            " CASE WHEN k % 2 = 0 THEN DATE '2026-03-31' ELSE DATE '2026-04-30' END AS expiry"
+            " FROM generate_series(0, $1::int - 1) k",
+            {kContracts});
+    db.exec("INSERT INTO " + c.table("COTRNMAST") +
+            " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+            " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, USERID)"
+            " SELECT i, DATE '2026-03-01' + (i % 10), 'MCX', 'C' || lpad((1 + i % $2::int)::text, 5, '0'), 'FUTCOM',"
+            " k.symbol, k.expiry, 0, 'FX', k.name, CASE WHEN i % 2 = 0 THEN 1 + i % 5 ELSE -(1 + i % 4) END,"
+            " 1000 + (i % 500) / 4.0, 1000 + (i % 500) / 4.0, 10, (i % 90) / 10.0, '11', 'U' || (i % 20)"
+            " FROM generate_series(1, $1::int) i JOIN bench_contracts k ON k.k = (i / 7) % $3::int",
+            {legs, kClients, kContracts});
+    db.exec("INSERT INTO " + c.table("CODAILYPRICE") +
+            " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) SELECT d, 'MCX', name,"
+            " expiry, 0, 'FX', 1050 + k FROM bench_contracts, generate_series(DATE '2026-03-01', DATE '2026-03-10',"
+            " interval '1 day') d");
+    // A day's bill posting for every client: brokerage, fee, transaction tax and the client's own debit.
+    db.exec("INSERT INTO " + c.table("PARTYTRN") +
+            " (PARTY_CD, ETAX_CLIENT, EXCHANGE, WDATE, TR_DATE, TRN_TYPE, CREDIT, DEBIT, BILLNO)"
+            " SELECT x.account, CASE WHEN x.account IN ('STAXAC', 'TFEEAC') THEN code END, 'MCX', d, d, 'F',"
+            " CASE WHEN x.account IN ('STAXAC', 'TFEEAC') THEN 12.5 END, CASE WHEN x.account NOT IN ('STAXAC',"
+            " 'TFEEAC') THEN 3 END, x.bill FROM (SELECT 'C' || lpad(i::text, 5, '0') AS code FROM"
+            " generate_series(1, $1::int) i) k, generate_series(DATE '2026-03-01', DATE '2026-03-10', interval"
+            " '1 day') d, LATERAL (VALUES ('STAXAC', 'DLY'), ('TFEEAC', 'DLY'), (k.code, 'FSTT'), (k.code, 'DLY'))"
+            " x(account, bill)",
+            {kClients});
+    for (const char* table : {"COTRNMAST", "PARTYMST", "PARTYMST_FIXES", "CODAILYPRICE", "MARGINTABLE", "PARTYTRN"})
+        db.exec("ANALYZE " + c.table(table));
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        makeBook(company, legs);
+        positions::ChargesOptions asOn;
+        asOn.exchange = "MCX";
+        asOn.dateFrom = asOn.closPriceDate = "10-03-2026";
+        positions::ChargesOptions range = asOn;
+        range.dateRange = true;
+        range.dateFrom = "01-03-2026";
+        range.dateTo = "10-03-2026";
+
+        double both = 1e9, bare = 1e9;
+        int asOnRows = 0, rangeRows = 0, bareRows = 0;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer t;
+            t.start();
+            asOnRows = positions::chargesNetposfo(company.session(), asOn).table.rowCount();
+            rangeRows = positions::chargesNetposfo(company.session(), range).table.rowCount();
+            both = std::min(both, seconds(t));
+
+            t.restart();
+            // Both statements read the legs once each: the bare reading does too.
+            for (int pass = 0; pass < 2; ++pass) {
+                const report::ReportTable table = report::ReportTable::fromQuery(
+                    company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE *"
+                                  " MULTIPLIER) FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE,"
+                                  " SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
+                bareRows = table.rowCount();
+            }
+            bare = std::min(bare, seconds(t));
+        }
+        std::printf("%d legs: %d rows as on, %d rows over the range, %d client and contract groups (twice)\n", legs,
+                    asOnRows, rangeRows, bareRows);
+        std::printf("net-position-charges: %.2f s; bare: %.2f s; ratio: %.2f\n", both, bare, both / bare);
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,391 @@
+#include "positions/net_position_charges.h"
+
+#include "charges/taxes.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/named_sql.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
+#include "platform/report/text_renderer.h"
+#include "platform/session.h"
+#include "platform/text_codec.h"
+#include "positions/net_position_report.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace tarvex::positions {
+namespace {
+
+using report::Field;
+using report::Line;
+using report::SumScope;
+
+// A typed date as a date, or no date (NULL) when the text is none.
+QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+
+// Binds each value once under its name, however many parts use it.
+class Values {
+public:
+    QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
+    QString date(const QString& name, const QString& value) { return params_.shared(name, typedDate(value), "date"); }
+    QString number(const QString& name, const Decimal& value) {
+        return params_.shared(name, value.toSqlText(), "numeric");
+    }
+    const QVariantList& values() const { return params_.values(); }
+
+private:
+    SqlParams params_;
+};
+
+QString selectList(const ColumnValues& columns) {
+    QStringList items;
+    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
+    return items.join(",\n  ");
+}
+
+// The window's filters shared by both statements: the exchange, the branch restriction, the client, the index.
+QStringList sharedFilters(const Session& s, Values& v, const ChargesOptions& o) {
+    QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange)};
+    if (s.USERFLAG == "BRANCH") where << "pm.BRANCHIND = " + v.text("branch", s.BRANCHNAME);
+    if (s.USERFLAG == "SUBBRANCH") where << "pm.GROUPCLIENT = " + v.text("subBranch", s.subbranchname);
+    if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
+    if (o.index == IndexType::Future) where << "left(t.INSTRUMENT_TYPE, 3) = 'FUT'";
+    if (o.index == IndexType::Option) where << "left(t.INSTRUMENT_TYPE, 3) = 'OPT'";
+    return where;
+}
+
+// The per-leg terms: q the signed quantity, v the leg value, b the brokerage (none counts 0), c the closing price.
+const QString kBought = "CASE WHEN l.q > 0 THEN %1 ELSE 0 END";
+const QString kSold = "CASE WHEN l.q < 0 THEN %1 ELSE 0 END";
+const QString kNetValue = "sum(CASE WHEN l.q > 0 THEN -(l.v + l.b) ELSE abs(l.v) - l.b END)";
+
+QString legTerms() {
+    return "t.TRN_QTY AS q, t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER AS v, COALESCE(t.TRN_BROK, 0) AS b,"
+           " COALESCE(cp.CLOSPRICE, 0) AS c, t.NETPRICE AS np, t.TRADEPRICE AS tp, t.TRADESTATUS AS st,"
+           " t.CLIENTCODE AS code, t.MULTIPLIER AS m, t.OPTIONTYPE AS ot";
+}
+
+// One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,
+// else its own row without a symbol, else its own stored last; then the exchange's default in the same order.
+// Normal rows before same-day ones.
+QString feeRowSources(const Session& s, Values& v, const QString& exchange) {
+    const QString rows = "FROM " + s.table("MARGINTABLE") + " WHERE EXCHANGE = " + v.text("exchange", exchange) +
+                         " AND DATETO = DATE '2050-12-31'";
+    const QString own = " AND COALESCE(CLIENTCODE, '') <> ''", common = " AND COALESCE(CLIENTCODE, '') = ''";
+    const QString ofSymbol = " AND COALESCE(SYMBOL, '') <> ''";
+    const QString order = "COALESCE(SYMBOL, '') <> '', COALESCE(TYPE, 'NORMAL') <> 'NORMAL', ROW_ID DESC";
+    return "own_sym AS (SELECT DISTINCT ON (CLIENTCODE, SYMBOL) CLIENTCODE, SYMBOL, TRANSACTION_FEE_PERLAKH AS"
+           " rate " + rows + own + ofSymbol + " ORDER BY CLIENTCODE, SYMBOL, " + order + "),\n"
+           "own_any AS (SELECT DISTINCT ON (CLIENTCODE) CLIENTCODE, TRANSACTION_FEE_PERLAKH AS rate " + rows + own +
+           " ORDER BY CLIENTCODE, " + order + "),\n"
+           "def_sym AS (SELECT DISTINCT ON (SYMBOL) SYMBOL, TRANSACTION_FEE_PERLAKH AS rate " + rows + common +
+           ofSymbol + " ORDER BY SYMBOL, " + order + "),\n"
+           "def_any AS (SELECT TRANSACTION_FEE_PERLAKH AS rate " + rows + common + " ORDER BY " + order +
+           " LIMIT 1)";
+}
+
+}  // namespace
+
+const QStringList& netPositionChargesAsOnColumns() {
+    static const QStringList columns{"Exchange", "FDate",      "ClosDate", "CODE",     "NAME",      "SYMBOL",
+                                     "EXPIRYDATE", "EXCHANGE", "MULTIPLIER", "PURQTY", "PUR_VALUE", "SALEQTY",
+                                     "SALE_VALUE", "NET_QTY",  "NET_VALUE", "FUT_EXPO", "AVGRATE",  "CLOSE_RATE",
+                                     "MTM",        "BROK",     "STAX",      "TURNOVER", "TURNPER"};
+    return columns;
+}
+
+const QStringList& netPositionChargesRangeColumns() {
+    static const QStringList columns{"Exchange", "FDate",    "TDate",    "ClosDate", "CODE",     "NAME",
+                                     "SECURITYNAME", "STRK", "MULTIPLIER", "PURQTY", "PUR_VALUE", "SALEQTY",
+                                     "SALE_VALUE", "NET_QTY", "NET_VALUE", "FUT_EXPO", "OPT_EXPO", "CLOSE_RATE",
+                                     "AVGRATE",    "MTM",     "BROK",     "NSETAX",   "STT",      "OTHER"};
+    return columns;
+}
+
+Statement netPositionChargesAsOn(const Session& s, const ChargesOptions& o, const Decimal& staxRate) {
+    Values v;
+    const QString exchange = v.text("exchange", o.exchange);
+    const QString fdate = v.date("dateFrom", o.dateFrom), clos = v.date("closPriceDate", o.closPriceDate);
+    QStringList where = sharedFilters(s, v, o);
+    where << "t.EXPIRYDATE >= " + fdate << "t.TRADE_DATE <= " + fdate;
+    if (!o.includeBfCf) where << "t.TRADESTATUS IN ('11', '12', 'CL')";
+
+    // The price of the leg's own strike and type, so that an option leg counts once.
+    const QString legs =
+        "SELECT " + legTerms() + ", CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT ELSE t.TRN_QTY END AS u,"
+        " COALESCE(pm.PAR_NAME, '') AS name, t.SYMBOL AS symbol, t.EXPIRYDATE AS expiry, t.EXCHANGE AS exchange,"
+        " CASE WHEN fx.TRANSACTIONFEEAPPLIED = 'C' THEN COALESCE(os.rate, oa.rate, ds.rate, da.rate, 0) ELSE 0 END"
+        " AS fee\nFROM " + s.table("COTRNMAST") + " t"
+        " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+        " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE"
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = t.SECURITYNAME"
+        " AND cp.EXCHANGE = t.EXCHANGE AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0)"
+        " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
+        " LEFT JOIN own_sym os ON os.CLIENTCODE = t.CLIENTCODE AND os.SYMBOL = t.SYMBOL"
+        " LEFT JOIN own_any oa ON oa.CLIENTCODE = t.CLIENTCODE"
+        " LEFT JOIN def_sym ds ON ds.SYMBOL = t.SYMBOL"
+        " LEFT JOIN def_any da ON true"
+        "\nWHERE " + where.join(" AND ");
+
+    const QString sumQ = "sum(l.q)";
+    const ColumnValues columns{
+        {"Exchange", exchange},
+        {"FDate", fdate},
+        {"ClosDate", clos},
+        {"CODE", "l.code"},
+        {"NAME", "l.name"},
+        {"SYMBOL", "l.symbol"},
+        {"EXPIRYDATE", "l.expiry"},
+        {"EXCHANGE", "l.exchange"},
+        {"MULTIPLIER", "l.m"},
+        {"PURQTY", "sum(CASE WHEN l.u > 0 THEN l.u ELSE 0 END)"},
+        {"PUR_VALUE", "sum(" + kBought.arg("l.v + l.b") + ")"},
+        {"SALEQTY", "sum(CASE WHEN l.u < 0 THEN abs(l.u) ELSE 0 END)"},
+        {"SALE_VALUE", "sum(" + kSold.arg("abs(l.v) - l.b") + ")"},
+        {"NET_QTY", "sum(l.u)"},
+        {"NET_VALUE", kNetValue},
+        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.q * l.c)) ELSE 0 END"},
+        {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE round(abs(sum(l.q * l.np)) / abs(" + sumQ + "), 2) END"},
+        {"CLOSE_RATE", "l.c"},
+        {"MTM", sumQ + " * l.m * l.c + " + kNetValue},
+        {"BROK", "sum(l.b)"},
+        {"STAX", "sum(l.b * " + v.number("staxRate", staxRate) + ")"},
+        {"TURNOVER", "sum(CASE WHEN l.st IN ('11', '12') THEN abs(l.q) * l.tp * l.m ELSE 0 END)"},
+        {"TURNPER", "l.fee"},
+    };
+    QString sql = "WITH " + feeRowSources(s, v, o.exchange) + "\nSELECT " + selectList(columns) + "\nFROM (" + legs +
+                  ") l\nGROUP BY l.code, l.name, l.symbol, l.expiry, l.exchange, l.m, l.ot, l.c, l.fee";
+    if (o.openOnly) sql += "\nHAVING sum(l.u) <> 0";
+    return {sql, v.values()};
+}
+
+Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, const QString& staxCd,
+                                  const QString& nseTaxCd) {
+    Values v;
+    const QString exchange = v.text("exchange", o.exchange);
+    const QString fdate = v.date("dateFrom", o.dateFrom), tdate = v.date("dateTo", o.dateTo);
+    const QString clos = v.date("closPriceDate", o.closPriceDate);
+    QStringList where = sharedFilters(s, v, o);
+    where << "t.TRADE_DATE BETWEEN " + fdate + " AND " + tdate;
+    // An empty status fails this test too, as it fails the as-on one.
+    if (!o.includeBfCf) where << "t.TRADESTATUS NOT IN ('BF', 'CF')";
+
+    // Only futures get a closing price: the price row must be of type "FX" (empty counts as "FX").
+    const QString legs =
+        "SELECT " + legTerms() + ", pm.PAR_NAME AS name, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike\nFROM " +
+        s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = t.SECURITYNAME"
+        " AND cp.STRIKEPRICE = t.STRIKEPRICE AND cp.EXCHANGE = " + exchange +
+        " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') ="
+        " t.OPTIONTYPE\nWHERE " + where.join(" AND ");
+
+    const QString sumQ = "sum(l.q)", sumQm = "sum(l.q * l.m)";
+    const ColumnValues positions{
+        {"CODE", "l.code"},
+        {"NAME", "l.name"},
+        {"SECURITYNAME", "l.contract"},
+        {"STRK", "l.strike"},
+        {"MULTIPLIER", "l.m"},
+        {"PURQTY", "sum(CASE WHEN l.q > 0 THEN l.q ELSE 0 END)"},
+        {"PUR_VALUE", "sum(" + kBought.arg("l.v + l.b") + ")"},
+        {"SALEQTY", "sum(CASE WHEN l.q < 0 THEN abs(l.q) ELSE 0 END)"},
+        {"SALE_VALUE", "sum(" + kSold.arg("abs(l.v) - l.b") + ")"},
+        {"NET_QTY", sumQ},
+        {"NET_VALUE", kNetValue},
+        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.q * l.m * l.c)) ELSE 0 END"},
+        {"OPT_EXPO", "CASE WHEN l.strike > 0 AND " + sumQ + " < 0 THEN abs(sum(l.q * l.m * l.c)) ELSE 0 END"},
+        {"CLOSE_RATE", "l.c"},
+        // A multiplier of 0 would divide by 0: such a row shows 0.
+        {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE COALESCE(round(abs(sum(l.v + l.b)) / NULLIF(abs(" + sumQm +
+                        "), 0), 2), 0) END"},
+        {"MTM", sumQ + " * l.m * l.c + " + kNetValue},
+    };
+    QString position = "SELECT " + selectList(positions) + "\nFROM (" + legs +
+                       ") l\nGROUP BY l.code, l.name, l.contract, l.strike, l.m, l.ot, l.c";
+    if (o.openOnly) position += "\nHAVING sum(l.q) <> 0";
+
+    // The client's totals for the period, once a client, on each of its rows.
+    const QString ledger = s.table("PARTYTRN");
+    const QString clients = " IN (SELECT \"CODE\" FROM pos)";
+    const QString period = " AND TR_DATE BETWEEN " + fdate + " AND " + tdate;
+    const QString totals =
+        "brok AS (SELECT ETAX_CLIENT AS code, sum(CREDIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
+        " AND PARTY_CD = " + v.text("staxCd", staxCd) + period + " AND TRN_TYPE = 'F' AND ETAX_CLIENT" + clients +
+        " GROUP BY ETAX_CLIENT),\n"
+        "fee AS (SELECT ETAX_CLIENT AS code, sum(CREDIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
+        " AND PARTY_CD = " + v.text("nseTaxCd", nseTaxCd) + period + " AND TRN_TYPE = 'F' AND ETAX_CLIENT" + clients +
+        " GROUP BY ETAX_CLIENT),\n"
+        "other AS (SELECT PARTY_CD AS code, sum(DEBIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
+        " AND SCRIPCD = 'F&OSTM' AND PARTY_CD" + clients + " GROUP BY PARTY_CD),\n"
+        "stt AS (SELECT PARTY_CD AS code, sum(DEBIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
+        " AND BILLNO = 'FSTT'" + period + " AND PARTY_CD" + clients + " GROUP BY PARTY_CD)";
+
+    ColumnValues columns{{"Exchange", exchange}, {"FDate", fdate}, {"TDate", tdate}, {"ClosDate", clos}};
+    for (const QString& name : columnNames(positions)) columns.push_back({name, "p.\"" + name + "\""});
+    columns.insert(columns.end(), {{"BROK", "COALESCE(b.amount, 0)"},
+                                   {"NSETAX", "COALESCE(f.amount, 0)"},
+                                   {"STT", "COALESCE(x.amount, 0)"},
+                                   {"OTHER", "COALESCE(o.amount, 0)"}});
+    const QString sql = "WITH pos AS (" + position + "),\n" + totals + "\nSELECT " + selectList(columns) +
+                        "\nFROM pos p LEFT JOIN brok b ON b.code = p.\"CODE\" LEFT JOIN fee f ON f.code = p.\"CODE\""
+                        " LEFT JOIN stt x ON x.code = p.\"CODE\" LEFT JOIN other o ON o.code = p.\"CODE\"";
+    return {sql, v.values()};
+}
+
+namespace {
+
+Field qty(const QString& column, int at, int width) { return Field::number(column, at, width, 2); }
+Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
+Field heading(const QString& text, int at, int width) { return Field::text(text, at, width).right(); }
+Field groupSum(const QString& column, int at, int width) {
+    return Field::sum(column, SumScope::Group, at, width, 2).indian();
+}
+Field reportSum(const QString& column, int at, int width) {
+    return Field::sum(column, SumScope::Report, at, width, 2).indian();
+}
+
+report::Group clientGroup(report::Band footer, bool newPage) {
+    return {{"CODE"},
+            report::Band{Line{Field::text("Client : ", 0), Field::value("CODE", 9, 10).strong(),
+                              Field::value("NAME", 20, 50).strong()}},
+            std::move(footer), newPage};
+}
+
+// COMNETPOSNEW: per client and contract as on the date, the charges of the legs: the service tax at the
+// rate's percentage, the transaction fee as turnover times the fee rate over 100.
+report::Layout asOnLayout(const ChargesOptions& o, const QString& firm) {
+    constexpr int width = 168;
+    report::Layout l;
+    l.width = width;
+    const Line rule{Field::fill('-', 0, width)};
+    l.pageHeader = report::Band{
+        Line{Field::text(firm, 0, 80).strong(), Field::pageNumber(width - 22, 22).right()},
+        Line{Field::text("Clientwise Net Position", 0, 60).strong()},
+        Line{Field::text("As On Date : " + o.dateFrom, 0, 40), Field::text("Closing Rate Date : " + o.closPriceDate, 50, 40)},
+        rule,
+        Line{Field::text("Symbol", 0, 12), Field::text("Expiry", 13, 10), heading("Buy Qty", 24, 10),
+             heading("Buy Value", 35, 14), heading("Sell Qty", 50, 10), heading("Sell Value", 61, 14),
+             heading("Net Qty", 76, 10), heading("Avg.Rate", 87, 10), heading("Cl.Rate", 98, 10),
+             heading("M.T.M.", 109, 13), heading("Brokerage", 123, 10), heading("S.Tax", 134, 9),
+             heading("Trn.Chg", 144, 9), heading("Exposure", 154, 14)},
+        rule,
+    };
+    l.detail = report::Band{Line{Field::value("SYMBOL", 0, 12), Field::date("EXPIRYDATE", 13), qty("PURQTY", 24, 10),
+                                 money("PUR_VALUE", 35, 14), qty("SALEQTY", 50, 10), money("SALE_VALUE", 61, 14),
+                                 qty("NET_QTY", 76, 10), money("AVGRATE", 87, 10), money("CLOSE_RATE", 98, 10),
+                                 money("MTM", 109, 13), money("BROK", 123, 10), money("STAX_AMT", 134, 9),
+                                 money("TURN_CHG", 144, 9), money("FUT_EXPO", 154, 14)}};
+    const auto totals = [](const QString& caption, auto sum) {
+        return Line{Field::text(caption, 61, 20), sum("MTM", 109, 13), sum("BROK", 123, 10), sum("STAX_AMT", 134, 9),
+                    sum("TURN_CHG", 144, 9), sum("FUT_EXPO", 154, 14)};
+    };
+    l.groups.push_back(clientGroup(report::Band{Line{Field::fill('-', 109, 59)}, totals("Client Total", groupSum), Line{}},
+                                   false));
+    l.reportFooter = report::Band{rule, totals("Grand Total", reportSum)};
+    return l;
+}
+
+// conetposdtnew: per client and contract over the period, the client's charges from the ledger below its
+// contracts; "Open Position only" starts each client on a page of its own.
+report::Layout rangeLayout(const ChargesOptions& o, const QString& firm) {
+    constexpr int width = 158;
+    report::Layout l;
+    l.width = width;
+    const Line rule{Field::fill('-', 0, width)};
+    l.pageHeader = report::Band{
+        Line{Field::text(firm, 0, 80).strong(), Field::pageNumber(width - 22, 22).right()},
+        Line{Field::text("Clientwise Net Position", 0, 60).strong()},
+        Line{Field::text("From : " + o.dateFrom + " To : " + o.dateTo, 0, 40),
+             Field::text("Closing Rate Date : " + o.closPriceDate, 50, 40)},
+        rule,
+        Line{Field::text("Contract", 0, 20), heading("Strike", 21, 9), heading("Buy Qty", 31, 10),
+             heading("Buy Value", 42, 14), heading("Sell Qty", 57, 10), heading("Sell Value", 68, 14),
+             heading("Net Qty", 83, 10), heading("Avg.Rate", 94, 10), heading("Cl.Rate", 105, 10),
+             heading("M.T.M.", 116, 13), heading("Fut.Expo", 130, 13), heading("Opt.Expo", 144, 14)},
+        rule,
+    };
+    l.detail = report::Band{Line{Field::value("SECURITYNAME", 0, 20), money("STRK", 21, 9), qty("PURQTY", 31, 10),
+                                 money("PUR_VALUE", 42, 14), qty("SALEQTY", 57, 10), money("SALE_VALUE", 68, 14),
+                                 qty("NET_QTY", 83, 10), money("AVGRATE", 94, 10), money("CLOSE_RATE", 105, 10),
+                                 money("MTM", 116, 13), money("FUT_EXPO", 130, 13), money("OPT_EXPO", 144, 14)}};
+    const report::Band footer{
+        Line{Field::fill('-', 116, 42)},
+        Line{Field::text("Client Total", 68, 20), groupSum("MTM", 116, 13), groupSum("FUT_EXPO", 130, 13),
+             groupSum("OPT_EXPO", 144, 14)},
+        Line{Field::text("Brokerage :", 0), money("BROK", 12, 13), Field::text("Trn.Fee :", 28), money("NSETAX", 38, 13),
+             Field::text("STT :", 54), money("STT", 60, 13), Field::text("Other :", 76), money("OTHER", 84, 13)},
+        Line{},
+    };
+    l.groups.push_back(clientGroup(footer, o.openOnly));
+    l.reportFooter = report::Band{rule, Line{Field::text("Grand Total", 68, 20), reportSum("MTM", 116, 13),
+                                             reportSum("FUT_EXPO", 130, 13), reportSum("OPT_EXPO", 144, 14)}};
+    return l;
+}
+
+}  // namespace
+
+report::Layout netPositionChargesLayout(const ChargesOptions& o, const QString& firm) {
+    report::Layout l = o.dateRange ? rangeLayout(o, firm) : asOnLayout(o, firm);
+    l.cpi = 12;
+    l.linesPerPage = 60;
+    l.print = netPositionPrintSetup(NetPositionDesign::ComNetPos_NEW);  // the report printer, 2400 by 3500
+    return l;
+}
+
+report::Report chargesNetposfo(Session& s, const ChargesOptions& o) {
+    std::optional<Transaction> snapshot;
+    if (!s.con3.inTransaction()) {
+        snapshot.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+    report::Report r;
+    r.title = "ClientWise Net Position ";  // the report window's caption, blank and all
+    r.layout = netPositionChargesLayout(o, s.CompanyName);
+    if (o.dateRange) {
+        // The accounts of the PARA row stored first; an exchange without one has none, and no ledger amounts.
+        QString staxCd, nseTaxCd;
+        if (const auto row = s.con3.firstRow("SELECT STAXCD, NSETAXCD FROM " + s.table("PARA") +
+                                                 " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+                                             {o.exchange})) {
+            staxCd = row->text(0);
+            nseTaxCd = row->text(1);
+        }
+        const Statement st = netPositionChargesRange(s, o, staxCd, nseTaxCd);
+        r.table = report::ReportTable::fromQuery(s.con3, "SELECT * FROM (" + st.sql + ") np ORDER BY \"CODE\","
+                                                 " \"SECURITYNAME\", \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"",
+                                                 st.params);
+    } else {
+        const Statement st = netPositionChargesAsOn(s, o, getstaxper(s, typedDate(o.dateFrom), o.exchange));
+        // The printed service tax is the brokerage times the rate over 100, the printed fee the turnover times
+        // the fee rate over 100.
+        r.table = report::ReportTable::fromQuery(
+            s.con3, "SELECT np.*, np.\"STAX\" / 100 AS \"STAX_AMT\", np.\"TURNOVER\" * np.\"TURNPER\" / 100 AS"
+                    " \"TURN_CHG\" FROM (" + st.sql + ") np ORDER BY \"CODE\", \"SYMBOL\", \"EXPIRYDATE\","
+                    " \"MULTIPLIER\", \"CLOSE_RATE\", \"TURNPER\"",
+            st.params);
+    }
+    if (snapshot) snapshot->commit();
+    return r;
+}
+
+QByteArray plainText(const report::Document& doc) {
+    QByteArray out;
+    for (const report::PrintedLine& line : doc.flow) out += toWindows1252(report::lineText(line)) + "\r\n";
+    return out;
+}
+
+report::Document chargesExport(Session& s, const ChargesOptions& o) {
+    report::Document doc = report::paginate(chargesNetposfo(s, o));
+    report::writeText(doc, reportTextPath());
+    return doc;
+}
+
+std::optional<QString> closingFilePath(const Session& s) {
+    if (s.BRANCHNAME.isEmpty()) return std::nullopt;
+    const QString name = s.BRANCHNAME + "conetposNew.TXT";
+    if (!isSafeFileName(name)) return std::nullopt;
+    return QDir(programFolder()).filePath(name);
+}
+
+}  // namespace tarvex::positions
