@@ -44,26 +44,41 @@ QString selectList(const ColumnValues& columns) {
     return items.join(",\n  ");
 }
 
-// The window's filters shared by both statements: the exchange, the branch restriction, the client, the index.
-QStringList sharedFilters(const Session& s, Values& v, const ChargesOptions& o) {
+// The legs' own filters shared by both statements: the exchange, the client, the index.
+QStringList legFilters(Values& v, const ChargesOptions& o) {
     QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange)};
-    if (s.USERFLAG == "BRANCH") where << "pm.BRANCHIND = " + v.text("branch", s.BRANCHNAME);
-    if (s.USERFLAG == "SUBBRANCH") where << "pm.GROUPCLIENT = " + v.text("subBranch", s.subbranchname);
     if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
     if (o.index == IndexType::Future) where << "left(t.INSTRUMENT_TYPE, 3) = 'FUT'";
     if (o.index == IndexType::Option) where << "left(t.INSTRUMENT_TYPE, 3) = 'OPT'";
     return where;
 }
 
-// The per-leg terms: q the signed quantity, v the leg value, b the brokerage (none counts 0), c the closing price.
-const QString kBought = "CASE WHEN l.q > 0 THEN %1 ELSE 0 END";
-const QString kSold = "CASE WHEN l.q < 0 THEN %1 ELSE 0 END";
-const QString kNetValue = "sum(CASE WHEN l.q > 0 THEN -(l.v + l.b) ELSE abs(l.v) - l.b END)";
+// The branch restriction on the client's account.
+QStringList branchFilter(const Session& s, Values& v) {
+    if (s.USERFLAG == "BRANCH") return {"pm.BRANCHIND = " + v.text("branch", s.BRANCHNAME)};
+    if (s.USERFLAG == "SUBBRANCH") return {"pm.GROUPCLIENT = " + v.text("subBranch", s.subbranchname)};
+    return {};
+}
 
-QString legTerms() {
-    return "t.TRN_QTY AS q, t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER AS v, COALESCE(t.TRN_BROK, 0) AS b,"
-           " COALESCE(cp.CLOSPRICE, 0) AS c, t.NETPRICE AS np, t.TRADEPRICE AS tp, t.TRADESTATUS AS st,"
-           " t.CLIENTCODE AS code, t.MULTIPLIER AS m, t.OPTIONTYPE AS ot";
+// The legs summed first per client, contract and series (every sum below adds up across such groups), so that
+// the joins and the final grouping see one row a client and contract, not one a leg. q the signed quantity,
+// v the leg value, b the brokerage (none counts 0).
+QString legSums(const Session& s, const QStringList& where, const QString& unit) {
+    const QString q = "t.TRN_QTY", v = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", b = "COALESCE(t.TRN_BROK, 0)";
+    return "SELECT t.CLIENTCODE AS code, t.EXCHANGE AS exchange, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike,"
+           " t.OPTIONTYPE AS ot, t.SYMBOL AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
+           " sum(CASE WHEN " + unit + " > 0 THEN " + unit + " ELSE 0 END) AS pu,"
+           " sum(CASE WHEN " + q + " > 0 THEN " + v + " + " + b + " ELSE 0 END) AS pv,"
+           " sum(CASE WHEN " + unit + " < 0 THEN abs(" + unit + ") ELSE 0 END) AS su,"
+           " sum(CASE WHEN " + q + " < 0 THEN abs(" + v + ") - " + b + " ELSE 0 END) AS sv,"
+           " sum(" + unit + ") AS nu,"
+           " sum(CASE WHEN " + q + " > 0 THEN -(" + v + " + " + b + ") ELSE abs(" + v + ") - " + b + " END) AS nv,"
+           " sum(" + q + ") AS nq, sum(" + q + " * t.NETPRICE) AS qnp, sum(" + v + " + " + b + ") AS vb,"
+           " sum(" + b + ") AS b,"
+           " sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + q + ") * t.TRADEPRICE * t.MULTIPLIER ELSE 0"
+           " END) AS tv\nFROM " + s.table("COTRNMAST") + " t\nWHERE " + where.join(" AND ") +
+           "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, t.SYMBOL, t.EXPIRYDATE,"
+           " t.MULTIPLIER";
 }
 
 // One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,
@@ -107,56 +122,58 @@ Statement netPositionChargesAsOn(const Session& s, const ChargesOptions& o, cons
     Values v;
     const QString exchange = v.text("exchange", o.exchange);
     const QString fdate = v.date("dateFrom", o.dateFrom), clos = v.date("closPriceDate", o.closPriceDate);
-    QStringList where = sharedFilters(s, v, o);
+    QStringList where = legFilters(v, o);
     where << "t.EXPIRYDATE >= " + fdate << "t.TRADE_DATE <= " + fdate;
     if (!o.includeBfCf) where << "t.TRADESTATUS IN ('11', '12', 'CL')";
+    const QString unit = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT ELSE t.TRN_QTY END";
 
     // The price of the leg's own strike and type, so that an option leg counts once.
-    const QString legs =
-        "SELECT " + legTerms() + ", CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT ELSE t.TRN_QTY END AS u,"
-        " COALESCE(pm.PAR_NAME, '') AS name, t.SYMBOL AS symbol, t.EXPIRYDATE AS expiry, t.EXCHANGE AS exchange,"
-        " CASE WHEN fx.TRANSACTIONFEEAPPLIED = 'C' THEN COALESCE(os.rate, oa.rate, ds.rate, da.rate, 0) ELSE 0 END"
-        " AS fee\nFROM " + s.table("COTRNMAST") + " t"
-        " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
-        " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE"
-        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = t.SECURITYNAME"
-        " AND cp.EXCHANGE = t.EXCHANGE AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0)"
-        " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
-        " LEFT JOIN own_sym os ON os.CLIENTCODE = t.CLIENTCODE AND os.SYMBOL = t.SYMBOL"
-        " LEFT JOIN own_any oa ON oa.CLIENTCODE = t.CLIENTCODE"
-        " LEFT JOIN def_sym ds ON ds.SYMBOL = t.SYMBOL"
-        " LEFT JOIN def_any da ON true"
-        "\nWHERE " + where.join(" AND ");
+    QString from =
+        "legs l LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
+        " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = l.contract"
+        " AND cp.EXCHANGE = l.exchange AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(l.strike, 0)"
+        " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(l.ot, ''), 'FX')"
+        " LEFT JOIN own_sym os ON os.CLIENTCODE = l.code AND os.SYMBOL = l.symbol"
+        " LEFT JOIN own_any oa ON oa.CLIENTCODE = l.code"
+        " LEFT JOIN def_sym ds ON ds.SYMBOL = l.symbol"
+        " LEFT JOIN def_any da ON true";
+    const QStringList branch = branchFilter(s, v);
+    if (!branch.isEmpty()) from += "\nWHERE " + branch.join(" AND ");
 
-    const QString sumQ = "sum(l.q)";
+    const QString close = "COALESCE(cp.CLOSPRICE, 0)";
+    const QString fee = "CASE WHEN fx.TRANSACTIONFEEAPPLIED = 'C' THEN COALESCE(os.rate, oa.rate, ds.rate, da.rate, 0)"
+                        " ELSE 0 END";
+    const QString sumQ = "sum(l.nq)";
     const ColumnValues columns{
         {"Exchange", exchange},
         {"FDate", fdate},
         {"ClosDate", clos},
         {"CODE", "l.code"},
-        {"NAME", "l.name"},
+        {"NAME", "COALESCE(pm.PAR_NAME, '')"},
         {"SYMBOL", "l.symbol"},
         {"EXPIRYDATE", "l.expiry"},
         {"EXCHANGE", "l.exchange"},
         {"MULTIPLIER", "l.m"},
-        {"PURQTY", "sum(CASE WHEN l.u > 0 THEN l.u ELSE 0 END)"},
-        {"PUR_VALUE", "sum(" + kBought.arg("l.v + l.b") + ")"},
-        {"SALEQTY", "sum(CASE WHEN l.u < 0 THEN abs(l.u) ELSE 0 END)"},
-        {"SALE_VALUE", "sum(" + kSold.arg("abs(l.v) - l.b") + ")"},
-        {"NET_QTY", "sum(l.u)"},
-        {"NET_VALUE", kNetValue},
-        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.q * l.c)) ELSE 0 END"},
-        {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE round(abs(sum(l.q * l.np)) / abs(" + sumQ + "), 2) END"},
-        {"CLOSE_RATE", "l.c"},
-        {"MTM", sumQ + " * l.m * l.c + " + kNetValue},
+        {"PURQTY", "sum(l.pu)"},
+        {"PUR_VALUE", "sum(l.pv)"},
+        {"SALEQTY", "sum(l.su)"},
+        {"SALE_VALUE", "sum(l.sv)"},
+        {"NET_QTY", "sum(l.nu)"},
+        {"NET_VALUE", "sum(l.nv)"},
+        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.nq * " + close + ")) ELSE 0 END"},
+        {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE round(abs(sum(l.qnp)) / abs(" + sumQ + "), 2) END"},
+        {"CLOSE_RATE", close},
+        {"MTM", sumQ + " * l.m * " + close + " + sum(l.nv)"},
         {"BROK", "sum(l.b)"},
         {"STAX", "sum(l.b * " + v.number("staxRate", staxRate) + ")"},
-        {"TURNOVER", "sum(CASE WHEN l.st IN ('11', '12') THEN abs(l.q) * l.tp * l.m ELSE 0 END)"},
-        {"TURNPER", "l.fee"},
+        {"TURNOVER", "sum(l.tv)"},
+        {"TURNPER", fee},
     };
-    QString sql = "WITH " + feeRowSources(s, v, o.exchange) + "\nSELECT " + selectList(columns) + "\nFROM (" + legs +
-                  ") l\nGROUP BY l.code, l.name, l.symbol, l.expiry, l.exchange, l.m, l.ot, l.c, l.fee";
-    if (o.openOnly) sql += "\nHAVING sum(l.u) <> 0";
+    QString sql = "WITH " + feeRowSources(s, v, o.exchange) + ",\nlegs AS (" + legSums(s, where, unit) + ")\nSELECT " +
+                  selectList(columns) + "\nFROM " + from + "\nGROUP BY l.code, pm.PAR_NAME, l.symbol, l.expiry,"
+                  " l.exchange, l.m, l.ot, " + close + ", " + fee;
+    if (o.openOnly) sql += "\nHAVING sum(l.nu) <> 0";
     return {sql, v.values()};
 }
 
@@ -166,44 +183,46 @@ Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, con
     const QString exchange = v.text("exchange", o.exchange);
     const QString fdate = v.date("dateFrom", o.dateFrom), tdate = v.date("dateTo", o.dateTo);
     const QString clos = v.date("closPriceDate", o.closPriceDate);
-    QStringList where = sharedFilters(s, v, o);
+    QStringList where = legFilters(v, o);
     where << "t.TRADE_DATE BETWEEN " + fdate + " AND " + tdate;
     // An empty status fails this test too, as it fails the as-on one.
     if (!o.includeBfCf) where << "t.TRADESTATUS NOT IN ('BF', 'CF')";
 
-    // Only futures get a closing price: the price row must be of type "FX" (empty counts as "FX").
-    const QString legs =
-        "SELECT " + legTerms() + ", pm.PAR_NAME AS name, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike\nFROM " +
-        s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
-        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = t.SECURITYNAME"
-        " AND cp.STRIKEPRICE = t.STRIKEPRICE AND cp.EXCHANGE = " + exchange +
-        " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') ="
-        " t.OPTIONTYPE\nWHERE " + where.join(" AND ");
+    // The client's account is required here. Only futures get a closing price: the price row must be of type
+    // "FX" (empty counts as "FX").
+    QString from = "legs l JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
+                   " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos +
+                   " AND cp.CONTNAME = l.contract AND cp.STRIKEPRICE = l.strike AND cp.EXCHANGE = " + exchange +
+                   " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX')"
+                   " = l.ot";
+    const QStringList branch = branchFilter(s, v);
+    if (!branch.isEmpty()) from += "\nWHERE " + branch.join(" AND ");
 
-    const QString sumQ = "sum(l.q)", sumQm = "sum(l.q * l.m)";
+    const QString close = "COALESCE(cp.CLOSPRICE, 0)";
+    const QString sumQ = "sum(l.nq)", sumQmc = sumQ + " * l.m * " + close;
     const ColumnValues positions{
         {"CODE", "l.code"},
-        {"NAME", "l.name"},
+        {"NAME", "pm.PAR_NAME"},
         {"SECURITYNAME", "l.contract"},
         {"STRK", "l.strike"},
         {"MULTIPLIER", "l.m"},
-        {"PURQTY", "sum(CASE WHEN l.q > 0 THEN l.q ELSE 0 END)"},
-        {"PUR_VALUE", "sum(" + kBought.arg("l.v + l.b") + ")"},
-        {"SALEQTY", "sum(CASE WHEN l.q < 0 THEN abs(l.q) ELSE 0 END)"},
-        {"SALE_VALUE", "sum(" + kSold.arg("abs(l.v) - l.b") + ")"},
+        {"PURQTY", "sum(l.pu)"},
+        {"PUR_VALUE", "sum(l.pv)"},
+        {"SALEQTY", "sum(l.su)"},
+        {"SALE_VALUE", "sum(l.sv)"},
         {"NET_QTY", sumQ},
-        {"NET_VALUE", kNetValue},
-        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.q * l.m * l.c)) ELSE 0 END"},
-        {"OPT_EXPO", "CASE WHEN l.strike > 0 AND " + sumQ + " < 0 THEN abs(sum(l.q * l.m * l.c)) ELSE 0 END"},
-        {"CLOSE_RATE", "l.c"},
+        {"NET_VALUE", "sum(l.nv)"},
+        {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(" + sumQmc + ") ELSE 0 END"},
+        {"OPT_EXPO", "CASE WHEN l.strike > 0 AND " + sumQ + " < 0 THEN abs(" + sumQmc + ") ELSE 0 END"},
+        {"CLOSE_RATE", close},
         // A multiplier of 0 would divide by 0: such a row shows 0.
-        {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE COALESCE(round(abs(sum(l.v + l.b)) / NULLIF(abs(" + sumQm +
-                        "), 0), 2), 0) END"},
-        {"MTM", sumQ + " * l.m * l.c + " + kNetValue},
+        {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE COALESCE(round(abs(sum(l.vb)) / NULLIF(abs(" + sumQ +
+                        " * l.m), 0), 2), 0) END"},
+        {"MTM", sumQmc + " + sum(l.nv)"},
     };
-    QString position = "SELECT " + selectList(positions) + "\nFROM (" + legs +
-                       ") l\nGROUP BY l.code, l.name, l.contract, l.strike, l.m, l.ot, l.c";
-    if (o.openOnly) position += "\nHAVING sum(l.q) <> 0";
+    QString position = "SELECT " + selectList(positions) + "\nFROM " + from +
+                       "\nGROUP BY l.code, pm.PAR_NAME, l.contract, l.strike, l.m, l.ot, " + close;
+    if (o.openOnly) position += "\nHAVING " + sumQ + " <> 0";
 
     // The client's totals for the period, once a client, on each of its rows.
     const QString ledger = s.table("PARTYTRN");
@@ -227,7 +246,8 @@ Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, con
                                    {"NSETAX", "COALESCE(f.amount, 0)"},
                                    {"STT", "COALESCE(x.amount, 0)"},
                                    {"OTHER", "COALESCE(o.amount, 0)"}});
-    const QString sql = "WITH pos AS (" + position + "),\n" + totals + "\nSELECT " + selectList(columns) +
+    const QString sql = "WITH legs AS (" + legSums(s, where, "t.TRN_QTY") + "),\npos AS (" + position + "),\n" +
+                        totals + "\nSELECT " + selectList(columns) +
                         "\nFROM pos p LEFT JOIN brok b ON b.code = p.\"CODE\" LEFT JOIN fee f ON f.code = p.\"CODE\""
                         " LEFT JOIN stt x ON x.code = p.\"CODE\" LEFT JOIN other o ON o.code = p.\"CODE\"";
     return {sql, v.values()};
@@ -338,6 +358,10 @@ report::Report chargesNetposfo(Session& s, const ChargesOptions& o) {
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
         s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // Room to group the legs in memory rather than by sorting them on disk; the statement is wide, and
+        // compiling its expressions took longer than running them.
+        s.con3.exec("SET LOCAL work_mem = '128MB'");
+        s.con3.exec("SET LOCAL jit = off");
     }
     report::Report r;
     r.title = "ClientWise Net Position ";  // the report window's caption, blank and all
