@@ -29,22 +29,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-}  // namespace
-
 conetposNew::conetposNew(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("conetposNew");
     setWindowTitle("Net Position(conetpos.rpt)");
@@ -55,8 +39,7 @@ conetposNew::conetposNew(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Option5 = optionButton(this, "Option5", "Date Range");
     Text1 = textBox(this, "Text1", 10);
     Command5 = captionButton(this, "Command5", "...");
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName("Combo1");
+    Combo1 = comboBox(this, "Combo1");
     Text2 = textBox(this, "Text2", 10);
     Text3 = textBox(this, "Text3", 10);
     Text4 = textBox(this, "Text4", 10);
