@@ -5,6 +5,7 @@
 #include "positions/net_position_actual_window.h"
 #include "positions/net_position_charges_window.h"
 #include "positions/net_position_lots_window.h"
+#include "positions/net_position_summary_window.h"
 #include "positions/net_position_window.h"
 #include "positions/portfolio_window.h"
 
@@ -15,6 +16,7 @@ void registerPositionWindows(WindowRegistry& registry) {
     registry.add("frmportfolio", [](Session& s, QWidget* parent) { return new frmportfolio(s, parent); });
     registry.add("Conetpos_ActQty", [](Session& s, QWidget* parent) { return new Conetpos_ActQty(s, parent); });
     registry.add("conetposNew", [](Session& s, QWidget* parent) { return new conetposNew(s, parent); });
+    registry.add("frmnetpossum", [](Session& s, QWidget* parent) { return new frmnetpossum(s, parent); });
     registry.add("conetpos_act", [](Session& s, QWidget* parent) { return new conetpos_act(s, parent); });
 }
 

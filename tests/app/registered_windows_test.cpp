@@ -93,6 +93,7 @@ const std::map<QString, QString> kCaptions = {
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"conetpos_act", "Net Position on Actual Basis"},
     {"conetposNew", "Net Position(conetpos.rpt)"},
+    {"frmnetpossum", "Net Position Summary"},
     {"inshelp", "Instrument Help"},
     {"contimp", "Contract Master Import"},
     {"partymst", "Client Master"},

@@ -1,0 +1,113 @@
+// The "Client Wise" net position summary as Show reads it, as on the last day, over a generated trade book of
+// 1,000,000 legs (by default) of 10,000 clients in 40 contracts, with the day's prices, into the rows the grid
+// shows; beside it a bare GROUP BY of the same legs by client and contract, copied out by psql. Each runs twice
+// and keeps its quicker run.
+//
+// Run against the test cluster, as scripts/bench prepares it:
+//   net_position_summary_bench [legs]
+#include "platform/db.h"
+#include "platform/huge_pages.h"
+#include "positions/net_position_summary.h"
+#include "psql.h"
+#include "support/test_company.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace tarvex;
+using test::TestCompany;
+
+namespace {
+
+constexpr int kClients = 10000;
+constexpr int kContracts = 40;
+
+// Made by the server, so that the bench measures the reading, not the making.
+void makeBook(TestCompany& c, int legs) {
+    Db& db = c.db();
+    db.exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'MCXCLR' WHERE EXCHANGE = 'MCX'");
+    db.exec("INSERT INTO " + c.table("PARTYMST") +
+            " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) SELECT 'C' || lpad(i::text, 5, '0'), 'Client ' || i,"
+            " CASE WHEN i % 3 = 0 THEN 'HO' END, 'G' || (i % 7) FROM generate_series(1, $1::int) i",
+            {kClients});
+    db.exec("CREATE TEMP TABLE bench_contracts AS SELECT k, 'SYM' || (k / 2) AS symbol,"
+            " 'SYM' || (k / 2) || CASE WHEN k % 2 = 0 THEN 'MAR' ELSE 'APR' END AS name,"
+            " CASE WHEN k % 2 = 0 THEN DATE '2026-03-31' ELSE DATE '2026-04-30' END AS expiry"
+            " FROM generate_series(0, $1::int - 1) k",
+            {kContracts});
+    db.exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT) SELECT"
+            " 'MCX', name, symbol, expiry, 10 FROM bench_contracts");
+    db.exec("INSERT INTO " + c.table("COTRNMAST") +
+            " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+            " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, USERID)"
+            " SELECT i, DATE '2026-03-01' + (i % 10), 'MCX', 'C' || lpad((1 + i % $2::int)::text, 5, '0'), 'FUTCOM',"
+            " k.symbol, k.expiry, 0, 'FX', k.name, CASE WHEN i % 2 = 0 THEN 1 + i % 5 ELSE -(1 + i % 4) END,"
+            " 1000 + (i % 500) / 4.0, 1000 + (i % 500) / 4.0, 10, (i % 90) / 10.0, '11', 'U1'"
+            " FROM generate_series(1, $1::int) i JOIN bench_contracts k ON k.k = (i / 7) % $3::int",
+            {legs, kClients, kContracts});
+    db.exec("INSERT INTO " + c.table("CODAILYPRICE") +
+            " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) SELECT DATE '2026-03-10',"
+            " 'MCX', name, expiry, 0, 'FX', 1050 + k FROM bench_contracts");
+    for (const char* table : {"COTRNMAST", "PARTYMST", "CODAILYPRICE", "COCONTRACTS"})
+        db.exec("ANALYZE " + c.table(table));
+}
+
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarvex::UseHugePageHeap(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
+        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
+    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        TestCompany company;
+        makeBook(company, legs);
+        positions::SummaryOptions o;
+        o.exchange = "MCX";
+        o.dateFrom = o.dateTo = o.closDate = "10-03-2026";
+
+        bench::Psql psql(company, company.session().settings());
+        QTemporaryDir out;
+        const QString bareFile = out.filePath("bare.txt");
+        double shown = 1e9, bare = 1e9;
+        size_t rows = 0;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer t;
+            t.start();
+            rows = positions::netPositionSummary(company.session(), o).rows.size();
+            shown = std::min(shown, seconds(t));
+
+            QFile::remove(bareFile);
+            t.restart();
+            psql.run("\\copy (SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE * MULTIPLIER)"
+                     " FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE, SECURITYNAME) TO '" + bareFile +
+                     "'");
+            bare = std::min(bare, seconds(t));
+        }
+        std::printf("%d legs: %zu rows shown\n", legs, rows);
+        std::printf("net-position-summary: %.2f s; bare: %.2f s; ratio: %.2f\n", shown, bare, shown / bare);
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,356 @@
+#include "positions/net_position_summary.h"
+
+#include "platform/db.h"
+#include "platform/named_sql.h"
+#include "platform/program_folder.h"
+#include "platform/session.h"
+#include "platform/spreadsheet.h"
+
+#include <QDate>
+#include <QDir>
+
+#include <functional>
+#include <optional>
+
+namespace tarvex::positions {
+namespace {
+
+QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+
+class Values {
+public:
+    QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
+    QString date(const QString& name, const QString& value) { return params_.shared(name, typedDate(value), "date"); }
+    const QVariantList& values() const { return params_.values(); }
+
+private:
+    SqlParams params_;
+};
+
+// The typed letters as a LIKE prefix: the pattern's own characters match only themselves.
+QString likePrefix(const QString& typed) {
+    QString escaped;
+    for (const QChar c : typed) {
+        if (c == '\\' || c == '%' || c == '_') escaped += '\\';
+        escaped += c;
+    }
+    return escaped + '%';
+}
+
+QString selectList(const ColumnValues& columns) {
+    QStringList items;
+    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
+    return items.join(", ");
+}
+
+enum class Part { Period, FirstDayBf };
+
+// One set of position rows: a group of legs a client, contract, price, user id, multiplier and series.
+QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part) {
+    const bool firstDay = part == Part::FirstDayBf;
+    // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
+    const bool factorAsStored = !firstDay && o.includeBfCf;
+    const QString q = "t.TRN_QTY", p = "t.TRADEPRICE", m = "t.MULTIPLIER", m1 = "COALESCE(t.MULTI1, 1)";
+    const QString close = "COALESCE(cp.CLOSPRICE, 0)";
+    const QString value = q + " * " + p + " * " + m + " * " + m1;
+    const ColumnValues columns{
+        {"CODE", "t.CLIENTCODE"},
+        {"NAME", "COALESCE(pm.PAR_NAME, '')"},
+        {"SYMBOL", "t.SYMBOL"},
+        {"EXPIRYDATE", "t.EXPIRYDATE"},
+        {"EXCHANGE", "t.EXCHANGE"},
+        {"PURQTY", "sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END)"},
+        {"PUR_VALUE", "sum(CASE WHEN " + q + " > 0 THEN " + value + " ELSE 0 END)"},
+        {"SALEQTY", "sum(CASE WHEN " + q + " < 0 THEN abs(" + q + ") ELSE 0 END)"},
+        {"SALE_VALUE", "abs(sum(CASE WHEN " + q + " < 0 THEN " + value + " ELSE 0 END))"},
+        {"NET_QTY", "sum(" + q + ")"},
+        {"NET_VALUE", "sum(-" + q + " * " + p + " * " + m + ")"},
+        {"AVGRATE", "COALESCE(round(abs(sum(" + q + " * " + p + ")) / NULLIF(abs(sum(" + q + ")), 0), 4), 0)"},
+        {"CLOSE_RATE", close},
+        // An option is never valued at a closing price.
+        {"MTM", "sum(" + q + " * CASE WHEN t.STRIKEPRICE = 0 THEN " + close + " ELSE 0 END * " + m + " * " + m1 +
+                    ") - sum(" + value + ") - sum(COALESCE(t.TRN_BROK, 0))"},
+        {"TURNOVER", firstDay ? QString("0::numeric")
+                              : "sum(CASE WHEN t.TRADESTATUS = '11' THEN abs(" + q + ") * " + p + " * " + m +
+                                    " ELSE 0 END)"},
+        {"USERID", "t.USERID"},
+        {"brok", "sum(t.TRN_BROK)"},
+        {"BRANCHIND", "pm.BRANCHIND"},
+        {"GROUPCLIENT", "pm.GROUPCLIENT"},
+        {"STRIKEPRICE", "t.STRIKEPRICE"},
+        {"OPTIONTYPE", "t.OPTIONTYPE"},
+    };
+    // One market lot a contract (the latest entered), so that no leg counts twice.
+    const QString from =
+        s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
+        " AND cp.EXCHANGE = t.EXCHANGE AND cp.CONTNAME = t.SECURITYNAME AND cp.STRIKEPRICE = t.STRIKEPRICE"
+        " AND cp.OPTIONTYPE = t.OPTIONTYPE"
+        " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
+        s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = t.EXCHANGE AND"
+        " ct.CONTNAME = t.SECURITYNAME";
+
+    const QString from1 = v.date("dateFrom", o.dateFrom);
+    QStringList where;
+    if (firstDay) {
+        // A range without its last day finds nothing, its first day's brought-forward legs included.
+        where << "t.TRADESTATUS = 'BF'" << "t.TRADE_DATE = " + from1
+              << v.date("dateTo", o.dateTo) + " IS NOT NULL";
+    } else if (o.asOn) {
+        where << "t.TRADE_DATE <= " + from1 << "t.EXPIRYDATE > " + from1;
+    } else {
+        where << "t.TRADE_DATE BETWEEN " + from1 + " AND " + v.date("dateTo", o.dateTo);
+    }
+    if (o.exchange != "ALL" && !o.exchange.isEmpty()) where << "t.EXCHANGE = " + v.text("exchange", o.exchange);
+    if (!o.group.trimmed().isEmpty()) where << "pm.GROUPCLIENT = " + v.text("group", o.group);
+    if (!o.client.trimmed().isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
+    if (!o.branch.trimmed().isEmpty()) where << "pm.BRANCHIND = " + v.text("branch", o.branch);
+    if (!o.symbol.isEmpty()) where << "t.SYMBOL LIKE " + v.text("symbol", likePrefix(o.symbol)) + " ESCAPE '\\'";
+    if (!o.expiry.isEmpty()) where << "t.EXPIRYDATE = " + v.date("expiry", o.expiry);
+    if (!firstDay) {
+        if (o.includeBfCf) {
+            where << "t.TRADESTATUS IN ('11', '12', 'CL', 'BF', 'CF')";
+        } else {
+            where << (o.includeAsEx ? "t.TRADESTATUS IN ('11', '12', 'CL', 'AS', 'EX')"
+                                    : "t.TRADESTATUS IN ('11', '12', 'CL')");
+        }
+    }
+    if (firstDay || !o.includeBfCf) where << "COALESCE(t.SYMBOL, '') NOT IN ('DINREUR', 'DINRGBP')";
+    // The mirror rows of the leg's own exchange's clearing account never count.
+    where << "NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
+                 " a WHERE a.EXCHANGE = t.EXCHANGE AND a.COMCMID = t.CLIENTCODE)";
+    const QStringList groups{"t.CLIENTCODE",   "pm.PAR_NAME",    "t.SYMBOL",     "t.EXPIRYDATE", "t.EXCHANGE",
+                             "ct.MKTLOT",      "cp.CLOSPRICE",   "t.USERID",     m,              factorAsStored ? "t.MULTI1" : m1,
+                             "pm.BRANCHIND",   "pm.GROUPCLIENT", "t.STRIKEPRICE", "t.OPTIONTYPE"};
+    return "SELECT " + selectList(columns) + " FROM " + from + " WHERE " + where.join(" AND ") + " GROUP BY " +
+           groups.join(", ");
+}
+
+QString summaryOf(const SummaryOptions& o, const QString& positions) {
+    const QString branch = "COALESCE(NULLIF(p.\"BRANCHIND\", ''), 'BL')";
+    const QString code = o.kind == SummaryKind::ClientWise   ? QString("p.\"CODE\"")
+                         : o.kind == SummaryKind::UserIdWise ? QString("p.\"USERID\"")
+                                                             : QString("''::text");
+    const QString name = o.kind == SummaryKind::ClientWise ? QString("p.\"NAME\"") : QString("''::text");
+    const ColumnValues columns{
+        {"CODE", code},
+        {"NAME", name},
+        {"SYMBOL", "p.\"SYMBOL\""},
+        {"EXPIRYDATE", "p.\"EXPIRYDATE\""},
+        {"EXCHANGE", "p.\"EXCHANGE\""},
+        {"PURQTY", "sum(p.\"PURQTY\")"},
+        {"PUR_VALUE", "sum(p.\"PUR_VALUE\")"},
+        {"SALEQTY", "sum(p.\"SALEQTY\")"},
+        {"SALE_VALUE", "sum(p.\"SALE_VALUE\")"},
+        {"NET_QTY", "sum(p.\"NET_QTY\")"},
+        {"NET_VALUE", "sum(p.\"NET_VALUE\")"},
+        {"AVGRATE", "CASE WHEN sum(p.\"NET_QTY\") = 0 THEN 0 ELSE round(abs(sum(p.\"AVGRATE\")), 4) END"},
+        {"CLOSE_RATE", "p.\"CLOSE_RATE\""},
+        {"MTM", "sum(p.\"MTM\")"},
+        {"TURNOVER", "sum(p.\"TURNOVER\")"},
+        {"brok", "sum(p.\"brok\")"},
+        {"branchind", branch},
+        {"groupclient", "p.\"GROUPCLIENT\""},
+        {"strikeprice", "p.\"STRIKEPRICE\""},
+        {"optiontype", "p.\"OPTIONTYPE\""},
+    };
+    QStringList groups;
+    if (o.kind != SummaryKind::Consolidated) groups << code;
+    if (o.kind == SummaryKind::ClientWise) groups << name;
+    groups << "p.\"SYMBOL\"" << "p.\"EXPIRYDATE\"" << "p.\"EXCHANGE\"" << "p.\"CLOSE_RATE\"" << branch
+           << "p.\"GROUPCLIENT\"" << "p.\"STRIKEPRICE\"" << "p.\"OPTIONTYPE\"";
+    return "SELECT " + selectList(columns) + " FROM (" + positions + ") p GROUP BY " + groups.join(", ");
+}
+
+}  // namespace
+
+const QStringList& firmSummaryPrefixes() {
+    static const QStringList prefixes{"FENDA", "BRIKO"};
+    return prefixes;
+}
+
+bool firmSummaryShown(const QString& companyName) {
+    for (const QString& prefix : firmSummaryPrefixes())
+        if (companyName.startsWith(prefix)) return true;
+    return false;
+}
+
+std::optional<QString> accountName(Session& s, const QString& code) {
+    const std::optional<Row> row = s.con3.firstRow("SELECT PAR_NAME FROM " + s.table("PARTYMST") +
+                                                       " WHERE PAR_CODE = $1::text ORDER BY PAR_NAME LIMIT 1",
+                                                   {code});
+    if (!row) return std::nullopt;
+    return row->text(0);
+}
+
+std::optional<Refusal> summaryRefusal(const SummaryOptions& o) {
+    const bool needsTo = o.kind != SummaryKind::ClientWise;
+    if (o.dateFrom.trimmed().isEmpty() || (needsTo && o.dateTo.trimmed().isEmpty()))
+        return Refusal{"Please Specify The Date", "Validate", MsgIcon::Exclamation, "Text1"};
+    // A typed date is read as dd-mm-yyyy or refused, before any statement runs.
+    const std::vector<std::pair<QString, QString>> dates{{o.dateFrom, "Text1"},
+                                                         {o.asOn ? QString() : o.dateTo, "Text2"},
+                                                         {o.closDate, "Text4"},
+                                                         {o.expiry, "Text10"}};
+    for (const auto& [text, box] : dates)
+        if (!text.trimmed().isEmpty() && !typedDate(text).isValid())
+            return Refusal{"Invalid Date", "Validate", MsgIcon::Exclamation, box};
+    if ((o.summarised || o.symbolWise) && o.kind != SummaryKind::ClientWise)
+        return Refusal{"Summrised and Net Summary (Symbol Wise) are for Client Wise only", "Validate",
+                       MsgIcon::Exclamation, "Option3"};
+    return std::nullopt;
+}
+
+Statement netPositionSummaryStatement(const Session& s, const SummaryOptions& o) {
+    Values v;
+    QString positions = positionRows(s, v, o, Part::Period);
+    // The first day's brought-forward legs are added, as they stand, to whatever the period counted.
+    if (!o.asOn && o.firstBf) positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf);
+    const QString summary = summaryOf(o, positions);
+    QString sql;
+    if (o.summarised) {
+        sql = "SELECT \"CODE\", \"NAME\", sum(\"NET_QTY\") AS \"Net_Qty\", sum(\"MTM\") AS \"mtm\", \"branchind\","
+              " \"groupclient\" FROM (" + summary + ") k GROUP BY \"CODE\", \"NAME\", \"branchind\", \"groupclient\""
+              " ORDER BY \"CODE\", \"NAME\", \"branchind\", \"groupclient\"";
+    } else if (o.symbolWise) {
+        sql = "SELECT \"CODE\", \"NAME\", sum(\"NET_QTY\") AS \"Net_Qty\", sum(\"MTM\") AS \"MTM\", \"SYMBOL\" AS"
+              " \"symbol\", \"EXPIRYDATE\" AS \"expirydate\", \"branchind\", \"groupclient\", \"strikeprice\","
+              " \"optiontype\" FROM (" + summary + ") k GROUP BY \"CODE\", \"NAME\", \"EXPIRYDATE\", \"SYMBOL\","
+              " \"branchind\", \"groupclient\", \"strikeprice\", \"optiontype\" ORDER BY \"CODE\", \"NAME\","
+              " \"symbol\", \"expirydate\", \"strikeprice\", \"optiontype\", \"branchind\", \"groupclient\"";
+    } else {
+        sql = summary + " ORDER BY \"CODE\", \"NAME\", \"SYMBOL\", \"EXPIRYDATE\", \"EXCHANGE\", \"strikeprice\","
+                        " \"optiontype\", \"CLOSE_RATE\", \"branchind\", \"groupclient\"";
+    }
+    return {sql, v.values()};
+}
+
+QStringList summaryHeadings(const SummaryOptions& o) {
+    if (o.summarised) return {"Code", "Name", "Net Qty", "MTM", "Branch", "Group"};
+    if (o.symbolWise)
+        return {"Code", "Name", "Symbol", "Expiry Date", "Strike Price", "Optiontype", "Net Qty", "MTM", "BRANCH",
+                "Group"};
+    return {"Code",       "Name",      "Symbol",   "Expiry Date", "Exchange",  "StrikePrice", "Optiontype",
+            "Pur Qty",    "Pur Value", "Sale Qty", "Sale Value",  "Net Qty",   "Net Value",   "Avg Rate",
+            "Close Rate", "Gross MTM", "Brokerage", "Net MTM",    "Turnover",  "Branch",      "Group"};
+}
+
+std::vector<int> summaryHiddenColumns(const SummaryOptions& o) {
+    if (o.summarised || o.symbolWise || o.kind == SummaryKind::ClientWise) return {};
+    if (o.kind == SummaryKind::Consolidated) return {1, 2};
+    return {2};
+}
+
+namespace {
+
+QString four(const Row& r, const QString& column) {
+    return r.isNull(r.columns().indexOf(column)) ? QString() : r.decimal(column).toText(4);
+}
+QString day(const Row& r, const QString& column) { return r.date(r.columns().indexOf(column)).toString("dd-MM-yyyy"); }
+
+QStringList plainRow(const Row& r, const SummaryOptions& o) {
+    // The gross figure is the two shown values read back: the brokerage counts at two places.
+    const Decimal mtm = r.decimal("MTM").rounded(4, RoundingMode::HalfAwayFromZero);
+    const Decimal brok = r.decimal("brok").rounded(2, RoundingMode::HalfAwayFromZero);
+    return {o.kind == SummaryKind::Consolidated ? QString() : r.text("CODE"),
+            r.text("NAME"),
+            r.text("SYMBOL"),
+            day(r, "EXPIRYDATE"),
+            r.text("EXCHANGE"),
+            r.text("strikeprice"),
+            r.text("optiontype"),
+            r.text("PURQTY"),
+            four(r, "PUR_VALUE"),
+            r.text("SALEQTY"),
+            four(r, "SALE_VALUE"),
+            r.text("NET_QTY"),
+            four(r, "NET_VALUE"),
+            four(r, "AVGRATE"),
+            four(r, "CLOSE_RATE"),
+            (mtm + brok).toText(4),
+            four(r, "brok"),
+            four(r, "MTM"),
+            four(r, "TURNOVER"),
+            r.text("branchind"),
+            r.text("groupclient")};
+}
+
+SummaryGrid readGrid(Session& s, const Statement& st, SummaryGrid grid,
+                     const std::function<QStringList(const Row&)>& cells) {
+    std::optional<Transaction> snapshot;
+    if (!s.con3.inTransaction()) {
+        snapshot.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // Room to group the legs in memory rather than by sorting them on disk.
+        s.con3.exec("SET LOCAL work_mem = '128MB'");
+        s.con3.exec("SET LOCAL jit = off");
+    }
+    for (const Row& r : s.con3.rows(st.sql, st.params)) grid.rows.push_back(cells(r));
+    if (snapshot) snapshot->commit();
+    return grid;
+}
+
+}  // namespace
+
+SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
+    SummaryGrid grid{summaryHeadings(o), {}, summaryHiddenColumns(o)};
+    return readGrid(s, netPositionSummaryStatement(s, o), grid, [&o](const Row& r) -> QStringList {
+        if (o.summarised)
+            return {r.text("CODE"), r.text("NAME"), r.text("Net_Qty"), four(r, "mtm"), r.text("branchind"),
+                    r.text("groupclient")};
+        if (o.symbolWise)
+            return {r.text("CODE"),        r.text("NAME"),       r.text("symbol"),  day(r, "expirydate"),
+                    r.text("strikeprice"), r.text("optiontype"), r.text("Net_Qty"), four(r, "MTM"),
+                    r.text("branchind"),   r.text("groupclient")};
+        return plainRow(r, o);
+    });
+}
+
+Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
+    Values v;
+    QStringList where{"t.SYMBOL IN ('DINREUR', 'DINRGBP')", "t.TRADE_DATE BETWEEN " + v.date("dateFrom", o.dateFrom) +
+                                                                " AND " + v.date("dateTo", o.dateTo)};
+    if (!o.client.isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
+    const QString q = "t.TRN_QTY", value = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
+    const QString keys = "t.SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, pm.PAR_NAME, t.EXCHANGE";
+    const QString from = " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
+                         " pm ON pm.PAR_CODE = t.CLIENTCODE WHERE " + where.join(" AND ");
+    const QString trading =
+        "SELECT " + keys + ", sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS purqty, sum(CASE WHEN " + q +
+        " > 0 THEN " + value + " ELSE 0 END) AS purvalue, sum(CASE WHEN " + q + " < 0 THEN " + q +
+        " ELSE 0 END) AS saleqty, sum(CASE WHEN " + q + " < 0 THEN " + value + " ELSE 0 END) AS salevalue, sum(" + q +
+        ") AS netqty, 0::numeric AS mtm, sum(t.TRN_BROK) AS brok" + from +
+        " AND t.TRADESTATUS IN ('11', '12', 'CL') GROUP BY " + keys;
+    const QString valuation = "SELECT " + keys + ", 0, 0, 0, 0, 0, sum(0 - " + value + "), 0" + from + " GROUP BY " + keys;
+    const QString sql =
+        "SELECT u.SYMBOL, u.EXPIRYDATE, u.CLIENTCODE, u.PAR_NAME, u.EXCHANGE, sum(u.purqty) AS purqty,"
+        " sum(u.purvalue) AS purvalue, sum(u.saleqty) AS saleqty, sum(u.salevalue) AS salevalue, sum(u.netqty) AS"
+        " netqty, sum(u.mtm) AS mtm, sum(u.brok) AS brok FROM (" + trading + " UNION ALL " + valuation +
+        ") u GROUP BY u.SYMBOL, u.EXPIRYDATE, u.CLIENTCODE, u.PAR_NAME, u.EXCHANGE"
+        " ORDER BY u.CLIENTCODE, u.SYMBOL, u.EXPIRYDATE, u.EXCHANGE";
+    return {sql, v.values()};
+}
+
+SummaryGrid currencyPairSummary(Session& s, const SummaryOptions& o) {
+    SummaryGrid grid{{"Code", "Name", "Symbol", "Expiry Date", "Exchange", "Pur Qty", "Pur Value", "Sale Qty",
+                      "Sale Value", "Net Qty", "Net Value", "Close Rate", "Gross MTM", "Brokerage", "Net MTM"},
+                     {},
+                     {}};
+    return readGrid(s, currencyPairStatement(s, o), grid, [](const Row& r) -> QStringList {
+        const Decimal mtm = r.decimal("mtm"), brok = r.decimal("brok");
+        return {r.text("clientcode"), r.text("par_name"),       r.text("symbol"),    day(r, "expirydate"),
+                r.text("exchange"),   r.text("purqty"),         r.text("purvalue"),  r.text("saleqty"),
+                r.text("salevalue"),  r.text("netqty"),         (-mtm).toExactText(), QString(),
+                r.text("mtm"),        r.text("brok"),           (mtm - brok).toExactText()};
+    });
+}
+
+QString exportSummary(const SummaryGrid& grid, const QString& path) {
+    const QString file = path.isEmpty() ? QDir(programFolder()).filePath("NETPOSSUMM.xlsx") : path;
+    std::vector<QStringList> rows{grid.headings};
+    rows.insert(rows.end(), grid.rows.begin(), grid.rows.end());
+    writeSheet(file, "NET POS SUM", rows);
+    return file;
+}
+
+}  // namespace tarvex::positions

@@ -1,0 +1,437 @@
+#include "platform/db.h"
+#include "platform/edit_grid.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
+#include "positions/net_position_firm_summary.h"
+#include "positions/net_position_summary.h"
+#include "positions/net_position_summary_window.h"
+#include "support/test_company.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tarvex {
+namespace {
+
+using positions::SummaryKind;
+using positions::SummaryOptions;
+using test::TestCompany;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// MCX (clearing account MCXCLR) and NCDEX (NCDCLR), each with its mirror legs. A001 of branch B1 and B001
+// without a branch, both of group G1; Y001 and Z999 have no account. GOLDMAR closes at 105 on 11-03-2026, the GOLDOPT
+// call at 7, SOYMAR at 55; GOLDFEB expires on 11-03-2026.
+class NetPositionSummary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Db& db = company.db();
+        db.exec("UPDATE " + t("PARA") + " SET COMCMID = CASE EXCHANGE WHEN 'MCX' THEN 'MCXCLR' ELSE 'NCDCLR' END");
+        for (const auto& [code, name, branch] : std::vector<std::tuple<QString, QString, QString>>{
+                 {"A001", "Alpha", "B1"}, {"B001", "Beta", ""}}) {
+            db.exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) VALUES ($1, $2,"
+                    " $3, 'G1')", {code, name, branch});
+            for (const char* exchange : {"MCX", "NCDEX"})
+                db.exec("INSERT INTO " + t("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE) VALUES ($1, $2)", {code, exchange});
+        }
+        leg("A001", "MCX", "GOLDMAR", "10-03-2026", "2", "100", "4", "11", "U1");
+        leg("A001", "MCX", "GOLDMAR", "11-03-2026", "-1", "110", "2", "12", "U1");
+        leg("MCXCLR", "MCX", "GOLDMAR", "10-03-2026", "-2", "100", "0", "11", "U1");
+        leg("B001", "MCX", "GOLDMAR", "11-03-2026", "1", "104", {}, "11", "U2");
+        leg("B001", "MCX", "GOLDOPT", "11-03-2026", "1", "5", "1", "11", "U2");
+        leg("A001", "NCDEX", "SOYMAR", "11-03-2026", "3", "50", "0", "11", "U1");
+        leg("NCDCLR", "NCDEX", "SOYMAR", "11-03-2026", "-3", "50", "0", "11", "U1");
+        leg("A001", "MCX", "GOLDMAR", "01-03-2026", "1", "90", "0", "BF", "U1");
+        leg("A001", "MCX", "GOLDMAR", "11-03-2026", "-1", "105", "0", "CF", "U1");
+        leg("Z999", "MCX", "GOLDMAR", "11-03-2026", "1", "100", {}, "11", "U1");
+        leg("A001", "MCX", "GOLDFEB", "10-03-2026", "1", "80", "0", "11", "U1");
+        leg("Y001", "MCX", "G_XMAR", "11-03-2026", "1", "10", "0", "11", "U1");
+        leg("A001", "MCX", "DINREUR", "11-03-2026", "2", "90", "1", "11", "U1", "1.1");
+        leg("A001", "MCX", "DINRGBP", "11-03-2026", "-1", "100", "1", "11", "U1", "1.2");
+        leg("A001", "MCX", "DINREUR", "10-03-2026", "1", "88", "0", "BF", "U1", "1.1");
+        price("MCX", "GOLDMAR", "0", "FX", "105");
+        price("MCX", "GOLDOPT", "100", "CE", "7");
+        price("NCDEX", "SOYMAR", "0", "FX", "55");
+    }
+    QString t(const QString& table) { return company.table(table); }
+    Session& s() { return company.session(); }
+
+    struct Contract {
+        QString symbol, instrument, expiry, strike, type, multiplier;
+    };
+    static Contract contract(const QString& name) {
+        if (name == "GOLDOPT") return {"GOLD", "OPTFUT", "2026-03-31", "100", "CE", "10"};
+        if (name == "GOLDFEB") return {"GOLD", "FUTCOM", "2026-03-11", "0", "FX", "10"};
+        if (name == "SOYMAR") return {"SOY", "FUTCOM", "2026-03-20", "0", "FX", "1"};
+        if (name == "G_XMAR") return {"G_X", "FUTCOM", "2026-03-31", "0", "FX", "1"};
+        if (name.startsWith("DINR")) return {name, "FUTCUR", "2026-03-27", "0", "FX", "1000"};
+        return {"GOLD", "FUTCOM", "2026-03-31", "0", "FX", "10"};
+    }
+    void leg(const QString& client, const QString& exchange, const QString& name, const QString& day,
+             const QString& qty, const QString& price, const QString& brok, const QString& status,
+             const QString& user, const QString& factor = {}) {
+        const Contract k = contract(name);
+        company.db().exec(
+            "INSERT INTO " + t("COTRNMAST") + " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL,"
+            " EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK,"
+            " TRADESTATUS, USERID, MULTI1) VALUES ($1, to_date($2, 'DD-MM-YYYY'), $3, $4, $5, $6, $7::date, $8, $9,"
+            " $10, $11, $12, $12, $13, $14, $15, $16, $17)",
+            {++serial, day, exchange, client, k.instrument, k.symbol, k.expiry, k.strike, k.type, name, qty, price,
+             k.multiplier, brok, status, user, factor});
+        if (!contracts.contains(exchange + name)) {
+            contracts << exchange + name;
+            company.db().exec("INSERT INTO " + t("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT)"
+                              " VALUES ($1, $2, $3, $4::date, 1)", {exchange, name, k.symbol, k.expiry});
+        }
+    }
+    void price(const QString& exchange, const QString& name, const QString& strike, const QString& type,
+               const QString& close) {
+        const Contract k = contract(name);
+        company.db().exec("INSERT INTO " + t("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
+                          " OPTIONTYPE, INSTRUMENT, CLOSPRICE) VALUES (DATE '2026-03-11', $1, $2, $3::date, $4, $5, $6,"
+                          " $7)", {exchange, name, k.expiry, strike, type, k.instrument, close});
+    }
+    static SummaryOptions asOn() {
+        SummaryOptions o;
+        o.dateFrom = o.dateTo = o.closDate = "11-03-2026";
+        return o;
+    }
+    static SummaryOptions range() {
+        SummaryOptions o = asOn();
+        o.asOn = false;
+        o.dateFrom = "01-03-2026";
+        return o;
+    }
+    // The grid's rows, the named headings' cells joined by "|".
+    QString rows(const SummaryOptions& o, const QStringList& columns) {
+        const positions::SummaryGrid grid = positions::netPositionSummary(s(), o);
+        QStringList out;
+        for (const QStringList& row : grid.rows) {
+            QStringList cells;
+            for (const QString& heading : columns) cells << row.value(grid.headings.indexOf(heading));
+            out << cells.join("|");
+        }
+        return out.join("\n");
+    }
+
+    TestCompany company;
+    int serial = 0;
+    QStringList contracts;
+};
+
+const QStringList kBrief{"Code", "Name", "Symbol", "Exchange", "Net Qty", "Net MTM", "Branch", "Group"};
+
+TEST_F(NetPositionSummary, EachKindAndPeriodForATableOfInputs) {
+    struct Case {
+        const char* name;
+        std::function<void(SummaryOptions&)> set;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"as on: no clearing legs, no contract expiring that day, no currency pair, an option at close 0",
+         [](SummaryOptions&) {},
+         "A001|Alpha|GOLD|MCX|1.0000|144.0000|B1|G1\n"
+         "A001|Alpha|SOY|NCDEX|3.0000|15.0000|B1|G1\n"
+         "B001|Beta|GOLD|MCX|1.0000|10.0000|BL|G1\n"
+         "B001|Beta|GOLD|MCX|1.0000|-51.0000|BL|G1\n"
+         "Y001||G_X|MCX|1.0000|-10.0000|BL|\n"
+         "Z999||GOLD|MCX|1.0000|50.0000|BL|"},
+        {"one exchange, a symbol prefix", [](SummaryOptions& o) {
+             o.exchange = "MCX";
+             o.symbol = "GO";
+         },
+         "A001|Alpha|GOLD|MCX|1.0000|144.0000|B1|G1\n"
+         "B001|Beta|GOLD|MCX|1.0000|10.0000|BL|G1\n"
+         "B001|Beta|GOLD|MCX|1.0000|-51.0000|BL|G1\n"
+         "Z999||GOLD|MCX|1.0000|50.0000|BL|"},
+        {"a typed _ matches only itself", [](SummaryOptions& o) { o.symbol = "G_"; },
+         "Y001||G_X|MCX|1.0000|-10.0000|BL|"},
+        {"a branch", [](SummaryOptions& o) { o.branch = "B1"; },
+         "A001|Alpha|GOLD|MCX|1.0000|144.0000|B1|G1\n"
+         "A001|Alpha|SOY|NCDEX|3.0000|15.0000|B1|G1"},
+        {"consolidated: across clients, branches, groups and series kept apart", [](SummaryOptions& o) {
+             o.kind = SummaryKind::Consolidated;
+             o.symbol = "GOLD";
+         },
+         "||GOLD|MCX|1.0000|144.0000|B1|G1\n"
+         "||GOLD|MCX|1.0000|10.0000|BL|G1\n"
+         "||GOLD|MCX|1.0000|50.0000|BL|\n"
+         "||GOLD|MCX|1.0000|-51.0000|BL|G1"},
+        {"user ids", [](SummaryOptions& o) {
+             o.kind = SummaryKind::UserIdWise;
+             o.symbol = "GOLD";
+         },
+         "U1||GOLD|MCX|1.0000|144.0000|B1|G1\n"
+         "U1||GOLD|MCX|1.0000|50.0000|BL|\n"
+         "U2||GOLD|MCX|1.0000|10.0000|BL|G1\n"
+         "U2||GOLD|MCX|1.0000|-51.0000|BL|G1"},
+        {"a date range: no expiry test, the first day's BF legs added", [](SummaryOptions& o) {
+             o = range();
+             o.client = "A001";
+             o.symbol = "GOLD";
+         },
+         "A001|Alpha|GOLD|MCX|1.0000|-800.0000|B1|G1\n"
+         "A001|Alpha|GOLD|MCX|2.0000|294.0000|B1|G1"},
+        {"Include BF/CF: the BF and CF legs, and the first day's BF legs once more", [](SummaryOptions& o) {
+             o = range();
+             o.client = "A001";
+             o.symbol = "GOLD";
+             o.includeBfCf = true;
+         },
+         "A001|Alpha|GOLD|MCX|1.0000|-800.0000|B1|G1\n"
+         "A001|Alpha|GOLD|MCX|2.0000|444.0000|B1|G1"},
+        {"the currency pairs only with Include BF/CF", [](SummaryOptions& o) {
+             o = range();
+             o.symbol = "D";
+             o.includeBfCf = true;
+         },
+         "A001|Alpha|DINREUR|MCX|3.0000|-294801.0000|B1|G1\n"
+         "A001|Alpha|DINRGBP|MCX|-1.0000|119999.0000|B1|G1"},
+        {"and never without it", [](SummaryOptions& o) {
+             o = range();
+             o.symbol = "D";
+         },
+         ""},
+        {"an empty To over a range finds nothing", [](SummaryOptions& o) {
+             o = range();
+             o.dateTo.clear();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SummaryOptions o = asOn();
+        c.set(o);
+        EXPECT_EQ(str(rows(o, kBrief)), c.expected) << c.name;
+    }
+}
+
+TEST_F(NetPositionSummary, ShowRefusesMissingAndBadDatesAndTheWrappersOfOtherKinds) {
+    struct Case {
+        const char* name;
+        std::function<void(SummaryOptions&)> set;
+        const char* expected;  // empty: accepted
+    };
+    const std::vector<Case> cases{
+        {"client-wise over a range with an empty To", [](SummaryOptions& o) { o = range(); o.dateTo.clear(); }, ""},
+        {"consolidated with an empty To", [](SummaryOptions& o) {
+             o.kind = SummaryKind::Consolidated;
+             o.dateTo = " ";
+         },
+         "Please Specify The Date"},
+        {"an empty From", [](SummaryOptions& o) { o.dateFrom.clear(); }, "Please Specify The Date"},
+        {"a closing date that is no date", [](SummaryOptions& o) { o.closDate = "32-01-2026"; }, "Invalid Date"},
+        {"Summrised with user ids", [](SummaryOptions& o) {
+             o.kind = SummaryKind::UserIdWise;
+             o.summarised = true;
+         },
+         "Summrised and Net Summary (Symbol Wise) are for Client Wise only"},
+    };
+    for (const Case& c : cases) {
+        SummaryOptions o = asOn();
+        c.set(o);
+        const std::optional<Refusal> r = positions::summaryRefusal(o);
+        EXPECT_EQ(r ? str(r->text) : std::string(), c.expected) << c.name;
+    }
+}
+
+TEST_F(NetPositionSummary, TheThreeLayoutsAndAContractBoughtAndSoldBack) {
+    leg("B001", "MCX", "GOLDMAR", "11-03-2026", "-1", "106", "0.005", "11", "U2");
+    SummaryOptions o = asOn();
+    o.client = "B001";
+    const positions::SummaryGrid plain = positions::netPositionSummary(s(), o);
+    EXPECT_EQ(plain.headings.size(), 21);
+    ASSERT_EQ(plain.rows.size(), 2u);
+    // Bought at 104 (no brokerage) and sold at 106 (brokerage 0.005): no average, Gross MTM with the
+    // brokerage at two places.
+    EXPECT_EQ(str(plain.rows[0].join("|")), "B001|Beta|GOLD|31-03-2026|MCX|0.0000|FX|1.0000|1040.0000|1.0000|"
+                                            "1060.0000|0.0000|20.0000|0.0000|105.0000|20.0050|0.0050|19.9950|"
+                                            "2100.0000|BL|G1");
+    EXPECT_EQ(str(plain.rows[1].join("|")), "B001|Beta|GOLD|31-03-2026|MCX|100.0000|CE|1.0000|50.0000|0|"
+                                            "0.0000|1.0000|-50.0000|5.0000|7.0000|-50.0000|1.0000|-51.0000|50.0000|"
+                                            "BL|G1");
+    o.client = "Z999";
+    EXPECT_EQ(str(rows(o, {"Gross MTM", "Brokerage", "Net MTM"})), "50.0000||50.0000") << "no brokerage at all";
+
+    o = asOn();
+    o.summarised = true;
+    const positions::SummaryGrid brief = positions::netPositionSummary(s(), o);
+    EXPECT_EQ(str(brief.headings.join("|")), "Code|Name|Net Qty|MTM|Branch|Group");
+    ASSERT_FALSE(brief.rows.empty());
+    EXPECT_EQ(str(brief.rows[0].join("|")), "A001|Alpha|4.0000|159.0000|B1|G1");
+
+    o.summarised = false;
+    o.symbolWise = true;
+    o.client = "A001";
+    const positions::SummaryGrid bySymbol = positions::netPositionSummary(s(), o);
+    EXPECT_EQ(str(bySymbol.headings.join("|")),
+              "Code|Name|Symbol|Expiry Date|Strike Price|Optiontype|Net Qty|MTM|BRANCH|Group");
+    ASSERT_EQ(bySymbol.rows.size(), 2u);
+    EXPECT_EQ(str(bySymbol.rows[0].join("|")), "A001|Alpha|GOLD|31-03-2026|0.0000|FX|1.0000|144.0000|B1|G1");
+    EXPECT_TRUE(positions::summaryHiddenColumns(o).empty());
+    o.symbolWise = false;
+    o.kind = SummaryKind::Consolidated;
+    EXPECT_EQ(positions::summaryHiddenColumns(o), (std::vector<int>{1, 2}));
+    o.kind = SummaryKind::UserIdWise;
+    EXPECT_EQ(positions::summaryHiddenColumns(o), std::vector<int>{2});
+}
+
+TEST_F(NetPositionSummary, TheCurrencyPairsOverTheRangeWithTheirFactor) {
+    SummaryOptions o = range();
+    const positions::SummaryGrid grid = positions::currencyPairSummary(s(), o);
+    EXPECT_EQ(grid.headings.size(), 15);
+    ASSERT_EQ(grid.rows.size(), 2u);
+    // DINREUR: +2 @ 90 at 1.1 (trading), and the BF leg +1 @ 88 at 1.1 in the valuation only.
+    const QStringList eur = grid.rows[0];
+    EXPECT_EQ(str(eur.mid(0, 3).join("|")), "A001|Alpha|DINREUR");
+    EXPECT_EQ(Decimal::fromText(eur[5]), Decimal::fromText("2"));
+    EXPECT_EQ(Decimal::fromText(eur[6]), Decimal::fromText("198000"));
+    EXPECT_EQ(Decimal::fromText(eur[12]), Decimal::fromText("-294800"));
+    EXPECT_EQ(Decimal::fromText(eur[10]), Decimal::fromText("294800")) << "Net Value is minus Gross MTM";
+    EXPECT_TRUE(eur[11].isEmpty());
+    EXPECT_EQ(Decimal::fromText(eur[14]), Decimal::fromText("-294801"));
+    const QStringList gbp = grid.rows[1];
+    EXPECT_EQ(Decimal::fromText(gbp[7]), Decimal::fromText("-1"));
+    EXPECT_EQ(Decimal::fromText(gbp[8]), Decimal::fromText("-120000"));
+
+    o.dateTo.clear();
+    EXPECT_TRUE(positions::currencyPairSummary(s(), o).rows.empty());
+}
+
+QString shown(const positions::FirmRow& r) {
+    const QString marks = QString(r.merged ? "M" : "") + (r.bold ? "B" : "") + (r.blue ? "U" : "");
+    QStringList cells = r.cells.mid(1);
+    while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
+    return marks + ":" + cells.join("|");
+}
+
+TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) {
+    leg("A001", "MCX", "GOLDMAR", "11-03-2026", "5", "1", "0", "11", "U1");
+    company.db().exec("UPDATE " + t("COTRNMAST") + " SET REMARK = 'PS03' WHERE TRN_SLNO = $1", {serial});
+    SummaryOptions o = asOn();
+    o.exchange = "MCX";
+    o.symbol = "GOLD";
+    QStringList body;
+    for (const positions::FirmRow& r : positions::ShowData(s(), o)) body << shown(r);
+    const QString headings = "B:" + positions::firmSummaryHeadings().join("|");
+    // A001: the BF leg beside the period's trades of GOLDMAR, and GOLDFEB (no expiry given: it still counts);
+    // B001: the option valued at its own strike's price. No PS03 leg, no leg of a code without settings.
+    const QStringList expected{
+        "MBU:Client:  A001   Alpha  (Group - G1) ",
+        headings,
+        ":GOLD|GOLDFEB|11-03-2026|MCX|0|0.00|1|80.00|0|80.00|1|0.00||-800.00|-800.00",
+        ":GOLD|GOLDMAR|31-03-2026|MCX|1|90.00|1|90.00|0|310.00|2|6.00|105.0000|300.00|294.00",
+        "B:||** G Client Totals||1||2.00||0.00||3.00|6.00||-500.00|-506.00",
+        "B:",
+        ":",
+        "MBU:Client:  B001   Beta  (Group - G1) ",
+        headings,
+        ":GOLD|GOLDMAR|31-03-2026|MCX|0|0.00|1|104.00|0|104.00|1|0.00|105.0000|10.00|10.00",
+        ":GOLD|GOLDOPT|31-03-2026|MCX|0|0.00|1|5.00|0|5.00|1|1.00|7.0000|20.00|19.00",
+        "B:||** G Client Totals||0||2.00||0.00||2.00|1.00||30.00|29.00",
+        "B:",
+        "B:||* Totals||1||4.00||0.00||5.00|7.00||-470.00|-477.00",
+        ":",
+        ":",
+    };
+    EXPECT_EQ(str(body.join("\n")), str(expected.join("\n")));
+
+    o.expiry = "11-03-2026";
+    o.client = "A001";
+    body.clear();
+    for (const positions::FirmRow& r : positions::ShowData(s(), o)) body << shown(r);
+    ASSERT_EQ(body.size(), 8);
+    EXPECT_TRUE(body[2].contains("GOLDMAR")) << "only contracts expiring after the expiry date";
+    EXPECT_EQ(str(body[3]), "B:||** G Client Totals||1||1.00||0.00||2.00|6.00||300.00|294.00");
+
+    o.expiry = "31-03-2026";
+    const std::vector<positions::FirmRow> none = positions::ShowData(s(), o);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(str(shown(none[0])), ":");
+    EXPECT_EQ(str(positions::firmSummaryFileName(o)), "Confirmation_Consolidated11032026.xlsx");
+}
+
+TEST_F(NetPositionSummary, TheNetPLTotalsAddTheTwoPlaceValuesShown) {
+    // Two contracts of 0.125 each: shown as 0.12 (half to even), summed as shown to 0.24, not 0.25.
+    for (const char* name : {"GOLDMAR", "GOLDFEB"}) leg("C001", "MCX", name, "11-03-2026", "1", "0", "0", "11", "U1");
+    company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCLIENT) VALUES ('C001', 'Gamma', 'G2')");
+    company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE) VALUES ('C001', 'MCX')");
+    company.db().exec("UPDATE " + t("COTRNMAST") + " SET TRN_BROK = -0.125, TRADEPRICE = CASE SECURITYNAME WHEN 'GOLDMAR' THEN 105 ELSE 0 END"
+                      " WHERE CLIENTCODE = 'C001'");
+    SummaryOptions o = asOn();
+    o.client = "C001";
+    const std::vector<positions::FirmRow> body = positions::ShowData(s(), o);
+    ASSERT_GE(body.size(), 5u);
+    EXPECT_EQ(str(body[2].cells[15] + " " + body[3].cells[15]), "0.12 0.12");
+    EXPECT_EQ(str(body[4].cells[15]), "0.24");
+}
+
+TEST_F(NetPositionSummary, TheWindowsFirmSwitchShowAndExports) {
+    s().CompanyName = "Other Brokers";
+    {
+        frmnetpossum w(s());
+        EXPECT_FALSE(w.Check6->isVisibleTo(&w) || w.Picture1->isVisibleTo(&w));
+        EXPECT_EQ(str(w.Combo1->currentText()), "ALL");
+        EXPECT_FALSE(w.Text2->isEnabled());
+        w.Text1->setText("11-03-2026");
+        w.Text4->setText("11-03-2026");
+        w.Command1->click();
+        EXPECT_EQ(str(w.grid1->text(0, 0) + "|" + w.grid1->text(0, 20)), "Code|Group");
+        EXPECT_EQ(w.grid1->rowCount(), 1 + 6 + 1) << "the headings, six rows and one empty row";
+        EXPECT_EQ(str(w.grid1->text(1, 0)), "A001");
+        w.Option4->click();
+        w.Option2->click();
+        w.Text2->clear();
+        w.Command1->click();
+        EXPECT_EQ(str(company.ui().texts().join("|")), "Please Specify The Date");
+        EXPECT_EQ(w.grid1->rowCount(), 8) << "the grid is left as it was";
+
+        const QString file = QDir(programFolder()).filePath("NETPOSSUMM.xlsx");
+        QFile::remove(file);
+        company.ui().clear();
+        w.Command2->click();
+        EXPECT_EQ(str(company.ui().texts().join("|")), "File Exported Successfully");
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    EXPECT_THROW(positions::exportSummary({{"Code"}, {}, {}}, QDir(programFolder()).filePath("missing/NETPOSSUMM.xlsx")),
+                 std::runtime_error);
+    EXPECT_FALSE(QFile::exists(QDir(programFolder()).filePath("missing/NETPOSSUMM.xlsx")));
+
+    s().CompanyName = "FENDA Commodities";
+    QStringList opened;
+    const DesktopOpener before = setDesktopOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    frmnetpossum w(s());
+    EXPECT_TRUE(w.Check6->isChecked() && w.Check6->isVisibleTo(&w) && w.Picture1->isVisibleTo(&w));
+    EXPECT_TRUE(w.Grid2->isVisibleTo(&w) && !w.grid1->isVisibleTo(&w));
+    EXPECT_EQ(str(w.Grid2->text(0, 1) + "|" + w.Grid2->text(4, 1)), "FENDA Commodities|Exchange :-ALL");
+    w.Text1->setText("11-03-2026");
+    w.Text4->setText("11-03-2026");
+    w.Text9->setText("GOLD");
+    w.Command1->click();
+    EXPECT_EQ(str(w.Grid2->text(6, 1)), "Client:  A001   Alpha  (Group - G1) ");
+    EXPECT_TRUE(w.Grid2->cellStyle(6, 1).bold);
+    company.ui().clear();
+    w.Picture1->click();
+    const QString firmFile = QDir(programFolder()).filePath("Confirmation_Consolidated11032026.xlsx");
+    EXPECT_TRUE(QFile::exists(firmFile));
+    EXPECT_TRUE(company.ui().texts().join("|").startsWith("File Successfully Exported : " + firmFile));
+    EXPECT_EQ(opened, QStringList{firmFile});
+    setDesktopOpener(before);
+    w.Check6->click();
+    EXPECT_TRUE(w.grid1->isVisibleTo(&w) && !w.Grid2->isVisibleTo(&w));
+}
+
+}  // namespace
+}  // namespace tarvex
