@@ -1,0 +1,194 @@
+#include "reports/trade_confirmation.h"
+
+#include "platform/files.h"
+#include "platform/print_route.h"
+#include "platform/report/text_renderer.h"
+
+#include <QPrinterInfo>
+
+namespace tarvex::reports {
+
+namespace {
+
+using report::Field;
+using report::SumScope;
+
+struct Column {
+    QString heading;
+    QString name;
+    int width = 10;
+    enum class Kind { Text, Date, Quantity, Price, Amount } kind = Kind::Text;
+};
+
+int placesOf(Column::Kind kind) {
+    switch (kind) {
+        case Column::Kind::Quantity: return 0;
+        case Column::Kind::Price: return 4;
+        default: return 2;
+    }
+}
+
+bool numeric(const Column& c) {
+    return c.kind == Column::Kind::Quantity || c.kind == Column::Kind::Price || c.kind == Column::Kind::Amount;
+}
+
+std::vector<int> startsOf(const std::vector<Column>& columns) {
+    std::vector<int> at;
+    int next = 0;
+    for (const Column& c : columns) {
+        at.push_back(next);
+        next += c.width + 1;
+    }
+    return at;
+}
+
+report::Line headingLine(const std::vector<Column>& columns) {
+    report::Line line;
+    const std::vector<int> at = startsOf(columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        Field f = Field::text(columns[i].heading, at[i], columns[i].width);
+        if (numeric(columns[i])) f.right();
+        line.fields.push_back(f);
+    }
+    return line;
+}
+
+report::Line detailLine(const std::vector<Column>& columns) {
+    report::Line line;
+    const std::vector<int> at = startsOf(columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        if (c.kind == Column::Kind::Text) line.fields.push_back(Field::value(c.name, at[i], c.width));
+        else if (c.kind == Column::Kind::Date) line.fields.push_back(Field::date(c.name, at[i], c.width));
+        else line.fields.push_back(Field::number(c.name, at[i], c.width, placesOf(c.kind)));
+    }
+    return line;
+}
+
+// The quantities and values of the group summed under their columns.
+report::Line sumLine(const std::vector<Column>& columns, const QString& label) {
+    report::Line line{Field::text(label, 0, columns.front().width)};
+    const std::vector<int> at = startsOf(columns);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].kind == Column::Kind::Quantity || columns[i].kind == Column::Kind::Amount)
+            line.fields.push_back(Field::sum(columns[i].name, SumScope::Group, at[i], columns[i].width,
+                                             placesOf(columns[i].kind)));
+    return line;
+}
+
+// Every leg repeats the client's charges of the period: printed once, from the client's last leg.
+report::Band chargesBand() {
+    const std::pair<const char*, const char*> charges[] = {{"Service Tax", "STAX"},  {"Trans. Tax", "NSETAX"},
+                                                           {"Stamp Duty", "STAMP"},  {"S.Tax Turn.", "STAX_TURN"},
+                                                           {"TAX1", "TAX1"},         {"S.Tax TAX1", "STAX_TAX1"}};
+    report::Band band;
+    for (int half = 0; half < 2; ++half) {
+        report::Line line;
+        for (int i = 0; i < 3; ++i) {
+            const auto& [label, column] = charges[half * 3 + i];
+            line.fields.push_back(Field::text(label, i * 34, 12));
+            line.fields.push_back(Field::number(column, i * 34 + 13, 14, 2));
+        }
+        band.lines.push_back(line);
+    }
+    return band;
+}
+
+QString switchOf(const report::ReportTable& rows, const QString& column) {
+    if (rows.rowCount() == 0) return QStringLiteral("Y");
+    return rows.row(0)[rows.columnIndex(column)].toString();
+}
+
+}  // namespace
+
+report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, bool pageBreak) {
+    const bool timeAndUser = switchOf(rows, "USERID_TIME") == "Y";
+    const bool brokerage = switchOf(rows, "SHOW_BROK") == "Y";
+    const bool byDate = layout == ConfLayout::DateContract;
+
+    std::vector<Column> columns{{"Date", "TRADE_DATE", 10, Column::Kind::Date}};
+    if (byDate) columns.push_back({"Contract", "CONTRACT", 25});
+    if (timeAndUser) {
+        columns.push_back({"Time", "TRADE_TIME", 10});
+        columns.push_back({"User Id", "USERID", 10});
+    }
+    columns.push_back({"Buy Qty", "BUYQTY", 10, Column::Kind::Quantity});
+    columns.push_back({"Sell Qty", "SALEQTY", 10, Column::Kind::Quantity});
+    columns.push_back({"Price", "TRADEPRICE", 12, Column::Kind::Price});
+    if (brokerage) columns.push_back({"Brok.", "BROK", 10, Column::Kind::Price});
+    columns.push_back({"Net Price", "NETPRICE", 12, Column::Kind::Price});
+    columns.push_back({"Buy Value", "PVALUE", 15, Column::Kind::Amount});
+    columns.push_back({"Sell Value", "SVALUE", 15, Column::Kind::Amount});
+    const std::vector<int> at = startsOf(columns);
+    const int width = std::max(at.back() + columns.back().width, 100);
+
+    report::Report r;
+    r.title = QStringLiteral("Trade Confirmation");
+    r.table = std::move(rows);
+    report::Layout& l = r.layout;
+    l.cpi = 15;
+    l.linesPerPage = 60;
+    l.width = width;
+    l.pageHeader = {{Field::value("COMPANY", 0, width).strong()},
+                    {Field::value("ADD1", 0, 50), Field::value("ADD2", 51, 49)},
+                    {Field::value("ADD3", 0, 50), Field::value("ADD4", 51, 49)},
+                    {Field::text("Phone : ", 0), Field::value("PHNOS", 8, 40)},
+                    {Field::text("TRADE CONFIRMATION", 0), Field::text("Exchange : ", 20), Field::value("EXCHANGE", 31, 6),
+                     Field::text("From ", 39), Field::date("FDATE", 44), Field::text(" To ", 54), Field::date("TDATE", 58),
+                     Field::pageNumber(width - 20, 20).right()},
+                    {Field::fill('=', 0, width)}};
+
+    report::Group client;
+    client.keys = {"CLNT"};
+    client.newPage = pageBreak;
+    client.header = {{Field::text("Client : ", 0), Field::value("CLNT", 9, 10).strong(), Field::value("PAR_NAME", 20, 50)},
+                     {Field::text("Phone  : ", 0), Field::value("PHNOS1", 9, 20)},
+                     {Field::fill('-', 0, width)},
+                     headingLine(columns),
+                     {Field::fill('-', 0, width)}};
+    client.footer.lines.push_back({Field::fill('-', 0, width)});
+    client.footer.lines.push_back(sumLine(columns, byDate ? "Client Total" : "Total"));
+    for (const report::Line& line : chargesBand().lines) client.footer.lines.push_back(line);
+    client.footer.lines.push_back({Field::fill('-', 0, width)});
+    client.footer.lines.push_back({});
+    l.groups = {client};
+    if (!byDate) {
+        report::Group contract;
+        contract.keys = {"CONTRACT"};
+        contract.header = {{Field::text("Contract : ", 0), Field::value("CONTRACT", 11, 35).strong()}};
+        contract.footer = {sumLine(columns, "Sub Total"), {}};
+        l.groups.push_back(contract);
+    }
+    l.detail = {detailLine(columns)};
+
+    // The confirmation's own sheet, 240 by 350 millimetres, on the report printer when one is installed.
+    l.print.paperMillimetres = QSizeF(240, 350);
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
+    return r;
+}
+
+QByteArray confirmationText(const report::Report& report) { return report::renderText(report::paginate(report)); }
+
+ClientFiles writeClientConfirmations(const report::ReportTable& rows, ConfLayout layout, bool pageBreak,
+                                     const QString& folder, const std::function<void(const QString&)>& progress) {
+    ClientFiles files;
+    const int code = rows.columnIndex("CLNT");
+    const int group = rows.columnIndex("GRP");
+    for (int first = 0; first < rows.rowCount();) {
+        const QString client = rows.row(first)[code].toString();
+        report::ReportTable own(rows.columns());
+        int next = first;
+        for (; next < rows.rowCount() && rows.row(next)[code].toString() == client; ++next) own.addRow(rows.row(next));
+        if (progress) progress(group >= 0 ? rows.row(first)[group].toString() : client);
+        first = next;
+        const std::optional<QString> path = safeFilePath(folder, "TrdConf_" + client + ".txt");
+        if (!path || !writeFileAtomically(*path, confirmationText(confirmationReport(std::move(own), layout, pageBreak)))) {
+            files.failed << client;
+            continue;
+        }
+        ++files.written;
+    }
+    return files;
+}
+
+}  // namespace tarvex::reports

@@ -1,0 +1,193 @@
+#include "reports/trade_confirmation.h"
+
+#include "reports/confirmation_fixture.h"
+#include "support/golden_file.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace tarvex {
+namespace {
+
+using reports::ConfFilters;
+using reports::GetConfQry;
+
+// The day most cases read: legs 1 to 10, A001's bills of the period and around it.
+struct Day : test::ConfirmationDay {
+    Day() {
+        leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100.5", "0.25", "11", "D1");
+        leg(2, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-4", "101", "0.25", "11", "D2");
+        leg(3, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100.5", "0.25", "11", "D1");  // as leg 1
+        leg(4, "02-04-2024", "A001", "FUTCOM SILVER 05JUN2024", "5", "70", QVariant());  // no brokerage, no lot
+        leg(5, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "-20", "99", "0.5");
+        leg(6, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "3", "99", "0.5", "CL");
+        leg(7, "01-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "2", "98", "0.5", "BF");
+        leg(8, "03-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "1", "100", "0.25", "11", "PS03");
+        leg(9, "03-04-2024", "CM01", "FUTCOM GOLD 05JUN2024", "-10", "100", "0");
+        leg(10, "05-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "1", "100", "0.25");
+        bill("01-04-2024", "A001", "DLYMTM/1", "10", "1");
+        bill("02-04-2024", "A001", "DLYMTM/2", "20", "2");
+        bill("03-04-2024", "A001", "DLYEXP/1", "5", "0.5");
+        bill("02-04-2024", "A001", "BILL/7", "100", "100");    // no day bill
+        bill("10-04-2024", "A001", "DLYMTM/9", "100", "100");  // after the period
+    }
+    std::vector<Row> rows(const ConfFilters& f) {
+        const reports::ConfStatement q = GetConfQry(s, f);
+        return company.db().rows(q.sql + " ORDER BY TRN_SLNO", q.params);
+    }
+    std::set<int> legs(const ConfFilters& f) {
+        std::set<int> out;
+        for (const Row& r : rows(f)) out.insert(r.text("TRN_SLNO").toInt());
+        return out;
+    }
+};
+
+const Row& legOf(const std::vector<Row>& rows, int slno) {
+    for (const Row& r : rows)
+        if (r.text("TRN_SLNO").toInt() == slno) return r;
+    throw std::runtime_error("no leg " + std::to_string(slno));
+}
+
+// A number column as exact text without trailing zeros; "null" for NULL.
+std::string num(const Row& r, const char* column) {
+    return r.isNull(column) ? "null" : Decimal::fromText(r.text(column)).toExactText().toStdString();
+}
+
+TEST(TradeConfirmationQuery, TheFiltersChooseTheLegs) {
+    Day d;
+    const struct {
+        const char* what;
+        std::function<void(ConfFilters&)> set;
+        std::set<int> legs;
+    } cases[] = {
+        {"defaults: no close-outs, no BF/CF, no PS03", [](ConfFilters&) {}, {1, 2, 3, 4, 5, 9}},
+        {"client range", [](ConfFilters& f) { f.clientFrom = f.clientTo = "A001"; }, {1, 2, 3, 4}},
+        {"client range without its To", [](ConfFilters& f) { f.clientFrom = "A001"; }, {}},
+        {"deal range", [](ConfFilters& f) { f.dealFrom = f.dealTo = "D1"; }, {1, 3}},
+        {"deal range without its To", [](ConfFilters& f) { f.dealFrom = "D1"; }, {}},
+        {"without the firm's own legs",
+         [](ConfFilters& f) {
+             f.exchangeTrades = false;
+             f.clearingCode = "CM01";
+         },
+         {1, 2, 3, 4, 5}},
+        {"no clearing code leaves every leg in", [](ConfFilters& f) { f.exchangeTrades = false; }, {1, 2, 3, 4, 5, 9}},
+        {"close-outs included", [](ConfFilters& f) { f.includeCl = true; }, {1, 2, 3, 4, 5, 6, 9}},
+        {"BF/CF kept", [](ConfFilters& f) { f.ignoreBfCf = false; }, {1, 2, 3, 4, 5, 7, 9}},
+        {"branch", [](ConfFilters& f) { f.branch = "B2"; }, {5}},
+        {"group", [](ConfFilters& f) { f.group = "G1"; }, {1, 2, 3, 4}},
+        {"symbol", [](ConfFilters& f) { f.symbol = "SILVER"; }, {4}},
+        {"contract", [](ConfFilters& f) { f.contract = "FUTCOM SILVER 05JUN2024"; }, {4}},
+        {"expiry", [](ConfFilters& f) { f.expiry = "05-06-2024"; }, {1, 2, 3, 4, 5, 9}},
+        {"user id", [](ConfFilters& f) { f.userId = "U2"; }, {}},
+        {"no exchange", [](ConfFilters& f) { f.exchange.clear(); }, {}},
+        {"a box's text stays a value", [](ConfFilters& f) { f.symbol = "GOLD' OR '1'='1"; }, {}},
+    };
+    for (const auto& c : cases) {
+        ConfFilters f = d.filters();
+        c.set(f);
+        EXPECT_EQ(d.legs(f), c.legs) << c.what;
+    }
+}
+
+TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
+    Day d;
+    const std::vector<Row> rows = d.rows(d.filters());
+    const Row& buy = legOf(rows, 1);
+    EXPECT_EQ(num(buy, "TRN_QTY"), "10");
+    EXPECT_EQ(num(buy, "BUYQTY"), "10");
+    EXPECT_EQ(num(buy, "SALEQTY"), "0");
+    EXPECT_EQ(num(buy, "NETPRICE"), "100.75");
+    EXPECT_EQ(num(buy, "BROK"), "0.25");
+    EXPECT_EQ(num(buy, "PVALUE"), "1005.25");
+    EXPECT_EQ(num(buy, "SVALUE"), "0");
+    EXPECT_EQ(buy.text("USERID_TIME"), "Y");
+    EXPECT_EQ(buy.text("COMPANY"), "Test Commodities Ltd");
+    const Row& sale = legOf(rows, 2);
+    EXPECT_EQ(num(sale, "TRN_QTY"), "-4");
+    EXPECT_EQ(num(sale, "SALEQTY"), "4");
+    EXPECT_EQ(num(sale, "NETPRICE"), "100.75");
+    EXPECT_EQ(num(sale, "SVALUE"), "403.75");
+    const Row& noBrok = legOf(rows, 4);
+    EXPECT_EQ(num(noBrok, "BROK"), "null");
+    EXPECT_EQ(num(noBrok, "NETPRICE"), "null");
+    EXPECT_EQ(num(noBrok, "PVALUE"), "350");
+    EXPECT_EQ(rows.size(), 6u) << "legs 1 and 3 agree in every column and stay two rows";
+
+    ConfFilters lots = d.filters();
+    lots.actualQty = true;
+    const std::vector<Row> inLots = d.rows(lots);
+    EXPECT_EQ(num(legOf(inLots, 1), "TRN_QTY"), "0.1");
+    EXPECT_EQ(num(legOf(inLots, 1), "BUYQTY"), "10");
+    EXPECT_EQ(num(legOf(inLots, 1), "PVALUE"), "1005.25");
+    EXPECT_EQ(num(legOf(inLots, 4), "TRN_QTY"), "null") << "a lot of 0 gives no lot quantity";
+
+    ConfFilters bare = d.filters();
+    bare.mktRateBasis = true;
+    bare.showTimeUser = bare.showBrok = false;
+    const std::vector<Row> atMarket = d.rows(bare);
+    EXPECT_EQ(num(legOf(atMarket, 1), "BROK"), "0");
+    EXPECT_EQ(num(legOf(atMarket, 1), "PVALUE"), "1005");
+    EXPECT_EQ(num(legOf(atMarket, 2), "SVALUE"), "404");
+    EXPECT_EQ(num(legOf(atMarket, 1), "STAX"), "0");
+    EXPECT_EQ(legOf(atMarket, 1).text("USERID_TIME"), "N");
+    EXPECT_EQ(legOf(atMarket, 1).text("SHOW_BROK"), "N");
+}
+
+TEST(TradeConfirmationQuery, EveryLegCarriesItsClientsDayBillChargesOfThePeriod) {
+    Day d;
+    const std::vector<Row> rows = d.rows(d.filters());
+    for (int slno : {1, 2, 3, 4}) {
+        const Row& r = legOf(rows, slno);
+        EXPECT_EQ(num(r, "STAX"), "35") << slno;
+        EXPECT_EQ(num(r, "NSETAX"), "3") << slno;
+        EXPECT_EQ(num(r, "STAMP"), "3.5") << slno;
+        EXPECT_EQ(num(r, "STAX_TURN"), "6") << slno;
+        EXPECT_EQ(num(r, "TAX1"), "9") << slno;
+        EXPECT_EQ(num(r, "STAX_TAX1"), "12") << slno;
+    }
+    EXPECT_EQ(num(legOf(rows, 5), "STAX"), "0") << "a client without day bills";
+
+    // The two grouped layers, bill by bill, over the trade layer, give the same rows and charges.
+    ConfFilters plain = d.filters();
+    plain.mktRateBasis = true;
+    const reports::ConfStatement tradeLayer = GetConfQry(d.s, plain);
+    const QStringList charges{"STAX", "NSETAX", "STAMP", "STAX_TURN", "TAX1", "STAX_TAX1"};
+    QStringList kept;
+    for (const Row& r : d.rows(plain)) {
+        for (const QString& c : r.columns().names())
+            if (!charges.contains(c, Qt::CaseInsensitive)) kept << c;
+        break;
+    }
+    const auto layer = [&](const QString& inner, const QString& prefix, bool addInner) {
+        QStringList select, group;
+        for (const QString& c : kept) {
+            select << "A." + c;
+            group << "A." + c;
+        }
+        for (const QString& c : charges) {
+            select << "SUM(COALESCE(C." + c + ", 0))" + QString(addInner ? " + COALESCE(A." + c + ", 0)" : "") + " AS " + c;
+            if (addInner) group << "A." + c;
+        }
+        return "SELECT " + select.join(", ") + " FROM (" + inner + ") A LEFT JOIN " + d.s.table("COBILL") +
+               " C ON C.CLIENTID = A.CLNT AND C.EXCHANGE = A.EXCHANGE AND C.BDATE BETWEEN A.FDATE AND A.TDATE AND"
+               " C.BILLNO LIKE '" + prefix + "%' GROUP BY " + group.join(", ");
+    };
+    // The trade layer with brokerage, as the layers wrap it: the bare statement's values do not matter here.
+    const QString grouped = layer(layer(tradeLayer.sql, "DLYMTM", false), "DLYEXP", true);
+    const std::vector<Row> reference = d.company.db().rows(grouped + " ORDER BY TRN_SLNO", tradeLayer.params);
+    ASSERT_EQ(reference.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (const QString& c : charges) {
+            const QByteArray name = c.toLatin1();
+            EXPECT_EQ(num(rows[i], name.constData()), num(reference[i], name.constData())) << c.toStdString() << " " << i;
+        }
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,253 @@
+#include "reports/trade_confirmation_window.h"
+
+#include "app/main_window.h"
+#include "app/menu_rights.h"
+#include "app/sign_in.h"
+#include "app/register.h"
+#include "app/startup.h"
+#include "common/master_form_window.h"
+#include "platform/edit_grid.h"
+#include "platform/print_route.h"
+#include "platform/program_folder.h"
+#include "platform/window_registry.h"
+#include "reports/confirmation_fixture.h"
+#include "support/golden_file.h"
+#include "support/grid_text.h"
+#include "support/workbook_part.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+// Two clients of a few legs, and the window on their period.
+struct Window : test::ConfirmationDay {
+    Window() {
+        leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100.5", "0.25", "11", "D1");
+        leg(2, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-4", "101", "0.25", "BF");
+        leg(3, "02-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-4", "101", "0.25");
+        leg(5, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "-20", "99", "0.5");
+        bill("01-04-2024", "A001", "DLYMTM/1", "10", "1");
+        bill("03-04-2024", "A001", "DLYEXP/1", "5", "0.5");
+        s.exchange = "MCX";
+        s.CompanyName = "Test Commodities Ltd";
+        s.CompanyAdd1 = "Bullion Lane";
+        s.CompanyAdd2 = "Fort";
+        s.CompanyAdd3 = "Mumbai";
+        s.CompanyAdd4 = "400001";
+        w = std::make_unique<COCONF>(s);
+        w->Check5->setChecked(false);  // units; the lots have their case in the statement's tests
+        w->Text4->setText("01-04-2024");
+        w->Text6->setText("03-04-2024");
+    }
+    std::unique_ptr<COCONF> w;
+};
+
+TEST(TradeConfirmationWindow, ShowWritesAClientBlockPerClientAndTheTotalsOfTheRowsShown) {
+    Window t;
+    t.w->Check1->setChecked(false);  // the BF leg counts as a trade
+    t.w->Show();
+    ASSERT_TRUE(t.company.ui().messages.empty()) << t.company.ui().texts().join("; ").toStdString();
+    const QString captions = "|Trade Date|Trade Time|Symbol|StrikePrice|Opt Type|Expiry Date|Type|Qty.|Trade Price|Brok."
+                             "|Net Price|Debit|Credit|User Id|Exchange|";
+    const QStringList expected{
+        "|Test Commodities Ltd|||||||||||||||",
+        "|Bullion Lane Fort|||||||||||||||",
+        "|Mumbai 400001|||||||||||||||",
+        "|Trade Confirmation |||||||||||||||",
+        "|Exchange :-MCX|||||||||||||||",
+        captions,
+        "|Client:  A001   Ravi Traders|||||||||||||||",
+        captions,
+        "|01-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|10|100.5000|0.25|100.7500|1005.25|0.00|U1|MCX|",
+        "|01-04-2024|10:15:00|GOLD|0.0000||05-06-2024|BF|-4|101.0000|0.25|100.7500|0.00|403.75|U1|MCX|",
+        "|02-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|-4|101.0000|0.25|100.7500|0.00|403.75|U1|MCX|",
+        "|||** G Client Totals|||||2||0.75||1005.25|807.50|||",
+        "||||||||||||||||",
+        "||||||||||||||||",
+        "|Client:  B002   Sita Metals|||||||||||||||",
+        captions,
+        "|02-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|-20|99.0000|0.50|98.5000|0.00|1979.50|U1|MCX|",
+        "|||** G Client Totals|||||-20||0.50||0.00|1979.50|||",
+        "||||||||||||||||",
+        "|||* Totals|||||-18||1.25||1005.25|2787.00|||",
+    };
+    EXPECT_EQ(test::gridRows(t.w->Grid1).join('\n').toStdString(), expected.join('\n').toStdString());
+    EditGrid* g = t.w->Grid1;
+    const EditGrid::CellStyle heading = g->cellStyle(6, 1);
+    EXPECT_TRUE(heading.bold);
+    EXPECT_EQ(heading.colour, QColor(0, 0, 255));
+    EXPECT_EQ(g->columnSpan(6, 1), 16);
+    EXPECT_EQ(g->columnSpan(14, 1), 16);
+    for (int row : {7, 11, 12, 15, 17, 18, 19}) EXPECT_TRUE(g->cellStyle(row, 3).bold) << row;
+    for (int row : {8, 13}) EXPECT_FALSE(g->cellStyle(row, 3).bold) << row;
+    EXPECT_EQ(g->displayText(8, 11), "100.75") << "four decimals written, two shown";
+    EXPECT_EQ(g->displayText(8, 6), "05-06-2024") << "a date under the whole-number format";
+
+    // A second Show of fewer rows leaves nothing of the first below them.
+    t.w->Text1->setText("B002");
+    t.w->Text2->setText("B002");
+    t.w->Show();
+    EXPECT_EQ(g->rowCount(), 12);
+    EXPECT_EQ(test::gridRows(g).last().toStdString(), "|||* Totals|||||-20||0.50||0.00|1979.50|||");
+    t.w->Text1->setText("Z999");
+    t.w->Text2->setText("Z999");
+    t.w->Show();
+    EXPECT_EQ(g->rowCount(), 7);
+    EXPECT_EQ(test::gridRows(g)[6].toStdString(), "||||||||||||||||");
+}
+
+TEST(TradeConfirmationWindow, TheSpreadsheetKeepsTheMergedTitlesAndTheNumbers) {
+    Window t;
+    QStringList opened;
+    const DesktopOpener before = setDesktopOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    t.w->Show();
+    t.w->Picture1->click();
+    setDesktopOpener(before);
+    const QString path = programFile("Trade_Confirmation01042024.xlsx");
+    ASSERT_EQ(t.company.ui().texts(), QStringList{"File Successfully Exported : " + path});
+    EXPECT_EQ(opened, QStringList{path});
+    const QString sheet = test::workbookPart(path, "xl/worksheets/sheet1.xml");
+    const QString strings = test::workbookPart(path, "xl/sharedStrings.xml");
+    for (const char* range : {"B1:Q1", "B2:Q2", "B5:Q5", "B7:Q7", "B14:Q14"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1\"/>").arg(range))) << range;
+    for (const char* number : {"100.5", "1005.25", "403.75", "1979.5", "-20"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(number))) << number;
+    for (const char* text : {"Client:  A001   Ravi Traders", "** G Client Totals", "05-06-2024", "OPEN"})
+        EXPECT_TRUE(strings.contains(text)) << text;
+    QFile::remove(path);
+}
+
+TEST(TradeConfirmationWindow, BothLayoutsPrintTheChargesOncePerClient) {
+    Window t;
+    t.w->Export();
+    EXPECT_EQ(t.company.ui().texts(), QStringList{"Trade Confirmation Successfully Exported"});
+    QFile byDate(reportTextPath());
+    ASSERT_TRUE(byDate.open(QIODevice::ReadOnly));
+    test::expectMatchesReference(byDate.readAll(), "reports/fixtures/coconfirm.txt");
+
+    t.w->Option2->setChecked(true);
+    t.w->Check2->setChecked(true);
+    t.w->Check7->setChecked(false);
+    t.w->Check9->setChecked(false);
+    t.w->coconf_export("TrdConf_ALL");
+    QFile byContract(programFile("TrdConf_ALL.txt"));
+    ASSERT_TRUE(byContract.open(QIODevice::ReadOnly));
+    const QByteArray text = byContract.readAll();
+    EXPECT_EQ(text.count('\f'), 1) << "a page per client: two pages";
+    test::expectMatchesReference(text, "reports/fixtures/coconfirmdate_pagebreak.txt");
+    EXPECT_THROW(t.w->coconf_export("../x"), std::runtime_error);
+}
+
+TEST(TradeConfirmationWindow, MakeFolderWritesAFilePerClientAndNamesTheOnesItCannot) {
+    Window t;
+    t.leg(7, "02-04-2024", "C/3", "FUTCOM GOLD 05JUN2024", "1", "99", "0.5");
+    QTemporaryDir base;
+    t.w->Text5->setText(base.path());
+    t.w->Check10->setChecked(true);
+    t.w->Export();
+    const QDir folder(base.filePath("03042024"));
+    EXPECT_EQ(folder.entryList(QDir::Files), (QStringList{"TrdConf_A001.txt", "TrdConf_B002.txt"}));
+    ASSERT_EQ(t.company.ui().messages.size(), 1u);
+    const QString said = t.company.ui().messages[0].text;
+    EXPECT_TRUE(said.contains("2 file(s) written")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Not written: C/3")) << said.toStdString();
+    QFile a(folder.filePath("TrdConf_A001.txt"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray own = a.readAll();
+    EXPECT_TRUE(own.contains("A001"));
+    EXPECT_FALSE(own.contains("B002"));
+
+    t.company.ui().clear();
+    t.w->Text5->setText(base.filePath("missing"));
+    t.w->Export();
+    EXPECT_EQ(t.company.ui().texts(), QStringList{"Export path not found: " + base.filePath("missing")});
+    EXPECT_FALSE(QDir(base.filePath("missing")).exists());
+}
+
+TEST(TradeConfirmationWindow, TheExchangeOpensLotsForMcxOnlyAndTheFromDateFillsTheTo) {
+    Window t;
+    EXPECT_TRUE(t.w->Check5->isEnabled()) << "the preset MCX counts as a choice";
+    t.w->Combo1->setCurrentText("NCDEX");
+    emit t.w->Combo1->textActivated("NCDEX");
+    EXPECT_FALSE(t.w->Check5->isChecked());
+    EXPECT_FALSE(t.w->Check5->isEnabled());
+    t.w->Combo1->setCurrentText("MCX");
+    emit t.w->Combo1->textActivated("MCX");
+    EXPECT_TRUE(t.w->Check5->isChecked());
+    t.w->Text6->setText("05-04-2024");
+    t.w->Text4->setText("010424");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(t.w->Text4, &leave);
+    EXPECT_EQ(t.w->Text4->text().toStdString(), "01-04-2024");
+    EXPECT_EQ(t.w->Text6->text().toStdString(), "01-04-2024");
+    EXPECT_EQ(t.w->Combo3->count(), 1) << "the expiries of the day";
+}
+
+struct DateWise : test::ConfirmationDay {
+    DateWise() {
+        leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100", "0");
+        leg(2, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-3", "100", "0", "11", {}, "NCDEX");
+        leg(3, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "-7", "100", "0");
+        leg(4, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "-2", "100", "0", "CL");
+        leg(5, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "-1", "100", "0", "BF");
+        w = std::make_unique<Conf_date>(s);
+        w->Text1->setText("01-04-2024");
+        w->Text2->setText("02-04-2024");
+    }
+    std::unique_ptr<Conf_date> w;
+};
+
+TEST(TradeConfirmationDateWise, SumsEveryExchangePerClientSymbolExpiryAndDay) {
+    DateWise t;
+    t.w->Command2->click();
+    ASSERT_TRUE(t.company.ui().messages.empty()) << t.company.ui().texts().join("; ").toStdString();
+    EXPECT_EQ(test::gridRows(t.w->FP1).join('\n').toStdString(),
+              "01-04-2024|A001|Ravi Traders|GOLD|05-06-2024|10.0000|-3.0000|7.0000\n"
+              "02-04-2024|B002|Sita Metals|GOLD|05-06-2024|0|-7.0000|-7.0000");
+    t.w->Check1->setChecked(false);
+    t.w->Check2->setChecked(false);
+    t.w->Command2->click();
+    EXPECT_EQ(test::gridRows(t.w->FP1).last().toStdString(), "02-04-2024|B002|Sita Metals|GOLD|05-06-2024|0|-10.0000|-10.0000");
+    t.w->Text3->setText("A001");
+    t.w->Command2->click();
+    EXPECT_EQ(t.w->FP1->rowCount(), 1) << "a second, smaller Show leaves nothing of the first";
+}
+
+TEST(TradeConfirmationWindows, OpenFromTheToolbarAndTheirMenuItems) {
+    test::TestCompany company;
+    Session& s = company.session();
+    registerAllWindows();
+    Main main{s};
+    ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
+    ensureMenuRightsTable(s);
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+    const std::pair<QAction*, QString> items[] = {{main.toolbarButton(6), "COCONF"},
+                                                  {main.menuItem("com_sm1"), "COCONF"},
+                                                  {main.menuItem("m_trddt"), "Conf_date"}};
+    for (const auto& [item, name] : items) {
+        ASSERT_TRUE(item && item->isEnabled()) << name.toStdString();
+        company.ui().clear();
+        item->trigger();
+        ASSERT_EQ(company.ui().modelessShown.size(), 1u) << name.toStdString();
+        EXPECT_EQ(company.ui().modelessShown[0]->objectName(), name);
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
