@@ -31,6 +31,7 @@ std::optional<MailResult> checkItem(const MailItem& item, QStringList& addresses
     addresses = mailAddresses(item.address);
     if (addresses.isEmpty())
         return failure(QStringLiteral("No valid mail address: \"%1\"").arg(item.address.trimmed()));
+    if (item.attachment.isEmpty()) return std::nullopt;  // a mail without an attachment
     const QFileInfo file(item.attachment);
     if (!file.isFile())
         return failure(QStringLiteral("Attachment not found: %1").arg(QDir::toNativeSeparators(item.attachment)));
@@ -96,11 +97,12 @@ MailResult DesktopMailPort::handOver(const MailItem& item) {
         return failure(QStringLiteral("Cannot create the mail outbox %1").arg(QDir::toNativeSeparators(outbox_)));
     const QString copy = held.filePath(QFileInfo(item.attachment).fileName());
     QString error;
-    if (!copyFileAtomically(item.attachment, copy, &error)) return failure(error);
+    if (!item.attachment.isEmpty() && !copyFileAtomically(item.attachment, copy, &error)) return failure(error);
 
     QStringList arguments{QStringLiteral("--utf8")};
     if (!item.subject.isEmpty()) arguments << QStringLiteral("--subject") << item.subject;
-    arguments << QStringLiteral("--attach") << copy << addresses;
+    if (!item.attachment.isEmpty()) arguments << QStringLiteral("--attach") << copy;
+    arguments << addresses;
 
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(xdgEmail);
@@ -144,7 +146,8 @@ MailResult SpoolMailPort::handOver(const MailItem& item) {
         return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
     const QString name = QFileInfo(item.attachment).fileName();
     QString error;
-    if (!copyFileAtomically(item.attachment, mail.filePath(name), &error)) return failure(error);
+    if (!item.attachment.isEmpty() && !copyFileAtomically(item.attachment, mail.filePath(name), &error))
+        return failure(error);
     const QString envelope = QStringLiteral("To: %1\nSubject: %2\nAttachment: %3\n")
                                  .arg(addresses.join(QLatin1String("; ")), oneLine(item.subject), name);
     if (!writeFileAtomically(mail.filePath(QStringLiteral("envelope")), envelope.toUtf8(), &error))
@@ -163,7 +166,7 @@ QList<SpoolMailPort::Spooled> SpoolMailPort::read(const QString& folder) {
         for (const QString& line : QString::fromUtf8(envelope.readAll()).split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("To: "))) mail.address = line.mid(4);
             if (line.startsWith(QLatin1String("Subject: "))) mail.subject = line.mid(9);
-            if (line.startsWith(QLatin1String("Attachment: ")))
+            if (line.startsWith(QLatin1String("Attachment: ")) && line.size() > 12)
                 mail.attachment = QDir(dir.filePath(name)).filePath(line.mid(12));
         }
         out << mail;

@@ -11,7 +11,7 @@ namespace tarvex {
 struct MailItem {
     QString address;
     QString subject;
-    QString attachment;  // path of the file; the caller deletes it when the hand-off returns
+    QString attachment;  // path of the file, empty for none; the caller deletes it when the hand-off returns
 };
 
 // What became of a hand-off. Only handedOver means a mail client (or the spool) holds the mail; anything
@@ -57,7 +57,7 @@ public:
     struct Spooled {
         QString address;
         QString subject;
-        QString attachment;  // path of the copy in the spool
+        QString attachment;  // path of the copy in the spool; empty for a mail without one
     };
     // The complete mails of a spool folder, oldest first.
     static QList<Spooled> read(const QString& folder);

@@ -12,7 +12,9 @@
 #include "common/report_window.h"
 #include "masters/clienthelp_window.h"
 #include "masters/contract_pickers_window.h"
+#include "reports/confirmation_mail.h"
 #include "platform/edit_grid.h"
+#include "platform/mail_port.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/report/text_renderer.h"
@@ -115,7 +117,6 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Command5 = captionButton(this, "Command5", "Dos Print(F12)");
     Command6 = captionButton(this, "Command6", "Export(F7)");
     Command2 = captionButton(this, "Command2", "E-&Mail");
-    Command2->setEnabled(false);  // the mail run is a window of its own to come
     Command8 = captionButton(this, "Command8", "Exit(Esc)");
     Picture1 = pictureButton(this, "Picture1", QStyle::SP_DialogSaveButton, "Export to spreadsheet");
 
@@ -175,13 +176,17 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* designBoxes = new QVBoxLayout(designs);
     designBoxes->addWidget(Option1);
     designBoxes->addWidget(Option2);
+    auto* mailAndFolder = new QVBoxLayout;
+    mailAndFolder->addWidget(Check8);
+    mailAndFolder->addWidget(Check10);
+    auto* below = new QHBoxLayout;
+    below->addWidget(designs);
+    below->addLayout(mailAndFolder);
     auto* extra = new QVBoxLayout;
-    extra->addWidget(designs);
-    extra->addWidget(Check8);
-    extra->addWidget(Check10);
+    extra->addWidget(options);
+    extra->addLayout(below);
     top->addLayout(left);
     top->addLayout(right);
-    top->addWidget(options);
     top->addLayout(extra);
     layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
@@ -236,6 +241,7 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command4, &QPushButton::clicked, this, &COCONF::View);
     connect(Command5, &QPushButton::clicked, this, &COCONF::DosPrint);
     connect(Command6, &QPushButton::clicked, this, &COCONF::Export);
+    connect(Command2, &QPushButton::clicked, this, &COCONF::EMail);
     connect(Command8, &QPushButton::clicked, this, &QDialog::reject);
     connect(Picture1, &QPushButton::clicked, this, &COCONF::exportSheet);
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, Combo3, Combo4, Text4, Text5, Command8})
@@ -367,10 +373,13 @@ void COCONF::ShowData(const std::vector<Row>& rows) {
     for (int column = 1; column < kGridColumns; ++column) Grid1->fitColumn(column);
 }
 
+reports::ConfLayout COCONF::chosenLayout() const {
+    return Option1->isChecked() ? reports::ConfLayout::DateContract : reports::ConfLayout::ContractDate;
+}
+
 report::Report COCONF::showcoconf() {
     last_ = GetConfQry();
-    const reports::ConfLayout layout =
-        Option1->isChecked() ? reports::ConfLayout::DateContract : reports::ConfLayout::ContractDate;
+    const reports::ConfLayout layout = chosenLayout();
     design_ = reports::confirmationReport(reports::confirmationRows(s_, last_, layout), layout, Check2->isChecked());
     return *design_;
 }
@@ -438,6 +447,29 @@ void COCONF::exportClientFolder() {
         return;
     }
     s_.ui().message(text, "", MsgIcon::None);
+}
+
+void COCONF::email2(const QString& address, const QString& path, const QString& subject) {
+    const MailResult sent = MailFileViaOutlook(defaultMailPort(), address, path, subject);
+    if (!sent) throw std::runtime_error(sent.error.toStdString());
+}
+
+void COCONF::EMail() {
+    // A second click while a run goes on would mail twice.
+    Command2->setEnabled(false);
+    s_.ui().setBusy(true);
+    reports::ConfMailRun run;
+    const bool done = RunShowingDbError(s_, [&] {
+        run = reports::mailConfirmations(s_, filters(), chosenLayout(), Check2->isChecked(), defaultMailPort(),
+                                         Check8->isChecked());
+    });
+    s_.ui().setBusy(false);
+    Command2->setEnabled(true);
+    if (!run.lastClient.isEmpty()) {
+        Text1->setText(run.lastClient);
+        Text2->setText(run.lastClient);
+    }
+    if (done) s_.ui().message(run.message(), "Message", MsgIcon::Information);
 }
 
 QString COCONF::sheetPath() const {

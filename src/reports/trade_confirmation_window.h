@@ -57,6 +57,10 @@ public:
     void DosPrint();
     void Export();
     void exportSheet();
+    // "E-&Mail": each recipient its own confirmation, through the route "Outlook Express" chooses.
+    void EMail();
+    // One mail through the mail port; an empty path sends no attachment. A mail not handed over throws.
+    void email2(const QString& address, const QString& path, const QString& subject);
     // The path of the last workbook written.
     QString sheetPath() const;
 
@@ -64,6 +68,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void exchangeChosen(const QString& exchange);
     void exportClientFolder();
+    reports::ConfLayout chosenLayout() const;
 
     Session& s_;
     reports::ConfStatement last_;

@@ -169,6 +169,8 @@ const std::map<QString, QString> kCaptions = {
     {"SPAN", "SPAN Margin"},
     {"SPAN_PER1", "Symbol Wise Margin (Per Lot)"},
     {"ExpoMgnPer", "Exposure Margin Percentage  Entry/Edit"},
+    {"COCONF", "Trade Confirmation"},
+    {"Conf_date", "Trade Confirmation Date Wise"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

@@ -164,6 +164,20 @@ TEST_F(MailPortTest, TheSpoolReceivesEnvelopeAndAttachmentInOrder) {
     EXPECT_EQ(SpoolMailPort::read(spool).size(), 2);
 }
 
+TEST_F(MailPortTest, AMailWithoutAnAttachmentGoesWithoutOne) {
+    fakeXdgEmail(0);
+    DesktopMailPort desktop(outbox);
+    ASSERT_TRUE(MailFileViaOutlook(desktop, "ravi@example.in", QString(), "Trade Confirmation"));
+    EXPECT_EQ(xdgEmailArguments(), (QStringList{"--utf8", "--subject", "Trade Confirmation", "ravi@example.in"}));
+    const QString spool = dir.filePath("spool");
+    SpoolMailPort port(spool);
+    ASSERT_TRUE(MailFileViaOutlook(port, "ravi@example.in", QString(), "Trade Confirmation"));
+    const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].attachment.isEmpty());
+    EXPECT_EQ(mails[0].subject, "Trade Confirmation");
+}
+
 TEST_F(MailPortTest, TheDefaultPortIsTheSpoolNamedByTheEnvironment) {
     EnvGuard spoolVar("TARVEX_MAIL_SPOOL");
     const QString spool = dir.filePath("env-spool");

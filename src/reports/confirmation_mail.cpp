@@ -1,0 +1,112 @@
+#include "reports/confirmation_mail.h"
+
+#include "platform/mail_port.h"
+#include "platform/named_sql.h"
+#include "platform/print_route.h"
+#include "platform/report/text_renderer.h"
+#include "platform/session.h"
+
+#include <QFile>
+
+#include <map>
+#include <optional>
+
+namespace tarvex::reports {
+
+namespace {
+
+// One read-only snapshot for the run's statements, unless the caller holds a transaction.
+class Snapshot {
+public:
+    explicit Snapshot(Session& s) {
+        if (s.con3.inTransaction()) return;
+        tx_.emplace(s.con3);
+        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+
+private:
+    std::optional<Transaction> tx_;
+};
+
+}  // namespace
+
+std::vector<ConfRecipient> confRecipients(Session& s, const ConfFilters& f) {
+    SqlParams p;
+    QString where = " WHERE f.TRADE_DATE BETWEEN to_date(" + p.bind("from", f.fromDate, "text") +
+                    ", 'dd-mm-yyyy') AND to_date(" + p.bind("to", f.toDate, "text") +
+                    ", 'dd-mm-yyyy') AND p.EMAILENABLED = 'Y' AND p.EMAILNO IS NOT NULL";
+    if (!f.exchange.isEmpty()) where += " AND f.EXCHANGE = " + p.bind("exchange", f.exchange, "text");
+    if (!f.branch.isEmpty()) where += " AND p.BRANCHIND = " + p.bind("branch", f.branch, "text");
+    if (!f.clientFrom.isEmpty())
+        where += " AND p.PAR_CODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
+                 p.bind("clientTo", f.clientTo, "text");
+    if (f.ignoreBfCf) where += " AND COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')";
+    if (!f.includeCl) where += " AND COALESCE(f.TRADESTATUS, '') <> 'CL'";
+    if (!f.contract.isEmpty()) where += " AND f.SECURITYNAME = " + p.bind("contract", f.contract, "text");
+    if (!f.group.isEmpty()) where += " AND p.GROUPCLIENT = " + p.bind("group", f.group, "text");
+    std::vector<ConfRecipient> out;
+    // In code order, so that a stopped run says plainly who came before.
+    for (const Row& r : s.con3.rows("SELECT DISTINCT p.PAR_CODE, p.EMAILNO FROM " + s.table("COTRNMAST") + " f JOIN " +
+                                        s.table("PARTYMST") + " p ON p.PAR_CODE = f.CLIENTCODE" + where +
+                                        " ORDER BY p.PAR_CODE, p.EMAILNO",
+                                    p.values()))
+        out.push_back({r.text("PAR_CODE"), r.text("EMAILNO")});
+    return out;
+}
+
+QString ConfMailRun::message() const {
+    if (failed.isEmpty() && sent > 0) return QStringLiteral("Confirmation Report Emailed to Clients Successfully");
+    if (failed.isEmpty()) return QStringLiteral("No client to mail");
+    if (stopped)
+        return QStringLiteral("Mailing stopped at %1; mailed before it: %2")
+            .arg(failed.last(), mailed.isEmpty() ? QStringLiteral("none") : mailed.join(", "));
+    return QStringLiteral("%1 mailed; not mailed: %2").arg(sent).arg(failed.join(", "));
+}
+
+ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout layout, bool pageBreak,
+                              MailPort& port, bool stopAtFailure) {
+    ConfMailRun run;
+    Snapshot snapshot(s);
+    const std::vector<ConfRecipient> recipients = confRecipients(s, filters);
+    if (recipients.empty()) return run;
+    const report::ReportTable all = confirmationRows(s, GetConfQry(s, filters), layout);
+    // The rows come by client: each client's rows are one run of them.
+    const int code = all.columnIndex("CLNT");
+    std::map<QString, std::pair<int, int>> rowsOf;
+    for (int i = 0; i < all.rowCount(); ++i) {
+        auto [at, added] = rowsOf.try_emplace(all.row(i)[code].toString(), i, i + 1);
+        if (!added) at->second.second = i + 1;
+    }
+    for (const ConfRecipient& r : recipients) {
+        run.lastClient = r.client;
+        const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
+        if (mailAddresses(r.address).isEmpty()) {
+            fail("no valid mail address");
+            continue;
+        }
+        const std::optional<QString> path = namedReportPath("TrdConf_" + r.client);
+        if (!path) {
+            fail("no plain file name");
+            continue;
+        }
+        report::ReportTable own(all.columns());
+        if (const auto range = rowsOf.find(r.client); range != rowsOf.end())
+            for (int i = range->second.first; i < range->second.second; ++i) own.addRow(all.row(i));
+        report::saveFileBytes(*path, confirmationText(confirmationReport(std::move(own), layout, pageBreak)));
+        const MailResult sent = MailFileViaOutlook(port, r.address, *path, QStringLiteral("Trade Confirmation"));
+        QFile::remove(*path);
+        if (sent) {
+            ++run.sent;
+            run.mailed << r.client;
+            continue;
+        }
+        fail(sent.error);
+        if (stopAtFailure) {
+            run.stopped = true;
+            break;
+        }
+    }
+    return run;
+}
+
+}  // namespace tarvex::reports

@@ -1,0 +1,158 @@
+#include "reports/confirmation_mail.h"
+
+#include "common/master_form_window.h"
+#include "platform/mail_port.h"
+#include "platform/program_folder.h"
+#include "reports/confirmation_fixture.h"
+#include "reports/trade_confirmation_window.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using reports::ConfFilters;
+
+// Four mail clients (one with a "/" in its code), one without mail, one with mail switched off.
+struct Mailing : test::ConfirmationDay {
+    Mailing() {
+        Db& db = company.db();
+        for (const char* code : {"D004", "E005"})
+            db.exec("INSERT INTO " + s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1, $1)", {code});
+        db.exec("UPDATE " + s.table("PARTYMST") + " SET EMAILENABLED = 'Y', EMAILNO = lower(PAR_CODE) || '@example.in'"
+                " WHERE PAR_CODE IN ('A001', 'B002', 'C/3', 'D004')");
+        db.exec("UPDATE " + s.table("PARTYMST") + " SET EMAILENABLED = 'N', EMAILNO = 'e@example.in' WHERE PAR_CODE = 'E005'");
+        db.exec("UPDATE " + s.table("PARTYMST") + " SET EMAILNO = NULL WHERE PAR_CODE = 'CM01'");
+        db.exec("UPDATE " + s.table("PARTYMST") + " SET EMAILENABLED = 'Y' WHERE PAR_CODE = 'CM01'");
+        leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100", "0.25");
+        leg(2, "02-04-2024", "A001", "FUTCOM SILVER 05JUN2024", "-5", "70", "0.25");
+        leg(3, "02-04-2024", "B002", "FUTCOM GOLD 05JUN2024", "-20", "99", "0.5", "CL");
+        leg(4, "02-04-2024", "C/3", "FUTCOM GOLD 05JUN2024", "1", "99", "0.5");
+        leg(5, "02-04-2024", "D004", "FUTCOM GOLD 05JUN2024", "2", "99", "0.5", "11", {}, "NCDEX");
+        leg(6, "02-04-2024", "E005", "FUTCOM GOLD 05JUN2024", "2", "99", "0.5");
+        leg(7, "02-04-2024", "CM01", "FUTCOM GOLD 05JUN2024", "2", "99", "0.5");
+    }
+    QStringList recipients(const ConfFilters& f) {
+        QStringList out;
+        for (const reports::ConfRecipient& r : reports::confRecipients(s, f)) out << r.client + " " + r.address;
+        return out;
+    }
+};
+
+TEST(ConfirmationMailRecipients, OnlyTheirOwnFiltersChooseWhoIsMailed) {
+    Mailing m;
+    const struct {
+        const char* what;
+        std::function<void(ConfFilters&)> set;
+        QStringList clients;
+    } cases[] = {
+        {"mail switched on with an address, close-outs left out", [](ConfFilters&) {},
+         {"A001 a001@example.in", "C/3 c/3@example.in"}},
+        {"close-outs included", [](ConfFilters& f) { f.includeCl = true; },
+         {"A001 a001@example.in", "B002 b002@example.in", "C/3 c/3@example.in"}},
+        {"every exchange when none is chosen", [](ConfFilters& f) { f.exchange.clear(); },
+         {"A001 a001@example.in", "C/3 c/3@example.in", "D004 d004@example.in"}},
+        {"client range", [](ConfFilters& f) { f.clientFrom = f.clientTo = "C/3"; }, {"C/3 c/3@example.in"}},
+        {"contract", [](ConfFilters& f) { f.contract = "FUTCOM SILVER 05JUN2024"; }, {"A001 a001@example.in"}},
+        {"group", [](ConfFilters& f) { f.group = "G1"; }, {"A001 a001@example.in"}},
+        {"branch", [](ConfFilters& f) { f.branch = "B1"; }, {"A001 a001@example.in"}},
+        {"the symbol only shapes each confirmation", [](ConfFilters& f) { f.symbol = "SILVER"; },
+         {"A001 a001@example.in", "C/3 c/3@example.in"}},
+        {"so do the user id and the deal range",
+         [](ConfFilters& f) {
+             f.userId = "NOBODY";
+             f.dealFrom = "X";
+         },
+         {"A001 a001@example.in", "C/3 c/3@example.in"}},
+    };
+    for (const auto& c : cases) {
+        ConfFilters f = m.filters();
+        c.set(f);
+        EXPECT_EQ(m.recipients(f).join("; ").toStdString(), c.clients.join("; ").toStdString()) << c.what;
+    }
+}
+
+// A port that takes every mail but the n-th.
+struct FailingPort : MailPort {
+    explicit FailingPort(QString folder, int failing) : spool(std::move(folder)), failAt(failing) {}
+    MailResult handOver(const MailItem& item) override {
+        if (++count == failAt) return MailResult{false, "the mail system refused it"};
+        return spool.handOver(item);
+    }
+    SpoolMailPort spool;
+    int failAt = 0;
+    int count = 0;
+};
+
+TEST(ConfirmationMailRun, EachClientGetsItsOwnConfirmationAndTheFileGoes) {
+    Mailing m;
+    m.s.exchange = "MCX";
+    COCONF w(m.s);
+    w.Check5->setChecked(false);
+    w.Check3->setChecked(true);
+    w.Text4->setText("01-04-2024");
+    w.Text6->setText("03-04-2024");
+    w.Text9->setText("GOLD");
+    QTemporaryDir spool;
+    std::unique_ptr<MailPort> before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
+    w.Command2->click();
+    // What the per-client export writes for A001, to compare byte for byte.
+    w.Text1->setText("A001");
+    w.Text2->setText("A001");
+    w.coconf_export("TrdConf_A001");
+    setDefaultMailPort(std::move(before));
+
+    EXPECT_EQ(m.company.ui().texts(), QStringList{"2 mailed; not mailed: C/3 (no plain file name)"});
+    const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0].address, "a001@example.in");
+    EXPECT_EQ(mails[0].subject, "Trade Confirmation");
+    EXPECT_EQ(QFileInfo(mails[0].attachment).fileName(), "TrdConf_A001.txt");
+    QFile mailed(mails[0].attachment), exported(programFile("TrdConf_A001.txt"));
+    ASSERT_TRUE(mailed.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray text = mailed.readAll();
+    EXPECT_EQ(text, exported.readAll());
+    EXPECT_FALSE(text.contains("SILVER")) << "the symbol filter shapes the confirmation";
+    EXPECT_EQ(mails[1].address, "b002@example.in");
+    EXPECT_FALSE(QFile::exists(programFile("TrdConf_B002.txt"))) << "removed once handed over";
+    EXPECT_TRUE(w.Command2->isEnabled());
+}
+
+TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
+    for (const bool stopping : {true, false}) {
+        SCOPED_TRACE(stopping ? "email2" : "desktop mail");
+        Mailing m;
+        m.company.db().exec("UPDATE " + m.s.table("PARTYMST") + " SET EMAILNO = 'c3@example.in', PAR_CODE = 'C003'"
+                            " WHERE PAR_CODE = 'C/3'");
+        m.company.db().exec("UPDATE " + m.s.table("COTRNMAST") + " SET CLIENTCODE = 'C003' WHERE CLIENTCODE = 'C/3'");
+        m.company.db().exec("UPDATE " + m.s.table("PARTYMST_FIXES") + " SET PARTY_CD = 'C003' WHERE PARTY_CD = 'C/3'");
+        ConfFilters f = m.filters();
+        f.includeCl = true;  // A001, B002, C003
+        QTemporaryDir spool;
+        FailingPort port(spool.path(), 2);
+        const reports::ConfMailRun run =
+            reports::mailConfirmations(m.s, f, reports::ConfLayout::DateContract, false, port, stopping);
+        QStringList got;
+        for (const SpoolMailPort::Spooled& mail : SpoolMailPort::read(spool.path())) got << mail.address;
+        if (stopping) {
+            EXPECT_EQ(got, QStringList{"a001@example.in"});
+            EXPECT_EQ(run.message().toStdString(),
+                      "Mailing stopped at B002 (the mail system refused it); mailed before it: A001");
+        } else {
+            EXPECT_EQ(got, (QStringList{"a001@example.in", "c3@example.in"}));
+            EXPECT_EQ(run.message().toStdString(), "2 mailed; not mailed: B002 (the mail system refused it)");
+        }
+        EXPECT_FALSE(QFile::exists(programFile("TrdConf_B002.txt")));
+    }
+}
+
+}  // namespace
+}  // namespace tarvex
