@@ -185,6 +185,7 @@ void runLayout(Session& s, const QString& name, const NoteSelection& selection, 
     }
     result.reportTextWritten = ran.reportTextWritten;
     result.message = ran.message;
+    result.notice = ran.notice;
     result.startPrintScript = ran.startPrintScript;
 }
 

@@ -69,6 +69,7 @@ struct LayoutResult {
     bool reportTextWritten = false;
     QString message{};               // shown when the run ends ("Contract Notes  Genrated")
     bool startPrintScript = false;   // after the message
+    QString notice{};                // shown after the message: notes the selection left out
     std::optional<Refusal> refusal{};
 };
 
@@ -149,6 +150,7 @@ struct NoteRunResult {
     std::optional<report::Report> report{};  // the design route: what the viewer shows
     bool reportTextWritten = false;     // report.txt saved whole by this run
     QString message{};                  // after the producer ("File Exported Successfully", a layout's)
+    QString notice{};                   // after the message
     bool startPrintScript = false;      // then the contract print script
     bool openAfterwards = false;        // then report.txt in the text viewer
 };

@@ -192,6 +192,7 @@ void ContNote::present(const NoteRunResult& result) {
         crv->viewReport();
     }
     if (!result.message.isEmpty()) s_.ui().message(result.message, "Message", MsgIcon::Information);
+    if (!result.notice.isEmpty()) s_.ui().message(result.notice, "Message", MsgIcon::Information);
     if (result.startPrintScript) {
         const StartResult started = StartPrintScript(PrintScript::Contract);
         if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());

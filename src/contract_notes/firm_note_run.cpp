@@ -12,6 +12,7 @@
 #include <QPair>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tarvex::contract_notes {
 
@@ -21,6 +22,10 @@ Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {},
 Piece billColumn(const QString& column, Pad pad, int width) { return {NoteValue::BillColumn, column, pad, width}; }
 NoteLine emptyLines(int n, FormPageFrame::Count count) { return {{}, n, count}; }
 NoteLine lineOf(std::vector<Piece> pieces, FormPageFrame::Count count) { return {std::move(pieces), 0, count}; }
+NoteLine withShortFoot(NoteLine line) {
+    line.shortFoot = true;
+    return line;
+}
 
 namespace {
 
@@ -32,6 +37,10 @@ struct Note {
     QString address[4]{};
     QDate date{};
     QString taxNo{};
+    QString shortCode{};
+    QString city{};
+    QString pinCode{};
+    QString officer[3]{};  // name, contact number, e-mail
 };
 
 struct Trade {
@@ -39,6 +48,7 @@ struct Trade {
     QString tradeNo{};
     QString time{};
     QString contract{};
+    QDate date{};
     bool sell = false;
     Decimal quantity{};
     Decimal price{};
@@ -46,6 +56,8 @@ struct Trade {
     Decimal brokerage{};
     Decimal value{};
     Decimal amount{};
+    QString contractQty{};  // empty without a contract master row
+    QString priceUnit{};
 };
 
 struct Sums {
@@ -92,6 +104,7 @@ using DayKey = QPair<QString, QDate>;
 
 struct RunData {
     std::vector<Note> notes{};
+    QStringList leftOut{};  // clients whose notes the selection could not take
     QHash<DayKey, std::vector<Trade>> trades{};
     QHash<DayKey, Row> bills{};
 };
@@ -108,16 +121,45 @@ QString clientFilter(const NoteSelection& selection, const QString& column, QVar
     return " AND " + column + " = $" + QString::number(params.size()) + "::text";
 }
 
-std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout) {
+QString bound(QVariantList& params, const QVariant& value) {
+    params << value;
+    return "$" + QString::number(params.size()) + "::text";
+}
+
+// The layout's filters on the client master; "All" is the only type that lifts the type filter.
+QString clientMasterFilters(const NoteSelection& selection, const FirmNoteLayout& layout, QVariantList& params) {
+    QString filters;
+    if (layout.branchFilter && !selection.branch.isEmpty())
+        filters += " AND m.BRANCHIND = " + bound(params, selection.branch);
+    if (layout.contractTypeFilter && selection.contractType != "All")
+        filters += " AND COALESCE(NULLIF(btrim(m.CONTRACT_TYPE), ''), 'Normal') = " + bound(params, selection.contractType);
+    return filters;
+}
+
+// Notes of clients without settings for the exchange are read too, only to be named.
+std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
+                            QStringList& leftOut) {
     QVariantList params{selection.exchange, selection.from, selection.to};
+    const QString fixes = layout.shortCode ? ", COALESCE(f.SHORTCODE, m.PAR_CODE) AS SHORTCODE,"
+                                             " CASE WHEN f.PARTY_CD IS NULL THEN 1 ELSE 0 END AS NOFIXES"
+                                           : ", NULL AS SHORTCODE, 0 AS NOFIXES";
+    const QString fixesJoin = layout.shortCode ? " LEFT JOIN " + s.table("PARTYMST_FIXES") +
+                                                     " f ON f.PARTY_CD = m.PAR_CODE AND f.EXCHANGE = c.EXCHANGE"
+                                               : QString();
     const QString sql =
         "SELECT DISTINCT c.PARTY_CD, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4, c.PDATE, m.ITAXNO,"
-        " c.CONTNO, c.CONTSLNO FROM " + s.table("COPARTYCONT") + " c JOIN " + s.table("PARTYMST") +
-        " m ON m.PAR_CODE = c.PARTY_CD WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
-        clientFilter(selection, "m.PAR_CODE", params) + " ORDER BY " +
-        (layout.order == NoteOrder::ContSlNo ? "c.CONTSLNO, c.CONTNO" : "c.CONTNO");
+        " c.CONTNO, c.CONTSLNO, m.CITY, m.PINCODE" + fixes + " FROM " + s.table("COPARTYCONT") + " c JOIN " +
+        s.table("PARTYMST") + " m ON m.PAR_CODE = c.PARTY_CD" + fixesJoin +
+        " WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
+        clientMasterFilters(selection, layout, params) + clientFilter(selection, "m.PAR_CODE", params) +
+        " ORDER BY " + (layout.order == NoteOrder::ContSlNo ? "c.CONTSLNO, c.CONTNO" : "c.CONTNO");
     std::vector<Note> notes;
     for (const Row& r : s.con3.rows(sql, params)) {
+        if (r.integer("NOFIXES") == 1) {
+            const QString code = r.text("PARTY_CD");
+            if (!leftOut.contains(code)) leftOut << code;
+            continue;
+        }
         Note n;
         n.key = r.text("PARTY_CD");
         n.partyCode = textOf(r, "PARTY_CD");
@@ -126,9 +168,24 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
         n.date = r.date("PDATE");
         n.taxNo = textOf(r, "ITAXNO");
         n.contNo = textOf(r, "CONTNO");
+        n.shortCode = textOf(r, "SHORTCODE");
+        n.city = textOf(r, "CITY");
+        n.pinCode = textOf(r, "PINCODE");
         notes.push_back(std::move(n));
     }
     return notes;
+}
+
+// The firm's compliance officer, the same on every note; nothing when PARAMETERS has no row.
+std::optional<Note> readOfficer(Session& s) {
+    const std::optional<Row> r = s.con3.firstRow("SELECT COMP_OFF_NAME, COMP_OFF_CONT_NO, COMP_OFF_EMAIL FROM " +
+                                                 s.table("PARAMETERS") + " LIMIT 1");
+    if (!r) return std::nullopt;
+    Note officer;
+    officer.officer[0] = textOf(*r, "COMP_OFF_NAME");
+    officer.officer[1] = textOf(*r, "COMP_OFF_CONT_NO");
+    officer.officer[2] = textOf(*r, "COMP_OFF_EMAIL");
+    return officer;
 }
 
 // The columns a trade line cannot do without: a null there stops the run before anything is saved.
@@ -141,6 +198,10 @@ QStringList requiredTradeColumns(const FirmNoteLayout& layout) {
         }
     }
     return columns;
+}
+
+QString numberTextOrEmpty(const Row& r, const char* column) {
+    return r.isNull(column) ? QString() : formNumber(r.decimal(column));
 }
 
 std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
@@ -170,6 +231,7 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
         t.tradeNo = textOf(r, "TRADENO");
         t.time = textOf(r, "TRADE_TIME");
         t.contract = textOf(r, "SECURITYNAME");
+        t.date = key.second;
         t.sell = r.text("BUYSALE") == "SELL";
         t.quantity = r.decimal("TRNQTY");
         t.price = r.decimal("TRADEPRICE");
@@ -177,6 +239,10 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
         t.brokerage = r.decimal("TRN_BROK");
         t.value = r.decimal("VALUE");
         t.amount = r.decimal("AMOUNT");
+        if (layout.tradesWithContract) {
+            t.contractQty = numberTextOrEmpty(r, "COQTY");
+            t.priceUnit = numberTextOrEmpty(r, "PRICEUNIT");
+        }
         trades[key].push_back(std::move(t));
     });
     return refusal;
@@ -210,6 +276,7 @@ struct Context {
     const Sums* sums = nullptr;
     const Row* bill = nullptr;
     int pageNumber = 0;
+    bool* shortFoot = nullptr;  // set while a line that breaks to the short foot is written
 };
 
 QString orderText(const OrderField& f, const QString& orderNo) {
@@ -247,11 +314,20 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::NameAndCode: return c.note.partyName + "  -  " + c.note.partyCode.trimmed();
         case NoteValue::PanLine: return c.note.taxNo.isEmpty() ? QString() : ("PAN No. -" + c.note.taxNo).trimmed();
         case NoteValue::PanNumberLine: return c.note.taxNo.isEmpty() ? QString() : "PAN No. -" + c.note.taxNo.trimmed();
+        case NoteValue::TaxNoTrimmed: return c.note.taxNo.trimmed();
+        case NoteValue::ShortCode: return c.note.shortCode;
+        case NoteValue::City: return c.note.city;
+        case NoteValue::PinCode: return c.note.pinCode;
+        case NoteValue::OfficerName: return c.note.officer[0];
+        case NoteValue::OfficerPhone: return c.note.officer[1];
+        case NoteValue::OfficerEmail: return c.note.officer[2];
         case NoteValue::OrderField: needTrade(); return orderText(c.layout.orderField, t->orderNo);
         case NoteValue::OrderNo: needTrade(); return t->orderNo;
         case NoteValue::TradeNo: needTrade(); return t->tradeNo;
         case NoteValue::TradeTime: needTrade(); return t->time;
         case NoteValue::Contract: needTrade(); return t->contract;
+        case NoteValue::TradeDate: needTrade(); return formDate(t->date);
+        case NoteValue::Side: needTrade(); return t->sell ? QStringLiteral("SELL") : QStringLiteral("BUY");
         case NoteValue::Quantity: needTrade(); return formNumber(t->quantity.abs());
         case NoteValue::Price: needTrade(); return formAmount(t->price.abs());
         case NoteValue::Value: needTrade(); return formAmount(t->value.abs());
@@ -259,6 +335,8 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::BrokerageAbs: needTrade(); return formAmount(t->brokerage.abs());
         case NoteValue::Amount: needTrade(); return formAmount(t->amount.abs());
         case NoteValue::NetPrice: needTrade(); return formAmount(t->netPrice.abs());
+        case NoteValue::ContractQty: needTrade(); return t->contractQty;
+        case NoteValue::PriceUnit: needTrade(); return t->priceUnit;
         case NoteValue::PriceText: needTrade(); return formNumber(t->price);
         case NoteValue::ValueText: needTrade(); return formNumber(t->value);
         case NoteValue::BrokerageText: needTrade(); return formNumber(t->brokerage);
@@ -274,6 +352,7 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::BrokerageSum: needSums(); return formNumber(sums->brokerage);
         case NoteValue::TradeDifference: needSums(); return formNumber(sums->difference);
         case NoteValue::NetAmount: needSums(); return formNumber(sums->net);
+        case NoteValue::TotalQuantity: needSums(); return formNumber(sums->buyQuantity + sums->sellQuantity);
         case NoteValue::BillColumn: return formNumber(billValue(c.bill, p.text));
     }
     return {};
@@ -311,16 +390,20 @@ void writeFixedLines(FormWriter& w, const std::vector<NoteLine>& lines, const Co
 
 void writeBodyLines(FormPageFrame& frame, const std::vector<NoteLine>& lines, const Context& c) {
     for (const NoteLine& l : lines) {
+        if (c.shortFoot) *c.shortFoot = l.shortFoot;
         if (l.emptyLines > 0)
             frame.blankLines(l.emptyLines, l.count);
         else
             frame.line(lineText(l.pieces, c), l.count);
+        if (c.shortFoot) *c.shortFoot = false;
     }
 }
 
 void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, const std::vector<Trade>& trades,
                const Row* bill) {
-    const Context fixed{layout, note};
+    bool shortFoot = false;
+    Context fixed{layout, note};
+    fixed.shortFoot = &shortFoot;
     FormPageShape shape;
     shape.bodyLimit = layout.bodyLimit;
     shape.topBlankLines = layout.topBlankLines;
@@ -332,7 +415,7 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
     shape.foot = [&](FormWriter& out, int page) {
         Context c = fixed;
         c.pageNumber = page;
-        writeFixedLines(out, layout.foot, c);
+        writeFixedLines(out, shortFoot && !layout.shortFoot.empty() ? layout.shortFoot : layout.foot, c);
     };
     FormPageFrame frame(w, shape);
     frame.beginDocument();
@@ -374,14 +457,27 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
 }  // namespace
 
 QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
-                         std::optional<Refusal>* refusal) {
+                         std::optional<Refusal>* refusal, QStringList* leftOut) {
     RunData data;
-    data.notes = readNotes(s, selection, layout);
+    std::optional<Note> officer;
+    if (layout.complianceOfficer) {
+        officer = readOfficer(s);
+        if (!officer) {
+            if (refusal)
+                *refusal = Refusal{"The firm's PARAMETERS have no row to give the compliance officer: no contract "
+                                   "note was written.", "Message", MsgIcon::Information};
+            return {};
+        }
+    }
+    data.notes = readNotes(s, selection, layout, data.leftOut);
+    if (officer)
+        for (Note& n : data.notes) std::copy(std::begin(officer->officer), std::end(officer->officer), n.officer);
     if (auto refused = readTrades(s, selection, layout, data.trades)) {
         if (refusal) *refusal = refused;
         return {};
     }
     data.bills = readBills(s, selection, layout);
+    if (leftOut) *leftOut = data.leftOut;
 
     FormWriter w;
     w.setCondensed(layout.condensed);
@@ -399,7 +495,8 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
 LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout) {
     LayoutResult result;
     std::optional<Refusal> refusal;
-    const QByteArray text = FirmNotesText(s, selection, layout, &refusal);
+    QStringList leftOut;
+    const QByteArray text = FirmNotesText(s, selection, layout, &refusal, &leftOut);
     if (refusal) {
         result.refusal = refusal;
         return result;
@@ -409,26 +506,26 @@ LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const Firm
     result.reportTextWritten = true;
     result.message = kNotesGenerated;
     result.startPrintScript = layout.printScript;
+    if (!leftOut.isEmpty())
+        result.notice = "These clients have no settings for " + selection.exchange +
+                        " and got no contract note: " + leftOut.join(", ");
     return result;
 }
 
 QHash<QString, FirmLayout> builtInFirmLayouts() {
+    using Table = const FirmNoteLayout& (*)();
+    const std::pair<const char*, Table> tables[] = {
+        {"JOV", jovLayout},
+        {"VUNE", vuneLayout},
+        {"YUXPEL", yuxpelLayout},
+        {"KTVARN_MCX", ktvarnMcxLayout},
+        {"KTVARN_NCDEX", ktvarnNcdexLayout},
+    };
     QHash<QString, FirmLayout> built;
-    built.insert("JOV", [](Session& s, const NoteSelection& selection) {
-        return RunFirmNotes(s, selection, jovLayout());
-    });
-    built.insert("VUNE", [](Session& s, const NoteSelection& selection) {
-        return RunFirmNotes(s, selection, vuneLayout());
-    });
-    built.insert("YUXPEL", [](Session& s, const NoteSelection& selection) {
-        return RunFirmNotes(s, selection, yuxpelLayout());
-    });
-    built.insert("KTVARN_MCX", [](Session& s, const NoteSelection& selection) {
-        return RunFirmNotes(s, selection, ktvarnMcxLayout());
-    });
-    built.insert("KTVARN_NCDEX", [](Session& s, const NoteSelection& selection) {
-        return RunFirmNotes(s, selection, ktvarnNcdexLayout());
-    });
+    for (const auto& [name, table] : tables)
+        built.insert(name, [table](Session& s, const NoteSelection& selection) {
+            return RunFirmNotes(s, selection, table());
+        });
     return built;
 }
 

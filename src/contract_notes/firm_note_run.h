@@ -26,18 +26,26 @@ enum class NoteValue {
     NameAndCode,     // PAR_NAME, "  -  ", the trimmed PARTY_CD
     PanLine,         // "PAN No. -" and ITAXNO, trimmed; empty without a PAN
     PanNumberLine,   // "PAN No. -" and the trimmed ITAXNO; empty without a PAN
+    TaxNoTrimmed,    // ITAXNO without blanks around it
+    ShortCode,       // the client's SHORTCODE on the exchange (needs `shortCode`), PARTY_CD when null
+    City, PinCode,   // as stored
+    OfficerName, OfficerPhone, OfficerEmail,  // the firm's compliance officer (needs `complianceOfficer`)
     // the trade being written
     OrderField,      // the layout's order field, padded by it
     OrderNo, TradeNo, TradeTime, Contract,
+    TradeDate,       // dd-mm-yyyy
+    Side,            // "BUY" or "SELL"
     Quantity,        // absolute, as text
     Price, Value,    // absolute, "0.00"
     Brokerage,       // with its sign, "0.00"
     BrokerageAbs,    // absolute, "0.00"
     Amount,          // absolute, "0.00"
     NetPrice,        // absolute, "0.00"
+    ContractQty, PriceUnit,  // the contract master's QTY and PRICEUNIT as text; empty without its row
     PriceText, ValueText, BrokerageText, AmountText,  // as stored, with their signs, as text
     // the note's sums, as text
     BuyQuantity, BuyAmount, SellQuantity, SellAmount, BrokerageSum, TradeDifference, NetAmount,
+    TotalQuantity,   // bought and sold together
     // the sums of the contract in hand (since the last contract total), as text
     ContractBuyQuantity, ContractBuyAmount, ContractSellQuantity, ContractSellAmount,
     BillColumn,      // the daily bill's column `text`, a null as 0, as text
@@ -62,6 +70,7 @@ struct NoteLine {
     std::vector<Piece> pieces{};
     int emptyLines = 0;  // above 0: this many empty lines in place of the pieces
     FormPageFrame::Count count = FormPageFrame::Count::Tested;
+    bool shortFoot = false;  // a page broken at this line's test ends with the layout's shortFoot
 };
 
 // The order number's field: a number longer than `longerThan` shows its last `longTake` characters in
@@ -81,11 +90,17 @@ struct FirmNoteLayout {
     NoteOrder order = NoteOrder::ContNo;
     bool tradesWithContract = false;   // Query_NEW's columns in place of Query's
     QString billExchange{};            // the "DLYMTM" bills of this exchange; empty: the selection's
+    // The note selection beyond the note and the client's master row.
+    bool shortCode = false;            // only clients with settings for the exchange; the others are named
+    bool branchFilter = false;         // the selection's branch, when not empty
+    bool contractTypeFilter = false;   // the selection's type unless "All"; a blank type is "Normal"
+    bool complianceOfficer = false;    // PARAMETERS' officer; refused when PARAMETERS has no row
     int topBlankLines = 0;             // before the header, on every page
     std::vector<NoteLine> firstHeader{};
     std::vector<NoteLine> continuationHeader{};
     int bodyLimit = 0;
     std::vector<NoteLine> foot{};
+    std::vector<NoteLine> shortFoot{};  // for a page broken at a line marked shortFoot
     OrderField orderField{};
     std::vector<Piece> tradeLine{};
     // Before the first trade of the next contract: the total of the one before, then its sums start again.
@@ -105,6 +120,7 @@ Piece field(NoteValue value, Pad pad = Pad::None, int width = 0, Half half = Hal
 Piece billColumn(const QString& column, Pad pad = Pad::None, int width = 0);
 NoteLine emptyLines(int n, FormPageFrame::Count count = FormPageFrame::Count::Uncounted);
 NoteLine lineOf(std::vector<Piece> pieces, FormPageFrame::Count count = FormPageFrame::Count::Uncounted);
+NoteLine withShortFoot(NoteLine line);
 
 // ---- The run ---------------------------------------------------------------------------------------------
 
@@ -114,9 +130,9 @@ inline constexpr const char* kNotesGenerated = "Contract Notes  Genrated";
 // (notes, trades, bills), then memory. A trade without a value the layout prints is refused before anything
 // is saved; database and file failures are thrown, and the previous report.txt stays.
 LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout);
-// The same text without saving it.
+// The same text without saving it; `leftOut` gets the clients whose notes the selection could not take.
 QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
-                         std::optional<Refusal>* refusal = nullptr);
+                         std::optional<Refusal>* refusal = nullptr, QStringList* leftOut = nullptr);
 
 // The layouts built so far, by their producer names.
 const FirmNoteLayout& jovLayout();

@@ -50,6 +50,7 @@ int ContractNotesCommand(Session& s, const QStringList& args, const std::functio
         }
         out(result.producer);
         if (!result.message.isEmpty()) say(result.message);
+        if (!result.notice.isEmpty()) say(result.notice);
         return 0;
     } catch (const DbError& e) {
         say(e.text());
