@@ -1,6 +1,6 @@
-// A firm layout's contract notes for a generated day of MCX: 10,000 clients (by default) with 20 trades each in
-// four contracts, a daily bill each, written as one run into report.txt, beside a bare COPY (SELECT ...) TO
-// STDOUT of the same trade rows.
+// A firm layout's contract notes for a generated day of MCX (NCDEX for an NCDEX layout): 10,000 clients (by
+// default) with 20 trades each in four contracts of the contract master, a daily bill and the exchange's settings
+// each, written as one run into report.txt, beside a bare COPY (SELECT ...) TO STDOUT of the same trade rows.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   contract_notes_bench [LAYOUT] [clients]
@@ -29,22 +29,26 @@ constexpr int kTradesEach = 20;
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
-void prepare(TestCompany& c, int clients, const QDate& day) {
+void prepare(TestCompany& c, int clients, const QDate& day, const QString& exchange) {
     Db& db = c.db();
     db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD4, ITAXNO)"
             " SELECT 'C' || n, 'Client ' || n, n || ' Market Road', 'Mumbai 400001', 'ABCDE' || lpad(n::text, 4, '0') || 'F'"
             " FROM generate_series(1, $1::int) n", {clients});
+    db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, SHORTCODE)"
+            " SELECT 'C' || n, $2::text, 'S' || n FROM generate_series(1, $1::int) n", {clients, exchange});
+    db.exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, QTY, PRICEUNIT)"
+            " SELECT $1::text, name, 10, 100 FROM unnest(ARRAY['GOLD', 'SILVER', 'COPPER', 'ZINC']) name", {exchange});
     db.exec("INSERT INTO " + c.table("COTRNMAST") + " (EXCHANGE, TRADE_DATE, CLIENTCODE, TRADESTATUS, ORDERNO,"
             " TRADENO, TRADE_TIME, SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER, TRN_BROK, NETPRICE)"
-            " SELECT 'MCX', $2::date, 'C' || n, '11', 1000000000000000 + n * 100 + k, 500000 + n * 100 + k,"
+            " SELECT $4::text, $2::date, 'C' || n, '11', 1000000000000000 + n * 100 + k, 500000 + n * 100 + k,"
             " '10:' || lpad(k::text, 2, '0') || ':00', (ARRAY['GOLD', 'SILVER', 'COPPER', 'ZINC'])[k % 4 + 1],"
             " CASE WHEN k % 2 = 0 THEN 2 ELSE -1 END, 1000 + k * 0.25, 10, 1.25, 1000 + k * 0.25"
             " FROM generate_series(1, $1::int) n, generate_series(1, $3::int) k",
-            {clients, day, kTradesEach});
+            {clients, day, kTradesEach, exchange});
     db.exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, EXCHANGE, BILLTYPE, BILLNO, STAX, NSETAX,"
-            " STAX_TURN, STAMP) SELECT $2::date, 'C' || n, 'MCX', 'DLYMTM', 'B' || n, 1.11, 2.22, 0.33, 4.44"
-            " FROM generate_series(1, $1::int) n", {clients, day});
-    contract_notes::FillContractRegister(c.session(), "MCX", day, day);
+            " STAX_TURN, STAMP) SELECT $2::date, 'C' || n, $3::text, 'DLYMTM', 'B' || n, 1.11, 2.22, 0.33, 4.44"
+            " FROM generate_series(1, $1::int) n", {clients, day, exchange});
+    contract_notes::FillContractRegister(c.session(), exchange, day, day);
     db.exec("ANALYZE");
 }
 
@@ -62,6 +66,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
     const QString layoutName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("JOV");
     const int clients = argc > 2 ? std::atoi(argv[2]) : 10000;
+    // The NCDEX layouts read the contract master's columns with each trade.
+    const bool ncdex = layoutName.endsWith("_NCDEX");
+    const QString exchange = ncdex ? QStringLiteral("NCDEX") : QStringLiteral("MCX");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         const contract_notes::FirmLayout* layout = contract_notes::firmLayout(layoutName);
@@ -72,11 +79,11 @@ int main(int argc, char** argv) {
         TestCompany company;
         Session& s = company.session();
         const QDate day(2024, 6, 27);
-        prepare(company, clients, day);
+        prepare(company, clients, day, exchange);
 
         QElapsedTimer t;
         t.start();
-        const contract_notes::LayoutResult result = (*layout)(s, {.exchange = "MCX", .from = day, .to = day});
+        const contract_notes::LayoutResult result = (*layout)(s, {.exchange = exchange, .from = day, .to = day});
         const double notes = seconds(t);
         if (result.refusal || !result.reportTextWritten) {
             std::fprintf(stderr, "no notes written: %s\n", result.refusal ? qPrintable(result.refusal->text) : "");
@@ -95,9 +102,9 @@ int main(int argc, char** argv) {
 
         bench::Psql psql(company, s.settings());
         t.restart();
-        psql.run("COPY (SELECT t.CLIENTCODE, " + contract_notes::NoteTradeColumns(false) +
-                 contract_notes::NoteTradeSource(s, false) +
-                 " WHERE t.EXCHANGE = 'MCX' AND t.TRADE_DATE = DATE '2024-06-27' AND t.TRADESTATUS IN ('11', '12')"
+        psql.run("COPY (SELECT t.CLIENTCODE, " + contract_notes::NoteTradeColumns(ncdex) +
+                 contract_notes::NoteTradeSource(s, ncdex) + " WHERE t.EXCHANGE = '" + exchange +
+                 "' AND t.TRADE_DATE = DATE '2024-06-27' AND t.TRADESTATUS IN ('11', '12')"
                  " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + contract_notes::NoteTradeOrder() + ") TO STDOUT");
         const double bare = seconds(t);
         std::printf("contract-notes: %.2f s; bare: %.2f s; ratio: %.2f\n", notes, bare, notes / bare);

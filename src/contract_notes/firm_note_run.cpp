@@ -520,6 +520,11 @@ QHash<QString, FirmLayout> builtInFirmLayouts() {
         {"YUXPEL", yuxpelLayout},
         {"KTVARN_MCX", ktvarnMcxLayout},
         {"KTVARN_NCDEX", ktvarnNcdexLayout},
+        {"MDZEFORT", mdzefortLayout},
+        {"FELSIN", felsinLayout},
+        {"ZEQ", zeqLayout},
+        {"FELSIN_NCDEX", felsinNcdexLayout},
+        {"ZQ_NCDEX", zqNcdexLayout},
     };
     QHash<QString, FirmLayout> built;
     for (const auto& [name, table] : tables)

@@ -140,6 +140,11 @@ const FirmNoteLayout& vuneLayout();
 const FirmNoteLayout& yuxpelLayout();
 const FirmNoteLayout& ktvarnMcxLayout();
 const FirmNoteLayout& ktvarnNcdexLayout();
+const FirmNoteLayout& mdzefortLayout();
+const FirmNoteLayout& felsinLayout();
+const FirmNoteLayout& zeqLayout();
+const FirmNoteLayout& felsinNcdexLayout();
+const FirmNoteLayout& zqNcdexLayout();
 QHash<QString, FirmLayout> builtInFirmLayouts();
 
 }  // namespace contract_notes
