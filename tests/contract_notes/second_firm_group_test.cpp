@@ -633,10 +633,14 @@ TEST(MdzefortLayoutRoutes, ViewAndDosPrintOfEachFirmOpenOrPrintAsTheirRoutesSay)
         bool dosPrint;
         bool opens;
         bool prints;
+        QString shownAfter{};  // the message after "Contract Notes  Genrated"
     } cases[] = {
-        {"M D ZEFORT", "MCX", false, true, false},   {"M D ZEFORT", "MCX", true, false, true},
-        {"ZQ REVATI", "NCDEX", false, false, false}, {"ZQ REVATI", "NCDEX", true, false, true},
-        {"FELSIN Brokers", "MCX", false, false, true}, {"FELSIN Brokers", "NCDEX", false, false, true},
+        {"M D ZEFORT", "MCX", false, true, false},
+        {"M D ZEFORT", "MCX", true, false, true},
+        {"ZQ REVATI", "NCDEX", false, false, false},
+        {"ZQ REVATI", "NCDEX", true, false, true},
+        {"FELSIN Brokers", "MCX", false, false, true, "These clients have no settings for MCX and got no contract note: C003"},
+        {"FELSIN Brokers", "NCDEX", false, false, true, "These clients have no settings for NCDEX and got no contract note: C003"},
         {"ZEQ Traders", "MCX", false, false, true},
     };
     int prints = 0;
@@ -650,6 +654,7 @@ TEST(MdzefortLayoutRoutes, ViewAndDosPrintOfEachFirmOpenOrPrintAsTheirRoutesSay)
         const int openedBefore = opened;
         (t.dosPrint ? w.m_print : w.m_view)->trigger();
         EXPECT_EQ(c.ui().texts().value(0), kNotesGenerated) << t.firm << " " << c.ui().texts().join("|").toStdString();
+        EXPECT_EQ(c.ui().texts().value(1), t.shownAfter) << t.firm << " " << t.exchange;
         EXPECT_EQ(opened - openedBefore, t.opens ? 1 : 0) << t.firm << " " << t.exchange;
         if (t.prints) {
             EXPECT_EQ(printed(++prints), prints) << t.firm << " " << t.exchange;
