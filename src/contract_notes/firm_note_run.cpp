@@ -18,7 +18,7 @@ namespace tarvex::contract_notes {
 
 Piece blanks(int n) { return {NoteValue::Blanks, {}, Pad::None, n}; }
 Piece literal(const QString& text) { return {NoteValue::Literal, text}; }
-Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {}, pad, width, 0, 0, half}; }
+Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {}, pad, width, 0, 0, 0, half}; }
 Piece billColumn(const QString& column, Pad pad, int width) { return {NoteValue::BillColumn, column, pad, width}; }
 NoteLine emptyLines(int n, FormPageFrame::Count count) { return {{}, n, count}; }
 NoteLine lineOf(std::vector<Piece> pieces, FormPageFrame::Count count) { return {std::move(pieces), 0, count}; }
@@ -41,6 +41,7 @@ struct Note {
     QString city{};
     QString pinCode{};
     QString officer[3]{};  // name, contact number, e-mail
+    QString branch[5]{};   // name, address lines 1 to 4
 };
 
 struct Trade {
@@ -146,10 +147,15 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
     const QString fixesJoin = layout.shortCode ? " LEFT JOIN " + s.table("PARTYMST_FIXES") +
                                                      " f ON f.PARTY_CD = m.PAR_CODE AND f.EXCHANGE = c.EXCHANGE"
                                                : QString();
+    const QString branch = layout.clientBranch ? ", b.NAME AS BRNAME, b.ADD1 AS BRADD1, b.ADD2 AS BRADD2,"
+                                                 " b.ADD3 AS BRADD3, b.ADD4 AS BRADD4"
+                                               : QString();
+    const QString branchJoin =
+        layout.clientBranch ? " LEFT JOIN " + s.table("BRANCHMST") + " b ON b.CODE = m.BRANCHIND" : QString();
     const QString sql =
         "SELECT DISTINCT c.PARTY_CD, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4, c.PDATE, m.ITAXNO,"
-        " c.CONTNO, c.CONTSLNO, m.CITY, m.PINCODE" + fixes + " FROM " + s.table("COPARTYCONT") + " c JOIN " +
-        s.table("PARTYMST") + " m ON m.PAR_CODE = c.PARTY_CD" + fixesJoin +
+        " c.CONTNO, c.CONTSLNO, m.CITY, m.PINCODE" + fixes + branch + " FROM " + s.table("COPARTYCONT") + " c JOIN " +
+        s.table("PARTYMST") + " m ON m.PAR_CODE = c.PARTY_CD" + fixesJoin + branchJoin +
         " WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
         clientMasterFilters(selection, layout, params) + clientFilter(selection, "m.PAR_CODE", params) +
         " ORDER BY " + (layout.order == NoteOrder::ContSlNo ? "c.CONTSLNO, c.CONTNO" : "c.CONTNO");
@@ -171,6 +177,10 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
         n.shortCode = textOf(r, "SHORTCODE");
         n.city = textOf(r, "CITY");
         n.pinCode = textOf(r, "PINCODE");
+        if (layout.clientBranch) {
+            const char* const branchColumns[] = {"BRNAME", "BRADD1", "BRADD2", "BRADD3", "BRADD4"};
+            for (int i = 0; i < 5; ++i) n.branch[i] = textOf(r, branchColumns[i]);
+        }
         notes.push_back(std::move(n));
     }
     return notes;
@@ -282,7 +292,7 @@ struct Context {
 QString orderText(const OrderField& f, const QString& orderNo) {
     QString text;
     if (orderNo.size() > f.longerThan) {
-        text = lastChars(orderNo, f.longTake);
+        text = f.longKeepsStart ? firstChars(orderNo, f.longTake) : lastChars(orderNo, f.longTake);
         return Lpad(text, f.longWidth);
     }
     text = firstChars(orderNo, f.shortTake);
@@ -321,6 +331,11 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::OfficerName: return c.note.officer[0];
         case NoteValue::OfficerPhone: return c.note.officer[1];
         case NoteValue::OfficerEmail: return c.note.officer[2];
+        case NoteValue::BranchName: return c.note.branch[0];
+        case NoteValue::BranchAddress1: return c.note.branch[1];
+        case NoteValue::BranchAddress2: return c.note.branch[2];
+        case NoteValue::BranchAddress3: return c.note.branch[3];
+        case NoteValue::BranchAddress4: return c.note.branch[4];
         case NoteValue::OrderField: needTrade(); return orderText(c.layout.orderField, t->orderNo);
         case NoteValue::OrderNo: needTrade(); return t->orderNo;
         case NoteValue::TradeNo: needTrade(); return t->tradeNo;
@@ -363,6 +378,7 @@ QString pieceText(const Piece& p, const Context& c) {
     if (otherSide) return QString(p.width, QLatin1Char(' '));
     QString text = valueText(p, c);
     if (p.trim) text = text.trimmed();
+    if (p.from > 0) text = text.mid(p.from - 1);
     if (p.first > 0) text = firstChars(text, p.first);
     if (p.last > 0) text = lastChars(text, p.last);
     if (p.pad == Pad::End) return Lpad(text, p.width);
@@ -525,6 +541,9 @@ QHash<QString, FirmLayout> builtInFirmLayouts() {
         {"ZEQ", zeqLayout},
         {"FELSIN_NCDEX", felsinNcdexLayout},
         {"ZQ_NCDEX", zqNcdexLayout},
+        {"ZQ_MCX", zqMcxLayout},
+        {"WEZ", wezLayout},
+        {"GARNO", garnoLayout},
     };
     QHash<QString, FirmLayout> built;
     for (const auto& [name, table] : tables)

@@ -30,6 +30,8 @@ enum class NoteValue {
     ShortCode,       // the client's SHORTCODE on the exchange (needs `shortCode`), PARTY_CD when null
     City, PinCode,   // as stored
     OfficerName, OfficerPhone, OfficerEmail,  // the firm's compliance officer (needs `complianceOfficer`)
+    // the client's branch (needs `clientBranch`); empty when the client's code names no branch
+    BranchName, BranchAddress1, BranchAddress2, BranchAddress3, BranchAddress4,
     // the trade being written
     OrderField,      // the layout's order field, padded by it
     OrderNo, TradeNo, TradeTime, Contract,
@@ -59,6 +61,7 @@ struct Piece {
     QString text{};
     Pad pad = Pad::None;
     int width = 0;
+    int from = 0;   // above 0: only the characters from this position on (counted from 1)
     int first = 0;  // above 0: only the first this many characters
     int last = 0;   // above 0: only the last this many characters
     Half half = Half::Both;
@@ -73,11 +76,12 @@ struct NoteLine {
     bool shortFoot = false;  // a page broken at this line's test ends with the layout's shortFoot
 };
 
-// The order number's field: a number longer than `longerThan` shows its last `longTake` characters in
-// `longWidth`, a shorter one its first `shortTake` in `shortWidth`.
+// The order number's field: a number longer than `longerThan` shows its last `longTake` characters (its first,
+// with `longKeepsStart`) in `longWidth`, a shorter one its first `shortTake` in `shortWidth`.
 struct OrderField {
     int longerThan = 8;
     int longTake = 8;
+    bool longKeepsStart = false;
     int longWidth = 15;
     int shortTake = 10;
     int shortWidth = 10;
@@ -95,6 +99,7 @@ struct FirmNoteLayout {
     bool branchFilter = false;         // the selection's branch, when not empty
     bool contractTypeFilter = false;   // the selection's type unless "All"; a blank type is "Normal"
     bool complianceOfficer = false;    // PARAMETERS' officer; refused when PARAMETERS has no row
+    bool clientBranch = false;         // the client's BRANCHMST row, an outer join
     int topBlankLines = 0;             // before the header, on every page
     std::vector<NoteLine> firstHeader{};
     std::vector<NoteLine> continuationHeader{};
@@ -145,6 +150,9 @@ const FirmNoteLayout& felsinLayout();
 const FirmNoteLayout& zeqLayout();
 const FirmNoteLayout& felsinNcdexLayout();
 const FirmNoteLayout& zqNcdexLayout();
+const FirmNoteLayout& zqMcxLayout();
+const FirmNoteLayout& wezLayout();
+const FirmNoteLayout& garnoLayout();
 QHash<QString, FirmLayout> builtInFirmLayouts();
 
 }  // namespace contract_notes

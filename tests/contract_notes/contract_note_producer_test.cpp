@@ -1,4 +1,5 @@
 #include "contract_notes/cont_note.h"
+#include "contract_notes/firm_note_run.h"
 #include "contract_notes/note_command.h"
 #include "note_day.h"
 #include "platform/print_route.h"
@@ -55,7 +56,7 @@ protected:
         QFile::remove(reportTextPath());
         c_.session().CompanyName = "ZQ REVATI";
     }
-    void TearDown() override { registerFirmLayout("ZQ_MCX", {}); }
+    void TearDown() override { registerFirmLayout("ZQ_MCX", builtInFirmLayouts().value("ZQ_MCX")); }
 
     NoteRunResult run(NoteCommand command) {
         return RunNotes(c_.session(), command, {.exchange = "MCX", .from = kNoteDay, .to = kNoteDay}, ChargeMode::None);
@@ -65,6 +66,7 @@ protected:
 };
 
 TEST_F(ContractNoteRun, AMissingLayoutSaysSoAndWritesNothing) {
+    registerFirmLayout("ZQ_MCX", {});
     const NoteRunResult result = run(NoteCommand::DosPrint);
     ASSERT_TRUE(result.refusal);
     EXPECT_TRUE(result.refusal->text.contains("ZQ_MCX"));

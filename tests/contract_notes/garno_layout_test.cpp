@@ -1,0 +1,113 @@
+#include "contract_notes/firm_note_run.h"
+#include "firm_fixture.h"
+#include "platform/print_route.h"
+#include "support/golden_file.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using namespace contract_notes;
+
+class GarnoLayoutRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(reportTextPath());
+        c_.session().CompanyName = "GARNO Commodities";
+    }
+    QByteArray reportText() {
+        QFile f(reportTextPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    TestCompany c_;
+};
+
+TEST_F(GarnoLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsThem) {
+    buildFirmFixture(c_);
+    addLongNamedTrade(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
+    EXPECT_EQ(result.producer, "GARNO");
+    EXPECT_EQ(result.message, "Contract Notes  Genrated");
+    EXPECT_TRUE(result.startPrintScript);
+    const QByteArray text = reportText();
+    expectMatchesReference(text, "contract_notes/garno_notes.txt");
+
+    const QList<QByteArray> pages = pagesOf(text);
+    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    const QList<QByteArray> first = linesOf(pages[0]);
+    ASSERT_EQ(first.size(), 16 + 15 + 8);
+    EXPECT_EQ(first[4].indexOf("2024/0000000001"), 173);
+    EXPECT_EQ(first[5].indexOf("C001"), 54);
+    EXPECT_EQ(first[6].indexOf("27-06-2024"), 173);
+    // An order number longer than 15 shows its first 16, one column past its field of 15.
+    const QByteArray longOrder = first[16];
+    EXPECT_EQ(longOrder.left(21), QByteArray(5, ' ') + "1234567890123456");
+    EXPECT_EQ(longOrder.size(), 210);
+    EXPECT_EQ(longOrder.indexOf("GOLD"), 45);
+    // One of up to 8 in a field of 10: the sell half at 125.
+    const QByteArray sell = first[17];
+    EXPECT_EQ(sell.size(), 204);
+    EXPECT_EQ(sell.indexOf("GOLD"), 124);
+    EXPECT_EQ(sell.right(22), "    0.50       1010.50");  // the sell half's brokerage is absolute
+    // The continuation header: number and date at 170, on adjacent lines.
+    const QList<QByteArray> second = linesOf(pages[1]);
+    EXPECT_EQ(second[4].indexOf("2024/0000000001"), 169);
+    EXPECT_EQ(second[5].indexOf("27-06-2024"), 169);
+    // An order number of 9 to 15 whole in 15; a contract's first 24 in the sell half's 27.
+    const QByteArray longNamed = linesOf(pages[2])[16 + 2];
+    EXPECT_EQ(longNamed.mid(5, 15), "123456789012   ");
+    EXPECT_EQ(longNamed.size(), 209);
+    EXPECT_EQ(longNamed.mid(129, 27), "GOLDMINI 05AUG2024 FUTUR   ");
+    // The other charges share the taxes line's step.
+    EXPECT_EQ(second[16 + 6 + 3 + 1], QByteArray(52, ' ') + "Other Charges" + QByteArray(12, ' ') + "4.44" +
+                                          "    Stax on Other Charges" + QByteArray(12, ' ') + "0.55");
+}
+
+// Lines of each page (form-feed lines apart) and the second page's body start. No page has more than 15
+// counted lines, and the last page is no longer than the others.
+TEST_F(GarnoLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
+    struct Case {
+        const char* what;
+        int trades;
+        bool bill;
+        std::vector<int> pageLines;
+        const char* secondBodyStart;
+    };
+    const std::vector<Case> cases = {
+        {"3 trades with the bill: 6 blank lines of fill", 3, true, {16 + 9 + 6 + 8}, ""},
+        {"3 trades without it: 8", 3, false, {16 + 6 + 8 + 8}, ""},
+        {"10 trades: C3 the 15th counted line, no fill", 10, true, {40}, ""},
+        {"11 trades: C2 the 15th, C3 opens the new page", 11, true, {40, 38},
+         "                                                    Total Value"},
+        {"13 trades: S2 the 15th takes its test", 13, true, {39, 39}, "  ----"},
+        {"14 trades: S1 the 15th", 14, true, {39, 39}, "                                        Scrip Total"},
+        {"15 trades: the rules open the new page", 15, true, {39, 39}, "  ----"},
+    };
+    for (const Case& t : cases) {
+        TestCompany c;
+        buildOneNote(c, t.trades, t.bill);
+        const QByteArray text = FirmNotesText(c.session(), kTwoDays, garnoLayout());
+        EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
+        const QList<QByteArray> pages = pagesOf(text);
+        if (pages.size() > 1) {
+            EXPECT_TRUE(linesOf(pages[1]).at(16).startsWith(t.secondBodyStart)) << t.what;
+        }
+    }
+}
+
+TEST_F(GarnoLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
+    buildOneNote(c_, 0, false);
+    insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
+                             {"BILLNO", "B1"}, {"STAX", "1"}, {"NSETAX", "2"}, {"STAX_TURN", "4"}, {"STAMP", "8"},
+                             {"STAX_STAMP", "16"}, {"TOTMINBROK", "32"}, {"STAX_TOTMINBROK", "64"}, {"TAX1", "128"},
+                             {"STAX_TAX1", "256"}});
+    const QByteArray text = FirmNotesText(c_.session(), kTwoDays, garnoLayout());
+    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
+}
+
+}  // namespace
+}  // namespace tarvex::test

@@ -1,0 +1,126 @@
+#include "contract_notes/firm_note_run.h"
+#include "firm_fixture.h"
+#include "platform/print_route.h"
+#include "support/golden_file.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+using namespace contract_notes;
+
+class WezLayoutRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(reportTextPath());
+        c_.session().CompanyName = "TALVOR Metals";
+    }
+    QByteArray reportText() {
+        QFile f(reportTextPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    TestCompany c_;
+};
+
+TEST_F(WezLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
+    buildFirmFixture(c_);
+    addLongNamedTrade(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
+    EXPECT_EQ(result.producer, "WEZ");
+    EXPECT_EQ(result.message, "Contract Notes  Genrated");
+    EXPECT_FALSE(result.startPrintScript);
+    const QByteArray text = reportText();
+    expectMatchesReference(text, "contract_notes/wez_notes.txt");
+
+    const QList<QByteArray> pages = pagesOf(text);
+    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    const QList<QByteArray> first = linesOf(pages[0]);
+    ASSERT_EQ(first.size(), 13 + 17 + 6);
+    EXPECT_EQ(first[2].indexOf("C001"), 54);
+    EXPECT_EQ(first[2].indexOf("2024/0000000001"), 160);
+    EXPECT_EQ(first[3].indexOf("27-06-2024"), 160);
+    // The trade line: 184 characters, the halves at 39 and 113; a long order number's last 8 in a field of 10;
+    // a contract of fewer than 7 characters leaves its field blank.
+    const QByteArray buy = first[13];
+    EXPECT_EQ(buy.size(), 184);
+    EXPECT_EQ(buy.mid(5, 10), "90123456  ");
+    EXPECT_EQ(buy.mid(38, 16 + 5), QByteArray(16 + 4, ' ') + "2");
+    const QByteArray sell = first[14];
+    EXPECT_EQ(sell.size(), 184);
+    EXPECT_EQ(sell.left(112), QByteArray(5, ' ') + "1001      " + "     5002" + "    10:05:00" + QByteArray(2 + 71 + 3, ' '));
+    EXPECT_EQ(sell.mid(112 + 16 + 5 + 10 + 13, 13), QByteArray(9, ' ') + "0.50");
+    // Every page ends with the place and the date.
+    for (const QByteArray& page : pages) {
+        const QList<QByteArray> lines = linesOf(page);
+        EXPECT_EQ(lines[lines.size() - 2], "      DELHI");
+        EXPECT_TRUE(lines.last().startsWith("      2"));
+    }
+    // The same header on both pages of a note.
+    const QList<QByteArray> second = linesOf(pages[1]);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(second[i], first[i]) << i;
+    // Characters 7 to 21 of a longer contract.
+    const QList<QByteArray> c002 = linesOf(pages[2]);
+    EXPECT_EQ(c002[13 + 2].mid(5, 10), "56789012  ");
+    EXPECT_EQ(c002[13 + 2].mid(112, 16), "NI 05AUG2024 FU ");
+    // The other charges line, written beside the taxes and total lines.
+    const QList<QByteArray> c001End = linesOf(pages[1]);
+    EXPECT_EQ(c001End[13 + 4 + 3 + 1], QByteArray(49, ' ') + "Other Charges " + QByteArray(12, ' ') + "4.44" +
+                                           QByteArray(21, ' ') + "Service Tax On Other Charges " +
+                                           QByteArray(12, ' ') + "0.55");
+}
+
+// Lines of each page (form-feed lines apart: the Parts' counts are one more) and the second page's body start.
+TEST_F(WezLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
+    struct Case {
+        const char* what;
+        int trades;
+        bool bill;
+        std::vector<int> pageLines;
+        const char* secondBodyStart;
+    };
+    const std::vector<Case> cases = {
+        {"3 trades with the bill: 37 lines", 3, true, {36}, ""},
+        {"3 trades without it: 36 lines", 3, false, {35}, ""},
+        {"16 trades: S1 the 17th", 16, true, {36, 36}, "                                        Scrip Total"},
+        {"17 trades: the rules open the new page", 17, true, {36, 36}, "  ----"},
+        {"C1 the 17th: 15 blank lines after C3", 13, true, {36, 36}, "                                                 Other Charges"},
+        {"15 after C1: no fill", 11, true, {36}, ""},
+        {"16 after C1: no fill, 38 lines", 12, true, {37}, ""},
+        {"no trades and no bill: 13 blank lines", 0, false, {13 + 3 + 13 + 6}, ""},
+    };
+    for (const Case& t : cases) {
+        TestCompany c;
+        buildOneNote(c, t.trades, t.bill);
+        const QByteArray text = FirmNotesText(c.session(), kTwoDays, wezLayout());
+        EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
+        const QList<QByteArray> pages = pagesOf(text);
+        if (pages.size() > 1) {
+            EXPECT_TRUE(linesOf(pages[1]).at(13).startsWith(t.secondBodyStart)) << t.what;
+        }
+    }
+}
+
+TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
+    buildOneNote(c_, 0, false);
+    insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
+                             {"BILLNO", "B1"}, {"STAX", "1"}, {"NSETAX", "2"}, {"STAX_TURN", "4"}, {"STAMP", "8"},
+                             {"STAX_STAMP", "16"}, {"TOTMINBROK", "32"}, {"STAX_TOTMINBROK", "64"}, {"TAX1", "128"},
+                             {"STAX_TAX1", "256"}});
+    const QByteArray text = FirmNotesText(c_.session(), kTwoDays, wezLayout());
+    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
+}
+
+TEST_F(WezLayoutRun, NoNoteLeavesAnEmptyFileWithTheMessage) {
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    EXPECT_EQ(result.message, kNotesGenerated);
+    EXPECT_FALSE(result.startPrintScript);
+    EXPECT_TRUE(QFile::exists(reportTextPath()));
+    EXPECT_EQ(reportText(), QByteArray());
+}
+
+}  // namespace
+}  // namespace tarvex::test
