@@ -49,7 +49,7 @@ std::vector<Piece> tradeLine() {
 FirmNoteLayout makeWez() {
     FirmNoteLayout l = jovLayout();
     l.name = "WEZ";
-    l.byBranch = true;
+    l.branchFilter = true;
     l.firstHeader = header();
     l.continuationHeader = header();
     l.bodyLimit = 17;

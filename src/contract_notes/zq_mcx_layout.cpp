@@ -26,11 +26,11 @@ std::vector<NoteLine> header() {
         lineOf({blanks(9), field(V::Address1, Pad::End, 50), literal("Compliance Officer Name     :-"),
                 field(V::OfficerName, Pad::End, 61), blanks(10), field(V::ContNo)}),
         lineOf({blanks(9), field(V::Address2, Pad::End, 50), literal("Compliance Officer Cont. No.:-"),
-                field(V::OfficerContactNo, Pad::End, 61), blanks(10), field(V::NoteDate)}),
+                field(V::OfficerPhone, Pad::End, 61), blanks(10), field(V::NoteDate)}),
         lineOf({blanks(9), field(V::Address3, Pad::End, 50), literal("Compliance Officer Email    :-"),
                 field(V::OfficerEmail, Pad::End, 61)}),
         lineOf({blanks(9), field(V::Address4, Pad::End, 12), field(V::City, Pad::End, 8),
-                field(V::Pincode, Pad::End, 40)}),
+                field(V::PinCode, Pad::End, 40)}),
         emptyLines(5),
     };
 }
@@ -73,9 +73,10 @@ std::vector<NoteLine> charges() {
 FirmNoteLayout makeZqMcx() {
     FirmNoteLayout l;
     l.name = "ZQ_MCX";
-    l.byBranch = true;
-    l.byContractType = true;
-    l.branchAndOfficer = true;
+    l.branchFilter = true;
+    l.contractTypeFilter = true;
+    l.complianceOfficer = true;
+    l.clientBranch = true;
     l.condensed = true;
     l.topBlankLines = 1;
     l.firstHeader = header();

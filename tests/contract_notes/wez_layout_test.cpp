@@ -1,5 +1,5 @@
 #include "contract_notes/firm_note_run.h"
-#include "firm_fixture.h"
+#include "one_note.h"
 #include "platform/print_route.h"
 #include "support/golden_file.h"
 
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(WezLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
-    buildFirmFixture(c_);
+    buildFixture(c_);
     addLongNamedTrade(c_);
     const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();

@@ -1,5 +1,5 @@
 #include "contract_notes/firm_note_run.h"
-#include "firm_fixture.h"
+#include "one_note.h"
 #include "platform/print_route.h"
 #include "support/golden_file.h"
 
@@ -20,7 +20,7 @@ void setOfficer(TestCompany& c) {
 // The firm fixture with a branch for C001 (with an address line wider than its field), a branch code naming no
 // branch for C002, the compliance officer, a city, and the processing charges on C001's bill.
 void buildZqFixture(TestCompany& c) {
-    buildFirmFixture(c);
+    buildFixture(c);
     addLongNamedTrade(c);
     setOfficer(c);
     insertRow(c, "BRANCHMST", {{"CODE", "B1"}, {"NAME", "Andheri"}, {"ADD1", " Link Road "}, {"ADD2", "Andheri West Mumbai"},
@@ -57,7 +57,7 @@ TEST_F(ZqMcxLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     // Condensed print around the file: the first line holds character 15 alone, the file ends with 18.
     EXPECT_TRUE(text.startsWith("\x0F\r\n"));
     EXPECT_TRUE(text.endsWith("\x0C\r\n\x12"));
-    const QList<QByteArray> pages = pagesOf(text);
+    const QList<QByteArray> pages = pagesOf(withoutCondensedCodes(text));
     ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
     const QList<QByteArray> first = linesOf(pages[0]);
     ASSERT_EQ(first.size(), 15 + 14 + 4);
@@ -88,7 +88,7 @@ TEST_F(ZqMcxLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     EXPECT_EQ(first[32], "      27-06-2024");
     // Every page carries the same header.
     const QList<QByteArray> second = linesOf(pages[1]);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(second[i], i == 0 ? QByteArray() : first[i]) << i;
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(second[i], first[i]) << i;
     // A branch code naming no branch prints blank branch lines; the contract is cut to 24 on either side.
     const QList<QByteArray> c002 = linesOf(pages[2]);
     EXPECT_EQ(c002[1], QByteArray(175, ' '));
@@ -132,7 +132,7 @@ TEST_F(ZqMcxLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
         buildOneNote(c, t.trades, t.bill);
         const QByteArray text = FirmNotesText(c.session(), kTwoDays, zqMcxLayout());
         EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
-        const QList<QByteArray> pages = pagesOf(text);
+        const QList<QByteArray> pages = pagesOf(withoutCondensedCodes(text));
         if (pages.size() > 1) {
             EXPECT_TRUE(linesOf(pages[1]).at(15).startsWith(t.secondBodyStart)) << t.what;
         }
@@ -169,7 +169,8 @@ TEST_F(ZqMcxLayoutRun, TheNetIsTheTradeDifferenceLessTheSevenCharges) {
         bill.insert(bill.end(), t.charges.begin(), t.charges.end());
         insertRow(c, "COBILL", bill);
         FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
-        const QList<QByteArray> lines = linesOf(pagesOf(FirmNotesText(c.session(), kTwoDays, zqMcxLayout())).at(0));
+        const QByteArray text = FirmNotesText(c.session(), kTwoDays, zqMcxLayout());
+        const QList<QByteArray> lines = linesOf(pagesOf(withoutCondensedCodes(text)).at(0));
         const QByteArray expected = QByteArray(52, ' ') + "Total Value" + QByteArray(16 - qstrlen(t.total), ' ') +
                                     t.total + QByteArray(7, ' ') + "Net Payin(-)/Payout (+)" +
                                     QByteArray(16 - qstrlen(t.net), ' ') + t.net;
@@ -185,7 +186,7 @@ TEST_F(ZqMcxLayoutRun, NoNoteWritesTheTwoPrinterCodesOnly) {
 }
 
 TEST_F(ZqMcxLayoutRun, ParametersWithoutARowRefuseTheRunAndKeepTheFile) {
-    buildFirmFixture(c_);
+    buildFixture(c_);
     QFile old(reportTextPath());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an earlier run");
