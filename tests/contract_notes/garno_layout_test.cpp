@@ -107,6 +107,9 @@ TEST_F(GarnoLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
                              {"STAX_TAX1", "256"}});
     const QByteArray text = FirmNotesText(c_.session(), kTwoDays, garnoLayout());
     EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
+    const QStringList five = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"};
+    EXPECT_EQ(printedCharges(garnoLayout()), five);
+    EXPECT_EQ(deductedCharges(garnoLayout()), five);
 }
 
 }  // namespace

@@ -15,6 +15,21 @@ void addLongNamedTrade(TestCompany& c) {
                      .brok = "4", .time = "13:00:00", .orderNo = "123456789012", .tradeNo = "7001"});
 }
 
+QStringList printedCharges(const contract_notes::FirmNoteLayout& layout) {
+    QStringList columns;
+    for (const contract_notes::NoteLine& line : layout.charges)
+        for (const contract_notes::Piece& p : line.pieces)
+            if (p.value == contract_notes::NoteValue::BillColumn) columns << p.text;
+    columns.sort();
+    return columns;
+}
+
+QStringList deductedCharges(const contract_notes::FirmNoteLayout& layout) {
+    QStringList columns = layout.chargesDeducted;
+    columns.sort();
+    return columns;
+}
+
 QByteArray withoutCondensedCodes(const QByteArray& text) {
     QByteArray plain = text;
     if (plain.startsWith('\x0F')) plain.remove(0, 1);

@@ -112,6 +112,9 @@ TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
                              {"STAX_TAX1", "256"}});
     const QByteArray text = FirmNotesText(c_.session(), kTwoDays, wezLayout());
     EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
+    const QStringList five = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"};
+    EXPECT_EQ(printedCharges(wezLayout()), five);
+    EXPECT_EQ(deductedCharges(wezLayout()), five);
 }
 
 TEST_F(WezLayoutRun, NoNoteLeavesAnEmptyFileWithTheMessage) {

@@ -142,6 +142,10 @@ TEST_F(ZqMcxLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
 }
 
 TEST_F(ZqMcxLayoutRun, TheNetIsTheTradeDifferenceLessTheSevenCharges) {
+    // Each charge it deducts it prints.
+    const QStringList seven = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TOTMINBROK", "STAX_TURN", "TOTMINBROK"};
+    EXPECT_EQ(printedCharges(zqMcxLayout()), seven);
+    EXPECT_EQ(deductedCharges(zqMcxLayout()), seven);
     struct Case {
         const char* what;
         bool swapped;
