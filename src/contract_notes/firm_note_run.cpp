@@ -544,6 +544,7 @@ QHash<QString, FirmLayout> builtInFirmLayouts() {
         {"ZQ_MCX", zqMcxLayout},
         {"WEZ", wezLayout},
         {"GARNO", garnoLayout},
+        {"VOQEL", voqelLayout},
     };
     QHash<QString, FirmLayout> built;
     for (const auto& [name, table] : tables)

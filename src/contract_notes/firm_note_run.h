@@ -153,6 +153,7 @@ const FirmNoteLayout& zqNcdexLayout();
 const FirmNoteLayout& zqMcxLayout();
 const FirmNoteLayout& wezLayout();
 const FirmNoteLayout& garnoLayout();
+const FirmNoteLayout& voqelLayout();
 QHash<QString, FirmLayout> builtInFirmLayouts();
 
 }  // namespace contract_notes
