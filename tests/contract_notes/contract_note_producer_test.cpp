@@ -50,6 +50,12 @@ TEST(ContractNoteProducers, ViewAndDosPrintTakeTheFirstLineThatHolds) {
     EXPECT_FALSE(ChooseProducer(NoteAction::DosPrint, "M D", "M D ZEFORT", "MCX").openAfterwards);
 }
 
+TEST(ContractNoteProducers, EveryLineOfBothTablesRunsABuiltLayout) {
+    for (const NoteAction action : {NoteAction::View, NoteAction::DosPrint})
+        for (const ProducerRule& rule : producerRules(action))
+            EXPECT_NE(firmLayout(rule.producer), nullptr) << rule.producer.toStdString();
+}
+
 class ContractNoteRun : public ::testing::Test {
 protected:
     void SetUp() override {

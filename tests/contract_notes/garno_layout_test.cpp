@@ -1,5 +1,5 @@
 #include "contract_notes/firm_note_run.h"
-#include "one_note.h"
+#include "layout_checks.h"
 #include "platform/print_route.h"
 #include "support/golden_file.h"
 
@@ -27,8 +27,8 @@ protected:
 
 TEST_F(GarnoLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsThem) {
     buildFixture(c_);
-    addLongNamedTrade(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    growFixture(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "GARNO");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -37,7 +37,7 @@ TEST_F(GarnoLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsThem) {
     expectMatchesReference(text, "contract_notes/garno_notes.txt");
 
     const QList<QByteArray> pages = pagesOf(text);
-    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    ASSERT_EQ(pages.size(), 6);  // C001 and C003 over two pages each, C002's two notes
     const QList<QByteArray> first = linesOf(pages[0]);
     ASSERT_EQ(first.size(), 16 + 15 + 8);
     EXPECT_EQ(first[4].indexOf("2024/0000000001"), 173);
@@ -57,11 +57,14 @@ TEST_F(GarnoLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsThem) {
     const QList<QByteArray> second = linesOf(pages[1]);
     EXPECT_EQ(second[4].indexOf("2024/0000000001"), 169);
     EXPECT_EQ(second[5].indexOf("27-06-2024"), 169);
-    // An order number of 9 to 15 whole in 15; a contract's first 24 in the sell half's 27.
-    const QByteArray longNamed = linesOf(pages[2])[16 + 2];
-    EXPECT_EQ(longNamed.mid(5, 15), "123456789012   ");
-    EXPECT_EQ(longNamed.size(), 209);
-    EXPECT_EQ(longNamed.mid(129, 27), "GOLDMINI 05AUG2024 FUTUR   ");
+    // A contract's first 24 push the buy half's field of 23 one column; they stay within the sell half's 27,
+    // where an order number of 9 to 15 stands whole in 15.
+    const QList<QByteArray> c003 = linesOf(pages[4]);
+    EXPECT_EQ(c003[16].mid(39, 25), "CRUDEOILMINI-19JUL2024-F ");
+    EXPECT_EQ(c003[16].size(), 205);
+    EXPECT_EQ(c003[18].mid(5, 15), "123456789012   ");
+    EXPECT_EQ(c003[18].size(), 209);
+    EXPECT_EQ(c003[18].mid(129, 27), "CRUDEOILMINI-19JUL2024-F   ");
     // The other charges share the taxes line's step.
     EXPECT_EQ(second[16 + 6 + 3 + 1], QByteArray(52, ' ') + "Other Charges" + QByteArray(12, ' ') + "4.44" +
                                           "    Stax on Other Charges" + QByteArray(12, ' ') + "0.55");
@@ -88,9 +91,7 @@ TEST_F(GarnoLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
         {"15 trades: the rules open the new page", 15, true, {39, 39}, "  ----"},
     };
     for (const Case& t : cases) {
-        TestCompany c;
-        buildOneNote(c, t.trades, t.bill);
-        const QByteArray text = FirmNotesText(c.session(), kTwoDays, garnoLayout());
+        const QByteArray text = pageCaseText(garnoLayout(), t.trades, 0, t.bill);
         EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
         const QList<QByteArray> pages = pagesOf(text);
         if (pages.size() > 1) {
@@ -100,12 +101,7 @@ TEST_F(GarnoLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
 }
 
 TEST_F(GarnoLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
-    buildOneNote(c_, 0, false);
-    insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
-                             {"BILLNO", "B1"}, {"STAX", "1"}, {"NSETAX", "2"}, {"STAX_TURN", "4"}, {"STAMP", "8"},
-                             {"STAX_STAMP", "16"}, {"TOTMINBROK", "32"}, {"STAX_TOTMINBROK", "64"}, {"TAX1", "128"},
-                             {"STAX_TAX1", "256"}});
-    const QByteArray text = FirmNotesText(c_.session(), kTwoDays, garnoLayout());
+    const QByteArray text = noteText(garnoLayout(), {}, kEveryCharge);
     EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
     const QStringList five = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"};
     EXPECT_EQ(printedCharges(garnoLayout()), five);

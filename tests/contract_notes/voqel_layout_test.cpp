@@ -1,5 +1,5 @@
 #include "contract_notes/firm_note_run.h"
-#include "one_note.h"
+#include "layout_checks.h"
 #include "platform/print_route.h"
 
 #include <QFile>
@@ -26,14 +26,14 @@ protected:
 
 TEST_F(VoqelLayoutRun, ViewWritesZeqsBytesAndPrintsThem) {
     buildFixture(c_);
-    addLongNamedTrade(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    growFixture(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "VOQEL");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
     EXPECT_TRUE(result.startPrintScript);
     const QByteArray text = reportText();
-    EXPECT_EQ(text, FirmNotesText(c_.session(), kTwoDays, zeqLayout()));
+    EXPECT_EQ(text, FirmNotesText(c_.session(), kFixtureDays, zeqLayout()));
 
     // The header as the firm's own lines give it: the code twice, the number and the date in column 160.
     const QList<QByteArray> first = linesOf(pagesOf(text).at(0));
@@ -59,21 +59,14 @@ TEST_F(VoqelLayoutRun, PagesAndChargesAsTheFirmsLinesGiveThem) {
         {"no trades and no bill: 13 blank lines", 0, false, {17 + 3 + 13 + 9}},
     };
     for (const Case& t : cases) {
-        TestCompany c;
-        buildOneNote(c, t.trades, t.bill);
-        const QByteArray text = FirmNotesText(c.session(), kTwoDays, voqelLayout());
+        const QByteArray text = pageCaseText(voqelLayout(), t.trades, 0, t.bill);
         EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
-        EXPECT_EQ(text, FirmNotesText(c.session(), kTwoDays, zeqLayout())) << t.what;
+        EXPECT_EQ(text, pageCaseText(zeqLayout(), t.trades, 0, t.bill)) << t.what;
     }
 
     // STAX_STAMP is printed and not deducted; TAX1 deducted and not printed.
-    TestCompany c;
-    addFirmClient(c, "C001", "Asha Traders", "12 Market Lane");
-    addFirmTrade(c, {.qty = "-1", .price = "10", .brok = "0"});
-    insertRow(c, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
-                            {"BILLNO", "B1"}, {"STAX_STAMP", "5"}, {"TAX1", "3"}});
-    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
-    const QByteArray text = FirmNotesText(c.session(), kTwoDays, voqelLayout());
+    const QByteArray text =
+        noteText(voqelLayout(), {{.qty = "-1", .price = "10", .brok = "0"}}, Values{{"STAX_STAMP", "5"}, {"TAX1", "3"}});
     EXPECT_TRUE(text.contains("    Stax on Stamp Duty         5   Total Value             100"));
     EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 2, ' ') + "97\r\n"));
     EXPECT_EQ(printedCharges(voqelLayout()), (QStringList{"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"}));

@@ -1,5 +1,5 @@
 #include "contract_notes/firm_note_run.h"
-#include "one_note.h"
+#include "layout_checks.h"
 #include "platform/print_route.h"
 #include "support/golden_file.h"
 
@@ -27,8 +27,8 @@ protected:
 
 TEST_F(WezLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     buildFixture(c_);
-    addLongNamedTrade(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    growFixture(c_);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "WEZ");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -37,7 +37,7 @@ TEST_F(WezLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     expectMatchesReference(text, "contract_notes/wez_notes.txt");
 
     const QList<QByteArray> pages = pagesOf(text);
-    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    ASSERT_EQ(pages.size(), 6);  // C001 and C003 over two pages each, C002's two notes
     const QList<QByteArray> first = linesOf(pages[0]);
     ASSERT_EQ(first.size(), 13 + 17 + 6);
     EXPECT_EQ(first[2].indexOf("C001"), 54);
@@ -63,9 +63,10 @@ TEST_F(WezLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     const QList<QByteArray> second = linesOf(pages[1]);
     for (int i = 0; i < 13; ++i) EXPECT_EQ(second[i], first[i]) << i;
     // Characters 7 to 21 of a longer contract.
-    const QList<QByteArray> c002 = linesOf(pages[2]);
-    EXPECT_EQ(c002[13 + 2].mid(5, 10), "56789012  ");
-    EXPECT_EQ(c002[13 + 2].mid(112, 16), "NI 05AUG2024 FU ");
+    const QList<QByteArray> c003 = linesOf(pages[4]);
+    EXPECT_EQ(c003[13].mid(38, 16), "ILMINI-19JUL202 ");
+    EXPECT_EQ(c003[13 + 2].mid(5, 10), "56789012  ");
+    EXPECT_EQ(c003[13 + 2].mid(112, 16), "ILMINI-19JUL202 ");
     // The other charges line, written beside the taxes and total lines.
     const QList<QByteArray> c001End = linesOf(pages[1]);
     EXPECT_EQ(c001End[13 + 4 + 3 + 1], QByteArray(49, ' ') + "Other Charges " + QByteArray(12, ' ') + "4.44" +
@@ -93,9 +94,7 @@ TEST_F(WezLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
         {"no trades and no bill: 13 blank lines", 0, false, {13 + 3 + 13 + 6}, ""},
     };
     for (const Case& t : cases) {
-        TestCompany c;
-        buildOneNote(c, t.trades, t.bill);
-        const QByteArray text = FirmNotesText(c.session(), kTwoDays, wezLayout());
+        const QByteArray text = pageCaseText(wezLayout(), t.trades, 0, t.bill);
         EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
         const QList<QByteArray> pages = pagesOf(text);
         if (pages.size() > 1) {
@@ -105,12 +104,7 @@ TEST_F(WezLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
 }
 
 TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
-    buildOneNote(c_, 0, false);
-    insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
-                             {"BILLNO", "B1"}, {"STAX", "1"}, {"NSETAX", "2"}, {"STAX_TURN", "4"}, {"STAMP", "8"},
-                             {"STAX_STAMP", "16"}, {"TOTMINBROK", "32"}, {"STAX_TOTMINBROK", "64"}, {"TAX1", "128"},
-                             {"STAX_TAX1", "256"}});
-    const QByteArray text = FirmNotesText(c_.session(), kTwoDays, wezLayout());
+    const QByteArray text = noteText(wezLayout(), {}, kEveryCharge);
     EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
     const QStringList five = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"};
     EXPECT_EQ(printedCharges(wezLayout()), five);
@@ -118,7 +112,7 @@ TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
 }
 
 TEST_F(WezLayoutRun, NoNoteLeavesAnEmptyFileWithTheMessage) {
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     EXPECT_EQ(result.message, kNotesGenerated);
     EXPECT_FALSE(result.startPrintScript);
     EXPECT_TRUE(QFile::exists(reportTextPath()));

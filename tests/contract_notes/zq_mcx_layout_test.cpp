@@ -1,5 +1,5 @@
 #include "contract_notes/firm_note_run.h"
-#include "one_note.h"
+#include "layout_checks.h"
 #include "platform/print_route.h"
 #include "support/golden_file.h"
 
@@ -21,7 +21,7 @@ void setOfficer(TestCompany& c) {
 // branch for C002, the compliance officer, a city, and the processing charges on C001's bill.
 void buildZqFixture(TestCompany& c) {
     buildFixture(c);
-    addLongNamedTrade(c);
+    growFixture(c);
     setOfficer(c);
     insertRow(c, "BRANCHMST", {{"CODE", "B1"}, {"NAME", "Andheri"}, {"ADD1", " Link Road "}, {"ADD2", "Andheri West Mumbai"},
                                {"ADD4", "not printed"}});
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ZqMcxLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     buildZqFixture(c_);
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
     EXPECT_EQ(result.producer, "ZQ_MCX");
     EXPECT_EQ(result.message, "Contract Notes  Genrated");
@@ -58,7 +58,7 @@ TEST_F(ZqMcxLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     EXPECT_TRUE(text.startsWith("\x0F\r\n"));
     EXPECT_TRUE(text.endsWith("\x0C\r\n\x12"));
     const QList<QByteArray> pages = pagesOf(withoutCondensedCodes(text));
-    ASSERT_EQ(pages.size(), 4);  // C001 over two pages, C002's two notes
+    ASSERT_EQ(pages.size(), 6);  // C001 and C003 over two pages each, C002's two notes
     const QList<QByteArray> first = linesOf(pages[0]);
     ASSERT_EQ(first.size(), 15 + 14 + 4);
     // The branch block in column 161, untrimmed; the officer's values in column 90, the note's number and date
@@ -92,15 +92,19 @@ TEST_F(ZqMcxLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
     // A branch code naming no branch prints blank branch lines; the contract is cut to 24 on either side.
     const QList<QByteArray> c002 = linesOf(pages[2]);
     EXPECT_EQ(c002[1], QByteArray(175, ' '));
-    EXPECT_TRUE(text.contains("GOLDMINI 05AUG2024 FUTUR    1"));
+    const QList<QByteArray> c003 = linesOf(pages[4]);
+    EXPECT_EQ(c003[15].mid(33, 24), "CRUDEOILMINI-19JUL2024-F");
+    EXPECT_EQ(c003[15].size(), 187);
+    EXPECT_EQ(c003[17].left(19), "56789012  234567890");
+    EXPECT_EQ(c003[17].mid(111, 25), "CRUDEOILMINI-19JUL2024-F ");
 }
 
 TEST_F(ZqMcxLayoutRun, DosPrintWritesTheSameNotesAndPrintsThem) {
     buildZqFixture(c_);
-    const QByteArray viewed = FirmNotesText(c_.session(), kTwoDays, zqMcxLayout());
+    const QByteArray viewed = FirmNotesText(c_.session(), kFixtureDays, zqMcxLayout());
     for (const char* firm : {"ZQ REVATI Commodities", "QUORVA Futures"}) {
         c_.session().CompanyName = firm;
-        const NoteRunResult result = RunNotes(c_.session(), NoteCommand::DosPrint, kTwoDays, ChargeMode::None);
+        const NoteRunResult result = RunNotes(c_.session(), NoteCommand::DosPrint, kFixtureDays, ChargeMode::None);
         EXPECT_EQ(result.producer, "ZQ_MCX") << firm;
         EXPECT_TRUE(result.startPrintScript) << firm;
         EXPECT_EQ(reportText(), viewed) << firm;
@@ -128,9 +132,7 @@ TEST_F(ZqMcxLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
         {"no trades and no bill: 10 blank lines", 0, false, {32}, ""},
     };
     for (const Case& t : cases) {
-        TestCompany c;
-        buildOneNote(c, t.trades, t.bill);
-        const QByteArray text = FirmNotesText(c.session(), kTwoDays, zqMcxLayout());
+        const QByteArray text = pageCaseText(zqMcxLayout(), t.trades, 0, t.bill);
         EXPECT_EQ(pageLineCounts(text), t.pageLines) << t.what;
         const QList<QByteArray> pages = pagesOf(withoutCondensedCodes(text));
         if (pages.size() > 1) {
@@ -161,19 +163,14 @@ TEST_F(ZqMcxLayoutRun, TheNetIsTheTradeDifferenceLessTheSevenCharges) {
         {"all seven null: the net is the difference", false, {}, "200", "200"},
         // Only the seven count: the additional tax and its service tax are neither printed nor deducted.
         {"TAX1 and STAX_TAX1", false, {{"TAX1", "3"}, {"STAX_TAX1", "0.54"}}, "200", "200"},
+        {"every charge: 1 + 2 + ... + 64 of the seven", false, kEveryCharge, "200", "73"},
     };
     for (const Case& t : cases) {
-        TestCompany c;
-        addFirmClient(c, "C001", "Asha Traders", "12 Market Lane");
-        addFirmTrade(c, {.qty = t.swapped ? "-1" : "1", .price = t.swapped ? "101" : "99", .brok = "10"});
-        addFirmTrade(c, {.qty = t.swapped ? "1" : "-1", .price = t.swapped ? "119" : "121", .brok = "10",
-                         .time = "11:00:00"});
-        Values bill = {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
-                       {"BILLNO", "B1"}};
-        bill.insert(bill.end(), t.charges.begin(), t.charges.end());
-        insertRow(c, "COBILL", bill);
-        FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
-        const QByteArray text = FirmNotesText(c.session(), kTwoDays, zqMcxLayout());
+        const std::vector<FirmTrade> trades = {
+            {.qty = t.swapped ? "-1" : "1", .price = t.swapped ? "101" : "99", .brok = "10"},
+            {.qty = t.swapped ? "1" : "-1", .price = t.swapped ? "119" : "121", .brok = "10", .time = "11:00:00"},
+        };
+        const QByteArray text = noteText(zqMcxLayout(), trades, t.charges);
         const QList<QByteArray> lines = linesOf(pagesOf(withoutCondensedCodes(text)).at(0));
         const QByteArray expected = QByteArray(52, ' ') + "Total Value" + QByteArray(16 - qstrlen(t.total), ' ') +
                                     t.total + QByteArray(7, ' ') + "Net Payin(-)/Payout (+)" +
@@ -183,7 +180,7 @@ TEST_F(ZqMcxLayoutRun, TheNetIsTheTradeDifferenceLessTheSevenCharges) {
 }
 
 TEST_F(ZqMcxLayoutRun, NoNoteWritesTheTwoPrinterCodesOnly) {
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_FALSE(result.refusal);
     EXPECT_EQ(result.message, kNotesGenerated);
     EXPECT_EQ(reportText(), QByteArray("\x0F\x12"));
@@ -196,7 +193,7 @@ TEST_F(ZqMcxLayoutRun, ParametersWithoutARowRefuseTheRunAndKeepTheFile) {
     old.write("an earlier run");
     old.close();
     c_.db().exec("DELETE FROM " + c_.table("PARAMETERS"));
-    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
+    const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
     ASSERT_TRUE(result.refusal);
     EXPECT_TRUE(result.refusal->text.contains("PARAMETERS")) << result.refusal->text.toStdString();
     EXPECT_TRUE(result.message.isEmpty());
@@ -242,7 +239,7 @@ TEST(ZqMcxLayoutSelection, TheBranchAndTypeBoxesNarrowTheNotes) {
         {"WEZ: an empty branch box", wezLayout(), "", "Normal", {"A01", "A02", "A03", "A04", "A05"}},
     };
     for (const Case& t : cases) {
-        NoteSelection selection = kTwoDays;
+        NoteSelection selection = kFixtureDays;
         selection.branch = t.branch;
         selection.contractType = t.type;
         const QByteArray text = FirmNotesText(c.session(), selection, t.layout);

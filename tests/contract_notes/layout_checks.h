@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contract_notes/firm_note_run.h"
-#include "firm_fixture.h"
+#include "note_day.h"
 
 #include <QStringList>
 
@@ -9,12 +9,13 @@
 
 namespace tarvex::test {
 
-// One note of C001 on the note day with `trades` trades a minute apart, and its bill when asked.
-void buildOneNote(TestCompany& c, int trades, bool bill);
+// The two note days of the firm fixture on MCX.
+inline const contract_notes::NoteSelection kFixtureDays{.exchange = "MCX", .from = kNoteDay, .to = kNextDay};
 
-// A trade of C002 on the note day whose contract (26 characters) and order number (12) are longer than most
-// fields take.
-void addLongNamedTrade(TestCompany& c);
+// A bill whose nine charges are distinct powers of two, so a net names the charges it deducts.
+inline const Values kEveryCharge = {{"STAX", "1"},        {"NSETAX", "2"},          {"STAX_TURN", "4"},
+                                    {"STAMP", "8"},       {"STAX_STAMP", "16"},     {"TOTMINBROK", "32"},
+                                    {"STAX_TOTMINBROK", "64"}, {"TAX1", "128"},     {"STAX_TAX1", "256"}};
 
 // The bill columns a layout's charges lines print, sorted, beside its deducted ones sorted.
 QStringList printedCharges(const contract_notes::FirmNoteLayout& layout);
