@@ -1,12 +1,10 @@
 #include "accounts/balance_sheet_window.h"
 
+#include "accounts/book_window.h"
 #include "accounts/final_accounts_window.h"
-#include "accounts/trial_balance.h"
 #include "common/controls_window.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
-#include "platform/print_route.h"
-#include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "platform/ui_port.h"
 #include "platform/window_registry.h"
@@ -23,19 +21,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace tarvex {
 
 BalSheet::BalSheet(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("BalSheet");
     setWindowTitle("Balance Sheet");
     auto* layout = new QVBoxLayout(this);
-    OptionsMenu menu = addOptionsMenu(
-        this, layout, {{"View", Qt::Key_F11}, {"Dos Print", Qt::Key_F12}, {"Export", Qt::Key_F7}, {"Exit", {}}});
-    menu.bar->findChild<QMenu*>()->setObjectName("m_option");
-    const char* names[] = {"m_view", "m_print", "m_exp", "m_exit"};
-    for (size_t i = 0; i < menu.actions.size(); ++i) menu.actions[i]->setObjectName(names[i]);
+    const OptionsMenu menu = addBookMenu(this, layout, {});
+    nameBookMenu(menu);
     QAction* newFormat = menu.bar->addAction("New Format");
     newFormat->setObjectName("m_balsheetfrm");
 
@@ -43,31 +36,16 @@ BalSheet::BalSheet(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1 = textBox(this, "Text1", 10);
     Text1->setText(dateText(s_.FinYearTo));
     new DateBoxes(s_, this, {Text1});
-    Command1 = captionButton(this, "Command1", "View(F11)");
-    Command2 = captionButton(this, "Command2", "Dos Print(F12)");
-    Command3 = captionButton(this, "Command3", "Export(F7)");
-    Command4 = captionButton(this, "Command4", "Exit(Esc)");
     auto* grid = new QGridLayout;
     grid->addWidget(plainLabel(this, QString(), "Exchange"), 0, 0);
     grid->addWidget(Combo1, 0, 1);
     grid->addWidget(plainLabel(this, QString(), "Date as on"), 1, 0);
     grid->addWidget(Text1, 1, 1);
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Command1, Command2, Command3, Command4}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-
-    const std::function<void()> commands[] = {[this] { View(); }, [this] { trial_exp(true); }, [this] { Export(); }};
-    QPushButton* buttonsOf[] = {Command1, Command2, Command3};
-    for (size_t i = 0; i < 3; ++i) {
-        connect(buttonsOf[i], &QPushButton::clicked, this, commands[i]);
-        connect(menu.actions[i], &QAction::triggered, this, commands[i]);
-    }
-    connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(menu.actions[3], &QAction::triggered, this, &QDialog::reject);
+    const BookButtons buttons = addBookButtons(this, layout, kCommandNames, kKeyCaptions);
+    buttons.assignTo(Command1, Command2, Command3, Command4);
+    connectBookCommands(this, buttons, menu,
+                        {[this] { View(); }, [this] { trial_exp(true); }, [this] { Export(); }, [this] { reject(); }});
     connect(newFormat, &QAction::triggered, this, &BalSheet::NewFormat);
 }
 
@@ -100,16 +78,11 @@ bool BalSheet::View() {
 void BalSheet::trial_exp(bool print) {
     std::optional<report::SectionedReport> r = build();
     if (!r) return;
-    const bool done = RunShowingDbError(s_, [&] {
-        const report::Document doc = report::paginate(*r);
+    showThenWrite(s_, print, [&] {
+        report::Document doc = report::paginate(*r);
         ShowReport(s_, doc, true, this);
-        report::writeText(doc, reportTextPath());
-        if (!print) return;
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (!started.started())
-            throw std::runtime_error(("The report could not be printed: " + started.error).toStdString());
+        return doc;
     });
-    if (done && !print) s_.ui().message(kReportExportedMessage, "Message", MsgIcon::Information);
 }
 
 void BalSheet::Export() {

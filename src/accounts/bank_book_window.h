@@ -46,8 +46,6 @@ public:
     void exportBook();
 
 private:
-    void load();
-    void chooseBank(int index);
     bool bankChosen() const;
 
     Session& s_;

@@ -1,16 +1,22 @@
 #include "accounts/final_accounts_window.h"
 
+#include "accounts/trial_balance.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
+#include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "platform/session.h"
+#include "platform/ui_port.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tarvex {
 
@@ -39,6 +45,17 @@ bool DateBoxes::eventFilter(QObject* watched, QEvent* event) {
         if (LeftByUser(event)) FixDateBox(s_, box);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void showThenWrite(Session& s, bool print, const std::function<report::Document()>& show) {
+    const bool done = RunShowingDbError(s, [&] {
+        report::writeText(show(), reportTextPath());
+        if (!print) return;
+        const StartResult started = StartPrintScript(PrintScript::Print);
+        if (!started.started())
+            throw std::runtime_error(("The report could not be printed: " + started.error).toStdString());
+    });
+    if (done && !print) s.ui().message(kReportExportedMessage, "Message", MsgIcon::Information);
 }
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -14,7 +15,12 @@ namespace tarvex {
 
 class Session;
 
-// What the final-accounts windows share: the exchange box with "All", and their dd-mm-yyyy date boxes.
+namespace report {
+struct Document;
+}
+
+// What the final-accounts windows share: the exchange box with "All", their dd-mm-yyyy date boxes, and the
+// writing of report.txt after the report is shown.
 
 // FillExchangeCombo, then "All" at the end, the main window's exchange chosen.
 QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name);
@@ -36,5 +42,9 @@ private:
     Session& s_;
     std::vector<QLineEdit*> boxes_;
 };
+
+// Dos Print and Export: show (which shows the report and returns it laid out), then report.txt written from it and
+// either handed to the print script or the export announced. Nothing is written after a failure.
+void showThenWrite(Session& s, bool print, const std::function<report::Document()>& show);
 
 }  // namespace tarvex

@@ -1,25 +1,17 @@
 #include "accounts/journal_book_window.h"
 
-#include "accounts/bank_book_window.h"
+#include "accounts/book_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
-#include "common/error_reporter.h"
-#include "common/lookups_window.h"
-#include "common/report_window.h"
-#include "platform/print_route.h"
 #include "platform/session.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace tarvex {
 
@@ -27,11 +19,9 @@ JBookFrm::JBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("JBookFrm");
     setWindowTitle("Journal Vouchers");
     auto* layout = new QVBoxLayout(this);
-    const OptionsMenu menu = addOptionsMenu(
-        this, layout, {{"View", Qt::Key_F11}, {"Dos Print", Qt::Key_F12}, {"Export", Qt::Key_F7}, {"Exit", {}}});
+    const OptionsMenu menu = addBookMenu(this, layout, {});
 
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName("Combo1");
+    Combo1 = comboBox(this, "Combo1");
     DTP1 = datePicker(this, "DTP1");
     DTP2 = datePicker(this, "DTP2");
     Text1 = textBox(this, "Text1", 25);
@@ -47,36 +37,14 @@ JBookFrm::JBookFrm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     grid->addWidget(Text1, 2, 1);
     layout->addLayout(grid);
 
-    cmdView = captionButton(this, "cmdView", "View(F11)");
-    cmdDosPrint = captionButton(this, "cmdDosPrint", "Dos Print(F12)");
-    cmdExport = captionButton(this, "cmdExport", "Export(F7)");
-    cmdExit = captionButton(this, "cmdExit", "Exit(Esc)");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdView, cmdDosPrint, cmdExport, cmdExit}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const BookButtons buttons = addBookButtons(this, layout, kCmdNames, kKeyCaptions);
+    buttons.assignTo(cmdView, cmdDosPrint, cmdExport, cmdExit);
     // Enter in the voucher number moves on, as Tab does.
     (new EnterAsTabFilter(this))->watch(Text1);
 
-    connect(cmdView, &QPushButton::clicked, this, &JBookFrm::view);
-    connect(cmdDosPrint, &QPushButton::clicked, this, &JBookFrm::dosPrint);
-    connect(cmdExport, &QPushButton::clicked, this, &JBookFrm::exportBook);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
-    connect(menu.actions[0], &QAction::triggered, this, &JBookFrm::view);
-    connect(menu.actions[1], &QAction::triggered, this, &JBookFrm::dosPrint);
-    connect(menu.actions[2], &QAction::triggered, this, &JBookFrm::exportBook);
-    connect(menu.actions[3], &QAction::triggered, this, &QDialog::close);
-    load();
-}
-
-void JBookFrm::load() {
-    RunShowingDbError(s_, [&] {
-        FillExchangeCombo(s_, Combo1);
-        Combo1->setCurrentText(s_.exchange);
-        QDate first = QDate::currentDate(), last = QDate::currentDate();
-        BookFinancialYear(s_, Combo1->currentText(), first, last);
-        DTP1->setDate(first);
-        DTP2->setDate(last);
-    });
+    connectBookCommands(this, buttons, menu,
+                        {[this] { view(); }, [this] { dosPrint(); }, [this] { exportBook(); }, [this] { close(); }});
+    loadBookInputs(s_, {Combo1, false, DTP1, DTP2, nullptr});
 }
 
 JBookOptions JBookFrm::options() const {
@@ -89,30 +57,15 @@ JBookOptions JBookFrm::options() const {
 }
 
 void JBookFrm::view() {
-    s_.ui().setBusy(true);
-    RunShowingDbError(s_, [&] {
-        const report::Report book = ShowJBook(s_, options());
-        s_.ui().setBusy(false);
-        ShowReport(s_, book, true, this);
-    });
-    s_.ui().setBusy(false);
+    viewInReportWindow(s_, this, [this] { return ShowJBook(s_, options()); });
 }
 
 void JBookFrm::dosPrint() {
-    s_.ui().setBusy(true);
-    RunShowingDbError(s_, [&] {
-        JBookExport(s_, options());
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
-    s_.ui().setBusy(false);
+    dosPrintBook(s_, [this] { JBookExport(s_, options()); });
 }
 
 void JBookFrm::exportBook() {
-    s_.ui().setBusy(true);
-    const bool done = RunShowingDbError(s_, [&] { JBookExport(s_, options()); });
-    s_.ui().setBusy(false);
-    if (done) s_.ui().message("File Exported Successfully", "Message", MsgIcon::Information);
+    exportBookFile(s_, [this] { JBookExport(s_, options()); });
 }
 
 }  // namespace tarvex

@@ -35,8 +35,6 @@ public:
     void exportBook();
 
 private:
-    void load();
-
     Session& s_;
 };
 

@@ -1,30 +1,23 @@
 #include "accounts/profit_loss_window.h"
 
+#include "accounts/book_window.h"
 #include "accounts/final_accounts_window.h"
-#include "accounts/trial_balance.h"
 #include "common/controls_window.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
-#include "platform/print_route.h"
 #include "platform/report/paginator.h"
-#include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "platform/ui_port.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace tarvex {
 
@@ -32,12 +25,10 @@ ProfitLossAc::ProfitLossAc(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     setObjectName("ProfitLossAc");
     setWindowTitle("Profit and Loss Account");
     auto* layout = new QVBoxLayout(this);
-    OptionsMenu menu = addOptionsMenu(this, layout,
-                                      {{"View", QKeySequence("Ctrl+S")}, {"Dos Print", QKeySequence("Ctrl+P")},
-                                       {"Export", QKeySequence("Ctrl+X")}, {"Exit", QKeySequence("Ctrl+E")}});
-    menu.bar->findChild<QMenu*>()->setObjectName("m_option");
-    const char* names[] = {"m_view", "m_print", "m_exp", "m_exit"};
-    for (size_t i = 0; i < menu.actions.size(); ++i) menu.actions[i]->setObjectName(names[i]);
+    const OptionsMenu menu =
+        addBookMenu(this, layout, {QKeySequence("Ctrl+S"), QKeySequence("Ctrl+P"), QKeySequence("Ctrl+X"),
+                                   QKeySequence("Ctrl+E"), false});
+    nameBookMenu(menu);
 
     Combo1 = exchangeBoxWithAll(s_, this, "Combo1");
     auto* frame = new QGroupBox("Select ", this);
@@ -55,10 +46,6 @@ ProfitLossAc::ProfitLossAc(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     new DateBoxes(s_, this, {Text1, Text2});
     Check1 = new QCheckBox("Include Opening Balance", this);
     Check1->setObjectName("Check1");
-    Command1 = captionButton(this, "Command1", "&View");
-    Command2 = captionButton(this, "Command2", "&Dos Print");
-    Command3 = captionButton(this, "Command3", "E&xport");
-    Command4 = captionButton(this, "Command4", "&Exit");
 
     auto* grid = new QGridLayout;
     grid->addWidget(plainLabel(this, QString(), "Exchange"), 0, 0);
@@ -70,23 +57,12 @@ ProfitLossAc::ProfitLossAc(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     grid->addWidget(Text2, 2, 3);
     grid->addWidget(Check1, 3, 0, 1, 4);
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Command1, Command2, Command3, Command4}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-
+    const BookButtons buttons = addBookButtons(this, layout, kCommandNames, kAccessCaptions);
+    buttons.assignTo(Command1, Command2, Command3, Command4);
     connect(Option1, &QRadioButton::clicked, this, &ProfitLossAc::asOnMode);
     connect(Option2, &QRadioButton::clicked, this, &ProfitLossAc::rangeMode);
-    const std::function<void()> commands[] = {[this] { View(); }, [this] { DosPrint(); }, [this] { Export(); }};
-    QPushButton* buttonsOf[] = {Command1, Command2, Command3};
-    for (size_t i = 0; i < 3; ++i) {
-        connect(buttonsOf[i], &QPushButton::clicked, this, commands[i]);
-        connect(menu.actions[i], &QAction::triggered, this, commands[i]);
-    }
-    connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(menu.actions[3], &QAction::triggered, this, &QDialog::reject);
+    connectBookCommands(this, buttons, menu,
+                        {[this] { View(); }, [this] { DosPrint(); }, [this] { Export(); }, [this] { reject(); }});
     Option1->setChecked(true);
     Text1->setText(dateText(s_.FinYearTo));
     Label3->hide();
@@ -136,16 +112,11 @@ bool ProfitLossAc::View() {
 void ProfitLossAc::trial_exp(bool print) {
     const std::optional<ProfitLossOptions> o = options();
     if (!o) return;
-    const bool done = RunShowingDbError(s_, [&] {
+    showThenWrite(s_, print, [&] {
         const report::Report r = RptProfitLossAc(s_, *o);
         ShowReport(s_, r, true, this);
-        report::writeText(report::paginate(r), reportTextPath());
-        if (!print) return;
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (!started.started())
-            throw std::runtime_error(("The report could not be printed: " + started.error).toStdString());
+        return report::paginate(r);
     });
-    if (done && !print) s_.ui().message(kReportExportedMessage, "Message", MsgIcon::Information);
 }
 
 void ProfitLossAc::Export() {
