@@ -340,6 +340,39 @@ ColumnValues VoucherFileColumns(SqlParams& p, const VoucherFileLine& l) {
     };
 }
 
+int WriteVoucherLines(Session& s, const std::vector<VoucherFileLine>& lines, const QDateTime& entered) {
+    requireTransaction(s.con3, "WriteVoucherLines");
+    if (lines.empty()) return 0;
+    size_t next = 0;
+    s.con3.copyIn(s.table("VOUFILE"),
+                  {"EXCHANGE", "VOUTYPE", "VOUDATE", "VOUNO", "CLIENTCODE", "NARR", "CHQNO", "DEBIT", "CREDIT",
+                   "BRANCHCODE", "ENTRYDATE", "BANKCASHCD", "CONTROLNO", "USERID", "SETTNO", "ACNO", "BILLNO",
+                   "BILLDATE", "ADVANCE"},
+                  [&](QVariantList& row) {
+                      if (next == lines.size()) return false;
+                      const VoucherFileLine& l = lines[next++];
+                      row << l.exchange << l.type << l.date << l.voucherNo << l.code << l.narration << l.cheque
+                          << l.debit << l.credit << l.branch << entered << l.bankCash << l.controlNo << l.user
+                          << l.settNo << l.acNo << l.bill.billNo << l.bill.billDate << l.bill.advance;
+                      return true;
+                  });
+    next = 0;
+    const QString time = entered.time().toString("HH:mm:ss");
+    s.con3.copyIn(s.table("VOUFILE_LOG"),
+                  {"EXCHANGE", "WDATE", "BILLNO", "PARTY_CD", "NARR", "DEBIT", "CREDIT", "CONTROLNO", "SETTNO",
+                   "VALUE_DATE", "USERID", "STATUS", "CHNGDATE", "CHNGTIME", "MACHINEIP", "ACNO", "CHQNO", "BILLNO1",
+                   "BILLDATE", "ADVANCE"},
+                  [&](QVariantList& row) {
+                      if (next == lines.size()) return false;
+                      const VoucherFileLine& l = lines[next++];
+                      row << l.exchange << l.date << l.voucherNo << l.code << l.narration << l.debit << l.credit
+                          << l.controlNo << l.settNo << entered.date() << l.user << "ADD" << entered.date() << time
+                          << s.MachineIp << l.acNo << l.cheque << l.bill.billNo << l.bill.billDate << l.bill.advance;
+                      return true;
+                  });
+    return int(lines.size());
+}
+
 ColumnValues VoucherLogColumns(SqlParams& p, const VoucherLogLine& l) {
     return {
         {"EXCHANGE", p.bind("exchange", l.exchange, "text")},

@@ -5,6 +5,7 @@
 #include "platform/named_sql.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -156,6 +157,11 @@ struct VoucherFileLine {
     VoucherBill bill;
 };
 ColumnValues VoucherFileColumns(SqlParams& p, const VoucherFileLine& line);
+
+// The batch form: many lines at once inside the caller's transaction (refused outside one), each with its
+// VOUFILE_LOG row ("ADD", the line's own number shown), one COPY per table. Every line's ENTRYDATE and the log's
+// change date and time are `entered` (the lines' entryDate is not read). Returns the lines written.
+int WriteVoucherLines(Session& s, const std::vector<VoucherFileLine>& lines, const QDateTime& entered);
 
 // The VOUFILE_LOG row of a line added or changed.
 struct VoucherLogLine {

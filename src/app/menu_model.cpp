@@ -60,7 +60,7 @@ constexpr EntryText kMenu[] = {
     {1, "Bill Posting(MTM+Expiry)", "poscar", "posting", OpenMode::Modal, true},
     {1, "Option Bill Posting", "optpos", "Option_Posting", OpenMode::Modal, true},
     {1, "Brokerage A/c Posting", "m_BrokAcPost", "BrokAcPost", OpenMode::Modal, true},
-    {1, "Bulk Charges Posting", "m_charges_post", "ChargePost", OpenMode::Modal, false},
+    {1, "Bulk Charges Posting", "m_charges_post", "ChargePost", OpenMode::Modal, true},
     {1, "Payin/Payout Posting(BK03) ", "m_bk03_post", "BK03_Post", OpenMode::Modeless, true},
     {1, "Client Day Obligation", "m_frmclntoblg", "FrmClntOblg", OpenMode::Modeless, false},
     {1, "STT Calculation", "m_sttcal", "STTCAL", OpenMode::Modal, true},

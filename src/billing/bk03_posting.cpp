@@ -4,10 +4,10 @@
 #include "billing/bill_posting.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
-#include "common/entry_helpers.h"
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
@@ -85,7 +85,11 @@ Bk03Line ReadBk03Line(const QString& path) {
         throw Bk03FileError("Field 0 of the first line holds no date ddmmyyyy: " + fields[0].toStdString());
     line.narration = fields[4];
     line.payout = fields[5] == "C";
-    line.amount = Val(fields[8]);
+    // The direction is field 5's; an amount that is no plain number is refused, never posted as 0.
+    if (fields[8].trimmed().isEmpty()) return line;
+    const std::optional<Decimal> amount = ReadStrictNumber(fields[8], SignRule::None);
+    if (!amount) throw Bk03FileError("Field 8 of the first line is not an amount: " + fields[8].toStdString());
+    line.amount = *amount;
     return line;
 }
 

@@ -4,10 +4,10 @@
 #include "billing/bill_posting.h"
 #include "charges/stt_file.h"
 #include "common/data_lock.h"
-#include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 #include <QLocale>
 
@@ -43,6 +43,12 @@ std::optional<Refusal> dataLocked(Session& s, const QDate& day, const QString& e
 
 // The date's tax rows in the ledger, the rows the posting writes.
 const char* kPostedRows = "PARTYTRN.TR_DATE = $1::date AND PARTYTRN.BILLNO = 'FSTT' AND PARTYTRN.EXCHANGE = $2::text";
+
+// The rate box: empty is no tax, as before; any other text must be a plain number.
+std::optional<Decimal> readRate(const QString& text) {
+    if (text.trimmed().isEmpty()) return Decimal();
+    return ReadStrictNumber(text, SignRule::None);
+}
 
 bool sttPosted(Session& s, const QDate& day, const QString& exchange) {
     return s.con3
@@ -97,12 +103,14 @@ QString SttNarration(const QString& tradeDateText) { return "Security Transactio
 SttEnd CalculateStt(Session& s, const SttCalculationRequest& r) {
     QDate trade;
     if (auto refused = readDate(r.tradeDate, "Text4", "Trade Date is Missing!", trade)) return {*refused};
+    const std::optional<Decimal> rate = readRate(r.rate);
+    if (!rate) return {validate("Invalid STT Rate: " + r.rate.trimmed(), "Text3")};
     const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "STT Calculation");
     if (auto refused = lockRefusal(day)) return {*refused};
     Transaction tx(s.con3);
     if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
     if (sttPosted(s, trade, r.exchange)) return {validate("STT Posted for this Date!,Changes Not Allowed")};
-    makesttfile(s, r.exchange, trade, Val(r.rate), r.brokerCode1.trimmed(), r.brokerCode2.trimmed());
+    makesttfile(s, r.exchange, trade, *rate, r.brokerCode1.trimmed(), r.brokerCode2.trimmed());
     tx.commit();
     return {done("STT Calculated Successfully for :" + QLocale::c().toString(trade, "dd-MMM-yyyy")), true};
 }

@@ -30,7 +30,7 @@ struct SttCalculationRequest {
     QString tradeDate;    // Text4
     QString brokerCode1;  // Text1
     QString brokerCode2;  // Text2
-    QString rate;         // Text3, read by Val: a text that begins with no number is 0
+    QString rate;         // Text3: empty is 0; any other text must be a plain unsigned number
 };
 
 // The tax file of the exchange and date rebuilt, unless the date is locked or its tax posted: the tests and the

@@ -87,4 +87,14 @@ long long NextSequence(const Session& s) {
     return s.con3.scalar("SELECT nextval('" + s.table("SYSDBSEQUENCE") + "')").toLongLong();
 }
 
+std::vector<long long> NextSequences(const Session& s, int count) {
+    std::vector<long long> numbers;
+    if (count <= 0) return numbers;
+    numbers.reserve(size_t(count));
+    for (const Row& r : s.con3.rows("SELECT nextval($1::regclass) FROM generate_series(1, $2::int) ORDER BY 1",
+                                    {s.table("SYSDBSEQUENCE"), count}))
+        numbers.push_back(r.value(0).toLongLong());
+    return numbers;
+}
+
 }  // namespace tarvex

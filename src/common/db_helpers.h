@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 namespace tarvex {
 
 class Session;
@@ -31,5 +33,7 @@ int DbFloor(const Decimal& value);
 
 // The next number of the schema's SYSDBSEQUENCE: unique among all users, with gaps.
 long long NextSequence(const Session& s);
+// `count` numbers of it in one statement, in the order drawn; another user's numbers may fall between them.
+std::vector<long long> NextSequences(const Session& s, int count);
 
 }  // namespace tarvex

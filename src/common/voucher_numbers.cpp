@@ -11,6 +11,11 @@
 namespace tarvex {
 
 int NextBillNo(Session& s, const QString& billType, const QString& date, int waitMs) {
+    return NextBillNos(s, billType, date, 1, waitMs);
+}
+
+int NextBillNos(Session& s, const QString& billType, const QString& date, int count, int waitMs) {
+    if (count <= 0) return 0;
     Db& db = s.con3;
     std::optional<Transaction> own;
     if (!db.inTransaction()) own.emplace(db);
@@ -39,14 +44,14 @@ int NextBillNo(Session& s, const QString& billType, const QString& date, int wai
     if (!own) db.exec("SELECT set_config('application_name', $1::text, true)", {label});
     const QString t = s.table("BILLNOFILE");
     // A row whose number is empty starts again at 1, as a missing row does.
-    const int number = db.scalar("INSERT INTO " + t + " AS b (BILLDATE, BILLTYPE, LASTNO)"
-                                 " VALUES (to_date($1::text, 'DD-MM-YYYY'), $2::text, 1)"
-                                 " ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + 1"
-                                 " RETURNING LASTNO",
-                                 {date, billType})
-                           .toInt();
+    const int last = db.scalar("INSERT INTO " + t + " AS b (BILLDATE, BILLTYPE, LASTNO)"
+                               " VALUES (to_date($1::text, 'DD-MM-YYYY'), $2::text, $3::int)"
+                               " ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + $3::int"
+                               " RETURNING LASTNO",
+                               {date, billType, count})
+                         .toInt();
     if (own) own->commit();
-    return number;
+    return last - count + 1;
 }
 
 Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,

@@ -17,6 +17,10 @@ inline constexpr int kVoucherNumberWaitMs = 10000;
 // number back. When another workstation holds them longer than `waitMs`, throws DbError 55P03 naming it, and
 // the caller's transaction stays usable.
 int NextBillNo(Session& s, const QString& billType, const QString& date, int waitMs = kVoucherNumberWaitMs);
+// The same for `count` numbers at once, in one statement: returns the first of them, the others following it
+// one by one. A count of 0 draws nothing and returns 0.
+int NextBillNos(Session& s, const QString& billType, const QString& date, int count,
+                int waitMs = kVoucherNumberWaitMs);
 
 // The account's balance (credit less debit) at the end of the second date, rows before the first date
 // included. The exchange "All" takes every exchange.

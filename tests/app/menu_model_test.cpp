@@ -119,7 +119,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     QStringList hidden;
     for (const MenuEntry& e : mainMenu())
         if (!e.shown) hidden << e.name;
-    EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_charges_post", "m_frmclntoblg",
+    EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_frmclntoblg",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
                                    "FMC_Inspection_Reports", "m_frmclntnetpos",
                                    "m_tradeinfo", "m_frmclientnet",

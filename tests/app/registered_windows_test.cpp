@@ -89,6 +89,7 @@ const std::map<QString, QString> kCaptions = {
     {"STT_Post", "CTT Posting"},
     {"BK03_Post", "Payin/Payout Posting(BK03)"},
     {"BrokAcPost", "Brokerage Account Posting"},
+    {"ChargePost", "Charges Posting as Journal Voucher"},
     {"frmportfolio", "Exposure & Portfolio Report"},
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"conetpos_act", "Net Position on Actual Basis"},

@@ -100,9 +100,9 @@ TEST(DayPostingsBk03, DirectionsAndAmountsOfTheLine) {
         {"01022024,a,b,c,N,D,x,y,250.50", "250.50", "0.00|250.50"},
         {"01022024,a,b,c,N,c,x,y,250.50", "250.50", "0.00|250.50"},
         {"01022024,a,b,c,N, C,x,y,250.50", "250.50", "0.00|250.50"},
-        {"01022024,a,b,c,N,C,x,y, 1 2.5x", "-12.50", "12.50|0.00"},
+        {"01022024,a,b,c,N,C,x,y, 12.5 ", "-12.50", "12.50|0.00"},
         {"01022024,a,b,c,N,D,x,y,", "0.00", "0.00|0.00"},
-        {"01022024XYZ,a,b,c,N,D,x,y,abc,more", "0.00", "0.00|0.00"},
+        {"01022024XYZ,a,b,c,N,D,x,y,7,more", "7.00", "0.00|7.00"},
     };
     Bk03Day d;
     for (const auto& k : cases) {
@@ -145,6 +145,15 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
     EXPECT_THROW(d.post(d.request(d.file("01022024,a,b,c,N,C,x,250"))), billing::Bk03FileError) << "eight fields";
     EXPECT_THROW(d.post(d.request(d.file("2024-02-01,a,b,c,N,C,x,y,250"))), billing::Bk03FileError);
     EXPECT_THROW(d.post(d.request(d.file(""))), billing::Bk03FileError);
+    // An amount that is no plain number is refused, never posted as 0.
+    for (const char* amount : {"abc", " 1 2.5x", "250.50CR", "-250.50", "2.5.0"}) {
+        try {
+            d.post(d.request(d.file(QByteArray("01022024,a,b,c,N,C,x,y,") + amount)));
+            ADD_FAILURE() << "posted " << amount;
+        } catch (const billing::Bk03FileError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Field 8 of the first line is not an amount: ") + amount);
+        }
+    }
 
     // Cancel in "Confirm" restores the earlier posting.
     EXPECT_FALSE(d.post(d.request(d.file("01022024,a,b,c,N,D,x,y,99")), false).committed);

@@ -98,7 +98,6 @@ TEST(DayPostingsSttCalculation, BuildsTheFileOfTheDaysSales) {
         {"whole rupees per client", "0.0170", QVariant(), {"30|A|8.50", "20|A|9.00", "10|9.00"}},
         {"the tax taken on the bill", "0.0170", QDate(2024, 3, 5), {"30|A|8.50", "20|A|8.50", "10|9.00"}},
         {"an empty rate", "", QVariant(), {"30|A|0.00", "20|A|0.00", "10|0.00"}},
-        {"a rate that is no number", "x1", QVariant(), {"30|A|0.00", "20|A|0.00", "10|0.00"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -130,6 +129,13 @@ TEST(DayPostingsSttCalculation, RefusesBadDatesLockedAndPostedDaysKeepingTheFile
         const SttEnd end = calculate(c, "0.0170", {}, {}, date);
         EXPECT_FALSE(end.committed) << date;
         EXPECT_EQ(end.message.field, "Text4") << date;
+    }
+    // A rate box that holds no plain number is refused, never read as a rate of 0.
+    for (const char* rate : {"x1", "0.017x", "-0.0170", "1e-2", "0,0170"}) {
+        const SttEnd end = calculate(c, rate);
+        EXPECT_FALSE(end.committed) << rate;
+        EXPECT_EQ(end.message.text, QString("Invalid STT Rate: ") + rate) << rate;
+        EXPECT_EQ(end.message.field, "Text3") << rate;
     }
     EXPECT_EQ(fileOf(c), file);
 
