@@ -1,7 +1,5 @@
 #include "common/form_writer.h"
 
-#include "platform/text_codec.h"
-
 #include <stdexcept>
 
 namespace tarvex {
@@ -18,17 +16,13 @@ void FormWriter::put(int line, int column, const QString& data) {
     text(data);
 }
 
-void FormWriter::text(const QString& data) {
-    const QString clean = withoutControlCharacters(data);
-    report_.addText(clean);
-    column_ += static_cast<int>(clean.size());
-}
+void FormWriter::text(const QString& data) { column_ += static_cast<int>(report_.addPrintable(data)); }
 
 void FormWriter::code(std::string_view printerCode) { report_.addText(ReportText::code(printerCode)); }
 
 void FormWriter::skip(int n) {
     if (n < 1) return;
-    report_.addText(QString(n, QLatin1Char(' ')));
+    report_.addBlanks(n);
     column_ += n;
 }
 

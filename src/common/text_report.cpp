@@ -3,9 +3,11 @@
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tarvex {
 
@@ -23,18 +25,23 @@ QString standardNumberText(const Decimal& value) {
     const Decimal shown = value.roundedSignificant(15, RoundingMode::HalfAwayFromZero);
     const QString plain = shown.toExactText();
     if (shown.isZero()) return plain;
-    // The significant digits and the power of ten of the first of them.
-    QString digits = plain;
-    digits.remove(QLatin1Char('-'));
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    const qsizetype integerDigits = point < 0 ? digits.size() : point;
-    digits.remove(QLatin1Char('.'));
-    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
-    const qsizetype first = digits.indexOf(nonZero);
-    const qsizetype exponent = integerDigits - 1 - first;
+    // The power of ten of the first significant digit, read off the plain text.
+    const qsizetype start = shown.isNegative() ? 1 : 0;
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype integerDigits = (point < 0 ? plain.size() : point) - start;
+    qsizetype exponent = integerDigits - 1;
+    if (plain[start] == QLatin1Char('0')) {
+        // 0.000123: the zeros after the point come before it
+        qsizetype k = point + 1;
+        while (plain[k] == QLatin1Char('0')) ++k;
+        exponent = point - k;
+    }
     if (exponent < 15 && exponent >= -4) return plain;
     // The mantissa keeps the significant digits only: 1.5E+20, not 1.50000E+20.
-    QString significant = digits.mid(first);
+    QString digits = plain.mid(start);
+    digits.remove(QLatin1Char('.'));
+    const auto firstNonZero = std::find_if(digits.cbegin(), digits.cend(), [](QChar c) { return c != QLatin1Char('0'); });
+    QString significant = digits.mid(firstNonZero - digits.cbegin());
     while (significant.endsWith(QLatin1Char('0'))) significant.chop(1);
     const QString mantissa =
         significant.size() > 1 ? significant.left(1) + QLatin1Char('.') + significant.mid(1) : significant;
@@ -59,22 +66,34 @@ QString LeftAlignText(QString& text, qint16 width) {
 }
 
 QString Lpad(QString& text, qint32 width) {
-    if (text.size() < width) text += QString(width - text.size(), QLatin1Char(' '));
+    if (text.size() < width) text.resize(width, QLatin1Char(' '));
     return text;
 }
 
 QString rpad(QString& text, qint32 width) {
-    if (text.size() < width) text.prepend(QString(width - text.size(), QLatin1Char(' ')));
+    if (text.size() >= width) return text;
+    QString padded(width, Qt::Uninitialized);
+    const qsizetype blanks = width - text.size();
+    std::fill_n(padded.data(), blanks, QLatin1Char(' '));
+    std::copy(text.cbegin(), text.cend(), padded.data() + blanks);
+    text = std::move(padded);
     return text;
 }
 
 ReportText::ReportText(const QString& data) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = data.split(lineBreak);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) bytes_ += '\n';
-        bytes_ += toWindows1252(withoutControlCharacters(lines[i]));
+    // CR LF, LF and CR each end a line, which the bytes hold as one LF.
+    const QStringView rest(data);
+    bytes_.reserve(data.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar ch = rest[i];
+        if (ch != QLatin1Char('\n') && ch != QLatin1Char('\r')) continue;
+        appendPrintableWindows1252(bytes_, rest.sliced(from, i - from));
+        bytes_ += '\n';
+        if (ch == QLatin1Char('\r') && i + 1 < rest.size() && rest[i + 1] == QLatin1Char('\n')) ++i;
+        from = i + 1;
     }
+    appendPrintableWindows1252(bytes_, rest.sliced(from));
 }
 
 ReportText ReportText::code(std::string_view printerCode) {
@@ -104,24 +123,34 @@ ReportText Underline(const QString& text) {
 TextReport::TextReport(int linesPerPage) : linesPerPage_(linesPerPage < 0 ? 0 : linesPerPage) {}
 
 void TextReport::addLine(const ReportText& text) {
-    // The report's own codes hold no line break, so only data's breaks end lines here.
-    for (const QByteArray& part : text.bytes().split('\n')) {
-        body_ += part;
-        body_ += "\r\n";
-        ++linesOnPage_;
-    }
+    addText(text);
+    body_ += "\r\n";
+    ++linesOnPage_;
     lineOpen_ = false;
 }
 
 void TextReport::addText(const ReportText& text) {
-    const QList<QByteArray> parts = text.bytes().split('\n');
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        body_ += parts[i];
+    // The report's own codes hold no line break, so only data's breaks end lines here.
+    const QByteArray& bytes = text.bytes();
+    qsizetype from = 0;
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', from)) {
+        body_.append(bytes.constData() + from, end - from);
         body_ += "\r\n";
         ++linesOnPage_;
+        from = end + 1;
     }
-    body_ += parts.last();
+    body_.append(bytes.constData() + from, bytes.size() - from);
     lineOpen_ = true;
+}
+
+qsizetype TextReport::addPrintable(QStringView data) {
+    lineOpen_ = true;
+    return appendPrintableWindows1252(body_, data);
+}
+
+void TextReport::addBlanks(int n) {
+    lineOpen_ = true;
+    if (n > 0) body_.append(n, ' ');
 }
 
 void TextReport::addLines(const QStringList& lines) {

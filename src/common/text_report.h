@@ -90,6 +90,11 @@ public:
     // Text on the line being written, which stays open: the next addLine or addText goes on after it, and a
     // file that ends here ends without a line end. A line break in the text ends the lines before it.
     void addText(const ReportText& text);
+    // Data on the open line with every control character left out, line breaks too, so it ends no line; returns
+    // the characters written.
+    qsizetype addPrintable(QStringView data);
+    // n blanks on the open line.
+    void addBlanks(int n);
     bool lineOpen() const { return lineOpen_; }
     // The form feed line that closes a page or a document (an open line is ended first); the next line starts a
     // new page.

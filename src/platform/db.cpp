@@ -322,7 +322,18 @@ QStringList Columns::names() const {
     return out;
 }
 
-int Columns::indexOf(const QString& name) const { return byName_.value(name.toLower(), -1); }
+int Columns::indexOf(const QString& name) const {
+    // Callers name columns in capitals row after row: an ASCII name is folded on the stack, without a new string.
+    constexpr qsizetype kShortName = 64;
+    if (name.size() > kShortName) return byName_.value(name.toLower(), -1);
+    char16_t lower[kShortName];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80) return byName_.value(name.toLower(), -1);
+        lower[i] = c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+    }
+    return byName_.value(QString::fromRawData(reinterpret_cast<const QChar*>(lower), name.size()), -1);
+}
 
 int Row::index(const QString& column) const {
     const int i = result_->columns->indexOf(column);
@@ -378,7 +389,14 @@ QVariant Row::value(int index) const {
 }
 
 Decimal Row::decimal(const QString& column) const {
-    const QString t = text(column);
+    const int i = index(column);
+    // A number's text is ASCII, so its bytes parse as the server sent them.
+    if (result_->columns->at(i).kind != ValueKind::Bool) {
+        const QByteArrayView raw = bytes(i);
+        if (raw.isEmpty()) return {};
+        if (const auto d = Decimal::parse(raw)) return *d;
+    }
+    const QString t = text(i);
     if (t.isEmpty()) return {};
     const auto d = Decimal::parse(t);
     // invalid_text_representation, as the server names a text it cannot read as a number

@@ -2,8 +2,10 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -103,16 +105,25 @@ int digitCount(__int128 magnitude) {
     return n;
 }
 
-// Digits of a magnitude, without sign.
-void appendDigits(std::string& out, unsigned __int128 magnitude, int minDigits = 1) {
+// Digits of a magnitude, without sign, at least minDigits of them (zeros in front): written at `to`, which has
+// room for 48; returns how many.
+int writeDigits(char* to, unsigned __int128 magnitude, int minDigits = 1) {
     char buffer[48];
     int n = 0;
-    do {
+    // Wide division is slow: only the digits above 64 bits take it.
+    while (magnitude > std::numeric_limits<std::uint64_t>::max()) {
         buffer[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude > 0);
-    for (int i = n; i < minDigits; ++i) out += '0';
-    while (n > 0) out += buffer[--n];
+    }
+    auto narrow = static_cast<std::uint64_t>(magnitude);
+    do {
+        buffer[n++] = static_cast<char>('0' + static_cast<int>(narrow % 10));
+        narrow /= 10;
+    } while (narrow > 0);
+    int written = 0;
+    for (int i = n; i < minDigits; ++i) to[written++] = '0';
+    while (n > 0) to[written++] = buffer[--n];
+    return written;
 }
 
 unsigned __int128 magnitudeOf(__int128 v) {
@@ -340,24 +351,44 @@ QString Decimal::toText(int places) const {
     if (places < 0) places = 0;
     const __int128 r = roundedUnits(units_, places, RoundingMode::HalfAwayFromZero);
     const unsigned __int128 magnitude = magnitudeOf(r);
-    std::string out;
-    if (r < 0) out += '-';
-    appendDigits(out, magnitude / static_cast<unsigned __int128>(kUnit));
-    if (places > 0) {
-        out += '.';
-        std::string fraction;
-        appendDigits(fraction, magnitude % static_cast<unsigned __int128>(kUnit), kPlaces);
-        if (places <= kPlaces) out.append(fraction, 0, static_cast<size_t>(places));
-        else out += fraction + std::string(static_cast<size_t>(places - kPlaces), '0');
+    // sign, at most 26 whole digits, point, places: on the stack unless very many places are asked for
+    char small[64];
+    std::string large;
+    char* to = small;
+    if (places + 30 > static_cast<int>(sizeof small)) {
+        large.resize(static_cast<size_t>(places + 30));
+        to = large.data();
     }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    int n = 0;
+    if (r < 0) to[n++] = '-';
+    n += writeDigits(to + n, magnitude / static_cast<unsigned __int128>(kUnit));
+    if (places > 0) {
+        to[n++] = '.';
+        char fraction[48];
+        writeDigits(fraction, magnitude % static_cast<unsigned __int128>(kUnit), kPlaces);
+        const int kept = places < kPlaces ? places : kPlaces;
+        std::copy(fraction, fraction + kept, to + n);
+        n += kept;
+        for (int i = kPlaces; i < places; ++i) to[n++] = '0';
+    }
+    return QString::fromLatin1(to, n);
 }
 
 QString Decimal::toExactText() const {
-    QString text = toText(kPlaces);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    const unsigned __int128 magnitude = magnitudeOf(units_);
+    char to[100];
+    int n = 0;
+    if (units_ < 0) to[n++] = '-';
+    n += writeDigits(to + n, magnitude / static_cast<unsigned __int128>(kUnit));
+    char fraction[48];
+    int places = writeDigits(fraction, magnitude % static_cast<unsigned __int128>(kUnit), kPlaces);
+    while (places > 0 && fraction[places - 1] == '0') --places;
+    if (places > 0) {
+        to[n++] = '.';
+        std::copy(fraction, fraction + places, to + n);
+        n += places;
+    }
+    return QString::fromLatin1(to, n);
 }
 
 double Decimal::toDouble() const { return toExactText().toDouble(); }

@@ -1,5 +1,6 @@
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -40,10 +41,21 @@ std::optional<char> windows1252Byte(char16_t u) {
 }  // namespace
 
 QByteArray toWindows1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text) out += windows1252Byte(ch.unicode()).value_or('?');
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    for (const QChar ch : text) *to++ = windows1252Byte(ch.unicode()).value_or('?');
     return out;
+}
+
+qsizetype appendPrintableWindows1252(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x20) *to++ = windows1252Byte(ch.unicode()).value_or('?');
+    const qsizetype written = to - (out.data() + start);
+    out.truncate(start + written);
+    return written;
 }
 
 bool hasWindows1252Form(const QString& text) {
@@ -53,10 +65,10 @@ bool hasWindows1252Form(const QString& text) {
 }
 
 QString withoutControlCharacters(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text)
-        if (ch.unicode() >= 0x20) out += ch;
+    const auto control = [](QChar ch) { return ch.unicode() < 0x20; };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    QString out = text;
+    out.removeIf(control);
     return out;
 }
 

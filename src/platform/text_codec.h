@@ -9,6 +9,8 @@ namespace tarvex {
 QString fromWindows1252(QByteArrayView bytes);
 // A character the code page lacks is written as "?".
 QByteArray toWindows1252(const QString& text);
+// Appends the text's bytes with its control characters left out, line breaks too; returns the bytes written.
+qsizetype appendPrintableWindows1252(QByteArray& out, QStringView text);
 // True when every character has a byte of its own in the code page, so the text reads back as written.
 bool hasWindows1252Form(const QString& text);
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace tarvex {
@@ -115,6 +117,26 @@ TEST(TextReport, DataLosesItsControlCharactersAndTheReportsCodesStay) {
     report.addLine(stored + QString("\nnext"));
     EXPECT_EQ(report.bytes(), QByteArray("\x0F" "\x1BGRaviE Traders\x1BH RaviE Traders\r\n"
                                          "RaviE Traders\r\nnext\r\n\x12"));
+}
+
+// CR LF, LF and CR in data each end one line, wherever they stand; a tab beside them still goes.
+TEST(TextReport, EachKindOfLineBreakInDataEndsOneLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\nb", "a\r\nb\r\n"},
+        {"a\rb", "a\r\nb\r\n"},
+        {"a\n\rb", "a\r\n\r\nb\r\n"},
+        {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"\ta\t\r", "a\r\n\r\n"},
+        {"\r\n", "\r\n\r\n"},
+        {"", "\r\n"},
+    };
+    for (const auto& [data, written] : cases) {
+        TextReport report(0);
+        report.addLine(QString::fromLatin1(data));
+        EXPECT_EQ(report.bytes(), QByteArray(written)) << data;
+        EXPECT_EQ(report.linesOnPage(), QByteArray(written).count("\r\n")) << data;
+    }
 }
 
 TEST(TextReport, WithoutPagesOrCondensedCodesItIsPlainLines) {

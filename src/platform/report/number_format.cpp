@@ -21,6 +21,7 @@ QString grouped(const QString& digits, Grouping grouping) {
 
 QString formatNumber(const Decimal& value, int places, Grouping grouping) {
     QString text = value.toText(places);
+    if (grouping == Grouping::None) return text;
     const bool negative = text.startsWith(QLatin1Char('-'));
     if (negative) text.remove(0, 1);
     const int point = static_cast<int>(text.indexOf(QLatin1Char('.')));
