@@ -4,6 +4,7 @@
 #include "platform/window_registry.h"
 #include "trades/trade_import_window.h"
 #include "trades/trade_entry_window.h"
+#include "trades/trade_utilities_window.h"
 
 namespace tarvex {
 
@@ -18,6 +19,10 @@ void registerTradeWindows(WindowRegistry& registry, trades::BrokeragePricer brok
         window->setBrokeragePricer(brokerage);
         return window;
     });
+    registry.add("trxndlt", [](Session& s, QWidget* parent) { return new trxndlt(s, parent); });
+    registry.add("contdlt", [](Session& s, QWidget* parent) { return new contdlt(s, parent); });
+    registry.add("trfmain", [](Session& s, QWidget* parent) { return new trfmain(s, parent); });
+    registry.add("rectify_expdate", [](Session& s, QWidget* parent) { return new rectify_expdate(s, parent); });
 }
 
 }  // namespace tarvex

@@ -1,0 +1,331 @@
+#include "import_fixture.h"
+
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "trades/trade_utilities.h"
+#include "trades/trade_utilities_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+using namespace tarvex::trades;
+
+namespace {
+
+const QDate kDay(2024, 6, 3);
+const QString kDayText = "03-06-2024";
+const QString kGold = "FUTCOMGOLD05JUL2024";
+
+struct Leg {
+    QString client = "A1", qty = "10", status = "11", userId{}, posted{}, impFlag{};
+    QString exchange = "MCX", contract = kGold;
+    QDate day = kDay, expiry = QDate(2024, 7, 5);
+    QString brok = "0", brokRound = "0";
+};
+
+void addLeg(TestCompany& c, const Leg& l) {
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                    " (TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY,"
+                    " TRADEPRICE, NETPRICE, TRN_BROK, BROKROUND, MULTIPLIER, TRADESTATUS, POSTINGFLAG, IMP_FLAG,"
+                    " USERID, TRADENO, ORDERNO, ORGCLIENTID, TRADE_TIME, OPTIONTYPE, STRIKEPRICE, BRANCHID, BOOKTYPE,"
+                    " BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG)"
+                    " VALUES ($1::date, $2::text, $3::text, $4::text, 'FUTCOM', 'GOLD', $5::date, $6::numeric, 100, 101,"
+                    " $7::numeric, $8::numeric, 1, NULLIF($9::text, ''), NULLIF($10::text, ''), NULLIF($11::text, ''),"
+                    " NULLIF($12::text, ''), 77, 88, 'ORG', '10:00:00', 'FX', 0, 'BR', 'BT', 'BTN', 'MK', 'O')",
+                {l.day, l.exchange, l.client, l.contract, l.expiry, l.qty, l.brok, l.brokRound, l.status, l.posted,
+                 l.impFlag, l.userId});
+}
+
+QStringList rowsOf(TestCompany& c, const QString& columns, const QString& table = "COTRNMAST") {
+    QStringList out;
+    for (const Row& r : c.db().rows("SELECT concat_ws(' ', " + columns + ") FROM " + c.table(table) + " ORDER BY 1"))
+        out << r.text(0);
+    return out;
+}
+
+void makeStaging(TestCompany& c, const QString& name, const QStringList& users) {
+    c.db().exec("CREATE TABLE " + c.table(name) + " AS SELECT * FROM " + c.table("COTRNMAST") + " WITH NO DATA");
+    for (const QString& u : users)
+        c.db().exec("INSERT INTO " + c.table(name) + " (TRN_SLNO, USERID) VALUES (1, $1::text)", {u});
+    c.db().exec("INSERT INTO " + c.table("TRADEIMPORTRUN") + " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, FILEDIGEST, DONE)"
+                " VALUES (nextval($1::regclass), $2::text, 'MCX', $3::date, 'digest', 'Y')",
+                {c.table("SYSDBSEQUENCE"), name, kDay});
+}
+
+void lockUpTo(TestCompany& c, const QDate& day) {
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date", {day});
+}
+
+struct TradeUtilities : ::testing::Test {
+    TestCompany c;
+    void SetUp() override {
+        c.session().LoginUserId = "ADMIN";
+        addExchange(c, "MCX", "CLR");
+        addExchange(c, "NCDEX", "NCLR");
+        addAccount(c, "A1");
+    }
+    Session other() {
+        Session s(c.ui(), c.session().settings());
+        s.USER = c.session().USER;
+        s.LoginUserId = "clerk";
+        s.con3 = c.openSecondConnection(uniqueName("other"));
+        return s;
+    }
+};
+
+// A day of trades of every kind, with its staging tables, its task row and rows of other days and exchanges.
+struct TradeUtilitiesDeletion : TradeUtilities {
+    void SetUp() override {
+        TradeUtilities::SetUp();
+        for (const char* status : {"11", "AS", "EX", "BF", "CF", "CL", ""}) addLeg(c, {.status = status, .userId = "U1"});
+        addLeg(c, {.qty = "5", .userId = "U2"});
+        addLeg(c, {.client = "CLR", .qty = "-5", .userId = "U2"});
+        addLeg(c, {.client = "CLR", .qty = "-10", .userId = "U1"});
+        addLeg(c, {.qty = "3", .exchange = "NCDEX"});
+        addLeg(c, {.qty = "4", .day = kDay.addDays(1)});
+        makeStaging(c, "MCX03062024", {"U1", "U2"});
+        makeStaging(c, "MCXFO03062024", {"U1"});
+        c.db().exec("INSERT INTO " + c.table("DAYTASK") + " (EXCHANGE, DDATE, TRDIMP) VALUES ('MCX', $1::date, 'Y'),"
+                    " ('MCX', $2::date, 'Y')", {kDay, kDay.addDays(1)});
+    }
+    Outcome<UtilityDone> remove(const QString& exchange, const QString& date, const QString& user, bool yes = true) {
+        return DeleteTransactions(c.session(), {exchange, date, user}, [&](const QString& text, const QString& caption) {
+            asked << caption + ": " + text;
+            return yes;
+        });
+    }
+    QStringList asked;
+    QStringList everything() {
+        return rowsOf(c, "EXCHANGE, TRADE_DATE, CLIENTCODE, TRN_QTY::int, TRADESTATUS, USERID") +
+               rowsOf(c, "EXCHANGE, DDATE, TRDIMP", "DAYTASK") + QStringList{QString::number(tableExists(c, "MCX03062024")),
+               QString::number(tableExists(c, "MCXFO03062024"))};
+    }
+};
+
+}  // namespace
+
+TEST_F(TradeUtilitiesDeletion, TheWholeDayGoesButBroughtCarriedAndClosedRowsWithItsStagingTablesAndFlag) {
+    const Outcome<UtilityDone> outcome = remove("MCX", kDayText, "");
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(outcome.value().text, "Transaction Successfully Deleted");
+    EXPECT_EQ(asked, QStringList{"Confirm: Are You Sure to Delete Transactions for : 03-06-2024"});
+    EXPECT_EQ(rowsOf(c, "EXCHANGE, TRADE_DATE, TRN_QTY::int, TRADESTATUS"),
+              (QStringList{"MCX 2024-06-03 10 BF", "MCX 2024-06-03 10 CF", "MCX 2024-06-03 10 CL",
+                           "MCX 2024-06-04 4 11", "NCDEX 2024-06-03 3 11"}));
+    EXPECT_FALSE(tableExists(c, "MCX03062024"));
+    EXPECT_FALSE(tableExists(c, "MCXFO03062024"));
+    EXPECT_EQ(rowsOf(c, "STAGING", "TRADEIMPORTRUN"), QStringList{}) << "the same file may be imported again";
+    EXPECT_EQ(rowsOf(c, "DDATE, TRDIMP", "DAYTASK"), (QStringList{"2024-06-03", "2024-06-04 Y"}));
+}
+
+TEST_F(TradeUtilitiesDeletion, AUserIdTrimsTheFirstStagingTableDropsTheSecondAndTakesOnlyThatUsersTrades) {
+    const Outcome<UtilityDone> outcome = remove("MCX", kDayText, "U2");
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(rowsOf(c, "USERID", "MCX03062024"), QStringList{"U1"});
+    EXPECT_FALSE(tableExists(c, "MCXFO03062024"));
+    EXPECT_EQ(rowsOf(c, "CLIENTCODE, USERID").filter("U2"), QStringList{}) << "the trade and its mirror";
+    EXPECT_EQ(rowsOf(c, "USERID").filter("U1").size(), 8);
+    EXPECT_EQ(rowsOf(c, "DDATE, TRDIMP", "DAYTASK"), (QStringList{"2024-06-03", "2024-06-04 Y"}));
+}
+
+TEST_F(TradeUtilitiesDeletion, AMissingTaskRowIsNotMade) {
+    c.db().exec("DELETE FROM " + c.table("DAYTASK"));
+    ASSERT_FALSE(remove("MCX", kDayText, "").refused());
+    EXPECT_EQ(rowsOf(c, "DDATE", "DAYTASK"), QStringList{});
+}
+
+TEST_F(TradeUtilitiesDeletion, ARefusalChangesNothingAndSaysWhy) {
+    struct Case {
+        const char* why;
+        QString exchange, date, user;
+        std::function<void(TestCompany&)> before;
+        QString message;
+        bool asks;
+        bool yes = true;
+    };
+    const std::vector<Case> cases{
+        {"empty date", "MCX", "", "", {}, "Trade Date is Missing!", false},
+        {"a posted row of another user refuses the whole day", "MCX", kDayText, "U1",
+         [](TestCompany& c) { addLeg(c, {.userId = "U9", .posted = "Y"}); },
+         "Transactions are Posted! Posting must be Cancelled to delete! ", true},
+        {"locked before the question", "MCX", kDayText, "", [](TestCompany& c) { lockUpTo(c, kDay); },
+         kDataLockedMessage, false},
+        {"no name from outside input reaches SQL", "X;Y", kDayText, "", {}, "Invalid Exchange!", false},
+        {"an exchange without parameters", "BFX", kDayText, "", {}, "Invalid Exchange!", false},
+        {"No to the question", "MCX", kDayText, "", {}, "", true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        if (k.before) k.before(c);
+        const QStringList before = everything();
+        asked.clear();
+        const Outcome<UtilityDone> outcome = remove(k.exchange, k.date, k.user, k.yes);
+        EXPECT_EQ(outcome.refused() ? outcome.refusal().text : QString(), k.message);
+        if (!outcome.refused()) {
+            EXPECT_TRUE(outcome.value().cancelled);
+        }
+        EXPECT_EQ(asked.size(), k.asks ? 1 : 0);
+        EXPECT_EQ(everything(), before);
+        c.db().exec("DELETE FROM " + c.table("COTRNMAST") + " WHERE POSTINGFLAG = 'Y'");
+        lockUpTo(c, QDate());
+    }
+}
+
+TEST_F(TradeUtilitiesDeletion, AFailureAfterTheFirstDropLeavesEveryTableAndRow) {
+    c.db().exec("CREATE FUNCTION " + c.table("refuse_delete") + "() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+    c.db().exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON " + c.table("COTRNMAST") +
+                " FOR EACH STATEMENT EXECUTE FUNCTION " + c.table("refuse_delete") + "()");
+    const QStringList before = everything();
+    EXPECT_THROW(remove("MCX", kDayText, ""), DbError);
+    EXPECT_FALSE(c.db().inTransaction());
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(rowsOf(c, "STAGING", "TRADEIMPORTRUN").size(), 2);
+}
+
+TEST_F(TradeUtilitiesDeletion, ADayAnotherWorkstationPostsOrAnImportRunsIsRefusedAtOnce) {
+    Session posting = other();
+    const QStringList before = everything();
+    {
+        const DayLock held(posting, DayUse::Posting, "MCX", kDay, kDay, "Bill Posting DLYMTM");
+        ASSERT_TRUE(held.held());
+        const Outcome<UtilityDone> outcome = remove("MCX", kDayText, "");
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_TRUE(outcome.refusal().text.contains("Bill Posting DLYMTM")) << outcome.refusal().text.toStdString();
+    }
+    posting.con3.exec("SELECT pg_advisory_lock(hashtextextended($1::text, 0))", {ImportLockKey(c.session())});
+    const Outcome<UtilityDone> outcome = remove("MCX", kDayText, "");
+    ASSERT_TRUE(outcome.refused());
+    EXPECT_EQ(outcome.refusal().text, kImportRunningMessage);
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(TradeUtilitiesDeletion, TheWindowAsksThenSaysSoAfterTheCommit) {
+    trxndlt window(c.session());
+    window.dateBox("Text1")->setText(kDayText);
+    window.setText("Combo1", "MCX");
+    c.ui().answer(true);
+    window.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Transaction Successfully Deleted"});
+    EXPECT_EQ(c.ui().questions, QStringList{"Are You Sure to Delete Transactions for : 03-06-2024"});
+    EXPECT_FALSE(tableExists(c, "MCX03062024"));
+}
+
+TEST_F(TradeUtilities, ContractNotesGoFromTheDateOnOfTheExchangeOnly) {
+    for (const auto& [exchange, day] : std::vector<std::pair<QString, QDate>>{
+             {"MCX", kDay.addDays(-2)}, {"MCX", kDay}, {"MCX", kDay.addDays(30)}, {"NCDEX", kDay.addDays(1)}})
+        c.db().exec("INSERT INTO " + c.table("COPARTYCONT") + " (EXCHANGE, PARTY_CD, PDATE) VALUES ($1::text, 'A1', $2::date)",
+                    {exchange, day});
+    const auto empty = DeleteContractNotes(c.session(), "MCX", "");
+    ASSERT_TRUE(empty.refused());
+    lockUpTo(c, kDay);
+    EXPECT_EQ(DeleteContractNotes(c.session(), "MCX", kDayText).refusal().text, kDataLockedMessage);
+    EXPECT_EQ(rowsOf(c, "EXCHANGE, PDATE", "COPARTYCONT").size(), 4);
+    lockUpTo(c, QDate());
+    const auto outcome = DeleteContractNotes(c.session(), "MCX", kDayText);
+    ASSERT_FALSE(outcome.refused());
+    EXPECT_EQ(outcome.value().text, "Contracts Successfully Deleted");
+    EXPECT_EQ(rowsOf(c, "EXCHANGE, PDATE", "COPARTYCONT"), (QStringList{"MCX 2024-06-01", "NCDEX 2024-06-04"}));
+}
+
+TEST_F(TradeUtilities, ReverseSaudaMirrorsTheUntransferredTradesOnceUnderTheClearingCode) {
+    addLeg(c, {.qty = "10", .brok = "2", .brokRound = "0.05"});
+    addLeg(c, {.qty = "-4"});
+    addLeg(c, {.qty = "7", .posted = "Y"});
+    addLeg(c, {.qty = "6", .status = "BF"});
+    addLeg(c, {.qty = "9", .impFlag = "Y"});
+    addLeg(c, {.qty = "8", .exchange = "NCDEX"});
+    const QString columns = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(6,2), BROKROUND::numeric(6,2), IMP_FLAG, "
+                            "TRADENO, ORDERNO, ORGCLIENTID, USERID, SECURITYNAME, NETPRICE::int, BOOKTYPE, MKT_TYPE, "
+                            "OPENCLOSFLAG, BRANCHID";
+    const auto outcome = GenerateReverseSauda(c.session(), "MCX", kDayText);
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(outcome.value().text, "2 Trade Transferred Successfully");
+    const QString common = " 77 88 ORG " + kGold + " 101 BT MK O BR";
+    EXPECT_EQ(rowsOf(c, columns).filter("CLR"),
+              (QStringList{"CLR -10 0.00 0.05 Y" + common, "CLR 4 0.00 0.00 Y" + common}));
+    EXPECT_EQ(rowsOf(c, "CLIENTCODE, TRN_QTY::int, IMP_FLAG").filter("A1"),
+              (QStringList{"A1 -4 Y", "A1 10 Y", "A1 6", "A1 7", "A1 8", "A1 9 Y"}));
+    EXPECT_EQ(c.db().scalar("SELECT count(DISTINCT TRN_SLNO) FROM " + c.table("COTRNMAST")).toInt(), 8);
+
+    // An unflagged "BF" row alone still passes the test for trades; without it nothing is left.
+    c.db().exec("DELETE FROM " + c.table("COTRNMAST") + " WHERE TRADESTATUS = 'BF'");
+    const auto again = GenerateReverseSauda(c.session(), "MCX", kDayText);
+    ASSERT_TRUE(again.refused());
+    EXPECT_EQ(again.refusal().text, " No Trades Found For This Date");
+}
+
+TEST_F(TradeUtilities, ReverseSaudaOfOnlyBroughtForwardRowsWritesNoneAndSaysZero) {
+    addLeg(c, {.status = "BF"});
+    const auto outcome = GenerateReverseSauda(c.session(), "MCX", kDayText);
+    ASSERT_FALSE(outcome.refused());
+    EXPECT_EQ(outcome.value().text, "0 Trade Transferred Successfully");
+    EXPECT_EQ(rowsOf(c, "CLIENTCODE, IMP_FLAG"), QStringList{"A1"});
+}
+
+TEST_F(TradeUtilities, ReverseSaudaRefusesAnExchangeWithoutClearingCodeAndAFailureLeavesNothing) {
+    addLeg(c, {});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = NULL WHERE EXCHANGE = 'MCX'");
+    EXPECT_TRUE(GenerateReverseSauda(c.session(), "MCX", kDayText).refused());
+    EXPECT_EQ(rowsOf(c, "CLIENTCODE"), QStringList{"A1"});
+
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'CLR' WHERE EXCHANGE = 'MCX'");
+    c.db().exec("CREATE FUNCTION " + c.table("refuse_flag") + "() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+    c.db().exec("CREATE TRIGGER refuse_flag BEFORE UPDATE ON " + c.table("COTRNMAST") +
+                " FOR EACH STATEMENT EXECUTE FUNCTION " + c.table("refuse_flag") + "()");
+    EXPECT_THROW(GenerateReverseSauda(c.session(), "MCX", kDayText), DbError);
+    EXPECT_EQ(rowsOf(c, "CLIENTCODE, IMP_FLAG"), QStringList{"A1"});
+}
+
+TEST_F(TradeUtilities, RectifyingRewritesEachValueIndependentlyOnEveryExchangeOfTheDate) {
+    const QString silver = "FUTCOMSILVER05JUL2024";
+    addLeg(c, {});                                                  // gold, old expiry: both change
+    addLeg(c, {.exchange = "NCDEX", .contract = silver});           // old expiry, other contract
+    addLeg(c, {.expiry = QDate(2024, 8, 5)});                       // gold, other expiry
+    addLeg(c, {.day = kDay.addDays(1)});                            // another date
+    EXPECT_EQ(ExistingDetails(c.session(), kDay).size(), 3u);
+    const auto outcome = RectifyDetails(c.session(), {kDay, "05-07-2024", kGold, "12-07-2024", "FUTCOMGOLD12JUL2024"});
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(rowsOf(c, "TRADE_DATE, EXCHANGE, SECURITYNAME, EXPIRYDATE"),
+              (QStringList{"2024-06-03 MCX FUTCOMGOLD12JUL2024 2024-07-12", "2024-06-03 MCX FUTCOMGOLD12JUL2024 2024-08-05",
+                           "2024-06-03 NCDEX FUTCOMSILVER05JUL2024 2024-07-12",
+                           "2024-06-04 MCX " + kGold + " 2024-07-05"}));
+}
+
+TEST_F(TradeUtilities, RectifyingRefusesABilledRowOrALockedExchangeAndChangesNothing) {
+    addLeg(c, {});
+    addLeg(c, {.posted = "Y", .exchange = "NCDEX"});
+    addLeg(c, {.posted = "Y", .exchange = "NCDEX", .expiry = QDate(2024, 8, 5)});  // not changed: not counted
+    const Rectification expiryOnly{kDay, "05-07-2024", kGold, "12-07-2024", ""};
+    const QStringList before = rowsOf(c, "EXCHANGE, SECURITYNAME, EXPIRYDATE");
+    const auto billed = RectifyDetails(c.session(), expiryOnly);
+    ASSERT_TRUE(billed.refused());
+    EXPECT_TRUE(billed.refusal().text.startsWith("1 of the trades")) << billed.refusal().text.toStdString();
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET POSTINGFLAG = NULL");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    const auto locked = RectifyDetails(c.session(), expiryOnly);
+    ASSERT_TRUE(locked.refused());
+    EXPECT_EQ(locked.refusal().text, kDataLockedMessage);
+    EXPECT_EQ(rowsOf(c, "EXCHANGE, SECURITYNAME, EXPIRYDATE"), before);
+}
+
+TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUpdate) {
+    addLeg(c, {});
+    rectify_expdate window(c.session());
+    window.dateBox("Text1")->setText(kDayText);
+    window.findChild<QPushButton*>("Command2")->click();
+    ASSERT_EQ(window.listBox("Combo1")->count(), 1);
+    EXPECT_EQ(window.text("Combo2"), kGold);
+    window.setText("Text2", "12-07-2024");
+    window.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{});
+    EXPECT_EQ(window.listBox("Combo1")->count(), 0);
+    EXPECT_EQ(window.text("Text2"), "");
+    EXPECT_EQ(rowsOf(c, "EXPIRYDATE"), QStringList{"2024-07-12"});
+}
