@@ -49,7 +49,7 @@ constexpr EntryText kMenu[] = {
     {0, "&Process", "menu_import", "", OpenMode::Nothing, true},
     {1, "Trade Import", "import_sm1", "tradeimp", OpenMode::Modal, true},
     {1, "Trade Entry/Edit", "tredit", "tradedit", OpenMode::Modal, true},
-    {1, "Reverse Sauda Generate", "m_trfmain", "trfmain", OpenMode::Modal, false},
+    {1, "Reverse Sauda Generate", "m_trfmain", "trfmain", OpenMode::Modal, true},
     {1, "Closing Price Import", "import_sm2", "clos_imp", OpenMode::Modal, true},
     {1, "Closing Rate Entry", "m_rentry", "rateentry", OpenMode::Modal, true},
     {1, "Closing Rate Entry(On Expiry)", "m_clentryexp", "rateentryEXP", OpenMode::Modal, true},
@@ -183,6 +183,7 @@ constexpr EntryText kMenu[] = {
     {1, "-LOGO", "m_logo", "FrmLogo", OpenMode::Modal, true},
     // Windows no item of the original menu opened, placed beside their subsystem's items.
     {1, "Recent Changes", "m_updations", "Updations", OpenMode::Modal, true},
+    {1, "Delivery Delete", "m_delvedit", "delvedit", OpenMode::Modal, true},
     {0, "E&xit", "Exit", "", OpenMode::Own, true},
     {0, "&About", "menu_about", "", OpenMode::Nothing, true},
     {1, "About Tarvex", "m_frmabout", "frmAbout", OpenMode::Modal, true},

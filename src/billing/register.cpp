@@ -5,6 +5,7 @@
 #include "billing/brokerage_transfer_window.h"
 #include "billing/charge_post_window.h"
 #include "billing/client_bill_window.h"
+#include "billing/delivery_deletion_window.h"
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
@@ -26,6 +27,7 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("Bill_All", [](Session& s, QWidget* parent) { return new Bill_All(s, parent); });
     registry.add("clfinled_MTMEXP", [](Session& s, QWidget* parent) { return new clfinled_MTMEXP(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
+    registry.add("delvedit", [](Session& s, QWidget* parent) { return new delvedit(s, parent); });
 }
 
 }  // namespace tarvex

@@ -57,7 +57,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         {"&Security", "Scrip Detail", "Scrip Merging", 7},
         {"&Margins", "Margin File Import(MG13)", "Symbol Wise Margin", 12},
         {"&Reports", "Contract Note View", "Lot Recocilation", 22},
-        {"&Utilities", "Expiry List", "Recent Changes", 20},
+        {"&Utilities", "Expiry List", "Delivery Delete", 21},
         {"E&xit", "", "", 0},
         {"&About", "About Tarvex", "Information", 2},
     };
@@ -77,7 +77,7 @@ TEST(MainMenu, ItemsSitUnderTheirMenusInOrder) {
         i = end;
     }
     EXPECT_EQ(i, menu.size());
-    EXPECT_EQ(menu.size(), 165u);
+    EXPECT_EQ(menu.size(), 166u);
 }
 
 TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {
@@ -119,7 +119,7 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     QStringList hidden;
     for (const MenuEntry& e : mainMenu())
         if (!e.shown) hidden << e.name;
-    EXPECT_EQ(hidden, (QStringList{"m_trfmain", "m_frmclntoblg",
+    EXPECT_EQ(hidden, (QStringList{"m_frmclntoblg",
                                    "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
                                    "FMC_Inspection_Reports", "m_frmclntnetpos",
                                    "m_tradeinfo", "m_frmclientnet",
