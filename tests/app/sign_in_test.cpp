@@ -250,7 +250,7 @@ TEST(MainWindow, AdministratorSignInFillsTheShell) {
     EXPECT_TRUE(m.main.menuItem("m_frmabout")->isEnabled());
     EXPECT_TRUE(m.main.menuItem("menu_masters")->isEnabled());
     EXPECT_TRUE(m.main.menuItem("Exit")->isEnabled());
-    EXPECT_FALSE(m.main.menuItem("m_trfmain")->isVisible());
+    EXPECT_FALSE(m.main.menuItem("m_clntref")->isVisible());
     EXPECT_TRUE(m.main.menuItem("m_contspec")->isVisible());
     EXPECT_EQ(m.main.menuItem("m_contspec")->isEnabled(), windowRegistry().has("contspec"));
     EXPECT_EQ(m.main.menuItem("m_contspec")->text(), "Contract Specification");
