@@ -1,6 +1,6 @@
 // "Transaction Deletion" of a generated day of trade rows (half of them mirror rows) with its two staging tables,
 // beside a bare DELETE of the same rows. The day is generated afresh before each way; another day's rows stay in
-// the book, so both ways find the day among others.
+// the book, so both ways find the day among others. Each way starts from a vacuumed table.
 //
 //   scripts/bench trade-deletion [rows]
 #include "platform/db.h"
@@ -44,7 +44,7 @@ void stageDay(TestCompany& c) {
                 " WHERE TRADE_DATE = DATE '2024-06-03' AND CLIENTCODE <> 'CLR'");
     c.db().exec("CREATE TABLE " + c.table("MCXFO03062024") + " AS SELECT * FROM " + c.table("COTRNMAST") + " WITH NO DATA");
     c.db().exec("INSERT INTO " + c.table("DAYTASK") + " (EXCHANGE, DDATE, TRDIMP) VALUES ('MCX', DATE '2024-06-03', 'Y')");
-    c.db().exec("ANALYZE " + c.table("COTRNMAST"));
+    c.db().exec("VACUUM ANALYZE " + c.table("COTRNMAST"));
 }
 
 long long dayRows(TestCompany& c) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         if (dayRows(c) != 0) throw std::runtime_error("the day's rows are still there");
 
         generateDay(c, kDay, rows);
-        db.exec("ANALYZE " + c.table("COTRNMAST"));
+        db.exec("VACUUM ANALYZE " + c.table("COTRNMAST"));
         t.restart();
         {
             Transaction tx(db);
