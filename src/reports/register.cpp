@@ -3,7 +3,9 @@
 #include "platform/window_registry.h"
 #include "reports/open_position_export_window.h"
 #include "reports/trade_confirmation_window.h"
+#include "reports/trade_checks_window.h"
 #include "reports/trade_export_window.h"
+#include "reports/trade_lists_window.h"
 
 namespace tarvex {
 
@@ -12,6 +14,13 @@ void registerReportWindows(WindowRegistry& registry) {
     registry.add("TradeExp", [](Session& s, QWidget* parent) { return new TradeExp(s, parent); });
     registry.add("COCONF", [](Session& s, QWidget* parent) { return new COCONF(s, parent); });
     registry.add("Conf_date", [](Session& s, QWidget* parent) { return new Conf_date(s, parent); });
+    registry.add("TrdRecon", [](Session& s, QWidget* parent) { return new TrdRecon(s, parent); });
+    registry.add("TrdRecon1", [](Session& s, QWidget* parent) { return new TrdRecon1(s, parent); });
+    registry.add("TrdRecon2", [](Session& s, QWidget* parent) { return new TrdRecon2(s, parent); });
+    registry.add("TrdRecon3", [](Session& s, QWidget* parent) { return new TrdRecon3(s, parent); });
+    registry.add("WithoutBrok", [](Session& s, QWidget* parent) { return new WithoutBrok(s, parent); });
+    registry.add("nullclient", [](Session& s, QWidget* parent) { return new nullclient(s, parent); });
+    registry.add("TradeInfo", [](Session& s, QWidget* parent) { return new TradeInfo(s, parent); });
 }
 
 }  // namespace tarvex

@@ -120,9 +120,9 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     for (const MenuEntry& e : mainMenu())
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"m_frmclntoblg",
-                                   "m_TrdRecon", "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
+                                   "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
                                    "FMC_Inspection_Reports", "m_frmclntnetpos",
-                                   "m_tradeinfo", "m_frmclientnet",
+                                   "m_frmclientnet",
                                    "m_explist", "m_clntref"}));
 
     // The sub-menu is hidden; its one item is shown inside it and follows it at depth 2.

@@ -1,0 +1,225 @@
+#include "platform/db.h"
+#include "platform/edit_grid.h"
+#include "reports/trade_checks.h"
+#include "reports/trade_checks_window.h"
+#include "reports/trade_lists_window.h"
+#include "platform/print_route.h"
+#include "platform/report/report_layout.h"
+
+#include <QFile>
+
+#include <tuple>
+#include "support/test_company.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+const QDate kFrom(2024, 6, 3), kTo(2024, 6, 6);
+
+struct Leg {
+    QDate day = kFrom;
+    QString client = "A1", qty = "10", price = "100", symbol = "GOLD";
+    QDate expiry = QDate(2024, 7, 5);
+    QString tradeNo = "1", status = "11", brok = "2", exchange = "MCX";
+};
+
+void addLeg(TestCompany& c, const Leg& l) {
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                    " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, TRADEPRICE, TRADENO,"
+                    " TRADESTATUS, TRN_BROK) VALUES ($1::date, $2::text, NULLIF($3::text, ''), $4::text, $5::date,"
+                    " 'FUTCOM' || $4::text, $6::numeric, $7::numeric, $8::numeric, NULLIF($9::text, ''),"
+                    " NULLIF($10::text, '')::numeric)",
+                {l.day, l.exchange, l.client, l.symbol, l.expiry, l.qty, l.price, l.tradeNo, l.status, l.brok});
+}
+
+// A trade and its mirror under the clearing code.
+void addTrade(TestCompany& c, Leg l) {
+    addLeg(c, l);
+    l.client = "CLR";
+    l.qty = "-" + l.qty;
+    addLeg(c, l);
+}
+
+QStringList joined(const CheckRows& rows) {
+    QStringList out;
+    for (const QStringList& r : rows) out << r.join(" ");
+    return out;
+}
+
+QStringList gridRows(EditGrid* grid) {
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int col = 2; col < grid->columnCount(); ++col) cells << grid->text(r, col);
+        out << cells.join(" ");
+    }
+    return out;
+}
+
+struct TradeChecks : ::testing::Test {
+    TestCompany c;
+    void SetUp() override {
+        // The company may already hold a row of an exchange: the first row is the one read.
+        for (const auto& [exchange, clearing, from, to] : std::vector<std::tuple<QString, QString, QDate, QDate>>{
+                 {"MCX", "CLR", QDate(2024, 4, 1), QDate(2025, 3, 31)}, {"NCDEX", "", QDate(), QDate()}}) {
+            const QVariantList values{exchange, clearing, from, to};
+            if (c.db().execAffected("UPDATE " + c.table("PARA") + " SET COMCMID = $2::text, FINYRFROM = $3::date,"
+                                    " FINYRTO = $4::date WHERE EXCHANGE = $1::text", values) == 0)
+                c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMCMID, FINYRFROM, FINYRTO)"
+                            " VALUES ($1::text, $2::text, $3::date, $4::date)", values);
+        }
+        for (const char* code : {"A1", "B2", "CLR"})
+            c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, 'Name ' || $1::text)",
+                        {code});
+        c.session().exchange = "MCX";
+    }
+    // The day of the range's first date: balanced trades beside one without its mirror and a symbol balanced on
+    // one expiry only.
+    void reconciliationBook() {
+        addTrade(c, {.tradeNo = "1"});
+        addTrade(c, {.expiry = QDate(2024, 8, 5), .tradeNo = "2"});
+        addLeg(c, {.tradeNo = "3"});                                      // mirror missing
+        addLeg(c, {.symbol = "SILVER", .tradeNo = "4"});                  // mirror missing
+        addTrade(c, {.day = kFrom.addDays(1), .tradeNo = "5"});           // balanced: not listed
+        addLeg(c, {.day = kFrom.addDays(2), .qty = "10", .price = "100", .tradeNo = "6"});
+        addLeg(c, {.day = kFrom.addDays(2), .client = "CLR", .qty = "-10", .price = "100.01", .tradeNo = "6"});
+        addLeg(c, {.day = kTo, .qty = "5", .price = "50", .status = "BF"});  // every status counts
+        addLeg(c, {.day = kTo.addDays(1), .qty = "5"});                  // after the range
+        addLeg(c, {.exchange = "NCDEX"});
+    }
+};
+
+}  // namespace
+
+TEST_F(TradeChecks, ReconciliationListsEveryUnbalancedGroupWithoutToleranceAndItsDetails) {
+    reconciliationBook();
+    EXPECT_EQ(joined(UnbalancedDates(c.session(), "MCX", kFrom, kTo)),
+              (QStringList{"03-jun-2024 2000", "05-jun-2024 -0.1", "06-jun-2024 250"}));
+    EXPECT_EQ(joined(UnbalancedSymbols(c.session(), "MCX", kFrom)),
+              (QStringList{"03-jun-2024 GOLD 05-07-2024 1000", "03-jun-2024 SILVER 05-07-2024 1000"}));
+    EXPECT_EQ(joined(UnbalancedTradeNumbers(c.session(), "MCX", kFrom, "GOLD")),
+              QStringList{"03-jun-2024 3 05-07-2024 1000"});
+    EXPECT_EQ(SymbolRows(c.session(), "MCX", kFrom, "GOLD").size(), 5u) << "every row, balanced or not";
+    EXPECT_EQ(CheckDate("05-jun-2024"), QDate(2024, 6, 5));
+    EXPECT_EQ(CheckRange(c.session(), "MCX", kTo), std::make_pair(QDate(2024, 4, 1), QDate(2025, 3, 31)));
+    EXPECT_EQ(CheckRange(c.session(), "NCDEX", kTo), std::make_pair(kTo, kTo));
+}
+
+TEST_F(TradeChecks, TheChainDrillsFromTheNarrowColumnOnlyAndReadsTheSnapshotOfShow) {
+    reconciliationBook();
+    TrdRecon window(c.session());
+    window.dateBox("DTP1")->setDate(kFrom);
+    window.dateBox("DTP2")->setDate(kTo);
+    window.findChild<QPushButton*>("Command1")->click();
+    ASSERT_EQ(gridRows(window.Grid1).size(), 3);
+    // Another workstation completes the day meanwhile; the details still agree with the list.
+    c.openSecondConnection(uniqueName("other"))
+        .exec("INSERT INTO " + c.table("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, TRN_QTY, TRADEPRICE)"
+              " VALUES ($1::date, 'MCX', 'CLR', 'SILVER', -10, 100)", {kFrom});
+    QStringList shown;
+    c.ui().onModal("TrdRecon1", [&](QDialog& d) {
+        auto& detail = static_cast<TrdRecon1&>(d);
+        shown << gridRows(detail.Grid1);
+        c.ui().onModal("TrdRecon2", [&](QDialog& d2) {
+            auto& symbol = static_cast<TrdRecon2&>(d2);
+            shown << symbol.V_symbol + ": " + gridRows(symbol.Grid1).join(", ");
+            return 0;
+        });
+        detail.Drill(1, 1);
+        return 0;
+    });
+    window.Drill(0, 2);
+    EXPECT_EQ(c.ui().modalsShown, QStringList{}) << "a click outside the narrow column";
+    window.Drill(0, 1);
+    EXPECT_EQ(shown, (QStringList{"03-jun-2024 GOLD 05-07-2024 1000", "03-jun-2024 SILVER 05-07-2024 1000",
+                                  "SILVER: 03-jun-2024 4 05-07-2024 1000"}));
+}
+
+TEST_F(TradeChecks, TradesWithoutBrokerageAreTheClientsOrdinaryAssignedAndExercisedRows) {
+    addLeg(c, {.tradeNo = "1", .brok = "0.01"});
+    addLeg(c, {.tradeNo = "2", .brok = ""});
+    addLeg(c, {.tradeNo = "3", .brok = "0"});
+    addLeg(c, {.qty = "-2", .tradeNo = "4", .status = "AS", .brok = "0"});
+    addLeg(c, {.client = "B2", .tradeNo = "5", .status = "EX", .brok = ""});
+    addLeg(c, {.tradeNo = "6", .status = "CL", .brok = "0"});
+    addLeg(c, {.tradeNo = "7", .status = "", .brok = "0"});
+    addLeg(c, {.client = "CLR", .tradeNo = "8", .brok = "0"});         // the clearing account's mirror
+    addLeg(c, {.client = "ZZ", .tradeNo = "9", .brok = "0"});          // no account
+    addLeg(c, {.client = "", .tradeNo = "10", .brok = "0"});
+    addLeg(c, {.day = kTo, .tradeNo = "11", .brok = "0"});
+    addLeg(c, {.day = kTo.addDays(1), .tradeNo = "12", .brok = "0"});  // after the range
+    addLeg(c, {.client = "CLR", .exchange = "NCDEX"});                  // no clearing code there: listed
+    addLeg(c, {.client = "CLR", .brok = "0", .exchange = "NCDEX"});
+    EXPECT_EQ(joined(TradesWithoutBrokerage(c.session(), "MCX", kFrom, kTo)),
+              (QStringList{"03-06-2024 A1 Name A1 FUTCOMGOLD 10.0000 100.0000",
+                           "03-06-2024 A1 Name A1 FUTCOMGOLD 10.0000 100.0000",
+                           "03-06-2024 A1 Name A1 FUTCOMGOLD -2.0000 100.0000",
+                           "03-06-2024 B2 Name B2 FUTCOMGOLD 10.0000 100.0000",
+                           "06-06-2024 A1 Name A1 FUTCOMGOLD 10.0000 100.0000"}));
+    EXPECT_EQ(TradesWithoutBrokerage(c.session(), "NCDEX", kFrom, kTo).size(), 1u);
+
+    WithoutBrok window(c.session());
+    window.dateBox("DTP1")->setDate(kFrom);
+    window.dateBox("DTP2")->setDate(kTo);
+    window.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(window.Grid1->rowCount(), 5);
+    EXPECT_EQ(window.Grid1->text(0, 3), "Name A1");
+}
+
+TEST_F(TradeChecks, BlankClientCodesStoredEitherWayAreListedAndExported) {
+    addLeg(c, {.client = "", .tradeNo = "11"});
+    addLeg(c, {.tradeNo = "12"});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET CLIENTCODE = '' WHERE TRADENO = 12");  // stored empty
+    addLeg(c, {.client = "ZZ", .tradeNo = "13"});  // no account, but a code: not listed
+    addLeg(c, {.day = kTo, .client = "", .tradeNo = "14"});
+    addLeg(c, {.client = "", .tradeNo = "15", .exchange = "NCDEX"});
+    const report::ReportTable rows = BlankClientTrades(c.session(), "MCX", kFrom);
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.row(0).at(2).toString(), "11");
+    EXPECT_EQ(rows.row(1).at(2).toString(), "12");
+
+    nullclient window(c.session());
+    window.dateBox("DTPicker1")->setDate(kFrom);
+    window.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"File Exported Successfully"});
+    QFile text(reportTextPath());
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray written = text.readAll();
+    EXPECT_TRUE(written.contains("Trade Date : 03-Jun-2024")) << written.toStdString();
+    EXPECT_TRUE(written.contains("FUTCOMGOLD"));
+}
+
+TEST_F(TradeChecks, TheUseridSummaryGridCarriesTheMultiplierTheReportDoesNot) {
+    const auto leg = [&](const QString& user, const QString& qty, const QString& status) {
+        addLeg(c, {.qty = qty, .status = status});
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = $1::text, MULTIPLIER = 10 WHERE USERID IS NULL",
+                    {user});
+    };
+    leg("U1", "4", "11");
+    leg("U1", "-3", "11");
+    leg("U1", "0", "11");   // counted as a trade, neither bought nor sold
+    leg("U1", "5", "CL");
+    leg("U1", "7", "BF");   // never summed
+    leg("U1", "9", "");     // no status: never summed
+    leg("U2", "2", "11");
+    UseridSummaryFilter f{"MCX", kFrom, kTo, "", false};
+    EXPECT_EQ(joined(UseridSummaryRows(c.session(), f)),
+              (QStringList{"U1 A1 4 4000 3 3000 3 7000", "U2 A1 2 2000   1 2000"}));
+    f.includeCl = true;
+    f.userId = "U1";
+    ASSERT_EQ(UseridSummaryRows(c.session(), f).size(), 1u);
+    EXPECT_EQ(UseridSummaryRows(c.session(), f)[0][6], "4");
+    const report::Report r = confcumpostion(c.session(), f);
+    ASSERT_EQ(r.table.rowCount(), 1);
+    const int buyValue = r.table.columnIndex("BUYVALUE");
+    const int turnover = r.table.columnIndex("TURNOVER");
+    ASSERT_GE(buyValue, 0);
+    EXPECT_EQ(r.table.row(0).at(buyValue).toString(), "900");
+    EXPECT_EQ(r.table.row(0).at(turnover).toString(), "12000");
+}
