@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <string>
 
 namespace tarvex::reports {
 
@@ -20,6 +21,12 @@ constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<const char*, 12> kUpperMonths{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The lines are built in a plain string: a million lines of 27 small fields each.
+void add(std::string& out, QByteArrayView bytes) { out.append(bytes.data(), static_cast<size_t>(bytes.size())); }
+void add(std::string& out, const QByteArray& bytes) { add(out, QByteArrayView(bytes)); }
+void add(std::string& out, const char* text) { out.append(text); }
+void add(std::string& out, char c) { out.push_back(c); }
 
 // A date as the server sends it, "yyyy-mm-dd"; nothing for NULL or anything else.
 struct DateParts {
@@ -37,20 +44,25 @@ std::optional<DateParts> dateParts(QByteArrayView iso) {
 }
 
 // ddMMMyyyy upper-cased: "31DEC2024".
-void appendExpiry(QByteArrayView iso, QByteArray& out) {
+void appendExpiry(QByteArrayView iso, std::string& out) {
     const auto d = dateParts(iso);
     if (!d) return;
-    out.append(d->day);
-    out.append(d->upperMonth);
-    out.append(d->year);
+    add(out, d->day);
+    add(out, d->upperMonth);
+    add(out, d->year);
 }
 
 // "31 Dec 2024 10:15:02": the trade date, one blank, the time as stored.
-void appendTimeStamp(const ExportTrade& t, QByteArray& out) {
+void appendTimeStamp(const ExportTrade& t, std::string& out) {
     if (const auto d = dateParts(t.tradeDate)) {
-        out.append(d->day).append(' ').append(d->month).append(' ').append(d->year);
+        add(out, d->day);
+        add(out, ' ');
+        add(out, d->month);
+        add(out, ' ');
+        add(out, d->year);
     }
-    out.append(' ').append(t.tradeTime);
+    add(out, ' ');
+    add(out, t.tradeTime);
 }
 
 bool holdsSeparator(QByteArrayView text) {
@@ -60,25 +72,25 @@ bool holdsSeparator(QByteArrayView text) {
     return false;
 }
 
-void appendText(QByteArrayView utf8, QByteArray& out) {
+void appendText(QByteArrayView utf8, std::string& out) {
     for (const char c : utf8) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            out.append(toWindows1252(QString::fromUtf8(utf8)));
+            add(out, toWindows1252(QString::fromUtf8(utf8)));
             return;
         }
     }
-    out.append(utf8);
+    add(out, utf8);
 }
 
 // A stored number in plain notation without trailing zeros: "72500.5000" -> "72500.5", "10.000" -> "10".
-void appendNumber(QByteArrayView stored, QByteArray& out) {
+void appendNumber(QByteArrayView stored, std::string& out) {
     if (stored.contains('.')) {
         qsizetype end = stored.size();
         while (end > 0 && stored[end - 1] == '0') --end;
         if (end > 0 && stored[end - 1] == '.') --end;
         stored = stored.first(end);
     }
-    out.append(stored);
+    add(out, stored);
 }
 
 Decimal numberOf(QByteArrayView stored) {
@@ -91,7 +103,7 @@ Decimal numberOf(QByteArrayView stored) {
 // The line's writer: fields joined by commas, texts checked for the separators the layout cannot quote.
 class Line {
 public:
-    Line(const ExportTrade& t, QByteArray& out) : t_(t), out_(out), start_(out.size()) {}
+    Line(const ExportTrade& t, std::string& out) : t_(t), out_(out), start_(out.size()) {}
 
     Line& text(QByteArrayView value, const char* what) {
         separate();
@@ -104,7 +116,7 @@ public:
     }
     Line& literal(const char* value) {
         separate();
-        out_.append(value);
+        add(out_, value);
         return *this;
     }
     Line& number(QByteArrayView stored) {
@@ -114,7 +126,7 @@ public:
     }
     Line& raw(const QByteArray& value) {
         separate();
-        out_.append(value);
+        add(out_, value);
         return *this;
     }
     Line& expiry() {
@@ -129,7 +141,7 @@ public:
     }
     Line& contractMonth() {
         text(t_.symbol, "symbol");
-        if (const auto d = dateParts(t_.expiry)) out_.append(d->month);
+        if (const auto d = dateParts(t_.expiry)) add(out_, d->month);
         return *this;
     }
     Line& sideAndQuantity(const Decimal& signedQuantity) {
@@ -139,21 +151,21 @@ public:
 
     std::optional<QString> finish() {
         if (refusal_) {
-            out_.truncate(start_);
+            out_.resize(start_);
             return refusal_;
         }
-        out_.append("\r\n");
+        add(out_, "\r\n");
         return std::nullopt;
     }
 
 private:
     void separate() {
-        if (fields_++ > 0) out_.append(',');
+        if (fields_++ > 0) add(out_, ',');
     }
 
     const ExportTrade& t_;
-    QByteArray& out_;
-    qsizetype start_;
+    std::string& out_;
+    size_t start_;
     int fields_ = 0;
     std::optional<QString> refusal_;
 };
@@ -286,7 +298,7 @@ TradeExportStatement TradeExportSelection(Session& s, const TradeExportRequest& 
 }
 
 std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade& trade, const QByteArray& memberId,
-                                       QByteArray& out) {
+                                       std::string& out) {
     Line line(trade, out);
     if (layout == TradeFileLayout::Ncdex) {
         ncdexLine(line, trade);
@@ -325,8 +337,8 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
                        MsgIcon::Critical, "Text4");
     }
     // Written in pieces of about a megabyte; the buffer keeps its room between them.
-    constexpr qsizetype kPiece = 1 << 20;
-    QByteArray buffer;
+    constexpr size_t kPiece = 1 << 20;
+    std::string buffer;
     buffer.reserve(kPiece + (1 << 16));
     long long count = 0;
     std::optional<QString> refused;
@@ -341,8 +353,8 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
         if (refused) return;
         ++count;
         if (buffer.size() >= kPiece) {
-            file.write(buffer);
-            buffer.truncate(0);
+            file.write(buffer.data(), static_cast<qint64>(buffer.size()));
+            buffer.clear();
         }
             if (written) written(count);
         },
@@ -356,7 +368,7 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
         file.cancelWriting();
         return message("No Trades Found");
     }
-    file.write(buffer);
+    file.write(buffer.data(), static_cast<qint64>(buffer.size()));
     if (!file.commit()) {
         return message("Cannot write " + QDir::toNativeSeparators(request.path) + ": " + file.errorString(),
                        MsgIcon::Critical, "Text4");

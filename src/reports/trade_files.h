@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tarvex {
 class Session;
@@ -58,7 +59,7 @@ struct ExportTrade {
 // Appends the trade's line of the layout (CR LF ended, Windows-1252), or says why the trade cannot be written:
 // a field holding a comma or a line break, or no market lot to count lots by.
 std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade& trade, const QByteArray& memberId,
-                                       QByteArray& out);
+                                       std::string& out);
 
 // Writes the selected trades to the request's file through a save file, so that a refusal or a failure leaves
 // no file and an earlier one as it was. `written` is told the count as lines are written. Returns the count, or
