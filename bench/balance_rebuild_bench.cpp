@@ -8,14 +8,12 @@
 // Run against the test cluster, as scripts/bench prepares it:
 //   balance_rebuild_bench [accounts] [ledger rows per account] [--rebuild-only]
 // --rebuild-only leaves out the one-by-one run, its slowest part.
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "accounts/opening_balances.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +67,6 @@ int count(TestCompany& c, const QString& where) {
     return c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE " + where).toInt();
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 // The bare operation: the opening rows of every settings row written by one plain statement.
 double insertOpeningRows(TestCompany& c, int& rows) {
     QElapsedTimer t;
@@ -82,42 +78,33 @@ double insertOpeningRows(TestCompany& c, int& rows) {
         " ELSE 0 END, CASE WHEN OPBAL > 0 THEN OPBAL ELSE 0 END, 'O', DATE '2024-03-31', nextval('" +
         c.table("SYSDBSEQUENCE") + "'), EXCHANGE FROM " + c.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, EXCHANGE");
     tx.commit();
-    return seconds(t);
+    return bench::seconds(t);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run against the cluster scripts/test prepares\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int accounts = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rowsPerAccount = argc > 2 ? std::atoi(argv[2]) : 20;
-    const bool rebuildOnly = argc > 3 && qstrcmp(argv[3], "--rebuild-only") == 0;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int accounts = argc > 1 ? std::atoi(argv[1]) : 10000;
+        const int rowsPerAccount = argc > 2 ? std::atoi(argv[2]) : 20;
+        const bool rebuildOnly = argc > 3 && qstrcmp(argv[3], "--rebuild-only") == 0;
 
-    try {
         TestCompany setBased;
         QElapsedTimer t;
         t.start();
         generate(setBased, accounts, rowsPerAccount);
-        std::printf("generated %d accounts, %d ledger rows each: %.2f s\n", accounts, rowsPerAccount, seconds(t));
+        std::printf("generated %d accounts, %d ledger rows each: %.2f s\n", accounts, rowsPerAccount,
+                    bench::seconds(t));
 
         t.restart();
         const RebuildResult first = RebuildOpeningBalances(setBased.session());
-        const double firstTime = seconds(t);
+        const double firstTime = bench::seconds(t);
         std::printf("rebuild, set-based in one transaction: %.2f s (%d accounts, %d rows created, %d changed)\n",
                     firstTime, first.accounts, first.inserted, first.updated);
 
         t.restart();
         const RebuildResult second = RebuildOpeningBalances(setBased.session());
-        std::printf("rebuild again, nothing to change:       %.2f s (%d created, %d changed)\n", seconds(t),
+        std::printf("rebuild again, nothing to change:       %.2f s (%d created, %d changed)\n", bench::seconds(t),
                     second.inserted, second.updated);
 
         TestCompany plain;
@@ -141,8 +128,8 @@ int main(int argc, char** argv) {
                                oneByOne.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, ctid");
         for (const Row& r : rows)
             SetOpeningBalance(oneByOne.session(), r.text("EXCHANGE"), r.text("PARTY_CD"), r.decimal("OPBAL"));
-        std::printf("SetOpeningBalance one row at a time:    %.2f s (%zu calls, a transaction each)\n", seconds(t),
-                    rows.size());
+        std::printf("SetOpeningBalance one row at a time:    %.2f s (%zu calls, a transaction each)\n",
+                    bench::seconds(t), rows.size());
 
         const QString a = digest(setBased);
         const QString b = digest(oneByOne);
@@ -153,11 +140,5 @@ int main(int argc, char** argv) {
                     same ? "identical" : "DIFFER");
         summary();
         return same ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

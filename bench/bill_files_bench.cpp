@@ -5,14 +5,13 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   bill_files_bench [clients]
+#include "bench_main.h"
 #include "billing/bills.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/session.h"
 #include "psql.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +27,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 const QDate kDay(2024, 6, 27);
 
@@ -107,25 +104,15 @@ void emptyFolder(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
 
-    try {
         TestCompany company;
         Session& s = company.session();
         QElapsedTimer t;
         t.start();
         makeDay(company, clients);
-        std::printf("generated %d clients, %d legs: %.2f s\n", clients, clients * 5, seconds(t));
+        std::printf("generated %d clients, %d legs: %.2f s\n", clients, clients * 5, bench::seconds(t));
 
         const billing::BillInputs day = theDay();
         const QString bareSql = literalStatement(billing::BillDataSet(s, day, billing::ReadBillTexts(s, "MCX")));
@@ -140,12 +127,12 @@ int main(int argc, char** argv) {
             QFile::remove(bareFile);
             t.restart();
             psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "'");
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
 
             emptyFolder(files);
             t.restart();
             result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files, false);
-            written = std::min(written, seconds(t));
+            written = std::min(written, bench::seconds(t));
         }
         int failed = 0;
         for (const billing::BillFile& f : result) failed += f.failure.isEmpty() ? 0 : 1;
@@ -160,11 +147,5 @@ int main(int argc, char** argv) {
                     fileRows, bareRows, whole ? "equal" : "DIFFER");
         std::printf("bill-files: %.2f s; bare: %.2f s; ratio: %.2f\n", written, bare, written / bare);
         return whole ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -5,16 +5,14 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   bills_bench [clients]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "charges/taxes.h"
 #include "platform/db.h"
 #include "support/charge_bill_writer.h"
 #include "support/charge_day.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +22,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 QString digest(TestCompany& c) {
     return c.db().scalarText(
@@ -47,19 +43,9 @@ std::vector<QVariantList> copyRows(const std::vector<charges::ChargeBill>& bills
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
 
-    try {
         TestCompany company;
         Session& s = company.session();
         const QDate day(2024, 5, 4);
@@ -85,7 +71,7 @@ int main(int argc, char** argv) {
             test::cobillWriter()(s, computed);
             tx.commit();
         }
-        const double setBased = seconds(t);
+        const double setBased = bench::seconds(t);
         const QString setDigest = digest(company);
 
         company.db().exec("TRUNCATE " + bills);
@@ -99,7 +85,7 @@ int main(int argc, char** argv) {
                                 rows);
             tx.commit();
         }
-        const double bare = seconds(t);
+        const double bare = bench::seconds(t);
 
         company.db().exec("TRUNCATE " + bills);
         t.restart();
@@ -110,7 +96,7 @@ int main(int argc, char** argv) {
                          run.staxTurn, run.expiryFlag, run.newStamp);
             tx.commit();
         }
-        const double oneByOne = seconds(t);
+        const double oneByOne = bench::seconds(t);
         const bool same = digest(company) == setDigest;
 
         std::printf("%d clients, %lld trades: savebill client by client %.2f s (%s the set-based rows)\n", count,
@@ -118,11 +104,5 @@ int main(int argc, char** argv) {
                     same ? "equal to" : "DIFFERENT FROM");
         std::printf("bills: %.2f s; bare: %.2f s; ratio: %.2f\n", setBased, bare, setBased / bare);
         return same ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

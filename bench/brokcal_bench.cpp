@@ -4,12 +4,10 @@
 // one UPDATE ... FROM. Each side runs three times, each time on a fresh load, and keeps its best time.
 //
 //   scripts/bench brokcal [trades] [clients]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "brokerage/recalculation.h"
 #include "brokerage_day.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <algorithm>
@@ -38,20 +36,10 @@ constexpr int kRounds = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int clients = argc > 2 ? std::atoi(argv[2]) : 1000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+        const int clients = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-    try {
         TestCompany c;
         generateMasters(c, clients);
         const std::vector<QVariantList> rows = copyRows(generateTrades(count, clients));
@@ -73,7 +61,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the recalculation did not run\n");
                 return 1;
             }
-            const double took = seconds(t);
+            const double took = bench::seconds(t);
             const long long priced = countWhere(c, "BROKRECAL = 'Y'");
             std::printf("recalculation: %.2f s (%.0f trades/s); %lld priced, %lld left unpriced\n", took,
                         count / took, priced, count - priced);
@@ -90,14 +78,11 @@ int main(int argc, char** argv) {
                             {kExchange, kDay});
                 tx.commit();
             }
-            const double bareTook = seconds(t);
+            const double bareTook = bench::seconds(t);
             std::printf("bare UPDATE: %.2f s\n", bareTook);
             bare = round == 0 ? bareTook : std::min(bare, bareTook);
         }
         std::printf("brokcal: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "brokcal bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -4,12 +4,10 @@
 // reads of the masters. Each side runs three times and keeps its best time.
 //
 //   scripts/bench brokerage [trades] [clients]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "brokerage/engines.h"
 #include "brokerage_day.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,26 +18,16 @@ using namespace tarvex::bench;
 using test::TestCompany;
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int clients = argc > 2 ? std::atoi(argv[2]) : 1000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+        const int clients = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-    try {
         TestCompany c;
         generateMasters(c, clients);
         QElapsedTimer t;
         t.start();
         std::vector<brokerage::Trade> trades = generateTrades(count, clients);
-        std::printf("generated %d trades of %d clients in memory: %.2f s\n", count, clients, seconds(t));
+        std::printf("generated %d trades of %d clients in memory: %.2f s\n", count, clients, bench::seconds(t));
 
         // A first load warms the table's files; its rows are not priced.
         std::printf("first load, unpriced: %.2f s\n", load(c, copyRows(trades)));
@@ -63,11 +51,11 @@ int main(int argc, char** argv) {
                 QElapsedTimer p;
                 p.start();
                 PriceTrades(c.session(), kExchange, kDay, fresh);
-                roundPricing = seconds(p);
+                roundPricing = bench::seconds(p);
                 c.db().copyIn(c.table("COTRNMAST"), kTradeColumns, copyRows(fresh));
                 tx.commit();
             }
-            const double took = seconds(t);
+            const double took = bench::seconds(t);
             priced = round == 0 ? took : std::min(priced, took);
             const QString byPricing = checksum();
             long long unpriced = 0;
@@ -78,7 +66,7 @@ int main(int argc, char** argv) {
             c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
             t.restart();
             load(c, copyRows(fresh));
-            const double bareTook = seconds(t);
+            const double bareTook = bench::seconds(t);
             std::printf("bare COPY: %.2f s\n", bareTook);
             bare = round == 0 ? bareTook : std::min(bare, bareTook);
             if (checksum() != byPricing) {
@@ -87,9 +75,6 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("brokerage: %.2f s; bare: %.2f s; ratio: %.2f\n", priced, bare, priced / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "brokerage bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -4,6 +4,7 @@
 // every level the per-trade engine looks through (the client's for a symbol, the client's for every symbol,
 // "COMMON"'s for a symbol and for every symbol; "Value" and "Unit"; several rows of one level), contracts with
 // their lots, and a day's trades spread over them.
+#include "bench_main.h"
 #include "brokerage/pricing.h"
 #include "platform/db.h"
 #include "support/test_company.h"
@@ -18,8 +19,6 @@ inline constexpr const char* kExchange = "MCX";
 inline const QDate kDay(2024, 6, 14);
 inline const char* const kSymbols[] = {"GOLD", "SILVER", "CRUDEOIL", "COPPER", "NATURALGAS", "ZINC", "GUARSEED"};
 inline const QDate kExpiries[] = {QDate(2024, 6, 28), QDate(2024, 7, 31), QDate(2024, 8, 30)};
-
-inline double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 inline QString clientCode(int n) { return QString("K%1").arg(n, 4, 10, QChar('0')); }
 inline QString contractName(int symbol, int expiry) {

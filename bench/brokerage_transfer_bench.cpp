@@ -6,15 +6,13 @@
 // Each way runs three times, the transfer rows removed before each round; the best round counts.
 //
 //   scripts/bench brokerage-transfer [clients]
+#include "bench_main.h"
 #include "billing/brokerage_transfer.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/session.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,8 +23,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 const QDate kFrom{2024, 7, 1}, kTo{2024, 7, 31};
 
@@ -92,13 +88,8 @@ QString digest(Db& db, TestCompany& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int clients = std::max(1, argc > 1 ? std::atoi(argv[1]) : 10000);
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = std::max(1, argc > 1 ? std::atoi(argv[1]) : 10000);
         TestCompany c;
         Session& s = c.session();
         s.LoginUserId = "ADMIN";
@@ -114,7 +105,7 @@ int main(int argc, char** argv) {
             t.start();
             const billing::BrokerageTransferEnd end = billing::RunBrokerageTransfer(s, {"MCX", kFrom, kTo, false});
             if (!end.committed) throw std::runtime_error(end.message.text.toStdString());
-            transfer = std::min(transfer, seconds(t));
+            transfer = std::min(transfer, bench::seconds(t));
             ledgerRows = end.ledgerRows;
             stockRows = end.stockRows;
         }
@@ -127,15 +118,12 @@ int main(int argc, char** argv) {
             Transaction tx(db);
             bare(db, c);
             tx.commit();
-            direct = std::min(direct, seconds(t));
+            direct = std::min(direct, bench::seconds(t));
         }
         if (digest(db, c) != transferred) throw std::runtime_error("the transfer and the bare statements left different rows");
         std::printf("%d clients, July 2024: %d ledger rows, %d contract-side rows, equal both ways\n", clients,
                     ledgerRows, stockRows);
         std::printf("brokerage-transfer: %.2f s; bare: %.2f s; ratio: %.2f\n", transfer, direct, transfer / direct);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "brokerage-transfer bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

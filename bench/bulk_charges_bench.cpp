@@ -4,15 +4,13 @@
 // way runs three times on emptied tables; the best round counts.
 //
 //   scripts/bench bulk-charges [clients]
+#include "bench_main.h"
 #include "billing/charge_post.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/session.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +21,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 struct Table {
     const char* name;
@@ -69,13 +65,8 @@ void empty(Db& db, TestCompany& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int clients = std::max(1, argc > 1 ? std::atoi(argv[1]) : 10000);
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = std::max(1, argc > 1 ? std::atoi(argv[1]) : 10000);
         TestCompany c;
         Session& s = c.session();
         s.LoginUserId = "admin";
@@ -101,7 +92,7 @@ int main(int argc, char** argv) {
             t.start();
             const billing::ChargePostingEnd end = billing::PostCharges(s, request);
             if (!end.committed) throw std::runtime_error(end.message.text.toStdString());
-            posting = std::min(posting, seconds(t));
+            posting = std::min(posting, bench::seconds(t));
         }
         const QString posted = digest(db, c);
 
@@ -123,15 +114,12 @@ int main(int argc, char** argv) {
             Transaction tx(db);
             for (size_t i = 0; i < stored.size(); ++i) db.copyIn(c.table(kTables[i].name), kTables[i].columns, stored[i]);
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         if (digest(db, c) != posted) throw std::runtime_error("the posting and the bare COPY left different rows");
         std::printf("%d clients: %zu voucher lines, %zu log rows, %zu ledger rows, equal both ways\n", clients,
                     stored[0].size(), stored[1].size(), stored[2].size());
         std::printf("bulk-charges: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bulk-charges bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -4,13 +4,12 @@
 // best round counts.
 //
 //   scripts/bench clientwise-margin [legs]
+#include "bench_main.h"
 #include "margins/clientwise_margin.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,17 +22,11 @@ namespace {
 
 constexpr int kClients = 10000;
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
         TestCompany c;
         Db& db = c.db();
         db.exec("INSERT INTO " + c.table("PARTYMST") +
@@ -60,7 +53,7 @@ int main(int argc, char** argv) {
                 c.session(), {.exchange = "NCDEX", .asOnDate = "05-01-2010", .forPosting = true},
                 [](const QString&) { return true; });
             if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
-            run = std::min(run, seconds(t));
+            run = std::min(run, bench::seconds(t));
         }
         const long long contracts = db.scalar("SELECT count(*) FROM " + open).toLongLong();
         const long long clients =
@@ -80,13 +73,10 @@ int main(int argc, char** argv) {
                         " HAVING sum(TRN_QTY) <> 0",
                     {QDate(2010, 1, 5)});
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d legs: %lld open contracts, %lld clients posted\n", legs, contracts, clients);
         std::printf("clientwise-margin: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "clientwise-margin bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -5,12 +5,11 @@
 // way runs three times on an emptied table; the best round counts.
 //
 //   scripts/bench closing-prices [lines]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "platform/db.h"
 #include "prices/price_import.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,21 +49,15 @@ QString eosLine(int i) {
     return f.join(',');
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 const QStringList kColumns{"WDATE", "EXCHANGE", "CONTNAME", "INSTRUMENT", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
                            "CLOSPRICE"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        QTemporaryDir home;
+        const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
         const QString path = home.filePath("eos.csv");
         {
             QFile file(path);
@@ -92,7 +85,7 @@ int main(int argc, char** argv) {
             t.start();
             if (ImportClosingPrices(c.session(), request) != ImportOutcome::Imported)
                 throw std::runtime_error(c.ui().texts().join("; ").toStdString());
-            import = std::min(import, seconds(t));
+            import = std::min(import, bench::seconds(t));
         }
 
         std::vector<QVariantList> stored;
@@ -109,13 +102,10 @@ int main(int argc, char** argv) {
             Transaction tx(db);
             db.copyIn(table, kColumns, stored);
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d lines: %zu closing prices and %lld settlement prices stored\n", count, stored.size(), settlements);
         std::printf("closing-prices: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "closing-prices bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -8,14 +8,12 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   compliance_bench [clients] [ledger rows per client] [margin dates]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "accounts/compliance_ledger.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,32 +79,20 @@ int count(TestCompany& c, const QString& table) {
     return c.db().scalar("SELECT count(*) FROM " + c.table(table)).toInt();
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run against the cluster scripts/test prepares\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rowsPerClient = argc > 2 ? std::atoi(argv[2]) : 100;
-    const int days = argc > 3 ? std::atoi(argv[3]) : 20;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
+        const int rowsPerClient = argc > 2 ? std::atoi(argv[2]) : 100;
+        const int days = argc > 3 ? std::atoi(argv[3]) : 20;
 
-    try {
         TestCompany c;
         QElapsedTimer t;
         t.start();
         generate(c, clients, rowsPerClient, days);
         std::printf("generated %d clients, %d ledger rows each, %d margin days: %.2f s\n", clients, rowsPerClient,
-                    days, seconds(t));
+                    days, bench::seconds(t));
         ComplianceSelection sel;
         sel.exchange = "ALL";
         sel.from = kFirstMarginDay;
@@ -114,17 +100,17 @@ int main(int argc, char** argv) {
 
         t.restart();
         workOutRows(c, sel.from, sel.to);
-        std::printf("rows worked out one triple at a time (untimed side): %.2f s (%d rows)\n", seconds(t),
+        std::printf("rows worked out one triple at a time (untimed side): %.2f s (%d rows)\n", bench::seconds(t),
                     count(c, "PCRTABLE_ROWS"));
 
         t.restart();
         const ComplianceCalculation first = CalculateCompliance(c.session(), sel);
-        const double calculation = seconds(t);
+        const double calculation = bench::seconds(t);
         std::printf("calculation, one statement in one transaction: %.2f s (%d rows)\n", calculation, first.rows);
 
         t.restart();
         const ComplianceCalculation again = CalculateCompliance(c.session(), sel);
-        std::printf("calculation again, replacing its rows:        %.2f s (%d rows)\n", seconds(t), again.rows);
+        std::printf("calculation again, replacing its rows:        %.2f s (%d rows)\n", bench::seconds(t), again.rows);
 
         t.restart();
         {
@@ -132,7 +118,7 @@ int main(int argc, char** argv) {
             c.db().exec("INSERT INTO " + c.table("PCRTABLE_BARE") + " SELECT * FROM " + c.table("PCRTABLE_ROWS"));
             tx.commit();
         }
-        const double bare = seconds(t);
+        const double bare = bench::seconds(t);
         std::printf("bare, one INSERT ... SELECT of the same rows:  %.2f s\n", bare);
 
         const bool same = digest(c, "PCRTABLE") == digest(c, "PCRTABLE_BARE") &&
@@ -141,11 +127,5 @@ int main(int argc, char** argv) {
                     same ? "identical" : "DIFFER");
         std::printf("compliance: %.2f s; bare: %.2f s; ratio: %.2f\n", calculation, bare, calculation / bare);
         return same ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -4,15 +4,13 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   confirmations_bench [legs]
+#include "bench_main.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "psql.h"
 #include "reports/trade_confirmation.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,24 +56,12 @@ QString withValues(const reports::ConfStatement& q) {
     return sql;
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int legs = argc > 1 ? std::atoi(argv[1]) : 200000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int legs = argc > 1 ? std::atoi(argv[1]) : 200000;
 
-    try {
         TestCompany company;
         makeDay(company, legs);
         bench::Psql psql(company, company.session().settings());
@@ -94,21 +80,15 @@ int main(int argc, char** argv) {
             bytes = reports::confirmationText(
                         reports::confirmationReport(std::move(rows), reports::ConfLayout::DateContract, true))
                         .size();
-            work = std::min(work, seconds(t));
+            work = std::min(work, bench::seconds(t));
 
             t.restart();
             psql.run("\\copy (SELECT Q.* FROM (" + withValues(q) +
                      ") Q ORDER BY Q.CLNT, Q.TRADE_DATE, Q.CONTRACT, Q.TRN_SLNO) TO '/dev/null'");
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d legs of %d clients: %lld bytes of confirmations\n", legs, kClients, static_cast<long long>(bytes));
         std::printf("confirmations: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -4,7 +4,7 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   contract_notes_bench [LAYOUT] [clients]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "contract_notes/firm_note_run.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -12,10 +12,8 @@
 #include "psql.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +24,6 @@ using test::TestCompany;
 namespace {
 
 constexpr int kTradesEach = 20;
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 void prepare(TestCompany& c, int clients, const QDate& day, const QString& exchange) {
     Db& db = c.db();
@@ -55,22 +51,12 @@ void prepare(TestCompany& c, int clients, const QDate& day, const QString& excha
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const QString layoutName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("JOV");
-    const int clients = argc > 2 ? std::atoi(argv[2]) : 10000;
-    // The NCDEX layouts read the contract master's columns with each trade.
-    const bool ncdex = layoutName.endsWith("_NCDEX");
-    const QString exchange = ncdex ? QStringLiteral("NCDEX") : QStringLiteral("MCX");
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const QString layoutName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("JOV");
+        const int clients = argc > 2 ? std::atoi(argv[2]) : 10000;
+        // The NCDEX layouts read the contract master's columns with each trade.
+        const bool ncdex = layoutName.endsWith("_NCDEX");
+        const QString exchange = ncdex ? QStringLiteral("NCDEX") : QStringLiteral("MCX");
         const contract_notes::FirmLayout* layout = contract_notes::firmLayout(layoutName);
         if (!layout) {
             std::fprintf(stderr, "no layout %s\n", qPrintable(layoutName));
@@ -84,7 +70,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const contract_notes::LayoutResult result = (*layout)(s, {.exchange = exchange, .from = day, .to = day});
-        const double notes = seconds(t);
+        const double notes = bench::seconds(t);
         if (result.refusal || !result.reportTextWritten) {
             std::fprintf(stderr, "no notes written: %s\n", result.refusal ? qPrintable(result.refusal->text) : "");
             return 1;
@@ -106,14 +92,8 @@ int main(int argc, char** argv) {
                  contract_notes::NoteTradeSource(s, ncdex) + " WHERE t.EXCHANGE = '" + exchange +
                  "' AND t.TRADE_DATE = DATE '2024-06-27' AND t.TRADESTATUS IN ('11', '12')"
                  " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + contract_notes::NoteTradeOrder() + ") TO STDOUT");
-        const double bare = seconds(t);
+        const double bare = bench::seconds(t);
         std::printf("contract-notes: %.2f s; bare: %.2f s; ratio: %.2f\n", notes, bare, notes / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

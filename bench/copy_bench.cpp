@@ -6,14 +6,13 @@
 // statement at a time, the round trip every non-bulk statement pays.
 //
 //   scripts/bench copy [rows]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "platform/connection.h"
 #include "platform/db.h"
 #include "psql.h"
 #include "platform/local_cluster.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,8 +75,6 @@ std::vector<QVariantList> trades(int count) {
     return rows;
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 // psql against the same database, its password in a private pass file, one \copy command.
 QString digest(TestCompany& c) {
     return c.db().scalarText("SELECT md5(string_agg(x, E'\\n' ORDER BY x)) FROM (SELECT concat_ws('|', " +
@@ -87,33 +84,24 @@ QString digest(TestCompany& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        QTemporaryDir home;
+        const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
 
-    try {
         TestCompany c;
         Db& db = c.db();
         const QString table = c.table("COTRNMAST");
         QElapsedTimer t;
         t.start();
         const std::vector<QVariantList> rows = trades(count);
-        std::printf("generated %d trade rows in memory: %.2f s\n", count, seconds(t));
+        std::printf("generated %d trade rows in memory: %.2f s\n", count, bench::seconds(t));
 
         auto copyIn = [&] {
             t.restart();
             Transaction tx(db);
             db.copyIn(table, kColumns, rows);
             tx.commit();
-            return seconds(t);
+            return bench::seconds(t);
         };
         std::printf("copyIn, first load: %.2f s\n", copyIn());
 
@@ -125,7 +113,7 @@ int main(int argc, char** argv) {
         db.exec("TRUNCATE " + table);
         t.restart();
         psql.run("\\copy " + table + columns + "FROM '" + file + "'");
-        const double bare = seconds(t);
+        const double bare = bench::seconds(t);
         const QString fromFile = digest(c);
 
         db.exec("TRUNCATE " + table);
@@ -143,7 +131,7 @@ int main(int argc, char** argv) {
         constexpr int kStatements = 20000;
         t.restart();
         for (int i = 0; i < kStatements; ++i) db.scalar("SELECT $1::int + 1", {i});
-        const double queries = seconds(t);
+        const double queries = bench::seconds(t);
         db.exec("TRUNCATE " + table);
         QStringList marks;
         for (int i = 1; i <= kColumns.size(); ++i) marks << QString("$%1").arg(i);
@@ -154,14 +142,11 @@ int main(int argc, char** argv) {
             for (int i = 0; i < kStatements; ++i) db.exec(insert, rows[static_cast<size_t>(i)]);
             tx.commit();
         }
-        const double inserts = seconds(t);
+        const double inserts = bench::seconds(t);
         std::printf("one bound statement a round trip: %.0f queries/s, %.0f single-row inserts/s\n",
                     kStatements / queries, kStatements / inserts);
 
         std::printf("copy: %.2f s; bare: %.2f s; ratio: %.2f\n", copy, bare, copy / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "copy bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

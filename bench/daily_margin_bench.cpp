@@ -5,15 +5,13 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   daily_margin_bench [legs]
+#include "bench_main.h"
 #include "margins/daily_margin.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/report/report_table.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,24 +57,12 @@ void makeBook(TestCompany& c, int legs) {
         db.exec("ANALYZE " + c.table(table));
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    try {
         TestCompany company;
         makeBook(company, legs);
         const margins::DailyMarginRequest request{
@@ -88,24 +74,18 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             const report::ReportTable rows = margins::DailyMarginRows(company.session(), request);
-            view = std::min(view, seconds(t));
+            view = std::min(view, bench::seconds(t));
             viewRows = rows.rowCount();
 
             t.restart();
             const report::ReportTable table = report::ReportTable::fromQuery(
                 company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY) FROM " + company.table("COTRNMAST") +
                                   " GROUP BY CLIENTCODE, SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
             bareRows = table.rowCount();
         }
         std::printf("%d legs: %d report rows, %d client and contract groups\n", legs, viewRows, bareRows);
         std::printf("daily-margin: %.2f s; bare: %.2f s; ratio: %.2f\n", view, bare, view / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

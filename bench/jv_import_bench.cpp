@@ -5,12 +5,11 @@
 // on an emptied table; the best round counts.
 //
 //   scripts/bench jv-import [lines]
+#include "bench_main.h"
 #include "accounts/voucher_import.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,8 +26,6 @@ namespace {
 
 constexpr int kAccounts = 400;
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 const QStringList kColumns{"VOUTYPE", "VOUDATE", "VOUNO", "CLIENTCODE", "NARR",     "CHQNO", "DEBIT",
                            "CREDIT",  "CONTROLNO", "ENTRYSLNO", "ENTRYDATE", "EXCHANGE", "USERID"};
 
@@ -41,13 +38,9 @@ QString digest(Db& db, const QString& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = std::max(2, argc > 1 ? std::atoi(argv[1]) : 100000) / 2 * 2;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        QTemporaryDir home;
+        const int count = std::max(2, argc > 1 ? std::atoi(argv[1]) : 100000) / 2 * 2;
         const QString path = home.filePath("jv.csv");
         {
             QFile file(path);
@@ -84,7 +77,7 @@ int main(int argc, char** argv) {
             if (!rows.refusals.isEmpty()) throw std::runtime_error(rows.refusals.first().toStdString());
             const Outcome<long long> posted = postimport(s, rows, "NCDEX", QDate(2024, 6, 1));
             if (posted.refused()) throw std::runtime_error(posted.refusal().text.toStdString());
-            import = std::min(import, seconds(t));
+            import = std::min(import, bench::seconds(t));
         }
         const QString imported = digest(db, table);
 
@@ -101,14 +94,11 @@ int main(int argc, char** argv) {
             Transaction tx(db);
             db.copyIn(table, kColumns, stored);
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         if (digest(db, table) != imported) throw std::runtime_error("the import and the bare COPY left different rows");
         std::printf("%d lines: %zu voucher lines stored, equal both ways\n", count, stored.size());
         std::printf("jv-import: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "jv-import bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -7,14 +7,12 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   ledger_day_totals_bench [lines]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "accounts/postings.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,8 +60,6 @@ std::vector<LedgerLine> dayOfLines(int count, int day) {
     return lines;
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 double postOnce(TestCompany& c, const std::vector<std::vector<LedgerLine>>& days) {
     c.db().exec("TRUNCATE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
     c.db().exec("ANALYZE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
@@ -72,25 +68,15 @@ double postOnce(TestCompany& c, const std::vector<std::vector<LedgerLine>>& days
     Transaction tx(c.db());
     for (const std::vector<LedgerLine>& lines : days) PostingBatch(c.session()).postLedgerLines(lines);
     tx.commit();
-    return seconds(t);
+    return bench::seconds(t);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    try {
         TestCompany company;
         std::vector<std::vector<LedgerLine>> days;
         for (int day = 0; day < kDays; ++day) days.push_back(dayOfLines(count, day));
@@ -118,11 +104,5 @@ int main(int argc, char** argv) {
                     qPrintable(dayRow), same ? "equal" : "DIFFER");
         std::printf("ledger-day-totals: %.2f s; bare: %.2f s; ratio: %.2f\n", withTriggers, bare, withTriggers / bare);
         return same ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

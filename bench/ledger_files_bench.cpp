@@ -6,12 +6,11 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   ledger_files_bench [accounts] [lines]
+#include "bench_main.h"
 #include "accounts/financial_ledger.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,8 +26,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 // Accounts with an e-mail address each, an opening line on the last day of the year before, and the year's lines
 // spread over its days, debits and credits in turn: made by the server, so that the bench measures the files.
@@ -116,25 +113,15 @@ long long writeBare(TestCompany& c, const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int accounts = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int lines = argc > 2 ? std::atoi(argv[2]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int accounts = argc > 1 ? std::atoi(argv[1]) : 2000;
+        const int lines = argc > 2 ? std::atoi(argv[2]) : 1000000;
 
-    try {
         TestCompany company;
         QElapsedTimer t;
         t.start();
         makeLedger(company, accounts, lines);
-        std::printf("generated %d accounts, %d ledger lines: %.2f s\n", accounts, lines, seconds(t));
+        std::printf("generated %d accounts, %d ledger lines: %.2f s\n", accounts, lines, bench::seconds(t));
 
         QTemporaryDir out;
         const QString exported = out.filePath("export");
@@ -147,12 +134,12 @@ int main(int argc, char** argv) {
             emptyFolder(plain);
             t.restart();
             bareRows = writeBare(company, plain);
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
 
             emptyFolder(exported);
             t.restart();
             run = ExportFinLedgers(company.session(), theYear(), exported, false);
-            files = std::min(files, seconds(t));
+            files = std::min(files, bench::seconds(t));
         }
         int fileCount = 0;
         const long long fileRows = rowsInFiles(exported, &fileCount);
@@ -161,11 +148,5 @@ int main(int argc, char** argv) {
                     run.failed, fileRows, bareRows, whole ? "equal" : "DIFFER");
         std::printf("ledger-files: %.2f s; bare: %.2f s; ratio: %.2f\n", files, bare, files / bare);
         return whole ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

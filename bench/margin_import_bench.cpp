@@ -3,11 +3,11 @@
 // margin of 0 and is dropped. Each way runs three times; the best round counts.
 //
 //   scripts/bench margin-import [lines]
+#include "bench_main.h"
 #include "margins/margin_import.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,20 +32,15 @@ QByteArray dgcxLine(int i) {
         .toLatin1();
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 const QStringList kColumns{"WDATE", "EXCHANGE", "FILETYPE", "CLIENTCD", "ACTUALCODE", "MARGIN", "TOTALMGN",
                            "TMCODE", "SLNO", "RECORDMIRROR"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        QTemporaryDir home;
+        const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
         const QString path = home.filePath("dgcx.csv");
         {
             QFile file(path);
@@ -78,7 +73,7 @@ int main(int argc, char** argv) {
             t.start();
             const auto outcome = margins::ImportMarginFile(c.session(), request);
             if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
-            import = std::min(import, seconds(t));
+            import = std::min(import, bench::seconds(t));
             written = outcome.value().written;
         }
 
@@ -95,13 +90,10 @@ int main(int argc, char** argv) {
             Transaction tx(db);
             db.copyIn(table, kColumns, stored);
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d lines: %lld rows stored\n", count, static_cast<long long>(written));
         std::printf("margin-import: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "margin-import bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -3,13 +3,12 @@
 // runs twice (the day removed between rounds); the best round counts.
 //
 //   scripts/bench margin-posting [clients]
+#include "bench_main.h"
 #include "billing/margin_posting.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +19,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 billing::MarginPostingRequest requestOf(const QString& day, const QString& reverse, bool deleteOnly = false) {
     return {"MG13", "MCX", day, day, reverse, "MGNCTL", deleteOnly};
@@ -37,12 +34,8 @@ void post(Session& s, const billing::MarginPostingRequest& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
         TestCompany c;
         Db& db = c.db();
         c.session().LoginUserId = "ADMIN";
@@ -65,7 +58,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < kRounds; ++round) {
             t.start();
             post(c.session(), requestOf("11-06-2024", "10-06-2024"));
-            run = std::min(run, seconds(t));
+            run = std::min(run, bench::seconds(t));
             if (round + 1 < kRounds) post(c.session(), requestOf("11-06-2024", "10-06-2024", true));
         }
         const long long rows = db.scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE WDATE = '2024-06-11'").toLongLong();
@@ -85,14 +78,11 @@ int main(int argc, char** argv) {
                     " 'MCX Rev Margin For:10-06-2024', 'COMarg', 'COMMAR', 'M', 'MCX' FROM " + c.table("PARTYTRN") +
                     " WHERE VALUE_DATE = '2024-06-10' AND WDATE = '2024-06-10'");
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
             db.exec("DELETE FROM " + c.table("PARTYTRN") + " WHERE WDATE = '2024-06-11'");
         }
         std::printf("%d clients: %lld ledger rows a day\n", clients, rows);
         std::printf("margin-posting: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "margin-posting bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -3,13 +3,12 @@
 // NETPOS, SYMBOLMARGIN and FOMARGIN rows in one transaction. Each way runs twice; the best round counts.
 //
 //   scripts/bench mcx-span [clients]
+#include "bench_main.h"
 #include "margins/mcx_span.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +18,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 const QString kSymbols = QStringLiteral("ARRAY['GOLD', 'GOLDM', 'SILVER', 'SILVERM', 'ZINC']");
 const QString kExpiries = QStringLiteral("ARRAY[date '2010-02-19', date '2010-03-19', date '2010-04-20']");
@@ -61,12 +58,8 @@ void generateDay(TestCompany& c, int clients) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
         TestCompany c;
         Db& db = c.db();
         generateDay(c, clients);
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
             const auto outcome = margins::CalculateMcxSpan(c.session(), {.asOnDate = "05-01-2010", .forPosting = true},
                                                            [](const QString&) { return true; });
             if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
-            run = std::min(run, seconds(t));
+            run = std::min(run, bench::seconds(t));
         }
         const QString open = c.table("NETPOS"), margins = c.table("SYMBOLMARGIN"), posting = c.table("FOMARGIN");
         const long long contracts = db.scalar("SELECT count(*) FROM " + open).toLongLong();
@@ -113,14 +106,11 @@ int main(int argc, char** argv) {
                     " sum(SPAN - COALESCE(SPAN_BEN, 0)), sum(SPAN - COALESCE(SPAN_BEN, 0)) FROM " + margins +
                     " GROUP BY WDATE, CLIENTCD");
             tx.commit();
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d clients: %lld open contracts (%lld flagged, %lld offset), %zu symbol margins, %lld clients posted\n",
                     clients, contracts, flagged, offsets, stored.size(), posted);
         std::printf("mcx-span: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mcx-span bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

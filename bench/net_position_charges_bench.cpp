@@ -5,15 +5,13 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   net_position_charges_bench [legs]
+#include "bench_main.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/report/report_table.h"
 #include "positions/net_position_charges.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,24 +74,12 @@ void makeBook(TestCompany& c, int legs) {
         db.exec("ANALYZE " + c.table(table));
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    try {
         TestCompany company;
         makeBook(company, legs);
         positions::ChargesOptions asOn;
@@ -111,7 +97,7 @@ int main(int argc, char** argv) {
             t.start();
             asOnRows = positions::chargesNetposfo(company.session(), asOn).table.rowCount();
             rangeRows = positions::chargesNetposfo(company.session(), range).table.rowCount();
-            both = std::min(both, seconds(t));
+            both = std::min(both, bench::seconds(t));
 
             t.restart();
             // Both statements read the legs once each: the bare reading does too.
@@ -122,17 +108,11 @@ int main(int argc, char** argv) {
                                   " SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
                 bareRows = table.rowCount();
             }
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d legs: %d rows as on, %d rows over the range, %d client and contract groups (twice)\n", legs,
                     asOnRows, rangeRows, bareRows);
         std::printf("net-position-charges: %.2f s; bare: %.2f s; ratio: %.2f\n", both, bare, both / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -4,13 +4,12 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   net_position_folder_bench [clients]
+#include "bench_main.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "positions/net_position_export.h"
 #include "positions/net_position_report.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -67,8 +66,6 @@ void makeDay(TestCompany& c, int clients) {
         db.exec("ANALYZE " + c.table(table));
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 int filesUnder(const QString& folder) {
     int files = 0;
     for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++files;
@@ -78,19 +75,9 @@ int filesUnder(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 5000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = argc > 1 ? std::atoi(argv[1]) : 5000;
 
-    try {
         TestCompany company;
         makeDay(company, clients);
         positions::NetPositionOptions options;
@@ -107,7 +94,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             const auto run = positions::ExportNetPositionsToFolder(company.session(), o, exportPath.path(), false);
-            folder = std::min(folder, seconds(t));
+            folder = std::min(folder, bench::seconds(t));
             if (run.refused() || !run.value().failed.isEmpty()) {
                 std::fprintf(stderr, "the export was refused or left clients out\n");
                 return 1;
@@ -117,7 +104,7 @@ int main(int argc, char** argv) {
             o = options;
             t.restart();
             const report::Report r = positions::netposfo(company.session(), o);
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
             bareRows = r.table.rowCount();
         }
         if (files != clients) {
@@ -127,11 +114,5 @@ int main(int argc, char** argv) {
         std::printf("%d clients: %d files, %d position rows\n", clients, files, bareRows);
         std::printf("net-position-folder: %.2f s; bare: %.2f s; ratio: %.2f\n", folder, bare, folder / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -5,13 +5,12 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   net_position_summary_bench [legs]
+#include "bench_main.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "positions/net_position_summary.h"
 #include "psql.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,24 +57,12 @@ void makeBook(TestCompany& c, int legs) {
         db.exec("ANALYZE " + c.table(table));
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    try {
         TestCompany company;
         makeBook(company, legs);
         positions::SummaryOptions o;
@@ -91,23 +78,17 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             rows = positions::netPositionSummary(company.session(), o).rows.size();
-            shown = std::min(shown, seconds(t));
+            shown = std::min(shown, bench::seconds(t));
 
             QFile::remove(bareFile);
             t.restart();
             psql.run("\\copy (SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE * MULTIPLIER)"
                      " FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE, SECURITYNAME) TO '" + bareFile +
                      "'");
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d legs: %zu rows shown\n", legs, rows);
         std::printf("net-position-summary: %.2f s; bare: %.2f s; ratio: %.2f\n", shown, bare, shown / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

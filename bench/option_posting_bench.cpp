@@ -6,16 +6,14 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   option_posting_bench [clients]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "billing/bill_posting.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "support/charge_day.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +22,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 void prepareDay(TestCompany& c, const QDate& day) {
     Db& db = c.db();
@@ -55,18 +51,8 @@ void prepareDay(TestCompany& c, const QDate& day) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
         TestCompany company;
         Session& s = company.session();
         s.LoginUserId = "bench";
@@ -92,7 +78,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const bool committed = run.run(request).committed;
-        const double posting = seconds(t);
+        const double posting = bench::seconds(t);
         if (!committed) {
             std::fprintf(stderr, "the run did not commit: %s\n", qPrintable(company.ui().texts().join("; ")));
             return 1;
@@ -121,15 +107,9 @@ int main(int argc, char** argv) {
             t.restart();
             for (const QString& table : tables)
                 db.exec("INSERT INTO " + company.table(table) + " SELECT * FROM bare_" + table);
-            bare = seconds(t);
+            bare = bench::seconds(t);
         }  // rolled back: the posted day stays
         std::printf("option-posting: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

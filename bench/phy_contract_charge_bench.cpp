@@ -3,15 +3,13 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   phy_contract_charge_bench [clients]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "contract_notes/cont_note.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +18,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 void prepare(TestCompany& c, int clients, const QDate& first, int days) {
     Db& db = c.db();
@@ -45,19 +41,9 @@ void prepare(TestCompany& c, int clients, const QDate& first, int days) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
-    constexpr int kDays = 5;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int clients = argc > 1 ? std::atoi(argv[1]) : 10000;
+        constexpr int kDays = 5;
         TestCompany company;
         Session& s = company.session();
         s.LoginUserId = "ADMIN";
@@ -68,7 +54,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const Outcome<QString> posted = contract_notes::posting_phy(s, "MCX", first, last, false);
-        const double posting = seconds(t);
+        const double posting = bench::seconds(t);
         if (posted.refused()) {
             std::fprintf(stderr, "refused: %s\n", qPrintable(posted.refusal().text));
             return 1;
@@ -89,15 +75,9 @@ int main(int argc, char** argv) {
             db.exec("DELETE FROM " + ledger + " WHERE BILLNO = 'Phy.Cont'");
             t.restart();
             db.exec("INSERT INTO " + ledger + " SELECT * FROM bare_rows");
-            bare = seconds(t);
+            bare = bench::seconds(t);
         }  // rolled back: the posted charges stay
         std::printf("phy-contract-charge: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -5,14 +5,12 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   round_bench [values]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,24 +29,12 @@ const char* kServerSql =
     "SELECT sum(round((((i * 7919) % 200000001) - 100000000) * 0.001, (i % 5)::int))::text"
     " FROM generate_series(1::bigint, $1::bigint) i";
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const long long count = argc > 1 ? std::atoll(argv[1]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const long long count = argc > 1 ? std::atoll(argv[1]) : 1000000;
 
-    try {
         TestCompany company;
         const Decimal thousandth = Decimal::fromText("0.001");
         std::vector<Decimal> values;
@@ -60,11 +46,11 @@ int main(int argc, char** argv) {
         Decimal localSum;
         for (long long i = 1; i <= count; ++i)
             localSum += DbRound(values[static_cast<size_t>(i - 1)], decimalsOf(i));
-        const double local = seconds(t);
+        const double local = bench::seconds(t);
 
         t.restart();
         const Decimal serverSum = Decimal::fromText(company.db().scalarText(kServerSql, {count}));
-        const double server = seconds(t);
+        const double server = bench::seconds(t);
 
         const bool same = localSum == serverSum;
         std::printf("%lld values rounded to 0-4 decimals: local sum %s, database sum %s (%s)\n", count,
@@ -72,11 +58,5 @@ int main(int argc, char** argv) {
                     same ? "equal" : "DIFFER");
         std::printf("round: %.3f s; bare: %.3f s; ratio: %.2f\n", local, server, local / server);
         return same ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -5,16 +5,14 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   service_tax_register_bench [rows]
+#include "bench_main.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/report/report_table.h"
 #include "psql.h"
 #include "registers/tax_registers.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,24 +50,12 @@ void makeLedger(TestCompany& c, int rows) {
     for (const char* table : {"PARTYTRN", "PARTYMST", "PARA", "TAX_DETAIL"}) db.exec("ANALYZE " + c.table(table));
 }
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    try {
         TestCompany company;
         makeLedger(company, rows);
         bench::Psql psql(company, company.session().settings());
@@ -84,21 +70,15 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             clients = registers::serviceTaxRows(company.session(), request).rowCount();
-            work = std::min(work, seconds(t));
+            work = std::min(work, bench::seconds(t));
 
             t.restart();
             psql.run("\\copy (SELECT COALESCE(ETAX_CLIENT, PARTY_CD) AS CLIENT, sum(BROK), sum(STAX) FROM " +
                      company.table("PARTYTRN") + " GROUP BY 1 ORDER BY 1) TO '/dev/null'");
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d ledger rows: %d clients in the register\n", rows, clients);
         std::printf("service-tax-register: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
         return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -3,13 +3,12 @@
 // the book, so both ways find the day among others. Each way starts from a vacuumed table.
 //
 //   scripts/bench trade-deletion [rows]
+#include "bench_main.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 #include "trades/trade_utilities.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +20,6 @@ using test::TestCompany;
 namespace {
 
 const QDate kDay(2024, 6, 3);
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 // Rows of a day: trades of 5,000 clients and their mirrors under CLR, spread over 20 terminal users.
 void generateDay(TestCompany& c, const QDate& day, int rows) {
@@ -56,12 +53,8 @@ long long dayRows(TestCompany& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 2000000;
-    QTemporaryDir home;
-    qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int rows = argc > 1 ? std::atoi(argv[1]) : 2000000;
         TestCompany c;
         Db& db = c.db();
         c.session().LoginUserId = "ADMIN";
@@ -74,7 +67,7 @@ int main(int argc, char** argv) {
         t.start();
         const auto outcome = trades::DeleteTransactions(c.session(), {"MCX", "03-06-2024", ""},
                                                         [](const QString&, const QString&) { return true; });
-        const double run = seconds(t);
+        const double run = bench::seconds(t);
         if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
         if (dayRows(c) != 0) throw std::runtime_error("the day's rows are still there");
 
@@ -86,12 +79,9 @@ int main(int argc, char** argv) {
             db.exec("DELETE FROM " + c.table("COTRNMAST") + " WHERE EXCHANGE = 'MCX' AND TRADE_DATE = $1::date", {kDay});
             tx.commit();
         }
-        const double bare = seconds(t);
+        const double bare = bench::seconds(t);
         std::printf("%d trade rows of a day deleted, with a staging table of %d rows\n", rows, rows / 2);
         std::printf("trade-deletion: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trade-deletion bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -2,15 +2,13 @@
 // save of 10,000 edited rows beside one set-based UPDATE of them.
 //
 //   scripts/bench trade-entry [listed rows] [edited rows]
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "support/test_company.h"
 #include "trades/trade_entry.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +17,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 void seed(TestCompany& c, int rows) {
     Db& db = c.db();
@@ -45,19 +41,9 @@ void seed(TestCompany& c, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int listed = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int edited = argc > 2 ? std::atoi(argv[2]) : 10000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int listed = argc > 1 ? std::atoi(argv[1]) : 100000;
+        const int edited = argc > 2 ? std::atoi(argv[2]) : 10000;
         TestCompany c;
         c.session().LoginUserId = "ADMIN";
         seed(c, listed);
@@ -68,13 +54,13 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         std::vector<trades::EntryRow> rows = trades::LoadDayTrades(c.session(), f);
-        const double loadTime = seconds(t);
+        const double loadTime = bench::seconds(t);
         t.restart();
         const size_t bare = c.db().rows("SELECT t.*, p.PAR_NAME FROM " + c.table("COTRNMAST") + " t LEFT JOIN " +
                                         c.table("PARTYMST") + " p ON p.PAR_CODE = t.CLIENTCODE WHERE t.TRADE_DATE = $1::date"
                                         " ORDER BY t.SYMBOL, t.TRADE_TIME",
                                         {f.tradeDate}).size();
-        const double bareLoad = seconds(t);
+        const double bareLoad = bench::seconds(t);
         std::printf("load: %zu rows %.2f s; bare SELECT %zu rows %.2f s\n", rows.size(), loadTime, bare, bareLoad);
 
         for (int i = 0; i < edited && i < int(rows.size()); ++i) {
@@ -84,7 +70,7 @@ int main(int argc, char** argv) {
         t.restart();
         const trades::SaveOutcome saved = trades::SaveTrades(c.session(), {"NCDEX", f.tradeDate, "ADMIN", rows, {}},
                                                              [] { return true; });
-        const double saveTime = seconds(t);
+        const double saveTime = bench::seconds(t);
         if (saved.status != trades::SaveStatus::Saved) throw std::runtime_error(saved.message.toStdString());
         t.restart();
         {
@@ -93,13 +79,10 @@ int main(int argc, char** argv) {
                         c.table("COTRNMAST") + " WHERE TRADEPRICE = 101.25)");
             tx.commit();
         }
-        const double bareSave = seconds(t);
+        const double bareSave = bench::seconds(t);
         std::printf("save of %d edited rows: %.2f s; bare UPDATE %.2f s\n", edited, saveTime, bareSave);
         std::printf("trade-entry: %.2f s; bare: %.2f s; ratio: %.2f\n", loadTime + saveTime, bareLoad + bareSave,
                     (loadTime + saveTime) / (bareLoad + bareSave));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trade-entry bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -5,14 +5,13 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   trade_export_bench [trades]
+#include "bench_main.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "platform/session.h"
 #include "psql.h"
 #include "reports/trade_files.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,8 +24,6 @@ using namespace tarvex;
 using test::TestCompany;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 const QDate kDay(2024, 12, 2);
 
@@ -74,25 +71,15 @@ long long linesIn(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const int trades = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const int trades = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    try {
         TestCompany company;
         Session& s = company.session();
         QElapsedTimer t;
         t.start();
         makeDay(company, trades);
-        std::printf("generated %d trades and their mirror rows: %.2f s\n", trades, seconds(t));
+        std::printf("generated %d trades and their mirror rows: %.2f s\n", trades, bench::seconds(t));
 
         QTemporaryDir out;
         const QString exported = out.filePath("MCX02122024.csv");
@@ -107,11 +94,11 @@ int main(int argc, char** argv) {
             QFile::remove(bareFile);
             t.restart();
             psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "' WITH (FORMAT csv)");
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
 
             t.restart();
             const auto outcome = reports::ExportTradeFile(s, request);
-            written = std::min(written, seconds(t));
+            written = std::min(written, bench::seconds(t));
             if (outcome.refused()) {
                 std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.refusal().text));
                 return 1;
@@ -123,11 +110,5 @@ int main(int argc, char** argv) {
         std::printf("%lld trades exported, %lld lines in the file (%s)\n", count, lines, whole ? "equal" : "DIFFER");
         std::printf("trade-export: %.2f s; bare: %.2f s; ratio: %.2f\n", written, bare, written / bare);
         return whole ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }

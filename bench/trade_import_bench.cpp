@@ -8,7 +8,7 @@
 //   scripts/bench trade-import [--layout csv|eos|pronto|quorva] [trades]
 // The EOS report and the Quorva export book under the same two ways of finding clients; the Pronto export's
 // terminals all map theirs.
-#include "platform/huge_pages.h"
+#include "bench_main.h"
 #include "app/trade_brokerage.h"
 #include "platform/connection.h"
 #include "platform/db.h"
@@ -18,7 +18,6 @@
 #include "support/test_company.h"
 #include "trades/import_run.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -37,8 +36,6 @@ namespace {
 constexpr int kClients = 20000;
 constexpr int kRounds = 3;
 const char* const kSymbols[] = {"GOLD", "SILVER", "CRUDEOIL", "COPPER", "NATURALGAS", "ZINC", "GUARSEED"};
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 QString client(int i) { return QString("C%1").arg(i, 5, 10, QChar('0')); }
 
@@ -187,11 +184,11 @@ trades::ImportResult import(TestCompany& c, const QString& file, const QString& 
         QString last = "reading the file";
         Steps() { t.start(); }
         void step(const QString& text) override {
-            std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t));
+            std::printf("  %-28s %.2f s\n", qPrintable(last), bench::seconds(t));
             last = text;
             t.restart();
         }
-        ~Steps() override { std::printf("  %-28s %.2f s\n", qPrintable(last), seconds(t)); }
+        ~Steps() override { std::printf("  %-28s %.2f s\n", qPrintable(last), bench::seconds(t)); }
     } steps;
     return trades::RunTradeImport(c.session(), r, steps,
                                   {[&c] { return c.openSecondConnection("bench-staging"); }, TradeBrokeragePricer()});
@@ -200,38 +197,30 @@ trades::ImportResult import(TestCompany& c, const QString& file, const QString& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    QString name = "csv";
-    if (args.size() > 1 && args[0] == "--layout") {
-        name = args[1];
-        args = args.mid(2);
-    }
-    const auto layout = std::find_if(std::begin(kLayouts), std::end(kLayouts), [&](const Layout& l) { return name == l.name; });
-    if (layout == std::end(kLayouts)) {
-        std::fprintf(stderr, "layouts: csv, eos, pronto, quorva\n");
-        return 2;
-    }
-    const QString fileType = layout->fileType;
-    const int count = args.isEmpty() ? 1000000 : args[0].toInt();
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    try {
+    return bench::runBench(argc, argv, [&]() -> int {
+        QTemporaryDir home;
+        QStringList args;
+        for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        QString name = "csv";
+        if (args.size() > 1 && args[0] == "--layout") {
+            name = args[1];
+            args = args.mid(2);
+        }
+        const auto layout =
+            std::find_if(std::begin(kLayouts), std::end(kLayouts), [&](const Layout& l) { return name == l.name; });
+        if (layout == std::end(kLayouts)) {
+            std::fprintf(stderr, "layouts: csv, eos, pronto, quorva\n");
+            return 2;
+        }
+        const QString fileType = layout->fileType;
+        const int count = args.isEmpty() ? 1000000 : args[0].toInt();
         TestCompany c;
         seed(c);
         const QString file = home.filePath("trades.csv");
         QElapsedTimer t;
         t.start();
         writeLayout(file, count, layout->line);
-        std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, seconds(t));
+        std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, bench::seconds(t));
 
         // The first round also checks what was booked and times the re-import.
         double importTime = 0, bareTime = 0;
@@ -243,7 +232,7 @@ int main(int argc, char** argv) {
             if (round > 0) emptyTheDay(c, stagingTable);
             t.restart();
             const trades::ImportResult first = import(c, file, fileType);
-            const double took = seconds(t);
+            const double took = bench::seconds(t);
             if (!first.completed) throw std::runtime_error(first.message.toStdString());
             stagingTable = first.stagingTable;
             importTime = round == 0 ? took : std::min(importTime, took);
@@ -259,7 +248,8 @@ int main(int argc, char** argv) {
             if (round == 0) {
                 t.restart();
                 const trades::ImportResult again = import(c, file, fileType);
-                std::printf("re-import: %.2f s; %d staged, %d rejected\n", seconds(t), again.staged, again.rejected);
+                std::printf("re-import: %.2f s; %d staged, %d rejected\n", bench::seconds(t), again.staged,
+                            again.rejected);
                 psql.run("\\copy " + c.table("COTRNMAST") + " TO '" + rows + "'");
             }
 
@@ -270,14 +260,11 @@ int main(int argc, char** argv) {
                         c.table("TRN_BROK_FN") + "()");
             t.restart();
             psql.run("\\copy " + bare + " FROM '" + rows + "'");
-            const double bareTook = seconds(t);
+            const double bareTook = bench::seconds(t);
             std::printf("bare COPY: %.2f s\n", bareTook);
             bareTime = round == 0 ? bareTook : std::min(bareTime, bareTook);
         }
         std::printf("trade-import: %.2f s; bare: %.2f s; ratio: %.2f\n", importTime, bareTime, importTime / bareTime);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trade-import bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

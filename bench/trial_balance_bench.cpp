@@ -6,14 +6,12 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   trial_balance_bench [lines]
+#include "bench_main.h"
 #include "accounts/trial_balance.h"
 #include "platform/db.h"
-#include "platform/huge_pages.h"
 #include "support/test_company.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +25,6 @@ namespace {
 
 constexpr int kAccounts = 20000;
 constexpr int kDays = 250;
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 void generate(TestCompany& c, long long lines) {
     Db& db = c.db();
@@ -75,26 +71,16 @@ void generate(TestCompany& c, long long lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
-        std::fprintf(stderr, "TARVEX_CONFIG is not set: run it through scripts/bench\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    if (qEnvironmentVariable("TARVEX_HOME").isEmpty()) qputenv("TARVEX_HOME", home.path().toLocal8Bit());
-    const long long lines = argc > 1 ? std::atoll(argv[1]) : 10000000LL;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return bench::runBench(argc, argv, [&]() -> int {
+        const long long lines = argc > 1 ? std::atoll(argv[1]) : 10000000LL;
 
-    try {
         TestCompany company;
         company.session().exchange = "MCX";
         QElapsedTimer t;
         t.start();
         generate(company, lines);
         std::printf("%lld ledger lines of %d accounts over %d days generated in %.1f s\n", lines, kAccounts, kDays,
-                    seconds(t));
+                    bench::seconds(t));
 
         TrialBalanceOptions o = TrialStartingOptions(company.session());
         o.exchange = "All";
@@ -105,13 +91,13 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 2; ++round) {
             t.restart();
             result = TrialBalanceLines(company.session(), o);
-            trial = std::min(trial, seconds(t));
+            trial = std::min(trial, bench::seconds(t));
             t.restart();
             plain.clear();
             company.db().forEach("SELECT PARTY_CD, SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " +
                                      company.table("PARTYTRN") + " GROUP BY PARTY_CD",
                                  {}, [&](const Row& r) { plain[r.text(0)] = Decimal::fromText(r.text(1)); });
-            bare = std::min(bare, seconds(t));
+            bare = std::min(bare, bench::seconds(t));
         }
         // The share-difference account holds no ledger line: its line is the stock book's.
         const Decimal stock = Decimal::fromText(company.db().scalarText(
@@ -126,14 +112,8 @@ int main(int argc, char** argv) {
         o.excludeMargin = true;
         t.restart();
         const size_t withoutMargin = TrialBalanceLines(company.session(), o).size();
-        std::printf("with \"Exclude Margin Entries\" ticked: %.2f s (%zu lines)\n", seconds(t), withoutMargin);
+        std::printf("with \"Exclude Margin Entries\" ticked: %.2f s (%zu lines)\n", bench::seconds(t), withoutMargin);
         std::printf("trial-balance: %.2f s; bare: %.2f s; ratio: %.2f\n", trial, bare, trial / bare);
         return same ? 0 : 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "database error: %s (%s)\n", qPrintable(e.text()), qPrintable(e.sqlState()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
+    });
 }
