@@ -77,10 +77,6 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
         return Refusal{.text = kImportRunningMessage, .caption = "Message", .icon = MsgIcon::Information};
     const QVariantList exchangeDay{r.exchange, *day};
-    if (s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
-                            " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND POSTINGFLAG = 'Y' LIMIT 1",
-                        exchangeDay))
-        return validate("Transactions are Posted! Posting must be Cancelled to delete! ");
 
     const QString runs = s.table("TRADEIMPORTRUN");
     if (const std::optional<QString> table = stagingTable(s, *first)) {
@@ -96,10 +92,23 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
         s.con3.exec("DROP TABLE " + *table);
         s.con3.exec("DELETE FROM " + runs + " WHERE upper(STAGING) = $1::text", {*second});
     }
-    // An empty user id reaches the database as NULL: every user.
-    s.con3.exec("DELETE FROM " + s.table("COTRNMAST") + " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND " +
-                    kNotATrade + " AND ($3::text IS NULL OR USERID = $3::text)",
-                {r.exchange, *day, r.userId});
+    // An empty user id reaches the database as NULL: every user. The posted test rides on the delete, so the day is
+    // read once: a posted row it removed, or one it left (another user's, a bill's leg), refuses the whole day and
+    // the transaction takes everything back.
+    const long long postedRemoved =
+        s.con3
+            .scalar("WITH gone AS (DELETE FROM " + s.table("COTRNMAST") +
+                        " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND " + kNotATrade +
+                        " AND ($3::text IS NULL OR USERID = $3::text) RETURNING POSTINGFLAG)"
+                        " SELECT count(*) FROM gone WHERE POSTINGFLAG = 'Y'",
+                    {r.exchange, *day, r.userId})
+            .toLongLong();
+    if (postedRemoved > 0 ||
+        s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
+                            " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND POSTINGFLAG = 'Y' LIMIT 1",
+                        exchangeDay)) {
+        return validate("Transactions are Posted! Posting must be Cancelled to delete! ");
+    }
     s.con3.exec("UPDATE " + s.table("DAYTASK") + " SET TRDIMP = NULL WHERE EXCHANGE = $1::text AND DDATE = $2::date",
                 exchangeDay);
     tx.commit();
