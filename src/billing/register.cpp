@@ -5,6 +5,7 @@
 #include "billing/brokerage_transfer_window.h"
 #include "billing/charge_post_window.h"
 #include "billing/client_bill_window.h"
+#include "billing/client_obligation_window.h"
 #include "billing/delivery_deletion_window.h"
 #include "billing/margin_posting_window.h"
 #include "billing/option_posting_window.h"
@@ -22,6 +23,7 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("BK03_Post", [](Session& s, QWidget* parent) { return new BK03_Post(s, parent); });
     registry.add("BrokAcPost", [](Session& s, QWidget* parent) { return new BrokAcPost(s, parent); });
     registry.add("ChargePost", [](Session& s, QWidget* parent) { return new ChargePost(s, parent); });
+    registry.add("FrmClntOblg", [](Session& s, QWidget* parent) { return new FrmClntOblg(s, parent); });
     registry.add("cmtmbills", [](Session& s, QWidget* parent) { return new cmtmbills(s, parent); });
     registry.add("cmtmexp", [](Session& s, QWidget* parent) { return new cmtmexp(s, parent); });
     registry.add("Bill_All", [](Session& s, QWidget* parent) { return new Bill_All(s, parent); });

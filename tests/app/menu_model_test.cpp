@@ -119,10 +119,8 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     QStringList hidden;
     for (const MenuEntry& e : mainMenu())
         if (!e.shown) hidden << e.name;
-    EXPECT_EQ(hidden, (QStringList{"m_frmclntoblg",
-                                   "COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
-                                   "FMC_Inspection_Reports", "m_frmclntnetpos",
-                                   "m_frmclientnet",
+    EXPECT_EQ(hidden, (QStringList{"COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
+                                   "FMC_Inspection_Reports",
                                    "m_explist", "m_clntref"}));
 
     // The sub-menu is hidden; its one item is shown inside it and follows it at depth 2.

@@ -1,0 +1,116 @@
+#include "positions/client_net_confirmation.h"
+#include "positions/client_net_confirmation_window.h"
+
+#include "platform/db.h"
+#include "platform/print_route.h"
+#include "support/test_company.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvex {
+namespace {
+
+using test::TestCompany;
+
+const QDate kDay{2024, 6, 10};
+
+struct ConfirmationDays {
+    TestCompany c;
+
+    ConfirmationDays() {
+        c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'MCXCM' WHERE EXCHANGE = 'MCX'");
+        c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'NCDCM' WHERE EXCHANGE = 'NCDEX'");
+        for (const char* code : {"A1", "B1", "MCXCM", "NCDCM"})
+            c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1, $2)",
+                        {QString(code), QString("Name ") + code});
+    }
+    void trade(const QString& client, const QString& qty, const QDate& day = kDay, const QString& status = "11",
+               const QString& exchange = "MCX", const QString& symbol = "GOLD") {
+        c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
+                        " (CLIENTCODE, TRADE_DATE, EXCHANGE, SYMBOL, EXPIRYDATE, TRN_QTY, TRADESTATUS)"
+                        " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                    {client, day, exchange, symbol, QDate(2024, 7, 5), qty, status});
+    }
+    QStringList rows(const positions::ClientConfirmationRequest& r) {
+        const report::Report out = positions::ClientNet(c.session(), r);
+        QStringList texts;
+        const auto number = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toString().toDouble()); };
+        for (int i = 0; i < out.table.rowCount(); ++i) {
+            const QVariantList& row = out.table.row(i);
+            texts << QStringList{row[0].toString(), row[2].toString(), number(row[3]), number(row[4]), number(row[5]),
+                                 row[6].toDate().toString("dd-MM")}
+                         .join('|');
+        }
+        return texts;
+    }
+};
+
+TEST(ClientNetViewConfirmation, BuysSalesAndNetPerClientSymbolAndDay) {
+    ConfirmationDays d;
+    d.trade("A1", "10");
+    d.trade("A1", "-4");
+    d.trade("A1", "2", kDay.addDays(1));         // the next day: a row of its own
+    d.trade("A1", "9", kDay, "CF");              // bill posting's legs never count
+    d.trade("A1", "-1", kDay, "EX");             // an exercise does
+    d.trade("A1", "8", kDay, "");                // a leg without a status does not
+    d.trade("B1", "3");
+    d.trade("B1", "-3");                         // a net of 0 stays
+    d.trade("B1", "5", kDay, "11", "NCDEX");
+    d.trade("MCXCM", "-6");
+    d.trade("NCDCM", "-5", kDay, "11", "NCDEX");
+    d.trade("ZZ", "1");                          // no account row: not listed
+
+    const struct {
+        const char* name;
+        positions::ClientConfirmationRequest request;
+        QStringList rows;
+    } cases[] = {
+        {"one exchange", {"MCX", "10-06-2024", "11-06-2024", {}, {}, false, false},
+         {"A1|GOLD|5|10|5|10-06", "A1|GOLD||2|2|11-06", "B1|GOLD|3|3|0|10-06"}},
+        {"the exchange trades", {"MCX", "10-06-2024", "10-06-2024", {}, {}, false, true},
+         {"A1|GOLD|5|10|5|10-06", "B1|GOLD|3|3|0|10-06", "MCXCM|GOLD|6||-6|10-06"}},
+        {"one client", {"MCX", "10-06-2024", "11-06-2024", "B1", {}, false, false}, {"B1|GOLD|3|3|0|10-06"}},
+        {"another symbol", {"MCX", "10-06-2024", "11-06-2024", {}, "SILVER", false, false}, {}},
+        {"an empty date", {"MCX", "", "11-06-2024", {}, {}, false, false}, {}},
+        // Every exchange, each without its own clearing code.
+        {"all exchanges", {"All", "10-06-2024", "10-06-2024", {}, {}, false, false},
+         {"A1|GOLD|5|10|5|10-06", "B1|GOLD|3|8|5|10-06"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(d.rows(k.request), k.rows);
+    }
+
+    // An exchange without a clearing member code leaves out no client, rather than every one.
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET COMCMID = NULL WHERE EXCHANGE = 'NCDEX'");
+    EXPECT_EQ(d.rows({"NCDEX", "10-06-2024", "10-06-2024", {}, {}, false, false}),
+              QStringList({"B1|GOLD||5|5|10-06", "NCDCM|GOLD|5||-5|10-06"}));
+}
+
+TEST(ClientNetViewConfirmation, TheWindowViewsAndExportsWithoutAMessage) {
+    ConfirmationDays d;
+    d.trade("A1", "10");
+    frmclientnet w(d.c.session());
+    EXPECT_EQ(w.windowTitle(), "Client Net");
+    EXPECT_EQ(w.Combo1->currentText(), "NCDEX");
+    EXPECT_EQ(w.Text2->text(), "01-04-2006");
+    w.Combo1->setCurrentText("MCX");
+    w.Text2->setText("10-06-2024");
+    w.Text3->setText("10-06-2024");
+    QFile::remove(reportTextPath());
+    w.Command6->click();
+    EXPECT_TRUE(d.c.ui().texts().isEmpty());
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Name A1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Date From :10-06-2024   To   10-06-2024"));
+}
+
+}  // namespace
+}  // namespace tarvex
