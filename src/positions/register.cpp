@@ -4,6 +4,7 @@
 #include "platform/window_registry.h"
 #include "positions/client_net_confirmation_window.h"
 #include "positions/client_net_position_window.h"
+#include "positions/lot_report_window.h"
 #include "positions/net_position_actual_window.h"
 #include "positions/net_position_charges_window.h"
 #include "positions/net_position_lots_window.h"
@@ -21,6 +22,7 @@ void registerPositionWindows(WindowRegistry& registry) {
     registry.add("frmnetpossum", [](Session& s, QWidget* parent) { return new frmnetpossum(s, parent); });
     registry.add("frmclientnet", [](Session& s, QWidget* parent) { return new frmclientnet(s, parent); });
     registry.add("frmclientnetpos", [](Session& s, QWidget* parent) { return new frmclientnetpos(s, parent); });
+    registry.add("lot", [](Session& s, QWidget* parent) { return new lot(s, parent); });
     registry.add("conetpos_act", [](Session& s, QWidget* parent) { return new conetpos_act(s, parent); });
 }
 

@@ -105,6 +105,7 @@ const std::map<QString, QString> kCaptions = {
     {"FrmClntOblg", "Client Wise Obligation Report"},
     {"frmclientnetpos", "Client Net"},
     {"frmclientnet", "Client Net"},
+    {"lot", "Lot Report"},
     {"frmportfolio", "Exposure & Portfolio Report"},
     {"Conetpos_ActQty", "Clientwise Net Position(For Actual Qty)"},
     {"conetpos_act", "Net Position on Actual Basis"},
