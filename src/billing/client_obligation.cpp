@@ -87,7 +87,7 @@ report::Report ShowObligation(Session& s, const ObligationRequest& r) {
         " GROUP BY p.PDATE, d.WDATE, a.COMCMID, m.PAR_NAME, m.GROUPCLIENT, 6, COALESCE(d.CLOSPRICE, 0),"
         " COALESCE(c.COMULTIPLIER, 0),"
         " p.EXCHANGE, a.COMPANY, a.ADD1, a.ADD2, a.ADD3, a.ADD4, a.PHNOS"
-        // The Part asks no order; by contract, so that the report reads the same each time.
+        // By contract, so that the report reads the same each time.
         " ORDER BY SECNAME, d.WDATE";
     report::Report out;
     out.title = "Client Wise Day's Obligation";

@@ -81,7 +81,7 @@ report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
         " AND (COALESCE($5::text, '') = '' OR t.CLIENTCODE = $5::text)"
         " AND (COALESCE($6::text, '') = '' OR t.SYMBOL = $6::text)"
         " GROUP BY t.CLIENTCODE, p.PAR_NAME, t.SYMBOL, t.TRADE_DATE"
-        // By client code as the Part asks (by symbol for the symbol-wise blocks); then symbol and date, stable.
+        // By client code (by symbol for the symbol-wise blocks); then symbol and date, so the rows read the same.
         + QString(r.symbolWise ? " ORDER BY t.SYMBOL, t.CLIENTCODE, t.TRADE_DATE"
                                : " ORDER BY t.CLIENTCODE, t.SYMBOL, t.TRADE_DATE");
     report::Report out;

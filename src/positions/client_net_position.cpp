@@ -53,7 +53,7 @@ report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
         " AND (COALESCE($4::text, '') = '' OR t.SYMBOL = $4::text)"
         " AND ($5::boolean OR NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " a WHERE a.COMCMID = t.CLIENTCODE))"
         " GROUP BY t.CLIENTCODE, p.PAR_NAME, t.SYMBOL, t.EXPIRYDATE HAVING sum(t.TRN_QTY) <> 0"
-        // By client code as the Part asks; symbol and expiry after it so that the rows read the same each time.
+        // By client code; symbol and expiry after it so that the rows read the same each time.
         " ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE";
     report::Report out;
     out.layout = clientNetLayout(r.onDate);

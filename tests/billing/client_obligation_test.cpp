@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/print_route.h"
+#include "platform/session.h"
 #include "posting_day.h"
 #include "support/test_company.h"
 
@@ -100,6 +101,7 @@ TEST(ClientObligation, SumsEachContractFromTheClearingAccountsSide) {
 TEST(ClientObligationWindow, ViewChecksTheDatesExportWritesTheReport) {
     ObligationDay d;
     d.line("A", "GOLD", {{"BOPEN_QTY", "10"}, {"BOPEN_VAL", "1000"}, {"SOPEN_QTY", "0"}, {"SOPEN_VAL", "0"}});
+    d.c.session().exchange = "NCDEX";  // MCX on opening, whatever the firm's exchange
     FrmClntOblg w(d.c.session());
     EXPECT_EQ(w.windowTitle(), "Client Wise Obligation Report");
     EXPECT_EQ(w.Combo1->currentText(), "MCX");

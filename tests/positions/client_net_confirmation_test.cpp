@@ -6,6 +6,8 @@
 #include "support/test_company.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,7 +103,10 @@ TEST(ClientNetViewConfirmation, TheWindowViewsAndExportsWithoutAMessage) {
     EXPECT_EQ(w.Text2->text(), "01-04-2006");
     w.Combo1->setCurrentText("MCX");
     w.Text2->setText("10-06-2024");
-    w.Text3->setText("10-06-2024");
+    // Entering "To" takes the "Date From" text.
+    QFocusEvent entered(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w.Text3, &entered);
+    EXPECT_EQ(w.Text3->text(), "10-06-2024");
     QFile::remove(reportTextPath());
     w.Command6->click();
     EXPECT_TRUE(d.c.ui().texts().isEmpty());
