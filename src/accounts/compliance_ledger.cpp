@@ -9,7 +9,9 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace tarvex {
 
@@ -20,39 +22,56 @@ namespace {
 
 bool allExchanges(const ComplianceSelection& sel) { return sel.exchange == "ALL"; }
 
-// The margin rows of the selection, one per exchange, date and client: the first stored gives the margin (the
-// least of the pairs of row id and margin). A code longer than an account code names no account, so no stored row
-// of it could ever be shown.
-QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
-    QString sql =
-        "SELECT f.EXCHANGE, f.WDATE, f.CLIENTCD, (min(ARRAY[f.ROW_ID::numeric, CASE f.EXCHANGE"
-        " WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0) WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0)"
-        " ELSE 0 END]))[2] AS MARGIN\n"
-        "  FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE BETWEEN " + p.shared("from", sel.from, "date") +
-        " AND " + p.shared("to", sel.to, "date") + " AND f.CLIENTCD IS NOT NULL AND length(f.CLIENTCD) <= 10";
+// The FROM and WHERE of the selection's margin rows. A code longer than an account code names no account, so no
+// stored row of it could ever be shown.
+QString marginRowsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
+    QString sql = " FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE BETWEEN " + p.shared("from", sel.from, "date") +
+                  " AND " + p.shared("to", sel.to, "date") + " AND f.CLIENTCD IS NOT NULL AND length(f.CLIENTCD) <= 10";
     if (!allExchanges(sel)) sql += " AND f.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) sql += " AND f.CLIENTCD = " + p.shared("client", sel.client, "text");
-    return sql + " GROUP BY f.EXCHANGE, f.WDATE, f.CLIENTCD";
+    return sql;
+}
+
+// The margin rows of the selection, one per exchange, date and client: the first stored (the least row id)
+// gives the margin.
+QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
+    return "SELECT DISTINCT ON (f.EXCHANGE, f.WDATE, f.CLIENTCD COLLATE \"C\") f.EXCHANGE, f.WDATE, f.CLIENTCD,"
+           " CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0) WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) +"
+           " COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN" + marginRowsSql(s, p, sel) +
+           " ORDER BY f.EXCHANGE, f.WDATE, f.CLIENTCD COLLATE \"C\", f.ROW_ID";
+}
+
+// The selection's margin days in order (a date[] text) and the last of them; none when it has no margin row.
+// Worked out before the balances, so that their pass over the ledger depends on no other part of the statement.
+std::optional<std::pair<QString, QDate>> marginDays(Session& s, const ComplianceSelection& sel) {
+    SqlParams p;
+    const std::optional<Row> days = s.con3.firstRow(
+        "SELECT array_agg(DISTINCT f.WDATE ORDER BY f.WDATE)::text AS DAYS, max(f.WDATE) AS LAST" +
+            marginRowsSql(s, p, sel),
+        p.values());
+    if (!days || days->text("DAYS").isEmpty()) return std::nullopt;
+    return std::make_pair(days->text("DAYS"), days->date("LAST"));
 }
 
 // Each client's balance at the end of each of its margin days in one pass over its ledger rows. The margin days
 // of the selection cut the time into spans (a row on a margin day falls in that day's span); the rows are summed per
 // client and span, and the margin rows put in among them, each after its span's rows: a margin row's balance is the
-// running sum of its client's rows up to it.
-QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
-    const QString span = "width_bucket(%1 - 1, (SELECT DAYS FROM margin_days)) + 1";
+// running sum of its client's rows up to it. Codes are ordered bytewise: only equal codes matter here.
+QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel, const QString& margins,
+                    const std::pair<QString, QDate>& days) {
+    const QString span = "width_bucket(%1 - 1, " + p.bind("days", days.first, "date[]") + ") + 1";
     QString ledger = "SELECT t.PARTY_CD AS CODE, " + span.arg("t.WDATE") + " AS SPAN, 0 AS KIND,"
                      " sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS AMOUNT, NULL AS EXCHANGE,"
                      " NULL::date AS WDATE, NULL::numeric AS MARGIN FROM " + s.table("PARTYTRN") +
-                     " t WHERE t.WDATE <= (SELECT DAYS[array_upper(DAYS, 1)] FROM margin_days)"
+                     " t WHERE t.WDATE <= " + p.bind("lastDay", days.second, "date") +
                      // A row without a type counts: only margin memos are left out.
                      " AND t.TRN_TYPE IS DISTINCT FROM 'M'";
     if (!allExchanges(sel)) ledger += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) ledger += " AND t.PARTY_CD = " + p.shared("client", sel.client, "text");
     ledger += " GROUP BY 1, 2";
-    return "SELECT EXCHANGE, CODE, WDATE, MARGIN, KIND, sum(AMOUNT) OVER (PARTITION BY CODE ORDER BY SPAN, KIND"
-           " ROWS UNBOUNDED PRECEDING) AS BALANCE FROM (" + ledger + "\n  UNION ALL SELECT CLIENTCD, " +
-           span.arg("WDATE") + ", 1, 0, EXCHANGE, WDATE, MARGIN FROM margins) stream";
+    return "SELECT EXCHANGE, CODE, WDATE, MARGIN, KIND, sum(AMOUNT) OVER (PARTITION BY CODE COLLATE \"C\" ORDER BY"
+           " SPAN, KIND ROWS UNBOUNDED PRECEDING) AS BALANCE FROM (" + ledger + "\n  UNION ALL SELECT CLIENTCD, " +
+           span.arg("WDATE") + ", 1, 0, EXCHANGE, WDATE, MARGIN FROM (" + margins + ") m) stream";
 }
 
 }  // namespace
@@ -60,14 +79,6 @@ QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& s
 ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection& sel) {
     ComplianceCalculation result;
     if (!sel.from.isValid() || !sel.to.isValid()) return result;
-    SqlParams p;
-    const QString margins = marginsSql(s, p, sel);
-    const QString balances = balancesSql(s, p, sel);
-    const QString rows =
-        "WITH margins AS (" + margins + "),\n"
-        "margin_days AS (SELECT array_agg(WDATE ORDER BY WDATE) AS DAYS FROM (SELECT DISTINCT WDATE FROM margins) d),\n"
-        "balances AS (" + balances + ")\n"
-        "SELECT EXCHANGE, CODE, WDATE AS TRADE_DATE, BALANCE AS FINBAL, MARGIN FROM balances WHERE KIND = 1";
     Transaction tx(s.con3);
     // Two workstations calculating at once: the second waits here, then replaces what the first stored. Those who
     // only read the table are not held.
@@ -75,9 +86,18 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     // Room to sum and order a calculation's ledger rows in memory rather than on disk.
     s.con3.exec("SET LOCAL work_mem = '128MB'");
     s.con3.exec("SET LOCAL jit = off");
+    const std::optional<std::pair<QString, QDate>> days = marginDays(s, sel);
+    if (!days) {
+        tx.commit();
+        return result;
+    }
+    SqlParams p;
+    const QString rows = "SELECT EXCHANGE, CODE, WDATE AS TRADE_DATE, BALANCE AS FINBAL, MARGIN FROM (" +
+                         balancesSql(s, p, sel, marginsSql(s, p, sel), *days) + ") b WHERE KIND = 1";
     // Worked out first by a query that only reads, then written: the stored rows of the same keys are removed and
     // the new ones go in by a plain insert, which costs far less than an insert that checks each row's key first.
     s.con3.exec("CREATE TEMP TABLE compliance_rows ON COMMIT DROP AS " + rows, p.values());
+    s.con3.exec("ANALYZE pg_temp.compliance_rows");
     // A margin row without an exchange gives a row without one: matched NULL-safe, or it would pile up again at
     // every calculation.
     s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p USING pg_temp.compliance_rows r"
