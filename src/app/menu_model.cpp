@@ -102,7 +102,8 @@ constexpr EntryText kMenu[] = {
     {1, "TOP-N Analysis", "m_top_n", "Top_N", OpenMode::Modeless, false},
     {1, "Client Detail", "m_clientdetail", "ClientList_Ins_Frm", OpenMode::Modal, true},
     {1, "Compliance Ledger", "m_comp_ledger", "Compliance_ledger", OpenMode::Modal, true},
-    {1, "FMC Inspection Reports", "FMC_Inspection_Reports", "", OpenMode::Nothing, false},
+    // Shown, unlike in the older menu, so that its one item can be reached.
+    {1, "FMC Inspection Reports", "FMC_Inspection_Reports", "", OpenMode::Nothing, true},
     {2, "Register of Transactions", "m_ROT_FRM", "ROT_FRM", OpenMode::Modal, true},
     {0, "&Voucher", "menu_voucher", "", OpenMode::Nothing, true},
     {1, "Voucher Entry", "vou_sm1", "Vou_Entry", OpenMode::Modeless, true},

@@ -6,6 +6,7 @@
 #include "reports/trade_checks_window.h"
 #include "reports/trade_export_window.h"
 #include "reports/trade_lists_window.h"
+#include "reports/transaction_register_window.h"
 
 namespace tarvex {
 
@@ -21,6 +22,7 @@ void registerReportWindows(WindowRegistry& registry) {
     registry.add("WithoutBrok", [](Session& s, QWidget* parent) { return new WithoutBrok(s, parent); });
     registry.add("nullclient", [](Session& s, QWidget* parent) { return new nullclient(s, parent); });
     registry.add("TradeInfo", [](Session& s, QWidget* parent) { return new TradeInfo(s, parent); });
+    registry.add("ROT_FRM", [](Session& s, QWidget* parent) { return new ROT_FRM(s, parent); });
 }
 
 }  // namespace tarvex

@@ -120,16 +120,16 @@ TEST(MainMenu, HiddenItemsAreExactlyThoseBuiltHidden) {
     for (const MenuEntry& e : mainMenu())
         if (!e.shown) hidden << e.name;
     EXPECT_EQ(hidden, (QStringList{"COMFIFO", "m_intercomm", "m_ps03match", "m_top_n",
-                                   "FMC_Inspection_Reports",
                                    "m_explist", "m_clntref"}));
 
-    // The sub-menu is hidden; its one item is shown inside it and follows it at depth 2.
+    // The sub-menu is shown with its one item inside it, at depth 2.
     const auto& menu = mainMenu();
     const auto it = std::find_if(menu.begin(), menu.end(),
                                  [](const MenuEntry& e) { return e.name == "FMC_Inspection_Reports"; });
     ASSERT_NE(it, menu.end());
     EXPECT_EQ(it->depth, 1);
     EXPECT_EQ(it->caption, "FMC Inspection Reports");
+    EXPECT_TRUE(it->shown);
     ASSERT_NE(it + 1, menu.end());
     EXPECT_EQ((it + 1)->name, "m_ROT_FRM");
     EXPECT_EQ((it + 1)->caption, "Register of Transactions");

@@ -85,6 +85,7 @@ const std::map<QString, QString> kCaptions = {
     {"WithoutBrok", "Trades Without Brokerage"},
     {"nullclient", "Null Client Code Trades Report"},
     {"TradeInfo", "Useridwise Summary"},
+    {"ROT_FRM", "Register of Transactions"},
     {"useridhelp", "Branch UserId List"},
     {"contspec", "Contract Specification"},
     {"expmaster", "Expiry Master"},

@@ -1,0 +1,49 @@
+#include "reports/transaction_register.h"
+
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+namespace tarvex::reports {
+
+namespace {
+
+QString dateParam(SqlParams& p, const QString& name, const QString& text) {
+    return "to_date(" + p.bind(name, text, "text") + ", 'dd-mm-yyyy')";
+}
+
+QString registerSql(Session& s, const RegisterFilter& f, SqlParams& p) {
+    const QString from = dateParam(p, "from", f.fromDate);
+    const QString to = dateParam(p, "to", f.toDate);
+    const QString exchange = p.bind("exchange", f.exchange, "text");
+    QString where = " WHERE C.TRADE_DATE >= " + from + " AND C.TRADE_DATE <= " + to +
+                    // A leg without a status is none of the three and is listed.
+                    " AND COALESCE(C.TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL') AND C.EXCHANGE = " + exchange;
+    // An empty To box binds NULL: a range without its upper end lists nobody.
+    if (!f.clientFrom.isEmpty())
+        where += " AND C.CLIENTCODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
+                 p.bind("clientTo", f.clientTo, "text");
+    if (!f.branch.isEmpty())
+        where += " AND COALESCE(NULLIF(P.BRANCHIND, ''), 'HO') = " + p.bind("branch", f.branch, "text");
+    if (!f.group.isEmpty()) where += " AND P.GROUPCLIENT = " + p.bind("group", f.group, "text");
+    return "SELECT " + from + " AS FDATE, " + to + " AS TDATE, " + exchange +
+           " AS EXCHANGE1, C.EXCHANGE, C.CLIENTCODE, P.PAR_NAME, C.TRADE_DATE, C.TRADENO, C.TRADE_TIME, C.ORDERNO,"
+           " C.SYMBOL, C.EXPIRYDATE,"
+           // A contract without a lot has no quantity in lots, rather than failing the whole register.
+           " trim_scale(CASE WHEN C.EXCHANGE = 'MCX' THEN C.TRN_QTY / NULLIF(C1.MKTLOT, 0) ELSE C.TRN_QTY END)"
+           " AS TRN_QTY, C.TRADEPRICE, 0 - C.TRN_QTY * C.TRADEPRICE AS VALUE, C.TRN_BROK FROM " +
+           s.table("COTRNMAST") + " C JOIN " + s.table("PARTYMST") + " P ON C.CLIENTCODE = P.PAR_CODE" +
+           // The master may list a contract twice: one row of it, the last entered, so no trade is listed twice.
+           " JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
+           " WHERE CONTNAME = C.SECURITYNAME AND EXCHANGE = C.EXCHANGE ORDER BY ROW_ID DESC LIMIT 1) C1 ON true" +
+           where + " ORDER BY C.TRADE_DATE, C.TRADE_TIME, C.TRADENO, C.ROW_ID";
+}
+
+}  // namespace
+
+report::ReportTable transactionRegisterRows(Session& s, const RegisterFilter& filter) {
+    SqlParams p;
+    const QString sql = registerSql(s, filter, p);
+    return report::ReportTable::fromQuery(s.con3, sql, p.values());
+}
+
+}  // namespace tarvex::reports
