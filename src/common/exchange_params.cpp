@@ -127,6 +127,11 @@ QString GetSmtpUser(const Session& s) {
     return row ? row->text("SMTPUSERID") : QString();
 }
 
+QString GetSmtpServer(const Session& s) {
+    const auto row = firstParaRow(s, "SMTPSERVER");
+    return row ? row->text("SMTPSERVER") : QString();
+}
+
 QString GetSmtpPassword(const Session& s) {
     const auto row = firstParaRow(s, "SMTPASSWORD");
     return row ? RevealMailPassword(s.settings(), row->text("SMTPASSWORD")) : QString();

@@ -29,6 +29,8 @@ qint16 GetMtmDays(const Session& s, const QString& exchange);          // no row
 QString GetImportFolder(const Session& s, const QString& exchange);    // no row: empty
 QString GetTradingMemberId(const Session& s, const QString& exchange); // no row or not set: empty
 QString GetSmtpUser(const Session& s);
+// The firm's mail server ("host" or "host:port") of the same first row.
+QString GetSmtpServer(const Session& s);
 // The mail account's password in plain form, for handing to the mail server only: never show or log it.
 QString GetSmtpPassword(const Session& s);
 // Stamp-duty control accounts: from PARA while PARAMETERS.NEWBILL_STAMP is "N", else from the exchange's

@@ -13,22 +13,11 @@
 
 namespace tarvex::reports {
 
-namespace {
-
-// One read-only snapshot for the run's statements, unless the caller holds a transaction.
-class Snapshot {
-public:
-    explicit Snapshot(Session& s) {
-        if (s.con3.inTransaction()) return;
-        tx_.emplace(s.con3);
-        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
-
-private:
-    std::optional<Transaction> tx_;
-};
-
-}  // namespace
+ConfSnapshot::ConfSnapshot(Session& s) {
+    if (s.con3.inTransaction()) return;
+    tx_.emplace(s.con3);
+    s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
 
 std::vector<ConfRecipient> confRecipients(Session& s, const ConfFilters& f) {
     SqlParams p;
@@ -63,20 +52,13 @@ QString ConfMailRun::message() const {
     return QStringLiteral("%1 mailed; not mailed: %2").arg(sent).arg(failed.join(", "));
 }
 
-ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout layout, bool pageBreak,
-                              MailPort& port, bool stopAtFailure) {
+ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const report::ReportTable& rows,
+                           const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
+                           const std::function<bool(const MailResult&)>& stops) {
     ConfMailRun run;
-    Snapshot snapshot(s);
-    const std::vector<ConfRecipient> recipients = confRecipients(s, filters);
-    if (recipients.empty()) return run;
-    const report::ReportTable all = confirmationRows(s, GetConfQry(s, filters), layout);
-    // The rows come by client: each client's rows are one run of them.
-    const int code = all.columnIndex("CLNT");
-    std::map<QString, std::pair<int, int>> rowsOf;
-    for (int i = 0; i < all.rowCount(); ++i) {
-        auto [at, added] = rowsOf.try_emplace(all.row(i)[code].toString(), i, i + 1);
-        if (!added) at->second.second = i + 1;
-    }
+    const int code = rows.columnIndex("CLNT");
+    std::map<QString, std::vector<int>> rowsOf;
+    for (int i = 0; i < rows.rowCount(); ++i) rowsOf[rows.row(i)[code].toString()].push_back(i);
     for (const ConfRecipient& r : recipients) {
         run.lastClient = r.client;
         const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
@@ -89,10 +71,10 @@ ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout
             fail("no plain file name");
             continue;
         }
-        report::ReportTable own(all.columns());
-        if (const auto range = rowsOf.find(r.client); range != rowsOf.end())
-            for (int i = range->second.first; i < range->second.second; ++i) own.addRow(all.row(i));
-        report::saveFileBytes(*path, confirmationText(confirmationReport(std::move(own), layout, pageBreak)));
+        report::ReportTable own(rows.columns());
+        if (const auto found = rowsOf.find(r.client); found != rowsOf.end())
+            for (const int i : found->second) own.addRow(rows.row(i));
+        report::saveFileBytes(*path, text(std::move(own)));
         const MailResult sent = MailFileViaOutlook(port, r.address, *path, QStringLiteral("Trade Confirmation"));
         QFile::remove(*path);
         if (sent) {
@@ -101,12 +83,23 @@ ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout
             continue;
         }
         fail(sent.error);
-        if (stopAtFailure) {
+        if (stops(sent)) {
             run.stopped = true;
             break;
         }
     }
     return run;
+}
+
+ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout layout, bool pageBreak,
+                              MailPort& port, bool stopAtFailure) {
+    ConfSnapshot snapshot(s);
+    const std::vector<ConfRecipient> recipients = confRecipients(s, filters);
+    if (recipients.empty()) return {};
+    return mailClientRows(
+        recipients, confirmationRows(s, GetConfQry(s, filters), layout),
+        [&](report::ReportTable own) { return confirmationText(confirmationReport(std::move(own), layout, pageBreak)); },
+        port, [stopAtFailure](const MailResult&) { return stopAtFailure; });
 }
 
 }  // namespace tarvex::reports

@@ -2,13 +2,19 @@
 
 #include "reports/trade_confirmation.h"
 
+#include "platform/db.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarvex {
 class MailPort;
+struct MailResult;
 class Session;
 }
 
@@ -33,6 +39,24 @@ struct ConfMailRun {
     // The success text only when every recipient was mailed and there was one; else the count and the failures.
     QString message() const;
 };
+
+// One REPEATABLE READ READ ONLY transaction for a run's statements, so that a trade imported mid-run never splits
+// a client's list row from its file; none when the caller holds a transaction already.
+class ConfSnapshot {
+public:
+    explicit ConfSnapshot(Session& s);
+
+private:
+    std::optional<Transaction> tx_;
+};
+
+// Mails each recipient its own rows (by CLNT) as the file `text` makes of them: "TrdConf_" and the code, .txt,
+// in the program's folder, written through a save file and removed once handed over; subject "Trade
+// Confirmation". A code that makes no plain file name or an address that `mailAddresses` refuses is skipped and
+// named. `stops` says whether a failed hand-off ends the run.
+ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const report::ReportTable& rows,
+                           const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
+                           const std::function<bool(const MailResult&)>& stops);
 
 // Mails each recipient its own confirmation ("TrdConf_" and the code, .txt, in the program's folder, removed once
 // handed over), subject "Trade Confirmation". The recipients and their confirmations are read in one snapshot, by

@@ -1,6 +1,7 @@
 #include "reports/register.h"
 
 #include "platform/window_registry.h"
+#include "reports/contract_date_confirmation_window.h"
 #include "reports/open_position_export_window.h"
 #include "reports/trade_confirmation_window.h"
 #include "reports/trade_checks_window.h"
@@ -14,6 +15,7 @@ void registerReportWindows(WindowRegistry& registry) {
     registry.add("OpenPositionExport", [](Session& s, QWidget* parent) { return new OpenPositionExport(s, parent); });
     registry.add("TradeExp", [](Session& s, QWidget* parent) { return new TradeExp(s, parent); });
     registry.add("COCONF", [](Session& s, QWidget* parent) { return new COCONF(s, parent); });
+    registry.add("COCONF1", [](Session& s, QWidget* parent) { return new COCONF1(s, parent); });
     registry.add("Conf_date", [](Session& s, QWidget* parent) { return new Conf_date(s, parent); });
     registry.add("TrdRecon", [](Session& s, QWidget* parent) { return new TrdRecon(s, parent); });
     registry.add("TrdRecon1", [](Session& s, QWidget* parent) { return new TrdRecon1(s, parent); });

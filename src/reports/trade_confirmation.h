@@ -57,6 +57,11 @@ report::ReportTable confirmationRows(Session& s, const ConfStatement& statement,
 // A client's block on a page of its own under "Page Break"; the charges print once, under the client's legs.
 report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, bool pageBreak);
 
+// The contract-date window's rows in the "Contract DateWise" layout at 12 characters an inch: each exchange under
+// its own firm heading, a signed quantity, the trade time, and the service tax of each leg summed per contract and
+// client where the other window prints the period's bill charges.
+report::Report contractDateConfirmationReport(report::ReportTable rows, bool pageBreak);
+
 // The text of one layout, paginated (60 lines, 15 characters an inch), as a file's bytes.
 QByteArray confirmationText(const report::Report& report);
 

@@ -99,26 +99,42 @@ QString switchOf(const report::ReportTable& rows, const QString& column) {
     return rows.row(0)[rows.columnIndex(column)].toString();
 }
 
-}  // namespace
+// What a design prints besides the legs. The confirmation statement's rows carry all of it; the contract-date
+// window's lighter rows carry no period, user id, bought and sold quantities, client phone or bill charges, but
+// a service tax of each leg.
+struct Design {
+    bool period = true;
+    bool userId = true;          // under "Show TradeTime,UserID" with the trade time
+    bool buySellQty = true;      // else one signed quantity
+    bool clientPhone = true;
+    bool billCharges = true;     // the client's period totals, once per client
+    bool switches = true;        // USERID_TIME and SHOW_BROK; without them the time and brokerage print
+    bool legTax = false;         // a service tax per leg, summed with the values
+    bool pagePerExchange = false;  // each exchange under its own firm heading
+    int cpi = 15;
+};
 
-report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, bool pageBreak) {
-    const bool timeAndUser = switchOf(rows, "USERID_TIME") == "Y";
-    const bool brokerage = switchOf(rows, "SHOW_BROK") == "Y";
+report::Report buildConfirmation(report::ReportTable rows, ConfLayout layout, bool pageBreak, const Design& d) {
+    const bool timeAndUser = !d.switches || switchOf(rows, "USERID_TIME") == "Y";
+    const bool brokerage = !d.switches || switchOf(rows, "SHOW_BROK") == "Y";
     const bool byDate = layout == ConfLayout::DateContract;
 
     std::vector<Column> columns{{"Date", "TRADE_DATE", 10, Column::Kind::Date}};
     if (byDate) columns.push_back({"Contract", "CONTRACT", 25});
-    if (timeAndUser) {
-        columns.push_back({"Time", "TRADE_TIME", 10});
-        columns.push_back({"User Id", "USERID", 10});
+    if (timeAndUser) columns.push_back({"Time", "TRADE_TIME", d.userId ? 10 : 8});
+    if (timeAndUser && d.userId) columns.push_back({"User Id", "USERID", 10});
+    if (d.buySellQty) {
+        columns.push_back({"Buy Qty", "BUYQTY", 10, Column::Kind::Quantity});
+        columns.push_back({"Sell Qty", "SALEQTY", 10, Column::Kind::Quantity});
+    } else {
+        columns.push_back({"Qty", "TRN_QTY", 10, Column::Kind::Quantity});
     }
-    columns.push_back({"Buy Qty", "BUYQTY", 10, Column::Kind::Quantity});
-    columns.push_back({"Sell Qty", "SALEQTY", 10, Column::Kind::Quantity});
     columns.push_back({"Price", "TRADEPRICE", 12, Column::Kind::Price});
     if (brokerage) columns.push_back({"Brok.", "BROK", 10, Column::Kind::Price});
     columns.push_back({"Net Price", "NETPRICE", 12, Column::Kind::Price});
     columns.push_back({"Buy Value", "PVALUE", 15, Column::Kind::Amount});
     columns.push_back({"Sell Value", "SVALUE", 15, Column::Kind::Amount});
+    if (d.legTax) columns.push_back({"S.Tax", "STAX", 10, Column::Kind::Amount});
     const std::vector<int> at = startsOf(columns);
     const int width = std::max(at.back() + columns.back().width, 100);
 
@@ -126,32 +142,45 @@ report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, b
     r.title = QStringLiteral("Trade Confirmation");
     r.table = std::move(rows);
     report::Layout& l = r.layout;
-    l.cpi = 15;
+    l.cpi = d.cpi;
     l.linesPerPage = 60;
     l.width = width;
+    report::Line title{Field::text("TRADE CONFIRMATION", 0), Field::text("Exchange : ", 20),
+                       Field::value("EXCHANGE", 31, 6)};
+    if (d.period) {
+        for (const Field& f : {Field::text("From ", 39), Field::date("FDATE", 44), Field::text(" To ", 54),
+                               Field::date("TDATE", 58)})
+            title.fields.push_back(f);
+    }
+    title.fields.push_back(Field::pageNumber(width - 20, 20).right());
     l.pageHeader = {{Field::value("COMPANY", 0, width).strong()},
                     {Field::value("ADD1", 0, 50), Field::value("ADD2", 51, 49)},
                     {Field::value("ADD3", 0, 50), Field::value("ADD4", 51, 49)},
                     {Field::text("Phone : ", 0), Field::value("PHNOS", 8, 40)},
-                    {Field::text("TRADE CONFIRMATION", 0), Field::text("Exchange : ", 20), Field::value("EXCHANGE", 31, 6),
-                     Field::text("From ", 39), Field::date("FDATE", 44), Field::text(" To ", 54), Field::date("TDATE", 58),
-                     Field::pageNumber(width - 20, 20).right()},
+                    title,
                     {Field::fill('=', 0, width)}};
 
     report::Group client;
     client.keys = {"CLNT"};
     client.newPage = pageBreak;
-    client.header = {{Field::text("Client : ", 0), Field::value("CLNT", 9, 10).strong(), Field::value("PAR_NAME", 20, 50)},
-                     {Field::text("Phone  : ", 0), Field::value("PHNOS1", 9, 20)},
-                     {Field::fill('-', 0, width)},
-                     headingLine(columns),
-                     {Field::fill('-', 0, width)}};
+    client.header = {{Field::text("Client : ", 0), Field::value("CLNT", 9, 10).strong(), Field::value("PAR_NAME", 20, 50)}};
+    if (d.clientPhone) client.header.lines.push_back({Field::text("Phone  : ", 0), Field::value("PHNOS1", 9, 20)});
+    for (const report::Line& line : {report::Line{Field::fill('-', 0, width)}, headingLine(columns),
+                                     report::Line{Field::fill('-', 0, width)}})
+        client.header.lines.push_back(line);
     client.footer.lines.push_back({Field::fill('-', 0, width)});
     client.footer.lines.push_back(sumLine(columns, byDate ? "Client Total" : "Total"));
-    for (const report::Line& line : chargesBand().lines) client.footer.lines.push_back(line);
+    if (d.billCharges)
+        for (const report::Line& line : chargesBand().lines) client.footer.lines.push_back(line);
     client.footer.lines.push_back({Field::fill('-', 0, width)});
     client.footer.lines.push_back({});
-    l.groups = {client};
+    if (d.pagePerExchange) {
+        report::Group exchange;
+        exchange.keys = {"EXCHANGE"};
+        exchange.newPage = true;
+        l.groups.push_back(exchange);
+    }
+    l.groups.push_back(client);
     if (!byDate) {
         report::Group contract;
         contract.keys = {"CONTRACT"};
@@ -165,6 +194,20 @@ report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, b
     l.print.paperMillimetres = QSizeF(240, 350);
     if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
     return r;
+}
+
+}  // namespace
+
+report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, bool pageBreak) {
+    return buildConfirmation(std::move(rows), layout, pageBreak, {});
+}
+
+report::Report contractDateConfirmationReport(report::ReportTable rows, bool pageBreak) {
+    Design d;
+    d.period = d.userId = d.buySellQty = d.clientPhone = d.billCharges = d.switches = false;
+    d.legTax = d.pagePerExchange = true;
+    d.cpi = 12;
+    return buildConfirmation(std::move(rows), ConfLayout::ContractDate, pageBreak, d);
 }
 
 QByteArray confirmationText(const report::Report& report) { return report::renderText(report::paginate(report)); }

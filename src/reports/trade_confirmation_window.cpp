@@ -66,6 +66,19 @@ void writeCells(EditGrid* grid, int row, const QStringList& cells) {
 
 }  // namespace
 
+void checkClientCodeBox(Session& s, QLineEdit* box, QLineEdit* copyTo) {
+    box->setText(box->text().trimmed().toUpper());
+    if (box->text().isEmpty()) return;
+    bool known = true;
+    RunShowingDbError(s, [&] { known = PartyExists(s, box->text()); });
+    if (!known) {
+        s.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+        FocusLater(box);
+    } else if (copyTo) {
+        copyTo->setText(box->text());
+    }
+}
+
 COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("COCONF");
     setWindowTitle("Trade Confirmation");
@@ -259,20 +272,8 @@ bool COCONF::eventFilter(QObject* watched, QEvent* event) {
     }
     if (LeftByUser(event)) {
         if (watched == Combo3 || watched == Combo3->lineEdit()) FixDateCombo(s_, Combo3);
-        if (watched == Text1 || watched == Text2) {
-            auto* box = static_cast<QLineEdit*>(watched);
-            box->setText(box->text().trimmed().toUpper());
-            if (!box->text().isEmpty()) {
-                bool known = true;
-                RunShowingDbError(s_, [&] { known = PartyExists(s_, box->text()); });
-                if (!known) {
-                    s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-                    FocusLater(box);
-                } else if (box == Text1) {
-                    Text2->setText(Text1->text());
-                }
-            }
-        }
+        if (watched == Text1) checkClientCodeBox(s_, Text1, Text2);
+        if (watched == Text2) checkClientCodeBox(s_, Text2, nullptr);
     }
     return QDialog::eventFilter(watched, event);
 }

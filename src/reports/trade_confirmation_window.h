@@ -20,6 +20,10 @@ class DateBox;
 class EditGrid;
 class Session;
 
+// A client-code box the user left: put in capitals; an existing code is copied into `copyTo` (when given), one
+// that does not exist gets "Invalid Client Code!" and the focus back. An empty box is left alone.
+void checkClientCodeBox(Session& s, QLineEdit* box, QLineEdit* copyTo);
+
 // "Trade Confirmation": an exchange's legs of a range of trade dates in a grid with client and grand totals, the
 // grid as a workbook, the two layouts viewed, printed and exported. The public operations read the boxes as they
 // stand when they run.

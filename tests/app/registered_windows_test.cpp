@@ -189,6 +189,7 @@ const std::map<QString, QString> kCaptions = {
     {"ExpoMgnPer", "Exposure Margin Percentage  Entry/Edit"},
     {"COCONF", "Trade Confirmation"},
     {"Conf_date", "Trade Confirmation Date Wise"},
+    {"COCONF1", "Trade Confirmation(Contract-Date wise)"},
 };
 
 TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {

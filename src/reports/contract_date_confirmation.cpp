@@ -1,0 +1,114 @@
+#include "reports/contract_date_confirmation.h"
+
+#include "platform/mail_port.h"
+#include "platform/named_sql.h"
+#include "platform/session.h"
+
+namespace tarvex::reports {
+
+namespace {
+
+// A leg without brokerage is valued at brokerage 0, as the other confirmation values it: a null here would blank
+// the leg's value and drop it from the client's totals.
+const QString kBrok = QStringLiteral("COALESCE(f.TRN_BROK, 0)");
+
+// The signed trade value with the brokerage the client's method adds or takes off.
+QString valueByMethod() {
+    const QString v = QStringLiteral("f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER");
+    return "abs(CASE p.BROKERAGEMETHOD WHEN 'Pay' THEN " + v + " - " + kBrok + " WHEN 'Charge' THEN " + v + " + " +
+           kBrok + " ELSE " + v + " END)";
+}
+
+ColumnValues contractDateColumns() {
+    const QString value = valueByMethod();
+    const QString tax = kBrok + " * PA.STAXPER / 100";
+    return {
+        {"CLNT", "f.CLIENTCODE"},
+        {"PAR_NAME", "pt.PAR_NAME"},
+        {"INS_TYP", "f.INSTRUMENT_TYPE"},
+        {"SYMBOL", "f.SYMBOL"},
+        {"EXPIRYDATE", "f.EXPIRYDATE"},
+        {"TRADE_DATE", "f.TRADE_DATE"},
+        {"TR_ST", "f.TRADESTATUS"},
+        {"MULTIPLIER", "f.MULTIPLIER"},
+        {"TRN_QTY", "f.TRN_QTY"},
+        {"TRADEPRICE", "f.TRADEPRICE"},
+        {"NETPRICE", "f.NETPRICE"},
+        {"BROK", "f.TRN_BROK"},
+        {"PVALUE", "CASE WHEN f.TRN_QTY > 0 THEN " + value + " ELSE 0 END"},
+        {"SVALUE", "CASE WHEN f.TRN_QTY < 0 THEN " + value + " ELSE 0 END"},
+        {"OPTIONTYPE", "f.OPTIONTYPE"},
+        {"CONTRACT", "f.SECURITYNAME"},
+        {"GROUPCLIENT", "pt.GROUPCLIENT"},
+        {"COMPANY", "PA.COMPANY"},
+        {"ADD1", "PA.ADD1"},
+        {"ADD2", "PA.ADD2"},
+        {"ADD3", "PA.ADD3"},
+        {"ADD4", "PA.ADD4"},
+        {"PHNOS", "PA.PHNOS"},
+        {"BRANCHIND", "pt.BRANCHIND"},
+        {"TRADE_TIME", "COALESCE(NULLIF(f.TRADE_TIME, ''), '00:00:00')"},
+        {"EXCHANGE", "f.EXCHANGE"},
+        {"STAX", "CASE p.STAXMETHOD WHEN 'Charge' THEN " + tax + " WHEN 'Pay' THEN -(" + tax + ") ELSE 0 END"},
+    };
+}
+
+QString conditions(SqlParams& p, const ConfFilters& f) {
+    QString where;
+    const auto add = [&](const QString& condition) { where += " AND " + condition; };
+    if (f.exchange != kAllExchanges) add("p.EXCHANGE = " + p.bind("exchange", f.exchange, "text"));
+    if (!f.branch.isEmpty()) add("pt.BRANCHIND = " + p.bind("branch", f.branch, "text"));
+    // The lower bound alone is never a range: an empty To box binds NULL and matches nothing.
+    if (!f.clientFrom.isEmpty())
+        add("pt.PAR_CODE BETWEEN " + p.bind("clientFrom", f.clientFrom, "text") + " AND " +
+            p.bind("clientTo", f.clientTo, "text"));
+    if (f.ignoreBfCf) add("COALESCE(f.TRADESTATUS, '') NOT IN ('BF', 'CF')");
+    if (!f.includeCl) add("COALESCE(f.TRADESTATUS, '') <> 'CL'");
+    if (!f.contract.isEmpty()) add("f.SECURITYNAME = " + p.bind("contract", f.contract, "text"));
+    if (!f.group.isEmpty()) add("pt.GROUPCLIENT = " + p.bind("group", f.group, "text"));
+    if (!f.exchangeTrades && !f.clearingCode.isEmpty())
+        add("pt.PAR_CODE <> " + p.bind("clearingCode", f.clearingCode, "text"));
+    return where;
+}
+
+}  // namespace
+
+ConfStatement contractDateStatement(const Session& s, const ConfFilters& f) {
+    SqlParams p;
+    QStringList items;
+    for (const auto& [name, expression] : contractDateColumns()) items << expression + " AS " + name;
+    const QString sql = "SELECT " + items.join(", ") + " FROM " + s.table("COTRNMAST") + " f JOIN " +
+                        s.table("PARTYMST_FIXES") + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
+                        s.table("PARA") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
+                        " pt ON pt.PAR_CODE = p.PARTY_CD WHERE f.TRADE_DATE BETWEEN to_date(" +
+                        p.bind("from", f.fromDate, "text") + ", 'dd-mm-yyyy') AND to_date(" +
+                        p.bind("to", f.toDate, "text") + ", 'dd-mm-yyyy')" + conditions(p, f);
+    return {sql, p.values()};
+}
+
+report::ReportTable contractDateRows(Session& s, const ConfStatement& statement) {
+    // Every printed column after the groups' keys, so that legs that tie print the same line either way round.
+    return report::ReportTable::fromQuery(
+        s.con3,
+        "SELECT Q.* FROM (" + statement.sql +
+            ") Q ORDER BY Q.EXCHANGE, Q.CLNT, Q.CONTRACT, Q.TRADE_DATE, Q.TRADE_TIME, Q.TRN_QTY, Q.TRADEPRICE,"
+            " Q.BROK, Q.NETPRICE, Q.PVALUE, Q.SVALUE, Q.STAX",
+        statement.params);
+}
+
+ConfMailRun mailContractDateConfirmations(Session& s, const ConfFilters& filters, bool pageBreak, MailPort& port,
+                                          const std::function<bool()>& serverFailed) {
+    ConfSnapshot snapshot(s);
+    ConfFilters everyExchange = filters;
+    everyExchange.exchange.clear();
+    const std::vector<ConfRecipient> recipients = confRecipients(s, everyExchange);
+    if (recipients.empty()) return {};
+    return mailClientRows(
+        recipients, contractDateRows(s, contractDateStatement(s, filters)),
+        [&](report::ReportTable own) {
+            return confirmationText(contractDateConfirmationReport(std::move(own), pageBreak));
+        },
+        port, [&](const MailResult&) { return serverFailed && serverFailed(); });
+}
+
+}  // namespace tarvex::reports
