@@ -1,5 +1,6 @@
 #include "reports/contract_date_confirmation.h"
 
+#include "common/exchange_params.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -72,6 +73,15 @@ QString conditions(SqlParams& p, const ConfFilters& f) {
 }
 
 }  // namespace
+
+QString clearingCodeOf(const Session& s, const QString& exchange) {
+    if (exchange.isEmpty() || exchange == kAllExchanges) return {};
+    try {
+        return GetCmId(s, exchange);
+    } catch (const DbError&) {
+        return {};  // an exchange without a row of its own has no legs here either
+    }
+}
 
 ConfStatement contractDateStatement(const Session& s, const ConfFilters& f) {
     SqlParams p;

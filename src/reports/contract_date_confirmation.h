@@ -18,6 +18,10 @@ namespace tarvex::reports {
 // `exchangeTrades`, "Show Exchange" with the clearing code. The others are not read.
 inline const QString kAllExchanges = QStringLiteral("All");
 
+// The firm's clearing-member code of the exchange, whose legs "Show Exchange" keeps; empty for "All", an empty
+// box, an exchange without settings or without a code.
+QString clearingCodeOf(const Session& s, const QString& exchange);
+
 // The window's own statement: one row a trade leg with the stored net price, purchase and sale values that
 // follow the client's brokerage method, and the service tax on the brokerage by its tax method; unsorted.
 ConfStatement contractDateStatement(const Session& s, const ConfFilters& filters);

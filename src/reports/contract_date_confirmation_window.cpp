@@ -201,13 +201,7 @@ reports::ConfFilters COCONF1::filters() const {
     f.ignoreBfCf = Check1->isChecked();
     f.includeCl = Check3->isChecked();
     f.exchangeTrades = Check4->isChecked();
-    if (!f.exchangeTrades && !f.exchange.isEmpty() && f.exchange != reports::kAllExchanges) {
-        // An exchange without a row of its own has no legs here either.
-        try {
-            f.clearingCode = GetCmId(s_, f.exchange);
-        } catch (const DbError&) {
-        }
-    }
+    if (!f.exchangeTrades) f.clearingCode = reports::clearingCodeOf(s_, f.exchange);
     return f;
 }
 
