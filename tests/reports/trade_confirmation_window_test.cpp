@@ -199,6 +199,15 @@ TEST(TradeConfirmationWindow, TheExchangeOpensLotsForMcxOnlyAndTheFromDateFillsT
     EXPECT_EQ(t.w->Combo3->count(), 1) << "the expiries of the day";
 }
 
+TEST(TradeConfirmationWindow, TheExportPathIsTheFolderOfTheParaRowStoredFirst) {
+    test::ConfirmationDay day;
+    // Updated last, the first row no longer comes first on disk.
+    day.company.db().exec("UPDATE " + day.s.table("PARA") + " SET FOLDERS = 'D:\\NCDEX' WHERE EXCHANGE = 'NCDEX'");
+    day.company.db().exec("UPDATE " + day.s.table("PARA") + " SET FOLDERS = 'D:\\MCX' WHERE EXCHANGE = 'MCX'");
+    COCONF w(day.s);
+    EXPECT_EQ(w.Text5->text().toStdString(), "D:\\MCX");
+}
+
 struct DateWise : test::ConfirmationDay {
     DateWise() {
         leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100", "0");
