@@ -74,6 +74,7 @@ COCONF1::COCONF1(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Command8 = captionButton(this, "Command8", "&Exit");
     crv = new report::ReportViewer(s_.ui(), this);
     crv->setObjectName("crv");
+    crv->setAutoFillBackground(true);  // it covers the boxes in full screen
 
     layout_ = new QVBoxLayout(this);
     const OptionsMenu menu = addOptionsMenu(this, layout_,
@@ -120,6 +121,7 @@ COCONF1::COCONF1(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     lower->addWidget(options);
     for (QPushButton* b : {Command4, Command5, Command6, Command2, Command8}) lower->addWidget(b);
     for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5, Command6, Command8}) b->setAutoDefault(false);
+    for (QPushButton* b : {Command1, Command3}) b->setFixedWidth(twips(450));
     layout_->addLayout(boxes);
     layout_->addLayout(lower);
     layout_->addWidget(crv, 1);
@@ -165,6 +167,7 @@ COCONF1::COCONF1(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(m_exit, &QAction::triggered, this, &QDialog::reject);
 }
 
+// F3 asks for a picker the system does not have: it does nothing here.
 bool COCONF1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
         watched != DTP1 && watched != Text1 && watched != Text2) {
