@@ -45,9 +45,18 @@ void openScripPicker(Session& s, QWidget* parent) {
     }
 }
 
+// Until the mail-server sender is built, a route that says so at the first mail.
+struct UnbuiltPort : MailPort {
+    MailResult handOver(const MailItem&) override { return {false, QStringLiteral("no mail-server sender is built yet")}; }
+};
+
+SmtpRoute unbuiltRoute(const QString&, const QString&, const QString&) {
+    return {std::make_unique<UnbuiltPort>(), [] { return true; }};
+}
+
 }  // namespace
 
-COCONF1::COCONF1(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+COCONF1::COCONF1(Session& s, QWidget* parent) : QDialog(parent), smtpRoute(unbuiltRoute), s_(s) {
     setObjectName("COCONF1");
     setWindowTitle("Trade Confirmation(Contract-Date wise)");
 
@@ -273,7 +282,7 @@ void COCONF1::EMail() {
         }))
         return;
     // Without a server every mail would fail: the details are as incomplete as without the account.
-    if (account.isEmpty() || password.isEmpty() || server.trimmed().isEmpty() || !smtpRoute) {
+    if (account.isEmpty() || password.isEmpty() || server.trimmed().isEmpty()) {
         s_.ui().message("SMTP Details are Incomplete!", "Validate", MsgIcon::Information);
         return;
     }
