@@ -1,5 +1,6 @@
 #include "billing/register.h"
 
+#include "billing/bill_summary_window.h"
 #include "billing/bills_window.h"
 #include "billing/bk03_posting_window.h"
 #include "billing/brokerage_transfer_window.h"
@@ -30,6 +31,7 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("clfinled_MTMEXP", [](Session& s, QWidget* parent) { return new clfinled_MTMEXP(s, parent); });
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
     registry.add("delvedit", [](Session& s, QWidget* parent) { return new delvedit(s, parent); });
+    registry.add("fosumm", [](Session& s, QWidget* parent) { return new fosumm(s, parent); });
 }
 
 }  // namespace tarvex

@@ -58,7 +58,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const std::optional<int> decimals = grid_->displayDecimals(index.column());
+        const std::optional<int> decimals = grid_->displayDecimals(index.row(), index.column());
         if (!decimals) return;
         const std::optional<Decimal> number = Decimal::parse(option->text);
         if (!number) return;
@@ -130,6 +130,7 @@ void EditGrid::setDropDownColumn(int column, bool editable, const QStringList& i
 
 // The cell's own list lives with the cell, so that it moves with its row.
 constexpr int kCellChoicesRole = Qt::UserRole + 101;
+constexpr int kCellPlacesRole = Qt::UserRole + 102;
 
 void EditGrid::setCellChoices(int row, int column, const QStringList& items) {
     QTableWidgetItem* cell = item(row, column);
@@ -377,7 +378,21 @@ void EditGrid::setDisplayFormat(int column, int decimals) {
     viewport()->update();
 }
 
-std::optional<int> EditGrid::displayDecimals(int column) const {
+void EditGrid::setCellDisplayFormat(int row, int column, int decimals) {
+    cellItem(this, row, column)->setData(kCellPlacesRole, decimals);
+}
+
+std::optional<int> EditGrid::displayDecimals(int row, int column) const {
+    if (const QTableWidgetItem* cell = item(row, column)) {
+        const QVariant own = cell->data(kCellPlacesRole);
+        if (own.isValid()) {
+            if (own.toInt() != kAsWritten) return own.toInt();
+            const std::optional<Decimal> number = Decimal::parse(cell->text());
+            const QString written = number ? number->toExactText() : QString();
+            const qsizetype point = written.indexOf('.');
+            return point < 0 ? 0 : static_cast<int>(written.size() - point - 1);
+        }
+    }
     const auto format = displayFormats_.find(column);
     if (format == displayFormats_.end()) return std::nullopt;
     return format->second;
@@ -385,7 +400,7 @@ std::optional<int> EditGrid::displayDecimals(int column) const {
 
 QString EditGrid::displayText(int row, int column) const {
     const QString stored = text(row, column);
-    const std::optional<int> decimals = displayDecimals(column);
+    const std::optional<int> decimals = displayDecimals(row, column);
     if (!decimals) return stored;
     const std::optional<Decimal> number = Decimal::parse(stored);
     return number ? number->toText(*decimals) : stored;
@@ -431,7 +446,7 @@ StyledSheet EditGrid::toSheet(const QList<int>& wanted) const {
         const CellStyle style = cellStyle(row, column);
         cell.bold = style.bold;
         cell.colour = style.colour.isValid() ? static_cast<int>(style.colour.rgb() & 0xFFFFFF) : -1;
-        if (const std::optional<int> decimals = displayDecimals(column)) {
+        if (const std::optional<int> decimals = displayDecimals(row, column)) {
             if (const std::optional<Decimal> number = Decimal::parse(cell.text)) {
                 cell.number = true;
                 cell.decimals = *decimals;

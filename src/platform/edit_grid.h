@@ -92,6 +92,10 @@ public:
     // A cell of the column that holds a plain number shows it with `decimals` places, right-aligned; the cell
     // keeps its text, and exports as a number. Other text shows as it is. -1 removes the format.
     void setDisplayFormat(int column, int decimals);
+    // A cell's own format over its column's: `decimals` places, or kAsWritten for every place its number is written
+    // with (a total shown without fixed places). It goes with the cell when the rows are cut.
+    static constexpr int kAsWritten = -2;
+    void setCellDisplayFormat(int row, int column, int decimals);
     QString displayText(int row, int column) const;
     // Sizes the column to the widest text it shows; merged ranges do not widen it.
     void fitColumn(int column);
@@ -139,7 +143,7 @@ private:
 
     void refreshFixedView();
     int fixedHeight() const;
-    std::optional<int> displayDecimals(int column) const;
+    std::optional<int> displayDecimals(int row, int column) const;
     int fixedRows_ = 0;
     QTableView* fixedView_ = nullptr;
     std::map<int, int> displayFormats_;

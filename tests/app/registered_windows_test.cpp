@@ -55,6 +55,7 @@ const std::map<QString, QString> kCaptions = {
     {"cmtmbills", "Daily MTM Bills"},
     {"cmtmexp", "Future Expiry Bills"},
     {"Bill_All", "All Bills"},
+    {"fosumm", "Bill Summary"},
     {"clfinled_MTMEXP", "Client MTM/Difference Bill"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},

@@ -1,0 +1,169 @@
+#include "billing/bill_summary.h"
+
+#include "platform/print_route.h"
+#include "platform/report/text_renderer.h"
+#include "platform/session.h"
+
+#include <QPrinterInfo>
+
+namespace tarvex::billing {
+
+using report::Field;
+using report::Line;
+using report::SumScope;
+
+namespace {
+
+struct Column {
+    QString heading;
+    QString name;
+    int width = 12;
+    bool amount = true;
+};
+
+// "Default": every charge in a column of its own. "Format- I": the charges in one column, at 12 an inch.
+std::vector<Column> columnsOf(SummaryDesign design, const QString& tax1) {
+    std::vector<Column> c{{"Client", "PARTY_CD", 10, false}, {"Client Name", "PAR_NAME", 30, false},
+                          {"Bill No", "BillNo", 20, false}};
+    if (design == SummaryDesign::Format1) {
+        c.push_back({"Gross Amt", "grossamt", 14});
+        c.push_back({"Brokerage", "Brok", 13});
+        c.push_back({"Charges", "charges", 13});
+    } else {
+        c.push_back({"Gross Amt", "grossamt", 14});
+        c.push_back({"Brokerage", "Brok", 12});
+        c.push_back({"VAT on Brok", "stax", 11});
+        c.push_back({"Trxn. Tax", "nsetax", 11});
+        c.push_back({"VAT on Trxn", "stax_turn", 11});
+        c.push_back({"", "stamp", 11});  // the stamp duty's narration, per exchange
+        c.push_back({"VAT on Stmp", "stax_stamp", 11});
+        c.push_back({tax1.left(11), "Tax1", 11});
+        c.push_back({("VAT " + tax1).left(11), "stax_tax1", 11});
+    }
+    c.push_back({"Debit", "DEBIT", 14});
+    c.push_back({"Credit", "credit", 14});
+    return c;
+}
+
+std::vector<int> startsOf(const std::vector<Column>& columns) {
+    std::vector<int> at;
+    int next = 0;
+    for (const Column& c : columns) {
+        at.push_back(next);
+        next += c.width + 1;
+    }
+    return at;
+}
+
+Line headingLine(const std::vector<Column>& columns) {
+    Line line;
+    const std::vector<int> at = startsOf(columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        if (c.name == "stamp") {
+            line.fields.push_back(Field::value("stampdutynarr", at[i], c.width).right());
+            continue;
+        }
+        Field f = Field::text(c.heading, at[i], c.width);
+        if (c.amount) f.right();
+        line.fields.push_back(f);
+    }
+    return line;
+}
+
+Line detailLine(const std::vector<Column>& columns) {
+    Line line;
+    const std::vector<int> at = startsOf(columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        line.fields.push_back(c.amount ? Field::number(c.name, at[i], c.width, 2) : Field::value(c.name, at[i], c.width));
+    }
+    return line;
+}
+
+Line sumLine(const std::vector<Column>& columns, const QString& label, SumScope scope) {
+    Line line{Field::text(label, 11, 30)};
+    const std::vector<int> at = startsOf(columns);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].amount) line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, 2));
+    return line;
+}
+
+report::Group subtotalGroup(const QString& key, const QString& caption, const QString& total,
+                            const std::vector<Column>& columns, int width) {
+    report::Group g;
+    g.keys = {key};
+    g.header = {{Field::text(caption, 0), Field::value(key, static_cast<int>(caption.size()), 20).strong()}};
+    g.footer = {{Field::fill('-', 0, width)}, sumLine(columns, total, SumScope::Group), {}};
+    return g;
+}
+
+QString orderOf(const BillSummaryInputs& in) {
+    return in.branchGroupClient ? QStringLiteral("q.exchange, branch_shown, group_shown, q.PAR_NAME, q.PARTY_CD, q.BillNo")
+                                : QStringLiteral("q.exchange, q.PAR_NAME, q.PARTY_CD, q.BillNo");
+}
+
+}  // namespace
+
+report::Report billSummaryLayout(report::ReportTable rows, const BillSummaryInputs& in, const QString& companyName) {
+    const QString tax1 = rows.rowCount() > 0 && rows.columnIndex("tax1_heading") >= 0
+                             ? rows.row(0)[rows.columnIndex("tax1_heading")].toString()
+                             : QStringLiteral("TAX1");
+    const std::vector<Column> columns = columnsOf(in.design, tax1);
+    const std::vector<int> at = startsOf(columns);
+    const int width = at.back() + columns.back().width;
+
+    report::Report r;
+    r.title = QStringLiteral("Bill Summary");
+    r.table = std::move(rows);
+    report::Layout& l = r.layout;
+    l.cpi = in.design == SummaryDesign::Format1 ? 12 : 15;
+    l.linesPerPage = 60;
+    l.width = width;
+    l.pageHeader = {{Field::text(companyName, 0, width - 20).strong(), Field::pageNumber(width - 20, 20).right()},
+                    {Field::text("Bill Summary", 0), Field::text("From ", 20), Field::date("FDate", 25),
+                     Field::text(" To ", 35), Field::date("TDate", 39)},
+                    {Field::fill('=', 0, width)}};
+
+    // Each exchange with its own stamp duty narration over its columns, and its total.
+    report::Group exchange;
+    exchange.keys = {"exchange"};
+    exchange.header = {{Field::text("Exchange : ", 0), Field::value("exchange", 11, 6).strong()},
+                       {Field::fill('-', 0, width)},
+                       headingLine(columns),
+                       {Field::fill('-', 0, width)}};
+    exchange.footer = {{Field::fill('=', 0, width)}, sumLine(columns, "Total", SumScope::Group), {}};
+    l.groups = {exchange};
+    if (in.branchGroupClient) {
+        l.groups.push_back(subtotalGroup("branch_shown", "Branch : ", "Branch Total", columns, width));
+        l.groups.push_back(subtotalGroup("group_shown", "Group : ", "Group Total", columns, width));
+    }
+    l.detail = {detailLine(columns)};
+    if (in.exchange == kAllExchanges)
+        l.reportFooter = {{Field::fill('=', 0, width)}, sumLine(columns, "Grand Total", SumScope::Report)};
+
+    // The summary's own sheet, 350 by 330 millimetres, on the report printer when one is installed.
+    l.print.paperMillimetres = QSizeF(350, 330);
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
+    return r;
+}
+
+report::Report fosummReport(Session& s, const BillSummaryInputs& in) {
+    const SummaryStatement st = showfosumm_show(s, in);
+    QVariantList params = st.params;
+    params << tax1Heading(s, in.exchange);
+    const QString tax1 = "$" + QString::number(params.size()) + "::text";
+    const QString charges =
+        "COALESCE(q.stax, 0) + COALESCE(q.nsetax, 0) + COALESCE(q.stax_turn, 0) + COALESCE(q.stamp, 0) +"
+        " q.stax_stamp + q.Tax1 + q.stax_tax1";
+    // A client without a branch or group is grouped under the grid's "**Not Def**".
+    const QString sql = "SELECT q.*, " + charges + " AS charges, " + tax1 +
+                        " AS tax1_heading, COALESCE(q.branchind, '**Not Def**') AS branch_shown,"
+                        " COALESCE(q.groupclient, '**Not Def**') AS group_shown FROM (" + st.sql +
+                        ") q ORDER BY " + orderOf(in);
+    return billSummaryLayout(report::ReportTable::fromQuery(s.con3, sql, params), in, s.CompanyName);
+}
+
+QByteArray billSummaryText(const report::Report& report) { return report::renderText(report::paginate(report)); }
+
+}  // namespace tarvex::billing
