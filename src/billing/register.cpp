@@ -9,6 +9,7 @@
 #include "billing/client_obligation_window.h"
 #include "billing/delivery_deletion_window.h"
 #include "billing/margin_posting_window.h"
+#include "billing/mtm_summary_window.h"
 #include "billing/option_posting_window.h"
 #include "billing/posting_window.h"
 #include "billing/stt_posting_window.h"
@@ -32,6 +33,7 @@ void registerBillingWindows(WindowRegistry& registry) {
     registry.add("Option_Posting", [](Session& s, QWidget* parent) { return new Option_Posting(s, parent); });
     registry.add("delvedit", [](Session& s, QWidget* parent) { return new delvedit(s, parent); });
     registry.add("fosumm", [](Session& s, QWidget* parent) { return new fosumm(s, parent); });
+    registry.add("MTM_Summary", [](Session& s, QWidget* parent) { return new MTM_Summary(s, parent); });
 }
 
 }  // namespace tarvex

@@ -56,6 +56,7 @@ const std::map<QString, QString> kCaptions = {
     {"cmtmexp", "Future Expiry Bills"},
     {"Bill_All", "All Bills"},
     {"fosumm", "Bill Summary"},
+    {"MTM_Summary", "MTM Summary"},
     {"clfinled_MTMEXP", "Client MTM/Difference Bill"},
     {"brmaint", "Branch Maintenance"},
     {"cruser", "Branch Id Maintenance"},
