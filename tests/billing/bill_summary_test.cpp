@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
@@ -276,6 +277,26 @@ TEST(BillSummaryWindow, BothLayoutsExportAsTextAndGroupByBranchAndGroupWhenTicke
     EXPECT_EQ(t.w->showfosumm().layout.cpi, 15);
 }
 
+TEST(BillSummaryWindow, AFileThatCannotBeWrittenShowsItsReasonAndNoSuccess) {
+    SummaryWindow t;
+    // A folder where each file should go: neither can be written.
+    QFile::remove(reportTextPath());
+    QFile::remove(fosumm::sheetPath());
+    ASSERT_TRUE(QDir().mkpath(reportTextPath()));
+    ASSERT_TRUE(QDir().mkpath(fosumm::sheetPath()));
+    t.w->Show();
+    t.company.ui().clear();
+    t.w->Command3->click();
+    t.w->Command9->click();
+    ASSERT_EQ(t.company.ui().messages.size(), 2u);
+    for (const test::ShownMessage& m : t.company.ui().messages) {
+        EXPECT_FALSE(m.text.contains("Exported")) << m.text.toStdString();
+        EXPECT_FALSE(m.text.isEmpty());
+    }
+    QDir(reportTextPath()).removeRecursively();
+    QDir(fosumm::sheetPath()).removeRecursively();
+}
+
 TEST(BillSummaryWindow, ViewShowsTheReportWithoutWaitingAndDosPrintRunsThePrintRoute) {
     SummaryWindow t;
     t.w->Command1->click();
@@ -299,6 +320,8 @@ TEST(BillSummaryWindow, ViewShowsTheReportWithoutWaitingAndDosPrintRunsThePrintR
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copy.readAll().contains("Ravi Traders"));
     EXPECT_TRUE(t.company.ui().messages.empty()) << "Dos Print says nothing";
+    QFile::remove(programFile("print.sh"));
+    QFile::remove(printed);
 }
 
 }  // namespace
