@@ -2,15 +2,10 @@
 
 #include "common/controls_window.h"
 #include "common/db_helpers.h"
-#include "common/entry_helpers.h"
-#include "common/entry_window.h"
 #include "common/error_reporter.h"
-#include "common/lookups.h"
 #include "common/lookups_window.h"
 #include "common/refusal.h"
 #include "common/report_window.h"
-#include "masters/clienthelp_window.h"
-#include "masters/contract_pickers_window.h"
 #include "platform/mail_port.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
@@ -18,10 +13,8 @@
 #include "positions/net_position_export.h"
 #include "positions/net_position_report.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,16 +22,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace tarvex {
 
 using positions::DateSelection;
-using positions::NetPositionOptions;
 using positions::ReportOrder;
 
-conetpos::conetpos(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
+conetpos::conetpos(Session& s, QWidget* parent) : NetPositionFrame(s, parent) {
     setObjectName("conetpos");
     setWindowTitle("Net Position");
     buildControls();
@@ -102,76 +95,59 @@ void conetpos::buildControls() {
     // Enter in a box that keeps the focus presses no button.
     for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9})
         b->setAutoDefault(false);
+    setBoxes({.texts = {{Text1, &Options::dateFrom},     {Text2, &Options::dateTo},   {Text3, &Options::closPriceDate},
+                        {Text4, &Options::clientTo},     {Text5, &Options::expiryDate}, {Text6, &Options::clientFrom},
+                        {Text7, &Options::contract},     {Text8, &Options::userId},   {Text9, &Options::symbol},
+                        {Text10, &Options::prevPriceDate}, {Text11, &Options::orgCode}, {Text13, &Options::ctclId}},
+              .combos = {{Combo1, &Options::exchange}, {Combo2, &Options::branch}, {Combo3, &Options::group},
+                         {Combo4, &Options::marginType}},
+              .ticks = {{Check1, &Options::setIncludeBfCf, &Options::includeBfCf},
+                        {Check3, &Options::setOpenOnly, &Options::openOnly},
+                        {Check4, &Options::setZeroOnly, &Options::zeroOnly},
+                        {Check5, &Options::setFirstBf, &Options::firstBf, &Options::firstBfEnabled},
+                        {Check6, &Options::setLastCf, &Options::lastCf, &Options::lastCfEnabled},
+                        {Check10, &Options::setAutoBf, &Options::autoBf, &Options::autoBfEnabled}},
+              .plainTicks = {{Check2, &Options::includeCl},       {Check7, &Options::showExchange},
+                             {Check8, &Options::mktRateBasis},    {Check9, &Options::showFinancialBal},
+                             {Check11, &Options::useridWise},     {Check12, &Options::symbolwise},
+                             {Check13, &Options::exportInPdf},    {Check14, &Options::clientwisePageBreak},
+                             {Check16, &Options::formatI}},
+              .dates = {{Option6, DateSelection::AsOnDate}, {Option7, DateSelection::DateRange},
+                        {Option1, DateSelection::DateRangeWithTaxes}},
+              .orders = {{Option2, ReportOrder::ClientCode}, {Option3, ReportOrder::ClientName},
+                         {Option4, ReportOrder::BranchGroupClient}},
+              .capitals = {Text1, Text2, Text3, Text6, Text7, Text8, Text9, Text11}});
 }
 
 void conetpos::layOut() {
     auto* layout = new QVBoxLayout(this);
-    OptionsMenu menu = addOptionsMenu(this, layout,
-                                      {{"Client Help", Qt::Key_F3}, {"Contract Help", Qt::Key_F4},
-                                       {"Symbol Help", Qt::Key_F5}, {"View", Qt::Key_F11}, {"Dos Print", Qt::Key_F12},
-                                       {"Export", Qt::Key_F7}, {"Exit", {}}});
-    connect(menu.actions[0], &QAction::triggered, this, &conetpos::clientHelp);
-    connect(menu.actions[1], &QAction::triggered, this, &conetpos::contractHelp);
-    connect(menu.actions[2], &QAction::triggered, this, &conetpos::symbolHelp);
-    connect(menu.actions[3], &QAction::triggered, this, &conetpos::View);
-    connect(menu.actions[4], &QAction::triggered, this, &conetpos::DosPrint);
-    connect(menu.actions[5], &QAction::triggered, this, &conetpos::Export);
-    connect(menu.actions[6], &QAction::triggered, this, &QDialog::reject);
+    addMenu(layout);
 
     auto* top = new QGridLayout;
     int row = 0;
     top->addWidget(new QLabel("Exchange", this), row, 0);
     top->addWidget(Combo1, row++, 1);
-    auto* dates = new QGroupBox("Date Selection", this);
-    auto* datesLayout = new QHBoxLayout(dates);
-    for (QRadioButton* b : {Option6, Option7, Option1}) datesLayout->addWidget(b);
-    top->addWidget(dates, row, 0, 1, 3);
+    top->addWidget(dateSelection(), row, 0, 1, 3);
     top->addWidget(Combo4, row++, 3);
+    addDateAndClientRows(top, row, Command5);
     const auto field = [&](const QString& caption, QWidget* box, int column) {
         top->addWidget(new QLabel(caption, this), row, column);
         top->addWidget(box, row, column + 1);
     };
-    field("Date From", Text1, 0);
-    field("Date To", Text2, 2);
-    ++row;
-    field("Expiry Date", Text5, 0);
-    field("Clos. Price Date", Text3, 2);
-    ++row;
-    field("Client", Text6, 0);
-    top->addWidget(Command5, row, 2);
-    top->addWidget(Text4, row++, 3);
-    field("Branch", Combo2, 0);
-    field("Group", Combo3, 2);
-    ++row;
     field("User Id", Text8, 0);
     field("Org Code", Text11, 2);
     ++row;
     field("Ctcl Id", Text13, 0);
     top->addWidget(Check13, row, 2);
     top->addWidget(Check16, row++, 3);
-    auto* pickers = new QHBoxLayout;
-    pickers->addWidget(new QLabel("Contract", this));
-    pickers->addWidget(Text7);
-    pickers->addWidget(Command6);
-    pickers->addWidget(new QLabel("Symbol", this));
-    pickers->addWidget(Text9);
-    pickers->addWidget(Command8);
-    top->addLayout(pickers, row++, 0, 1, 4);
+    addPickersRow(top, row, Command6, Command8);
     layout->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
-    auto* order = new QGroupBox("Report Order", this);
-    auto* orderLayout = new QVBoxLayout(order);
-    for (QRadioButton* b : {Option2, Option3, Option4}) orderLayout->addWidget(b);
-    middle->addWidget(order);
-    auto* options = new QGroupBox("Report Options", this);
     // Top to bottom in the window's order, in two columns so that the window fits a small screen.
-    auto* optionsLayout = new QGridLayout(options);
-    const std::vector<QCheckBox*> ticks{Check1, Check2, Check5, Check6, Check3, Check4, Check7,
-                                        Check8, Check9, Check10, Check12, Check14, Check11};
-    for (size_t i = 0; i < ticks.size(); ++i) optionsLayout->addWidget(ticks[i], int(i % 7), int(i / 7));
-    middle->addWidget(options);
-    layout->addLayout(middle);
+    addOrderAndOptions(layout,
+                       {Check1, Check2, Check5, Check6, Check3, Check4, Check7, Check8, Check9, Check10, Check12,
+                        Check14, Check11},
+                       7);
 
     auto* folder = new QGroupBox("Clientwise Export to Folder ", this);
     auto* folderLayout = new QHBoxLayout(folder);
@@ -181,10 +157,7 @@ void conetpos::layOut() {
     folderLayout->addWidget(Command9);
     layout->addWidget(folder);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command1, Command2, Command3, Command7, Command4}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2, Command3, Command7, Command4});
 }
 
 void conetpos::open() {
@@ -205,160 +178,10 @@ void conetpos::open() {
 }
 
 void conetpos::bindOptions() {
-    textBoxes_ = {{Text1, &NetPositionOptions::dateFrom},  {Text2, &NetPositionOptions::dateTo},
-                  {Text3, &NetPositionOptions::closPriceDate}, {Text4, &NetPositionOptions::clientTo},
-                  {Text5, &NetPositionOptions::expiryDate}, {Text6, &NetPositionOptions::clientFrom},
-                  {Text7, &NetPositionOptions::contract},   {Text8, &NetPositionOptions::userId},
-                  {Text9, &NetPositionOptions::symbol},     {Text10, &NetPositionOptions::prevPriceDate},
-                  {Text11, &NetPositionOptions::orgCode},   {Text13, &NetPositionOptions::ctclId}};
-    for (const auto& [box, member] : textBoxes_) {
-        connect(box, &QLineEdit::textChanged, this, [this, member](const QString& text) {
-            if (!showing_) options_.*member = text;
-        });
-    }
-    const std::vector<std::pair<QComboBox*, QString NetPositionOptions::*>> combos{
-        {Combo1, &NetPositionOptions::exchange}, {Combo2, &NetPositionOptions::branch},
-        {Combo3, &NetPositionOptions::group}, {Combo4, &NetPositionOptions::marginType}};
-    for (const auto& [box, member] : combos) {
-        connect(box, &QComboBox::currentTextChanged, this, [this, member](const QString& text) {
-            if (!showing_) options_.*member = text;
-        });
-    }
-
-    // Every change of a box, whoever makes it, runs the value's operation; the boxes then show the value.
-    const auto onToggle = [this](QAbstractButton* box, auto apply) {
-        connect(box, &QAbstractButton::toggled, this, [this, apply](bool ticked) {
-            if (showing_) return;
-            apply(ticked);
-            showOptions();
-        });
-    };
-    onToggle(Check1, [this](bool t) { options_.setIncludeBfCf(t); });
-    onToggle(Check3, [this](bool t) { options_.setOpenOnly(t); });
-    onToggle(Check4, [this](bool t) { options_.setZeroOnly(t); });
-    onToggle(Check5, [this](bool t) { options_.setFirstBf(t); });
-    onToggle(Check6, [this](bool t) { options_.setLastCf(t); });
-    onToggle(Check10, [this](bool t) { options_.setAutoBf(t); });
-    const std::vector<std::pair<QCheckBox*, bool NetPositionOptions::*>> plain{
-        {Check2, &NetPositionOptions::includeCl},        {Check7, &NetPositionOptions::showExchange},
-        {Check8, &NetPositionOptions::mktRateBasis},     {Check9, &NetPositionOptions::showFinancialBal},
-        {Check11, &NetPositionOptions::useridWise},      {Check12, &NetPositionOptions::symbolwise},
-        {Check13, &NetPositionOptions::exportInPdf},     {Check14, &NetPositionOptions::clientwisePageBreak},
-        {Check16, &NetPositionOptions::formatI}};
-    for (const auto& [box, member] : plain) onToggle(box, [this, member](bool t) { options_.*member = t; });
-    const auto onChoose = [&](QRadioButton* button, auto apply) {
-        onToggle(button, [apply](bool chosen) {
-            if (chosen) apply();
-        });
-    };
-    onChoose(Option6, [this] { options_.chooseDates(DateSelection::AsOnDate); });
-    onChoose(Option7, [this] { options_.chooseDates(DateSelection::DateRange); });
-    onChoose(Option1, [this] { options_.chooseDates(DateSelection::DateRangeWithTaxes); });
-    onChoose(Option2, [this] { options_.order = ReportOrder::ClientCode; });
-    onChoose(Option3, [this] { options_.order = ReportOrder::ClientName; });
-    onChoose(Option4, [this] { options_.order = ReportOrder::BranchGroupClient; });
-
-    for (QLineEdit* box : {Text1, Text2, Text3, Text6, Text7, Text8, Text9, Text11}) TypeUpperCase(box);
-    auto* enter = new EnterAsTabFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, Text3, Text6, Text7, Text8, Text9, Text11})
-        enter->watch(w);
-    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5, Text6}) box->installEventFilter(this);
-
-    connect(Command1, &QPushButton::clicked, this, &conetpos::View);
-    connect(Command2, &QPushButton::clicked, this, &conetpos::DosPrint);
-    connect(Command3, &QPushButton::clicked, this, &conetpos::Export);
-    connect(Command7, &QPushButton::clicked, this, &conetpos::EMail);
+    bindBoxes();
+    connectButtons({.view = Command1, .dosPrint = Command2, .exportFile = Command3, .mail = Command7,
+                    .exit = Command4, .clientHelp = Command5, .contractHelp = Command6, .symbolHelp = Command8});
     connect(Command9, &QPushButton::clicked, this, &conetpos::FolderExport);
-    connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command5, &QPushButton::clicked, this, &conetpos::clientHelp);
-    connect(Command6, &QPushButton::clicked, this, &conetpos::contractHelp);
-    connect(Command8, &QPushButton::clicked, this, &conetpos::symbolHelp);
-}
-
-void conetpos::showOptions() {
-    showing_ = true;
-    const NetPositionOptions& o = options_;
-    for (const auto& [box, member] : textBoxes_)
-        if (box->text() != o.*member) box->setText(o.*member);
-    if (Combo1->currentText() != o.exchange) Combo1->setCurrentIndex(Combo1->findText(o.exchange));
-    Combo2->setCurrentText(o.branch);
-    Combo3->setCurrentText(o.group);
-    Combo4->setCurrentIndex(Combo4->findText(o.marginType));
-    Option6->setChecked(o.dates() == DateSelection::AsOnDate);
-    Option7->setChecked(o.dates() == DateSelection::DateRange);
-    Option1->setChecked(o.dates() == DateSelection::DateRangeWithTaxes);
-    Option2->setChecked(o.order == ReportOrder::ClientCode);
-    Option3->setChecked(o.order == ReportOrder::ClientName);
-    Option4->setChecked(o.order == ReportOrder::BranchGroupClient);
-    const std::vector<std::pair<QCheckBox*, bool>> ticks{
-        {Check1, o.includeBfCf()},   {Check2, o.includeCl},         {Check3, o.openOnly()},
-        {Check4, o.zeroOnly()},      {Check5, o.firstBf()},         {Check6, o.lastCf()},
-        {Check7, o.showExchange},    {Check8, o.mktRateBasis},      {Check9, o.showFinancialBal},
-        {Check10, o.autoBf()},       {Check11, o.useridWise},       {Check12, o.symbolwise},
-        {Check13, o.exportInPdf},    {Check14, o.clientwisePageBreak}, {Check16, o.formatI}};
-    for (const auto& [box, ticked] : ticks) box->setChecked(ticked);
-    Text2->setEnabled(o.dateToEnabled());
-    Check5->setEnabled(o.firstBfEnabled());
-    Check6->setEnabled(o.lastCfEnabled());
-    Check10->setEnabled(o.autoBfEnabled());
-    showing_ = false;
-}
-
-bool conetpos::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2 || watched == Text3 || watched == Text6))
-        SelectAllText(static_cast<QLineEdit*>(watched));
-    if (event->type() == QEvent::FocusOut && LeftByUser(event)) {
-        if (watched == Text1) leaveDateFrom();
-        if (watched == Text2) leaveDateTo();
-        if (watched == Text3 || watched == Text5) FixDateBox(s_, static_cast<QLineEdit*>(watched));
-        if (watched == Text6 || watched == Text4) {
-            auto* box = static_cast<QLineEdit*>(watched);
-            if (clientBoxRefuses(box)) return false;
-            // One typed client gives a range of that one client; the upper box can then widen it.
-            if (box == Text6) Text4->setText(Text6->text());
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool conetpos::clientBoxRefuses(QLineEdit* box) {
-    bool known = true;
-    if (!RunShowingDbError(s_, [&] { known = box->text().isEmpty() || PartyExists(s_, box->text()); })) return true;
-    if (known) return false;
-    s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-    FocusLater(box);
-    return true;
-}
-
-void conetpos::leaveDateFrom() {
-    FixDateBox(s_, Text1);
-    if (!isDateText(Text1->text())) return;
-    Text3->setText(Text1->text());
-    if (options_.dates() == DateSelection::DateRange) Text2->setText(Text1->text());
-}
-
-void conetpos::leaveDateTo() {
-    FixDateBox(s_, Text2);
-    if (isDateText(Text2->text())) Text3->setText(Text2->text());
-}
-
-void conetpos::clientHelp() {
-    PickClient(s_, this);
-    Text6->setText(s_.picks.clienthelp.v_client);
-    Text4->setText(s_.picks.clienthelp.v_client);
-}
-
-void conetpos::contractHelp() {
-    s_.picks.conthelp.V_Exch = Combo1->currentText();
-    const QString from = Text1->text();
-    s_.picks.conthelp.v_expdate = QDate(from.mid(6, 4).toInt(), from.mid(3, 2).toInt(), from.mid(0, 2).toInt());
-    RunShowingDbError(s_, [&] { conthelp::pick(s_, this); });
-    Text7->setText(s_.picks.conthelp.v_cont);
-}
-
-void conetpos::symbolHelp() {
-    RunShowingDbError(s_, [&] { PickSymbol(s_, Combo1->currentText(), this); });
-    Text9->setText(s_.picks.symbolhelp.V_symbol);
 }
 
 positions::Statement conetpos::GetQuery() { return positions::GetQuery(s_, options_); }
@@ -432,38 +255,14 @@ void conetpos::Export() {
 }
 
 void conetpos::EMail() {
-    std::optional<Outcome<positions::ClientsRun>> run;
-    s_.ui().setBusy(true);
-    const bool done = RunShowingDbError(s_, [&] { run = positions::MailNetPositions(s_, options_, defaultMailPort()); });
-    s_.ui().setBusy(false);
-    showOptions();
-    if (!done) return;
-    if (run->refused()) {
-        ShowRefusal(s_.ui(), run->refusal());
-        return;
-    }
-    const positions::ClientsRun& r = run->value();
-    s_.ui().message(positions::mailRunMessage(r), "Message",
-                    r.failed.isEmpty() ? MsgIcon::Information : MsgIcon::Critical);
+    runOverClients([this] { return positions::MailNetPositions(s_, options_, defaultMailPort()); },
+                   positions::mailRunMessage);
 }
 
 void conetpos::FolderExport() {
-    std::optional<Outcome<positions::ClientsRun>> run;
-    s_.ui().setBusy(true);
-    const bool done = RunShowingDbError(s_, [&] {
-        run = positions::ExportNetPositionsToFolder(s_, options_, Text12->text(), Check15->isChecked());
-    });
-    s_.ui().setBusy(false);
-    showOptions();
-    if (!done) return;
-    if (run->refused()) {
-        ShowRefusal(s_.ui(), run->refusal());
-        if (run->refusal().field == "Text12") FocusLater(Text12);
-        return;
-    }
-    const positions::ClientsRun& r = run->value();
-    s_.ui().message(positions::folderRunMessage(r), "Message",
-                    r.failed.isEmpty() ? MsgIcon::Information : MsgIcon::Critical);
+    runOverClients(
+        [this] { return positions::ExportNetPositionsToFolder(s_, options_, Text12->text(), Check15->isChecked()); },
+        positions::folderRunMessage, Text12);
 }
 
 }  // namespace tarvex

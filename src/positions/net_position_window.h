@@ -1,15 +1,9 @@
 #pragma once
 
 #include "platform/report/report_layout.h"
-#include "positions/net_position_options.h"
 #include "positions/net_position_query.h"
+#include "positions/net_position_window_frame.h"
 
-#include <QDialog>
-
-#include <utility>
-#include <vector>
-
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -18,17 +12,13 @@ class QRadioButton;
 
 namespace tarvex {
 
-class Session;
-
 // "Net Position": the client-wise net position. Its boxes are bound to one NetPositionOptions value: a box set
 // by a click, a key or code goes through the value's operations, and the boxes then show what the value holds,
 // so the option interlocks hold for every caller.
-class conetpos : public QDialog {
+class conetpos : public NetPositionFrame {
     Q_OBJECT
 public:
     explicit conetpos(Session& s, QWidget* parent = nullptr);
-
-    const positions::NetPositionOptions& options() const { return options_; }
 
     positions::Statement GetQuery();
     positions::Statement getquery_userid();
@@ -40,9 +30,9 @@ public:
     QString CONETPOS_EXPORT(const QString& fileName, bool batch);
     QString CONETPOS_EXPORT_PDF();
 
-    void DosPrint();
-    void Export();
-    void EMail();
+    void DosPrint() override;
+    void Export() override;
+    void EMail() override;
     void FolderExport();
 
     QComboBox *Combo1, *Combo2, *Combo3, *Combo4;
@@ -53,29 +43,13 @@ public:
         *Check12, *Check13, *Check14, *Check15, *Check16;
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command7, *Command8, *Command9;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildControls();
     void layOut();
     void bindOptions();
     void open();
-    // The value's state into the boxes, without running their handlers again.
-    void showOptions();
-    void leaveDateFrom();
-    void leaveDateTo();
-    bool clientBoxRefuses(QLineEdit* box);
-    void clientHelp();
-    void contractHelp();
-    void symbolHelp();
-    void View();
+    void View() override;
     bool clientRefused();
-
-    Session& s_;
-    positions::NetPositionOptions options_;
-    std::vector<std::pair<QLineEdit*, QString positions::NetPositionOptions::*>> textBoxes_;
-    bool showing_ = false;
 };
 
 }  // namespace tarvex
