@@ -50,24 +50,6 @@ QComboBox* dropDown(QWidget* parent, const QString& name) {
     return box;
 }
 
-QCheckBox* tickBox(QWidget* parent, const QString& name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-// The hourglass while a piece of work runs, the normal pointer after it however it ends.
-class Busy {
-public:
-    explicit Busy(Session& s) : s_(s) { s_.ui().setBusy(true); }
-    ~Busy() { s_.ui().setBusy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    Session& s_;
-};
-
 QString dateText(const QDate& d) { return d.isValid() ? d.toString("dd-MM-yyyy") : QString(); }
 
 void styleRow(QTableWidget* grid, int row, bool bold, int points = 0, const QColor& background = {}) {
@@ -137,13 +119,13 @@ void COFINLED::build() {
     inputs->addWidget(new QLabel("Branch", fieldsPanel_), 4, 2);
     inputs->addWidget(Combo2, 4, 3);
 
-    Check1 = tickBox(fieldsPanel_, "Check1", "Acknowledgement");
-    Check2 = tickBox(fieldsPanel_, "Check2", "Active Clients Only");
-    Check5 = tickBox(fieldsPanel_, "Check5", "Show Margin Entries");
-    Check7 = tickBox(fieldsPanel_, "Check7", "Cash Margin Include");
-    Check4 = tickBox(fieldsPanel_, "Check4", "Ignore Opening Bal");
-    Check6 = tickBox(fieldsPanel_, "Check6", "Export In PDF Format");
-    Check3 = tickBox(fieldsPanel_, "Check3", "Footer Note");
+    Check1 = checkBox(fieldsPanel_, "Check1", "Acknowledgement");
+    Check2 = checkBox(fieldsPanel_, "Check2", "Active Clients Only");
+    Check5 = checkBox(fieldsPanel_, "Check5", "Show Margin Entries");
+    Check7 = checkBox(fieldsPanel_, "Check7", "Cash Margin Include");
+    Check4 = checkBox(fieldsPanel_, "Check4", "Ignore Opening Bal");
+    Check6 = checkBox(fieldsPanel_, "Check6", "Export In PDF Format");
+    Check3 = checkBox(fieldsPanel_, "Check3", "Footer Note");
     auto* ticks = new QGridLayout;
     int tick = 0;
     for (QCheckBox* box : {Check1, Check2, Check5, Check7, Check4, Check6, Check3}) {
@@ -345,7 +327,7 @@ void COFINLED::OKButton_Click() {
     if (!Validate()) return;
     RunShowingDbError(s_, [this] {
         if (!datesReadable()) return;
-        const Busy busy(s_);
+        const BusyPointer busy(s_);
         ShowFinancial();
         report::Report shown = *report_;
         shown.title = QStringLiteral("Financial Ledger ");
@@ -354,12 +336,12 @@ void COFINLED::OKButton_Click() {
 }
 
 void COFINLED::COMFINLED_EXPORT(const QString& code) {
-    const Busy busy(s_);
+    const BusyPointer busy(s_);
     WriteFinLedgerReport(s_, fields(), code);
 }
 
 void COFINLED::exportAccountFile(const QString& code, bool pdf) {
-    const Busy busy(s_);
+    const BusyPointer busy(s_);
     const FinLedgerFile file = WriteFinLedgerFile(s_, fields(), Text5->text().trimmed(), code, pdf);
     if (file.failure) throw std::runtime_error(file.failure->toStdString());
 }
@@ -386,7 +368,7 @@ void COFINLED::Command1_Click() {
     RunShowingDbError(s_, [this] {
         FinLedgerRun run;
         {
-            const Busy busy(s_);
+            const BusyPointer busy(s_);
             run = ExportFinLedgers(s_, fields(), Text5->text().trimmed(), Check6->isChecked());
         }
         if (run.refusal) {
@@ -402,7 +384,7 @@ void COFINLED::Command3_Click() {
     RunShowingDbError(s_, [this] {
         FinLedgerRun run;
         {
-            const Busy busy(s_);
+            const BusyPointer busy(s_);
             run = MailFinLedgers(s_, fields(), Text5->text().trimmed(), Check6->isChecked(), defaultMailPort());
         }
         showRunResult(run);
@@ -426,22 +408,7 @@ void COFINLED::Picture1_Click() {
     });
 }
 
-void COFINLED::clientHelp() {
-    RunShowingDbError(s_, [this] {
-        const std::optional<ClientChoice> choice = PickClient(s_, this);
-        const QString code = choice ? choice->v_client : QString();
-        Text1->setText(code);
-        Text2->setText(code);
-    });
-}
-
-bool COFINLED::checkClientBox(QLineEdit* box) {
-    const QString code = box->text().trimmed();
-    if (code.isEmpty() || PartyExists(s_, code)) return true;
-    s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-    FocusLater(box);
-    return false;
-}
+void COFINLED::clientHelp() { PickClientRange(s_, this, Text1, Text2); }
 
 void COFINLED::toggleFullScreen() {
     // The grid stands where the report viewer would: with the mark set it takes the whole window.
@@ -465,9 +432,9 @@ bool COFINLED::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && LeftByUser(event)) {
         if (watched == Text1) {
             Text2->setText(Text1->text());
-            RunShowingDbError(s_, [this] { checkClientBox(Text1); });
+            RunShowingDbError(s_, [this] { ClientBoxKnown(s_, Text1); });
         }
-        if (watched == Text2) RunShowingDbError(s_, [this] { checkClientBox(Text2); });
+        if (watched == Text2) RunShowingDbError(s_, [this] { ClientBoxKnown(s_, Text2); });
         if (watched == Text3 || watched == Text4) FixDateBox(s_, static_cast<QLineEdit*>(watched));
     }
     return QDialog::eventFilter(watched, event);

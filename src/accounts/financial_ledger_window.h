@@ -68,7 +68,6 @@ private:
     void build();
     void load();
     void fillSubGroups();
-    bool checkClientBox(QLineEdit* box);
     // A date box holding text that is no date is refused with "Invalid Date"; an empty one is let through.
     bool datesReadable();
     void fillGrid(const std::vector<FinLedgerGridRow>& rows);

@@ -40,23 +40,6 @@ QComboBox* dropDown(QWidget* parent, const QString& name) {
     return box;
 }
 
-QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QRadioButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-class Busy {
-public:
-    explicit Busy(Session& s) : s_(s) { s_.ui().setBusy(true); }
-    ~Busy() { s_.ui().setBusy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    Session& s_;
-};
-
 QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), "dd-MM-yyyy"); }
 
 }  // namespace
@@ -117,8 +100,8 @@ void BillsWindowBase::build() {
     if (!expiry) {
         auto* format = new QGroupBox("Report Format", this);
         auto* f = new QHBoxLayout(format);
-        Option1 = option(format, "Option1", "Default");
-        Option2 = option(format, "Option2", "Format-I");
+        Option1 = optionButton(format, "Option1", "Default");
+        Option2 = optionButton(format, "Option2", "Format-I");
         Option1->setChecked(true);
         f->addWidget(Option1);
         f->addWidget(Option2);
@@ -127,9 +110,9 @@ void BillsWindowBase::build() {
     if (window_ == BillWindow::All) {
         auto* bills = new QGroupBox("Bills", this);
         auto* b = new QHBoxLayout(bills);
-        Option3 = option(bills, "Option3", "Daily MTM");
-        Option4 = option(bills, "Option4", "Future Expiry");
-        Option5 = option(bills, "Option5", "ALL Bills");
+        Option3 = optionButton(bills, "Option3", "Daily MTM");
+        Option4 = optionButton(bills, "Option4", "Future Expiry");
+        Option5 = optionButton(bills, "Option5", "ALL Bills");
         Option5->setChecked(true);
         for (QRadioButton* o : {Option3, Option4, Option5}) b->addWidget(o);
         layout->addWidget(bills);
@@ -221,12 +204,12 @@ billing::BillInputs BillsWindowBase::inputs() const {
 }
 
 QString BillsWindowBase::comtm_Export(const QString& target, bool batch) {
-    Busy busy(s_);
+    BusyPointer busy(s_);
     return billing::comtm_Export(s_, inputs(), target, batch);
 }
 
 QString BillsWindowBase::comtm_Export_PDF(const QString& client) {
-    Busy busy(s_);
+    BusyPointer busy(s_);
     return billing::comtm_Export_PDF(s_, inputs(), Text5->text().trimmed(), client);
 }
 
@@ -241,7 +224,7 @@ void BillsWindowBase::Command1_Click() {
         return;
     }
     RunShowingDbError(s_, [this] {
-        Busy busy(s_);
+        BusyPointer busy(s_);
         const report::Report r = billing::showmbills(s_, inputs());
         ShowReport(s_, r, false, this);
     });
@@ -280,33 +263,19 @@ void BillsWindowBase::finishRun(const billing::BillRun& run) {
 
 void BillsWindowBase::Command5_Click() {
     RunShowingDbError(s_, [this] {
-        Busy busy(s_);
+        BusyPointer busy(s_);
         finishRun(billing::MailBills(s_, inputs(), defaultMailPort()));
     });
 }
 
 void BillsWindowBase::Command7_Click() {
     RunShowingDbError(s_, [this] {
-        Busy busy(s_);
+        BusyPointer busy(s_);
         finishRun(billing::ExportBillsToFolder(s_, inputs(), Text5->text().trimmed()));
     });
 }
 
-void BillsWindowBase::clientHelp() {
-    RunShowingDbError(s_, [this] {
-        const std::optional<ClientChoice> choice = PickClient(s_, this);
-        const QString code = choice ? choice->v_client : QString();
-        Text2->setText(code);
-        Text3->setText(code);
-    });
-}
-
-void BillsWindowBase::checkClientBox(QLineEdit* box) {
-    const QString code = box->text().trimmed();
-    if (code.isEmpty() || PartyExists(s_, code)) return;
-    s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-    FocusLater(box);
-}
+void BillsWindowBase::clientHelp() { PickClientRange(s_, this, Text2, Text3); }
 
 bool BillsWindowBase::eventFilter(QObject* watched, QEvent* event) {
     // The expiry window's boxes keep their selection.
@@ -327,9 +296,9 @@ bool BillsWindowBase::eventFilter(QObject* watched, QEvent* event) {
         if (watched == Text4) FixDateBox(s_, Text4);
         if (watched == Text2) {
             Text3->setText(Text2->text());
-            RunShowingDbError(s_, [this] { checkClientBox(Text2); });
+            RunShowingDbError(s_, [this] { ClientBoxKnown(s_, Text2); });
         }
-        if (watched == Text3) RunShowingDbError(s_, [this] { checkClientBox(Text3); });
+        if (watched == Text3) RunShowingDbError(s_, [this] { ClientBoxKnown(s_, Text3); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -64,7 +64,6 @@ private:
     void Command7_Click();
     void clientHelp();
     void finishRun(const billing::BillRun& run);
-    void checkClientBox(QLineEdit* box);
 
     Session& s_;
     billing::BillWindow window_;

@@ -75,6 +75,10 @@ bool RunShowingDbError(Session& s, const std::function<void()>& work) {
     }
 }
 
+BusyPointer::BusyPointer(Session& s) : s_(s) { s_.ui().setBusy(true); }
+
+BusyPointer::~BusyPointer() { s_.ui().setBusy(false); }
+
 bool DeliverShowingFailure(Session& s, const std::function<bool()>& deliver) {
     try {
         return deliver();

@@ -26,4 +26,16 @@ void ShowDbError(Session& s, const std::exception& error);
 // the one place where windows catch it, and the window stays open. True when the work ran to its end.
 bool RunShowingDbError(Session& s, const std::function<void()>& work);
 
+// The hourglass while a piece of work runs, the normal pointer after it however it ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(Session& s);
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    Session& s_;
+};
+
 }  // namespace tarvex

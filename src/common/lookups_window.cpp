@@ -1,8 +1,11 @@
 #include "common/lookups_window.h"
 
+#include "common/controls_window.h"
 #include "common/lookups.h"
+#include "platform/session.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace tarvex {
 
@@ -17,5 +20,13 @@ void FillBranchCombo(Session& s, QComboBox* box) { box->addItems(BranchCodes(s))
 void FillSubBranchCombo(Session& s, QComboBox* box) { box->addItems(SubBranchCodes(s)); }
 
 void FillGroupCombo(Session& s, QComboBox* box) { box->addItems(ClientGroups(s)); }
+
+bool ClientBoxKnown(Session& s, QLineEdit* box) {
+    const QString code = box->text().trimmed();
+    if (code.isEmpty() || PartyExists(s, code)) return true;
+    s.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+    FocusLater(box);
+    return false;
+}
 
 }  // namespace tarvex

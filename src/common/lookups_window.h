@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QLineEdit;
 
 namespace tarvex {
 
@@ -15,5 +16,9 @@ void FillExchangeCombo(Session& s, QComboBox* box);
 void FillBranchCombo(Session& s, QComboBox* box);
 void FillSubBranchCombo(Session& s, QComboBox* box);
 void FillGroupCombo(Session& s, QComboBox* box);
+
+// True when the box, trimmed, is empty or holds an account's code; otherwise says "Invalid Client Code!" and
+// gives the box the focus back. Throws DbError.
+bool ClientBoxKnown(Session& s, QLineEdit* box);
 
 }  // namespace tarvex

@@ -1,10 +1,12 @@
 #include "masters/clienthelp_window.h"
 
 #include "common/controls_window.h"
+#include "common/error_reporter.h"
 #include "masters/client_pickers.h"
 #include "platform/session.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableWidget>
 
 namespace tarvex {
@@ -58,6 +60,15 @@ std::optional<ClientChoice> PickClient(Session& s, QWidget* parent) {
     kept.v_client = row->at(0);
     kept.v_clname = row->at(1);
     return ClientChoice{kept.v_client, kept.v_clname};
+}
+
+void PickClientRange(Session& s, QWidget* parent, QLineEdit* first, QLineEdit* last) {
+    RunShowingDbError(s, [&] {
+        const std::optional<ClientChoice> choice = PickClient(s, parent);
+        const QString code = choice ? choice->v_client : QString();
+        first->setText(code);
+        last->setText(code);
+    });
 }
 
 }  // namespace tarvex

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QLineEdit;
+
 namespace tarvex {
 
 class Session;
@@ -31,5 +33,8 @@ protected:
 // Opens "Client List" modally. The chosen account, also kept in s.picks.clienthelp; nothing when it was closed
 // without a choice, which leaves the kept choice as it was.
 std::optional<ClientChoice> PickClient(Session& s, QWidget* parent = nullptr);
+// "Client Help" for a range of accounts: the chosen code into both boxes, both emptied when the list was closed
+// without a choice. A failure is shown.
+void PickClientRange(Session& s, QWidget* parent, QLineEdit* first, QLineEdit* last);
 
 }  // namespace tarvex

@@ -23,17 +23,6 @@
 
 namespace tarvex {
 
-namespace {
-
-// The hourglass for as long as a report is built, whatever ends the building.
-struct Busy {
-    explicit Busy(Session& s) : s_(s) { s_.ui().setBusy(true); }
-    ~Busy() { s_.ui().setBusy(false); }
-    Session& s_;
-};
-
-}  // namespace
-
 CRUSER_PRINT::CRUSER_PRINT(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("CRUSER_PRINT");
     setWindowTitle("Branch ID Details");
@@ -99,12 +88,12 @@ CRUSER_PRINT::CRUSER_PRINT(Session& s, QWidget* parent) : QDialog(parent), s_(s)
 }
 
 report::Report CRUSER_PRINT::ShowUserIDRep() {
-    Busy busy(s_);
+    BusyPointer busy(s_);
     return UserIdReport(s_);
 }
 
 void CRUSER_PRINT::useridExport() {
-    Busy busy(s_);
+    BusyPointer busy(s_);
     ExportUserIdReport(s_);
 }
 
