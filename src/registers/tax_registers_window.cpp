@@ -39,12 +39,6 @@ using registers::RegisterFrame;
 
 namespace {
 
-QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QRadioButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // The print and preview scripts run on their own; one that would not start is the action's failure.
 void startScript(PrintScript script) {
     const StartResult started = StartPrintScript(script);
@@ -182,6 +176,15 @@ std::optional<report::Report> TaxRegisterWindow::refused(const Refusal& refusal)
     return std::nullopt;
 }
 
+template <class Request>
+std::optional<report::Report> TaxRegisterWindow::periodRegister(
+    report::ReportTable (*rows)(Session&, const Request&),
+    report::Report (*layout)(report::ReportTable, const registers::Headings&)) {
+    const auto p = period();
+    if (p.refused()) return refused(p.refusal());
+    return layout(rows(s_, {exchangeBox->currentText(), p.value(), clients()}), headings());
+}
+
 bool TaxRegisterWindow::exportStep() {
     s_.ui().setBusy(true);
     bool built = false;
@@ -255,14 +258,33 @@ void addRepeatingMenu(TaxRegisterWindow* w, QVBoxLayout* layout, const std::vect
     }
 }
 
-RegisterControlNames keyedNames() {
-    RegisterControlNames n;
+// The captions that name the buttons' keys.
+RegisterControlNames keyed(RegisterControlNames n) {
     n.viewCaption = "View(F11)";
     n.printCaption = "Dos Print(F12)";
     n.exportCaption = "Export(F7)";
     n.exitCaption = "Exit(Esc)";
     return n;
 }
+
+// The buttons named Command1 to Command4, in the windows without a client picker button.
+RegisterControlNames commandsFromOne(RegisterControlNames n) {
+    n.view = "Command1";
+    n.print = "Command2";
+    n.exportButton = "Command3";
+    n.exit = "Command4";
+    return n;
+}
+
+// The period in date pickers.
+RegisterControlNames pickers(RegisterControlNames n) {
+    n.from = "DTP1";
+    n.to = "DTP2";
+    return n;
+}
+
+const std::vector<std::pair<QString, QKeySequence>> kKeyedMenu{
+    {"View", Qt::Key_F11}, {"Dos Print", Qt::Key_F12}, {"Export", Qt::Key_F7}, {"Exit", QKeySequence()}};
 
 }  // namespace
 
@@ -279,86 +301,43 @@ Staxreg::Staxreg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "Staxreg", 
     finish();
 }
 
-std::optional<report::Report> Staxreg::build() {
-    const auto p = period();
-    if (p.refused()) return refused(p.refusal());
-    return registers::staxL(
-        registers::liabilityRows(s_, {exchangeBox->currentText(), p.value(), clients()}), headings());
-}
+std::optional<report::Report> Staxreg::build() { return periodRegister(registers::liabilityRows, registers::staxL); }
 
 // ---- staxsm ----
-namespace {
-RegisterControlNames summaryNames() {
-    RegisterControlNames n;
-    n.view = "Command1";
-    n.print = "Command2";
-    n.exportButton = "Command3";
-    n.exit = "Command4";
-    return n;
-}
-}  // namespace
-
-staxsm::staxsm(Session& s, QWidget* parent) : TaxRegisterWindow(s, "staxsm", summaryNames(), parent) {
+staxsm::staxsm(Session& s, QWidget* parent) : TaxRegisterWindow(s, "staxsm", commandsFromOne({}), parent) {
     addRepeatingMenu(this, layout_,
                      {{"View", QKeySequence("Ctrl+S")}, {"Dos Print", QKeySequence("Ctrl+P")},
                       {"Export", QKeySequence("Ctrl+X")}, {"Exit", QKeySequence("Ctrl+E")}});
     finish();
 }
 
-std::optional<report::Report> staxsm::build() {
-    const auto p = period();
-    if (p.refused()) return refused(p.refusal());
-    return registers::staxsumm(registers::summaryRows(s_, {exchangeBox->currentText(), p.value(), {}}), headings());
-}
+// Its frame has no client range: the rows are of every client.
+std::optional<report::Report> staxsm::build() { return periodRegister(registers::summaryRows, registers::staxsumm); }
 
 // ---- Staxreg1 ----
-namespace {
-RegisterControlNames pickerNames() {
-    RegisterControlNames n;
-    n.from = "DTP1";
-    n.to = "DTP2";
-    return n;
-}
-}  // namespace
-
-Staxreg1::Staxreg1(Session& s, QWidget* parent) : TaxRegisterWindow(s, "Staxreg1", pickerNames(), parent) {
+Staxreg1::Staxreg1(Session& s, QWidget* parent) : TaxRegisterWindow(s, "Staxreg1", pickers({}), parent) {
     addRepeatingMenu(this, layout_,
                      {{"Client Help", Qt::Key_F3}, {"View", Qt::Key_F7}, {"Dos Print", Qt::Key_F6},
                       {"Export", Qt::Key_F5}, {"Exit", QKeySequence()}});
     finish();
 }
 
+// This register names the exchange first, then the period.
 std::optional<report::Report> Staxreg1::build() {
-    const auto p = period();
-    if (p.refused()) return refused(p.refusal());
-    // This register names the exchange first, then the period.
-    return registers::staxrg(registers::billRegisterRows(s_, {exchangeBox->currentText(), p.value(), clients()}),
-                             headings());
+    return periodRegister(registers::billRegisterRows, registers::staxrg);
 }
 
 // ---- TurnTaxReg ----
-TurnTaxReg::TurnTaxReg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "TurnTaxReg", pickerNames(), parent) {
+TurnTaxReg::TurnTaxReg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "TurnTaxReg", pickers({}), parent) {
     finish();
 }
 
 std::optional<report::Report> TurnTaxReg::build() {
-    const auto p = period();
-    if (p.refused()) return refused(p.refusal());
-    return registers::TTaxReg(
-        registers::transactionTaxRows(s_, {exchangeBox->currentText(), p.value(), clients()}), headings());
+    return periodRegister(registers::transactionTaxRows, registers::TTaxReg);
 }
 
 // ---- StampReg ----
-namespace {
-RegisterControlNames stampNames() {
-    RegisterControlNames n = keyedNames();
-    n.from = "DTP1";
-    n.to = "DTP2";
-    return n;
-}
-}  // namespace
-
-StampReg::StampReg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "StampReg", stampNames(), parent) {
+StampReg::StampReg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "StampReg", keyed(pickers({})), parent) {
     Text1 = textBox(this, "Text1");
     TypeUpperCase(Text1);
     inputs_->addWidget(plainLabel(this, "Label5", "Branch"), nextRow_, 0);
@@ -366,22 +345,20 @@ StampReg::StampReg(Session& s, QWidget* parent) : TaxRegisterWindow(s, "StampReg
 
     auto* report = new QGroupBox("Report", this);
     auto* reportRows = new QVBoxLayout(report);
-    Option1 = option(report, "Option1", "Branch/ Clientwise");
-    Option2 = option(report, "Option2", "Branch/Datewise");
-    Option3 = option(report, "Option3", "State/Clientwise");
-    Option4 = option(report, "Option4", "State/Datewise");
+    Option1 = optionButton(report, "Option1", "Branch/ Clientwise");
+    Option2 = optionButton(report, "Option2", "Branch/Datewise");
+    Option3 = optionButton(report, "Option3", "State/Clientwise");
+    Option4 = optionButton(report, "Option4", "State/Datewise");
     for (QRadioButton* b : {Option1, Option2, Option3, Option4}) reportRows->addWidget(b);
     Option1->setChecked(true);
     auto* select = new QGroupBox("Select", this);
     auto* selectRows = new QVBoxLayout(select);
-    Option7 = option(select, "Option7", "Posting Date");
-    Option8 = option(select, "Option8", "Trx Date");
+    Option7 = optionButton(select, "Option7", "Posting Date");
+    Option8 = optionButton(select, "Option8", "Trx Date");
     selectRows->addWidget(Option7);
     selectRows->addWidget(Option8);
     Option7->setChecked(true);
-    Check1 = new QCheckBox("Include CL ( For Turnover)", this);
-    Check1->setObjectName("Check1");
-    Check1->setChecked(true);
+    Check1 = checkBox(this, "Check1", "Include CL ( For Turnover)", true);
     inputs_->addWidget(report, nextRow_, 0, 1, 2);
     inputs_->addWidget(select, nextRow_++, 2, 1, 2);
     inputs_->addWidget(Check1, nextRow_++, 0, 1, 2);
@@ -418,23 +395,12 @@ std::optional<report::Report> StampReg::build() {
 }
 
 // ---- FormST3 ----
-namespace {
-RegisterControlNames st3Names() {
-    RegisterControlNames n = keyedNames();
-    n.view = "Command1";
-    n.print = "Command2";
-    n.exportButton = "Command3";
-    n.exit = "Command4";
-    return n;
-}
-}  // namespace
-
-FormST3::FormST3(Session& s, QWidget* parent) : TaxRegisterWindow(s, "FormST3", st3Names(), parent) {
+FormST3::FormST3(Session& s, QWidget* parent)
+    : TaxRegisterWindow(s, "FormST3", keyed(commandsFromOne({})), parent) {
     Text3 = textBox(this, "Text3");
     inputs_->addWidget(plainLabel(this, "Label4", "S. Tax. Reg No."), nextRow_, 0);
     inputs_->addWidget(Text3, nextRow_++, 1, 1, 3);
-    addRepeatingMenu(this, layout_,
-                     {{"View", Qt::Key_F11}, {"Dos Print", Qt::Key_F12}, {"Export", Qt::Key_F7}, {"Exit", QKeySequence()}});
+    addRepeatingMenu(this, layout_, kKeyedMenu);
     finish();
 }
 
@@ -460,14 +426,10 @@ bool FormST3::trial_exp() {
 // ---- ServiceTaxRegNew ----
 namespace {
 RegisterControlNames serviceTaxNames() {
-    RegisterControlNames n = keyedNames();
+    RegisterControlNames n = keyed(commandsFromOne({}));
     n.from = "Text3";
     n.to = "Text4";
     n.exchange = "Combo2";
-    n.view = "Command1";
-    n.print = "Command2";
-    n.exportButton = "Command3";
-    n.exit = "Command4";
     return n;
 }
 }  // namespace
@@ -491,29 +453,26 @@ ServiceTaxRegNew::ServiceTaxRegNew(Session& s, QWidget* parent)
     inputs_->addWidget(Text6, nextRow_++, 3);
     auto* type = new QGroupBox("Report Type", this);
     auto* typeRows = new QHBoxLayout(type);
-    Option1 = option(type, "Option1", "Date ");
-    Option2 = option(type, "Option2", "Client");
+    Option1 = optionButton(type, "Option1", "Date ");
+    Option2 = optionButton(type, "Option2", "Client");
     typeRows->addWidget(Option1);
     typeRows->addWidget(Option2);
     Option1->setChecked(true);
     auto* basis = new QGroupBox("Date", this);
     auto* basisRows = new QHBoxLayout(basis);
-    Option4 = option(basis, "Option4", "Posting");
-    Option3 = option(basis, "Option3", "Trade");
+    Option4 = optionButton(basis, "Option4", "Posting");
+    Option3 = optionButton(basis, "Option3", "Trade");
     basisRows->addWidget(Option4);
     basisRows->addWidget(Option3);
     Option4->setChecked(true);
-    Check1 = new QCheckBox("Include Stax=0 Entries", this);
-    Check1->setObjectName("Check1");
-    Check2 = new QCheckBox("Show Turnover", this);
-    Check2->setObjectName("Check2");
+    Check1 = checkBox(this, "Check1", "Include Stax=0 Entries");
+    Check2 = checkBox(this, "Check2", "Show Turnover");
     inputs_->addWidget(type, nextRow_, 0, 1, 2);
     inputs_->addWidget(basis, nextRow_++, 2, 1, 2);
     inputs_->addWidget(Check1, nextRow_, 0, 1, 2);
     inputs_->addWidget(Check2, nextRow_++, 2, 1, 2);
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text6, fromBox, toBox}) w->installEventFilter(this);
-    addRepeatingMenu(this, layout_,
-                     {{"View", Qt::Key_F11}, {"Dos Print", Qt::Key_F12}, {"Export", Qt::Key_F7}, {"Exit", QKeySequence()}});
+    addRepeatingMenu(this, layout_, kKeyedMenu);
     finish();
     RunShowingDbError(s_, [&] {
         LoadExchangeParams(s_, exchangeBox->currentText());
@@ -531,15 +490,7 @@ bool ServiceTaxRegNew::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == Text1 && LeftByUser(event)) {
-        const QString code = Text1->text().trimmed();
-        bool known = true;
-        RunShowingDbError(s_, [&] { known = code.isEmpty() || PartyExists(s_, code); });
-        if (!known) {
-            s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
-            FocusLater(Text1);
-        }
-    }
+    if (watched == Text1 && LeftByUser(event)) RunShowingDbError(s_, [&] { ClientBoxKnown(s_, Text1); });
     return TaxRegisterWindow::eventFilter(watched, event);
 }
 

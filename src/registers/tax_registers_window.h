@@ -74,6 +74,12 @@ protected:
     void finish();
     // A refusal shown, nothing built.
     std::optional<report::Report> refused(const Refusal& refusal);
+    // The register of the period the boxes hold (refused when they hold none): its rows for the exchange, the
+    // period and the client range, laid out under the headings.
+    template <class Request>
+    std::optional<report::Report> periodRegister(
+        report::ReportTable (*rows)(Session&, const Request&),
+        report::Report (*layout)(report::ReportTable, const registers::Headings&));
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Session& s_;
