@@ -111,8 +111,7 @@ void viewInReportWindow(Session& s, QWidget* window, const std::function<report:
 void dosPrintBook(Session& s, const std::function<void()>& write) {
     runBusy(s, [&] {
         write();
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+        StartDosPrint();
     });
 }
 

@@ -353,8 +353,7 @@ void COFINLED::COMFINLED_EXPORT1_PDF(const QString& code) { exportAccountFile(co
 void COFINLED::Command2_Click() {
     RunShowingDbError(s_, [this] {
         COMFINLED_EXPORT({});
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+        StartDosPrint();
         s_.ui().message("Successfully Exported", "Message", MsgIcon::Information);
     });
 }

@@ -234,8 +234,7 @@ void BillsWindowBase::Command2_Click() {
     if (dateMissing()) return;
     RunShowingDbError(s_, [this] {
         comtm_Export({}, false);
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+        StartDosPrint();
     });
 }
 

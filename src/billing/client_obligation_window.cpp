@@ -146,10 +146,7 @@ void FrmClntOblg::view() {
 
 void FrmClntOblg::dosPrint() {
     if (!Obli_Export()) return;
-    RunShowingDbError(s_, [&] {
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
+    RunShowingDbError(s_, StartDosPrint);
 }
 
 void FrmClntOblg::exportText() {

@@ -191,10 +191,7 @@ void marpos::view() {
 
 void marpos::dosPrint() {
     if (!comtm_Export()) return;
-    RunShowingDbError(s_, [&] {
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
+    RunShowingDbError(s_, StartDosPrint);
 }
 
 }  // namespace tarvex

@@ -152,8 +152,7 @@ void BrokHelp::dosPrint() {
     s_.ui().setBusy(true);
     runShowingError(s_, [&] {
         DosPrintClBrok(*shown_);
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+        StartDosPrint();
     });
     s_.ui().setBusy(false);
 }

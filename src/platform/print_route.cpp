@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <stdexcept>
+
 namespace tarvex {
 
 namespace {
@@ -85,6 +87,11 @@ StartResult StartPrintScript(PrintScript script, const QString& file) {
         return missing;
     }
     return StartDetached(lp, {QStringLiteral("-o"), QStringLiteral("raw"), report}, folder);
+}
+
+void StartDosPrint() {
+    const StartResult started = StartPrintScript(PrintScript::Print);
+    if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
 }
 
 DesktopOpener setDesktopOpener(DesktopOpener next) {

@@ -48,6 +48,9 @@ struct StartResult {
 // already holds the printer's own codes); the registers' View shows nothing (NotFound).
 // The file is report.txt unless given.
 StartResult StartPrintScript(PrintScript script, const QString& file = {});
+// A window's "Dos Print" of report.txt through print.sh: throws std::runtime_error with the reason when it was
+// found but would not start; finding neither script nor spooler is no failure here.
+void StartDosPrint();
 
 // Starts a program with an argument list (never through a shell), from a working folder, without waiting.
 StartResult StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder);

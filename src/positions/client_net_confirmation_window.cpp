@@ -131,10 +131,7 @@ bool frmclientnet::exportText() {
 
 void frmclientnet::dosPrint() {
     if (!exportText()) return;
-    RunShowingDbError(s_, [&] {
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
+    RunShowingDbError(s_, StartDosPrint);
 }
 
 }  // namespace tarvex

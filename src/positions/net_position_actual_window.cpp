@@ -140,10 +140,7 @@ bool conetpos_act::View() {
 
 void conetpos_act::DosPrint() {
     if (!View()) return;
-    RunShowingDbError(s_, [&] {
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
+    RunShowingDbError(s_, StartDosPrint);
 }
 
 }  // namespace tarvex

@@ -172,8 +172,7 @@ void conetposNew::DosPrint() {
     // The plain text replaces the paginated text in the same file before it is printed.
     RunShowingDbError(s_, [&] {
         report::saveFileBytes(reportTextPath(), positions::plainText(*doc));
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+        StartDosPrint();
     });
 }
 

@@ -164,10 +164,7 @@ void Conetpos_ActQty::View() {
 
 void Conetpos_ActQty::DosPrint() {
     if (!CONETPOS_EXPORT({})) return;
-    RunShowingDbError(s_, [&] {
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
+    RunShowingDbError(s_, StartDosPrint);
 }
 
 void Conetpos_ActQty::Export() {

@@ -235,8 +235,7 @@ void conetpos::DosPrint() {
     if (clientRefused()) return;
     RunShowingDbError(s_, [&] {
         CONETPOS_EXPORT({}, false);
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
+        StartDosPrint();
     });
 }
 

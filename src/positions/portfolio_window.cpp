@@ -217,10 +217,7 @@ void frmportfolio::exportFile() {
 
 void frmportfolio::dosPrint() {
     if (portfolio_EXPORT({}).isEmpty()) return;
-    RunShowingDbError(s_, [&] {
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-    });
+    RunShowingDbError(s_, StartDosPrint);
 }
 
 void frmportfolio::email() {

@@ -21,11 +21,6 @@ namespace {
 
 using K = FieldKind;
 
-void startPrint() {
-    const StartResult started = StartPrintScript(PrintScript::Print);
-    if (started.outcome == StartResult::Failed) throw std::runtime_error(started.error.toStdString());
-}
-
 }  // namespace
 
 nullclient::nullclient(Session& s, QWidget* parent)
@@ -62,7 +57,7 @@ void nullclient::DosPrint() {
     run([this] {
         report::writeText(report::paginate(shownullclnt()), reportTextPath());
         session().ui().message("File Exported Successfully", "Message", MsgIcon::Information);
-        startPrint();
+        StartDosPrint();
     });
 }
 
@@ -116,7 +111,7 @@ void TradeInfo::View() {
 void TradeInfo::DosPrint() {
     run([this] {
         UseridExp();
-        startPrint();
+        StartDosPrint();
     });
 }
 
