@@ -158,8 +158,7 @@ void loadTrades(Session& s, ChargeContext& c, const QStringList& clients, const 
             t.status = r.text(10);
             t.brokflag = r.text(11);
             c.trades[client].push_back(std::move(t));
-        },
-        5000);
+        });
 }
 
 }  // namespace

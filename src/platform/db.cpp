@@ -486,6 +486,7 @@ Db Db::connect(const std::vector<std::pair<QString, QString>>& parameters) {
 
 pg_conn* Db::connection() const {
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) throw DbError("08003", "No connection to the server");
+    if (streaming_) throw std::logic_error("a statement was run on a connection while forEach was reading a result");
     return conn_.get();
 }
 
@@ -731,26 +732,64 @@ void appendCopyText(QByteArray& out, const QString& text) {
     appendCopyEscaped(out, bytes.constData(), bytes.constData() + bytes.size());
 }
 
-Columns Db::forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,
-                    int batch) {
-    if (batch <= 0) batch = kFetchBatch;
-    std::optional<Transaction> own;
-    if (!inTransaction()) own.emplace(*this);
-    // A cursor is planned for its first rows (cursor_tuple_fraction); this one is read to the end, so it is planned
-    // for the whole result, and the setting is put back at once for the transaction's other cursors.
-    const QString fraction = scalarText("SELECT current_setting('cursor_tuple_fraction')");
-    exec("SELECT set_config('cursor_tuple_fraction', '1', true)");
-    Cursor cursor(*this, sql, params);
-    exec("SELECT set_config('cursor_tuple_fraction', $1::text, true)", {fraction});
-    for (;;) {
-        const std::vector<Row> rows = cursor.fetch(batch);
-        for (const Row& r : rows) fn(r);
-        if (rows.size() < static_cast<size_t>(batch)) break;
+namespace {
+
+// Stops the statement whose result is being read: cancelled when nothing else depends on it, else read to its
+// end, since a cancelled statement would fail the caller's transaction.
+void abandonResult(PGconn* conn, bool inCallersTransaction) {
+    if (!inCallersTransaction) {
+        if (PGcancel* cancel = PQgetCancel(conn)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
     }
-    Columns columns = cursor.columns();
-    cursor.close();
-    if (own) own->commit();
-    return columns;
+    while (PGresult* r = PQgetResult(conn)) PQclear(r);
+}
+
+}  // namespace
+
+Columns Db::forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn) {
+    PGconn* conn = connection();
+    const bool inCallersTransaction = inTransaction();
+    const BoundParams bound(params);
+    const QByteArray text = sql.toUtf8();
+    if (!PQsendQueryParams(conn, text.constData(), bound.count(), bound.typed ? bound.types.data() : nullptr,
+                           bound.values.data(), bound.lengths.data(), bound.formats.data(), 0))
+        throw errorOf(nullptr, conn);
+    // Rows handed on one by one as they arrive: called at once after sending, this cannot fail.
+    PQsetSingleRowMode(conn);
+    struct Streaming {
+        explicit Streaming(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Streaming() { flag_ = false; }
+        bool& flag_;
+    } streaming(streaming_);
+    std::shared_ptr<const Columns> columns;
+    std::optional<DbError> failure;
+    try {
+        while (PGresult* raw = PQgetResult(conn)) {
+            OwnedResult r(raw);
+            switch (PQresultStatus(raw)) {
+            case PGRES_SINGLE_TUPLE: {
+                const std::shared_ptr<const detail::Result> result = shared(std::move(r), columns);
+                if (!columns) columns = result->columns;
+                fn(Row(result, 0));
+                break;
+            }
+            case PGRES_TUPLES_OK:  // the end of the rows, which names the columns when no row came
+                if (!columns) columns = columnsOf(raw);
+                break;
+            case PGRES_COMMAND_OK: break;
+            default:
+                if (!failure) failure = errorOf(raw, conn);
+            }
+        }
+    } catch (...) {
+        abandonResult(conn, inCallersTransaction);
+        throw;
+    }
+    if (failure) throw *failure;
+    return columns ? *columns : Columns();
 }
 
 QString Db::encryptedPassword(const QString& role, const QString& password) const {

@@ -126,8 +126,6 @@ QString TextArrayParameter(const QStringList& items);
 // copy keeps a transaction state of its own. Used only on the thread that opened it.
 class Db {
 public:
-    static constexpr int kFetchBatch = 1000;
-
     Db() = default;
     ~Db();
     Db(Db&& other) noexcept;
@@ -173,11 +171,13 @@ public:
     void copyInTextPieces(const QString& table, const QStringList& columns, size_t count,
                           const std::function<void(QByteArray&, size_t, size_t)>& fill) const;
 
-    // Streams a query's rows through a cursor, fetched in batches of the given size: inside the caller's
-    // transaction when one is open, else in one of its own. The columns are looked up once for the whole result,
-    // and are returned even when no row came back.
-    Columns forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn,
-                    int batch = kFetchBatch);
+    // Streams a query's rows to `fn` as the server sends them: one statement (inside the caller's transaction
+    // when one is open), no cursor and no fetches, so the server may plan it in parallel, and never the whole
+    // result held at once. The connection is busy until the last row: a statement run on it from `fn` throws
+    // std::logic_error (a reader that must run statements between its rows reads through a Cursor). When `fn`
+    // throws, the statement is stopped (read to its end inside the caller's transaction, which stays usable).
+    // The columns are looked up once for the whole result, and are returned even when no row came back.
+    Columns forEach(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& fn);
 
     // The SCRAM verifier of a role's password, made here so that the password itself never reaches the server.
     QString encryptedPassword(const QString& role, const QString& password) const;
@@ -204,6 +204,7 @@ private:
     pg_conn* connection() const;
 
     std::unique_ptr<pg_conn, ConnectionCloser> conn_;
+    bool streaming_ = false;  // forEach is reading a result: the connection takes no statement
     unsigned long long transactionSerial_ = 0;
     mutable unsigned long long names_ = 0;
 };

@@ -343,8 +343,6 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
     long long count = 0;
     std::optional<QString> refused;
     Transaction tx(s.con3);
-    // Large fetches: a busy server answers each round trip late, and a day's file is read to its end.
-    constexpr int kRowsPerFetch = 20000;
     s.con3.forEach(
         sel.sql, sel.params,
         [&](const Row& r) {
@@ -357,8 +355,7 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
             buffer.clear();
         }
             if (written) written(count);
-        },
-        kRowsPerFetch);
+        });
     tx.commit();
     if (refused) {
         file.cancelWriting();

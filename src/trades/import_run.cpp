@@ -497,7 +497,7 @@ void Run::stageLegs() {
                             if (!r.isNull(1)) b.orderNo = Decimal::fromText(r.text(1));
                             b.tradeTime = r.text(2);
                             b.qty = r.isNull(3) ? Decimal() : Decimal::fromText(r.text(3));
-                        }, 20000);
+                        });
     // The legs the valid-terminal filter passes, in the file's order.
     std::vector<PreTrade*> tested;
     tested.reserve(legs_.size());

@@ -328,7 +328,7 @@ TEST(DbCopyInBinary, ARefusedRowOrAShortRowLeavesNothing) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM " + t).toInt(), 0);
 }
 
-TEST(DbForEach, StreamsMoreRowsThanOneBatchInOrder) {
+TEST(DbForEach, StreamsEveryRowInOrder) {
     test::TestCompany company;
     Db& db = company.db();
     const QString sql = "SELECT n, n * 0.01 AS amount FROM generate_series(1, $1::int) n ORDER BY n";
@@ -346,8 +346,7 @@ TEST(DbForEach, StreamsMoreRowsThanOneBatchInOrder) {
                                                    QString("%1").arg(expected % 100, 2, 10, QChar('0')));
                 ++expected;
                 ++rows;
-            },
-            1000);
+            });
         EXPECT_EQ(rows, 2345);
         EXPECT_EQ(columns.names(), QStringList({"n", "amount"}));
         EXPECT_EQ(db.inTransaction(), callersTransaction);
@@ -376,6 +375,48 @@ TEST(DbForEach, AFailureInTheReaderLeavesNoTransactionOpen) {
                                       [](const Row&) { throw std::runtime_error("reader failed"); }),
                  std::runtime_error);
     EXPECT_FALSE(company.db().inTransaction());
+}
+
+// However the reading stops part-way (the reader fails, the reader runs a statement, the server fails), the
+// connection takes the next statement, and a caller's transaction stays usable unless the server failed in it.
+TEST(DbForEach, AReadingStoppedPartWayLeavesTheConnectionSound) {
+    test::TestCompany company;
+    Db& db = company.db();
+    const QString many = "SELECT n FROM generate_series(1, 200000) n";
+    struct Case {
+        const char* name;
+        QString sql;
+        std::function<void(const Row&)> reader;
+        bool serverFails;
+    };
+    const std::vector<Case> cases{
+        {"the reader fails", many, [](const Row& r) { if (r.integer(0) == 10) throw std::runtime_error("reader"); },
+         false},
+        {"the reader runs a statement", many, [&db](const Row&) { db.exec("SELECT 1"); }, false},
+        {"the server fails", "SELECT 1 / (n - 1500) FROM generate_series(1, 3000) n", [](const Row&) {}, true},
+    };
+    for (const bool callersTransaction : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (callersTransaction ? ", in the caller's transaction" : ""));
+            std::optional<Transaction> tx;
+            if (callersTransaction) tx.emplace(db);
+            try {
+                db.forEach(c.sql, {}, c.reader);
+                ADD_FAILURE() << "expected the reading to stop";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(c.serverFails) << e.text().toStdString();
+                EXPECT_EQ(e.sqlState(), "22012");
+            } catch (const std::exception&) {
+                EXPECT_FALSE(c.serverFails);
+            }
+            EXPECT_EQ(db.inTransaction(), callersTransaction);
+            if (callersTransaction && c.serverFails) {
+                EXPECT_THROW(db.exec("SELECT 1"), DbError) << "the server failed the transaction";
+                tx.reset();
+            }
+            EXPECT_EQ(db.scalar("SELECT 1").toInt(), 1);
+        }
+    }
 }
 
 TEST(Db, RequireTransactionNamesTheCaller) {

@@ -26,7 +26,7 @@ public:
     ReportTable() = default;
     explicit ReportTable(std::vector<ReportColumn> columns);
 
-    // Runs the query on the caller's connection (bound parameters only), read through a cursor, and types the
+    // Runs the query on the caller's connection (bound parameters only), its rows streamed in, and types the
     // columns from the result: numeric and integer columns as numbers, date and timestamp columns as dates, the
     // rest as text. The columns are known even when no row comes back. Throws DbError.
     static ReportTable fromQuery(Db& db, const QString& sql, const QVariantList& params = {});
