@@ -24,6 +24,10 @@ void FormPageFrame::close() {
 
 void FormPageFrame::line(const QString& text, Count count) {
     writer_.text(text);
+    endLine(count);
+}
+
+void FormPageFrame::endLine(Count count) {
     writer_.endLine();
     step(count);
 }

@@ -33,6 +33,8 @@ public:
     void beginDocument();
     // One whole line of the body.
     void line(const QString& text, Count count = Count::Tested);
+    // Ends the body line the caller wrote on writer(), counted as `count` says.
+    void endLine(Count count = Count::Tested);
     // n empty body lines, each counted as `count` says.
     void blankLines(int n, Count count = Count::Tested);
     // A step of the counter without a line; with Tested, then the page test.

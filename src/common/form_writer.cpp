@@ -16,7 +16,7 @@ void FormWriter::put(int line, int column, const QString& data) {
     text(data);
 }
 
-void FormWriter::text(const QString& data) { column_ += static_cast<int>(report_.addPrintable(data)); }
+void FormWriter::text(QStringView data) { column_ += static_cast<int>(report_.addPrintable(data)); }
 
 void FormWriter::code(std::string_view printerCode) { report_.addText(ReportText::code(printerCode)); }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <string_view>
 
@@ -25,7 +26,8 @@ public:
     // earlier line, or a column already written on this line) is a fault of the layout: std::invalid_argument.
     void put(int line, int column, const QString& data);
     // Data where the writer stands, the line left open.
-    void text(const QString& data);
+    void text(QStringView data);
+    void text(const QString& data) { text(QStringView(data)); }
     // A printer code (printer_code), where the writer stands.
     void code(std::string_view printerCode);
     // n blanks, the line left open; n below 1 writes nothing.

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QPair>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -44,11 +46,17 @@ struct Note {
     QString branch[5]{};   // name, address lines 1 to 4
 };
 
+// A text of the run's trades, held in one store for all of them.
+struct TextRef {
+    qsizetype at = 0;
+    qsizetype size = 0;
+};
+
 struct Trade {
-    QString orderNo{};
-    QString tradeNo{};
-    QString time{};
-    QString contract{};
+    TextRef orderNo{};
+    TextRef tradeNo{};
+    TextRef time{};
+    TextRef contract{};
     QDate date{};
     bool sell = false;
     Decimal quantity{};
@@ -57,8 +65,8 @@ struct Trade {
     Decimal brokerage{};
     Decimal value{};
     Decimal amount{};
-    QString contractQty{};  // empty without a contract master row
-    QString priceUnit{};
+    std::optional<Decimal> contractQty{};  // none without a contract master row
+    std::optional<Decimal> priceUnit{};
 };
 
 struct Sums {
@@ -103,10 +111,19 @@ struct Sums {
 
 using DayKey = QPair<QString, QDate>;
 
+// The trades of the run in the order read, each client-day's together, and the texts they hold.
+struct Trades {
+    std::vector<Trade> list{};
+    QHash<DayKey, std::pair<size_t, size_t>> byDay{};  // [first, end) in list
+    QString texts{};
+
+    QStringView text(TextRef r) const { return QStringView(texts).sliced(r.at, r.size); }
+};
+
 struct RunData {
     std::vector<Note> notes{};
     QStringList leftOut{};  // clients whose notes the selection could not take
-    QHash<DayKey, std::vector<Trade>> trades{};
+    Trades trades{};
     QHash<DayKey, Row> bills{};
 };
 
@@ -114,7 +131,15 @@ struct RunData {
 
 // Data loses its control characters before it is measured, so a form feed in a name neither reaches the printer
 // nor moves the columns after it.
+QString textOf(const Row& r, int column) { return withoutControlCharacters(r.text(column)); }
 QString textOf(const Row& r, const char* column) { return withoutControlCharacters(r.text(column)); }
+
+// A column's place in a result, looked up once for all its rows.
+int columnIndex(const Columns& columns, const QString& name) {
+    const int i = columns.indexOf(name);
+    if (i < 0) throw std::out_of_range("the result has no column " + name.toStdString());
+    return i;
+}
 
 QString clientFilter(const NoteSelection& selection, const QString& column, QVariantList& params) {
     if (selection.client.isEmpty()) return {};
@@ -159,28 +184,46 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
         " WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
         clientMasterFilters(selection, layout, params) + clientFilter(selection, "m.PAR_CODE", params) +
         " ORDER BY " + (layout.order == NoteOrder::ContSlNo ? "c.CONTSLNO, c.CONTNO" : "c.CONTNO");
+    const std::vector<Row> rows = s.con3.rows(sql, params);
     std::vector<Note> notes;
-    for (const Row& r : s.con3.rows(sql, params)) {
-        if (r.integer("NOFIXES") == 1) {
-            const QString code = r.text("PARTY_CD");
-            if (!leftOut.contains(code)) leftOut << code;
+    if (rows.empty()) return notes;
+    const Columns& c = rows.front().columns();
+    const int noFixes = columnIndex(c, "NOFIXES");
+    const int code = columnIndex(c, "PARTY_CD");
+    const int name = columnIndex(c, "PAR_NAME");
+    const int address[] = {columnIndex(c, "PAR_ADD1"), columnIndex(c, "PAR_ADD2"), columnIndex(c, "PAR_ADD3"),
+                           columnIndex(c, "PAR_ADD4")};
+    const int date = columnIndex(c, "PDATE");
+    const int taxNo = columnIndex(c, "ITAXNO");
+    const int contNo = columnIndex(c, "CONTNO");
+    const int shortCode = columnIndex(c, "SHORTCODE");
+    const int city = columnIndex(c, "CITY");
+    const int pinCode = columnIndex(c, "PINCODE");
+    int branchLines[5] = {-1, -1, -1, -1, -1};
+    if (layout.clientBranch) {
+        const char* const branchColumns[] = {"BRNAME", "BRADD1", "BRADD2", "BRADD3", "BRADD4"};
+        for (int i = 0; i < 5; ++i) branchLines[i] = columnIndex(c, branchColumns[i]);
+    }
+    notes.reserve(rows.size());
+    for (const Row& r : rows) {
+        if (r.integer(noFixes) == 1) {
+            const QString left = r.text(code);
+            if (!leftOut.contains(left)) leftOut << left;
             continue;
         }
         Note n;
-        n.key = r.text("PARTY_CD");
-        n.partyCode = textOf(r, "PARTY_CD");
-        n.partyName = textOf(r, "PAR_NAME");
-        for (int i = 0; i < 4; ++i) n.address[i] = withoutControlCharacters(r.text("PAR_ADD" + QString::number(i + 1))).trimmed();
-        n.date = r.date("PDATE");
-        n.taxNo = textOf(r, "ITAXNO");
-        n.contNo = textOf(r, "CONTNO");
-        n.shortCode = textOf(r, "SHORTCODE");
-        n.city = textOf(r, "CITY");
-        n.pinCode = textOf(r, "PINCODE");
-        if (layout.clientBranch) {
-            const char* const branchColumns[] = {"BRNAME", "BRADD1", "BRADD2", "BRADD3", "BRADD4"};
-            for (int i = 0; i < 5; ++i) n.branch[i] = textOf(r, branchColumns[i]);
-        }
+        n.key = r.text(code);
+        n.partyCode = withoutControlCharacters(n.key);
+        n.partyName = textOf(r, name);
+        for (int i = 0; i < 4; ++i) n.address[i] = textOf(r, address[i]).trimmed();
+        n.date = r.date(date);
+        n.taxNo = textOf(r, taxNo);
+        n.contNo = textOf(r, contNo);
+        n.shortCode = textOf(r, shortCode);
+        n.city = textOf(r, city);
+        n.pinCode = textOf(r, pinCode);
+        for (int i = 0; i < 5; ++i)
+            if (branchLines[i] >= 0) n.branch[i] = textOf(r, branchLines[i]);
         notes.push_back(std::move(n));
     }
     return notes;
@@ -210,12 +253,51 @@ QStringList requiredTradeColumns(const FirmNoteLayout& layout) {
     return columns;
 }
 
-QString numberTextOrEmpty(const Row& r, const char* column) {
-    return r.isNull(column) ? QString() : formNumber(r.decimal(column));
+// The trade columns by their places in the result.
+struct TradeColumns {
+    TradeColumns(const Columns& c, const FirmNoteLayout& layout)
+        : client(columnIndex(c, "CLIENTCODE")), date(columnIndex(c, "TRADE_DATE")), orderNo(columnIndex(c, "ORDERNO")),
+          tradeNo(columnIndex(c, "TRADENO")), time(columnIndex(c, "TRADE_TIME")),
+          contract(columnIndex(c, "SECURITYNAME")), side(columnIndex(c, "BUYSALE")), quantity(columnIndex(c, "TRNQTY")),
+          price(columnIndex(c, "TRADEPRICE")), netPrice(columnIndex(c, "NETPRICE")),
+          brokerage(columnIndex(c, "TRN_BROK")), value(columnIndex(c, "VALUE")), amount(columnIndex(c, "AMOUNT")) {
+        if (layout.tradesWithContract) {
+            contractQty = columnIndex(c, "COQTY");
+            priceUnit = columnIndex(c, "PRICEUNIT");
+        }
+        for (const QString& name : requiredTradeColumns(layout)) required.emplace_back(columnIndex(c, name), name);
+    }
+
+    int client, date, orderNo, tradeNo, time, contract, side, quantity, price, netPrice, brokerage, value, amount;
+    int contractQty = -1;
+    int priceUnit = -1;
+    std::vector<std::pair<int, QString>> required{};
+};
+
+// A numeric column as Row::decimal reads it (NULL is 0), without looking its name up.
+Decimal numberAt(const Row& r, int column) {
+    const QByteArrayView raw = r.bytes(column);
+    if (raw.isEmpty()) return {};
+    if (const auto d = Decimal::parse(raw)) return *d;
+    return r.decimal(r.columns().at(column).name);  // refused with the column's name
+}
+
+// A text column into the store without its control characters (see textOf): plain ASCII as it stands.
+TextRef storeText(QString& texts, QByteArrayView bytes) {
+    const qsizetype at = texts.size();
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char b) {
+        const auto u = static_cast<unsigned char>(b);
+        return u >= 0x20 && u < 0x80;
+    });
+    if (plain)
+        texts.append(QLatin1StringView(bytes.data(), bytes.size()));
+    else
+        texts.append(withoutControlCharacters(QString::fromUtf8(bytes)));
+    return {at, texts.size() - at};
 }
 
 std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
-                                  QHash<DayKey, std::vector<Trade>>& trades) {
+                                  Trades& trades) {
     QVariantList params{selection.exchange, selection.from, selection.to};
     const QString sql = "SELECT t.CLIENTCODE, " + NoteTradeColumns(layout.tradesWithContract) +
                         NoteTradeSource(s, layout.tradesWithContract) +
@@ -224,37 +306,52 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
                         clientFilter(selection, "t.CLIENTCODE", params) +
                         " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + NoteTradeOrder();
     std::optional<Refusal> refusal;
-    const QStringList required = requiredTradeColumns(layout);
+    std::optional<TradeColumns> col;
+    // The client-day being read: its trades follow one another, as the statement orders them.
+    QByteArray dayClient;
+    QByteArray dayDate;
+    DayKey key;
+    size_t dayFirst = 0;
+    const auto endDay = [&] {
+        if (dayFirst < trades.list.size()) trades.byDay.insert(key, {dayFirst, trades.list.size()});
+        dayFirst = trades.list.size();
+    };
     s.con3.forEach(sql, params, [&](const Row& r) {
         if (refusal) return;
-        const DayKey key{r.text("CLIENTCODE"), r.date("TRADE_DATE")};
-        for (const QString& column : required) {
+        if (!col) col.emplace(r.columns(), layout);
+        const QByteArrayView client = r.bytes(col->client);
+        const QByteArrayView date = r.bytes(col->date);
+        if (trades.list.empty() || client != dayClient || date != dayDate) {
+            endDay();
+            dayClient = client.toByteArray();
+            dayDate = date.toByteArray();
+            key = DayKey{r.text(col->client), r.date(col->date)};
+        }
+        for (const auto& [column, name] : col->required) {
             if (r.isNull(column)) {
-                refusal = Refusal{"A trade of client " + key.first + " on " + formDate(key.second) +
-                                      " has no " + column + ": no contract note was written.",
+                refusal = Refusal{"A trade of client " + key.first + " on " + formDate(key.second) + " has no " +
+                                      name + ": no contract note was written.",
                                   "Message", MsgIcon::Information};
                 return;
             }
         }
-        Trade t;
-        t.orderNo = textOf(r, "ORDERNO");
-        t.tradeNo = textOf(r, "TRADENO");
-        t.time = textOf(r, "TRADE_TIME");
-        t.contract = textOf(r, "SECURITYNAME");
+        Trade& t = trades.list.emplace_back();
+        t.orderNo = storeText(trades.texts, r.bytes(col->orderNo));
+        t.tradeNo = storeText(trades.texts, r.bytes(col->tradeNo));
+        t.time = storeText(trades.texts, r.bytes(col->time));
+        t.contract = storeText(trades.texts, r.bytes(col->contract));
         t.date = key.second;
-        t.sell = r.text("BUYSALE") == "SELL";
-        t.quantity = r.decimal("TRNQTY");
-        t.price = r.decimal("TRADEPRICE");
-        if (!r.isNull("NETPRICE")) t.netPrice = r.decimal("NETPRICE");
-        t.brokerage = r.decimal("TRN_BROK");
-        t.value = r.decimal("VALUE");
-        t.amount = r.decimal("AMOUNT");
-        if (layout.tradesWithContract) {
-            t.contractQty = numberTextOrEmpty(r, "COQTY");
-            t.priceUnit = numberTextOrEmpty(r, "PRICEUNIT");
-        }
-        trades[key].push_back(std::move(t));
+        t.sell = r.bytes(col->side) == "SELL";
+        t.quantity = numberAt(r, col->quantity);
+        t.price = numberAt(r, col->price);
+        t.netPrice = numberAt(r, col->netPrice);
+        t.brokerage = numberAt(r, col->brokerage);
+        t.value = numberAt(r, col->value);
+        t.amount = numberAt(r, col->amount);
+        if (col->contractQty >= 0 && !r.isNull(col->contractQty)) t.contractQty = numberAt(r, col->contractQty);
+        if (col->priceUnit >= 0 && !r.isNull(col->priceUnit)) t.priceUnit = numberAt(r, col->priceUnit);
     });
+    endDay();
     return refusal;
 }
 
@@ -282,6 +379,7 @@ Decimal billValue(const Row* bill, const QString& column) {
 struct Context {
     const FirmNoteLayout& layout;
     const Note& note;
+    const Trades& trades;
     const Trade* trade = nullptr;
     const Sums* sums = nullptr;
     const Row* bill = nullptr;
@@ -289,17 +387,18 @@ struct Context {
     bool* shortFoot = nullptr;  // set while a line that breaks to the short foot is written
 };
 
-QString orderText(const OrderField& f, const QString& orderNo) {
+QString orderText(const OrderField& f, QStringView orderNo) {
     QString text;
     if (orderNo.size() > f.longerThan) {
-        text = f.longKeepsStart ? firstChars(orderNo, f.longTake) : lastChars(orderNo, f.longTake);
+        text = (f.longKeepsStart ? orderNo.left(f.longTake) : orderNo.right(f.longTake)).toString();
         return Lpad(text, f.longWidth);
     }
-    text = firstChars(orderNo, f.shortTake);
+    text = orderNo.left(f.shortTake).toString();
     return Lpad(text, f.shortWidth);
 }
 
-QString valueText(const Piece& p, const Context& c) {
+// The text of a value: a view of what the note or the trade holds, or of `made` for a value made here.
+QStringView valueText(const Piece& p, const Context& c, QString& made) {
     const Trade* t = c.trade;
     const Sums* sums = c.sums;
     auto needTrade = [&] {
@@ -308,8 +407,12 @@ QString valueText(const Piece& p, const Context& c) {
     auto needSums = [&] {
         if (!sums) throw std::logic_error("a sum piece before the trades of layout " + c.layout.name.toStdString());
     };
+    auto number = [&](const std::optional<Decimal>& d) -> QStringView {
+        needTrade();
+        return d ? QStringView(made = formNumber(*d)) : QStringView();
+    };
     switch (p.value) {
-        case NoteValue::Blanks: return QString(p.width, QLatin1Char(' '));
+        case NoteValue::Blanks: return made = QString(p.width, QLatin1Char(' '));
         case NoteValue::Literal: return p.text;
         case NoteValue::ContNo: return c.note.contNo;
         case NoteValue::PartyCode: return c.note.partyCode;
@@ -318,13 +421,15 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::Address2: return c.note.address[1];
         case NoteValue::Address3: return c.note.address[2];
         case NoteValue::Address4: return c.note.address[3];
-        case NoteValue::NoteDate: return formDate(c.note.date);
+        case NoteValue::NoteDate: return made = formDate(c.note.date);
         case NoteValue::TaxNo: return c.note.taxNo;
-        case NoteValue::PageNumber: return QString::number(c.pageNumber);
-        case NoteValue::NameAndCode: return c.note.partyName + "  -  " + c.note.partyCode.trimmed();
-        case NoteValue::PanLine: return c.note.taxNo.isEmpty() ? QString() : ("PAN No. -" + c.note.taxNo).trimmed();
-        case NoteValue::PanNumberLine: return c.note.taxNo.isEmpty() ? QString() : "PAN No. -" + c.note.taxNo.trimmed();
-        case NoteValue::TaxNoTrimmed: return c.note.taxNo.trimmed();
+        case NoteValue::PageNumber: return made = QString::number(c.pageNumber);
+        case NoteValue::NameAndCode: return made = c.note.partyName + "  -  " + c.note.partyCode.trimmed();
+        case NoteValue::PanLine:
+            return c.note.taxNo.isEmpty() ? QStringView() : QStringView(made = ("PAN No. -" + c.note.taxNo).trimmed());
+        case NoteValue::PanNumberLine:
+            return c.note.taxNo.isEmpty() ? QStringView() : QStringView(made = "PAN No. -" + c.note.taxNo.trimmed());
+        case NoteValue::TaxNoTrimmed: return QStringView(c.note.taxNo).trimmed();
         case NoteValue::ShortCode: return c.note.shortCode;
         case NoteValue::City: return c.note.city;
         case NoteValue::PinCode: return c.note.pinCode;
@@ -336,60 +441,65 @@ QString valueText(const Piece& p, const Context& c) {
         case NoteValue::BranchAddress2: return c.note.branch[2];
         case NoteValue::BranchAddress3: return c.note.branch[3];
         case NoteValue::BranchAddress4: return c.note.branch[4];
-        case NoteValue::OrderField: needTrade(); return orderText(c.layout.orderField, t->orderNo);
-        case NoteValue::OrderNo: needTrade(); return t->orderNo;
-        case NoteValue::TradeNo: needTrade(); return t->tradeNo;
-        case NoteValue::TradeTime: needTrade(); return t->time;
-        case NoteValue::Contract: needTrade(); return t->contract;
-        case NoteValue::TradeDate: needTrade(); return formDate(t->date);
-        case NoteValue::Side: needTrade(); return t->sell ? QStringLiteral("SELL") : QStringLiteral("BUY");
-        case NoteValue::Quantity: needTrade(); return formNumber(t->quantity.abs());
-        case NoteValue::Price: needTrade(); return formAmount(t->price.abs());
-        case NoteValue::Value: needTrade(); return formAmount(t->value.abs());
-        case NoteValue::Brokerage: needTrade(); return formAmount(t->brokerage);
-        case NoteValue::BrokerageAbs: needTrade(); return formAmount(t->brokerage.abs());
-        case NoteValue::Amount: needTrade(); return formAmount(t->amount.abs());
-        case NoteValue::NetPrice: needTrade(); return formAmount(t->netPrice.abs());
-        case NoteValue::ContractQty: needTrade(); return t->contractQty;
-        case NoteValue::PriceUnit: needTrade(); return t->priceUnit;
-        case NoteValue::PriceText: needTrade(); return formNumber(t->price);
-        case NoteValue::ValueText: needTrade(); return formNumber(t->value);
-        case NoteValue::BrokerageText: needTrade(); return formNumber(t->brokerage);
-        case NoteValue::AmountText: needTrade(); return formNumber(t->amount);
-        case NoteValue::ContractBuyQuantity: needSums(); return formNumber(sums->contractBuyQuantity);
-        case NoteValue::ContractBuyAmount: needSums(); return formNumber(sums->contractBuyAmount);
-        case NoteValue::ContractSellQuantity: needSums(); return formNumber(sums->contractSellQuantity);
-        case NoteValue::ContractSellAmount: needSums(); return formNumber(sums->contractSellAmount);
-        case NoteValue::BuyQuantity: needSums(); return formNumber(sums->buyQuantity);
-        case NoteValue::BuyAmount: needSums(); return formNumber(sums->buyAmount);
-        case NoteValue::SellQuantity: needSums(); return formNumber(sums->sellQuantity);
-        case NoteValue::SellAmount: needSums(); return formNumber(sums->sellAmount);
-        case NoteValue::BrokerageSum: needSums(); return formNumber(sums->brokerage);
-        case NoteValue::TradeDifference: needSums(); return formNumber(sums->difference);
-        case NoteValue::NetAmount: needSums(); return formNumber(sums->net);
-        case NoteValue::TotalQuantity: needSums(); return formNumber(sums->buyQuantity + sums->sellQuantity);
-        case NoteValue::BillColumn: return formNumber(billValue(c.bill, p.text));
+        case NoteValue::OrderField: needTrade(); return made = orderText(c.layout.orderField, c.trades.text(t->orderNo));
+        case NoteValue::OrderNo: needTrade(); return c.trades.text(t->orderNo);
+        case NoteValue::TradeNo: needTrade(); return c.trades.text(t->tradeNo);
+        case NoteValue::TradeTime: needTrade(); return c.trades.text(t->time);
+        case NoteValue::Contract: needTrade(); return c.trades.text(t->contract);
+        case NoteValue::TradeDate: needTrade(); return made = formDate(t->date);
+        case NoteValue::Side: needTrade(); return t->sell ? u"SELL" : u"BUY";
+        case NoteValue::Quantity: needTrade(); return made = formNumber(t->quantity.abs());
+        case NoteValue::Price: needTrade(); return made = formAmount(t->price.abs());
+        case NoteValue::Value: needTrade(); return made = formAmount(t->value.abs());
+        case NoteValue::Brokerage: needTrade(); return made = formAmount(t->brokerage);
+        case NoteValue::BrokerageAbs: needTrade(); return made = formAmount(t->brokerage.abs());
+        case NoteValue::Amount: needTrade(); return made = formAmount(t->amount.abs());
+        case NoteValue::NetPrice: needTrade(); return made = formAmount(t->netPrice.abs());
+        case NoteValue::ContractQty: return number(t ? t->contractQty : std::nullopt);
+        case NoteValue::PriceUnit: return number(t ? t->priceUnit : std::nullopt);
+        case NoteValue::PriceText: needTrade(); return made = formNumber(t->price);
+        case NoteValue::ValueText: needTrade(); return made = formNumber(t->value);
+        case NoteValue::BrokerageText: needTrade(); return made = formNumber(t->brokerage);
+        case NoteValue::AmountText: needTrade(); return made = formNumber(t->amount);
+        case NoteValue::ContractBuyQuantity: needSums(); return made = formNumber(sums->contractBuyQuantity);
+        case NoteValue::ContractBuyAmount: needSums(); return made = formNumber(sums->contractBuyAmount);
+        case NoteValue::ContractSellQuantity: needSums(); return made = formNumber(sums->contractSellQuantity);
+        case NoteValue::ContractSellAmount: needSums(); return made = formNumber(sums->contractSellAmount);
+        case NoteValue::BuyQuantity: needSums(); return made = formNumber(sums->buyQuantity);
+        case NoteValue::BuyAmount: needSums(); return made = formNumber(sums->buyAmount);
+        case NoteValue::SellQuantity: needSums(); return made = formNumber(sums->sellQuantity);
+        case NoteValue::SellAmount: needSums(); return made = formNumber(sums->sellAmount);
+        case NoteValue::BrokerageSum: needSums(); return made = formNumber(sums->brokerage);
+        case NoteValue::TradeDifference: needSums(); return made = formNumber(sums->difference);
+        case NoteValue::NetAmount: needSums(); return made = formNumber(sums->net);
+        case NoteValue::TotalQuantity: needSums(); return made = formNumber(sums->buyQuantity + sums->sellQuantity);
+        case NoteValue::BillColumn: return made = formNumber(billValue(c.bill, p.text));
     }
     return {};
 }
 
-QString pieceText(const Piece& p, const Context& c) {
+// A piece written where the writer stands: its value cut and padded as the piece says, blanks for the other
+// side's half.
+void writePiece(FormWriter& w, const Piece& p, const Context& c, QString& made) {
     const bool otherSide = c.trade && ((p.half == Half::Buy && c.trade->sell) || (p.half == Half::Sell && !c.trade->sell));
-    if (otherSide) return QString(p.width, QLatin1Char(' '));
-    QString text = valueText(p, c);
+    if (otherSide || p.value == NoteValue::Blanks) {
+        w.skip(p.width);
+        return;
+    }
+    QStringView text = valueText(p, c, made);
     if (p.trim) text = text.trimmed();
     if (p.from > 0) text = text.mid(p.from - 1);
-    if (p.first > 0) text = firstChars(text, p.first);
-    if (p.last > 0) text = lastChars(text, p.last);
-    if (p.pad == Pad::End) return Lpad(text, p.width);
-    if (p.pad == Pad::Front) return rpad(text, p.width);
-    return text;
+    if (p.first > 0) text = text.left(p.first);
+    if (p.last > 0) text = text.right(p.last);
+    const int fill = p.pad == Pad::None ? 0 : p.width - static_cast<int>(text.size());
+    if (p.pad == Pad::Front) w.skip(fill);
+    w.text(text);
+    if (p.pad == Pad::End) w.skip(fill);
 }
 
-QString lineText(const std::vector<Piece>& pieces, const Context& c) {
-    QString text;
-    for (const Piece& p : pieces) text += pieceText(p, c);
-    return text;
+void writePieces(FormWriter& w, const std::vector<Piece>& pieces, const Context& c) {
+    QString made;
+    for (const Piece& p : pieces) writePiece(w, p, c, made);
 }
 
 // Header and foot lines: written on the page, never counted.
@@ -399,7 +509,7 @@ void writeFixedLines(FormWriter& w, const std::vector<NoteLine>& lines, const Co
             w.endLine(l.emptyLines);
             continue;
         }
-        w.text(lineText(l.pieces, c));
+        writePieces(w, l.pieces, c);
         w.endLine();
     }
 }
@@ -407,18 +517,20 @@ void writeFixedLines(FormWriter& w, const std::vector<NoteLine>& lines, const Co
 void writeBodyLines(FormPageFrame& frame, const std::vector<NoteLine>& lines, const Context& c) {
     for (const NoteLine& l : lines) {
         if (c.shortFoot) *c.shortFoot = l.shortFoot;
-        if (l.emptyLines > 0)
+        if (l.emptyLines > 0) {
             frame.blankLines(l.emptyLines, l.count);
-        else
-            frame.line(lineText(l.pieces, c), l.count);
+        } else {
+            writePieces(frame.writer(), l.pieces, c);
+            frame.endLine(l.count);
+        }
         if (c.shortFoot) *c.shortFoot = false;
     }
 }
 
-void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, const std::vector<Trade>& trades,
-               const Row* bill) {
+void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, const Trades& trades,
+               std::pair<size_t, size_t> range, const Row* bill) {
     bool shortFoot = false;
-    Context fixed{layout, note};
+    Context fixed{layout, note, trades};
     fixed.shortFoot = &shortFoot;
     FormPageShape shape;
     shape.bodyLimit = layout.bodyLimit;
@@ -438,8 +550,9 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
 
     Sums sums;
     const Trade* previous = nullptr;
-    for (const Trade& t : trades) {
-        if (previous && t.contract != previous->contract && !layout.contractTotal.empty()) {
+    for (size_t i = range.first; i < range.second; ++i) {
+        const Trade& t = trades.list[i];
+        if (previous && trades.text(t.contract) != trades.text(previous->contract) && !layout.contractTotal.empty()) {
             Context c = fixed;
             c.sums = &sums;
             c.pageNumber = frame.pageNumber();
@@ -450,9 +563,9 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
         Context c = fixed;
         c.trade = &t;
         c.pageNumber = frame.pageNumber();
-        const QString text = lineText(layout.tradeLine, c);
+        writePieces(w, layout.tradeLine, c);
         sums.add(t);
-        frame.line(text);
+        frame.endLine();
     }
     sums.difference = sums.sellSigned.abs() - sums.buySigned.abs();
     sums.net = sums.difference;
@@ -497,12 +610,10 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
 
     FormWriter w;
     w.setCondensed(layout.condensed);
-    static const std::vector<Trade> kNoTrades;
     for (const Note& note : data.notes) {
         const DayKey key{note.key, note.date};
-        const auto trades = data.trades.constFind(key);
         const auto bill = data.bills.constFind(key);
-        writeNote(w, layout, note, trades == data.trades.constEnd() ? kNoTrades : trades.value(),
+        writeNote(w, layout, note, data.trades, data.trades.byDay.value(key),
                   bill == data.bills.constEnd() ? nullptr : &bill.value());
     }
     return w.bytes();
