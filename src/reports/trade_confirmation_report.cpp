@@ -210,7 +210,7 @@ report::Report contractDateConfirmationReport(report::ReportTable rows, bool pag
     return buildConfirmation(std::move(rows), ConfLayout::ContractDate, pageBreak, d);
 }
 
-QByteArray confirmationText(const report::Report& report) { return report::renderText(report::paginate(report)); }
+QByteArray confirmationText(const report::Report& report) { return report::renderText(report); }
 
 ClientFiles writeClientConfirmations(const report::ReportTable& rows, ConfLayout layout, bool pageBreak,
                                      const QString& folder, const std::function<void(const QString&)>& progress) {

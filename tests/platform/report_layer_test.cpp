@@ -243,6 +243,39 @@ TEST(ReportText, PagesEndInCrLfWithAFormFeedBetweenThemInWindows1252) {
     EXPECT_EQ(bytes, QByteArray("Caf\xe9\r\n\x80 10\r\n\f? ka\r\n\r\n"));
 }
 
+// The text straight from the report, which keeps no cells, is the document's text byte for byte: page numbers
+// filled in late, page and running sums, groups on new pages, a report header, wrapped notes, letters the code
+// page lacks and control characters.
+TEST(ReportText, TheReportsOwnTextIsItsDocumentsText) {
+    ReportTable notes = ledger(4, {"A001", "B002", "C003"});
+    notes.addRow({"C003", QDate(2024, 5, 1), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac \xe0\xa4\x95 one two three\x07 four"), "-5"});
+    const auto withHeader = [](Layout l) {
+        l.reportHeader = {Line{Field::text("Statement", 0), Field::count(SumScope::Report, 20, 5)}};
+        l.detail.lines[0].fields[1].wrap = true;
+        return l;
+    };
+    const auto onNewPages = [](Layout l) {
+        l.groups[0].newPage = true;
+        l.groups[0].name = "client";
+        l.pageHeader.lines[0].fields.push_back(Field::groupPageNumber("client", 12, 12, "%1/%2"));
+        return l;
+    };
+    const struct {
+        const char* what;
+        Report report;
+    } cases[] = {
+        {"pages of a ledger", {QString(), ledger(5), ledgerLayout(10)}},
+        {"an empty report", {QString(), ledger(0), ledgerLayout(8)}},
+        {"a header and wrapped notes", {QString(), notes, withHeader(ledgerLayout(9))}},
+        {"a page per client", {QString(), notes, onNewPages(withHeader(ledgerLayout(11)))}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = renderText(c.report);
+        EXPECT_EQ(text, renderText(paginate(c.report))) << c.what;
+        EXPECT_TRUE(text.contains('\f') || !qstrcmp(c.what, "an empty report")) << c.what;
+    }
+}
+
 // A name stored with an escape sequence, a form feed and a bell prints as its letters: report.txt holds no
 // control character but the line ends.
 TEST(ReportText, StoredControlCharactersNeverReachReportTxt) {

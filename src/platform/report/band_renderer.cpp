@@ -1,6 +1,7 @@
 #include "platform/report/band_renderer.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace tarvex::report::detail {
@@ -46,7 +47,51 @@ void setNumber(CellValue& v, const Decimal& d, const Format& format) {
     }
 }
 
+// QDate::toString goes through the locale's formatter for every date; the usual form is written here.
+QString dayText(const QDate& day, const QString& format) {
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    if (format != QLatin1String("dd-MM-yyyy") || year < 1000 || year > 9999) return day.toString(format);
+    QString out(10, Qt::Uninitialized);
+    QChar* c = out.data();
+    const auto two = [&c](int n) {
+        *c++ = QLatin1Char(static_cast<char>('0' + n / 10));
+        *c++ = QLatin1Char(static_cast<char>('0' + n % 10));
+    };
+    two(dayOfMonth);
+    *c++ = QLatin1Char('-');
+    two(month);
+    *c++ = QLatin1Char('-');
+    two(year / 100);
+    two(year % 100);
+    return out;
+}
+
 }  // namespace
+
+// Every field of the layout that reads a column, once.
+void forEachColumnField(const Layout& layout, const std::function<void(const Field&)>& fn) {
+    const auto bandFields = [&fn](const Band& band) {
+        for (const Line& line : band.lines)
+            for (const Field& f : line.fields)
+                if (f.source == Field::Source::Column || f.source == Field::Source::Sum) fn(f);
+    };
+    for (const Band* band : {&layout.reportHeader, &layout.pageHeader, &layout.detail, &layout.pageFooter,
+                             &layout.reportFooter})
+        bandFields(*band);
+    for (const Group& g : layout.groups)
+        for (const Band* band : {&g.header, &g.footer, &g.lastPageBand}) bandFields(*band);
+}
+
+BandRenderer::BandRenderer(const ReportTable& table, const Numbers& numbers, const Layout& layout)
+    : t_(table), numbers_(numbers), l_(layout) {
+    forEachColumnField(l_, [this](const Field& f) { columns_.emplace(&f, t_.columnIndex(f.name)); });
+}
+
+int BandRenderer::columnOf(const Field& f) const {
+    const auto found = columns_.find(&f);
+    return found != columns_.end() ? found->second : t_.columnIndex(f.name);
+}
 
 int groupLevel(const Layout& layout, const QString& name) {
     for (size_t i = 0; i < layout.groups.size(); ++i)
@@ -60,17 +105,28 @@ QString fitted(const QString& text, int width, bool number) {
     return number ? QString(width, QLatin1Char('*')) : text.left(width);
 }
 
-std::vector<std::vector<Decimal>> readNumbers(const ReportTable& table) {
+Numbers readNumbers(const ReportTable& table, const Layout& layout) {
     const auto& columns = table.columns();
-    std::vector<std::vector<Decimal>> numbers(static_cast<size_t>(table.rowCount()), std::vector<Decimal>(columns.size()));
+    Numbers numbers;
+    numbers.slotOf.assign(columns.size(), -1);
+    std::vector<int> read;  // the columns of the slots
+    forEachColumnField(layout, [&](const Field& f) {
+        const int c = table.columnIndex(f.name);
+        if (c < 0 || columns[static_cast<size_t>(c)].type != ColumnType::Number || numbers.slotOf[static_cast<size_t>(c)] >= 0)
+            return;
+        numbers.slotOf[static_cast<size_t>(c)] = static_cast<int>(read.size());
+        read.push_back(c);
+    });
+    numbers.width = read.size();
+    numbers.values.resize(static_cast<size_t>(table.rowCount()) * numbers.width);
+    Decimal* to = numbers.values.data();
     for (int i = 0; i < table.rowCount(); ++i)
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].type != ColumnType::Number) continue;
-            const QVariant& v = table.row(i)[static_cast<qsizetype>(c)];
+        for (const int c : read) {
+            const QVariant& v = table.row(i)[c];
             const auto d = Decimal::fromVariant(v);
             if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
-                              .arg(i + 1).arg(columns[c].name, v.toString()));
-            numbers[static_cast<size_t>(i)][c] = *d;
+                              .arg(i + 1).arg(columns[static_cast<size_t>(c)].name, v.toString()));
+            *to++ = *d;
         }
     return numbers;
 }
@@ -134,7 +190,8 @@ Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
             break;
         case Field::Source::Sum: {
             const Totals* t = totalsFor(f, c, l_);
-            setNumber(v, t ? t->sums[static_cast<size_t>(t_.columnIndex(f.name))] : Decimal(), f.format);
+            const int slot = numbers_.slotOf[static_cast<size_t>(columnOf(f))];
+            setNumber(v, t ? t->sums[static_cast<size_t>(slot)] : Decimal(), f.format);
             break;
         }
         case Field::Source::Count: {
@@ -152,8 +209,9 @@ Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
 }
 
 void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
-    const int index = t_.columnIndex(f.name);
-    const QVariant value = row >= 0 ? t_.row(row)[index] : QVariant();
+    static const QVariant none;
+    const int index = columnOf(f);
+    const QVariant& value = row >= 0 ? t_.row(row)[index] : none;
     if (value.isNull() || !value.isValid()) {
         v.text = QStringLiteral("");
         return;
@@ -167,7 +225,7 @@ void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
     switch (kind) {
         case Format::Kind::Number:
             if (type == ColumnType::Number) {
-                setNumber(v, numbers_[static_cast<size_t>(row)][static_cast<size_t>(index)], f.format);
+                setNumber(v, numbers_.row(row)[numbers_.slotOf[static_cast<size_t>(index)]], f.format);
             } else {
                 const auto d = Decimal::fromVariant(value);
                 if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
@@ -186,7 +244,7 @@ void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
             // A business date has no time of day and no zone: kept in UTC so no zone is ever looked up.
             const QDate day = value.toDate();
             v.date = QDateTime(day, QTime(0, 0), Qt::UTC);
-            v.text = day.isValid() ? day.toString(f.format.dateFormat) : value.toString();
+            v.text = day.isValid() ? dayText(day, f.format.dateFormat) : value.toString();
             return;
         }
         default:

@@ -3,21 +3,31 @@
 #include "platform/report/number_format.h"
 #include "platform/report/paginator.h"
 
+#include <unordered_map>
 #include <vector>
 
 // The paginator's inner parts: how a band turns into printed lines, and what it may hold.
 namespace tarvex::report::detail {
 
-// Sums of every number column and the count of detail rows over some rows.
+// The number columns the layout prints or sums, as exact decimals: each row's values side by side, one slot a
+// column.
+struct Numbers {
+    std::vector<int> slotOf;  // per column of the table: its slot, -1 for one no field reads as a number
+    size_t width = 0;  // slots a row
+    std::vector<Decimal> values;
+    const Decimal* row(int r) const { return values.data() + static_cast<size_t>(r) * width; }
+};
+
+// Sums of those columns, by slot, and the count of detail rows over some rows.
 struct Totals {
     std::vector<Decimal> sums;
     long long count = 0;
-    void reset(size_t columns) {
-        sums.assign(columns, Decimal());
+    void reset(size_t width) {
+        sums.assign(width, Decimal());
         count = 0;
     }
-    void add(const std::vector<Decimal>& row) {
-        for (size_t i = 0; i < row.size(); ++i) sums[i] += row[i];
+    void add(const Decimal* row) {
+        for (size_t i = 0; i < sums.size(); ++i) sums[i] += row[i];
         ++count;
     }
 };
@@ -35,9 +45,9 @@ struct Context {
 // The level of the named group; -1 when the layout has none of that name.
 int groupLevel(const Layout& layout, const QString& name);
 
-// The number columns of every row as exact decimals (0 elsewhere); throws std::invalid_argument for a value
+// The number columns the layout's fields read, of every row; throws std::invalid_argument for a value there
 // that is no number.
-std::vector<std::vector<Decimal>> readNumbers(const ReportTable& table);
+Numbers readNumbers(const ReportTable& table, const Layout& layout);
 
 // The text cut to the width; a number that does not fit becomes stars.
 QString fitted(const QString& text, int width, bool number);
@@ -47,8 +57,7 @@ void checkLayout(const Layout& layout, const ReportTable& table);
 
 class BandRenderer {
 public:
-    BandRenderer(const ReportTable& table, const std::vector<std::vector<Decimal>>& numbers, const Layout& layout)
-        : t_(table), numbers_(numbers), l_(layout) {}
+    BandRenderer(const ReportTable& table, const Numbers& numbers, const Layout& layout);
 
     // The band's lines with the context's values; a wrapped field adds lines below its own.
     std::vector<PrintedLine> render(const Band& band, const Context& c) const;
@@ -56,10 +65,12 @@ public:
 private:
     Cell cellOf(const Field& f, const Context& c) const;
     void setColumnValue(CellValue& v, const Field& f, int row) const;
+    int columnOf(const Field& f) const;
 
     const ReportTable& t_;
-    const std::vector<std::vector<Decimal>>& numbers_;
+    const Numbers& numbers_;
     const Layout& l_;
+    std::unordered_map<const Field*, int> columns_;  // the layout's fields and the columns they read, found once
 };
 
 }  // namespace tarvex::report::detail

@@ -4,6 +4,7 @@
 #include "platform/report/report_sections.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace tarvex::report {
 
@@ -12,9 +13,11 @@ namespace {
 using detail::Context;
 using detail::Totals;
 
-// A band as printed from one context. A group header is kept with what follows it.
-struct Block {
-    std::vector<PrintedLine> lines;
+// A band as printed from one context. A group header is kept with what follows it. Its lines are printed lines
+// with their cells for the document, or only their text for the text export.
+template <class LineT>
+struct BlockOf {
+    std::vector<LineT> lines;
     int detailRow = -1;
     int contextRow = -1;
     bool keepWithNext = false;
@@ -22,23 +25,41 @@ struct Block {
     bool atFoot = false;  // stands at the foot of its page, right above the page footer
 };
 
+using Block = BlockOf<PrintedLine>;
+
 // A page-number cell waiting for the number of pages.
 struct PendingNumber {
     size_t page, line, cell;
+    size_t held;  // the text export's line kept with its cells until the number is known
     int pageNumber;
     QString pattern;
     int level;  // counted within the group of this level; -1: over the report
 };
 
+// Lays out into the document's pages of cells (LineT PrintedLine), or into pages of text lines (LineT
+// QByteArray, each line as `textOf` makes it), which keep no cells: a long report then needs a fraction of the
+// memory. Both place the same lines on the same pages.
+template <class LineT>
 class Layouter {
+    static constexpr bool kText = std::is_same_v<LineT, QByteArray>;
+    using Block = BlockOf<LineT>;
+
 public:
-    explicit Layouter(const Report& report) : r_(report), t_(report.table), l_(report.layout) {}
+    explicit Layouter(const Report& report, TextOfLine textOf = nullptr)
+        : r_(report), t_(report.table), l_(report.layout), textOf_(textOf) {}
 
     Document run() {
         prepare();
         generate();
         place();
         return std::move(doc_);
+    }
+
+    std::vector<std::vector<QByteArray>> runText() {
+        prepare();
+        generate();
+        place();
+        return std::move(pages_);
     }
 
     // A section's bands as blocks, its header first: they read its rows, the shared page bands none of them.
@@ -74,7 +95,7 @@ public:
 private:
     void prepare() {
         detail::checkLayout(l_, t_);
-        numbers_ = detail::readNumbers(t_);
+        numbers_ = detail::readNumbers(t_, l_);
         for (const Group& g : l_.groups) {
             keyColumns_.emplace_back();
             for (const QString& key : g.keys) keyColumns_.back().push_back(t_.columnIndex(key));
@@ -85,8 +106,8 @@ private:
 
     Totals totalOf(int from, int to) const {
         Totals t;
-        t.reset(t_.columns().size());
-        for (int i = from; i < to; ++i) t.add(numbers_[static_cast<size_t>(i)]);
+        t.reset(numbers_.width);
+        for (int i = from; i < to; ++i) t.add(numbers_.row(i));
         return t;
     }
 
@@ -119,7 +140,7 @@ private:
         const int levels = static_cast<int>(l_.groups.size());
         std::vector<Totals> groupTotals(static_cast<size_t>(levels));
         Totals running;
-        running.reset(t_.columns().size());
+        running.reset(numbers_.width);
         groupRunning_.assign(static_cast<size_t>(levels), running);
 
         reportHeader_ = renderer_.render(l_.reportHeader, context(n > 0 ? 0 : -1, nullptr, &running));
@@ -130,7 +151,7 @@ private:
             bool newPage = false;
             for (int g = level; g < levels; ++g) newPage = newPage || l_.groups[static_cast<size_t>(g)].newPage;
             for (int g = level; g < levels; ++g) {
-                groupRunning_[static_cast<size_t>(g)].reset(t_.columns().size());
+                groupRunning_[static_cast<size_t>(g)].reset(numbers_.width);
                 groupTotals[static_cast<size_t>(g)] = totalOf(i, endOfGroup(i, g));
                 Block b = block(l_.groups[static_cast<size_t>(g)].header,
                                 context(i, &groupTotals[static_cast<size_t>(g)], &running), i);
@@ -138,8 +159,8 @@ private:
                 b.newPageBefore = newPage && i > 0 && g == level;
                 blocks_.push_back(std::move(b));
             }
-            running.add(numbers_[static_cast<size_t>(i)]);
-            for (Totals& t : groupRunning_) t.add(numbers_[static_cast<size_t>(i)]);
+            running.add(numbers_.row(i));
+            for (Totals& t : groupRunning_) t.add(numbers_.row(i));
             Block detail = block(l_.detail, context(i, levels ? &groupTotals.back() : nullptr, &running), i);
             detail.detailRow = i;
             blocks_.push_back(std::move(detail));
@@ -171,9 +192,25 @@ private:
 
     Block block(const Band& band, const Context& c, int row) const {
         Block b;
-        b.lines = renderer_.render(band, c);
+        b.lines = placedLines(renderer_.render(band, c));
         b.contextRow = row;
         return b;
+    }
+
+    std::vector<LineT> placedLines(std::vector<PrintedLine> lines) const {
+        if constexpr (kText) {
+            std::vector<QByteArray> out;
+            out.reserve(lines.size());
+            for (const PrintedLine& line : lines) out.push_back(textOf_(line));
+            return out;
+        } else {
+            return lines;
+        }
+    }
+
+    LineT placed(PrintedLine line) const {
+        if constexpr (kText) return textOf_(line);
+        else return line;
     }
 
     void place() {
@@ -183,11 +220,11 @@ private:
         doc_.width = l_.width;
         doc_.print = l_.print;
 
-        pageTotals_.reset(t_.columns().size());
-        placed_.reset(t_.columns().size());
+        pageTotals_.reset(numbers_.width);
+        placed_.reset(numbers_.width);
         const int firstRow = t_.rowCount() > 0 ? 0 : -1;
         startPage(firstRow);
-        buildFlow();
+        if constexpr (!kText) buildFlow();
 
         for (size_t k = 0; k < blocks_.size(); ++k) {
             Block& b = blocks_[k];
@@ -198,14 +235,14 @@ private:
                 startPage(b.contextRow);
             }
             if (b.atFoot)
-                while (available() > static_cast<int>(b.lines.size())) current_.lines.emplace_back();
+                while (available() > static_cast<int>(b.lines.size())) current_.emplace_back();
             for (size_t i = 0; i < b.lines.size(); ++i) {
                 if (available() <= 0) {
                     finishPage();
                     startPage(b.contextRow);
                 }
                 // The flow holds its copy already: the block's lines move onto the page.
-                current_.lines.push_back(std::move(b.lines[i]));
+                current_.push_back(std::move(b.lines[i]));
                 bodyOnPage_ = true;
                 // A detail row counts on the page its first line lands on.
                 if (i == 0 && b.detailRow >= 0) countDetail(b.detailRow);
@@ -214,9 +251,9 @@ private:
         }
         finishPage();
 
-        const int pages = doc_.pageCount();
+        const int pages = static_cast<int>(pages_.size());
         for (const PendingNumber& p : pending_) {
-            Cell& cell = doc_.pages[p.page].lines[p.line].cells[p.cell];
+            Cell& cell = pendingLine(p).cells[p.cell];
             const auto [number, count] = p.level < 0 ? std::pair{p.pageNumber, pages} : pageInGroup(p.page, p.level);
             QString text = p.pattern;
             text.replace(QLatin1String("%1"), QString::number(number));
@@ -224,6 +261,17 @@ private:
             cell.text = detail::fitted(text, cell.width, false);
             cell.value.text = text;
         }
+        if constexpr (kText) {
+            for (HeldLine& h : held_) pages_[h.page][h.at] = textOf_(h.line);
+        } else {
+            for (std::vector<PrintedLine>& lines : pages_) doc_.pages.push_back(Page{std::move(lines)});
+            pages_.clear();
+        }
+    }
+
+    PrintedLine& pendingLine(const PendingNumber& p) {
+        if constexpr (kText) return held_[p.held].line;
+        else return pages_[p.page][p.line];
     }
 
     // The group a page belongs to at a level: that of the row the page was begun for.
@@ -245,13 +293,13 @@ private:
     }
 
     void countDetail(int row) {
-        pageTotals_.add(numbers_[static_cast<size_t>(row)]);
-        placed_.add(numbers_[static_cast<size_t>(row)]);
+        pageTotals_.add(numbers_.row(row));
+        placed_.add(numbers_.row(row));
         lastRow_ = row;
     }
 
     int available() const {
-        return l_.linesPerPage - static_cast<int>(l_.pageFooter.lines.size()) - static_cast<int>(current_.lines.size());
+        return l_.linesPerPage - static_cast<int>(l_.pageFooter.lines.size()) - static_cast<int>(current_.size());
     }
 
     Context pageContext(int row) const {
@@ -264,44 +312,56 @@ private:
     }
 
     void startPage(int row) {
-        current_ = Page();
+        current_.clear();
         pageRows_.push_back(row);
-        pageTotals_.reset(t_.columns().size());
+        pageTotals_.reset(numbers_.width);
         bodyOnPage_ = false;
-        if (doc_.pages.empty()) {
+        if (pages_.empty()) {
             // The report header stands above the first page header; what would crowd out the body is left off.
             const int room = l_.linesPerPage - 1 - static_cast<int>(l_.pageHeader.lines.size() + l_.pageFooter.lines.size());
             for (int i = 0; i < static_cast<int>(reportHeader_.size()) && i < room; ++i)
-                current_.lines.push_back(reportHeader_[static_cast<size_t>(i)]);
+                current_.push_back(placed(reportHeader_[static_cast<size_t>(i)]));
         }
         appendPageBand(l_.pageHeader, pageContext(row));
     }
 
     void finishPage() {
         const int footerAt = l_.linesPerPage - static_cast<int>(l_.pageFooter.lines.size());
-        while (static_cast<int>(current_.lines.size()) < footerAt) current_.lines.emplace_back();
+        while (static_cast<int>(current_.size()) < footerAt) current_.emplace_back();
         appendPageBand(l_.pageFooter, pageContext(lastRow_));
-        doc_.pages.push_back(std::move(current_));
+        pages_.push_back(std::move(current_));
+        current_.clear();
     }
 
     void appendPageBand(const Band& band, const Context& c) {
-        const int pageNumber = doc_.pageCount() + 1;
+        const int pageNumber = static_cast<int>(pages_.size()) + 1;
         std::vector<PrintedLine> lines = renderer_.render(band, c);
         // Page bands do not wrap: line j holds the fields of the band's line j, in order.
         for (size_t j = 0; j < lines.size(); ++j) {
             const std::vector<Field>& fields = band.lines[j].fields;
+            bool numbered = false;
             for (size_t i = 0; i < fields.size(); ++i)
-                if (fields[i].source == Field::Source::PageNumber)
-                    pending_.push_back({doc_.pages.size(), current_.lines.size(), i, pageNumber, fields[i].name,
+                if (fields[i].source == Field::Source::PageNumber) {
+                    pending_.push_back({pages_.size(), current_.size(), i, held_.size(), pageNumber, fields[i].name,
                                         detail::groupLevel(l_, fields[i].group)});
-            current_.lines.push_back(std::move(lines[j]));
+                    numbered = true;
+                }
+            if constexpr (kText) {
+                // Its text waits for the number of pages.
+                if (numbered) {
+                    held_.push_back({pages_.size(), current_.size(), std::move(lines[j])});
+                    current_.emplace_back();
+                    continue;
+                }
+            }
+            current_.push_back(placed(std::move(lines[j])));
         }
     }
 
     void buildFlow() {
         doc_.flow = reportHeader_;
         Totals none;
-        none.reset(t_.columns().size());
+        none.reset(numbers_.width);
         Context c = pageContext(t_.rowCount() > 0 ? 0 : -1);
         c.page = &none;
         c.running = &none;
@@ -312,10 +372,16 @@ private:
         for (const Block& b : blocks_) doc_.flow.insert(doc_.flow.end(), b.lines.begin(), b.lines.end());
     }
 
+    struct HeldLine {
+        size_t page, at;
+        PrintedLine line;
+    };
+
     const Report& r_;
     const ReportTable& t_;
     const Layout& l_;
-    std::vector<std::vector<Decimal>> numbers_;
+    TextOfLine textOf_;
+    detail::Numbers numbers_;
     std::vector<std::vector<int>> keyColumns_;  // per group level
     detail::BandRenderer renderer_{t_, numbers_, l_};
     Totals grand_;
@@ -323,12 +389,14 @@ private:
     std::vector<Block> blocks_;
 
     Document doc_;
-    Page current_;
+    std::vector<std::vector<LineT>> pages_;
+    std::vector<LineT> current_;
     Totals pageTotals_;
     Totals placed_;
     int lastRow_ = -1;
     bool bodyOnPage_ = false;
     std::vector<PendingNumber> pending_;
+    std::vector<HeldLine> held_;
     std::vector<Totals> groupRunning_;           // per level, the rows of the current group so far
     std::vector<std::vector<int>> groupStart_;  // per level and row
     std::vector<int> pageRows_;                 // per page, the row it was begun for
@@ -336,7 +404,11 @@ private:
 
 }  // namespace
 
-Document paginate(const Report& report) { return Layouter(report).run(); }
+Document paginate(const Report& report) { return Layouter<PrintedLine>(report).run(); }
+
+std::vector<std::vector<QByteArray>> paginateText(const Report& report, TextOfLine textOf) {
+    return Layouter<QByteArray>(report, textOf).runText();
+}
 
 Document paginate(const SectionedReport& report) {
     const auto layoutOf = [&report] {
@@ -356,7 +428,7 @@ Document paginate(const SectionedReport& report) {
         part.layout.groups = section.groups;
         part.layout.detail = section.detail;
         part.layout.reportFooter = section.footer;
-        std::vector<Block> blocks = Layouter(part).sectionBlocks(section.newPage && i > 0);
+        std::vector<Block> blocks = Layouter<PrintedLine>(part).sectionBlocks(section.newPage && i > 0);
         body.insert(body.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
     }
     // The report's own bands over a table of no columns: a field that reads a row is refused by the check, a
@@ -373,13 +445,15 @@ Document paginate(const SectionedReport& report) {
     frame.layout.pageHeader = report.pageHeader;
     frame.layout.pageFooter = report.pageFooter;
     frame.layout.reportFooter = report.reportFooter;
-    return Layouter(frame).runAround(std::move(body));
+    return Layouter<PrintedLine>(frame).runAround(std::move(body));
 }
 
-int leadingBlanks(const Cell& cell) {
-    const int room = cell.width - static_cast<int>(cell.text.size());
+int leadingBlanks(const Cell& cell) { return leadingBlanks(cell.align, cell.width, cell.text.size()); }
+
+int leadingBlanks(Align align, int width, qsizetype size) {
+    const int room = width - static_cast<int>(size);
     if (room <= 0) return 0;
-    switch (cell.align) {
+    switch (align) {
         case Align::Right: return room;
         case Align::Center: return room / 2;
         case Align::Left: break;

@@ -40,6 +40,7 @@ struct Cell {
 
 // Blanks in front of the cell's text for its alignment within its width (centred text leans left).
 int leadingBlanks(const Cell& cell);
+int leadingBlanks(Align align, int width, qsizetype size);
 
 struct PrintedLine {
     std::vector<Cell> cells;
@@ -65,8 +66,13 @@ struct Document {
 
 // Lays the report out. A layout that names a column the table lacks, places a field outside the line, or
 // uses a page total outside the page bands throws std::invalid_argument: a fault of the report's code. A
-// number column holding text that is no number throws std::invalid_argument too.
+// number column that a field prints or sums holding text that is no number throws std::invalid_argument too.
 Document paginate(const Report& report);
+
+// The same pages with each line only as the text `textOf` makes of it (the text export): no cells are kept, so
+// a long report needs a fraction of the memory. Throws as paginate() does.
+using TextOfLine = QByteArray (*)(const PrintedLine&);
+std::vector<std::vector<QByteArray>> paginateText(const Report& report, TextOfLine textOf);
 
 // Text broken into lines of at most `width` characters: at line ends of its own, then between words, a word
 // longer than the width cut. An empty text gives one empty line.

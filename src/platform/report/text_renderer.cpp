@@ -41,15 +41,62 @@ QStringList pageLines(const Document& doc, int page) {
     return out;
 }
 
-QByteArray renderText(const Document& doc) {
+namespace {
+
+char windows1252Of(QChar ch) {
+    return ch.unicode() < 0x80 ? static_cast<char>(ch.unicode()) : toWindows1252(QString(ch)).at(0);
+}
+
+// toWindows1252(lineText(line)) written at once: every character is one byte in the code page, so the cells
+// overlay the same way in bytes.
+QByteArray encodedLine(const PrintedLine& line) {
     QByteArray out;
-    for (int p = 0; p < doc.pageCount(); ++p) {
+    for (const Cell& cell : line.cells) {
+        const qsizetype shown = std::count_if(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.unicode() >= 0x20; });
+        const int before = leadingBlanks(cell.align, cell.width, shown);
+        const qsizetype after = std::max<qsizetype>(cell.width - before - shown, 0);
+        const qsizetype end = cell.column + before + shown + after;
+        if (out.size() < end) out.append(end - out.size(), ' ');
+        char* to = out.data() + cell.column;
+        to = std::fill_n(to, before, ' ');
+        for (const QChar ch : cell.text)
+            if (ch.unicode() >= 0x20) *to++ = windows1252Of(ch);
+        std::fill_n(to, after, ' ');
+    }
+    while (out.endsWith(' ')) out.chop(1);
+    return out;
+}
+
+QByteArray joinedPages(const std::vector<std::vector<QByteArray>>& pages) {
+    qsizetype size = 0;
+    for (const auto& page : pages)
+        for (const QByteArray& line : page) size += line.size() + 2;
+    QByteArray out;
+    out.reserve(size + static_cast<qsizetype>(pages.size()));
+    for (size_t p = 0; p < pages.size(); ++p) {
         // The form feed stands at the head of the next page, so the printer starts it on its first line.
         if (p > 0) out += '\f';
-        for (const QString& line : pageLines(doc, p)) out += toWindows1252(line) + "\r\n";
+        for (const QByteArray& line : pages[p]) {
+            out += line;
+            out += "\r\n";
+        }
     }
     return out;
 }
+
+}  // namespace
+
+QByteArray renderText(const Document& doc) {
+    std::vector<std::vector<QByteArray>> pages;
+    for (const Page& page : doc.pages) {
+        pages.emplace_back();
+        for (const PrintedLine& line : page.lines) pages.back().push_back(encodedLine(line));
+    }
+    return joinedPages(pages);
+}
+
+QByteArray renderText(const Report& report) { return joinedPages(paginateText(report, encodedLine)); }
+
 
 void saveFileBytes(const QString& path, const QByteArray& bytes) {
     QString error;

@@ -17,6 +17,8 @@ QStringList pageLines(const Document& doc, int page);
 // The paginated text export: every page's lines ended by carriage return and line feed, a form feed between
 // two pages, in the Windows-1252 code page (a character it lacks prints as "?").
 QByteArray renderText(const Document& doc);
+// The same bytes straight from the report, laid out without keeping the document's cells: for the long ones.
+QByteArray renderText(const Report& report);
 
 // Writes renderText() to the file through a save file: a failure leaves no half file under the name.
 // Throws std::runtime_error with the file's error text.
