@@ -77,6 +77,17 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
         return Refusal{.text = kImportRunningMessage, .caption = "Message", .icon = MsgIcon::Information};
     const QVariantList exchangeDay{r.exchange, *day};
+    const QString book = s.table("COTRNMAST");
+    const QString ofTheDay = " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date";
+
+    // One read of the day before anything is written: a posted row, whoever's, refuses the whole day. The rows
+    // posting generates (BF, CF, CL) come posted, so a day that may go rarely holds any; only when it does must
+    // the delete read each row's status to leave them.
+    const Row found = *s.con3.firstRow("SELECT count(*) FILTER (WHERE POSTINGFLAG = 'Y'), count(*) FROM " + book +
+                                           ofTheDay + " AND (POSTINGFLAG = 'Y' OR NOT " + kNotATrade + ")",
+                                       exchangeDay);
+    if (found.integer(0) > 0) return validate("Transactions are Posted! Posting must be Cancelled to delete! ");
+    const bool keepsRows = found.integer(1) > 0;
 
     const QString runs = s.table("TRADEIMPORTRUN");
     if (const std::optional<QString> table = stagingTable(s, *first)) {
@@ -92,23 +103,10 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
         s.con3.exec("DROP TABLE " + *table);
         s.con3.exec("DELETE FROM " + runs + " WHERE upper(STAGING) = $1::text", {*second});
     }
-    // An empty user id reaches the database as NULL: every user. The posted test rides on the delete, so the day is
-    // read once: a posted row it removed, or one it left (another user's, a bill's leg), refuses the whole day and
-    // the transaction takes everything back.
-    const long long postedRemoved =
-        s.con3
-            .scalar("WITH gone AS (DELETE FROM " + s.table("COTRNMAST") +
-                        " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND " + kNotATrade +
-                        " AND ($3::text IS NULL OR USERID = $3::text) RETURNING POSTINGFLAG)"
-                        " SELECT count(*) FROM gone WHERE POSTINGFLAG = 'Y'",
-                    {r.exchange, *day, r.userId})
-            .toLongLong();
-    if (postedRemoved > 0 ||
-        s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
-                            " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND POSTINGFLAG = 'Y' LIMIT 1",
-                        exchangeDay)) {
-        return validate("Transactions are Posted! Posting must be Cancelled to delete! ");
-    }
+    // An empty user id reaches the database as NULL: every user.
+    s.con3.exec("DELETE FROM " + book + ofTheDay + (keepsRows ? " AND " + kNotATrade : QString()) +
+                    " AND ($3::text IS NULL OR USERID = $3::text)",
+                {r.exchange, *day, r.userId});
     s.con3.exec("UPDATE " + s.table("DAYTASK") + " SET TRDIMP = NULL WHERE EXCHANGE = $1::text AND DDATE = $2::date",
                 exchangeDay);
     tx.commit();

@@ -133,6 +133,17 @@ TEST_F(TradeUtilitiesDeletion, AUserIdTrimsTheFirstStagingTableDropsTheSecondAnd
     EXPECT_EQ(rowsOf(c, "DDATE, TRDIMP", "DAYTASK"), (QStringList{"2024-06-03", "2024-06-04 Y"}));
 }
 
+// The usual day, without rows of a posting: the delete takes it without reading each row's status.
+TEST_F(TradeUtilitiesDeletion, ADayWithoutPostingsRowsGoesByUserThenWhole) {
+    c.db().exec("DELETE FROM " + c.table("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF', 'CL')");
+    const QString columns = "EXCHANGE, TRADE_DATE, CLIENTCODE, TRN_QTY::int, USERID";
+    ASSERT_FALSE(remove("MCX", kDayText, "U1").refused());
+    EXPECT_EQ(rowsOf(c, columns), (QStringList{"MCX 2024-06-03 A1 5 U2", "MCX 2024-06-03 CLR -5 U2",
+                                               "MCX 2024-06-04 A1 4", "NCDEX 2024-06-03 A1 3"}));
+    ASSERT_FALSE(remove("MCX", kDayText, "").refused());
+    EXPECT_EQ(rowsOf(c, columns), (QStringList{"MCX 2024-06-04 A1 4", "NCDEX 2024-06-03 A1 3"}));
+}
+
 TEST_F(TradeUtilitiesDeletion, AMissingTaskRowIsNotMade) {
     c.db().exec("DELETE FROM " + c.table("DAYTASK"));
     ASSERT_FALSE(remove("MCX", kDayText, "").refused());
