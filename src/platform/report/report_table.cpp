@@ -1,6 +1,6 @@
 #include "platform/report/report_table.h"
 
-
+#include <optional>
 #include <stdexcept>
 
 namespace tarvex::report {
@@ -23,12 +23,31 @@ std::vector<ReportColumn> columnsOf(const Columns& columns) {
     return out;
 }
 
-QVariantList valuesOf(const Row& row) {
-    QVariantList values;
-    values.reserve(row.columnCount());
-    for (int i = 0; i < row.columnCount(); ++i) values << row.value(i);
-    return values;
-}
+// Rows of a report repeat most of their values from the row before (a client's name on each of its contracts,
+// the firm's heading on every row): a value the server sent as the same bytes as the row before's is shared with
+// that row's, not read into a new one.
+class RowValues {
+public:
+    QVariantList read(const Row& row) {
+        QVariantList values;
+        const int count = row.columnCount();
+        values.reserve(count);
+        const bool same = previous_ && previous_->columnCount() == count;
+        for (int i = 0; i < count; ++i) {
+            if (same && row.isNull(i) == previous_->isNull(i) && row.bytes(i) == previous_->bytes(i))
+                values << previousValues_[i];
+            else
+                values << row.value(i);
+        }
+        previous_ = row;
+        previousValues_ = values;
+        return values;
+    }
+
+private:
+    std::optional<Row> previous_;  // keeps its result alive, so its bytes stay readable
+    QVariantList previousValues_;
+};
 
 }  // namespace
 
@@ -39,7 +58,8 @@ ReportTable::ReportTable(std::vector<ReportColumn> columns) : columns_(std::move
 
 ReportTable ReportTable::fromQuery(Db& db, const QString& sql, const QVariantList& params) {
     std::vector<QVariantList> rows;
-    const Columns columns = db.forEach(sql, params, [&rows](const Row& r) { rows.push_back(valuesOf(r)); });
+    RowValues values;
+    const Columns columns = db.forEach(sql, params, [&](const Row& r) { rows.push_back(values.read(r)); });
     ReportTable table(columnsOf(columns));
     table.rows_ = std::move(rows);
     return table;
@@ -48,7 +68,8 @@ ReportTable ReportTable::fromQuery(Db& db, const QString& sql, const QVariantLis
 ReportTable ReportTable::fromRows(const std::vector<Row>& rows) {
     if (rows.empty()) return {};
     ReportTable table(columnsOf(rows.front().columns()));
-    for (const Row& r : rows) table.rows_.push_back(valuesOf(r));
+    RowValues values;
+    for (const Row& r : rows) table.rows_.push_back(values.read(r));
     return table;
 }
 
