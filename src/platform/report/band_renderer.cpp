@@ -133,13 +133,22 @@ Numbers readNumbers(const ReportTable& table, const Layout& layout) {
 
 std::vector<PrintedLine> BandRenderer::render(const Band& band, const Context& c) const {
     std::vector<PrintedLine> out;
+    out.reserve(band.lines.size());
     for (const Line& line : band.lines) {
         std::vector<Cell> cells;
+        cells.reserve(line.fields.size());
+        for (const Field& f : line.fields) cells.push_back(cellOf(f, c));
+        if (std::none_of(line.fields.begin(), line.fields.end(), [](const Field& f) { return f.wrap; })) {
+            PrintedLine printed;
+            printed.cells = std::move(cells);
+            out.push_back(std::move(printed));
+            continue;
+        }
         std::vector<QStringList> pieces;
         size_t height = 1;
-        for (const Field& f : line.fields) {
-            cells.push_back(cellOf(f, c));
-            pieces.push_back(f.wrap ? wrapText(cells.back().value.text, f.width) : QStringList());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Field& f = line.fields[i];
+            pieces.push_back(f.wrap ? wrapText(cells[i].value.text, f.width) : QStringList());
             height = std::max(height, static_cast<size_t>(pieces.back().size()));
         }
         for (size_t j = 0; j < height; ++j) {

@@ -50,20 +50,23 @@ char windows1252Of(QChar ch) {
 // toWindows1252(lineText(line)) written at once: every character is one byte in the code page, so the cells
 // overlay the same way in bytes.
 QByteArray encodedLine(const PrintedLine& line) {
-    QByteArray out;
+    const auto shownOf = [](const Cell& cell) {
+        return std::count_if(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.unicode() >= 0x20; });
+    };
+    qsizetype length = 0;
+    for (const Cell& cell : line.cells) length = std::max(length, cell.column + std::max<qsizetype>(cell.width, shownOf(cell)));
+    QByteArray out(length, ' ');
     for (const Cell& cell : line.cells) {
-        const qsizetype shown = std::count_if(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.unicode() >= 0x20; });
+        const qsizetype shown = shownOf(cell);
         const int before = leadingBlanks(cell.align, cell.width, shown);
-        const qsizetype after = std::max<qsizetype>(cell.width - before - shown, 0);
-        const qsizetype end = cell.column + before + shown + after;
-        if (out.size() < end) out.append(end - out.size(), ' ');
-        char* to = out.data() + cell.column;
-        to = std::fill_n(to, before, ' ');
+        char* to = std::fill_n(out.data() + cell.column, before, ' ');
         for (const QChar ch : cell.text)
             if (ch.unicode() >= 0x20) *to++ = windows1252Of(ch);
-        std::fill_n(to, after, ' ');
+        std::fill_n(to, std::max<qsizetype>(cell.width - before - shown, 0), ' ');
     }
-    while (out.endsWith(' ')) out.chop(1);
+    qsizetype end = out.size();
+    while (end > 0 && out.at(end - 1) == ' ') --end;
+    out.truncate(end);
     return out;
 }
 
