@@ -1,6 +1,7 @@
 // The trade confirmation text of a generated day: 200,000 legs (by default) of 10,000 clients on MCX with three
 // day bills each, read by the confirmation statement, laid out by client and rendered as the paginated text;
-// beside it a bare \copy of the same statement's rows through psql. Each runs twice and keeps its quicker run.
+// beside it a bare \copy of the same statement's rows (the statement the layout reads) through psql. Each runs
+// twice and keeps its quicker run.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   confirmations_bench [legs]
@@ -83,8 +84,8 @@ int main(int argc, char** argv) {
             work = std::min(work, bench::seconds(t));
 
             t.restart();
-            psql.run("\\copy (SELECT Q.* FROM (" + withValues(q) +
-                     ") Q ORDER BY Q.CLNT, Q.TRADE_DATE, Q.CONTRACT, Q.TRN_SLNO) TO '/dev/null'");
+            psql.run("\\copy (" + withValues(reports::confirmationStatement(q, reports::ConfLayout::DateContract)) +
+                     ") TO '/dev/null'");
             bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d legs of %d clients: %lld bytes of confirmations\n", legs, kClients, static_cast<long long>(bytes));

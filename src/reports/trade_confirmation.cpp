@@ -174,11 +174,24 @@ ConfStatement gridStatement(const ConfStatement& statement) {
             statement.params};
 }
 
-report::ReportTable confirmationRows(Session& s, const ConfStatement& statement, ConfLayout layout) {
+ConfStatement confirmationStatement(const ConfStatement& statement, ConfLayout layout) {
+    // What the layouts print, and the client's group that "Make Folder" shows: a long day's rows carry no more.
+    static const QStringList printed{
+        "COMPANY",  "ADD1",     "ADD2",   "ADD3",      "ADD4",       "PHNOS",     "EXCHANGE",   "FDATE",
+        "TDATE",    "CLNT",     "PAR_NAME", "PHNOS1",  "TRADE_DATE", "CONTRACT",  "TRADE_TIME", "USERID",
+        "BUYQTY",   "SALEQTY",  "TRADEPRICE", "BROK",  "NETPRICE",   "PVALUE",    "SVALUE",     "STAX",
+        "NSETAX",   "STAMP",    "STAX_TURN", "TAX1",   "STAX_TAX1",  "USERID_TIME", "SHOW_BROK"};
+    QStringList columns;
+    for (const QString& c : printed) columns << "Q." + c;
+    columns << "COALESCE(NULLIF(Q.GROUPCLIENT, ''), '*') AS GRP";
     const QString order = layout == ConfLayout::DateContract ? QStringLiteral("Q.CLNT, Q.TRADE_DATE, Q.CONTRACT, Q.TRN_SLNO")
                                                              : QStringLiteral("Q.CLNT, Q.CONTRACT, Q.TRADE_DATE, Q.TRN_SLNO");
-    return report::ReportTable::fromQuery(s.con3, "SELECT Q.* FROM (" + statement.sql + ") Q ORDER BY " + order,
-                                          statement.params);
+    return {"SELECT " + columns.join(", ") + " FROM (" + statement.sql + ") Q ORDER BY " + order, statement.params};
+}
+
+report::ReportTable confirmationRows(Session& s, const ConfStatement& statement, ConfLayout layout) {
+    const ConfStatement rows = confirmationStatement(statement, layout);
+    return report::ReportTable::fromQuery(s.con3, rows.sql, rows.params);
 }
 
 const QStringList& confCaptions() {

@@ -52,7 +52,8 @@ ConfStatement gridStatement(const ConfStatement& statement);
 
 // The two layouts: by date and contract, or by contract and date.
 enum class ConfLayout { DateContract, ContractDate };
-// The rows a layout prints, sorted by its groups.
+// The rows a layout prints, sorted by its groups: the columns the layouts print and the client's group (GRP).
+ConfStatement confirmationStatement(const ConfStatement& statement, ConfLayout layout);
 report::ReportTable confirmationRows(Session& s, const ConfStatement& statement, ConfLayout layout);
 // A client's block on a page of its own under "Page Break"; the charges print once, under the client's legs.
 report::Report confirmationReport(report::ReportTable rows, ConfLayout layout, bool pageBreak);
