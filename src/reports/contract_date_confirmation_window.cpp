@@ -14,6 +14,7 @@
 #include "platform/report/report_viewer.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
+#include "platform/smtp_mail_port.h"
 #include "platform/window_registry.h"
 #include "reports/trade_confirmation_window.h"
 
@@ -31,8 +32,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace tarvex {
 
 namespace {
@@ -45,18 +44,26 @@ void openScripPicker(Session& s, QWidget* parent) {
     }
 }
 
-// Until the mail-server sender is built, a route that says so at the first mail.
-struct UnbuiltPort : MailPort {
-    MailResult handOver(const MailItem&) override { return {false, QStringLiteral("no mail-server sender is built yet")}; }
-};
-
-SmtpRoute unbuiltRoute(const QString&, const QString&, const QString&) {
-    return {std::make_unique<UnbuiltPort>(), [] { return true; }};
-}
-
 }  // namespace
 
-COCONF1::COCONF1(Session& s, QWidget* parent) : QDialog(parent), smtpRoute(unbuiltRoute), s_(s) {
+SmtpRoute smtpServerRoute(const QString& server, const QString& account, const QString& password,
+                          const QString& caFile) {
+    SmtpSettings settings;
+    settings.server = server;
+    settings.account = account;
+    settings.password = password;
+    settings.caFile = caFile;
+    auto port = std::make_unique<SmtpMailPort>(std::move(settings));
+    const SmtpMailPort* smtp = port.get();
+    return {std::move(port), [smtp] { return smtp->serverFailed(); }};
+}
+
+COCONF1::COCONF1(Session& s, QWidget* parent)
+    : QDialog(parent),
+      smtpRoute([](const QString& server, const QString& account, const QString& password) {
+          return smtpServerRoute(server, account, password);
+      }),
+      s_(s) {
     setObjectName("COCONF1");
     setWindowTitle("Trade Confirmation(Contract-Date wise)");
 
@@ -262,13 +269,7 @@ void COCONF1::DosPrint() {
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [this] {
         coconf_export();
-        const StartResult started = StartPrintScript(PrintScript::Print);
-        if (!started.started()) {
-            throw std::runtime_error(started.outcome == StartResult::Failed
-                                         ? started.error.toStdString()
-                                         : "No " + scriptFileName(PrintScript::Print).toStdString() +
-                                               " in the program's folder.");
-        }
+        StartDosPrint();
     });
     s_.ui().setBusy(false);
 }

@@ -31,7 +31,11 @@ struct SmtpRoute {
     std::unique_ptr<MailPort> port{};
     std::function<bool()> serverFailed{};
 };
-// Makes the route to the server ("host" or "host:port") signed in with the account and password.
+// The firm's mail server ("host" or "host:port") signed in with the account, which is also the sender: TLS only,
+// its certificate checked against the system's store (or caFile).
+SmtpRoute smtpServerRoute(const QString& server, const QString& account, const QString& password,
+                          const QString& caFile = {});
+// Makes the route to the server signed in with the account and password.
 using SmtpRouteMaker =
     std::function<SmtpRoute(const QString& server, const QString& account, const QString& password)>;
 
@@ -67,7 +71,7 @@ public:
     // Full Screen: the viewer over the whole window below its menu, or back in its place below the boxes.
     void toggleFullScreen();
 
-    // The mail server route; tests put a spool in its place.
+    // The mail server route, smtpServerRoute unless a test puts a spool in its place.
     SmtpRouteMaker smtpRoute;
 
 protected:

@@ -7,6 +7,7 @@
 #include "platform/report/report_viewer.h"
 #include "reports/confirmation_fixture.h"
 #include "support/golden_file.h"
+#include "support/smtp_test_server.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,6 +238,56 @@ TEST(ContractDateConfirmationMail, EachClientWhoTakesMailGetsItsConfirmationThro
     const QByteArray a001 = readFile(mails[0].attachment);
     EXPECT_EQ(a001, readFile(reportTextPath()));
     EXPECT_TRUE(a001.contains("FUTCOM SILVER 05JUN2024"));
+}
+
+// The window's own route: the server of the first PARA row over TLS, one mail a client with its file; a server
+// whose certificate the system's store does not trust is refused at the first mail, naming the server.
+TEST(ContractDateConfirmationMail, TheMailServerRouteMailsEachClientOverVerifiedTls) {
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "test authority given" : "system store");
+        test::SmtpTestServer::Options options;
+        options.password = "Pw-7Qz!loopback";
+        test::SmtpTestServer server(options);
+        ASSERT_TRUE(server.listening());
+        Mailing t;
+        t.company.db().exec("UPDATE " + t.s.table("PARA") + " SET SMTPSERVER = $1, SMTPUSERID = $2, SMTPASSWORD = $3"
+                            " WHERE EXCHANGE = 'MCX'",
+                            {server.server(), QString::fromLatin1(options.account),
+                             ProtectMailPassword(t.s.settings(), QString::fromLatin1(options.password))});
+        if (trusted) {
+            t.w->smtpRoute = [&](const QString& host, const QString& account, const QString& password) {
+                return smtpServerRoute(host, account, password, server.caFile());
+            };
+        } else {
+            t.w = std::make_unique<COCONF1>(t.s);  // the route it is built with
+            t.w->DTP1->setDate(QDate(2024, 4, 1));
+            t.w->DTP2->setDate(QDate(2024, 4, 3));
+        }
+        t.w->Command2->click();
+
+        const QStringList texts = t.company.ui().texts();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_FALSE(texts[0].contains("Pw-7Qz")) << texts[0].toStdString();
+        QStringList arrived;
+        for (const QByteArray& mail : server.messages()) {
+            const qsizetype to = mail.indexOf("\r\nTo: ") + 6;
+            const qsizetype name = mail.indexOf("filename=\"") + 10;
+            arrived << mail.mid(to, mail.indexOf("\r\n", to) - to) + " " + mail.mid(name, mail.indexOf('"', name) - name);
+        }
+        if (trusted) {
+            EXPECT_EQ(arrived, (QStringList{"a001@example.in TrdConf_A001.txt", "b002@example.in TrdConf_B002.txt",
+                                            "d004@example.in TrdConf_D004.txt"}));
+            EXPECT_EQ(texts[0].toStdString(), "3 mailed; not mailed: C/3 (no plain file name)");
+        } else {
+            EXPECT_TRUE(arrived.isEmpty());
+            EXPECT_TRUE(texts[0].startsWith("Mailing stopped at A001 (The certificate of the mail server " +
+                                            server.server() + " was refused"))
+                << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].endsWith("mailed before it: none")) << texts[0].toStdString();
+        }
+        for (const char* code : {"A001", "B002", "D004"})
+            EXPECT_FALSE(QFile::exists(programFile(QString("TrdConf_") + code + ".txt")));
+    }
 }
 
 // Takes every mail but the n-th.
