@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -32,20 +37,45 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return false;
 }
 
+namespace {
+
+std::optional<QByteArray> readWhole(const QString& path, QString* error) {
+    QFile source(path);
+    if (source.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = source.readAll();
+        if (source.error() == QFileDevice::NoError) return bytes;
+    }
+    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), source.errorString());
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool copyFileAtomically(const QString& from, const QString& to, QString* error) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(from), source.errorString());
-        return false;
+    const std::optional<QByteArray> bytes = readWhole(from, error);
+    return bytes && writeFileAtomically(to, *bytes, error);
+}
+
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
+    // Written under a name of its own beside the file, then renamed over it: readers see the old file or the whole
+    // new one.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    QString why;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        why = file.errorString();
+    } else if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        file.setAutoRemove(false);
+        return true;
     }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(from), source.errorString());
-        return false;
-    }
-    return writeFileAtomically(to, bytes, error);
+    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
+    return false;
+}
+
+bool copyFileAtomicallyUnsynced(const QString& from, const QString& to, QString* error) {
+    const std::optional<QByteArray> bytes = readWhole(from, error);
+    return bytes && writeFileAtomicallyUnsynced(to, *bytes, error);
 }
 
 namespace {

@@ -146,11 +146,12 @@ MailResult SpoolMailPort::handOver(const MailItem& item) {
         return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
     const QString name = QFileInfo(item.attachment).fileName();
     QString error;
-    if (!item.attachment.isEmpty() && !copyFileAtomically(item.attachment, mail.filePath(name), &error))
+    // A stand-in for the mail client's outbox: whole files, not flushed to disk one by one.
+    if (!item.attachment.isEmpty() && !copyFileAtomicallyUnsynced(item.attachment, mail.filePath(name), &error))
         return failure(error);
     const QString envelope = QStringLiteral("To: %1\nSubject: %2\nAttachment: %3\n")
                                  .arg(addresses.join(QLatin1String("; ")), oneLine(item.subject), name);
-    if (!writeFileAtomically(mail.filePath(QStringLiteral("envelope")), envelope.toUtf8(), &error))
+    if (!writeFileAtomicallyUnsynced(mail.filePath(QStringLiteral("envelope")), envelope.toUtf8(), &error))
         return failure(error);
     mail.setAutoRemove(false);
     return MailResult{true, {}};

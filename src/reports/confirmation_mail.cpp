@@ -1,5 +1,6 @@
 #include "reports/confirmation_mail.h"
 
+#include "platform/files.h"
 #include "platform/mail_port.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -10,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace tarvex::reports {
 
@@ -74,7 +76,9 @@ ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const r
         report::ReportTable own(rows.columns());
         if (const auto found = rowsOf.find(r.client); found != rowsOf.end())
             for (const int i : found->second) own.addRow(rows.row(i));
-        report::saveFileBytes(*path, text(std::move(own)));
+        // Removed as soon as the port returns (the port keeps its own copy): worth no flush to disk.
+        if (QString error; !writeFileAtomicallyUnsynced(*path, text(std::move(own)), &error))
+            throw std::runtime_error(error.toStdString());
         const MailResult sent = MailFileViaOutlook(port, r.address, *path, QStringLiteral("Trade Confirmation"));
         QFile::remove(*path);
         if (sent) {
