@@ -120,9 +120,19 @@ Numbers readNumbers(const ReportTable& table, const Layout& layout) {
     numbers.width = read.size();
     numbers.values.resize(static_cast<size_t>(table.rowCount()) * numbers.width);
     Decimal* to = numbers.values.data();
+    const auto sameText = [](const QVariant& a, const QVariant& b) {
+        return a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString &&
+               *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    };
     for (int i = 0; i < table.rowCount(); ++i)
         for (const int c : read) {
             const QVariant& v = table.row(i)[c];
+            // The text the row before holds too (a client's charges on each of its legs) is read once.
+            if (i > 0 && sameText(v, table.row(i - 1)[c])) {
+                *to = *(to - numbers.width);
+                ++to;
+                continue;
+            }
             const auto d = Decimal::fromVariant(v);
             if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
                               .arg(i + 1).arg(columns[static_cast<size_t>(c)].name, v.toString()));
