@@ -139,9 +139,43 @@ QChar charAt(QByteArrayView text, qsizetype i) { return QChar(static_cast<uchar>
 struct DecimalAccess {
     static Decimal make(__int128 units) { return Decimal(units); }
 
+    // The form the database sends, [-]digits[.digits] with at most 18 significant digits in the first twelve
+    // places (zeros after them), read in 64 bits; nullopt for anything else, which the full reading below takes.
+    template <typename Text>
+    static std::optional<Decimal> parsePlain(const Text& text) {
+        const qsizetype size = text.size();
+        const bool negative = size > 0 && charAt(text, 0) == QLatin1Char('-');
+        std::uint64_t value = 0;
+        int digits = 0;     // held in value, from the first that is not 0
+        int places = -1;    // of them after the point; -1 before it
+        bool anyDigit = false;
+        for (qsizetype i = negative ? 1 : 0; i < size; ++i) {
+            const char16_t c = charAt(text, i).unicode();
+            if (c >= u'0' && c <= u'9') {
+                anyDigit = true;
+                if (places == Decimal::kPlaces) {
+                    if (c != u'0') return std::nullopt;  // to be rounded
+                    continue;
+                }
+                if (places >= 0) ++places;
+                if (value == 0 && c == u'0') continue;
+                if (++digits > 18) return std::nullopt;
+                value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+            } else if (c == u'.' && places < 0) {
+                places = 0;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!anyDigit) return std::nullopt;
+        const __int128 units = static_cast<__int128>(value) * pow10(Decimal::kPlaces - std::max(places, 0));
+        return Decimal(negative ? -units : units);
+    }
+
     // "-1234.50" and the like, read the same from a QString as from bytes.
     template <typename Text>
     static std::optional<Decimal> parse(const Text& text) {
+        if (const auto plain = parsePlain(text)) return plain;
         const qsizetype size = text.size();
         qsizetype i = 0;
         while (i < size && charAt(text, i).isSpace()) ++i;
@@ -349,6 +383,23 @@ long long Decimal::toInteger() const {
 
 QString Decimal::toText(int places) const {
     if (places < 0) places = 0;
+    if (places <= kPlaces && magnitudeOf(units_) <= std::numeric_limits<std::uint64_t>::max()) {
+        // Most amounts: rounded and written in 64 bits, without the slow wide division.
+        const auto magnitude = static_cast<std::uint64_t>(magnitudeOf(units_));
+        const auto step = static_cast<std::uint64_t>(pow10(kPlaces - places));
+        std::uint64_t q = magnitude / step;
+        if ((magnitude % step) * 2 >= step) ++q;  // half away from zero
+        const auto scale = static_cast<std::uint64_t>(pow10(places));
+        char to[48];
+        int n = 0;
+        if (units_ < 0 && q != 0) to[n++] = '-';
+        n += writeDigits(to + n, q / scale);
+        if (places > 0) {
+            to[n++] = '.';
+            n += writeDigits(to + n, q % scale, places);
+        }
+        return QString::fromLatin1(to, n);
+    }
     const __int128 r = roundedUnits(units_, places, RoundingMode::HalfAwayFromZero);
     const unsigned __int128 magnitude = magnitudeOf(r);
     // sign, at most 26 whole digits, point, places: on the stack unless very many places are asked for
