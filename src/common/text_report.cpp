@@ -145,12 +145,27 @@ void TextReport::addText(const ReportText& text) {
 
 qsizetype TextReport::addPrintable(QStringView data) {
     lineOpen_ = true;
-    return appendPrintableWindows1252(body_, data);
+    // Printable ASCII, what data mostly is, is its own byte; from the first other character on, the code page.
+    const qsizetype start = body_.size();
+    body_.resize(start + data.size());
+    char* to = body_.data() + start;
+    qsizetype plain = 0;
+    for (const QChar ch : data) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u >= 0x80) break;
+        to[plain++] = static_cast<char>(u);
+    }
+    body_.truncate(start + plain);
+    if (plain == data.size()) return plain;
+    return plain + appendPrintableWindows1252(body_, data.sliced(plain));
 }
 
 void TextReport::addBlanks(int n) {
     lineOpen_ = true;
-    if (n > 0) body_.append(n, ' ');
+    if (n <= 0) return;
+    const qsizetype at = body_.size();
+    body_.resize(at + n);
+    std::fill_n(body_.data() + at, n, ' ');
 }
 
 void TextReport::addLines(const QStringList& lines) {

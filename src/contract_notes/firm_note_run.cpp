@@ -317,7 +317,6 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
         dayFirst = trades.list.size();
     };
     s.con3.forEach(sql, params, [&](const Row& r) {
-        if (refusal) return;
         if (!col) col.emplace(r.columns(), layout);
         const QByteArrayView client = r.bytes(col->client);
         const QByteArrayView date = r.bytes(col->date);
@@ -387,14 +386,15 @@ struct Context {
     bool* shortFoot = nullptr;  // set while a line that breaks to the short foot is written
 };
 
-QString orderText(const OrderField& f, QStringView orderNo) {
-    QString text;
-    if (orderNo.size() > f.longerThan) {
-        text = (f.longKeepsStart ? orderNo.left(f.longTake) : orderNo.right(f.longTake)).toString();
-        return Lpad(text, f.longWidth);
-    }
-    text = orderNo.left(f.shortTake).toString();
-    return Lpad(text, f.shortWidth);
+// The order number cut and filled to its field, in `made`.
+QStringView orderText(const OrderField& f, QStringView orderNo, QString& made) {
+    const bool isLong = orderNo.size() > f.longerThan;
+    const QStringView kept = !isLong ? orderNo.left(f.shortTake)
+                             : f.longKeepsStart ? orderNo.left(f.longTake) : orderNo.right(f.longTake);
+    made.truncate(0);
+    made.append(kept);
+    Lpad(made, isLong ? f.longWidth : f.shortWidth);
+    return made;
 }
 
 // The text of a value: a view of what the note or the trade holds, or of `made` for a value made here.
@@ -441,7 +441,7 @@ QStringView valueText(const Piece& p, const Context& c, QString& made) {
         case NoteValue::BranchAddress2: return c.note.branch[2];
         case NoteValue::BranchAddress3: return c.note.branch[3];
         case NoteValue::BranchAddress4: return c.note.branch[4];
-        case NoteValue::OrderField: needTrade(); return made = orderText(c.layout.orderField, c.trades.text(t->orderNo));
+        case NoteValue::OrderField: needTrade(); return orderText(c.layout.orderField, c.trades.text(t->orderNo), made);
         case NoteValue::OrderNo: needTrade(); return c.trades.text(t->orderNo);
         case NoteValue::TradeNo: needTrade(); return c.trades.text(t->tradeNo);
         case NoteValue::TradeTime: needTrade(); return c.trades.text(t->time);
