@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
 
             emptyFolder(files);
             t.restart();
-            result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files, false);
+            result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files, billing::BillFileForm::ScratchText);
             written = std::min(written, bench::seconds(t));
         }
         int failed = 0;

@@ -17,18 +17,21 @@
 #include <QPrinterInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <deque>
+#include <atomic>
 #include <exception>
-#include <future>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace tarvex::billing {
 
 namespace {
 
-constexpr size_t kFilesAtOnce = 32;
+constexpr size_t kWorkers = 8;
 
 // Firms whose bills carry the logo: the company name begins with one of these, case as written.
 const QStringList kFirmsWithLogo = {QStringLiteral("XUQ")};
@@ -384,22 +387,18 @@ std::vector<BillAddressee> BillMailingList(Session& s, const BillInputs& in, boo
 }
 
 std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std::vector<BillAddressee>& list,
-                                     const QString& folder, bool pdf) {
+                                     const QString& folder, BillFileForm form) {
+    const bool pdf = form == BillFileForm::Pdf;
     std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
     const BillLook look = LoadBillLook(s, in);
     std::vector<BillFile> out;
-    // Each file waits for its disk: a few are laid out and written at once, off the connection's thread.
-    std::deque<std::pair<size_t, std::future<QString>>> writing;
-    const auto collect = [&](size_t keep) {
-        while (writing.size() > keep) {
-            out[writing.front().first].failure = writing.front().second.get();
-            writing.pop_front();
-        }
-    };
-    for (const BillAddressee& a : list) {
-        out.push_back({a.client, {}, {}});
-        const QString name = pdf ? "DailyBill_" + stampOf(in.from) + "_" + a.client + ".PDF"
-                                 : billFilePrefix(in) + a.client + ".txt";
+    out.reserve(list.size());
+    std::vector<std::function<QString()>> writes(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QString& client = list[i].client;
+        out.push_back({client, {}, {}});
+        const QString name =
+            pdf ? "DailyBill_" + stampOf(in.from) + "_" + client + ".PDF" : billFilePrefix(in) + client + ".txt";
         const std::optional<QString> path = safeFilePath(folder, name);
         if (!path) {
             out.back().failure = QStringLiteral("code cannot name a file");
@@ -408,26 +407,42 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
         out.back().path = *path;
         BillInputs one = in;
         one.clients.reset();
-        one.firstClient = one.lastClient = a.client;
-        auto write = [one, bill = std::move(rows[a.client]), &look, file = *path, pdf]() mutable {
+        one.firstClient = one.lastClient = client;
+        writes[i] = [one, bill = std::move(rows[client]), &look, file = *path, pdf]() mutable {
             return failureText([&] {
                 const report::Document doc = report::paginate(reportOf(one, std::move(bill), look));
                 if (pdf) {
                     report::writePdf(doc, file);
                 } else {
-                    report::writeText(doc, file);
+                    QString error;
+                    if (!writeFileAtomicallyUnsynced(file, report::renderText(doc), &error))
+                        throw std::runtime_error(error.toStdString());
                 }
             });
         };
-        if (pdf) {
-            // The PDF writer paints through the GUI's fonts: on this thread alone.
-            out.back().failure = write();
-            continue;
-        }
-        writing.emplace_back(out.size() - 1, std::async(std::launch::async, std::move(write)));
-        collect(kFilesAtOnce);
     }
-    collect(0);
+    const auto run = [&](std::atomic<size_t>& next) {
+        for (size_t i = next++; i < writes.size(); i = next++)
+            if (writes[i]) out[i].failure = writes[i]();
+    };
+    std::atomic<size_t> next = 0;
+    if (pdf) {
+        // The PDF writer paints through the GUI's fonts: on this thread alone.
+        run(next);
+        return out;
+    }
+    // The text bills are laid out by a few workers, off the connection's thread, each taking the next bill.
+    const size_t workers = std::min<size_t>(std::max(QThread::idealThreadCount(), 1), kWorkers);
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w) {
+        try {
+            pool.emplace_back(run, std::ref(next));
+        } catch (const std::system_error&) {
+            break;  // no more threads: the ones there are write the rest
+        }
+    }
+    run(next);
+    for (std::thread& t : pool) t.join();
     return out;
 }
 
@@ -450,7 +465,7 @@ BillRun MailBills(Session& s, const BillInputs& in, MailPort& port) {
             mailed.push_back(a);
         }
     }
-    const std::vector<BillFile> files = WriteBillFiles(s, in, mailed, folder.path(), false);
+    const std::vector<BillFile> files = WriteBillFiles(s, in, mailed, folder.path(), BillFileForm::ScratchText);
     for (size_t i = 0; i < files.size(); ++i) {
         QString failure = files[i].failure;
         if (failure.isEmpty()) {
@@ -483,7 +498,7 @@ BillRun ExportBillsToFolder(Session& s, const BillInputs& in, const QString& fol
         return run;
     }
     const std::vector<BillAddressee> list = BillMailingList(s, in, true);
-    for (const BillFile& f : WriteBillFiles(s, in, list, folder, true)) {
+    for (const BillFile& f : WriteBillFiles(s, in, list, folder, BillFileForm::Pdf)) {
         if (f.failure.isEmpty()) {
             ++run.done;
         } else {

@@ -101,15 +101,19 @@ struct BillRun {
     QString lastClient;
     std::optional<Refusal> refusal;
 };
-// Each listed client's bill written into the folder as text ("Bill_", "ExpBill_") or PDF ("DailyBill_"), from
-// one statement for every listed client; each file equals the export of that client alone.
+// The files of a per-client run: the mail run's text bills ("Bill_", "ExpBill_"), scratch files in the run's own
+// temporary folder (saved whole, not synced: the port keeps its own copies), or PDFs ("DailyBill_") kept in the
+// user's folder, each saved and synced.
+enum class BillFileForm { ScratchText, Pdf };
+// Each listed client's bill written into the folder from one statement for every listed client; each file equals
+// the export of that client alone.
 struct BillFile {
     QString client;
     QString path;
     QString failure;  // empty when written
 };
 std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std::vector<BillAddressee>& list,
-                                     const QString& folder, bool pdf);
+                                     const QString& folder, BillFileForm form);
 // Each listed client's text bill mailed through the port from a temporary folder.
 BillRun MailBills(Session& s, const BillInputs& in, MailPort& port);
 // Each listed client's PDF bill written into the folder.
