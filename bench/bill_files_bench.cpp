@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
 
             emptyFolder(files);
             t.restart();
-            result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files, billing::BillFileForm::ScratchText);
+            result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files,
+                                             billing::BillFileForm::ScratchText);
             written = std::min(written, bench::seconds(t));
         }
         int failed = 0;

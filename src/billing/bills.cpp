@@ -31,8 +31,6 @@ namespace tarvex::billing {
 
 namespace {
 
-constexpr size_t kWorkers = 8;
-
 // Firms whose bills carry the logo: the company name begins with one of these, case as written.
 const QStringList kFirmsWithLogo = {QStringLiteral("XUQ")};
 
@@ -204,8 +202,7 @@ private:
 };
 
 report::Report reportOf(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
-    if (designOf(in) == BillDesign::Format1) return Bill_Format1(in, std::move(rows), look);
-    return comtmbills(in, std::move(rows), look);
+    return BillReporter(in, designOf(in), look)(std::move(rows));
 }
 
 QString billFilePrefix(const BillInputs& in) { return in.window == BillWindow::Expiry ? "ExpBill_" : "Bill_"; }
@@ -391,6 +388,7 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
     const bool pdf = form == BillFileForm::Pdf;
     std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
     const BillLook look = LoadBillLook(s, in);
+    const BillReporter laidOut(in, designOf(in), look);
     std::vector<BillFile> out;
     out.reserve(list.size());
     std::vector<std::function<QString()>> writes(list.size());
@@ -405,19 +403,16 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
             continue;
         }
         out.back().path = *path;
-        BillInputs one = in;
-        one.clients.reset();
-        one.firstClient = one.lastClient = client;
-        writes[i] = [one, bill = std::move(rows[client]), &look, file = *path, pdf]() mutable {
+        writes[i] = [billRows = std::move(rows[client]), &laidOut, file = *path, pdf]() mutable {
             return failureText([&] {
-                const report::Document doc = report::paginate(reportOf(one, std::move(bill), look));
+                const report::Report bill = laidOut(std::move(billRows));
                 if (pdf) {
-                    report::writePdf(doc, file);
-                } else {
-                    QString error;
-                    if (!writeFileAtomicallyUnsynced(file, report::renderText(doc), &error))
-                        throw std::runtime_error(error.toStdString());
+                    report::writePdf(report::paginate(bill), file);
+                    return;
                 }
+                QString error;
+                if (!writeFileAtomicallyUnsynced(file, report::renderText(bill), &error))
+                    throw std::runtime_error(error.toStdString());
             });
         };
     }
@@ -432,7 +427,7 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
         return out;
     }
     // The text bills are laid out by a few workers, off the connection's thread, each taking the next bill.
-    const size_t workers = std::min<size_t>(std::max(QThread::idealThreadCount(), 1), kWorkers);
+    const size_t workers = static_cast<size_t>(std::max(QThread::idealThreadCount(), 1));
     std::vector<std::thread> pool;
     for (size_t w = 1; w < workers; ++w) {
         try {

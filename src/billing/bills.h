@@ -72,6 +72,18 @@ BillLook LoadBillLook(Session& s, const BillInputs& in);
 
 // The bill report of the rows: one client's bill of one day a group, sorted by `gr` with the rows' order kept
 // inside it; each bill starts a page, counts its own pages and ends with its charges and net amount.
+// The layout of a window and design is made once: each call lays out one set of rows (in a per-client run, one
+// client's), from any thread.
+class BillReporter {
+public:
+    BillReporter(const BillInputs& in, BillDesign design, const BillLook& look);
+    report::Report operator()(std::vector<Row> rows) const;
+
+private:
+    QString title_;
+    report::Layout layout_;
+    report::Layout empty_;  // no bill: the heading alone
+};
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look);
 report::Report Bill_Format1(const BillInputs& in, std::vector<Row> rows, const BillLook& look);
 // The report of the window's inputs: the data set read and laid out in the chosen design.

@@ -27,9 +27,10 @@ const QString kNet = QStringLiteral("netamount");
 const QStringList kCharges = {"stax",       "nsetax", "stamp",     "stax_turn",  "stax_stamp",
                               "tax1",       "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK", "postchrg"};
 
+// The data set's fields of a design, as the layout asks after them (compared without regard to case).
 struct TableColumns {
-    const report::ReportTable& table;
-    bool has(const QString& name) const { return table.columnIndex(name) >= 0; }
+    QStringList fields;
+    bool has(const QString& name) const { return fields.contains(name, Qt::CaseInsensitive); }
 };
 
 // Each bill's net amount, on every row of it: its sales less its purchases less its charges.
@@ -173,30 +174,35 @@ QString headingOf(const BillInputs& in) {
     return QStringLiteral("MTM BILL");
 }
 
-report::Report billReport(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
+}  // namespace
+
+BillReporter::BillReporter(const BillInputs& in, BillDesign design, const BillLook& look) : title_(titleOf(in)) {
+    BillLook shown = look;
+    if (design == BillDesign::Format1) shown.logo.clear();  // the design has no logo
+    layout_ = billLayout(TableColumns{BillFields(in.window, design)}, shown, headingOf(in));
+    // No bill: one page that says which bills were asked for.
+    empty_.pageHeader = {Line{Field::text(headingOf(in), 0, kWidth).centred().strong()}};
+    empty_.print = look.print;
+}
+
+report::Report BillReporter::operator()(std::vector<Row> rows) const {
     report::Report r;
-    r.title = titleOf(in);
+    r.title = title_;
     if (rows.empty()) {
-        // No bill: one page that says which bills were asked for.
-        r.layout.pageHeader = {Line{Field::text(headingOf(in), 0, kWidth).centred().strong()}};
-        r.layout.print = look.print;
+        r.layout = empty_;
         return r;
     }
     r.table = withNetAmount(std::move(rows));
-    r.layout = billLayout(TableColumns{r.table}, look, headingOf(in));
+    r.layout = layout_;
     return r;
 }
 
-}  // namespace
-
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
-    return billReport(in, std::move(rows), look);
+    return BillReporter(in, BillDesign::Default, look)(std::move(rows));
 }
 
 report::Report Bill_Format1(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
-    BillLook plain = look;
-    plain.logo.clear();  // the design has no logo
-    return billReport(in, std::move(rows), plain);
+    return BillReporter(in, BillDesign::Format1, look)(std::move(rows));
 }
 
 }  // namespace tarvex::billing
