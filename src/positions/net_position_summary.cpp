@@ -45,83 +45,97 @@ QString selectList(const ColumnValues& columns) {
 
 enum class Part { Period, FirstDayBf };
 
-// One set of position rows: a group of legs a client, contract, price, user id, multiplier and series.
+// One set of position rows: a group of legs a client, contract, price, user id, multiplier and series. The legs
+// are summed first by what tells them apart on the legs alone (the contract as named, the status and the side
+// among them), into the three sums every figure is made of; the client's account, the closing price and the
+// market lot are joined to those few sums, and each figure is worked out from them. A leg's figure is its
+// quantity or its quantity times price, times values its group shares, so the figures are the legs' own, digit
+// for digit.
 QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part) {
     const bool firstDay = part == Part::FirstDayBf;
     // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
     const bool factorAsStored = !firstDay && o.includeBfCf;
-    const QString q = "t.TRN_QTY", p = "t.TRADEPRICE", m = "t.MULTIPLIER", m1 = "COALESCE(t.MULTI1, 1)";
+    const QString m = "l.MULTIPLIER", m1 = "COALESCE(l.MULTI1, 1)";
     const QString close = "COALESCE(cp.CLOSPRICE, 0)";
-    const QString value = q + " * " + p + " * " + m + " * " + m1;
+    const QString bought = "CASE WHEN l.SIDE > 0 THEN %1 ELSE 0 END", sold = "CASE WHEN l.SIDE < 0 THEN %1 ELSE 0 END";
+    const QString value = "l.W * " + m + " * " + m1;
     const ColumnValues columns{
-        {"CODE", "t.CLIENTCODE"},
+        {"CODE", "l.CLIENTCODE"},
         {"NAME", "COALESCE(pm.PAR_NAME, '')"},
-        {"SYMBOL", "t.SYMBOL"},
-        {"EXPIRYDATE", "t.EXPIRYDATE"},
-        {"EXCHANGE", "t.EXCHANGE"},
-        {"PURQTY", "sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END)"},
-        {"PUR_VALUE", "sum(CASE WHEN " + q + " > 0 THEN " + value + " ELSE 0 END)"},
-        {"SALEQTY", "sum(CASE WHEN " + q + " < 0 THEN abs(" + q + ") ELSE 0 END)"},
-        {"SALE_VALUE", "abs(sum(CASE WHEN " + q + " < 0 THEN " + value + " ELSE 0 END))"},
-        {"NET_QTY", "sum(" + q + ")"},
-        {"NET_VALUE", "sum(-" + q + " * " + p + " * " + m + ")"},
-        {"AVGRATE", "COALESCE(round(abs(sum(" + q + " * " + p + ")) / NULLIF(abs(sum(" + q + ")), 0), 4), 0)"},
+        {"SYMBOL", "l.SYMBOL"},
+        {"EXPIRYDATE", "l.EXPIRYDATE"},
+        {"EXCHANGE", "l.EXCHANGE"},
+        {"PURQTY", "sum(" + bought.arg("l.Q") + ")"},
+        {"PUR_VALUE", "sum(" + bought.arg(value) + ")"},
+        {"SALEQTY", "sum(" + sold.arg("-l.Q") + ")"},
+        {"SALE_VALUE", "abs(sum(" + sold.arg(value) + "))"},
+        {"NET_QTY", "sum(l.Q)"},
+        {"NET_VALUE", "sum(-l.W * " + m + ")"},
+        {"AVGRATE", "COALESCE(round(abs(sum(l.W)) / NULLIF(abs(sum(l.Q)), 0), 4), 0)"},
         {"CLOSE_RATE", close},
         // An option is never valued at a closing price.
-        {"MTM", "sum(" + q + " * CASE WHEN t.STRIKEPRICE = 0 THEN " + close + " ELSE 0 END * " + m + " * " + m1 +
-                    ") - sum(" + value + ") - sum(COALESCE(t.TRN_BROK, 0))"},
+        {"MTM", "sum(l.Q * CASE WHEN l.STRIKEPRICE = 0 THEN " + close + " ELSE 0 END * " + m + " * " + m1 +
+                    ") - sum(" + value + ") - sum(COALESCE(l.B, 0))"},
+        // A group's legs are all bought or all sold: their absolute quantities times price are W or -W.
         {"TURNOVER", firstDay ? QString("0::numeric")
-                              : "sum(CASE WHEN t.TRADESTATUS = '11' THEN abs(" + q + ") * " + p + " * " + m +
-                                    " ELSE 0 END)"},
-        {"USERID", "t.USERID"},
-        {"brok", "sum(t.TRN_BROK)"},
+                              : "sum(CASE WHEN l.TRADESTATUS = '11' THEN CASE WHEN l.SIDE < 0 THEN -l.W ELSE l.W END * " +
+                                    m + " ELSE 0 END)"},
+        {"USERID", "l.USERID"},
+        {"brok", "sum(l.B)"},
         {"BRANCHIND", "pm.BRANCHIND"},
         {"GROUPCLIENT", "pm.GROUPCLIENT"},
-        {"STRIKEPRICE", "t.STRIKEPRICE"},
-        {"OPTIONTYPE", "t.OPTIONTYPE"},
+        {"STRIKEPRICE", "l.STRIKEPRICE"},
+        {"OPTIONTYPE", "l.OPTIONTYPE"},
     };
-    // One market lot a contract (the latest entered), so that no leg counts twice.
-    const QString from =
-        s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
-        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
-        " AND cp.EXCHANGE = t.EXCHANGE AND cp.CONTNAME = t.SECURITYNAME AND cp.STRIKEPRICE = t.STRIKEPRICE"
-        " AND cp.OPTIONTYPE = t.OPTIONTYPE"
-        " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
-        s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = t.EXCHANGE AND"
-        " ct.CONTNAME = t.SECURITYNAME";
 
     const QString from1 = v.date("dateFrom", o.dateFrom);
-    QStringList where;
+    QStringList legWhere;
     if (firstDay) {
         // A range without its last day finds nothing, its first day's brought-forward legs included.
-        where << "t.TRADESTATUS = 'BF'" << "t.TRADE_DATE = " + from1
-              << v.date("dateTo", o.dateTo) + " IS NOT NULL";
+        legWhere << "t.TRADESTATUS = 'BF'" << "t.TRADE_DATE = " + from1
+                 << v.date("dateTo", o.dateTo) + " IS NOT NULL";
     } else if (o.asOn) {
-        where << "t.TRADE_DATE <= " + from1 << "t.EXPIRYDATE > " + from1;
+        legWhere << "t.TRADE_DATE <= " + from1 << "t.EXPIRYDATE > " + from1;
     } else {
-        where << "t.TRADE_DATE BETWEEN " + from1 + " AND " + v.date("dateTo", o.dateTo);
+        legWhere << "t.TRADE_DATE BETWEEN " + from1 + " AND " + v.date("dateTo", o.dateTo);
     }
-    if (o.exchange != "ALL" && !o.exchange.isEmpty()) where << "t.EXCHANGE = " + v.text("exchange", o.exchange);
+    if (o.exchange != "ALL" && !o.exchange.isEmpty()) legWhere << "t.EXCHANGE = " + v.text("exchange", o.exchange);
+    QStringList where;
     if (!o.group.trimmed().isEmpty()) where << "pm.GROUPCLIENT = " + v.text("group", o.group);
-    if (!o.client.trimmed().isEmpty()) where << "t.CLIENTCODE = " + v.text("client", o.client);
+    if (!o.client.trimmed().isEmpty()) legWhere << "t.CLIENTCODE = " + v.text("client", o.client);
     if (!o.branch.trimmed().isEmpty()) where << "pm.BRANCHIND = " + v.text("branch", o.branch);
-    if (!o.symbol.isEmpty()) where << "t.SYMBOL LIKE " + v.text("symbol", likePrefix(o.symbol)) + " ESCAPE '\\'";
-    if (!o.expiry.isEmpty()) where << "t.EXPIRYDATE = " + v.date("expiry", o.expiry);
+    if (!o.symbol.isEmpty()) legWhere << "t.SYMBOL LIKE " + v.text("symbol", likePrefix(o.symbol)) + " ESCAPE '\\'";
+    if (!o.expiry.isEmpty()) legWhere << "t.EXPIRYDATE = " + v.date("expiry", o.expiry);
     if (!firstDay) {
         if (o.includeBfCf) {
-            where << "t.TRADESTATUS IN ('11', '12', 'CL', 'BF', 'CF')";
+            legWhere << "t.TRADESTATUS IN ('11', '12', 'CL', 'BF', 'CF')";
         } else {
-            where << (o.includeAsEx ? "t.TRADESTATUS IN ('11', '12', 'CL', 'AS', 'EX')"
-                                    : "t.TRADESTATUS IN ('11', '12', 'CL')");
+            legWhere << (o.includeAsEx ? "t.TRADESTATUS IN ('11', '12', 'CL', 'AS', 'EX')"
+                                       : "t.TRADESTATUS IN ('11', '12', 'CL')");
         }
     }
-    if (firstDay || !o.includeBfCf) where << "COALESCE(t.SYMBOL, '') NOT IN ('DINREUR', 'DINRGBP')";
+    if (firstDay || !o.includeBfCf) legWhere << "COALESCE(t.SYMBOL, '') NOT IN ('DINREUR', 'DINRGBP')";
     // The mirror rows of the leg's own exchange's clearing account never count.
     where << "NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
-                 " a WHERE a.EXCHANGE = t.EXCHANGE AND a.COMCMID = t.CLIENTCODE)";
-    const QStringList groups{"t.CLIENTCODE",   "pm.PAR_NAME",    "t.SYMBOL",     "t.EXPIRYDATE", "t.EXCHANGE",
-                             "ct.MKTLOT",      "cp.CLOSPRICE",   "t.USERID",     m,              factorAsStored ? "t.MULTI1" : m1,
-                             "pm.BRANCHIND",   "pm.GROUPCLIENT", "t.STRIKEPRICE", "t.OPTIONTYPE"};
+                 " a WHERE a.EXCHANGE = l.EXCHANGE AND a.COMCMID = l.CLIENTCODE)";
+
+    const QString legKeys = "t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.SECURITYNAME, t.USERID, t.MULTIPLIER,"
+                            " t.MULTI1, t.STRIKEPRICE, t.OPTIONTYPE, t.TRADESTATUS";
+    const QString legs = "SELECT " + legKeys + ", sign(t.TRN_QTY) AS SIDE, sum(t.TRN_QTY) AS Q,"
+                         " sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum(t.TRN_BROK) AS B FROM " + s.table("COTRNMAST") +
+                         " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys + ", SIDE";
+    // One market lot a contract (the latest entered), so that no leg counts twice.
+    const QString from =
+        "(" + legs + ") l LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
+        " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND cp.STRIKEPRICE = l.STRIKEPRICE"
+        " AND cp.OPTIONTYPE = l.OPTIONTYPE"
+        " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
+        s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = l.EXCHANGE AND"
+        " ct.CONTNAME = l.SECURITYNAME";
+    const QStringList groups{"l.CLIENTCODE",   "pm.PAR_NAME",    "l.SYMBOL",      "l.EXPIRYDATE", "l.EXCHANGE",
+                             "ct.MKTLOT",      "cp.CLOSPRICE",   "l.USERID",      m,              factorAsStored ? "l.MULTI1" : m1,
+                             "pm.BRANCHIND",   "pm.GROUPCLIENT", "l.STRIKEPRICE", "l.OPTIONTYPE"};
     return "SELECT " + selectList(columns) + " FROM " + from + " WHERE " + where.join(" AND ") + " GROUP BY " +
            groups.join(", ");
 }
