@@ -11,7 +11,6 @@
 
 #include <optional>
 #include <stdexcept>
-#include <utility>
 
 namespace tarvex {
 
@@ -33,37 +32,55 @@ QString marginRowsSql(const Session& s, SqlParams& p, const ComplianceSelection&
 }
 
 // The margin rows of the selection, one per exchange, date and client: the first stored (the least row id)
-// gives the margin.
+// gives the margin. Found by hashing, not by sorting the margin rows.
 QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
-    return "SELECT DISTINCT ON (f.EXCHANGE, f.WDATE, f.CLIENTCD COLLATE \"C\") f.EXCHANGE, f.WDATE, f.CLIENTCD,"
-           " CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0) WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) +"
-           " COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN" + marginRowsSql(s, p, sel) +
-           " ORDER BY f.EXCHANGE, f.WDATE, f.CLIENTCD COLLATE \"C\", f.ROW_ID";
+    return "SELECT f.EXCHANGE, f.WDATE, f.CLIENTCD, CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
+           " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN" +
+           marginRowsSql(s, p, sel) + " AND NOT EXISTS (SELECT 1 FROM " + s.table("FOMARGIN") +
+           " g WHERE g.WDATE BETWEEN " + p.shared("from", sel.from, "date") + " AND " + p.shared("to", sel.to, "date") +
+           " AND g.WDATE = f.WDATE AND g.CLIENTCD = f.CLIENTCD AND g.EXCHANGE IS NOT DISTINCT FROM f.EXCHANGE"
+           " AND g.ROW_ID < f.ROW_ID)";
 }
 
-// The selection's margin days in order (a date[] text) and the last of them; none when it has no margin row.
-// Worked out before the balances, so that their pass over the ledger depends on no other part of the statement.
-std::optional<std::pair<QString, QDate>> marginDays(Session& s, const ComplianceSelection& sel) {
+// What a calculation needs to know of the selection's margin rows before it starts: their days in order (a date[]
+// text), the first and the last, and the last row it will store (by exchange, date and client).
+struct MarginDays {
+    QString days;
+    QDate first;
+    QDate last;
+    QString lastClient;
+    QDate lastClientDate;
+};
+
+// None when the selection has no margin row. Worked out before the balances, so that their pass over the ledger
+// depends on no other part of the statement.
+std::optional<MarginDays> marginDays(Session& s, const ComplianceSelection& sel) {
     SqlParams p;
+    const QString rows = marginRowsSql(s, p, sel);
     const std::optional<Row> days = s.con3.firstRow(
-        "SELECT array_agg(DISTINCT f.WDATE ORDER BY f.WDATE)::text AS DAYS, max(f.WDATE) AS LAST" +
-            marginRowsSql(s, p, sel),
+        "SELECT d.DAYS, d.FIRST, d.LAST, l.CLIENTCD, l.WDATE FROM (SELECT array_agg(DISTINCT f.WDATE ORDER BY"
+        " f.WDATE)::text AS DAYS, min(f.WDATE) AS FIRST, max(f.WDATE) AS LAST" + rows + ") d LEFT JOIN LATERAL"
+        " (SELECT f.CLIENTCD, f.WDATE" + rows + " ORDER BY f.EXCHANGE DESC, f.WDATE DESC, f.CLIENTCD DESC LIMIT 1) l"
+        " ON TRUE",
         p.values());
     if (!days || days->text("DAYS").isEmpty()) return std::nullopt;
-    return std::make_pair(days->text("DAYS"), days->date("LAST"));
+    return MarginDays{days->text("DAYS"), days->date("FIRST"), days->date("LAST"), days->text("CLIENTCD"),
+                      days->date("WDATE")};
 }
 
 // Each client's balance at the end of each of its margin days in one pass over its ledger rows. The margin days
-// of the selection cut the time into spans (a row on a margin day falls in that day's span); the rows are summed per
-// client and span, and the margin rows put in among them, each after its span's rows: a margin row's balance is the
-// running sum of its client's rows up to it. Codes are ordered bytewise: only equal codes matter here.
+// of the selection cut the time into spans (a row on a margin day falls in that day's span; every row up to the
+// first margin day in the first, without a search); the rows are summed per client and span, and the margin rows
+// put in among them, each after its span's rows: a margin row's balance is the running sum of its client's rows
+// up to it. Codes are ordered bytewise: only equal codes matter here.
 QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel, const QString& margins,
-                    const std::pair<QString, QDate>& days) {
-    const QString span = "width_bucket(%1 - 1, " + p.bind("days", days.first, "date[]") + ") + 1";
-    QString ledger = "SELECT t.PARTY_CD AS CODE, " + span.arg("t.WDATE") + " AS SPAN, 0 AS KIND,"
+                    const MarginDays& days) {
+    const QString span = "width_bucket(%1 - 1, " + p.bind("days", days.days, "date[]") + ") + 1";
+    QString ledger = "SELECT t.PARTY_CD AS CODE, CASE WHEN t.WDATE <= " + p.bind("firstDay", days.first, "date") +
+                     " THEN 1 ELSE " + span.arg("t.WDATE") + " END AS SPAN, 0 AS KIND,"
                      " sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS AMOUNT, NULL AS EXCHANGE,"
                      " NULL::date AS WDATE, NULL::numeric AS MARGIN FROM " + s.table("PARTYTRN") +
-                     " t WHERE t.WDATE <= " + p.bind("lastDay", days.second, "date") +
+                     " t WHERE t.WDATE <= " + p.bind("lastDay", days.last, "date") +
                      // A row without a type counts: only margin memos are left out.
                      " AND t.TRN_TYPE IS DISTINCT FROM 'M'";
     if (!allExchanges(sel)) ledger += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
@@ -86,32 +103,30 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     // Room to sum and order a calculation's ledger rows in memory rather than on disk.
     s.con3.exec("SET LOCAL work_mem = '128MB'");
     s.con3.exec("SET LOCAL jit = off");
-    const std::optional<std::pair<QString, QDate>> days = marginDays(s, sel);
+    const std::optional<MarginDays> days = marginDays(s, sel);
     if (!days) {
         tx.commit();
         return result;
     }
+    // The stored rows of the keys about to be written go first, so the new ones go in by a plain insert, which
+    // costs far less than an insert that checks each row's key first. A margin row without an exchange gives a row
+    // without one: matched NULL-safe, or it would pile up again at every calculation.
+    SqlParams keys;
+    s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p WHERE p.TRADE_DATE BETWEEN " +
+                    keys.shared("from", sel.from, "date") + " AND " + keys.shared("to", sel.to, "date") +
+                    " AND EXISTS (SELECT 1" + marginRowsSql(s, keys, sel) +
+                    " AND COALESCE(f.EXCHANGE, '') = COALESCE(p.EXCHANGE, '') AND f.CLIENTCD = p.CODE"
+                    " AND f.WDATE = p.TRADE_DATE)",
+                keys.values());
     SqlParams p;
     const QString rows = "SELECT EXCHANGE, CODE, WDATE AS TRADE_DATE, BALANCE AS FINBAL, MARGIN FROM (" +
                          balancesSql(s, p, sel, marginsSql(s, p, sel), *days) + ") b WHERE KIND = 1";
-    // Worked out first by a query that only reads, then written: the stored rows of the same keys are removed and
-    // the new ones go in by a plain insert, which costs far less than an insert that checks each row's key first.
-    s.con3.exec("CREATE TEMP TABLE compliance_rows ON COMMIT DROP AS " + rows, p.values());
-    s.con3.exec("ANALYZE pg_temp.compliance_rows");
-    // A margin row without an exchange gives a row without one: matched NULL-safe, or it would pile up again at
-    // every calculation.
-    s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p USING pg_temp.compliance_rows r"
-                " WHERE COALESCE(p.EXCHANGE, '') = COALESCE(r.EXCHANGE, '') AND p.CODE = r.CODE"
-                " AND p.TRADE_DATE = r.TRADE_DATE");
-    result.rows = s.con3.execAffected("INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)"
-                                      " SELECT EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN FROM pg_temp.compliance_rows");
-    const std::optional<Row> last = s.con3.firstRow(
-        "SELECT CODE, TRADE_DATE FROM pg_temp.compliance_rows ORDER BY EXCHANGE DESC, TRADE_DATE DESC, CODE DESC"
-        " LIMIT 1");
+    result.rows = s.con3.execAffected(
+        "INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN) " + rows, p.values());
     tx.commit();
-    if (!last) return result;
-    result.lastClient = last->text("CODE");
-    result.lastDate = last->date("TRADE_DATE");
+    if (result.rows == 0) return result;
+    result.lastClient = days->lastClient;
+    result.lastDate = days->lastClientDate;
     return result;
 }
 
