@@ -51,21 +51,32 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
     // ETAX_CLIENT), or both; each side carries the kinds it fits, so a line fitting two kinds counts in both, as
     // the union of the kinds would count it.
     const QString lineDay = r.byClient ? "NULL::date" : day;
+    // The exchange decides a line's kinds only through the control accounts of its exchange; the lines of every
+    // other account (the clients' own, most of the ledger) are summed across exchanges, in half as many groups.
+    const QString controlAccounts =
+        "(SELECT array_agg(DISTINCT c.ACCOUNT) FROM (SELECT unnest(ARRAY[x.NSETAXCD, x.DEMCHARGCONTROL,"
+        " x.STAMPDUTYCONTROL, x.STAXCD]) FROM " + s.table("PARA") + " x UNION ALL SELECT y.STAX_CONTROLAC FROM " +
+        s.table("TAX_DETAIL") + " y WHERE y.TAXTYPE = 'TAX1') c (ACCOUNT) WHERE c.ACCOUNT IS NOT NULL)::text[]";
+    // The amounts carry two decimals (numeric(14,2)), so they are summed exactly as whole paise in 64 bits: far
+    // cheaper to add, and to join from the parallel workers, than numeric sums.
+    const auto paise = [](const QString& amount) { return "sum((" + amount + " * 100)::int8)"; };
     // What decides a line's kinds besides its accounts, as one number: its bill type (F&OSTM 16, TAX1's 32), an
-    // exchange-side row 8, brokerage 4, service tax 2 and credit 1 not zero.
+    // exchange-side row 8, brokerage 4, service tax 2 and credit 1 not zero (a null amount is no amount).
     const QString grouped =
-        "SELECT " + lineDay + " AS DAY, t.EXCHANGE COLLATE \"C\" AS EXCHANGE, t.PARTY_CD COLLATE \"C\" AS PARTY_CD,"
-        " t.ETAX_CLIENT COLLATE \"C\" AS ETAX_CLIENT, CASE WHEN t.SCRIPCD = " + entryType +
-        " THEN 16 WHEN t.SCRIPCD IN " + tax1Bills + " THEN 32 ELSE 0 END + CASE WHEN t.TRN_TYPE = 'F' THEN 8 ELSE 0 END"
-        " + CASE WHEN COALESCE(t.BROK, 0) <> 0 THEN 4 ELSE 0 END + CASE WHEN COALESCE(t.STAX, 0) <> 0 THEN 2 ELSE 0 END"
-        " + CASE WHEN COALESCE(t.CREDIT, 0) <> 0 THEN 1 ELSE 0 END AS TRAITS,"
-        " sum(t.BROK) AS B, sum(t.STAX) AS S, sum(t.CREDIT) AS C FROM " + s.table("PARTYTRN") + " t WHERE " + day +
-        " >= " + from + " AND " + day + " <= " + to + exchangeOf("t.EXCHANGE") +
+        "SELECT " + lineDay + " AS DAY, CASE WHEN t.PARTY_CD = ANY(" + controlAccounts + ") THEN t.EXCHANGE END"
+        " COLLATE \"C\" AS EXCHANGE, t.PARTY_CD COLLATE \"C\" AS PARTY_CD, t.ETAX_CLIENT COLLATE \"C\" AS ETAX_CLIENT,"
+        " CASE WHEN t.SCRIPCD COLLATE \"C\" = " + entryType + " THEN 16 WHEN t.SCRIPCD COLLATE \"C\" IN " + tax1Bills +
+        " THEN 32 ELSE 0 END + CASE WHEN t.TRN_TYPE COLLATE \"C\" = 'F' THEN 8 ELSE 0 END"
+        " + CASE WHEN t.BROK <> 0 THEN 4 ELSE 0 END + CASE WHEN t.STAX <> 0 THEN 2 ELSE 0 END"
+        " + CASE WHEN t.CREDIT <> 0 THEN 1 ELSE 0 END AS TRAITS,"
+        " " + paise("t.BROK") + " AS B, " + paise("t.STAX") + " AS S, " + paise("t.CREDIT") + " AS C FROM " +
+        s.table("PARTYTRN") + " t WHERE " + day + " >= " + from + " AND " + day + " <= " + to + exchangeOf("t.EXCHANGE") +
         (r.byClient ? " GROUP BY 2, 3, 4, 5" : " GROUP BY 1, 2, 3, 4, 5");
     // The lines of a group all pass the kinds' tests of their amounts or all fail them, so the group's sums stand
     // for its lines (a null amount sums as nothing, as 0 would).
     const QString flags =
-        "SELECT g.DAY, g.PARTY_CD, g.ETAX_CLIENT, COALESCE(g.B, 0) AS B, COALESCE(g.S, 0) AS S, COALESCE(g.C, 0) AS C,"
+        "SELECT g.DAY, g.PARTY_CD, g.ETAX_CLIENT, COALESCE(g.B, 0) * 0.01 AS B, COALESCE(g.S, 0) * 0.01 AS S,"
+        " COALESCE(g.C, 0) * 0.01 AS C,"
         " COALESCE(COALESCE(g.ETAX_CLIENT, '') = '' AND g.TRAITS & 4 <> 0 AND g.TRAITS & 16 = 0 AND (" + withZero +
         " OR g.TRAITS & 2 <> 0), FALSE) AS K1,"
         " COALESCE(g.TRAITS & 14 = 14 AND g.PARTY_CD = pa.NSETAXCD, FALSE) AS K2,"
