@@ -3,7 +3,6 @@
 #include "platform/db.h"
 #include "platform/session.h"
 
-#include <optional>
 
 namespace tarvex::billing {
 
@@ -57,11 +56,6 @@ report::Layout obligationLayout() {
 }  // namespace
 
 report::Report ShowObligation(Session& s, const ObligationRequest& r) {
-    std::optional<Transaction> snapshot;
-    if (!s.con3.inTransaction()) {
-        snapshot.emplace(s.con3);
-        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
     // The clearing account's side: the clients' sales are its purchases, values and mark-to-market reversed.
     // A term holding an empty value makes that line's term empty, and the sum leaves it out.
     const QString sql =
@@ -76,7 +70,9 @@ report::Report ShowObligation(Session& s, const ObligationRequest& r) {
         " COALESCE(c.COMULTIPLIER, 0) AS MULTIPLIER, p.EXCHANGE,"
         " a.COMPANY, a.ADD1, a.ADD2, a.ADD3, a.ADD4, a.PHNOS"
         " FROM " + s.table("POSITION") + " p"
-        " JOIN " + s.table("PARA") + " a ON a.EXCHANGE = p.EXCHANGE"
+        // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.
+        " JOIN (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMCMID, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS FROM " +
+        s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC) a ON a.EXCHANGE = p.EXCHANGE"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = a.COMCMID"
         " JOIN " + s.table("COCONTRACTS") + " c ON c.CONTNAME = p.CONTNAME AND c.EXCHANGE = p.EXCHANGE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " d ON d.CONTNAME = p.CONTNAME AND d.EXCHANGE = p.EXCHANGE"
@@ -95,7 +91,6 @@ report::Report ShowObligation(Session& s, const ObligationRequest& r) {
     out.table = report::ReportTable::fromQuery(
         s.con3, sql,
         {dateOrNull(r.tradeDate), r.exchange, dateOrNull(r.closingDate), r.group.trimmed(), r.client.trimmed()});
-    if (snapshot) snapshot->commit();
     return out;
 }
 

@@ -81,6 +81,9 @@ TEST(ClientObligation, SumsEachContractFromTheClearingAccountsSide) {
     // A contract missing from the contract master gives no row.
     d.line("A", "COPPER", {{"BOPEN_QTY", "1"}});
 
+    // A copied parameter row of the exchange, as start-up briefly holds one, doubles nothing.
+    d.c.db().exec("INSERT INTO " + d.c.table("PARA") + " (EXCHANGE, COMCMID) VALUES ('MCX', 'MCXCM')");
+
     const report::Report all = d.report();
     EXPECT_EQ(rowsOf(all, kFigures), QStringList({"FUTCOM-GOLD-05-APR-2024|0.00|4.00|10.00|-10.00|-1000.00|-500.00|105.00",
                                                   "FUTCOM-SILVER-05-APR-2024|-2.00|0.00|0.00|-2.00|-200.00|0.00|0.00"}));
