@@ -1,5 +1,6 @@
 #include "billing/bill_summary.h"
 
+#include "common/read_snapshot.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
@@ -150,6 +151,8 @@ report::Report billSummaryLayout(report::ReportTable rows, const BillSummaryInpu
 
 report::Report fosummReport(Session& s, const BillSummaryInputs& in) {
     const SummaryStatement st = showfosumm_show(s, in);
+    // The heading and the rows of one committed state.
+    ReadSnapshot snapshot(s.con3);
     QVariantList params = st.params;
     params << tax1Heading(s, in.exchange);
     const QString tax1 = "$" + QString::number(params.size()) + "::text";
@@ -161,7 +164,9 @@ report::Report fosummReport(Session& s, const BillSummaryInputs& in) {
                         " AS tax1_heading, COALESCE(q.branchind, '**Not Def**') AS branch_shown,"
                         " COALESCE(q.groupclient, '**Not Def**') AS group_shown FROM (" + st.sql +
                         ") q ORDER BY " + orderOf(in);
-    return billSummaryLayout(report::ReportTable::fromQuery(s.con3, sql, params), in, s.CompanyName);
+    report::ReportTable rows = report::ReportTable::fromQuery(s.con3, sql, params);
+    snapshot.done();
+    return billSummaryLayout(std::move(rows), in, s.CompanyName);
 }
 
 QByteArray billSummaryText(const report::Report& report) { return report::renderText(report::paginate(report)); }

@@ -6,6 +6,7 @@
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
 #include "common/master_form_window.h"
+#include "common/read_snapshot.h"
 #include "common/report_window.h"
 #include "masters/clienthelp_window.h"
 #include "platform/edit_grid.h"
@@ -15,7 +16,6 @@
 #include "platform/session.h"
 #include "platform/spreadsheet.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,8 +27,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace tarvex {
 
 namespace {
@@ -39,26 +37,6 @@ constexpr int kFirstAmount = 5;
 constexpr int kEmptyRowsBelow = 3;
 const QColor kBranchColour(0, 0, 255);
 const QColor kGroupColour(192, 0, 0);
-
-class Busy {
-public:
-    explicit Busy(Session& s) : s_(s) { s_.ui().setBusy(true); }
-    ~Busy() { s_.ui().setBusy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    Session& s_;
-};
-
-void startPrint() {
-    const StartResult started = StartPrintScript(PrintScript::Print);
-    if (!started.started()) {
-        throw std::runtime_error(started.outcome == StartResult::Failed
-                                     ? started.error.toStdString()
-                                     : "No " + scriptFileName(PrintScript::Print).toStdString() + " in the program's folder.");
-    }
-}
 
 }  // namespace
 
@@ -99,17 +77,12 @@ fosumm::fosumm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Grid1->setRowCount(500);
 
     auto* layout = new QVBoxLayout(this);
-    const OptionsMenu menu = addOptionsMenu(this, layout,
-                                            {{"Client Help", QKeySequence(Qt::Key_F3)},
-                                             {"View", QKeySequence(Qt::Key_F11)},
-                                             {"Dos Print", QKeySequence(Qt::Key_F12)},
-                                             {"Export", QKeySequence(Qt::Key_F7)},
-                                             {"Exit", QKeySequence()}});
-    connect(menu.actions[0], &QAction::triggered, Command6, &QPushButton::click);
-    connect(menu.actions[1], &QAction::triggered, Command1, &QPushButton::click);
-    connect(menu.actions[2], &QAction::triggered, Command2, &QPushButton::click);
-    connect(menu.actions[3], &QAction::triggered, Command3, &QPushButton::click);
-    connect(menu.actions[4], &QAction::triggered, Command4, &QPushButton::click);
+    addOptionsMenu(this, layout,
+                   {{"Client Help", QKeySequence(Qt::Key_F3), Command6},
+                    {"View", QKeySequence(Qt::Key_F11), Command1},
+                    {"Dos Print", QKeySequence(Qt::Key_F12), Command2},
+                    {"Export", QKeySequence(Qt::Key_F7), Command3},
+                    {"Exit", QKeySequence(), Command4}});
 
     auto* boxes = new QGridLayout;
     boxes->addWidget(plainLabel(this, {}, "From"), 0, 0);
@@ -201,9 +174,12 @@ void fosumm::clientHelp() {
 void fosumm::Show() {
     RunShowingDbError(s_, [this] {
         const billing::BillSummaryInputs in = inputs();
+        // The heading and the rows of one committed state.
+        ReadSnapshot snapshot(s_.con3);
         const QString tax1 = billing::tax1Heading(s_, in.exchange);
         const billing::SummaryStatement st = billing::showfosumm_show(s_, in);
         const std::vector<Row> rows = s_.con3.rows(st.sql, st.params);
+        snapshot.done();
 
         Grid1->setRowCount(0);
         Grid1->setRowCount(kTitleRows);
@@ -264,22 +240,22 @@ void fosumm::fosumm_export() {
 }
 
 void fosumm::View() {
-    Busy busy(s_);
+    BusyPointer busy(s_);
     RunShowingDbError(s_, [this] { ShowReport(s_, showfosumm(), false, this); });
 }
 
 void fosumm::DosPrint() {
-    Busy busy(s_);
+    BusyPointer busy(s_);
     RunShowingDbError(s_, [this] {
         fosumm_export();
-        startPrint();
+        StartDosPrint();
     });
 }
 
 void fosumm::Export() {
     bool done = false;
     {
-        Busy busy(s_);
+        BusyPointer busy(s_);
         done = RunShowingDbError(s_, [this] { fosumm_export(); });
     }
     if (done) s_.ui().message("Bill Summary Exported to " + reportTextPath(), QString(), MsgIcon::None);

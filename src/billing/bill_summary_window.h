@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;

@@ -14,7 +14,6 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace tarvex {
 
@@ -45,15 +43,12 @@ FrmClntOblg::FrmClntOblg(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     TypeUpperCase(Text5);
 
     auto* layout = new QVBoxLayout(this);
-    OptionsMenu menu = addOptionsMenu(this, layout,
-                                      {{"Client Help", {}},
-                                       {"View", Qt::Key_F11},
-                                       {"Dos Print", Qt::Key_F12},
-                                       {"Export", Qt::Key_F7},
-                                       {"Exit", {}}});
-    QPushButton* const repeated[] = {Command1, Command3, Command4, Command5, Command7};
-    for (size_t i = 0; i < menu.actions.size(); ++i)
-        connect(menu.actions[i], &QAction::triggered, repeated[i], &QPushButton::click);
+    addOptionsMenu(this, layout,
+                   {{"Client Help", {}, Command1},
+                    {"View", Qt::Key_F11, Command3},
+                    {"Dos Print", Qt::Key_F12, Command4},
+                    {"Export", Qt::Key_F7, Command5},
+                    {"Exit", {}, Command7}});
 
     auto* grid = new QGridLayout;
     grid->addWidget(plainLabel(this, "Label1", "Exchange"), 0, 0);
@@ -122,11 +117,9 @@ bool FrmClntOblg::ShowObligation() {
 }
 
 bool FrmClntOblg::Obli_Export() {
-    s_.ui().setBusy(true);
-    const bool done = ShowObligation() &&
-                      RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
-    s_.ui().setBusy(false);
-    return done;
+    BusyPointer busy(s_);
+    return ShowObligation() &&
+           RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
 }
 
 void FrmClntOblg::view() {
@@ -138,9 +131,11 @@ void FrmClntOblg::view() {
         s_.ui().message("Please Specify The Closing Rate Date", "Validate", MsgIcon::Exclamation);
         return;
     }
-    s_.ui().setBusy(true);
-    const bool built = ShowObligation();
-    s_.ui().setBusy(false);
+    bool built = false;
+    {
+        BusyPointer busy(s_);
+        built = ShowObligation();
+    }
     if (built) RunShowingDbError(s_, [&] { ShowReport(s_, report_, true, this); });
 }
 

@@ -1,31 +1,14 @@
 #include "billing/mtm_summary.h"
 
+#include "common/read_snapshot.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
 #include <QHash>
 
-#include <optional>
-
 namespace tarvex::billing {
 
 namespace {
-
-// One read-only snapshot for the legs and the balances, unless the caller holds a transaction.
-class Snapshot {
-public:
-    explicit Snapshot(Session& s) {
-        if (s.con3.inTransaction()) return;
-        tx_.emplace(s.con3);
-        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
-    void done() {
-        if (tx_) tx_->commit();
-    }
-
-private:
-    std::optional<Transaction> tx_;
-};
 
 // Per client, the mark-to-market on each exchange as of each date, net of brokerage and service tax. A leg counts
 // at a date when it was traded on or before it and its contract had not expired. The settings row is a condition,
@@ -98,7 +81,8 @@ std::vector<std::pair<QString, ClientBalances>> clientBalances(Session& s, const
 }
 
 std::vector<MtmSummaryLine> mtmSummary(Session& s, const QDate& tradeDate, const QDate& previousDate) {
-    Snapshot snapshot(s);
+    // The legs and the balances of one committed state.
+    ReadSnapshot snapshot(s.con3);
     std::vector<MtmSummaryLine> lines;
     QStringList codes;
     for (const Row& row : s.con3.rows(tradesSql(s), {dateOrNull(tradeDate), dateOrNull(previousDate)})) {

@@ -1,5 +1,6 @@
 #include "common/controls_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -150,6 +151,7 @@ OptionsMenu addOptionsMenu(QWidget* window, QBoxLayout* layout, const std::vecto
         if (!command.shortcut.isEmpty()) action->setShortcut(command.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         window->addAction(action);
+        if (command.repeats) QObject::connect(action, &QAction::triggered, command.repeats, &QAbstractButton::click);
         menu.actions.push_back(action);
     }
     return menu;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QBoxLayout;
 class QCheckBox;
@@ -63,6 +64,7 @@ void FocusLater(QWidget* box);
 struct MenuCommand {
     QString text;
     QKeySequence shortcut;
+    QAbstractButton* repeats = nullptr;  // the window's button the item presses, when it repeats one
 };
 
 struct OptionsMenu {

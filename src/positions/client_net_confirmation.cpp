@@ -4,7 +4,6 @@
 #include "platform/session.h"
 #include "positions/net_position_report.h"
 
-#include <optional>
 
 namespace tarvex::positions {
 
@@ -59,11 +58,6 @@ report::Layout confirmationLayout(const ClientConfirmationRequest& r) {
 }  // namespace
 
 report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
-    std::optional<Transaction> snapshot;
-    if (!s.con3.inTransaction()) {
-        snapshot.emplace(s.con3);
-        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
     // "All" takes every exchange, each without its own clearing member code (unless asked for); an exchange
     // without a clearing member code leaves out nothing.
     const QString sql =
@@ -89,7 +83,6 @@ report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
     out.table = report::ReportTable::fromQuery(s.con3, sql,
                                                {dateOrNull(r.fromDate), dateOrNull(r.toDate), r.exchange,
                                                 r.exchangeTrades, r.client.trimmed(), r.symbol.trimmed()});
-    if (snapshot) snapshot->commit();
     return out;
 }
 

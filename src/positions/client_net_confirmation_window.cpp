@@ -24,7 +24,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace tarvex {
 
@@ -110,23 +109,18 @@ bool frmclientnet::view() {
     const positions::ClientConfirmationRequest request{Combo1->currentText(), Text2->text(),         Text3->text(),
                                                        Text4->text(),         Text6->text(),         Option2->isChecked(),
                                                        Check1->isChecked()};
-    s_.ui().setBusy(true);
-    const bool shown = RunShowingDbError(s_, [&] {
+    BusyPointer busy(s_);
+    return RunShowingDbError(s_, [&] {
         report_ = positions::ClientNet(s_, request);
         crv->setReportSource(report_);
         crv->viewReport();
     });
-    s_.ui().setBusy(false);
-    return shown;
 }
 
 bool frmclientnet::exportText() {
     if (!view()) return false;
-    s_.ui().setBusy(true);
-    const bool written =
-        RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
-    s_.ui().setBusy(false);
-    return written;
+    BusyPointer busy(s_);
+    return RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
 }
 
 void frmclientnet::dosPrint() {

@@ -3,7 +3,6 @@
 #include "platform/db.h"
 #include "platform/session.h"
 
-#include <optional>
 
 namespace tarvex::positions {
 
@@ -34,11 +33,6 @@ report::Layout clientNetLayout(const QDate& onDate) {
 }  // namespace
 
 report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
-    std::optional<Transaction> snapshot;
-    if (!s.con3.inTransaction()) {
-        snapshot.emplace(s.con3);
-        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
     // Not grouped by exchange: with "All" a client's two exchanges add into one row. A PARA row without a
     // clearing member code leaves out nothing.
     const QString sql =
@@ -59,7 +53,6 @@ report::Report clntnetpos(Session& s, const ClientNetRequest& r) {
     out.layout = clientNetLayout(r.onDate);
     out.table = report::ReportTable::fromQuery(
         s.con3, sql, {r.onDate, r.exchange, r.client.trimmed(), r.symbol.trimmed(), r.clearingCodes});
-    if (snapshot) snapshot->commit();
     return out;
 }
 

@@ -13,7 +13,6 @@
 #include "platform/session.h"
 #include "positions/client_net_position.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace tarvex {
 
@@ -45,15 +43,12 @@ frmclientnetpos::frmclientnetpos(Session& s, QWidget* parent) : QDialog(parent),
     TypeUpperCase(Text6);
 
     auto* layout = new QVBoxLayout(this);
-    OptionsMenu menu = addOptionsMenu(this, layout,
-                                      {{"Client Help", Qt::Key_F3},
-                                       {"View", Qt::Key_F11},
-                                       {"Dos Print", Qt::Key_F12},
-                                       {"Export", Qt::Key_F7},
-                                       {"Exit", {}}});
-    QPushButton* const repeated[] = {Command5, Command2, Command3, Command6, Command4};
-    for (size_t i = 0; i < menu.actions.size(); ++i)
-        connect(menu.actions[i], &QAction::triggered, repeated[i], &QPushButton::click);
+    addOptionsMenu(this, layout,
+                   {{"Client Help", Qt::Key_F3, Command5},
+                    {"View", Qt::Key_F11, Command2},
+                    {"Dos Print", Qt::Key_F12, Command3},
+                    {"Export", Qt::Key_F7, Command6},
+                    {"Exit", {}, Command4}});
 
     auto* grid = new QGridLayout;
     grid->addWidget(plainLabel(this, "Label1", "Exchange"), 0, 0);
@@ -96,10 +91,8 @@ frmclientnetpos::frmclientnetpos(Session& s, QWidget* parent) : QDialog(parent),
 bool frmclientnetpos::build() {
     const positions::ClientNetRequest request{Combo1->currentText(), DTP1->date(), Text4->text(), Text6->text(),
                                               Check1->isChecked()};
-    s_.ui().setBusy(true);
-    const bool built = RunShowingDbError(s_, [&] { report_ = positions::clntnetpos(s_, request); });
-    s_.ui().setBusy(false);
-    return built;
+    BusyPointer busy(s_);
+    return RunShowingDbError(s_, [&] { report_ = positions::clntnetpos(s_, request); });
 }
 
 void frmclientnetpos::view() {
@@ -110,10 +103,11 @@ void frmclientnetpos::view() {
 
 bool frmclientnetpos::exportText() {
     if (!build()) return false;
-    s_.ui().setBusy(true);
-    const bool written =
-        RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
-    s_.ui().setBusy(false);
+    bool written = false;
+    {
+        BusyPointer busy(s_);
+        written = RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
+    }
     if (written) s_.ui().message("File Exported Successfully", "Message", MsgIcon::Information);
     return written;
 }

@@ -15,17 +15,12 @@ std::optional<Decimal> figure(const Row& row, const QString& column) {
 }  // namespace
 
 std::vector<LotRow> LotReconciliation(Session& s, const LotRequest& r) {
-    std::optional<Transaction> snapshot;
-    if (!s.con3.inTransaction()) {
-        snapshot.emplace(s.con3);
-        s.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
     const QString legs = " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
                          " p ON p.PAR_CODE = t.CLIENTCODE"
                          " WHERE t.TRADE_DATE BETWEEN $1::date AND $2::date"
                          " AND ($3::text = 'All' OR t.EXCHANGE = $3::text)";
-    // NOT IN leaves a leg without a status out of the ordinary half too. The halves never hold the same row
-    // twice (CF is 0 in one, BROK in the other), so UNION ALL adds what UNION would.
+    // One statement, so both halves read the same committed legs. NOT IN leaves a leg without a status out of the
+    // ordinary half too. A row both halves could give holds only zeros, so UNION ALL adds what UNION would.
     const QString sql =
         "SELECT CLIENTCODE, PAR_NAME, sum(QTY - CF) AS QTY, sum(CF) AS CF, sum(BROK) AS BROK FROM ("
         " SELECT t.CLIENTCODE, p.PAR_NAME, sum(abs(t.TRN_QTY)) AS QTY, 0 AS CF, sum(t.TRN_BROK) AS BROK" + legs +
@@ -40,7 +35,6 @@ std::vector<LotRow> LotReconciliation(Session& s, const LotRequest& r) {
     for (const Row& row : s.con3.rows(sql, {r.from, r.to, r.exchange}))
         out.push_back({row.text("CLIENTCODE"), row.text("PAR_NAME"), figure(row, "QTY"), figure(row, "CF"),
                        figure(row, "BROK")});
-    if (snapshot) snapshot->commit();
     return out;
 }
 
