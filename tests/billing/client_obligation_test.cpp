@@ -9,6 +9,7 @@
 #include "support/test_company.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -116,6 +117,17 @@ TEST(ClientObligationWindow, ViewChecksTheDatesExportWritesTheReport) {
     w.Text2->setText("");
     w.Command3->click();
     EXPECT_EQ(d.c.ui().texts(), QStringList({"Please Specify The Trade Date", "Please Specify The Closing Rate Date"}));
+    EXPECT_TRUE(d.c.ui().modalsShown.isEmpty());
+
+    // Both dates given: the report in the shared report window, waited for.
+    QString viewed;
+    d.c.ui().onModal("FrmMG13", [&](QDialog& window) {
+        viewed = window.windowTitle();
+        return 0;
+    });
+    w.Text2->setText("05-03-2024");
+    w.Command3->click();
+    EXPECT_EQ(viewed, "Client Wise Day's Obligation");
 
     d.c.ui().clear();
     QFile::remove(reportTextPath());

@@ -6,6 +6,7 @@
 #include "support/test_company.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDateEdit>
 #include <QFile>
@@ -98,13 +99,20 @@ TEST(ClientNetView, NetsEachClientsSymbolAndExpiryOnTheDate) {
               QStringList({"A1|GOLD|05-07|8", "A1|GOLD|05-08|-5", "B1|GOLD|10-06|2", "MCXCM|GOLD|05-07|-5"}));
 }
 
-TEST(ClientNetViewWindow, ExportWritesTheReportAndSaysSo) {
+TEST(ClientNetViewWindow, ViewShowsTheTradeConfirmationAndExportWritesTheReportAndSaysSo) {
     NetDay d;
     d.trade("A1", "5");
     frmclientnetpos w(d.c.session());
     EXPECT_EQ(w.windowTitle(), "Client Net");
     EXPECT_EQ(w.Combo1->currentText(), "All");
     w.DTP1->setDate(kOn);
+    QString viewed;
+    d.c.ui().onModal("FrmMG13", [&](QDialog& window) {
+        viewed = window.windowTitle();
+        return 0;
+    });
+    w.Command2->click();
+    EXPECT_EQ(viewed, "Trade Confirmation");
     QFile::remove(reportTextPath());
     w.Command6->click();
     EXPECT_EQ(d.c.ui().texts(), QStringList{"File Exported Successfully"});
