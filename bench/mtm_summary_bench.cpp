@@ -2,7 +2,9 @@
 // in 40 MCX and NCDEX contracts with both days' prices, and a ledger of 10,000,000 rows (by default) over 25 days,
 // half on 50 control accounts and half on the clients' own and margin accounts, loaded with the day-total triggers
 // on; beside it a bare GROUP BY of the ledger by account and exchange, copied out by psql. Each runs twice and
-// keeps its quicker run. The summary's balances must add up to the ledger's own sums of the same accounts.
+// keeps its quicker run. Every client keeps legs that count (the brought-forward legs are spread over all of
+// them), so the summary lists all 10,000, and their balances must add up to the ledger's own sums of the same
+// accounts.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   mtm_summary_bench [legs] [ledger rows]
@@ -63,7 +65,7 @@ void makeBook(TestCompany& c, int legs) {
                 " SELECT i, DATE '2026-03-01' + (i % 10), k.exchange, 'C' || lpad((1 + i % $2::int)::text, 5, '0'),"
                 " 'FUTCOM', k.symbol, k.expiry, 0, k.name, CASE WHEN i % 2 = 0 THEN 1 + i % 5 ELSE -(1 + i % 4) END,"
                 " 1000 + (i % 500) / 4.0, 1000 + (i % 500) / 4.0, 10, (i % 90) / 10.0,"
-                " CASE WHEN i % 50 = 0 THEN 'BF' ELSE '11' END, CASE WHEN i % 97 = 0 THEN 'PS03' END"
+                " CASE WHEN (i / $2::int) % 50 = 0 THEN 'BF' ELSE '11' END, CASE WHEN i % 97 = 0 THEN 'PS03' END"
                 " FROM generate_series(1, $1::int) i JOIN bench_contracts k ON k.k = (i / 7) % $3::int",
             {legs, kClients, kContracts});
     db.exec("INSERT INTO " + c.table("CODAILYPRICE") +

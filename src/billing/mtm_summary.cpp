@@ -11,38 +11,46 @@ namespace tarvex::billing {
 namespace {
 
 // Per client, the mark-to-market on each exchange as of each date, net of brokerage and service tax. A leg counts
-// at a date when it was traded on or before it and its contract had not expired. The settings row is a condition,
-// not a join, so that a doubled row never doubles the legs; PARA gives each exchange's latest row.
+// at a date when it was traded on or before it and its contract had not expired. The legs are read once, summed
+// per client, contract and the dates they count at; then each date's sums are valued at its closing price and
+// grouped as the tax is rounded, per client, symbol, expiry, multiplier and price. A missing quantity, price,
+// brokerage or rate counts 0, a missing multiplier values the contract at 0. A client's settings row for the
+// exchange is a condition, not a join, so that a doubled row never doubles the legs; the name joins the client's
+// totals; PARA gives each exchange's latest row.
 QString tradesSql(const Session& s) {
-    return "WITH DAYS (LEG, DAY) AS (VALUES (1, $1::date), (0, $2::date)),\n"
-           "PA AS (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, STAXPER FROM " + s.table("PARA") +
+    return "WITH PA AS (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, STAXPER FROM " + s.table("PARA") +
            " ORDER BY EXCHANGE, ROW_ID DESC),\n"
+           "SUMS AS (\n"
+           " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
+           "  SUM(T.TRN_QTY) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE) AS V, SUM(T.TRN_BROK) AS B\n"
+           " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
+           "  COALESCE(T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date, false) AS AT1,\n"
+           "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"
+           " WHERE (w.AT1 OR w.AT0) AND COALESCE(T.REMARK, '') <> 'PS03'\n"
+           "   AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
+           " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0),\n"
            "CONTRACTS AS (\n"
-           " SELECT d.LEG, T.CLIENTCODE AS CODE, P.PAR_NAME AS NAME, T.EXCHANGE,\n"
-           "  COALESCE(SUM(COALESCE(T.TRN_QTY, 0)) * COALESCE(R1.CLOSPRICE, 0) * T.MULTIPLIER\n"
-           "           - SUM(COALESCE(T.TRN_QTY, 0) * COALESCE(T.TRADEPRICE, 0) * T.MULTIPLIER), 0) AS M,\n"
-           "  COALESCE(SUM(T.TRN_BROK), 0) AS B,\n"
-           "  COALESCE(round(COALESCE(SUM(T.TRN_BROK), 0) * P2.STAXPER / 100, 2), 0) AS TX\n"
-           " FROM DAYS d JOIN " + s.table("COTRNMAST") + " T ON T.TRADE_DATE <= d.DAY AND T.EXPIRYDATE >= d.DAY\n"
-           " JOIN PA P2 ON P2.EXCHANGE = T.EXCHANGE\n"
-           " LEFT JOIN " + s.table("PARTYMST") + " P ON P.PAR_CODE = T.CLIENTCODE\n"
+           " SELECT d.LEG, c.CODE, c.EXCHANGE,\n"
+           "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)) * c.MULTIPLIER, 0)\n"
+           "   - COALESCE(SUM(c.B), 0) - COALESCE(round(COALESCE(SUM(c.B), 0) * P2.STAXPER / 100, 2), 0) AS NET\n"
+           " FROM SUMS c JOIN (VALUES (1, $1::date), (0, $2::date)) d (LEG, DAY)\n"
+           "  ON CASE d.LEG WHEN 1 THEN c.AT1 ELSE c.AT0 END\n"
+           " JOIN PA P2 ON P2.EXCHANGE = c.EXCHANGE\n"
            " LEFT JOIN " + s.table("CODAILYPRICE") +
-           " R1 ON R1.WDATE = d.DAY AND R1.EXCHANGE = T.EXCHANGE AND R1.CONTNAME = T.SECURITYNAME\n"
-           " WHERE COALESCE(T.REMARK, '') <> 'PS03' AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
-           "   AND EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
-           " P1 WHERE P1.PARTY_CD = T.CLIENTCODE AND P1.EXCHANGE = T.EXCHANGE)\n"
-           " GROUP BY d.LEG, T.CLIENTCODE, P.PAR_NAME, P2.STAXPER, T.SYMBOL, T.EXPIRYDATE, T.EXCHANGE, T.MULTIPLIER,"
-           " R1.CLOSPRICE),\n"
+           " R1 ON R1.WDATE = d.DAY AND R1.EXCHANGE = c.EXCHANGE AND R1.CONTNAME = c.SECURITYNAME\n"
+           " GROUP BY d.LEG, c.CODE, P2.STAXPER, c.SYMBOL, c.EXPIRYDATE, c.EXCHANGE, c.MULTIPLIER, R1.CLOSPRICE),\n"
            "EXCHANGES AS (\n"
-           " SELECT CODE, NAME, EXCHANGE, SUM(CASE WHEN LEG = 1 THEN M - B - TX ELSE 0 END) AS MTM,\n"
-           "  SUM(CASE WHEN LEG = 0 THEN M - B - TX ELSE 0 END) AS MTM1\n"
-           " FROM CONTRACTS GROUP BY CODE, NAME, EXCHANGE)\n"
-           "SELECT CODE, NAME,\n"
-           " SUM(CASE WHEN EXCHANGE = 'NCDEX' THEN MTM - MTM1 ELSE 0 END) AS NCDEX_MTM,\n"
-           " SUM(CASE WHEN EXCHANGE = 'MCX' THEN MTM - MTM1 ELSE 0 END) AS MCX_MTM,\n"
-           " SUM(CASE WHEN EXCHANGE = 'NCDEX' THEN MTM1 ELSE 0 END) AS NCDEX_MTM1,\n"
-           " SUM(CASE WHEN EXCHANGE = 'MCX' THEN MTM1 ELSE 0 END) AS MCX_MTM1\n"
-           "FROM EXCHANGES GROUP BY CODE, NAME ORDER BY CODE, NAME";
+           " SELECT CODE, EXCHANGE, SUM(NET) FILTER (WHERE LEG = 1) AS MTM, SUM(NET) FILTER (WHERE LEG = 0) AS MTM1\n"
+           " FROM CONTRACTS x WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
+           " P1 WHERE P1.PARTY_CD = x.CODE AND P1.EXCHANGE = x.EXCHANGE)\n"
+           " GROUP BY CODE, EXCHANGE)\n"
+           "SELECT e.CODE, P.PAR_NAME AS NAME,\n"
+           " SUM(COALESCE(e.MTM, 0) - COALESCE(e.MTM1, 0)) FILTER (WHERE e.EXCHANGE = 'NCDEX') AS NCDEX_MTM,\n"
+           " SUM(COALESCE(e.MTM, 0) - COALESCE(e.MTM1, 0)) FILTER (WHERE e.EXCHANGE = 'MCX') AS MCX_MTM,\n"
+           " SUM(e.MTM1) FILTER (WHERE e.EXCHANGE = 'NCDEX') AS NCDEX_MTM1,\n"
+           " SUM(e.MTM1) FILTER (WHERE e.EXCHANGE = 'MCX') AS MCX_MTM1\n"
+           "FROM EXCHANGES e LEFT JOIN " + s.table("PARTYMST") + " P ON P.PAR_CODE = e.CODE\n"
+           "GROUP BY e.CODE, P.PAR_NAME ORDER BY e.CODE, P.PAR_NAME";
 }
 
 // The day totals hold the ledger's sums per account, day and exchange, so an account's balance on an exchange
@@ -83,6 +91,10 @@ std::vector<std::pair<QString, ClientBalances>> clientBalances(Session& s, const
 std::vector<MtmSummaryLine> mtmSummary(Session& s, const QDate& tradeDate, const QDate& previousDate) {
     // The legs and the balances of one committed state.
     ReadSnapshot snapshot(s.con3);
+    // The legs' sums per client and contract are hashed in memory, not sorted; a plan this short gains nothing
+    // from compiling.
+    s.con3.exec("SET LOCAL work_mem = '128MB'");
+    s.con3.exec("SET LOCAL jit = off");
     std::vector<MtmSummaryLine> lines;
     QStringList codes;
     for (const Row& row : s.con3.rows(tradesSql(s), {dateOrNull(tradeDate), dateOrNull(previousDate)})) {

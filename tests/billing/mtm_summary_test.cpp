@@ -29,7 +29,7 @@ struct MtmBooks {
                     {QString(exchange)});
         db.exec("UPDATE " + s.table("PARA") + " SET STAXPER = 18");
         const char* clients[][2] = {{"C1", "Long Ten"},  {"C2", "Bought Today"}, {"C3", "Expired Between"},
-                                    {"C4", "Left Out Legs"}, {"C6", "Ncdex Long"}, {"C7", "No Settings"},
+                                    {"C4", "Left Out Legs"}, {"C5", "Split Brokerage"}, {"C6", "Ncdex Long"}, {"C7", "No Settings"},
                                     {"C8", "No Price"}};
         for (const auto& c : clients) {
             db.exec("INSERT INTO " + s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1, $2)", {c[0], c[1]});
@@ -50,6 +50,8 @@ struct MtmBooks {
         leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "100", "1", "0", "1", "11", "PS03");
         leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "200", "1", "0", "1", "BF");
         leg("C4", "MCX", "GOLD", "2024-06-05", "2024-04-08", "300", "1", "0", "1", "CF");
+        leg("C5", "MCX", "GOLD", "2024-06-05", "2024-04-08", "1", "100", "0.03");
+        leg("C5", "MCX", "GOLD", "2024-06-05", "2024-04-10", "1", "105", "0.03");
         leg("C6", "NCDEX", "CHANA", "2024-06-20", "2024-04-08", "4", "50", {}, "10");
         leg("C7", "MCX", "GOLD", "2024-06-05", "2024-04-08", "10", "100", "0");
         leg("C8", "MCX", "ZINC", "2024-06-05", "2024-04-08", "1", "100", "0");
@@ -118,6 +120,9 @@ TEST(MtmSummaryQuery, EachClientsMarkToMarketBalancesAndFinalAmounts) {
         {"C2", "47.64|0.00|47.64|0.00|47.64|0.00|0.00|0.00|0.00|0.00|0.00|0.00|47.64"},
         {"C3", "-10.00|10.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"},
         {"C4", "3.00|2.00|5.00|0.00|5.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|5.00"},
+        // The tax is rounded once per contract and date: 0.01 on the day's 0.06 of brokerage, not 0.01 on each
+        // 0.03 of a leg before and a leg after the previous date.
+        {"C5", "2.97|1.96|4.93|0.00|4.93|0.00|0.00|0.00|0.00|0.00|0.00|0.00|4.93"},
         // A missing brokerage counts 0; the multiplier 10 values each unit ten times.
         {"C6", "0.00|0.00|0.00|0.00|0.00|0.00|0.00|120.00|80.00|200.00|0.00|200.00|200.00"},
         // No price at either date: valued at 0.
@@ -181,14 +186,14 @@ TEST(MtmSummaryWindow, ShowFillsFifteenRowsAndGrowsToKeepOneEmptyRowBelowTheLast
 
     // Fifteen clients: one empty row stays below the last.
     b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST_FIXES") +
-                        " (PARTY_CD, EXCHANGE) SELECT 'D' || i, 'MCX' FROM generate_series(1, 9) i");
+                        " (PARTY_CD, EXCHANGE) SELECT 'D' || i, 'MCX' FROM generate_series(1, 8) i");
     b.company.db().exec("INSERT INTO " + b.s.table("COTRNMAST") +
                         " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, TRADEPRICE,"
                         " MULTIPLIER) SELECT DATE '2024-04-08', 'MCX', 'D' || i, 'GOLD', DATE '2024-06-05',"
-                        " 'FUTCOM GOLD', 1, 100, 1 FROM generate_series(1, 9) i");
+                        " 'FUTCOM GOLD', 1, 100, 1 FROM generate_series(1, 8) i");
     w.Command1->click();
     EXPECT_EQ(w.Grid1->rowCount(), 16);
-    EXPECT_EQ(test::gridRows(w.Grid1).at(14).section('|', 0, 0), "D9");
+    EXPECT_EQ(test::gridRows(w.Grid1).at(14).section('|', 0, 0), "D8");
     EXPECT_EQ(test::gridRows(w.Grid1).at(15), "||||||||||||||");
 }
 
