@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,16 @@ TEST(ClientNetViewConfirmation, TheWindowViewsAndExportsWithoutAMessage) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("Name A1")) << text.toStdString();
     EXPECT_TRUE(text.contains("Date From :10-06-2024   To   10-06-2024"));
+    EXPECT_TRUE(text.contains("Client : A1"));
+
+    // "Symbol Wise": a block per symbol in place of one per client.
+    w.Option2->setChecked(true);
+    w.Command6->click();
+    QFile symbolWise(reportTextPath());
+    ASSERT_TRUE(symbolWise.open(QIODevice::ReadOnly));
+    const QByteArray bySymbol = symbolWise.readAll();
+    EXPECT_TRUE(bySymbol.contains("Symbol : GOLD")) << bySymbol.toStdString();
+    EXPECT_FALSE(bySymbol.contains("Client : "));
 }
 
 }  // namespace
