@@ -85,12 +85,17 @@ void forEachColumnField(const Layout& layout, const std::function<void(const Fie
 
 BandRenderer::BandRenderer(const ReportTable& table, const Numbers& numbers, const Layout& layout)
     : t_(table), numbers_(numbers), l_(layout) {
-    forEachColumnField(l_, [this](const Field& f) { columns_.emplace(&f, t_.columnIndex(f.name)); });
+    forEachColumnField(l_, [this](const Field& f) { fields_[&f].column = t_.columnIndex(f.name); });
+}
+
+BandRenderer::FieldState* BandRenderer::stateOf(const Field& f) const {
+    const auto found = fields_.find(&f);
+    return found != fields_.end() ? &found->second : nullptr;
 }
 
 int BandRenderer::columnOf(const Field& f) const {
-    const auto found = columns_.find(&f);
-    return found != columns_.end() ? found->second : t_.columnIndex(f.name);
+    const FieldState* state = stateOf(f);
+    return state ? state->column : t_.columnIndex(f.name);
 }
 
 int groupLevel(const Layout& layout, const QString& name) {
@@ -229,7 +234,8 @@ Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
 
 void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
     static const QVariant none;
-    const int index = columnOf(f);
+    FieldState* state = stateOf(f);
+    const int index = state ? state->column : t_.columnIndex(f.name);
     const QVariant& value = row >= 0 ? t_.row(row)[index] : none;
     if (value.isNull() || !value.isValid()) {
         v.text = QStringLiteral("");
@@ -244,7 +250,16 @@ void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
     switch (kind) {
         case Format::Kind::Number:
             if (type == ColumnType::Number) {
-                setNumber(v, numbers_.row(row)[numbers_.slotOf[static_cast<size_t>(index)]], f.format);
+                const Decimal& d = numbers_.row(row)[numbers_.slotOf[static_cast<size_t>(index)]];
+                if (state && state->lastNumber == d) {
+                    v = state->lastValue;
+                    return;
+                }
+                setNumber(v, d, f.format);
+                if (state) {
+                    state->lastNumber = d;
+                    state->lastValue = v;
+                }
             } else {
                 const auto d = Decimal::fromVariant(value);
                 if (!d) fault(QStringLiteral("row %1: %2 holds \"%3\", which is no number")
@@ -262,8 +277,16 @@ void BandRenderer::setColumnValue(CellValue& v, const Field& f, int row) const {
             }
             // A business date has no time of day and no zone: kept in UTC so no zone is ever looked up.
             const QDate day = value.toDate();
+            if (state && day.isValid() && state->lastDay == day) {
+                v = state->lastValue;
+                return;
+            }
             v.date = QDateTime(day, QTime(0, 0), Qt::UTC);
             v.text = day.isValid() ? dayText(day, f.format.dateFormat) : value.toString();
+            if (state && day.isValid()) {
+                state->lastDay = day;
+                state->lastValue = v;
+            }
             return;
         }
         default:

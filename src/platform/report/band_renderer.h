@@ -3,6 +3,7 @@
 #include "platform/report/number_format.h"
 #include "platform/report/paginator.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -64,13 +65,23 @@ public:
 
 private:
     Cell cellOf(const Field& f, const Context& c) const;
+    // What is known of one of the layout's fields: its column, and its last number or date with the value it
+    // made, which the next row often holds too (a client's trade date, a zero).
+    struct FieldState {
+        int column = -1;
+        std::optional<Decimal> lastNumber{};
+        QDate lastDay{};
+        CellValue lastValue{};
+    };
+
     void setColumnValue(CellValue& v, const Field& f, int row) const;
     int columnOf(const Field& f) const;
+    FieldState* stateOf(const Field& f) const;
 
     const ReportTable& t_;
     const Numbers& numbers_;
     const Layout& l_;
-    std::unordered_map<const Field*, int> columns_;  // the layout's fields and the columns they read, found once
+    mutable std::unordered_map<const Field*, FieldState> fields_;  // the layout's fields that read a column
 };
 
 }  // namespace tarvex::report::detail

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <stdexcept>
@@ -50,14 +51,16 @@ char windows1252Of(QChar ch) {
 // toWindows1252(lineText(line)) written at once: every character is one byte in the code page, so the cells
 // overlay the same way in bytes.
 QByteArray encodedLine(const PrintedLine& line) {
-    const auto shownOf = [](const Cell& cell) {
-        return std::count_if(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.unicode() >= 0x20; });
-    };
+    QVarLengthArray<qsizetype, 32> shownOf;
     qsizetype length = 0;
-    for (const Cell& cell : line.cells) length = std::max(length, cell.column + std::max<qsizetype>(cell.width, shownOf(cell)));
-    QByteArray out(length, ' ');
     for (const Cell& cell : line.cells) {
-        const qsizetype shown = shownOf(cell);
+        shownOf.append(std::count_if(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.unicode() >= 0x20; }));
+        length = std::max(length, cell.column + std::max<qsizetype>(cell.width, shownOf.back()));
+    }
+    QByteArray out(length, ' ');
+    for (size_t i = 0; i < line.cells.size(); ++i) {
+        const Cell& cell = line.cells[i];
+        const qsizetype shown = shownOf[static_cast<qsizetype>(i)];
         const int before = leadingBlanks(cell.align, cell.width, shown);
         char* to = std::fill_n(out.data() + cell.column, before, ' ');
         for (const QChar ch : cell.text)
@@ -74,14 +77,16 @@ QByteArray joinedPages(const std::vector<std::vector<QByteArray>>& pages) {
     qsizetype size = 0;
     for (const auto& page : pages)
         for (const QByteArray& line : page) size += line.size() + 2;
-    QByteArray out;
-    out.reserve(size + static_cast<qsizetype>(pages.size()));
+    if (!pages.empty()) size += static_cast<qsizetype>(pages.size()) - 1;
+    QByteArray out(size, Qt::Uninitialized);
+    char* to = out.data();
     for (size_t p = 0; p < pages.size(); ++p) {
         // The form feed stands at the head of the next page, so the printer starts it on its first line.
-        if (p > 0) out += '\f';
+        if (p > 0) *to++ = '\f';
         for (const QByteArray& line : pages[p]) {
-            out += line;
-            out += "\r\n";
+            to = std::copy(line.begin(), line.end(), to);
+            *to++ = '\r';
+            *to++ = '\n';
         }
     }
     return out;
