@@ -609,13 +609,16 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
     if (leftOut) *leftOut = data.leftOut;
 
     FormWriter w;
-    w.setCondensed(layout.condensed);
+    // The condensed codes written where they stand, first and last: the writer's setCondensed would copy the
+    // whole finished text to put them around it.
+    if (layout.condensed) w.code({&printer_code::kCondensedOn, 1});
     for (const Note& note : data.notes) {
         const DayKey key{note.key, note.date};
         const auto bill = data.bills.constFind(key);
         writeNote(w, layout, note, data.trades, data.trades.byDay.value(key),
                   bill == data.bills.constEnd() ? nullptr : &bill.value());
     }
+    if (layout.condensed) w.code({&printer_code::kCondensedOff, 1});
     return w.bytes();
 }
 
