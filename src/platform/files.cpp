@@ -57,11 +57,20 @@ bool copyFileAtomically(const QString& from, const QString& to, QString* error) 
 }
 
 bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
-    // Written under a name of its own beside the file, then renamed over it: readers see the old file or the whole
-    // new one.
+    // Written whole first: a new name then takes the file at once (an unnamed file is linked in under it), a name
+    // that is there is replaced by renaming the file over it from a name of its own. Readers see the old file or
+    // the whole new one; a name that appears meanwhile is left to its writer.
+    const QFileInfo there(path);
+    const bool replacing = there.exists() || there.isSymLink();
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     QString why;
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        why = file.errorString();
+    } else if (!replacing) {
+        if (file.rename(path)) {
+            file.setAutoRemove(false);
+            return true;
+        }
         why = file.errorString();
     } else if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         why = QString::fromLocal8Bit(std::strerror(errno));
