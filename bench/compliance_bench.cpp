@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         t.restart();
         const ComplianceCalculation first = CalculateCompliance(c.session(), sel);
         const double calculation = bench::seconds(t);
-        std::printf("calculation, one statement in one transaction: %.2f s (%d rows)\n", calculation, first.rows);
+        std::printf("calculation, in one transaction:              %.2f s (%d rows)\n", calculation, first.rows);
 
         t.restart();
         const ComplianceCalculation again = CalculateCompliance(c.session(), sel);
