@@ -1,12 +1,14 @@
 // The trade confirmation text of a generated day: 200,000 legs (by default) of 10,000 clients on MCX with three
-// day bills each, read by the confirmation statement, laid out by client and rendered as the paginated text;
-// beside it a bare \copy of the same statement's rows (the statement the layout reads) through psql. Each runs
-// twice and keeps its quicker run.
+// day bills each, read by the confirmation statement, laid out by client, rendered as the paginated text and
+// written to report.txt; beside it a bare \copy of the same statement's rows (the statement the layout reads)
+// through psql. Each runs twice and keeps its quicker run.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   confirmations_bench [legs]
 #include "bench_main.h"
 #include "platform/db.h"
+#include "platform/print_route.h"
+#include "platform/report/text_renderer.h"
 #include "psql.h"
 #include "reports/trade_confirmation.h"
 #include "support/test_company.h"
@@ -78,9 +80,11 @@ int main(int argc, char** argv) {
             t.start();
             report::ReportTable rows =
                 reports::confirmationRows(company.session(), q, reports::ConfLayout::DateContract);
-            bytes = reports::confirmationText(
-                        reports::confirmationReport(std::move(rows), reports::ConfLayout::DateContract, true))
-                        .size();
+            // Written as the window's Export writes it: report.txt through a save file.
+            const QByteArray text = reports::confirmationText(
+                reports::confirmationReport(std::move(rows), reports::ConfLayout::DateContract, true));
+            report::saveFileBytes(reportTextPath(), text);
+            bytes = text.size();
             work = std::min(work, bench::seconds(t));
 
             t.restart();
