@@ -329,9 +329,15 @@ std::optional<Decimal> limitOf(const ColumnWidth& width) {
     return Decimal::parse("1" + QString(width.wholeDigits, '0'));
 }
 
+// Legs are checked side by side, each piece's errors listed in the file's order.
 void Run::checkColumnWidths() {
     const BookWidths widths(s_);
-    for (const PreTrade& t : legs_) widths.check(t.row, t.line, result_.lineErrors);
+    OrderedWork<QStringList> checking(legs_.size(), kLegsPerTest, [&](size_t begin, size_t end) {
+        QStringList errors;
+        for (size_t i = begin; i < end; ++i) widths.check(legs_[i].row, legs_[i].line, errors);
+        return errors;
+    });
+    for (QStringList errors; checking.next(errors);) result_.lineErrors += errors;
 }
 
 // Runs that never finished (killed, or failed after their staged rows were committed) leave rows that count for
@@ -993,26 +999,31 @@ ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProg
     return RunTradeImport(s, *reader, request, progress, services);
 }
 
-BookWidths::BookWidths(const Session& s) : widths_(ColumnWidths(s, "COTRNMAST")) {}
+BookWidths::BookWidths(const Session& s) {
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "COTRNMAST");
+    for (const TextColumn& c : kTextColumns) {
+        const int most = widths.value(c.column).characters;
+        if (most >= 0) texts_.push_back({c.column, c.field, most});
+    }
+    for (const NumberColumn& c : kNumberColumns)
+        if (const std::optional<Decimal> limit = limitOf(widths.value(c.column)))
+            numbers_.push_back({c.column, c.what, c.field, *limit});
+    orderLimit_ = limitOf(widths.value("ORDERNO"));
+    tradeNoDigits_ = widths.value("TRADENO").wholeDigits;
+}
 
 void BookWidths::check(const BookRow& r, int line, QStringList& errors) const {
-    for (const TextColumn& c : kTextColumns) {
-        const int most = widths_.value(c.column).characters;
-        if (most >= 0 && (r.*c.field).size() > most)
+    for (const TextLimit& c : texts_)
+        if ((r.*c.field).size() > c.most)
             errors << QString("Line %1: \"%2\" is longer than the %3 characters %4 holds")
-                          .arg(line).arg(r.*c.field).arg(most).arg(c.column);
-    }
-    for (const NumberColumn& c : kNumberColumns) {
-        const std::optional<Decimal> limit = limitOf(widths_.value(c.column));
-        if (limit && (r.*c.field).abs() >= *limit)
+                          .arg(line).arg(r.*c.field).arg(c.most).arg(c.column);
+    for (const NumberLimit& c : numbers_)
+        if ((r.*c.field).abs() >= c.least)
             errors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
                           .arg(line).arg(c.what, (r.*c.field).toExactText(), c.column);
-    }
-    const std::optional<Decimal> orderLimit = limitOf(widths_.value("ORDERNO"));
-    if (orderLimit && r.orderNo && r.orderNo->abs() >= *orderLimit)
+    if (orderLimit_ && r.orderNo && r.orderNo->abs() >= *orderLimit_)
         errors << QString("Line %1: order number %2 has more digits than ORDERNO holds").arg(line).arg(r.orderNo->toExactText());
-    const int tradeNoDigits = widths_.value("TRADENO").wholeDigits;
-    if (tradeNoDigits >= 0 && r.tradeNo.size() > tradeNoDigits)
+    if (tradeNoDigits_ >= 0 && r.tradeNo.size() > tradeNoDigits_)
         errors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(line).arg(r.tradeNo);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/column_widths.h"
 #include "platform/db.h"
 #include "platform/ui_port.h"
 #include "trades/reader.h"
@@ -129,11 +128,26 @@ QString ImportLockKey(const Session& s);
 class BookWidths {
 public:
     explicit BookWidths(const Session& s);
-    // Adds "Line N: ..." to `errors` for each value of the row too wide for its column.
+    // Adds "Line N: ..." to `errors` for each value of the row too wide for its column. Safe on several threads.
     void check(const BookRow& r, int line, QStringList& errors) const;
 
 private:
-    QHash<QString, ColumnWidth> widths_;
+    // The bounded columns only, each limit worked out once: a million rows are checked.
+    struct TextLimit {
+        const char* column;
+        QString BookRow::*field;
+        int most;
+    };
+    struct NumberLimit {
+        const char* column;
+        const char* what;
+        Decimal BookRow::*field;
+        Decimal least;  // the least value too wide
+    };
+    std::vector<TextLimit> texts_;
+    std::vector<NumberLimit> numbers_;
+    std::optional<Decimal> orderLimit_;
+    int tradeNoDigits_ = -1;
 };
 
 // One line through the reader, with its number and tokens: what the fuzz target and the window's list use.
