@@ -82,11 +82,6 @@ bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, Q
     return false;
 }
 
-bool copyFileAtomicallyUnsynced(const QString& from, const QString& to, QString* error) {
-    const std::optional<QByteArray> bytes = readWhole(from, error);
-    return bytes && writeFileAtomicallyUnsynced(to, *bytes, error);
-}
-
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -18,10 +18,9 @@ std::optional<QString> safeFilePath(const QString& folder, const QString& name);
 // On failure the error text (when asked for) says which file and why.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 bool copyFileAtomically(const QString& from, const QString& to, QString* error = nullptr);
-// The same, but not flushed to disk: for a file that lives only until a hand-off returns, or a test's spool,
-// where a crash loses nothing worth a flush, and a flush a file would cost more than the rest of a mail run.
+// The same, but not flushed to disk: for a file that lives only until a hand-off returns, where a crash loses
+// nothing worth a flush, and a flush a file would cost more than the rest of a mail run.
 bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-bool copyFileAtomicallyUnsynced(const QString& from, const QString& to, QString* error = nullptr);
 
 // Creates the file, or empties it, readable and writable by the user alone (0600); a file an earlier run left
 // wider is narrowed first. False, with the reason, when it cannot.

@@ -140,19 +140,34 @@ MailResult SpoolMailPort::handOver(const MailItem& item) {
     if (!QDir().mkpath(folder_))
         return failure(QStringLiteral("Cannot create the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    // Filled under a hidden name, which read() passes over, and renamed into place once whole: a stand-in for the
+    // mail client's outbox, costing one rename a mail and no flush to disk.
     QTemporaryDir mail(QDir(folder_).filePath(
-        QStringLiteral("%1-%2-XXXXXX").arg(stamp).arg(++sequence_, 6, 10, QLatin1Char('0'))));
+        QStringLiteral(".%1-%2-XXXXXX").arg(stamp).arg(++sequence_, 6, 10, QLatin1Char('0'))));
     if (!mail.isValid())
         return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
     const QString name = QFileInfo(item.attachment).fileName();
-    QString error;
-    // A stand-in for the mail client's outbox: whole files, not flushed to disk one by one.
-    if (!item.attachment.isEmpty() && !copyFileAtomicallyUnsynced(item.attachment, mail.filePath(name), &error))
-        return failure(error);
+    QByteArray attachment;
+    if (!item.attachment.isEmpty()) {
+        QFile source(item.attachment);
+        if (source.open(QIODevice::ReadOnly)) attachment = source.readAll();
+        if (!source.isOpen() || source.error() != QFileDevice::NoError)
+            return failure(QStringLiteral("Cannot read %1: %2")
+                               .arg(QDir::toNativeSeparators(item.attachment), source.errorString()));
+    }
     const QString envelope = QStringLiteral("To: %1\nSubject: %2\nAttachment: %3\n")
                                  .arg(addresses.join(QLatin1String("; ")), oneLine(item.subject), name);
-    if (!writeFileAtomicallyUnsynced(mail.filePath(QStringLiteral("envelope")), envelope.toUtf8(), &error))
-        return failure(error);
+    const std::pair<QString, QByteArray> files[] = {{name, attachment}, {QStringLiteral("envelope"), envelope.toUtf8()}};
+    for (const auto& [file, bytes] : files) {
+        if (file.isEmpty()) continue;  // no attachment
+        QFile out(mail.filePath(file));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            return failure(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(out.fileName()),
+                                                                    out.errorString()));
+    }
+    const QString placed = QDir(folder_).filePath(QFileInfo(mail.path()).fileName().mid(1));
+    if (!QDir().rename(mail.path(), placed))
+        return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
     mail.setAutoRemove(false);
     return MailResult{true, {}};
 }

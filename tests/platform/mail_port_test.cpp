@@ -162,6 +162,8 @@ TEST_F(MailPortTest, TheSpoolReceivesEnvelopeAndAttachmentInOrder) {
     const MailResult gone = MailFileViaOutlook(port, "ravi@example.in", attachment, "Ledger");
     EXPECT_FALSE(gone.handedOver);
     EXPECT_EQ(SpoolMailPort::read(spool).size(), 2);
+    EXPECT_EQ(QDir(spool).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2)
+        << "nothing left of the mail that did not go";
 }
 
 TEST_F(MailPortTest, AMailWithoutAnAttachmentGoesWithoutOne) {

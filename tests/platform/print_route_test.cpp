@@ -242,35 +242,34 @@ TEST_F(PrintRoute, NamedReportsStayInTheProgramFolder) {
 
 TEST(Files, WritesReplaceWholeFilesOrNothing) {
     using Write = bool (*)(const QString&, const QByteArray&, QString*);
-    using Copy = bool (*)(const QString&, const QString&, QString*);
-    const struct {
-        const char* name;
-        Write write;
-        Copy copy;
-    } forms[] = {{"flushed", writeFileAtomically, copyFileAtomically},
-                 {"unsynced", writeFileAtomicallyUnsynced, copyFileAtomicallyUnsynced}};
-    for (const auto& form : forms) {
-        SCOPED_TRACE(form.name);
+    const std::pair<const char*, Write> forms[] = {{"flushed", writeFileAtomically},
+                                                   {"unsynced", writeFileAtomicallyUnsynced}};
+    for (const auto& [name, write] : forms) {
+        SCOPED_TRACE(name);
         QTemporaryDir dir;
         const QString path = dir.filePath("out.txt");
-        ASSERT_TRUE(form.write(path, QByteArray(4096, 'a'), nullptr));
-        ASSERT_TRUE(form.write(path, "b\x0C\r\n", nullptr));
+        ASSERT_TRUE(write(path, QByteArray(4096, 'a'), nullptr));
+        ASSERT_TRUE(write(path, "b\x0C\r\n", nullptr));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("b\x0C\r\n"));
-
         QString error;
-        EXPECT_FALSE(form.write(dir.filePath("no/such/out.txt"), "x", &error));
+        EXPECT_FALSE(write(dir.filePath("no/such/out.txt"), "x", &error));
         EXPECT_TRUE(error.contains("out.txt"));
-        EXPECT_FALSE(form.copy(dir.filePath("absent"), dir.filePath("copy"), &error));
-        EXPECT_FALSE(QFile::exists(dir.filePath("copy")));
-        ASSERT_TRUE(form.copy(path, dir.filePath("copy"), &error));
-        QFile copy(dir.filePath("copy"));
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        EXPECT_EQ(copy.readAll(), QByteArray("b\x0C\r\n"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"copy", "out.txt"}))
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"})
             << "no file left under a passing name";
     }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    ASSERT_TRUE(writeFileAtomically(path, "b\x0C\r\n"));
+    QString error;
+    EXPECT_FALSE(copyFileAtomically(dir.filePath("absent"), dir.filePath("copy"), &error));
+    EXPECT_FALSE(QFile::exists(dir.filePath("copy")));
+    ASSERT_TRUE(copyFileAtomically(path, dir.filePath("copy"), &error));
+    QFile copy(dir.filePath("copy"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("b\x0C\r\n"));
 }
 
 }  // namespace
