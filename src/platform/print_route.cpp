@@ -5,11 +5,13 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace tarvex {
@@ -131,11 +133,20 @@ int chooseReportPrinter(const QStringList& printerNames) {
 }
 
 std::optional<QPrinterInfo> reportPrinter() {
+    // Reports are laid out on worker threads too (a mail run's confirmations): one look at the print system at a
+    // time, and at most one a second, since each costs a round with the print server and a run lays out thousands.
+    static std::mutex printSystem;
+    // Never destroyed: a printer's details belong to the print plugin, which may be gone by the program's exit.
+    static auto& chosen = *new std::optional<QPrinterInfo>;
+    static QElapsedTimer lookedAt;
+    const std::lock_guard lock(printSystem);
+    if (lookedAt.isValid() && !lookedAt.hasExpired(1000)) return chosen;
+    chosen.reset();
     // A queue name cannot hold blanks or '/', so the description is where such a name usually lives.
-    std::optional<QPrinterInfo> chosen;
     for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters())
         if (chooseReportPrinter({printer.printerName()}) == 0 || chooseReportPrinter({printer.description()}) == 0)
             chosen = printer;
+    lookedAt.start();
     return chosen;
 }
 

@@ -68,7 +68,8 @@ const QStringList& reportPrinterNames();
 // Index of the last of the names that is a report printer, -1 when none is: of several, the last one stays.
 int chooseReportPrinter(const QStringList& printerNames);
 // The installed printer a report goes to, compared by queue name and by description; nothing when none of the
-// report printers is installed, and the report then gets no printer of its own.
+// report printers is installed, and the report then gets no printer of its own. Safe on any thread; a printer
+// installed less than a second before may not be seen yet.
 std::optional<QPrinterInfo> reportPrinter();
 
 }  // namespace tarvex
