@@ -1,6 +1,6 @@
 // The trade confirmations of a generated day mailed to the spool: 200,000 legs (by default) of 10,000 clients on
 // MCX who all take mail, each mailed its own confirmation file by the confirmation window's mail run; beside it a
-// bare \copy of the same statement's rows through psql. Each runs twice and keeps its quicker run.
+// bare \copy of the statement the run reads its rows by, through psql. Each runs twice and keeps its quicker run.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   confirmation_mail_bench [legs]
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
             if (spooled != kClients) throw std::runtime_error(std::to_string(spooled) + " mails in the spool");
 
             t.restart();
-            psql.run("\\copy (SELECT Q.* FROM (" + withValues(q) +
-                     ") Q ORDER BY Q.CLNT, Q.TRADE_DATE, Q.CONTRACT, Q.TRN_SLNO) TO '/dev/null'");
+            psql.run("\\copy (" + withValues(reports::confirmationStatement(q, reports::ConfLayout::DateContract)) +
+                     ") TO '/dev/null'");
             bare = std::min(bare, bench::seconds(t));
         }
         std::printf("%d legs of %d clients, each mailed its confirmation\n", legs, kClients);

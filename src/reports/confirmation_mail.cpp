@@ -9,9 +9,14 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace tarvex::reports {
 
@@ -54,33 +59,123 @@ QString ConfMailRun::message() const {
     return QStringLiteral("%1 mailed; not mailed: %2").arg(sent).arg(failed.join(", "));
 }
 
+namespace {
+
+// A recipient's file, made before its turn at the port; or why the recipient gets none.
+struct Prepared {
+    QString path{};
+    QString skipped{};
+    std::exception_ptr error{};
+};
+
+// Makes the recipients' files on worker threads, at most `ahead` past the one the port has, so the next clients'
+// layout and writing go on while the port takes this one. Files made but never taken are removed at the end.
+class FileMaker {
+public:
+    FileMaker(size_t count, std::function<Prepared(size_t)> make) : made_(count), make_(std::move(make)) {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        const size_t workers = std::min<size_t>({count, cores - 1, 8});
+        ahead_ = 4 * workers;
+        for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~FileMaker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+        for (const std::optional<Prepared>& left : made_)
+            if (left && !left->path.isEmpty()) QFile::remove(left->path);
+    }
+    FileMaker(const FileMaker&) = delete;
+    FileMaker& operator=(const FileMaker&) = delete;
+
+    // Waits for the i-th file; recipients are taken in order.
+    Prepared take(size_t i) {
+        std::unique_lock lock(mutex_);
+        taken_ = i;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return made_[i].has_value(); });
+        Prepared out = std::move(*made_[i]);
+        made_[i].reset();
+        return out;
+    }
+
+private:
+    void work() {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || next_ >= made_.size() || next_ < taken_ + ahead_; });
+                if (stop_ || next_ >= made_.size()) return;
+                i = next_++;
+            }
+            Prepared p;
+            try {
+                p = make_(i);
+            } catch (...) {
+                p.error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                made_[i] = std::move(p);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::vector<std::optional<Prepared>> made_;
+    std::function<Prepared(size_t)> make_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t next_ = 0, taken_ = 0, ahead_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace
+
 ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const report::ReportTable& rows,
                            const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
                            const std::function<bool(const MailResult&)>& stops) {
     ConfMailRun run;
+    if (recipients.empty()) return run;
     const int code = rows.columnIndex("CLNT");
     std::map<QString, std::vector<int>> rowsOf;
     for (int i = 0; i < rows.rowCount(); ++i) rowsOf[rows.row(i)[code].toString()].push_back(i);
-    for (const ConfRecipient& r : recipients) {
+    FileMaker files(recipients.size(), [&](size_t at) {
+        const ConfRecipient& r = recipients[at];
+        Prepared p;
+        const std::optional<QString> path = namedReportPath("TrdConf_" + r.client);
+        if (mailAddresses(r.address).isEmpty()) {
+            p.skipped = QStringLiteral("no valid mail address");
+        } else if (!path) {
+            p.skipped = QStringLiteral("no plain file name");
+        } else {
+            report::ReportTable own(rows.columns());
+            if (const auto found = rowsOf.find(r.client); found != rowsOf.end())
+                for (const int i : found->second) own.addRow(rows.row(i));
+            // Removed as soon as the port returns (the port keeps its own copy): worth no flush to disk.
+            if (QString error; !writeFileAtomicallyUnsynced(*path, text(std::move(own)), &error))
+                throw std::runtime_error(error.toStdString());
+            p.path = *path;
+        }
+        return p;
+    });
+    for (size_t at = 0; at < recipients.size(); ++at) {
+        const ConfRecipient& r = recipients[at];
         run.lastClient = r.client;
         const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
-        if (mailAddresses(r.address).isEmpty()) {
-            fail("no valid mail address");
+        const Prepared file = files.take(at);
+        if (file.error) std::rethrow_exception(file.error);
+        if (!file.skipped.isEmpty()) {
+            fail(file.skipped);
             continue;
         }
-        const std::optional<QString> path = namedReportPath("TrdConf_" + r.client);
-        if (!path) {
-            fail("no plain file name");
-            continue;
-        }
-        report::ReportTable own(rows.columns());
-        if (const auto found = rowsOf.find(r.client); found != rowsOf.end())
-            for (const int i : found->second) own.addRow(rows.row(i));
-        // Removed as soon as the port returns (the port keeps its own copy): worth no flush to disk.
-        if (QString error; !writeFileAtomicallyUnsynced(*path, text(std::move(own)), &error))
-            throw std::runtime_error(error.toStdString());
-        const MailResult sent = MailFileViaOutlook(port, r.address, *path, QStringLiteral("Trade Confirmation"));
-        QFile::remove(*path);
+        const MailResult sent = MailFileViaOutlook(port, r.address, file.path, QStringLiteral("Trade Confirmation"));
+        QFile::remove(file.path);
         if (sent) {
             ++run.sent;
             run.mailed << r.client;

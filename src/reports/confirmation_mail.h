@@ -53,7 +53,8 @@ private:
 // Mails each recipient its own rows (by CLNT) as the file `text` makes of them: "TrdConf_" and the code, .txt,
 // in the program's folder, written through a save file and removed once handed over; subject "Trade
 // Confirmation". A code that makes no plain file name or an address that `mailAddresses` refuses is skipped and
-// named. `stops` says whether a failed hand-off ends the run.
+// named. `stops` says whether a failed hand-off ends the run. `text` runs on worker threads, several at once, a few
+// clients ahead of the port; the port is called on the caller's thread, one client after another.
 ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const report::ReportTable& rows,
                            const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
                            const std::function<bool(const MailResult&)>& stops);

@@ -150,7 +150,8 @@ TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
             EXPECT_EQ(got, (QStringList{"a001@example.in", "c3@example.in"}));
             EXPECT_EQ(run.message().toStdString(), "2 mailed; not mailed: B002 (the mail system refused it)");
         }
-        EXPECT_FALSE(QFile::exists(programFile("TrdConf_B002.txt")));
+        EXPECT_EQ(QDir(programFolder()).entryList({"TrdConf_*"}, QDir::Files | QDir::Hidden), QStringList{})
+            << "no file left, not even one made ahead for a client the run never reached";
     }
 }
 
