@@ -31,6 +31,8 @@ namespace tarvex::billing {
 
 namespace {
 
+constexpr size_t kWorkers = 8;
+
 // Firms whose bills carry the logo: the company name begins with one of these, case as written.
 const QStringList kFirmsWithLogo = {QStringLiteral("XUQ")};
 
@@ -426,8 +428,9 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
         run(next);
         return out;
     }
-    // The text bills are laid out by a few workers, off the connection's thread, each taking the next bill.
-    const size_t workers = static_cast<size_t>(std::max(QThread::idealThreadCount(), 1));
+    // The text bills are laid out by a few workers, off the connection's thread, each taking the next bill. More
+    // than a few only queue on the folder, which takes one new file at a time.
+    const size_t workers = std::min<size_t>(std::max(QThread::idealThreadCount(), 1), kWorkers);
     std::vector<std::thread> pool;
     for (size_t w = 1; w < workers; ++w) {
         try {
