@@ -361,9 +361,13 @@ QHash<DayKey, Row> readBills(Session& s, const NoteSelection& selection, const F
     const QString sql = "SELECT * FROM " + s.table("COBILL") +
                         " WHERE EXCHANGE = $1::text AND BILLTYPE = 'DLYMTM' AND BDATE BETWEEN $2::date AND $3::date" +
                         clientFilter(selection, "CLIENTID", params) + " ORDER BY CLIENTID, BDATE, BILLNO";
+    const std::vector<Row> rows = s.con3.rows(sql, params);
     QHash<DayKey, Row> bills;
-    for (const Row& r : s.con3.rows(sql, params)) {
-        const DayKey key{r.text("CLIENTID"), r.date("BDATE")};
+    if (rows.empty()) return bills;
+    const int client = columnIndex(rows.front().columns(), "CLIENTID");
+    const int date = columnIndex(rows.front().columns(), "BDATE");
+    for (const Row& r : rows) {
+        const DayKey key{r.text(client), r.date(date)};
         if (!bills.contains(key)) bills.insert(key, r);
     }
     return bills;
@@ -372,7 +376,7 @@ QHash<DayKey, Row> readBills(Session& s, const NoteSelection& selection, const F
 // ---- The text --------------------------------------------------------------------------------------------
 
 Decimal billValue(const Row* bill, const QString& column) {
-    return bill && !bill->isNull(column) ? bill->decimal(column) : Decimal{};
+    return bill ? numberAt(*bill, columnIndex(bill->columns(), column)) : Decimal{};
 }
 
 struct Context {
