@@ -42,6 +42,12 @@ QString paraSql(const Session& s) {
            " STAXPER, STAXPER_OLD, NEWSTAXDATE FROM " + s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC";
 }
 
+// The first days of the exchanges' new tax rates, in order: the span a leg's day falls in tells its rate.
+QString taxDaysSql(const Session& s) {
+    return "(SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1) FROM (" + paraSql(s) +
+           ") p WHERE NEWSTAXDATE IS NOT NULL)";
+}
+
 bool allExchanges(const NetPositionOptions& o) { return o.exchange == "All"; }
 
 // The filters every row set of the net position applies, each only when its box holds something: those of the
@@ -130,10 +136,12 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
         const QString buyKeepsSign = "t.TRADEPRICE >= 0 AND " + lb + " >= 0 AND t.MULTIPLIER >= 0 AND " + f + " >= 0";
         const QString saleKeepsSign = "t.TRN_QTY <= -1 AND t.TRADEPRICE >= " + lb + " AND " + lb +
                                       " >= 0 AND t.MULTIPLIER >= 1 AND " + f + " >= 1";
-        QStringList splits{"t.TRN_QTY > 0 AS BUY", "t.TRN_QTY < 0 AS SALE", "t.TRADEPRICE IS NULL AS NOPRICE",
-                           "t.TRADESTATUS",
-                           "width_bucket(t.TRADE_DATE, (SELECT DAYS FROM tax_days)) AS TAXSPAN"};
-        QStringList splitNames{"BUY", "SALE", "NOPRICE", "t.TRADESTATUS", "TAXSPAN"};
+        // The side as one key (1 bought, -1 sold); the tax days as a value of the statement's own, which the
+        // legs' pass may share among the server's workers as a common table could not be.
+        const QString taxDays = taxDaysSql(s);
+        QStringList splits{"sign(t.TRN_QTY) AS SIDE", "t.TRADEPRICE IS NULL AS NOPRICE", "t.TRADESTATUS",
+                           "width_bucket(t.TRADE_DATE, " + taxDays + ") AS TAXSPAN"};
+        QStringList splitNames{"SIDE", "NOPRICE", "t.TRADESTATUS", "TAXSPAN"};
         QString legSums = "sum(t.TRN_QTY) AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum(" + lb + ") AS B,"
                           " sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE t.TRADEPRICE < 0) AS NEGW";
         if (!o.mktRateBasis)
@@ -145,15 +153,15 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
         const QStringList groupKeys{"t.CLIENTCODE",  "t.SYMBOL", "t.EXPIRYDATE",   "t.EXCHANGE",
                                     "t.MULTIPLIER",  "t.OPTIONTYPE", "t.STRIKEPRICE", "t.MULTI1",
                                     "t.SECURITYNAME", "fx.STAXTURNFLAG"};
-        const QString side = "CASE WHEN t.BUY THEN %1 WHEN t.SALE THEN %2 ELSE 0 END";
+        const QString side = "CASE WHEN t.SIDE > 0 THEN %1 WHEN t.SIDE < 0 THEN %2 ELSE 0 END";
         const QString mf = "t.MULTIPLIER * " + f;
         const QString sumW = "t.W * " + mf;                     // the legs' quantity times price and factors
         const QString sumV = "(" + sumW + " + t.B)";             // the same with brokerage
         const QString absW = side.arg("(t.W - 2 * COALESCE(t.NEGW, 0))", "(2 * COALESCE(t.NEGW, 0) - t.W)");
         const QString absQpm = "abs(t.MULTIPLIER) * " + absW;
         const QString charged = "COALESCE(fx.BROKERAGEMETHOD, '') IN ('Charge', 'Pay')";
-        const QString taxRate = "COALESCE(CASE WHEN t.TAXSPAN >= array_position((SELECT DAYS FROM tax_days),"
-                                " a.NEWSTAXDATE + 1) THEN a.STAXPER ELSE a.STAXPER_OLD END, 0)";
+        const QString taxRate = "COALESCE(CASE WHEN t.TAXSPAN >= array_position(" + taxDays +
+                                ", a.NEWSTAXDATE + 1) THEN a.STAXPER ELSE a.STAXPER_OLD END, 0)";
         ColumnValues sums{
             {"PURQTY", side.arg("t.Q", "0")},
             {"SALEQTY", side.arg("0", "-t.Q")},
@@ -304,7 +312,11 @@ QString orderKey(ReportOrder order, bool first) {
     return {};
 }
 
-Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId) {
+// The order is by expiry; the rest only makes it the same on every run.
+const char* const kExpiryOrder =
+    "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\", \"net_qty\"";
+
+Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, const QString& orderBy) {
     const QString footer = ReportFooter(s, "Net Position");
     Binder b;
 
@@ -382,12 +394,8 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId) {
         position += "\nHAVING " + net + " = 0";
     }
 
-    // The order is by expiry; the rest only makes it the same on every run.
-    const QString order = "\nORDER BY \"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", "
-                          "\"strikeprice\", \"USERID\", \"net_qty\"";
-    // The first days of the exchanges' new tax rates: the span a leg's day falls in tells its rate.
-    QString sql = "WITH para AS (" + paraSql(s) + "),\ntax_days AS (SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY"
-                  " NEWSTAXDATE + 1) AS DAYS FROM para WHERE NEWSTAXDATE IS NOT NULL)\n";
+    const QString order = "\nORDER BY " + orderBy;
+    QString sql = "WITH para AS (" + paraSql(s) + ")\n";
     if (!o.showFinancialBal) {
         sql += position + order;
     } else {
@@ -429,7 +437,11 @@ const QStringList& netPositionRangeColumns() {
     return columns;
 }
 
-Statement GetQuery(Session& s, const NetPositionOptions& o) { return netPosition(s, o, false); }
+Statement GetQuery(Session& s, const NetPositionOptions& o) { return netPosition(s, o, false, kExpiryOrder); }
+
+Statement netPositionInOrder(Session& s, const NetPositionOptions& o, const QString& orderBy) {
+    return netPosition(s, o, o.useridWise, orderBy);
+}
 
 Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
     Binder b;
@@ -528,6 +540,6 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
     return {sql, b.values()};
 }
 
-Statement getquery_userid(Session& s, const NetPositionOptions& o) { return netPosition(s, o, true); }
+Statement getquery_userid(Session& s, const NetPositionOptions& o) { return netPosition(s, o, true, kExpiryOrder); }
 
 }  // namespace tarvex::positions

@@ -23,6 +23,9 @@ struct Statement {
 Statement GetQuery(Session& s, const NetPositionOptions& o);
 // The same with the terminal user id of the legs as the first key of every position row.
 Statement getquery_userid(Session& s, const NetPositionOptions& o);
+// getquery_userid when "Userid Wise" is ticked, else GetQuery, its rows in another order: `orderBy` names the
+// output columns as ORDER BY lists them.
+Statement netPositionInOrder(Session& s, const NetPositionOptions& o, const QString& orderBy);
 // "Date Range(With Taxes)": the position of the range with the charges of the client's daily bills; the 30
 // columns of netPositionRangeColumns(). Makes no database call.
 Statement GetQueryRange(Session& s, const NetPositionOptions& o);

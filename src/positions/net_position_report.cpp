@@ -177,13 +177,11 @@ Layout withTaxes(const QString& firm) {
     return l;
 }
 
-// The statement in the layout's order: the groups first, then the statement's own order within them.
-QString inLayoutOrder(NetPositionDesign design, const QString& sql) {
-    if (design == NetPositionDesign::CoNetPosDT) return sql;  // already by client
+// The layout's order: the groups first, then the statement's own order within them.
+QString layoutOrder(NetPositionDesign design) {
     QString order = "\"RepOrder1\", \"RepOrder2\", \"CODE\"";
     if (design == NetPositionDesign::COMNETPO_SYMBOL) order += ", \"symbol\"";
-    return "SELECT * FROM (" + sql + ") np ORDER BY " + order +
-           ", \"EXPIRYDATE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\", \"net_qty\"";
+    return order + ", \"EXPIRYDATE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\", \"net_qty\"";
 }
 
 }  // namespace
@@ -268,12 +266,14 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     const NetPositionDesign design = designFor(o);
     if (design != NetPositionDesign::CoNetPosDT && o.autoBf())
         o.prevPriceDate = PreviousPriceDate(s, o.exchange, o.dateFrom);
-    const Statement st = netPositionStatement(s, o);
+    // CoNetPosDT's rows come by client already; the others are read in their layout's order.
+    const Statement st = design == NetPositionDesign::CoNetPosDT ? GetQueryRange(s, o)
+                                                                  : netPositionInOrder(s, o, layoutOrder(design));
     report::Report r;
     r.title = "ClientWise Net Position";
     r.layout = netPositionLayout(design, o, s.CompanyName);
     r.layout.print = netPositionPrintSetup(design);
-    r.table = report::ReportTable::fromQuery(s.con3, inLayoutOrder(design, st.sql), st.params);
+    r.table = report::ReportTable::fromQuery(s.con3, st.sql, st.params);
     if (snapshot) snapshot->commit();
     return r;
 }
