@@ -1,10 +1,10 @@
 // The compliance ledger's calculation on generated books: 10,000 clients (by default), 100 ledger rows each
 // (1,000,000 rows of both exchanges, with margin memos and rows without a type), and a margin row for each client
 // on each of 20 margin dates (200,000 triples; every twentieth client's first day has a second source's row).
-// Times CalculateCompliance under "ALL" into the empty PCRTABLE and again over its own rows; beside it, as the bare
-// database operation, one plain INSERT ... SELECT of the same rows into an identical keyed copy of PCRTABLE, from
-// rows worked out beforehand the way the original did, one balance sum and one margin read per triple. Then checks
-// that both tables hold the same rows.
+// Times CalculateCompliance under "ALL" into the empty PCRTABLE; beside it, as the bare database operation, one plain
+// INSERT ... SELECT of the same rows into an identical keyed copy of PCRTABLE, from rows worked out beforehand the way
+// the original did, one balance sum and one margin read per triple. Each runs twice into its emptied table and keeps
+// its quicker run. Then the calculation runs again over its own rows, and both tables must hold the same rows.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   compliance_bench [clients] [ledger rows per client] [margin dates]
@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,23 +104,30 @@ int main(int argc, char** argv) {
         std::printf("rows worked out one triple at a time (untimed side): %.2f s (%d rows)\n", bench::seconds(t),
                     count(c, "PCRTABLE_ROWS"));
 
-        t.restart();
-        const ComplianceCalculation first = CalculateCompliance(c.session(), sel);
-        const double calculation = bench::seconds(t);
-        std::printf("calculation, in one transaction:              %.2f s (%d rows)\n", calculation, first.rows);
+        // Each side runs twice into its emptied table and keeps its quicker run.
+        double calculation = 1e9, bare = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            if (round > 0) c.db().exec("TRUNCATE " + c.table("PCRTABLE") + ", " + c.table("PCRTABLE_BARE"));
+            t.restart();
+            const ComplianceCalculation first = CalculateCompliance(c.session(), sel);
+            const double calculated = bench::seconds(t);
+            std::printf("calculation, in one transaction:              %.2f s (%d rows)\n", calculated, first.rows);
+            calculation = std::min(calculation, calculated);
+
+            t.restart();
+            {
+                Transaction tx(c.db());
+                c.db().exec("INSERT INTO " + c.table("PCRTABLE_BARE") + " SELECT * FROM " + c.table("PCRTABLE_ROWS"));
+                tx.commit();
+            }
+            const double inserted = bench::seconds(t);
+            std::printf("bare, one INSERT ... SELECT of the same rows:  %.2f s\n", inserted);
+            bare = std::min(bare, inserted);
+        }
 
         t.restart();
         const ComplianceCalculation again = CalculateCompliance(c.session(), sel);
         std::printf("calculation again, replacing its rows:        %.2f s (%d rows)\n", bench::seconds(t), again.rows);
-
-        t.restart();
-        {
-            Transaction tx(c.db());
-            c.db().exec("INSERT INTO " + c.table("PCRTABLE_BARE") + " SELECT * FROM " + c.table("PCRTABLE_ROWS"));
-            tx.commit();
-        }
-        const double bare = bench::seconds(t);
-        std::printf("bare, one INSERT ... SELECT of the same rows:  %.2f s\n", bare);
 
         const bool same = digest(c, "PCRTABLE") == digest(c, "PCRTABLE_BARE") &&
                           count(c, "PCRTABLE") == count(c, "PCRTABLE_BARE");
