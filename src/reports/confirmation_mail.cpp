@@ -83,7 +83,7 @@ public:
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        changed_.notify_all();
+        room_.notify_all();
         for (std::thread& worker : workers_) worker.join();
         for (const std::optional<Prepared>& left : made_)
             if (left && !left->path.isEmpty()) QFile::remove(left->path);
@@ -95,8 +95,8 @@ public:
     Prepared take(size_t i) {
         std::unique_lock lock(mutex_);
         taken_ = i;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return made_[i].has_value(); });
+        room_.notify_one();  // one more file may be made ahead
+        ready_.wait(lock, [&] { return made_[i].has_value(); });
         Prepared out = std::move(*made_[i]);
         made_[i].reset();
         return out;
@@ -108,7 +108,7 @@ private:
             size_t i = 0;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || next_ >= made_.size() || next_ < taken_ + ahead_; });
+                room_.wait(lock, [&] { return stop_ || next_ >= made_.size() || next_ < taken_ + ahead_; });
                 if (stop_ || next_ >= made_.size()) return;
                 i = next_++;
             }
@@ -122,7 +122,7 @@ private:
                 std::lock_guard lock(mutex_);
                 made_[i] = std::move(p);
             }
-            changed_.notify_all();
+            ready_.notify_one();  // only the caller waits for files
         }
     }
 
@@ -130,7 +130,7 @@ private:
     std::function<Prepared(size_t)> make_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable room_, ready_;
     size_t next_ = 0, taken_ = 0, ahead_ = 0;
     bool stop_ = false;
 };
