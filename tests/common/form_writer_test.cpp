@@ -74,6 +74,12 @@ TEST(FormWriter, WritesEachPageByteForByte) {
              w.put(1, 4, "x");
          },
          QByteArray("\x80\xE9 x")},
+        {"plain text, then Windows-1252 and a control character after it",
+         [](FormWriter& w) {
+             w.text(QString::fromUtf8("Caf\u00E9\x07 \u20AC5"));
+             w.put(1, 9, "x");
+         },
+         QByteArray("Caf\xE9 \x80" "5 x")},
         {"nothing written", [](FormWriter&) {}, ""},
     };
     for (const auto& c : cases) {
