@@ -19,13 +19,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
-#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace tarvex::billing {
 
@@ -167,11 +169,13 @@ QStringList clientConditions(const BillInputs& in, SqlParams& p, const QString& 
 BillDesign designOf(const BillInputs& in) { return in.window == BillWindow::Expiry ? BillDesign::Default : in.design; }
 
 // The daily bill's own order inside a select; for a union, and for the windows that name no order, the output columns.
+// A per-client run reads each client's rows together, each client's in that same order.
 QString orderOf(const BillInputs& in, bool joined) {
+    const QString order = in.clients ? QStringLiteral(" ORDER BY \"par_code\", ") : QStringLiteral(" ORDER BY ");
     if (joined || in.window != BillWindow::DailyMtm)
-        return " ORDER BY \"gr\", \"Slno\", \"Contract\", \"trn_qty\", \"tradeprice\", \"diff\"";
-    if (designOf(in) == BillDesign::Format1) return " ORDER BY b.BDATE, \"Slno\", t.TRADE_TIME, t.TRN_SLNO";
-    return " ORDER BY \"Slno\", t.TRADE_TIME, t.TRN_SLNO";
+        return order + "\"gr\", \"Slno\", \"Contract\", \"trn_qty\", \"tradeprice\", \"diff\"";
+    if (designOf(in) == BillDesign::Format1) return order + "b.BDATE, \"Slno\", t.TRADE_TIME, t.TRN_SLNO";
+    return order + "\"Slno\", t.TRADE_TIME, t.TRN_SLNO";
 }
 
 // A bill's data sets print the logo from LOGO, read once by the caller.
@@ -220,15 +224,104 @@ QString mailDoneMessage(const BillInputs& in) {
                                            : "MTM Bills Emailed to Clients Successfully";
 }
 
-// Every listed client's rows from one statement, split by client in the statement's order.
-std::map<QString, std::vector<Row>> rowsPerClient(Session& s, BillInputs in, const std::vector<BillAddressee>& list) {
+// Every listed client's rows from one statement, read in one snapshot and ordered by client: each client's rows
+// are handed on as soon as the last of them has come.
+void forEachClientsRows(Session& s, BillInputs in, const std::vector<BillAddressee>& list,
+                        const std::function<void(const QString& client, std::vector<Row> rows)>& take) {
     QStringList codes;
     for (const BillAddressee& a : list) codes << a.client;
     in.clients = codes;
-    std::map<QString, std::vector<Row>> out;
-    for (Row& r : ReadBillRows(s, in)) out[r.text("par_code")].push_back(std::move(r));
-    return out;
+    const Snapshot snapshot(s);
+    const BillStatement st = BillDataSet(s, in, ReadBillTexts(s, in.exchange));
+    QString client;
+    std::vector<Row> rows;
+    int code = -1;
+    s.con3.forEach(st.sql, st.params.values(), [&](const Row& r) {
+        if (code < 0) code = r.columns().indexOf(QStringLiteral("par_code"));
+        QString next = r.text(code);
+        if (next != client && !rows.empty()) take(client, std::exchange(rows, {}));
+        client = std::move(next);
+        rows.push_back(r);
+    });
+    if (!rows.empty()) take(client, std::move(rows));
 }
+
+// The bills of a per-client run waiting for a worker, handed in as their rows come.
+class BillQueue {
+public:
+    void push(size_t bill) {
+        {
+            const std::lock_guard lock(mutex_);
+            ready_.push_back(bill);
+        }
+        wake_.notify_one();
+    }
+    // No more bills come; with `dropWaiting` (a run that failed) those still waiting are not written either.
+    void close(bool dropWaiting = false) {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+            if (dropWaiting) ready_.clear();
+        }
+        wake_.notify_all();
+    }
+    // The next bill; nothing once the queue is closed and empty.
+    std::optional<size_t> pop() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return closed_ || !ready_.empty(); });
+        if (ready_.empty()) return std::nullopt;
+        const size_t bill = ready_.front();
+        ready_.pop_front();
+        return bill;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<size_t> ready_;
+    bool closed_ = false;
+};
+
+// Workers taking bills from the queue until it closes. A run that fails on the way closes it at once; either way
+// the workers are joined before the run's results are read.
+class BillWorkers {
+public:
+    BillWorkers(BillQueue& queue, const std::function<void(size_t)>& write) : queue_(queue), write_(write) {
+        const size_t count = std::min<size_t>(std::max(QThread::idealThreadCount(), 1), kWorkers);
+        for (size_t w = 1; w < count; ++w) {
+            try {
+                pool_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads: the ones there write the rest
+            }
+        }
+    }
+    ~BillWorkers() {
+        queue_.close(true);
+        join();
+    }
+    BillWorkers(const BillWorkers&) = delete;
+    BillWorkers& operator=(const BillWorkers&) = delete;
+    void work() {
+        while (const std::optional<size_t> bill = queue_.pop()) write_(*bill);
+    }
+    // This thread works too once every bill is queued.
+    void finish() {
+        queue_.close();
+        work();
+        join();
+    }
+
+private:
+    void join() {
+        for (std::thread& t : pool_)
+            if (t.joinable()) t.join();
+    }
+
+    BillQueue& queue_;
+    const std::function<void(size_t)>& write_;
+    std::vector<std::thread> pool_;
+};
 
 QString runSummary(const char* what, int done, const QStringList& failed) {
     return QStringLiteral("%1 %2; not done: %3").arg(done).arg(what, failed.join(", "));
@@ -388,59 +481,55 @@ std::vector<BillAddressee> BillMailingList(Session& s, const BillInputs& in, boo
 std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std::vector<BillAddressee>& list,
                                      const QString& folder, BillFileForm form) {
     const bool pdf = form == BillFileForm::Pdf;
-    std::map<QString, std::vector<Row>> rows = rowsPerClient(s, in, list);
     const BillLook look = LoadBillLook(s, in);
     const BillReporter laidOut(in, designOf(in), look);
     std::vector<BillFile> out;
     out.reserve(list.size());
-    std::vector<std::function<QString()>> writes(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        const QString& client = list[i].client;
-        out.push_back({client, {}, {}});
+    QHash<QString, size_t> at;  // each client's place in the list
+    for (const BillAddressee& a : list) {
+        at.insert(a.client, out.size());
         const QString name =
-            pdf ? "DailyBill_" + stampOf(in.from) + "_" + client + ".PDF" : billFilePrefix(in) + client + ".txt";
+            pdf ? "DailyBill_" + stampOf(in.from) + "_" + a.client + ".PDF" : billFilePrefix(in) + a.client + ".txt";
         const std::optional<QString> path = safeFilePath(folder, name);
-        if (!path) {
-            out.back().failure = QStringLiteral("code cannot name a file");
-            continue;
-        }
-        out.back().path = *path;
-        writes[i] = [billRows = std::move(rows[client]), &laidOut, file = *path, pdf]() mutable {
-            return failureText([&] {
-                const report::Report bill = laidOut(std::move(billRows));
-                if (pdf) {
-                    report::writePdf(report::paginate(bill), file);
-                    return;
-                }
-                QString error;
-                if (!writeFileAtomicallyUnsynced(file, report::renderText(bill), &error))
-                    throw std::runtime_error(error.toStdString());
-            });
-        };
+        out.push_back({a.client, path.value_or(QString()), path ? QString() : QStringLiteral("code cannot name a file")});
     }
-    const auto run = [&](std::atomic<size_t>& next) {
-        for (size_t i = next++; i < writes.size(); i = next++)
-            if (writes[i]) out[i].failure = writes[i]();
+    std::vector<std::vector<Row>> bills(out.size());
+    const std::function<void(size_t)> write = [&](size_t i) {
+        if (out[i].path.isEmpty()) return;
+        out[i].failure = failureText([&] {
+            const report::Report bill = laidOut(std::exchange(bills[i], {}));
+            if (pdf) {
+                report::writePdf(report::paginate(bill), out[i].path);
+                return;
+            }
+            QString error;
+            if (!writeFileAtomicallyUnsynced(out[i].path, report::renderText(bill), &error))
+                throw std::runtime_error(error.toStdString());
+        });
     };
-    std::atomic<size_t> next = 0;
     if (pdf) {
-        // The PDF writer paints through the GUI's fonts: on this thread alone.
-        run(next);
+        // The PDF writer paints through the GUI's fonts: on this thread alone, once the rows are in.
+        forEachClientsRows(s, in, list, [&](const QString& client, std::vector<Row> rows) {
+            bills[at.value(client)] = std::move(rows);
+        });
+        for (size_t i = 0; i < out.size(); ++i) write(i);
         return out;
     }
-    // The text bills are laid out by a few workers, off the connection's thread, each taking the next bill. More
-    // than a few only queue on the folder, which takes one new file at a time.
-    const size_t workers = std::min<size_t>(std::max(QThread::idealThreadCount(), 1), kWorkers);
-    std::vector<std::thread> pool;
-    for (size_t w = 1; w < workers; ++w) {
-        try {
-            pool.emplace_back(run, std::ref(next));
-        } catch (const std::system_error&) {
-            break;  // no more threads: the ones there are write the rest
-        }
-    }
-    run(next);
-    for (std::thread& t : pool) t.join();
+    // The text bills are laid out by a few workers off the connection's thread, each client's as soon as its rows
+    // are in. More than a few only queue on the folder, which takes one new file at a time.
+    BillQueue queue;
+    BillWorkers workers(queue, write);
+    std::vector<bool> read(out.size());
+    forEachClientsRows(s, in, list, [&](const QString& client, std::vector<Row> rows) {
+        const size_t i = at.value(client);
+        bills[i] = std::move(rows);
+        read[i] = true;
+        queue.push(i);
+    });
+    // A client the statement sent no row gets the bill without lines.
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!read[i]) queue.push(i);
+    workers.finish();
     return out;
 }
 
