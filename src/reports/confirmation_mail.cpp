@@ -66,6 +66,7 @@ struct Prepared {
     QString path{};
     QString skipped{};
     std::exception_ptr error{};
+    bool onTurn = false;  // to be made when its turn comes
 };
 
 // Makes the recipients' files on worker threads, at most `ahead` past the one the port has, so the next clients'
@@ -145,7 +146,7 @@ ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const r
     const int code = rows.columnIndex("CLNT");
     std::map<QString, std::vector<int>> rowsOf;
     for (int i = 0; i < rows.rowCount(); ++i) rowsOf[rows.row(i)[code].toString()].push_back(i);
-    FileMaker files(recipients.size(), [&](size_t at) {
+    const auto prepare = [&](size_t at) {
         const ConfRecipient& r = recipients[at];
         Prepared p;
         const std::optional<QString> path = namedReportPath("TrdConf_" + r.client);
@@ -163,12 +164,19 @@ ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const r
             p.path = *path;
         }
         return p;
+    };
+    // A code stored twice (with two addresses) names one file: its second mail's file is made on its turn, once the
+    // first's is gone.
+    FileMaker files(recipients.size(), [&](size_t at) {
+        if (at > 0 && recipients[at - 1].client == recipients[at].client) return Prepared{.onTurn = true};
+        return prepare(at);
     });
     for (size_t at = 0; at < recipients.size(); ++at) {
         const ConfRecipient& r = recipients[at];
         run.lastClient = r.client;
         const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
-        const Prepared file = files.take(at);
+        Prepared file = files.take(at);
+        if (file.onTurn) file = prepare(at);
         if (file.error) std::rethrow_exception(file.error);
         if (!file.skipped.isEmpty()) {
             fail(file.skipped);

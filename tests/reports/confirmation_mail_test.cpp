@@ -155,5 +155,23 @@ TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
     }
 }
 
+// A code stored twice with two addresses: each address gets its mail with the client's file, though both runs'
+// files share one name.
+TEST(ConfirmationMailRun, ACodeStoredTwiceIsMailedAtBothAddresses) {
+    Mailing m;
+    m.company.db().exec("INSERT INTO " + m.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILENABLED, EMAILNO)"
+                        " VALUES ('A001', 'Second desk', 'Y', 'desk@example.in')");
+    QTemporaryDir spool;
+    SpoolMailPort port(spool.path());
+    const reports::ConfMailRun run =
+        reports::mailConfirmations(m.s, m.filters(), reports::ConfLayout::DateContract, false, port, true);
+    EXPECT_EQ(run.message().toStdString(), "2 mailed; not mailed: C/3 (no plain file name)");
+    QStringList got;
+    for (const SpoolMailPort::Spooled& mail : SpoolMailPort::read(spool.path()))
+        got << mail.address + " " + QFileInfo(mail.attachment).fileName();
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"a001@example.in TrdConf_A001.txt", "desk@example.in TrdConf_A001.txt"}));
+}
+
 }  // namespace
 }  // namespace tarvex
