@@ -71,8 +71,10 @@ void connectBookCommands(QObject* window, const BookButtons& buttons, const Opti
 
 void loadBookInputs(Session& s, const BookInputs& inputs) {
     RunShowingDbError(s, [&] {
-        FillExchangeCombo(s, inputs.exchange);
-        if (inputs.withAll) inputs.exchange->addItem("All");
+        if (inputs.withAll)
+            FillExchangeComboWithAll(s, inputs.exchange);
+        else
+            FillExchangeCombo(s, inputs.exchange);
         inputs.exchange->setCurrentText(s.exchange);
         if (inputs.from && inputs.to) {
             QDate first = QDate::currentDate(), last = QDate::currentDate();

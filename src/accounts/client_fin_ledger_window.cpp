@@ -270,8 +270,7 @@ void ClFinLed_New::build() {
 }
 
 void ClFinLed_New::load() {
-    FillExchangeCombo(s_, Combo1);
-    Combo1->addItem("All");
+    FillExchangeComboWithAll(s_, Combo1);
     Combo1->setCurrentText("All");
     Combo3->setCurrentText("Date");
     const ClientLedgerStart start = ClientLedgerDefaults(s_);

@@ -122,9 +122,8 @@ codrcrlist::codrcrlist(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void codrcrlist::load() {
-    FillExchangeCombo(s_, Combo2);
+    FillExchangeComboWithAll(s_, Combo2);
     Combo2->setCurrentIndex(Combo2->findText(s_.exchange));
-    Combo2->addItem("All");
     FillBranchCombo(s_, Combo3);
     FillGroupCombo(s_, Combo4);
     Combo3->setCurrentIndex(-1);

@@ -23,8 +23,7 @@ namespace tarvex {
 QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
-    RunShowingDbError(s, [&] { FillExchangeCombo(s, box); });
-    box->addItem("All");
+    ShowExchangesWithAll(s, box);
     box->setCurrentIndex(std::max(0, box->findText(s.exchange)));
     return box;
 }

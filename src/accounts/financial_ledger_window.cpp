@@ -188,8 +188,7 @@ void COFINLED::build() {
 }
 
 void COFINLED::load() {
-    FillExchangeCombo(s_, Combo1);
-    Combo1->addItem("All");
+    FillExchangeComboWithAll(s_, Combo1);
     Combo1->setCurrentText(s_.exchange);
     for (QComboBox* box : {Combo2, Combo4}) box->addItem({});
     FillBranchCombo(s_, Combo2);

@@ -55,8 +55,7 @@ VouDetailList::VouDetailList(Session& s, QWidget* parent) : QDialog(parent), s_(
         connect(action, &QAction::triggered, this, slot);
     }
     RunShowingDbError(s_, [this] {
-        FillExchangeCombo(s_, Combo1);
-        Combo1->addItem("All");
+        FillExchangeComboWithAll(s_, Combo1);
         Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
         const auto year = s_.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s_.table("PARA") +
                                                " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",

@@ -151,8 +151,7 @@ Vou_Rel::Vou_Rel(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     });
 
     RunShowingDbError(s_, [this] {
-        FillExchangeCombo(s_, Combo1);
-        Combo1->addItem("All");
+        FillExchangeComboWithAll(s_, Combo1);
         Combo1->setCurrentText("All");
         Combo2->addItems(ReleaseBranchNames(s_));
         Combo2->setCurrentIndex(-1);

@@ -132,8 +132,7 @@ fosumm::fosumm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         const QString today = ServerDate(s_).toString("dd-MM-yyyy");
         Text1->setText(today);
         Text3->setText(today);
-        FillExchangeCombo(s_, Combo2);
-        Combo2->addItem(billing::kAllExchanges);
+        FillExchangeComboWithAll(s_, Combo2);
         Combo2->setCurrentIndex(Combo2->findText(s_.exchange));
         Combo3->addItem(QString());
         FillBranchCombo(s_, Combo3);

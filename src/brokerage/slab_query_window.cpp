@@ -74,8 +74,7 @@ FOBrokQuery::FOBrokQuery(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addLayout(buttons);
     layout->addWidget(Grid1, 1);
 
-    RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
-    Combo1->addItem("All");
+    ShowExchangesWithAll(s_, Combo1);
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
 
     connect(Command1, &QPushButton::clicked, this, &FOBrokQuery::pickClient);

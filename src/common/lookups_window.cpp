@@ -1,6 +1,7 @@
 #include "common/lookups_window.h"
 
 #include "common/controls_window.h"
+#include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "platform/session.h"
 
@@ -13,6 +14,16 @@ void FillExchangeCombo(Session& s, QComboBox* box) {
     const QStringList exchanges = ExchangeCodes(s);
     box->clear();
     box->addItems(exchanges);
+}
+
+void FillExchangeComboWithAll(Session& s, QComboBox* box) {
+    FillExchangeCombo(s, box);
+    box->addItem("All");
+}
+
+void ShowExchangesWithAll(Session& s, QComboBox* box) {
+    RunShowingDbError(s, [&] { FillExchangeCombo(s, box); });
+    box->addItem("All");
 }
 
 void FillBranchCombo(Session& s, QComboBox* box) { box->addItems(BranchCodes(s)); }

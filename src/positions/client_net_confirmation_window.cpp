@@ -79,8 +79,7 @@ frmclientnet::frmclientnet(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     layout->addWidget(crv, 1);
     EnterAsTabFilter::installOn(this);
 
-    RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
-    Combo1->addItem("All");
+    ShowExchangesWithAll(s_, Combo1);
     Combo1->setCurrentText("NCDEX");
     Text2->setText("01-04-2006");
     Text3->setText("31-03-2007");

@@ -71,8 +71,7 @@ frmclientnetpos::frmclientnetpos(Session& s, QWidget* parent) : QDialog(parent),
     layout->addLayout(buttons);
     EnterAsTabFilter::installOn(this);
 
-    RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
-    Combo1->addItem("All");
+    ShowExchangesWithAll(s_, Combo1);
     Combo1->setCurrentText("All");
 
     connect(Command1, &QPushButton::clicked, this, [this] {

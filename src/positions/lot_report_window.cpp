@@ -59,8 +59,7 @@ lot::lot(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addLayout(buttons);
     layout->addWidget(Grid1, 1);
 
-    RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
-    Combo1->addItem("All");
+    ShowExchangesWithAll(s_, Combo1);
     Combo1->setCurrentText(s_.exchange);
 
     connect(Command1, &QPushButton::clicked, this, &lot::Show);
