@@ -100,11 +100,19 @@ std::vector<long long> DrawSerials(const Db& db, const QString& sequence, size_t
     return numbers;
 }
 
+// Texts written into the program hold no memory of their own and stay; a client code that is the file's own code,
+// as most are, takes the file code's pooled copy without a second look-up.
 void internTexts(TextPool& pool, BookRow& r) {
+    const bool fileClient = r.clientCode.data_ptr().isSharedWith(r.orgClientId.data_ptr()) &&
+                            r.clientCode.constData() == r.orgClientId.constData() &&
+                            r.clientCode.size() == r.orgClientId.size();
     for (QString* s : {&r.instrumentType, &r.symbol, &r.securityName, &r.tradeTime, &r.userId, &r.orgClientId,
-                       &r.clientCode, &r.exchange, &r.tmid, &r.ctclId, &r.tradeStatus, &r.optionType, &r.branchId,
-                       &r.buySellInd})
-        pool.intern(*s);
+                       &r.exchange, &r.tmid, &r.ctclId, &r.tradeStatus, &r.optionType, &r.branchId, &r.buySellInd})
+        if (s->data_ptr().isMutable()) pool.intern(*s);
+    if (fileClient)
+        r.clientCode = r.orgClientId;
+    else if (r.clientCode.data_ptr().isMutable())
+        pool.intern(r.clientCode);
 }
 
 // Every progress text of a run, by step: as a row-by-row reader shows it, as a scratch-table reader does, and as

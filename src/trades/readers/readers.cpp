@@ -98,9 +98,9 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     r.netPrice = r.tradePrice;
     r.orgClientId = f[at.client].trimmed();
     r.clientCode = r.orgClientId;
-    // The line's date is read whichever date the trade takes.
+    // The line's date is read whichever date the trade takes: the file's date above, read from the same text.
     const QString& dateTime = f[at.dateTime];
-    const QDate lineDate = date(dateTime.left(11), form.fileDate, "trade date", out.errors);
+    const QDate lineDate = out.fileDate ? *out.fileDate : date(dateTime.left(11), form.fileDate, "trade date", out.errors);
     if (form.tradeDateOfTheLine) r.tradeDate = lineDate;
     r.tradeTime = dateTime.mid(12).trimmed();
     r.orderNo = orderNumber(f[at.orderNo], out.errors);
@@ -109,7 +109,24 @@ ParsedLine parseCsvFilePositions(const QStringList& f, const CsvFilePositions& f
     return out;
 }
 
+namespace {
+
+// A field of digits alone, as nearly every line writes its numbers, read without the general scan; nothing for
+// anything else, which the general reading takes.
+std::optional<Decimal> plainDigits(QStringView text) {
+    if (text.isEmpty() || text.size() > 18) return std::nullopt;
+    long long value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return Decimal::fromInteger(value);
+}
+
+}  // namespace
+
 std::optional<Decimal> orderNumber(const QString& text, QStringList& errors) {
+    if (auto digits = plainDigits(text)) return digits;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
     try {
@@ -121,7 +138,8 @@ std::optional<Decimal> orderNumber(const QString& text, QStringList& errors) {
 }
 
 QString ctclId(const QString& text) {
-    if (LeadingNumber(text).isZero()) return "0";
+    const std::optional<Decimal> digits = plainDigits(text);
+    if (digits ? digits->isZero() : LeadingNumber(text).isZero()) return QStringLiteral("0");
     return text.trimmed();
 }
 
