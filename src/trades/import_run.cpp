@@ -231,18 +231,48 @@ std::optional<ImportResult> Run::readFile() {
     if (set_.duplicates == DuplicateTest::SameFile) fileDigest_ = FileDigest(req_.file);
     fileLines_ = static_cast<int>(lines.size());
     checkCancel();
-    // Lines are parsed a piece at a time on every core (a reader is a pure function of its line) and taken here
-    // in the file's order as the pieces come back.
+    // Lines are parsed a piece at a time on every core (a reader is a pure function of its line), each leg made
+    // ready and judged there as far as its line alone tells, and taken here in the file's order as the pieces come
+    // back: this thread then touches no leg it does not keep.
     const size_t from = static_cast<size_t>(std::max(0, set_.lines.headerLines));
     const LineOptions options{req_.odin, req_.oldFormat};
-    OrderedWork<std::vector<ParsedLine>> parsing(lines.size(), LinesPerPiece(lines.size()), [&](size_t begin, size_t end) {
-        std::vector<ParsedLine> piece(end - begin);
+    struct Piece {
+        std::vector<ParsedLine> lines;
+        std::vector<char> otherDay;   // by line: no trade of the line is of the day
+        std::vector<char> legVerdict;  // by leg, in the lines' order
+    };
+    enum LegVerdict : char { Taken, TakenOfTheDay, OtherDay, OtherExchange };
+    OrderedWork<Piece> parsing(lines.size(), LinesPerPiece(lines.size()), [&](size_t begin, size_t end) {
+        Piece piece;
+        piece.lines.resize(end - begin);
+        piece.otherDay.resize(end - begin);
         TextPool pool;
         for (size_t i = std::max(begin, from); i < end; ++i) {
             if (lines.isEmpty(i)) continue;
-            ParsedLine& parsed = piece[i - begin];
+            ParsedLine& parsed = piece.lines[i - begin];
             parsed = reader_.read(SplitFields(lines.text(i)), options);
-            for (PreTrade& t : parsed.legs) internTexts(pool, t.row);
+            // A line of another day is passed over whole, whatever else is wrong with it.
+            piece.otherDay[i - begin] =
+                parsed.lineDate ? *parsed.lineDate != day_
+                                : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
+                                                                       [&](const PreTrade& t) { return t.row.tradeDate == day_; });
+            for (PreTrade& t : parsed.legs) {
+                internTexts(pool, t.row);
+                if (set_.lines.tradeDateOfTheWindow) t.row.tradeDate = day_;
+                const bool ofTheDay = t.row.tradeDate == day_;
+                if (set_.lines.linesOfTheDayOnly && !ofTheDay) {
+                    piece.legVerdict.push_back(OtherDay);
+                    continue;
+                }
+                if (set_.lines.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) {
+                    piece.legVerdict.push_back(OtherExchange);
+                    continue;
+                }
+                piece.legVerdict.push_back(ofTheDay ? TakenOfTheDay : Taken);
+                t.line = lines.number(i);
+                if (set_.clients.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
+                if (t.row.exchange.isEmpty() || !set_.staging.fixedExchange.isEmpty()) t.row.exchange = exchange_;
+            }
         }
         return piece;
     });
@@ -251,26 +281,24 @@ std::optional<ImportResult> Run::readFile() {
     legs_.reserve(lines.size());
     bool first = true;
     bool anyText = false;  // a line that holds more than blanks
-    std::vector<ParsedLine> piece;
-    for (size_t base = 0; parsing.next(piece); base += piece.size()) {
+    Piece piece;
+    for (size_t base = 0; parsing.next(piece); base += piece.lines.size()) {
         checkCancel();
-        progress_.share(static_cast<int>(base + piece.size()), static_cast<int>(lines.size()) * 2);
-        for (size_t k = 0; k < piece.size(); ++k) {
+        progress_.share(static_cast<int>(base + piece.lines.size()), static_cast<int>(lines.size()) * 2);
+        size_t verdict = 0;
+        for (size_t k = 0; k < piece.lines.size(); ++k) {
             const size_t line = base + k;
             // A line with nothing on it holds no trade; a line of blanks is read like any other.
             if (line < from || lines.isEmpty(line)) continue;
             ++linesRead_;
             if (!anyText) anyText = !lines.text(line).trimmed().isEmpty();
-            ParsedLine& parsed = piece[k];
+            ParsedLine& parsed = piece.lines[k];
+            const size_t firstVerdict = verdict;
+            verdict += parsed.legs.size();
             if ((first || set_.lines.checksEveryLineDate) && set_.lines.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
                 return RefusedImport("File Doesn't belong to given date", "Message");
             first = false;
-            // A line of another day is passed over whole, whatever else is wrong with it.
-            const bool otherDay =
-                parsed.lineDate ? *parsed.lineDate != day_
-                                : !parsed.legs.empty() && std::none_of(parsed.legs.begin(), parsed.legs.end(),
-                                                                       [&](const PreTrade& t) { return t.row.tradeDate == day_; });
-            if (set_.lines.linesOfTheDayOnly && otherDay) {
+            if (set_.lines.linesOfTheDayOnly && piece.otherDay[k]) {
                 passOver(lines.number(line), "a line of another day");
                 continue;
             }
@@ -279,24 +307,18 @@ std::optional<ImportResult> Run::readFile() {
             if (!parsed.errors.isEmpty()) continue;
             if (!parsed.legs.empty() || parsed.countedWithoutTrade) ++tradeLines_;
             if (parsed.legs.empty()) passOver(lines.number(line), "holds no trade this file type imports");
-            for (PreTrade& t : parsed.legs) {
-                if (set_.lines.tradeDateOfTheWindow) t.row.tradeDate = day_;
-                sawTheDay_ = sawTheDay_ || t.row.tradeDate == day_;
-                if (set_.lines.linesOfTheDayOnly && t.row.tradeDate != day_) {
+            for (size_t leg = 0; leg < parsed.legs.size(); ++leg) {
+                const char v = piece.legVerdict[firstVerdict + leg];
+                sawTheDay_ = sawTheDay_ || v == TakenOfTheDay || (v == OtherExchange && parsed.legs[leg].row.tradeDate == day_);
+                if (v == OtherDay)
                     passOver(lines.number(line), "a trade of another day");
-                    continue;
-                }
-                if (set_.lines.keepsLinesOfTheExchange && !lineOfTheExchange(t.lineExchange)) {
+                else if (v == OtherExchange)
                     passOver(lines.number(line), "a trade of another exchange");
-                    continue;
-                }
-                t.line = lines.number(line);
-                if (set_.clients.proCodeIsFileCode) t.row.orgClientId = t.row.clientCode = req_.proCode;
-                if (t.row.exchange.isEmpty() || !set_.staging.fixedExchange.isEmpty()) t.row.exchange = exchange_;
-                legs_.push_back(&t);
+                else
+                    legs_.push_back(&parsed.legs[leg]);
             }
         }
-        parsed_.push_back(std::move(piece));
+        parsed_.push_back(std::move(piece.lines));
     }
     if (!anyText) return RefusedImport(QString("The file %1 holds no lines to import; nothing was imported.").arg(req_.file), "Message");
     if (result_.lineErrors.isEmpty()) checkColumnWidths();
