@@ -4,14 +4,13 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
-#include "masters/clienthelp_window.h"
-#include "masters/contract_pickers_window.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/report_viewer.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "positions/client_net_confirmation.h"
+#include "positions/client_net_pickers_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,13 +83,7 @@ frmclientnet::frmclientnet(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     Text2->setText("01-04-2006");
     Text3->setText("31-03-2007");
 
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        const QString exchange = Combo1->currentText() == "All" ? QString() : Combo1->currentText();
-        if (const std::optional<QString> symbol = PickSymbol(s_, exchange, this)) Text6->setText(*symbol);
-    });
-    connect(Command5, &QPushButton::clicked, this, [this] {
-        if (const std::optional<ClientChoice> choice = PickClient(s_, this)) Text4->setText(choice->v_client);
-    });
+    connectClientNetPickers(s_, this, Combo1, Command1, Text6, Command5, Text4);
     connect(Command2, &QPushButton::clicked, this, &frmclientnet::view);
     connect(Command6, &QPushButton::clicked, this, &frmclientnet::exportText);
     connect(Command3, &QPushButton::clicked, this, &frmclientnet::dosPrint);

@@ -5,13 +5,12 @@
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
 #include "common/report_window.h"
-#include "masters/clienthelp_window.h"
-#include "masters/contract_pickers_window.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "positions/client_net_position.h"
+#include "positions/client_net_pickers_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,13 +73,7 @@ frmclientnetpos::frmclientnetpos(Session& s, QWidget* parent) : QDialog(parent),
     ShowExchangesWithAll(s_, Combo1);
     Combo1->setCurrentText("All");
 
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        const QString exchange = Combo1->currentText() == "All" ? QString() : Combo1->currentText();
-        if (const std::optional<QString> symbol = PickSymbol(s_, exchange, this)) Text6->setText(*symbol);
-    });
-    connect(Command5, &QPushButton::clicked, this, [this] {
-        if (const std::optional<ClientChoice> choice = PickClient(s_, this)) Text4->setText(choice->v_client);
-    });
+    connectClientNetPickers(s_, this, Combo1, Command1, Text6, Command5, Text4);
     connect(Command2, &QPushButton::clicked, this, &frmclientnetpos::view);
     connect(Command3, &QPushButton::clicked, this, &frmclientnetpos::dosPrint);
     connect(Command6, &QPushButton::clicked, this, &frmclientnetpos::exportText);

@@ -1,6 +1,7 @@
 #include "positions/client_net_position.h"
 #include "positions/client_net_position_window.h"
 
+#include "common/pick_list_window.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "support/test_company.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,37 @@ TEST(ClientNetView, NetsEachClientsSymbolAndExpiryOnTheDate) {
     d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET COMCMID = NULL WHERE EXCHANGE = 'MCX'");
     EXPECT_EQ(d.rows({"All", kOn, {}, {}, false}),
               QStringList({"A1|GOLD|05-07|8", "A1|GOLD|05-08|-5", "B1|GOLD|10-06|2", "MCXCM|GOLD|05-07|-5"}));
+}
+
+TEST(ClientNetViewWindow, SymbolHelpListsTheChosenExchangesSymbolsAndClientHelpFillsTheClient) {
+    NetDay d;
+    for (const auto& [exchange, symbol] : {std::pair{"MCX", "GOLD"}, std::pair{"NCDEX", "JEERA"}})
+        d.c.db().exec("INSERT INTO " + d.c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL) VALUES ($1, $2, $3)",
+                      {QString(exchange), QString(symbol) + "JUL", QString(symbol)});
+    frmclientnetpos w(d.c.session());
+    QStringList listed;
+    auto chooseLast = [&](QDialog& window) {
+        auto* grid = window.findChild<QTableWidget*>("Grid1");
+        listed.clear();
+        for (int row = 0; row < grid->rowCount(); ++row) listed << grid->item(row, 0)->text();
+        if (grid->rowCount() > 0) static_cast<PickList&>(window).cellClicked(grid->rowCount() - 1, 0);
+        return window.result();
+    };
+    d.c.ui().onModal("symbolhelp", chooseLast);
+    const struct {
+        const char* exchange;
+        QStringList listed;
+    } cases[] = {{"All", {"GOLD", "JEERA"}}, {"MCX", {"GOLD"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.exchange);
+        w.Combo1->setCurrentText(k.exchange);
+        w.Command1->click();
+        EXPECT_EQ(listed, k.listed);
+        EXPECT_EQ(w.Text6->text(), k.listed.back());
+    }
+    d.c.ui().onModal("clienthelp", chooseLast);
+    w.Command5->click();
+    EXPECT_EQ(w.Text4->text(), "NCDCM");
 }
 
 TEST(ClientNetViewWindow, ViewShowsTheTradeConfirmationAndExportWritesTheReportAndSaysSo) {
