@@ -1,5 +1,6 @@
 #include "billing/client_obligation.h"
 
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -12,11 +13,6 @@ using report::SumScope;
 namespace {
 
 constexpr int kWidth = 170;
-
-QVariant dateOrNull(const QString& text) {
-    const QDate date = QDate::fromString(text.trimmed(), "dd-MM-yyyy");
-    return date.isValid() ? QVariant(date) : QVariant();
-}
 
 report::Layout obligationLayout() {
     report::Layout l;
@@ -90,7 +86,7 @@ report::Report ShowObligation(Session& s, const ObligationRequest& r) {
     out.layout = obligationLayout();
     out.table = report::ReportTable::fromQuery(
         s.con3, sql,
-        {dateOrNull(r.tradeDate), r.exchange, dateOrNull(r.closingDate), r.group.trimmed(), r.client.trimmed()});
+        {DateOrNull(r.tradeDate), r.exchange, DateOrNull(r.closingDate), r.group.trimmed(), r.client.trimmed()});
     return out;
 }
 

@@ -68,6 +68,11 @@ QDate ServerDate(const Session& s) { return s.con3.scalar("SELECT current_date")
 
 QDate ParseDate(const Session& s, const QString& text) { return ParseDateFmt(s, text, "dd-mm-yyyy"); }
 
+QVariant DateOrNull(const QString& ddmmyyyy) {
+    const QDate date = QDate::fromString(ddmmyyyy.trimmed(), "dd-MM-yyyy");
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
 QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask) {
     // A typed day that cannot be (31-13-2026) is refused in the program's words, before any statement.
     if (mask == "dd-mm-yyyy" && !text.isEmpty() && !isDateText(text))

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -23,6 +24,8 @@ QDate ServerDate(const Session& s);
 // The database's reading of a dd-mm-yyyy text; a text that names no real day raises the server's error.
 QDate ParseDate(const Session& s, const QString& text);
 QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask);
+// A dd-mm-yyyy text (trimmed) as a date to bind; NULL when it names no day.
+QVariant DateOrNull(const QString& ddmmyyyy);
 
 // The database's round, ceil and floor of the value as the program hands it over (its 15 significant digits),
 // worked out here with the database's result: halves away from zero; negative decimals round to tens, hundreds

@@ -1,5 +1,6 @@
 #include "masters/client_pickers.h"
 
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -10,11 +11,6 @@ namespace {
 QString dateText(const Row& r, const QString& column) {
     const QDate d = r.date(column);
     return d.isValid() ? d.toString("dd-MM-yyyy") : QString();
-}
-
-QVariant dateValue(const QString& ddmmyyyy) {
-    const QDate d = QDate::fromString(ddmmyyyy.trimmed(), "dd-MM-yyyy");
-    return d.isValid() ? QVariant(d) : QVariant();
 }
 
 // The text columns of PERSONAL_DETAIL and the dates, each with its member.
@@ -94,7 +90,7 @@ void SavePersonalDetail(Session& s, const PersonalDetail& detail) {
     QStringList sets, columns, values;
     QVariantList params{detail.code};
     for (const PersonalColumn& c : kPersonalColumns) {
-        params << (c.date ? dateValue(detail.*c.member) : QVariant(detail.*c.member));
+        params << (c.date ? DateOrNull(detail.*c.member) : QVariant(detail.*c.member));
         const QString p = QString("$%1::%2").arg(params.size()).arg(c.date ? "date" : "text");
         sets << QString(c.column) + " = " + p;
         columns << c.column;

@@ -1,5 +1,6 @@
 #include "positions/client_net_confirmation.h"
 
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "positions/net_position_report.h"
@@ -13,11 +14,6 @@ using report::SumScope;
 namespace {
 
 constexpr int kWidth = 96;
-
-QVariant dateOrNull(const QString& text) {
-    const QDate date = QDate::fromString(text.trimmed(), "dd-MM-yyyy");
-    return date.isValid() ? QVariant(date) : QVariant();
-}
 
 // Client-wise: a block per client, its rows by symbol and date; symbol-wise: a block per symbol.
 report::Layout confirmationLayout(const ClientConfirmationRequest& r) {
@@ -81,7 +77,7 @@ report::Report ClientNet(Session& s, const ClientConfirmationRequest& r) {
     report::Report out;
     out.layout = confirmationLayout(r);
     out.table = report::ReportTable::fromQuery(s.con3, sql,
-                                               {dateOrNull(r.fromDate), dateOrNull(r.toDate), r.exchange,
+                                               {DateOrNull(r.fromDate), DateOrNull(r.toDate), r.exchange,
                                                 r.exchangeTrades, r.client.trimmed(), r.symbol.trimmed()});
     return out;
 }
