@@ -70,13 +70,12 @@ Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& 
     return QStringLiteral("Margin Calculated Successfully");
 }
 
-std::vector<SpanMarginLine> ClientwiseMarginLines(Session& s, const QDate& day, bool bySymbol) {
+std::vector<SpanMarginLine> SymbolMarginLines(Session& s, const QDate& day, bool bySymbol, const QString& span,
+                                              const QString& exposure) {
     const QString symbol = bySymbol ? "m.SYMBOL" : "''::text";
-    const QString exposure = "COALESCE(sum(m.MTMVALUE), 0) + COALESCE(sum(m.ADDMGN_LONG), 0)"
-                             " + COALESCE(sum(m.ADDMGN_SHORT), 0) + COALESCE(sum(m.PRE_EXP), 0)";
     std::vector<SpanMarginLine> lines;
     for (const Row& r : s.con3.rows(
-             "SELECT m.CLIENTCD, p.PAR_NAME, " + symbol + " AS SYMBOL, COALESCE(sum(m.SPAN), 0) AS SPAN, " + exposure +
+             "SELECT m.CLIENTCD, p.PAR_NAME, " + symbol + " AS SYMBOL, " + span + " AS SPAN, " + exposure +
                  " AS EXPOSURE FROM " + s.table("SYMBOLMARGIN") + " m JOIN " + s.table("PARTYMST") +
                  " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date GROUP BY m.CLIENTCD, p.PAR_NAME, 3"
                  " ORDER BY m.CLIENTCD, 3",
@@ -90,6 +89,12 @@ std::vector<SpanMarginLine> ClientwiseMarginLines(Session& s, const QDate& day, 
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::vector<SpanMarginLine> ClientwiseMarginLines(Session& s, const QDate& day, bool bySymbol) {
+    return SymbolMarginLines(s, day, bySymbol, "COALESCE(sum(m.SPAN), 0)",
+                             "COALESCE(sum(m.MTMVALUE), 0) + COALESCE(sum(m.ADDMGN_LONG), 0)"
+                             " + COALESCE(sum(m.ADDMGN_SHORT), 0) + COALESCE(sum(m.PRE_EXP), 0)");
 }
 
 }  // namespace tarvex::margins

@@ -35,7 +35,11 @@ struct SpanMarginLine {
     Decimal span{}, exposure{}, total{};
 };
 
-// The client-wise readers' lines of the day's SYMBOLMARGIN rows, clients with an account only, by code and symbol.
+// The lines of the day's SYMBOLMARGIN rows per client (and symbol), clients with an account only, by code and
+// symbol; span and exposure are the readers' SQL sums over the rows `m`.
+std::vector<SpanMarginLine> SymbolMarginLines(Session& s, const QDate& day, bool bySymbol, const QString& span,
+                                              const QString& exposure);
+// The client-wise readers' lines.
 std::vector<SpanMarginLine> ClientwiseMarginLines(Session& s, const QDate& day, bool bySymbol);
 
 inline const QString kMarginNotCalculated =

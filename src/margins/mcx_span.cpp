@@ -631,23 +631,8 @@ Outcome<QString> CalculateMcxSpan(Session& s, const McxSpanRequest& request, con
 }
 
 std::vector<SpanMarginLine> McxMarginLines(Session& s, const QDate& day, bool bySymbol) {
-    const QString symbol = bySymbol ? "m.SYMBOL" : "''::text";
-    std::vector<SpanMarginLine> lines;
-    for (const Row& r : s.con3.rows(
-             "SELECT m.CLIENTCD, p.PAR_NAME, " + symbol + " AS SYMBOL, COALESCE(sum(m.SPAN - COALESCE(m.SPAN_BEN, 0)), 0)"
-                 " AS SPAN, COALESCE(sum(m.MTMVALUE), 0) AS EXPOSURE FROM " + s.table("SYMBOLMARGIN") + " m JOIN " +
-                 s.table("PARTYMST") + " p ON p.PAR_CODE = m.CLIENTCD WHERE m.WDATE = $1::date"
-                 " GROUP BY m.CLIENTCD, p.PAR_NAME, 3 ORDER BY m.CLIENTCD, 3",
-             {day})) {
-        SpanMarginLine line{.code = r.text("CLIENTCD"),
-                            .name = r.text("PAR_NAME"),
-                            .symbol = r.text("SYMBOL"),
-                            .span = r.decimal("SPAN"),
-                            .exposure = r.decimal("EXPOSURE")};
-        line.total = line.span + line.exposure;
-        lines.push_back(std::move(line));
-    }
-    return lines;
+    return SymbolMarginLines(s, day, bySymbol, "COALESCE(sum(m.SPAN - COALESCE(m.SPAN_BEN, 0)), 0)",
+                             "COALESCE(sum(m.MTMVALUE), 0)");
 }
 
 Outcome<Decimal> McxSpan::MTMValue(const QString& client, const QString& symbol, const QString& asOnDate,
