@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -252,6 +253,16 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     return result.completed ? 0 : 1;
 }
 
+// Takes "--user ID" out of the arguments: the ID, ADMIN without the option, nothing when the ID is missing.
+std::optional<QString> takeUser(QStringList& args) {
+    const qsizetype at = args.indexOf("--user");
+    if (at < 0) return QStringLiteral("ADMIN");
+    if (at + 1 >= args.size()) return std::nullopt;
+    QString id = args.at(at + 1);
+    args.remove(at, 2);
+    return id;
+}
+
 // A UI port for the command line: boxes go to stderr as they come, questions are answered No.
 class StderrUi : public CollectingUi {
 public:
@@ -265,12 +276,9 @@ public:
 int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     if (args.size() < 4) return usage();
     const QString owner = args.takeFirst();
-    QString userId = "ADMIN";
-    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
-        if (at + 1 >= args.size()) return usage();
-        userId = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    const std::optional<QString> user = takeUser(args);
+    if (!user) return usage();
+    const QString& userId = *user;
     StderrUi ui;
     Session s(ui, settings);
     connectCompany(s, owner);
@@ -283,12 +291,9 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
 int contractNotesCommand(QStringList args, const ProtectedSettings& settings) {
     if (args.size() < 4) return usage();
     const QString owner = args.takeFirst();
-    QString userId = "ADMIN";
-    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
-        if (at + 1 >= args.size()) return usage();
-        userId = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    const std::optional<QString> user = takeUser(args);
+    if (!user) return usage();
+    const QString& userId = *user;
     StderrUi ui;
     Session s(ui, settings);
     connectCompany(s, owner);
@@ -305,12 +310,9 @@ int voucherCommand(QStringList args, const ProtectedSettings& settings, const QS
                    int (*run)(Session&, const QStringList&, const std::function<void(const QString&)>&)) {
     if (args.size() < 2) return usage();
     const QString owner = args.takeFirst();
-    QString userId = "ADMIN";
-    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
-        if (at + 1 >= args.size()) return usage();
-        userId = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    const std::optional<QString> user = takeUser(args);
+    if (!user) return usage();
+    const QString& userId = *user;
     StderrUi ui;
     Session s(ui, settings);
     connectCompany(s, owner);
@@ -322,12 +324,9 @@ int voucherCommand(QStringList args, const ProtectedSettings& settings, const QS
 
 // One account's client financial ledger, as the window's Show builds it, in tab-separated lines.
 int clientLedgerCommand(QStringList args, const ProtectedSettings& settings) {
-    QString userId = "ADMIN";
-    if (const qsizetype at = args.indexOf("--user"); at >= 0) {
-        if (at + 1 >= args.size()) return usage();
-        userId = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    const std::optional<QString> user = takeUser(args);
+    if (!user) return usage();
+    const QString& userId = *user;
     const bool showMargin = args.removeAll("--show-margin") > 0;
     if (args.size() != 5) return usage();
     StderrUi ui;

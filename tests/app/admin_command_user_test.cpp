@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tarvex {
 namespace {
 
@@ -47,6 +49,42 @@ TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
         EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
         EXPECT_FALSE(err.contains(c.stderrLacks)) << err.toStdString();
         EXPECT_EQ(out.contains("Imp. Records:"), QString(c.user) == "ADMIN") << out.toStdString();
+    }
+}
+
+// Each command that takes --user reads it alike: a user the company lacks is refused before anything runs, and
+// --user without an ID is a usage error.
+TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(("Test Commodities Ltd|" + company.dataSource() + "|" + company.owner() + "\r\n").toLatin1());
+    list.close();
+
+    const QStringList commands[] = {
+        {"post-bills", company.owner(), "MCX", "27-06-2024", "DLYMTM"},
+        {"contract-notes", company.owner(), "MCX", "27-06-2024", "view"},
+        {"client-ledger", company.owner(), "MCX", "A1", "01-04-2024", "31-03-2025"},
+        {"trial-balance", company.owner(), "MCX"},
+    };
+    for (const QStringList& command : commands) {
+        for (const auto& [user, exitCode, stderrHas] :
+             {std::tuple{QStringList{"--user", "Nobody"}, 1, QString("No user Nobody in this company")},
+              std::tuple{QStringList{"--user"}, 2, QString("usage: tarvex-admin")}}) {
+            SCOPED_TRACE((command.front() + " " + user.join(' ')).toStdString());
+            QProcess admin;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TARVEX_HOME", home.path());
+            admin.setProcessEnvironment(environment);
+            admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
+            admin.setArguments(command + user);
+            admin.start();
+            ASSERT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
+            const QString err = QString::fromUtf8(admin.readAllStandardError());
+            EXPECT_EQ(admin.exitCode(), exitCode) << err.toStdString();
+            EXPECT_TRUE(err.contains(stderrHas)) << err.toStdString();
+        }
     }
 }
 
