@@ -233,14 +233,15 @@ report::Report ShowCashBook(Session& s, const CashBookOptions& o) {
     return r;
 }
 
-QString CashBookExport(const report::Report& book) {
-    Report r = book;
-    r.layout.linesPerPage = 60;
-    r.layout.cpi = 16;
+QString ExportBookText(report::Report book, int cpi) {
+    book.layout.linesPerPage = 60;
+    book.layout.cpi = cpi;
     const QString path = reportTextPath();
-    exportDocument(paginate(r), path, ExportFormat::Text);
+    exportDocument(paginate(book), path, ExportFormat::Text);
     return path;
 }
+
+QString CashBookExport(const report::Report& book) { return ExportBookText(book, 16); }
 
 report::Report ShowBankBook(Session& s, const BankBookOptions& o) {
     const BankBookStatement st = BankBookQuery(s, o);
@@ -252,13 +253,6 @@ report::Report ShowBankBook(Session& s, const BankBookOptions& o) {
     return r;
 }
 
-QString BankBookExport(Session& s, const BankBookOptions& o) {
-    Report r = ShowBankBook(s, o);
-    r.layout.linesPerPage = 60;
-    r.layout.cpi = 12;
-    const QString path = reportTextPath();
-    exportDocument(paginate(r), path, ExportFormat::Text);
-    return path;
-}
+QString BankBookExport(Session& s, const BankBookOptions& o) { return ExportBookText(ShowBankBook(s, o), 12); }
 
 }  // namespace tarvex

@@ -49,6 +49,8 @@ report::Layout BankBookRp(const QString& title, const QString& period, bool with
 report::Layout BankBookRp_New_1(const QString& period);
 // "dd-MMM-yyyy To dd-MMM-yyyy": the period text of a book.
 QString BookPeriodText(const QDate& from, const QDate& to);
+// The book as paginated text, 60 lines a page at `cpi` characters an inch, to report.txt; the file's path.
+QString ExportBookText(report::Report book, int cpi);
 
 // What a cash book covers: one account, of any kind, and an exchange ("All": every exchange).
 struct CashBookOptions {

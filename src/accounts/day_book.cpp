@@ -1,9 +1,6 @@
 #include "accounts/day_book.h"
 
 #include "platform/named_sql.h"
-#include "platform/print_route.h"
-#include "platform/report/paginator.h"
-#include "platform/report/report_export.h"
 #include "platform/session.h"
 
 namespace tarvex {
@@ -76,13 +73,6 @@ report::Report ShowDayBook(Session& s, const DayBookOptions& o) {
     return r;
 }
 
-QString DayBookExp(const report::Report& book) {
-    Report r = book;
-    r.layout.linesPerPage = 60;
-    r.layout.cpi = 12;
-    const QString path = reportTextPath();
-    exportDocument(paginate(r), path, ExportFormat::Text);
-    return path;
-}
+QString DayBookExp(const report::Report& book) { return ExportBookText(book, 12); }
 
 }  // namespace tarvex

@@ -1,9 +1,6 @@
 #include "accounts/journal_book.h"
 
 #include "platform/named_sql.h"
-#include "platform/print_route.h"
-#include "platform/report/paginator.h"
-#include "platform/report/report_export.h"
 #include "platform/session.h"
 
 namespace tarvex {
@@ -69,13 +66,8 @@ report::Report ShowJBook(Session& s, const JBookOptions& o) {
 }
 
 QString JBookExport(Session& s, const JBookOptions& o) {
-    Report r = ShowJBook(s, o);
     // The printer's own pitch is not used: the text is laid out at 15 characters an inch.
-    r.layout.linesPerPage = 60;
-    r.layout.cpi = 15;
-    const QString path = reportTextPath();
-    exportDocument(paginate(r), path, ExportFormat::Text);
-    return path;
+    return ExportBookText(ShowJBook(s, o), 15);
 }
 
 }  // namespace tarvex
