@@ -39,6 +39,23 @@ void addLabelled(QGridLayout* grid, QWidget* parent, const QString& label, QWidg
 
 QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
 
+// Every exchange, then "ALL", chosen.
+void listExchangesWithAll(Session& s, QComboBox* box) {
+    box->addItems(ExchangeCodes(s));
+    box->addItem("ALL");
+    box->setCurrentText("ALL");
+}
+
+// The counting windows' opening: today in both date boxes, every exchange and voucher type with "ALL" chosen.
+void openCountSelection(Session& s, QLineEdit* from, QLineEdit* to, QComboBox* exchanges, QComboBox* types) {
+    const QString today = ServerDate(s).toString("dd-MM-yyyy");
+    from->setText(today);
+    to->setText(today);
+    listExchangesWithAll(s, exchanges);
+    types->addItems(VoucherCountTypes(s));
+    types->setCurrentText("ALL");
+}
+
 }  // namespace
 
 Frmvoucount::Frmvoucount(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
@@ -71,14 +88,7 @@ Frmvoucount::Frmvoucount(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command1, &QPushButton::clicked, this, &Frmvoucount::Show);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
     RunShowingDbError(s_, [this] {
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
-        Text1->setText(today);
-        Text2->setText(today);
-        Combo2->addItems(ExchangeCodes(s_));
-        Combo2->addItem("ALL");
-        Combo2->setCurrentText("ALL");
-        Combo1->addItems(VoucherCountTypes(s_));
-        Combo1->setCurrentText("ALL");
+        openCountSelection(s_, Text1, Text2, Combo2, Combo1);
         Combo3->addItem("");
         Combo3->addItems(BranchCodes(s_));
     });
@@ -263,14 +273,7 @@ frmvouadvancelist::frmvouadvancelist(Session& s, QWidget* parent) : QDialog(pare
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
     Option1->setChecked(true);
     RunShowingDbError(s_, [this] {
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
-        Text1->setText(today);
-        Text2->setText(today);
-        Combo2->addItems(ExchangeCodes(s_));
-        Combo2->addItem("ALL");
-        Combo2->setCurrentText("ALL");
-        Combo1->addItems(VoucherCountTypes(s_));
-        Combo1->setCurrentText("ALL");
+        openCountSelection(s_, Text1, Text2, Combo2, Combo1);
         Combo3->addItems(BranchCodes(s_));
         Combo3->setCurrentIndex(-1);
     });
@@ -336,9 +339,7 @@ frmvoupopup::frmvoupopup(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command2, &QPushButton::clicked, this, &frmvoupopup::Save);
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
     RunShowingDbError(s_, [this] {
-        Combo1->addItems(ExchangeCodes(s_));
-        Combo1->addItem("ALL");
-        Combo1->setCurrentText("ALL");
+        listExchangesWithAll(s_, Combo1);
     });
 }
 
