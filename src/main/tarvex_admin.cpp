@@ -272,18 +272,28 @@ public:
     }
 };
 
+// A command's session on the company of OWNER, its boxes on stderr, run by the user holding the window's menu right.
+struct CommandSession {
+    StderrUi ui;
+    Session s;
+    CommandSession(const ProtectedSettings& settings, const QString& owner, const QString& userId,
+                   const QString& menuCaption)
+        : s(ui, settings) {
+        connectCompany(s, owner);
+        PrepareCommandSession(s, userId);
+        actAs(s, userId, menuCaption);
+    }
+};
+
 // The company of OWNER as the program's role, bills posted by the same run as the window's.
 int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     if (args.size() < 4) return usage();
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    const QString& userId = *user;
-    StderrUi ui;
-    Session s(ui, settings);
-    connectCompany(s, owner);
-    PrepareCommandSession(s, userId);
-    actAs(s, userId, args.value(2).startsWith("OPT") ? "Option Bill Posting" : "Bill Posting(MTM+Expiry)");
+    CommandSession command(settings, owner, *user,
+                           args.value(2).startsWith("OPT") ? "Option Bill Posting" : "Bill Posting(MTM+Expiry)");
+    Session& s = command.s;
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 
@@ -293,12 +303,8 @@ int contractNotesCommand(QStringList args, const ProtectedSettings& settings) {
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    const QString& userId = *user;
-    StderrUi ui;
-    Session s(ui, settings);
-    connectCompany(s, owner);
-    PrepareCommandSession(s, userId);
-    actAs(s, userId, "Contract Note View");
+    CommandSession command(settings, owner, *user, "Contract Note View");
+    Session& s = command.s;
     const int result = contract_notes::ContractNotesCommand(
         s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); },
         [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
@@ -312,12 +318,8 @@ int voucherCommand(QStringList args, const ProtectedSettings& settings, const QS
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    const QString& userId = *user;
-    StderrUi ui;
-    Session s(ui, settings);
-    connectCompany(s, owner);
-    PrepareCommandSession(s, userId);
-    actAs(s, userId, menuCaption);
+    CommandSession command(settings, owner, *user, menuCaption);
+    Session& s = command.s;
     const int result = run(s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
     return result == 2 ? usage() : result;
 }
@@ -326,14 +328,10 @@ int voucherCommand(QStringList args, const ProtectedSettings& settings, const QS
 int clientLedgerCommand(QStringList args, const ProtectedSettings& settings) {
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    const QString& userId = *user;
     const bool showMargin = args.removeAll("--show-margin") > 0;
     if (args.size() != 5) return usage();
-    StderrUi ui;
-    Session s(ui, settings);
-    connectCompany(s, args[0]);
-    PrepareCommandSession(s, userId);
-    actAs(s, userId, "Client Financial Ledger");
+    CommandSession command(settings, args[0], *user, "Client Financial Ledger");
+    Session& s = command.s;
     ClientLedgerInputs in;
     in.exchange = args[1];
     in.account = args[2].toUpper();

@@ -52,8 +52,8 @@ TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
     }
 }
 
-// Each command that takes --user reads it alike: a user the company lacks is refused before anything runs, and
-// --user without an ID is a usage error.
+// Each command that takes --user reads it alike: a user the company lacks is refused before anything runs,
+// --user without an ID is a usage error, and a user who may runs the command under his name.
 TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
     test::TestCompany company;
     QTemporaryDir home;
@@ -71,7 +71,8 @@ TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
     for (const QStringList& command : commands) {
         for (const auto& [user, exitCode, stderrHas] :
              {std::tuple{QStringList{"--user", "Nobody"}, 1, QString("No user Nobody in this company")},
-              std::tuple{QStringList{"--user"}, 2, QString("usage: tarvex-admin")}}) {
+              std::tuple{QStringList{"--user"}, 2, QString("usage: tarvex-admin")},
+              std::tuple{QStringList{"--user", "ADMIN"}, -1, QString("User: ADMIN\n")}}) {  // it runs
             SCOPED_TRACE((command.front() + " " + user.join(' ')).toStdString());
             QProcess admin;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -82,7 +83,7 @@ TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
             admin.start();
             ASSERT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
             const QString err = QString::fromUtf8(admin.readAllStandardError());
-            EXPECT_EQ(admin.exitCode(), exitCode) << err.toStdString();
+            if (exitCode >= 0) EXPECT_EQ(admin.exitCode(), exitCode) << err.toStdString();
             EXPECT_TRUE(err.contains(stderrHas)) << err.toStdString();
         }
     }
