@@ -122,32 +122,18 @@ bool HasSecondStatement(const QString& text) {
             continue;
         }
         if (afterSemicolon) return true;
-        if (c == '\'') {
-            // E'...' takes backslash escapes; a doubled quote stays inside either kind.
-            const bool escapes = i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e') && (i < 2 || !isIdentChar(text[i - 2]));
+        if (c == '\'' || c == '"') {
+            // E'...' takes backslash escapes; a doubled quote stays inside every kind.
+            const bool escapes = c == '\'' && i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e') &&
+                                 (i < 2 || !isIdentChar(text[i - 2]));
             ++i;
             while (i < n) {
                 if (escapes && text[i] == '\\') {
                     i += 2;
                     continue;
                 }
-                if (text[i] == '\'') {
-                    if (i + 1 < n && text[i + 1] == '\'') {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-            continue;
-        }
-        if (c == '"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
+                if (text[i] == c) {
+                    if (i + 1 < n && text[i + 1] == c) {
                         i += 2;
                         continue;
                     }
