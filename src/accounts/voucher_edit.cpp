@@ -166,28 +166,6 @@ void logLine(Session& s, const VoucherChange& c, const VoucherLine& l, const QSt
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns, {}), p.values());
 }
 
-// The log row of a removed VOUFILE line; `exchange` is the expression of its exchange.
-ColumnValues removedLineLog(Session& s, SqlParams& p, const QString& exchange) {
-    return {
-        {"EXCHANGE", exchange},
-        {"WDATE", "VOUDATE"},
-        {"BILLNO", "VOUNO"},
-        {"PARTY_CD", "CLIENTCODE"},
-        {"NARR", "NARR"},
-        {"DEBIT", "DEBIT"},
-        {"CREDIT", "CREDIT"},
-        {"CONTROLNO", "CONTROLNO"},
-        {"SETTNO", "SETTNO"},
-        {"CHQNO", "CHQNO"},
-        {"VALUE_DATE", "ENTRYDATE::date"},
-        {"USERID", p.bind("user", s.LoginUserId, "text")},
-        {"STATUS", "'DELETE'"},
-        {"CHNGDATE", "CURRENT_DATE"},
-        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
-        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
-    };
-}
-
 // The log row of a removed ledger row; `exchange` is the expression of its exchange.
 ColumnValues removedLedgerRowLog(Session& s, SqlParams& p, const QString& exchange) {
     return {
@@ -215,7 +193,7 @@ ColumnValues removedLedgerRowLog(Session& s, SqlParams& p, const QString& exchan
 void logRemovedLines(Session& s, const QString& exchange, const QString& condition, const QVariantList& params) {
     SqlParams p;
     const QString exchangeValue = p.bind("exchange", exchange, "text");
-    const ColumnValues columns = removedLineLog(s, p, exchangeValue);
+    const ColumnValues columns = RemovedVoucherLineLog(s, p, exchangeValue);
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), columns,
                                 " FROM " + s.table("VOUFILE") + " WHERE " + condition + " ORDER BY ROW_ID"),
                 p.values() + params);
@@ -572,7 +550,7 @@ Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, boo
     SqlParams p;
     const QString lineRows = " FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = " +
                              p.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
-    ColumnValues lineLog = removedLineLog(s, p, "EXCHANGE");
+    ColumnValues lineLog = RemovedVoucherLineLog(s, p, "EXCHANGE");
     lineLog.emplace_back("ACNO", "ACNO");
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), lineLog, lineRows), p.values());
     if (posted) {

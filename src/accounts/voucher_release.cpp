@@ -256,25 +256,8 @@ ReleaseResult CancelVoucher(Session& s, const SelectedVoucher& voucher) {
     for (const Row& r : lines) ids << r.text("ROW_ID");
     SqlParams p;
     const QString idList = p.bind("ids", "{" + ids.join(',') + "}", "bigint[]");
-    const ColumnValues log = {
-        {"EXCHANGE", "EXCHANGE"},
-        {"WDATE", "VOUDATE"},
-        {"BILLNO", "VOUNO"},
-        {"PARTY_CD", "CLIENTCODE"},
-        {"NARR", "NARR"},
-        {"DEBIT", "DEBIT"},
-        {"CREDIT", "CREDIT"},
-        {"CONTROLNO", "CONTROLNO"},
-        {"SETTNO", "SETTNO"},
-        {"CHQNO", "CHQNO"},
-        {"ACNO", "ACNO"},
-        {"VALUE_DATE", "ENTRYDATE::date"},
-        {"USERID", p.bind("user", s.LoginUserId, "text")},
-        {"STATUS", "'DELETE'"},
-        {"CHNGDATE", "CURRENT_DATE"},
-        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
-        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
-    };
+    ColumnValues log = RemovedVoucherLineLog(s, p, "EXCHANGE");
+    log.emplace_back("ACNO", "ACNO");
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), log,
                                 " FROM " + s.table("VOUFILE") + " WHERE ROW_ID = ANY(" + idList + ") ORDER BY ROW_ID"),
                 p.values());

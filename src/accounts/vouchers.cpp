@@ -373,6 +373,27 @@ int WriteVoucherLines(Session& s, const std::vector<VoucherFileLine>& lines, con
     return int(lines.size());
 }
 
+ColumnValues RemovedVoucherLineLog(Session& s, SqlParams& p, const QString& exchange) {
+    return {
+        {"EXCHANGE", exchange},
+        {"WDATE", "VOUDATE"},
+        {"BILLNO", "VOUNO"},
+        {"PARTY_CD", "CLIENTCODE"},
+        {"NARR", "NARR"},
+        {"DEBIT", "DEBIT"},
+        {"CREDIT", "CREDIT"},
+        {"CONTROLNO", "CONTROLNO"},
+        {"SETTNO", "SETTNO"},
+        {"CHQNO", "CHQNO"},
+        {"VALUE_DATE", "ENTRYDATE::date"},
+        {"USERID", p.bind("user", s.LoginUserId, "text")},
+        {"STATUS", "'DELETE'"},
+        {"CHNGDATE", "CURRENT_DATE"},
+        {"CHNGTIME", "to_char(LOCALTIMESTAMP, 'HH24:MI:SS')"},
+        {"MACHINEIP", p.bind("machineIp", s.MachineIp, "text")},
+    };
+}
+
 ColumnValues VoucherLogColumns(SqlParams& p, const VoucherLogLine& l) {
     return {
         {"EXCHANGE", p.bind("exchange", l.exchange, "text")},

@@ -182,6 +182,9 @@ struct VoucherLogLine {
     VoucherBill bill;
 };
 ColumnValues VoucherLogColumns(SqlParams& p, const VoucherLogLine& line);
+// The VOUFILE_LOG row of a VOUFILE line taken away ("DELETE", by the session's user), selected from the line
+// itself; `exchange` is the expression of its exchange. The account number is the caller's to add.
+ColumnValues RemovedVoucherLineLog(Session& s, SqlParams& p, const QString& exchange);
 
 // True when the user may post vouchers without release (USERFILE.VOUNORELEASE "Y"); the user id as stored.
 bool PostsWithoutRelease(Session& s, const QString& userId);
