@@ -682,13 +682,16 @@ void Run::writeRows() {
     std::vector<long long> numbers = serials_.valid() ? serials_.get() : DrawSerials(s_.con3, s_.table("SYSDBSEQUENCE"), 2 * n);
     if (numbers.size() != 2 * n) throw DbError("", "The trade serials could not be drawn.");
 
-    // Set before the staging rows are written alongside: from here on both writers only read the legs.
-    for (size_t i = 0; i < n; ++i) {
-        BookRow& r = legs_[i].row;
-        r.impFlag = "Y";
-        r.importRun = runId_;
-        r.serial = numbers[i];
-    }
+    // Set before the staging rows are written alongside, side by side: from here on both writers only read the legs.
+    const QString staged = QStringLiteral("Y");
+    InPieces(n, kLegsPerTest, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            BookRow& r = legs_[i].row;
+            r.impFlag = staged;
+            r.importRun = runId_;
+            r.serial = numbers[i];
+        }
+    });
     const auto writeStaging = [this, n](Db& db) {
         if (newStaging_) makeStagingTable(db);
         const RowCopy stagingRow(StagingColumns());
