@@ -83,7 +83,9 @@ TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
             admin.start();
             ASSERT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
             const QString err = QString::fromUtf8(admin.readAllStandardError());
-            if (exitCode >= 0) EXPECT_EQ(admin.exitCode(), exitCode) << err.toStdString();
+            if (exitCode >= 0) {
+                EXPECT_EQ(admin.exitCode(), exitCode) << err.toStdString();
+            }
             EXPECT_TRUE(err.contains(stderrHas)) << err.toStdString();
         }
     }
