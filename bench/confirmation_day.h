@@ -38,6 +38,14 @@ inline void makeConfirmationDay(test::TestCompany& c, int legs) {
 }
 
 // The statement with its values written in, for psql, which binds nothing.
+// The window's filters for the generated day: MCX on that one date.
+inline reports::ConfFilters confirmationDayFilters() {
+    reports::ConfFilters f;
+    f.exchange = "MCX";
+    f.fromDate = f.toDate = "01-04-2024";
+    return f;
+}
+
 inline QString withValues(const reports::ConfStatement& q) {
     QString sql = q.sql;
     for (auto i = q.params.size(); i > 0; --i)

@@ -30,9 +30,7 @@ int main(int argc, char** argv) {
         TestCompany company;
         bench::makeConfirmationDay(company, legs);
         bench::Psql psql(company, company.session().settings());
-        reports::ConfFilters f;
-        f.exchange = "MCX";
-        f.fromDate = f.toDate = "01-04-2024";
+        const reports::ConfFilters f = bench::confirmationDayFilters();
         const reports::ConfStatement q = reports::GetConfQry(company.session(), f);
 
         double work = 1e9, bare = 1e9;

@@ -13,15 +13,20 @@
 namespace tarvex {
 namespace {
 
+// A program folder whose company list names the test company only.
+bool listCompany(const QTemporaryDir& home, const test::TestCompany& company) {
+    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
+    if (!list.open(QIODevice::WriteOnly)) return false;
+    list.write(("Test Commodities Ltd|" + company.dataSource() + "|" + company.owner() + "\r\n").toLatin1());
+    return list.flush();
+}
+
 // tarvex-admin itself, as a user runs it: a user the company does not have is refused before anything runs
 // (exit 1), a user who holds the window's right is named on stderr and the command runs.
 TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
     test::TestCompany company;
     QTemporaryDir home;
-    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(("Test Commodities Ltd|" + company.dataSource() + "|" + company.owner() + "\r\n").toLatin1());
-    list.close();
+    ASSERT_TRUE(listCompany(home, company));
     const QString missingFile = QDir(home.path()).filePath("none.csv");
 
     const struct {
@@ -57,10 +62,7 @@ TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
 TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
     test::TestCompany company;
     QTemporaryDir home;
-    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(("Test Commodities Ltd|" + company.dataSource() + "|" + company.owner() + "\r\n").toLatin1());
-    list.close();
+    ASSERT_TRUE(listCompany(home, company));
 
     const QStringList commands[] = {
         {"post-bills", company.owner(), "MCX", "27-06-2024", "DLYMTM"},

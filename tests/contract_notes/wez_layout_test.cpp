@@ -74,7 +74,7 @@ TEST_F(WezLayoutRun, ViewWritesTheNotesOfTheReferenceFileAndPrintsNothing) {
                                            QByteArray(12, ' ') + "0.55");
 }
 
-// Lines of each page (form-feed lines apart: the Parts' counts are one more) and the second page's body start.
+// Lines of each page, not counting the line a form feed opens, and the second page's body start.
 TEST_F(WezLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
     struct Case {
         const char* what;
