@@ -162,8 +162,7 @@ void conetpos::layOut() {
 
 void conetpos::open() {
     try {
-        FillExchangeCombo(s_, Combo1);
-        Combo1->addItem("All");
+        FillExchangeComboWithAll(s_, Combo1);
         FillBranchCombo(s_, Combo2);
         FillGroupCombo(s_, Combo3);
         options_ = positions::netPositionOpeningOptions(s_);

@@ -148,8 +148,7 @@ COCONF1::COCONF1(Session& s, QWidget* parent)
         FillBranchCombo(s_, Combo2);
     });
     Combo2->setCurrentIndex(0);
-    RunShowingDbError(s_, [this] { FillExchangeCombo(s_, Combo1); });
-    Combo1->addItem(reports::kAllExchanges);
+    ShowExchangesWithAll(s_, Combo1);
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
 
     auto* enter = new EnterAsTabFilter(this);
