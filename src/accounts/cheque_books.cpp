@@ -105,7 +105,7 @@ Outcome<std::vector<ChequeLeaf>> ChequeLeaves(Session& s, const ChequeLeafFilter
              " to_char(ISSDATE, 'DD-MM-YYYY') AS ISSUED, ROW_ID FROM " + s.table("CHEQUEFILE") +
                  " WHERE BANKCODE = $1::text AND ($2::date IS NULL OR ISSDATE = $2::date)"
                  " AND ($3::numeric IS NULL OR CHQNO = $3::numeric) ORDER BY CHQNO, ROW_ID",
-             {filter.bankCode, filter.issuedOn.isValid() ? QVariant(filter.issuedOn) : QVariant(), chequeNo}))
+             {filter.bankCode, filter.issuedOn, chequeNo}))
         leaves.push_back({r.text("CHQNO"), r.text("NAME"), r.text("CHQDETAIL"), r.text("AMOUNT"), r.text("ISSUED"),
                           r.integer("ROW_ID")});
     return leaves;

@@ -134,11 +134,10 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
                            " WHERE BATCH = $1::int AND ROW_ID IS NULL ORDER BY PARTY_CD, EXCHANGE) n";
     PostingBatch books(s);
 
-    const QVariant date = opening.isValid() ? QVariant(opening) : QVariant();
     for (int batch = 0, done = 0; done < result.accounts; ++batch) {
         done = std::min(done + batchAccounts, result.accounts);
         result.updated += db.execAffected(update, {batch});
-        result.inserted += books.postLedgerLinesFrom(insertColumns, insert, {batch, date});
+        result.inserted += books.postLedgerLinesFrom(insertColumns, insert, {batch, opening});
         result.lastCode = codes[done - 1];
         if (progress) progress(done, result.accounts, result.lastCode);
     }

@@ -76,8 +76,6 @@ QString balancesSql(const Session& s) {
            "FROM LINKS l LEFT JOIN TOTALS t ON t.ACCOUNT = l.ACCOUNT GROUP BY l.CODE";
 }
 
-QVariant dateOrNull(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
-
 }  // namespace
 
 std::vector<std::pair<QString, ClientBalances>> clientBalances(Session& s, const QStringList& codes) {
@@ -97,7 +95,7 @@ std::vector<MtmSummaryLine> mtmSummary(Session& s, const QDate& tradeDate, const
     s.con3.exec("SET LOCAL jit = off");
     std::vector<MtmSummaryLine> lines;
     QStringList codes;
-    for (const Row& row : s.con3.rows(tradesSql(s), {dateOrNull(tradeDate), dateOrNull(previousDate)})) {
+    for (const Row& row : s.con3.rows(tradesSql(s), {tradeDate, previousDate})) {
         MtmSummaryLine l;
         l.code = row.text("CODE");
         l.name = row.text("NAME");

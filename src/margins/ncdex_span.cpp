@@ -35,7 +35,7 @@ QString nearLeftOut(const QString& expiry) { return "($4::date IS NULL OR " + ex
 
 QVariantList args(const QString& client, const QString& symbol, const SpanDates& dates, bool withNear) {
     QVariantList out{client, symbol, dates.asOn};
-    if (withNear) out << (dates.nearExpiry.isValid() ? QVariant(dates.nearExpiry) : QVariant());
+    if (withNear) out << dates.nearExpiry;
     return out;
 }
 

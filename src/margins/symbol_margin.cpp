@@ -88,7 +88,7 @@ SymbolMarginRun SymbolMarginPerLot(Session& s, const QString& exchange, const QS
     const QDate near = nearExpiryDate(nearExpiry);
     const QString expiryShown = near.isValid() ? near.toString("dd-MM-yyyy") : QString();
     QVariantList params{mcx ? "MCX" : "NCDEX"};
-    if (mcx) params << (near.isValid() ? QVariant(near) : QVariant());
+    if (mcx) params << near;
 
     SymbolMarginRun run;
     for (const Row& r : s.con3.rows(sql(s, exchange), params)) {

@@ -57,8 +57,6 @@ bool needsUniqueId(const QString& exchange) { return exchange == "ICEX" || excha
 
 bool isOptionType(const QString& type) { return type.isEmpty() || type == "CE" || type == "PE" || type == "FX"; }
 
-QVariant dateParam(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
-
 bool isPositiveWholeLot(const QString& text) {
     const std::optional<Decimal> lot = TypedNumber(text);
     return lot && *lot > Decimal() && *lot == lot->rounded(0, RoundingMode::Truncate) &&
@@ -184,7 +182,7 @@ std::vector<ContractListRow> ContractList(Session& s, const QString& exchange, c
                                     " PRICEUNIT FROM " + s.table("COCONTRACTS") +
                                         " WHERE EXCHANGE = $1::text AND ($2::date IS NULL OR EXPIRYDATE >= $2::date)"
                                         " ORDER BY EXPIRYDATE, CONTNAME, ROW_ID",
-                                    {exchange, dateParam(expiringFrom)}))
+                                    {exchange, expiringFrom}))
         out.push_back(listRowOf(r));
     return out;
 }
@@ -220,7 +218,7 @@ QStringList ContractPickList(Session& s, const ContractPickFilter& f) {
                  " AND ($2::date IS NULL OR EXPIRYDATE >= $2::date) AND ($3::date IS NULL OR EXPIRYDATE = $3::date)"
                  " AND INSTRUMENT_TYPE = $4::text AND starts_with(substr(CONTNAME, 7), COALESCE($5::text, ''))"
                  " ORDER BY CONTNAME",
-             {f.exchange, dateParam(f.expiringFrom), dateParam(f.expiringOn), f.instrumentType.isEmpty() ? QString("FUTCOM") : f.instrumentType,
+             {f.exchange, f.expiringFrom, f.expiringOn, f.instrumentType.isEmpty() ? QString("FUTCOM") : f.instrumentType,
               f.search.toUpper()}))
         out << r.text("CONTNAME");
     return out;

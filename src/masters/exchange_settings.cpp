@@ -197,12 +197,11 @@ QString assignment(const ParamField& f, const ParamValues& v, QVariantList& para
     QString value;
     switch (f.kind) {
     case K::Picker:
-        params << (v.date(f.control).isValid() ? QVariant(v.date(f.control)) : QVariant());
+        params << v.date(f.control);
         value = placeholder + "::date";
         break;
     case K::DateText: {
-        const QDate d = QDate::fromString(normaliseDateText(text), "dd-MM-yyyy");
-        params << (d.isValid() ? QVariant(d) : QVariant());
+        params << QDate::fromString(normaliseDateText(text), "dd-MM-yyyy");
         value = placeholder + "::date";
         break;
     }

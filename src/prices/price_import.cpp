@@ -236,7 +236,7 @@ QDate checkDateLine(const PriceLayout& layout, QStringView firstLine, const QDat
 }
 
 QVariantList copyRow(const QString& exchange, const ClosingPriceRow& r) {
-    return {r.day,        exchange,          r.contractName, r.instrument, r.expiry.isValid() ? QVariant(r.expiry) : QVariant(),
+    return {r.day,        exchange,          r.contractName, r.instrument, r.expiry,
             r.strikePrice, r.optionType, r.closingPrice};
 }
 

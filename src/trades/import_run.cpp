@@ -511,7 +511,7 @@ void Run::replaceClosingPrices() {
     std::vector<QVariantList> rows;
     rows.reserve(closingPrices_.size());
     for (const ClosingPrice& p : closingPrices_)
-        rows.push_back({day_, p.contract, p.price.toExactText(), p.expiry.isValid() ? QVariant(p.expiry) : QVariant(),
+        rows.push_back({day_, p.contract, p.price.toExactText(), p.expiry,
                         exchange_, 0, QString("FX"), QString("FUTCOM")});
     s_.con3.copyIn(table, {"WDATE", "CONTNAME", "CLOSPRICE", "EXPIRYDATE", "EXCHANGE", "STRIKEPRICE", "OPTIONTYPE", "INSTRUMENT"},
                    rows);

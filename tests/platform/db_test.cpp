@@ -177,6 +177,7 @@ TEST(DbCopyIn, RowsComeBackAsTheyWent) {
         {5, QString("line\nbreak\r\nand return"), QString("0.00"), QDate(2024, 4, 3)},
         {6, QString("back\\slash \\N \\t"), QString("1.00"), QDate(2024, 4, 4)},
         {7, QString::fromUtf8("\u20b9 \u0928\u092e"), QString("2.00"), QDate(2024, 4, 5)},
+        {8, QString("no day"), QString("3.00"), QDate()},  // an invalid date is written as NULL
     };
     {
         Transaction tx(db);
@@ -191,6 +192,7 @@ TEST(DbCopyIn, RowsComeBackAsTheyWent) {
         EXPECT_EQ(back[i].text("txt_null"), rows[i][1].toString().isEmpty() ? "true" : "false");
         EXPECT_EQ(back[i].text("amount"), rows[i][2].toString());
         EXPECT_EQ(back[i].date("day"), rows[i][3].toDate());
+        EXPECT_EQ(back[i].isNull("day"), !rows[i][3].toDate().isValid());
     }
 }
 
