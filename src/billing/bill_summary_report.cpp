@@ -1,5 +1,6 @@
 #include "billing/bill_summary.h"
 
+#include "common/column_starts.h"
 #include "common/read_snapshot.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
@@ -46,19 +47,9 @@ std::vector<Column> columnsOf(SummaryDesign design, const QString& tax1) {
     return c;
 }
 
-std::vector<int> startsOf(const std::vector<Column>& columns) {
-    std::vector<int> at;
-    int next = 0;
-    for (const Column& c : columns) {
-        at.push_back(next);
-        next += c.width + 1;
-    }
-    return at;
-}
-
 Line headingLine(const std::vector<Column>& columns) {
     Line line;
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         if (c.name == "stamp") {
@@ -74,7 +65,7 @@ Line headingLine(const std::vector<Column>& columns) {
 
 Line detailLine(const std::vector<Column>& columns) {
     Line line;
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         line.fields.push_back(c.amount ? Field::number(c.name, at[i], c.width, 2) : Field::value(c.name, at[i], c.width));
@@ -84,7 +75,7 @@ Line detailLine(const std::vector<Column>& columns) {
 
 Line sumLine(const std::vector<Column>& columns, const QString& label, SumScope scope) {
     Line line{Field::text(label, 11, 30)};
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].amount) line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, 2));
     return line;
@@ -111,7 +102,7 @@ report::Report billSummaryLayout(report::ReportTable rows, const BillSummaryInpu
                              ? rows.row(0)[rows.columnIndex("tax1_heading")].toString()
                              : QStringLiteral("TAX1");
     const std::vector<Column> columns = columnsOf(in.design, tax1);
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     const int width = at.back() + columns.back().width;
 
     report::Report r;

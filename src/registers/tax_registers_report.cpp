@@ -1,5 +1,6 @@
 #include "registers/tax_registers.h"
 
+#include "common/column_starts.h"
 #include "platform/print_route.h"
 
 #include <QPrinterInfo>
@@ -25,25 +26,14 @@ Column amount(const QString& heading, const QString& name, int width = 15) {
     return {heading, name, width, Column::Kind::Amount};
 }
 
-// Where each column starts: one blank between two columns.
-std::vector<int> placesOf(const std::vector<Column>& columns) {
-    std::vector<int> at;
-    int next = 0;
-    for (const Column& c : columns) {
-        at.push_back(next);
-        next += c.width + 1;
-    }
-    return at;
-}
-
 int widthOf(const std::vector<Column>& columns) {
-    const std::vector<int> at = placesOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     return at.empty() ? 0 : at.back() + columns.back().width;
 }
 
 report::Line headingLine(const std::vector<Column>& columns) {
     report::Line line;
-    const std::vector<int> at = placesOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         Field f = Field::text(columns[i].heading, at[i], columns[i].width);
         if (columns[i].kind == Column::Kind::Amount) f.right();
@@ -54,7 +44,7 @@ report::Line headingLine(const std::vector<Column>& columns) {
 
 report::Line detailLine(const std::vector<Column>& columns) {
     report::Line line;
-    const std::vector<int> at = placesOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         switch (c.kind) {
@@ -69,7 +59,7 @@ report::Line detailLine(const std::vector<Column>& columns) {
 // The totals of the amount columns under them, with a label in the first column.
 report::Line totalLine(const std::vector<Column>& columns, SumScope scope, const QString& label) {
     report::Line line;
-    const std::vector<int> at = placesOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     line.fields.push_back(Field::text(label, 0, columns.front().width));
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].kind == Column::Kind::Amount)

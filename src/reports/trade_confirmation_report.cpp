@@ -1,5 +1,6 @@
 #include "reports/trade_confirmation.h"
 
+#include "common/column_starts.h"
 #include "platform/files.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
@@ -32,19 +33,9 @@ bool numeric(const Column& c) {
     return c.kind == Column::Kind::Quantity || c.kind == Column::Kind::Price || c.kind == Column::Kind::Amount;
 }
 
-std::vector<int> startsOf(const std::vector<Column>& columns) {
-    std::vector<int> at;
-    int next = 0;
-    for (const Column& c : columns) {
-        at.push_back(next);
-        next += c.width + 1;
-    }
-    return at;
-}
-
 report::Line headingLine(const std::vector<Column>& columns) {
     report::Line line;
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         Field f = Field::text(columns[i].heading, at[i], columns[i].width);
         if (numeric(columns[i])) f.right();
@@ -55,7 +46,7 @@ report::Line headingLine(const std::vector<Column>& columns) {
 
 report::Line detailLine(const std::vector<Column>& columns) {
     report::Line line;
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         if (c.kind == Column::Kind::Text) line.fields.push_back(Field::value(c.name, at[i], c.width));
@@ -68,7 +59,7 @@ report::Line detailLine(const std::vector<Column>& columns) {
 // The quantities and values of the group summed under their columns.
 report::Line sumLine(const std::vector<Column>& columns, const QString& label) {
     report::Line line{Field::text(label, 0, columns.front().width)};
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].kind == Column::Kind::Quantity || columns[i].kind == Column::Kind::Amount)
             line.fields.push_back(Field::sum(columns[i].name, SumScope::Group, at[i], columns[i].width,
@@ -135,7 +126,7 @@ report::Report buildConfirmation(report::ReportTable rows, ConfLayout layout, bo
     columns.push_back({"Buy Value", "PVALUE", 15, Column::Kind::Amount});
     columns.push_back({"Sell Value", "SVALUE", 15, Column::Kind::Amount});
     if (d.legTax) columns.push_back({"S.Tax", "STAX", 10, Column::Kind::Amount});
-    const std::vector<int> at = startsOf(columns);
+    const std::vector<int> at = columnStarts(columns);
     const int width = std::max(at.back() + columns.back().width, 100);
 
     report::Report r;
