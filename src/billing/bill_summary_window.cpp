@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kColumns = 14;
 constexpr int kTitleRows = 3;
-constexpr int kFirstAmount = 5;
+constexpr int kFirstAmount = 5;  // the columns before it (row numbers, client, name, branch, group) stay in view
 constexpr int kEmptyRowsBelow = 3;
 const QColor kBranchColour(0, 0, 255);
 const QColor kGroupColour(192, 0, 0);
@@ -75,6 +75,7 @@ fosumm::fosumm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setColumnWidth(0, 20);
     Grid1->setRowCount(500);
+    Grid1->setFixedColumns(kFirstAmount);
 
     auto* layout = new QVBoxLayout(this);
     addOptionsMenu(this, layout,

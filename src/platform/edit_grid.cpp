@@ -278,53 +278,102 @@ QTableWidgetItem* cellItem(QTableWidget* grid, int row, int column) {
 
 }  // namespace
 
-void EditGrid::setFixedRows(int rows) {
-    fixedRows_ = std::max(rows, 0);
+QTableView* EditGrid::overlayView(const QString& suffix) {
+    // A second view of the same cells over a part of this one.
+    auto* view = new QTableView(this);
+    view->setObjectName(objectName() + suffix);
+    view->setModel(model());
+    view->setItemDelegate(itemDelegate());
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFrameShape(QFrame::NoFrame);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, view,
+            [view](int column, int, int width) { view->setColumnWidth(column, width); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, view,
+            [view](int row, int, int height) { view->setRowHeight(row, height); });
+    connect(model(), &QAbstractItemModel::rowsInserted, view, [this, view](const QModelIndex&, int first, int last) {
+        if (view == fixedColumnsView_) return;  // every row of the fixed columns is shown
+        for (int row = first; row <= last; ++row) view->setRowHidden(row, row >= fixedRows_);
+    });
+    return view;
+}
+
+void EditGrid::setUpFixedViews() {
     if (!fixedView_ && fixedRows_ > 0) {
-        // A second view of the same cells over the top of this one, showing only the fixed rows.
-        fixedView_ = new QTableView(this);
-        fixedView_->setObjectName(objectName() + QStringLiteral("_fixedRows"));
-        fixedView_->setModel(model());
-        fixedView_->setItemDelegate(itemDelegate());
-        fixedView_->setFocusPolicy(Qt::NoFocus);
-        fixedView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        fixedView_->setSelectionMode(QAbstractItemView::NoSelection);
-        fixedView_->horizontalHeader()->hide();
-        fixedView_->verticalHeader()->hide();
-        fixedView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        fixedView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        fixedView_->setFrameShape(QFrame::NoFrame);
-        fixedView_->setHorizontalScrollMode(horizontalScrollMode());
+        fixedView_ = overlayView(QStringLiteral("_fixedRows"));
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        connect(horizontalHeader(), &QHeaderView::sectionResized, fixedView_,
-                [this](int column, int, int width) { fixedView_->setColumnWidth(column, width); });
-        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
-            fixedView_->setRowHeight(row, height);
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int) {
             if (row < fixedRows_) updateGeometries();
         });
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixedView_->horizontalScrollBar(), &QScrollBar::setValue);
-        connect(model(), &QAbstractItemModel::rowsInserted, fixedView_, [this](const QModelIndex&, int first, int last) {
-            for (int row = first; row <= last; ++row) fixedView_->setRowHidden(row, row >= fixedRows_);
-        });
     }
+    if (!fixedColumnsView_ && fixedColumns_ > 0) {
+        fixedColumnsView_ = overlayView(QStringLiteral("_fixedColumns"));
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+            if (column < fixedColumns_) updateGeometries();
+        });
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedColumnsView_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EditGrid::showFixedColumns);
+    }
+    if (!fixedCornerView_ && fixedRows_ > 0 && fixedColumns_ > 0) fixedCornerView_ = overlayView(QStringLiteral("_fixedCorner"));
+    // The corner over the fixed rows, and they over the fixed columns.
+    if (fixedColumnsView_) fixedColumnsView_->raise();
+    if (fixedView_) fixedView_->raise();
+    if (fixedCornerView_) fixedCornerView_->raise();
+}
+
+void EditGrid::setFixedRows(int rows) {
+    fixedRows_ = std::max(rows, 0);
+    setUpFixedViews();
+    refreshFixedView();
+}
+
+void EditGrid::setFixedColumns(int columns) {
+    fixedColumns_ = std::max(columns, 0);
+    setUpFixedViews();
     refreshFixedView();
 }
 
 void EditGrid::refreshFixedView() {
-    if (!fixedView_) return;
-    fixedView_->setVisible(fixedRows_ > 0);
-    for (int row = 0; row < rowCount(); ++row) {
-        fixedView_->setRowHidden(row, row >= fixedRows_);
-        if (row < fixedRows_) fixedView_->setRowHeight(row, rowHeight(row));
-    }
-    for (int column = 0; column < columnCount(); ++column) {
-        fixedView_->setColumnHidden(column, isColumnHidden(column));
-        fixedView_->setColumnWidth(column, columnWidth(column));
-    }
-    fixedView_->clearSpans();
-    for (const SheetMerge& m : merges_)
-        if (m.row < fixedRows_) fixedView_->setSpan(m.row, m.column, m.lastRow - m.row + 1, m.lastColumn - m.column + 1);
+    // Which rows and columns each view keeps; the others it hides.
+    const auto refresh = [this](QTableView* view, bool fixedRowsOnly, bool fixedColumnsOnly) {
+        if (!view) return;
+        if (!fixedColumnsOnly) view->setVisible(fixedRows_ > 0);
+        view->setHorizontalScrollMode(horizontalScrollMode());
+        view->setVerticalScrollMode(verticalScrollMode());
+        view->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        for (int row = 0; row < rowCount(); ++row) {
+            const bool hidden = fixedRowsOnly ? row >= fixedRows_ : isRowHidden(row);
+            if (view->isRowHidden(row) != hidden) view->setRowHidden(row, hidden);
+            if (!hidden && view->rowHeight(row) != rowHeight(row)) view->setRowHeight(row, rowHeight(row));
+        }
+        for (int column = 0; column < columnCount(); ++column) {
+            view->setColumnHidden(column, isColumnHidden(column) || (fixedColumnsOnly && column >= fixedColumns_));
+            view->setColumnWidth(column, columnWidth(column));
+        }
+        view->clearSpans();
+        for (const SheetMerge& m : merges_)
+            if ((!fixedRowsOnly || m.row < fixedRows_) && (!fixedColumnsOnly || m.column < fixedColumns_))
+                view->setSpan(m.row, m.column, m.lastRow - m.row + 1, m.lastColumn - m.column + 1);
+    };
+    refresh(fixedView_, true, false);
+    refresh(fixedColumnsView_, false, true);
+    refresh(fixedCornerView_, true, true);
     updateGeometries();
+}
+
+void EditGrid::showFixedColumns() {
+    // Unscrolled, the grid shows its first columns where they are, ranges running past them whole; the views over
+    // them, which cut such a range at their edge, come only when the other columns scroll.
+    const bool scrolled = fixedColumns_ > 0 && horizontalScrollBar()->value() > 0;
+    if (fixedColumnsView_) fixedColumnsView_->setVisible(scrolled);
+    if (fixedCornerView_) fixedCornerView_->setVisible(scrolled && fixedRows_ > 0);
 }
 
 int EditGrid::fixedHeight() const {
@@ -333,27 +382,52 @@ int EditGrid::fixedHeight() const {
     return height;
 }
 
+int EditGrid::fixedWidth() const {
+    int width = 0;
+    for (int column = 0; column < fixedColumns_ && column < columnCount(); ++column)
+        if (!isColumnHidden(column)) width += columnWidth(column);
+    return width;
+}
+
 void EditGrid::updateGeometries() {
     QTableWidget::updateGeometries();
-    if (!fixedView_) return;
     const QRect area = viewport()->geometry();
-    fixedView_->setGeometry(area.left(), area.top(), area.width(), std::min(fixedHeight(), area.height()));
-    fixedView_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    const int height = std::min(fixedHeight(), area.height());
+    const int width = std::min(fixedWidth(), area.width());
+    if (fixedView_) {
+        fixedView_->setGeometry(area.left(), area.top(), area.width(), height);
+        fixedView_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    }
+    if (fixedColumnsView_) {
+        fixedColumnsView_->setGeometry(area.left(), area.top(), width, area.height());
+        fixedColumnsView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    }
+    if (fixedCornerView_) fixedCornerView_->setGeometry(area.left(), area.top(), width, height);
+    showFixedColumns();
 }
 
 void EditGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     QTableWidget::scrollTo(index, hint);
-    if (fixedRows_ <= 0 || !index.isValid() || index.row() < fixedRows_) return;
-    // A cell that came to rest under the fixed rows is brought out below them.
-    const int hidden = fixedHeight() - visualRect(index).top();
-    if (hidden > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - hidden);
+    if (!index.isValid()) return;
+    // A cell that came to rest under the fixed rows or columns is brought out below or beside them.
+    if (fixedRows_ > 0 && index.row() >= fixedRows_) {
+        const int hidden = fixedHeight() - visualRect(index).top();
+        if (hidden > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - hidden);
+    }
+    if (fixedColumns_ > 0 && index.column() >= fixedColumns_) {
+        const int hidden = fixedWidth() - visualRect(index).left();
+        if (hidden > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+    }
 }
 
 void EditGrid::mergeCells(int row, int column, int lastRow, int lastColumn) {
     std::erase_if(merges_, [&](const SheetMerge& m) { return m.row == row && m.column == column; });
     setSpan(row, column, lastRow - row + 1, lastColumn - column + 1);
     merges_.push_back(SheetMerge{row, column, lastRow, lastColumn});
-    if (fixedView_ && row < fixedRows_) fixedView_->setSpan(row, column, lastRow - row + 1, lastColumn - column + 1);
+    const bool inFixedRows = row < fixedRows_, inFixedColumns = column < fixedColumns_;
+    for (QTableView* view : {inFixedRows ? fixedView_ : nullptr, inFixedColumns ? fixedColumnsView_ : nullptr,
+                             inFixedRows && inFixedColumns ? fixedCornerView_ : nullptr})
+        if (view) view->setSpan(row, column, lastRow - row + 1, lastColumn - column + 1);
 }
 
 void EditGrid::setCellStyle(int row, int column, const CellStyle& style) {

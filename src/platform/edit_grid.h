@@ -80,6 +80,9 @@ public:
     // The first `rows` rows stay at the top while the others scroll under them; they take no typing.
     void setFixedRows(int rows);
     int fixedRows() const { return fixedRows_; }
+    // The first `columns` columns stay at the left while the others scroll beside them.
+    void setFixedColumns(int columns);
+    int fixedColumns() const { return fixedColumns_; }
     // Shows the cells from (row, column) to (lastRow, lastColumn) as one, with the text and style of the first.
     // A range below a later cut of the rows goes with them.
     void mergeCells(int row, int column, int lastRow, int lastColumn);
@@ -141,11 +144,18 @@ private:
     std::map<int, DropDown> dropDowns_;
     bool enterAsTab_ = false;
 
+    QTableView* overlayView(const QString& suffix);
+    void setUpFixedViews();
     void refreshFixedView();
+    void showFixedColumns();
     int fixedHeight() const;
+    int fixedWidth() const;
     std::optional<int> displayDecimals(int row, int column) const;
     int fixedRows_ = 0;
-    QTableView* fixedView_ = nullptr;
+    int fixedColumns_ = 0;
+    QTableView* fixedView_ = nullptr;         // the fixed rows, scrolled sideways with the grid
+    QTableView* fixedColumnsView_ = nullptr;  // the fixed columns, scrolled up and down with the grid
+    QTableView* fixedCornerView_ = nullptr;   // where the two meet, never scrolled
     std::map<int, int> displayFormats_;
     std::vector<SheetMerge> merges_;
 };

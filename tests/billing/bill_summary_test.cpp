@@ -208,6 +208,7 @@ TEST(BillSummaryWindow, ShowFillsTheGridWithTheHeadingsStylesAndTheTotalOfTheSho
     EXPECT_EQ(test::gridRows(t.w->Grid1).join('\n').toStdString(), expected.join('\n').toStdString());
     EditGrid* g = t.w->Grid1;
     EXPECT_EQ(g->fixedRows(), 3);
+    EXPECT_EQ(g->fixedColumns(), 5) << "the row numbers, client, name, branch and group stay in view";
     EXPECT_EQ(g->columnSpan(0, 1), 13);
     EXPECT_EQ(g->columnSpan(1, 1), 13);
     EXPECT_TRUE(g->cellStyle(1, 1).bold);

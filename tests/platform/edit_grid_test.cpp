@@ -282,6 +282,48 @@ TEST(EditGridSummary, FixedRowsStayInViewAndTakeNoTyping) {
     EXPECT_GT(s.grid.rowAt(fixed->height() + 2), 100) << "the rest scrolled";
 }
 
+TEST(EditGridSummary, FixedColumnsStayInViewBesideTheScrolledOnesAndUnderTheFixedRows) {
+    Summary s;
+    s.grid.setRowCount(200);
+    s.grid.setText(150, 1, "near");
+    s.grid.setFixedColumns(2);
+    for (int column = 2; column < 5; ++column) s.grid.setColumnWidth(column, 300);
+    s.grid.resize(400, 200);
+    s.grid.show();
+    QCoreApplication::processEvents();
+    auto* columns = s.grid.findChild<QTableView*>("Grid1_fixedColumns");
+    auto* corner = s.grid.findChild<QTableView*>("Grid1_fixedCorner");
+    auto* rows = s.grid.findChild<QTableView*>("Grid1_fixedRows");
+    ASSERT_NE(columns, nullptr);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(columns->isVisible()) << "unscrolled, the grid shows its titles whole";
+    EXPECT_FALSE(corner->isVisible());
+    s.grid.horizontalScrollBar()->setValue(s.grid.horizontalScrollBar()->maximum());
+    // A cell the cursor moves to comes to rest beside the fixed columns, not under them.
+    const QModelIndex far = s.grid.model()->index(150, 3);
+    s.grid.setCurrentCell(150, 3);
+    const int fixedWidth = s.grid.columnWidth(0) + s.grid.columnWidth(1);
+    EXPECT_GE(s.grid.visualRect(far).left(), fixedWidth);
+    EXPECT_GT(s.grid.horizontalScrollBar()->value(), 0) << "the other columns scrolled";
+
+    EXPECT_TRUE(columns->isVisible());
+    EXPECT_TRUE(corner->isVisible());
+    EXPECT_EQ(columns->width(), fixedWidth);
+    EXPECT_EQ(columns->rowViewportPosition(150), s.grid.rowViewportPosition(150)) << "scrolled up and down with the grid";
+    EXPECT_EQ(columns->indexAt(QPoint(columns->columnViewportPosition(1) + 2, columns->rowViewportPosition(150) + 2))
+                  .data()
+                  .toString(),
+              "near");
+    EXPECT_TRUE(columns->isColumnHidden(2));
+    EXPECT_EQ(corner->geometry(), QRect(columns->pos(), QSize(fixedWidth, s.grid.rowHeight(0) + s.grid.rowHeight(1))));
+    EXPECT_EQ(corner->indexAt(QPoint(corner->columnViewportPosition(1) + 2, 2)), s.grid.model()->index(0, 1));
+    EXPECT_EQ(corner->columnSpan(0, 1), 4) << "the merged title keeps its range";
+    EXPECT_EQ(rows->horizontalScrollBar()->value(), s.grid.horizontalScrollBar()->value());
+    QWidget* onTop = s.grid.childAt(columns->pos() + QPoint(2, 2));
+    EXPECT_TRUE(onTop == corner || corner->isAncestorOf(onTop)) << "the corner lies over the fixed rows and columns";
+}
+
 TEST(EditGridSummary, FittingIgnoresMergedTitlesAndCutRowsTakeTheirRanges) {
     Summary s;
     s.grid.setColumnWidth(1, 500);
