@@ -96,7 +96,7 @@ AgeDCListFrm2::AgeDCListFrm2(Session& s, QWidget* parent) : QDialog(parent), s_(
 void AgeDCListFrm2::load() {
     FillExchangeComboWithAll(s_, Combo1);
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
-    Text1->setText(s_.FinYearTo.isValid() ? s_.FinYearTo.toString(kDateFormat) : QString());
+    Text1->setText(s_.FinYearTo.toString(kDateFormat));
     fillRanges();
 }
 

@@ -56,7 +56,7 @@ LineOrder orderOf(const QString& item) {
 }
 
 QDate dayOf(const QString& text) { return QDate::fromString(text, QStringLiteral("dd-MM-yyyy")); }
-QString dayText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 
 bool opensOnClick(const LedgerQueryLine& l) {
     return l.trnType == QLatin1String("V") || l.billNo.startsWith(QLatin1String("DLYMTM")) ||

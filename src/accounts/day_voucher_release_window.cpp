@@ -133,7 +133,7 @@ void Vourel::pick(int row) {
     if (rowId.isEmpty()) return;
     RunShowingDbError(s_, [&] {
         const QDate date = DayVoucherLineDate(s_, rowId.toLongLong());
-        Text1->setText(date.isValid() ? date.toString("dd-MM-yyyy") : QString());
+        Text1->setText(date.toString("dd-MM-yyyy"));
     });
 }
 

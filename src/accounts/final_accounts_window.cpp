@@ -30,7 +30,7 @@ QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name) 
 
 QDate dateIn(const QLineEdit* box) { return QDate::fromString(box->text().trimmed(), "dd-MM-yyyy"); }
 
-QString dateText(const QDate& date) { return date.isValid() ? date.toString("dd-MM-yyyy") : QString(); }
+QString dateText(const QDate& date) { return date.toString("dd-MM-yyyy"); }
 
 DateBoxes::DateBoxes(Session& s, QWidget* window, std::vector<QLineEdit*> boxes)
     : QObject(window), s_(s), boxes_(std::move(boxes)) {

@@ -50,7 +50,7 @@ QComboBox* dropDown(QWidget* parent, const QString& name) {
     return box;
 }
 
-QString dateText(const QDate& d) { return d.isValid() ? d.toString("dd-MM-yyyy") : QString(); }
+QString dateText(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 
 void styleRow(QTableWidget* grid, int row, bool bold, int points = 0, const QColor& background = {}) {
     for (int c = 1; c < grid->columnCount(); ++c) {

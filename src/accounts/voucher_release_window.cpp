@@ -191,7 +191,7 @@ void Vou_Rel::clearSelection() {
 }
 
 void Vou_Rel::showSelection() {
-    Text3->setText(selected_.date.isValid() ? selected_.date.toString("dd-MM-yyyy") : QString());
+    Text3->setText(selected_.date.toString("dd-MM-yyyy"));
     Text4->setText(selected_.code);
     Text6->setText(selected_.bankCash);
     if (selected_.complete()) Text5->setText(selected_.exchange);

@@ -61,7 +61,7 @@ DateBox* NewDateBox(Session& s, QWidget* parent, const QString& name) {
     return box;
 }
 
-void DateBox::setDate(const QDate& date) { setText(date.isValid() ? date.toString("dd-MM-yyyy") : QString()); }
+void DateBox::setDate(const QDate& date) { setText(date.toString("dd-MM-yyyy")); }
 
 void DateBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);

@@ -86,7 +86,7 @@ QStringList NearExpiryChoices(Session& s, const QString& exchange) {
 SymbolMarginRun SymbolMarginPerLot(Session& s, const QString& exchange, const QString& nearExpiry) {
     const bool mcx = IsMcxLayout(exchange);
     const QDate near = nearExpiryDate(nearExpiry);
-    const QString expiryShown = near.isValid() ? near.toString("dd-MM-yyyy") : QString();
+    const QString expiryShown = near.toString("dd-MM-yyyy");
     QVariantList params{mcx ? "MCX" : "NCDEX"};
     if (mcx) params << near;
 

@@ -11,7 +11,7 @@ namespace {
 
 QString dateText(const Row& r, const QString& column) {
     const QDate d = r.date(column);
-    return d.isValid() ? d.toString("dd-MM-yyyy") : QString();
+    return d.toString("dd-MM-yyyy");
 }
 
 QString orElse(const QString& value, const QString& whenEmpty) { return value.isEmpty() ? whenEmpty : value; }

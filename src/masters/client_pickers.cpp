@@ -10,7 +10,7 @@ namespace {
 
 QString dateText(const Row& r, const QString& column) {
     const QDate d = r.date(column);
-    return d.isValid() ? d.toString("dd-MM-yyyy") : QString();
+    return d.toString("dd-MM-yyyy");
 }
 
 // The text columns of PERSONAL_DETAIL and the dates, each with its member.

@@ -99,7 +99,7 @@ QString periodHeading(const QString& from, const QString& to) { return "(From " 
 
 QString exchangeHeading(const QString& exchange) { return "Exchange: " + exchange; }
 
-QString dayText(const QDate& day) { return day.isValid() ? day.toString("dd-MM-yyyy") : QString(); }
+QString dayText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
 
 report::ReportTable readRegister(Session& s, const QString& sql, const QVariantList& params, int places) {
     std::optional<Transaction> snapshot;

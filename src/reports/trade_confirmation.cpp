@@ -107,7 +107,7 @@ QString formatted(const Row& row, const QString& column, int places) {
 
 QString dayText(const Row& row, const QString& column) {
     const QDate day = row.date(column);
-    return day.isValid() ? day.toString("dd-MM-yyyy") : QString();
+    return day.toString("dd-MM-yyyy");
 }
 
 // A shown amount, as the totals add it: the totals then equal the rows above them.

@@ -537,7 +537,7 @@ void Conf_date::Show() {
             reports::dateWiseRows(s_, {Text1->text(), Text2->text(), Text3->text().trimmed(), Check1->isChecked(),
                                        Check2->isChecked()});
         FP1->resetRows(static_cast<int>(rows.size()));
-        const auto dayText = [](const QDate& d) { return d.isValid() ? d.toString("dd-MM-yyyy") : QString(); };
+        const auto dayText = [](const QDate& d) { return d.toString("dd-MM-yyyy"); };
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const Row& row = rows[static_cast<size_t>(r)];
             const QString cells[] = {dayText(row.date("TRADE_DATE")), row.text("CLIENTCODE"), row.text("PAR_NAME"),
