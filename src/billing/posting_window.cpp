@@ -101,13 +101,9 @@ void PostingFrame::addPostingGroup(const PostingLook& look) {
 }
 
 QPushButton* PostingFrame::addProceedAndExit(const QString& proceedName, const std::function<void()>& proceed) {
-    auto* buttons = new QHBoxLayout;
     auto* proceedButton = captionButton(this, proceedName, "Proceed(F9)");
     Command2 = captionButton(this, "Command2", "Exit(Esc)");
-    buttons->addStretch(1);
-    buttons->addWidget(proceedButton);
-    buttons->addWidget(Command2);
-    column_->addLayout(buttons);
+    addButtonRow(column_, {proceedButton, Command2});
     connect(proceedButton, &QPushButton::clicked, this, proceed);
     connect(proceedAction_, &QAction::triggered, this, proceed);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);

@@ -50,10 +50,7 @@ Adhocmst::Adhocmst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Command2 = pictureButton(this, "Command2", QStyle::SP_BrowserReload, "Refresh");
     Command4 = pictureButton(this, "Command4", QStyle::SP_TrashIcon, "Delete");
     Command3 = pictureButton(this, "Command3", QStyle::SP_DialogCloseButton, "Exit");
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    for (QPushButton* b : {Command5, Command2, Command4, Command3}) top->addWidget(b);
-    layout->addLayout(top);
+    addButtonRow(layout, {Command5, Command2, Command4, Command3});
 
     auto* frame = new QGroupBox("Brokerage Type", this);
     frame->setObjectName("Frame1");
@@ -105,11 +102,7 @@ Adhocmst::Adhocmst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(Text9, 3, 3);
     fields->addWidget(Text8, 3, 4);
     layout->addLayout(fields);
-    auto* gridButtons = new QHBoxLayout;
-    gridButtons->addStretch(1);
-    gridButtons->addWidget(Command6);
-    gridButtons->addWidget(Command8);
-    layout->addLayout(gridButtons);
+    addButtonRow(layout, {Command6, Command8});
     layout->addWidget(fp1, 1);
 
     Option1->setChecked(true);

@@ -24,13 +24,9 @@ brokcheck::brokcheck(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Grid1->setColumnWidth(1, twips(3200));
     layout->addWidget(Grid1, 1);
 
-    auto* buttons = new QHBoxLayout;
     Command4 = captionButton(this, "Command4", "Continue");
     Command1 = captionButton(this, "Command1", "Exit(Esc)");
-    buttons->addStretch(1);
-    buttons->addWidget(Command4);
-    buttons->addWidget(Command1);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command4, Command1});
     resize(420, 320);
 
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);

@@ -52,13 +52,9 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(Label1, 3, 0, 1, 4);
     layout->addLayout(fields);
 
-    auto* buttons = new QHBoxLayout;
     Command1 = captionButton(this, "Command1", "Proceed(F9)");
     Command2 = captionButton(this, "Command2", "Exit(Esc)");
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2});
 
     auto* proceed = new QAction(this);
     proceed->setShortcut(Qt::Key_F9);

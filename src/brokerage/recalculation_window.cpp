@@ -82,13 +82,9 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(Text6, row++, 1, 1, 3);
     layout->addLayout(fields);
 
-    auto* buttons = new QHBoxLayout;
     Command1 = captionButton(this, "Command1", "Proceed(F9)");
     Command2 = captionButton(this, "Command2", "Exit(Esc)");
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2});
 
     try {
         FillExchangeCombo(s_, Combo1);

@@ -76,10 +76,7 @@ Schememst::Schememst(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Command4 = pictureButton(this, "Command4", QStyle::SP_TrashIcon, "Delete");
     Command3 = pictureButton(this, "Command3", QStyle::SP_DialogCloseButton, "Exit");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command5, Command4, Command3}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command5, Command4, Command3});
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel("Client Code", this), 0, 0);
     fields->addWidget(Text1, 0, 1);

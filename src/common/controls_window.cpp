@@ -108,6 +108,13 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::Standar
     return b;
 }
 
+void addButtonRow(QBoxLayout* layout, const std::vector<QWidget*>& buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget* b : buttons) row->addWidget(b);
+    layout->addLayout(row);
+}
+
 QTableWidget* pickGrid(QWidget* parent, const QString& name, const QStringList& headings) {
     auto* grid = new QTableWidget(0, static_cast<int>(headings.size()), parent);
     grid->setObjectName(name);

@@ -48,6 +48,8 @@ QPushButton* captionButton(QWidget* parent, const QString& name, const QString& 
 // A button that shows a picture and no caption.
 QPushButton* pictureButton(QWidget* parent, const QString& name, QStyle::StandardPixmap picture,
                            const QString& tip = {});
+// A row of buttons at the right, added below what the layout holds.
+void addButtonRow(QBoxLayout* layout, const std::vector<QWidget*>& buttons);
 
 // A read-only list of whole rows, with the given headings; the vertical header stays hidden.
 QTableWidget* pickGrid(QWidget* parent, const QString& name, const QStringList& headings);

@@ -73,11 +73,7 @@ AddMgnImp::AddMgnImp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(plainLabel(this, "Label6", "Records"), row, 0);
     fields->addWidget(Label4, row++, 1);
     layout->addLayout(fields);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CmdImport);
-    buttons->addWidget(CmdExit);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {CmdImport, CmdExit});
 
     RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));

@@ -73,11 +73,7 @@ frmmargin::frmmargin(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     fields->addWidget(plainLabel(this, "Label6", "Status"), row, 0);
     fields->addWidget(Text2, row++, 1, 1, 2);
     layout->addLayout(fields);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command2, Command3});
     Command3->setAutoDefault(false);
 
     RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });

@@ -57,11 +57,7 @@ acfixes::acfixes(Session& s, QWidget* parent)
 
     Command1 = captionButton(this, "Command1", "&Save");
     Command2 = captionButton(this, "Command2", "&Exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2});
 
     Command1->setEnabled(gate_->unlocked());
     connect(Text1, &QLineEdit::returnPressed, this, &acfixes::checkPassword);

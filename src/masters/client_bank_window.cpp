@@ -91,13 +91,10 @@ bankacdetail::bankacdetail(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     Grid1 = bankDetailGrid(this, "Grid1");
     layout->addWidget(Grid1, 1);
 
-    auto* buttons = new QHBoxLayout;
     auto* Command2 = captionButton(this, "Command2", "Save(F9)");
     auto* Command3 = captionButton(this, "Command3", "Refresh(F2)");
     auto* Command4 = captionButton(this, "Command4", "Exit(Esc)");
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command2, Command3, Command4}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command2, Command3, Command4});
 
     connect(Text1, &QLineEdit::editingFinished, this, &bankacdetail::ShowAccount);
     connect(Command1, &QPushButton::clicked, this, [this] {

@@ -81,13 +81,10 @@ ClientPersonalDetail::ClientPersonalDetail(Session& s, QWidget* parent) : QDialo
 
     for (QLineEdit* b : {Text1, Text2, Text3}) SelectAllText(b);
 
-    auto* buttons = new QHBoxLayout;
     auto* Command2 = captionButton(this, "Command2", "Save(F9)");
     auto* Command4 = captionButton(this, "Command4", "Refresh(F2)");
     auto* Command3 = captionButton(this, "Command3", "Exit(Esc)");
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command2, Command4, Command3}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command2, Command4, Command3});
     connect(Command2, &QPushButton::clicked, this, &ClientPersonalDetail::Save);
     connect(menu.actions[0], &QAction::triggered, this, &ClientPersonalDetail::Save);
     connect(Command4, &QPushButton::clicked, this, &ClientPersonalDetail::Refresh);

@@ -69,10 +69,7 @@ conetpos_act::conetpos_act(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     grid->addWidget(type, row, 0, 1, 2);
     grid->addWidget(Check1, row++, 2);
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command1, Command2, Command3}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2, Command3});
 
     RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
     Combo1->setCurrentText(s_.exchange);

@@ -83,10 +83,7 @@ conetposNew::conetposNew(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     grid->addWidget(Check1, row, 0, 1, 2);
     grid->addWidget(Check2, row++, 3, 1, 2);
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command1, Command2, Command3, Command4}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2, Command3, Command4});
 
     RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
     Combo1->setCurrentText(s_.exchange);

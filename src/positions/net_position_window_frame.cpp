@@ -111,13 +111,6 @@ void NetPositionFrame::addOrderAndOptions(QVBoxLayout* layout, const std::vector
     layout->addLayout(middle);
 }
 
-void NetPositionFrame::addButtonRow(QVBoxLayout* layout, const std::vector<QPushButton*>& buttons) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (QPushButton* b : buttons) row->addWidget(b);
-    layout->addLayout(row);
-}
-
 void NetPositionFrame::bindBoxes() {
     for (const auto& [box, member] : boxes_.texts) {
         connect(box, &QLineEdit::textChanged, this, [this, member](const QString& text) {

@@ -76,7 +76,6 @@ protected:
     void addPickersRow(QGridLayout* grid, int& row, QPushButton* contractHelp, QPushButton* symbolHelp);
     // "Report Order" beside "Report Options" (the ticks top to bottom, a column each `perColumn`).
     void addOrderAndOptions(QVBoxLayout* layout, const std::vector<QCheckBox*>& ticks, int perColumn);
-    static void addButtonRow(QVBoxLayout* layout, const std::vector<QPushButton*>& buttons);
 
     // Each box writes its member; ticks and choices go through the value's operations and show it again.
     void bindBoxes();

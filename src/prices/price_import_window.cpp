@@ -62,11 +62,7 @@ clos_imp::clos_imp(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     count->addWidget(Label4);
     count->addWidget(Text3);
     layout->addLayout(count);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command2, Command3});
 
     RunShowingDbError(s_, [&] {
         DTP1->setDate(ServerDate(s_));

@@ -99,10 +99,7 @@ rateentry::rateentry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     factors->addWidget(GRID2);
     grids->addLayout(factors, 1);
     layout->addWidget(frame, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {Command1, Command2, Command3}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {Command1, Command2, Command3});
     Grid1->resetRows(RateGridRows(0));
     GRID2->resetRows(RateGridRows(0));
 
