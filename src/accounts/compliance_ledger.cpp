@@ -7,10 +7,20 @@
 #include "platform/session.h"
 #include "platform/spreadsheet.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 
+#include <algorithm>
+#include <charconv>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tarvex {
 
@@ -31,64 +41,162 @@ QString marginRowsSql(const Session& s, SqlParams& p, const ComplianceSelection&
     return sql;
 }
 
-// The margin rows of the selection, one per exchange, date and client: the first stored (the least row id)
-// gives the margin. Found by hashing, not by sorting the margin rows.
-QString marginsSql(const Session& s, SqlParams& p, const ComplianceSelection& sel) {
-    return "SELECT f.EXCHANGE, f.WDATE, f.CLIENTCD, CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
-           " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END AS MARGIN" +
-           marginRowsSql(s, p, sel) + " AND NOT EXISTS (SELECT 1 FROM " + s.table("FOMARGIN") +
-           " g WHERE g.WDATE BETWEEN " + p.shared("from", sel.from, "date") + " AND " + p.shared("to", sel.to, "date") +
-           " AND g.WDATE = f.WDATE AND g.CLIENTCD = f.CLIENTCD AND g.EXCHANGE IS NOT DISTINCT FROM f.EXCHANGE"
-           " AND g.ROW_ID < f.ROW_ID)";
+// A whole number or an exact amount as the server sent it. A text that is none is a fault of the statement.
+long long whole(const Row& r, int column) {
+    const QByteArrayView raw = r.bytes(column);
+    long long n = 0;
+    const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), n);
+    if (error != std::errc() || end != raw.data() + raw.size())
+        throw DbError("22P02", "Not a whole number: \"" + QString::fromUtf8(raw) + "\"");
+    return n;
 }
 
-// What a calculation needs to know of the selection's margin rows before it starts: their days in order (a date[]
-// text), the first and the last, and the last row it will store (by exchange, date and client).
-struct MarginDays {
-    QString days;
-    QDate first;
-    QDate last;
-    QString lastClient;
-    QDate lastClientDate;
+Decimal amount(const Row& r, int column) {
+    const std::optional<Decimal> d = Decimal::parse(r.bytes(column));
+    if (!d) throw DbError("22P02", "Not a number: \"" + QString::fromUtf8(r.bytes(column)) + "\"");
+    return *d;
+}
+
+// Days as whole numbers: the server sends them so, far cheaper to read than dates.
+const QString kDayZero = QStringLiteral("DATE '2000-01-01'");
+QDate dayOf(long long n) { return QDate(2000, 1, 1).addDays(n); }
+
+// Texts met while reading, numbered in the order met, so that rows compare and sort by number. Codes are matched
+// bytewise: only equal codes matter here.
+class Names {
+public:
+    int number(QByteArrayView text) {
+        const std::string_view key(text.data(), size_t(text.size()));
+        const auto found = numbers_.find(key);
+        if (found != numbers_.end()) return found->second;
+        const int n = count();
+        numbers_.emplace(std::string(key), n);
+        texts_.push_back(QString::fromUtf8(text));
+        return n;
+    }
+    std::optional<int> find(QByteArrayView text) const {
+        const auto found = numbers_.find(std::string_view(text.data(), size_t(text.size())));
+        if (found == numbers_.end()) return std::nullopt;
+        return found->second;
+    }
+    int count() const { return int(texts_.size()); }
+    const QString& text(int n) const { return texts_[size_t(n)]; }
+    // Each number's place in the bytewise order of the texts.
+    std::vector<int> ranks() const {
+        std::vector<std::pair<std::string_view, int>> order;
+        order.reserve(numbers_.size());
+        for (const auto& [text, n] : numbers_) order.emplace_back(text, n);
+        std::sort(order.begin(), order.end());
+        std::vector<int> rank(order.size());
+        for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i].second)] = int(i);
+        return rank;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> numbers_;
+    std::vector<QString> texts_;
 };
 
-// None when the selection has no margin row. Worked out before the balances, so that their pass over the ledger
-// depends on no other part of the statement.
-std::optional<MarginDays> marginDays(Session& s, const ComplianceSelection& sel) {
+// A margin row of the selection: its exchange and client by number, their places in bytewise order beside them.
+struct MarginRow {
+    int exchange = 0;
+    int client = 0;
+    int exchangeRank = 0;
+    int clientRank = 0;
+    long long day = 0;  // from kDayZero
+    long long rowId = 0;
+    Decimal margin;
+
+    auto key() const { return std::tuple(exchangeRank, clientRank, day); }
+};
+
+// A client's ledger rows of one span of time, summed; after the running sum, its balance at the span's end.
+struct LedgerSpan {
+    int client = 0;
+    int span = 0;
+    Decimal amount;
+};
+
+// The margin rows of the selection, one per exchange, date and client: of several the first stored (the least
+// row id) gives the margin. In the order of the table's key (exchange, client, date), so that its index is
+// written in order. Exchange 0 is none; an empty exchange is none too, as it would be stored.
+std::vector<MarginRow> readMargins(Session& s, const ComplianceSelection& sel, Names& exchanges, Names& clients) {
+    exchanges.number({});
     SqlParams p;
-    const QString rows = marginRowsSql(s, p, sel);
-    const std::optional<Row> days = s.con3.firstRow(
-        "SELECT d.DAYS, d.FIRST, d.LAST, l.CLIENTCD, l.WDATE FROM (SELECT array_agg(DISTINCT f.WDATE ORDER BY"
-        " f.WDATE)::text AS DAYS, min(f.WDATE) AS FIRST, max(f.WDATE) AS LAST" + rows + ") d LEFT JOIN LATERAL"
-        " (SELECT f.CLIENTCD, f.WDATE" + rows + " ORDER BY f.EXCHANGE DESC, f.WDATE DESC, f.CLIENTCD DESC LIMIT 1) l"
-        " ON TRUE",
-        p.values());
-    if (!days || days->text("DAYS").isEmpty()) return std::nullopt;
-    return MarginDays{days->text("DAYS"), days->date("FIRST"), days->date("LAST"), days->text("CLIENTCD"),
-                      days->date("WDATE")};
+    std::vector<MarginRow> rows;
+    s.con3.forEach("SELECT f.ROW_ID, f.EXCHANGE, f.WDATE - " + kDayZero + ", f.CLIENTCD, CASE f.EXCHANGE WHEN"
+                   " 'MCX' THEN COALESCE(f.TOTALMGN, 0) WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) +"
+                   " COALESCE(f.MTMVALUE, 0) ELSE 0 END" + marginRowsSql(s, p, sel),
+                   p.values(), [&](const Row& r) {
+                       MarginRow m;
+                       m.rowId = whole(r, 0);
+                       m.exchange = exchanges.number(r.bytes(1));
+                       m.day = whole(r, 2);
+                       m.client = clients.number(r.bytes(3));
+                       m.margin = amount(r, 4);
+                       rows.push_back(m);
+                   });
+    const std::vector<int> exchangeRank = exchanges.ranks();
+    const std::vector<int> clientRank = clients.ranks();
+    for (MarginRow& m : rows) {
+        m.exchangeRank = exchangeRank[size_t(m.exchange)];
+        m.clientRank = clientRank[size_t(m.client)];
+    }
+    std::sort(rows.begin(), rows.end(), [](const MarginRow& a, const MarginRow& b) {
+        return std::tuple(a.key(), a.rowId) < std::tuple(b.key(), b.rowId);
+    });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const MarginRow& a, const MarginRow& b) { return a.key() == b.key(); }),
+               rows.end());
+    return rows;
 }
 
-// Each client's balance at the end of each of its margin days in one pass over its ledger rows. The margin days
-// of the selection cut the time into spans (a row on a margin day falls in that day's span; every row up to the
-// first margin day in the first, without a search); the rows are summed per client and span, and the margin rows
-// put in among them, each after its span's rows: a margin row's balance is the running sum of its client's rows
-// up to it. Codes are ordered bytewise: only equal codes matter here.
-QString balancesSql(const Session& s, SqlParams& p, const ComplianceSelection& sel, const QString& margins,
-                    const MarginDays& days) {
-    const QString span = "width_bucket(%1 - 1, " + p.bind("days", days.days, "date[]") + ") + 1";
-    QString ledger = "SELECT t.PARTY_CD AS CODE, CASE WHEN t.WDATE <= " + p.bind("firstDay", days.first, "date") +
-                     " THEN 1 ELSE " + span.arg("t.WDATE") + " END AS SPAN, 0 AS KIND,"
-                     " sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS AMOUNT, NULL AS EXCHANGE,"
-                     " NULL::date AS WDATE, NULL::numeric AS MARGIN FROM " + s.table("PARTYTRN") +
-                     " t WHERE t.WDATE <= " + p.bind("lastDay", days.last, "date") +
-                     // A row without a type counts: only margin memos are left out.
-                     " AND t.TRN_TYPE IS DISTINCT FROM 'M'";
-    if (!allExchanges(sel)) ledger += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
-    if (!sel.client.isEmpty()) ledger += " AND t.PARTY_CD = " + p.shared("client", sel.client, "text");
-    ledger += " GROUP BY 1, 2";
-    return "SELECT EXCHANGE, CODE, WDATE, MARGIN, KIND, sum(AMOUNT) OVER (PARTITION BY CODE COLLATE \"C\" ORDER BY"
-           " SPAN, KIND ROWS UNBOUNDED PRECEDING) AS BALANCE FROM (" + ledger + "\n  UNION ALL SELECT CLIENTCD, " +
-           span.arg("WDATE") + ", 1, 0, EXCHANGE, WDATE, MARGIN FROM (" + margins + ") m) stream";
+// The margin clients' ledger rows summed per span in one pass: the margin days cut the time into spans, the
+// first running to the first margin day, each other from the day after a margin day to the next (a row on a
+// margin day falls in that day's span; the rows of the first span need no search). Summed in whole paise
+// (exact: the amounts have two places), which the workers sum side by side and cheaply. Then each client's
+// running sum: its balance at the end of each span. Sorted by client and span.
+std::vector<LedgerSpan> readSpans(Session& s, const ComplianceSelection& sel, const std::vector<long long>& days,
+                                  const Names& clients) {
+    QStringList dayTexts;
+    for (const long long d : days) dayTexts << QString::number(d);
+    SqlParams p;
+    QString sql = "SELECT t.PARTY_CD, CASE WHEN t.WDATE <= " + p.bind("firstDay", dayOf(days.front()), "date") +
+                  " THEN 1 ELSE width_bucket(t.WDATE - " + kDayZero + " - 1, " +
+                  p.bind("days", "{" + dayTexts.join(',') + "}", "int[]") + ") + 1 END, sum(((COALESCE(t.CREDIT, 0)"
+                  " - COALESCE(t.DEBIT, 0)) * 100)::int8) * 0.01 FROM " + s.table("PARTYTRN") +
+                  " t WHERE t.WDATE <= " + p.bind("lastDay", dayOf(days.back()), "date") +
+                  // A row without a type counts: only margin memos are left out.
+                  " AND t.TRN_TYPE IS DISTINCT FROM 'M' AND t.PARTY_CD IS NOT NULL";
+    if (!allExchanges(sel)) sql += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
+    if (!sel.client.isEmpty()) sql += " AND t.PARTY_CD = " + p.shared("client", sel.client, "text");
+    sql += " GROUP BY 1, 2";
+    std::vector<LedgerSpan> spans;
+    s.con3.forEach(sql, p.values(), [&](const Row& r) {
+        if (const std::optional<int> client = clients.find(r.bytes(0)))
+            spans.push_back({*client, int(whole(r, 1)), amount(r, 2)});
+    });
+    std::sort(spans.begin(), spans.end(), [](const LedgerSpan& a, const LedgerSpan& b) {
+        return std::pair(a.client, a.span) < std::pair(b.client, b.span);
+    });
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].client == spans[i - 1].client) spans[i].amount = spans[i].amount + spans[i - 1].amount;
+    return spans;
+}
+
+// The last row stored by exchange, date and client, the table's order read bytewise: a row without an exchange
+// comes last, as the server puts NULL last.
+const MarginRow& lastStored(const std::vector<MarginRow>& rows) {
+    const auto later = [](const MarginRow& a, const MarginRow& b) {
+        const bool aNone = a.exchange == 0, bNone = b.exchange == 0;
+        return std::tuple(aNone, aNone ? 0 : a.exchangeRank, a.day, a.clientRank) <
+               std::tuple(bNone, bNone ? 0 : b.exchangeRank, b.day, b.clientRank);
+    };
+    return *std::max_element(rows.begin(), rows.end(), later);
 }
 
 }  // namespace
@@ -100,17 +208,16 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     // Two workstations calculating at once: the second waits here, then replaces what the first stored. Those who
     // only read the table are not held.
     s.con3.exec("LOCK TABLE " + s.table("PCRTABLE") + " IN SHARE ROW EXCLUSIVE MODE");
-    // Room to sum and order a calculation's ledger rows in memory rather than on disk.
+    // Room to sum a calculation's ledger rows in memory rather than on disk.
     s.con3.exec("SET LOCAL work_mem = '128MB'");
     s.con3.exec("SET LOCAL jit = off");
-    const std::optional<MarginDays> days = marginDays(s, sel);
-    if (!days) {
-        tx.commit();
-        return result;
-    }
-    // The stored rows of the keys about to be written go first, so the new ones go in by a plain insert, which
-    // costs far less than an insert that checks each row's key first. A margin row without an exchange gives a row
-    // without one: matched NULL-safe, or it would pile up again at every calculation.
+    // The ledger pass is summed by workers side by side, each into its own share of the clients' spans; the
+    // planner prices gathering those shares far above what they cost and would sum the rows alone.
+    s.con3.exec("SET LOCAL parallel_setup_cost = 0");
+    s.con3.exec("SET LOCAL parallel_tuple_cost = 0.001");
+    // The stored rows of the keys about to be written go first, so the new ones go in by a plain copy. A margin
+    // row without an exchange gives a row without one: matched NULL-safe, or it would pile up again at every
+    // calculation.
     SqlParams keys;
     s.con3.exec("DELETE FROM " + s.table("PCRTABLE") + " p WHERE p.TRADE_DATE BETWEEN " +
                     keys.shared("from", sel.from, "date") + " AND " + keys.shared("to", sel.to, "date") +
@@ -118,15 +225,44 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
                     " AND COALESCE(f.EXCHANGE, '') = COALESCE(p.EXCHANGE, '') AND f.CLIENTCD = p.CODE"
                     " AND f.WDATE = p.TRADE_DATE)",
                 keys.values());
-    SqlParams p;
-    const QString rows = "SELECT EXCHANGE, CODE, WDATE AS TRADE_DATE, BALANCE AS FINBAL, MARGIN FROM (" +
-                         balancesSql(s, p, sel, marginsSql(s, p, sel), *days) + ") b WHERE KIND = 1";
-    result.rows = s.con3.execAffected(
-        "INSERT INTO " + s.table("PCRTABLE") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN) " + rows, p.values());
+    Names exchanges, clients;
+    const std::vector<MarginRow> margins = readMargins(s, sel, exchanges, clients);
+    if (margins.empty()) {
+        tx.commit();
+        return result;
+    }
+    std::vector<long long> days;
+    days.reserve(margins.size());
+    for (const MarginRow& m : margins) days.push_back(m.day);
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    const std::vector<LedgerSpan> spans = readSpans(s, sel, days, clients);
+    // Where each client's spans begin; a client without ledger rows has none.
+    std::vector<size_t> firstSpan(size_t(clients.count()) + 1, 0);
+    for (const LedgerSpan& l : spans) ++firstSpan[size_t(l.client) + 1];
+    for (size_t c = 1; c < firstSpan.size(); ++c) firstSpan[c] += firstSpan[c - 1];
+    s.con3.copyInBinaryPieces(s.table("PCRTABLE"), {"EXCHANGE", "CODE", "TRADE_DATE", "FINBAL", "MARGIN"},
+                              margins.size(), [&](CopyRows& out, size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            const MarginRow& m = margins[i];
+            // The balance at the end of the margin day: its client's running sum at the last span up to it.
+            const int span = int(std::lower_bound(days.begin(), days.end(), m.day) - days.begin()) + 1;
+            const auto begin = spans.begin() + std::ptrdiff_t(firstSpan[size_t(m.client)]);
+            const auto stop = spans.begin() + std::ptrdiff_t(firstSpan[size_t(m.client) + 1]);
+            const auto after = std::upper_bound(begin, stop, span, [](int d, const LedgerSpan& l) { return d < l.span; });
+            out.beginRow();
+            out.text(exchanges.text(m.exchange));
+            out.text(clients.text(m.client));
+            out.date(dayOf(m.day));
+            out.number(after == begin ? Decimal() : (after - 1)->amount);
+            out.number(m.margin);
+        }
+    });
     tx.commit();
-    if (result.rows == 0) return result;
-    result.lastClient = days->lastClient;
-    result.lastDate = days->lastClientDate;
+    result.rows = int(margins.size());
+    const MarginRow& last = lastStored(margins);
+    result.lastClient = clients.text(last.client);
+    result.lastDate = dayOf(last.day);
     return result;
 }
 
