@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include <fcntl.h>
 
 #include <unistd.h>
 
@@ -56,30 +59,99 @@ bool copyFileAtomically(const QString& from, const QString& to, QString* error) 
     return bytes && writeFileAtomically(to, *bytes, error);
 }
 
-bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
-    // Written whole first: a new name then takes the file at once (an unnamed file is linked in under it), a name
-    // that is there is replaced by renaming the file over it from a name of its own. Readers see the old file or
-    // the whole new one; a name that appears meanwhile is left to its writer.
-    const QFileInfo there(path);
-    const bool replacing = there.exists() || there.isSymLink();
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    QString why;
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-        why = file.errorString();
-    } else if (!replacing) {
-        if (file.rename(path)) {
-            file.setAutoRemove(false);
-            return true;
-        }
-        why = file.errorString();
-    } else if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-    } else {
-        file.setAutoRemove(false);
-        return true;
+namespace {
+
+// Closes the descriptor when the write is done, whichever way it ends.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
     }
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
-    return false;
+    // The close's own error counts: some file systems report a failed write only there.
+    bool close() {
+        const int result = ::close(std::exchange(fd, -1));
+        return result == 0;
+    }
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A short name of its own in the folder, so that a name near the limit still has room beside it.
+QByteArray scratchName(const QByteArray& folder) {
+    return folder + "/.tarvex-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+}
+
+}  // namespace
+
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
+    // Written whole first, into a file of no name: a new name then takes it in one step (it is linked in under
+    // the name), a name that is there is replaced by renaming the file over it from a short name of its own.
+    // Readers see the old file or the whole new one. New files get 0666 less the umask, as a save file's do.
+    const auto fail = [&](int code) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    FileDescriptor file;
+    QByteArray scratch;  // the file's own name, once it has one
+    file.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without files of no name: one under a short name, taken away again on a failure.
+        for (int tries = 0; file.fd < 0 && tries < 100; ++tries) {
+            scratch = scratchName(folder);
+            file.fd = ::open(scratch.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (file.fd < 0 && errno != EEXIST) break;
+        }
+    }
+    if (file.fd < 0) return fail(errno);
+    const auto dropScratch = [&] {
+        if (!scratch.isEmpty()) ::unlink(scratch.constData());
+    };
+    if (!writeAll(file.fd, bytes)) {
+        const int code = errno;
+        dropScratch();
+        return fail(code);
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
+    if (scratch.isEmpty()) {
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return file.close() || fail(errno);
+        if (errno != EEXIST) return fail(errno);
+        // The name is taken: the file gets a short name of its own, to be renamed over it.
+        for (int tries = 0; scratch.isEmpty() && tries < 100; ++tries) {
+            const QByteArray candidate = scratchName(folder);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                scratch = candidate;
+            else if (errno != EEXIST)
+                return fail(errno);
+        }
+        if (scratch.isEmpty()) return fail(EEXIST);
+    }
+    if (!file.close()) {
+        const int code = errno;
+        dropScratch();
+        return fail(code);
+    }
+    if (::rename(scratch.constData(), name.constData()) != 0) {
+        const int code = errno;
+        dropScratch();
+        return fail(code);
+    }
+    return true;
 }
 
 namespace {

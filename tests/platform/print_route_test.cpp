@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tarvex {
 namespace {
 
@@ -260,6 +262,7 @@ TEST(Files, WritesReplaceWholeFilesOrNothing) {
             << "no file left under a passing name";
     }
 
+
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
     ASSERT_TRUE(writeFileAtomically(path, "b\x0C\r\n"));
@@ -270,6 +273,27 @@ TEST(Files, WritesReplaceWholeFilesOrNothing) {
     QFile copy(dir.filePath("copy"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("b\x0C\r\n"));
+}
+
+// A name at the length limit is written and replaced (the passing name is a short one of its own, not the name
+// and more), and a new file is as open as a save file makes it: 0666 less the umask.
+TEST(Files, UnsyncedWritesTakeNamesAtTheLimitAndTheUsualMode) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QTemporaryDir longDir;
+    const QString longName = longDir.filePath(QString(251, 'n') + ".txt");
+    ASSERT_TRUE(writeFileAtomicallyUnsynced(longName, "first"));
+    QString longError;
+    ASSERT_TRUE(writeFileAtomicallyUnsynced(longName, "second", &longError)) << longError.toStdString();
+    QFile longFile(longName);
+    ASSERT_TRUE(longFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(longFile.readAll(), QByteArray("second"));
+    EXPECT_EQ(QDir(longDir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    const QString fresh = longDir.filePath("fresh.txt");
+    ASSERT_TRUE(writeFileAtomicallyUnsynced(fresh, "x"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 }  // namespace
