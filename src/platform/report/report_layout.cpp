@@ -103,4 +103,24 @@ bool Field::pageDependent() const {
     return false;
 }
 
+QStringList columnsReadBy(const Layout& layout) {
+    QStringList out;
+    const auto add = [&out](const QString& name) {
+        if (!out.contains(name, Qt::CaseInsensitive)) out << name;
+    };
+    const auto bandColumns = [&add](const Band& band) {
+        for (const Line& line : band.lines)
+            for (const Field& f : line.fields)
+                if (f.source == Field::Source::Column || f.source == Field::Source::Sum) add(f.name);
+    };
+    for (const Group& g : layout.groups)
+        for (const QString& key : g.keys) add(key);
+    for (const Band* band : {&layout.reportHeader, &layout.pageHeader, &layout.detail, &layout.pageFooter,
+                             &layout.reportFooter})
+        bandColumns(*band);
+    for (const Group& g : layout.groups)
+        for (const Band* band : {&g.header, &g.footer, &g.lastPageBand}) bandColumns(*band);
+    return out;
+}
+
 }  // namespace tarvex::report

@@ -141,6 +141,10 @@ struct Layout {
     PrintSetup print{};
 };
 
+// The columns the layout reads (the fields that print or sum one, and the groups' keys), each name once as first
+// named, compared without regard to case.
+QStringList columnsReadBy(const Layout& layout);
+
 // A report: its title (the window's caption, the PDF's title), its rows and its layout.
 struct Report {
     QString title;

@@ -1,6 +1,5 @@
 #include "platform/report/report_table.h"
 
-#include <optional>
 #include <stdexcept>
 
 namespace tarvex::report {
@@ -17,69 +16,92 @@ ColumnType typeOf(const Column& column) {
     }
 }
 
-std::vector<ReportColumn> columnsOf(const Columns& columns) {
+std::vector<ReportColumn> everyColumnOf(const Columns& columns) {
     std::vector<ReportColumn> out;
     for (const Column& c : columns.list()) out.push_back({c.name, typeOf(c)});
     return out;
 }
 
-// Rows of a report repeat most of their values from the row before (a client's name on each of its contracts,
-// the firm's heading on every row): a value the server sent as the same bytes as the row before's is shared with
-// that row's, not read into a new one.
-class RowValues {
-public:
-    QVariantList read(const Row& row) {
-        QVariantList values;
-        const int count = row.columnCount();
-        values.reserve(count);
-        const bool same = previous_ && previous_->columnCount() == count;
-        for (int i = 0; i < count; ++i) {
-            if (same && row.isNull(i) == previous_->isNull(i) && row.bytes(i) == previous_->bytes(i))
-                values << previousValues_[i];
-            else
-                values << row.value(i);
-        }
-        previous_ = row;
-        previousValues_ = values;
-        return values;
-    }
-
-private:
-    std::optional<Row> previous_;  // keeps its result alive, so its bytes stay readable
-    QVariantList previousValues_;
-};
-
 }  // namespace
 
-ReportTable::ReportTable(std::vector<ReportColumn> columns) : columns_(std::move(columns)) {
+QVariantList RowReader::read(const Row& row) {
+    QVariantList values;
+    const int count = all_ ? row.columnCount() : static_cast<int>(chosen_.size());
+    values.reserve(count);
+    const bool same = previous_ && previous_->columnCount() == row.columnCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = all_ ? k : chosen_[static_cast<size_t>(k)];
+        if (same && row.isNull(i) == previous_->isNull(i) && row.bytes(i) == previous_->bytes(i))
+            values << previousValues_[k];
+        else
+            values << row.value(i);
+    }
+    previous_ = row;
+    previousValues_ = values;
+    return values;
+}
+
+ReportTable::ReportTable(std::vector<ReportColumn> columns) {
+    auto shape = std::make_shared<Shape>();
+    shape->columns = std::move(columns);
     // The first of two columns of one name is the one found, as a row finds it.
-    for (int i = static_cast<int>(columns_.size()) - 1; i >= 0; --i) index_.insert(columns_[static_cast<size_t>(i)].name.toLower(), i);
+    for (int i = static_cast<int>(shape->columns.size()) - 1; i >= 0; --i)
+        shape->index.insert(shape->columns[static_cast<size_t>(i)].name.toLower(), i);
+    shape_ = std::move(shape);
+}
+
+const std::vector<ReportColumn>& ReportTable::columns() const {
+    static const std::vector<ReportColumn> none;
+    return shape_ ? shape_->columns : none;
 }
 
 ReportTable ReportTable::fromQuery(Db& db, const QString& sql, const QVariantList& params) {
     std::vector<QVariantList> rows;
-    RowValues values;
+    RowReader values;
     const Columns columns = db.forEach(sql, params, [&](const Row& r) { rows.push_back(values.read(r)); });
-    ReportTable table(columnsOf(columns));
+    ReportTable table(everyColumnOf(columns));
     table.rows_ = std::move(rows);
     return table;
 }
 
 ReportTable ReportTable::fromRows(const std::vector<Row>& rows) {
     if (rows.empty()) return {};
-    ReportTable table(columnsOf(rows.front().columns()));
-    RowValues values;
+    ReportTable table(everyColumnOf(rows.front().columns()));
+    RowReader values;
     for (const Row& r : rows) table.rows_.push_back(values.read(r));
     return table;
 }
 
+std::vector<ReportColumn> ReportTable::columnsOf(const Columns& columns, const std::vector<int>& chosen) {
+    std::vector<ReportColumn> out;
+    out.reserve(chosen.size());
+    for (const int i : chosen) {
+        const Column& c = columns.at(i);
+        out.push_back({c.name, typeOf(c)});
+    }
+    return out;
+}
+
 void ReportTable::addRow(QVariantList values) {
-    if (values.size() != static_cast<qsizetype>(columns_.size()))
+    if (values.size() != static_cast<qsizetype>(columns().size()))
         throw std::invalid_argument("report row with " + std::to_string(values.size()) + " values for " +
-                                    std::to_string(columns_.size()) + " columns");
+                                    std::to_string(columns().size()) + " columns");
     rows_.push_back(std::move(values));
 }
 
-int ReportTable::columnIndex(const QString& name) const { return index_.value(name.toLower(), -1); }
+int ReportTable::columnIndex(const QString& name) const {
+    if (!shape_) return -1;
+    // Layouts name columns in capitals field after field: an ASCII name is folded on the stack, without a new
+    // string.
+    constexpr qsizetype kShortName = 64;
+    if (name.size() > kShortName) return shape_->index.value(name.toLower(), -1);
+    char16_t lower[kShortName];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80) return shape_->index.value(name.toLower(), -1);
+        lower[i] = c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+    }
+    return shape_->index.value(QString::fromRawData(reinterpret_cast<const QChar*>(lower), name.size()), -1);
+}
 
 }  // namespace tarvex::report

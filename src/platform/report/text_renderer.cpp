@@ -32,7 +32,9 @@ QString lineText(const PrintedLine& line) {
         if (out.size() < end) out.append(QString(end - out.size(), QLatin1Char(' ')));
         out.replace(cell.column, text.size(), text);
     }
-    while (out.endsWith(QLatin1Char(' '))) out.chop(1);
+    qsizetype end = out.size();
+    while (end > 0 && out.at(end - 1) == QLatin1Char(' ')) --end;
+    out.truncate(end);
     return out;
 }
 
