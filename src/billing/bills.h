@@ -83,6 +83,7 @@ private:
     QString title_;
     report::Layout layout_;
     report::Layout empty_;  // no bill: the heading alone
+    QStringList shown_;     // the data set's columns the layout reads
 };
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look);
 report::Report Bill_Format1(const BillInputs& in, std::vector<Row> rows, const BillLook& look);

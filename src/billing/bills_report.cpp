@@ -33,8 +33,9 @@ struct TableColumns {
     bool has(const QString& name) const { return fields.contains(name, Qt::CaseInsensitive); }
 };
 
-// Each bill's net amount, on every row of it: its sales less its purchases less its charges.
-report::ReportTable withNetAmount(std::vector<Row> rows) {
+// Each bill's net amount, on every row of it: its sales less its purchases less its charges. Of the data set's
+// columns only those the layout reads (`shown`) are read into the table.
+report::ReportTable withNetAmount(std::vector<Row> rows, const QStringList& shown) {
     if (rows.empty()) return {};
     const Columns& columns = rows.front().columns();
     const int grColumn = columns.indexOf("gr");
@@ -63,16 +64,17 @@ report::ReportTable withNetAmount(std::vector<Row> rows) {
                                 ->second];
         for (int column : chargeColumns) n = n - decimalAt(r, column);
     }
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& entry : order) sorted.push_back(rows[entry.second]);
-    const report::ReportTable read = report::ReportTable::fromRows(sorted);
-    std::vector<report::ReportColumn> withNet = read.columns();
+    // A column the rows lack is left to the layout's check, which names it.
+    std::vector<int> chosen;
+    for (const QString& name : shown)
+        if (const int c = columns.indexOf(name); c >= 0) chosen.push_back(c);
+    std::vector<report::ReportColumn> withNet = report::ReportTable::columnsOf(columns, chosen);
     withNet.push_back({kNet, report::ColumnType::Number});
-    report::ReportTable out(withNet);
-    for (int i = 0; i < read.rowCount(); ++i) {
-        QVariantList values = read.row(i);
-        values << net[order[static_cast<size_t>(i)].first].toExactText();
+    report::ReportTable out(std::move(withNet));
+    report::RowReader reader(std::move(chosen));
+    for (const auto& [gr, i] : order) {
+        QVariantList values = reader.read(rows[i]);
+        values << net[gr].toExactText();
         out.addRow(std::move(values));
     }
     return out;
@@ -180,6 +182,8 @@ BillReporter::BillReporter(const BillInputs& in, BillDesign design, const BillLo
     BillLook shown = look;
     if (design == BillDesign::Format1) shown.logo.clear();  // the design has no logo
     layout_ = billLayout(TableColumns{BillFields(in.window, design)}, shown, headingOf(in));
+    shown_ = report::columnsReadBy(layout_);
+    shown_.removeAll(kNet);
     // No bill: one page that says which bills were asked for.
     empty_.pageHeader = {Line{Field::text(headingOf(in), 0, kWidth).centred().strong()}};
     empty_.print = look.print;
@@ -192,7 +196,7 @@ report::Report BillReporter::operator()(std::vector<Row> rows) const {
         r.layout = empty_;
         return r;
     }
-    r.table = withNetAmount(std::move(rows));
+    r.table = withNetAmount(std::move(rows), shown_);
     r.layout = layout_;
     return r;
 }
