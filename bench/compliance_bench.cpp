@@ -3,8 +3,9 @@
 // on each of 20 margin dates (200,000 triples; every twentieth client's first day has a second source's row).
 // Times CalculateCompliance under "ALL" into the empty PCRTABLE; beside it, as the bare database operation, one plain
 // INSERT ... SELECT of the same rows into an identical keyed copy of PCRTABLE, from rows worked out beforehand the way
-// the original did, one balance sum and one margin read per triple. Each runs twice into its emptied table and keeps
-// its quicker run. Then the calculation runs again over its own rows, and both tables must hold the same rows.
+// the original did, one balance sum and one margin read per triple. Each runs three times into its emptied table, the
+// two sides in turn, and keeps its quickest run: on a shared machine a single run of either moves by half. Then the
+// calculation runs again over its own rows, and both tables must hold the same rows.
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   compliance_bench [clients] [ledger rows per client] [margin dates]
@@ -104,9 +105,9 @@ int main(int argc, char** argv) {
         std::printf("rows worked out one triple at a time (untimed side): %.2f s (%d rows)\n", bench::seconds(t),
                     count(c, "PCRTABLE_ROWS"));
 
-        // Each side runs twice into its emptied table and keeps its quicker run.
+        // Each side runs three times into its emptied table and keeps its quickest run.
         double calculation = 1e9, bare = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             if (round > 0) c.db().exec("TRUNCATE " + c.table("PCRTABLE") + ", " + c.table("PCRTABLE_BARE"));
             t.restart();
             const ComplianceCalculation first = CalculateCompliance(c.session(), sel);
