@@ -1,6 +1,6 @@
 #include "billing/bill_summary.h"
 
-#include "common/column_starts.h"
+#include "common/text_columns.h"
 #include "common/read_snapshot.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
@@ -16,73 +16,42 @@ using report::SumScope;
 
 namespace {
 
-struct Column {
-    QString heading;
-    QString name;
-    int width = 12;
-    bool amount = true;
-};
-
 // "Default": every charge in a column of its own. "Format- I": the charges in one column, at 12 an inch.
-std::vector<Column> columnsOf(SummaryDesign design, const QString& tax1) {
-    std::vector<Column> c{{"Client", "PARTY_CD", 10, false}, {"Client Name", "PAR_NAME", 30, false},
-                          {"Bill No", "BillNo", 20, false}};
+std::vector<TextColumn> columnsOf(SummaryDesign design, const QString& tax1) {
+    const auto amount = [](const QString& heading, const QString& name, int width) {
+        return TextColumn::number(heading, name, width, 2, true);
+    };
+    std::vector<TextColumn> c{TextColumn::text("Client", "PARTY_CD", 10),
+                              TextColumn::text("Client Name", "PAR_NAME", 30),
+                              TextColumn::text("Bill No", "BillNo", 20)};
     if (design == SummaryDesign::Format1) {
-        c.push_back({"Gross Amt", "grossamt", 14});
-        c.push_back({"Brokerage", "Brok", 13});
-        c.push_back({"Charges", "charges", 13});
+        c.push_back(amount("Gross Amt", "grossamt", 14));
+        c.push_back(amount("Brokerage", "Brok", 13));
+        c.push_back(amount("Charges", "charges", 13));
     } else {
-        c.push_back({"Gross Amt", "grossamt", 14});
-        c.push_back({"Brokerage", "Brok", 12});
-        c.push_back({"VAT on Brok", "stax", 11});
-        c.push_back({"Trxn. Tax", "nsetax", 11});
-        c.push_back({"VAT on Trxn", "stax_turn", 11});
-        c.push_back({"", "stamp", 11});  // the stamp duty's narration, per exchange
-        c.push_back({"VAT on Stmp", "stax_stamp", 11});
-        c.push_back({tax1.left(11), "Tax1", 11});
-        c.push_back({("VAT " + tax1).left(11), "stax_tax1", 11});
+        c.push_back(amount("Gross Amt", "grossamt", 14));
+        c.push_back(amount("Brokerage", "Brok", 12));
+        c.push_back(amount("VAT on Brok", "stax", 11));
+        c.push_back(amount("Trxn. Tax", "nsetax", 11));
+        c.push_back(amount("VAT on Trxn", "stax_turn", 11));
+        TextColumn stamp = amount("", "stamp", 11);
+        stamp.headingField = "stampdutynarr";  // the stamp duty's narration, per exchange
+        c.push_back(stamp);
+        c.push_back(amount("VAT on Stmp", "stax_stamp", 11));
+        c.push_back(amount(tax1.left(11), "Tax1", 11));
+        c.push_back(amount(("VAT " + tax1).left(11), "stax_tax1", 11));
     }
-    c.push_back({"Debit", "DEBIT", 14});
-    c.push_back({"Credit", "credit", 14});
+    c.push_back(amount("Debit", "DEBIT", 14));
+    c.push_back(amount("Credit", "credit", 14));
     return c;
 }
 
-Line headingLine(const std::vector<Column>& columns) {
-    Line line;
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        if (c.name == "stamp") {
-            line.fields.push_back(Field::value("stampdutynarr", at[i], c.width).right());
-            continue;
-        }
-        Field f = Field::text(c.heading, at[i], c.width);
-        if (c.amount) f.right();
-        line.fields.push_back(f);
-    }
-    return line;
-}
-
-Line detailLine(const std::vector<Column>& columns) {
-    Line line;
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        line.fields.push_back(c.amount ? Field::number(c.name, at[i], c.width, 2) : Field::value(c.name, at[i], c.width));
-    }
-    return line;
-}
-
-Line sumLine(const std::vector<Column>& columns, const QString& label, SumScope scope) {
-    Line line{Field::text(label, 11, 30)};
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].amount) line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, 2));
-    return line;
+Line sumLine(const std::vector<TextColumn>& columns, const QString& label, SumScope scope) {
+    return totalLine(columns, Field::text(label, 11, 30), scope);
 }
 
 report::Group subtotalGroup(const QString& key, const QString& caption, const QString& total,
-                            const std::vector<Column>& columns, int width) {
+                            const std::vector<TextColumn>& columns, int width) {
     report::Group g;
     g.keys = {key};
     g.header = {{Field::text(caption, 0), Field::value(key, static_cast<int>(caption.size()), 20).strong()}};
@@ -101,9 +70,8 @@ report::Report billSummaryLayout(report::ReportTable rows, const BillSummaryInpu
     const QString tax1 = rows.rowCount() > 0 && rows.columnIndex("tax1_heading") >= 0
                              ? rows.row(0)[rows.columnIndex("tax1_heading")].toString()
                              : QStringLiteral("TAX1");
-    const std::vector<Column> columns = columnsOf(in.design, tax1);
-    const std::vector<int> at = columnStarts(columns);
-    const int width = at.back() + columns.back().width;
+    const std::vector<TextColumn> columns = columnsOf(in.design, tax1);
+    const int width = columnsWidth(columns);
 
     report::Report r;
     r.title = QStringLiteral("Bill Summary");

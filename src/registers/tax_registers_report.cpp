@@ -1,6 +1,6 @@
 #include "registers/tax_registers.h"
 
-#include "common/column_starts.h"
+#include "common/text_columns.h"
 #include "platform/print_route.h"
 
 #include <QPrinterInfo>
@@ -12,64 +12,23 @@ namespace {
 using report::Field;
 using report::SumScope;
 
-struct Column {
-    enum class Kind { Text, Date, Amount };
-    QString heading;
-    QString name;
-    int width = 10;
-    Kind kind = Kind::Text;
-};
-
-Column text(const QString& heading, const QString& name, int width) { return {heading, name, width, Column::Kind::Text}; }
-Column day(const QString& heading, const QString& name) { return {heading, name, 10, Column::Kind::Date}; }
-Column amount(const QString& heading, const QString& name, int width = 15) {
-    return {heading, name, width, Column::Kind::Amount};
+// The register's columns: texts, days and amounts at two places, summed.
+TextColumn text(const QString& heading, const QString& name, int width) {
+    return TextColumn::text(heading, name, width);
 }
-
-int widthOf(const std::vector<Column>& columns) {
-    const std::vector<int> at = columnStarts(columns);
-    return at.empty() ? 0 : at.back() + columns.back().width;
-}
-
-report::Line headingLine(const std::vector<Column>& columns) {
-    report::Line line;
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        Field f = Field::text(columns[i].heading, at[i], columns[i].width);
-        if (columns[i].kind == Column::Kind::Amount) f.right();
-        line.fields.push_back(f);
-    }
-    return line;
-}
-
-report::Line detailLine(const std::vector<Column>& columns) {
-    report::Line line;
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        switch (c.kind) {
-        case Column::Kind::Text: line.fields.push_back(Field::value(c.name, at[i], c.width)); break;
-        case Column::Kind::Date: line.fields.push_back(Field::date(c.name, at[i], c.width)); break;
-        case Column::Kind::Amount: line.fields.push_back(Field::number(c.name, at[i], c.width, 2)); break;
-        }
-    }
-    return line;
+TextColumn day(const QString& heading, const QString& name) { return TextColumn::date(heading, name); }
+TextColumn amount(const QString& heading, const QString& name, int width = 15) {
+    return TextColumn::number(heading, name, width, 2, true);
 }
 
 // The totals of the amount columns under them, with a label in the first column.
-report::Line totalLine(const std::vector<Column>& columns, SumScope scope, const QString& label) {
-    report::Line line;
-    const std::vector<int> at = columnStarts(columns);
-    line.fields.push_back(Field::text(label, 0, columns.front().width));
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].kind == Column::Kind::Amount)
-            line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, 2));
-    return line;
+report::Line totals(const std::vector<TextColumn>& columns, SumScope scope, const QString& label) {
+    return totalLine(columns, Field::text(label, 0, columns.front().width), scope);
 }
 
 // A register's layout: its title and heading texts over the column headings on every page, one line a row,
 // the register's totals at its end.
-report::Report registerReport(const QString& title, const QStringList& headings, const std::vector<Column>& columns,
+report::Report registerReport(const QString& title, const QStringList& headings, const std::vector<TextColumn>& columns,
                               int cpi, report::ReportTable rows) {
     report::Report r;
     r.title = title;
@@ -77,14 +36,14 @@ report::Report registerReport(const QString& title, const QStringList& headings,
     report::Layout& l = r.layout;
     l.cpi = cpi;
     l.linesPerPage = 60;
-    l.width = std::max(widthOf(columns), 80);
+    l.width = std::max(columnsWidth(columns), 80);
     l.pageHeader.lines.push_back({Field::text(title, 0), Field::pageNumber(l.width - 20, 20).right()});
     for (const QString& h : headings) l.pageHeader.lines.push_back({Field::text(h, 0)});
     l.pageHeader.lines.push_back({Field::fill('-', 0, l.width)});
     l.pageHeader.lines.push_back(headingLine(columns));
     l.pageHeader.lines.push_back({Field::fill('-', 0, l.width)});
     l.detail = {detailLine(columns)};
-    l.reportFooter = {{Field::fill('-', 0, l.width)}, totalLine(columns, SumScope::Report, "Total"),
+    l.reportFooter = {{Field::fill('-', 0, l.width)}, totals(columns, SumScope::Report, "Total"),
                       {Field::fill('-', 0, l.width)}};
     return r;
 }
@@ -92,13 +51,13 @@ report::Report registerReport(const QString& title, const QStringList& headings,
 }  // namespace
 
 report::Report ServiceTaxNew(report::ReportTable rows, bool byClient) {
-    std::vector<Column> columns;
+    std::vector<TextColumn> columns;
     if (byClient) {
         columns = {text("Client", "CLIENT", 10), text("Name", "NAME", 25)};
     } else {
         columns = {day("Date", "WDATE")};
     }
-    for (const Column& c : {amount("Brokerage", "SUM(BROK)", 14), amount("S.Tax Brok.", "SUM(STAX_BROK)", 12),
+    for (const TextColumn& c : {amount("Brokerage", "SUM(BROK)", 14), amount("S.Tax Brok.", "SUM(STAX_BROK)", 12),
                             amount("Turn. Chrg", "SUM(TURN_CHRG)", 12), amount("S.Tax Turn", "SUM(STAX_TURNCHRG)", 12),
                             amount("Demat Chrg", "SUM(DEM_CHRG)", 12), amount("S.Tax Demat", "SUM(STAX_DEMCHRG)", 12),
                             amount("Oth. Chrg", "SUM(OTH_CHRG)", 12), amount("S.Tax Oth.", "SUM(STAX_OTHCHRG)", 12),
@@ -122,7 +81,7 @@ report::Report ServiceTaxNew(report::ReportTable rows, bool byClient) {
 }
 
 report::Report StampRg(report::ReportTable rows, const StampRequest& request, const Headings& h) {
-    std::vector<Column> columns;
+    std::vector<TextColumn> columns;
     if (request.clientWise())
         columns = {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), amount("Stamp Duty", "STAMP"),
                    amount("Turnover", "TURNOVER", 18)};
@@ -132,7 +91,7 @@ report::Report StampRg(report::ReportTable rows, const StampRequest& request, co
     report::Group byKey;
     byKey.keys = {"BRANCH"};
     byKey.header = {{Field::text(request.byState() ? "State : " : "Branch : ", 0), Field::value("BRANCH", 9, 10)}};
-    byKey.footer = {totalLine(columns, SumScope::Group, request.byState() ? "State Total" : "Branch Total"), {}};
+    byKey.footer = {totals(columns, SumScope::Group, request.byState() ? "State Total" : "Branch Total"), {}};
     r.layout.groups = {byKey};
     return r;
 }

@@ -1,6 +1,6 @@
 #include "reports/trade_confirmation.h"
 
-#include "common/column_starts.h"
+#include "common/text_columns.h"
 #include "platform/files.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
@@ -14,57 +14,20 @@ namespace {
 using report::Field;
 using report::SumScope;
 
-struct Column {
-    QString heading;
-    QString name;
-    int width = 10;
-    enum class Kind { Text, Date, Quantity, Price, Amount } kind = Kind::Text;
-};
-
-int placesOf(Column::Kind kind) {
-    switch (kind) {
-        case Column::Kind::Quantity: return 0;
-        case Column::Kind::Price: return 4;
-        default: return 2;
-    }
+// Quantities whole and summed, prices at four places, values at two and summed.
+TextColumn quantity(const QString& heading, const QString& name) {
+    return TextColumn::number(heading, name, 10, 0, true);
 }
-
-bool numeric(const Column& c) {
-    return c.kind == Column::Kind::Quantity || c.kind == Column::Kind::Price || c.kind == Column::Kind::Amount;
+TextColumn price(const QString& heading, const QString& name, int width) {
+    return TextColumn::number(heading, name, width, 4, false);
 }
-
-report::Line headingLine(const std::vector<Column>& columns) {
-    report::Line line;
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        Field f = Field::text(columns[i].heading, at[i], columns[i].width);
-        if (numeric(columns[i])) f.right();
-        line.fields.push_back(f);
-    }
-    return line;
-}
-
-report::Line detailLine(const std::vector<Column>& columns) {
-    report::Line line;
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        if (c.kind == Column::Kind::Text) line.fields.push_back(Field::value(c.name, at[i], c.width));
-        else if (c.kind == Column::Kind::Date) line.fields.push_back(Field::date(c.name, at[i], c.width));
-        else line.fields.push_back(Field::number(c.name, at[i], c.width, placesOf(c.kind)));
-    }
-    return line;
+TextColumn value(const QString& heading, const QString& name, int width) {
+    return TextColumn::number(heading, name, width, 2, true);
 }
 
 // The quantities and values of the group summed under their columns.
-report::Line sumLine(const std::vector<Column>& columns, const QString& label) {
-    report::Line line{Field::text(label, 0, columns.front().width)};
-    const std::vector<int> at = columnStarts(columns);
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].kind == Column::Kind::Quantity || columns[i].kind == Column::Kind::Amount)
-            line.fields.push_back(Field::sum(columns[i].name, SumScope::Group, at[i], columns[i].width,
-                                             placesOf(columns[i].kind)));
-    return line;
+report::Line sumLine(const std::vector<TextColumn>& columns, const QString& label) {
+    return totalLine(columns, Field::text(label, 0, columns.front().width), SumScope::Group);
 }
 
 // Every leg repeats the client's charges of the period: printed once, from the client's last leg.
@@ -110,24 +73,23 @@ report::Report buildConfirmation(report::ReportTable rows, ConfLayout layout, bo
     const bool brokerage = !d.switches || switchOf(rows, "SHOW_BROK") == "Y";
     const bool byDate = layout == ConfLayout::DateContract;
 
-    std::vector<Column> columns{{"Date", "TRADE_DATE", 10, Column::Kind::Date}};
-    if (byDate) columns.push_back({"Contract", "CONTRACT", 25});
-    if (timeAndUser) columns.push_back({"Time", "TRADE_TIME", d.userId ? 10 : 8});
-    if (timeAndUser && d.userId) columns.push_back({"User Id", "USERID", 10});
+    std::vector<TextColumn> columns{TextColumn::date("Date", "TRADE_DATE")};
+    if (byDate) columns.push_back(TextColumn::text("Contract", "CONTRACT", 25));
+    if (timeAndUser) columns.push_back(TextColumn::text("Time", "TRADE_TIME", d.userId ? 10 : 8));
+    if (timeAndUser && d.userId) columns.push_back(TextColumn::text("User Id", "USERID", 10));
     if (d.buySellQty) {
-        columns.push_back({"Buy Qty", "BUYQTY", 10, Column::Kind::Quantity});
-        columns.push_back({"Sell Qty", "SALEQTY", 10, Column::Kind::Quantity});
+        columns.push_back(quantity("Buy Qty", "BUYQTY"));
+        columns.push_back(quantity("Sell Qty", "SALEQTY"));
     } else {
-        columns.push_back({"Qty", "TRN_QTY", 10, Column::Kind::Quantity});
+        columns.push_back(quantity("Qty", "TRN_QTY"));
     }
-    columns.push_back({"Price", "TRADEPRICE", 12, Column::Kind::Price});
-    if (brokerage) columns.push_back({"Brok.", "BROK", 10, Column::Kind::Price});
-    columns.push_back({"Net Price", "NETPRICE", 12, Column::Kind::Price});
-    columns.push_back({"Buy Value", "PVALUE", 15, Column::Kind::Amount});
-    columns.push_back({"Sell Value", "SVALUE", 15, Column::Kind::Amount});
-    if (d.legTax) columns.push_back({"S.Tax", "STAX", 10, Column::Kind::Amount});
-    const std::vector<int> at = columnStarts(columns);
-    const int width = std::max(at.back() + columns.back().width, 100);
+    columns.push_back(price("Price", "TRADEPRICE", 12));
+    if (brokerage) columns.push_back(price("Brok.", "BROK", 10));
+    columns.push_back(price("Net Price", "NETPRICE", 12));
+    columns.push_back(value("Buy Value", "PVALUE", 15));
+    columns.push_back(value("Sell Value", "SVALUE", 15));
+    if (d.legTax) columns.push_back(value("S.Tax", "STAX", 10));
+    const int width = std::max(columnsWidth(columns), 100);
 
     report::Report r;
     r.title = QStringLiteral("Trade Confirmation");

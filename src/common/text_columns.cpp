@@ -1,0 +1,63 @@
+#include "common/text_columns.h"
+
+#include "platform/report/report_layout.h"
+
+namespace tarvex {
+
+using report::Field;
+
+std::vector<int> columnStarts(const std::vector<TextColumn>& columns) {
+    std::vector<int> at;
+    at.reserve(columns.size());
+    int next = 0;
+    for (const TextColumn& c : columns) {
+        at.push_back(next);
+        next += c.width + 1;
+    }
+    return at;
+}
+
+int columnsWidth(const std::vector<TextColumn>& columns) {
+    const std::vector<int> at = columnStarts(columns);
+    return at.empty() ? 0 : at.back() + columns.back().width;
+}
+
+report::Line headingLine(const std::vector<TextColumn>& columns) {
+    report::Line line;
+    const std::vector<int> at = columnStarts(columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TextColumn& c = columns[i];
+        Field f = c.headingField.isEmpty() ? Field::text(c.heading, at[i], c.width)
+                                           : Field::value(c.headingField, at[i], c.width);
+        if (c.kind == TextColumn::Kind::Number) f.right();
+        line.fields.push_back(f);
+    }
+    return line;
+}
+
+report::Line detailLine(const std::vector<TextColumn>& columns) {
+    report::Line line;
+    const std::vector<int> at = columnStarts(columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TextColumn& c = columns[i];
+        switch (c.kind) {
+            case TextColumn::Kind::Text: line.fields.push_back(Field::value(c.name, at[i], c.width)); break;
+            case TextColumn::Kind::Date: line.fields.push_back(Field::date(c.name, at[i], c.width)); break;
+            case TextColumn::Kind::Number:
+                line.fields.push_back(Field::number(c.name, at[i], c.width, c.places));
+                break;
+        }
+    }
+    return line;
+}
+
+report::Line totalLine(const std::vector<TextColumn>& columns, const Field& label, report::SumScope scope) {
+    report::Line line{label};
+    const std::vector<int> at = columnStarts(columns);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].summed)
+            line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, columns[i].places));
+    return line;
+}
+
+}  // namespace tarvex
