@@ -175,6 +175,11 @@ std::vector<LedgerSpan> readSpans(Session& s, const ComplianceSelection& sel, co
     if (!allExchanges(sel)) sql += " AND t.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) sql += " AND t.PARTY_CD = " + p.shared("client", sel.client, "text");
     sql += " GROUP BY 1, 2";
+    // The ledger pass is summed by workers side by side, each into its own share of the clients' spans; the
+    // planner prices gathering those shares far above what they cost and would sum the rows alone. Set here, after
+    // the margin rows are read: a plain read is quicker without workers.
+    s.con3.exec("SET LOCAL parallel_setup_cost = 0");
+    s.con3.exec("SET LOCAL parallel_tuple_cost = 0.001");
     std::vector<LedgerSpan> spans;
     s.con3.forEach(sql, p.values(), [&](const Row& r) {
         if (const std::optional<int> client = clients.find(r.bytes(0)))
@@ -211,10 +216,6 @@ ComplianceCalculation CalculateCompliance(Session& s, const ComplianceSelection&
     // Room to sum a calculation's ledger rows in memory rather than on disk.
     s.con3.exec("SET LOCAL work_mem = '128MB'");
     s.con3.exec("SET LOCAL jit = off");
-    // The ledger pass is summed by workers side by side, each into its own share of the clients' spans; the
-    // planner prices gathering those shares far above what they cost and would sum the rows alone.
-    s.con3.exec("SET LOCAL parallel_setup_cost = 0");
-    s.con3.exec("SET LOCAL parallel_tuple_cost = 0.001");
     // The stored rows of the keys about to be written go first, so the new ones go in by a plain copy. A margin
     // row without an exchange gives a row without one: matched NULL-safe, or it would pile up again at every
     // calculation.
