@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace tarvex {
 
 namespace {
@@ -137,18 +139,28 @@ SpoolMailPort::SpoolMailPort(QString folder) : folder_(std::move(folder)) {}
 MailResult SpoolMailPort::handOver(const MailItem& item) {
     QStringList addresses;
     if (auto bad = checkItem(item, addresses)) return *bad;
-    if (!QDir().mkpath(folder_))
-        return failure(QStringLiteral("Cannot create the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     // Filled under a hidden name, which read() passes over, and renamed into place once whole: a stand-in for the
     // mail client's outbox, costing one rename a mail and no flush to disk.
-    QTemporaryDir mail(QDir(folder_).filePath(
-        QStringLiteral(".%1-%2-XXXXXX").arg(stamp).arg(++sequence_, 6, 10, QLatin1Char('0'))));
-    if (!mail.isValid())
-        return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
+    const QString hidden = QDir(folder_).filePath(
+        QStringLiteral(".%1-%2-XXXXXX").arg(stamp).arg(++sequence_, 6, 10, QLatin1Char('0')));
+    std::optional<QTemporaryDir> mail(std::in_place, hidden);
+    if (!mail->isValid()) {
+        // The spool folder is made with the first mail, or again when it was taken away.
+        if (!QDir().mkpath(folder_))
+            return failure(QStringLiteral("Cannot create the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
+        mail.emplace(hidden);
+        if (!mail->isValid())
+            return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
+    }
     const QString name = QFileInfo(item.attachment).fileName();
+    // The attachment under a second name in the mail's folder where both are on one file system (the program
+    // replaces a file whole, never rewrites one in place, so the mail keeps the bytes it was given); else a copy.
+    const bool linked = !item.attachment.isEmpty() &&
+                        ::link(QFile::encodeName(item.attachment).constData(),
+                               QFile::encodeName(mail->filePath(name)).constData()) == 0;
     QByteArray attachment;
-    if (!item.attachment.isEmpty()) {
+    if (!item.attachment.isEmpty() && !linked) {
         QFile source(item.attachment);
         if (source.open(QIODevice::ReadOnly)) attachment = source.readAll();
         if (!source.isOpen() || source.error() != QFileDevice::NoError)
@@ -157,18 +169,19 @@ MailResult SpoolMailPort::handOver(const MailItem& item) {
     }
     const QString envelope = QStringLiteral("To: %1\nSubject: %2\nAttachment: %3\n")
                                  .arg(addresses.join(QLatin1String("; ")), oneLine(item.subject), name);
-    const std::pair<QString, QByteArray> files[] = {{name, attachment}, {QStringLiteral("envelope"), envelope.toUtf8()}};
+    const std::pair<QString, QByteArray> files[] = {{linked ? QString() : name, attachment},
+                                                    {QStringLiteral("envelope"), envelope.toUtf8()}};
     for (const auto& [file, bytes] : files) {
-        if (file.isEmpty()) continue;  // no attachment
-        QFile out(mail.filePath(file));
+        if (file.isEmpty()) continue;  // no attachment, or linked
+        QFile out(mail->filePath(file));
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
             return failure(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(out.fileName()),
                                                                     out.errorString()));
     }
-    const QString placed = QDir(folder_).filePath(QFileInfo(mail.path()).fileName().mid(1));
-    if (!QDir().rename(mail.path(), placed))
+    const QString placed = QDir(folder_).filePath(QFileInfo(mail->path()).fileName().mid(1));
+    if (!QDir().rename(mail->path(), placed))
         return failure(QStringLiteral("Cannot write to the mail spool %1").arg(QDir::toNativeSeparators(folder_)));
-    mail.setAutoRemove(false);
+    mail->setAutoRemove(false);
     return MailResult{true, {}};
 }
 

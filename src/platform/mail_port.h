@@ -46,8 +46,9 @@ private:
     int waitMs_;
 };
 
-// A folder standing in for the mail client: each mail becomes a sub-folder holding a copy of the attachment
-// and an "envelope" text (To, Subject, Attachment lines, UTF-8), the envelope written last.
+// A folder standing in for the mail client: each mail becomes a sub-folder holding the attachment (a second name
+// for the caller's file where both are on one file system, else a copy) and an "envelope" text (To, Subject,
+// Attachment lines, UTF-8), filled under a hidden name and renamed into place whole.
 class SpoolMailPort : public MailPort {
 public:
     explicit SpoolMailPort(QString folder);
