@@ -28,10 +28,12 @@ public:
     virtual ~MailPort() = default;
     // Takes its own copy of the attachment before it returns.
     virtual MailResult handOver(const MailItem& item) = 0;
+    // Whether hand-offs may come from a thread other than the program's main one (still one at a time).
+    virtual bool handsOverOnAnyThread() const { return false; }
 };
 
 // The desktop mail client through xdg-email: a new mail with the address, subject and attachment, which the
-// user sends from the client. The attachment is first copied into an outbox folder of ours (mode 0700; copies
+// user sends from the client. On the main thread only: a client it had to start stays with the program's loop. The attachment is first copied into an outbox folder of ours (mode 0700; copies
 // older than two days are cleared), since the client reads it after we return and the caller deletes its own.
 class DesktopMailPort : public MailPort {
 public:
@@ -53,6 +55,7 @@ class SpoolMailPort : public MailPort {
 public:
     explicit SpoolMailPort(QString folder);
     MailResult handOver(const MailItem& item) override;
+    bool handsOverOnAnyThread() const override { return true; }
     const QString& folder() const { return folder_; }
 
     struct Spooled {

@@ -42,6 +42,7 @@ public:
     SmtpMailPort& operator=(const SmtpMailPort&) = delete;
 
     MailResult handOver(const MailItem& item) override;
+    bool handsOverOnAnyThread() const override { return true; }
 
     // True once a mail failed for the server as a whole (wrong settings, unreachable, no TLS, a certificate
     // refused, the sign-in refused): a run stops there. Every later hand-off then fails with the same message

@@ -10,13 +10,17 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace tarvex::reports {
 
@@ -61,30 +65,34 @@ QString ConfMailRun::message() const {
 
 namespace {
 
+constexpr size_t kHandedInTogether = 8;
+
+// A client's rows as the statement sent them, shared by the recipients of a code stored twice.
+using ClientRows = std::shared_ptr<const std::vector<Row>>;
+
 // A recipient's file, made before its turn at the port; or why the recipient gets none.
 struct Prepared {
     QString path{};
     QString skipped{};
     std::exception_ptr error{};
-    bool onTurn = false;  // to be made when its turn comes
+    bool onTurn = false;  // to be made when its turn comes, of these rows
+    ClientRows rows{};
 };
 
-// Makes the recipients' files on worker threads, at most `ahead` past the one the port has, so the next clients'
-// layout and writing go on while the port takes this one. Files made but never taken are removed at the end.
+// Makes the recipients' files on worker threads as their rows come in, at most `ahead` past the one the port
+// has, so that the rows are read, the next clients' files laid out and written, and this one handed over all at
+// once. Files made but never taken are removed at the end.
 class FileMaker {
 public:
-    FileMaker(size_t count, std::function<Prepared(size_t)> make) : made_(count), make_(std::move(make)) {
+    FileMaker(size_t count, std::function<Prepared(size_t, const ClientRows&)> make)
+        : made_(count), rows_(count), make_(std::move(make)) {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
         const size_t workers = std::min<size_t>({count, cores - 1, 8});
         ahead_ = 4 * workers;
         for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
     }
     ~FileMaker() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        room_.notify_all();
+        stop();
         for (std::thread& worker : workers_) worker.join();
         for (const std::optional<Prepared>& left : made_)
             if (left && !left->path.isEmpty()) QFile::remove(left->path);
@@ -92,13 +100,55 @@ public:
     FileMaker(const FileMaker&) = delete;
     FileMaker& operator=(const FileMaker&) = delete;
 
-    // Waits for the i-th file; recipients are taken in order.
-    Prepared take(size_t i) {
+    // A recipient whose rows are in: a worker makes its file, or with `onTurn` the one handing over when it comes.
+    struct Arrived {
+        size_t recipient = 0;
+        ClientRows rows{};
+        bool onTurn = false;
+    };
+    // Taken in a few at a time: each hand-in may wake a worker, who would take the reader's place on a busy machine.
+    void rowsIn(std::vector<Arrived>& arrived) {
+        size_t jobs = 0;
+        bool turnReady = false;
+        {
+            std::lock_guard lock(mutex_);
+            for (Arrived& a : arrived) {
+                if (a.onTurn) {
+                    made_[a.recipient] = Prepared{.onTurn = true, .rows = std::move(a.rows)};
+                    turnReady = turnReady || a.recipient == taken_;
+                } else {
+                    rows_[a.recipient] = std::move(a.rows);
+                    waiting_.insert(a.recipient);
+                    ++jobs;
+                }
+            }
+            jobs = std::min(jobs, idle_);
+        }
+        arrived.clear();
+        for (; jobs > 0; --jobs) room_.notify_one();
+        if (turnReady) ready_.notify_one();
+    }
+
+    // No more files are made, and a take waiting for one gets none.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        room_.notify_all();
+        ready_.notify_all();
+    }
+
+    // The i-th file, once made; recipients are taken in order. Without `wait`, nothing while it is being made.
+    std::optional<Prepared> take(size_t i, bool wait) {
         std::unique_lock lock(mutex_);
-        taken_ = i;
-        room_.notify_one();  // one more file may be made ahead
-        ready_.wait(lock, [&] { return made_[i].has_value(); });
-        Prepared out = std::move(*made_[i]);
+        if (taken_ != i) {
+            taken_ = i;
+            if (idle_ > 0 && !waiting_.empty()) room_.notify_one();  // one more file may be made ahead
+        }
+        if (wait) ready_.wait(lock, [&] { return stop_ || made_[i].has_value(); });
+        if (!made_[i]) return std::nullopt;
+        std::optional<Prepared> out = std::move(made_[i]);
         made_[i].reset();
         return out;
     }
@@ -107,46 +157,57 @@ private:
     void work() {
         for (;;) {
             size_t i = 0;
+            ClientRows rows;
             {
                 std::unique_lock lock(mutex_);
-                room_.wait(lock, [&] { return stop_ || next_ >= made_.size() || next_ < taken_ + ahead_; });
-                if (stop_ || next_ >= made_.size()) return;
-                i = next_++;
+                ++idle_;
+                room_.wait(lock, [&] { return stop_ || (!waiting_.empty() && *waiting_.begin() < taken_ + ahead_); });
+                --idle_;
+                if (stop_) return;
+                i = *waiting_.begin();
+                waiting_.erase(waiting_.begin());
+                rows = std::move(rows_[i]);
             }
             Prepared p;
             try {
-                p = make_(i);
+                p = make_(i, rows);
             } catch (...) {
                 p.error = std::current_exception();
             }
+            rows.reset();  // the rows go as soon as the file is made
+            bool awaited = false;
             {
                 std::lock_guard lock(mutex_);
                 made_[i] = std::move(p);
+                awaited = i == taken_;
             }
-            ready_.notify_one();  // only the caller waits for files
+            if (awaited) ready_.notify_one();  // only the one handing over waits, and for this file alone
         }
     }
 
     std::vector<std::optional<Prepared>> made_;
-    std::function<Prepared(size_t)> make_;
+    std::vector<ClientRows> rows_;
+    std::set<size_t> waiting_;  // rows in, file not begun
+    std::function<Prepared(size_t, const ClientRows&)> make_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable room_, ready_;
-    size_t next_ = 0, taken_ = 0, ahead_ = 0;
+    size_t taken_ = 0, ahead_ = 0, idle_ = 0;
     bool stop_ = false;
 };
 
 }  // namespace
 
-ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const report::ReportTable& rows,
+ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients, const ConfStatement& byClient,
                            const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
                            const std::function<bool(const MailResult&)>& stops) {
     ConfMailRun run;
     if (recipients.empty()) return run;
-    const int code = rows.columnIndex("CLNT");
-    std::map<QString, std::vector<int>> rowsOf;
-    for (int i = 0; i < rows.rowCount(); ++i) rowsOf[rows.row(i)[code].toString()].push_back(i);
-    const auto prepare = [&](size_t at) {
+    std::map<QString, std::vector<size_t>> recipientsOf;
+    for (size_t at = 0; at < recipients.size(); ++at) recipientsOf[recipients[at].client].push_back(at);
+    // The columns of a client without rows, typed as its rows would be.
+    std::vector<report::ReportColumn> columns;
+    const auto prepare = [&](size_t at, const ClientRows& rows) {
         const ConfRecipient& r = recipients[at];
         Prepared p;
         const std::optional<QString> path = namedReportPath("TrdConf_" + r.client);
@@ -155,9 +216,7 @@ ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const r
         } else if (!path) {
             p.skipped = QStringLiteral("no plain file name");
         } else {
-            report::ReportTable own(rows.columns());
-            if (const auto found = rowsOf.find(r.client); found != rowsOf.end())
-                for (const int i : found->second) own.addRow(rows.row(i));
+            report::ReportTable own = rows ? report::ReportTable::fromRows(*rows) : report::ReportTable(columns);
             // Removed as soon as the port returns (the port keeps its own copy): worth no flush to disk.
             if (QString error; !writeFileAtomicallyUnsynced(*path, text(std::move(own)), &error))
                 throw std::runtime_error(error.toStdString());
@@ -165,36 +224,104 @@ ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const r
         }
         return p;
     };
+    FileMaker files(recipients.size(), prepare);
     // A code stored twice (with two addresses) names one file: its second mail's file is made on its turn, once the
     // first's is gone.
-    FileMaker files(recipients.size(), [&](size_t at) {
-        if (at > 0 && recipients[at - 1].client == recipients[at].client) return Prepared{.onTurn = true};
-        return prepare(at);
+    std::vector<FileMaker::Arrived> arrived;
+    const auto rowsIn = [&](const QString& client, const ClientRows& rows) {
+        const auto found = recipientsOf.find(client);
+        if (found == recipientsOf.end()) return;  // a client who takes no mail
+        for (const size_t at : found->second)
+            arrived.push_back({at, rows, at > 0 && recipients[at - 1].client == recipients[at].client});
+        recipientsOf.erase(found);
+    };
+    size_t turn = 0;  // the next recipient to hand over
+    std::atomic<bool> ended = false;  // the run stopped: the rest of the rows are read and let go
+    const auto handOver = [&](bool wait) {
+        for (; turn < recipients.size() && !run.stopped; ++turn) {
+            std::optional<Prepared> file = files.take(turn, wait);
+            if (!file) return;
+            const ConfRecipient& r = recipients[turn];
+            run.lastClient = r.client;
+            const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
+            if (file->onTurn) file = prepare(turn, file->rows);
+            if (file->error) std::rethrow_exception(file->error);
+            if (!file->skipped.isEmpty()) {
+                fail(file->skipped);
+                continue;
+            }
+            const MailResult sent = MailFileViaOutlook(port, r.address, file->path, QStringLiteral("Trade Confirmation"));
+            QFile::remove(file->path);
+            if (sent) {
+                ++run.sent;
+                run.mailed << r.client;
+                continue;
+            }
+            fail(sent.error);
+            run.stopped = stops(sent);
+            ended = run.stopped;
+        }
+    };
+    // Where the port allows it the hand-offs go on a thread of their own while the rows are read; else on this
+    // thread, between one client's rows and the next.
+    std::exception_ptr mailError;
+    std::thread mailer;
+    struct Joined {
+        FileMaker& files;
+        std::thread& mailer;
+        ~Joined() {
+            if (!mailer.joinable()) return;
+            files.stop();  // the read failed: the hand-offs end at the file they wait for
+            mailer.join();
+        }
+    } joined{files, mailer};
+    if (port.handsOverOnAnyThread())
+        mailer = std::thread([&] {
+            try {
+                handOver(true);
+            } catch (...) {
+                mailError = std::current_exception();
+                ended = true;
+            }
+        });
+    // The rows come ordered by client: a client's are all in when the next client's begin. Nothing here runs a
+    // statement on `db`.
+    QByteArray client;
+    std::vector<Row> rows;
+    int code = -1;
+    db.forEach(byClient.sql, byClient.params, [&](const Row& row) {
+        if (ended) return;
+        if (code < 0) {
+            code = row.columns().indexOf(QStringLiteral("CLNT"));
+            columns = report::ReportTable::fromRows({row}).columns();
+        }
+        const QByteArrayView next = row.bytes(code);
+        if (next != client && !rows.empty()) {
+            rowsIn(QString::fromUtf8(client), std::make_shared<const std::vector<Row>>(std::exchange(rows, {})));
+            if (arrived.size() >= kHandedInTogether) files.rowsIn(arrived);
+            if (!mailer.joinable()) handOver(false);
+        }
+        if (rows.empty()) client = next.toByteArray();
+        rows.push_back(row);
     });
-    for (size_t at = 0; at < recipients.size(); ++at) {
-        const ConfRecipient& r = recipients[at];
-        run.lastClient = r.client;
-        const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
-        Prepared file = files.take(at);
-        if (file.onTurn) file = prepare(at);
-        if (file.error) std::rethrow_exception(file.error);
-        if (!file.skipped.isEmpty()) {
-            fail(file.skipped);
-            continue;
+    if (!ended) {
+        if (!rows.empty()) rowsIn(QString::fromUtf8(client), std::make_shared<const std::vector<Row>>(std::move(rows)));
+        if (!recipientsOf.empty()) {
+            // Those the statement sent no row get a confirmation without legs.
+            if (code < 0)
+                columns = report::ReportTable::fromQuery(db, "SELECT * FROM (" + byClient.sql + ") Q LIMIT 0",
+                                                         byClient.params)
+                              .columns();
+            while (!recipientsOf.empty()) rowsIn(QString(recipientsOf.begin()->first), nullptr);
         }
-        const MailResult sent = MailFileViaOutlook(port, r.address, file.path, QStringLiteral("Trade Confirmation"));
-        QFile::remove(file.path);
-        if (sent) {
-            ++run.sent;
-            run.mailed << r.client;
-            continue;
-        }
-        fail(sent.error);
-        if (stops(sent)) {
-            run.stopped = true;
-            break;
-        }
+        files.rowsIn(arrived);
     }
+    if (mailer.joinable()) {
+        mailer.join();
+    } else {
+        handOver(true);
+    }
+    if (mailError) std::rethrow_exception(mailError);
     return run;
 }
 
@@ -204,7 +331,7 @@ ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout
     const std::vector<ConfRecipient> recipients = confRecipients(s, filters);
     if (recipients.empty()) return {};
     return mailClientRows(
-        recipients, confirmationRows(s, GetConfQry(s, filters), layout),
+        s.con3, recipients, confirmationStatement(GetConfQry(s, filters), layout),
         [&](report::ReportTable own) { return confirmationText(confirmationReport(std::move(own), layout, pageBreak)); },
         port, [stopAtFailure](const MailResult&) { return stopAtFailure; });
 }

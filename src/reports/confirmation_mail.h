@@ -50,12 +50,15 @@ private:
     std::optional<Transaction> tx_;
 };
 
-// Mails each recipient its own rows (by CLNT) as the file `text` makes of them: "TrdConf_" and the code, .txt,
-// in the program's folder, written through a save file and removed once handed over; subject "Trade
-// Confirmation". A code that makes no plain file name or an address that `mailAddresses` refuses is skipped and
-// named. `stops` says whether a failed hand-off ends the run. `text` runs on worker threads, several at once, a few
-// clients ahead of the port; the port is called on the caller's thread, one client after another.
-ConfMailRun mailClientRows(const std::vector<ConfRecipient>& recipients, const report::ReportTable& rows,
+// Mails each recipient its own rows (by CLNT) of the statement, as the file `text` makes of them: "TrdConf_" and
+// the code, .txt, in the program's folder, written through a save file and removed once handed over; subject
+// "Trade Confirmation". The statement's rows come ordered by client first: each client's file is laid out as soon
+// as its rows are in, while earlier clients' are handed over. A code that makes no plain file name or an address
+// that `mailAddresses` refuses is skipped and named. `stops` says whether a failed hand-off ends the run. `text`
+// runs on worker threads, several at once, a few clients ahead of the port. The port is called one client after
+// another in the order of `recipients`: on a thread of the run's own when it hands over on any thread, so that
+// the rows are read meanwhile, else on the caller's; `stops` is asked on the same thread.
+ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients, const ConfStatement& byClient,
                            const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
                            const std::function<bool(const MailResult&)>& stops);
 

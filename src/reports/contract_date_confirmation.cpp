@@ -96,14 +96,21 @@ ConfStatement contractDateStatement(const Session& s, const ConfFilters& f) {
     return {sql, p.values()};
 }
 
+namespace {
+
+// Every printed column after the groups' keys, so that legs that tie print the same line either way round.
+ConfStatement orderedBy(const ConfStatement& statement, const QString& groups) {
+    return {"SELECT Q.* FROM (" + statement.sql + ") Q ORDER BY " + groups +
+                ", Q.CONTRACT, Q.TRADE_DATE, Q.TRADE_TIME, Q.TRN_QTY, Q.TRADEPRICE, Q.BROK, Q.NETPRICE, Q.PVALUE,"
+                " Q.SVALUE, Q.STAX",
+            statement.params};
+}
+
+}  // namespace
+
 report::ReportTable contractDateRows(Session& s, const ConfStatement& statement) {
-    // Every printed column after the groups' keys, so that legs that tie print the same line either way round.
-    return report::ReportTable::fromQuery(
-        s.con3,
-        "SELECT Q.* FROM (" + statement.sql +
-            ") Q ORDER BY Q.EXCHANGE, Q.CLNT, Q.CONTRACT, Q.TRADE_DATE, Q.TRADE_TIME, Q.TRN_QTY, Q.TRADEPRICE,"
-            " Q.BROK, Q.NETPRICE, Q.PVALUE, Q.SVALUE, Q.STAX",
-        statement.params);
+    const ConfStatement rows = orderedBy(statement, QStringLiteral("Q.EXCHANGE, Q.CLNT"));
+    return report::ReportTable::fromQuery(s.con3, rows.sql, rows.params);
 }
 
 ConfMailRun mailContractDateConfirmations(Session& s, const ConfFilters& filters, bool pageBreak, MailPort& port,
@@ -114,7 +121,8 @@ ConfMailRun mailContractDateConfirmations(Session& s, const ConfFilters& filters
     const std::vector<ConfRecipient> recipients = confRecipients(s, everyExchange);
     if (recipients.empty()) return {};
     return mailClientRows(
-        recipients, contractDateRows(s, contractDateStatement(s, filters)),
+        // By client first, for the mail run; each client's rows still in the order of its exchanges.
+        s.con3, recipients, orderedBy(contractDateStatement(s, filters), QStringLiteral("Q.CLNT, Q.EXCHANGE")),
         [&](report::ReportTable own) {
             return confirmationText(contractDateConfirmationReport(std::move(own), pageBreak));
         },

@@ -79,16 +79,19 @@ TEST(ConfirmationMailRecipients, OnlyTheirOwnFiltersChooseWhoIsMailed) {
     }
 }
 
-// A port that takes every mail but the n-th.
+// A port that takes every mail but the n-th; on the run's own thread or on the caller's.
 struct FailingPort : MailPort {
-    explicit FailingPort(QString folder, int failing) : spool(std::move(folder)), failAt(failing) {}
+    FailingPort(QString folder, int failing, bool anyThread)
+        : spool(std::move(folder)), failAt(failing), onAnyThread(anyThread) {}
     MailResult handOver(const MailItem& item) override {
         if (++count == failAt) return MailResult{false, "the mail system refused it"};
         return spool.handOver(item);
     }
+    bool handsOverOnAnyThread() const override { return onAnyThread; }
     SpoolMailPort spool;
     int failAt = 0;
     int count = 0;
+    bool onAnyThread = false;
 };
 
 TEST(ConfirmationMailRun, EachClientGetsItsOwnConfirmationAndTheFileGoes) {
@@ -126,32 +129,68 @@ TEST(ConfirmationMailRun, EachClientGetsItsOwnConfirmationAndTheFileGoes) {
     EXPECT_TRUE(w.Command2->isEnabled());
 }
 
+// A client whose legs the filters shape away still gets its confirmation, without legs, as the export writes it;
+// also when no client has a leg left, so the run reads no row at all.
+TEST(ConfirmationMailRun, AClientWithoutLegsLeftGetsTheExportsConfirmation) {
+    for (const char* symbol : {"SILVER", "COPPER"}) {
+        SCOPED_TRACE(symbol);
+        Mailing m;
+        m.s.exchange = "MCX";
+        COCONF w(m.s);
+        w.Check5->setChecked(false);
+        w.Check3->setChecked(true);
+        w.Text4->setText("01-04-2024");
+        w.Text6->setText("03-04-2024");
+        w.Text9->setText(symbol);
+        QTemporaryDir spool;
+        std::unique_ptr<MailPort> before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
+        w.Command2->click();
+        w.Text1->setText("B002");
+        w.Text2->setText("B002");
+        w.coconf_export("TrdConf_B002");
+        setDefaultMailPort(std::move(before));
+
+        EXPECT_EQ(m.company.ui().texts(), QStringList{"2 mailed; not mailed: C/3 (no plain file name)"});
+        const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
+        ASSERT_EQ(mails.size(), 2);
+        EXPECT_EQ(mails[0].address, "a001@example.in") << "still in the recipients' order";
+        EXPECT_EQ(mails[1].address, "b002@example.in");
+        QFile mailed(mails[1].attachment), exported(programFile("TrdConf_B002.txt"));
+        ASSERT_TRUE(mailed.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mailed.readAll(), exported.readAll());
+    }
+}
+
 TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
     for (const bool stopping : {true, false}) {
-        SCOPED_TRACE(stopping ? "email2" : "desktop mail");
-        Mailing m;
-        m.company.db().exec("UPDATE " + m.s.table("PARTYMST") + " SET EMAILNO = 'c3@example.in', PAR_CODE = 'C003'"
-                            " WHERE PAR_CODE = 'C/3'");
-        m.company.db().exec("UPDATE " + m.s.table("COTRNMAST") + " SET CLIENTCODE = 'C003' WHERE CLIENTCODE = 'C/3'");
-        m.company.db().exec("UPDATE " + m.s.table("PARTYMST_FIXES") + " SET PARTY_CD = 'C003' WHERE PARTY_CD = 'C/3'");
-        ConfFilters f = m.filters();
-        f.includeCl = true;  // A001, B002, C003
-        QTemporaryDir spool;
-        FailingPort port(spool.path(), 2);
-        const reports::ConfMailRun run =
-            reports::mailConfirmations(m.s, f, reports::ConfLayout::DateContract, false, port, stopping);
-        QStringList got;
-        for (const SpoolMailPort::Spooled& mail : SpoolMailPort::read(spool.path())) got << mail.address;
-        if (stopping) {
-            EXPECT_EQ(got, QStringList{"a001@example.in"});
-            EXPECT_EQ(run.message().toStdString(),
-                      "Mailing stopped at B002 (the mail system refused it); mailed before it: A001");
-        } else {
-            EXPECT_EQ(got, (QStringList{"a001@example.in", "c3@example.in"}));
-            EXPECT_EQ(run.message().toStdString(), "2 mailed; not mailed: B002 (the mail system refused it)");
+        for (const bool anyThread : {true, false}) {
+            SCOPED_TRACE(std::string(stopping ? "email2" : "desktop mail") +
+                         (anyThread ? ", on the run's thread" : ", on the caller's thread"));
+            Mailing m;
+            m.company.db().exec("UPDATE " + m.s.table("PARTYMST") +
+                                " SET EMAILNO = 'c3@example.in', PAR_CODE = 'C003' WHERE PAR_CODE = 'C/3'");
+            m.company.db().exec("UPDATE " + m.s.table("COTRNMAST") + " SET CLIENTCODE = 'C003' WHERE CLIENTCODE = 'C/3'");
+            m.company.db().exec("UPDATE " + m.s.table("PARTYMST_FIXES") + " SET PARTY_CD = 'C003' WHERE PARTY_CD = 'C/3'");
+            ConfFilters f = m.filters();
+            f.includeCl = true;  // A001, B002, C003
+            QTemporaryDir spool;
+            FailingPort port(spool.path(), 2, anyThread);
+            const reports::ConfMailRun run =
+                reports::mailConfirmations(m.s, f, reports::ConfLayout::DateContract, false, port, stopping);
+            QStringList got;
+            for (const SpoolMailPort::Spooled& mail : SpoolMailPort::read(spool.path())) got << mail.address;
+            if (stopping) {
+                EXPECT_EQ(got, QStringList{"a001@example.in"});
+                EXPECT_EQ(run.message().toStdString(),
+                          "Mailing stopped at B002 (the mail system refused it); mailed before it: A001");
+            } else {
+                EXPECT_EQ(got, (QStringList{"a001@example.in", "c3@example.in"}));
+                EXPECT_EQ(run.message().toStdString(), "2 mailed; not mailed: B002 (the mail system refused it)");
+            }
+            EXPECT_EQ(QDir(programFolder()).entryList({"TrdConf_*"}, QDir::Files | QDir::Hidden), QStringList{})
+                << "no file left, not even one made ahead for a client the run never reached";
         }
-        EXPECT_EQ(QDir(programFolder()).entryList({"TrdConf_*"}, QDir::Files | QDir::Hidden), QStringList{})
-            << "no file left, not even one made ahead for a client the run never reached";
     }
 }
 
