@@ -1,7 +1,6 @@
 #include "platform/report/band_renderer.h"
 
 #include <algorithm>
-#include <functional>
 #include <stdexcept>
 
 namespace tarvex::report::detail {
@@ -70,7 +69,8 @@ QString dayText(const QDate& day, const QString& format) {
 }  // namespace
 
 // Every field of the layout that reads a column, once.
-void forEachColumnField(const Layout& layout, const std::function<void(const Field&)>& fn) {
+template <class Fn>
+void forEachColumnField(const Layout& layout, Fn&& fn) {
     const auto bandFields = [&fn](const Band& band) {
         for (const Line& line : band.lines)
             for (const Field& f : line.fields)
@@ -85,12 +85,15 @@ void forEachColumnField(const Layout& layout, const std::function<void(const Fie
 
 BandRenderer::BandRenderer(const ReportTable& table, const Numbers& numbers, const Layout& layout)
     : t_(table), numbers_(numbers), l_(layout) {
-    forEachColumnField(l_, [this](const Field& f) { fields_[&f].column = t_.columnIndex(f.name); });
+    forEachColumnField(l_, [this](const Field& f) { fields_.push_back(&f); });
+    std::sort(fields_.begin(), fields_.end(), std::less<>());
+    states_.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) states_[i].column = t_.columnIndex(fields_[i]->name);
 }
 
 BandRenderer::FieldState* BandRenderer::stateOf(const Field& f) const {
-    const auto found = fields_.find(&f);
-    return found != fields_.end() ? &found->second : nullptr;
+    const auto found = std::lower_bound(fields_.begin(), fields_.end(), &f, std::less<>());
+    return found != fields_.end() && *found == &f ? &states_[static_cast<size_t>(found - fields_.begin())] : nullptr;
 }
 
 int BandRenderer::columnOf(const Field& f) const {
@@ -110,13 +113,13 @@ QString fitted(const QString& text, int width, bool number) {
     return number ? QString(width, QLatin1Char('*')) : text.left(width);
 }
 
-Numbers readNumbers(const ReportTable& table, const Layout& layout) {
+Numbers readNumbers(const ReportTable& table, const Layout& layout, const BandRenderer& fields) {
     const auto& columns = table.columns();
     Numbers numbers;
     numbers.slotOf.assign(columns.size(), -1);
     std::vector<int> read;  // the columns of the slots
     forEachColumnField(layout, [&](const Field& f) {
-        const int c = table.columnIndex(f.name);
+        const int c = fields.columnOf(f);
         if (c < 0 || columns[static_cast<size_t>(c)].type != ColumnType::Number || numbers.slotOf[static_cast<size_t>(c)] >= 0)
             return;
         numbers.slotOf[static_cast<size_t>(c)] = static_cast<int>(read.size());

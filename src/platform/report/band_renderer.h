@@ -4,7 +4,6 @@
 #include "platform/report/paginator.h"
 
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // The paginator's inner parts: how a band turns into printed lines, and what it may hold.
@@ -46,15 +45,10 @@ struct Context {
 // The level of the named group; -1 when the layout has none of that name.
 int groupLevel(const Layout& layout, const QString& name);
 
-// The number columns the layout's fields read, of every row; throws std::invalid_argument for a value there
-// that is no number.
-Numbers readNumbers(const ReportTable& table, const Layout& layout);
 
 // The text cut to the width; a number that does not fit becomes stars.
 QString fitted(const QString& text, int width, bool number);
 
-// Throws std::invalid_argument for a layout that cannot print over the table.
-void checkLayout(const Layout& layout, const ReportTable& table);
 
 class BandRenderer {
 public:
@@ -62,6 +56,8 @@ public:
 
     // The band's lines with the context's values; a wrapped field adds lines below its own.
     std::vector<PrintedLine> render(const Band& band, const Context& c) const;
+    // The table's column the field reads, looked up once for the layout's own fields; -1 for none.
+    int columnOf(const Field& f) const;
 
 private:
     Cell cellOf(const Field& f, const Context& c) const;
@@ -75,13 +71,20 @@ private:
     };
 
     void setColumnValue(CellValue& v, const Field& f, int row) const;
-    int columnOf(const Field& f) const;
     FieldState* stateOf(const Field& f) const;
 
     const ReportTable& t_;
     const Numbers& numbers_;
     const Layout& l_;
-    mutable std::unordered_map<const Field*, FieldState> fields_;  // the layout's fields that read a column
+    std::vector<const Field*> fields_;         // the layout's fields that read a column, by address
+    mutable std::vector<FieldState> states_;  // beside them
 };
+
+// The number columns the layout's fields read, of every row; throws std::invalid_argument for a value there
+// that is no number.
+Numbers readNumbers(const ReportTable& table, const Layout& layout, const BandRenderer& fields);
+
+// Throws std::invalid_argument for a layout that cannot print over the table.
+void checkLayout(const Layout& layout, const ReportTable& table, const BandRenderer& fields);
 
 }  // namespace tarvex::report::detail

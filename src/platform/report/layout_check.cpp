@@ -12,13 +12,14 @@ bool isPageBand(BandKind kind) { return kind == BandKind::PageHeader || kind == 
 
 [[noreturn]] void fault(const QString& text) { throw std::invalid_argument(text.toStdString()); }
 
-void validateField(const Field& f, BandKind kind, const Layout& layout, const ReportTable& table) {
+void validateField(const Field& f, BandKind kind, const Layout& layout, const ReportTable& table,
+                   const BandRenderer& fields) {
     const QString what = f.name.isEmpty() ? QStringLiteral("field") : f.name;
     if (f.column < 0 || f.width < 0 || f.column + f.width > layout.width)
         fault(QStringLiteral("%1 at column %2, width %3, is outside the line of %4")
                   .arg(what).arg(f.column).arg(f.width).arg(layout.width));
     if (f.source == Field::Source::Column || f.source == Field::Source::Sum) {
-        const int index = table.columnIndex(f.name);
+        const int index = fields.columnOf(f);
         if (index < 0) fault(QStringLiteral("%1 is no column of the report").arg(f.name));
         if (f.source == Field::Source::Sum && table.columns()[static_cast<size_t>(index)].type != ColumnType::Number)
             fault(QStringLiteral("%1 is summed but is no number column").arg(f.name));
@@ -43,14 +44,15 @@ void validateField(const Field& f, BandKind kind, const Layout& layout, const Re
         fault(QStringLiteral("%1: a group total outside the groups").arg(what));
 }
 
-void validateBand(const Band& band, BandKind kind, const Layout& layout, const ReportTable& table) {
+void validateBand(const Band& band, BandKind kind, const Layout& layout, const ReportTable& table,
+                  const BandRenderer& fields) {
     for (const Line& line : band.lines)
-        for (const Field& f : line.fields) validateField(f, kind, layout, table);
+        for (const Field& f : line.fields) validateField(f, kind, layout, table, fields);
 }
 
 }  // namespace
 
-void checkLayout(const Layout& layout, const ReportTable& table) {
+void checkLayout(const Layout& layout, const ReportTable& table, const BandRenderer& fields) {
     if (layout.cpi <= 0 || layout.width <= 0) fault(QStringLiteral("report pitch and width must be positive"));
     const int pageBands = static_cast<int>(layout.pageHeader.lines.size() + layout.pageFooter.lines.size());
     if (pageBands >= layout.linesPerPage)
@@ -58,19 +60,19 @@ void checkLayout(const Layout& layout, const ReportTable& table) {
     for (const Group& g : layout.groups)
         for (const QString& key : g.keys)
             if (table.columnIndex(key) < 0) fault(QStringLiteral("group key %1 is no column of the report").arg(key));
-    validateBand(layout.reportHeader, BandKind::ReportHeader, layout, table);
-    validateBand(layout.pageHeader, BandKind::PageHeader, layout, table);
+    validateBand(layout.reportHeader, BandKind::ReportHeader, layout, table, fields);
+    validateBand(layout.pageHeader, BandKind::PageHeader, layout, table, fields);
     for (const Group& g : layout.groups) {
-        validateBand(g.header, BandKind::GroupHeader, layout, table);
-        validateBand(g.footer, BandKind::GroupFooter, layout, table);
-        validateBand(g.lastPageBand, BandKind::GroupFooter, layout, table);
+        validateBand(g.header, BandKind::GroupHeader, layout, table, fields);
+        validateBand(g.footer, BandKind::GroupFooter, layout, table, fields);
+        validateBand(g.lastPageBand, BandKind::GroupFooter, layout, table, fields);
         if (static_cast<int>(g.lastPageBand.lines.size() + layout.pageHeader.lines.size() +
                              layout.pageFooter.lines.size()) >= layout.linesPerPage)
             fault(QStringLiteral("the last-page band of a group leaves no line for the body"));
     }
-    validateBand(layout.detail, BandKind::Detail, layout, table);
-    validateBand(layout.pageFooter, BandKind::PageFooter, layout, table);
-    validateBand(layout.reportFooter, BandKind::ReportFooter, layout, table);
+    validateBand(layout.detail, BandKind::Detail, layout, table, fields);
+    validateBand(layout.pageFooter, BandKind::PageFooter, layout, table, fields);
+    validateBand(layout.reportFooter, BandKind::ReportFooter, layout, table, fields);
 }
 
 }  // namespace tarvex::report::detail

@@ -46,7 +46,9 @@ class Layouter {
 
 public:
     explicit Layouter(const Report& report, TextOfLine textOf = nullptr)
-        : r_(report), t_(report.table), l_(report.layout), textOf_(textOf) {}
+        : Layouter(report.title, report.table, report.layout, textOf) {}
+    Layouter(const QString& title, const ReportTable& table, const Layout& layout, TextOfLine textOf)
+        : title_(title), t_(table), l_(layout), textOf_(textOf) {}
 
     Document run() {
         prepare();
@@ -94,8 +96,8 @@ public:
 
 private:
     void prepare() {
-        detail::checkLayout(l_, t_);
-        numbers_ = detail::readNumbers(t_, l_);
+        detail::checkLayout(l_, t_, renderer_);
+        numbers_ = detail::readNumbers(t_, l_, renderer_);
         for (const Group& g : l_.groups) {
             keyColumns_.emplace_back();
             for (const QString& key : g.keys) keyColumns_.back().push_back(t_.columnIndex(key));
@@ -214,7 +216,7 @@ private:
     }
 
     void place() {
-        doc_.title = r_.title;
+        doc_.title = title_;
         doc_.cpi = l_.cpi;
         doc_.linesPerPage = l_.linesPerPage;
         doc_.width = l_.width;
@@ -377,7 +379,7 @@ private:
         PrintedLine line;
     };
 
-    const Report& r_;
+    const QString& title_;
     const ReportTable& t_;
     const Layout& l_;
     TextOfLine textOf_;
@@ -408,6 +410,10 @@ Document paginate(const Report& report) { return Layouter<PrintedLine>(report).r
 
 std::vector<std::vector<QByteArray>> paginateText(const Report& report, TextOfLine textOf) {
     return Layouter<QByteArray>(report, textOf).runText();
+}
+
+std::vector<std::vector<QByteArray>> paginateText(const ReportTable& table, const Layout& layout, TextOfLine textOf) {
+    return Layouter<QByteArray>(QString(), table, layout, textOf).runText();
 }
 
 Document paginate(const SectionedReport& report) {

@@ -73,6 +73,8 @@ Document paginate(const Report& report);
 // a long report needs a fraction of the memory. Throws as paginate() does.
 using TextOfLine = QByteArray (*)(const PrintedLine&);
 std::vector<std::vector<QByteArray>> paginateText(const Report& report, TextOfLine textOf);
+// The same for rows and a layout held apart: many tables laid out in one layout need no copy of it each.
+std::vector<std::vector<QByteArray>> paginateText(const ReportTable& table, const Layout& layout, TextOfLine textOf);
 
 // Text broken into lines of at most `width` characters: at line ends of its own, then between words, a word
 // longer than the width cut. An empty text gives one empty line.

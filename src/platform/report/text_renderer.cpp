@@ -107,6 +107,9 @@ QByteArray renderText(const Document& doc) {
 
 QByteArray renderText(const Report& report) { return joinedPages(paginateText(report, encodedLine)); }
 
+QByteArray renderText(const ReportTable& table, const Layout& layout) {
+    return joinedPages(paginateText(table, layout, encodedLine));
+}
 
 void saveFileBytes(const QString& path, const QByteArray& bytes) {
     QString error;

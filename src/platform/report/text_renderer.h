@@ -19,6 +19,7 @@ QStringList pageLines(const Document& doc, int page);
 QByteArray renderText(const Document& doc);
 // The same bytes straight from the report, laid out without keeping the document's cells: for the long ones.
 QByteArray renderText(const Report& report);
+QByteArray renderText(const ReportTable& table, const Layout& layout);
 
 // Writes renderText() to the file through a save file: a failure leaves no half file under the name.
 // Throws std::runtime_error with the file's error text.
