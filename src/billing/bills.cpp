@@ -497,13 +497,12 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
     const std::function<void(size_t)> write = [&](size_t i) {
         if (out[i].path.isEmpty()) return;
         out[i].failure = failureText([&] {
-            const report::Report bill = laidOut(std::exchange(bills[i], {}));
             if (pdf) {
-                report::writePdf(report::paginate(bill), out[i].path);
+                report::writePdf(report::paginate(laidOut(std::exchange(bills[i], {}))), out[i].path);
                 return;
             }
             QString error;
-            if (!writeFileAtomicallyUnsynced(out[i].path, report::renderText(bill), &error))
+            if (!writeFileAtomicallyUnsynced(out[i].path, laidOut.text(std::exchange(bills[i], {})), &error))
                 throw std::runtime_error(error.toStdString());
         });
     };

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -78,12 +79,19 @@ class BillReporter {
 public:
     BillReporter(const BillInputs& in, BillDesign design, const BillLook& look);
     report::Report operator()(std::vector<Row> rows) const;
+    // The report's text export (report::renderText) laid out straight from the rows, the layout not copied.
+    QByteArray text(std::vector<Row> rows) const;
 
 private:
     QString title_;
     report::Layout layout_;
     report::Layout empty_;  // no bill: the heading alone
     QStringList shown_;     // the data set's columns the layout reads
+    struct Reading;
+    struct Readings;
+    std::shared_ptr<const Reading> readingOf(const Columns& columns) const;
+    report::ReportTable withNetAmount(std::vector<Row> rows) const;
+    std::shared_ptr<Readings> readings_;  // the last result's reading, shared by the threads that lay bills out
 };
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look);
 report::Report Bill_Format1(const BillInputs& in, std::vector<Row> rows, const BillLook& look);

@@ -2,9 +2,12 @@
 
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/report/text_renderer.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -33,15 +36,59 @@ struct TableColumns {
     bool has(const QString& name) const { return fields.contains(name, Qt::CaseInsensitive); }
 };
 
-// Each bill's net amount, on every row of it: its sales less its purchases less its charges. Of the data set's
-// columns only those the layout reads (`shown`) are read into the table.
-report::ReportTable withNetAmount(std::vector<Row> rows, const QStringList& shown) {
+bool sameColumns(const Columns& a, const Columns& b) {
+    if (a.count() != b.count()) return false;
+    for (int i = 0; i < a.count(); ++i)
+        if (a.at(i).typeOid != b.at(i).typeOid || a.at(i).name != b.at(i).name) return false;
+    return true;
+}
+
+}  // namespace
+
+// How a result's rows become a bill's table: the columns the net amount is made of, and of the data set's columns
+// only those the layout reads (the rest are never converted). Made once for the rows of a run.
+struct BillReporter::Reading {
+    Reading(const Columns& result, const QStringList& shown) : columns(result) {
+        gr = result.indexOf("gr");
+        for (const QString& charge : kCharges) charges.push_back(result.indexOf(charge));
+        sale = result.indexOf("SVALUE");
+        purchase = result.indexOf("PVALUE");
+        // A column the rows lack is left to the layout's check, which names it.
+        for (const QString& name : shown)
+            if (const int c = result.indexOf(name); c >= 0) chosen.push_back(c);
+        std::vector<report::ReportColumn> withNet = report::ReportTable::columnsOf(result, chosen);
+        withNet.push_back({kNet, report::ColumnType::Number});
+        empty = report::ReportTable(std::move(withNet));
+    }
+
+    Columns columns;
+    int gr = -1, sale = -1, purchase = -1;
+    std::vector<int> charges;
+    std::vector<int> chosen;
+    report::ReportTable empty;  // the table's columns, no row yet
+};
+
+struct BillReporter::Readings {
+    std::mutex mutex;
+    std::shared_ptr<const Reading> last;
+};
+
+std::shared_ptr<const BillReporter::Reading> BillReporter::readingOf(const Columns& columns) const {
+    {
+        const std::lock_guard lock(readings_->mutex);
+        if (readings_->last && sameColumns(readings_->last->columns, columns)) return readings_->last;
+    }
+    auto made = std::make_shared<const Reading>(columns, shown_);
+    const std::lock_guard lock(readings_->mutex);
+    readings_->last = made;
+    return made;
+}
+
+// Each bill's net amount, on every row of it: its sales less its purchases less its charges.
+report::ReportTable BillReporter::withNetAmount(std::vector<Row> rows) const {
     if (rows.empty()) return {};
-    const Columns& columns = rows.front().columns();
-    const int grColumn = columns.indexOf("gr");
-    std::vector<int> chargeColumns;
-    for (const QString& charge : kCharges) chargeColumns.push_back(columns.indexOf(charge));
-    const int sale = columns.indexOf("SVALUE"), purchase = columns.indexOf("PVALUE");
+    const std::shared_ptr<const Reading> reading = readingOf(rows.front().columns());
+    const Reading& how = *reading;
     const auto decimalAt = [](const Row& r, int column) {
         const std::optional<Decimal> d = r.isNull(column) ? std::optional<Decimal>(Decimal()) : Decimal::parse(r.bytes(column));
         if (!d) throw std::invalid_argument("bill value is no number: " + r.text(column).toStdString());
@@ -49,29 +96,23 @@ report::ReportTable withNetAmount(std::vector<Row> rows, const QStringList& show
     };
     std::vector<std::pair<QString, size_t>> order;
     order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].text(grColumn), i);
+    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].text(how.gr), i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<QString, Decimal> net;
     for (const auto& [gr, i] : order) {
         const Row& r = rows[i];
         Decimal& n = net[gr];
-        n = n + decimalAt(r, sale) - decimalAt(r, purchase);
+        n = n + decimalAt(r, how.sale) - decimalAt(r, how.purchase);
     }
     // Every row of a bill carries the same charges: the first one's are taken.
     for (auto& [gr, n] : net) {
         const Row& r = rows[std::lower_bound(order.begin(), order.end(), gr,
                                              [](const auto& a, const QString& key) { return a.first < key; })
                                 ->second];
-        for (int column : chargeColumns) n = n - decimalAt(r, column);
+        for (int column : how.charges) n = n - decimalAt(r, column);
     }
-    // A column the rows lack is left to the layout's check, which names it.
-    std::vector<int> chosen;
-    for (const QString& name : shown)
-        if (const int c = columns.indexOf(name); c >= 0) chosen.push_back(c);
-    std::vector<report::ReportColumn> withNet = report::ReportTable::columnsOf(columns, chosen);
-    withNet.push_back({kNet, report::ColumnType::Number});
-    report::ReportTable out(std::move(withNet));
-    report::RowReader reader(std::move(chosen));
+    report::ReportTable out = how.empty;
+    report::RowReader reader(how.chosen);
     for (const auto& [gr, i] : order) {
         QVariantList values = reader.read(rows[i]);
         values << net[gr].toExactText();
@@ -79,6 +120,8 @@ report::ReportTable withNetAmount(std::vector<Row> rows, const QStringList& show
     }
     return out;
 }
+
+namespace {
 
 void firmLines(const TableColumns& c, const BillLook& look, std::vector<Line>& lines) {
     Line first{Field::value("company", 0, kWidth).centred().strong()};
@@ -178,7 +221,8 @@ QString headingOf(const BillInputs& in) {
 
 }  // namespace
 
-BillReporter::BillReporter(const BillInputs& in, BillDesign design, const BillLook& look) : title_(titleOf(in)) {
+BillReporter::BillReporter(const BillInputs& in, BillDesign design, const BillLook& look)
+    : title_(titleOf(in)), readings_(std::make_shared<Readings>()) {
     BillLook shown = look;
     if (design == BillDesign::Format1) shown.logo.clear();  // the design has no logo
     layout_ = billLayout(TableColumns{BillFields(in.window, design)}, shown, headingOf(in));
@@ -196,9 +240,14 @@ report::Report BillReporter::operator()(std::vector<Row> rows) const {
         r.layout = empty_;
         return r;
     }
-    r.table = withNetAmount(std::move(rows), shown_);
+    r.table = withNetAmount(std::move(rows));
     r.layout = layout_;
     return r;
+}
+
+QByteArray BillReporter::text(std::vector<Row> rows) const {
+    if (rows.empty()) return report::renderText(report::ReportTable(), empty_);
+    return report::renderText(withNetAmount(std::move(rows)), layout_);
 }
 
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
