@@ -246,15 +246,19 @@ void forEachClientsRows(Session& s, BillInputs in, const std::vector<BillAddress
     if (!rows.empty()) take(client, std::move(rows));
 }
 
-// The bills of a per-client run waiting for a worker, handed in as their rows come.
+// The bills of a per-client run waiting for a worker, handed in as their rows come. A waiting worker is woken
+// once a few bills wait, not for each: waking a worker per bill costs the reading thread, which the run waits
+// on, a system call and a switch of threads a bill.
 class BillQueue {
 public:
     void push(size_t bill) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             ready_.push_back(bill);
+            wake = ready_.size() >= kWakeAt;
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
     // No more bills come; with `dropWaiting` (a run that failed) those still waiting are not written either.
     void close(bool dropWaiting = false) {
@@ -276,6 +280,7 @@ public:
     }
 
 private:
+    static constexpr size_t kWakeAt = 4;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<size_t> ready_;
