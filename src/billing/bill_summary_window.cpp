@@ -200,16 +200,19 @@ void fosumm::Show() {
         for (const Row& row : rows) {
             const int at = Grid1->rowCount();
             Grid1->setRowCount(at + 1);
+            // Column 0 numbers the summary's rows from 1; the empty rows and the total line go unnumbered.
+            Grid1->setText(at, 0, QString::number(at - kTitleRows + 1));
             const QStringList cells = billing::billSummaryCells(row);
             for (int i = 0; i < cells.size(); ++i) Grid1->setText(at, i + 1, cells[i]);
             Grid1->setCellStyle(at, 1, {true});
             Grid1->setCellStyle(at, 3, {true, kBranchColour});
             Grid1->setCellStyle(at, 4, {true, kGroupColour});
         }
+        Grid1->setDisplayFormat(0, 0);
         for (int column = kFirstAmount; column < kColumns; ++column) Grid1->setDisplayFormat(column, 2);
         Grid1->setRowCount(Grid1->rowCount() + kEmptyRowsBelow);
         ShowGridTotal();
-        for (int column = 1; column < kColumns; ++column) Grid1->fitColumn(column);
+        for (int column = 0; column < kColumns; ++column) Grid1->fitColumn(column);
     });
 }
 

@@ -199,9 +199,9 @@ TEST(BillSummaryWindow, ShowFillsTheGridWithTheHeadingsStylesAndTheTotalOfTheSho
         "|Test Commodities Ltd||||||||||||",
         "|Bill Summary Report - MCX - From 01-04-2024 To 01-04-2024||||||||||||",
         "|Client|Client Name|Branch|Group Client|Gross Amt|Brokerage|VAT on Brok|Trxn. Tax|VAT on Trxn.|CTT|VAT on CTT|Debit|Credit",
-        "|A001|Ravi Traders|B1|G1|-50.00|5.00|0.90|1.00|0.18|0.00|0.00|0.00|40.00",
-        "|A001|Ravi Traders|B1|G1|100.00|10.00|1.80|2.00|0.36|3.00|0.54|120.50|0.00",
-        "|B002|Sita Metals|**Not Def**|**Not Def**||||0.00|0.00|0.00|0.00|0.00|0.00",
+        "1|A001|Ravi Traders|B1|G1|-50.00|5.00|0.90|1.00|0.18|0.00|0.00|0.00|40.00",
+        "2|A001|Ravi Traders|B1|G1|100.00|10.00|1.80|2.00|0.36|3.00|0.54|120.50|0.00",
+        "3|B002|Sita Metals|**Not Def**|**Not Def**||||0.00|0.00|0.00|0.00|0.00|0.00",
         "|||||||||||||", "|||||||||||||", "|||||||||||||", "|||||||||||||",
         "|TOTAL : -||||50|15|2.7|3|0.54|3|0.54|120.5|40",
     };
@@ -224,7 +224,7 @@ TEST(BillSummaryWindow, ShowFillsTheGridWithTheHeadingsStylesAndTheTotalOfTheSho
     EXPECT_EQ(g->displayText(10, 12), "120.5");
     EXPECT_EQ(g->displayText(3, 5), "-50.00");
 
-    // No bills: the headings, four empty rows and totals of 0.
+    // No bills: the headings, four empty rows and totals of 0, nothing numbered.
     t.w->Text1->setText("01-05-2024");
     t.w->Text3->setText("01-05-2024");
     t.w->Show();
