@@ -45,47 +45,68 @@ QString selectList(const ColumnValues& columns) {
 
 enum class Part { Period, FirstDayBf };
 
+// The summary's keys in the order it is shown, as the position rows name them: the client (or the user id)
+// first, the price, branch and group last. The position rows are told apart by these and a few more, so one sort
+// of the position rows in this order serves both levels.
+QStringList summaryKeys(const SummaryOptions& o) {
+    QStringList keys;
+    if (o.kind == SummaryKind::ClientWise) keys << "CODE" << "NAME";
+    if (o.kind == SummaryKind::UserIdWise) keys << "USERID";
+    return keys << "SYMBOL" << "EXPIRYDATE" << "EXCHANGE" << "STRIKEPRICE" << "OPTIONTYPE" << "CLOSE_RATE"
+                << "SBRANCH" << "GROUPCLIENT";
+}
+
 // One set of position rows: a group of legs a client, contract, price, user id, multiplier and series. The legs
 // are summed first by what tells them apart on the legs alone (the contract as named, the status and the side
 // among them), into the three sums every figure is made of; the client's account, the closing price and the
-// market lot are joined to those few sums, and each figure is worked out from them. A leg's figure is its
-// quantity or its quantity times price, times values its group shares, so the figures are the legs' own, digit
-// for digit.
+// market lot are joined to those few sums. A group shares its multipliers and its price, so each figure is a
+// few sums of the legs' quantities and quantities times price, times those shared values: the same figure,
+// digit for digit, as summing the legs' own products. The groups are summed over windows of the rows sorted in
+// the summary's order rather than hashed: the sums of one group at a time are kept, not those of every group.
 QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part) {
     const bool firstDay = part == Part::FirstDayBf;
     // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
     const bool factorAsStored = !firstDay && o.includeBfCf;
-    const QString m = "l.MULTIPLIER", m1 = "COALESCE(l.MULTI1, 1)";
-    const QString close = "COALESCE(cp.CLOSPRICE, 0)";
-    const QString bought = "CASE WHEN l.SIDE > 0 THEN %1 ELSE 0 END", sold = "CASE WHEN l.SIDE < 0 THEN %1 ELSE 0 END";
-    const QString value = "l.W * " + m + " * " + m1;
+    const QString m = "x.MULTIPLIER", m1 = "x.M1";
+    const auto sum = [](const QString& of) { return "sum(" + of + ") OVER w"; };
+    const auto count = [](const QString& where) { return "count(*) FILTER (WHERE " + where + ") OVER w"; };
+    // A sum of the legs' values times an empty multiplier is empty, but the legs left out of it count as 0.
+    const auto times = [&m](const QString& sum, const QString& factors, const QString& legsOutside) {
+        return "CASE WHEN " + m + " IS NULL THEN CASE WHEN " + legsOutside + " THEN 0 END ELSE " + sum + " * " +
+               factors + " END";
+    };
+    const QString legs = "count(*) OVER w";
     const ColumnValues columns{
-        {"CODE", "l.CLIENTCODE"},
-        {"NAME", "COALESCE(pm.PAR_NAME, '')"},
-        {"SYMBOL", "l.SYMBOL"},
-        {"EXPIRYDATE", "l.EXPIRYDATE"},
-        {"EXCHANGE", "l.EXCHANGE"},
-        {"PURQTY", "sum(" + bought.arg("l.Q") + ")"},
-        {"PUR_VALUE", "sum(" + bought.arg(value) + ")"},
-        {"SALEQTY", "sum(" + sold.arg("-l.Q") + ")"},
-        {"SALE_VALUE", "abs(sum(" + sold.arg(value) + "))"},
-        {"NET_QTY", "sum(l.Q)"},
-        {"NET_VALUE", "sum(-l.W * " + m + ")"},
-        {"AVGRATE", "COALESCE(round(abs(sum(l.W)) / NULLIF(abs(sum(l.Q)), 0), 4), 0)"},
-        {"CLOSE_RATE", close},
+        {"CODE", "x.CODE"},
+        {"NAME", "x.NAME"},
+        {"SYMBOL", "x.SYMBOL"},
+        {"EXPIRYDATE", "x.EXPIRYDATE"},
+        {"EXCHANGE", "x.EXCHANGE"},
+        {"PURQTY", sum("CASE WHEN x.SIDE > 0 THEN x.Q ELSE 0 END")},
+        {"PUR_VALUE", times(sum("CASE WHEN x.SIDE > 0 THEN x.W ELSE 0 END"), m + " * " + m1,
+                            count("x.SIDE > 0") + " < " + legs)},
+        {"SALEQTY", sum("CASE WHEN x.SIDE < 0 THEN -x.Q ELSE 0 END")},
+        {"SALE_VALUE", "abs(" + times(sum("CASE WHEN x.SIDE < 0 THEN x.W ELSE 0 END"), m + " * " + m1,
+                                      count("x.SIDE < 0") + " < " + legs) + ")"},
+        {"NET_QTY", sum("x.Q")},
+        {"NET_VALUE", "-" + sum("x.W") + " * " + m},
+        {"AVGRATE", "COALESCE(round(abs(" + sum("x.W") + ") / NULLIF(abs(" + sum("x.Q") + "), 0), 4), 0)"},
+        {"CLOSE_RATE", "x.CLOSE_RATE"},
         // An option is never valued at a closing price.
-        {"MTM", "sum(l.Q * CASE WHEN l.STRIKEPRICE = 0 THEN " + close + " ELSE 0 END * " + m + " * " + m1 +
-                    ") - sum(" + value + ") - sum(COALESCE(l.B, 0))"},
+        {"MTM", sum("x.Q") + " * CASE WHEN x.STRIKEPRICE = 0 THEN x.CLOSE_RATE ELSE 0 END * " + m + " * " + m1 +
+                    " - " + sum("x.W") + " * " + m + " * " + m1 + " - COALESCE(" + sum("x.B") + ", 0)"},
         // A group's legs are all bought or all sold: their absolute quantities times price are W or -W.
         {"TURNOVER", firstDay ? QString("0::numeric")
-                              : "sum(CASE WHEN l.TRADESTATUS = '11' THEN CASE WHEN l.SIDE < 0 THEN -l.W ELSE l.W END * " +
-                                    m + " ELSE 0 END)"},
-        {"USERID", "l.USERID"},
-        {"brok", "sum(l.B)"},
-        {"BRANCHIND", "pm.BRANCHIND"},
-        {"GROUPCLIENT", "pm.GROUPCLIENT"},
-        {"STRIKEPRICE", "l.STRIKEPRICE"},
-        {"OPTIONTYPE", "l.OPTIONTYPE"},
+                              : times(sum("CASE WHEN x.TRADESTATUS = '11' THEN CASE WHEN x.SIDE < 0 THEN -x.W ELSE"
+                                          " x.W END ELSE 0 END"),
+                                      m, count("x.TRADESTATUS = '11'") + " < " + legs)},
+        {"USERID", "x.USERID"},
+        {"brok", sum("x.B")},
+        {"BRANCHIND", "x.BRANCHIND"},
+        {"SBRANCH", "x.SBRANCH"},
+        {"GROUPCLIENT", "x.GROUPCLIENT"},
+        {"STRIKEPRICE", "x.STRIKEPRICE"},
+        {"OPTIONTYPE", "x.OPTIONTYPE"},
     };
 
     const QString from1 = v.date("dateFrom", o.dateFrom);
@@ -121,59 +142,68 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
 
     const QString legKeys = "t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.SECURITYNAME, t.USERID, t.MULTIPLIER,"
                             " t.MULTI1, t.STRIKEPRICE, t.OPTIONTYPE, t.TRADESTATUS";
-    const QString legs = "SELECT " + legKeys + ", sign(t.TRN_QTY) AS SIDE, sum(t.TRN_QTY) AS Q,"
-                         " sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum(t.TRN_BROK) AS B FROM " + s.table("COTRNMAST") +
-                         " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys + ", SIDE";
+    // The quantity and the brokerage have four places (numeric(15,4), numeric(16,4)): summed as whole ten
+    // thousandths they are the same sums, made more cheaply than numeric sums.
+    const QString legSums = "SELECT " + legKeys + ", sign(t.TRN_QTY) AS SIDE, sum((t.TRN_QTY * 10000)::int8) *"
+                            " 0.0001 AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum((t.TRN_BROK * 10000)::int8) * 0.0001"
+                            " AS B FROM " + s.table("COTRNMAST") + " t WHERE " + legWhere.join(" AND ") + " GROUP BY " +
+                            legKeys + ", SIDE";
     // One market lot a contract (the latest entered), so that no leg counts twice.
-    const QString from =
-        "(" + legs + ") l LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
+    const QString joined =
+        "SELECT l.*, l.CLIENTCODE AS CODE, pm.PAR_NAME, COALESCE(pm.PAR_NAME, '') AS NAME, pm.BRANCHIND,"
+        " COALESCE(NULLIF(pm.BRANCHIND, ''), 'BL') AS SBRANCH, pm.GROUPCLIENT, cp.CLOSPRICE,"
+        " COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE, ct.MKTLOT, COALESCE(l.MULTI1, 1) AS M1 FROM (" + legSums + ") l"
+        " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
         " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND cp.STRIKEPRICE = l.STRIKEPRICE"
         " AND cp.OPTIONTYPE = l.OPTIONTYPE"
         " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
         s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = l.EXCHANGE AND"
-        " ct.CONTNAME = l.SECURITYNAME";
-    const QStringList groups{"l.CLIENTCODE",   "pm.PAR_NAME",    "l.SYMBOL",      "l.EXPIRYDATE", "l.EXCHANGE",
-                             "ct.MKTLOT",      "cp.CLOSPRICE",   "l.USERID",      m,              factorAsStored ? "l.MULTI1" : m1,
-                             "pm.BRANCHIND",   "pm.GROUPCLIENT", "l.STRIKEPRICE", "l.OPTIONTYPE"};
-    return "SELECT " + selectList(columns) + " FROM " + from + " WHERE " + where.join(" AND ") + " GROUP BY " +
-           groups.join(", ");
+        " ct.CONTNAME = l.SECURITYNAME WHERE " + where.join(" AND ");
+    // The summary's keys first, then the rest of what tells a group apart.
+    QStringList group;
+    for (const QString& key : summaryKeys(o)) group << "x." + key;
+    group << "x.CODE" << "x.PAR_NAME" << "x.SYMBOL" << "x.EXPIRYDATE" << "x.EXCHANGE" << "x.MKTLOT" << "x.CLOSPRICE"
+          << "x.USERID" << m << (factorAsStored ? "x.MULTI1" : m1) << "x.BRANCHIND" << "x.GROUPCLIENT"
+          << "x.STRIKEPRICE" << "x.OPTIONTYPE";
+    group.removeDuplicates();
+    return "SELECT * FROM (SELECT " + selectList(columns) + ", row_number() OVER w AS RN FROM (" + joined +
+           ") x WINDOW w AS (PARTITION BY " + group.join(", ") + ")) g WHERE g.RN = 1";
 }
 
 QString summaryOf(const SummaryOptions& o, const QString& positions) {
-    const QString branch = "COALESCE(NULLIF(p.\"BRANCHIND\", ''), 'BL')";
+    const QString over = " OVER k";
     const QString code = o.kind == SummaryKind::ClientWise   ? QString("p.\"CODE\"")
                          : o.kind == SummaryKind::UserIdWise ? QString("p.\"USERID\"")
                                                              : QString("''::text");
     const QString name = o.kind == SummaryKind::ClientWise ? QString("p.\"NAME\"") : QString("''::text");
+    const auto sum = [&over](const QString& column) { return "sum(p.\"" + column + "\")" + over; };
     const ColumnValues columns{
         {"CODE", code},
         {"NAME", name},
         {"SYMBOL", "p.\"SYMBOL\""},
         {"EXPIRYDATE", "p.\"EXPIRYDATE\""},
         {"EXCHANGE", "p.\"EXCHANGE\""},
-        {"PURQTY", "sum(p.\"PURQTY\")"},
-        {"PUR_VALUE", "sum(p.\"PUR_VALUE\")"},
-        {"SALEQTY", "sum(p.\"SALEQTY\")"},
-        {"SALE_VALUE", "sum(p.\"SALE_VALUE\")"},
-        {"NET_QTY", "sum(p.\"NET_QTY\")"},
-        {"NET_VALUE", "sum(p.\"NET_VALUE\")"},
-        {"AVGRATE", "CASE WHEN sum(p.\"NET_QTY\") = 0 THEN 0 ELSE round(abs(sum(p.\"AVGRATE\")), 4) END"},
+        {"PURQTY", sum("PURQTY")},
+        {"PUR_VALUE", sum("PUR_VALUE")},
+        {"SALEQTY", sum("SALEQTY")},
+        {"SALE_VALUE", sum("SALE_VALUE")},
+        {"NET_QTY", sum("NET_QTY")},
+        {"NET_VALUE", sum("NET_VALUE")},
+        {"AVGRATE", "CASE WHEN " + sum("NET_QTY") + " = 0 THEN 0 ELSE round(abs(" + sum("AVGRATE") + "), 4) END"},
         {"CLOSE_RATE", "p.\"CLOSE_RATE\""},
-        {"MTM", "sum(p.\"MTM\")"},
-        {"TURNOVER", "sum(p.\"TURNOVER\")"},
-        {"brok", "sum(p.\"brok\")"},
-        {"branchind", branch},
+        {"MTM", sum("MTM")},
+        {"TURNOVER", sum("TURNOVER")},
+        {"brok", sum("brok")},
+        {"branchind", "p.\"SBRANCH\""},
         {"groupclient", "p.\"GROUPCLIENT\""},
         {"strikeprice", "p.\"STRIKEPRICE\""},
         {"optiontype", "p.\"OPTIONTYPE\""},
     };
-    QStringList groups;
-    if (o.kind != SummaryKind::Consolidated) groups << code;
-    if (o.kind == SummaryKind::ClientWise) groups << name;
-    groups << "p.\"SYMBOL\"" << "p.\"EXPIRYDATE\"" << "p.\"EXCHANGE\"" << "p.\"CLOSE_RATE\"" << branch
-           << "p.\"GROUPCLIENT\"" << "p.\"STRIKEPRICE\"" << "p.\"OPTIONTYPE\"";
-    return "SELECT " + selectList(columns) + " FROM (" + positions + ") p GROUP BY " + groups.join(", ");
+    QStringList keys;
+    for (const QString& key : summaryKeys(o)) keys << "p.\"" + key + "\"";
+    return "SELECT * FROM (SELECT " + selectList(columns) + ", row_number()" + over + " AS KN FROM (" + positions +
+           ") p WINDOW k AS (PARTITION BY " + keys.join(", ") + ")) q WHERE q.KN = 1";
 }
 
 }  // namespace
