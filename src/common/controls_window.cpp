@@ -1,5 +1,7 @@
 #include "common/controls_window.h"
 
+#include "common/date_format.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -82,7 +84,7 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
 QDateEdit* datePicker(QWidget* parent, const QString& name) {
     auto* picker = new QDateEdit(QDate::currentDate(), parent);
     picker->setObjectName(name);
-    picker->setDisplayFormat("dd-MM-yyyy");
+    picker->setDisplayFormat(kDateFormat.toString());
     picker->setCalendarPopup(true);
     return picker;
 }

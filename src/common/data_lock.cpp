@@ -1,5 +1,6 @@
 #include "common/data_lock.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -93,9 +94,9 @@ std::vector<ExchangeDay> daysOf(const QString& exchange, const QDate& from, cons
 QString runLabel(const Session& s, const std::vector<ExchangeDay>& days, const QString& runName) {
     QString label = runName;
     if (!days.empty()) {
-        label += " of " + days.front().exchange + " " + days.front().day.toString("dd-MM-yyyy");
+        label += " of " + days.front().exchange + " " + days.front().day.toString(kDateFormat);
         if (days.size() > 1 && days.back().exchange == days.front().exchange)
-            label += " to " + days.back().day.toString("dd-MM-yyyy");
+            label += " to " + days.back().day.toString(kDateFormat);
     }
     if (!s.LoginUserId.isEmpty()) label += " by " + s.LoginUserId;
     if (!s.MachineIp.isEmpty()) label += " at " + s.MachineIp;

@@ -1,5 +1,6 @@
 #include "common/db_helpers.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -69,7 +70,7 @@ QDate ServerDate(const Session& s) { return s.con3.scalar("SELECT current_date")
 QDate ParseDate(const Session& s, const QString& text) { return ParseDateFmt(s, text, "dd-mm-yyyy"); }
 
 QVariant DateOrNull(const QString& ddmmyyyy) {
-    const QDate date = QDate::fromString(ddmmyyyy.trimmed(), "dd-MM-yyyy");
+    const QDate date = QDate::fromString(ddmmyyyy.trimmed(), kDateFormat);
     return date.isValid() ? QVariant(date) : QVariant();
 }
 

@@ -1,5 +1,6 @@
 #include "common/form_fields.h"
 
+#include "common/date_format.h"
 #include "common/text_report.h"
 #include "platform/report/number_format.h"
 
@@ -24,7 +25,7 @@ QString formDate(const QDate& date) {
     int month = 0;
     int day = 0;
     date.getDate(&year, &month, &day);
-    if (year < 1 || year > 9999) return date.toString(QStringLiteral("dd-MM-yyyy"));
+    if (year < 1 || year > 9999) return date.toString(kDateFormat);
     // Digit by digit: a format string is read anew on every call, and a run writes a date on every page.
     const char16_t text[] = {char16_t(u'0' + day / 10), char16_t(u'0' + day % 10), u'-', char16_t(u'0' + month / 10),
                              char16_t(u'0' + month % 10), u'-', char16_t(u'0' + year / 1000),

@@ -1,5 +1,6 @@
 #include "common/master_form_window.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -52,7 +53,7 @@ DateBox::DateBox(Session& s, QWidget* parent) : QLineEdit(parent), s_(s) {
 
 QDate DateBox::date() const {
     const QString normal = normaliseDateText(text());
-    return isDateText(normal) ? QDate::fromString(normal, "dd-MM-yyyy") : QDate();
+    return isDateText(normal) ? QDate::fromString(normal, kDateFormat) : QDate();
 }
 
 DateBox* NewDateBox(Session& s, QWidget* parent, const QString& name) {
@@ -61,7 +62,7 @@ DateBox* NewDateBox(Session& s, QWidget* parent, const QString& name) {
     return box;
 }
 
-void DateBox::setDate(const QDate& date) { setText(date.toString("dd-MM-yyyy")); }
+void DateBox::setDate(const QDate& date) { setText(date.toString(kDateFormat)); }
 
 void DateBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
