@@ -1,6 +1,7 @@
 #include "accounts/agewise_list.h"
 
 #include "accounts/ledger_query.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -18,7 +19,7 @@ namespace {
 
 const QString kDebtorsGroup = QStringLiteral("Sundry Debtors/Creditors");
 
-QDate dateOf(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+QDate dateOf(const QString& text) { return QDate::fromString(text, kDateFormat); }
 
 QString filterCondition(SqlParams& p, const AgeListFields& f, const QString& balance) {
     if (f.filterValue.isEmpty()) return {};

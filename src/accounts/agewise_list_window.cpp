@@ -1,6 +1,7 @@
 #include "accounts/agewise_list_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -22,8 +23,6 @@
 namespace tarvex {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
     auto* o = new QRadioButton(caption, parent);

@@ -1,6 +1,7 @@
 #include "accounts/balance_confirmation.h"
 
 #include "accounts/ledger_query.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -23,7 +24,7 @@ Decimal filterAmount(const QString& text) {
 Outcome<report::Report> ShowBalConf(Session& s, const BalConfFields& f, const QString& exchange) {
     if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange}))
         return Refusal{"Parameters of the exchange " + exchange + " are missing!", "Validate", MsgIcon::Information};
-    const QDate asOn = QDate::fromString(f.asOn, "dd-MM-yyyy");
+    const QDate asOn = QDate::fromString(f.asOn, kDateFormat);
     // The balance up to the as-on date is the opening of the next day: every exchange, every kind of row,
     // from the day totals.
     LedgerSelection sel;

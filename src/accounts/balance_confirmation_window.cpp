@@ -1,6 +1,7 @@
 #include "accounts/balance_confirmation_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -127,7 +128,7 @@ BalConf::BalConf(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void BalConf::load() {
-    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    const QString today = QDate::currentDate().toString(kDateFormat);
     Text1->setText(today);
     Text2->setText(today);
     // Neither list imposes an order of its own; by text here so that it stays the same.

@@ -1,5 +1,6 @@
 #include "accounts/cheque_books.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -134,9 +135,9 @@ Outcome<int> SaveChequeLeaves(Session& s, const std::vector<ChequeLeafEdit>& row
         const QString name = row.name.trimmed();
         const QString date = row.issueDate.trimmed();
         if (name == row.shown.name.trimmed() && date == row.shown.issueDate) continue;
-        const QVariant newDate = date.isEmpty() ? QVariant() : QVariant(QDate::fromString(date, "dd-MM-yyyy"));
+        const QVariant newDate = date.isEmpty() ? QVariant() : QVariant(QDate::fromString(date, kDateFormat));
         const QVariant shownDate =
-            row.shown.issueDate.isEmpty() ? QVariant() : QVariant(QDate::fromString(row.shown.issueDate, "dd-MM-yyyy"));
+            row.shown.issueDate.isEmpty() ? QVariant() : QVariant(QDate::fromString(row.shown.issueDate, kDateFormat));
         // Written only over what the user saw: a leaf another workstation changed since then is not overwritten.
         const int changed = s.con3.execAffected(
             "UPDATE " + s.table("CHEQUEFILE") + " SET NAME = $2::text, ISSDATE = $3::date WHERE ROW_ID = $1::bigint"

@@ -1,6 +1,7 @@
 #include "accounts/cheque_books_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
 #include "common/registered_window.h"
@@ -110,7 +111,7 @@ chqfile::chqfile(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     DTPicker1Ticked->setObjectName("DTPicker1Ticked");
     DTPicker1 = new QDateEdit(QDate::currentDate(), this);
     DTPicker1->setObjectName("DTPicker1");
-    DTPicker1->setDisplayFormat("dd-MM-yyyy");
+    DTPicker1->setDisplayFormat(kDateFormat.toString());
     DTPicker1->setEnabled(false);
     Text1 = textBox(this, "Text1");
     Command1 = captionButton(this, "Command1", "&View");

@@ -2,6 +2,7 @@
 
 #include "accounts/cheque_layout.h"
 #include "common/amount_words.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/form_writer.h"
 #include "platform/db.h"
@@ -197,7 +198,7 @@ Outcome<std::vector<ChequeLine>> ListChequeLines(Session& s, const ChequeListFil
                  " AND ($3::text IS NULL OR A.BANKCASHCD = $3::text) AND ($4::text IS NULL OR A.CLIENTCODE = $4::text)"
                  " AND ($5::numeric IS NULL OR A.CHQNO BETWEEN $5::numeric AND $6::numeric)"
                  " AND COALESCE(A.CHQPRINT, 'N') = $7::text ORDER BY A.CHQNO, A.ROW_ID",
-             {QDate::fromString(f.date.trimmed(), "dd-MM-yyyy"), f.exchange, f.bankCode.trimmed(),
+             {QDate::fromString(f.date.trimmed(), kDateFormat), f.exchange, f.bankCode.trimmed(),
               f.clientCode.trimmed(), from, to, f.reprint ? "Y" : "N"})) {
         ChequeLine l;
         l.rowId = r.integer("ROW_ID");
@@ -228,7 +229,7 @@ bool ChequeTypeHasLayout(Session& s, const QString& chequeType) {
 
 Outcome<int> PrintCheques(Session& s, const ChequePrintRequest& r, const ChequePrintDialogs& dialogs) {
     if (std::optional<Refusal> refused = dateRefusal(r.date)) return *refused;
-    const QDate date = QDate::fromString(r.date.trimmed(), "dd-MM-yyyy");
+    const QDate date = QDate::fromString(r.date.trimmed(), kDateFormat);
     const bool cheques = r.route == ChequeRoute::Cheque;
     const bool textRoute = !r.windowsPrint;
 

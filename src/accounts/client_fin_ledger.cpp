@@ -1,6 +1,7 @@
 #include "accounts/client_fin_ledger.h"
 
 #include "accounts/ledger_query.h"
+#include "common/date_format.h"
 #include "common/lookups.h"
 #include "common/voucher_numbers.h"
 #include "platform/session.h"
@@ -55,8 +56,8 @@ LineOrder orderOf(const QString& item) {
     return LineOrder::Date;
 }
 
-QDate dayOf(const QString& text) { return QDate::fromString(text, QStringLiteral("dd-MM-yyyy")); }
-QString dayText(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+QDate dayOf(const QString& text) { return QDate::fromString(text, kDateFormat); }
+QString dayText(const QDate& d) { return d.toString(kDateFormat); }
 
 bool opensOnClick(const LedgerQueryLine& l) {
     return l.trnType == QLatin1String("V") || l.billNo.startsWith(QLatin1String("DLYMTM")) ||

@@ -3,6 +3,7 @@
 #include "accounts/financial_ledger.h"
 #include "accounts/voucher_entry_window.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -336,8 +337,8 @@ void ClFinLed_New::Command2_Click() {
         checkClient();
         FixDateBox(s_, Text11);
         FixDateBox(s_, Text12);
-        const QDate from = QDate::fromString(Text11->text(), "dd-MM-yyyy");
-        const QDate to = QDate::fromString(Text12->text(), "dd-MM-yyyy");
+        const QDate from = QDate::fromString(Text11->text(), kDateFormat);
+        const QDate to = QDate::fromString(Text12->text(), kDateFormat);
         // FixDateBox has said "Invalid Date" already; a ledger cannot be built from such a text.
         if (!from.isValid() || !to.isValid()) return;
         if (to < from) return refuse("Invalid Date Range!", Text12);

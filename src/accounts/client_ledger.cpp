@@ -2,6 +2,7 @@
 
 #include "accounts/opening_balances.h"
 #include "accounts/postings.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
@@ -79,7 +80,7 @@ void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const 
     const QDate today = ServerDate(s);
     const std::optional<OpeningCharge> charge = openingChargeOf(s, branch, exchange);
     if (!charge) return;
-    const int running = NextBillNo(s, "JV", today.toString("dd-MM-yyyy"));
+    const int running = NextBillNo(s, "JV", today.toString(kDateFormat));
     const QString voucherNo = QString("JV%1-%2").arg(running).arg(today.toString("ddMM"));
     const long long controlNo = NextSequence(s);
 

@@ -2,6 +2,7 @@
 
 #include "accounts/bank_book_window.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kGridRows = 14;
 
 // A date box's date; none when it is empty or holds no date.
-QDate boxDate(const QLineEdit* box) { return QDate::fromString(box->text(), "dd-MM-yyyy"); }
+QDate boxDate(const QLineEdit* box) { return QDate::fromString(box->text(), kDateFormat); }
 
 void setNumberCell(QTableWidget* grid, int row, int column, const Decimal& amount) {
     setCell(grid, row, column, amount.toText(2));
@@ -202,7 +203,7 @@ void Compliance_ledger::fillGrid(const std::vector<ComplianceRow>& rows) {
         const ComplianceRow& r = rows[static_cast<size_t>(i)];
         setCell(Grid1, i, 0, r.exchange);
         setCell(Grid1, i, 1, r.code);
-        setCell(Grid1, i, 2, r.date.isValid() ? r.date.toString("dd-MM-yyyy") : QString());
+        setCell(Grid1, i, 2, r.date.isValid() ? r.date.toString(kDateFormat) : QString());
         setCell(Grid1, i, 3, r.name);
         setNumberCell(Grid1, i, 4, r.balance);
         setNumberCell(Grid1, i, 5, r.margin);

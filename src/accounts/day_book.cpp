@@ -1,5 +1,6 @@
 #include "accounts/day_book.h"
 
+#include "common/date_format.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -37,7 +38,7 @@ Layout DayBookRp(const DayBookOptions& o) {
     l.cpi = 12;
     l.linesPerPage = 60;
     l.width = 132;
-    const QString title = "Day Book of " + o.date.toString("dd-MM-yyyy") + " (" + o.exchange + ")";
+    const QString title = "Day Book of " + o.date.toString(kDateFormat) + " (" + o.exchange + ")";
     l.pageHeader = {
         Line{Field::text(title, 30, 72).centred().strong(), Field::pageNumber(112, 20).right()},
         Line{Field::fill('-', 0, 132)},

@@ -2,6 +2,7 @@
 
 #include "accounts/postings.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/text_report.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
@@ -79,7 +80,7 @@ Outcome<QStringList> ReleaseDayVouchers(Session& s, const QString& exchange, con
     if (lines.empty())
         return Refusal{"No unposted voucher of this date, type and exchange is left to release.", "Validate",
                        MsgIcon::Exclamation};
-    const QString dateText = date.toString("dd-MM-yyyy");
+    const QString dateText = date.toString(kDateFormat);
     const QString suffix = "-" + date.toString("ddMM");
     const bool journal = type == "JV";
     QStringList ids, numbers;

@@ -2,6 +2,7 @@
 
 #include "accounts/day_voucher_release.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/exchange_params.h"
@@ -73,7 +74,7 @@ Vourel::Vourel(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid1, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
     Text1->installEventFilter(this);
-    Text1->setText(QDate::currentDate().toString("dd-MM-yyyy"));
+    Text1->setText(QDate::currentDate().toString(kDateFormat));
     RunShowingDbError(s_, [this] {
         const QString defaultExchange = GetDefaultExchange(s_);
         Combo1->addItems(DayReleaseExchanges(defaultExchange, s_.exchange));
@@ -108,7 +109,7 @@ void Vourel::emptyGrid() {
 
 void Vourel::show_vou() {
     Command1->setEnabled(!Check1->isChecked());
-    const QDate date = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    const QDate date = QDate::fromString(Text1->text(), kDateFormat);
     if (!Check1->isChecked() && !date.isValid()) {
         s_.ui().message("Invalid Date", "", MsgIcon::None);
         return;
@@ -133,12 +134,12 @@ void Vourel::pick(int row) {
     if (rowId.isEmpty()) return;
     RunShowingDbError(s_, [&] {
         const QDate date = DayVoucherLineDate(s_, rowId.toLongLong());
-        Text1->setText(date.toString("dd-MM-yyyy"));
+        Text1->setText(date.toString(kDateFormat));
     });
 }
 
 void Vourel::Release() {
-    const QDate date = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    const QDate date = QDate::fromString(Text1->text(), kDateFormat);
     if (!date.isValid()) {
         s_.ui().message("Invalid Date", "", MsgIcon::None);
         return;

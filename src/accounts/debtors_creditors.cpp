@@ -1,6 +1,7 @@
 #include "accounts/debtors_creditors.h"
 
 #include "accounts/ledger_query.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -31,7 +32,7 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     sel.clientGroup = f.clientGroup;
     sel.exchange = f.exchange;
     sel.from = kFirstLedgerDay;
-    sel.to = QDate::fromString(f.onDate, "dd-MM-yyyy");
+    sel.to = QDate::fromString(f.onDate, kDateFormat);
     // The layer leaves out "F&OMarg" and "F&OADMG" rows, and always the "Op.Bal" rows.
     sel.margin = f.includeMargin ? MarginRows::In : MarginRows::OutOfBatchLedger;
     sel.companionAccountsOut = !f.includeMargin;
@@ -62,7 +63,7 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
         "UNION ALL\n"
         "SELECT g.CLIENTCD, m.PAR_NAME, " + branch + ", 0, 0, 0, COALESCE(g.MARGIN, 0)\n  FROM " +
         s.table("FOMARGIN") + " g JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = g.CLIENTCD\n"
-        " WHERE g.WDATE = " + p.bind("marginDate", QDate::fromString(f.marginDate, "dd-MM-yyyy"), "date") +
+        " WHERE g.WDATE = " + p.bind("marginDate", QDate::fromString(f.marginDate, kDateFormat), "date") +
         accounts + andIf(q.exchangeCondition(p, "g.EXCHANGE")) + "\n"
         ") u\n GROUP BY u.PARTY_CD, u.PAR_NAME, u.BRANCHIND\nHAVING " + kept +
         (f.byAmount ? "\n ORDER BY DEBIT DESC, u.PARTY_CD" : "\n ORDER BY u.BRANCHIND, u.PARTY_CD");

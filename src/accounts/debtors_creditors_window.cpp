@@ -1,6 +1,7 @@
 #include "accounts/debtors_creditors_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -129,12 +130,12 @@ void codrcrlist::load() {
     Combo3->setCurrentIndex(-1);
     Combo4->setCurrentIndex(-1);
     // Today's date stays when the first PARA row holds no year end.
-    Text1->setText(QDate::currentDate().toString("dd-MM-yyyy"));
+    Text1->setText(QDate::currentDate().toString(kDateFormat));
     for (const Row& r : s_.con3.rows("SELECT DISTINCT GROUPLEVEL1 FROM " + s_.table("PARTYMST") +
                                      " WHERE COALESCE(GROUPLEVEL1, '') <> '' ORDER BY 1"))
         Combo1->addItem(r.text(0));
     const QDate yearEnd = s_.con3.scalar("SELECT FINYRTO FROM " + s_.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toDate();
-    if (yearEnd.isValid()) Text1->setText(yearEnd.toString("dd-MM-yyyy"));
+    if (yearEnd.isValid()) Text1->setText(yearEnd.toString(kDateFormat));
     Combo1->setCurrentText("Sundry Debtors/Creditors");
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/final_accounts.h"
 
 #include "accounts/ledger_query.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -63,7 +64,7 @@ report::ReportTable ProfitLossRows(Session& s, const ProfitLossOptions& o) {
 }
 
 QString ProfitLossTitle(const ProfitLossOptions& o) {
-    const auto text = [](const QDate& d) { return d.toString("dd-MM-yyyy"); };
+    const auto text = [](const QDate& d) { return d.toString(kDateFormat); };
     if (o.asOn) return "Profit & Loss A/c as on " + text(o.to);
     return "Profit & Loss A/c Date Range (" + text(o.from) + " - " + text(o.to) + ")";
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/trial_balance.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -28,9 +29,9 @@ QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name) 
     return box;
 }
 
-QDate dateIn(const QLineEdit* box) { return QDate::fromString(box->text().trimmed(), "dd-MM-yyyy"); }
+QDate dateIn(const QLineEdit* box) { return QDate::fromString(box->text().trimmed(), kDateFormat); }
 
-QString dateText(const QDate& date) { return date.toString("dd-MM-yyyy"); }
+QString dateText(const QDate& date) { return date.toString(kDateFormat); }
 
 DateBoxes::DateBoxes(Session& s, QWidget* window, std::vector<QLineEdit*> boxes)
     : QObject(window), s_(s), boxes_(std::move(boxes)) {

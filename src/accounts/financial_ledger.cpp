@@ -1,5 +1,6 @@
 #include "accounts/financial_ledger.h"
 
+#include "common/date_format.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -20,8 +21,8 @@ LedgerSelection selectionOf(const FinLedgerFields& f, LineKind kind, MarginRows 
     sel.subGroup = f.subGroup;
     sel.clientGroup = f.clientGroup;
     sel.exchange = f.exchange;
-    sel.from = QDate::fromString(f.from, QStringLiteral("dd-MM-yyyy"));
-    sel.to = QDate::fromString(f.to, QStringLiteral("dd-MM-yyyy"));
+    sel.from = QDate::fromString(f.from, kDateFormat);
+    sel.to = QDate::fromString(f.to, kDateFormat);
     sel.margin = margin;
     sel.ignoreOpening = f.ignoreOpening;
     sel.kind = kind;
@@ -127,7 +128,7 @@ std::vector<FinLedgerGridRow> FinLedgerGridRows(const Session& s, const FinLedge
             previous = account;
         }
         FinLedgerGridRow line{Kind::Line};
-        line.date = r.date("WDATE").toString(QStringLiteral("dd-MM-yyyy"));
+        line.date = r.date("WDATE").toString(kDateFormat);
         line.narration = r.text("NARR");
         line.billNo = r.text("BILLNO");
         line.debit = r.decimal("Debit");

@@ -1,5 +1,6 @@
 #include "accounts/financial_ledger.h"
 
+#include "common/date_format.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
 #include "platform/print_route.h"
@@ -87,8 +88,8 @@ std::vector<FinLedgerAccount> FinLedgerAccounts(const Session& s, const FinLedge
     SqlParams p;
     const QString sql = "SELECT DISTINCT p.PARTY_CD, m.EMAILNO FROM " + s.table("PARTYTRN") + " p JOIN " +
                         s.table("PARTYMST") + " m ON m.PAR_CODE = p.PARTY_CD WHERE p.WDATE BETWEEN " +
-                        p.bind("from", QDate::fromString(f.from, "dd-MM-yyyy"), "date") + " AND " +
-                        p.bind("to", QDate::fromString(f.to, "dd-MM-yyyy"), "date") +
+                        p.bind("from", QDate::fromString(f.from, kDateFormat), "date") + " AND " +
+                        p.bind("to", QDate::fromString(f.to, kDateFormat), "date") +
                         " AND COALESCE(m.EMAILNO, '') <> '' AND COALESCE(p.DEBIT, 0) + COALESCE(p.CREDIT, 0) <> 0" +
                         [&] {
                             const QString e = q.exchangeCondition(p, "p.EXCHANGE");

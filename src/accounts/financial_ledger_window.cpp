@@ -1,6 +1,7 @@
 #include "accounts/financial_ledger_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -50,7 +51,7 @@ QComboBox* dropDown(QWidget* parent, const QString& name) {
     return box;
 }
 
-QString dateText(const QDate& d) { return d.toString("dd-MM-yyyy"); }
+QString dateText(const QDate& d) { return d.toString(kDateFormat); }
 
 void styleRow(QTableWidget* grid, int row, bool bold, int points = 0, const QColor& background = {}) {
     for (int c = 1; c < grid->columnCount(); ++c) {
@@ -269,7 +270,7 @@ bool COFINLED::datesReadable() {
     for (QLineEdit* box : {Text3, Text4}) {
         if (box->text().trimmed().isEmpty()) continue;
         FixDateBox(s_, box);
-        if (!QDate::fromString(box->text(), "dd-MM-yyyy").isValid()) return false;
+        if (!QDate::fromString(box->text(), kDateFormat).isValid()) return false;
     }
     return true;
 }

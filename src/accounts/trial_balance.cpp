@@ -1,6 +1,7 @@
 #include "accounts/trial_balance.h"
 
 #include "accounts/ledger_query.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -115,8 +116,8 @@ std::pair<QDate, QDate> reportDates(const TrialBalanceOptions& o) {
 
 QString periodText(const TrialBalanceOptions& o) {
     const auto [first, last] = reportDates(o);
-    if (o.asOn || o.openingOnly) return "As On " + first.toString("dd-MM-yyyy");
-    return "From " + first.toString("dd-MM-yyyy") + " To " + last.toString("dd-MM-yyyy");
+    if (o.asOn || o.openingOnly) return "As On " + first.toString(kDateFormat);
+    return "From " + first.toString(kDateFormat) + " To " + last.toString(kDateFormat);
 }
 
 }  // namespace
@@ -195,7 +196,7 @@ void trial_exp(Session& s, const TrialBalanceOptions& o, bool print) {
 
 int TrialBalanceCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say) {
     if (args.size() != 2) return 2;
-    const QDate asOn = QDate::fromString(args[1], "dd-MM-yyyy");
+    const QDate asOn = QDate::fromString(args[1], kDateFormat);
     if (!asOn.isValid()) return 2;
     TrialBalanceOptions o = TrialStartingOptions(s);
     o.exchange = args[0];

@@ -2,6 +2,7 @@
 
 #include "accounts/voucher_import.h"
 #include "accounts/voucher_release.h"
+#include "common/date_format.h"
 #include "platform/session.h"
 
 #include <QDate>
@@ -10,7 +11,7 @@ namespace tarvex {
 
 namespace {
 
-QDate commandDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+QDate commandDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "accounts/voucher_entry.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -234,7 +235,7 @@ void Vou_Entry::open() {
     FillExchangeCombo(s_, Combo6);
     Combo6->setCurrentIndex(Combo6->findText(s_.exchange));
     EntryMode = "SAVE";
-    Text6->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+    Text6->setText(ServerDate(s_).toString(kDateFormat));
     Combo1->addItems(VoucherTypeDescriptions(s_));
     Check5->setChecked(s_.CompanyName.startsWith("M D Z"));
     Check3->setChecked(BankAcMandatory(s_, Combo6->currentText()));
@@ -565,7 +566,7 @@ void Vou_Entry::Refresh() {
         Combo1->addItems(VoucherTypeDescriptions(s_));
         Combo1->setCurrentIndex(Combo1->findText("Bank Payment Voucher"));
         voucherTypeChanged();
-        Text6->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text6->setText(ServerDate(s_).toString(kDateFormat));
     });
     Text6->setFocus();
 }

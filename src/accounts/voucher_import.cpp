@@ -1,5 +1,6 @@
 #include "accounts/voucher_import.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
@@ -117,7 +118,7 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
     for (const auto& [date, sums] : byDate)
         if (sums.first != sums.second)
             return plain(QString("%1\nThe lines dated %2 do not balance: debit %3, credit %4.")
-                             .arg(kImportFailedMessage, date.toString("dd-MM-yyyy"), sums.first.toExactText(),
+                             .arg(kImportFailedMessage, date.toString(kDateFormat), sums.first.toExactText(),
                                   sums.second.toExactText()));
     Transaction tx(s.con3);
     const long long controlNo = NextSequence(s);

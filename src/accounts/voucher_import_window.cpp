@@ -1,6 +1,7 @@
 #include "accounts/voucher_import_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -69,7 +70,7 @@ FrmVoucherImport::FrmVoucherImport(Session& s, QWidget* parent) : QDialog(parent
     connect(Command4, &QPushButton::clicked, this, &FrmVoucherImport::postimport);
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
     Text5->installEventFilter(this);
-    Text5->setText(QDate::currentDate().toString("dd-MM-yyyy"));
+    Text5->setText(QDate::currentDate().toString(kDateFormat));
     RunShowingDbError(s_, [this] {
         FillExchangeCombo(s_, Combo1);
         Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
@@ -103,7 +104,7 @@ void FrmVoucherImport::closimport() {
 
 void FrmVoucherImport::postimport() {
     std::optional<Outcome<long long>> posted;
-    const QDate entryDate = QDate::fromString(Text5->text(), "dd-MM-yyyy");
+    const QDate entryDate = QDate::fromString(Text5->text(), kDateFormat);
     if (!RunShowingDbError(s_, [&] { posted.emplace(tarvex::postimport(s_, grid_, Combo1->currentText(), entryDate)); })) {
         s_.ui().message(kImportFailedMessage, "", MsgIcon::None);
         return;

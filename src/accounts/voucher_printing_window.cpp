@@ -2,6 +2,7 @@
 
 #include "accounts/voucher_printing.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -137,7 +138,7 @@ VouPrint::VouPrint(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1->installEventFilter(this);
     EnterAsTabFilter::installOn(this);
     RunShowingDbError(s_, [this] {
-        Text1->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text1->setText(ServerDate(s_).toString(kDateFormat));
         QStringList types;
         for (const Row& r : s_.con3.rows("SELECT VOU_DES FROM " + s_.table("VOUTYPE") + " ORDER BY VOU_TYPE"))
             types << r.text(0);
@@ -154,7 +155,7 @@ bool VouPrint::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QDate VouPrint::date() const { return QDate::fromString(Text1->text(), "dd-MM-yyyy"); }
+QDate VouPrint::date() const { return QDate::fromString(Text1->text(), kDateFormat); }
 
 void VouPrint::Show() {
     if (Text1->text().isEmpty()) {

@@ -3,6 +3,7 @@
 #include "accounts/voucher_entry.h"
 #include "accounts/vouchers.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/text_report.h"
 #include "platform/db.h"
@@ -37,7 +38,7 @@ Outcome<std::vector<Row>> listedRows(Session& s, const ReleaseFilter& f) {
     if (!isAll(f.exchange)) where += " AND v.EXCHANGE = " + p.bind("exchange", f.exchange, "text");
     if (!f.voucherType.isEmpty()) where += " AND v.VOUTYPE = " + p.bind("type", f.voucherType, "text");
     if (!f.voucherDate.isEmpty()) {
-        const QDate date = QDate::fromString(f.voucherDate, "dd-MM-yyyy");
+        const QDate date = QDate::fromString(f.voucherDate, kDateFormat);
         if (!date.isValid()) return invalidDate();
         where += " AND v.VOUDATE = " + p.bind("date", date, "date");
     }
@@ -278,7 +279,7 @@ ReleaseResult ReleaseVoucherByControlNo(Session& s, const QString& exchange, con
     if (!line)
         return refused(Refusal{QString("No unreleased voucher has the control number %1 on %2 on %3.")
                                    .arg(controlNo)
-                                   .arg(date.toString("dd-MM-yyyy"), exchange),
+                                   .arg(date.toString(kDateFormat), exchange),
                                "Validate", MsgIcon::Exclamation});
     const auto voucher = SelectVoucherLine(s, line->integer("ROW_ID"));
     if (!voucher) return refused(goneMeanwhile());

@@ -2,6 +2,7 @@
 
 #include "accounts/voucher_entry.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -191,7 +192,7 @@ void Vou_Rel::clearSelection() {
 }
 
 void Vou_Rel::showSelection() {
-    Text3->setText(selected_.date.toString("dd-MM-yyyy"));
+    Text3->setText(selected_.date.toString(kDateFormat));
     Text4->setText(selected_.code);
     Text6->setText(selected_.bankCash);
     if (selected_.complete()) Text5->setText(selected_.exchange);
@@ -216,7 +217,7 @@ void Vou_Rel::Show() {
         if (row >= Grid1->rowCount()) Grid1->setRowCount(row + 1);
         if (row > 0 && l.controlNo != previous) colour = colour == first ? second : first;
         previous = l.controlNo;
-        const QStringList cells{"",        l.type,   l.date.toString("dd-MM-yyyy"), l.code,
+        const QStringList cells{"",        l.type,   l.date.toString(kDateFormat), l.code,
                                 l.name,    l.narration, l.chequeNo,                 l.debit,
                                 l.credit,  l.userId, QString::number(l.rowId),      l.branch,
                                 l.acNo};

@@ -3,6 +3,7 @@
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_search.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
 #include "platform/session.h"
@@ -33,7 +34,7 @@ VouEditNew::VouEditNew(Session& s, Vou_Entry* entry, QWidget* parent) : QDialog(
     Combo2->setObjectName("Combo2");
     DTP1 = new QDateEdit(QDate::currentDate(), this);
     DTP1->setObjectName("DTP1");
-    DTP1->setDisplayFormat("dd-MM-yyyy");
+    DTP1->setDisplayFormat(kDateFormat.toString());
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
     Combo1->addItems(VoucherSearchTypes());
@@ -104,7 +105,7 @@ void VouEditNew::pick(int row, int column) {
     const QString controlNo = cellText(FGrid1, row, kControlNoColumn);
     if (controlNo.isEmpty() || !entry_) return;
     const QString number = cellText(FGrid1, row, 4);
-    entry_->vouedit(number, controlNo.toLongLong(), DTP1->date().toString("dd-MM-yyyy"), number, !Check1->isChecked(),
+    entry_->vouedit(number, controlNo.toLongLong(), DTP1->date().toString(kDateFormat), number, !Check1->isChecked(),
                     Combo2->currentText());
     accept();
 }

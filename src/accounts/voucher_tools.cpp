@@ -2,6 +2,7 @@
 
 #include "accounts/postings.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/error_reporter.h"
 #include "common/voucher_numbers.h"
@@ -161,7 +162,7 @@ bool copyRefused(Session& s, const VoucherCopyRequest& r) {
         }
     }
     for (const QString& date : {r.existingDate, r.newDate}) {
-        if (!QDate::fromString(date, "dd-MM-yyyy").isValid()) {
+        if (!QDate::fromString(date, kDateFormat).isValid()) {
             s.ui().message("Invalid Date", "Validate", MsgIcon::Information);
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "accounts/voucher_tools.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
@@ -37,7 +38,7 @@ void addLabelled(QGridLayout* grid, QWidget* parent, const QString& label, QWidg
     grid->addWidget(field, row, column + 1);
 }
 
-QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+QDate typedDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
 
 // Every exchange, then "ALL", chosen.
 void listExchangesWithAll(Session& s, QComboBox* box) {
@@ -48,7 +49,7 @@ void listExchangesWithAll(Session& s, QComboBox* box) {
 
 // The counting windows' opening: today in both date boxes, every exchange and voucher type with "ALL" chosen.
 void openCountSelection(Session& s, QLineEdit* from, QLineEdit* to, QComboBox* exchanges, QComboBox* types) {
-    const QString today = ServerDate(s).toString("dd-MM-yyyy");
+    const QString today = ServerDate(s).toString(kDateFormat);
     from->setText(today);
     to->setText(today);
     listExchangesWithAll(s, exchanges);
@@ -158,9 +159,9 @@ Vou_Log::Vou_Log(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     for (QLineEdit* box : {Text1, Text2}) TypeUpperCase(box);
     RunShowingDbError(s_, [this] {
         const QDate first = FirstLoggedVoucherDate(s_);
-        if (first.isValid()) Text1->setText(first.toString("dd-MM-yyyy"));
+        if (first.isValid()) Text1->setText(first.toString(kDateFormat));
     });
-    if (s_.FinYearTo.isValid()) Text2->setText(s_.FinYearTo.toString("dd-MM-yyyy"));
+    if (s_.FinYearTo.isValid()) Text2->setText(s_.FinYearTo.toString(kDateFormat));
 }
 
 void Vou_Log::Show() {
@@ -227,8 +228,8 @@ namespace {
 constexpr int kAdvanceRows = 15;
 
 VoucherCountFilter advanceFilter(const frmvouadvancelist& w) {
-    return {QDate::fromString(w.Text1->text().trimmed(), "dd-MM-yyyy"),
-            QDate::fromString(w.Text2->text().trimmed(), "dd-MM-yyyy"), w.Combo1->currentText(),
+    return {QDate::fromString(w.Text1->text().trimmed(), kDateFormat),
+            QDate::fromString(w.Text2->text().trimmed(), kDateFormat), w.Combo1->currentText(),
             w.Combo2->currentText(), w.Text3->text(), w.Combo3->currentText()};
 }
 }  // namespace

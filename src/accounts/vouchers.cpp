@@ -3,6 +3,7 @@
 #include "accounts/postings.h"
 #include "accounts/voucher_entry.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/exchange_params.h"
@@ -120,7 +121,7 @@ void logLedgerRows(Session& s, const QDate& date, const QString& exchange, long 
 QString PostVoucher(Session& s, const QDate& voucherDate, const QString& voucherType, const QString& exchange,
                     long long controlNo) {
     requireTransaction(s.con3, "PostVoucher");
-    const int running = NextBillNo(s, voucherType, voucherDate.toString("dd-MM-yyyy"));
+    const int running = NextBillNo(s, voucherType, voucherDate.toString(kDateFormat));
     const QString number = voucherType + QString::number(running) + "-" + voucherDate.toString("ddMM");
     const SqlParams params = postingParams(voucherDate, voucherType, exchange, controlNo, number);
     PostingBatch books(s);
