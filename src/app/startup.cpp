@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "app/about_window.h"
 #include "app/shell_view.h"
@@ -74,7 +75,7 @@ void addExchangeRowFromMcx(Session& s, const QString& exchange) {
 }  // namespace
 
 QString financialYearPanel(const QDate& from, const QDate& to) {
-    return "F Year : " + from.toString("dd-MM-yyyy") + " To " + to.toString("dd-MM-yyyy");
+    return "F Year : " + from.toString(kDateFormat) + " To " + to.toString(kDateFormat);
 }
 
 StartupOutcome LoginCode(Session& s, ShellView& view, const CompanyListRow& row, int& attempt) {
@@ -188,8 +189,8 @@ QString billDeletionNotice(Session& s) {
                                      s.table("CURRENT_STATUS") +
                                      " WHERE REMARK LIKE '%BILL' ORDER BY CHNGDATE DESC, CHNGTIME DESC LIMIT 1");
     if (!row) return {};
-    return row->text("REMARK") + " Bill Deleted of: " + row->date("TRADEDATE").toString("dd-MM-yyyy") + " by " +
-           row->text("USERID") + " on " + row->date("CHNGDATE").toString("dd-MM-yyyy") + "(" + row->text("CHNGTIME") +
+    return row->text("REMARK") + " Bill Deleted of: " + row->date("TRADEDATE").toString(kDateFormat) + " by " +
+           row->text("USERID") + " on " + row->date("CHNGDATE").toString(kDateFormat) + "(" + row->text("CHNGTIME") +
            ")";
 }
 

@@ -1,5 +1,6 @@
 #include "app/users.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -246,12 +247,12 @@ QString DataLockDateText(Session& s, const QString& exchange) {
                             " WHERE EXCHANGE = $1::text ORDER BY ROW_ID DESC LIMIT 1",
                         {exchange});
     if (!r || r->isNull("DATABLOCKDATE")) return {};
-    return r->date("DATABLOCKDATE").toString("dd-MM-yyyy");
+    return r->date("DATABLOCKDATE").toString(kDateFormat);
 }
 
 QString UserLockDateText(Session& s, const QString& dataLockDate, const QString& unlockDays) {
     if (!isDateText(dataLockDate)) return {};
-    const QDate lock = QDate::fromString(dataLockDate, "dd-MM-yyyy");
+    const QDate lock = QDate::fromString(dataLockDate, kDateFormat);
     // The database's date arithmetic: fractional days move into the day before, as the lock tests count them.
     return s.con3.scalarText("SELECT to_char($1::date - $2::float8 * interval '1 day', 'DD-MM-YYYY')",
                              {lock, numberText(unlockDays)});
@@ -268,7 +269,7 @@ bool ChangeDataLockDate(Session& s, const QString& exchange, const QString& date
         if (!s.ui().question("Are You Sure to remove Data Lock Date for this Exchange", "Confirm", MsgIcon::Question))
             return false;
     } else {
-        lockDate = QDate::fromString(text, "dd-MM-yyyy");
+        lockDate = QDate::fromString(text, kDateFormat);
     }
     const int changed = s.con3.execAffected(
         "UPDATE " + s.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = $2::text", {lockDate, exchange});
