@@ -1,6 +1,7 @@
 #include "billing/bill_summary_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -130,7 +131,7 @@ fosumm::fosumm(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
             groups << row.text("GROUPLEVEL1");
         Combo1->addItems(groups);
         Combo1->setEditText("Sundry Debtors/Creditors");
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
+        const QString today = ServerDate(s_).toString(kDateFormat);
         Text1->setText(today);
         Text3->setText(today);
         FillExchangeComboWithAll(s_, Combo2);

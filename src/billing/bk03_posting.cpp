@@ -3,6 +3,7 @@
 #include "accounts/postings.h"
 #include "billing/bill_posting.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
 #include "platform/db.h"
@@ -18,8 +19,6 @@
 namespace tarvex::billing {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 Refusal validate(const QString& text, MsgIcon icon, const QString& field = {}) {
     return Refusal{text, "Validate", icon, field};

@@ -2,6 +2,7 @@
 
 #include "billing/bk03_posting.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/error_reporter.h"
@@ -20,12 +21,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
-
-}  // namespace
 
 BK03_Post::BK03_Post(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("BK03_Post");

@@ -3,6 +3,7 @@
 #include "accounts/postings.h"
 #include "accounts/vouchers.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
 #include "common/voucher_numbers.h"
@@ -18,7 +19,6 @@ namespace tarvex::billing {
 
 namespace {
 
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 constexpr const char* kVoucherType = "JV";
 
 Refusal validate(const QString& text, const QString& field = {}, int row = 0, MsgIcon icon = MsgIcon::Information) {

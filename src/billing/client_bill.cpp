@@ -1,5 +1,6 @@
 #include "billing/client_bill.h"
 
+#include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -120,7 +121,7 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
     bill.totNarr = narration("TOTMINBROK");
     bill.postNarr = narration("POSTAGE");
     bill.account = client == GetClearingBank(s, exchange) ? GetCmId(s, exchange) : client;
-    const QDate date = QDate::fromString(billDate.trimmed(), "dd-MM-yyyy");
+    const QDate date = QDate::fromString(billDate.trimmed(), kDateFormat);
     const QString condition = tradesOfBill(billNo);
 
     SqlParams p;

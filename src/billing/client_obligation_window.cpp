@@ -2,6 +2,7 @@
 
 #include "billing/client_obligation.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -76,7 +77,7 @@ FrmClntOblg::FrmClntOblg(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         FillExchangeCombo(s_, Combo1);
         // Always MCX on opening, whatever the firm's default exchange.
         Combo1->setCurrentText("MCX");
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
+        const QString today = ServerDate(s_).toString(kDateFormat);
         Text1->setText(today);
         Text2->setText(today);
     });

@@ -1,5 +1,6 @@
 #include "billing/delivery_deletion_window.h"
 
+#include "common/date_format.h"
 #include "masters/contract_list_window.h"
 #include "platform/session.h"
 
@@ -74,7 +75,7 @@ void delvedit::ShowData() {
         std::vector<QStringList> rows;
         for (const DeliveryRow& d : listed_)
             rows.push_back({"", d.clientCode, d.delvRecvNo, d.symbol, d.qty, d.balQty, d.price, d.value,
-                            d.expiry.toString("dd-MM-yyyy"), d.controlNo});
+                            d.expiry.toString(kDateFormat), d.controlNo});
         showRows(Grid1, rows);
         for (int r = 0; r < Grid1->rowCount(); ++r)
             for (int c = cQty; c <= cValue; ++c)

@@ -2,6 +2,7 @@
 
 #include "accounts/postings.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/voucher_numbers.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
@@ -14,8 +15,6 @@
 namespace tarvex::billing {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 Refusal validate(const QString& text, const QString& field) {
     return Refusal{text, "Validate", MsgIcon::Information, field};

@@ -2,6 +2,7 @@
 
 #include "billing/margin_posting.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -28,8 +29,6 @@
 namespace tarvex {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 QDate boxDate(const QLineEdit* box) { return QDate::fromString(box->text().trimmed(), kDateFormat); }
 

@@ -1,6 +1,7 @@
 #include "billing/option_posting.h"
 
 #include "brokerage/engines.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -65,7 +66,7 @@ int writeExpiryRows(Session& s, const QVariantList& params) {
 }
 
 void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
-    const QString dmy = day.toString("dd-MM-yyyy");
+    const QString dmy = day.toString(kDateFormat);
     // Every client with expiry rows of the day, whatever the selective client; CalcOptionBrokerage prices only a
     // client's closed-out rows, so the clients without one are left out.
     const QString trades = s.table("COTRNMAST");

@@ -1,6 +1,7 @@
 #include "billing/post_bills.h"
 
 #include "billing/bill_posting.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/session.h"
@@ -14,7 +15,7 @@ int PostBillsCommand(Session& s, const QStringList& args, const std::function<vo
     }
     BillPostingRequest request;
     request.exchange = args[0].toUpper();
-    request.tradeDate = QDate::fromString(args[1], "dd-MM-yyyy");
+    request.tradeDate = QDate::fromString(args[1], kDateFormat);
     request.billType = args[2].toUpper();
     bool proceedWithoutBf = false, acceptDifference = false;
     for (int i = 3; i < args.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "billing/bill_posting.h"
 #include "charges/stt_file.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -14,8 +15,6 @@
 namespace tarvex::billing {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 Refusal validate(const QString& text, const QString& field = {}, MsgIcon icon = MsgIcon::Information) {
     return Refusal{text, "Validate", icon, field};

@@ -3,6 +3,7 @@
 #include "billing/bill_posting.h"
 #include "billing/stt_posting.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -26,8 +27,6 @@
 namespace tarvex {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 // The "&Options" menu of both windows: its items repeat the two buttons.
 void addProceedExit(QDialog* window, QVBoxLayout* layout, QPushButton* proceed) {
