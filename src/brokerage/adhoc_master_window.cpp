@@ -1,6 +1,7 @@
 #include "brokerage/adhoc_master_window.h"
 
 #include "brokerage/adhoc_master.h"
+#include "common/date_format.h"
 #include "masters/clienthelp_window.h"
 #include "common/master_form_window.h"
 #include "common/controls_window.h"
@@ -205,12 +206,12 @@ void Adhocmst::newSlab() {
     }
     RunShowingDbError(s_, [&] {
         const std::optional<QDate> latest = LatestAdhocEnd(s_, Text1->text(), chosenCode());
-        if (latest && Combo5->currentText().mid(11, 10) != latest->toString("dd-MM-yyyy")) {
+        if (latest && Combo5->currentText().mid(11, 10) != latest->toString(kDateFormat)) {
             s_.ui().message("Latest Date Range Must Be Selected", "Error", MsgIcon::Information);
             return;
         }
         Text9->setEnabled(true);
-        Text9->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text9->setText(ServerDate(s_).toString(kDateFormat));
         Text8->setText(kOpenEndText);
     });
 }

@@ -1,6 +1,7 @@
 #include "brokerage/engines.h"
 
 #include "brokerage/trade_store.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/distinct_texts.h"
 #include "platform/ordered_work.h"
@@ -21,7 +22,7 @@ constexpr size_t kRowsPerPricingPiece = 20000;
 
 // A date as the engines' callers pass it.
 QDate engineDate(const QString& ddmmyyyy) {
-    const QDate d = QDate::fromString(ddmmyyyy, "dd-MM-yyyy");
+    const QDate d = QDate::fromString(ddmmyyyy, kDateFormat);
     if (!d.isValid()) throw std::invalid_argument("not a dd-mm-yyyy date: " + ddmmyyyy.toStdString());
     return d;
 }

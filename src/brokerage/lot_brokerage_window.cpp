@@ -3,6 +3,7 @@
 #include "brokerage/brokerage_check.h"
 #include "brokerage/brokerage_check_window.h"
 #include "brokerage/recalculation.h"
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/data_lock.h"
 #include "common/entry_helpers.h"
@@ -104,8 +105,8 @@ void Lotbrokcal::leaveClient() {
 LotRequest Lotbrokcal::request() const {
     LotRequest r;
     r.exchange = Combo1->currentText();
-    r.from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
-    r.to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
+    r.from = QDate::fromString(Text1->text(), kDateFormat);
+    r.to = QDate::fromString(Text2->text(), kDateFormat);
     r.client = Text3->text();
     return r;
 }
@@ -166,7 +167,7 @@ void Lotbrokcal::Proceed() {
 void Lotbrokcal::brokcal(const QString& client, const QString& tradeDate) {
     Label1->setText(client);
     try {
-        const QDate day = QDate::fromString(tradeDate, "dd-MM-yyyy");
+        const QDate day = QDate::fromString(tradeDate, kDateFormat);
         const DayLock dayLock(s_, DayUse::Trades, request().exchange, day, day, "Brok Calc");
         dayLock.requireHeld();
         Transaction tx(s_.con3);

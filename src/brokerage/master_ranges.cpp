@@ -1,5 +1,6 @@
 #include "brokerage/master_ranges.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 
 namespace tarvex::brokerage {
@@ -8,7 +9,7 @@ namespace {
 
 QDate dayOf(const QString& text) {
     if (text.size() != 10) return {};
-    return QDate::fromString(text, "dd-MM-yyyy");
+    return QDate::fromString(text, kDateFormat);
 }
 
 }  // namespace
@@ -16,7 +17,7 @@ QDate dayOf(const QString& text) {
 QString DateRange::text() const { return rangeText(from, to); }
 
 QString rangeText(const QDate& from, const QDate& to) {
-    return from.toString("dd-MM-yyyy") + "-" + to.toString("dd-MM-yyyy");
+    return from.toString(kDateFormat) + "-" + to.toString(kDateFormat);
 }
 
 std::optional<DateRange> rangeOfText(const QString& text) {

@@ -3,6 +3,7 @@
 #include "brokerage/pricing.h"
 #include "brokerage/trade_store.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -112,7 +113,7 @@ std::vector<QDate> normalPass(Session& s, const RecalculationRequest& r, TradeRo
         pricedDays.insert(piece.begin(), piece.end());
         done = std::min(done + kDaysPerPiece, dayList.size());
         const auto& [day, client] = *dayList[done - 1].first;
-        show(progress.status, "Status : " + day.toString("dd-MM-yyyy"));
+        show(progress.status, "Status : " + day.toString(kDateFormat));
         show(progress.client, client);
     }
     return {pricedDays.begin(), pricedDays.end()};

@@ -4,6 +4,7 @@
 #include "brokerage/brokerage_check_window.h"
 #include "brokerage/lot_brokerage_window.h"
 #include "brokerage/recalculation.h"
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
@@ -88,7 +89,7 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     try {
         FillExchangeCombo(s_, Combo1);
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
+        const QString today = ServerDate(s_).toString(kDateFormat);
         Text1->setText(today);
         Text2->setText(today);
     } catch (const DbError& e) {
@@ -120,8 +121,8 @@ bool brokcal::readDates(QDate& from, QDate& to) {
         FocusLater(box);
         return false;
     }
-    from = QDate::fromString(Text1->text(), "dd-MM-yyyy");
-    to = QDate::fromString(Text2->text(), "dd-MM-yyyy");
+    from = QDate::fromString(Text1->text(), kDateFormat);
+    to = QDate::fromString(Text2->text(), kDateFormat);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "brokerage/scheme_master_window.h"
 
+#include "common/date_format.h"
 #include "masters/clienthelp_window.h"
 #include "brokerage/scheme_master.h"
 #include "common/master_form_window.h"
@@ -167,13 +168,13 @@ void Schememst::pickClient() {
 void Schememst::newSlab() {
     RunShowingDbError(s_, [&] {
         const std::optional<QDate> latest = LatestSchemeEnd(s_, Text1->text());
-        if (latest && Combo5->currentText().mid(11, 10) != latest->toString("dd-MM-yyyy")) {
+        if (latest && Combo5->currentText().mid(11, 10) != latest->toString(kDateFormat)) {
             s_.ui().message("Latest Date Range Must Be Selected", "Error", MsgIcon::Information);
             return;
         }
         Text9->setEnabled(true);
         Text8->setText(kOpenEndText);
-        Text9->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text9->setText(ServerDate(s_).toString(kDateFormat));
     });
 }
 

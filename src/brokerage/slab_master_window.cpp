@@ -1,5 +1,6 @@
 #include "brokerage/slab_master_window.h"
 
+#include "common/date_format.h"
 #include "masters/clienthelp_window.h"
 #include "masters/contract_pickers_window.h"
 #include "brokerage/slab_master.h"
@@ -270,14 +271,14 @@ void brokslab::newSlab() {
         const SlabKey key = slabOnScreen();
         const std::optional<QDate> latest = LatestSlabEnd(s_, key.client, key.exchange, key.symbol);
         const QString chosen = Combo5->currentText();
-        if (latest && chosen.mid(11, 10) != latest->toString("dd-MM-yyyy")) {
+        if (latest && chosen.mid(11, 10) != latest->toString(kDateFormat)) {
             s_.ui().message("Latest Date Range Must Be Selected", "Error", MsgIcon::Information);
             return;
         }
         Text9->setEnabled(true);
         Text8->setText(kOpenEndText);
         const std::optional<DateRange> range = rangeOfText(chosen);
-        Text9->setText(range ? range->from.addDays(1).toString("dd-MM-yyyy") : QString());
+        Text9->setText(range ? range->from.addDays(1).toString(kDateFormat) : QString());
     });
 }
 
