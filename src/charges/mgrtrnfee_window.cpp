@@ -1,4 +1,5 @@
 #include "charges/mgrtrnfee_window.h"
+#include "common/date_format.h"
 #include "masters/contract_pickers_window.h"
 #include "masters/clienthelp_window.h"
 
@@ -228,9 +229,9 @@ void mgrtrnfee::NewRange() {
         return;
     }
     const charges::DateRange proposed = charges::ProposedRange(*selected);
-    Text10->setText(proposed.to.toString("dd-MM-yyyy"));
+    Text10->setText(proposed.to.toString(kDateFormat));
     Text5->setEnabled(true);
-    Text5->setText(proposed.from.toString("dd-MM-yyyy"));
+    Text5->setText(proposed.from.toString(kDateFormat));
 }
 
 bool mgrtrnfee::Validate() {
@@ -272,7 +273,7 @@ void mgrtrnfee::Save() {
             charges::InsertRange(session(), chain, *range, charges::NewFeeColumns(key, values));
     } else {
         const charges::ChainCheck check = charges::AddRange(
-            session(), chain, *range, QDate::fromString(start, "dd-MM-yyyy"), charges::NewFeeColumns(key, values));
+            session(), chain, *range, QDate::fromString(start, kDateFormat), charges::NewFeeColumns(key, values));
         if (check == charges::ChainCheck::NotLatest) {
             charges::inform(session(), "Latest Date Range Must Be selected!", "Validate");
             return;

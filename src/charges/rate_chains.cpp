@@ -1,13 +1,12 @@
 #include "charges/rate_chains.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/session.h"
 
 namespace tarvex::charges {
 
 namespace {
-
-const QString kDateText = "dd-MM-yyyy";
 
 // "col = $n" for a value, "COALESCE(col, '') = ''" for none; the values are appended to params.
 QString whereOf(const ChainKey& key, QVariantList& params, const QStringList* only = nullptr) {
@@ -32,14 +31,14 @@ QString rangeWhere(const ChainKey& key, const DateRange& range, QVariantList& pa
 
 }  // namespace
 
-QString DateRange::text() const { return from.toString(kDateText) + "-" + to.toString(kDateText); }
+QString DateRange::text() const { return from.toString(kDateFormat) + "-" + to.toString(kDateFormat); }
 
 std::optional<DateRange> ParseRange(const QString& text) {
     const QString t = text.trimmed();
     if (t.size() != 21 || t.at(10) != '-') return std::nullopt;
     const QString first = t.left(10), last = t.mid(11);
     if (!isDateText(first) || !isDateText(last)) return std::nullopt;
-    return DateRange{QDate::fromString(first, kDateText), QDate::fromString(last, kDateText)};
+    return DateRange{QDate::fromString(first, kDateFormat), QDate::fromString(last, kDateFormat)};
 }
 
 QStringList ChainRanges(Session& s, const ChainKey& key) {

@@ -2,6 +2,7 @@
 
 #include "charges/range_list_window.h"
 #include "charges/rate_masters.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/exchange_params.h"
@@ -89,8 +90,8 @@ void StaxMst::NewRange() {
     }
     const charges::DateRange proposed = charges::ProposedRange(*selected);
     Text9->setEnabled(true);
-    Text8->setText(proposed.to.toString("dd-MM-yyyy"));
-    Text9->setText(proposed.from.toString("dd-MM-yyyy"));
+    Text8->setText(proposed.to.toString(kDateFormat));
+    Text9->setText(proposed.from.toString(kDateFormat));
 }
 
 bool StaxMst::Validate() {
@@ -105,7 +106,7 @@ bool StaxMst::Validate() {
     if (!Text4->text().trimmed().isEmpty() && !isNumberText(Text4->text().trimmed())) return refuse("Invalid value!");
     const QString start = Text9->text().trimmed();
     if (start.isEmpty()) return Text8->text().trimmed().isEmpty() || refuse("Invalid Date Entered!");
-    const QDate from = QDate::fromString(start, "dd-MM-yyyy");
+    const QDate from = QDate::fromString(start, kDateFormat);
     if (!from.isValid() || from <= range->from) return refuse("Invalid Date Entered!");
     return true;
 }
@@ -125,7 +126,7 @@ void StaxMst::Save() {
             done = "Service Tax Successfully Added";
         }
     } else {
-        const QDate start = QDate::fromString(Text9->text().trimmed(), "dd-MM-yyyy");
+        const QDate start = QDate::fromString(Text9->text().trimmed(), kDateFormat);
         const charges::ChainCheck check = charges::AddRange(session(), chain, range, start, values);
         if (check == charges::ChainCheck::NotLatest) {
             charges::inform(session(), "Latest Date Range Must Be Selected", "Error");

@@ -1,4 +1,5 @@
 #include "charges/tax_master_window.h"
+#include "common/date_format.h"
 #include "masters/contract_pickers_window.h"
 #include "masters/clienthelp_window.h"
 
@@ -254,8 +255,8 @@ void TaxMaster::NewRange() {
     }
     const charges::DateRange proposed = charges::ProposedRange(*selected);
     Text2->setEnabled(true);
-    Text3->setText(proposed.to.toString("dd-MM-yyyy"));
-    Text2->setText(proposed.from.toString("dd-MM-yyyy"));
+    Text3->setText(proposed.to.toString(kDateFormat));
+    Text2->setText(proposed.from.toString(kDateFormat));
 }
 
 bool TaxMaster::Validate() {
@@ -281,7 +282,7 @@ bool TaxMaster::Validate() {
     if (!range) return refuse("Date Range is Missing!");
     const QString start = Text2->text().trimmed();
     if (!start.isEmpty()) {
-        const QDate from = QDate::fromString(start, "dd-MM-yyyy");
+        const QDate from = QDate::fromString(start, kDateFormat);
         if (!from.isValid() || from <= range->from) return refuse("Invalid Date Entered!", Text2);
     } else if (!Text3->text().trimmed().isEmpty()) {
         // "N" was pressed and the start emptied again: no range is closed without a first day.
@@ -306,7 +307,7 @@ void TaxMaster::Save() {
             charges::inform(session(), "Tax Details Successfully Added", "Confirm");
         }
     } else {
-        const QDate start = QDate::fromString(Text2->text().trimmed(), "dd-MM-yyyy");
+        const QDate start = QDate::fromString(Text2->text().trimmed(), kDateFormat);
         switch (charges::AddRange(session(), chain, range, start, values)) {
         case charges::ChainCheck::Fine: charges::inform(session(), "Tax Details Successfully Added", "Confirm"); break;
         case charges::ChainCheck::NotLatest:
