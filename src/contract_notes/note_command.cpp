@@ -1,5 +1,6 @@
 #include "contract_notes/note_command.h"
 
+#include "common/date_format.h"
 #include "contract_notes/cont_note.h"
 #include "platform/db.h"
 
@@ -15,8 +16,8 @@ int ContractNotesCommand(Session& s, const QStringList& args, const std::functio
     }
     NoteSelection selection;
     selection.exchange = args[0].toUpper();
-    selection.from = QDate::fromString(args[1], "dd-MM-yyyy");
-    selection.to = QDate::fromString(args[2], "dd-MM-yyyy");
+    selection.from = QDate::fromString(args[1], kDateFormat);
+    selection.to = QDate::fromString(args[2], kDateFormat);
     NoteCommand command = NoteCommand::View;
     ChargeMode charge = ChargeMode::None;
     for (int i = 3; i < args.size(); ++i) {
