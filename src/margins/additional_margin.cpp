@@ -1,5 +1,6 @@
 #include "margins/additional_margin.h"
 
+#include "common/date_format.h"
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -38,7 +39,7 @@ Refusal lineRefusal(const RefusedLine& refused) {
     return validate(RefusedLineText(refused) + "\n" + kNothingImported, "TxtFileName");
 }
 
-QString dateText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
+QString dateText(const QDate& day) { return day.toString(kDateFormat); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "margins/clientwise_margin.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "margins/span_work_tables.h"
 #include "platform/db.h"
@@ -56,7 +57,7 @@ void replacePostingRows(Session& s, const QDate& day, const ClientwiseRequest& r
 Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& request, const ReplaceQuestion& ask) {
     QString dateText = request.asOnDate.trimmed();
     if (dateText.isEmpty() || !FixDateText(s, dateText)) return validate("Invalid Date", "Text1");
-    const QDate day = QDate::fromString(dateText, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(dateText, kDateFormat);
     if (!day.isValid()) return validate("Invalid Date", "Text1");
 
     Transaction tx(s.con3);

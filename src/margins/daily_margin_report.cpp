@@ -1,5 +1,6 @@
 #include "margins/daily_margin.h"
 
+#include "common/date_format.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
@@ -19,7 +20,7 @@ report::Report codailymargin(Session& s, const DailyMarginRequest& request) {
     l.width = 145;
     l.pageHeader = {
         {Field::text("Daily Margin Report", 0), Field::text("Exchange : " + request.exchange, 40),
-         Field::text("Date : " + request.day.toString("dd-MM-yyyy"), 65), Field::pageNumber(125, 20).right()},
+         Field::text("Date : " + request.day.toString(kDateFormat), 65), Field::pageNumber(125, 20).right()},
         {Field::fill('-', 0, 145)},
         {Field::text("Code", 0), Field::text("Name", 11), Field::text("Date", 37), Field::text("F", 48),
          Field::text("Exposure", 50, 14).right(), Field::text("SPAN", 65, 12).right(),

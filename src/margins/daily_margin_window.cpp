@@ -1,6 +1,7 @@
 #include "margins/daily_margin_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -63,7 +64,7 @@ codlymargin::codlymargin(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addLayout(buttons);
     layout->addWidget(crv, 1);
 
-    Text1->setText(QDate::currentDate().toString("dd-MM-yyyy"));
+    Text1->setText(QDate::currentDate().toString(kDateFormat));
 
     connect(Command5, &QPushButton::clicked, this, &codlymargin::pickClient);
     connect(Command1, &QPushButton::clicked, this, [this] {
@@ -90,10 +91,10 @@ bool codlymargin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void codlymargin::lookUpPreviousDate() {
-    const QDate day = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    const QDate day = QDate::fromString(Text1->text(), kDateFormat);
     RunShowingDbError(s_, [&] {
         if (const auto previous = margins::PreviousMarginDate(s_, Combo1->currentText(), day))
-            Text4->setText(previous->toString("dd-MM-yyyy"));
+            Text4->setText(previous->toString(kDateFormat));
     });
 }
 
@@ -120,7 +121,7 @@ std::optional<margins::DailyMarginRequest> codlymargin::request() {
             return false;
         }
         box->setText(text);
-        out = QDate::fromString(text, "dd-MM-yyyy");
+        out = QDate::fromString(text, kDateFormat);
         return true;
     };
     if (!date(Text1, r.day) || !date(Text4, r.previous)) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "margins/exposure_margin.h"
 
+#include "common/date_format.h"
 #include "margins/risk_params.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -59,7 +60,7 @@ ExposurePrices prices(Session& s, const QString& table, const QString& symbol, c
 }
 
 std::optional<QDate> asOnDay(const QString& text) {
-    const QDate day = QDate::fromString(text.trimmed(), "dd-MM-yyyy");
+    const QDate day = QDate::fromString(text.trimmed(), kDateFormat);
     if (!day.isValid()) return std::nullopt;
     return day;
 }

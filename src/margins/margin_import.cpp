@@ -1,5 +1,6 @@
 #include "margins/margin_import.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/voucher_numbers.h"
 #include "margins/margin_table.h"
@@ -223,7 +224,7 @@ std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rul
     if (!file.refused.empty()) return validate(lineRefusal(file.refused[0]), "Text3");
     for (const ImportedLine& line : file.lines) {
         if (line.date("WDATE") != day)
-            return validate(lineRefusal({line.number(), "dated " + line.date("WDATE").toString("dd-MM-yyyy") +
+            return validate(lineRefusal({line.number(), "dated " + line.date("WDATE").toString(kDateFormat) +
                                                             ", not the trade date"}),
                             "Text3");
         if (line.line().size() > kMirrorLength)
@@ -253,7 +254,7 @@ Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest
     const MarginReader reader = ReaderFor(request.exchange);
     if (reader == MarginReader::None)
         return validate("No margin file reader for the exchange " + request.exchange + "! Nothing imported.", "Combo1");
-    const QDate day = QDate::fromString(dateText, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(dateText, kDateFormat);
     const ReaderRules rules = rulesOf(reader);
 
     Transaction tx(s.con3);

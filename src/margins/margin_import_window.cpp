@@ -1,6 +1,7 @@
 #include "margins/margin_import_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -99,7 +100,7 @@ frmmargin::frmmargin(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 void frmmargin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RunShowingDbError(s_, [&] {
-        Text1->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text1->setText(ServerDate(s_).toString(kDateFormat));
         SetImpPath();
     });
 }

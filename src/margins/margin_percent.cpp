@@ -1,5 +1,6 @@
 #include "margins/margin_percent.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -49,7 +50,7 @@ std::optional<Decimal> percentOf(const QString& typed) {
 Outcome<QString> UpdateMarginPercents(Session& s, const std::vector<MarginPercentEntry>& rows) {
     std::vector<QVariantList> updates;
     for (const MarginPercentEntry& row : rows) {
-        const QDate expiry = QDate::fromString(row.expiry, "dd-MM-yyyy");
+        const QDate expiry = QDate::fromString(row.expiry, kDateFormat);
         const auto refuse = [&](const QString& what) {
             return Refusal{.text = QStringLiteral("Row %1 (%2 %3): %4! Nothing updated.").arg(row.gridRow).arg(row.symbol, row.expiry, what),
                            .caption = "Validate",

@@ -1,6 +1,7 @@
 #include "margins/margin_percent_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -37,7 +38,7 @@ mgn_mcx::mgn_mcx(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Combo1->addItem("MCX");
     Combo1->setCurrentText("MCX");
     Text1 = textBox(this, "Text1");
-    Text1->setText(QDate::currentDate().toString("dd-MM-yyyy"));
+    Text1->setText(QDate::currentDate().toString(kDateFormat));
     Check2 = new QCheckBox("Zero entries only", this);
     Check2->setObjectName("Check2");
     Grid1 = new EditGrid(this, "Grid1", kHeadings);
@@ -88,12 +89,12 @@ void mgn_mcx::Show() {
         FocusLater(Text1);
         return;
     }
-    const QDate day = QDate::fromString(s_.LastDateText, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(s_.LastDateText, kDateFormat);
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [&] {
         for (const margins::MarginPercentRow& row :
              margins::ShowMarginPercents(s_, Combo1->currentText(), text.isEmpty() ? QDate() : day, Check2->isChecked()))
-            Grid1->appendRow({QString(), row.symbol, row.expiry.toString("dd-MM-yyyy"), row.expMargin, row.addMargL, row.addMargS});
+            Grid1->appendRow({QString(), row.symbol, row.expiry.toString(kDateFormat), row.expMargin, row.addMargL, row.addMargS});
     });
     s_.ui().setBusy(false);
 }

@@ -1,5 +1,6 @@
 #include "margins/margin_register.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
@@ -30,7 +31,7 @@ std::optional<Refusal> refuseChangedBoxes(const RegisterKey& shown, const Regist
     return std::nullopt;
 }
 
-QString dateText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
+QString dateText(const QDate& day) { return day.toString(kDateFormat); }
 
 // numeric(16,2): fourteen digits before the point, after the cut to the paisa.
 bool fitsColumn(const Decimal& amount) {
@@ -177,7 +178,7 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
             "  ELSE 0 END AS amount FROM clients c)"
             " UPDATE " + s.table("FOMARGIN") + " m SET DEPOSITMARGIN = a.amount, CASHCR = a.amount FROM amounts a"
             " WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.CLIENTCD = a.CLIENTCD",
-        {update.shown.day, exchange, QDate::fromString(asOn, "dd-MM-yyyy"), update.finBalance});
+        {update.shown.day, exchange, QDate::fromString(asOn, kDateFormat), update.finBalance});
     tx.commit();
     return QStringLiteral("Data Updated Successfully");
 }

@@ -1,5 +1,6 @@
 #include "margins/margin_register_report.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "margins/margin_register.h"
 #include "platform/print_route.h"
@@ -35,7 +36,7 @@ report::Report MG13Rep(Session& s, const RegisterKey& key) {
     l.width = 110;
     l.pageHeader = {
         {Field::text("MG13 Margin Register", 0), Field::text("Exchange : " + key.exchange, 40),
-         Field::text("Trade Date : " + key.day.toString("dd-MM-yyyy"), 70)},
+         Field::text("Trade Date : " + key.day.toString(kDateFormat), 70)},
         {Field::fill('-', 0, 110)},
         {Field::text("Code", 0), Field::text("Name", 11), Field::text("Actual Code", 42),
          Field::text("Margin", 55, 13).right(), Field::text("MTM Value", 69, 13).right(),

@@ -1,6 +1,7 @@
 #include "margins/margin_register_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -139,7 +140,7 @@ MarginEditNew::MarginEditNew(Session& s, QWidget* parent) : QDialog(parent), s_(
 
     RunShowingDbError(s_, [&] {
         FillExchangeCombo(s_, Combo1);
-        Text6->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text6->setText(ServerDate(s_).toString(kDateFormat));
     });
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
     DTPicker1->setDate(QDate::currentDate());

@@ -1,5 +1,6 @@
 #include "margins/mcx_span.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "margins/exposure_margin.h"
@@ -601,7 +602,7 @@ void replacePostingRows(Session& s, const QDate& day, const QString& client) {
 std::optional<QDate> typedDate(Session& s, const QString& typed) {
     QString text = typed.trimmed();
     if (text.isEmpty() || !FixDateText(s, text)) return std::nullopt;
-    const QDate day = QDate::fromString(text, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(text, kDateFormat);
     if (!day.isValid()) return std::nullopt;
     return day;
 }

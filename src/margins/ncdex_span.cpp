@@ -1,5 +1,6 @@
 #include "margins/ncdex_span.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "margins/exposure_margin.h"
 #include "margins/risk_params.h"
@@ -50,10 +51,10 @@ QString scenarioGroupTotals(const QString& linesSql) {
 }  // namespace
 
 Outcome<SpanDates> ReadSpanDates(const QString& asOnDate, const QString& nearExpiry) {
-    SpanDates dates{.asOn = QDate::fromString(asOnDate.trimmed(), "dd-MM-yyyy"), .nearExpiry = {}};
+    SpanDates dates{.asOn = QDate::fromString(asOnDate.trimmed(), kDateFormat), .nearExpiry = {}};
     if (!dates.asOn.isValid()) return invalidDate();
     if (!nearExpiry.trimmed().isEmpty()) {
-        dates.nearExpiry = QDate::fromString(nearExpiry.trimmed(), "dd-MM-yyyy");
+        dates.nearExpiry = QDate::fromString(nearExpiry.trimmed(), kDateFormat);
         if (!dates.nearExpiry.isValid()) return invalidDate();
     }
     return dates;

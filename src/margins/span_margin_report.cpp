@@ -1,5 +1,6 @@
 #include "margins/span_margin_report.h"
 
+#include "common/date_format.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
@@ -28,7 +29,7 @@ report::Report SpanMarginRP(const QDate& day, const std::vector<SpanMarginLine>&
     l.width = width;
     l.pageHeader = {
         {Field::text("Client Symbolwise Margin", 0)},
-        {Field::text("As on Date : " + day.toString("dd-MM-yyyy"), 0)},
+        {Field::text("As on Date : " + day.toString(kDateFormat), 0)},
         {Field::fill('-', 0, width)},
         {Field::text("Code", 0), Field::text("Name", 11), Field::text("Symbol", 42),
          Field::text("SPAN Margin", 53, 18).right(), Field::text("Exposure Margin", 72, 18).right(),

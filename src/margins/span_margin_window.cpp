@@ -1,6 +1,7 @@
 #include "margins/span_margin_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -156,7 +157,7 @@ void SpanMarginWindow::Calculate() {
 
 std::optional<std::vector<margins::SpanMarginLine>> SpanMarginWindow::readLines() {
     FixDateBox(s_, Text1);
-    const QDate day = QDate::fromString(Text1->text(), "dd-MM-yyyy");
+    const QDate day = QDate::fromString(Text1->text(), kDateFormat);
     if (!day.isValid()) {
         s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
         FocusLater(Text1);

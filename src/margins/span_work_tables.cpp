@@ -1,5 +1,6 @@
 #include "margins/span_work_tables.h"
 
+#include "common/date_format.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -35,7 +36,7 @@ std::optional<Refusal> OpenMarginRun(Session& s, const QDate& day, const QString
                                      bool forPosting, const ReplaceQuestion& ask) {
     if (!TakeMarginRunLock(s)) return validate(kMarginRunBusy);
     if (!forPosting) return std::nullopt;
-    const QString dateText = day.toString("dd-MM-yyyy");
+    const QString dateText = day.toString(kDateFormat);
     if (!MarginNotPosted(s, dateText, exchange)) return validate("Margin Posted for this Date! Can't Delete Now!");
     const QString others = otherRowsOfDay(s, day, exchange, client);
     if (!others.isEmpty() && !ask("The margins of " + exchange + " for " + dateText + " hold " + others +

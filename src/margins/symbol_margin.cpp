@@ -1,5 +1,6 @@
 #include "margins/symbol_margin.h"
 
+#include "common/date_format.h"
 #include "margins/risk_params.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
@@ -86,7 +87,7 @@ QStringList NearExpiryChoices(Session& s, const QString& exchange) {
 SymbolMarginRun SymbolMarginPerLot(Session& s, const QString& exchange, const QString& nearExpiry) {
     const bool mcx = IsMcxLayout(exchange);
     const QDate near = nearExpiryDate(nearExpiry);
-    const QString expiryShown = near.toString("dd-MM-yyyy");
+    const QString expiryShown = near.toString(kDateFormat);
     QVariantList params{mcx ? "MCX" : "NCDEX"};
     if (mcx) params << near;
 
