@@ -1,5 +1,6 @@
 #include "masters/client_load.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "masters/client_save.h"
 #include "masters/typed_numbers.h"
@@ -11,7 +12,7 @@ namespace {
 
 QString dateText(const Row& r, const QString& column) {
     const QDate d = r.date(column);
-    return d.toString("dd-MM-yyyy");
+    return d.toString(kDateFormat);
 }
 
 QString orElse(const QString& value, const QString& whenEmpty) { return value.isEmpty() ? whenEmpty : value; }

@@ -1,5 +1,6 @@
 #include "masters/client_pickers.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -10,7 +11,7 @@ namespace {
 
 QString dateText(const Row& r, const QString& column) {
     const QDate d = r.date(column);
-    return d.toString("dd-MM-yyyy");
+    return d.toString(kDateFormat);
 }
 
 // The text columns of PERSONAL_DETAIL and the dates, each with its member.

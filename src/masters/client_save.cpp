@@ -1,5 +1,6 @@
 #include "masters/client_save.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
 #include "masters/client_bank.h"
@@ -27,7 +28,7 @@ QVariant textOr(const QString& value, const QString& whenEmpty) { return value.i
 QVariant boxElseCell(const QString& box, const QString& cell) { return text(box.isEmpty() ? cell : box); }
 QVariant number(const QString& value) { return TypedNumberParam(value); }
 QVariant date(const QString& ddmmyyyy) {
-    const QDate d = QDate::fromString(ddmmyyyy, "dd-MM-yyyy");
+    const QDate d = QDate::fromString(ddmmyyyy, kDateFormat);
     return d.isValid() ? QVariant(d) : QVariant();
 }
 // "CHARGE" is kept as "Charge".
@@ -361,7 +362,7 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
                         exchanges);
         WriteBankDetails(s, tables, code, form.bankDetails);
         if (!tables.pending())
-            ledger.accountOpeningCharge(s, code, form.branch, form.openDate.toString("dd-MM-yyyy"), form.exchange);
+            ledger.accountOpeningCharge(s, code, form.branch, form.openDate.toString(kDateFormat), form.exchange);
     }
     if (!tables.pending()) CreateLog(s, code, !existing);
     tx.commit();

@@ -1,5 +1,6 @@
 #include "masters/contract_pickers_window.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "masters/contract_rules.h"
 #include "masters/contracts.h"
@@ -104,7 +105,7 @@ std::vector<QStringList> conthelp::listRows(const std::optional<QString>& search
     filter.exchange = in.V_Exch;
     filter.expiringFrom = in.v_expdate;
     if (!in.v_expdate1.trimmed().isEmpty()) {
-        filter.expiringOn = QDate::fromString(in.v_expdate1.trimmed(), "dd-MM-yyyy");
+        filter.expiringOn = QDate::fromString(in.v_expdate1.trimmed(), kDateFormat);
         // A day that is no date matches no contract; it never widens the list to every date.
         if (!filter.expiringOn.isValid()) return {};
     }

@@ -1,5 +1,6 @@
 #include "masters/contract_window.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "platform/window_registry.h"
 #include "common/controls_window.h"
@@ -161,7 +162,7 @@ void contspec::ShowList() {
         std::vector<QStringList> rows;
         for (const ContractListRow& c : list) {
             listedRows_.push_back(c.rowId);
-            rows.push_back({c.contractName, c.instrumentType, c.symbol, c.expiry.toString("dd-MM-yyyy"), c.mktLot,
+            rows.push_back({c.contractName, c.instrumentType, c.symbol, c.expiry.toString(kDateFormat), c.mktLot,
                             c.multiplier, c.priceUnit});
         }
         showRows(Grid1, rows);
@@ -232,7 +233,7 @@ expmaster::expmaster(Session& s, QWidget* parent) : MasterForm(s, "expmaster", "
 void expmaster::ShowList() {
     run([this] {
         std::vector<QStringList> rows;
-        for (const ExpiryRow& e : ExpiryList(session())) rows.push_back({e.code, e.symbol, e.expiry.toString("dd-MM-yyyy")});
+        for (const ExpiryRow& e : ExpiryList(session())) rows.push_back({e.code, e.symbol, e.expiry.toString(kDateFormat)});
         showRows(Grid1, rows);
     });
 }
@@ -403,7 +404,7 @@ void Holiday::ShowList() {
     run([&] {
         std::vector<QStringList> rows;
         for (const HolidayRow& h : HolidayList(session(), exchange, Year->value()))
-            rows.push_back({h.date.toString("dd-MM-yyyy"), h.exchange, h.reason});
+            rows.push_back({h.date.toString(kDateFormat), h.exchange, h.reason});
         showRows(Grid1, rows);
     });
 }
@@ -420,7 +421,7 @@ void Holiday::Delete() {
         return;
     }
     const QString exchange = text("Combo1");
-    if (!confirmDelete(session(), "the Holiday of " + date.toString("dd-MM-yyyy") +
+    if (!confirmDelete(session(), "the Holiday of " + date.toString(kDateFormat) +
                                       (exchange.isEmpty() ? QString() : " for " + exchange)))
         return;
     DeleteHoliday(session(), exchange, date);

@@ -1,5 +1,6 @@
 #include "masters/exchange_settings.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
@@ -169,7 +170,7 @@ ParamValues valuesOf(const Row& row, ParamTarget target1, ParamTarget target2) {
         if (f.kind == K::Picker) {
             v.dates.insert(f.control, row.date(col));
         } else if (f.kind == K::DateText) {
-            v.texts.insert(f.control, row.isNull(col) ? QString() : row.date(col).toString("dd-MM-yyyy"));
+            v.texts.insert(f.control, row.isNull(col) ? QString() : row.date(col).toString(kDateFormat));
         } else if (isNumberKind(f.kind)) {
             v.texts.insert(f.control, shownNumber(row, col));
         } else {
@@ -201,7 +202,7 @@ QString assignment(const ParamField& f, const ParamValues& v, QVariantList& para
         value = placeholder + "::date";
         break;
     case K::DateText: {
-        params << QDate::fromString(normaliseDateText(text), "dd-MM-yyyy");
+        params << QDate::fromString(normaliseDateText(text), kDateFormat);
         value = placeholder + "::date";
         break;
     }
@@ -290,7 +291,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
     const QString lockText = v.text("DataBlockDate");
     if (!lockText.isEmpty()) {
         if (refusedDateText(s, lockText)) return refusedAt("DataBlockDate");
-        const QDate lock = QDate::fromString(normaliseDateText(lockText), "dd-MM-yyyy");
+        const QDate lock = QDate::fromString(normaliseDateText(lockText), kDateFormat);
         const QDate from = v.date("DTPicker1");
         const QDate to = v.date("DTPicker2");
         if ((from.isValid() && lock < from) || (to.isValid() && lock > to)) {

@@ -1,6 +1,7 @@
 #include "masters/expiry_change.h"
 
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "masters/contract_rules.h"
 #include "masters/expiries.h"
 #include "platform/session.h"
@@ -135,7 +136,7 @@ std::optional<QString> refusalOf(Session& s, const ExpiryChange& c) {
                               .size());
     if (found == 0)
         return "No contract of " + c.symbol.trimmed() + " on " + c.exchange + " expires on " +
-               c.oldExpiry.toString("dd-MM-yyyy");
+               c.oldExpiry.toString(kDateFormat);
     const std::optional<Row> taken = s.con3.firstRow(
         "SELECT n.CONTNAME FROM " + contracts + " o JOIN " + contracts + " n ON n.EXCHANGE = o.EXCHANGE AND n.CONTNAME = " +
             renamed("o.CONTNAME") +
@@ -162,7 +163,7 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
     // Asked before the transaction, so that nothing stays locked while the user reads it; the checks are made
     // again inside it, since another user may have changed the contracts meanwhile.
     if (!s.ui().question("Change the Expiry Date of " + c.symbol.trimmed() + " on " + c.exchange + " from " +
-                             c.oldExpiry.toString("dd-MM-yyyy") + " to " + c.newExpiry.toString("dd-MM-yyyy") + "?",
+                             c.oldExpiry.toString(kDateFormat) + " to " + c.newExpiry.toString(kDateFormat) + "?",
                          "Confirm", MsgIcon::Question))
         return {ExpiryChangeResult::Cancelled, {}};
     // The days it rewrites are held as every writer of trades and prices holds them, so that no posting bills them

@@ -1,5 +1,6 @@
 #include "masters/contract_window.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "common/registered_window.h"
 #include "masters/contract_list_window.h"
@@ -55,7 +56,7 @@ void expirylist::ShowList() {
     }
     std::vector<QStringList> rows;
     for (const ContractListRow& c : ExpiringContracts(session(), text("Combo1"), QDate::currentDate(), days))
-        rows.push_back({c.contractName, c.symbol, c.expiry.toString("dd-MM-yyyy"), c.mktLot});
+        rows.push_back({c.contractName, c.symbol, c.expiry.toString(kDateFormat), c.mktLot});
     showRows(Grid1, rows);
 }
 

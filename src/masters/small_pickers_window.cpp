@@ -1,5 +1,6 @@
 #include "masters/small_pickers_window.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "masters/small_pickers.h"
 
@@ -99,7 +100,7 @@ std::vector<QStringList> prochlp::listRows(const std::optional<QString>& search)
         Combo2->currentText() == "Symbol" ? ProcurementSearch::Symbol : ProcurementSearch::RefNo;
     std::vector<QStringList> rows;
     for (const ProcurementRow& r : ProcurementList(s_, search.value_or(QString()), on))
-        rows.push_back({QString(), QString(), r.refNo, r.depositDate.toString("dd-MM-yyyy"), r.symbol});
+        rows.push_back({QString(), QString(), r.refNo, r.depositDate.toString(kDateFormat), r.symbol});
     return rows;
 }
 
