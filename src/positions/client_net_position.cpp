@@ -1,5 +1,6 @@
 #include "positions/client_net_position.h"
 
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -18,7 +19,7 @@ report::Layout clientNetLayout(const QDate& onDate) {
     l.linesPerPage = 60;
     l.width = kWidth;
     l.pageHeader = {
-        {Field::text("Client Net Position as on " + onDate.toString("dd-MM-yyyy"), 0),
+        {Field::text("Client Net Position as on " + onDate.toString(kDateFormat), 0),
          Field::pageNumber(kWidth - 25, 25).right()},
         {Field::fill('-', 0, kWidth)},
         {Field::text("Code", 0), Field::text("Name", 12), Field::text("Symbol", 50), Field::text("Expiry", 66),

@@ -1,5 +1,6 @@
 #include "positions/net_position_actual.h"
 
+#include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "common/text_report.h"
@@ -194,7 +195,7 @@ QStringList actualContracts(Session& s, const ActualOptions& o) {
 
 QByteArray actualReportText(Session& s, const ActualOptions& o, const QDate& today) {
     const auto blanks = [](int n) { return QString(n, ' '); };
-    const auto day = [](const QDate& d) { return d.toString("dd-MM-yyyy"); };
+    const auto day = [](const QDate& d) { return d.toString(kDateFormat); };
     const QString rule(117, '-');
     const QString name = GetPartyName(s, o.client);
     const QString prefix = CompanyPrefix(s, s.con3);

@@ -1,6 +1,7 @@
 #include "positions/net_position_charges.h"
 
 #include "charges/taxes.h"
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/named_sql.h"
@@ -22,7 +23,7 @@ using report::Line;
 using report::SumScope;
 
 // A typed date as a date, or no date (NULL) when the text is none.
-QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+QDate typedDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
 
 // Binds each value once under its name, however many parts use it.
 class Values {

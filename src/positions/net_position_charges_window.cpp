@@ -1,6 +1,7 @@
 #include "positions/net_position_charges_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -87,7 +88,7 @@ conetposNew::conetposNew(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     RunShowingDbError(s_, [&] { FillExchangeCombo(s_, Combo1); });
     Combo1->setCurrentText(s_.exchange);
-    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    const QString today = QDate::currentDate().toString(kDateFormat);
     Text2->setText(today);
     Text4->setText(today);
     Text3->setEnabled(false);

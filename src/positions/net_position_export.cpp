@@ -1,5 +1,6 @@
 #include "positions/net_position_export.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
 #include "platform/db.h"
@@ -77,7 +78,7 @@ NetPositionOptions netPositionOpeningOptions(Session& s) {
     NetPositionOptions o;
     o.exchange = s.exchange;
     o.chooseDates(DateSelection::AsOnDate);
-    const QString today = ServerDate(s).toString("dd-MM-yyyy");
+    const QString today = ServerDate(s).toString(kDateFormat);
     o.dateFrom = today;
     o.closPriceDate = today;
     return o;
@@ -247,7 +248,7 @@ Outcome<ClientsRun> ExportNetPositionsToFolder(Session& s, NetPositionOptions& o
         size_t end = first;
         QStringList codes;
         for (; end < rows.size() && rows[end].tradeDate == rows[first].tradeDate; ++end) codes << rows[end].code;
-        const QString day = rows[first].tradeDate.toString("dd-MM-yyyy");
+        const QString day = rows[first].tradeDate.toString(kDateFormat);
         o = asSet;
         setTradeDate(o, day);
         const std::map<QString, report::Report> reports = netPositionPerClient(s, o, codes);

@@ -1,5 +1,6 @@
 #include "positions/net_position_firm_summary.h"
 
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
@@ -12,7 +13,7 @@
 namespace tarvex::positions {
 namespace {
 
-QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
+QDate typedDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
 
 QString likePrefix(const QString& typed) {
     QString escaped;
@@ -206,7 +207,7 @@ std::vector<FirmRow> ShowData(Session& s, const SummaryOptions& o) {
         FirmRow row;
         row.cells[1] = r.text("symbol");
         row.cells[2] = r.text("contract");
-        row.cells[3] = r.date(r.columns().indexOf("expirydate")).toString("dd-MM-yyyy");
+        row.cells[3] = r.date(r.columns().indexOf("expirydate")).toString(kDateFormat);
         row.cells[4] = r.text("exchange");
         row.cells[5] = plain(r, "bfqty");
         row.cells[6] = masked(r, "bfavg", 2);

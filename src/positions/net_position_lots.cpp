@@ -1,5 +1,6 @@
 #include "positions/net_position_lots.h"
 
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/report_msg.h"
@@ -300,7 +301,7 @@ NetPositionOptions netPositionLotsOpeningOptions(Session& s) {
     NetPositionOptions o;
     o.exchange = "MCX";
     o.chooseDates(DateSelection::AsOnDate);
-    const QString today = ServerDate(s).toString("dd-MM-yyyy");
+    const QString today = ServerDate(s).toString(kDateFormat);
     o.dateFrom = today;
     o.closPriceDate = today;
     return o;

@@ -1,5 +1,6 @@
 #include "positions/portfolio.h"
 
+#include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -17,8 +18,6 @@ namespace tarvex::positions {
 report::Layout portfolioLayout(const PortfolioOptions& o);
 
 namespace {
-
-constexpr const char* kDateFormat = "dd-MM-yyyy";
 
 QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), kDateFormat); }
 

@@ -1,6 +1,7 @@
 #include "positions/portfolio_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -105,7 +106,7 @@ frmportfolio::frmportfolio(Session& s, QWidget* parent) : QDialog(parent), s_(s)
         FillBranchCombo(s_, Combo2);
         Combo2->setCurrentIndex(0);
     });
-    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    const QString today = QDate::currentDate().toString(kDateFormat);
     Text1->setText(today);
     Text3->setText(today);
 
