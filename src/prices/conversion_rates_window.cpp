@@ -1,6 +1,7 @@
 #include "prices/conversion_rates_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
@@ -52,7 +53,7 @@ convprice::convprice(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     RunShowingDbError(s_, [&] {
         const QDate today = ServerDate(s_);
-        Text4->setText(today.toString("dd-MM-yyyy"));
+        Text4->setText(today.toString(kDateFormat));
         load(today);
     });
 
@@ -78,7 +79,7 @@ void convprice::loadTypedDate() {
         FocusLater(Text4);
         return;
     }
-    const QDate day = QDate::fromString(Text4->text(), "dd-MM-yyyy");
+    const QDate day = QDate::fromString(Text4->text(), kDateFormat);
     RunShowingDbError(s_, [&] { load(day); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/column_widths.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
@@ -68,7 +69,7 @@ QString numberField(const Line& x, int index, const QString& what, bool emptyIsZ
 
 const QString kFutures("FUTCOM"), kFuturesType("FX");
 
-QString dayText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
+QString dayText(const QDate& day) { return day.toString(kDateFormat); }
 
 QDate tradeDayOf(const Line& x, const QDate& day) {
     const QDate date = dateField(x, 0, "trade date");

@@ -1,5 +1,6 @@
 #include "prices/rate_entry_window.h"
 
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/data_lock.h"
@@ -105,7 +106,7 @@ rateentry::rateentry(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
     RunShowingDbError(s_, [&] {
         FillExchangeCombo(s_, Combo1);
-        Text2->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text2->setText(ServerDate(s_).toString(kDateFormat));
     });
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
 

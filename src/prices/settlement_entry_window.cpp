@@ -1,5 +1,6 @@
 #include "prices/settlement_entry_window.h"
 
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/data_lock.h"
@@ -74,7 +75,7 @@ rateentryEXP::rateentryEXP(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     layout->addWidget(frame, 1);
 
     RunShowingDbError(s_, [&] {
-        Text1->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text1->setText(ServerDate(s_).toString(kDateFormat));
         FillExchangeCombo(s_, Combo1);
     });
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));

@@ -1,6 +1,7 @@
 #include "prices/trade_date_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/session.h"
 
@@ -21,7 +22,7 @@ std::optional<QDate> TradeDateOf(Session& s, QLineEdit* box, const QString& miss
         return std::nullopt;
     }
     box->setText(text);
-    return QDate::fromString(text, "dd-MM-yyyy");
+    return QDate::fromString(text, kDateFormat);
 }
 
 }  // namespace tarvex
