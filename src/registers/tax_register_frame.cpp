@@ -1,5 +1,6 @@
 #include "registers/tax_register_frame.h"
 
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
@@ -63,7 +64,7 @@ Outcome<Period> readPeriod(const QString& fromText, const QString& toText) {
         const QString normal = normaliseDateText(text.trimmed());
         if (normal.isEmpty()) continue;
         if (!isDateText(normal)) return invalidDate();
-        *day = QDate::fromString(normal, "dd-MM-yyyy");
+        *day = QDate::fromString(normal, kDateFormat);
     }
     return readPeriod(p.from, p.to);
 }
@@ -99,7 +100,7 @@ QString periodHeading(const QString& from, const QString& to) { return "(From " 
 
 QString exchangeHeading(const QString& exchange) { return "Exchange: " + exchange; }
 
-QString dayText(const QDate& day) { return day.toString("dd-MM-yyyy"); }
+QString dayText(const QDate& day) { return day.toString(kDateFormat); }
 
 report::ReportTable readRegister(Session& s, const QString& sql, const QVariantList& params, int places) {
     std::optional<Transaction> snapshot;
