@@ -1,6 +1,7 @@
 #include "reports/contract_date_confirmation_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/exchange_params.h"
@@ -209,8 +210,8 @@ void COCONF1::keyPressEvent(QKeyEvent* event) {
 reports::ConfFilters COCONF1::filters() const {
     reports::ConfFilters f;
     f.exchange = Combo1->currentText();
-    f.fromDate = DTP1->date().toString("dd-MM-yyyy");
-    f.toDate = DTP2->date().toString("dd-MM-yyyy");
+    f.fromDate = DTP1->date().toString(kDateFormat);
+    f.toDate = DTP2->date().toString(kDateFormat);
     f.branch = Combo2->currentText();
     f.clientFrom = Text1->text();
     f.clientTo = Text2->text();

@@ -1,5 +1,6 @@
 #include "reports/trade_checks.h"
 
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/report/report_layout.h"
 #include "platform/session.h"
@@ -86,7 +87,7 @@ report::Report confcumpostion(Session& s, const UseridSummaryFilter& f) {
     l.pageHeader = {
         {Field::text(s.CompanyName, 0), Field::pageNumber(112, 20).right()},
         {Field::text("UserId/Client Summary Report", 0), Field::text("Exchange : " + f.exchange, 40),
-         Field::text("From " + f.from.toString("dd-MM-yyyy") + " To " + f.to.toString("dd-MM-yyyy"), 60)},
+         Field::text("From " + f.from.toString(kDateFormat) + " To " + f.to.toString(kDateFormat), 60)},
         {Field::fill('-', 0, 132)},
         {Field::text("User Id", 0), Field::text("Client", 11), Field::text("Buy Qty", 22, 12).right(),
          Field::text("Buy Value", 35, 16).right(), Field::text("Sale Qty", 52, 12).right(),

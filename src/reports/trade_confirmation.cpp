@@ -1,5 +1,6 @@
 #include "reports/trade_confirmation.h"
 
+#include "common/date_format.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -107,7 +108,7 @@ QString formatted(const Row& row, const QString& column, int places) {
 
 QString dayText(const Row& row, const QString& column) {
     const QDate day = row.date(column);
-    return day.toString("dd-MM-yyyy");
+    return day.toString(kDateFormat);
 }
 
 // A shown amount, as the totals add it: the totals then equal the rows above them.
@@ -251,7 +252,7 @@ QStringList confExpiryDates(Session& s, const QString& exchange, const QDate& tr
                                           " WHERE TRADE_DATE = $1 AND EXCHANGE = $2 AND EXPIRYDATE IS NOT NULL"
                                           " ORDER BY EXPIRYDATE",
                                       {tradeDate, exchange}))
-        dates << row.date("EXPIRYDATE").toString("dd-MM-yyyy");
+        dates << row.date("EXPIRYDATE").toString(kDateFormat);
     return dates;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/trade_confirmation_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
@@ -211,7 +212,7 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     layout->addLayout(buttons);
     layout->addWidget(Grid1, 1);
 
-    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    const QString today = QDate::currentDate().toString(kDateFormat);
     for (DateBox* box : {Text4, Text6, Text7}) box->setText(today);
     RunShowingDbError(s_, [&] {
         FillExchangeCombo(s_, Combo1);
@@ -336,7 +337,7 @@ reports::ConfFilters COCONF::filters() const {
 reports::ConfStatement COCONF::GetConfQry() const { return reports::GetConfQry(s_, filters()); }
 
 void COCONF::SetExpDate() {
-    const QDate from = QDate::fromString(Text4->text(), "dd-MM-yyyy");
+    const QDate from = QDate::fromString(Text4->text(), kDateFormat);
     const QStringList dates = from.isValid() ? reports::confExpiryDates(s_, Combo1->currentText(), from) : QStringList{};
     Combo3->clear();
     Combo3->addItems(dates);
@@ -523,7 +524,7 @@ Conf_date::Conf_date(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     for (QPushButton* b : {Command1, Command2}) b->setAutoDefault(false);
 
     // The boxes hold dd-mm-yyyy, the one form the statement reads.
-    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    const QString today = QDate::currentDate().toString(kDateFormat);
     Text1->setText(today);
     Text2->setText(today);
     FP1->resetRows(0);
@@ -537,7 +538,7 @@ void Conf_date::Show() {
             reports::dateWiseRows(s_, {Text1->text(), Text2->text(), Text3->text().trimmed(), Check1->isChecked(),
                                        Check2->isChecked()});
         FP1->resetRows(static_cast<int>(rows.size()));
-        const auto dayText = [](const QDate& d) { return d.toString("dd-MM-yyyy"); };
+        const auto dayText = [](const QDate& d) { return d.toString(kDateFormat); };
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const Row& row = rows[static_cast<size_t>(r)];
             const QString cells[] = {dayText(row.date("TRADE_DATE")), row.text("CLIENTCODE"), row.text("PAR_NAME"),
