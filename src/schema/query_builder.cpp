@@ -1,5 +1,6 @@
 #include "schema/query_builder.h"
 
+#include "common/date_format.h"
 #include "platform/session.h"
 #include "common/error_reporter.h"
 #include "platform/identifiers.h"
@@ -18,7 +19,7 @@ QString shownValue(const Row& row, int column) {
     switch (row.columns().at(column).kind) {
         case ValueKind::Date: {
             const QDate d = QDate::fromString(v, Qt::ISODate);
-            return d.isValid() ? d.toString("dd-MM-yyyy") : v;
+            return d.isValid() ? d.toString(kDateFormat) : v;
         }
         case ValueKind::Timestamp: {
             const QDateTime t = QDateTime::fromString(v.left(19), "yyyy-MM-dd HH:mm:ss");
