@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/column_widths.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/distinct_texts.h"
@@ -823,7 +824,7 @@ ImportResult Run::run() {
     if (req_.file.trimmed().isEmpty())
         return set_.messages.saysPathDoNotLeftBlank ? RefusedImport("Path Do Not Left Blank", "Message") : RefusedImport("Specify the file to import.");
     if (!isDateText(req_.tradeDate)) return RefusedImport("Invalid Date", "Validate");
-    day_ = QDate::fromString(req_.tradeDate, "dd-MM-yyyy");
+    day_ = QDate::fromString(req_.tradeDate, kDateFormat);
     exchange_ = set_.staging.fixedExchange.isEmpty() ? req_.exchange : set_.staging.fixedExchange;
     const QString prefix = set_.staging.prefix == StagingPrefix::Fixed               ? set_.staging.fixedPrefix
                            : set_.staging.prefix == StagingPrefix::Exchange          ? req_.exchange
@@ -949,19 +950,19 @@ std::optional<QDate> BilledOn(Session& s, const ImportRequest& request) {
         FindReader(DispatchReaderName(request.exchange, request.fileType, request.odin, request.software));
     const QString exchange = reader && !reader->settings.staging.fixedExchange.isEmpty() ? reader->settings.staging.fixedExchange
                                                                                  : request.exchange;
-    return billDateOf(s, exchange, QDate::fromString(request.tradeDate, "dd-MM-yyyy"));
+    return billDateOf(s, exchange, QDate::fromString(request.tradeDate, kDateFormat));
 }
 
 QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {
     return QString("The trades of %1 on %2 are already billed (bill date %3); nothing was imported. Import into a "
                    "billed day only when its bills are to be posted again.")
-        .arg(tradeDate.toString("dd-MM-yyyy"), exchange, billDate.toString("dd-MM-yyyy"));
+        .arg(tradeDate.toString(kDateFormat), exchange, billDate.toString(kDateFormat));
 }
 
 QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {
     return QString("The trades of %1 on %2 are already billed (bill date %3). Its bills will not show the trades "
                    "imported now until they are posted again. Import all the same?")
-        .arg(tradeDate.toString("dd-MM-yyyy"), exchange, billDate.toString("dd-MM-yyyy"));
+        .arg(tradeDate.toString(kDateFormat), exchange, billDate.toString(kDateFormat));
 }
 
 QString ImportLockKey(const Session& s) { return "tarvex trade import " + schemaNameOf(s.USER); }

@@ -1,6 +1,7 @@
 #include "trades/ncdex_import.h"
 
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/identifiers.h"
 #include "platform/session.h"
@@ -84,7 +85,7 @@ BookRow ncdex_sale(const QStringList& fields, const QString& clientCode, QString
 ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgress& progress) {
     if (request.file.trimmed().isEmpty()) return RefusedImport("Specify the file to import.", "Information");
     if (!isDateText(request.tradeDate)) return RefusedImport("Invalid Date", "Validate");
-    const QDate day = QDate::fromString(request.tradeDate, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(request.tradeDate, kDateFormat);
     if (DataLocked(s, day, request.userId, kExchange)) return RefusedImport(kDataLockedMessage, "Validate", MsgIcon::Critical);
     if (!request.afterBilling)
         if (const std::optional<QDate> billed = BilledOn(s, request)) {

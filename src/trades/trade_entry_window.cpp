@@ -1,5 +1,6 @@
 #include "trades/trade_entry_window.h"
 
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/data_lock.h"
@@ -202,7 +203,7 @@ tradedit::tradedit(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     RunShowingDbError(s_, [&] {
         FillExchangeCombo(s_, Combo3);
         Combo3->setCurrentIndex(Combo3->findText(s_.exchange));
-        Text12->setText(ServerDate(s_).toString("dd-MM-yyyy"));
+        Text12->setText(ServerDate(s_).toString(kDateFormat));
         if (const std::optional<Row> p = s_.con3.firstRow("SELECT COALESCE(MULTI_IN_TRDEDIT, 'N') FROM " +
                                                           s_.table("PARAMETERS"))) {
             Check3->setChecked(p->text(0) != "N");
@@ -318,7 +319,7 @@ std::optional<QDate> tradedit::tradeDate() {
         s_.ui().message("Invalid Date", {}, MsgIcon::None);
         return std::nullopt;
     }
-    return QDate::fromString(text, "dd-MM-yyyy");
+    return QDate::fromString(text, kDateFormat);
 }
 
 void tradedit::resetGrid() {
@@ -436,7 +437,7 @@ void tradedit::showTerminalIds(int row) {
 std::optional<QString> tradedit::pickContract(bool withExchange) {
     if (withExchange) s_.picks.conthelp.V_Exch = Combo3->currentText();
     QString text = Text12->text();
-    if (FixDateText(s_, text) && !text.isEmpty()) s_.picks.conthelp.v_expdate = QDate::fromString(text, "dd-MM-yyyy");
+    if (FixDateText(s_, text) && !text.isEmpty()) s_.picks.conthelp.v_expdate = QDate::fromString(text, kDateFormat);
     s_.picks.conthelp.v_cont.clear();
     return conthelp::pick(s_, this);
 }
@@ -512,7 +513,7 @@ void tradedit::leaveCell(EditGrid::CellMove& move) {
 const DayBrokerage& tradedit::dayBrokerage() {
     QString text = Text12->text();
     FixDateText(s_, text);
-    const QDate day = QDate::fromString(text, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(text, kDateFormat);
     const QString key = Combo3->currentText() + '|' + day.toString(Qt::ISODate);
     if (!brokerage_ || key != brokerageKey_) {
         brokerage_ = LoadDayBrokerage(s_, Combo3->currentText(), day);
@@ -589,7 +590,7 @@ void tradedit::Update() {
 
 void tradedit::REF() {
     resetGrid();
-    RunShowingDbError(s_, [&] { Text12->setText(ServerDate(s_).toString("dd-MM-yyyy")); });
+    RunShowingDbError(s_, [&] { Text12->setText(ServerDate(s_).toString(kDateFormat)); });
     for (QLineEdit* box : {Text1, Text11, Text2, Text3, Text4, Text5, Text6, Text9, Text13}) box->clear();
     Combo1->setCurrentIndex(0);
     Combo5->setCurrentIndex(0);
@@ -656,7 +657,7 @@ bool Dup_Trades::eventFilter(QObject* watched, QEvent* event) {
 void Dup_Trades::Show() {
     QString text = Text2->text();
     if (text.isEmpty() || !FixDateText(s_, text)) return;
-    const QDate day = QDate::fromString(text, "dd-MM-yyyy");
+    const QDate day = QDate::fromString(text, kDateFormat);
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [&] {
         const std::vector<QStringList> rows = DuplicateTrades(s_, Combo1->currentText(), day);

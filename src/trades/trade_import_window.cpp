@@ -1,5 +1,6 @@
 #include "trades/trade_import_window.h"
 
+#include "common/date_format.h"
 #include "common/master_form_window.h"
 #include "common/controls_window.h"
 #include "common/entry_window.h"
@@ -225,7 +226,7 @@ QString tradeimp::paraValue(const QString& exchange, const QString& column) {
 }
 
 void tradeimp::load() {
-    Text1->setText(QDate::currentDate().toString("dd-MM-yyyy"));
+    Text1->setText(QDate::currentDate().toString(kDateFormat));
     try {
         const QString clearing = paraValue(s_.exchange, "COMCMID");
         const QString pro = paraValue(s_.exchange, "PROCODE");
@@ -354,7 +355,7 @@ void tradeimp::Proceed() {
     // Asked before the run begins, so no lock waits on a person.
     try {
         if (const std::optional<QDate> billed = trades::BilledOn(s_, request)) {
-            const QDate day = QDate::fromString(request.tradeDate, "dd-MM-yyyy");
+            const QDate day = QDate::fromString(request.tradeDate, kDateFormat);
             if (!s_.ui().question(trades::BilledDayQuestion(request.exchange, day, *billed), "Message",
                                   MsgIcon::Exclamation))
                 return;
@@ -417,7 +418,7 @@ void tradeimp::listMissingContracts(const std::vector<trades::ImportResult::Miss
         const auto& c = contracts[static_cast<size_t>(i)];
         grid2->setItem(i, 0, new QTableWidgetItem(c.contract));
         grid2->setItem(i, 1, new QTableWidgetItem(c.symbol));
-        grid2->setItem(i, 2, new QTableWidgetItem(c.expiry.isValid() ? c.expiry.toString("dd-MM-yyyy") : c.expiryText));
+        grid2->setItem(i, 2, new QTableWidgetItem(c.expiry.isValid() ? c.expiry.toString(kDateFormat) : c.expiryText));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "trades/trade_utilities.h"
 
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -17,7 +18,6 @@ namespace tarvex::trades {
 
 namespace {
 
-const QString kDateMask = QStringLiteral("dd-MM-yyyy");
 // Bill posting writes these; they are no trades of the day.
 const QString kNotATrade = QStringLiteral("COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL')");
 const QString kUntransferred = QStringLiteral("COALESCE(IMP_FLAG, '') = '' AND COALESCE(POSTINGFLAG, '') = ''");
@@ -29,7 +29,7 @@ Refusal validate(const QString& text, MsgIcon icon = MsgIcon::Information, const
 Refusal lockedDate() { return validate(kDataLockedMessage, MsgIcon::Critical); }
 
 std::optional<QDate> dateOf(const QString& text) {
-    const QDate d = QDate::fromString(text.trimmed(), kDateMask);
+    const QDate d = QDate::fromString(text.trimmed(), kDateFormat);
     if (!d.isValid()) return std::nullopt;
     return d;
 }
@@ -186,7 +186,7 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
         if (!rectified) return validate("Invalid Date", MsgIcon::Information, "Text2");
     }
     // A listed expiry that is no date (nothing listed) matches no row, as the update itself would.
-    const QDate existing = QDate::fromString(r.existingExpiry.trimmed(), kDateMask);
+    const QDate existing = QDate::fromString(r.existingExpiry.trimmed(), kDateFormat);
     const QVariantList params{r.tradeDate, newExpiry, existing, newContract, r.existingContract};
     const QString changed = " WHERE TRADE_DATE = $1::date AND (($2::boolean AND EXPIRYDATE = $3::date)"
                             " OR ($4::boolean AND SECURITYNAME = $5::text))";

@@ -1,5 +1,6 @@
 #include "trades/trade_utilities_window.h"
 
+#include "common/date_format.h"
 #include "masters/contract_list_window.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -146,7 +147,7 @@ void rectify_expdate::Show() {
         if (!day.isValid()) return;
         // Two parallel lists, one entry per pair.
         for (const auto& [expiry, contract] : trades::ExistingDetails(session(), day)) {
-            expiries->addItem(expiry.toString("dd-MM-yyyy"));
+            expiries->addItem(expiry.toString(kDateFormat));
             contracts->addItem(contract);
         }
     });
