@@ -4,6 +4,7 @@
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
+#include <QDate>
 #include <QSet>
 
 namespace tarvex::positions {
@@ -13,15 +14,18 @@ namespace {
 class Binder {
 public:
     QString text(const QString& name, const QString& value) { return once(name, value, "text"); }
-    // A dd-mm-yyyy box as a date, turned by the database as the window's boxes always were: once for the
-    // statement (a sub-select), not once for each leg it is compared with.
+    // A dd-mm-yyyy box as a date. A well-formed one is bound as the date itself, so that the planner sees the
+    // day and how many legs it keeps (a million legs are then grouped on parallel workers); any other text is
+    // turned by the database, once for the statement, and refused there as the window's boxes always were.
     QString date(const QString& name, const QString& value) {
+        const QDate day = QDate::fromString(value, "dd-MM-yyyy");
+        if (day.isValid()) return once(name, day, "date");
         return "(SELECT to_date(" + once(name, value, "text") + ", 'DD-MM-YYYY'))";
     }
     const QVariantList& values() const { return params_.values(); }
 
 private:
-    QString once(const QString& name, const QString& value, const QString& type) {
+    QString once(const QString& name, const QVariant& value, const QString& type) {
         if (bound_.contains(name)) return params_[name];
         bound_.insert(name);
         return params_.bind(name, value, type);
@@ -84,7 +88,25 @@ Filters commonFilters(Binder& b, const NetPositionOptions& o) {
 enum class RowSet { DayTrades, FirstBf, AutoBf, LastCf };
 
 // One row set: its grouped legs with the columns every set yields, in the same order.
-QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowSet set, bool byUserId) {
+struct RowSetParts {
+    ColumnValues columns;
+    QString from;  // the legs and what they are joined to, alias t
+    QStringList where, groups;
+    QString having;
+
+    QString expression(const QString& column) const {
+        for (const auto& [name, value] : columns)
+            if (name == column) return value;
+        return {};
+    }
+    QString sql() const {
+        return "SELECT " + selectList(columns) + "\nFROM " + from +
+               (where.isEmpty() ? QString() : "\nWHERE " + where.join("\n  AND ")) + "\nGROUP BY " +
+               groups.join(", ") + (having.isEmpty() ? QString() : "\nHAVING " + having);
+    }
+};
+
+RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, RowSet set, bool byUserId) {
     const QString q = "t.TRN_QTY", p = "t.TRADEPRICE", m = "t.MULTIPLIER", f = "COALESCE(t.MULTI1, 1)";
     const QString brk = "COALESCE(t.TRN_BROK, 0)", c = "COALESCE(cp.CLOSPRICE, 0)";
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END";
@@ -295,35 +317,36 @@ QString rowSetSql(const Session& s, Binder& b, const NetPositionOptions& o, RowS
     const QString settings = settingsJoined ? QString()
                                             : " LEFT JOIN " + s.table("PARTYMST_FIXES") +
                                                   " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE";
-    QString sql = "SELECT " + selectList(columns) + "\nFROM " + legs + " JOIN " + s.table("PARTYMST") +
-                  " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings + " JOIN para a ON a.EXCHANGE = t.EXCHANGE" +
-                  priceJoins + (where.isEmpty() ? QString() : "\nWHERE " + where.join("\n  AND ")) + "\nGROUP BY " +
-                  groups.join(", ");
-    if (set == RowSet::AutoBf) sql += "\nHAVING " + netQty + " <> 0";
-    return sql;
+    RowSetParts parts{columns,
+                      legs + " JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE" + settings +
+                          " JOIN para a ON a.EXCHANGE = t.EXCHANGE" + priceJoins,
+                      where, groups, QString()};
+    if (set == RowSet::AutoBf) parts.having = netQty + " <> 0";
+    return parts;
 }
 
-QString orderKey(ReportOrder order, bool first) {
+// The output column a report order takes as its first or second key.
+QString orderColumn(ReportOrder order, bool first) {
     switch (order) {
-    case ReportOrder::ClientCode: return "s.\"CODE\"";
-    case ReportOrder::ClientName: return "s.\"NAME\"";
-    case ReportOrder::BranchGroupClient: return first ? "s.\"BRANCH\"" : "s.\"GROUPCLIENT\"";
+    case ReportOrder::ClientCode: return "CODE";
+    case ReportOrder::ClientName: return "NAME";
+    case ReportOrder::BranchGroupClient: return first ? "BRANCH" : "GROUPCLIENT";
     }
     return {};
 }
 
-// The order is by expiry; the rest only makes it the same on every run.
-const char* const kExpiryOrder =
-    "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\", \"net_qty\"";
+// The order is by expiry; the rest only makes it the same on every run, whatever plan the server takes.
+const char* const kExpiryOrder = "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\","
+                                 " \"USERID\", \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 
 Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, const QString& orderBy) {
     const QString footer = ReportFooter(s, "Net Position");
     Binder b;
 
-    QStringList sets{rowSetSql(s, b, o, RowSet::DayTrades, byUserId)};
-    if (o.firstBf()) sets << rowSetSql(s, b, o, RowSet::FirstBf, byUserId);
-    if (o.autoBf()) sets << rowSetSql(s, b, o, RowSet::AutoBf, byUserId);
-    if (o.lastCf()) sets << rowSetSql(s, b, o, RowSet::LastCf, byUserId);
+    std::vector<RowSetParts> sets{rowSet(s, b, o, RowSet::DayTrades, byUserId)};
+    if (o.firstBf()) sets.push_back(rowSet(s, b, o, RowSet::FirstBf, byUserId));
+    if (o.autoBf()) sets.push_back(rowSet(s, b, o, RowSet::AutoBf, byUserId));
+    if (o.lastCf()) sets.push_back(rowSet(s, b, o, RowSet::LastCf, byUserId));
 
     // The register may hold several margin rows of a client on a day: summed first, so that the client's
     // positions are listed once each.
@@ -334,60 +357,87 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
     const QString margins = "SELECT CLIENTCD, EXCHANGE, sum(TOTALMGN) AS TOTALMGN FROM " + s.table("FOMARGIN") +
                             " WHERE " + marginWhere + " GROUP BY CLIENTCD, EXCHANGE";
 
-    const QString net = "sum(s.\"NET_QTY\")", pur = "sum(s.\"PUR_VALUE\")", sale = "sum(s.\"SALE_VALUE\")";
-    const QString key1 = orderKey(o.order, true), key2 = orderKey(o.order, false);
-    const QString totalMgn = "COALESCE(mg.TOTALMGN, 0)";
+    // The day-trade set alone (the window's opening choice) is grouped into positions in one step: its row
+    // differs from the position only by the symbol's blanks and by keys that follow from client and exchange,
+    // and its sums add up alike. Several sets are combined first, with duplicate removal, and then grouped.
+    const bool oneSet = sets.size() == 1;
+    const RowSetParts& dayTrades = sets.front();
+    const auto value = [&](const QString& column) {
+        return oneSet ? dayTrades.expression(column) : "s.\"" + column + "\"";
+    };
+    const auto total = [&](const QString& column) {
+        return oneSet ? dayTrades.expression(column) : "sum(s.\"" + column + "\")";
+    };
+    const QString net = total("NET_QTY"), pur = total("PUR_VALUE"), sale = total("SALE_VALUE");
+    const QString key1 = value(orderColumn(o.order, true)), key2 = value(orderColumn(o.order, false));
+    const QString totalMgn = oneSet ? "min(COALESCE(mg.TOTALMGN, 0))" : "COALESCE(mg.TOTALMGN, 0)";
     const ColumnValues columns{
         {"Client_Break", b.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
         {"RepOrder1", key1},
         {"RepOrder2", key2},
         {"ReportMsg", b.text("footer", footer)},
-        {"USERID", byUserId ? "s.\"USERID\"" : "''::text"},
-        {"CODE", "s.\"CODE\""},
-        {"NAME", "s.\"NAME\""},
-        {"BRANCH", "s.\"BRANCH\""},
-        {"GROUPCLIENT", "s.\"GROUPCLIENT\""},
-        {"symbol", "trim(s.\"SYMBOL\")"},
-        {"EXPIRYDATE", "s.\"EXPIRYDATE\""},
-        {"EXCHANGE", "s.\"EXCHANGE\""},
-        {"MULTIPLIER", "s.\"MULTIPLIER\""},
-        {"purqty", "sum(s.\"PURQTY\")"},
+        {"USERID", byUserId ? value("USERID") : "''::text"},
+        {"CODE", value("CODE")},
+        {"NAME", value("NAME")},
+        {"BRANCH", value("BRANCH")},
+        {"GROUPCLIENT", value("GROUPCLIENT")},
+        {"symbol", "trim(" + value("SYMBOL") + ")"},
+        {"EXPIRYDATE", value("EXPIRYDATE")},
+        {"EXCHANGE", value("EXCHANGE")},
+        {"MULTIPLIER", value("MULTIPLIER")},
+        {"purqty", total("PURQTY")},
         {"pur_value", pur},
-        {"saleqty", "sum(s.\"SALEQTY\")"},
+        {"saleqty", total("SALEQTY")},
         {"sale_value", sale},
         {"net_qty", net},
-        {"avgrate", "CASE WHEN " + net + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + net +
-                        " * s.\"MULTIPLIER\" * s.\"F\") END"},
+        {"avgrate", "CASE WHEN " + net + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + net + " * " +
+                        value("MULTIPLIER") + " * " + value("F") + ") END"},
         {"net_value", sale + " - " + pur},
-        {"close_rate", "s.\"CLOSE_RATE\""},
-        {"mtm", "sum(s.\"MTM\")"},
-        {"brok", "sum(s.\"BROK\")"},
-        {"stax", "sum(s.\"STAX\")"},
-        {"turnover", "sum(s.\"TURNOVER\")"},
-        {"stamp", "sum(s.\"STAMP\")"},
-        {"turnper", "s.\"TURNPER\""},
-        {"COMPANY", "s.\"COMPANY\""},
-        {"ADD1", "s.\"ADD1\""},
-        {"ADD2", "s.\"ADD2\""},
-        {"ADD3", "s.\"ADD3\""},
-        {"ADD4", "s.\"ADD4\""},
-        {"PHNOS", "s.\"PHNOS\""},
-        {"expo", "abs(" + net + " * s.\"MULTIPLIER\" * s.\"CLOSE_RATE\")"},
+        {"close_rate", value("CLOSE_RATE")},
+        {"mtm", total("MTM")},
+        {"brok", total("BROK")},
+        {"stax", total("STAX")},
+        {"turnover", total("TURNOVER")},
+        {"stamp", total("STAMP")},
+        {"turnper", value("TURNPER")},
+        {"COMPANY", value("COMPANY")},
+        {"ADD1", value("ADD1")},
+        {"ADD2", value("ADD2")},
+        {"ADD3", value("ADD3")},
+        {"ADD4", value("ADD4")},
+        {"PHNOS", value("PHNOS")},
+        {"expo", "abs(" + net + " * " + value("MULTIPLIER") + " * " + value("CLOSE_RATE") + ")"},
         {"staxturn", "0::numeric"},
         {"totalmgn", totalMgn},
         {"finbal", "0::numeric"},
-        {"optiontype", "s.\"OPTIONTYPE\""},
-        {"strikeprice", "s.\"STRIKEPRICE\""},
+        {"optiontype", value("OPTIONTYPE")},
+        {"strikeprice", value("STRIKEPRICE")},
     };
-    QStringList groups;
-    if (byUserId) groups << "s.\"USERID\"";
-    groups << "s.\"F\"" << "s.\"OPTIONTYPE\"" << "s.\"STRIKEPRICE\"" << "s.\"CODE\"" << "s.\"NAME\"" << "s.\"BRANCH\""
-           << "s.\"GROUPCLIENT\"" << "trim(s.\"SYMBOL\")" << "s.\"EXPIRYDATE\"" << "s.\"EXCHANGE\""
-           << "s.\"MULTIPLIER\"" << "s.\"CLOSE_RATE\"" << "s.\"TURNPER\"" << "s.\"COMPANY\"" << "s.\"ADD1\""
-           << "s.\"ADD2\"" << "s.\"ADD3\"" << "s.\"ADD4\"" << "s.\"PHNOS\"" << totalMgn << key1 << key2;
-    QString position = "SELECT " + selectList(columns) + "\nFROM (" + sets.join("\nUNION\n") + ") s\nLEFT JOIN (" +
-                       margins + ") mg ON mg.CLIENTCD = s.\"CODE\" AND mg.EXCHANGE = s.\"EXCHANGE\"\nGROUP BY " +
-                       groups.join(", ");
+    QString position;
+    if (oneSet) {
+        // The keys the position's own keys follow from (client and exchange) are left out.
+        QStringList groups;
+        if (byUserId) groups << "t.USERID";
+        groups << "t.CLIENTCODE" << "trim(t.SYMBOL)" << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
+               << value("CLOSE_RATE") << "t.OPTIONTYPE" << "t.STRIKEPRICE" << value("F");
+        position = "SELECT " + selectList(columns) + "\nFROM " + dayTrades.from + "\nLEFT JOIN (" + margins +
+                   ") mg ON mg.CLIENTCD = t.CLIENTCODE AND mg.EXCHANGE = t.EXCHANGE" +
+                   (dayTrades.where.isEmpty() ? QString() : "\nWHERE " + dayTrades.where.join("\n  AND ")) +
+                   "\nGROUP BY " + groups.join(", ");
+    } else {
+        QStringList union_;
+        for (const RowSetParts& set : sets) union_ << set.sql();
+        QStringList groups;
+        if (byUserId) groups << "s.\"USERID\"";
+        groups << "s.\"F\"" << "s.\"OPTIONTYPE\"" << "s.\"STRIKEPRICE\"" << "s.\"CODE\"" << "s.\"NAME\""
+               << "s.\"BRANCH\"" << "s.\"GROUPCLIENT\"" << "trim(s.\"SYMBOL\")" << "s.\"EXPIRYDATE\""
+               << "s.\"EXCHANGE\"" << "s.\"MULTIPLIER\"" << "s.\"CLOSE_RATE\"" << "s.\"TURNPER\"" << "s.\"COMPANY\""
+               << "s.\"ADD1\"" << "s.\"ADD2\"" << "s.\"ADD3\"" << "s.\"ADD4\"" << "s.\"PHNOS\"" << totalMgn << key1
+               << key2;
+        position = "SELECT " + selectList(columns) + "\nFROM (" + union_.join("\nUNION\n") + ") s\nLEFT JOIN (" +
+                   margins + ") mg ON mg.CLIENTCD = s.\"CODE\" AND mg.EXCHANGE = s.\"EXCHANGE\"\nGROUP BY " +
+                   groups.join(", ");
+    }
     if (o.openOnly()) {
         position += "\nHAVING " + net + " <> 0";
     } else if (o.zeroOnly()) {
@@ -498,7 +548,9 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
                s.table("COBILL") + " WHERE BDATE BETWEEN " + dateFrom + " AND " + dateTo + " AND BILLNO LIKE '" +
                type + "%' GROUP BY CLIENTID" + (all ? "" : ", EXCHANGE");
     };
-    const QString billMatch = all ? "" : " AND %1.EXCHANGE = n.EXCHANGE";
+    const auto billMatch = [&](const QString& alias) {
+        return all ? QString() : " AND " + alias + ".EXCHANGE = n.EXCHANGE";
+    };
 
     ColumnValues columns{
         {"Exchange1", b.text("exchangeBox", o.exchange)},
@@ -531,12 +583,13 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
     }
     const QString sql =
         "SELECT " + selectList(columns) + "\nFROM (" + position + ") n\nJOIN (" + bills("DLYMTM") + ") d ON d.CLIENTID = n.CODE" +
-        billMatch.arg("d") + "\nLEFT JOIN (" + bills("DLYEXP") + ") e ON e.CLIENTID = n.CODE" + billMatch.arg("e") +
+        billMatch("d") + "\nLEFT JOIN (" + bills("DLYEXP") + ") e ON e.CLIENTID = n.CODE" + billMatch("e") +
         // The contract master may hold a name twice: the latest row gives the lot.
         "\nLEFT JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
         " WHERE CONTNAME = n.SECURITYNAME AND EXCHANGE = n.EXCHANGE ORDER BY ROW_ID DESC LIMIT 1) ct ON true"
         // The layout lists a client's contracts together; the order only serves it.
-        "\nORDER BY n.CODE, n.EXCHANGE, n.SYMBOL, n.EXPIRYDATE, n.SECURITYNAME, n.STRIKEPRICE";
+        "\nORDER BY n.CODE, n.EXCHANGE, n.SYMBOL, n.EXPIRYDATE, n.SECURITYNAME, n.STRIKEPRICE, n.MULTIPLIER,"
+        " n.CLOSE_RATE";
     return {sql, b.values()};
 }
 

@@ -181,7 +181,8 @@ Layout withTaxes(const QString& firm) {
 QString layoutOrder(NetPositionDesign design) {
     QString order = "\"RepOrder1\", \"RepOrder2\", \"CODE\"";
     if (design == NetPositionDesign::COMNETPO_SYMBOL) order += ", \"symbol\"";
-    return order + ", \"EXPIRYDATE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\", \"net_qty\"";
+    return order + ", \"EXPIRYDATE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\","
+                   " \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 }
 
 }  // namespace
