@@ -269,6 +269,16 @@ public:
         }
         wake_.notify_all();
     }
+    // A laid-out bill's rows, handed back to be freed by the reading thread, whose memory they are: freed by a
+    // worker, each would wait on the reading thread's heap while it reads.
+    void spent(std::vector<Row> rows) {
+        const std::lock_guard lock(mutex_);
+        spent_.push_back(std::move(rows));
+    }
+    std::vector<std::vector<Row>> takeSpent() {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(spent_, {});
+    }
     // The next bill; nothing once the queue is closed and empty.
     std::optional<size_t> pop() {
         std::unique_lock lock(mutex_);
@@ -284,6 +294,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<size_t> ready_;
+    std::vector<std::vector<Row>> spent_;
     bool closed_ = false;
 };
 
@@ -499,6 +510,7 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
         out.push_back({a.client, path.value_or(QString()), path ? QString() : QStringLiteral("code cannot name a file")});
     }
     std::vector<std::vector<Row>> bills(out.size());
+    BillQueue queue;
     const std::function<void(size_t)> write = [&](size_t i) {
         if (out[i].path.isEmpty()) return;
         out[i].failure = failureText([&] {
@@ -507,8 +519,9 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
                 return;
             }
             QString error;
-            if (!writeFileAtomicallyUnsynced(out[i].path, laidOut.text(std::exchange(bills[i], {})), &error))
-                throw std::runtime_error(error.toStdString());
+            const bool written = writeFileAtomicallyUnsynced(out[i].path, laidOut.text(bills[i]), &error);
+            queue.spent(std::exchange(bills[i], {}));
+            if (!written) throw std::runtime_error(error.toStdString());
         });
     };
     if (pdf) {
@@ -521,7 +534,6 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
     }
     // The text bills are laid out by a few workers off the connection's thread, each client's as soon as its rows
     // are in. More than a few only queue on the folder, which takes one new file at a time.
-    BillQueue queue;
     BillWorkers workers(queue, write);
     std::vector<bool> read(out.size());
     forEachClientsRows(s, in, list, [&](const QString& client, std::vector<Row> rows) {
@@ -529,6 +541,7 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
         bills[i] = std::move(rows);
         read[i] = true;
         queue.push(i);
+        queue.takeSpent();
     });
     // A client the statement sent no row gets the bill without lines.
     for (size_t i = 0; i < out.size(); ++i)

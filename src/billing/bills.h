@@ -80,7 +80,7 @@ public:
     BillReporter(const BillInputs& in, BillDesign design, const BillLook& look);
     report::Report operator()(std::vector<Row> rows) const;
     // The report's text export (report::renderText) laid out straight from the rows, the layout not copied.
-    QByteArray text(std::vector<Row> rows) const;
+    QByteArray text(const std::vector<Row>& rows) const;
 
 private:
     QString title_;
@@ -90,7 +90,7 @@ private:
     struct Reading;
     struct Readings;
     std::shared_ptr<const Reading> readingOf(const Columns& columns) const;
-    report::ReportTable withNetAmount(std::vector<Row> rows) const;
+    report::ReportTable withNetAmount(const std::vector<Row>& rows) const;
     std::shared_ptr<Readings> readings_;  // the last result's reading, shared by the threads that lay bills out
 };
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look);

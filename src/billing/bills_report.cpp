@@ -85,7 +85,7 @@ std::shared_ptr<const BillReporter::Reading> BillReporter::readingOf(const Colum
 }
 
 // Each bill's net amount, on every row of it: its sales less its purchases less its charges.
-report::ReportTable BillReporter::withNetAmount(std::vector<Row> rows) const {
+report::ReportTable BillReporter::withNetAmount(const std::vector<Row>& rows) const {
     if (rows.empty()) return {};
     const std::shared_ptr<const Reading> reading = readingOf(rows.front().columns());
     const Reading& how = *reading;
@@ -240,14 +240,14 @@ report::Report BillReporter::operator()(std::vector<Row> rows) const {
         r.layout = empty_;
         return r;
     }
-    r.table = withNetAmount(std::move(rows));
+    r.table = withNetAmount(rows);
     r.layout = layout_;
     return r;
 }
 
-QByteArray BillReporter::text(std::vector<Row> rows) const {
+QByteArray BillReporter::text(const std::vector<Row>& rows) const {
     if (rows.empty()) return report::renderText(report::ReportTable(), empty_);
-    return report::renderText(withNetAmount(std::move(rows)), layout_);
+    return report::renderText(withNetAmount(rows), layout_);
 }
 
 report::Report comtmbills(const BillInputs& in, std::vector<Row> rows, const BillLook& look) {
