@@ -19,8 +19,6 @@ namespace {
 
 const QString kDebtorsGroup = QStringLiteral("Sundry Debtors/Creditors");
 
-QDate dateOf(const QString& text) { return QDate::fromString(text, kDateFormat); }
-
 QString filterCondition(SqlParams& p, const AgeListFields& f, const QString& balance) {
     if (f.filterValue.isEmpty()) return {};
     return " AND abs(" + balance + ") > " + p.bind("filter", Val(f.filterValue).toSqlText(), "numeric");

@@ -3,6 +3,7 @@
 #include "accounts/book_window.h"
 #include "accounts/final_accounts_window.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
 #include "platform/session.h"

@@ -56,9 +56,6 @@ LineOrder orderOf(const QString& item) {
     return LineOrder::Date;
 }
 
-QDate dayOf(const QString& text) { return QDate::fromString(text, kDateFormat); }
-QString dayText(const QDate& d) { return d.toString(kDateFormat); }
-
 bool opensOnClick(const LedgerQueryLine& l) {
     return l.trnType == QLatin1String("V") || l.billNo.startsWith(QLatin1String("DLYMTM")) ||
            l.billNo.startsWith(QLatin1String("DLYEXP")) || l.billNo.startsWith(QLatin1String("MTMEDY"));
@@ -116,8 +113,8 @@ std::optional<QString> ClientLedgerInputRefusal(Session& s, const ClientLedgerIn
     if (!PartyExists(s, in.account.trimmed())) return QStringLiteral("Invalid Client Code");
     if (in.from.trimmed().isEmpty()) return QStringLiteral("From Date is Missing!");
     if (in.to.trimmed().isEmpty()) return QStringLiteral("To Date is Missing!");
-    if (!dayOf(in.from).isValid() || !dayOf(in.to).isValid()) return QStringLiteral("Invalid Date");
-    if (dayOf(in.to) < dayOf(in.from)) return QStringLiteral("Invalid Date Range!");
+    if (!dateOf(in.from).isValid() || !dateOf(in.to).isValid()) return QStringLiteral("Invalid Date");
+    if (dateOf(in.to) < dateOf(in.from)) return QStringLiteral("Invalid Date Range!");
     return std::nullopt;
 }
 
@@ -125,8 +122,8 @@ ClientFinLedger ShowFin(Session& s, const ClientLedgerInputs& in) {
     LedgerSelection sel;
     sel.account = in.account;
     sel.exchange = in.exchange;
-    sel.from = dayOf(in.from);
-    sel.to = dayOf(in.to);
+    sel.from = dateOf(in.from);
+    sel.to = dateOf(in.to);
     sel.basis = in.realDateBasis ? DateBasis::Real : DateBasis::Ledger;
     sel.margin = in.showMargin ? MarginRows::In : MarginRows::OutOfClientLedger;
     sel.ignoreOpening = in.ignoreOpening;
@@ -146,11 +143,11 @@ ClientFinLedger ShowFin(Session& s, const ClientLedgerInputs& in) {
             return;
         }
         ClientLedgerLine line;
-        line.date = dayText(l.date);
+        line.date = dateText(l.date);
         line.narration = l.narration;
         line.billNo = l.billNo;
         line.chequeNo = l.chequeNo;
-        line.valueDate = dayText(l.valueDate);
+        line.valueDate = dateText(l.valueDate);
         line.debit = l.debit;
         line.credit = l.credit;
         line.balance = l.balance.rounded(2, RoundingMode::HalfAwayFromZero);
@@ -199,8 +196,8 @@ ClientLedgerStart ClientLedgerDefaults(const Session& s) {
     ClientLedgerStart out;
     // The first PARA row: the oldest one.
     if (const auto para = s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1")) {
-        out.from = dayText(para->date("FINYRFROM"));
-        out.to = dayText(para->date("FINYRTO"));
+        out.from = dateText(para->date("FINYRFROM"));
+        out.to = dateText(para->date("FINYRTO"));
     }
     const auto shown = s.con3.firstRow("SELECT COALESCE(VALDATEFIN, 'Y') AS v FROM " + s.table("PARAMETERS") + " LIMIT 1");
     out.valueDateShown = !shown || shown->text("v") != QLatin1String("N");

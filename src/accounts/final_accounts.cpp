@@ -64,9 +64,8 @@ report::ReportTable ProfitLossRows(Session& s, const ProfitLossOptions& o) {
 }
 
 QString ProfitLossTitle(const ProfitLossOptions& o) {
-    const auto text = [](const QDate& d) { return d.toString(kDateFormat); };
-    if (o.asOn) return "Profit & Loss A/c as on " + text(o.to);
-    return "Profit & Loss A/c Date Range (" + text(o.from) + " - " + text(o.to) + ")";
+    if (o.asOn) return "Profit & Loss A/c as on " + dateText(o.to);
+    return "Profit & Loss A/c Date Range (" + dateText(o.from) + " - " + dateText(o.to) + ")";
 }
 
 report::Report RptProfitLossAc(Session& s, const ProfitLossOptions& o) {

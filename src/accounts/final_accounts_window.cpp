@@ -31,8 +31,6 @@ QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name) 
 
 QDate dateIn(const QLineEdit* box) { return QDate::fromString(box->text().trimmed(), kDateFormat); }
 
-QString dateText(const QDate& date) { return date.toString(kDateFormat); }
-
 DateBoxes::DateBoxes(Session& s, QWidget* window, std::vector<QLineEdit*> boxes)
     : QObject(window), s_(s), boxes_(std::move(boxes)) {
     for (QLineEdit* box : boxes_) box->installEventFilter(this);

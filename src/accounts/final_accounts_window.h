@@ -27,7 +27,6 @@ QComboBox* exchangeBoxWithAll(Session& s, QWidget* parent, const QString& name);
 
 // The box's text as a date; an invalid date when it holds none.
 QDate dateIn(const QLineEdit* box);
-QString dateText(const QDate& date);  // dd-mm-yyyy, empty for an invalid date
 
 // Date boxes select their text when they get the focus and go through FixDateBox when the user leaves them.
 class DateBoxes : public QObject {

@@ -51,8 +51,6 @@ QComboBox* dropDown(QWidget* parent, const QString& name) {
     return box;
 }
 
-QString dateText(const QDate& d) { return d.toString(kDateFormat); }
-
 void styleRow(QTableWidget* grid, int row, bool bold, int points = 0, const QColor& background = {}) {
     for (int c = 1; c < grid->columnCount(); ++c) {
         if (!grid->item(row, c)) setCell(grid, row, c, {});

@@ -2,6 +2,7 @@
 
 #include "accounts/final_accounts_window.h"
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
 #include "platform/db.h"

@@ -9,15 +9,9 @@
 
 namespace tarvex {
 
-namespace {
-
-QDate commandDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
-
-}  // namespace
-
 int ReleaseVoucherCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say) {
     if (args.size() != 3) return 2;
-    const QDate date = commandDate(args[1]);
+    const QDate date = dateOf(args[1]);
     bool number = false;
     const long long controlNo = args[2].toLongLong(&number);
     if (!date.isValid() || !number || controlNo <= 0) {
@@ -35,7 +29,7 @@ int ReleaseVoucherCommand(Session& s, const QStringList& args, const std::functi
 
 int ImportVouchersCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say) {
     if (args.size() != 3) return 2;
-    const QDate entryDate = commandDate(args[1]);
+    const QDate entryDate = dateOf(args[1]);
     if (!entryDate.isValid()) {
         say("The date must be DD-MM-YYYY.");
         return 2;

@@ -38,8 +38,6 @@ void addLabelled(QGridLayout* grid, QWidget* parent, const QString& label, QWidg
     grid->addWidget(field, row, column + 1);
 }
 
-QDate typedDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
-
 // Every exchange, then "ALL", chosen.
 void listExchangesWithAll(Session& s, QComboBox* box) {
     box->addItems(ExchangeCodes(s));
@@ -97,11 +95,11 @@ Frmvoucount::Frmvoucount(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
 void Frmvoucount::Show() {
     VoucherCountFilter f;
-    f.from = typedDate(Text1->text());
-    f.to = typedDate(Text2->text());
+    f.from = dateOf(Text1->text());
+    f.to = dateOf(Text2->text());
     // A box without a date is told so, rather than handed to the database.
     for (QLineEdit* box : {Text1, Text2}) {
-        if (!typedDate(box->text()).isValid()) {
+        if (!dateOf(box->text()).isValid()) {
             s_.ui().message("Invalid Date", "", MsgIcon::Exclamation);
             box->setFocus();
             return;
@@ -167,7 +165,7 @@ Vou_Log::Vou_Log(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 void Vou_Log::Show() {
     std::vector<VoucherLogRow> rows;
     if (!RunShowingDbError(s_, [&] {
-            rows = VoucherLogRows(s_, typedDate(Text1->text()), typedDate(Text2->text()), Text3->text(),
+            rows = VoucherLogRows(s_, dateOf(Text1->text()), dateOf(Text2->text()), Text3->text(),
                                   Combo1->currentText());
         }))
         return;

@@ -39,8 +39,6 @@ Refusal lineRefusal(const RefusedLine& refused) {
     return validate(RefusedLineText(refused) + "\n" + kNothingImported, "TxtFileName");
 }
 
-QString dateText(const QDate& day) { return day.toString(kDateFormat); }
-
 }  // namespace
 
 // Fields count from 1 here; the exchanges' own descriptions of these files count from 0.

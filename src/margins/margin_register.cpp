@@ -31,8 +31,6 @@ std::optional<Refusal> refuseChangedBoxes(const RegisterKey& shown, const Regist
     return std::nullopt;
 }
 
-QString dateText(const QDate& day) { return day.toString(kDateFormat); }
-
 // numeric(16,2): fourteen digits before the point, after the cut to the paisa.
 bool fitsColumn(const Decimal& amount) {
     static const Decimal bound = Decimal::fromText("100000000000000");

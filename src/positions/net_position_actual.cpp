@@ -195,13 +195,12 @@ QStringList actualContracts(Session& s, const ActualOptions& o) {
 
 QByteArray actualReportText(Session& s, const ActualOptions& o, const QDate& today) {
     const auto blanks = [](int n) { return QString(n, ' '); };
-    const auto day = [](const QDate& d) { return d.toString(kDateFormat); };
     const QString rule(117, '-');
     const QString name = GetPartyName(s, o.client);
     const QString prefix = CompanyPrefix(s, s.con3);
-    const QString period = o.dateRange ? "From " + day(o.dateFrom) + " To " + day(o.dateTo) + blanks(10) +
-                                             "Print Date:" + day(today)
-                                       : "As on Date :" + day(o.dateFrom);
+    const QString period = o.dateRange ? "From " + dateText(o.dateFrom) + " To " + dateText(o.dateTo) + blanks(10) +
+                                             "Print Date:" + dateText(today)
+                                       : "As on Date :" + dateText(o.dateFrom);
     TextReport report(0);
     report.addLine();
     report.addLine();

@@ -23,13 +23,12 @@ using report::Line;
 using report::SumScope;
 
 // A typed date as a date, or no date (NULL) when the text is none.
-QDate typedDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
 
 // Binds each value once under its name, however many parts use it.
 class Values {
 public:
     QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
-    QString date(const QString& name, const QString& value) { return params_.shared(name, typedDate(value), "date"); }
+    QString date(const QString& name, const QString& value) { return params_.shared(name, dateOf(value), "date"); }
     QString number(const QString& name, const Decimal& value) {
         return params_.shared(name, value.toSqlText(), "numeric");
     }
@@ -381,7 +380,7 @@ report::Report chargesNetposfo(Session& s, const ChargesOptions& o) {
                                                  " \"SECURITYNAME\", \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"",
                                                  st.params);
     } else {
-        const Statement st = netPositionChargesAsOn(s, o, getstaxper(s, typedDate(o.dateFrom), o.exchange));
+        const Statement st = netPositionChargesAsOn(s, o, getstaxper(s, dateOf(o.dateFrom), o.exchange));
         // The printed service tax is the brokerage times the rate over 100, the printed fee the turnover times
         // the fee rate over 100.
         r.table = report::ReportTable::fromQuery(

@@ -13,8 +13,6 @@
 namespace tarvex::positions {
 namespace {
 
-QDate typedDate(const QString& text) { return QDate::fromString(text, kDateFormat); }
-
 QString likePrefix(const QString& typed) {
     QString escaped;
     for (const QChar c : typed) {
@@ -51,12 +49,12 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     }
     QStringList where{h == Half::BroughtForward ? "F.TRADESTATUS IN ('BF', 'CL')" : "F.TRADESTATUS IN ('11', '12')",
                       "COALESCE(F.REMARK, '') <> 'PS03'"};
-    const QString from = v.shared("dateFrom", typedDate(o.dateFrom), "date");
+    const QString from = v.shared("dateFrom", dateOf(o.dateFrom), "date");
     if (o.asOn) {
-        if (!o.expiry.isEmpty()) where << "F.EXPIRYDATE > " + v.shared("expiry", typedDate(o.expiry), "date");
+        if (!o.expiry.isEmpty()) where << "F.EXPIRYDATE > " + v.shared("expiry", dateOf(o.expiry), "date");
         where << "F.TRADE_DATE <= " + from;
     } else {
-        where << "F.TRADE_DATE BETWEEN " + from + " AND " + v.shared("dateTo", typedDate(o.dateTo), "date");
+        where << "F.TRADE_DATE BETWEEN " + from + " AND " + v.shared("dateTo", dateOf(o.dateTo), "date");
     }
     if (o.exchange != "ALL" && !o.exchange.isEmpty()) where << "F.EXCHANGE = " + v.shared("exchange", o.exchange, "text");
     if (!o.group.trimmed().isEmpty()) where << "PT.GROUPCLIENT = " + v.shared("group", o.group, "text");
@@ -70,7 +68,7 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
            " * " + c + " * " + m + " - sum(" + q + " * " + p + " * " + m + ") AS MTM FROM " + s.table("COTRNMAST") +
            " F JOIN " + s.table("PARTYMST_FIXES") + " P ON P.PARTY_CD = F.CLIENTCODE AND P.EXCHANGE = F.EXCHANGE"
            " JOIN " + s.table("PARTYMST") + " PT ON PT.PAR_CODE = P.PARTY_CD"
-           " LEFT JOIN " + s.table("CODAILYPRICE") + " R ON R.WDATE = " + v.shared("closDate", typedDate(o.closDate), "date") +
+           " LEFT JOIN " + s.table("CODAILYPRICE") + " R ON R.WDATE = " + v.shared("closDate", dateOf(o.closDate), "date") +
            " AND R.CONTNAME = F.SECURITYNAME AND R.EXCHANGE = F.EXCHANGE AND R.STRIKEPRICE = F.STRIKEPRICE"
            " AND R.OPTIONTYPE = F.OPTIONTYPE"
            " WHERE EXISTS (SELECT 1 FROM " + s.table("PARA") + " PA WHERE PA.EXCHANGE = P.EXCHANGE)"
@@ -127,13 +125,13 @@ Statement NewQrySumNet(const Session& s, const SummaryOptions& o) {
                            " sum(BFQTY + BUYQTY + SALEQTY) AS NETQTY, sum(BROK) AS BROK, sum(MTM) AS MTM FROM (" +
                            halves + ") h GROUP BY " + middleKeys;
     const QString sql =
-        "SELECT " + v.shared("dateFrom", typedDate(o.dateFrom), "date") + " AS FDATE, " +
-        v.shared("dateTo", typedDate(o.dateTo), "date") + " AS TDATE, n.CLIENTCODE AS CLNT, n.PAR_NAME, n.PAR_ADD1,"
+        "SELECT " + v.shared("dateFrom", dateOf(o.dateFrom), "date") + " AS FDATE, " +
+        v.shared("dateTo", dateOf(o.dateTo), "date") + " AS TDATE, n.CLIENTCODE AS CLNT, n.PAR_NAME, n.PAR_ADD1,"
         " n.PAR_ADD2, n.PAR_ADD3, n.PAR_ADD4, n.INSTRUMENT_TYPE AS INS_TYP, n.SYMBOL, n.EXPIRYDATE, n.OPTIONTYPE,"
         " n.STRIKEPRICE, n.SECURITYNAME AS CONTRACT, n.BRANCHIND, n.EXCHANGE, n.BFQTY, n.BFAVG, n.BUYQTY, n.BUYAVG,"
         " n.SALEQTY, n.SALEAVG, n.NETQTY, n.BROK, n.MTM, n.GROUPCLIENT AS GRP, mk.CLOSPRICE AS MKTRATE FROM (" +
         middle + ") n LEFT JOIN LATERAL (SELECT c.CLOSPRICE FROM " + s.table("CODAILYPRICE") + " c WHERE c.WDATE = " +
-        v.shared("closDate", typedDate(o.closDate), "date") +
+        v.shared("closDate", dateOf(o.closDate), "date") +
         " AND c.CONTNAME = n.SECURITYNAME AND c.EXCHANGE = n.EXCHANGE AND c.EXPIRYDATE = n.EXPIRYDATE AND"
         " c.OPTIONTYPE = n.OPTIONTYPE AND c.INSTRUMENT = n.INSTRUMENT_TYPE ORDER BY c.CLOSPRICE LIMIT 1) mk ON true";
     return {sql, v.values()};

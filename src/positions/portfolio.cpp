@@ -19,8 +19,6 @@ report::Layout portfolioLayout(const PortfolioOptions& o);
 
 namespace {
 
-QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), kDateFormat); }
-
 // The client's branch, "HO" for none (alias pm of PARTYMST).
 constexpr const char* kBranch = "COALESCE(NULLIF(trim(pm.BRANCHIND), ''), 'HO')";
 
@@ -36,7 +34,7 @@ QString priceJoin(Session& s, SqlParams& p, bool anyExchange) {
 // The trades that make the open positions: the exchange's, up to the On date, not brought or carried forward.
 QString tradeConditions(SqlParams& p, const PortfolioOptions& o, const QString& clearing) {
     QString where = " WHERE t.EXCHANGE = " + p["exchange"] + " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
-    if (!o.onDate.isEmpty()) where += " AND t.TRADE_DATE <= " + p.bind("onDate", dateOf(o.onDate), "date");
+    if (!o.onDate.isEmpty()) where += " AND t.TRADE_DATE <= " + p.bind("onDate", dateOf(o.onDate.trimmed()), "date");
     where += " AND t.EXPIRYDATE >= " + p["priceDate"];
     if (!o.branch.isEmpty()) where += QString(" AND ") + kBranch + " = " + p.bind("branch", o.branch, "text");
     if (!o.group.isEmpty()) where += " AND pm.GROUPCLIENT = " + p.bind("group", o.group, "text");
@@ -52,7 +50,7 @@ QString tradeConditions(SqlParams& p, const PortfolioOptions& o, const QString& 
 
 QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
     p.bind("exchange", o.exchange, "text");
-    p.bind("priceDate", dateOf(o.priceDate), "date");
+    p.bind("priceDate", dateOf(o.priceDate.trimmed()), "date");
     const QString clearing = GetCmId(s, o.exchange);
     const QString code = o.originalCode ? "t.ORGCLIENTID" : "t.CLIENTCODE";
     const QString name = o.originalCode ? "t.ORGCLIENTID" : "pm.PAR_NAME";
@@ -79,8 +77,8 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
 std::optional<Refusal> PortfolioRefusal(const PortfolioOptions& o) {
     if (o.priceDate.trimmed().isEmpty())
         return Refusal{"Closing Rate Date is Missing!", "Validate", MsgIcon::Information, "Text3"};
-    if (!dateOf(o.priceDate).isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text3"};
-    if (!o.onDate.trimmed().isEmpty() && !dateOf(o.onDate).isValid())
+    if (!dateOf(o.priceDate.trimmed()).isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text3"};
+    if (!o.onDate.trimmed().isEmpty() && !dateOf(o.onDate.trimmed()).isValid())
         return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text1"};
     return std::nullopt;
 }
@@ -117,7 +115,7 @@ QString PortfolioExport(Session& s, const PortfolioOptions& o, const QString& cl
 std::vector<PortfolioMailClient> PortfolioMailClients(Session& s, const PortfolioOptions& o) {
     SqlParams p;
     const QString exchange = p.bind("exchange", o.exchange, "text");
-    const QString onDate = p.bind("onDate", dateOf(o.onDate), "date");
+    const QString onDate = p.bind("onDate", dateOf(o.onDate.trimmed()), "date");
     QString where = " WHERE t.EXCHANGE = " + exchange + " AND t.TRADE_DATE <= " + onDate + " AND t.EXPIRYDATE >= " + onDate +
                     " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(trim(pm.EMAILNO), '') <> ''";
     if (!o.branch.isEmpty()) where += QString(" AND ") + kBranch + " = " + p.bind("branch", o.branch, "text");
@@ -156,7 +154,7 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
     if (onDate.trimmed().isEmpty()) return Refusal{"As on Date is Missing!", "Validate", MsgIcon::Information, "Text1"};
     if (priceDate.trimmed().isEmpty())
         return Refusal{"Closing Rate Date is Missing!", "Validate", MsgIcon::Information, "Text3"};
-    const QDate on = dateOf(onDate), priced = dateOf(priceDate);
+    const QDate on = dateOf(onDate.trimmed()), priced = dateOf(priceDate.trimmed());
     if (!on.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text1"};
     if (!priced.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text3"};
     const QString clearing = GetCmId(s, exchange);

@@ -69,11 +69,10 @@ QString numberField(const Line& x, int index, const QString& what, bool emptyIsZ
 
 const QString kFutures("FUTCOM"), kFuturesType("FX");
 
-QString dayText(const QDate& day) { return day.toString(kDateFormat); }
 
 QDate tradeDayOf(const Line& x, const QDate& day) {
     const QDate date = dateField(x, 0, "trade date");
-    if (date != day) refuse(x.number, QString("its prices are of %1, not of %2").arg(dayText(date), dayText(day)));
+    if (date != day) refuse(x.number, QString("its prices are of %1, not of %2").arg(dateText(date), dateText(day)));
     return date;
 }
 

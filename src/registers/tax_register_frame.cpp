@@ -100,8 +100,6 @@ QString periodHeading(const QString& from, const QString& to) { return "(From " 
 
 QString exchangeHeading(const QString& exchange) { return "Exchange: " + exchange; }
 
-QString dayText(const QDate& day) { return day.toString(kDateFormat); }
-
 report::ReportTable readRegister(Session& s, const QString& sql, const QVariantList& params, int places) {
     std::optional<Transaction> snapshot;
     if (!s.con3.inTransaction()) {

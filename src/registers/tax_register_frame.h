@@ -75,7 +75,6 @@ QString clientRangeCondition(SqlParams& p, const QString& column, const ClientRa
 // The heading texts of the registers that carry them.
 QString periodHeading(const QString& from, const QString& to);   // "(From " + from + " To " + to + ")"
 QString exchangeHeading(const QString& exchange);                // "Exchange: " + exchange
-QString dayText(const QDate& day);                               // dd-MM-yyyy, empty for a null date
 
 // Runs a register's statement in one read-only snapshot on the session's connection and gives its rows with
 // the amounts rounded to the places the layout prints, so a total is the sum of the printed lines.

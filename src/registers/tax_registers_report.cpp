@@ -1,5 +1,6 @@
 #include "registers/tax_registers.h"
 
+#include "common/date_format.h"
 #include "common/text_columns.h"
 #include "platform/print_route.h"
 
@@ -69,7 +70,7 @@ report::Report ServiceTaxNew(report::ReportTable rows, bool byClient) {
     QStringList headings;
     if (rows.rowCount() > 0) {
         const auto at = [&](const QString& name) { return rows.row(0)[rows.columnIndex(name)]; };
-        headings << periodHeading(dayText(at("FDATE").toDate()), dayText(at("TDATE").toDate())) + "  " +
+        headings << periodHeading(dateText(at("FDATE").toDate()), dateText(at("TDATE").toDate())) + "  " +
                         exchangeHeading(at("EXCHANGE").toString());
         headings << "Other charges: " + at("STAMPDUTYNARR").toString();
     }

@@ -1,6 +1,7 @@
 #include "registers/tax_registers_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -124,8 +125,8 @@ void TaxRegisterWindow::finish() {
         // Read once: choosing another exchange later keeps the period.
         const registers::Period p = registers::defaultPeriod(s_, frame, exchangeBox->currentText());
         if (fromBox) {
-            if (p.from.isValid()) fromBox->setText(registers::dayText(p.from));
-            if (p.to.isValid()) toBox->setText(registers::dayText(p.to));
+            if (p.from.isValid()) fromBox->setText(dateText(p.from));
+            if (p.to.isValid()) toBox->setText(dateText(p.to));
         } else {
             if (p.from.isValid()) fromPicker->setDate(p.from);
             if (p.to.isValid()) toPicker->setDate(p.to);
@@ -150,11 +151,11 @@ void TaxRegisterWindow::pickClient() {
 }
 
 QString TaxRegisterWindow::fromText() const {
-    return fromBox ? fromBox->text().trimmed() : registers::dayText(fromPicker->date());
+    return fromBox ? fromBox->text().trimmed() : dateText(fromPicker->date());
 }
 
 QString TaxRegisterWindow::toText() const {
-    return toBox ? toBox->text().trimmed() : registers::dayText(toPicker->date());
+    return toBox ? toBox->text().trimmed() : dateText(toPicker->date());
 }
 
 Outcome<registers::Period> TaxRegisterWindow::period() const {

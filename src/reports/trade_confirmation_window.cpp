@@ -538,11 +538,10 @@ void Conf_date::Show() {
             reports::dateWiseRows(s_, {Text1->text(), Text2->text(), Text3->text().trimmed(), Check1->isChecked(),
                                        Check2->isChecked()});
         FP1->resetRows(static_cast<int>(rows.size()));
-        const auto dayText = [](const QDate& d) { return d.toString(kDateFormat); };
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const Row& row = rows[static_cast<size_t>(r)];
-            const QString cells[] = {dayText(row.date("TRADE_DATE")), row.text("CLIENTCODE"), row.text("PAR_NAME"),
-                                     row.text("SYMBOL"), dayText(row.date("EXPIRYDATE")), row.text("PURQTY"),
+            const QString cells[] = {dateText(row.date("TRADE_DATE")), row.text("CLIENTCODE"), row.text("PAR_NAME"),
+                                     row.text("SYMBOL"), dateText(row.date("EXPIRYDATE")), row.text("PURQTY"),
                                      row.text("SALEQTY"), row.text("NETQTY")};
             for (int c = 0; c < 8; ++c) FP1->setText(r, c, cells[c]);
         }
