@@ -128,8 +128,13 @@ bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, Q
     }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
     if (scratch.isEmpty()) {
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return file.close() || fail(errno);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (file.close()) return true;
+            // A failed close may mean the bytes did not all reach the file: the name is taken away again.
+            const int code = errno;
+            ::unlink(name.constData());
+            return fail(code);
+        }
         if (errno != EEXIST) return fail(errno);
         // The name is taken: the file gets a short name of its own, to be renamed over it.
         for (int tries = 0; scratch.isEmpty() && tries < 100; ++tries) {
