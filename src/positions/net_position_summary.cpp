@@ -287,40 +287,9 @@ std::vector<int> summaryHiddenColumns(const SummaryOptions& o) {
 
 namespace {
 
-QString four(const Row& r, const QString& column) {
-    return r.isNull(r.columns().indexOf(column)) ? QString() : r.decimal(column).toText(4);
-}
 QString day(const Row& r, const QString& column) { return r.date(r.columns().indexOf(column)).toString("dd-MM-yyyy"); }
 
-QStringList plainRow(const Row& r, const SummaryOptions& o) {
-    // The gross figure is the two shown values read back: the brokerage counts at two places.
-    const Decimal mtm = r.decimal("MTM").rounded(4, RoundingMode::HalfAwayFromZero);
-    const Decimal brok = r.decimal("brok").rounded(2, RoundingMode::HalfAwayFromZero);
-    return {o.kind == SummaryKind::Consolidated ? QString() : r.text("CODE"),
-            r.text("NAME"),
-            r.text("SYMBOL"),
-            day(r, "EXPIRYDATE"),
-            r.text("EXCHANGE"),
-            r.text("strikeprice"),
-            r.text("optiontype"),
-            r.text("PURQTY"),
-            four(r, "PUR_VALUE"),
-            r.text("SALEQTY"),
-            four(r, "SALE_VALUE"),
-            r.text("NET_QTY"),
-            four(r, "NET_VALUE"),
-            four(r, "AVGRATE"),
-            four(r, "CLOSE_RATE"),
-            (mtm + brok).toText(4),
-            four(r, "brok"),
-            four(r, "MTM"),
-            four(r, "TURNOVER"),
-            r.text("branchind"),
-            r.text("groupclient")};
-}
-
-SummaryGrid readGrid(Session& s, const Statement& st, SummaryGrid grid,
-                     const std::function<QStringList(const Row&)>& cells) {
+void inSnapshot(Session& s, const std::function<void()>& read) {
     std::optional<Transaction> snapshot;
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
@@ -329,25 +298,131 @@ SummaryGrid readGrid(Session& s, const Statement& st, SummaryGrid grid,
         s.con3.exec("SET LOCAL work_mem = '128MB'");
         s.con3.exec("SET LOCAL jit = off");
     }
-    for (const Row& r : s.con3.rows(st.sql, st.params)) grid.rows.push_back(cells(r));
+    read();
     if (snapshot) snapshot->commit();
+}
+
+SummaryGrid readGrid(Session& s, const Statement& st, SummaryGrid grid,
+                     const std::function<QStringList(const Row&)>& cells) {
+    inSnapshot(s, [&] {
+        for (const Row& r : s.con3.rows(st.sql, st.params)) grid.rows.push_back(cells(r));
+    });
     return grid;
+}
+
+// How a cell of the summary shows its column: as the server wrote it, at four places, as a dd-mm-yyyy date,
+// "Gross MTM" (the net figure and the brokerage as shown, added back), or empty.
+enum class Shown { Text, Four, Day, Gross, Empty };
+struct Cell {
+    const char* column;
+    Shown shown = Shown::Text;
+    const char* second = nullptr;  // Gross: the brokerage
+};
+
+std::vector<Cell> summaryCells(const SummaryOptions& o) {
+    if (o.summarised)
+        return {{"CODE"}, {"NAME"}, {"Net_Qty"}, {"mtm", Shown::Four}, {"branchind"}, {"groupclient"}};
+    if (o.symbolWise)
+        return {{"CODE"},       {"NAME"},    {"symbol"},           {"expirydate", Shown::Day}, {"strikeprice"},
+                {"optiontype"}, {"Net_Qty"}, {"MTM", Shown::Four}, {"branchind"},              {"groupclient"}};
+    return {{"CODE", o.kind == SummaryKind::Consolidated ? Shown::Empty : Shown::Text},
+            {"NAME"},
+            {"SYMBOL"},
+            {"EXPIRYDATE", Shown::Day},
+            {"EXCHANGE"},
+            {"strikeprice"},
+            {"optiontype"},
+            {"PURQTY"},
+            {"PUR_VALUE", Shown::Four},
+            {"SALEQTY"},
+            {"SALE_VALUE", Shown::Four},
+            {"NET_QTY"},
+            {"NET_VALUE", Shown::Four},
+            {"AVGRATE", Shown::Four},
+            {"CLOSE_RATE", Shown::Four},
+            {"MTM", Shown::Gross, "brok"},
+            {"brok", Shown::Four},
+            {"MTM", Shown::Four},
+            {"TURNOVER", Shown::Four},
+            {"branchind"},
+            {"groupclient"}};
+}
+
+// A numeric column's exact value, NULL as 0, as Row::decimal reads it, by the column's place.
+Decimal decimalAt(const Row& r, int column) {
+    const QByteArrayView raw = r.bytes(column);
+    if (raw.isEmpty()) return {};
+    if (const auto d = Decimal::parse(raw)) return *d;
+    throw DbError("22P02", "The column " + r.columns().at(column).name + " holds no number: \"" + r.text(column) + "\"");
+}
+
+QString shownCell(const Row& r, Shown shown, int column, int second) {
+    switch (shown) {
+        case Shown::Text: return r.text(column);
+        case Shown::Four: return r.isNull(column) ? QString() : decimalAt(r, column).toText(4);
+        case Shown::Day: {
+            // The server's ISO date turned about without a QDate; anything else through one.
+            const QByteArrayView iso = r.bytes(column);
+            if (iso.size() == 10 && iso[4] == '-' && iso[7] == '-') {
+                const char text[10] = {iso[8], iso[9], '-', iso[5], iso[6], '-', iso[0], iso[1], iso[2], iso[3]};
+                return QString::fromLatin1(text, 10);
+            }
+            return r.date(column).toString("dd-MM-yyyy");
+        }
+        case Shown::Gross: {
+            // The gross figure is the two shown values read back: the brokerage counts at two places.
+            const Decimal mtm = decimalAt(r, column).rounded(4, RoundingMode::HalfAwayFromZero);
+            const Decimal brok = decimalAt(r, second).rounded(2, RoundingMode::HalfAwayFromZero);
+            return (mtm + brok).toText(4);
+        }
+        case Shown::Empty: return {};
+    }
+    return {};
+}
+
+bool sameValue(const Row& a, const Row& b, int column) {
+    return column < 0 || (a.isNull(column) == b.isNull(column) && a.bytes(column) == b.bytes(column));
+}
+
+// The summary's rows as the layout shows them. Neighbouring rows share most of their texts (the client, the
+// contract, the branch): a cell whose values are those of the row before is that row's text, not a new one.
+void readSummaryRows(Session& s, const Statement& st, const std::vector<Cell>& cells, SummaryGrid& grid) {
+    inSnapshot(s, [&] {
+        std::vector<std::pair<int, int>> places;
+        std::optional<Row> before;
+        s.con3.forEach(st.sql, st.params, [&](const Row& r) {
+            if (!before) {
+                for (const Cell& cell : cells) {
+                    const auto place = [&r](const char* column) {
+                        if (column == nullptr) return -1;
+                        const int i = r.columns().indexOf(column);
+                        if (i < 0) throw std::out_of_range(std::string("the result has no column ") + column);
+                        return i;
+                    };
+                    places.emplace_back(place(cell.column), place(cell.second));
+                }
+            }
+            QStringList shown;
+            shown.reserve(static_cast<qsizetype>(cells.size()));
+            for (size_t k = 0; k < cells.size(); ++k) {
+                const auto [column, second] = places[k];
+                if (before && sameValue(*before, r, column) && sameValue(*before, r, second))
+                    shown << grid.rows.back()[static_cast<qsizetype>(k)];
+                else
+                    shown << shownCell(r, cells[k].shown, column, second);
+            }
+            grid.rows.push_back(std::move(shown));
+            before = r;
+        });
+    });
 }
 
 }  // namespace
 
 SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
     SummaryGrid grid{summaryHeadings(o), {}, summaryHiddenColumns(o)};
-    return readGrid(s, netPositionSummaryStatement(s, o), grid, [&o](const Row& r) -> QStringList {
-        if (o.summarised)
-            return {r.text("CODE"), r.text("NAME"), r.text("Net_Qty"), four(r, "mtm"), r.text("branchind"),
-                    r.text("groupclient")};
-        if (o.symbolWise)
-            return {r.text("CODE"),        r.text("NAME"),       r.text("symbol"),  day(r, "expirydate"),
-                    r.text("strikeprice"), r.text("optiontype"), r.text("Net_Qty"), four(r, "MTM"),
-                    r.text("branchind"),   r.text("groupclient")};
-        return plainRow(r, o);
-    });
+    readSummaryRows(s, netPositionSummaryStatement(s, o), summaryCells(o), grid);
+    return grid;
 }
 
 Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
