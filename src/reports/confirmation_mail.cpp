@@ -79,16 +79,16 @@ struct Prepared {
     ClientRows rows{};
 };
 
-// Makes the recipients' files on worker threads as their rows come in, at most `ahead` past the one the port
-// has, so that the rows are read, the next clients' files laid out and written, and this one handed over all at
-// once. Files made but never taken are removed at the end.
+// Makes the recipients' files on worker threads as soon as their rows are in, so that the rows are read, the next
+// clients' files laid out and written, and this one handed over all at once. None is held back for the port: held
+// back, each was made only as the port came to it, while the rows waiting for it piled up in memory. Files made
+// but never taken are removed at the end.
 class FileMaker {
 public:
     FileMaker(size_t count, std::function<Prepared(size_t, const ClientRows&)> make)
         : made_(count), rows_(count), make_(std::move(make)) {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
         const size_t workers = std::min<size_t>({count, cores - 1, 8});
-        ahead_ = 4 * workers;
         for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
     }
     ~FileMaker() {
@@ -142,10 +142,7 @@ public:
     // The i-th file, once made; recipients are taken in order. Without `wait`, nothing while it is being made.
     std::optional<Prepared> take(size_t i, bool wait) {
         std::unique_lock lock(mutex_);
-        if (taken_ != i) {
-            taken_ = i;
-            if (idle_ > 0 && !waiting_.empty()) room_.notify_one();  // one more file may be made ahead
-        }
+        taken_ = i;
         if (wait) ready_.wait(lock, [&] { return stop_ || made_[i].has_value(); });
         if (!made_[i]) return std::nullopt;
         std::optional<Prepared> out = std::move(made_[i]);
@@ -161,7 +158,7 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 ++idle_;
-                room_.wait(lock, [&] { return stop_ || (!waiting_.empty() && *waiting_.begin() < taken_ + ahead_); });
+                room_.wait(lock, [&] { return stop_ || !waiting_.empty(); });
                 --idle_;
                 if (stop_) return;
                 i = *waiting_.begin();
@@ -192,7 +189,7 @@ private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable room_, ready_;
-    size_t taken_ = 0, ahead_ = 0, idle_ = 0;
+    size_t taken_ = 0, idle_ = 0;
     bool stop_ = false;
 };
 

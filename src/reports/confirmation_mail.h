@@ -55,7 +55,7 @@ private:
 // "Trade Confirmation". The statement's rows come ordered by client first: each client's file is laid out as soon
 // as its rows are in, while earlier clients' are handed over. A code that makes no plain file name or an address
 // that `mailAddresses` refuses is skipped and named. `stops` says whether a failed hand-off ends the run. `text`
-// runs on worker threads, several at once, a few clients ahead of the port. The port is called one client after
+// runs on worker threads, several at once, as each client's rows come in. The port is called one client after
 // another in the order of `recipients`: on a thread of the run's own when it hands over on any thread, so that
 // the rows are read meanwhile, else on the caller's; `stops` is asked on the same thread.
 ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients, const ConfStatement& byClient,
