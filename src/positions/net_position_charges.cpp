@@ -22,8 +22,6 @@ using report::Field;
 using report::Line;
 using report::SumScope;
 
-// A typed date as a date, or no date (NULL) when the text is none.
-
 // Binds each value once under its name, however many parts use it.
 class Values {
 public:
