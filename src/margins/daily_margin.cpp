@@ -28,17 +28,26 @@ struct Statement {
     QVariantList params;
 };
 
+// The exchange, the day, the previous day and the client range over the given column, bound in that order.
+struct RunBinds {
+    QString exchange, day, previous, clients;
+};
+RunBinds bindRun(SqlParams& p, const DailyMarginRequest& r, const QString& clientColumn) {
+    RunBinds b;
+    b.exchange = p.bind("exchange", r.exchange, "text");
+    b.day = p.bind("day", r.day, "date");
+    b.previous = p.bind("previous", r.previous, "date");
+    if (!r.clientFrom.isEmpty())
+        b.clients = " AND " + clientColumn + " >= " + p.bind("from", r.clientFrom, "text") + " AND " + clientColumn +
+                    " <= " + p.bind("to", r.clientTo, "text");
+    return b;
+}
+
 // The legs are read once for both dates: a leg counts on a date when it was traded by then and has not expired.
 // A client's "MG13" rows of a date are summed first, so each client shows once with its exposure counted once.
 Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
     SqlParams p;
-    const QString x = p.bind("exchange", r.exchange, "text");
-    const QString day = p.bind("day", r.day, "date");
-    const QString prev = p.bind("previous", r.previous, "date");
-    QString clients;
-    if (!r.clientFrom.isEmpty())
-        clients = " AND t.CLIENTCODE >= " + p.bind("from", r.clientFrom, "text") + " AND t.CLIENTCODE <= " +
-                  p.bind("to", r.clientTo, "text");
+    const auto [x, day, prev, clients] = bindRun(p, r, "t.CLIENTCODE");
     const QString onDay = "(t.TRADE_DATE <= " + day + " AND t.EXPIRYDATE >= " + day + ")";
     const QString onPrev = "(t.TRADE_DATE <= " + prev + " AND t.EXPIRYDATE >= " + prev + ")";
     const QString sql =
@@ -73,13 +82,7 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
 
 Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
     SqlParams p;
-    const QString x = p.bind("exchange", r.exchange, "text");
-    const QString day = p.bind("day", r.day, "date");
-    const QString prev = p.bind("previous", r.previous, "date");
-    QString clients;
-    if (!r.clientFrom.isEmpty())
-        clients = " AND a.PAR_CODE >= " + p.bind("from", r.clientFrom, "text") + " AND a.PAR_CODE <= " +
-                  p.bind("to", r.clientTo, "text");
+    const auto [x, day, prev, clients] = bindRun(p, r, "a.PAR_CODE");
     const QString trades = s.table("COTRNMAST");
     const QString parties = s.table("PARTYMST");
     const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, t.SYMBOL, t.EXPIRYDATE,"
