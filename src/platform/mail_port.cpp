@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -66,7 +65,8 @@ std::unique_ptr<MailPort>& defaultSlot() {
 
 QStringList mailAddresses(const QString& text) {
     QStringList out;
-    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[;,]")))) {
+    // Split on either separator without a pattern: a mail run asks this twice a client.
+    for (const QString& part : QString(text).replace(QLatin1Char(','), QLatin1Char(';')).split(QLatin1Char(';'))) {
         const QString address = part.trimmed();
         if (address.isEmpty()) continue;
         if (!address.contains(QLatin1Char('@')) || address.startsWith(QLatin1Char('-')) ||
