@@ -74,6 +74,7 @@ protected:
         if (name == "GOLDFEB") return {"GOLD", "FUTCOM", "2026-03-11", "0", "FX", "10"};
         if (name == "SOYMAR") return {"SOY", "FUTCOM", "2026-03-20", "0", "FX", "1"};
         if (name == "G_XMAR") return {"G_X", "FUTCOM", "2026-03-31", "0", "FX", "1"};
+        if (name == "NOMMAR") return {"NOM", "FUTCOM", "2026-03-31", "0", "FX", ""};
         if (name.startsWith("DINR")) return {name, "FUTCUR", "2026-03-27", "0", "FX", "1000"};
         return {"GOLD", "FUTCOM", "2026-03-31", "0", "FX", "10"};
     }
@@ -283,6 +284,19 @@ TEST_F(NetPositionSummary, TheThreeLayoutsAndAContractBoughtAndSoldBack) {
     EXPECT_EQ(positions::summaryHiddenColumns(o), (std::vector<int>{1, 2}));
     o.kind = SummaryKind::UserIdWise;
     EXPECT_EQ(positions::summaryHiddenColumns(o), std::vector<int>{2});
+}
+
+TEST_F(NetPositionSummary, AContractWithoutAMultiplierSumsItsValuesAsItsLegsDo) {
+    // A leg's value times an empty multiplier is empty; the legs a sum leaves out count as 0. So a figure is
+    // empty when every leg in it is empty, 0 when some are left out.
+    leg("A001", "MCX", "NOMMAR", "11-03-2026", "2", "10", "0", "11", "U1");
+    leg("B001", "MCX", "NOMMAR", "11-03-2026", "1", "10", "0", "11", "U2");
+    leg("B001", "MCX", "NOMMAR", "11-03-2026", "-1", "12", "0", "12", "U2");
+    SummaryOptions o = asOn();
+    o.symbol = "NOM";
+    EXPECT_EQ(str(rows(o, {"Code", "Pur Value", "Sale Value", "Net Value", "Net MTM", "Turnover"})),
+              "A001||0.0000|||\n"
+              "B001|0.0000|0.0000|||0.0000");
 }
 
 TEST_F(NetPositionSummary, TheCurrencyPairsOverTheRangeWithTheirFactor) {
