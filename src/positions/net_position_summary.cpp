@@ -143,8 +143,10 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     const QString legKeys = "t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.SECURITYNAME, t.USERID, t.MULTIPLIER,"
                             " t.MULTI1, t.STRIKEPRICE, t.OPTIONTYPE, t.TRADESTATUS";
     // The quantity and the brokerage have four places (numeric(15,4), numeric(16,4)): summed as whole ten
-    // thousandths they are the same sums, made more cheaply than numeric sums.
-    const QString legSums = "SELECT " + legKeys + ", sign(t.TRN_QTY) AS SIDE, sum((t.TRN_QTY * 10000)::int8) *"
+    // thousandths they are the same sums, made more cheaply than numeric sums. The side is a small whole number
+    // rather than a numeric sign, cheaper to group by.
+    const QString legSums = "SELECT " + legKeys + ", CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN"
+                            " t.TRN_QTY = 0 THEN 0 END AS SIDE, sum((t.TRN_QTY * 10000)::int8) *"
                             " 0.0001 AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum((t.TRN_BROK * 10000)::int8) * 0.0001"
                             " AS B FROM " + s.table("COTRNMAST") + " t WHERE " + legWhere.join(" AND ") + " GROUP BY " +
                             legKeys + ", SIDE";
