@@ -188,6 +188,25 @@ TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
     }
 }
 
+// A leg whose symbol was stored with a trailing blank belongs to the same position, whether the day-trade set
+// is grouped alone or combined with another set first.
+TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
+                      " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+                      " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS)"
+                      " SELECT TRN_SLNO + 1000, DATE '2026-03-11', EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, 'GOLD ',"
+                      " EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER,"
+                      " TRN_BROK, TRADESTATUS FROM " + company.table("COTRNMAST") +
+                      " WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDAPR' AND TRADE_DATE = DATE '2026-03-09'");
+    NetPositionOptions o = test::openingOptions();
+    o.contract = "GOLDAPR";
+    o.clientFrom = o.clientTo = "A001";
+    EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|8.00|14404.00|0.00|1196.00"});
+    range10To11(o);
+    o.setFirstBf(true);
+    EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|5.00|9102.00|0.00|648.00"});
+}
+
 TEST_F(NetPositionQuery, UseridWiseKeepsEachTerminalUserOfTheLegsApart) {
     NetPositionOptions o = test::openingOptions();
     o.contract = "GOLDMAR";
