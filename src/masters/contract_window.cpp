@@ -374,7 +374,7 @@ Holiday::Holiday(Session& s, QWidget* parent) : MasterForm(s, "Holiday", "Holida
     setLookUp([this](const QString&) {
         const QString exchange = text("Combo1");
         const QDate date = dateBox("Text1")->date();
-        if (exchange == kAllExchanges || !date.isValid()) return;
+        if (exchange == kAllHolidayExchanges || !date.isValid()) return;
         if (const std::optional<QString> reason = LookUpHoliday(session(), exchange, date)) setText("Text2", *reason);
     });
     connect(Grid1, &QTableWidget::cellClicked, this, [this](int r, int) {
@@ -389,7 +389,7 @@ Holiday::Holiday(Session& s, QWidget* parent) : MasterForm(s, "Holiday", "Holida
     QComboBox* exchanges = listBox("Combo1");
     run([this, exchanges] {
         FillExchangeCombo(session(), exchanges);
-        exchanges->insertItem(0, kAllExchanges);
+        exchanges->insertItem(0, kAllHolidayExchanges);
         const int index = exchanges->findText(session().exchange);
         exchanges->setCurrentIndex(index >= 0 ? index : 0);
     });

@@ -21,7 +21,7 @@ std::vector<HolidayRow> HolidayList(Session& s, const QString& exchange, int yea
     QString sql = "SELECT EXCHANGE, HDATE, REASON FROM " + s.table("HOLIDAY") +
                   " WHERE HDATE >= make_date($1::int, 1, 1) AND HDATE < make_date($1::int + 1, 1, 1)";
     QVariantList params{year};
-    if (exchange != kAllExchanges) {
+    if (exchange != kAllHolidayExchanges) {
         sql += " AND EXCHANGE = $2::text";
         params << exchange;
     }
@@ -46,7 +46,7 @@ int SaveHoliday(Session& s, const QString& exchange, const QDate& date, const QS
     if (reason.size() > kHolidayReasonLength)
         return refuse(s, QString("Reason cannot be longer than %1 characters").arg(kHolidayReasonLength));
 
-    const QStringList exchanges = exchange == kAllExchanges ? ExchangeCodes(s) : QStringList{exchange};
+    const QStringList exchanges = exchange == kAllHolidayExchanges ? ExchangeCodes(s) : QStringList{exchange};
     if (exchanges.isEmpty()) return refuse(s, "No exchange is set up in the Parameters");
 
     const QString table = s.table("HOLIDAY");
@@ -64,7 +64,7 @@ int SaveHoliday(Session& s, const QString& exchange, const QDate& date, const QS
 
 int DeleteHoliday(Session& s, const QString& exchange, const QDate& date) {
     const QString table = s.table("HOLIDAY");
-    if (exchange == kAllExchanges)
+    if (exchange == kAllHolidayExchanges)
         return s.con3.execAffected("DELETE FROM " + table + " WHERE HDATE = $1::date", {date});
     return s.con3.execAffected("DELETE FROM " + table + " WHERE EXCHANGE IS NOT DISTINCT FROM $1::text AND HDATE = $2::date",
                                {exchange, date});

@@ -12,7 +12,7 @@ class Session;
 
 // The holiday window's choice that stands for every exchange. It is never stored: the calendar keeps one row per
 // exchange, so that both working-day searches and the bill-posting check see it alike.
-inline constexpr const char* kAllExchanges = "All Exchanges";
+inline constexpr const char* kAllHolidayExchanges = "All Exchanges";
 // The width of the reason column.
 constexpr int kHolidayReasonLength = 50;
 
@@ -22,7 +22,7 @@ struct HolidayRow {
     QString reason;
 };
 
-// The holidays of a year, of one exchange or of every exchange (kAllExchanges), rows without an exchange among
+// The holidays of a year, of one exchange or of every exchange (kAllHolidayExchanges), rows without an exchange among
 // the latter; by date, then exchange.
 std::vector<HolidayRow> HolidayList(Session& s, const QString& exchange, int year);
 
@@ -35,7 +35,7 @@ std::optional<QString> LookUpHoliday(Session& s, const QString& exchange, const 
 // written.
 int SaveHoliday(Session& s, const QString& exchange, const QDate& date, const QString& reason);
 
-// Removes the exchange's holiday of the date (every exchange's for kAllExchanges; an empty exchange removes the
+// Removes the exchange's holiday of the date (every exchange's for kAllHolidayExchanges; an empty exchange removes the
 // row stored without one). Returns the rows removed.
 int DeleteHoliday(Session& s, const QString& exchange, const QDate& date);
 

@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(Holidays, AllExchangesIsOneRowPerExchangeAndASecondSaveRewritesIt) {
-    EXPECT_EQ(SaveHoliday(s(), kAllExchanges, d("26-01-2025"), "Republic Day"), 2);
+    EXPECT_EQ(SaveHoliday(s(), kAllHolidayExchanges, d("26-01-2025"), "Republic Day"), 2);
     EXPECT_EQ(rows(), (QStringList{"MCX 26-01-2025 Republic Day", "NCDEX 26-01-2025 Republic Day"}));
     EXPECT_EQ(SaveHoliday(s(), "MCX", d("26-01-2025"), "Republic"), 1);
     EXPECT_EQ(SaveHoliday(s(), "NCDEX", d("14-03-2025"), "Holi"), 1);
@@ -90,16 +90,16 @@ TEST_F(Holidays, AllExchangesIsOneRowPerExchangeAndASecondSaveRewritesIt) {
     std::vector<QString> listed;
     for (const HolidayRow& h : HolidayList(s(), "NCDEX", 2025)) listed.push_back(h.reason);
     EXPECT_EQ(listed, (std::vector<QString>{"Republic Day", "Holi"}));
-    EXPECT_TRUE(HolidayList(s(), kAllExchanges, 2024).empty());
+    EXPECT_TRUE(HolidayList(s(), kAllHolidayExchanges, 2024).empty());
     EXPECT_TRUE(ui().messages.empty());
 
-    EXPECT_EQ(DeleteHoliday(s(), kAllExchanges, d("26-01-2025")), 2);
+    EXPECT_EQ(DeleteHoliday(s(), kAllHolidayExchanges, d("26-01-2025")), 2);
     EXPECT_EQ(rows(), QStringList{"NCDEX 14-03-2025 Holi"});
 }
 
 TEST_F(Holidays, AnOldRowWithoutExchangeIsGivenOneAndRefusalsWriteNothing) {
     addHoliday(company, QVariant(), "15-08-2025");
-    ASSERT_EQ(HolidayList(s(), kAllExchanges, 2025).size(), 1u);
+    ASSERT_EQ(HolidayList(s(), kAllHolidayExchanges, 2025).size(), 1u);
     EXPECT_EQ(SaveHoliday(s(), "MCX", d("15-08-2025"), "Independence Day"), 1);
     EXPECT_EQ(rows(), QStringList{"MCX 15-08-2025 Independence Day"});
 
