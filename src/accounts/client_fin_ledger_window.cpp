@@ -272,7 +272,7 @@ void ClFinLed_New::build() {
 
 void ClFinLed_New::load() {
     FillExchangeComboWithAll(s_, Combo1);
-    Combo1->setCurrentText("All");
+    Combo1->setCurrentText(kAllExchanges);
     Combo3->setCurrentText("Date");
     const ClientLedgerStart start = ClientLedgerDefaults(s_);
     if (!start.from.isEmpty()) Text11->setText(start.from);

@@ -3,6 +3,7 @@
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
 #include "platform/named_sql.h"
@@ -262,8 +263,9 @@ std::vector<AccountBalance> linkedBalances(Session& s, const QString& schema) {
 GroupedSheet GroupedBalanceSheet(Session& s, const QStringList& links) {
     GroupedSheet sheet;
     for (const SheetHead& h : BalanceSheetHeads()) sheet.heads[h.caption] = Decimal();
-    for (const AccountBalance& a : AccountBalances(s, QDate(), "All")) addToHeads(sheet.heads, a.group, a.balance);
-    sheet.heads[kShareDiffHead] = ShareDifference(s, QDate(), "All");
+    for (const AccountBalance& a : AccountBalances(s, QDate(), kAllExchanges))
+        addToHeads(sheet.heads, a.group, a.balance);
+    sheet.heads[kShareDiffHead] = ShareDifference(s, QDate(), kAllExchanges);
     for (const QString& link : links) {
         const QString schema = link.trimmed().toLower();
         if (!isPlainIdentifier(schema)) {

@@ -1,5 +1,6 @@
 #include "accounts/ledger_query.h"
 
+#include "common/lookups.h"
 #include "common/voucher_numbers.h"
 #include "platform/session.h"
 
@@ -92,7 +93,7 @@ QString LedgerQuery::bind(SqlParams& p, const QString& name, const QVariant& val
 bool LedgerQuery::openingFromDayTotals() const { return sel_.margin == MarginRows::In; }
 
 QString LedgerQuery::exchangeCondition(SqlParams& p, const QString& column) const {
-    if (sel_.exchange == QLatin1String("All")) return {};
+    if (sel_.exchange == QLatin1String(kAllExchanges)) return {};
     return column + " = " + bind(p, "ledger.exchange", sel_.exchange, "text");
 }
 

@@ -2,6 +2,7 @@
 
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
+#include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -18,7 +19,7 @@ using report::Field;
 
 TrialBalanceOptions TrialStartingOptions(const Session& s) {
     TrialBalanceOptions o;
-    o.exchange = s.exchange.isEmpty() ? QStringLiteral("All") : s.exchange;
+    o.exchange = s.exchange.isEmpty() ? QString(kAllExchanges) : s.exchange;
     o.to = s.FinYearTo;
     return o;
 }

@@ -1,6 +1,7 @@
 #include "billing/bill_summary.h"
 
 #include "common/entry_helpers.h"
+#include "common/lookups.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"

@@ -15,9 +15,6 @@ class Session;
 
 namespace tarvex::billing {
 
-// The exchange list's item that stands for every exchange.
-inline constexpr const char* kAllExchanges = "All";
-
 enum class BillSelection { All, Expiry, Mtm };
 enum class SummaryDesign { Default, Format1 };
 

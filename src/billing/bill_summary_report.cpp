@@ -1,7 +1,8 @@
 #include "billing/bill_summary.h"
 
-#include "common/text_columns.h"
+#include "common/lookups.h"
 #include "common/read_snapshot.h"
+#include "common/text_columns.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"

@@ -1,5 +1,6 @@
 #include "brokerage/slab_lists.h"
 
+#include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -35,7 +36,7 @@ QString slabListSql(const Session& s) {
 }  // namespace
 
 std::vector<QStringList> SlabQueryRows(Session& s, const SlabQueryFilter& f) {
-    const QString exchange = f.exchange == "All" ? QString() : f.exchange;
+    const QString exchange = f.exchange == kAllExchanges ? QString() : f.exchange;
     std::vector<QStringList> out;
     for (const Row& r : s.con3.rows(
              "SELECT b.SLB_CLIENTCD, left(p.PAR_NAME, 35), b.SLB_SYMBOL, b.SLB_BROKTYPE, b.FIXEDBROK, b.FIXMIN,"

@@ -1,5 +1,6 @@
 #include "common/exchange_params.h"
 
+#include "common/lookups.h"
 #include "platform/session.h"
 #include "common/mail_password.h"
 #include "platform/db.h"
@@ -60,7 +61,7 @@ void forgetExchangeParams(const Session& s) { s.exchangeValues = ExchangeParamSt
 
 ExchangeParamStore& LoadExchangeParams(const Session& s, const QString& exchange) {
     ExchangeParamStore& p = exchangeParams(s);
-    if (exchange != "All") {
+    if (exchange != kAllExchanges) {
         const auto row = paraRowOf(s,
                                    "STAXTURN_ACTIVATE, STAXCD, NSETAXCD, STAXTURN_CONTROL, RPTSIZE, TRDORDEDIT, "
                                    "VOUCHERFLAG, FOSTTONBILLEFFECTDATE, STAXSTAMP_CONTROL, STAMPDUTYNARR, "

@@ -28,6 +28,9 @@ QString GetPartyGroup(Session& s, const QString& code);
 // The scrip's name; empty when no scrip has the code. A scrip without a name fails (SQLSTATE 22004).
 QString GetScripName(Session& s, const QString& code);
 
+// The exchange lists' item that stands for every exchange.
+inline constexpr const char* kAllExchanges = "All";
+
 // The items of the pick lists, in their order.
 // Every exchange that has a PARA row, once each, by exchange.
 QStringList ExchangeCodes(Session& s);

@@ -18,12 +18,12 @@ void FillExchangeCombo(Session& s, QComboBox* box) {
 
 void FillExchangeComboWithAll(Session& s, QComboBox* box) {
     FillExchangeCombo(s, box);
-    box->addItem("All");
+    box->addItem(kAllExchanges);
 }
 
 void ShowExchangesWithAll(Session& s, QComboBox* box) {
     RunShowingDbError(s, [&] { FillExchangeCombo(s, box); });
-    box->addItem("All");
+    box->addItem(kAllExchanges);
 }
 
 void FillBranchCombo(Session& s, QComboBox* box) { box->addItems(BranchCodes(s)); }

@@ -1,5 +1,6 @@
 #include "positions/client_net_pickers_window.h"
 
+#include "common/lookups.h"
 #include "masters/clienthelp_window.h"
 #include "masters/contract_pickers_window.h"
 
@@ -12,7 +13,7 @@ namespace tarvex {
 void connectClientNetPickers(Session& s, QWidget* window, QComboBox* exchange, QPushButton* symbolHelp,
                              QLineEdit* symbol, QPushButton* clientHelp, QLineEdit* client) {
     QObject::connect(symbolHelp, &QPushButton::clicked, window, [&s, window, exchange, symbol] {
-        const QString code = exchange->currentText() == "All" ? QString() : exchange->currentText();
+        const QString code = exchange->currentText() == kAllExchanges ? QString() : exchange->currentText();
         if (const std::optional<QString> chosen = PickSymbol(s, code, window)) symbol->setText(*chosen);
     });
     QObject::connect(clientHelp, &QPushButton::clicked, window, [&s, window, client] {

@@ -3,6 +3,7 @@
 #include "common/controls_window.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
+#include "common/lookups.h"
 #include "common/lookups_window.h"
 #include "common/report_window.h"
 #include "platform/print_route.h"
@@ -71,7 +72,7 @@ frmclientnetpos::frmclientnetpos(Session& s, QWidget* parent) : QDialog(parent),
     EnterAsTabFilter::installOn(this);
 
     ShowExchangesWithAll(s_, Combo1);
-    Combo1->setCurrentText("All");
+    Combo1->setCurrentText(kAllExchanges);
 
     connectClientNetPickers(s_, this, Combo1, Command1, Text6, Command5, Text4);
     connect(Command2, &QPushButton::clicked, this, &frmclientnetpos::view);

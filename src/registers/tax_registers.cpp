@@ -1,6 +1,7 @@
 #include "registers/tax_registers.h"
 
 #include "common/entry_helpers.h"
+#include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"

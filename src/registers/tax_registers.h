@@ -20,8 +20,7 @@ inline constexpr const char* kServiceTaxEntryType = "F&OSTM";
 // The exchange whose PARA row gives the service tax register's stamp-duty narration, and its default.
 inline constexpr const char* kNarrationExchange = "MCX";
 inline constexpr const char* kDefaultNarration = "Stampduty";
-// The exchange box's entry for every exchange: the service tax register's and the stamp duty register's.
-inline constexpr const char* kAllExchanges = "All";
+// The stamp duty register's exchange box entry for every exchange.
 inline constexpr const char* kAllExchangesStamp = "ALL";
 
 // ---- Service Tax Register(New) ----

@@ -120,7 +120,7 @@ void TaxRegisterWindow::finish() {
     RunShowingDbError(s_, [&] {
         FillExchangeCombo(s_, exchangeBox);
         if (frame.window == "StampReg") exchangeBox->addItem(registers::kAllExchangesStamp);
-        if (frame.window == "ServiceTaxRegNew") exchangeBox->addItem(registers::kAllExchanges);
+        if (frame.window == "ServiceTaxRegNew") exchangeBox->addItem(kAllExchanges);
         exchangeBox->setCurrentText(s_.exchange);
         // Read once: choosing another exchange later keeps the period.
         const registers::Period p = registers::defaultPeriod(s_, frame, exchangeBox->currentText());
