@@ -10,11 +10,6 @@ namespace tarvex {
 
 namespace {
 
-QString dateText(const Row& r, const QString& column) {
-    const QDate d = r.date(column);
-    return d.toString(kDateFormat);
-}
-
 QString orElse(const QString& value, const QString& whenEmpty) { return value.isEmpty() ? whenEmpty : value; }
 
 // The branch's flags for a new client, when the firm takes them from the branch rather than the account fixes.
@@ -94,14 +89,14 @@ void fillAccount(ClientForm& f, const Row& r) {
     f.permAdd3 = r.text("PAR_ADD31");
     f.permAdd4 = r.text("PAR_ADD41");
     f.pinCode = r.text("PINCODE");
-    f.dob = dateText(r, "DOB");
+    f.dob = dateText(r.date("DOB"));
     f.phones = r.text("PHNOS");
     f.email = r.text("EMAILNO");
     f.category = orElse(r.text("CATG"), "CLIENT");
     f.group = r.text("GROUPCLIENT");
     f.lst = r.text("LST");
     f.cst = r.text("CST");
-    f.internetOpenDate = dateText(r, "INTERNET_INTRODATE_FO");
+    f.internetOpenDate = dateText(r.date("INTERNET_INTRODATE_FO"));
     f.branch = r.text("BRANCHIND");
     f.subBranch = r.text("BRANCHIND_SUB");
     f.recordFileNo = numberText(r, "RECORD_FILENO");
@@ -120,7 +115,7 @@ void fillAccount(ClientForm& f, const Row& r) {
     f.groupAdmin = r.text("GROUPADMIN");
     f.groupCdNcdex = r.text("GROUPCD_NCDEX");
     f.groupAdminNcdex = r.text("GROUPADMIN_NCDEX");
-    f.incorpDate = dateText(r, "INCORPDATE");
+    f.incorpDate = dateText(r.date("INCORPDATE"));
     f.rocRegNo = r.text("ROC_REGNO");
     f.rocAuth = r.text("ROC_AUTH");
     f.rocPlace = r.text("ROC_PLACE");

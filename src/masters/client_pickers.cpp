@@ -9,11 +9,6 @@ namespace tarvex {
 
 namespace {
 
-QString dateText(const Row& r, const QString& column) {
-    const QDate d = r.date(column);
-    return d.toString(kDateFormat);
-}
-
 // The text columns of PERSONAL_DETAIL and the dates, each with its member.
 struct PersonalColumn {
     const char* column;
@@ -82,7 +77,7 @@ std::optional<PersonalDetail> ReadPersonalDetail(Session& s, const QString& code
     if (!r) return std::nullopt;
     PersonalDetail d;
     d.code = code;
-    for (const PersonalColumn& c : kPersonalColumns) d.*c.member = c.date ? dateText(*r, c.column) : r->text(c.column);
+    for (const PersonalColumn& c : kPersonalColumns) d.*c.member = c.date ? dateText(r->date(c.column)) : r->text(c.column);
     return d;
 }
 

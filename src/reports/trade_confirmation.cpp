@@ -106,11 +106,6 @@ QString formatted(const Row& row, const QString& column, int places) {
     return numberOf(row, column).value_or(Decimal()).toText(places);
 }
 
-QString dayText(const Row& row, const QString& column) {
-    const QDate day = row.date(column);
-    return day.toString(kDateFormat);
-}
-
 // A shown amount, as the totals add it: the totals then equal the rows above them.
 Decimal shownAmount(const Row& row, const QString& column, int places) {
     return Decimal::fromText(formatted(row, column, places));
@@ -216,10 +211,10 @@ std::vector<ConfGridLine> confGridLines(const std::vector<Row>& rows) {
             lines.push_back({ConfGridLine::Kind::Captions, confCaptions(), true});
         }
         const QString status = row.text("TR_ST");
-        const QString expiry = dayText(row, "EXPIRYDATE");
+        const QString expiry = dateText(row.date("EXPIRYDATE"));
         const std::optional<Decimal> qty = numberOf(row, "TRN_QTY");
         lines.push_back({ConfGridLine::Kind::Detail,
-                         {dayText(row, "TRADE_DATE"), row.text("TRADE_TIME"), row.text("SYMBOL"),
+                         {dateText(row.date("TRADE_DATE")), row.text("TRADE_TIME"), row.text("SYMBOL"),
                           formatted(row, "STRIKEPRICE", 4), row.text("OPTIONTYPE"), expiry.isEmpty() ? "0" : expiry,
                           status == "11" ? "OPEN" : status, qty ? qty->toExactText() : "0",
                           formatted(row, "TRADEPRICE", 4), formatted(row, "BROK", 2), formatted(row, "NETPRICE", 4),
