@@ -225,7 +225,11 @@ ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients,
     // A code stored twice (with two addresses) names one file: its second mail's file is made on its turn, once the
     // first's is gone.
     std::vector<FileMaker::Arrived> arrived;
+    std::set<QString> rowsEnded;  // a client's rows seen again after the next client's would be lost: refused
     const auto rowsIn = [&](const QString& client, const ClientRows& rows) {
+        if (rows && !rowsEnded.insert(client).second)
+            throw std::logic_error("the mail statement's rows of client " + client.toStdString() +
+                                   " are not together: it must order by client first");
         const auto found = recipientsOf.find(client);
         if (found == recipientsOf.end()) return;  // a client who takes no mail
         for (const size_t at : found->second)

@@ -3,6 +3,7 @@
 #include "common/master_form_window.h"
 #include "platform/mail_port.h"
 #include "platform/program_folder.h"
+#include "platform/report/report_table.h"
 #include "reports/confirmation_fixture.h"
 #include "reports/trade_confirmation_window.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace tarvex {
 namespace {
@@ -160,6 +163,20 @@ TEST(ConfirmationMailRun, AClientWithoutLegsLeftGetsTheExportsConfirmation) {
         ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
         EXPECT_EQ(mailed.readAll(), exported.readAll());
     }
+}
+
+// A statement whose rows of one client come apart would cut that client's confirmation short: the run refuses it.
+TEST(ConfirmationMailRun, RowsOfAClientThatComeApartAreRefused) {
+    Mailing m;
+    QTemporaryDir spool;
+    SpoolMailPort port(spool.path());
+    const std::vector<reports::ConfRecipient> recipients{{"A001", "a001@example.in"}, {"B002", "b002@example.in"}};
+    const reports::ConfStatement apart{"SELECT * FROM (VALUES ('A001', 1), ('B002', 2), ('A001', 3)) v (CLNT, N)", {}};
+    EXPECT_THROW(reports::mailClientRows(
+                     m.company.db(), recipients, apart, [](report::ReportTable) { return QByteArray("legs"); }, port,
+                     [](const MailResult&) { return false; }),
+                 std::logic_error);
+    EXPECT_EQ(QDir(programFolder()).entryList({"TrdConf_*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
