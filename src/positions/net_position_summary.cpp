@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -247,12 +248,28 @@ std::optional<Refusal> summaryRefusal(const SummaryOptions& o) {
     return std::nullopt;
 }
 
-Statement netPositionSummaryStatement(const Session& s, const SummaryOptions& o) {
-    Values v;
+namespace {
+
+QString allPositionRows(const Session& s, Values& v, const SummaryOptions& o) {
     QString positions = positionRows(s, v, o, Part::Period);
     // The first day's brought-forward legs are added, as they stand, to whatever the period counted.
     if (!o.asOn && o.firstBf) positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf);
-    const QString summary = summaryOf(o, positions);
+    return positions;
+}
+
+// The position rows alone, in the summary's order: the rows of one summary line come together.
+Statement positionStatement(const Session& s, const SummaryOptions& o) {
+    Values v;
+    QStringList keys;
+    for (const QString& key : summaryKeys(o)) keys << "\"" + key + "\"";
+    return {allPositionRows(s, v, o) + " ORDER BY " + keys.join(", "), v.values()};
+}
+
+}  // namespace
+
+Statement netPositionSummaryStatement(const Session& s, const SummaryOptions& o) {
+    Values v;
+    const QString summary = summaryOf(o, allPositionRows(s, v, o));
     QString sql;
     if (o.summarised) {
         sql = "SELECT \"CODE\", \"NAME\", sum(\"NET_QTY\") AS \"Net_Qty\", sum(\"MTM\") AS \"mtm\", \"branchind\","
@@ -350,31 +367,36 @@ std::vector<Cell> summaryCells(const SummaryOptions& o) {
             {"groupclient"}};
 }
 
-// A numeric column's exact value, NULL as 0, as Row::decimal reads it, by the column's place.
-Decimal decimalAt(const Row& r, int column) {
-    const QByteArrayView raw = r.bytes(column);
-    if (raw.isEmpty()) return {};
-    if (const auto d = Decimal::parse(raw)) return *d;
-    throw DbError("22P02", "The column " + r.columns().at(column).name + " holds no number: \"" + r.text(column) + "\"");
+// A value as the server sent it; nothing for NULL.
+using Value = std::optional<QByteArrayView>;
+
+Decimal decimalOf(const Value& value, const Columns& columns, int column) {
+    if (!value || value->isEmpty()) return {};
+    if (const auto d = Decimal::parse(*value)) return *d;
+    throw DbError("22P02", "The column " + columns.at(column).name + " holds no number: \"" +
+                               QString::fromUtf8(value->data(), value->size()) + "\"");
 }
 
-QString shownCell(const Row& r, Shown shown, int column, int second) {
+template <class ValueAt>
+QString shownCell(const ValueAt& at, const Columns& columns, Shown shown, int column, int second) {
+    const Value value = column < 0 ? Value() : at(column);
     switch (shown) {
-        case Shown::Text: return r.text(column);
-        case Shown::Four: return r.isNull(column) ? QString() : decimalAt(r, column).toText(4);
+        case Shown::Text: return value ? QString::fromUtf8(value->data(), value->size()) : QString();
+        case Shown::Four: return value ? decimalOf(value, columns, column).toText(4) : QString();
         case Shown::Day: {
             // The server's ISO date turned about without a QDate; anything else through one.
-            const QByteArrayView iso = r.bytes(column);
+            if (!value) return {};
+            const QByteArrayView iso = *value;
             if (iso.size() == 10 && iso[4] == '-' && iso[7] == '-') {
                 const char text[10] = {iso[8], iso[9], '-', iso[5], iso[6], '-', iso[0], iso[1], iso[2], iso[3]};
                 return QString::fromLatin1(text, 10);
             }
-            return r.date(column).toString("dd-MM-yyyy");
+            return QDate::fromString(QString::fromUtf8(iso.data(), iso.size()), Qt::ISODate).toString("dd-MM-yyyy");
         }
         case Shown::Gross: {
             // The gross figure is the two shown values read back: the brokerage counts at two places.
-            const Decimal mtm = decimalAt(r, column).rounded(4, RoundingMode::HalfAwayFromZero);
-            const Decimal brok = decimalAt(r, second).rounded(2, RoundingMode::HalfAwayFromZero);
+            const Decimal mtm = decimalOf(value, columns, column).rounded(4, RoundingMode::HalfAwayFromZero);
+            const Decimal brok = decimalOf(at(second), columns, second).rounded(2, RoundingMode::HalfAwayFromZero);
             return (mtm + brok).toText(4);
         }
         case Shown::Empty: return {};
@@ -382,47 +404,243 @@ QString shownCell(const Row& r, Shown shown, int column, int second) {
     return {};
 }
 
+Value valueOf(const Row& r, int column) { return r.isNull(column) ? Value() : Value(r.bytes(column)); }
+
 bool sameValue(const Row& a, const Row& b, int column) {
     return column < 0 || (a.isNull(column) == b.isNull(column) && a.bytes(column) == b.bytes(column));
 }
 
-// The summary's rows as the layout shows them. Neighbouring rows share most of their texts (the client, the
-// contract, the branch): a cell whose values are those of the row before is that row's text, not a new one.
+std::vector<std::pair<int, int>> cellPlaces(const Columns& columns, const std::vector<Cell>& cells) {
+    const auto place = [&columns](const char* column) {
+        if (column == nullptr) return -1;
+        const int i = columns.indexOf(column);
+        if (i < 0) throw std::out_of_range(std::string("the result has no column ") + column);
+        return i;
+    };
+    std::vector<std::pair<int, int>> places;
+    for (const Cell& cell : cells) places.emplace_back(place(cell.column), place(cell.second));
+    return places;
+}
+
+// The cells of one row. Neighbouring rows share most of their texts (the client, the contract, the branch): a
+// cell whose values are those of the row before is that row's text, not a new one.
+QStringList shownRow(const Row& r, const Row* before, const QStringList* beforeCells, const std::vector<Cell>& cells,
+                     const std::vector<std::pair<int, int>>& places) {
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(cells.size()));
+    const auto at = [&r](int column) { return valueOf(r, column); };
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const auto [column, second] = places[k];
+        if (before != nullptr && sameValue(*before, r, column) && sameValue(*before, r, second))
+            shown << (*beforeCells)[static_cast<qsizetype>(k)];
+        else
+            shown << shownCell(at, r.columns(), cells[k].shown, column, second);
+    }
+    return shown;
+}
+
+// The layouts that sum the summary once more read it whole from the server.
 void readSummaryRows(Session& s, const Statement& st, const std::vector<Cell>& cells, SummaryGrid& grid) {
     inSnapshot(s, [&] {
         std::vector<std::pair<int, int>> places;
         std::optional<Row> before;
         s.con3.forEach(st.sql, st.params, [&](const Row& r) {
-            if (!before) {
-                for (const Cell& cell : cells) {
-                    const auto place = [&r](const char* column) {
-                        if (column == nullptr) return -1;
-                        const int i = r.columns().indexOf(column);
-                        if (i < 0) throw std::out_of_range(std::string("the result has no column ") + column);
-                        return i;
-                    };
-                    places.emplace_back(place(cell.column), place(cell.second));
-                }
-            }
-            QStringList shown;
-            shown.reserve(static_cast<qsizetype>(cells.size()));
-            for (size_t k = 0; k < cells.size(); ++k) {
-                const auto [column, second] = places[k];
-                if (before && sameValue(*before, r, column) && sameValue(*before, r, second))
-                    shown << grid.rows.back()[static_cast<qsizetype>(k)];
-                else
-                    shown << shownCell(r, cells[k].shown, column, second);
-            }
-            grid.rows.push_back(std::move(shown));
+            if (!before) places = cellPlaces(r.columns(), cells);
+            grid.rows.push_back(shownRow(r, before ? &*before : nullptr, before ? &grid.rows.back() : nullptr,
+                                         cells, places));
             before = r;
         });
     });
 }
 
+// An exact sum of the server's numeric texts, at the largest number of places among them, as the server's sum()
+// keeps it: empty while every value is NULL. A value past 38 digits, or no plain number, is left to the server.
+class ExactSum {
+public:
+    struct TooLarge {};
+    void add(const Value& value) {
+        if (!value) return;
+        const QByteArrayView t = *value;
+        qsizetype i = 0;
+        const bool negative = !t.isEmpty() && t[0] == '-';
+        if (negative) ++i;
+        __int128 units = 0;
+        int places = 0;
+        bool point = false, digits = false;
+        for (; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c == '.' && !point) {
+                point = true;
+                continue;
+            }
+            if (c < '0' || c > '9') throw TooLarge{};
+            units = times10(units) + (c - '0');
+            digits = true;
+            if (point) ++places;
+        }
+        if (!digits) throw TooLarge{};
+        if (negative) units = -units;
+        while (places_ < places) {
+            sum_ = times10(sum_);
+            ++places_;
+        }
+        for (int p = places; p < places_; ++p) units = times10(units);
+        if (__builtin_add_overflow(sum_, units, &sum_)) throw TooLarge{};
+        any_ = true;
+    }
+    bool isNull() const { return !any_; }
+    bool isZero() const { return any_ && sum_ == 0; }
+    // The server's text of the sum (or of its absolute value).
+    QByteArray text(bool absolute = false) const {
+        if (!any_) return {};
+        const bool negative = sum_ < 0 && !absolute;
+        unsigned __int128 u = sum_ < 0 ? static_cast<unsigned __int128>(-(sum_ + 1)) + 1 : sum_;
+        std::string digits;
+        do {
+            digits.insert(digits.begin(), char('0' + int(u % 10)));
+            u /= 10;
+        } while (u != 0);
+        if (static_cast<int>(digits.size()) <= places_) digits.insert(0, size_t(places_ + 1) - digits.size(), '0');
+        if (places_ > 0) digits.insert(digits.size() - size_t(places_), 1, '.');
+        return QByteArray::fromStdString((negative ? "-" : "") + digits);
+    }
+
+private:
+    static __int128 times10(__int128 v) {
+        __int128 r = 0;
+        if (__builtin_mul_overflow(v, 10, &r)) throw TooLarge{};
+        return r;
+    }
+    __int128 sum_ = 0;
+    int places_ = 0;
+    bool any_ = false;
+};
+
+// The plain layout from the position rows in the summary's order: the rows of one line are summed here, as the
+// summary's statement sums them (the average the sum of the positions' averages, 0 for a net quantity of 0).
+// Most lines are one position, shown as it stands.
+class PlainSummary {
+public:
+    PlainSummary(const SummaryOptions& o, SummaryGrid& grid) : o_(o), grid_(grid) {
+        cells_ = {{o.kind == SummaryKind::ClientWise ? "CODE" : "USERID",
+                   o.kind == SummaryKind::Consolidated ? Shown::Empty : Shown::Text},
+                  {"NAME", o.kind == SummaryKind::ClientWise ? Shown::Text : Shown::Empty},
+                  {"SYMBOL"},
+                  {"EXPIRYDATE", Shown::Day},
+                  {"EXCHANGE"},
+                  {"STRIKEPRICE"},
+                  {"OPTIONTYPE"},
+                  {"PURQTY"},
+                  {"PUR_VALUE", Shown::Four},
+                  {"SALEQTY"},
+                  {"SALE_VALUE", Shown::Four},
+                  {"NET_QTY"},
+                  {"NET_VALUE", Shown::Four},
+                  {"AVGRATE", Shown::Four},
+                  {"CLOSE_RATE", Shown::Four},
+                  {"MTM", Shown::Gross, "brok"},
+                  {"brok", Shown::Four},
+                  {"MTM", Shown::Four},
+                  {"TURNOVER", Shown::Four},
+                  {"SBRANCH"},
+                  {"GROUPCLIENT"}};
+    }
+
+    void add(const Row& r) {
+        if (places_.empty()) {
+            places_ = cellPlaces(r.columns(), cells_);
+            for (const QString& key : summaryKeys(o_)) keys_.push_back(r.columns().indexOf(key));
+            for (const char* column : {"PURQTY", "PUR_VALUE", "SALEQTY", "SALE_VALUE", "NET_QTY", "NET_VALUE", "MTM",
+                                       "TURNOVER", "brok", "AVGRATE"})
+                sums_.push_back(r.columns().indexOf(column));
+            netQty_ = r.columns().indexOf("NET_QTY");
+            average_ = r.columns().indexOf("AVGRATE");
+        }
+        if (!line_.empty() && !sameLine(line_.front(), r)) flush();
+        line_.push_back(r);
+    }
+    void finish() { flush(); }
+
+private:
+    bool sameLine(const Row& a, const Row& b) const {
+        for (const int k : keys_) {
+            if (sameValue(a, b, k)) continue;
+            // A number is the same key however many places it is written with (0 and 0.00000).
+            if (a.isNull(k) || b.isNull(k) || a.columns().at(k).kind != ValueKind::Numeric) return false;
+            const auto x = Decimal::parse(a.bytes(k)), y = Decimal::parse(b.bytes(k));
+            if (!x || !y || *x != *y) return false;
+        }
+        return true;
+    }
+    void flush() {
+        if (line_.empty()) return;
+        if (line_.size() == 1) {
+            const Row& r = line_.front();
+            const bool share = before_.has_value();
+            grid_.rows.push_back(shownRow(r, share ? &*before_ : nullptr, share ? &grid_.rows[grid_.rows.size() - 1]
+                                                                             : nullptr,
+                                          cells_, places_));
+            before_ = r;
+        } else {
+            grid_.rows.push_back(summedRow());
+            before_.reset();
+        }
+        line_.clear();
+    }
+    QStringList summedRow() const {
+        const Row& first = line_.front();
+        std::vector<QByteArray> summed(static_cast<size_t>(first.columnCount()));
+        std::vector<bool> isNull(summed.size(), false);
+        for (const int column : sums_) {
+            ExactSum sum;
+            for (const Row& r : line_) sum.add(valueOf(r, column));
+            isNull[size_t(column)] = sum.isNull();
+            summed[size_t(column)] = sum.text();
+            if (column == average_) {
+                ExactSum net;
+                for (const Row& r : line_) net.add(valueOf(r, netQty_));
+                if (net.isZero()) summed[size_t(column)] = "0";
+                else summed[size_t(column)] = sum.text(true);
+            }
+        }
+        const auto at = [&](int column) -> Value {
+            if (std::find(sums_.begin(), sums_.end(), column) == sums_.end()) return valueOf(first, column);
+            if (isNull[size_t(column)]) return Value();
+            return QByteArrayView(summed[size_t(column)]);
+        };
+        QStringList shown;
+        for (size_t k = 0; k < cells_.size(); ++k)
+            shown << shownCell(at, first.columns(), cells_[k].shown, places_[k].first, places_[k].second);
+        return shown;
+    }
+
+    const SummaryOptions& o_;
+    SummaryGrid& grid_;
+    std::vector<Cell> cells_;
+    std::vector<std::pair<int, int>> places_;
+    std::vector<int> keys_, sums_;
+    int netQty_ = -1, average_ = -1;
+    std::vector<Row> line_;
+    std::optional<Row> before_;
+};
+
 }  // namespace
 
 SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
     SummaryGrid grid{summaryHeadings(o), {}, summaryHiddenColumns(o)};
+    if (!o.summarised && !o.symbolWise) {
+        try {
+            inSnapshot(s, [&] {
+                PlainSummary plain(o, grid);
+                const Statement st = positionStatement(s, o);
+                s.con3.forEach(st.sql, st.params, [&plain](const Row& r) { plain.add(r); });
+                plain.finish();
+            });
+            return grid;
+        } catch (const ExactSum::TooLarge&) {
+            grid.rows.clear();  // a sum past what is added here: the server sums the whole summary
+        }
+    }
     readSummaryRows(s, netPositionSummaryStatement(s, o), summaryCells(o), grid);
     return grid;
 }

@@ -75,6 +75,7 @@ protected:
         if (name == "SOYMAR") return {"SOY", "FUTCOM", "2026-03-20", "0", "FX", "1"};
         if (name == "G_XMAR") return {"G_X", "FUTCOM", "2026-03-31", "0", "FX", "1"};
         if (name == "NOMMAR") return {"NOM", "FUTCOM", "2026-03-31", "0", "FX", ""};
+        if (name == "BIGMAR") return {"BIG", "FUTCOM", "2026-03-31", "0", "FX", "1.123456789"};
         if (name.startsWith("DINR")) return {name, "FUTCUR", "2026-03-27", "0", "FX", "1000"};
         return {"GOLD", "FUTCOM", "2026-03-31", "0", "FX", "10"};
     }
@@ -297,6 +298,15 @@ TEST_F(NetPositionSummary, AContractWithoutAMultiplierSumsItsValuesAsItsLegsDo) 
     EXPECT_EQ(str(rows(o, {"Code", "Pur Value", "Sale Value", "Net Value", "Net MTM", "Turnover"})),
               "A001||0.0000|||\n"
               "B001|0.0000|0.0000|||0.0000");
+}
+
+TEST_F(NetPositionSummary, ALineOfPositionsWhoseValuesRunPastThirtyEightDigitsIsSummedExactly) {
+    // Two user ids make two positions of one line; each value has 24 places and 16 digits before them.
+    for (const char* user : {"U1", "U2"})
+        leg("A001", "MCX", "BIGMAR", "11-03-2026", "1000000", "999999999.9999", "0", "11", user, "1.1234567");
+    SummaryOptions o = asOn();
+    o.symbol = "BIG";
+    EXPECT_EQ(str(rows(o, {"Code", "Pur Qty", "Pur Value"})), "A001|2000000.0000|2524310113524820.1690");
 }
 
 TEST_F(NetPositionSummary, TheCurrencyPairsOverTheRangeWithTheirFactor) {
