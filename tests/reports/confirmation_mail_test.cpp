@@ -172,11 +172,15 @@ TEST(ConfirmationMailRun, RowsOfAClientThatComeApartAreRefused) {
     SpoolMailPort port(spool.path());
     const std::vector<reports::ConfRecipient> recipients{{"A001", "a001@example.in"}, {"B002", "b002@example.in"}};
     const reports::ConfStatement apart{"SELECT * FROM (VALUES ('A001', 1), ('B002', 2), ('A001', 3)) v (CLNT, N)", {}};
+    const auto confirmationFiles = [] {
+        return QDir(programFolder()).entryList({"TrdConf_*"}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList before = confirmationFiles();  // an export of an earlier test may have left its own
     EXPECT_THROW(reports::mailClientRows(
                      m.company.db(), recipients, apart, [](report::ReportTable) { return QByteArray("legs"); }, port,
                      [](const MailResult&) { return false; }),
                  std::logic_error);
-    EXPECT_EQ(QDir(programFolder()).entryList({"TrdConf_*"}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(confirmationFiles(), before) << "no file of the run left";
 }
 
 TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
