@@ -164,7 +164,10 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         QStringList splits{"sign(t.TRN_QTY) AS SIDE", "t.TRADEPRICE IS NULL AS NOPRICE", "t.TRADESTATUS",
                            "width_bucket(t.TRADE_DATE, " + taxDays + ") AS TAXSPAN"};
         QStringList splitNames{"SIDE", "NOPRICE", "t.TRADESTATUS", "TAXSPAN"};
-        QString legSums = "sum(t.TRN_QTY) AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum(" + lb + ") AS B,"
+        // The quantity and the brokerage have four places (numeric(15,4), numeric(16,4)): summed as whole ten
+        // thousandths they are the same sums, to the digit and the scale, made far more cheaply than numeric sums.
+        QString legSums = "sum((t.TRN_QTY * 10000)::int8) * 0.0001 AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W,"
+                          " COALESCE(sum((t.TRN_BROK * 10000)::int8) * 0.0001, 0) AS B,"
                           " sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE t.TRADEPRICE < 0) AS NEGW";
         if (!o.mktRateBasis)
             legSums += ", sum(" + v + ") FILTER (WHERE (t.TRN_QTY > 0 AND NOT (" + buyKeepsSign + ") AND " + v +
@@ -390,8 +393,9 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         {"saleqty", total("SALEQTY")},
         {"sale_value", sale},
         {"net_qty", net},
-        {"avgrate", "CASE WHEN " + net + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + net + " * " +
-                        value("MULTIPLIER") + " * " + value("F") + ") END"},
+        // A multiplier or factor of 0 leaves the rate empty rather than failing the statement.
+        {"avgrate", "CASE WHEN " + net + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / NULLIF(abs(" + net +
+                        " * " + value("MULTIPLIER") + " * " + value("F") + "), 0) END"},
         {"net_value", sale + " - " + pur},
         {"close_rate", value("CLOSE_RATE")},
         {"mtm", total("MTM")},
@@ -456,7 +460,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
             if (name == "USERID") expression = b.text("userIdBox", o.userId);
             if (name == "avgrate")
                 expression = "CASE WHEN n.\"net_qty\" = 0 THEN 0 ELSE abs(n.\"sale_value\" - n.\"pur_value\") /"
-                             " abs(n.\"net_qty\" * n.\"MULTIPLIER\") END";
+                             " NULLIF(abs(n.\"net_qty\" * n.\"MULTIPLIER\"), 0) END";
             if (name == "finbal") expression = "COALESCE(l.BALANCE, 0)";
         }
         sql += "SELECT " + selectList(outer) + "\nFROM (" + position + ") n\nLEFT JOIN LATERAL (SELECT sum(COALESCE("
@@ -574,7 +578,7 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         {"CLOSE_RATE", "n.CLOSE_RATE"},
         {"MTM", "n.NET_QTY * n.MULTIPLIER * n.CLOSE_RATE + n.SALE_VALUE - n.PUR_VALUE"},
         {"AvgRate", "CASE WHEN n.NET_QTY = 0 THEN 0 ELSE abs(n.SALE_VALUE - n.PUR_VALUE) / abs(n.NET_QTY) /"
-                    " n.MULTIPLIER END"},
+                    " NULLIF(n.MULTIPLIER, 0) END"},
     };
     for (const QString& c : charges) {
         const QString name = c.toLower();

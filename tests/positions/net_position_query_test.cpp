@@ -289,5 +289,38 @@ TEST_F(NetPositionQuery, DateRangeWithTaxesOptions) {
     }
 }
 
+// A contract entered with a multiplier of 0 still shows its position; its average rate, which would divide by
+// 0, is left empty instead of failing the whole statement.
+TEST_F(NetPositionQuery, AMultiplierOf0LeavesTheAverageRateEmpty) {
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
+                      " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+                      " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS)"
+                      " SELECT TRN_SLNO + 2000, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE,"
+                      " STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, 0, TRN_BROK, TRADESTATUS"
+                      " FROM " + company.table("COTRNMAST") +
+                      " WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDAPR'");
+    const QStringList columns{"MULTIPLIER", "net_qty", "avgrate"};
+    const std::vector<OptionCase> cases{
+        {"As on", [](NetPositionOptions&) {}, columns, {"0.00|4.00|", "10.00|4.00|180.05"}},
+        {"With the financial balance",
+         [](NetPositionOptions& o) { o.showFinancialBal = true; }, columns, {"0.00|4.00|", "10.00|4.00|180.05"}},
+        {"Two sets combined",
+         [](NetPositionOptions& o) { range10To11(o); o.setFirstBf(true); }, columns, {"0.00|1.00|", "10.00|1.00|190.00"}},
+    };
+    for (const OptionCase& c : cases) {
+        NetPositionOptions o = test::openingOptions();
+        o.contract = "GOLDAPR";
+        o.clientFrom = o.clientTo = "A001";
+        c.set(o);
+        EXPECT_EQ(rows(o, c.columns), c.expected) << c.name;
+    }
+    NetPositionOptions o = rangeWithTaxes();
+    o.setFirstBf(true);
+    o.clientFrom = "A001";
+    o.symbol = "GOLD";
+    EXPECT_EQ(rangeRows(o, {"SECURITYNAME", "MULTIPLIER", "NET_QTY", "AvgRate"}),
+              (QStringList{"GOLDMAR|10.00|6.00|16.00", "GOLDAPR|0.00|1.00|", "GOLDAPR|10.00|1.00|190.00"}));
+}
+
 }  // namespace
 }  // namespace tarvex
