@@ -158,10 +158,13 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         const QString buyKeepsSign = "t.TRADEPRICE >= 0 AND " + lb + " >= 0 AND t.MULTIPLIER >= 0 AND " + f + " >= 0";
         const QString saleKeepsSign = "t.TRN_QTY <= -1 AND t.TRADEPRICE >= " + lb + " AND " + lb +
                                       " >= 0 AND t.MULTIPLIER >= 1 AND " + f + " >= 1";
-        // The side as one key (1 bought, -1 sold); the tax days as a value of the statement's own, which the
-        // legs' pass may share among the server's workers as a common table could not be.
+        // The side as one key (1 bought, -1 sold), a small whole number, cheaper to group by than a numeric sign;
+        // the tax days as a value of the statement's own, which the legs' pass may share among the server's
+        // workers as a common table could not be.
         const QString taxDays = taxDaysSql(s);
-        QStringList splits{"sign(t.TRN_QTY) AS SIDE", "t.TRADEPRICE IS NULL AS NOPRICE", "t.TRADESTATUS",
+        QStringList splits{"CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN t.TRN_QTY = 0 THEN 0 END"
+                           " AS SIDE",
+                           "t.TRADEPRICE IS NULL AS NOPRICE", "t.TRADESTATUS",
                            "width_bucket(t.TRADE_DATE, " + taxDays + ") AS TAXSPAN"};
         QStringList splitNames{"SIDE", "NOPRICE", "t.TRADESTATUS", "TAXSPAN"};
         // The quantity and the brokerage have four places (numeric(15,4), numeric(16,4)): summed as whole ten
