@@ -7,6 +7,7 @@
 #include "brokerage/engines.h"
 #include "charges/taxes.h"
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
@@ -27,8 +28,6 @@ namespace {
 struct Stop {};
 
 QVariant nullable(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-QString dmy(const QDate& d) { return d.toString("dd-MM-yyyy"); }
 
 // The rows of the expiry day ("DLYEXP", "OPTEXP"), or the others.
 QString expirySplit(bool expiry, const QString& a) {
@@ -219,7 +218,7 @@ RunOutcome BillPostingRun::Day::go() {
             tx.reset();
             outcome.nothingToDelete = true;
             if (!r_.multiDay)
-                s_.ui().message("No " + r_.billType + " Bill of " + r_.client + " for " + dmy(r_.tradeDate) +
+                s_.ui().message("No " + r_.billType + " Bill of " + r_.client + " for " + dateText(r_.tradeDate) +
                                     ": nothing to delete.",
                                 "Information", MsgIcon::Information);
             return outcome;
@@ -248,7 +247,7 @@ RunOutcome BillPostingRun::Day::go() {
         } else {
             outcome.trialDifference = books_.difference().toText(2);
             const bool ok = run_.dialogs_.confirm &&
-                            run_.dialogs_.confirm(dmy(r_.tradeDate), r_.exchange, r_.billType, outcome.trialDifference);
+                            run_.dialogs_.confirm(dateText(r_.tradeDate), r_.exchange, r_.billType, outcome.trialDifference);
             status({});
             if (ok) {
                 tx->commit();
@@ -361,7 +360,7 @@ void BillPostingRun::Day::dayChecks() {
         refuse("Position Should be Zero for Expiry Billing!");
     // The daily run brings the day's positions forward; closed out without them, expiring positions close wrong.
     if (r_.billType == "DLYEXP" && !dailyMtmPosted())
-        refuse("Daily MTM Bill Not Posted for " + dmy(r_.tradeDate) + "! Post it before the Expiry Bill.");
+        refuse("Daily MTM Bill Not Posted for " + dateText(r_.tradeDate) + "! Post it before the Expiry Bill.");
     clearingBankCheck();
     if (r_.billType == "OPTEXP") {
         status("Checking Closing Rates");
@@ -569,7 +568,7 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
                     " LIMIT 1",
                 {previous, nullable(r_.client)})) {
         if (!(run_.dialogs_.proceedWithoutBf &&
-              run_.dialogs_.proceedWithoutBf("No CF Trades Exists in Previous day(" + dmy(previous) +
+              run_.dialogs_.proceedWithoutBf("No CF Trades Exists in Previous day(" + dateText(previous) +
                                              "),Do U Want to Proceed"))) {
             run_.RunOk = false;
             throw Stop{};
@@ -589,7 +588,7 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
             return exists("SELECT 1" + from + sources + " AND t.SYMBOL = '" + symbol + "' LIMIT 1", params);
         };
         if (!rate || (rate->isNull("EURO") && holds("DINREUR")) || (rate->isNull("GBP") && holds("DINRGBP")))
-            refuse("Conversion Rates Not Found For: " + dmy(r_.tradeDate));
+            refuse("Conversion Rates Not Found For: " + dateText(r_.tradeDate));
     }
     const QString instrument = dgcx() ? "'FUTCOM'" : "t.INSTRUMENT_TYPE";
     const QString multi1 = dgcx() ? "t.MULTI1"
@@ -664,7 +663,7 @@ void BillPostingRun::Day::brokerageOnExpiry() {
                                            LotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
                                        base()))
         clients << row.text(0);
-    CalcOptionBrokerage(s_, dmy(r_.tradeDate), r_.exchange, clients);
+    CalcOptionBrokerage(s_, dateText(r_.tradeDate), r_.exchange, clients);
     brokcal();
 }
 
@@ -951,7 +950,7 @@ std::vector<StockLine> BillPostingRun::Day::stockLines() const {
             l.INSTRUMENT_TYPE = g.instrument;
             l.VALUE_DATE = r_.tradeDate;
             l.TRXTYPE = r_.billType;
-            l.NARR = narr + b.CLIENTID + "-" + dmy(r_.tradeDate);
+            l.NARR = narr + b.CLIENTID + "-" + dateText(r_.tradeDate);
             l.BROK = g.brok;
             lines.push_back(std::move(l));
         }
@@ -1116,10 +1115,10 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         outcome.closingMessage = done;
     } else {
         QStringList dates;
-        for (const QDate& d : outcome.posted) dates << dmy(d);
+        for (const QDate& d : outcome.posted) dates << dateText(d);
         outcome.closingMessage = (dates.isEmpty() ? QString("No date was posted.")
                                                   : (request.deleteOnly ? "Cancelled: " : "Posted: ") + dates.join(", ") + ".") +
-                                 " Stopped at: " + dmy(outcome.stoppedAt);
+                                 " Stopped at: " + dateText(outcome.stoppedAt);
     }
     return outcome;
 }

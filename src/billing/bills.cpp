@@ -1,6 +1,7 @@
 #include "billing/bills.h"
 
 #include "billing/bill_posting.h"
+#include "common/date_format.h"
 #include "common/logo.h"
 #include "common/report_msg.h"
 #include "platform/db.h"
@@ -215,7 +216,7 @@ QString billFilePrefix(const BillInputs& in) { return in.window == BillWindow::E
 
 QString mailSubject(const BillInputs& in, const QString& client) {
     if (in.window == BillWindow::Expiry)
-        return "Expiry Bill-(" + in.from.toString("dd-MM-yyyy") + ")(" + in.exchange + ")";
+        return "Expiry Bill-(" + dateText(in.from) + ")(" + in.exchange + ")";
     return "Daily MTM Bill of " + in.exchange + " Segment-" + client;
 }
 

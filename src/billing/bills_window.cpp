@@ -1,6 +1,7 @@
 #include "billing/bills_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/entry_window.h"
@@ -40,7 +41,7 @@ QComboBox* dropDown(QWidget* parent, const QString& name) {
     return box;
 }
 
-QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), "dd-MM-yyyy"); }
+QDate typedDay(const QString& text) { return dateOf(text.trimmed()); }
 
 }  // namespace
 
@@ -163,7 +164,7 @@ void BillsWindowBase::load() {
     FillGroupCombo(s_, Combo3);
     for (QComboBox* box : {branch, Combo3}) box->setCurrentText({});
     if (window_ != BillWindow::Expiry) {
-        const QString today = ServerDate(s_).toString("dd-MM-yyyy");
+        const QString today = dateText(ServerDate(s_));
         Text1->setText(today);
         Text4->setText(today);
         return;
@@ -173,7 +174,7 @@ void BillsWindowBase::load() {
     QString chosen;
     for (const Row& r : s_.con3.rows("SELECT DISTINCT EXPIRYDATE FROM " + s_.table("COCONTRACTS") +
                                      " WHERE EXPIRYDATE IS NOT NULL ORDER BY EXPIRYDATE DESC")) {
-        const QString d = r.date(0).toString("dd-MM-yyyy");
+        const QString d = dateText(r.date(0));
         Combo2->addItem(d);
         if (d.mid(3) == month) chosen = d;
     }
@@ -185,11 +186,11 @@ billing::BillInputs BillsWindowBase::inputs() const {
     in.window = window_;
     in.exchange = Combo1->currentText();
     if (window_ == BillWindow::Expiry) {
-        in.from = in.to = dateOf(Combo2->currentText());
+        in.from = in.to = typedDay(Combo2->currentText());
         in.branch = Combo4->currentText();
     } else {
-        in.from = dateOf(Text1->text());
-        in.to = dateOf(Text4->text());
+        in.from = typedDay(Text1->text());
+        in.to = typedDay(Text4->text());
         in.branch = Combo2->currentText();
         in.design = Option2->isChecked() ? billing::BillDesign::Format1 : billing::BillDesign::Default;
     }

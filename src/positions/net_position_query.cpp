@@ -1,5 +1,6 @@
 #include "positions/net_position_query.h"
 
+#include "common/date_format.h"
 #include "common/report_msg.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -18,7 +19,7 @@ public:
     // day and how many legs it keeps (a million legs are then grouped on parallel workers); any other text is
     // turned by the database, once for the statement, and refused there as the window's boxes always were.
     QString date(const QString& name, const QString& value) {
-        const QDate day = QDate::fromString(value, "dd-MM-yyyy");
+        const QDate day = dateOf(value);
         if (day.isValid()) return once(name, day, "date");
         return "(SELECT to_date(" + once(name, value, "text") + ", 'DD-MM-YYYY'))";
     }

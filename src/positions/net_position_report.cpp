@@ -1,5 +1,6 @@
 #include "positions/net_position_report.h"
 
+#include "common/date_format.h"
 #include "common/lookups.h"
 #include "common/refusal.h"
 #include "platform/db.h"
@@ -228,7 +229,7 @@ QString PreviousPriceDate(Session& s, const QString& exchange, const QString& da
         "SELECT max(WDATE) FROM " + s.table("CODAILYPRICE") +
             " WHERE EXCHANGE = $1::text AND WDATE < to_date($2::text, 'DD-MM-YYYY')",
         {exchange == "All" ? QString("MCX") : exchange, dateFrom});
-    return latest.isNull() ? QString() : latest.toDate().toString("dd-MM-yyyy");
+    return latest.isNull() ? QString() : dateText(latest.toDate());
 }
 
 report::Layout netPositionLayout(NetPositionDesign design, const NetPositionOptions& o, const QString& firm) {

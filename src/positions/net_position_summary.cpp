@@ -1,5 +1,6 @@
 #include "positions/net_position_summary.h"
 
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/program_folder.h"
@@ -16,12 +17,10 @@
 namespace tarvex::positions {
 namespace {
 
-QDate typedDate(const QString& text) { return QDate::fromString(text, "dd-MM-yyyy"); }
-
 class Values {
 public:
     QString text(const QString& name, const QString& value) { return params_.shared(name, value, "text"); }
-    QString date(const QString& name, const QString& value) { return params_.shared(name, typedDate(value), "date"); }
+    QString date(const QString& name, const QString& value) { return params_.shared(name, dateOf(value), "date"); }
     const QVariantList& values() const { return params_.values(); }
 
 private:
@@ -240,7 +239,7 @@ std::optional<Refusal> summaryRefusal(const SummaryOptions& o) {
                                                          {o.closDate, "Text4"},
                                                          {o.expiry, "Text10"}};
     for (const auto& [text, box] : dates)
-        if (!text.trimmed().isEmpty() && !typedDate(text).isValid())
+        if (!text.trimmed().isEmpty() && !dateOf(text).isValid())
             return Refusal{"Invalid Date", "Validate", MsgIcon::Exclamation, box};
     if ((o.summarised || o.symbolWise) && o.kind != SummaryKind::ClientWise)
         return Refusal{"Summrised and Net Summary (Symbol Wise) are for Client Wise only", "Validate",
@@ -306,7 +305,7 @@ std::vector<int> summaryHiddenColumns(const SummaryOptions& o) {
 
 namespace {
 
-QString day(const Row& r, const QString& column) { return r.date(r.columns().indexOf(column)).toString("dd-MM-yyyy"); }
+QString day(const Row& r, const QString& column) { return dateText(r.date(r.columns().indexOf(column))); }
 
 void inSnapshot(Session& s, const std::function<void()>& read) {
     std::optional<Transaction> snapshot;
@@ -338,19 +337,16 @@ struct Cell {
     const char* second = nullptr;  // Gross: the brokerage
 };
 
-std::vector<Cell> summaryCells(const SummaryOptions& o) {
-    if (o.summarised)
-        return {{"CODE"}, {"NAME"}, {"Net_Qty"}, {"mtm", Shown::Four}, {"branchind"}, {"groupclient"}};
-    if (o.symbolWise)
-        return {{"CODE"},       {"NAME"},    {"symbol"},           {"expirydate", Shown::Day}, {"strikeprice"},
-                {"optiontype"}, {"Net_Qty"}, {"MTM", Shown::Four}, {"branchind"},              {"groupclient"}};
-    return {{"CODE", o.kind == SummaryKind::Consolidated ? Shown::Empty : Shown::Text},
-            {"NAME"},
+// The plain layout's 21 cells; the summary's statement and the position rows name the first two and the last two
+// apart.
+std::vector<Cell> plainCells(Cell code, Cell name, const char* branch, const char* group) {
+    return {code,
+            name,
             {"SYMBOL"},
             {"EXPIRYDATE", Shown::Day},
             {"EXCHANGE"},
-            {"strikeprice"},
-            {"optiontype"},
+            {"STRIKEPRICE"},
+            {"OPTIONTYPE"},
             {"PURQTY"},
             {"PUR_VALUE", Shown::Four},
             {"SALEQTY"},
@@ -363,8 +359,18 @@ std::vector<Cell> summaryCells(const SummaryOptions& o) {
             {"brok", Shown::Four},
             {"MTM", Shown::Four},
             {"TURNOVER", Shown::Four},
-            {"branchind"},
-            {"groupclient"}};
+            {branch},
+            {group}};
+}
+
+std::vector<Cell> summaryCells(const SummaryOptions& o) {
+    if (o.summarised)
+        return {{"CODE"}, {"NAME"}, {"Net_Qty"}, {"mtm", Shown::Four}, {"branchind"}, {"groupclient"}};
+    if (o.symbolWise)
+        return {{"CODE"},       {"NAME"},    {"symbol"},           {"expirydate", Shown::Day}, {"strikeprice"},
+                {"optiontype"}, {"Net_Qty"}, {"MTM", Shown::Four}, {"branchind"},              {"groupclient"}};
+    return plainCells({"CODE", o.kind == SummaryKind::Consolidated ? Shown::Empty : Shown::Text}, {"NAME"},
+                      "branchind", "groupclient");
 }
 
 // A value as the server sent it; nothing for NULL.
@@ -391,7 +397,7 @@ QString shownCell(const ValueAt& at, const Columns& columns, Shown shown, int co
                 const char text[10] = {iso[8], iso[9], '-', iso[5], iso[6], '-', iso[0], iso[1], iso[2], iso[3]};
                 return QString::fromLatin1(text, 10);
             }
-            return QDate::fromString(QString::fromUtf8(iso.data(), iso.size()), Qt::ISODate).toString("dd-MM-yyyy");
+            return dateText(QDate::fromString(QString::fromUtf8(iso.data(), iso.size()), Qt::ISODate));
         }
         case Shown::Gross: {
             // The gross figure is the two shown values read back: the brokerage counts at two places.
@@ -522,28 +528,10 @@ private:
 class PlainSummary {
 public:
     PlainSummary(const SummaryOptions& o, SummaryGrid& grid) : o_(o), grid_(grid) {
-        cells_ = {{o.kind == SummaryKind::ClientWise ? "CODE" : "USERID",
-                   o.kind == SummaryKind::Consolidated ? Shown::Empty : Shown::Text},
-                  {"NAME", o.kind == SummaryKind::ClientWise ? Shown::Text : Shown::Empty},
-                  {"SYMBOL"},
-                  {"EXPIRYDATE", Shown::Day},
-                  {"EXCHANGE"},
-                  {"STRIKEPRICE"},
-                  {"OPTIONTYPE"},
-                  {"PURQTY"},
-                  {"PUR_VALUE", Shown::Four},
-                  {"SALEQTY"},
-                  {"SALE_VALUE", Shown::Four},
-                  {"NET_QTY"},
-                  {"NET_VALUE", Shown::Four},
-                  {"AVGRATE", Shown::Four},
-                  {"CLOSE_RATE", Shown::Four},
-                  {"MTM", Shown::Gross, "brok"},
-                  {"brok", Shown::Four},
-                  {"MTM", Shown::Four},
-                  {"TURNOVER", Shown::Four},
-                  {"SBRANCH"},
-                  {"GROUPCLIENT"}};
+        cells_ = plainCells({o.kind == SummaryKind::ClientWise ? "CODE" : "USERID",
+                             o.kind == SummaryKind::Consolidated ? Shown::Empty : Shown::Text},
+                            {"NAME", o.kind == SummaryKind::ClientWise ? Shown::Text : Shown::Empty}, "SBRANCH",
+                            "GROUPCLIENT");
     }
 
     void add(const Row& r) {

@@ -1,6 +1,7 @@
 #include "positions/net_position_summary_window.h"
 
 #include "common/controls_window.h"
+#include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
@@ -92,7 +93,7 @@ frmnetpossum::frmnetpossum(Session& s, QWidget* parent) : QDialog(parent), s_(s)
     Combo1->addItem("ALL");
     Combo1->setCurrentText("ALL");
     Combo4->setCurrentText({});
-    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    const QString today = dateText(QDate::currentDate());
     for (QLineEdit* box : {Text1, Text2, Text4}) box->setText(today);
     Text2->setEnabled(false);
     Text7->setEnabled(false);
