@@ -11,7 +11,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -39,22 +38,6 @@ QString marginRowsSql(const Session& s, SqlParams& p, const ComplianceSelection&
     if (!allExchanges(sel)) sql += " AND f.EXCHANGE = " + p.shared("exchange", sel.exchange, "text");
     if (!sel.client.isEmpty()) sql += " AND f.CLIENTCD = " + p.shared("client", sel.client, "text");
     return sql;
-}
-
-// A whole number or an exact amount as the server sent it. A text that is none is a fault of the statement.
-long long whole(const Row& r, int column) {
-    const QByteArrayView raw = r.bytes(column);
-    long long n = 0;
-    const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), n);
-    if (error != std::errc() || end != raw.data() + raw.size())
-        throw DbError("22P02", "Not a whole number: \"" + QString::fromUtf8(raw) + "\"");
-    return n;
-}
-
-Decimal amount(const Row& r, int column) {
-    const std::optional<Decimal> d = Decimal::parse(r.bytes(column));
-    if (!d) throw DbError("22P02", "Not a number: \"" + QString::fromUtf8(r.bytes(column)) + "\"");
-    return *d;
 }
 
 // Days as whole numbers: the server sends them so, far cheaper to read than dates.
@@ -133,11 +116,11 @@ std::vector<MarginRow> readMargins(Session& s, const ComplianceSelection& sel, N
                    " COALESCE(f.MTMVALUE, 0) ELSE 0 END" + marginRowsSql(s, p, sel),
                    p.values(), [&](const Row& r) {
                        MarginRow m;
-                       m.rowId = whole(r, 0);
+                       m.rowId = r.integer(0);
                        m.exchange = exchanges.number(r.bytes(1));
-                       m.day = whole(r, 2);
+                       m.day = r.integer(2);
                        m.client = clients.number(r.bytes(3));
-                       m.margin = amount(r, 4);
+                       m.margin = r.decimal(4);
                        rows.push_back(m);
                    });
     const std::vector<int> exchangeRank = exchanges.ranks();
@@ -183,7 +166,7 @@ std::vector<LedgerSpan> readSpans(Session& s, const ComplianceSelection& sel, co
     std::vector<LedgerSpan> spans;
     s.con3.forEach(sql, p.values(), [&](const Row& r) {
         if (const std::optional<int> client = clients.find(r.bytes(0)))
-            spans.push_back({*client, int(whole(r, 1)), amount(r, 2)});
+            spans.push_back({*client, int(r.integer(1)), r.decimal(2)});
     });
     std::sort(spans.begin(), spans.end(), [](const LedgerSpan& a, const LedgerSpan& b) {
         return std::pair(a.client, a.span) < std::pair(b.client, b.span);

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <charconv>
 #include <stdexcept>
 #include <string>
 
@@ -56,38 +55,12 @@ QVariant numberValue(const std::optional<Decimal>& value) {
     return value ? QVariant(value->toSqlText()) : QVariant(QString());
 }
 
-// ROW_ID and TRN_SLNO are whole numbers; the date comes as the server's ISO text.
-long long integerAt(const Row& r, int column) {
-    const QByteArrayView bytes = r.bytes(column);
-    long long value = 0;
-    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-    if (error == std::errc() && end == bytes.data() + bytes.size()) return value;
-    return r.integer(column);
-}
-
-QDate dateAt(const Row& r, int column) {
-    const QByteArrayView b = r.bytes(column);
-    const auto digits = [&](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (b[i] < '0' || b[i] > '9') return -1;
-            value = value * 10 + (b[i] - '0');
-        }
-        return value;
-    };
-    if (b.size() == 10 && b[4] == '-' && b[7] == '-') {
-        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-        if (year >= 0 && month >= 0 && day >= 0) return QDate(year, month, day);
-    }
-    return r.date(column);
-}
-
 // A row of kTradeColumns as a trade.
 Trade parseTrade(const Row& r, TextPool& pool) {
     Trade t;
-    t.rowId = integerAt(r, 0);
-    t.serial = integerAt(r, 1);
-    t.tradeDate = dateAt(r, 2);
+    t.rowId = r.integer(0);
+    t.serial = r.integer(1);
+    t.tradeDate = r.date(2);
     t.clientCode = pool(r.bytes(3));
     t.tradeStatus = pool(r.bytes(4));
     t.securityName = pool(r.bytes(5));

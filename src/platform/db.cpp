@@ -9,6 +9,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -388,8 +389,7 @@ QVariant Row::value(int index) const {
     return QVariant(t);
 }
 
-Decimal Row::decimal(const QString& column) const {
-    const int i = index(column);
+Decimal Row::decimal(int i) const {
     // A number's text is ASCII, so its bytes parse as the server sent them.
     if (result_->columns->at(i).kind != ValueKind::Bool) {
         const QByteArrayView raw = bytes(i);
@@ -400,12 +400,18 @@ Decimal Row::decimal(const QString& column) const {
     if (t.isEmpty()) return {};
     const auto d = Decimal::parse(t);
     // invalid_text_representation, as the server names a text it cannot read as a number
-    if (!d) throw DbError("22P02", "The column " + column + " holds no number: \"" + t + "\"");
+    if (!d) throw DbError("22P02", "The column " + result_->columns->at(i).name + " holds no number: \"" + t + "\"");
     return *d;
 }
 
 long long Row::integer(int index) const {
     if (isNull(index)) return 0;
+    // A whole number's bytes as the server sent them; anything else through the text.
+    const QByteArrayView raw = bytes(index);
+    long long whole = 0;
+    if (const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), whole);
+        error == std::errc() && end == raw.data() + raw.size())
+        return whole;
     const QString s = text(index);
     bool ok = false;
     const long long n = s.toLongLong(&ok);
@@ -415,6 +421,20 @@ long long Row::integer(int index) const {
 
 QDate Row::date(int index) const {
     if (isNull(index)) return {};
+    // The server's ISO date read from its bytes, without a text between; anything else through the value.
+    const QByteArrayView b = bytes(index);
+    if (result_->columns->at(index).kind == ValueKind::Date && b.size() == 10 && b[4] == '-' && b[7] == '-') {
+        const auto digits = [&b](int from, int count) {
+            int value = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (b[i] < '0' || b[i] > '9') return -1;
+                value = value * 10 + (b[i] - '0');
+            }
+            return value;
+        };
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0) return QDate(year, month, day);
+    }
     return value(index).toDate();
 }
 

@@ -94,7 +94,8 @@ public:
     QVariant value(const QString& column) const { return value(index(column)); }
     QVariant value(int index) const;
     // The exact value of a numeric column; NULL (or empty text) is 0. A text that is no number throws DbError.
-    Decimal decimal(const QString& column) const;
+    Decimal decimal(const QString& column) const { return decimal(index(column)); }
+    Decimal decimal(int index) const;
     long long integer(const QString& column) const { return integer(index(column)); }  // 0 for NULL
     long long integer(int index) const;
     QDate date(const QString& column) const { return date(index(column)); }  // invalid for NULL
