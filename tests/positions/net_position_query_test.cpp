@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace tarvex {
 namespace {
@@ -25,6 +26,19 @@ protected:
     }
     QStringList rangeRows(const NetPositionOptions& o, const QStringList& columns) {
         return test::statementRows(company, positions::GetQueryRange(company.session(), o), columns);
+    }
+    // A001's GOLDAPR legs that `where` picks stored again under new numbers (the old ones + `offset`), the columns
+    // of `changed` given those expressions.
+    void copyGoldAprLegs(int offset, const std::map<QString, QString>& changed, const QString& where = {}) {
+        const QStringList columns{"TRADE_DATE", "EXCHANGE",   "CLIENTCODE",   "INSTRUMENT_TYPE", "SYMBOL",
+                                  "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",  "SECURITYNAME",    "TRN_QTY",
+                                  "TRADEPRICE", "NETPRICE",   "MULTIPLIER",   "TRN_BROK",        "TRADESTATUS"};
+        QStringList values;
+        for (const QString& c : columns) values << (changed.count(c) ? changed.at(c) : c);
+        company.db().exec("INSERT INTO " + company.table("COTRNMAST") + " (TRN_SLNO, " + columns.join(", ") +
+                          ") SELECT TRN_SLNO + " + QString::number(offset) + ", " + values.join(", ") + " FROM " +
+                          company.table("COTRNMAST") + " WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDAPR'" +
+                          where);
     }
 
     TestCompany company;
@@ -191,13 +205,8 @@ TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
 // A leg whose symbol was stored with a trailing blank belongs to the same position, whether the day-trade set
 // is grouped alone or combined with another set first.
 TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
-    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
-                      " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
-                      " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS)"
-                      " SELECT TRN_SLNO + 1000, DATE '2026-03-11', EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, 'GOLD ',"
-                      " EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER,"
-                      " TRN_BROK, TRADESTATUS FROM " + company.table("COTRNMAST") +
-                      " WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDAPR' AND TRADE_DATE = DATE '2026-03-09'");
+    copyGoldAprLegs(1000, {{"TRADE_DATE", "DATE '2026-03-11'"}, {"SYMBOL", "'GOLD '"}},
+                    " AND TRADE_DATE = DATE '2026-03-09'");
     NetPositionOptions o = test::openingOptions();
     o.contract = "GOLDAPR";
     o.clientFrom = o.clientTo = "A001";
@@ -292,13 +301,7 @@ TEST_F(NetPositionQuery, DateRangeWithTaxesOptions) {
 // A contract entered with a multiplier of 0 still shows its position; its average rate, which would divide by
 // 0, is left empty instead of failing the whole statement.
 TEST_F(NetPositionQuery, AMultiplierOf0LeavesTheAverageRateEmpty) {
-    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
-                      " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
-                      " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS)"
-                      " SELECT TRN_SLNO + 2000, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE,"
-                      " STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, 0, TRN_BROK, TRADESTATUS"
-                      " FROM " + company.table("COTRNMAST") +
-                      " WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDAPR'");
+    copyGoldAprLegs(2000, {{"MULTIPLIER", "0"}});
     const QStringList columns{"MULTIPLIER", "net_qty", "avgrate"};
     const std::vector<OptionCase> cases{
         {"As on", [](NetPositionOptions&) {}, columns, {"0.00|4.00|", "10.00|4.00|180.05"}},

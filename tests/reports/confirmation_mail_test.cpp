@@ -47,7 +47,30 @@ struct Mailing : test::ConfirmationDay {
         for (const reports::ConfRecipient& r : reports::confRecipients(s, f)) out << r.client + " " + r.address;
         return out;
     }
+    // COCONF's E-Mail over the fixture's days with the symbol filter, to the spool; then the per-client export of
+    // `client`, the file its mail must equal byte for byte.
+    QList<SpoolMailPort::Spooled> mailThenExport(COCONF& w, const char* symbol, const QString& client) {
+        w.Check5->setChecked(false);
+        w.Check3->setChecked(true);
+        w.Text4->setText("01-04-2024");
+        w.Text6->setText("03-04-2024");
+        w.Text9->setText(symbol);
+        std::unique_ptr<MailPort> before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
+        w.Command2->click();
+        w.Text1->setText(client);
+        w.Text2->setText(client);
+        w.coconf_export("TrdConf_" + client);
+        setDefaultMailPort(std::move(before));
+        return SpoolMailPort::read(spool.path());
+    }
+    QTemporaryDir spool;
 };
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot read " << path.toStdString();
+    return file.readAll();
+}
 
 TEST(ConfirmationMailRecipients, OnlyTheirOwnFiltersChooseWhoIsMailed) {
     Mailing m;
@@ -101,31 +124,15 @@ TEST(ConfirmationMailRun, EachClientGetsItsOwnConfirmationAndTheFileGoes) {
     Mailing m;
     m.s.exchange = "MCX";
     COCONF w(m.s);
-    w.Check5->setChecked(false);
-    w.Check3->setChecked(true);
-    w.Text4->setText("01-04-2024");
-    w.Text6->setText("03-04-2024");
-    w.Text9->setText("GOLD");
-    QTemporaryDir spool;
-    std::unique_ptr<MailPort> before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
-    w.Command2->click();
-    // What the per-client export writes for A001, to compare byte for byte.
-    w.Text1->setText("A001");
-    w.Text2->setText("A001");
-    w.coconf_export("TrdConf_A001");
-    setDefaultMailPort(std::move(before));
+    const QList<SpoolMailPort::Spooled> mails = m.mailThenExport(w, "GOLD", "A001");
 
     EXPECT_EQ(m.company.ui().texts(), QStringList{"2 mailed; not mailed: C/3 (no plain file name)"});
-    const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
     ASSERT_EQ(mails.size(), 2);
     EXPECT_EQ(mails[0].address, "a001@example.in");
     EXPECT_EQ(mails[0].subject, "Trade Confirmation");
     EXPECT_EQ(QFileInfo(mails[0].attachment).fileName(), "TrdConf_A001.txt");
-    QFile mailed(mails[0].attachment), exported(programFile("TrdConf_A001.txt"));
-    ASSERT_TRUE(mailed.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    const QByteArray text = mailed.readAll();
-    EXPECT_EQ(text, exported.readAll());
+    const QByteArray text = fileBytes(mails[0].attachment);
+    EXPECT_EQ(text, fileBytes(programFile("TrdConf_A001.txt")));
     EXPECT_FALSE(text.contains("SILVER")) << "the symbol filter shapes the confirmation";
     EXPECT_EQ(mails[1].address, "b002@example.in");
     EXPECT_FALSE(QFile::exists(programFile("TrdConf_B002.txt"))) << "removed once handed over";
@@ -140,28 +147,13 @@ TEST(ConfirmationMailRun, AClientWithoutLegsLeftGetsTheExportsConfirmation) {
         Mailing m;
         m.s.exchange = "MCX";
         COCONF w(m.s);
-        w.Check5->setChecked(false);
-        w.Check3->setChecked(true);
-        w.Text4->setText("01-04-2024");
-        w.Text6->setText("03-04-2024");
-        w.Text9->setText(symbol);
-        QTemporaryDir spool;
-        std::unique_ptr<MailPort> before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
-        w.Command2->click();
-        w.Text1->setText("B002");
-        w.Text2->setText("B002");
-        w.coconf_export("TrdConf_B002");
-        setDefaultMailPort(std::move(before));
+        const QList<SpoolMailPort::Spooled> mails = m.mailThenExport(w, symbol, "B002");
 
         EXPECT_EQ(m.company.ui().texts(), QStringList{"2 mailed; not mailed: C/3 (no plain file name)"});
-        const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
         ASSERT_EQ(mails.size(), 2);
         EXPECT_EQ(mails[0].address, "a001@example.in") << "still in the recipients' order";
         EXPECT_EQ(mails[1].address, "b002@example.in");
-        QFile mailed(mails[1].attachment), exported(programFile("TrdConf_B002.txt"));
-        ASSERT_TRUE(mailed.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-        EXPECT_EQ(mailed.readAll(), exported.readAll());
+        EXPECT_EQ(fileBytes(mails[1].attachment), fileBytes(programFile("TrdConf_B002.txt")));
     }
 }
 
