@@ -1,5 +1,6 @@
 #include "margins/additional_margin.h"
 
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/lookups.h"
 #include "platform/db.h"
@@ -228,6 +229,9 @@ Outcome<AddMarginDone> ReadAdditionalMargin(Session& s, AddMarginReader reader, 
     if (!request.deleteOnly)
         if (auto refused = readRecords(reader, request.path, day, file)) return *refused;
 
+    // The additional margin posting of the day reads the set: never replaced while it runs.
+    const DayLock dayLock(s, DayUse::Trades, rules.exchange, day, day, "Additional Margin Import");
+    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
     Transaction tx(s.con3);
     // One import of a company's exchange and date at a time; the second user is told, not kept waiting.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {lockKey(s, rules.exchange, day)})
@@ -312,6 +316,8 @@ Outcome<QString> UpdateAdditionalMargin(Session& s, const AddMarginKey& shown, c
                            .field = "MSF",
                            .row = row.gridRow};
 
+    const DayLock dayLock(s, DayUse::Trades, exchange, shown.day, shown.day, "Additional Margin");
+    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
     Transaction tx(s.con3);
     for (const AddMarginClient& row : rows) {
         const int changed = s.con3.execAffected("UPDATE " + s.table("ADDMARGIN") + " SET CLIENTCD = $1::text WHERE"

@@ -1,5 +1,6 @@
 #include "margins/clientwise_margin.h"
 
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "margins/span_work_tables.h"
@@ -60,6 +61,12 @@ Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& 
     const QDate day = QDate::fromString(dateText, kDateFormat);
     if (!day.isValid()) return validate("Invalid Date", "Text1");
 
+    // Posting rows rewrite the day's margin, which the postings of the day read.
+    std::optional<DayLock> dayLock;
+    if (request.forPosting) {
+        dayLock.emplace(s, DayUse::Trades, request.exchange, day, day, "Clientwise Margin");
+        if (!dayLock->held()) return Refusal{.text = dayLock->refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    }
     Transaction tx(s.con3);
     if (auto refused = OpenMarginRun(s, day, request.exchange, request.client, request.forPosting, ask)) return *refused;
     s.con3.exec("DELETE FROM " + s.table("NETPOS_NCDEX"));

@@ -1,5 +1,6 @@
 #include "margins/mcx_span.h"
 
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -620,6 +621,12 @@ Outcome<QString> CalculateMcxSpan(Session& s, const McxSpanRequest& request, con
     }
     const QString client = request.client.trimmed();
 
+    // Posting rows rewrite the day's margin, which the postings of the day read.
+    std::optional<DayLock> dayLock;
+    if (request.forPosting) {
+        dayLock.emplace(s, DayUse::Trades, "MCX", *day, *day, "MCX Span Margin");
+        if (!dayLock->held()) return Refusal{.text = dayLock->refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    }
     Transaction tx(s.con3);
     if (auto refused = OpenMarginRun(s, *day, "MCX", client, request.forPosting, ask)) return *refused;
     s.con3.exec("DELETE FROM " + s.table("NETPOS"));
