@@ -464,9 +464,13 @@ void BillPostingRun::Day::cancelEarlierBill() {
     };
     if (w_.logsBills) copyBillsToLog("DELETE");
     part(0, "Cancelling Previous Bill(1)");
+    // The client's rows by the account or by the client's own bill number: the clearing code's net row stands on
+    // the clearing bank.
+    const QString ownBill = "'/' || $3::text || '-' || to_char(TR_DATE, 'DDMM')";
     books_.removeLedgerLines("TR_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
-                              " AND ($3::text IS NULL OR PARTY_CD = $3::text OR ETAX_CLIENT = $3::text)",
-                      params);
+                                 " AND ($3::text IS NULL OR PARTY_CD = $3::text OR ETAX_CLIENT = $3::text OR BILLNO IN"
+                                 " ($4::text || " + ownBill + ", $5::text || " + ownBill + "))",
+                             params);
     part(1, "Cancelling Previous Bill(2)");
     books_.removeStockLines("VALUE_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
                              " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",

@@ -461,6 +461,28 @@ TEST_F(BillPosting, ASelectiveClientRebuildsOnlyThatClientsBill) {
     EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
+// The clearing code's net row stands on the clearing bank: a repost of that code alone replaces it there too.
+TEST_F(BillPosting, ASelectiveRepostOfTheClearingCodeReplacesItsNetRowOnTheBank) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    const QString books = "SELECT PARTY_CD || ' ' || COALESCE(DEBIT, 0) || ' ' || COALESCE(CREDIT, 0) FROM " +
+                          T("PARTYTRN") + " ORDER BY 1";
+    const QStringList before = rows(books);
+    ASSERT_FALSE(rows("SELECT 1 FROM " + T("PARTYTRN") + " WHERE PARTY_CD = $1", {QString(kClearingBank)}).isEmpty());
+    for (const bool deleteOnly : {false, true}) {
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        auto request = requestOf("DLYMTM");
+        request.client = kClearing;
+        request.deleteOnly = deleteOnly;
+        ASSERT_TRUE(run.run(request).committed) << c.ui().texts().join("\n").toStdString();
+        if (!deleteOnly) {
+            EXPECT_EQ(rows(books), before);
+            EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+        }
+    }
+    EXPECT_EQ(rows("SELECT BILLNO FROM " + T("PARTYTRN") + " WHERE BILLNO LIKE $1", {"%/" + QString(kClearing) + "-%"}),
+              QStringList());
+}
+
 TEST_F(BillPosting, AnExpiryDeleteOnlyLeavesTheDailyRunsMarksAndBills) {
     ASSERT_TRUE(post("DLYMTM").committed);
     ASSERT_TRUE(post("DLYEXP").committed);
