@@ -61,21 +61,21 @@ QStringList summaryKeys(const SummaryOptions& o) {
 // among them), into the three sums every figure is made of; the client's account, the closing price and the
 // market lot are joined to those few sums. A group shares its multipliers and its price, so each figure is a
 // few sums of the legs' quantities and quantities times price, times those shared values: the same figure,
-// digit for digit, as summing the legs' own products. The groups are summed over windows of the rows sorted in
-// the summary's order rather than hashed: the sums of one group at a time are kept, not those of every group.
+// digit for digit, as summing the legs' own products. The groups are summed in the summary's order, one group at
+// a time, over the rows sorted once for both the grouping and the order asked for.
 QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part) {
     const bool firstDay = part == Part::FirstDayBf;
     // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
     const bool factorAsStored = !firstDay && o.includeBfCf;
     const QString m = "x.MULTIPLIER", m1 = "x.M1";
-    const auto sum = [](const QString& of) { return "sum(" + of + ") OVER w"; };
-    const auto count = [](const QString& where) { return "count(*) FILTER (WHERE " + where + ") OVER w"; };
+    const auto sum = [](const QString& of) { return "sum(" + of + ")"; };
+    const auto count = [](const QString& where) { return "count(*) FILTER (WHERE " + where + ")"; };
     // A sum of the legs' values times an empty multiplier is empty, but the legs left out of it count as 0.
     const auto times = [&m](const QString& sum, const QString& factors, const QString& legsOutside) {
         return "CASE WHEN " + m + " IS NULL THEN CASE WHEN " + legsOutside + " THEN 0 END ELSE " + sum + " * " +
                factors + " END";
     };
-    const QString legs = "count(*) OVER w";
+    const QString legs = "count(*)";
     const ColumnValues columns{
         {"CODE", "x.CODE"},
         {"NAME", "x.NAME"},
@@ -143,17 +143,22 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     const QString legKeys = "t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE, t.SECURITYNAME, t.USERID, t.MULTIPLIER,"
                             " t.MULTI1, t.STRIKEPRICE, t.OPTIONTYPE, t.TRADESTATUS";
     // The quantity and the brokerage have four places (numeric(15,4), numeric(16,4)): summed as whole ten
-    // thousandths they are the same sums, made more cheaply than numeric sums. The side is a small whole number
-    // rather than a numeric sign, cheaper to group by.
+    // thousandths they are the same sums, made more cheaply than numeric sums. So is the value, four places times
+    // four, as whole units of 10^-8 while both factors are below 303,700 (the product then stays within 64 bits);
+    // the rare legs past that are summed as numbers. The side is a small whole number rather than a numeric sign,
+    // cheaper to group by.
+    const QString small = "t.TRN_QTY BETWEEN -303700 AND 303700 AND t.TRADEPRICE BETWEEN -303700 AND 303700";
     const QString legSums = "SELECT " + legKeys + ", CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN"
-                            " t.TRN_QTY = 0 THEN 0 END AS SIDE, sum((t.TRN_QTY * 10000)::int8) *"
-                            " 0.0001 AS Q, sum(t.TRN_QTY * t.TRADEPRICE) AS W, sum((t.TRN_BROK * 10000)::int8) * 0.0001"
-                            " AS B FROM " + s.table("COTRNMAST") + " t WHERE " + legWhere.join(" AND ") + " GROUP BY " +
-                            legKeys + ", SIDE";
+                            " t.TRN_QTY = 0 THEN 0 END AS SIDE, sum((t.TRN_QTY * 10000)::int8) * 0.0001 AS Q,"
+                            " sum((t.TRN_QTY * 10000)::int8 * (t.TRADEPRICE * 10000)::int8) FILTER (WHERE " + small +
+                            ") * 0.00000001 AS WU, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE NOT (" + small +
+                            ")) AS WN, sum((t.TRN_BROK * 10000)::int8) * 0.0001 AS B FROM " + s.table("COTRNMAST") +
+                            " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys + ", SIDE";
     // One market lot a contract (the latest entered), so that no leg counts twice.
     const QString joined =
-        "SELECT l.*, l.CLIENTCODE AS CODE, pm.PAR_NAME, COALESCE(pm.PAR_NAME, '') AS NAME, pm.BRANCHIND,"
-        " COALESCE(NULLIF(pm.BRANCHIND, ''), 'BL') AS SBRANCH, pm.GROUPCLIENT, cp.CLOSPRICE,"
+        "SELECT l.*, COALESCE(l.WU + l.WN, l.WU, l.WN) AS W, l.CLIENTCODE AS CODE, pm.PAR_NAME,"
+        " COALESCE(pm.PAR_NAME, '') AS NAME, pm.BRANCHIND, COALESCE(NULLIF(pm.BRANCHIND, ''), 'BL') AS SBRANCH,"
+        " pm.GROUPCLIENT, cp.CLOSPRICE,"
         " COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE, ct.MKTLOT, COALESCE(l.MULTI1, 1) AS M1 FROM (" + legSums + ") l"
         " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
@@ -162,15 +167,15 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
         s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = l.EXCHANGE AND"
         " ct.CONTNAME = l.SECURITYNAME WHERE " + where.join(" AND ");
-    // The summary's keys first, then the rest of what tells a group apart.
+    // The summary's keys first, then the rest of what tells a group apart, then what follows from those (named
+    // so that the rows may show it).
     QStringList group;
     for (const QString& key : summaryKeys(o)) group << "x." + key;
     group << "x.CODE" << "x.PAR_NAME" << "x.SYMBOL" << "x.EXPIRYDATE" << "x.EXCHANGE" << "x.MKTLOT" << "x.CLOSPRICE"
           << "x.USERID" << m << (factorAsStored ? "x.MULTI1" : m1) << "x.BRANCHIND" << "x.GROUPCLIENT"
-          << "x.STRIKEPRICE" << "x.OPTIONTYPE";
+          << "x.STRIKEPRICE" << "x.OPTIONTYPE" << "x.NAME" << "x.CLOSE_RATE" << "x.SBRANCH" << m1;
     group.removeDuplicates();
-    return "SELECT * FROM (SELECT " + selectList(columns) + ", row_number() OVER w AS RN FROM (" + joined +
-           ") x WINDOW w AS (PARTITION BY " + group.join(", ") + ")) g WHERE g.RN = 1";
+    return "SELECT " + selectList(columns) + " FROM (" + joined + ") x GROUP BY " + group.join(", ");
 }
 
 QString summaryOf(const SummaryOptions& o, const QString& positions) {

@@ -309,6 +309,18 @@ TEST_F(NetPositionSummary, ALineOfPositionsWhoseValuesRunPastThirtyEightDigitsIs
     EXPECT_EQ(str(rows(o, {"Code", "Pur Qty", "Pur Value"})), "A001|2000000.0000|2524310113524820.1690");
 }
 
+TEST_F(NetPositionSummary, LegsWhoseValueOverflowsWholeUnitsAreSummedWithTheOthers) {
+    // 300000 x 400000 as whole ten-thousandths is past 64 bits; 400000 alone is past the factors' bound.
+    leg("B001", "NCDEX", "SOYMAR", "11-03-2026", "300000", "400000", "0", "11", "U2");
+    leg("B001", "NCDEX", "SOYMAR", "11-03-2026", "400000", "10.5", "0", "11", "U2");
+    leg("B001", "NCDEX", "SOYMAR", "11-03-2026", "3", "7.2501", "0", "11", "U2");
+    SummaryOptions o = asOn();
+    o.client = "B001";
+    o.symbol = "SOY";
+    EXPECT_EQ(str(rows(o, {"Code", "Pur Qty", "Pur Value", "Net Value", "Avg Rate", "Net MTM"})),
+              "B001|700003.0000|120004200021.7503|-120004200021.7503|171433.8367|-119965699856.7503");
+}
+
 TEST_F(NetPositionSummary, TheCurrencyPairsOverTheRangeWithTheirFactor) {
     SummaryOptions o = range();
     const positions::SummaryGrid grid = positions::currencyPairSummary(s(), o);
