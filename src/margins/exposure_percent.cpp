@@ -3,6 +3,7 @@
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 namespace tarvex::margins {
 
@@ -10,6 +11,13 @@ namespace {
 
 Refusal validate(const QString& text, int gridRow) {
     return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = "Grid1", .row = gridRow};
+}
+
+// An empty cell is 0; anything else must be a number, so that a slip of the keyboard never becomes another
+// lot size or percentage.
+std::optional<Decimal> cellNumber(const QString& typed) {
+    if (typed.trimmed().isEmpty()) return Decimal();
+    return ReadStrictNumber(typed, SignRule::Allowed);
 }
 
 }  // namespace
@@ -29,6 +37,18 @@ std::vector<ExposurePercent> ExposurePercentList(Session& s, const QString& symb
 Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePercentCells>& rows,
                                       const std::vector<long long>& deletions) {
     const QString table = s.table("COMTMPER");
+    std::vector<QVariantList> numbers(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].instrument.isEmpty()) continue;
+        const int gridRow = static_cast<int>(i) + 1;
+        for (const auto& [heading, typed] : {std::pair{"Lotsize", &rows[i].lotSize}, std::pair{"MTM(%)", &rows[i].percent}}) {
+            const auto value = cellNumber(*typed);
+            if (!value)
+                return validate(QStringLiteral("Row %1: %2 is no number! Nothing saved.").arg(gridRow).arg(QLatin1String(heading)),
+                                gridRow);
+            numbers[i] << value->toSqlText();
+        }
+    }
     Transaction tx(s.con3);
     // Two Saves at once would each miss the other's new instrument: they take turns.
     s.con3.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {"COMTMPER save " + s.USER});
@@ -37,7 +57,7 @@ Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePerc
         const ExposurePercentCells& row = rows[i];
         const int gridRow = static_cast<int>(i) + 1;
         if (row.instrument.isEmpty()) continue;
-        const QVariantList values{row.instrument, Val(row.lotSize).toSqlText(), Val(row.percent).toSqlText()};
+        const QVariantList values{row.instrument, numbers[i][0], numbers[i][1]};
         if (row.rowId == 0) {
             s.con3.exec("INSERT INTO " + table + " (INSTRUMENT, LOTSIZE, MTMVALPER) VALUES ($1::text, $2::numeric, $3::numeric)",
                         values);

@@ -4,6 +4,7 @@
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 #include <stdexcept>
 
@@ -34,15 +35,12 @@ std::vector<MarginPercentRow> ShowMarginPercents(Session& s, const QString& exch
 
 namespace {
 
-// numeric(10,2): eight digits before the point, after the cut to two places.
+// numeric(10,2): eight digits before the point, after the cut to two places. An empty cell is 0; anything
+// else must be a number, so that a slip of the keyboard never becomes another percentage.
+const Decimal kPercentBound = Decimal::fromText("100000000");
 std::optional<Decimal> percentOf(const QString& typed) {
-    static const Decimal bound = Decimal::fromText("100000000");
-    try {
-        const Decimal value = Val(typed).rounded(2, RoundingMode::HalfAwayFromZero);
-        if (value.abs() < bound) return value;
-    } catch (const std::overflow_error&) {
-    }
-    return std::nullopt;
+    if (typed.trimmed().isEmpty()) return Decimal();
+    return ReadStrictNumber(typed, SignRule::Allowed);
 }
 
 }  // namespace
@@ -64,8 +62,11 @@ Outcome<QString> UpdateMarginPercents(Session& s, const std::vector<MarginPercen
             {"Expo Mgn", &row.expMargin}, {"Long Mgn", &row.addMargL}, {"Short Mgn", &row.addMargS}};
         for (const auto& [heading, typed] : cells) {
             const auto value = percentOf(*typed);
-            if (!value) return refuse(QStringLiteral("%1 is too large (at most 99999999.99)").arg(QLatin1String(heading)));
-            params << value->toSqlText();
+            if (!value) return refuse(QStringLiteral("%1 is no number").arg(QLatin1String(heading)));
+            const Decimal cut = value->rounded(2, RoundingMode::HalfAwayFromZero);
+            if (cut.abs() >= kPercentBound)
+                return refuse(QStringLiteral("%1 is too large (at most 99999999.99)").arg(QLatin1String(heading)));
+            params << cut.toSqlText();
         }
         params << row.symbol << expiry;
         updates.push_back(params);

@@ -76,6 +76,11 @@ TEST(ExposurePercentWindow, AddChangeDeleteAndSaveByRowThenASecondSaveAddsNothin
     symbol->clear();
 
     grid->setText(rowOf(grid, "GOLD"), 2, "12vov");
+    window.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Row 1: Lotsize is no number! Nothing saved."});
+    EXPECT_EQ(instrumentsShown(grid).first(), "GOLD 12vov 10") << "the typed cells stay for mending";
+    c.ui().clear();
+    grid->setText(rowOf(grid, "GOLD"), 2, "12");
     grid->setText(rowOf(grid, "GOLDM"), 3, "4");
     grid->setText(rowOf(grid, "GOLDM"), 1, "GOLDX");  // renamed: its own row changes
     grid->setCurrentCell(rowOf(grid, "SILVER"), 1);

@@ -69,7 +69,7 @@ TEST(MarginPercentWindow, ShowThenUpdateStoresTheTypedPercentagesAndZeroForEmpty
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_TRUE(grid->isLocked(1) && grid->isLocked(2));
     EXPECT_EQ(grid->text(1, 1), "GOLD");
-    grid->setText(1, 3, "2.5x");
+    grid->setText(1, 3, " 2.5 ");
     grid->setText(1, 4, "1");
     grid->setText(0, 5, "0.125");
     window.Update();
@@ -77,15 +77,26 @@ TEST(MarginPercentWindow, ShowThenUpdateStoresTheTypedPercentagesAndZeroForEmpty
     EXPECT_EQ(percentRows(c), (QStringList{"COPPER 2010-02-28 4.00 0.00 0.13", "GOLD 2010-01-05 2.50 1.00 0.00",
                                            "SILVER 2010-01-04 5.00 - -", "ZINC 2010-02-28 0.00 0.00 0.00"}));
 
-    // A percentage too large for its column is named with its symbol and nothing is written.
+    // A percentage that is no number or too large for its column is named with its symbol and nothing is written.
     const QStringList before = percentRows(c);
-    grid->setText(0, 3, "7");
-    grid->setText(2, 4, "100000000");
-    c.ui().clear();
-    window.Update();
-    EXPECT_EQ(c.ui().texts(), QStringList{"Row 3 (ZINC 28-02-2010): Long Mgn is too large (at most 99999999.99)! Nothing updated."});
-    EXPECT_EQ(percentRows(c), before);
-    EXPECT_FALSE(c.db().inTransaction());
+    const struct {
+        int column;
+        QString typed, text;
+    } refused[] = {
+        {4, "100000000", "Row 3 (ZINC 28-02-2010): Long Mgn is too large (at most 99999999.99)! Nothing updated."},
+        {3, "2.5x", "Row 3 (ZINC 28-02-2010): Expo Mgn is no number! Nothing updated."},
+        {5, "1,5", "Row 3 (ZINC 28-02-2010): Short Mgn is no number! Nothing updated."},
+    };
+    for (const auto& k : refused) {
+        grid->setText(0, 3, "7");
+        grid->setText(2, k.column, k.typed);
+        c.ui().clear();
+        window.Update();
+        EXPECT_EQ(c.ui().texts(), QStringList{k.text});
+        EXPECT_EQ(percentRows(c), before);
+        EXPECT_FALSE(c.db().inTransaction());
+        grid->setText(2, k.column, "");
+    }
 
     window.findChild<QCheckBox*>("Check2")->setChecked(true);
     window.Show();
