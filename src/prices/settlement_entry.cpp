@@ -1,9 +1,11 @@
 #include "prices/settlement_entry.h"
 
+#include "common/column_widths.h"
 #include "common/data_lock.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 #include "prices/price_tables.h"
 
 #include <QSet>
@@ -46,12 +48,21 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
     // Bill posting refuses a day on which one symbol has two settlement prices.
     QSet<QString> seen;
     std::vector<QVariantList> inserted;
-    for (const SettlementRow& r : rows) {
+    const int wholeDigits = ColumnWidths(s, "COSYMBOLCLOSPRICE").value("CLOSPRICE").wholeDigits;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SettlementRow& r = rows[i];
         const QString symbol = r.symbol.trimmed();
         if (symbol.isEmpty()) continue;
         if (seen.contains(symbol)) return "Symbol " + symbol + " is listed twice. Nothing was saved.";
         seen.insert(symbol);
-        inserted.push_back({day, symbol, Val(r.rate).toSqlText(), exchange});
+        // A price is read whole or refused: "1,250.50" read by its leading number would settle the expiry at 1.
+        std::optional<Decimal> rate = r.rate.trimmed().isEmpty() ? Decimal() : ReadStrictNumber(r.rate, SignRule::None);
+        if (rate && wholeDigits >= 0 && wholeDigits < Decimal::kIntegerDigits &&
+            *rate >= *Decimal::parse("1" + QString(wholeDigits, '0')))
+            rate.reset();
+        if (!rate)
+            return QString("Row %1: the rate \"%2\" of %3 is no price. Nothing was saved.").arg(i + 1).arg(r.rate, symbol);
+        inserted.push_back({day, symbol, rate->toSqlText(), exchange});
     }
     const DayLock held(s, DayUse::Prices, exchange, day, day, "Closing Rate Entry(On Expiry)");
     if (!held.held()) return held.refusal();

@@ -21,9 +21,9 @@ QString RemoveSettlementPrices(Session& s, const QString& exchange, const QDate&
 // The stored settlement prices of the day, or, when there are none, each symbol of the exchange's contracts
 // expiring that day at 0.
 std::vector<SettlementRow> ListSettlementPrices(Session& s, const QString& exchange, const QDate& day);
-// Replaces the day's settlement prices by the rows whose symbol is filled, in one transaction; a rate is the
-// number its text begins with. A symbol listed twice, or the day held by another run, refuses the save: the refusal is returned,
-// nothing written.
+// Replaces the day's settlement prices by the rows whose symbol is filled, in one transaction; a rate is a plain
+// number without sign that the column holds, an empty one 0. Any other rate, a symbol listed twice, or the day held
+// by another run refuses the save: the refusal is returned, nothing written.
 QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& day,
                              const std::vector<SettlementRow>& rows);
 

@@ -57,7 +57,7 @@ TEST(SettlementRateEntry, SaveReplacesTheDayAndNeverStoresABlankRow) {
     addSettlementPrice(c, "NCDEX", kIsoDay, "SILVER", "2");
     Window w(c);
     w.w.Show();
-    w.grid->setText(0, 1, "27000.55 typed");
+    w.grid->setText(0, 1, " 27000.55 ");
     w.grid->appendRow({" GOLD ", ""});
     w.grid->appendRow({"", "5"});
     w.w.Save();
@@ -89,6 +89,23 @@ TEST(SettlementRateEntry, RefusalsChangeNothing) {
              w.grid->appendRow({"SILVER", "3"});
              w.w.Save();
          }, "Symbol SILVER is listed twice. Nothing was saved."},
+        // A rate is a plain number: the thousands separator or a letter would leave the price its first digits.
+        {"a thousands separator", [](TestCompany&, Window& w) {
+             w.grid->setText(0, 1, "1,250.50");
+             w.w.Save();
+         }, "Row 1: the rate \"1,250.50\" of SILVER is no price. Nothing was saved."},
+        {"a letter", [](TestCompany&, Window& w) {
+             w.grid->appendRow({"GOLD", "12O5"});
+             w.w.Save();
+         }, "Row 2: the rate \"12O5\" of GOLD is no price. Nothing was saved."},
+        {"a sign", [](TestCompany&, Window& w) {
+             w.grid->setText(0, 1, "-5");
+             w.w.Save();
+         }, "Row 1: the rate \"-5\" of SILVER is no price. Nothing was saved."},
+        {"wider than the column", [](TestCompany&, Window& w) {
+             w.grid->setText(0, 1, "123456789");
+             w.w.Save();
+         }, "Row 1: the rate \"123456789\" of SILVER is no price. Nothing was saved."},
         {"no date", [](TestCompany&, Window& w) {
              w.w.findChild<QLineEdit*>("Text1")->clear();
              w.w.Save();
