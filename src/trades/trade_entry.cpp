@@ -5,6 +5,7 @@
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -271,12 +272,24 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
         {kQty, "Qty can not blank"},                 {kPrice, "Trade Price can not blank"},
         {kBrok, "Brokerage is Missing!"},
     };
+    struct Number {
+        int column;
+        const char* name;
+    };
+    static constexpr Number kNumbers[] = {
+        {kMultiplier, "Multiplier"}, {kStrike, "Strike price"}, {kPrice, "Trade price"},
+        {kBrok, "Brokerage"},        {kNetPrice, "Net price"},
+    };
     const auto faultOf = [&](const EntryRow& row, size_t i) -> std::optional<QString> {
         if (row[kClient].isEmpty() || !accounts.contains(row[kClient]))
             return QString("Invalid Client Entered in Row %1").arg(i + 1);
         for (const Check& c : kNotBlank)
             if (row[c.column].isEmpty()) return QString(c.message);
-        if (!isNumberText(row[kQty])) return QString("Amount must be numeric");
+        // The save stores each number by its leading digits: "1,000" or "12O5" would book 1 or 12.
+        if (!ReadStrictNumber(row[kQty], SignRule::Allowed)) return QString("Amount must be numeric");
+        for (const Number& n : kNumbers)
+            if (!row[n.column].trimmed().isEmpty() && !ReadStrictNumber(row[n.column], SignRule::Allowed))
+                return QString("%1 \"%2\" in Row %3 is no number").arg(n.name, row[n.column]).arg(i + 1);
         return std::nullopt;
     };
     std::vector<std::optional<QString>> faults(rows.size());

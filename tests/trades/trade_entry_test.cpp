@@ -299,6 +299,15 @@ TEST_F(TradeEntry, RowChecksNameTheFirstFailureOfAnyRow) {
         {kPrice, "", "Trade Price can not blank"},
         {kBrok, "", "Brokerage is Missing!"},
         {kQty, "1X", "Amount must be numeric"},
+        // A number cell holds a number whole: the save would book the digits before a separator or a letter.
+        {kQty, "1,000", "Amount must be numeric"},
+        {kQty, "1e3", "Amount must be numeric"},
+        {kPrice, "1,250.50", "Trade price \"1,250.50\" in Row 3 is no number"},
+        {kPrice, "12O5", "Trade price \"12O5\" in Row 3 is no number"},
+        {kMultiplier, "1x", "Multiplier \"1x\" in Row 3 is no number"},
+        {kStrike, "5O", "Strike price \"5O\" in Row 3 is no number"},
+        {kBrok, "2,5", "Brokerage \"2,5\" in Row 3 is no number"},
+        {kNetPrice, "1OO", "Net price \"1OO\" in Row 3 is no number"},
     };
     for (const Case& k : cases) {
         EntryRow bad = good;
