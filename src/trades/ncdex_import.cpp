@@ -72,6 +72,34 @@ struct FoundSide {
     const Side* side;
 };
 
+// A side is one exchange trade's buy or sale under its user: its day, trade number, side and user id.
+QString sideKey(const QDate& day, const QString& tradeNo, QChar side, const QString& user) {
+    return day.toString(Qt::ISODate) + '|' + tradeNo + '|' + side + '|' + user;
+}
+
+// The sides the book holds already (the file, or part of it, read before) and those the file repeats are left
+// out, so that reading a file again books nothing twice; returns how many were left out. Runs under the import
+// lock, inside the transaction that writes the rest.
+int dropBookedSides(Session& s, const std::vector<ExchangeDay>& days, std::vector<BookRow>& rows) {
+    QStringList dates;
+    for (const ExchangeDay& d : days) dates << d.day.toString(Qt::ISODate);
+    QSet<QString> seen;
+    for (const Row& r : s.con3.rows("SELECT TRADE_DATE, TRADENO::text, CASE WHEN TRN_QTY < 0 THEN '-' ELSE '+' END,"
+                                        " COALESCE(USERID, '') FROM " + s.table("COTRNMAST") +
+                                        " WHERE EXCHANGE = $1::text AND TRADE_DATE = ANY($2::text[]::date[])"
+                                        " AND TRADENO IS NOT NULL",
+                                    {QString(kExchange), TextArrayParameter(dates)}))
+        seen.insert(sideKey(r.date(0), r.text(1), r.text(2).front(), r.text(3)));
+    const size_t before = rows.size();
+    std::erase_if(rows, [&](const BookRow& r) {
+        const QString key = sideKey(r.tradeDate, r.tradeNo, r.qty.isNegative() ? u'-' : u'+', r.userId);
+        if (seen.contains(key)) return true;
+        seen.insert(key);
+        return false;
+    });
+    return static_cast<int>(before - rows.size());
+}
+
 }  // namespace
 
 BookRow ncdex_buy(const QStringList& fields, const QString& clientCode, QStringList& errors) {
@@ -194,6 +222,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     // The company's one import at a time, for as long as the transaction lasts.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
         return RefusedImport(kImportRunningMessage, "Message");
+    const int rejected = dropBookedSides(s, days, rows);
     progress.step("Transferring to Main");
     const RowCopy copy(bookColumns());
     s.con3.copyInBinaryPieces(s.table("COTRNMAST"), bookColumns(), rows.size(), [&](CopyRows& out, size_t begin, size_t end) {
@@ -205,9 +234,10 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     ImportResult result;
     result.completed = true;
     result.staged = static_cast<int>(rows.size());
+    result.rejected = rejected;
     for (const BookRow& r : rows)
         if (r.clientCode.isEmpty()) ++result.withoutClient;
-    progress.counts(result.staged, 0);
+    progress.counts(result.staged, result.rejected);
     result.message = kNcdexImportedMessage + WithoutClientNote(result.withoutClient);
     result.caption = applicationTitle();
     result.icon = MsgIcon::None;

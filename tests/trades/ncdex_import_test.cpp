@@ -3,6 +3,9 @@
 #include "common/data_lock.h"
 #include "trades/ncdex_import.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace tarvex;
@@ -110,6 +113,43 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
         EXPECT_EQ(r.lineErrors, k.lineErrors);
         EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
     }
+}
+
+// The file read again, or a later file that repeats its lines, books each side once: a side already booked or met
+// earlier in the file is rejected.
+TEST(OldNcdexReader, ASideBookedBeforeOrRepeatedIsRejected) {
+    TestCompany c;
+    for (const char* code : {"C100", "C200"}) addAccount(c, code);
+    const QStringList first = {"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"};
+    trades::ImportProgress quiet;
+    ASSERT_TRUE(trades::RunTradeImport(c.session(), oldNcdex(), quiet).completed);
+    ASSERT_EQ(booked(c), first);
+
+    trades::ImportResult again = trades::RunTradeImport(c.session(), oldNcdex(), quiet);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 3);
+    EXPECT_EQ(booked(c), first);
+
+    // The day's later file: the first two lines again, then a new trade listed twice.
+    QFile fixture(tradeFixture("ncdex_old_15012010.csv"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = fixture.readAll().split('\n');
+    QByteArray newTrade = lines[0];
+    newTrade.replace("NCDX00006001", "NCDX00006004");
+    QTemporaryDir dir;
+    const QString later = dir.filePath("ncdex_old_later.csv");
+    QFile out(later);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines[0] + '\n' + lines[1] + '\n' + newTrade + '\n' + newTrade + '\n');
+    out.close();
+    trades::ImportRequest laterFile = oldNcdex();
+    laterFile.file = later;
+    again = trades::RunTradeImport(c.session(), laterFile, quiet);
+    ASSERT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 2);
+    EXPECT_EQ(again.rejected, 5);
+    EXPECT_EQ(booked(c), (first + QStringList{"6004 C100 5 801 N1 BR1 C100", "6004 - -5 802 N2 BR2 X9"}));
 }
 
 // A bill posting of the day on another workstation holds the day alone: the file books nothing and says whose run.
