@@ -145,23 +145,24 @@ TEST(ParseFuzz, EveryReaderRefusesATradeFieldItCannotRead) {
     }
 }
 
-// The layouts that read an order number by its leading number: an empty one is absent (stored NULL, so "Duplicate
-// Trades" never pairs two trades by it), and one too long for any number refuses the line instead of becoming 0.
-TEST(ParseFuzz, AnEmptyOrderNumberIsAbsentAndAnOverlongOneIsRefused) {
+// The layouts' order numbers: an empty one is absent (stored NULL, so "Duplicate Trades" never pairs two trades by
+// it); one too long for any number, or one that is no number, refuses the line instead of becoming 0 or its
+// leading digits.
+TEST(ParseFuzz, AnEmptyOrderNumberIsAbsentAndAnOverlongOrLetteredOneIsRefused) {
     const QString digits26(26, '7');
     const struct {
         const char* reader;
         const char* fixture;
         std::vector<int> orderFields;
-        QString empty, overlong;
+        QString empty, overlong, lettered;
     } layouts[] = {
-        {"mcximportCSV", "dgcx_15012010.csv", {24}, "", digits26},
-        {"newcsv", "dgcx_newcsvr_29012010.csv", {24}, "", digits26},
-        {"NcdeximportTXT", "ncdex_15012010.txt", {23}, "", digits26},
-        {"ncdexdirectimportCSV", "ncdex_15012010.csv", {32, 33}, "  ", digits26},
-        {"mcxnewimptxt", "vtq_textm_15012010.txt", {25}, "", digits26},
-        {"bfxcsvimp", "bfx_15012010.csv", {26}, "", digits26},
-        {"Tolmerk_new", "r_05032010.csv", {1}, "A---", "A-" + digits26 + "--"},
+        {"mcximportCSV", "dgcx_15012010.csv", {24}, "", digits26, "80A1"},
+        {"newcsv", "dgcx_newcsvr_29012010.csv", {24}, "", digits26, "80A1"},
+        {"NcdeximportTXT", "ncdex_15012010.txt", {23}, "", digits26, "80A1"},
+        {"ncdexdirectimportCSV", "ncdex_15012010.csv", {32, 33}, "  ", digits26, "80A1"},
+        {"mcxnewimptxt", "vtq_textm_15012010.txt", {25}, "", digits26, "80A1"},
+        {"bfxcsvimp", "bfx_15012010.csv", {26}, "", digits26, "80A1"},
+        {"Tolmerk_new", "r_05032010.csv", {1}, "A---", "A-" + digits26 + "--", "A-80A1--"},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.reader);
@@ -180,6 +181,11 @@ TEST(ParseFuzz, AnEmptyOrderNumberIsAbsentAndAnOverlongOneIsRefused) {
         for (const PreTrade& t : absent.legs) EXPECT_EQ(t.row.orderNo, std::nullopt);
         const ParsedLine overlong = withOrder(layout.overlong);
         EXPECT_TRUE(overlong.errors.join(' ').contains("order number")) << overlong.errors.join("; ").toStdString();
+        // Read by its leading digits, "80A1" and "80B1" would be one order, and the duplicate test would drop the
+        // second trade of the same size.
+        const ParsedLine letter = withOrder(layout.lettered);
+        EXPECT_TRUE(letter.errors.join(' ').contains("order number \"80A1\" is not a number"))
+            << letter.errors.join("; ").toStdString();
     }
 }
 

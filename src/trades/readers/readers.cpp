@@ -3,6 +3,7 @@
 #include "common/entry_helpers.h"
 #include "trades/trade_book.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarvex::trades::readers {
@@ -129,12 +130,14 @@ std::optional<Decimal> orderNumber(const QString& text, QStringList& errors) {
     if (auto digits = plainDigits(text)) return digits;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    try {
-        return Val(trimmed);
-    } catch (const std::overflow_error&) {
+    if (const auto n = ReadStrictNumber(trimmed, SignRule::None)) return n;
+    // Its leading digits would make two orders one, and the duplicate test would drop the second order's trade.
+    const bool digits = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit() || c == u'.'; });
+    if (digits && trimmed.count(u'.') <= 1)
         errors << QString("order number \"%1\" has more digits than ORDERNO holds").arg(trimmed);
-        return std::nullopt;
-    }
+    else
+        errors << QString("order number \"%1\" is not a number").arg(trimmed);
+    return std::nullopt;
 }
 
 QString ctclId(const QString& text) {

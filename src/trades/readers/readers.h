@@ -64,8 +64,8 @@ QString tradeNumber(const QString& text, QStringList& errors);
 QDate date(const QString& text, DateMask mask, const char* what, QStringList& errors);
 // A terminal's trade or order number: the second to fourth "-" pieces joined, a whole number; a line error otherwise.
 QString reworkedNumber(const QString& text, const char* what, QStringList& errors);
-// An order number as the layouts carry it, by its leading number; nothing (stored NULL) when the field is empty, so
-// it never matches another trade's. A line error when it has more digits than a number holds.
+// An order number as the layouts carry it, a plain number; nothing (stored NULL) when the field is empty, so it never
+// matches another trade's. A line error for anything else, or for more digits than a number holds.
 std::optional<Decimal> orderNumber(const QString& text, QStringList& errors);
 // The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
 QString ctclId(const QString& text);
