@@ -2,6 +2,7 @@
 
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 namespace tarvex::brokerage {
 
@@ -81,6 +82,9 @@ QString AdhocEntryProblem(const AdhocEntry& e) {
     const std::optional<DateRange> chosen = rangeOfText(e.range);
     if (!chosen) return "Date Range is Missing!";
     if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
+    // The server would also take "NaN" or "1e3": an amount is a plain number, or the pricing could not read it.
+    for (const QString* amount : {&e.slab.turnoverFrom, &e.slab.turnoverTo, &e.slab.fixedAmount})
+        if (!amount->trimmed().isEmpty() && !ReadStrictNumber(*amount, SignRule::Allowed)) return "Invalid value!";
     return {};
 }
 

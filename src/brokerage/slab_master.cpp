@@ -2,6 +2,7 @@
 
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 namespace tarvex::brokerage {
 
@@ -148,6 +149,9 @@ QString SlabEntryProblem(Session&, const SlabEntry& e) {
     const std::optional<DateRange> chosen = rangeOfText(e.range);
     if (!chosen) return "Date Range is Missing!";
     if (e.rates.fixedBrok.isEmpty()) return "Fixed Brokerage is Missing!";
+    // The server would also take "NaN" or "1e3": a rate is a plain number, or the pricing could not read it.
+    for (const QString* rate : {&e.rates.fixedBrok, &e.rates.fixMin, &e.rates.optionExpiry, &e.rates.fixedBrokSale})
+        if (!rate->trimmed().isEmpty() && !ReadStrictNumber(*rate, SignRule::Allowed)) return "Invalid value!";
     if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
     return {};
 }

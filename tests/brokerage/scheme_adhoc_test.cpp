@@ -157,7 +157,7 @@ TEST(AdhocMaster, SavesUpdatesAndStartsANewRangeEachInOneTransaction) {
     EXPECT_EQ(LatestAdhocEnd(c.session(), kEveryClientCode, "LOT"), QDate(2050, 12, 31));
 
     // A failing statement leaves nothing of its save.
-    AdhocEntry failing = lotCharge("abc");
+    AdhocEntry failing = lotCharge("123456789");  // too large for its column
     failing.range = "15-06-2024-31-12-2050";
     failing.newFrom = "01-09-2024";
     failing.newTo = kOpenEndText;
@@ -182,6 +182,11 @@ TEST(AdhocMaster, ValidateRefusesInItsOrder) {
         {[](AdhocEntry& e) { e.newFrom = "01-01-2000"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
         {[](AdhocEntry& e) { e.newFrom = "15-06-2024"; }, "Invalid Date Entered!"},  // a start without its end
         {[](AdhocEntry& e) { e.newFrom = "15-06-2024"; e.newTo = kOpenEndText; }, ""},
+        // An amount is a plain number: the server would take these as NaN and 1000.
+        {[](AdhocEntry& e) { e.slab.fixedAmount = "NaN"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab.turnoverTo = "1e3"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab.turnoverFrom = "abc"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab = {" 1 ", "", "-5"}; }, ""},
     };
     for (const Case& k : cases) {
         AdhocEntry e = lotCharge("1");

@@ -117,6 +117,12 @@ TEST(SlabMaster, ValidateRefusesInItsOrderAndWritesNothing) {
         {[](SlabEntry& e) { e.newFrom = "02-01-2000"; e.newTo = ""; }, "Invalid Date Entered!"},
         {[](SlabEntry& e) { e.newFrom = "02-01-2000"; e.newTo = kOpenEndText; }, ""},
         {[](SlabEntry&) {}, ""},
+        // A rate is a plain number: the server would take these as NaN, 1000 and a half the pricing cannot read.
+        {[](SlabEntry& e) { e.rates.fixedBrok = "NaN"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates.fixMin = "1e3"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates.optionExpiry = "0,5"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates.fixedBrokSale = "nan"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates = {" 0.02 ", " 1 ", "-2", " "}; }, ""},
     };
     for (const Case& k : cases) {
         SlabEntry e = entry();
@@ -189,7 +195,7 @@ TEST(SlabMaster, AFailedStatementLeavesNeitherSlabNorLog) {
     signIn(c);
     SaveSlab(c.session(), entry());
     SlabEntry next = entry();
-    next.rates.fixedBrok = "abc";  // refused by the insert, after the cut and its log row
+    next.rates.fixedBrok = "123456789";  // too large for its column: refused by the insert, after the cut and its log row
     next.newFrom = "15-06-2024";
     next.newTo = kOpenEndText;
     EXPECT_THROW(SaveSlab(c.session(), next), DbError);
