@@ -281,7 +281,8 @@ std::optional<ImportResult> Run::readFile() {
     // a million of them costs more than parsing them.
     legs_.reserve(lines.size());
     bool first = true;
-    bool anyText = false;  // a line that holds more than blanks
+    bool anyText = false;   // a line that holds more than blanks
+    bool anyTrade = false;  // a line that holds a trade of the layout, whatever becomes of it
     Piece piece;
     for (size_t base = 0; parsing.next(piece); base += piece.lines.size()) {
         checkCancel();
@@ -300,13 +301,17 @@ std::optional<ImportResult> Run::readFile() {
                 return RefusedImport("File Doesn't belong to given date", "Message");
             first = false;
             if (set_.lines.linesOfTheDayOnly && piece.otherDay[k]) {
+                anyTrade = true;
                 passOver(lines.number(line), "a line of another day");
                 continue;
             }
             for (const QString& e : parsed.errors)
                 result_.lineErrors << QString("Line %1: %2").arg(lines.number(line)).arg(e);
             if (!parsed.errors.isEmpty()) continue;
-            if (!parsed.legs.empty() || parsed.countedWithoutTrade) ++tradeLines_;
+            if (!parsed.legs.empty() || parsed.countedWithoutTrade) {
+                ++tradeLines_;
+                anyTrade = true;
+            }
             if (parsed.legs.empty()) passOver(lines.number(line), "holds no trade this file type imports");
             for (size_t leg = 0; leg < parsed.legs.size(); ++leg) {
                 const char v = piece.legVerdict[firstVerdict + leg];
@@ -322,6 +327,11 @@ std::optional<ImportResult> Run::readFile() {
         parsed_.push_back(std::move(piece.lines));
     }
     if (!anyText) return RefusedImport(QString("The file %1 holds no lines to import; nothing was imported.").arg(req_.file), "Message");
+    // A file of another exchange or layout reads as lines without trades: told as such, never as a success.
+    if (!anyTrade && result_.lineErrors.isEmpty())
+        return RefusedImport(QString("No line of the file %1 holds a trade of this file type; nothing was imported.")
+                                 .arg(req_.file),
+                             "Message");
     if (result_.lineErrors.isEmpty()) checkColumnWidths();
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");

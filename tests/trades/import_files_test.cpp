@@ -252,3 +252,29 @@ TEST(ImportFiles, TheLineCountIsTheLayoutsOwn) {
         EXPECT_EQ(progress.count, k.counted);
     }
 }
+
+// A file of another exchange or layout, read as this one, holds no trade it imports: a refusal, never a success that
+// booked nothing.
+TEST(ImportFiles, AFileOfAnotherLayoutIsRefused) {
+    const struct {
+        const char* exchange;
+        const char* fileType;
+        const char* fixture;
+    } cases[] = {
+        {"DGCX", "Csv File", "ncdex_15012010.csv"},
+        {"DGCX", "Csv File", "bfx_15012010.csv"},
+        {"NCDEX", "Csv File", "dgcx_15012010.csv"},
+        {"NCDEX", "Text File", "dgcx_text_29012010.txt"},
+        {"DGCX", "Text File", "ncdex_15012010.txt"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.exchange) + " " + k.fileType + " " + k.fixture);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        addExchange(c, "NCDEX", "CLR", "PRO");
+        const trades::ImportResult r = runImport(c, request(k.exchange, kDay, k.fileType, k.fixture));
+        EXPECT_FALSE(r.completed) << r.message.toStdString();
+        EXPECT_FALSE(r.message.startsWith("Trade Imported Successfully")) << r.message.toStdString();
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
