@@ -67,7 +67,8 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     const bool firstDay = part == Part::FirstDayBf;
     // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
     const bool factorAsStored = !firstDay && o.includeBfCf;
-    const QString m = "x.MULTIPLIER", m1 = "x.M1";
+    // mm: the two multipliers' product, made once a group of legs rather than once a figure.
+    const QString m = "x.MULTIPLIER", m1 = "x.M1", mm = "x.MM";
     const auto sum = [](const QString& of) { return "sum(" + of + ")"; };
     const auto count = [](const QString& where) { return "count(*) FILTER (WHERE " + where + ")"; };
     // A sum of the legs' values times an empty multiplier is empty, but the legs left out of it count as 0.
@@ -83,18 +84,18 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         {"EXPIRYDATE", "x.EXPIRYDATE"},
         {"EXCHANGE", "x.EXCHANGE"},
         {"PURQTY", sum("CASE WHEN x.SIDE > 0 THEN x.Q ELSE 0 END")},
-        {"PUR_VALUE", times(sum("CASE WHEN x.SIDE > 0 THEN x.W ELSE 0 END"), m + " * " + m1,
+        {"PUR_VALUE", times(sum("CASE WHEN x.SIDE > 0 THEN x.W ELSE 0 END"), mm,
                             count("x.SIDE > 0") + " < " + legs)},
         {"SALEQTY", sum("CASE WHEN x.SIDE < 0 THEN -x.Q ELSE 0 END")},
-        {"SALE_VALUE", "abs(" + times(sum("CASE WHEN x.SIDE < 0 THEN x.W ELSE 0 END"), m + " * " + m1,
+        {"SALE_VALUE", "abs(" + times(sum("CASE WHEN x.SIDE < 0 THEN x.W ELSE 0 END"), mm,
                                       count("x.SIDE < 0") + " < " + legs) + ")"},
         {"NET_QTY", sum("x.Q")},
         {"NET_VALUE", "-" + sum("x.W") + " * " + m},
         {"AVGRATE", "COALESCE(round(abs(" + sum("x.W") + ") / NULLIF(abs(" + sum("x.Q") + "), 0), 4), 0)"},
         {"CLOSE_RATE", "x.CLOSE_RATE"},
         // An option is never valued at a closing price.
-        {"MTM", sum("x.Q") + " * CASE WHEN x.STRIKEPRICE = 0 THEN x.CLOSE_RATE ELSE 0 END * " + m + " * " + m1 +
-                    " - " + sum("x.W") + " * " + m + " * " + m1 + " - COALESCE(" + sum("x.B") + ", 0)"},
+        {"MTM", "(" + sum("x.Q") + " * CASE WHEN x.STRIKEPRICE = 0 THEN x.CLOSE_RATE ELSE 0 END - " + sum("x.W") +
+                    ") * " + mm + " - COALESCE(" + sum("x.B") + ", 0)"},
         // A group's legs are all bought or all sold: their absolute quantities times price are W or -W.
         {"TURNOVER", firstDay ? QString("0::numeric")
                               : times(sum("CASE WHEN x.TRADESTATUS = '11' THEN CASE WHEN x.SIDE < 0 THEN -x.W ELSE"
@@ -159,7 +160,8 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         "SELECT l.*, COALESCE(l.WU + l.WN, l.WU, l.WN) AS W, l.CLIENTCODE AS CODE, pm.PAR_NAME,"
         " COALESCE(pm.PAR_NAME, '') AS NAME, pm.BRANCHIND, COALESCE(NULLIF(pm.BRANCHIND, ''), 'BL') AS SBRANCH,"
         " pm.GROUPCLIENT, cp.CLOSPRICE,"
-        " COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE, ct.MKTLOT, COALESCE(l.MULTI1, 1) AS M1 FROM (" + legSums + ") l"
+        " COALESCE(cp.CLOSPRICE, 0) AS CLOSE_RATE, ct.MKTLOT, COALESCE(l.MULTI1, 1) AS M1,"
+        " l.MULTIPLIER * COALESCE(l.MULTI1, 1) AS MM FROM (" + legSums + ") l"
         " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
         " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND cp.STRIKEPRICE = l.STRIKEPRICE"
@@ -173,7 +175,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     for (const QString& key : summaryKeys(o)) group << "x." + key;
     group << "x.CODE" << "x.PAR_NAME" << "x.SYMBOL" << "x.EXPIRYDATE" << "x.EXCHANGE" << "x.MKTLOT" << "x.CLOSPRICE"
           << "x.USERID" << m << (factorAsStored ? "x.MULTI1" : m1) << "x.BRANCHIND" << "x.GROUPCLIENT"
-          << "x.STRIKEPRICE" << "x.OPTIONTYPE" << "x.NAME" << "x.CLOSE_RATE" << "x.SBRANCH" << m1;
+          << "x.STRIKEPRICE" << "x.OPTIONTYPE" << "x.NAME" << "x.CLOSE_RATE" << "x.SBRANCH" << m1 << mm;
     group.removeDuplicates();
     return "SELECT " + selectList(columns) + " FROM (" + joined + ") x GROUP BY " + group.join(", ");
 }
