@@ -4,6 +4,7 @@
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 namespace tarvex {
 
@@ -13,11 +14,17 @@ QString shownRate(const Row& r, const QString& column) {
     return r.isNull(column) ? QString("1") : r.decimal(column).toText(7);
 }
 
-// A value factor: a number above 0, or nothing.
+// A value factor: a plain number above 0, or nothing.
 std::optional<Decimal> factorRate(const QString& text) {
-    const std::optional<Decimal> rate = Decimal::parse(text.trimmed());
-    if (!rate || rate->isNegative() || rate->isZero()) return std::nullopt;
+    const std::optional<Decimal> rate = ReadStrictNumber(text, SignRule::None);
+    if (!rate || rate->isZero()) return std::nullopt;
     return rate;
+}
+
+// A rate stored and shown only: a plain number, 0 when the box is empty, or nothing.
+std::optional<Decimal> storedRate(const QString& text) {
+    if (text.trimmed().isEmpty()) return Decimal();
+    return ReadStrictNumber(text, SignRule::None);
 }
 
 const QString kUnbilledCurrencyTrades =
@@ -43,11 +50,15 @@ QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates&
     if (!euro) return "Enter the EURO rate as a number above 0.";
     const std::optional<Decimal> gbp = factorRate(typed.gbp);
     if (!gbp) return "Enter the GBP rate as a number above 0.";
+    const std::optional<Decimal> yen = storedRate(typed.yen);
+    if (!yen) return "Enter the YEN rate as a number.";
+    const std::optional<Decimal> dollor = storedRate(typed.dollor);
+    if (!dollor) return "Enter the DOLLOR rate as a number.";
     s.con3.exec("INSERT INTO " + s.table("CONVPRICE") +
                     " AS c (EURO, YEN, GBP, DOLLOR, TRDATE) VALUES ($1::numeric, $2::numeric, $3::numeric, $4::numeric,"
                     " $5::date) ON CONFLICT (TRDATE) DO UPDATE SET EURO = EXCLUDED.EURO, YEN = EXCLUDED.YEN,"
                     " GBP = EXCLUDED.GBP, DOLLOR = EXCLUDED.DOLLOR",
-                {euro->toSqlText(), Val(typed.yen).toSqlText(), gbp->toSqlText(), Val(typed.dollor).toSqlText(), day});
+                {euro->toSqlText(), yen->toSqlText(), gbp->toSqlText(), dollor->toSqlText(), day});
     return {};
 }
 

@@ -16,8 +16,8 @@ struct ConversionRates {
 ConversionRates LoadConversionRates(Session& s, const QDate& day);
 
 // Stores the day's rates as typed, in place of any the day has (one row per day). The euro and pound rates are
-// the trades' value factors and must be numbers above 0; the yen and dollar rates are the numbers their texts
-// begin with. The refusal is returned, with nothing written.
+// the trades' value factors and must be plain numbers above 0; the yen and dollar rates plain numbers, 0 when
+// empty. The refusal is returned, with nothing written.
 QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed);
 
 enum class TradeFactorOutcome { Updated, NoRates, Locked };

@@ -61,18 +61,23 @@ TEST(ConversionPrice, OneRowADayShownWithSevenDecimals) {
 TEST(ConversionPrice, AFactorRateThatIsNoPositiveNumberIsRefused) {
     const struct {
         const char *euro, *gbp, *message;
+        const char *yen = "1", *dollar = "1";
     } cases[] = {
         {"", "90", "Enter the EURO rate as a number above 0."},
         {"8O", "90", "Enter the EURO rate as a number above 0."},
         {"0", "90", "Enter the EURO rate as a number above 0."},
+        {"8e1", "90", "Enter the EURO rate as a number above 0."},
         {"80", "-1", "Enter the GBP rate as a number above 0."},
         {"80", "abc", "Enter the GBP rate as a number above 0."},
+        // The yen and dollar rates are stored as typed numbers too, never as their leading digits.
+        {"80", "90", "Enter the YEN rate as a number.", "0,55"},
+        {"80", "90", "Enter the DOLLOR rate as a number.", "1", "4S"},
     };
     for (const auto& t : cases) {
         TestCompany c;
         Window w(c);
         w.typeDate("05-02-2010");
-        w.typeRates(t.euro, "1", t.gbp, "1");
+        w.typeRates(t.euro, t.yen, t.gbp, t.dollar);
         w.w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList{t.message}) << t.euro << " " << t.gbp;
         EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("CONVPRICE")), "0");
