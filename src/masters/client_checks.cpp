@@ -151,10 +151,7 @@ ClientRefusal CheckClientNumbers(const ClientForm& form) {
                 .arg(captionOf(t.cell))
                 .arg(t.width)
                 .arg(t.width == 1 ? "character" : "characters");
-    // The stamp-duty percentage takes the number its text begins with.
-    if (!form.stampDutyPercent.isEmpty() &&
-        CheckTypedNumber(Val(form.stampDutyPercent).toSqlText(), {14, 9}) != NumberFault::None)
-        return invalid("StampDuty %");
+    if (CheckTypedNumber(form.stampDutyPercent, {14, 9}) != NumberFault::None) return invalid("StampDuty %");
     return std::nullopt;
 }
 

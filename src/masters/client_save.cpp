@@ -38,7 +38,7 @@ QVariant proper(const QString& value) {
 }
 
 RowValues accountValues(Session& s, const ClientForm& f, const QString& code, const QString& name) {
-    const QString stampDuty = f.stampDutyPercent.isEmpty() ? QString() : Val(f.stampDutyPercent).toSqlText();
+    const QVariant stampDuty = TypedNumberParam(f.stampDutyPercent);
     return {
         {"MCX_ACTIVE", f.mcxActive, "text"},
         {"NCDEX_ACTIVE", f.ncdexActive, "text"},
@@ -100,7 +100,7 @@ RowValues accountValues(Session& s, const ClientForm& f, const QString& code, co
         {"STATE", text(f.state), "text"},
         {"STATECODE", text(f.stateCode), "text"},
         {"COUNTRY", text(f.country), "text"},
-        {"STAMPDUTYPER", text(stampDuty), "numeric"},
+        {"STAMPDUTYPER", stampDuty, "numeric"},
         {"ALTNAME", text(f.chequeName), "text"},
         {"LOGIN_USERID", s.LoginUserId.toUpper(), "text"},
         {"CONTRACT", QString("N"), "text"},

@@ -18,8 +18,9 @@ struct NumericColumn {
 
 enum class NumberFault { None, NotNumeric, TooLarge };
 
-// A number typed into a box or grid cell: a sign, digits with group commas, a decimal point, blanks around;
-// nothing for an empty text or one that is no number.
+// A number typed into a box or grid cell: a sign, digits with group commas (1,234,567 or 12,34,567), a decimal
+// point, blanks around;
+// nothing for an empty text or one that is no number (an exponent, NaN, a letter anywhere).
 std::optional<Decimal> TypedNumber(const QString& text);
 
 // Whether the typed text can go into the column: an empty text can (it is written as NULL); a number can when,

@@ -233,7 +233,7 @@ TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
     f.pan = "BOXPT1234K";         // the box wins for the account, the grid for the list
     f.grid.pan = "GRDPT1234K";
     f.branch = "DL";              // the list keeps the branch it was first written with
-    f.stampDutyPercent = "0.5abc";
+    f.stampDutyPercent = "0.5";
     f.grid.cashMarginCode = "CNEW";  // only the settings row changes; no account is made
     ASSERT_EQ(SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui())).result, ClientSaveResult::Changed)
         << ui().texts().join("; ").toStdString();
@@ -368,6 +368,11 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         {[](ClientForm& f) { f.grid.intAmt = "abc"; }, "Invalid Value for \"Interest Amount (Slab)\""},
         {[](ClientForm& f) { f.grid.brokDecimal = "1"; }, "Invalid Value for \"Brokerage Calculation Upto Decimal(2-9)\""},
         {[](ClientForm& f) { f.stampDutyPercent = "123456"; }, "Invalid Value for \"StampDuty %\""},
+        // A typed number is read whole, never as its leading digits or through an exponent.
+        {[](ClientForm& f) { f.stampDutyPercent = "0.5abc"; }, "Invalid Value for \"StampDuty %\""},
+        {[](ClientForm& f) { f.stampDutyPercent = "NaN"; }, "Invalid Value for \"StampDuty %\""},
+        {[](ClientForm& f) { f.grid.opBal = "1e5"; }, "Invalid Value for \"Opening Balance(+/-)\""},
+        {[](ClientForm& f) { f.adjustment = "2E2"; }, "Invalid Value for \"Adjustment\""},
         {[](ClientForm& f) { f.grid.shortCode = "ABCDEFGHIJKLMNOP"; },
          "Trading Short Code cannot be longer than 15 characters"},
         {[](ClientForm& f) { f.grid.cstt = "YES"; }, "Commodity Transaction Tax(CTT) cannot be longer than 1 character"},
