@@ -4,6 +4,7 @@
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "masters/typed_numbers.h"
 #include "platform/password_hash.h"
 
 #include <QVariantList>
@@ -22,13 +23,9 @@ const QString kColumns =
 // A list shows "N" for a flag that an outside writer left empty.
 QString flagOrN(const QString& stored) { return stored.isEmpty() ? QString("N") : stored; }
 
-// "The number typed" as the database must read it: thousands separators go; a text that is no number reaches
-// the column as typed, and the column refuses it.
-QString typedNumber(const QString& box) {
-    if (box.isEmpty()) return {};
-    if (isNumberText(box)) return box.trimmed().remove(',');
-    return box;
-}
+// A number box as the database must read it: empty is NULL; group commas go. A text that is no plain number
+// never gets here: the checks refuse it first.
+QVariant typedNumber(const QString& box) { return TypedNumberParam(box); }
 
 struct Assignment {
     QString column;
@@ -37,7 +34,6 @@ struct Assignment {
 };
 
 std::vector<Assignment> assignmentsOf(const BranchForm& f) {
-    const QString openCharge = f.acOpenCharge.isEmpty() ? QString() : Val(f.acOpenCharge).toSqlText();
     return {
         {"NAME", f.name, "text"},
         {"MANAGER", f.manager, "text"},
@@ -56,7 +52,7 @@ std::vector<Assignment> assignmentsOf(const BranchForm& f) {
         {"BRINTROCODE", f.introCode, "text"},
         {"BRINTROPER", typedNumber(f.introPercent), "numeric"},
         {"BRACOPENCHARGEYN", f.acOpenChargeYn, "text"},
-        {"BRACOPENCHARGE", openCharge, "numeric"},
+        {"BRACOPENCHARGE", typedNumber(f.acOpenCharge), "numeric"},
         {"BRSTAMPDUTYPER", typedNumber(f.stampDutyPercent), "numeric"},
         {"STAMP_MAX", typedNumber(f.stampMax), "numeric"},
         {"NSETAX", f.transactionFee, "text"},
@@ -127,12 +123,16 @@ std::optional<BranchRefusal> CheckBranch(Session& s, const BranchForm& f) {
         return BranchRefusal{"A/c Opening Charge is Missing", BranchField::AcOpenCharge};
     if (!f.stampPaperCode.isEmpty() && !PartyExists(s, f.stampPaperCode))
         return BranchRefusal{"Invalid Code!", BranchField::StampPaperCode};
-    if (!f.stampDutyPercent.isEmpty() && !isNumberText(f.stampDutyPercent))
+    if (!f.acOpenCharge.isEmpty() && !TypedNumber(f.acOpenCharge))
+        return BranchRefusal{"Invalid A/c Open Charge", BranchField::AcOpenCharge};
+    if (!f.stampDutyPercent.isEmpty() && !TypedNumber(f.stampDutyPercent))
         return BranchRefusal{"Invalid Stampduty %", BranchField::StampDutyPercent};
-    if (!f.stampMax.isEmpty() && !isNumberText(f.stampMax))
+    if (!f.stampMax.isEmpty() && !TypedNumber(f.stampMax))
         return BranchRefusal{"Invalid Stampduty Value", BranchField::StampMax};
     if (!f.introCode.isEmpty() && !PartyExists(s, f.introCode))
         return BranchRefusal{"Invalid Code", BranchField::IntroCode};
+    if (!f.introPercent.isEmpty() && !TypedNumber(f.introPercent))
+        return BranchRefusal{"Invalid Introducer %", BranchField::IntroPercent};
     return std::nullopt;
 }
 

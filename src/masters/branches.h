@@ -36,7 +36,7 @@ struct BranchForm {
 };
 
 // The fields a refused save puts the focus on.
-enum class BranchField { None, AcOpenCharge, StampPaperCode, StampDutyPercent, StampMax, IntroCode };
+enum class BranchField { None, AcOpenCharge, StampPaperCode, StampDutyPercent, StampMax, IntroCode, IntroPercent };
 
 // The BRANCHMST row whose trimmed CODE is the code with its blanks removed; of doubled codes, the first by NAME.
 std::optional<BranchForm> LookUpBranch(Session& s, const QString& code);

@@ -131,6 +131,7 @@ QWidget* brmaint::fieldWidget(BranchField field) const {
     case BranchField::StampDutyPercent: return box("Text13");
     case BranchField::StampMax: return box("STAMP_MAX");
     case BranchField::IntroCode: return box("Text16");
+    case BranchField::IntroPercent: return box("Text17");
     case BranchField::None: break;
     }
     return nullptr;

@@ -138,13 +138,13 @@ TEST_F(Branches, UntouchedListsAndEmptyBoxesStoreNAndNull) {
         EXPECT_EQ(row.at(column), kNull) << column;
 }
 
-TEST_F(Branches, OpeningChargeIsTheNumberItsTextBeginsWith) {
+TEST_F(Branches, NumbersAreStoredAsTyped) {
     struct Case {
         const char* typed;
         const char* flag;
         QString stored;
     };
-    const std::vector<Case> cases{{"250abc", "Y", "250"}, {"abc", "Y", "0"}, {" 75", "N", "75"}, {"", "N", kNull}};
+    const std::vector<Case> cases{{" 75", "N", "75"}, {"1,250", "Y", "1250"}, {"", "N", kNull}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -178,6 +178,19 @@ TEST_F(Branches, SaveChecksRunInOrderAndWriteNothing) {
          BranchField::StampMax},
         {"introducer of no account", [](BranchForm& f) { f.introCode = "NOSUCH"; }, "Invalid Code",
          BranchField::IntroCode},
+        // A number box is read whole: never its leading digits, an exponent or what the server makes of NaN.
+        {"opening charge with a letter", [](BranchForm& f) { f.acOpenCharge = "250abc"; }, "Invalid A/c Open Charge",
+         BranchField::AcOpenCharge},
+        {"opening charge with no digit", [](BranchForm& f) { f.acOpenCharge = "abc"; }, "Invalid A/c Open Charge",
+         BranchField::AcOpenCharge},
+        {"stamp duty rate NaN", [](BranchForm& f) { f.stampDutyPercent = "NaN"; }, "Invalid Stampduty %",
+         BranchField::StampDutyPercent},
+        {"stamp duty ceiling with an exponent", [](BranchForm& f) { f.stampMax = "1e3"; }, "Invalid Stampduty Value",
+         BranchField::StampMax},
+        {"introducer percentage no number", [](BranchForm& f) { f.introPercent = "1O"; }, "Invalid Introducer %",
+         BranchField::IntroPercent},
+        {"introducer percentage NaN", [](BranchForm& f) { f.introPercent = "NaN"; }, "Invalid Introducer %",
+         BranchField::IntroPercent},
         {"several wrong: the first check speaks",
          [](BranchForm& f) {
              f.acOpenCharge = "";
@@ -281,7 +294,7 @@ TEST_F(Branches, ValueTheColumnCannotHoldChangesNothing) {
     };
     const std::vector<Case> cases{
         {"six-digit opening charge", [](BranchForm& f) { f.acOpenCharge = "123456"; }},
-        {"introducer percentage no number", [](BranchForm& f) { f.introPercent = "1O"; }},
+        {"introducer percentage past the column", [](BranchForm& f) { f.introPercent = "123456789"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
