@@ -4,6 +4,7 @@
 #include "platform/session.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "masters/typed_numbers.h"
 #include "platform/db.h"
 
 #include <QVariantList>
@@ -152,16 +153,6 @@ std::vector<ParamField> buildFields() {
 
 bool isNumberKind(ParamKind kind) { return kind == K::Number || kind == K::TypedNumber; }
 
-// "The number typed": blanks and thousands separators dropped; a text that is no number goes to the database
-// as it is, so that the column refuses it.
-QString typedNumber(const QString& text) {
-    if (!isNumberText(text)) return text.trimmed();
-    QString out;
-    for (const QChar c : text)
-        if (c != ',' && !c.isSpace()) out += c;
-    return out;
-}
-
 ParamValues valuesOf(const Row& row, ParamTarget target1, ParamTarget target2) {
     ParamValues v;
     for (const ParamField& f : paramFields()) {
@@ -207,11 +198,9 @@ QString assignment(const ParamField& f, const ParamValues& v, QVariantList& para
         break;
     }
     case K::Number:
-        params << (text.isEmpty() ? QVariant() : QVariant(Val(text).toSqlText()));
-        value = placeholder + "::numeric";
-        break;
     case K::TypedNumber:
-        params << QVariant(typedNumber(text));
+        // Checked before any statement: empty (NULL) or a plain number, its group commas dropped.
+        params << TypedNumberParam(text);
         value = placeholder + "::numeric";
         break;
     default:
@@ -306,9 +295,16 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         return refusedAt("ACOPENCHARGECODE");
     }
 
-    if (!isNumberText(v.text("Text52"))) {
+    if (!TypedNumber(v.text("Text52"))) {
         refuse(s, "Invalid Number!", "Validate");
         return refusedAt("Text52");
+    }
+    // A rate or count is stored as typed or refused: never its leading digits, an exponent or NaN.
+    for (const ParamField& f : paramFields()) {
+        const QString text = v.text(f.control);
+        if (!isNumberKind(f.kind) || text.isEmpty() || TypedNumber(text)) continue;
+        refuse(s, "Invalid Number for \"" + f.caption + "\"", "Validate");
+        return refusedAt(f.control);
     }
 
     if (refusedDateText(s, v.text("Text16"))) return refusedAt("Text16");

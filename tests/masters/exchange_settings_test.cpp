@@ -104,7 +104,7 @@ TEST(ExchangeSettingsSave, IsRolledBackWholeWhenAStatementFails) {
     };
     const Case cases[] = {
         {"chosen row: more lines than the column holds", [](ParamValues& v) { v.texts["Text52"] = "123"; }, {}},
-        {"chosen row: a charge that is no number", [](ParamValues& v) { v.texts["Text57"] = "ABC"; }, {}},
+        {"chosen row: a charge past the column", [](ParamValues& v) { v.texts["Text57"] = "1234567890123456789"; }, {}},
         {"every row: a narration too long", [](ParamValues& v) { v.texts["Text51"] = QString(51, 'N'); }, {}},
         {"switches: a logo path too long", [](ParamValues& v) { v.texts["Text53"] = QString(101, 'L'); }, {}},
         {"switches: refused by a trigger", [](ParamValues&) {},
@@ -190,8 +190,8 @@ TEST(ExchangeSettingsSave, StoresEachFieldByItsRule) {
     };
     const Case cases[] = {
         {"an empty rate keeps the stored one", "STAXPER = 10", "Text22", "", "STAXPER", "10.0000"},
-        {"a rate that begins with no digit stores 0", "STAXPER = 10", "Text22", "abc", "STAXPER", "0.0000"},
-        {"a rate stores the number it begins with", "STAXPER = 10", "Text22", "12.5%", "STAXPER", "12.5000"},
+        {"a rate is stored as typed, its group commas dropped", "STAXPER = 10", "Text22", " 1,012.5", "STAXPER",
+         "1012.5000"},
         {"empty mark-to-market days keep the stored ones", "MTMDAYS = 1", "Text3", "", "MTMDAYS", "1"},
         {"an empty transaction-fee account keeps the stored one", "STAXTURN_CONTROL = 'STC'", "Text4", "",
          "STAXTURN_CONTROL", "STC"},

@@ -104,6 +104,19 @@ TEST(Param1Checks, RefuseInTheirOrderWithTheirMessagesAndWriteNothing) {
          "Invalid Number!", "Validate", "Text52"},
         {"an STT date that is no date", [](ParamValues& v) { v.texts["Text16"] = "32-01-2024"; }, "Invalid Date", "",
          "Text16"},
+        // Rates and counts are read whole: never their leading digits, an exponent or what the server makes of NaN.
+        {"lines on the contract note with an exponent", [](ParamValues& v) { v.texts["Text52"] = "4e1"; },
+         "Invalid Number!", "Validate", "Text52"},
+        {"a tax rate with a percent sign", [](ParamValues& v) { v.texts["Text22"] = "12.5%"; },
+         "Invalid Number for \"S.Tax %[New Rate]\"", "Validate", "Text22"},
+        {"a tax rate with a decimal comma", [](ParamValues& v) { v.texts["Text21"] = "12,5"; },
+         "Invalid Number for \"S.Tax %[Old Rate]\"", "Validate", "Text21"},
+        {"a stamp duty rate with an exponent", [](ParamValues& v) { v.texts["Text44"] = "1e-2"; },
+         "Invalid Number for \"Stamp Duty %\"", "Validate", "Text44"},
+        {"mark-to-market days that are no number", [](ParamValues& v) { v.texts["Text3"] = "abc"; },
+         "Invalid Number for \"MTM Posting Intervals (0-Trade Date,1-Next Day)\"", "Validate", "Text3"},
+        {"a contract note charge of NaN", [](ParamValues& v) { v.texts["Text57"] = "NaN"; },
+         "Invalid Number for \"Phy Contract Note Charges\"", "Validate", "Text57"},
         {"the first failing check speaks alone",
          [](ParamValues& v) {
              v.texts["Combo1"] = "Y";
