@@ -6,6 +6,7 @@
 #include "platform/db.h"
 #include "platform/delimited_file.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -36,6 +37,14 @@ QHash<QString, QString> accountNames(Session& s, const std::vector<DelimitedLine
 }
 
 Refusal plain(const QString& text) { return Refusal{text, "", MsgIcon::None}; }
+
+// An amount field: empty is 0; anything else a plain number the books can keep to the paisa.
+std::optional<Decimal> amountField(const QString& field) {
+    if (field.trimmed().isEmpty()) return Decimal();
+    const std::optional<Decimal> value = ReadStrictNumber(field, SignRule::Allowed);
+    if (!value || *value != value->rounded(2, RoundingMode::HalfAwayFromZero)) return std::nullopt;
+    return value;
+}
 
 }  // namespace
 
@@ -70,12 +79,20 @@ Outcome<VoucherImportGrid> closimport(Session& s, const QString& path) {
             grid.refusals << QString("Line %1 holds fewer than five fields.").arg(l.number);
             continue;
         }
+        const std::optional<Decimal> debit = amountField(l.fields[1]);
+        const std::optional<Decimal> credit = amountField(l.fields[2]);
+        if (!debit || !credit) {
+            grid.refusals << QString("Line %1: the %2 \"%3\" is not an amount in rupees and paise.")
+                                 .arg(l.number)
+                                 .arg(debit ? "credit" : "debit", debit ? l.fields[2] : l.fields[1]);
+            continue;
+        }
         ImportedVoucherLine row;
         row.fileLine = l.number;
         row.code = code;
         row.name = *name;
-        row.debit = Val(l.fields[1]);
-        row.credit = Val(l.fields[2]);
+        row.debit = *debit;
+        row.credit = *credit;
         row.narration = l.fields[3];
         row.date = l.fields[4];
         grid.rows.push_back(std::move(row));
@@ -87,6 +104,11 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
     if (grid.rows.empty()) return plain("No Voucher Found For Post.");
     if (grid.posted)
         return plain("This import is posted already. Import the file again to post it once more.");
+    // The file goes into the books whole or not at all: a voucher without its refused lines is not the journal.
+    if (!grid.refusals.isEmpty())
+        return plain(QString("%1\n%2 line(s) of the file were refused. Mend the file and import it again.")
+                         .arg(kImportFailedMessage)
+                         .arg(grid.refusals.size()));
     if (!entryDate.isValid()) return Refusal{"Please specify the Date", "Validate", MsgIcon::Exclamation, "Text5"};
     Decimal debit, credit;
     std::vector<QDate> dates;

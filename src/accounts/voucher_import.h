@@ -21,7 +21,7 @@ struct ImportedVoucherLine {
     qsizetype fileLine = 0;
     QString code{};
     QString name{};
-    Decimal debit{};  // the number the field begins with, 0 when none
+    Decimal debit{};  // 0 for an empty field
     Decimal credit{};
     QString narration{};
     QString date{};   // as written; read as dd-mm-yyyy when posted
@@ -37,13 +37,14 @@ struct VoucherImportGrid {
 };
 
 // Reads the file (comma-separated, its first line a heading): a line with an account code the master lacks, an
-// empty narration or fewer than five fields is left out with its message. A missing file is refused ("Not A
+// empty narration, fewer than five fields or an amount that is not a plain number to the paisa is left out with
+// its message. A missing file is refused ("Not A
 // valid File Name"), as is a file without even a heading line.
 Outcome<VoucherImportGrid> closimport(Session& s, const QString& path);
 
 // Posts the grid as one unposted journal voucher of the exchange in one transaction: one VOUFILE row per grid
 // row under one new control number, ENTRYSLNO 1, 3, 5 and on, the entry date given, the signed-in user. Refused,
-// writing nothing, for an empty grid, a grid posted already, totals that differ (overall, or of one voucher date: release posts a date at a time), or a row whose date is not
+// writing nothing, for an empty grid, a grid posted already, a grid with a refused line, totals that differ (overall, or of one voucher date: release posts a date at a time), or a row whose date is not
 // dd-mm-yyyy. Returns the control number; the grid is marked posted.
 Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString& exchange, const QDate& entryDate);
 

@@ -64,9 +64,9 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
         rows << QString("%1|%2|%3|%4|%5|%6|%7").arg(r.fileLine).arg(r.code, r.name, r.debit.toExactText(),
                                                                        r.credit.toExactText(), r.narration, r.date);
     EXPECT_EQ(rows, (QStringList{"2|E001|OFFICE RENT|900|0|Rent for May|01-05-2024",
-                                 "5|C001|ASHA TRADERS|0|600|Rent recovered|01-05-2024",
-                                 QString::fromUtf8("7|C002|BHARAT METALS|0|300|Rent recovered é|02-05-2024")}));
+                                 "5|C001|ASHA TRADERS|0|600|Rent recovered|01-05-2024"}));
     EXPECT_EQ(grid.refusals, (QStringList{"Invalid Client Code At NOSUCH", "Narration Should Not Blank.",
+                                          "Line 7: the credit \"300abc\" is not an amount in rupees and paise.",
                                           "Line 9 holds fewer than five fields."}));
     EXPECT_EQ(grid.linesRead, 8) << "blank and refused lines are counted";
 
@@ -87,6 +87,26 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
         } else {
             ASSERT_TRUE(got.refused());
             EXPECT_TRUE(got.refusal().text.contains(f.refusal)) << str(got.refusal().text);
+        }
+    }
+    // An amount is a plain number to the paisa or its line is refused; an empty field is 0.
+    const struct {
+        const char* field;
+        const char* debit;  // empty: refused
+    } amounts[] = {
+        {"", "0"}, {" 12.50 ", "12.5"}, {"-5", "-5"}, {"1 000", ""}, {"12.5.0", ""}, {"12abc", ""},
+        {"abc", ""},        {"1e3", ""},         {"10.005", ""}, {"10.000", "10"},
+    };
+    for (const auto& a : amounts) {
+        SCOPED_TRACE(a.field);
+        const VoucherImportGrid one = read(write(QByteArray("h\nE001,") + a.field + ",0,Rent,01-05-2024\n"));
+        if (QString(a.debit).isEmpty()) {
+            EXPECT_TRUE(one.rows.empty());
+            EXPECT_EQ(one.refusals, QStringList{QString("Line 2: the debit \"%1\" is not an amount in rupees and paise.")
+                                                    .arg(a.field)});
+        } else {
+            ASSERT_EQ(one.rows.size(), 1u);
+            EXPECT_EQ(one.rows[0].debit.toExactText(), a.debit);
         }
     }
     const auto missing = closimport(s(), dir.filePath("missing.csv"));
@@ -137,6 +157,10 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
          "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,02-05-2024\n",
          "Voucher Post Unsuccessfull.\nThe lines dated 01-05-2024 do not balance: debit 900, credit 0."},
         {"no row", "h\nNOSUCH,1,0,x,01-05-2024\n", "No Voucher Found For Post."},
+        // The refused pair would leave a balanced voucher short of two of the file's lines.
+        {"a refused line", "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n"
+                           "NOSUCH,50,0,x,01-05-2024\nC002,0,50abc,x,01-05-2024\n",
+         "Voucher Post Unsuccessfull.\n2 line(s) of the file were refused. Mend the file and import it again."},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -199,12 +223,16 @@ TEST_F(VoucherImport, TheWindowShowsTheGridItsRefusalsAndPostsOnce) {
     w.Text5->setText("03-05-2024");
     w.Text2->setText(test::testsFilePath("accounts/fixtures/jv_import.csv"));
     w.Command2->click();
-    EXPECT_EQ(w.Grid1->rowCount(), 3);
+    EXPECT_EQ(w.Grid1->rowCount(), 2);
     EXPECT_EQ(w.Grid1->item(0, 1)->text(), "OFFICE RENT");
-    EXPECT_EQ(w.Grid1->item(2, 5)->text(), "300");
+    EXPECT_EQ(w.Grid1->item(1, 5)->text(), "600");
     EXPECT_EQ(w.Text3->text(), "8");
     EXPECT_EQ(c.ui().texts(), (QStringList{"Invalid Client Code At NOSUCH", "Narration Should Not Blank.",
+                                           "Line 7: the credit \"300abc\" is not an amount in rupees and paise.",
                                            "Line 9 holds fewer than five fields."}));
+    c.ui().clear();
+    w.Command4->click();
+    EXPECT_EQ(count("VOUFILE"), 0) << "a file with refused lines is not posted in part";
     c.ui().clear();
     w.Text2->setText(write("h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n"));
     w.Command2->click();
