@@ -12,8 +12,10 @@
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 #include <optional>
+#include <tuple>
 
 namespace tarvex {
 
@@ -196,6 +198,12 @@ std::optional<Refusal> checkLine(Session& s, const VoucherForm& f, const Voucher
         return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", MsgIcon::None, voucher_cell::Debit, row};
     if (upper.contains("JOURNAL") && l.credit.isEmpty())
         return Refusal{"Both Debit & Credit Amount is Mandatory!", "Validate", MsgIcon::None, voucher_cell::Credit, row};
+    // The line is stored as the number its cell holds: "1,000" or "12abc" would go in as 1 or 12.
+    for (const auto& [text, name, cell] : {std::tuple{&l.debit, "Debit", voucher_cell::Debit},
+                                            std::tuple{&l.credit, "Credit", voucher_cell::Credit}})
+        if (!text->isEmpty() && !ReadStrictNumber(*text, SignRule::Allowed))
+            return Refusal{QString("%1 Amount \"%2\" is not a number(Row:%3)").arg(name, *text, rowText), "Validate",
+                           MsgIcon::None, cell, row};
     return std::nullopt;
 }
 

@@ -243,6 +243,13 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
          ""},
         {"a bank name no account has", [](VoucherForm& f) { f.bankCashName = "CLOSED BANK"; },
          "Bank/Cash Code is Missing", 0, ""},
+        {"an amount with a thousands separator", [](VoucherForm& f) { f.lines[1].debit = "1,250.50"; },
+         "Debit Amount \"1,250.50\" is not a number(Row:2)", 2, voucher_cell::Debit},
+        {"a journal credit that is no number", [&](VoucherForm& f) {
+             journal(f);
+             f.lines = {{"E001", "Rent", "", "", "900", "0"}, {"C001", "Rent", "", "", "0", "900abc"}, {}};
+         },
+         "Credit Amount \"900abc\" is not a number(Row:2)", 2, voucher_cell::Credit},
         {"journal out of balance", [&](VoucherForm& f) {
              journal(f);
              f.lines = {{"E001", "Rent", "", "", "1000", "0"}, {"C001", "Rent", "", "", "0", "900"}, {}};
