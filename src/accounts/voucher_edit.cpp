@@ -9,6 +9,8 @@
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
+#include <QSet>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -505,6 +507,38 @@ void updatedata1(Session& s, const VoucherChange& c) {
     }
 }
 
+namespace {
+
+// Locks the voucher's stored rows to the end of the transaction and tells whether they are still those the
+// window loaded: a change, release or deletion saved by another workstation since would otherwise be overwritten
+// in part (a line updated that no longer exists, lines added twice, posted lines changed without their ledger rows).
+bool changedSinceLoaded(Session& s, const VoucherChange& c) {
+    QSet<long long> loaded;
+    for (const ChangedVoucherLine& l : c.lines)
+        if (!l.rowId.isEmpty()) loaded.insert(l.rowId.toLongLong());
+    for (const QString& id : c.removedRowIds) loaded.insert(id.toLongLong());
+    QSet<long long> stored;
+    if (c.posted) {
+        for (const Row& r : s.con3.rows("SELECT ROW_ID FROM " + s.table("PARTYTRN") +
+                                            " WHERE CONTROLNO = $1::numeric AND BILLNO = $2::text FOR UPDATE",
+                                        {c.controlNo, c.form.voucherNoShown}))
+            stored.insert(r.value(0).toLongLong());
+        // The bank or cash rows are not on screen: every loaded row must still be there.
+        return stored.isEmpty() || !stored.contains(loaded);
+    }
+    bool released = false;
+    for (const Row& r : s.con3.rows("SELECT ROW_ID, VOUNO FROM " + s.table("VOUFILE") +
+                                        " WHERE CONTROLNO = $1::numeric AND VOUDATE = $2::date AND EXCHANGE = $3::text"
+                                        " FOR UPDATE",
+                                    {c.controlNo, c.loadedDate, c.loadedExchange})) {
+        stored.insert(r.value(0).toLongLong());
+        if (r.text(1) != "UnPosted") released = true;
+    }
+    return released || stored != loaded;
+}
+
+}  // namespace
+
 SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c, const VoucherSaveQuestions& ask) {
     SaveVoucherResult result;
     Transaction tx(s.con3);
@@ -514,6 +548,12 @@ SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c, const V
         return result;
     }
     if ((result.refusal = CheckVoucherForSave(s, c.form))) return result;
+    if (changedSinceLoaded(s, c)) {
+        result.refusal = Refusal{"This voucher was changed, released or deleted on another workstation since it was"
+                                 " loaded. Load it again to change it.",
+                                 "Validate", MsgIcon::Exclamation};
+        return result;
+    }
     if (!ask.save()) {
         result.outcome = SaveVoucherResult::Cancelled;
         return result;
@@ -543,6 +583,16 @@ Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, boo
             return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
     }
     const QVariantList key{controlNo};
+    // An unposted voucher released since it was loaded keeps its lines: without them its ledger rows could not
+    // be found to change or delete.
+    if (!posted && s.con3
+                       .firstRow("SELECT 1 FROM " + s.table("VOUFILE") +
+                                     " WHERE CONTROLNO = $1::numeric AND VOUNO <> 'UnPosted' LIMIT 1",
+                                 key)
+                       .has_value())
+        return Refusal{"This voucher was released on another workstation since it was loaded. Load it again to"
+                       " delete it.",
+                       "Validate", MsgIcon::Exclamation};
     const int lines = static_cast<int>(
         s.con3.scalar("SELECT count(*) FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key)
             .toLongLong());

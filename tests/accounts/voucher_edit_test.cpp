@@ -1,6 +1,7 @@
 #include "accounts/voucher_edit.h"
 
 #include "accounts/voucher_entry_window.h"
+#include "accounts/voucher_release.h"
 #include "accounts/voucher_search.h"
 #include "accounts/voucher_tools.h"
 #include "accounts/voucher_tools_window.h"
@@ -269,6 +270,80 @@ TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
     EXPECT_ANY_THROW(SaveChangedVoucher(s(), ch, AskingThrough(ui())));
     EXPECT_EQ(count("PARTYTRN", "BILLNO = 'BPV1-0105'"), 4);
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0105'"), 2);
+}
+
+// Two workstations load one voucher; the other saves first. The later save is refused and writes nothing.
+TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
+    const auto load = [&](int controlNo) {
+        const QString number =
+            c.db().scalarText("SELECT min(VOUNO) FROM " + c.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric",
+                              {controlNo});
+        const bool posted = number != "UnPosted";
+        return changeOf(LoadVoucherForEdit(s(), posted ? "BPV" : "UnPosted", controlNo, "01-05-2024", number, posted,
+                                           posted ? "MCX" : "NCDEX"));
+    };
+    const auto saveChange = [&](VoucherChange ch) {
+        ui().answer(true);
+        return SaveChangedVoucher(s(), ch, AskingThrough(ui()));
+    };
+    const auto firstLineRemoved = [&](int controlNo) {
+        VoucherChange other = load(controlNo);
+        other.removedRowIds << other.lines[0].rowId;
+        other.lines.erase(other.lines.begin());
+        setLine(other, 0, other.lines[0].line);
+        ASSERT_EQ(saveChange(other).outcome, SaveVoucherResult::Saved);
+    };
+    const struct {
+        const char* name;
+        const char* exchange;
+        std::function<void(int)> other;
+    } cases[] = {
+        {"unposted, a line removed", "NCDEX", firstLineRemoved},
+        {"unposted, released", "NCDEX",
+         [&](int controlNo) {
+             const auto line = SelectVoucherLine(
+                 s(), c.db().scalar("SELECT min(ROW_ID) FROM " + c.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric",
+                                    {controlNo}).toLongLong());
+             ASSERT_TRUE(line);
+             ASSERT_EQ(ReleaseVoucher(s(), *line, false).outcome, ReleaseResult::Released);
+         }},
+        {"posted, a line removed", "MCX", firstLineRemoved},
+        {"posted, deleted", "MCX",
+         [&](int controlNo) {
+             ui().answer(true);
+             ASSERT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(),
+                       DeleteVoucherOutcome::Deleted);
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int controlNo = saveBankPayment(k.exchange);
+        VoucherChange mine = load(controlNo);
+        VoucherLine first = mine.lines[0].line;
+        first.debit = "4000.00";
+        setLine(mine, 0, first);
+        k.other(controlNo);
+        const QString rows = "SELECT concat_ws('|', ROW_ID, VOUNO, CLIENTCODE, DEBIT, CREDIT) FROM " + c.table("VOUFILE") +
+                             " UNION ALL SELECT concat_ws('|', ROW_ID, BILLNO, PARTY_CD, DEBIT, CREDIT) FROM " +
+                             c.table("PARTYTRN") + " ORDER BY 1";
+        const std::string before = column(rows);
+        const SaveVoucherResult r = saveChange(mine);
+        EXPECT_EQ(r.outcome, SaveVoucherResult::Refused);
+        EXPECT_TRUE(r.refusal && r.refusal->text.contains("another workstation"));
+        EXPECT_EQ(column(rows), before);
+    }
+    // Nor is a voucher released since it was loaded deleted as unposted, which would leave its ledger rows alone.
+    {
+        const int released = saveBankPayment("NCDEX");
+        cases[1].other(released);
+        ui().answer(true);
+        EXPECT_TRUE(DeleteVoucher(s(), released, false, ConfirmDeleteThrough(ui())).refused());
+        EXPECT_EQ(count("VOUFILE", "CONTROLNO = " + QString::number(released)), 2);
+    }
+    // A fresh load of the changed voucher saves.
+    const int controlNo = saveBankPayment("NCDEX");
+    firstLineRemoved(controlNo);
+    EXPECT_EQ(saveChange(load(controlNo)).outcome, SaveVoucherResult::Saved);
 }
 
 TEST_F(VoucherEditTest, SearchListsVoucherLinesByPostingStateTypeAndNumber) {
