@@ -48,6 +48,10 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
     Db& db = s.con3;
     std::optional<Transaction> own;
     if (!db.inTransaction()) own.emplace(db);
+    // Two workstations setting one account's opening at once would each find no row and write one: the opening
+    // counted twice. Held to the end of the transaction.
+    db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
+            {"tarvex opening balance " + s.table("PARTYTRN") + " " + account + " " + exchange});
     const int corrected = db.execAffected(
         "UPDATE " + s.table("PARTYTRN") + " SET DEBIT = $3::numeric, CREDIT = $4::numeric"
         " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance' AND EXCHANGE IS NOT DISTINCT FROM $2::text",

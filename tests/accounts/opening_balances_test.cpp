@@ -2,6 +2,7 @@
 #include "accounts/opening_balances_window.h"
 #include "accounts/register.h"
 #include "platform/window_registry.h"
+#include "support/scripted_ui.h"
 #include "support/test_company.h"
 
 #include <QLineEdit>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -73,6 +76,22 @@ TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountWhateverItsType) {
                                       "31-03-2024||Op.Balance|0.00|75.50|V|MCX|false\n"
                                       "02-04-2024||Bill|30.00|0.00|B|MCX|false\n"
                                       "31-03-2024||Op.Balance|5.00|0.00|O|NCDEX|false");
+}
+
+// The second workstation waits for the first and corrects its row instead of writing a second opening.
+TEST(SetOpeningBalance, TwoWorkstationsAtOnceLeaveOneOpeningRow) {
+    TestCompany c;
+    test::ScriptedUi otherUi;
+    Session other(otherUi, ProtectedSettings());
+    other.con3 = c.openSecondConnection(test::uniqueName("other"));
+    other.USER = c.owner();
+    Transaction first(c.db());
+    SetOpeningBalance(c.session(), "MCX", "C001", amount("-2500"));
+    std::thread second([&] { SetOpeningBalance(other, "MCX", "C001", amount("700")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    first.commit();
+    second.join();
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|700.00|O|MCX|true");
 }
 
 TEST(SetOpeningBalance, WritesNothingWithoutAFinancialYear) {
