@@ -13,6 +13,7 @@
 #include "masters/client_pickers_window.h"
 #include "masters/clienthelp_window.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 #include "platform/window_registry.h"
 
 #include <QAction>
@@ -420,6 +421,14 @@ void Vou_Entry::leaveCell(EditGrid::CellMove& move) {
         return;
     }
     if (column == Debit || column == Credit) {
+        // A cell that is no plain number would be shown, totalled and saved as its leading digits.
+        const QString typed = cell(row, column);
+        if (!typed.isEmpty() && !ReadStrictNumber(typed, SignRule::Allowed)) {
+            s_.ui().message(QString(column == Debit ? "Debit" : "Credit") + " Amount \"" + typed +
+                                "\" is not a number(Row:" + QString::number(row + 1) + ")",
+                            "Validate", MsgIcon::None);
+            return refuse(column, row);
+        }
         const Decimal d = Val(cell(row, Debit));
         const Decimal c = Val(cell(row, Credit));
         if (payment && d.isZero() && toColumn == column + 1) return refuse(Debit, row);

@@ -109,6 +109,14 @@ TEST_F(VoucherEntryWindowTest, ALineIsEnteredByTheCellRulesAndSavedPosted) {
     // A payment's debit of 0 keeps the cursor; 500 is shown with two decimals and the next line opens.
     w.leaveCell(Vou_Entry::Debit, 0, Vou_Entry::Credit, 0);
     EXPECT_EQ(w.Grid1->currentColumn(), Vou_Entry::Debit);
+    // Text that is no plain number is refused where it was typed, not taken as its leading digits.
+    type(w, 0, Vou_Entry::Debit, "5,000");
+    w.leaveCell(Vou_Entry::Debit, 0, Vou_Entry::Credit, 0);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Debit Amount \"5,000\" is not a number(Row:1)"});
+    EXPECT_EQ(cell(w, 0, Vou_Entry::Debit), "5,000");
+    EXPECT_EQ(w.Grid1->currentColumn(), Vou_Entry::Debit);
+    EXPECT_EQ(w.Text3->text(), "");
+    c.ui().clear();
     type(w, 0, Vou_Entry::Debit, "500");
     w.leaveCell(Vou_Entry::Debit, 0, Vou_Entry::Credit, 0);
     EXPECT_EQ(cell(w, 0, Vou_Entry::Debit), "500.00");
