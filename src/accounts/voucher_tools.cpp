@@ -229,6 +229,11 @@ VoucherCopyOutcome CopyVoucher(Session& s, const VoucherCopyRequest& r, QString*
             s.ui().message("Voucher No does not Exist", "Error", MsgIcon::Critical);
             return VoucherCopyOutcome::Refused;
         }
+        // As voucher entry: a copy dated outside the year would stand in the ledger outside the year's books.
+        if (!InFinancialYear(s, newDate)) {
+            s.ui().message("Voucher Date should be in Financial Year!", "Validate", MsgIcon::Information);
+            return VoucherCopyOutcome::Refused;
+        }
         Transaction tx(s.con3);
         if (postAtOnce && VoucherLocked(s, r.exchange, newDate, s.LoginUserId)) {
             s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);

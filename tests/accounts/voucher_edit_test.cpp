@@ -549,6 +549,8 @@ TEST_F(VoucherEditTest, CopyRefusalsWriteNothing) {
         {{"NCDEX", "01-05-2024", "unposted", "05-05-2024"}, false, "Voucher No does not Exist"},
         {{"MCX", "01-05-2024", "BPV7-0105", "05-05-2024"}, true, "Voucher No does not Exist"},
         {{"MCX", "01-05-2024", "BPV1-0105", "20-04-2024"}, true, kDataLockedMessage},
+        {{"MCX", "01-05-2024", "BPV1-0105", "01-04-2025"}, true, "Voucher Date should be in Financial Year!"},
+        {{"MCX", "01-05-2024", "BPV1-0105", "31-03-2024"}, true, "Voucher Date should be in Financial Year!"},
     };
     const int lines = count("VOUFILE");
     for (const Case& k : cases) {
