@@ -37,8 +37,10 @@ bool FixDateText(Session& s, QString& text) {
 }
 
 bool isNumberText(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(?:\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    // Commas only between whole-digit groups (1,234,567 or 12,34,567): a decimal comma such as "12,5" would read
+    // as 125 once they are dropped. No exponent: "1e3" is no amount anyone types, and the server would take it.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[+-]?(?:(?:\\d{1,3}(?:,\\d{2,3})*,\\d{3}|\\d+)(?:\\.\\d*)?|\\.\\d+)$"));
     return pattern.match(text.trimmed()).hasMatch();
 }
 

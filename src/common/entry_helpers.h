@@ -19,7 +19,8 @@ bool isDateText(const QString& text);
 // Normalises the text in place; true (and s.LastDateText set to it) when it is then empty or a date. Shows nothing.
 bool FixDateText(Session& s, QString& text);
 
-// The number test of typed amounts: sign, digits with thousands separators, a decimal point, an exponent.
+// The number test of typed amounts: blanks around, a sign, digits with group commas in their places (1,234,567 or
+// 12,34,567), a decimal point. No exponent, NaN or decimal comma.
 bool isNumberText(const QString& text);
 
 // The number the text begins with: blanks skipped anywhere, an optional sign, digits, one decimal point; 0 when

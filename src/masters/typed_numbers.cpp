@@ -3,34 +3,11 @@
 #include "common/entry_helpers.h"
 #include "platform/strict_number.h"
 
-#include <QStringList>
-
 namespace tarvex {
 
-namespace {
-
-// Commas stand between whole-digit groups only, as in 1,234,567 or 12,34,567: the last group has three digits,
-// the ones before it two or three. A decimal comma ("12,5") is no group comma and would read as 125.
-bool groupCommasInPlace(const QString& number) {
-    QStringList groups = number.section('.', 0, 0).split(',');
-    if (groups.size() == 1) return true;
-    if (groups.last().size() != 3) return false;
-    groups.removeLast();
-    const QString first = groups.takeFirst();
-    const qsizetype lead = first.size() - ((first.startsWith('+') || first.startsWith('-')) ? 1 : 0);
-    if (lead < 1 || lead > 3) return false;
-    for (const QString& g : groups)
-        if (g.size() < 2 || g.size() > 3) return false;
-    return true;
-}
-
-}  // namespace
-
 std::optional<Decimal> TypedNumber(const QString& text) {
-    // Group commas are dropped; an exponent, which the number test lets through, is refused with the rest.
     if (!isNumberText(text)) return std::nullopt;
     QString plain = text.trimmed();
-    if (!groupCommasInPlace(plain)) return std::nullopt;
     plain.remove(',');
     return ReadStrictNumber(plain, SignRule::Allowed);
 }

@@ -150,9 +150,11 @@ TEST(DateText, OnlyDayMonthFourDigitYearOfARealDayPasses) {
 
 TEST_F(EntryFixture, ValidNumberRefusesTextThatIsNoNumber) {
     const std::pair<const char*, bool> cases[] = {
-        {"", true},     {"12.50", true}, {"-3", true}, {"+3", true}, {"1,234.5", true}, {"1e3", true},
-        {"2.5E-2", true}, {".5", true},  {" 7 ", true}, {"12a", false}, {"-", false}, {".", false},
+        {"", true},     {"12.50", true}, {"-3", true}, {"+3", true}, {"1,234.5", true}, {"12,34,567", true},
+        {".5", true},  {" 7 ", true}, {"12a", false}, {"-", false}, {".", false},
         {"1.2.3", false}, {"abc", false}, {"1e", false}, {"--3", false},
+        // Each would be stored as a number other than the one typed: by the server, or once its commas go.
+        {"1e3", false}, {"2.5E-2", false}, {"NaN", false}, {"12,5", false}, {"1234,567", false}, {"1,2,3", false},
     };
     Form form;
     for (const auto& [text, ok] : cases) {

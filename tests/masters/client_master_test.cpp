@@ -371,7 +371,8 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         // A typed number is read whole, never as its leading digits or through an exponent.
         {[](ClientForm& f) { f.stampDutyPercent = "0.5abc"; }, "Invalid Value for \"StampDuty %\""},
         {[](ClientForm& f) { f.stampDutyPercent = "NaN"; }, "Invalid Value for \"StampDuty %\""},
-        {[](ClientForm& f) { f.grid.opBal = "1e5"; }, "Invalid Value for \"Opening Balance(+/-)\""},
+        {[](ClientForm& f) { f.grid.opBal = "1e5"; }, "Opening Balance must be numeric!"},
+        {[](ClientForm& f) { f.grid.opBal = "1,50"; }, "Opening Balance must be numeric!"},
         {[](ClientForm& f) { f.adjustment = "2E2"; }, "Invalid Value for \"Adjustment\""},
         {[](ClientForm& f) { f.grid.shortCode = "ABCDEFGHIJKLMNOP"; },
          "Trading Short Code cannot be longer than 15 characters"},
