@@ -27,6 +27,8 @@ bool isBankVoucher(const QString& d) { return d.startsWith("Bank"); }
 namespace {
 
 constexpr const char* kUnposted = "UnPosted";
+// A cancelled line keeps its control number but never reaches the ledger.
+const QString kNotCancelled = " AND (STATUS IS NULL OR STATUS <> 'Cancel')";
 
 // The values a voucher's posting binds: its date, type, exchange, control number and the number drawn.
 SqlParams postingParams(const QDate& date, const QString& type, const QString& exchange, long long controlNo,
@@ -40,11 +42,11 @@ SqlParams postingParams(const QDate& date, const QString& type, const QString& e
     return p;
 }
 
-// The voucher's lines still unposted, as v; `join` adds to the FROM clause.
+// The voucher's lines still unposted and not cancelled, as v; `join` adds to the FROM clause.
 QString unpostedLinesOf(const Session& s, const SqlParams& p, const QString& join = {}) {
     return " FROM " + s.table("VOUFILE") + " v" + join + " WHERE v.VOUDATE = " + p["date"] + " AND v.VOUTYPE = " +
            p["type"] + " AND v.EXCHANGE = " + p["exchange"] + " AND v.CONTROLNO = " + p["controlNo"] +
-           " AND v.VOUNO = 'UnPosted'";
+           " AND v.VOUNO = 'UnPosted' AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')";
 }
 
 // What every voucher row of the ledger carries beside its account, date, amounts, narration and value date.
@@ -79,7 +81,7 @@ void postBankCashLines(Session& s, PostingBatch& books, const SqlParams& p, bool
     s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET VOUNO = " + p["number"] +
                     ", RELDATE = LOCALTIMESTAMP(0) WHERE VOUDATE = " + p["date"] + " AND VOUTYPE = " + p["type"] +
                     " AND EXCHANGE = " + p["exchange"] + " AND CONTROLNO = " + p["controlNo"] +
-                    " AND CLIENTCODE IN (SELECT v.CLIENTCODE" + unpostedLinesOf(s, p) + ")",
+                    " AND CLIENTCODE IN (SELECT v.CLIENTCODE" + unpostedLinesOf(s, p) + ")" + kNotCancelled,
                 p.values());
 }
 
@@ -95,7 +97,7 @@ void postJournalLines(Session& s, PostingBatch& books, const SqlParams& p) {
     s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET VOUNO = " + p["number"] +
                     ", RELDATE = LOCALTIMESTAMP(0) WHERE VOUTYPE = 'JV' AND VOUDATE = " + p["date"] +
                     " AND EXCHANGE = " + p["exchange"] + " AND CONTROLNO = " + p["controlNo"] + " AND " + p["type"] +
-                    " = 'JV'",
+                    " = 'JV'" + kNotCancelled,
                 p.values());
 }
 

@@ -119,6 +119,25 @@ TEST_F(VoucherRelease, ABankPaymentIsReleasedWholeWithItsNumberLedgerRowsAndLog)
     EXPECT_EQ(c.db().scalarText("SELECT LASTNO FROM " + c.table("BILLNOFILE") + " WHERE BILLTYPE = 'BPV'"), "1");
 }
 
+// A cancelled line shares its voucher's control number with lines added after the cancel; only the live ones post.
+TEST_F(VoucherRelease, ACancelledLineUnderTheControlNumberIsNotPosted) {
+    const long long bank = addVoucher("BPV", "01-05-2024", {{"C001", "Cheque Paid", "5000", "", "101"},
+                                                            {"C002", "Advance paid", "1250.50", "", "102"}});
+    const long long journal = addVoucher("JV", "01-05-2024", {{"E001", "Rent", "900", "0"}, {"C001", "Rent", "0", "900"},
+                                                              {"E001", "Fee", "40", "0"}, {"C002", "Fee", "0", "40"}});
+    exec("UPDATE " + c.table("VOUFILE") + " SET STATUS = 'Cancel' WHERE CLIENTCODE = 'C002' OR NARR = 'Fee'");
+    for (const long long controlNo : {bank, journal}) {
+        const long long live = c.db().scalar("SELECT min(ROW_ID) FROM " + c.table("VOUFILE") +
+                                             " WHERE CONTROLNO = $1::numeric AND STATUS IS NULL", {controlNo}).toLongLong();
+        ASSERT_EQ(ReleaseVoucher(s(), *SelectVoucherLine(s(), live), false).outcome, ReleaseResult::Released);
+    }
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, DEBIT, CREDIT, BILLNO) FROM " + c.table("PARTYTRN") +
+                     " ORDER BY ROW_ID"),
+              "C001|5000.00|0.00|BPV1-0105\nBANK01|0.00|5000.00|BPV1-0105\n"
+              "E001|900.00|0.00|JV1-0105\nC001|0.00|900.00|JV1-0105");
+    EXPECT_EQ(count("VOUFILE", "STATUS = 'Cancel' AND VOUNO = 'UnPosted'"), 3) << "cancelled lines take no number";
+}
+
 TEST_F(VoucherRelease, AFailureInsidePostingLeavesNothing) {
     const long long controlNo = addVoucher("BPV", "01-05-2024", {{"C001", "Cheque Paid", "5000", ""},
                                                                  {"C002", "Advance paid", "100", ""}});
