@@ -153,6 +153,7 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
 
     const QString table = s.table("COCONTRACTS");
     Transaction tx(s.con3);
+    HoldContractNames(s, exchange);
     // The row a name already has: the first stored, as every single-row look-up takes it.
     QHash<QString, long long> stored;
     for (const Row& r : s.con3.rows("SELECT DISTINCT ON (CONTNAME) CONTNAME, ROW_ID FROM " + table +

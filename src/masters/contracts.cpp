@@ -113,23 +113,40 @@ std::optional<QString> CheckContract(Session& s, const ContractForm& f) {
     return std::nullopt;
 }
 
+void HoldContractNames(Session& s, const QString& exchange) {
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext('COCONTRACTS:' || $1::text))", {exchange});
+}
+
 SaveContractResult SaveContract(Session& s, const ContractForm& f) {
-    if (const std::optional<QString> refusal = CheckContract(s, f)) {
+    if (const std::optional<QString> refusal = CheckContractForm(f)) {
         s.ui().message(*refusal, "Validate", MsgIcon::Exclamation);
         return SaveContractResult::Refused;
     }
-    const QVariantList values = ContractValues(f);
-    const QString table = s.table("COCONTRACTS");
-    const QString types =
-        "$1::text, $2::text, $3::text, $4::text, $5::date, $6::numeric, $7::text, $8::numeric, $9::numeric,"
-        " $10::numeric, $11::numeric, $12::numeric, $13::text, $14::numeric, $15::numeric";
-    const QString columns = ContractColumns().join(", ");
-    if (f.rowId &&
-        s.con3.execAffected("UPDATE " + table + " SET (" + columns + ") = ROW(" + types + ") WHERE ROW_ID = $16::bigint",
-                            QVariantList(values) << *f.rowId) > 0)
-        return SaveContractResult::Updated;
-    s.con3.exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + types + ")", values);
-    return SaveContractResult::Inserted;
+    std::optional<QString> refusal;
+    const SaveContractResult result = [&] {
+        Transaction tx(s.con3);
+        // Another workstation saving the same name waits here and then finds this one's row.
+        HoldContractNames(s, f.exchange);
+        refusal = CheckContract(s, f);
+        if (refusal) return SaveContractResult::Refused;
+        const QVariantList values = ContractValues(f);
+        const QString table = s.table("COCONTRACTS");
+        const QString types =
+            "$1::text, $2::text, $3::text, $4::text, $5::date, $6::numeric, $7::text, $8::numeric, $9::numeric,"
+            " $10::numeric, $11::numeric, $12::numeric, $13::text, $14::numeric, $15::numeric";
+        const QString columns = ContractColumns().join(", ");
+        SaveContractResult saved = SaveContractResult::Inserted;
+        if (f.rowId && s.con3.execAffected("UPDATE " + table + " SET (" + columns + ") = ROW(" + types +
+                                               ") WHERE ROW_ID = $16::bigint",
+                                           QVariantList(values) << *f.rowId) > 0)
+            saved = SaveContractResult::Updated;
+        else
+            s.con3.exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + types + ")", values);
+        tx.commit();
+        return saved;
+    }();
+    if (refusal) s.ui().message(*refusal, "Validate", MsgIcon::Exclamation);
+    return result;
 }
 
 const QStringList& ContractColumns() {

@@ -49,6 +49,10 @@ enum class SaveContractResult { Refused, Inserted, Updated };
 // is shown as a "Validate" box and writes nothing.
 SaveContractResult SaveContract(Session& s, const ContractForm& form);
 
+// Within a transaction: holds the exchange's contract names until it ends, so that two workstations adding the
+// same contract (a save or an import) store it once.
+void HoldContractNames(Session& s, const QString& exchange);
+
 enum class DeleteContractResult { Refused, Cancelled, Deleted };
 // Asks "Confirm", then removes the row; refused while the trade book holds trades of the contract.
 DeleteContractResult DeleteContract(Session& s, long long rowId);

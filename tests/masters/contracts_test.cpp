@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 namespace tarvex {
 namespace {
 
@@ -117,6 +120,40 @@ TEST_F(Contracts, SaveFormsTheNameAndAnEditRenamesTheRowShown) {
     EXPECT_EQ(edited.decimal("MKTLOT"), Decimal::fromInteger(1000));
     EXPECT_EQ(contracts(), 1);
     EXPECT_TRUE(ui().messages.empty());
+}
+
+// Workstations saving the same new contracts at once, each on its own connection: every contract is stored once,
+// as a doubled name would leave the trade import two multipliers to choose from.
+TEST_F(Contracts, WorkstationsSavingOneNewContractAtOnceStoreItOnce) {
+    constexpr int kWorkstations = 4;
+    constexpr int kContracts = 12;
+    std::mutex lock;
+    std::vector<std::string> failures;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWorkstations; ++w) {
+        threads.emplace_back([&] {
+            test::ScriptedUi ui;
+            Session ws(ui, s().settings());
+            ws.USER = company.owner();
+            try {
+                ws.con3 = company.openSecondConnection(test::uniqueName("contracts"));
+                for (int i = 0; i < kContracts; ++i) {
+                    ContractForm f = gold();
+                    f.expiry = f.expiry.addDays(i);
+                    SaveContract(ws, f);
+                }
+            } catch (const DbError& e) {
+                std::lock_guard<std::mutex> g(lock);
+                failures.push_back(e.text().toStdString());
+            }
+            ws.con3.close();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(contracts(), kContracts);
+    EXPECT_EQ(company.db().scalar("SELECT count(DISTINCT CONTNAME) FROM " + company.table("COCONTRACTS")).toInt(),
+              kContracts);
 }
 
 TEST_F(Contracts, RefusalsNameTheFaultAndWriteNothing) {
