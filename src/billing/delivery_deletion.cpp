@@ -78,7 +78,7 @@ Outcome<UtilityDone> DeleteDeliveries(Session& s, const DeliveryDeletion& r, con
 
     // Alone on the days, as bill posting: the ledger and the trade book lose rows.
     const DayLock dayLock(s, DayUse::Posting, days, "Delivery Delete");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     PostingBatch books(s);
     QStringList deleted;  // control numbers: a second row of one delivery went with the first

@@ -30,11 +30,6 @@ std::optional<Refusal> readDate(const QString& text, const QString& field, const
     return std::nullopt;
 }
 
-std::optional<Refusal> lockRefusal(const DayLock& day) {
-    if (day.held()) return std::nullopt;
-    return Refusal{day.refusal(), "Message", MsgIcon::Information, {}};
-}
-
 std::optional<Refusal> dataLocked(Session& s, const QDate& day, const QString& exchange) {
     if (!DataLocked(s, day, s.LoginUserId, exchange)) return std::nullopt;
     return validate(kDataLockedMessage, "Text4", MsgIcon::Critical);
@@ -105,7 +100,7 @@ SttEnd CalculateStt(Session& s, const SttCalculationRequest& r) {
     const std::optional<Decimal> rate = readRate(r.rate);
     if (!rate) return {validate("Invalid STT Rate: " + r.rate.trimmed(), "Text3")};
     const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "STT Calculation");
-    if (auto refused = lockRefusal(day)) return {*refused};
+    if (auto refused = DayInUse(day)) return {*refused};
     Transaction tx(s.con3);
     if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
     if (sttPosted(s, trade, r.exchange)) return {validate("STT Posted for this Date!,Changes Not Allowed")};
@@ -121,7 +116,7 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
         if (auto refused = readDate(r.postingDate, "Text5", "Posting Date is Missing!", posting)) return {*refused};
     }
     const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "CTT Posting");
-    if (auto refused = lockRefusal(day)) return {*refused};
+    if (auto refused = DayInUse(day)) return {*refused};
     if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
     PostingBatch books(s);
     const QVariantList dayParams{trade, r.exchange};

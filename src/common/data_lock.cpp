@@ -1,6 +1,7 @@
 #include "common/data_lock.h"
 
 #include "common/date_format.h"
+#include "common/refusal.h"
 #include "platform/session.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -162,6 +163,11 @@ DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, c
     refusal_ = holders.isEmpty() ? QString("Another run held this day a moment ago. Try again.")
                                  : "Another run is using this day: " + holders.join("; ") +
                                        ". Try again when it has ended.";
+}
+
+std::optional<Refusal> DayInUse(const DayLock& lock) {
+    if (lock.held()) return std::nullopt;
+    return Refusal{.text = lock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
 }
 
 void DayLock::requireHeld() const {

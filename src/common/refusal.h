@@ -23,6 +23,10 @@ struct Refusal {
 
 void ShowRefusal(UiPort& ui, const Refusal& refusal);
 
+class DayLock;
+// The message box a window shows while another run holds the day the lock asked for; nothing when it is held.
+std::optional<Refusal> DayInUse(const DayLock& lock);
+
 // What a work function returns: its result, or the refusal that stopped it.
 template <class T>
 class Outcome {

@@ -231,7 +231,7 @@ Outcome<AddMarginDone> ReadAdditionalMargin(Session& s, AddMarginReader reader, 
 
     // The additional margin posting of the day reads the set: never replaced while it runs.
     const DayLock dayLock(s, DayUse::Trades, rules.exchange, day, day, "Additional Margin Import");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     // One import of a company's exchange and date at a time; the second user is told, not kept waiting.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {lockKey(s, rules.exchange, day)})
@@ -317,7 +317,7 @@ Outcome<QString> UpdateAdditionalMargin(Session& s, const AddMarginKey& shown, c
                            .row = row.gridRow};
 
     const DayLock dayLock(s, DayUse::Trades, exchange, shown.day, shown.day, "Additional Margin");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     for (const AddMarginClient& row : rows) {
         const int changed = s.con3.execAffected("UPDATE " + s.table("ADDMARGIN") + " SET CLIENTCD = $1::text WHERE"

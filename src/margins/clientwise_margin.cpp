@@ -65,7 +65,7 @@ Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& 
     std::optional<DayLock> dayLock;
     if (request.forPosting) {
         dayLock.emplace(s, DayUse::Trades, request.exchange, day, day, "Clientwise Margin");
-        if (!dayLock->held()) return Refusal{.text = dayLock->refusal(), .caption = "Message", .icon = MsgIcon::Information};
+        if (auto busy = DayInUse(*dayLock)) return *busy;
     }
     Transaction tx(s.con3);
     if (auto refused = OpenMarginRun(s, day, request.exchange, request.client, request.forPosting, ask)) return *refused;

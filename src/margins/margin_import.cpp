@@ -260,7 +260,7 @@ Outcome<MarginImportDone> ImportMarginFile(Session& s, const MarginImportRequest
 
     // The day's margin is read by the postings of the day: never rewritten while one of them runs.
     const DayLock dayLock(s, DayUse::Trades, request.exchange, day, day, "Margin File Import");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     // One import of a company's exchange and day at a time; the second user is told, not kept waiting.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))",

@@ -23,9 +23,6 @@ Refusal validate(const QString& text, const QString& field = {}, int row = 0) {
 
 const QString kPosted = QStringLiteral("Margin Posted for this Date! Can't Delete Now!");
 
-// The day's margin is read by the postings of the day: never rewritten while one of them runs.
-Refusal busy(const DayLock& lock) { return {.text = lock.refusal(), .caption = "Message", .icon = MsgIcon::Information}; }
-
 // A write uses the exchange and date of the Show that filled the grid; boxes changed since would write the grid's
 // rows under another day.
 std::optional<Refusal> refuseChangedBoxes(const RegisterKey& shown, const RegisterKey& boxes) {
@@ -110,8 +107,9 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
     const QVariant day = save.shown.day;
     const QString& exchange = save.shown.exchange;
 
+    // The day's margin is read by the postings of the day: never rewritten while one of them runs.
     const DayLock dayLock(s, DayUse::Trades, exchange, save.shown.day, save.shown.day, "Margin Register");
-    if (!dayLock.held()) return busy(dayLock);
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     if (!MarginNotPosted(s, dateText(save.shown.day), exchange)) return validate(kPosted);
     if (save.allDeposit) {
@@ -165,7 +163,7 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
     const QString& exchange = update.shown.exchange;
 
     const DayLock dayLock(s, DayUse::Trades, exchange, update.shown.day, update.shown.day, "Margin Register");
-    if (!dayLock.held()) return busy(dayLock);
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     if (!MarginNotPosted(s, dateText(update.shown.day), exchange)) return validate(kPosted);
     // D: the last margin bill on or before the trade date, else the trade date. The client's ledger balance up

@@ -625,7 +625,7 @@ Outcome<QString> CalculateMcxSpan(Session& s, const McxSpanRequest& request, con
     std::optional<DayLock> dayLock;
     if (request.forPosting) {
         dayLock.emplace(s, DayUse::Trades, "MCX", *day, *day, "MCX Span Margin");
-        if (!dayLock->held()) return Refusal{.text = dayLock->refusal(), .caption = "Message", .icon = MsgIcon::Information};
+        if (auto busy = DayInUse(*dayLock)) return *busy;
     }
     Transaction tx(s.con3);
     if (auto refused = OpenMarginRun(s, *day, "MCX", client, request.forPosting, ask)) return *refused;

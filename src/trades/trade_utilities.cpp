@@ -71,7 +71,7 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
 
     // Held alone, as bill posting holds a day: nobody posts or writes the day between the posted test and the delete.
     const DayLock dayLock(s, DayUse::Posting, r.exchange, *day, *day, "Transaction Deletion");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     // The import of another day reads and writes the staging tables too; it holds this lock while it runs.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
@@ -135,7 +135,7 @@ Outcome<UtilityDone> GenerateReverseSauda(Session& s, const QString& exchange, c
 
     // Alone on the day: two runs at once would each mirror the same trades.
     const DayLock dayLock(s, DayUse::Posting, exchange, *day, *day, "Reverse Sauda Generate");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     const QString book = s.table("COTRNMAST");
     const QString ofTheDay = " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND " + kUntransferred;
@@ -207,7 +207,7 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
         days.push_back({e.exchange, r.tradeDate});
     }
     const DayLock dayLock(s, DayUse::Trades, days, "Rectifing Details");
-    if (!dayLock.held()) return Refusal{.text = dayLock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+    if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     // A day of an exchange not held above could be posted while it is rewritten.
     const std::vector<ExchangeRows> held = exchangesChanged();
