@@ -13,13 +13,6 @@ Refusal validate(const QString& text, int gridRow) {
     return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = "Grid1", .row = gridRow};
 }
 
-// An empty cell is 0; anything else must be a number, so that a slip of the keyboard never becomes another
-// lot size or percentage.
-std::optional<Decimal> cellNumber(const QString& typed) {
-    if (typed.trimmed().isEmpty()) return Decimal();
-    return ReadStrictNumber(typed, SignRule::Allowed);
-}
-
 }  // namespace
 
 std::vector<ExposurePercent> ExposurePercentList(Session& s, const QString& symbolPrefix) {
@@ -42,7 +35,9 @@ Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePerc
         if (rows[i].instrument.isEmpty()) continue;
         const int gridRow = static_cast<int>(i) + 1;
         for (const auto& [heading, typed] : {std::pair{"Lotsize", &rows[i].lotSize}, std::pair{"MTM(%)", &rows[i].percent}}) {
-            const auto value = cellNumber(*typed);
+            // An empty cell is 0; anything else must be a number, so that a slip of the keyboard never becomes
+            // another lot size or percentage.
+            const auto value = ReadStrictNumberOrZero(*typed, SignRule::Allowed);
             if (!value)
                 return validate(QStringLiteral("Row %1: %2 is no number! Nothing saved.").arg(gridRow).arg(QLatin1String(heading)),
                                 gridRow);

@@ -38,10 +38,6 @@ namespace {
 // numeric(10,2): eight digits before the point, after the cut to two places. An empty cell is 0; anything
 // else must be a number, so that a slip of the keyboard never becomes another percentage.
 const Decimal kPercentBound = Decimal::fromText("100000000");
-std::optional<Decimal> percentOf(const QString& typed) {
-    if (typed.trimmed().isEmpty()) return Decimal();
-    return ReadStrictNumber(typed, SignRule::Allowed);
-}
 
 }  // namespace
 
@@ -61,7 +57,7 @@ Outcome<QString> UpdateMarginPercents(Session& s, const std::vector<MarginPercen
         const std::pair<const char*, const QString*> cells[] = {
             {"Expo Mgn", &row.expMargin}, {"Long Mgn", &row.addMargL}, {"Short Mgn", &row.addMargS}};
         for (const auto& [heading, typed] : cells) {
-            const auto value = percentOf(*typed);
+            const auto value = ReadStrictNumberOrZero(*typed, SignRule::Allowed);
             if (!value) return refuse(QStringLiteral("%1 is no number").arg(QLatin1String(heading)));
             const Decimal cut = value->rounded(2, RoundingMode::HalfAwayFromZero);
             if (cut.abs() >= kPercentBound)

@@ -18,4 +18,9 @@ std::optional<Decimal> ReadStrictNumber(QStringView text, SignRule sign) {
     return Decimal::parse(t.toString());
 }
 
+std::optional<Decimal> ReadStrictNumberOrZero(QStringView text, SignRule sign) {
+    if (text.trimmed().isEmpty()) return Decimal();
+    return ReadStrictNumber(text, sign);
+}
+
 }  // namespace tarvex

@@ -22,10 +22,7 @@ std::optional<Decimal> factorRate(const QString& text) {
 }
 
 // A rate stored and shown only: a plain number, 0 when the box is empty, or nothing.
-std::optional<Decimal> storedRate(const QString& text) {
-    if (text.trimmed().isEmpty()) return Decimal();
-    return ReadStrictNumber(text, SignRule::None);
-}
+std::optional<Decimal> storedRate(const QString& text) { return ReadStrictNumberOrZero(text, SignRule::None); }
 
 const QString kUnbilledCurrencyTrades =
     " WHERE TRADE_DATE = $1::date AND SYMBOL IN ('DINREUR', 'DINRGBP') AND COALESCE(POSTINGFLAG, '') <> 'Y'";

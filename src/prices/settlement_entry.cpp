@@ -56,7 +56,7 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
         if (seen.contains(symbol)) return "Symbol " + symbol + " is listed twice. Nothing was saved.";
         seen.insert(symbol);
         // A price is read whole or refused: "1,250.50" read by its leading number would settle the expiry at 1.
-        std::optional<Decimal> rate = r.rate.trimmed().isEmpty() ? Decimal() : ReadStrictNumber(r.rate, SignRule::None);
+        std::optional<Decimal> rate = ReadStrictNumberOrZero(r.rate, SignRule::None);
         if (rate && wholeDigits >= 0 && wholeDigits < Decimal::kIntegerDigits &&
             *rate >= *Decimal::parse("1" + QString(wholeDigits, '0')))
             rate.reset();
