@@ -2,6 +2,7 @@
 #include "platform/db.h"
 #include "support/scripted_ui.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarvex {
@@ -94,35 +94,21 @@ TEST(NextBillNo, WorkstationsDrawingAtOnceGetDistinctNumbers) {
     constexpr int kDraws = 25;
     std::mutex lock;
     std::vector<int> drawn;
-    std::vector<std::string> failures;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < kWorkstations; ++w) {
-        threads.emplace_back([&, w] {
-            test::ScriptedUi ui;
-            Session s(ui, c.session().settings());
-            s.USER = c.owner();
-            try {
-                s.con3 = c.openSecondConnection(test::uniqueName("billno"));
-                for (int i = 0; i < kDraws; ++i) {
-                    int n = 0;
-                    if (w % 2 == 0) {
-                        Transaction tx(s.con3);
-                        n = NextBillNo(s, "BPV", "05-04-2024");
-                        tx.commit();
-                    } else {
-                        n = NextBillNo(s, "BPV", "05-04-2024");
-                    }
-                    std::lock_guard<std::mutex> g(lock);
-                    drawn.push_back(n);
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(c, kWorkstations, "billno", [&](Session& s, int w) {
+            for (int i = 0; i < kDraws; ++i) {
+                int n = 0;
+                if (w % 2 == 0) {
+                    Transaction tx(s.con3);
+                    n = NextBillNo(s, "BPV", "05-04-2024");
+                    tx.commit();
+                } else {
+                    n = NextBillNo(s, "BPV", "05-04-2024");
                 }
-            } catch (const DbError& e) {
-                std::lock_guard<std::mutex> g(lock);
-                failures.push_back(e.text().toStdString());
+                const std::lock_guard<std::mutex> g(lock);
+                drawn.push_back(n);
             }
-            s.con3.close();
         });
-    }
-    for (std::thread& t : threads) t.join();
     ASSERT_TRUE(failures.empty()) << failures.front();
     std::sort(drawn.begin(), drawn.end());
     std::vector<int> expected(kWorkstations * kDraws);

@@ -3,6 +3,7 @@
 #include "masters/register.h"
 #include "platform/window_registry.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace tarvex {
 namespace {
@@ -158,27 +157,12 @@ TEST_F(AccountGroups, DeleteRefusesMainGroupsAndSubGroupsInUse) {
 TEST_F(AccountGroups, WorkstationsAddingAtOnceGetDistinctNumbers) {
     constexpr int kWorkstations = 3;
     constexpr int kAdds = 8;
-    std::mutex lock;
-    std::vector<std::string> failures;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < kWorkstations; ++w) {
-        threads.emplace_back([&, w] {
-            test::ScriptedUi ui;
-            Session ws(ui, s().settings());
-            ws.USER = company.owner();
-            try {
-                ws.con3 = company.openSecondConnection(test::uniqueName("groups"));
-                for (int i = 0; i < kAdds; ++i)
-                    if (AddSubGroup(ws, "Investments", QString("Fund %1 %2").arg(w).arg(i)) != AddSubGroupResult::Added)
-                        throw DbError("", "refused");
-            } catch (const DbError& e) {
-                std::lock_guard<std::mutex> g(lock);
-                failures.push_back(e.text().toStdString());
-            }
-            ws.con3.close();
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, kWorkstations, "groups", [](Session& ws, int w) {
+            for (int i = 0; i < kAdds; ++i)
+                if (AddSubGroup(ws, "Investments", QString("Fund %1 %2").arg(w).arg(i)) != AddSubGroupResult::Added)
+                    throw DbError("", "refused");
         });
-    }
-    for (std::thread& t : threads) t.join();
     ASSERT_TRUE(failures.empty()) << failures.front();
     const Numbered subs = subGroupsOf(company, "Investments");
     ASSERT_EQ(subs.size(), size_t(kWorkstations * kAdds));

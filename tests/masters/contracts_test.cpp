@@ -1,11 +1,10 @@
 #include "masters/contract_rules.h"
 #include "masters/contracts.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
 
 namespace tarvex {
 namespace {
@@ -127,29 +126,14 @@ TEST_F(Contracts, SaveFormsTheNameAndAnEditRenamesTheRowShown) {
 TEST_F(Contracts, WorkstationsSavingOneNewContractAtOnceStoreItOnce) {
     constexpr int kWorkstations = 4;
     constexpr int kContracts = 12;
-    std::mutex lock;
-    std::vector<std::string> failures;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < kWorkstations; ++w) {
-        threads.emplace_back([&] {
-            test::ScriptedUi ui;
-            Session ws(ui, s().settings());
-            ws.USER = company.owner();
-            try {
-                ws.con3 = company.openSecondConnection(test::uniqueName("contracts"));
-                for (int i = 0; i < kContracts; ++i) {
-                    ContractForm f = gold();
-                    f.expiry = f.expiry.addDays(i);
-                    SaveContract(ws, f);
-                }
-            } catch (const DbError& e) {
-                std::lock_guard<std::mutex> g(lock);
-                failures.push_back(e.text().toStdString());
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, kWorkstations, "contracts", [&](Session& ws, int) {
+            for (int i = 0; i < kContracts; ++i) {
+                ContractForm f = gold();
+                f.expiry = f.expiry.addDays(i);
+                SaveContract(ws, f);
             }
-            ws.con3.close();
         });
-    }
-    for (std::thread& t : threads) t.join();
     ASSERT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ(contracts(), kContracts);
     EXPECT_EQ(company.db().scalar("SELECT count(DISTINCT CONTNAME) FROM " + company.table("COCONTRACTS")).toInt(),
