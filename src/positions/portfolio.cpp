@@ -69,7 +69,8 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
            " LEFT JOIN LATERAL (SELECT x.NAME FROM " + s.table("BRANCHMST") + " x WHERE x.CODE = " + kBranch +
            " ORDER BY x.NAME LIMIT 1) b ON true" + tradeConditions(p, o, clearing) +
            " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, pr.CLOSPRICE, cc.MKTLOT HAVING sum(t.TRN_QTY) <> 0"
-           " ORDER BY \"CODE\", \"NAME\", symbol, expirydate";
+           // The branch and group totals need each branch's and group's clients together.
+           " ORDER BY " + QString(o.summary ? "branch, groupclient, " : "") + "\"CODE\", \"NAME\", symbol, expirydate";
 }
 
 }  // namespace

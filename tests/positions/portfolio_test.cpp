@@ -4,6 +4,8 @@
 #include "platform/db.h"
 #include "platform/mail_port.h"
 #include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "support/test_company.h"
 
 #include <QDir>
@@ -146,6 +148,29 @@ TEST(PortfolioReport, ListsTheOpenPositionsAsTheBoxesChoose) {
     std::vector<QStringList> mailed;
     for (const auto& k : positions::PortfolioMailClients(c.session(), o)) mailed.push_back({k.code, k.email});
     EXPECT_EQ(mailed, (std::vector<QStringList>{{"A001", "a@x.in"}, {"B001", "b@x.in"}}));
+}
+
+// "Branch/Group/Client": each branch and group is one block whose total is the sum of its clients' exposure,
+// though the client codes interleave the branches.
+TEST(PortfolioReport, TheBranchAndGroupTotalsHoldEachBranchOnce) {
+    TestCompany c;
+    makeBook(c);
+    insert(c, "PARTYMST", {{"PAR_CODE", "C001"}, {"PAR_NAME", "Gamma"}, {"GROUPCLIENT", "G1"}});
+    trade(c, "C001", "GOLD", "10");
+    positions::PortfolioOptions o = optionsOf();
+    o.summary = true;
+    const QString text = QString::fromUtf8(
+        report::renderText(report::paginate(positions::PortfolioReport(c.session(), o))));
+    const auto totals = [&](const QString& caption) {
+        QStringList found;
+        for (const QString& line : text.split('\n'))
+            if (line.contains(caption)) found << line.simplified();
+        return found;
+    };
+    // HO: A001 100000 and C001 50000; BR1: B001 100000 and COPPER unpriced.
+    EXPECT_EQ(totals("Branch Total"), QStringList({"Branch Total 100000.00", "Branch Total 150000.00"}));
+    EXPECT_EQ(totals("Group Total").size(), 2);
+    EXPECT_EQ(totals("Grand Total"), QStringList{"Grand Total 250000.00"});
 }
 
 QStringList marginRows(TestCompany& c) {
