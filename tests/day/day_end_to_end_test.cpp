@@ -1,0 +1,370 @@
+// One small MCX day taken the way a firm takes it: the trade file, the closing prices, brokerage, the day's
+// bills, their postings, the books. Every figure below is worked out by hand from the trades in the comments
+// beside it, never read back from the program first.
+
+#include "accounts/trial_balance.h"
+#include "app/trade_brokerage.h"
+#include "billing/bill_posting.h"
+#include "brokerage/brokerage_check.h"
+#include "brokerage/recalculation.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "prices/price_import.h"
+#include "support/test_company.h"
+#include "trades/import_run.h"
+#include "trades/reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tarvex::test {
+namespace {
+
+const QDate kDay{2024, 6, 27};       // a Thursday; no contract expires on it
+const QDate kPostDay{2024, 6, 28};
+constexpr const char* kClearing = "MCXCM";
+
+// The day's trade file in the exchange's "Csv File" layout: trade number, instrument, symbol, expiry, member,
+// terminal, side (1 buy), quantity, price, client, date and time, order number, CTCL id.
+//   A001 buys 3 GOLD and sells them again: closed out by the end of the day.
+//   A002 buys 60 SILVER, sells 30, buys 1 GOLD: carries +30 SILVER and +1 GOLD forward.
+//   A003 sells 30 SILVER: carries -30 forward.
+QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+                  const QString& price, const QString& client, const QString& time) {
+    const QString expiry = symbol == "GOLD" ? "05AUG2024" : "05SEP2024";
+    return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
+           client + ",,,,,27 JUN 2024 " + time + ",9" + no + ",0";
+}
+const QStringList kTradeFile = {
+    tradeLine("5001", "GOLD", "1", "3", "71200.00", "A001", "10:01:00"),
+    tradeLine("5002", "GOLD", "2", "3", "71385.50", "A001", "10:05:00"),
+    tradeLine("5003", "SILVER", "1", "60", "88450.00", "A002", "10:10:00"),
+    tradeLine("5004", "SILVER", "2", "30", "88612.00", "A002", "10:20:00"),
+    tradeLine("5005", "GOLD", "1", "1", "71310.25", "A002", "10:30:00"),
+    tradeLine("5006", "SILVER", "2", "30", "88500.00", "A003", "10:40:00"),
+};
+
+// The exchange's closing-price file of the day: GOLD 71405, SILVER 88555.
+const QStringList kPriceFile = {
+    "27JUN2024,MCX BHAVCOPY",
+    "27JUN2024,0,MCX,F,FUTCOM,GOLD,05AUG2024,0,0,0,0,0,0,71405,END",
+    "27JUN2024,0,MCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88555,END",
+};
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+class DayEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Session& s = c.session();
+        s.exchange = "MCX";
+        s.LoginUserId = "ADMIN";
+        s.MachineIp = "10.0.0.9";
+        s.ProgramVersion = "1.0.0";
+        // Service tax 12.36 % from 01-04-2024 (10.30 before), stamp duty 0.002 % of the value (the earlier
+        // pattern), no service tax on transaction fees, one day to the posting date.
+        exec("UPDATE " + T("PARA") +
+             " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+             " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
+             " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+             " STAMPDUTYPER = 0.002, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+             " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+        exec("DELETE FROM " + T("PARAMETERS"));
+        insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
+        if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'"))
+            insert("BRANCHMST", {{"CODE", "HO"}});
+
+        // Clients, each with its own settings on MCX:
+        //   A001 pays brokerage, service tax, transaction fees and stamp duty;
+        //   A002 pays brokerage per lot to 4 decimals and a minimum total brokerage of 500, no fees or stamp;
+        //   A003 is paid brokerage and service tax, and is paid back its transaction fee and stamp duty.
+        struct Client {
+            const char* code;
+            const char* brokerage;
+            const char* decimals;
+            const char* staxMethod;
+            const char* stamp;
+            const char* fee;
+            const char* minBrok;
+        } clients[] = {
+            {"A001", "Charge", "2", "Charge", "C", "C", "N"},
+            {"A002", "Charge", "4", "Charge", "N", "N", "Y"},
+            {"A003", "Pay", "2", "Pay", "P", "P", "N"},
+            {kClearing, "Ignore", "2", "Charge", "N", "N", "N"},
+        };
+        for (const Client& k : clients) {
+            insert("PARTYMST", {{"PAR_CODE", k.code}, {"PAR_NAME", QString("Client ") + k.code},
+                                {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", k.minBrok}});
+            insert("PARTYMST_FIXES", {{"PARTY_CD", k.code}, {"EXCHANGE", "MCX"}, {"BROKERAGEMETHOD", k.brokerage},
+                                      {"BROKUPTODECIMAL", k.decimals}, {"STAXMETHOD", k.staxMethod},
+                                      {"STAMPDUTYAPPLIED", k.stamp}, {"TRANSACTIONFEEAPPLIED", k.fee},
+                                      {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"}, {"CL_ENABLED", "Y"}});
+        }
+        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF",
+                                 "MINBROKAC", "MINBRKSTAX"})
+            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
+
+        // Slabs: A001 0.02 % of the price; A002 50 a lot; A003 is paid 0.01 % of the price.
+        slab("A001", "Value", "0.02", {});
+        slab("A002", "Unit", {}, "50");
+        slab("A003", "Value", "0.01", {});
+        // GOLD: 10 to the price unit, one unit a lot; SILVER: 1, 30 units a lot.
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMGOLD05AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 5)}, {"MKTLOT", "1"},
+                               {"COMULTIPLIER", "10"}});
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMSILVER05SEP2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "SILVER"}, {"EXPIRYDATE", QDate(2024, 9, 5)}, {"MKTLOT", "30"},
+                               {"COMULTIPLIER", "1"}});
+        // Transaction fee per unit: GOLD 1.75, SILVER 0.0125.
+        for (const auto& [symbol, fee] : {std::pair{"GOLD", "1.75"}, std::pair{"SILVER", "0.0125"}})
+            insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", symbol}, {"DATEFROM", QDate(2024, 4, 1)},
+                                   {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"},
+                                   {"TRANSACTION_FEE_PERUNIT", fee}});
+        // Service tax on stamp duty 10 %; a minimum total brokerage of 500 a bill.
+        insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                           {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "10"}});
+        insert("TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", "ZZZZZZ"},
+                             {"DATEFROM", QDate(2024, 4, 1)}, {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "500"}});
+        insert("TAX_DETAIL", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
+                              {"STAX_CONTROLAC", "MINBRKSTAX"}});
+        // The firm keeps the day's currency rates (the brought-forward step reads them).
+        insert("CONVPRICE", {{"TRDATE", kDay}, {"EURO", "91"}, {"GBP", "105"}});
+    }
+
+    // -- the operations the windows call --
+
+    QString writeFile(const QString& name, const QStringList& lines) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join("\r\n") + "\r\n").toLatin1());
+        return path;
+    }
+
+    trades::ImportResult importTrades(const QStringList& lines, const QString& name = "mcx_27062024.csv") {
+        trades::ImportRequest r;
+        r.exchange = "MCX";
+        r.tradeDate = "27-06-2024";
+        r.file = writeFile(name, lines);
+        r.fileType = "Csv File";
+        r.proCode = "PRO";
+        r.exchangeCode = kClearing;
+        r.userId = "ADMIN";
+        trades::ImportProgress quiet;
+        // The exchange's own "Csv File" reader, named: the window's dispatch serves it to the other exchanges only.
+        return trades::RunTradeImport(c.session(), *trades::FindReader("mcximportCSV"), r, quiet,
+                                      {[this] { return c.openSecondConnection(uniqueName("staging")); },
+                                       TradeBrokeragePricer()});
+    }
+
+    ImportOutcome importPrices() {
+        PriceImportRequest r;
+        r.reader = ChooseReader("MCX", false, false);
+        r.exchange = "MCX";
+        r.day = kDay;
+        r.path = writeFile("mcx_prices_27062024.csv", kPriceFile);
+        return ImportClosingPrices(c.session(), r);
+    }
+
+    RecalculationResult priceBrokerage() {
+        RecalculationRequest r;
+        r.exchange = "MCX";
+        r.from = r.to = kDay;
+        return RecalculateBrokerage(c.session(), r);
+    }
+
+    billing::RunOutcome postBills() {
+        billing::RunDialogs d;
+        d.repost = [this](const QString& q) { return shown << q, true; };
+        d.proceedWithoutBf = [this](const QString& q) { return shown << q, true; };
+        d.brokerageCheck = [this](const CheckQuery&) { return shown << "brokerage check", true; };
+        d.expiryReminder = [this] { shown << "expiry reminder"; };
+        d.confirm = [this](const QString&, const QString&, const QString&, const QString& trial) {
+            return shown << "confirm " + trial, true;
+        };
+        billing::BillPostingRun run(c.session(), d);
+        billing::BillPostingRequest r;
+        r.exchange = "MCX";
+        r.tradeDate = r.dateTo = kDay;
+        r.postingDate = kPostDay;
+        r.billType = "DLYMTM";
+        return run.run(r);
+    }
+
+    void throughBrokerage() {
+        ASSERT_TRUE(importTrades(kTradeFile).completed);
+        ASSERT_EQ(importPrices(), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+        ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);
+    }
+
+    // -- reading back --
+
+    QString T(const QString& name) { return c.table(name); }
+    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
+    void insert(const QString& table, const Columns& columns) {
+        QStringList names, marks;
+        QVariantList values;
+        for (const auto& [name, value] : columns) {
+            names << name;
+            values << value;
+            marks << QString("$%1").arg(values.size());
+        }
+        exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+    }
+    void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least) {
+        insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
+                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least}});
+    }
+    // Each row as "a|b|c", numbers without trailing zeros.
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql, params)) {
+            QStringList cells;
+            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    TestCompany c;
+    QTemporaryDir dir;
+    QStringList shown;
+};
+
+// The file books each trade for its client with the contract's multiplier, and again under the clearing code
+// with the sign turned; the day's book nets to nothing.
+TEST_F(DayEndToEnd, ImportBooksEveryTradeAndItsMirror) {
+    const trades::ImportResult result = importTrades(kTradeFile);
+    ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('|').toStdString();
+    EXPECT_EQ(result.staged, 6);
+    EXPECT_EQ(result.rejected, 0);
+    EXPECT_EQ(result.withoutClient, 0);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, SECURITYNAME, trim_scale(TRN_QTY), trim_scale(TRADEPRICE),"
+                   " trim_scale(MULTIPLIER), TRADE_DATE, TRADESTATUS FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO",
+                   {QString(kClearing)}),
+              QStringList({"A001|5001|FUTCOMGOLD05AUG2024|3|71200|10|2024-06-27|11",
+                           "A001|5002|FUTCOMGOLD05AUG2024|-3|71385.5|10|2024-06-27|11",
+                           "A002|5003|FUTCOMSILVER05SEP2024|60|88450|1|2024-06-27|11",
+                           "A002|5004|FUTCOMSILVER05SEP2024|-30|88612|1|2024-06-27|11",
+                           "A002|5005|FUTCOMGOLD05AUG2024|1|71310.25|10|2024-06-27|11",
+                           "A003|5006|FUTCOMSILVER05SEP2024|-30|88500|1|2024-06-27|11"}));
+    // Mirrors: -3 +3 GOLD, -60 +30 -1 ... and +30 SILVER; each trade number once under the clearing code.
+    EXPECT_EQ(rows("SELECT string_agg(TRADENO || ':' || trim_scale(TRN_QTY), ' ' ORDER BY TRADENO) FROM " +
+                   T("COTRNMAST") + " WHERE CLIENTCODE = $1", {QString(kClearing)}),
+              QStringList({"5001:-3 5002:3 5003:-60 5004:30 5005:-1 5006:30"}));
+    EXPECT_EQ(rows("SELECT trim_scale(sum(TRN_QTY)), count(*) FROM " + T("COTRNMAST")), QStringList({"0|12"}));
+}
+
+
+// Each trade priced from its client's slab.
+//   A001, 0.02 % of the price, 2 decimals, multiplier 10:
+//     buy  71200.00: rate 14.24;            3 x 14.24 x 10 = 427.20; net price 71200.00 + 14.24 = 71214.24
+//     sell 71385.50: rate 14.2771 -> 14.28; 3 x 14.28 x 10 = 428.40; net price 71385.50 - 14.28 = 71371.22
+//   A002, 50 a lot, 4 decimals; a lot rate takes no multiplier and leaves the price as traded:
+//     SILVER 50 / 30 = 1.66666.. -> 1.6667; 60 x 1.6667 = 100.002 -> 100.00; 30 x 1.6667 = 50.001 -> 50.00
+//     GOLD   50 / 1  = 50;                  1 x 50 = 50.00
+//   A003 is paid, 0.01 % of 88500 = 8.85: -(30 x 8.85 x 1) = -265.50; a sale paid for nets 88500 + 8.85 = 88508.85
+//   The clearing code ignores brokerage: its mirror rows keep 0.
+TEST_F(DayEndToEnd, BrokeragePricesEachTradeFromItsClientsSlab) {
+    ASSERT_TRUE(importTrades(kTradeFile).completed);
+    const RecalculationResult run = priceBrokerage();
+    ASSERT_EQ(run.outcome, RunOutcome::Done) << run.message.toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE), trim_scale(BROKROUND),"
+                   " BROKTYPE, BROKRECAL FROM " + T("COTRNMAST") + " WHERE CLIENTCODE <> $1 ORDER BY TRADENO",
+                   {QString(kClearing)}),
+              QStringList({"A001|5001|427.2|71214.24|14.24|V|Y", "A001|5002|428.4|71371.22|14.28|V|Y",
+                           "A002|5003|100|88450|1.6667|U|Y", "A002|5004|50|88612|1.6667|U|Y",
+                           "A002|5005|50|71310.25|50|U|Y", "A003|5006|-265.5|88508.85|8.85|V|Y"}));
+    EXPECT_EQ(rows("SELECT trim_scale(sum(abs(COALESCE(TRN_BROK, 0)))) FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE = $1", {QString(kClearing)}),
+              QStringList({"0"}));
+}
+
+// The day's bills, worked out from the trades, the closing prices (GOLD 71405, SILVER 88555) and the rates.
+//   Gross = -sum(qty x price x multiplier) over the day's rows and the carried-forward rows at the close:
+//     A001: -(3 x 71200 x 10) + 3 x 71385.50 x 10                                    =  5565.00
+//     A002: SILVER -(60 x 88450) + 30 x 88612 + CF 30 x 88555 = 8010; GOLD (71405 - 71310.25) x 10 = 947.50
+//                                                                                   =  8957.50
+//     A003: 30 x 88500 - CF 30 x 88555                                               = -1650.00
+//     MCXCM, the mirrors and its own CF of -1 GOLD... +1 at the close: minus the other three = -12872.50
+//   Service tax on brokerage 12.36 %: A001 855.60 -> 105.75216 -> 105.75; A002 200 -> 24.72;
+//     A003 -265.50 -> -32.8158 -> -32.82
+//   Transaction fee: A001 6 GOLD x 1.75 = 10.50; A003 is paid 30 SILVER x 0.0125 = 0.375 -> -0.38
+//   Stamp duty 0.002 % of the value: A001 (3 x 71200 + 3 x 71385.50) x 10 = 4277565 -> 85.5513 -> 85.55;
+//     A003 is paid 30 x 88500 = 2655000 -> -53.10. Its service tax 10 %: 8.55513 -> 8.56; -5.31
+//   Minimum brokerage 500: A002's 200 is topped up by 300, service tax 300 x 12.36 % = 37.08
+//   Net = gross less every charge:
+//     A001: 5565.00 - 855.60 - 105.75 - 10.50 - 85.55 - 8.56                         =  4499.04
+//     A002: 8957.50 - 200.00 - 24.72 - 300.00 - 37.08                                =  8395.70
+//     A003: -1650.00 + 265.50 + 32.82 + 0.38 + 53.10 + 5.31                         = -1292.89
+//     MCXCM: no charges                                                              = -12872.50
+TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
+    throughBrokerage();
+    const billing::RunOutcome outcome = postBills();
+    ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString() << shown.join('|').toStdString();
+    EXPECT_EQ(outcome.trialDifference, "0.00");
+    // The day before holds no positions; the clearing code is never asked about brokerage.
+    EXPECT_EQ(shown, QStringList({"No CF Trades Exists in Previous day(26-06-2024),Do U Want to Proceed",
+                                  "confirm 0.00"}));
+
+    // CF rows at the close: what is still open, sign turned.
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CF' ORDER BY CLIENTCODE, SYMBOL"),
+              QStringList({"A002|GOLD|-1|71405", "A002|SILVER|-30|88555", "A003|SILVER|30|88555",
+                           "MCXCM|GOLD|1|71405"}));
+
+    const QString bill = " FROM " + T("COBILL") + " WHERE BDATE = $1 AND EXCHANGE = 'MCX' ORDER BY CLIENTID";
+    //            client|bill no     |posted on |gross    |brok  |stax  |fee  |stamp|stax on stamp|min brok|its stax|net
+    EXPECT_EQ(rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP,"
+                   " COALESCE(TOTMINBROK, 0), COALESCE(STAX_TOTMINBROK, 0), NETAMT" + bill, {kDay}),
+              QStringList({"A001|DLYMTM/A001-2706|2024-06-28|5565.00|855.60|105.75|10.50|85.55|8.56|0|0|4499.04",
+                           "A002|DLYMTM/A002-2706|2024-06-28|8957.50|200.00|24.72|0.00|0.00|0.00|300.00|37.08|8395.70",
+                           "A003|DLYMTM/A003-2706|2024-06-28|-1650.00|-265.50|-32.82|-0.38|-53.10|-5.31|0|0|-1292.89",
+                           "MCXCM|DLYMTM/MCXCM-2706|2024-06-28|-12872.50|0.00|0.00|0.00|0.00|0.00|0|0|-12872.50"}));
+}
+
+// The books after the day: each account's ledger, the stock book, the trial balance and the net position.
+//   Ledger (credit less debit), posted on 28-06-2024: each client its net, the clearing code's net on the
+//   clearing bank, each charge on its control account:
+//     STAXAC 105.75 + 24.72 - 32.82 = 97.65; TRNFEEAC 10.50 - 0.38 = 10.12; STAMPAC 85.55 - 53.10 = 32.45;
+//     STAMPSTAX 8.56 - 5.31 = 3.25; MINBROKAC 300; MINBRKSTAX 37.08
+//   Stock book, value plus brokerage per client and contract (credit less debit):
+//     A001 GOLD -5565 + 855.60 = -4709.40; A002 SILVER -8010 + 150 = -7860; A002 GOLD -947.50 + 50 = -897.50;
+//     A003 SILVER 1650 - 265.50 = 1384.50; MCXCM GOLD 6512.50; MCXCM SILVER 6360: together 790.10,
+//     which the trial balance shows on the share-difference account and which nets the ledger's -790.10.
+TEST_F(DayEndToEnd, BooksBalanceAfterTheDay) {
+    throughBrokerage();
+    ASSERT_TRUE(postBills().committed) << c.ui().texts().join('|').toStdString();
+
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, trim_scale(sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))),"
+                   " trim_scale(sum(BROK)) FROM " + T("COSTOCKTRN") + " GROUP BY 1, 2 ORDER BY 1, 2"),
+              QStringList({"A001|GOLD|-4709.4|855.6", "A002|GOLD|-897.5|50", "A002|SILVER|-7860|150",
+                           "A003|SILVER|1384.5|-265.5", "MCXCM|GOLD|6512.5|0", "MCXCM|SILVER|6360|0"}));
+
+    TrialBalanceOptions o;
+    o.to = QDate(2025, 3, 31);
+    QStringList lines;
+    Decimal debit, credit;
+    for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
+        lines << l.code + " " + l.closing().toText(2);
+        debit += l.debit;
+        credit += l.credit;
+    }
+    EXPECT_EQ(lines, QStringList({"A001 4499.04", "A002 8395.70", "A003 -1292.89", "CLGBANK -12872.50",
+                                  "MINBRKSTAX 37.08", "MINBROKAC 300.00", "SHDIFF 790.10", "STAMPAC 32.45",
+                                  "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
+    EXPECT_EQ(debit.toText(2), credit.toText(2));
+}
+
+}  // namespace
+}  // namespace tarvex::test
