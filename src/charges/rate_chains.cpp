@@ -29,6 +29,20 @@ QString rangeWhere(const ChainKey& key, const DateRange& range, QVariantList& pa
     return where + QString(" AND DATEFROM = $%1::date AND DATETO = $%2::date").arg(params.size() - 1).arg(params.size());
 }
 
+bool chainHoldsRows(Session& s, const ChainKey& key) {
+    QVariantList params;
+    const QString where = whereOf(key, params);
+    return s.con3.firstRow("SELECT 1 FROM " + s.table(key.table) + " WHERE " + where + " LIMIT 1", params).has_value();
+}
+
+// Another workstation changing the same chain waits here until this one commits, then sees its ranges.
+void holdChain(Session& s, const ChainKey& key) {
+    QString name = s.table(key.table);
+    for (const auto& [column, value] : key.columns)
+        if (key.latestOver.contains(column)) name += ":" + column + "=" + value;
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))", {name});
+}
+
 }  // namespace
 
 QString DateRange::text() const { return from.toString(kDateFormat) + "-" + to.toString(kDateFormat); }
@@ -65,6 +79,8 @@ ChainCheck CheckNewRange(Session& s, const ChainKey& key, const DateRange& selec
     if (!start.isValid()) return ChainCheck::NoStart;
     const QDate latest = LatestEnd(s, key);
     if (latest.isValid() && latest != selected.to) return ChainCheck::NotLatest;
+    // A chain that holds rows is followed only from one of them: one another workstation has just closed is gone.
+    if (chainHoldsRows(s, key) && !RangeStored(s, key, selected)) return ChainCheck::NotLatest;
     if (start <= selected.from) return ChainCheck::StartNotAfter;
     return ChainCheck::Fine;
 }
@@ -109,6 +125,7 @@ ChainCheck AddRange(Session& s, const ChainKey& key, const DateRange& selected, 
                     const ColumnValues& values) {
     Transaction tx(s.con3);
     // The chain is checked inside the transaction that changes it, against what is stored now.
+    holdChain(s, key);
     const ChainCheck check = CheckNewRange(s, key, selected, start);
     if (check != ChainCheck::Fine) return check;
     QVariantList params{start.addDays(-1)};

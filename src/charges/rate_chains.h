@@ -48,7 +48,7 @@ enum class ChainCheck {
     NoStart,          // a new range without a first day
 };
 // A new range from `start` after `selected`: the selected range must be the latest one stored (or nothing is
-// stored) and the new one must begin after it begins.
+// stored under the key) and the new one must begin after it begins.
 ChainCheck CheckNewRange(Session& s, const ChainKey& key, const DateRange& selected, const QDate& start);
 // What "New" proposes after the selected range: the day after its first day, ending on the chain's end.
 DateRange ProposedRange(const DateRange& selected);

@@ -6,6 +6,7 @@
 #include "charges/stax_mst_window.h"
 #include "charges/tax_detail_window.h"
 #include "charges/tax_master_window.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
 
 namespace tarvex::test {
 namespace {
@@ -72,6 +76,27 @@ TEST(RateChain, ANewRangeFollowsOnlyTheLatestAndBeginsAfterIt) {
     // The older range is no longer the latest.
     EXPECT_EQ(charges::AddRange(c.session(), key, {open.from, QDate(2016, 5, 31)}, QDate(2017, 1, 1), {}),
               ChainCheck::NotLatest);
+}
+
+TEST(RateChain, WorkstationsFollowingTheLatestRangeAtOnceAddOneRange) {
+    TestCompany c;
+    const charges::ChainKey key = charges::ServiceTaxChain("MCX", "TRNAC");
+    charges::InsertRange(c.session(), key, charges::kOpenRange, {{"TAXPER", "10"}});
+    constexpr int kWorkstations = 6;
+    std::latch connected(kWorkstations);
+    std::atomic<int> added = 0;
+    const std::vector<std::string> errors = runOnWorkstationsAtOnce(c, kWorkstations, "chain", [&](Session& s, int w) {
+        connected.arrive_and_wait();
+        if (charges::AddRange(s, key, charges::kOpenRange, QDate(2016, 1, 1).addDays(w), {{"TAXPER", "12"}}) ==
+            ChainCheck::Fine)
+            ++added;
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(added, 1);
+    const QStringList ranges = charges::ChainRanges(c.session(), key);
+    ASSERT_EQ(ranges.size(), 2) << ranges.join(' ').toStdString();
+    const auto first = charges::ParseRange(ranges[0]), second = charges::ParseRange(ranges[1]);
+    EXPECT_EQ(first->to.addDays(1), second->from);
 }
 
 TEST(RateChain, AFailedInsertLeavesTheOldRangeOpen) {
