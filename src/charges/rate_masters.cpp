@@ -2,18 +2,22 @@
 
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "masters/typed_numbers.h"
 #include "platform/session.h"
 
 namespace tarvex::charges {
 
 namespace {
 
-QVariant numberOrNull(const QString& text) {
-    if (text.trimmed().isEmpty()) return QVariant(QString());
-    return Val(text).toSqlText();
-}
+// A checked box as its number's exact text, group commas gone; NULL when empty.
+QVariant numberOrNull(const QString& text) { return TypedNumberParam(text); }
 
-QVariant shownOrNull(const QString& text) { return text.trimmed().isEmpty() ? QVariant(QString()) : QVariant(text); }
+// The first filled box of the list whose text is no number.
+std::optional<Refusal> firstNonNumber(std::initializer_list<std::pair<const QString*, const char*>> boxes) {
+    for (const auto& [text, control] : boxes)
+        if (!text->trimmed().isEmpty() && !TypedNumber(*text)) return Refusal{"Invalid value!", control};
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -76,9 +80,13 @@ std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, cons
     return TaxRateValues{v[0], v[1], v[2], v[3].isEmpty() ? QStringLiteral("N") : v[3], v[4], v[5], v[6]};
 }
 
+std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& v) {
+    return firstNonNumber({{&v.TAXPER, "Text4"}, {&v.MAX_TAX, "Text9"}, {&v.FUTPER, "Text7"}, {&v.OPTPER, "Text8"}});
+}
+
 ColumnValues TaxRateColumns(const TaxRateValues& v) {
     return {{"NARRATION", v.NARRATION},      {"ROUNDOFF", v.ROUNDOFF},     {"SPFLAG", v.SPFLAG},
-            {"FUTPER", numberOrNull(v.FUTPER)}, {"OPTPER", numberOrNull(v.OPTPER)}, {"TAXPER", Val(v.TAXPER).toSqlText()},
+            {"FUTPER", numberOrNull(v.FUTPER)}, {"OPTPER", numberOrNull(v.OPTPER)}, {"TAXPER", numberOrNull(v.TAXPER)},
             {"MAX_TAX", numberOrNull(v.MAX_TAX)}};
 }
 
@@ -115,31 +123,30 @@ std::optional<FeeValues> LoadFee(Session& s, const FeeKey& key, const DateRange&
 }
 
 std::optional<Refusal> CheckFeeValues(const FeeValues& v) {
-    const std::pair<const QString*, const char*> boxes[] = {
-        {&v.REGULAR_MARGIN, "Text7"},          {&v.SPECIAL_MARGIN, "Text8"},
-        {&v.DELIVERYPERIOD_MARGIN, "Text9"},   {&v.TRANSACTION_FEE_PERLAKH, "Text11"},
-        {&v.TRANSACTION_FEE_PERLAKH1, "Text4"}, {&v.TRANSACTION_FEE_PERUNIT, "Text12"}};
-    for (const auto& [text, control] : boxes)
-        if (!text->trimmed().isEmpty() && !isNumberText(text->trimmed())) return Refusal{"Invalid value!", control};
-    return std::nullopt;
+    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7"},
+                           {&v.SPECIAL_MARGIN, "Text8"},
+                           {&v.DELIVERYPERIOD_MARGIN, "Text9"},
+                           {&v.TRANSACTION_FEE_PERLAKH, "Text11"},
+                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4"},
+                           {&v.TRANSACTION_FEE_PERUNIT, "Text12"}});
 }
 
 ColumnValues NewFeeColumns(const FeeKey& key, const FeeValues& v) {
     return {{"INSTRUMENT_TYPE", key.symbol.isEmpty() ? QString() : QStringLiteral("FUTCOM")},
-            {"REGULAR_MARGIN", shownOrNull(v.REGULAR_MARGIN)},
-            {"SPECIAL_MARGIN", shownOrNull(v.SPECIAL_MARGIN)},
-            {"DELIVERYPERIOD_MARGIN", shownOrNull(v.DELIVERYPERIOD_MARGIN)},
-            {"TRANSACTION_FEE_PERUNIT", shownOrNull(v.TRANSACTION_FEE_PERUNIT)},
-            {"TRANSACTION_FEE_PERLAKH", shownOrNull(v.TRANSACTION_FEE_PERLAKH)},
+            {"REGULAR_MARGIN", numberOrNull(v.REGULAR_MARGIN)},
+            {"SPECIAL_MARGIN", numberOrNull(v.SPECIAL_MARGIN)},
+            {"DELIVERYPERIOD_MARGIN", numberOrNull(v.DELIVERYPERIOD_MARGIN)},
+            {"TRANSACTION_FEE_PERUNIT", numberOrNull(v.TRANSACTION_FEE_PERUNIT)},
+            {"TRANSACTION_FEE_PERLAKH", numberOrNull(v.TRANSACTION_FEE_PERLAKH)},
             {"TRANSACTION_FEE_PERLAKH1", v.TRANSACTION_FEE_PERLAKH1.trimmed().isEmpty()
                                              ? QVariant(QStringLiteral("0"))
-                                             : QVariant(v.TRANSACTION_FEE_PERLAKH1)}};
+                                             : numberOrNull(v.TRANSACTION_FEE_PERLAKH1)}};
 }
 
 ColumnValues ChangedFeeColumns(const FeeValues& v) {
     ColumnValues out;
     const auto set = [&out](const char* column, const QString& text) {
-        if (!text.trimmed().isEmpty()) out.emplace_back(column, text.trimmed());
+        if (!text.trimmed().isEmpty()) out.emplace_back(column, numberOrNull(text));
     };
     set("REGULAR_MARGIN", v.REGULAR_MARGIN);
     set("SPECIAL_MARGIN", v.SPECIAL_MARGIN);

@@ -46,8 +46,9 @@ struct TaxRateValues {
     QString TAXPER, MAX_TAX, NARRATION, ROUNDOFF, SPFLAG, FUTPER, OPTPER;
 };
 std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, const DateRange& range);
-// The stored columns: the rate and the ceiling as the numbers their texts begin with (an empty ceiling, future
-// or option box is NULL).
+// The first of the rate, ceiling, future and option boxes that holds text that is no number: "Invalid value!".
+std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& values);
+// The stored columns of checked values (an empty ceiling, future or option box is NULL).
 ColumnValues TaxRateColumns(const TaxRateValues& values);
 
 // --- STAXMST ---

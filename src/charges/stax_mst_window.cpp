@@ -7,6 +7,7 @@
 #include "common/entry_window.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
+#include "masters/typed_numbers.h"
 #include "platform/session.h"
 
 #include <QComboBox>
@@ -115,7 +116,7 @@ void StaxMst::Save() {
     if (!Validate()) return;
     const charges::DateRange range = *charges::ParseRange(Combo5->currentText());
     const charges::ChainKey chain = charges::ServiceTaxChain(text("Combo4"), text("Combo6"));
-    const charges::ColumnValues values{{"TAXPER", Text4->text().trimmed()}};
+    const charges::ColumnValues values{{"TAXPER", TypedNumberParam(Text4->text())}};
     QString done;
     if (Text9->text().trimmed().isEmpty()) {
         if (charges::RangeStored(session(), chain, range)) {

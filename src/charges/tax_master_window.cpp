@@ -278,6 +278,9 @@ bool TaxMaster::Validate() {
     if (Option7->isChecked() && !BranchExists(session(), code)) return refuse("Invalid Branch Code", Text1);
     if (Option6->isChecked() && !StateExists(session(), code)) return refuse("Invalid State Code", Text1);
     if (Text4->text().isEmpty()) return refuse("Tax % is Missing!");
+    if (const auto refusal = charges::CheckTaxRateValues(
+            {Text4->text(), Text9->text(), {}, {}, {}, Text7->text(), Text8->text()}))
+        return refuse(refusal->text, box(refusal->focus));
     const auto range = charges::ParseRange(Combo3->currentText());
     if (!range) return refuse("Date Range is Missing!");
     const QString start = Text2->text().trimmed();

@@ -132,7 +132,7 @@ TEST(TaxMasterWindow, KeepsTheChainOfAClientsRateAcrossOpenings) {
         w.Text1->setText("C1");
         w.Text10->setText("GOLD");
         w.RebuildRanges();
-        w.Text4->setText("0.004abc");
+        w.Text4->setText("0.004");
         w.Text5->setText("TYPED");
         w.Save();
         EXPECT_EQ(w.Text1->text(), "");  // back at "Client" with an empty code
@@ -241,6 +241,58 @@ TEST(TaxDetailWindow, SavesOneRowPerExchangeAndChargeType) {
     w.Refresh();
     EXPECT_EQ(w.text("Combo2"), "MCX");
     EXPECT_EQ(w.text("Combo1"), "TAX1");
+}
+
+TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStoredPlain) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addAccount(c, "C1");
+    addAccount(c, "TAX1AC");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET NSETAXCD = 'TRNAC' WHERE EXCHANGE = 'MCX'");
+    charges::SaveTaxDetail(c.session(), {"MCX", "STAMPDUTY", "STAMP", "TAX1AC", {}, "N", "N"});
+    const struct {
+        const char* box;
+        const char* text;
+    } refused[] = {{"Text4", "0.004abc"}, {"Text4", "1e3"}, {"Text9", "5x"}, {"Text7", "12,5"}, {"Text8", "abc"}};
+    for (const auto& t : refused) {
+        TaxMaster w(c.session());
+        w.setText("Combo2", "STAMPDUTY");
+        w.Text1->setText("C1");
+        w.RebuildRanges();
+        w.Text4->setText("0.004");
+        w.findChild<QLineEdit*>(t.box)->setText(t.text);
+        c.ui().clear();
+        w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList({"Invalid value!"})) << t.box << " " << t.text;
+        EXPECT_TRUE(rowsOf(c, "SELECT 1 FROM " + c.table("TAXMASTER")).isEmpty()) << t.box << " " << t.text;
+    }
+    {
+        TaxMaster w(c.session());
+        w.setText("Combo2", "STAMPDUTY");
+        w.Text1->setText("C1");
+        w.RebuildRanges();
+        w.Text4->setText("1,000.5");
+        w.Text9->setText(" 1,500 ");
+        w.Save();
+    }
+    EXPECT_EQ(rowsOf(c, "SELECT TAXPER, MAX_TAX FROM " + c.table("TAXMASTER")), QStringList({"1000.500000000|1500.00"}));
+    {
+        StaxMst w(c.session());
+        w.RebuildRanges();
+        w.Text4->setText("1,012.36");
+        w.Save();
+    }
+    EXPECT_EQ(rowsOf(c, "SELECT TAXPER FROM " + c.table("STAXMST")), QStringList({"1012.36"}));
+    {
+        mgrtrnfee w(c.session());
+        w.setText("Combo1", "Common");
+        w.ChooseClientType();
+        w.Text7->setText("1,000");
+        w.Text12->setText("0.5");
+        w.Save();
+    }
+    EXPECT_EQ(rowsOf(c, "SELECT REGULAR_MARGIN, TRANSACTION_FEE_PERUNIT FROM " + c.table("MARGINTABLE")),
+              QStringList({"1000.000000|0.50000000"}));
 }
 
 // --- Service Tax Master ---
