@@ -116,9 +116,10 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         {"ADD4", "a.ADD4"},
         {"PHNOS", "a.PHNOS"},
         {"MKTLOT", lot},
-        {"PURQTY", "sum(" + bought.arg(q + " / " + lot) + ")"},
-        {"SALEQTY", "sum(" + sold.arg("abs(" + q + ") / " + lot) + ")"},
-        {"NET_QTY", "sum(" + q + " / " + lot + ")"},
+        // In units: the combined row turns them into lots once, so that thirds of a lot add up to whole lots.
+        {"PURQTY", "sum(" + bought.arg(q) + ")"},
+        {"SALEQTY", "sum(" + sold.arg("abs(" + q + ")") + ")"},
+        {"NET_QTY", "sum(" + q + ")"},
     };
     const QStringList keys{"t.CLIENTCODE", "pm.PAR_NAME", "pm.BRANCHIND", "pm.GROUPCLIENT", "t.SYMBOL", "t.EXPIRYDATE",
                            "t.EXCHANGE", m, close, "\"FEERATE\"", "a.COMPANY", "a.ADD1", "a.ADD2", "a.ADD3", "a.ADD4",
@@ -183,8 +184,8 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
         return items.join(", ");
     }() + "\nFROM " + from + "\nWHERE " + where.join(" AND ") + "\nGROUP BY " + groupKeys.join(", ");
-    if (o.openOnly()) sql += "\nHAVING sum(" + q + " / " + lot + ") <> 0";
-    if (o.zeroOnly()) sql += "\nHAVING sum(" + q + " / " + lot + ") = 0";
+    if (o.openOnly()) sql += "\nHAVING sum(" + q + ") <> 0";
+    if (o.zeroOnly()) sql += "\nHAVING sum(" + q + ") = 0";
     return sql;
 }
 
@@ -228,7 +229,8 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
     if (o.firstBf()) parts << partSql(s, v, o, Part::FirstBf, shared);
     if (o.lastCf()) parts << partSql(s, v, o, Part::LastCf, shared);
 
-    const QString net = "sum(p.\"NET_QTY\")", pur = "sum(p.\"PUR_VALUE\")", sale = "sum(p.\"SALE_VALUE\")";
+    const QString units = "sum(p.\"NET_QTY\")", lots = " / p.\"MKTLOT\"";
+    const QString net = units + lots, pur = "sum(p.\"PUR_VALUE\")", sale = "sum(p.\"SALE_VALUE\")";
     const QString key1 = orderKey(o.order, true), key2 = orderKey(o.order, false);
     const ColumnValues columns{
         {"Client_Break", v.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
@@ -243,14 +245,14 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
         {"EXPIRYDATE", "p.\"EXPIRYDATE\""},
         {"EXCHANGE", "p.\"EXCHANGE\""},
         {"MULTIPLIER", "p.\"MULTIPLIER\""},
-        {"purqty", "sum(p.\"PURQTY\")"},
+        {"purqty", "sum(p.\"PURQTY\")" + lots},
         {"pur_value", pur},
-        {"saleqty", "sum(p.\"SALEQTY\")"},
+        {"saleqty", "sum(p.\"SALEQTY\")" + lots},
         {"sale_value", sale},
         {"net_qty", net},
         // The average price a unit of the net quantity.
-        {"AVGRATE", "CASE WHEN " + net + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + net +
-                        " * p.\"MULTIPLIER\" * p.\"MKTLOT\") END"},
+        {"AVGRATE", "CASE WHEN " + units + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + units +
+                        " * p.\"MULTIPLIER\") END"},
         {"net_value", sale + " - " + pur},
         {"close_rate", "p.\"CLOSE_RATE\""},
         {"mtm", "sum(p.\"MTM\")"},
@@ -278,8 +280,8 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
                              key1,               key2};
     QString sql = "SELECT " + items.join(",\n  ") + "\nFROM (" + parts.join("\nUNION ALL\n") + ") p\nGROUP BY " +
                   groups.join(", ");
-    if (o.openOnly()) sql += "\nHAVING " + net + " <> 0";
-    if (o.zeroOnly()) sql += "\nHAVING " + net + " = 0";
+    if (o.openOnly()) sql += "\nHAVING " + units + " <> 0";
+    if (o.zeroOnly()) sql += "\nHAVING " + units + " = 0";
     return {sql, v.values()};
 }
 

@@ -185,6 +185,36 @@ TEST_F(NetPositionLots, LotsValuesAndChargesForATableOfSettings) {
     for (const Case& c : cases) EXPECT_EQ(rows(c.options(*this)), c.expected) << c.name;
 }
 
+// Thirds of a lot: three buys of 1 unit and a sale of 3 at a lot of 3 close the position exactly.
+TEST_F(NetPositionLots, APositionClosedInFractionsOfALotIsClosed) {
+    addContract("SILVER3", "3");
+    for (int i = 0; i < 3; ++i) leg("11-03-2026", "L001", "1", "100", "100", "0", "11", "SILVER3");
+    leg("11-03-2026", "L001", "-3", "101", "101", "0", "11", "SILVER3");
+    NetPositionOptions o = asOn();
+    o.contract = "SILVER3";
+    const QStringList columns{"CODE", "purqty", "saleqty", "net_qty", "AVGRATE"};
+    const auto exact = [&](const NetPositionOptions& settings) {
+        QStringList out;
+        const positions::Statement st = positions::netPositionLotsQuery(s(), settings);
+        for (const Row& r : company.db().rows(st.sql, st.params)) {
+            QStringList cells;
+            for (const QString& c : columns) cells << r.text(c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    ASSERT_EQ(exact(o).size(), 1);
+    const QStringList row = exact(o).first().split('|');
+    EXPECT_EQ(Decimal::fromText(row[1]), Decimal::fromInteger(1));
+    EXPECT_EQ(Decimal::fromText(row[3]), Decimal{}) << "net lots " << str(row[3]);
+    NetPositionOptions open = o;
+    open.setOpenOnly(true);
+    EXPECT_EQ(exact(open), QStringList{});
+    NetPositionOptions zero = o;
+    zero.setZeroOnly(true);
+    EXPECT_EQ(exact(zero).size(), 1);
+}
+
 TEST_F(NetPositionLots, AMarketLotOf0IsRefusedNamingTheContract) {
     addContract("SILVERZ", "0");
     leg("11-03-2026", "L001", "1", "100", "100", "0", "11", "SILVERZ");
