@@ -2,6 +2,7 @@
 // bills, their postings, the books. Every figure below is worked out by hand from the trades in the comments
 // beside it, never read back from the program first.
 
+#include "accounts/client_fin_ledger.h"
 #include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
@@ -9,6 +10,7 @@
 #include "brokerage/recalculation.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "positions/net_position_query.h"
 #include "prices/price_import.h"
 #include "support/test_company.h"
 #include "trades/import_run.h"
@@ -364,6 +366,88 @@ TEST_F(DayEndToEnd, BooksBalanceAfterTheDay) {
                                   "MINBRKSTAX 37.08", "MINBROKAC 300.00", "SHDIFF 790.10", "STAMPAC 32.45",
                                   "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
     EXPECT_EQ(debit.toText(2), credit.toText(2));
+
+    // Each account's financial ledger over the year: the one bill row of the day, and its balance.
+    const struct {
+        const char* account;
+        const char* debit;
+        const char* credit;
+    } ledgers[] = {{"A001", "0.00", "4499.04"}, {"A002", "0.00", "8395.70"}, {"A003", "1292.89", "0.00"},
+                   {"CLGBANK", "12872.50", "0.00"}};
+    for (const auto& l : ledgers) {
+        SCOPED_TRACE(l.account);
+        ClientLedgerInputs in;
+        in.account = l.account;
+        in.from = "01-04-2024";
+        in.to = "31-03-2025";
+        const ClientFinLedger ledger = ShowFin(c.session(), in);
+        ASSERT_EQ(ledger.lines.size(), 1u);
+        EXPECT_EQ(ledger.lines[0].date, "28-06-2024");
+        EXPECT_EQ(ledger.lines[0].narration, "Daily Future MTM Bill(MCX) - 27-06-2024");
+        EXPECT_EQ(ledger.lines[0].debit.toText(2), l.debit);
+        EXPECT_EQ(ledger.lines[0].credit.toText(2), l.credit);
+        EXPECT_EQ(ledger.closing.toText(2), (Decimal::fromText(l.credit) - Decimal::fromText(l.debit)).toText(2));
+    }
+}
+
+// The net position of the day, as on 27-06-2024 at its closing prices, the clearing code left out:
+//   value bought or sold includes its brokerage; mtm = open qty x close x multiplier - sum(qty x price x
+//   multiplier + brokerage); service tax = brokerage x 12.36 %; turnover = sum |qty x price x multiplier|;
+//   stamp 0.002 % of the value for A001, paid back to A003; exposure = |open qty x multiplier x close|.
+//   A001 GOLD:   bought |2136000 + 427.20|, sold |-2141565 + 428.40|, mtm 5565 - 855.60 = 4709.40,
+//                stax 855.60 x 0.1236 = 105.75216, turnover 4277565, stamp 85.5513
+//   A002 GOLD:   bought 713102.50 + 50, mtm 714050 - 713152.50 = 897.50, stax 6.18, exposure 714050
+//   A002 SILVER: bought 5307000 + 100, sold 2658360 - 50, mtm 30 x 88555 - 2648790 = 7860, stax 18.54,
+//                turnover 5307000 + 2658360, exposure 2656650
+//   A003 SILVER: sold 2655000 + 265.50, mtm -2656650 + 2655265.50 = -1384.50; brokerage paid shows its
+//                negative, 265.50; stax -265.50 x 0.1236 = -32.8158; stamp -53.10
+TEST_F(DayEndToEnd, NetPositionOfTheDay) {
+    throughBrokerage();
+    positions::NetPositionOptions o;
+    o.exchange = "MCX";
+    o.dateFrom = "27-06-2024";
+    o.closPriceDate = "27-06-2024";
+    const positions::Statement st = positions::GetQuery(c.session(), o);
+    QStringList columns = {"n.\"CODE\"", "n.\"symbol\""};
+    for (const char* name : {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stax", "turnover",
+                             "stamp", "expo"})
+        columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
+    //    client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|stamp|exposure
+    EXPECT_EQ(rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2", st.params),
+              QStringList({"A001|GOLD|0|2136427.2|2141136.6|71405|4709.4|855.6|105.75216|4277565|85.5513|0",
+                           "A002|GOLD|1|713152.5|0|71405|897.5|50|6.18|713102.5|0|714050",
+                           "A002|SILVER|30|5307100|2658310|88555|7860|150|18.54|7965360|0|2656650",
+                           "A003|SILVER|-30|0|2655265.5|88555|-1384.5|265.5|-32.8158|2655000|-53.1|2656650"}));
+}
+
+
+// A file with an unreadable line is refused whole, each such line named, and books nothing; the same good file
+// imported twice books its trades once.
+TEST_F(DayEndToEnd, BadFileIsRefusedByLineAndASecondImportBooksNothing) {
+    const auto book = [this] {
+        return rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY) FROM " + T("COTRNMAST") + " ORDER BY TRN_SLNO");
+    };
+    QStringList bad = kTradeFile;
+    bad[1].replace("71385.50", "71385.5.0");                              // line 2: a price with two points
+    bad[3] = bad[3].section(',', 0, 19);                                  // line 4: 20 fields of 26
+    bad[4].replace(",1,71310.25,", ",1x,71310.25,");                       // line 5: a quantity with a letter
+    const trades::ImportResult refused = importTrades(bad, "bad_27062024.csv");
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, trades::kUnreadableLinesMessage);
+    ASSERT_EQ(refused.lineErrors.size(), 3) << refused.lineErrors.join('|').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(refused.lineErrors[i].startsWith(QString("Line %1:").arg(QList<int>{2, 4, 5}[i])))
+            << refused.lineErrors[i].toStdString();
+    EXPECT_EQ(book(), QStringList());
+
+    ASSERT_TRUE(importTrades(kTradeFile).completed);
+    const QStringList once = book();
+    ASSERT_EQ(once.size(), 12);
+    const trades::ImportResult again = importTrades(kTradeFile, "mcx_27062024_again.csv");
+    EXPECT_TRUE(again.completed) << again.message.toStdString();
+    EXPECT_EQ(again.staged, 0);
+    EXPECT_EQ(again.rejected, 6);
+    EXPECT_EQ(book(), once);
 }
 
 }  // namespace
