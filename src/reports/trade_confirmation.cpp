@@ -177,8 +177,11 @@ ConfStatement confirmationStatement(const ConfStatement& statement, ConfLayout l
         "TDATE",    "CLNT",     "PAR_NAME", "PHNOS1",  "TRADE_DATE", "CONTRACT",  "TRADE_TIME", "USERID",
         "BUYQTY",   "SALEQTY",  "TRADEPRICE", "BROK",  "NETPRICE",   "PVALUE",    "SVALUE",     "STAX",
         "NSETAX",   "STAMP",    "STAX_TURN", "TAX1",   "STAX_TAX1",  "USERID_TIME", "SHOW_BROK"};
+    // The values summed under the legs are printed to the paisa: each leg's is rounded so, so that a total is the
+    // sum of the values printed above it.
+    static const QStringList summed{"PVALUE", "SVALUE"};
     QStringList columns;
-    for (const QString& c : printed) columns << "Q." + c;
+    for (const QString& c : printed) columns << (summed.contains(c) ? "round(Q." + c + ", 2) AS " + c : "Q." + c);
     columns << "COALESCE(NULLIF(Q.GROUPCLIENT, ''), '*') AS GRP";
     const QString order = layout == ConfLayout::DateContract ? QStringLiteral("Q.CLNT, Q.TRADE_DATE, Q.CONTRACT, Q.TRN_SLNO")
                                                              : QStringLiteral("Q.CLNT, Q.CONTRACT, Q.TRADE_DATE, Q.TRN_SLNO");

@@ -4,6 +4,7 @@
 #include "support/golden_file.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,22 @@ TEST(TradeConfirmationQuery, EveryLegCarriesItsClientsDayBillChargesOfThePeriod)
             const QByteArray name = c.toLatin1();
             EXPECT_EQ(num(rows[i], name.constData()), num(reference[i], name.constData())) << c.toStdString() << " " << i;
         }
+}
+
+// Legs valued at a half paisa each print 100.01; the client's total under them adds what they print.
+TEST(TradeConfirmationReport, TotalsAddThePrintedLegs) {
+    test::ConfirmationDay d;
+    for (int slno : {1, 2, 3}) d.leg(slno, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "1", "100.005", "0");
+    d.leg(4, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-1", "100.005", "0");
+    d.leg(5, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-1", "100.005", "0");
+    for (const auto layout : {reports::ConfLayout::DateContract, reports::ConfLayout::ContractDate}) {
+        const QString text = QString::fromLatin1(reports::confirmationText(reports::confirmationReport(
+            reports::confirmationRows(d.s, GetConfQry(d.s, d.filters()), layout), layout, false)));
+        const QStringList totals = text.split("\r\n").filter(QRegularExpression("^(Client Total|Total|Sub Total) "));
+        ASSERT_FALSE(totals.isEmpty()) << text.toStdString();
+        for (const QString& line : totals)
+            EXPECT_TRUE(line.contains(QRegularExpression(" 300\\.03 +200\\.02$"))) << line.toStdString();
+    }
 }
 
 }  // namespace
