@@ -36,8 +36,10 @@ ColumnValues contractDateColumns() {
         {"TRADEPRICE", "f.TRADEPRICE"},
         {"NETPRICE", "f.NETPRICE"},
         {"BROK", "f.TRN_BROK"},
-        {"PVALUE", "CASE WHEN f.TRN_QTY > 0 THEN " + value + " ELSE 0 END"},
-        {"SVALUE", "CASE WHEN f.TRN_QTY < 0 THEN " + value + " ELSE 0 END"},
+        // The values and the tax are printed to the paisa and summed: each leg's is rounded so, so that a total is
+        // the sum of the amounts printed above it.
+        {"PVALUE", "round(CASE WHEN f.TRN_QTY > 0 THEN " + value + " ELSE 0 END, 2)"},
+        {"SVALUE", "round(CASE WHEN f.TRN_QTY < 0 THEN " + value + " ELSE 0 END, 2)"},
         {"OPTIONTYPE", "f.OPTIONTYPE"},
         {"CONTRACT", "f.SECURITYNAME"},
         {"GROUPCLIENT", "pt.GROUPCLIENT"},
@@ -50,7 +52,7 @@ ColumnValues contractDateColumns() {
         {"BRANCHIND", "pt.BRANCHIND"},
         {"TRADE_TIME", "COALESCE(NULLIF(f.TRADE_TIME, ''), '00:00:00')"},
         {"EXCHANGE", "f.EXCHANGE"},
-        {"STAX", "CASE p.STAXMETHOD WHEN 'Charge' THEN " + tax + " WHEN 'Pay' THEN -(" + tax + ") ELSE 0 END"},
+        {"STAX", "round(CASE p.STAXMETHOD WHEN 'Charge' THEN " + tax + " WHEN 'Pay' THEN -(" + tax + ") ELSE 0 END, 2)"},
     };
 }
 

@@ -3,6 +3,8 @@
 #include "platform/decimal.h"
 #include "reports/confirmation_fixture.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -140,6 +142,21 @@ TEST(ContractDateConfirmationRows, TheExchangeClearingAndOtherFiltersChooseTheLe
         c.set(f);
         EXPECT_EQ(t.legs(f).join("; ").toStdString(), c.legs.join("; ").toStdString()) << c.what;
     }
+}
+
+// Legs valued at a half paisa, each with a service tax of half a paisa, print 100.01 and 0.01; the totals under
+// them add what they print.
+TEST(ContractDateConfirmationReport, TotalsAddThePrintedLegs) {
+    test::ConfirmationDay d;
+    d.company.db().exec("UPDATE " + d.s.table("PARA") + " SET STAXPER = 10 WHERE EXCHANGE = 'MCX'");
+    d.company.db().exec("UPDATE " + d.s.table("PARTYMST_FIXES") + " SET STAXMETHOD = 'Charge' WHERE PARTY_CD = 'A001'");
+    for (int slno : {1, 2, 3}) d.leg(slno, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "1", "100.005", "0.05");
+    const QString text = QString::fromLatin1(reports::confirmationText(reports::contractDateConfirmationReport(
+        reports::contractDateRows(d.s, reports::contractDateStatement(d.s, d.filters())), false)));
+    const QStringList totals = text.split("\r\n").filter(QRegularExpression("^(Total|Sub Total) "));
+    ASSERT_EQ(totals.size(), 2) << text.toStdString();
+    for (const QString& line : totals)
+        EXPECT_TRUE(line.contains(QRegularExpression(" 300\\.03 +0\\.00 +0\\.03$"))) << line.toStdString();
 }
 
 }  // namespace
