@@ -30,7 +30,10 @@ QString registerSql(Session& s, const RegisterFilter& f, SqlParams& p) {
            " C.SYMBOL, C.EXPIRYDATE,"
            // A contract without a lot has no quantity in lots, rather than failing the whole register.
            " trim_scale(CASE WHEN C.EXCHANGE = 'MCX' THEN C.TRN_QTY / NULLIF(C1.MKTLOT, 0) ELSE C.TRN_QTY END)"
-           " AS TRN_QTY, C.TRADEPRICE, 0 - C.TRN_QTY * C.TRADEPRICE AS VALUE, C.TRN_BROK FROM " +
+           " AS TRN_QTY, C.TRADEPRICE,"
+           // The value and the brokerage are printed to the paisa and summed per day: each trade's is rounded so,
+           // so that a total is the sum of the amounts printed above it.
+           " round(0 - C.TRN_QTY * C.TRADEPRICE, 2) AS VALUE, round(C.TRN_BROK, 2) AS TRN_BROK FROM " +
            s.table("COTRNMAST") + " C JOIN " + s.table("PARTYMST") + " P ON C.CLIENTCODE = P.PAR_CODE" +
            // The master may list a contract twice: one row of it, the last entered, so no trade is listed twice.
            " JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +

@@ -3,7 +3,9 @@
 
 #include "platform/decimal.h"
 #include "platform/print_route.h"
+#include "platform/report/paginator.h"
 #include "platform/report/report_viewer.h"
+#include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,17 @@ TEST_F(TransactionRegisterBook, TheExportedTextMatchesItsReference) {
     QFile written(reportTextPath());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     test::expectMatchesReference(written.readAll(), "reports/fixtures/rot_rp.txt");
+}
+
+// Three purchases valued at a half paisa print -100.01 each; the day's and the grand total add what they print.
+TEST_F(TransactionRegisterBook, TotalsAddThePrintedTrades) {
+    for (int n : {1, 2, 3}) add({.tradeNo = n, .qty = "1", .price = "100.005"});
+    const QString text = QString::fromLatin1(
+        report::renderText(report::paginate(reports::ROT_RP(s.CompanyName, rows()))));
+    const QStringList totals = text.split("\r\n").filter(QRegularExpression("(Day|Grand) Total"));
+    ASSERT_EQ(totals.size(), 2) << text.toStdString();
+    for (const QString& line : totals)
+        EXPECT_TRUE(line.contains(QRegularExpression(" -300\\.03 +7\\.50$"))) << line.toStdString();
 }
 
 void leave(QWidget* box) {
