@@ -80,7 +80,13 @@ CheckRows UseridSummaryRows(Session& s, const UseridSummaryFilter& f) {
 report::Report confcumpostion(Session& s, const UseridSummaryFilter& f) {
     report::Report r;
     r.title = "UserId/Client Summary Report";
-    r.table = report::ReportTable::fromQuery(s.con3, summarySql(s), summaryParams(f, false));
+    // The turnover is printed to the paisa and totalled: each group's is rounded so, so that the total is the sum
+    // of the turnovers printed above it.
+    r.table = report::ReportTable::fromQuery(
+        s.con3,
+        "SELECT USERID, CLIENTCODE, BUYQTY, BUYVALUE, SALEQTY, SALEVALUE, NOOFTRADE, FDATE, TDATE, EXCHANGE,"
+        " trim_scale(round(TURNOVER, 2)) AS TURNOVER FROM (" + summarySql(s) + ") q ORDER BY USERID, CLIENTCODE",
+        summaryParams(f, false));
     report::Layout& l = r.layout;
     l.cpi = 12;
     l.width = 132;

@@ -4,9 +4,12 @@
 #include "reports/trade_checks_window.h"
 #include "reports/trade_lists_window.h"
 #include "platform/print_route.h"
+#include "platform/report/paginator.h"
 #include "platform/report/report_layout.h"
+#include "platform/report/text_renderer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <tuple>
 #include "support/test_company.h"
@@ -222,4 +225,18 @@ TEST_F(TradeChecks, TheUseridSummaryGridCarriesTheMultiplierTheReportDoesNot) {
     ASSERT_GE(buyValue, 0);
     EXPECT_EQ(r.table.row(0).at(buyValue).toString(), "900");
     EXPECT_EQ(r.table.row(0).at(turnover).toString(), "12000");
+}
+
+// Three groups of a turnover of a half paisa each print 100.01: the report's total adds what they print.
+TEST_F(TradeChecks, TheUseridSummaryTotalAddsThePrintedTurnovers) {
+    for (const char* user : {"U1", "U2", "U3"}) {
+        addLeg(c, {.qty = "1", .price = "100.005"});
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = $1::text, MULTIPLIER = 1 WHERE USERID IS NULL",
+                    {QString(user)});
+    }
+    const QString text = QString::fromLatin1(
+        report::renderText(report::paginate(confcumpostion(c.session(), {"MCX", kFrom, kTo, "", false}))));
+    const QStringList total = text.split("\r\n").filter(QRegularExpression("^Total "));
+    ASSERT_EQ(total.size(), 1) << text.toStdString();
+    EXPECT_TRUE(total[0].endsWith(" 300.03")) << total[0].toStdString();
 }
