@@ -258,8 +258,10 @@ namespace {
 
 QString allPositionRows(const Session& s, Values& v, const SummaryOptions& o) {
     QString positions = positionRows(s, v, o, Part::Period);
-    // The first day's brought-forward legs are added, as they stand, to whatever the period counted.
-    if (!o.asOn && o.firstBf) positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf);
+    // The first day's brought-forward legs are added to what the period counted; with "Include BF/CF" the period
+    // holds them already, and they count once.
+    if (!o.asOn && o.firstBf && !o.includeBfCf)
+        positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf);
     return positions;
 }
 

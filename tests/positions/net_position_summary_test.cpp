@@ -184,14 +184,14 @@ TEST_F(NetPositionSummary, EachKindAndPeriodForATableOfInputs) {
          },
          "A001|Alpha|GOLD|MCX|1.0000|-800.0000|B1|G1\n"
          "A001|Alpha|GOLD|MCX|2.0000|294.0000|B1|G1"},
-        {"Include BF/CF: the BF and CF legs, and the first day's BF legs once more", [](SummaryOptions& o) {
+        {"Include BF/CF: the BF and CF legs, the first day's BF legs once only", [](SummaryOptions& o) {
              o = range();
              o.client = "A001";
              o.symbol = "GOLD";
              o.includeBfCf = true;
          },
          "A001|Alpha|GOLD|MCX|1.0000|-800.0000|B1|G1\n"
-         "A001|Alpha|GOLD|MCX|2.0000|444.0000|B1|G1"},
+         "A001|Alpha|GOLD|MCX|1.0000|294.0000|B1|G1"},
         {"the currency pairs only with Include BF/CF", [](SummaryOptions& o) {
              o = range();
              o.symbol = "D";
