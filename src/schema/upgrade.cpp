@@ -60,6 +60,16 @@ QString catalogForm(const QString& pgType) {
     return t;
 }
 
+// A cast to a shorter text type cuts the stored values without an error, so a text column already wider than a
+// step asks for keeps its width (a later step may have widened it on an earlier run).
+bool narrowsText(const QString& current, const QString& wanted) {
+    static const QRegularExpression width("^(character varying|character)\\((\\d+)\\)$");
+    const auto was = width.match(current);
+    const auto will = width.match(wanted);
+    return was.hasMatch() && will.hasMatch() && was.captured(1) == will.captured(1) &&
+           was.captured(2).toInt() > will.captured(2).toInt();
+}
+
 }  // namespace
 
 QString columnType(const QString& originalType) {
@@ -257,7 +267,7 @@ bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QSt
         report(e.text());
     }
     bool ok = true;
-    if (current != catalogForm(pgType)) {
+    if (current != catalogForm(pgType) && !narrowsText(current, catalogForm(pgType))) {
         ok = exec("ALTER TABLE " + table(t) + " ALTER COLUMN " + column + " TYPE " + pgType + " USING CAST(" +
                   column + " AS " + pgType + ")");
     }

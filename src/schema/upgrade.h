@@ -70,8 +70,9 @@ public:
     // Each column in the order listed.
     void addColumnsIfMissing(std::initializer_list<NewColumn> columns);
     void addColumnsIfMissing(std::initializer_list<NumberedColumn> columns);
-    // Changes a column's type or width; skipped when the catalog already shows that type. Waits only a short
-    // while for a table another connection holds, then reports it and goes on.
+    // Changes a column's type or width; skipped when the catalog already shows that type, and never narrows a
+    // text column (that would cut its values). Waits only a short while for a table another connection holds,
+    // then reports it and goes on.
     bool modifyColumn(const QString& table, const QString& column, const QString& originalType);
 
     // Reports an error of the step in progress.

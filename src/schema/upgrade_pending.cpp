@@ -62,7 +62,7 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     run.setStep(266);
     run.addColumnIfMissing("PARA", "CONTLINE", "NUMBER(2) DEFAULT 30");
 
-    // An earlier step narrows TEMP10 to 20 on every run; this one comes after it.
+    // An earlier step asks for TEMP10 at 20; this one widens it.
     run.setStep(267);
     run.modifyColumn("TRCOM", "TEMP10", "VARCHAR2(50)");
 

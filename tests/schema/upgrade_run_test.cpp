@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -191,6 +192,124 @@ TEST(UpgradeRun, GivesTheExposurePercentagesOfAnOlderCompanyTheirRowIdentity) {
     runOnce(c);
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(MTMVALPER || ' ' || ROW_ID, ', ' ORDER BY ROW_ID) FROM " + percentages),
               "5.000000 1, 6.000000 2");
+}
+
+// One row in every table of the company, each value as wide as its column allows (text to its full width, numbers
+// to every digit and decimal the column holds), so that a step cutting or rounding stored values shows.
+// The second fill of a table differs from the first in every value, so that no key refuses it.
+QString fullValue(const QString& type, int fill) {
+    static const QRegularExpression width("^(character varying|character)\\((\\d+)\\)$");
+    static const QRegularExpression number("^numeric\\((\\d+),(\\d+)\\)$");
+    if (const auto m = width.match(type); m.hasMatch())
+        return QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(20).mid(fill, m.captured(2).toInt());
+    if (const auto m = number.match(type); m.hasMatch()) {
+        const int scale = m.captured(2).toInt();
+        const int whole = m.captured(1).toInt() - scale;
+        QString v = whole > 0 ? QString("9876543219").repeated(4).mid(fill, whole) : QString("0");
+        if (scale > 0) v += "." + QString("1234567891").repeated(4).mid(fill, scale - 1) + QString::number(3 + fill);
+        return v;
+    }
+    if (type == "numeric") return fill == 0 ? "12345.678901" : "23456.789012";
+    if (type == "date") return fill == 0 ? "2024-05-02" : "2024-06-03";
+    if (type.startsWith("timestamp")) return fill == 0 ? "2024-05-02 10:11:12" : "2024-06-03 11:12:13";
+    if (type == "bigint" || type == "integer" || type == "smallint") return fill == 0 ? "7" : "8";
+    if (type == "bytea") return "\\x0102";
+    if (type == "boolean") return "true";
+    if (type == "double precision" || type == "real") return fill == 0 ? "1.5" : "2.5";
+    return fill == 0 ? "Some text" : "Other text";
+}
+
+struct TableColumn {
+    QString table, column, type;
+};
+
+std::vector<TableColumn> companyColumns(TestCompany& c) {
+    std::vector<TableColumn> out;
+    for (const Row& r : c.db().rows(
+             "SELECT t.relname::text, a.attname::text, format_type(a.atttypid, a.atttypmod)"
+             " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class t ON t.oid = a.attrelid"
+             " JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace"
+             " WHERE n.nspname = $1::text AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped"
+             " AND a.attidentity = '' AND a.attgenerated = '' ORDER BY 1, a.attnum",
+             {c.owner().toLower()}))
+        out.push_back({r.text(0), r.text(1), r.text(2)});
+    return out;
+}
+
+void fillEveryTable(TestCompany& c, int fill) {
+    std::map<QString, std::pair<QStringList, QVariantList>> inserts;
+    for (const TableColumn& col : companyColumns(c)) {
+        auto& [columns, values] = inserts[col.table];
+        columns << col.column;
+        values << fullValue(col.type, fill);
+    }
+    for (const auto& [table, insert] : inserts) {
+        QStringList params;
+        for (int i = 1; i <= insert.first.size(); ++i) params << QString("$%1").arg(i);
+        c.db().exec("INSERT INTO " + c.table(table) + " (" + insert.first.join(", ") + ") VALUES (" +
+                        params.join(", ") + ")",
+                    insert.second);
+    }
+}
+
+// Every table's rows, each as one text of its columns (numbers without trailing zeros), sorted.
+struct Snapshot {
+    std::map<QString, QStringList> columns;  // per table, as "value text" expressions
+    std::map<QString, QStringList> rows;
+};
+
+QStringList rowsOf(TestCompany& c, const QString& table, const QStringList& expressions) {
+    QStringList rows;
+    for (const Row& r : c.db().rows("SELECT concat_ws(' | ', " + expressions.join(", ") + ") FROM " + c.table(table)))
+        rows << r.text(0);
+    rows.sort();
+    return rows;
+}
+
+Snapshot snapshot(TestCompany& c) {
+    Snapshot snap;
+    for (const TableColumn& col : companyColumns(c))
+        snap.columns[col.table] << (col.type.startsWith("numeric") ? "coalesce(trim_scale(" + col.column + ")::text, 'null')"
+                                                                   : "coalesce(" + col.column + "::text, 'null')");
+    for (const auto& [table, expressions] : snap.columns) snap.rows[table] = rowsOf(c, table, expressions);
+    return snap;
+}
+
+// The rows of the snapshot the company no longer holds as they were, by table, with what it holds instead.
+QStringList changedRows(TestCompany& c, const Snapshot& before) {
+    QStringList changes;
+    for (const auto& [table, expressions] : before.columns) {
+        QStringList now;
+        try {
+            now = rowsOf(c, table, expressions);
+        } catch (const DbError& e) {
+            changes << table + ": " + e.text();
+            continue;
+        }
+        QStringList gone, added;
+        for (const QString& row : before.rows.at(table))
+            if (!now.contains(row)) gone << row;
+        for (const QString& row : now)
+            if (!before.rows.at(table).contains(row)) added << row;
+        if (!gone.isEmpty()) changes << table + ": " + gone.join("; ") + " -> " + added.join("; ");
+    }
+    return changes;
+}
+
+// A company already holding rows keeps every value through the upgrade, its first run on the base tables and a
+// later run on the upgraded schema alike.
+TEST(UpgradeRun, KeepsEveryStoredValueOfACompanyWithRows) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    fillEveryTable(c, 0);
+    const Snapshot base = snapshot(c);
+    runOnce(c);
+    runOnce(c);
+    EXPECT_EQ(changedRows(c, base).join('\n').toStdString(), "");
+
+    fillEveryTable(c, 1);
+    const Snapshot upgraded = snapshot(c);
+    EXPECT_EQ(runOnce(c).join('\n').toStdString(), "");
+    EXPECT_EQ(changedRows(c, upgraded).join('\n').toStdString(), "");
 }
 
 }  // namespace
