@@ -1,3 +1,4 @@
+#include "app/demo_company.h"
 #include "app/main_window.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
@@ -8,7 +9,9 @@
 #include "support/test_company.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,49 @@ TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
         EXPECT_EQ(w->windowTitle(), caption->second);
     }
     EXPECT_TRUE(company.ui().messages.empty()) << company.ui().texts().join('|').toStdString();
+}
+
+// What a new user meets: the demo company's masters, signed in as ADMIN, each menu item chosen and its window
+// shown with its first events run (what it loads when it opens), without a crash, a database error or a box.
+TEST(RegisteredWindows, EveryMenuWindowShowsOnTheDemoCompany) {
+    test::TestCompany company;
+    Session& s = company.session();
+    AddDemoMasters(s);
+    registerAllWindows();
+    Main main{s};
+    ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
+    ensureMenuRightsTable(s);
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+    test::ScriptedUi& ui = company.ui();
+    const auto showOnce = [&](QWidget& w) {
+        w.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(s.con3.inTransaction());
+        w.hide();
+    };
+
+    for (const MenuEntry& e : mainMenu()) {
+        if (e.opens.isEmpty() || !e.shown || !windowRegistry().has(e.opens)) continue;
+        SCOPED_TRACE(e.name.toStdString());
+        ui.clear();
+        ui.onModal(e.opens, [&](QDialog& d) {
+            showOnce(d);
+            return int(QDialog::Rejected);
+        });
+        QAction* item = main.menuItem(e.name);
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        for (QWidget* w : ui.modelessShown) {
+            // A window that deletes itself on close is gone after it.
+            QPointer<QWidget> window(w);
+            showOnce(*window);
+            window->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete window.data();
+        }
+        EXPECT_TRUE(ui.modalsShown.contains(e.opens) || !ui.modelessShown.empty());
+        EXPECT_TRUE(ui.messages.empty()) << ui.texts().join('|').toStdString();
+    }
 }
 
 TEST(RegisteredWindows, EachMenuItemOpensTheWindowItNames) {
