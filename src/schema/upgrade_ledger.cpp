@@ -12,20 +12,10 @@ void createMissingTable(UpgradeRun& run, int step, const QString& table, const Q
     if (run.tableMissing(table)) run.createTable(table, columns);
 }
 
-// The risk parameters live in the shared system schema, not the company's.
+// The risk parameters live in the shared system schema, not the company's. Companies of one database upgraded at
+// the same moment would each find it missing and make it: the check and the making wait for each other.
 void createSystemParamFile(UpgradeRun& run) {
     run.setStep(259);
-    bool missing = true;
-    try {
-        missing = !run.session().con3
-                       .firstRow("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
-                                 "ON n.oid = c.relnamespace WHERE n.nspname = 'system' "
-                                 "AND lower(c.relname) = 'repcat$_param_file' AND c.relkind IN ('r', 'p')")
-                       .has_value();
-    } catch (const DbError& e) {
-        run.report(e.text());
-    }
-    if (!missing) return;
     QStringList columns{"EXCHANGE VARCHAR2(6)", "WDATE DATE",         "INSTRUMENT_TYPE VARCHAR2(6)",
                         "SYMBOL VARCHAR2(10)",  "INDEXTYPE VARCHAR2(5)", "EXPDATE DATE",
                         "PRICE NUMBER(14,6)"};
@@ -33,8 +23,22 @@ void createSystemParamFile(UpgradeRun& run) {
     columns << "SPREADVAL NUMBER(14,6)" << "DELTA NUMBER(9,6)" << "STRIKEPRICE NUMBER(8,2)" << "CALLPUTFLAG VARCHAR2(1)";
     QStringList translated;
     for (const QString& c : columns) translated << c.section(' ', 0, 0) + " " + columnType(c.section(' ', 1));
-    run.exec("CREATE TABLE system.REPCAT$_PARAM_FILE (" + translated.join(", ") + ")");
-    run.exec("CREATE INDEX REPCAT$_PARAM_FILE_IDX ON system.REPCAT$_PARAM_FILE (SYMBOL)");
+    Db& db = run.session().con3;
+    try {
+        Transaction tx(db);
+        db.exec("SELECT pg_advisory_xact_lock(hashtextextended('tarvex system.REPCAT$_PARAM_FILE', 0))");
+        const bool missing = !db.firstRow("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                          "ON n.oid = c.relnamespace WHERE n.nspname = 'system' "
+                                          "AND lower(c.relname) = 'repcat$_param_file' AND c.relkind IN ('r', 'p')")
+                                    .has_value();
+        if (missing) {
+            db.exec("CREATE TABLE system.REPCAT$_PARAM_FILE (" + translated.join(", ") + ")");
+            db.exec("CREATE INDEX REPCAT$_PARAM_FILE_IDX ON system.REPCAT$_PARAM_FILE (SYMBOL)");
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        run.report(e.text());
+    }
 }
 
 }  // namespace
