@@ -267,10 +267,8 @@ void mgrtrnfee::Save() {
         return;
     }
     if (start.isEmpty()) {
-        if (charges::RangeStored(session(), chain, *range))
-            charges::UpdateRange(session(), chain, *range, charges::ChangedFeeColumns(values));
-        else
-            charges::InsertRange(session(), chain, *range, charges::NewFeeColumns(key, values));
+        charges::StoreRange(session(), chain, *range, charges::ChangedFeeColumns(values),
+                            charges::NewFeeColumns(key, values));
     } else {
         const charges::ChainCheck check = charges::AddRange(
             session(), chain, *range, QDate::fromString(start, kDateFormat), charges::NewFeeColumns(key, values));

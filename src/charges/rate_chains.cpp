@@ -121,6 +121,18 @@ void InsertRange(Session& s, const ChainKey& key, const DateRange& range, const 
                 params);
 }
 
+bool StoreRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& changed,
+                const ColumnValues& inserted) {
+    Transaction tx(s.con3);
+    // Two workstations saving a range not yet stored add it once: the second finds the first's row.
+    holdChain(s, key);
+    const bool stored = RangeStored(s, key, range);
+    if (stored) UpdateRange(s, key, range, changed);
+    else InsertRange(s, key, range, inserted);
+    tx.commit();
+    return stored;
+}
+
 ChainCheck AddRange(Session& s, const ChainKey& key, const DateRange& selected, const QDate& start,
                     const ColumnValues& values) {
     Transaction tx(s.con3);

@@ -62,6 +62,10 @@ bool RangeStored(Session& s, const ChainKey& key, const DateRange& range);
 int UpdateRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& values);
 // Inserts a row of the range with the chain's key columns and the values.
 void InsertRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& values);
+// Sets `changed` on the chain's rows of exactly that range, or inserts a row of the range with `inserted` when
+// there is none, in one transaction under the chain's lock; true when rows were changed.
+bool StoreRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& changed,
+                const ColumnValues& inserted);
 // Closes the selected range on the day before `start` and inserts the new range from `start` to the chain's
 // end, in one transaction, after CheckNewRange; returns its verdict (nothing is written unless Fine).
 ChainCheck AddRange(Session& s, const ChainKey& key, const DateRange& selected, const QDate& start,

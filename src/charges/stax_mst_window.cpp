@@ -119,13 +119,8 @@ void StaxMst::Save() {
     const charges::ColumnValues values{{"TAXPER", TypedNumberParam(Text4->text())}};
     QString done;
     if (Text9->text().trimmed().isEmpty()) {
-        if (charges::RangeStored(session(), chain, range)) {
-            charges::UpdateRange(session(), chain, range, values);
-            done = "Service Tax Successfully Updated";
-        } else {
-            charges::InsertRange(session(), chain, range, values);
-            done = "Service Tax Successfully Added";
-        }
+        done = charges::StoreRange(session(), chain, range, values, values) ? "Service Tax Successfully Updated"
+                                                                              : "Service Tax Successfully Added";
     } else {
         const QDate start = QDate::fromString(Text9->text().trimmed(), kDateFormat);
         const charges::ChainCheck check = charges::AddRange(session(), chain, range, start, values);

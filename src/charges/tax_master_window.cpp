@@ -302,13 +302,10 @@ void TaxMaster::Save() {
     const charges::ColumnValues values = charges::TaxRateColumns(
         {Text4->text(), Text9->text(), Text5->text(), text("Combo4"), spflag(), Text7->text(), Text8->text()});
     if (Text2->text().trimmed().isEmpty()) {
-        if (charges::RangeStored(session(), chain, range)) {
-            charges::UpdateRange(session(), chain, range, values);
+        if (charges::StoreRange(session(), chain, range, values, values))
             charges::inform(session(), "Service Tax Successfully Updated", "Confirm");
-        } else {
-            charges::InsertRange(session(), chain, range, values);
+        else
             charges::inform(session(), "Tax Details Successfully Added", "Confirm");
-        }
     } else {
         const QDate start = QDate::fromString(Text2->text().trimmed(), kDateFormat);
         switch (charges::AddRange(session(), chain, range, start, values)) {

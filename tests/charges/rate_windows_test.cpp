@@ -99,6 +99,22 @@ TEST(RateChain, WorkstationsFollowingTheLatestRangeAtOnceAddOneRange) {
     EXPECT_EQ(first->to.addDays(1), second->from);
 }
 
+TEST(RateChain, WorkstationsSavingARangeNotYetStoredAtOnceStoreItOnce) {
+    TestCompany c;
+    const charges::ChainKey key = charges::ServiceTaxChain("MCX", "TRNAC");
+    constexpr int kWorkstations = 6;
+    std::latch connected(kWorkstations);
+    std::atomic<int> updated = 0;
+    const std::vector<std::string> errors = runOnWorkstationsAtOnce(c, kWorkstations, "store", [&](Session& s, int w) {
+        connected.arrive_and_wait();
+        const charges::ColumnValues rate{{"TAXPER", QString::number(10 + w)}};
+        if (charges::StoreRange(s, key, charges::kOpenRange, rate, rate)) ++updated;
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(updated, kWorkstations - 1);
+    EXPECT_EQ(rowsOf(c, "SELECT DATEFROM, DATETO FROM " + c.table("STAXMST")), QStringList({"2000-01-01|2050-12-31"}));
+}
+
 TEST(RateChain, AFailedInsertLeavesTheOldRangeOpen) {
     TestCompany c;
     const charges::ChainKey key = charges::ServiceTaxChain("MCX", "TRNAC");
