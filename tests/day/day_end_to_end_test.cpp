@@ -125,8 +125,13 @@ protected:
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMSILVER05SEP2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
                                {"SYMBOL", "SILVER"}, {"EXPIRYDATE", QDate(2024, 9, 5)}, {"MKTLOT", "30"},
                                {"COMULTIPLIER", "1"}});
-        // Transaction fee per unit: GOLD 1.75, SILVER 0.0125.
-        for (const auto& [symbol, fee] : {std::pair{"GOLD", "1.75"}, std::pair{"SILVER", "0.0125"}})
+        // GOLDM expires on the day after: 10 to the price unit.
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMGOLDM28JUN2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "GOLDM"}, {"EXPIRYDATE", QDate(2024, 6, 28)}, {"MKTLOT", "1"},
+                               {"COMULTIPLIER", "10"}});
+        // Transaction fee per unit: GOLD 1.75, SILVER 0.0125, GOLDM 0.50.
+        for (const auto& [symbol, fee] :
+             {std::pair{"GOLD", "1.75"}, std::pair{"SILVER", "0.0125"}, std::pair{"GOLDM", "0.50"}})
             insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", symbol}, {"DATEFROM", QDate(2024, 4, 1)},
                                    {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"},
                                    {"TRANSACTION_FEE_PERUNIT", fee}});
@@ -138,7 +143,8 @@ protected:
         insert("TAX_DETAIL", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
                               {"STAX_CONTROLAC", "MINBRKSTAX"}});
         // The firm keeps the day's currency rates (the brought-forward step reads them).
-        insert("CONVPRICE", {{"TRDATE", kDay}, {"EURO", "91"}, {"GBP", "105"}});
+        for (const QDate& day : {kDay, kDay.addDays(1)})
+            insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
     }
 
     // -- the operations the windows call --
@@ -151,10 +157,11 @@ protected:
         return path;
     }
 
-    trades::ImportResult importTrades(const QStringList& lines, const QString& name = "mcx_27062024.csv") {
+    trades::ImportResult importTrades(const QStringList& lines, const QString& name = "mcx_27062024.csv",
+                                      const QDate& day = kDay) {
         trades::ImportRequest r;
         r.exchange = "MCX";
-        r.tradeDate = "27-06-2024";
+        r.tradeDate = day.toString("dd-MM-yyyy");
         r.file = writeFile(name, lines);
         r.fileType = "Csv File";
         r.proCode = "PRO";
@@ -167,23 +174,24 @@ protected:
                                        TradeBrokeragePricer()});
     }
 
-    ImportOutcome importPrices() {
+    ImportOutcome importPrices(const QStringList& lines = kPriceFile, const QDate& day = kDay) {
         PriceImportRequest r;
         r.reader = ChooseReader("MCX", false, false);
         r.exchange = "MCX";
-        r.day = kDay;
-        r.path = writeFile("mcx_prices_27062024.csv", kPriceFile);
+        r.day = day;
+        r.path = writeFile("mcx_prices_" + day.toString("ddMMyyyy") + ".csv", lines);
         return ImportClosingPrices(c.session(), r);
     }
 
-    RecalculationResult priceBrokerage() {
+    RecalculationResult priceBrokerage(const QDate& day = kDay) {
         RecalculationRequest r;
         r.exchange = "MCX";
-        r.from = r.to = kDay;
+        r.from = r.to = day;
         return RecalculateBrokerage(c.session(), r);
     }
 
-    billing::RunOutcome postBills() {
+    billing::RunOutcome postBills(const QDate& day = kDay, const QString& billType = "DLYMTM",
+                                  const QDate& postingDate = kPostDay) {
         billing::RunDialogs d;
         d.repost = [this](const QString& q) { return shown << q, true; };
         d.proceedWithoutBf = [this](const QString& q) { return shown << q, true; };
@@ -195,10 +203,26 @@ protected:
         billing::BillPostingRun run(c.session(), d);
         billing::BillPostingRequest r;
         r.exchange = "MCX";
-        r.tradeDate = r.dateTo = kDay;
-        r.postingDate = kPostDay;
-        r.billType = "DLYMTM";
+        r.tradeDate = r.dateTo = day;
+        r.postingDate = postingDate;
+        r.billType = billType;
+        r.brokerageOnExpiry = false;  // close-outs at expiry bear no brokerage at this firm
         return run.run(r);
+    }
+
+    // Each account's closing balance in the trial balance as on the day, and whether its sides meet.
+    QStringList trialBalance(const QDate& asOn) {
+        TrialBalanceOptions o;
+        o.to = asOn;
+        QStringList lines;
+        Decimal debit, credit;
+        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
+            lines << l.code + " " + l.closing().toText(2);
+            debit += l.debit;
+            credit += l.credit;
+        }
+        EXPECT_EQ(debit.toText(2), credit.toText(2)) << "as on " << asOn.toString("dd-MM-yyyy").toStdString();
+        return lines;
     }
 
     void throughBrokerage() {
@@ -353,19 +377,12 @@ TEST_F(DayEndToEnd, BooksBalanceAfterTheDay) {
               QStringList({"A001|GOLD|-4709.4|855.6", "A002|GOLD|-897.5|50", "A002|SILVER|-7860|150",
                            "A003|SILVER|1384.5|-265.5", "MCXCM|GOLD|6512.5|0", "MCXCM|SILVER|6360|0"}));
 
-    TrialBalanceOptions o;
-    o.to = QDate(2025, 3, 31);
-    QStringList lines;
-    Decimal debit, credit;
-    for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
-        lines << l.code + " " + l.closing().toText(2);
-        debit += l.debit;
-        credit += l.credit;
-    }
-    EXPECT_EQ(lines, QStringList({"A001 4499.04", "A002 8395.70", "A003 -1292.89", "CLGBANK -12872.50",
-                                  "MINBRKSTAX 37.08", "MINBROKAC 300.00", "SHDIFF 790.10", "STAMPAC 32.45",
-                                  "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
-    EXPECT_EQ(debit.toText(2), credit.toText(2));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 4499.04", "A002 8395.70", "A003 -1292.89", "CLGBANK -12872.50",
+                           "MINBRKSTAX 37.08", "MINBROKAC 300.00", "SHDIFF 790.10", "STAMPAC 32.45",
+                           "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
+    // The day is posted on the 28th: as on the 27th the books hold nothing.
+    EXPECT_EQ(trialBalance(kDay), QStringList());
 
     // Each account's financial ledger over the year: the one bill row of the day, and its balance.
     const struct {
@@ -448,6 +465,94 @@ TEST_F(DayEndToEnd, BadFileIsRefusedByLineAndASecondImportBooksNothing) {
     EXPECT_EQ(again.staged, 0);
     EXPECT_EQ(again.rejected, 6);
     EXPECT_EQ(book(), once);
+}
+
+
+// The next day, Friday 28-06-2024, posted on Monday 01-07-2024: yesterday's open positions come back at
+// yesterday's close, GOLDM expires, and the day's Daily MTM and Expiry bills are posted. Day one is posted twice
+// first: the second posting replaces the first.
+//   Trades: A002 sells 30 SILVER at 88700 (closing its long 30); A003 buys 10 GOLDM at 7150.50 (open at expiry).
+//   Close: GOLD 71500, SILVER 88800, GOLDM 7160, which is also its settlement price.
+//   Brokerage: A002 30 x 1.6667 = 50.001 -> 50.00; A003 is paid 7150.50 x 0.01 % = 0.71505 -> 0.72,
+//     -(10 x 0.72 x 10) = -72.00, net price of a paid-for buy 7150.50 - 0.72 = 7149.78.
+//   Daily MTM, GOLDM left out:
+//     A002: SILVER BF 30 x 88555 against 30 x 88700 = 4350; GOLD BF at 71405, CF at 71500: 95 x 10 = 950;
+//           gross 5300, brokerage 50, stax 6.18, min brok 450 and its stax 55.62: net 4738.20
+//     A003: SILVER BF -30 at 88555, CF at 88800: -7350; no charges on positions alone: net -7350.00
+//     MCXCM: GOLD -950 + SILVER mirror +30 at 88700 carried at 88800: 3000: net 2050.00
+//   Expiry:
+//     A003: GOLDM (7160 - 7150.50) x 10 x 10 = 950; brokerage -72, stax -8.8992 -> -8.90;
+//           fee paid back 20 units (the trade and its close-out) x 0.50 = -10.00;
+//           stamp paid back (715050 + 716000) x 0.002 % = 28.621 -> -28.62, its stax -2.8621 -> -2.86:
+//           net 950 + 72 + 8.90 + 10 + 28.62 + 2.86 = 1072.38
+//     MCXCM: -950.00
+TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
+    throughBrokerage();
+    ASSERT_TRUE(postBills().committed);
+    const QStringList firstPosting = trialBalance(QDate(2025, 3, 31));
+    shown.clear();
+    ASSERT_TRUE(postBills().committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(shown.value(0), "Bill Already posted for this Date and Exchange. Do you want to Repost");
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), firstPosting);
+
+    const QDate day2 = kDay.addDays(1);
+    const QDate monday{2024, 7, 1};
+    ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", day2), monday);
+    const auto line = [](const QString& no, const QString& symbol, const QString& expiry, const QString& side,
+                         const QString& qty, const QString& price, const QString& client) {
+        return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price +
+               ",," + client + ",,,,,28 JUN 2024 11:00:00,9" + no + ",0";
+    };
+    const trades::ImportResult imported =
+        importTrades({line("6001", "SILVER", "05SEP2024", "2", "30", "88700", "A002"),
+                      line("6002", "GOLDM", "28JUN2024", "1", "10", "7150.50", "A003")},
+                     "mcx_28062024.csv", day2);
+    ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+    ASSERT_EQ(importPrices({"28JUN2024,MCX BHAVCOPY",
+                            "28JUN2024,0,MCX,F,FUTCOM,GOLD,05AUG2024,0,0,0,0,0,0,71500,END",
+                            "28JUN2024,0,MCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88800,END",
+                            "28JUN2024,0,MCX,F,FUTCOM,GOLDM,28JUN2024,0,0,0,0,0,0,7160,END"},
+                           day2),
+              ImportOutcome::Imported);
+    ASSERT_EQ(priceBrokerage(day2).outcome, RunOutcome::Done);
+    EXPECT_EQ(rows("SELECT TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
+                   " WHERE TRADE_DATE = $1 AND TRADESTATUS = '11' AND CLIENTCODE <> $2 ORDER BY TRADENO",
+                   {day2, QString(kClearing)}),
+              QStringList({"6001|50|88700", "6002|-72|7149.78"}));
+
+    shown.clear();
+    ASSERT_TRUE(postBills(day2, "DLYMTM", monday).committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(shown, QStringList({"expiry reminder", "confirm 0.00"}));
+    ASSERT_TRUE(postBills(day2, "DLYEXP", monday).committed) << c.ui().texts().join('|').toStdString();
+
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, TRADESTATUS, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " +
+                   T("COTRNMAST") + " WHERE TRADE_DATE = $1 AND TRADESTATUS IN ('BF', 'CF', 'CL') ORDER BY 1, 2, 3",
+                   {day2}),
+              QStringList({"A002|GOLD|BF|1|71405", "A002|GOLD|CF|-1|71500", "A002|SILVER|BF|30|88555",
+                           "A003|GOLDM|CL|-10|7160", "A003|SILVER|BF|-30|88555", "A003|SILVER|CF|30|88800",
+                           "MCXCM|GOLD|BF|-1|71405", "MCXCM|GOLD|CF|1|71500", "MCXCM|GOLDM|CL|10|7160",
+                           "MCXCM|SILVER|CF|-30|88800"}));
+    //    client|bill no|posted on|gross|brok|stax|fee|stamp|stax on stamp|min brok|its stax|net
+    EXPECT_EQ(rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP,"
+                   " COALESCE(TOTMINBROK, 0), COALESCE(STAX_TOTMINBROK, 0), NETAMT FROM " + T("COBILL") +
+                   " WHERE BDATE = $1 ORDER BY BILLNO", {day2}),
+              QStringList({"A003|DLYEXP/A003-2806|2024-07-01|950.00|-72.00|-8.90|-10.00|-28.62|-2.86|0|0|1072.38",
+                           "MCXCM|DLYEXP/MCXCM-2806|2024-07-01|-950.00|0.00|0.00|0.00|0.00|0.00|0|0|-950.00",
+                           "A002|DLYMTM/A002-2806|2024-07-01|5300.00|50.00|6.18|0.00|0.00|0.00|450.00|55.62|4738.20",
+                           "A003|DLYMTM/A003-2806|2024-07-01|-7350.00|0.00|0.00|0.00|0.00|0.00|0|0|-7350.00",
+                           "MCXCM|DLYMTM/MCXCM-2806|2024-07-01|2050.00|0.00|0.00|0.00|0.00|0.00|0|0|2050.00"}));
+
+    // The books of both days; the second day's rows are dated in July, so the trial balance as on 30-06-2024
+    // still shows day one alone.
+    //   A002 8395.70 + 4738.20; A003 -1292.89 - 7350 + 1072.38; CLGBANK -12872.50 + 2050 - 950;
+    //   STAXAC 97.65 + 6.18 - 8.90; TRNFEEAC 10.12 - 10; STAMPAC 32.45 - 28.62; STAMPSTAX 3.25 - 2.86;
+    //   MINBROKAC 300 + 450; MINBRKSTAX 37.08 + 55.62;
+    //   SHDIFF 790.10 + Daily MTM (-4300 - 950 + 7350 + 950 - 3000 = 50) + Expiry (-1022 + 950 = -72)
+    EXPECT_EQ(trialBalance(QDate(2024, 6, 30)), firstPosting);
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 4499.04", "A002 13133.90", "A003 -7570.51", "CLGBANK -11772.50",
+                           "MINBRKSTAX 92.70", "MINBROKAC 750.00", "SHDIFF 768.10", "STAMPAC 3.83",
+                           "STAMPSTAX 0.39", "STAXAC 94.93", "TRNFEEAC 0.12"}));
 }
 
 }  // namespace
