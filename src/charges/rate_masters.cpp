@@ -42,6 +42,9 @@ std::optional<Refusal> CheckTaxDetail(Session& s, const TaxDetailRow& row) {
 
 void SaveTaxDetail(Session& s, const TaxDetailRow& row) {
     Transaction tx(s.con3);
+    // Two workstations saving the same pair write one row: the second waits here and then updates the first's.
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))",
+                {s.table("TAX_DETAIL") + ":" + row.EXCHANGE + ":" + row.TAXTYPE});
     const QVariantList values{row.NARRATION, row.CONTROLAC, row.STAX_CONTROLAC, row.ROUNDOFF,
                               row.ONEXP,     row.EXCHANGE,  row.TAXTYPE};
     if (s.con3.execAffected("UPDATE " + s.table("TAX_DETAIL") +

@@ -311,6 +311,18 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
               QStringList({"1000.000000|0.50000000"}));
 }
 
+TEST(TaxDetail, WorkstationsSavingOnePairAtOnceKeepOneRow) {
+    TestCompany c;
+    constexpr int kWorkstations = 6;
+    std::latch connected(kWorkstations);
+    const std::vector<std::string> errors = runOnWorkstationsAtOnce(c, kWorkstations, "detail", [&](Session& s, int w) {
+        connected.arrive_and_wait();
+        charges::SaveTaxDetail(s, {"MCX", "TAX1", QString("NARR %1").arg(w), "TAX1AC", {}, "N", "N"});
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(rowsOf(c, "SELECT EXCHANGE, TAXTYPE FROM " + c.table("TAX_DETAIL")), QStringList({"MCX|TAX1"}));
+}
+
 // --- Service Tax Master ---
 
 TEST(StaxMstWindow, ChainsTheRangesOfAnAccountAndItsListFollowsTheExchange) {
