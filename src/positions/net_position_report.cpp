@@ -186,6 +186,16 @@ QString layoutOrder(NetPositionDesign design) {
                    " \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 }
 
+// The figures the layouts total print to the paisa: each row's is rounded so, so that a total is the sum of the
+// figures printed above it. The rows keep the statement's order (named again, the server keeps its sort).
+QString printedRows(const Statement& st, const QStringList& columns, const QStringList& totalled,
+                    const QString& order) {
+    QStringList items;
+    for (const QString& c : columns)
+        items << (totalled.contains(c) ? "round(n.\"" + c + "\", 2) AS \"" + c + "\"" : "n.\"" + c + "\"");
+    return "SELECT " + items.join(", ") + " FROM (" + st.sql + ") n ORDER BY " + order;
+}
+
 }  // namespace
 
 NetPositionDesign designFor(const NetPositionOptions& o) {
@@ -269,13 +279,19 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     if (design != NetPositionDesign::CoNetPosDT && o.autoBf())
         o.prevPriceDate = PreviousPriceDate(s, o.exchange, o.dateFrom);
     // CoNetPosDT's rows come by client already; the others are read in their layout's order.
-    const Statement st = design == NetPositionDesign::CoNetPosDT ? GetQueryRange(s, o)
-                                                                  : netPositionInOrder(s, o, layoutOrder(design));
+    const bool withTaxes = design == NetPositionDesign::CoNetPosDT;
+    const QString order = withTaxes ? QString("\"CODE\", \"Exchange\", \"SYMBOL\", \"EXPIRYDATE\", \"SECURITYNAME\","
+                                              " \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"")
+                                    : layoutOrder(design);
+    const Statement st = withTaxes ? GetQueryRange(s, o) : netPositionInOrder(s, o, order);
+    const QString rows = withTaxes ? printedRows(st, netPositionRangeColumns(), {"MTM"}, order)
+                                   : printedRows(st, netPositionColumns(),
+                                                 {"mtm", "brok", "stax", "stamp", "turnover", "expo"}, order);
     report::Report r;
     r.title = "ClientWise Net Position";
     r.layout = netPositionLayout(design, o, s.CompanyName);
     r.layout.print = netPositionPrintSetup(design);
-    r.table = report::ReportTable::fromQuery(s.con3, st.sql, st.params);
+    r.table = report::ReportTable::fromQuery(s.con3, rows, st.params);
     if (snapshot) snapshot->commit();
     return r;
 }

@@ -327,6 +327,23 @@ TEST_F(NetPositionWindow, EachLayoutsTextPagesMatchTheirReference) {
     }
 }
 
+// A001's two positions each carry half a paisa of brokerage: 149.995 and 599.995 of mark-to-market print as 150.00
+// and 600.00, 0.005 of brokerage as 0.01; the client's and the grand total add what the rows print.
+TEST_F(NetPositionWindow, TheTotalsAddTheFiguresPrinted) {
+    company.db().exec("UPDATE " + company.table("COTRNMAST") + " SET TRN_BROK = CASE TRN_SLNO WHEN 2 THEN 0 ELSE"
+                      " 0.005 END WHERE CLIENTCODE = 'A001'");
+    for (const bool formatI : {false, true}) {
+        NetPositionOptions o = test::openingOptions();
+        o.clientFrom = o.clientTo = "A001";
+        o.formatI = formatI;
+        const QString text = QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o))));
+        QStringList totals;
+        for (const QString& line : text.split("\r\n"))
+            if (line.contains(" Total ")) totals << line.simplified().section(' ', 2, 3);
+        EXPECT_EQ(totals, QStringList({"750.00 0.02", "750.00 0.02"})) << text.toStdString();
+    }
+}
+
 TEST_F(NetPositionWindow, TheMenuItemAndTheEighthToolbarButtonOpenIt) {
     registerAllWindows();
     Main main{s()};
