@@ -196,9 +196,11 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " FROM " + s.table("COTRNMAST") + " t"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = " + ex +
-        // The daily bill only: a day with a second bill type would list every trade twice.
-        " JOIN " + s.table("COBILL") + " b ON b.CLIENTID = m.PAR_CODE AND b.BDATE = t.TRADE_DATE AND b.EXCHANGE = " +
-        ex + " AND b.BILLTYPE = 'DLYMTM'"
+        // The day's bills of the client taken together: each trade once, and the charges of its expiry bill
+        // too, so that a client who traded only a contract expiring that day still gets the note of its trades.
+        " JOIN (SELECT CLIENTID, BDATE, sum(STAX) AS STAX, sum(NSETAX) AS NSETAX, sum(STAX_TURN) AS STAX_TURN,"
+        " sum(STAMP) AS STAMP, sum(STAX_STAMP) AS STAX_STAMP FROM " + s.table("COBILL") + " WHERE EXCHANGE = " + ex +
+        " AND BDATE BETWEEN " + from + " AND " + to + " GROUP BY CLIENTID, BDATE) b ON b.CLIENTID = m.PAR_CODE AND b.BDATE = t.TRADE_DATE"
         " JOIN " + s.table("COPARTYCONT") + " c ON c.PARTY_CD = m.PAR_CODE AND c.EXCHANGE = " + ex +
         " AND c.PDATE = t.TRADE_DATE"
         " JOIN " + s.table("COCONTRACTS") + " k ON k.CONTNAME = t.SECURITYNAME AND k.EXCHANGE = " + ex +

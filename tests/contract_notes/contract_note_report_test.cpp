@@ -36,7 +36,11 @@ void buildDay(TestCompany& c) {
     for (const char* code : {"C003", "C004", "C005"}) addTrade(c, {.client = code});
     addTrade(c, {.client = "C006", .contract = "COPPER"});
     for (const char* code : {"C001", "C002", "C003", "C005", "C006"}) addBill(c, code);
-    addBill(c, "C001", kNoteDay, "DLYEXP");  // a second bill type lists no trade twice
+    addBill(c, "C001", kNoteDay, "DLYEXP");  // a second bill type lists no trade twice; its charges count
+    // C008 trades only a contract expiring that day: its one bill is the expiry bill.
+    addClient(c, "C008");
+    addTrade(c, {.client = "C008"});
+    addBill(c, "C008", kNoteDay, "DLYEXP");
     FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
     c.db().exec("DELETE FROM " + c.table("COPARTYCONT") + " WHERE PARTY_CD = 'C005'");
     // C007 has a bill and a note but no client master row.
@@ -70,12 +74,14 @@ TEST(ContractNoteDesign, TradeSetKeepsTradesWithEveryJoinOnceEach) {
     buildDay(c);
     const Outcome<report::Report> shown = ShowCont(c.session(), kSelection);
     ASSERT_FALSE(shown.refused());
+    // The charges are the day's: C001's daily and expiry bills together.
     EXPECT_EQ(rowsOf(shown.value().table), (QStringList{
-                                                "C001 GOLD 10:00:00 100 103 0 0 1.11",
-                                                "C001 GOLD 15:00:00 100 103 0 0 1.11",
-                                                "C001 SILVER 11:00:00 0 0 100 97 1.11",
+                                                "C001 GOLD 10:00:00 100 103 0 0 2.22",
+                                                "C001 GOLD 15:00:00 100 103 0 0 2.22",
+                                                "C001 SILVER 11:00:00 0 0 100 97 2.22",
                                                 "C002 GOLD 10:00:00 100 100 0 0 1.11",
                                                 "C002 GOLD 11:00:00 0 0 100 100 1.11",
+                                                "C008 GOLD 10:00:00 100 103 0 0 1.11",
                                             }));
     NoteSelection one = kSelection;
     one.client = "C002";
@@ -110,18 +116,18 @@ TEST(ContractNoteDesign, ExportsAtTheExchangesLinesAPageOneNoteAPage) {
     c.db().exec("UPDATE " + c.table("PARA") + " SET CONTLINE = NULL WHERE EXCHANGE = 'MCX'");
     const Outcome<report::Report> at30 = ContExport(c.session(), kSelection);
     ASSERT_FALSE(at30.refused());
-    EXPECT_EQ(pageLengths(), (std::vector<int>{30, 30}));  // C001 and C002, a short note each
+    EXPECT_EQ(pageLengths(), (std::vector<int>{30, 30, 30}));  // C001, C002 and C008, a short note each
 
     c.db().exec("UPDATE " + c.table("PARA") + " SET CONTLINE = 40 WHERE EXCHANGE = 'MCX'");
     const Outcome<report::Report> at40 = ContExport(c.session(), kSelection);
-    EXPECT_EQ(pageLengths(), (std::vector<int>{40, 40}));
+    EXPECT_EQ(pageLengths(), (std::vector<int>{40, 40, 40}));
 
     QTemporaryDir folder;
     const QString pdf = folder.filePath("notes.pdf");
     report::exportDocument(report::paginate(at40.value()), pdf);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")), 2);
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")), 3);
 }
 
 TEST(ContractNoteDesign, ANoteShowsItsClientTotalsAndTheBillsChargesOnce) {
@@ -135,7 +141,7 @@ TEST(ContractNoteDesign, ANoteShowsItsClientTotalsAndTheBillsChargesOnce) {
     EXPECT_TRUE(first.contains("ABCDE1234F"));
     EXPECT_TRUE(first.contains("400001"));
     EXPECT_TRUE(first.contains(QRegularExpression("Total .* 206\\.00 .* 97\\.00")));  // purchases beside sales
-    EXPECT_TRUE(first.contains(QRegularExpression("Stamp Duty +4\\.44\r\n")));      // once, not per trade
+    EXPECT_TRUE(first.contains(QRegularExpression("Stamp Duty +8\\.88\r\n")));      // once, not per trade
     EXPECT_FALSE(first.contains("C002"));
 }
 
