@@ -8,8 +8,10 @@
 #include "billing/bill_posting.h"
 #include "brokerage/brokerage_check.h"
 #include "brokerage/recalculation.h"
+#include "contract_notes/cont_note.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/report/report_table.h"
 #include "positions/net_position_query.h"
 #include "prices/price_import.h"
 #include "support/test_company.h"
@@ -231,6 +233,28 @@ protected:
         ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);
     }
 
+    // The contract notes of a day as the report design gets them, one line a trade:
+    // client, trade, bought value, its brokerage, net; sold value, its brokerage, net; the bill's charges.
+    QStringList notes(const QDate& day) {
+        contract_notes::FillContractRegister(c.session(), "MCX", day, day);
+        const Outcome<report::Report> shown =
+            contract_notes::ShowCont(c.session(), {.exchange = "MCX", .from = day, .to = day});
+        EXPECT_FALSE(shown.refused());
+        if (shown.refused()) return {};
+        const report::ReportTable& t = shown.value().table;
+        QStringList out;
+        for (int i = 0; i < t.rowCount(); ++i) {
+            const auto cell = [&](const char* column) { return t.row(i).at(t.columnIndex(column)).toString(); };
+            if (cell("PAR_CODE") == kClearing) continue;  // the clients' notes are what is checked here
+            QStringList cells = {cell("PAR_CODE"), cell("TRADENO")};
+            for (const char* column : {"PurValue", "PurBrok", "PurNet", "SaleValue", "SaleBrok", "SaleNet", "STAX",
+                                       "NSETAX", "STAMP", "STAX_STAMP"})
+                cells << Decimal::fromText(cell(column)).toExactText();
+            out << cells.join('|');
+        }
+        return out;
+    }
+
     // -- reading back --
 
     QString T(const QString& name) { return c.table(name); }
@@ -357,6 +381,19 @@ TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
                            "A002|DLYMTM/A002-2706|2024-06-28|8957.50|200.00|24.72|0.00|0.00|0.00|300.00|37.08|8395.70",
                            "A003|DLYMTM/A003-2706|2024-06-28|-1650.00|-265.50|-32.82|-0.38|-53.10|-5.31|0|0|-1292.89",
                            "MCXCM|DLYMTM/MCXCM-2706|2024-06-28|-12872.50|0.00|0.00|0.00|0.00|0.00|0|0|-12872.50"}));
+
+    // The contract notes: value = qty x price x multiplier; net = value plus brokerage on a purchase, less it on
+    // a sale (A003's paid brokerage raises its sale); the charges of the client's bill beside each trade.
+    //   A001 3 x 71200 x 10 + 427.20; 3 x 71385.50 x 10 - 428.40.  A002 60 x 88450 + 100; 30 x 88612 - 50;
+    //   1 x 71310.25 x 10 + 50.  A003 30 x 88500 + 265.50.
+    //   client|trade|bought|brok|net|sold|brok|net|stax|fee|stamp|stax on stamp
+    EXPECT_EQ(notes(kDay),
+              QStringList({"A001|5001|2136000|427.2|2136427.2|0|0|0|105.75|10.5|85.55|8.56",
+                           "A001|5002|0|0|0|2141565|428.4|2141136.6|105.75|10.5|85.55|8.56",
+                           "A002|5005|713102.5|50|713152.5|0|0|0|24.72|0|0|0",
+                           "A002|5003|5307000|100|5307100|0|0|0|24.72|0|0|0",
+                           "A002|5004|0|0|0|2658360|50|2658310|24.72|0|0|0",
+                           "A003|5006|0|0|0|2655000|-265.5|2655265.5|-32.82|-0.38|-53.1|-5.31"}));
 }
 
 // The books after the day: each account's ledger, the stock book, the trial balance and the net position.
@@ -541,6 +578,12 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
                            "A002|DLYMTM/A002-2806|2024-07-01|5300.00|50.00|6.18|0.00|0.00|0.00|450.00|55.62|4738.20",
                            "A003|DLYMTM/A003-2806|2024-07-01|-7350.00|0.00|0.00|0.00|0.00|0.00|0|0|-7350.00",
                            "MCXCM|DLYMTM/MCXCM-2806|2024-07-01|2050.00|0.00|0.00|0.00|0.00|0.00|0|0|2050.00"}));
+
+    // The notes of the day cover its expiry too: A003's GOLDM purchase 10 x 7150.50 x 10 - 72 and its close-out
+    // 10 x 7160 x 10, with the charges of both its bills (the Daily MTM one carries none).
+    EXPECT_EQ(notes(day2), QStringList({"A002|6001|0|0|0|2661000|50|2660950|6.18|0|0|0",
+                                        "A003|6002|715050|-72|714978|0|0|0|-8.9|-10|-28.62|-2.86",
+                                        "A003||0|0|0|716000|0|716000|-8.9|-10|-28.62|-2.86"}));
 
     // The books of both days; the second day's rows are dated in July, so the trial balance as on 30-06-2024
     // still shows day one alone.
