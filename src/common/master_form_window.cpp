@@ -73,15 +73,22 @@ void DateBox::focusInEvent(QFocusEvent* event) {
 void DateBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!leftByUser(event)) return;
+    check();
+    emit left();
+}
+
+bool DateBox::check() {
     if (!emptyAllowed_ && text().isEmpty()) {
         s_.ui().message(QStringLiteral("Invalid Date"), QString(), MsgIcon::None);
         setFocus(Qt::OtherFocusReason);
-    } else if (refusal_) {
+        return false;
+    }
+    if (refusal_) {
         refuseWrongDate();
     } else {
         FixDateBox(s_, this);
     }
-    emit left();
+    return text().isEmpty() || date().isValid();
 }
 
 void DateBox::refuseWrongDate() {

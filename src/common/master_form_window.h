@@ -49,6 +49,10 @@ public:
     // A window whose box says a wrong date in words of its own; FixDateBox's "Invalid Date" otherwise.
     void setRefusal(Refusal refusal) { refusal_ = std::move(refusal); }
 
+    // The test of leaving the box, for an action run by its key while the box still has the focus: the text
+    // normalised, or refused with the focus kept. Whether the box holds a date, or nothing where that is allowed.
+    bool check();
+
 signals:
     // The user has left the box, after it checked its text (whether it took it or not).
     void left();

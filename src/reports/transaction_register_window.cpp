@@ -125,6 +125,11 @@ reports::RegisterFilter ROT_FRM::filter() const {
             .clientTo = text("Text3")};
 }
 
+bool ROT_FRM::datesRead() {
+    // An action run by its key leaves no box: the dates are tested here as leaving them would.
+    return dateBox("Text1")->check() && dateBox("Text4")->check();
+}
+
 report::Report ROT_FRM::showmbills() const {
     return reports::ROT_RP(session().CompanyName, reports::transactionRegisterRows(session(), filter()));
 }
@@ -136,13 +141,14 @@ void ROT_FRM::View() {
         box("Text1")->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!datesRead()) return;
     session().ui().setBusy(true);
     run([this] { ShowReport(session(), showmbills(), true, this); });
     session().ui().setBusy(false);
 }
 
 void ROT_FRM::DosPrint() {
-    if (text("Text1").isEmpty()) return;
+    if (text("Text1").isEmpty() || !datesRead()) return;
     session().ui().setBusy(true);
     run([this] {
         comtm_Export();
@@ -152,7 +158,7 @@ void ROT_FRM::DosPrint() {
 }
 
 void ROT_FRM::Export() {
-    if (text("Text1").isEmpty()) return;
+    if (text("Text1").isEmpty() || !datesRead()) return;
     session().ui().setBusy(true);
     const bool done = run([this] { comtm_Export(); });
     session().ui().setBusy(false);

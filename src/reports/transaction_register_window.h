@@ -27,6 +27,7 @@ protected:
 
 private:
     void fromDateLeft();
+    bool datesRead();
     void clientLeft(const QString& control);
     void pickClient();
 };

@@ -288,5 +288,31 @@ TEST_F(TransactionRegisterWindow, TheBoxesRefuseWrongDatesAndCodesAndCopyTheirFr
     EXPECT_EQ(w.text("Text3"), "C3");
 }
 
+// A date still in its box when a key runs the action is tested as leaving the box would: a two-digit year would
+// reach the statement as the year 24 and list every trade since.
+TEST_F(TransactionRegisterWindow, AKeyRefusesADateTheBoxStillHolds) {
+    book();
+    ROT_FRM w(s);
+    c.ui().onModal("FrmMG13", [](QDialog&) { return int(QDialog::Accepted); });
+    const struct {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {{"03-06-24", "04-06-2024", "Invalid Date!"}, {"03-06-2024", "04-06-24", "Invalid Date"}};
+    for (const auto& k : cases) {
+        for (Qt::Key key : {Qt::Key_F11, Qt::Key_F12, Qt::Key_F7}) {
+            SCOPED_TRACE(std::string(k.from) + " " + k.to + " key " + std::to_string(key));
+            c.ui().clear();
+            QFile::remove(reportTextPath());
+            w.dateBox("Text1")->setText(k.from);
+            w.dateBox("Text4")->setText(k.to);
+            keyAction(w, key)->trigger();
+            EXPECT_EQ(c.ui().texts(), QStringList{k.message});
+            EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+            EXPECT_FALSE(QFile::exists(reportTextPath()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
