@@ -345,7 +345,10 @@ void COCONF::SetExpDate() {
     Combo3->setEditText(QString());
 }
 
+bool COCONF::datesRead() { return Text4->check() && Text6->check(); }
+
 void COCONF::Show() {
+    if (!datesRead()) return;
     RunShowingDbError(s_, [this] {
         Grid1->setText(4, 1, "Exchange :-" + Combo1->currentText());
         boldRow(Grid1, 5);
@@ -395,12 +398,14 @@ void COCONF::coconf_export(const QString& name) {
 }
 
 void COCONF::View() {
+    if (!datesRead()) return;
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [this] { ShowReport(s_, showcoconf(), false, this); });
     s_.ui().setBusy(false);
 }
 
 void COCONF::DosPrint() {
+    if (!datesRead()) return;
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [this] {
         coconf_export(QString());
@@ -410,6 +415,7 @@ void COCONF::DosPrint() {
 }
 
 void COCONF::Export() {
+    if (!datesRead()) return;
     if (Check10->isChecked()) return exportClientFolder();
     s_.ui().setBusy(true);
     const bool done = RunShowingDbError(s_, [this] { coconf_export(QString()); });
@@ -458,6 +464,7 @@ void COCONF::email2(const QString& address, const QString& path, const QString& 
 }
 
 void COCONF::EMail() {
+    if (!datesRead()) return;
     // A second click while a run goes on would mail twice.
     Command2->setEnabled(false);
     s_.ui().setBusy(true);
@@ -533,6 +540,7 @@ Conf_date::Conf_date(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void Conf_date::Show() {
+    if (!Text1->check() || !Text2->check()) return;
     RunShowingDbError(s_, [this] {
         const std::vector<Row> rows =
             reports::dateWiseRows(s_, {Text1->text(), Text2->text(), Text3->text().trimmed(), Check1->isChecked(),

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -256,6 +258,48 @@ TEST(TradeConfirmationWindows, OpenFromTheToolbarAndTheirMenuItems) {
         ASSERT_EQ(company.ui().modelessShown.size(), 1u) << name.toStdString();
         EXPECT_EQ(company.ui().modelessShown[0]->objectName(), name);
     }
+}
+
+// A date still in its box when an action runs is tested as leaving the box would: a two-digit year would reach
+// the statement as the year 24 and confirm every leg since.
+TEST(TradeConfirmationWindow, TheActionsRefuseADateTheBoxStillHolds) {
+    Window t;
+    t.company.ui().onModal("FrmMG13", [](QDialog&) { return int(QDialog::Accepted); });
+    const std::pair<const char*, const char*> periods[] = {{"01-04-24", "03-04-2024"}, {"01-04-2024", "03-04-24"}};
+    const std::pair<const char*, std::function<void(COCONF&)>> actions[] = {
+        {"Show", [](COCONF& w) { w.Show(); }},       {"View", [](COCONF& w) { w.View(); }},
+        {"Export", [](COCONF& w) { w.Export(); }},   {"Dos Print", [](COCONF& w) { w.DosPrint(); }},
+        {"E-Mail", [](COCONF& w) { w.EMail(); }},
+    };
+    for (const auto& [from, to] : periods)
+        for (const auto& [name, run] : actions) {
+            SCOPED_TRACE(std::string(name) + " " + from + " " + to);
+            t.company.ui().clear();
+            QFile::remove(reportTextPath());
+            t.w->Text4->setText(from);
+            t.w->Text6->setText(to);
+            run(*t.w);
+            EXPECT_EQ(t.company.ui().texts(), QStringList{"Invalid Date"});
+            EXPECT_EQ(t.w->Grid1->rowCount(), 6) << "nothing below the captions";
+            EXPECT_FALSE(QFile::exists(reportTextPath()));
+        }
+    t.w->Text4->setText("01-04-2024");
+    t.w->Text6->setText("03-04-2024");
+    t.company.ui().clear();
+    t.w->Show();
+    EXPECT_TRUE(t.company.ui().messages.empty());
+    EXPECT_GT(t.w->Grid1->rowCount(), 6);
+}
+
+TEST(TradeConfirmationDateWise, ShowRefusesADateTheBoxStillHolds) {
+    test::ConfirmationDay d;
+    d.leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "100", "0.25");
+    Conf_date w(d.s);
+    w.Text1->setText("01-04-24");
+    w.Text2->setText("03-04-2024");
+    w.Show();
+    EXPECT_EQ(d.company.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_EQ(w.FP1->rowCount(), 0);
 }
 
 }  // namespace
