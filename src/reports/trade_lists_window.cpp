@@ -91,8 +91,10 @@ UseridSummaryFilter TradeInfo::filter() const {
     return {text("Combo1"), dateBox("Text1")->date(), dateBox("Text2")->date(), text("Text3"), text("Check1") == "Y"};
 }
 
+bool TradeInfo::datesRead() { return dateBox("Text1")->check() && dateBox("Text2")->check(); }
+
 void TradeInfo::Show() {
-    if (text("Text1").trimmed().isEmpty()) return;
+    if (text("Text1").trimmed().isEmpty() || !datesRead()) return;
     run([this] {
         Grid1->resetRows(0);
         for (const QStringList& r : UseridSummaryRows(session(), filter())) Grid1->appendRow(QStringList{"", ""} + r);
@@ -104,11 +106,12 @@ report::Report TradeInfo::ShowUserIDSumm() const { return confcumpostion(session
 void TradeInfo::UseridExp() const { report::writeText(report::paginate(ShowUserIDSumm()), reportTextPath()); }
 
 void TradeInfo::View() {
-    if (text("Text1").trimmed().isEmpty()) return;
+    if (text("Text1").trimmed().isEmpty() || !datesRead()) return;
     run([this] { ShowReport(session(), ShowUserIDSumm(), true, this); });
 }
 
 void TradeInfo::DosPrint() {
+    if (!datesRead()) return;
     run([this] {
         UseridExp();
         StartDosPrint();

@@ -32,6 +32,8 @@ public:
 
 private:
     UseridSummaryFilter filter() const;
+    // The period's boxes tested as leaving them would, for an action run while one still has the focus.
+    bool datesRead();
 };
 
 }  // namespace tarvex

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
 #include <tuple>
 #include "support/test_company.h"
 
@@ -239,4 +240,20 @@ TEST_F(TradeChecks, TheUseridSummaryTotalAddsThePrintedTurnovers) {
     const QStringList total = text.split("\r\n").filter(QRegularExpression("^Total "));
     ASSERT_EQ(total.size(), 1) << text.toStdString();
     EXPECT_TRUE(total[0].endsWith(" 300.03")) << total[0].toStdString();
+}
+
+// A date still in its box when an action runs is tested as leaving the box would, not read as no date at all.
+TEST_F(TradeChecks, TheUseridSummaryRefusesADateTheBoxStillHolds) {
+    addLeg(c, {});
+    TradeInfo w(c.session());
+    w.dateBox("Text1")->setText("03-06-24");
+    w.dateBox("Text2")->setText("06-06-2024");
+    for (const auto& run : std::initializer_list<std::function<void()>>{[&] { w.Show(); }, [&] { w.View(); },
+                                                                         [&] { w.DosPrint(); }}) {
+        c.ui().clear();
+        run();
+        EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date"});
+        EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+    }
+    EXPECT_EQ(w.Grid1->rowCount(), 0);
 }
