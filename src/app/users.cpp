@@ -5,6 +5,7 @@
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/password_hash.h"
+#include "platform/strict_number.h"
 
 #include <QDate>
 
@@ -30,9 +31,11 @@ QString exchangeUnlockColumn(const QString& exchange) {
 // The number a box begins with, as the database must receive it.
 QString numberText(const QString& box) { return Val(box).toSqlText(); }
 
-// The column would refuse the number once it rounds to more digits than it holds.
+// A plain unsigned number that the column holds once it rounds to its whole digits; anything else is refused.
 bool fitsDigits(const QString& box, int digits) {
-    const Decimal v = Val(box).rounded(0, RoundingMode::HalfAwayFromZero);
+    const std::optional<Decimal> typed = ReadStrictNumberOrZero(box, SignRule::None);
+    if (!typed) return false;
+    const Decimal v = typed->rounded(0, RoundingMode::HalfAwayFromZero);
     long long limit = 1;
     for (int i = 0; i < digits; ++i) limit *= 10;
     return !v.isNegative() && v < Decimal::fromInteger(limit);

@@ -104,7 +104,7 @@ TEST_F(Users, NewUserRowFollowsTheForm) {
     allGroups.allGroups = true;
     allGroups.groupText = "Capital Account";
     UserForm oneGroup = form("ONEG");
-    oneGroup.voucherUnlockDays = " 2 days";
+    oneGroup.voucherUnlockDays = " 2 ";
     oneGroup.groupText = "Capital Account";
     UserForm noGroup = form("NOG");
     noGroup.voucherUnlockDays = "0";
@@ -361,6 +361,15 @@ TEST_F(Users, SaveRefusesWhatCannotBeStored) {
     manyDays.voucherUnlockDays = "99.5";
     UserForm manyLockDays = form("DAYS");
     manyLockDays.exchangeUnlockDays = "1000";
+    // What is no plain number is refused, not stored as the number it begins with (or 0).
+    UserForm wordyDays = form("DAYS");
+    wordyDays.voucherUnlockDays = "2 days";
+    UserForm letterDays = form("DAYS");
+    letterDays.voucherUnlockDays = "abc";
+    UserForm signedDays = form("DAYS");
+    signedDays.voucherUnlockDays = "-1";
+    UserForm exponentLockDays = form("DAYS");
+    exponentLockDays.exchangeUnlockDays = "1e2";
     const std::vector<Case> cases = {
         {"nothing typed", blank, "Incomplete Detail.", ""},
         {"no login name", noLogin, "Enter the Login Name.", "Validate"},
@@ -368,6 +377,11 @@ TEST_F(Users, SaveRefusesWhatCannotBeStored) {
         {"eleven characters", tooLong, "The Login Name cannot be longer than 10 characters.", "Validate"},
         {"voucher days beyond two digits", manyDays, "Unlock Days must be from 0 to 99.", "Validate"},
         {"lock days beyond three digits", manyLockDays, "Unlock Days (For Data Lock) must be from 0 to 999.",
+         "Validate"},
+        {"voucher days with a word", wordyDays, "Unlock Days must be from 0 to 99.", "Validate"},
+        {"voucher days of letters", letterDays, "Unlock Days must be from 0 to 99.", "Validate"},
+        {"negative voucher days", signedDays, "Unlock Days must be from 0 to 99.", "Validate"},
+        {"lock days with an exponent", exponentLockDays, "Unlock Days (For Data Lock) must be from 0 to 999.",
          "Validate"},
     };
     for (const Case& c : cases) {
