@@ -122,15 +122,21 @@ void connectCompany(Session& s, const QString& owner);
 
 int setupDemoCommand(ProtectedSettings& settings) {
     if (!readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{}).empty()) return 0;
-    ensureGuestSettings(settings);
-    const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
-    if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
     schema::CompanyRequest request;
     request.name = "Demo Commodities Pvt Ltd";
     request.owner = "DEMO";
     // The year of the sample trade files, so that their days can be imported and billed.
     request.finYearFrom = QDate(2009, 4, 1);
     request.finYearTo = QDate(2010, 3, 31);
+    // A build folder made afresh has no company list, while the server still holds the demo company.
+    if (schema::listFinishedCompany(request, settings)) {
+        std::printf("The demo company \"%s\" of schema %s, already on the server, is listed again in %s.\n",
+                    qPrintable(request.name), qPrintable(request.owner), qPrintable(programFile("DBLIST.DBL")));
+        return 0;
+    }
+    ensureGuestSettings(settings);
+    const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
+    if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
     printUpgradeOutcome(schema::createCompany(request, settings));
     CollectingUi quiet;
     Session s(quiet, settings);

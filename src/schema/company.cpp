@@ -234,4 +234,25 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
     return created;
 }
 
+bool listFinishedCompany(const CompanyRequest& given, ProtectedSettings& settings) {
+    CompanyRequest request = given;
+    request.owner = request.owner.toUpper();
+    if (!isPlainIdentifier(request.owner) || companyListed(request)) return false;
+    const AdminAccount admin = adminAccount(request.dataSource, settings);
+    Db db = openConnection(request.dataSource, admin.user, admin.password, settings,
+                           "tarvex-list-" + QUuid::createUuid().toString(QUuid::Id128));
+    const QString schemaName = schemaNameOf(request.owner);
+    // A creation's schema: the program's role owns it and its firm settings, and the creation has finished.
+    const bool finished =
+        db.firstRow("SELECT 1 FROM pg_namespace n JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = 'para'"
+                    " WHERE n.nspname = $1::text AND pg_get_userbyid(n.nspowner) = $2::text"
+                    " AND pg_get_userbyid(c.relowner) = $2::text",
+                    {schemaName, programRole()})
+            .has_value() &&
+        !carriesCreationMark(db, schemaName);
+    db.close();
+    if (finished) appendCompanyList(request);
+    return finished;
+}
+
 }  // namespace tarvex::schema

@@ -35,6 +35,10 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day);
 // std::runtime_error with a message.
 CreatedCompany createCompany(const CompanyRequest& request, ProtectedSettings& settings);
 
+// Lists again a finished company of the owner that the company list lacks (the list went with a program folder
+// made afresh): its schema made by a creation, owned by the program's role. False, listing nothing, otherwise.
+bool listFinishedCompany(const CompanyRequest& request, ProtectedSettings& settings);
+
 // Makes the program's role and the shared system schema on a server that lacks them.
 void ensureServerReady(Db& db, ProtectedSettings& settings);
 

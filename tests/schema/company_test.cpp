@@ -121,6 +121,36 @@ TEST_F(CompanyFixture, OnlyAnUnlistedSchemaThatCreationBeganIsResumed) {
     EXPECT_EQ(listings(foreign.owner), 0);
 }
 
+// A program folder made afresh has lost its company list, not the server its companies: a finished company is
+// listed again, once; a schema no creation made, or one whose creation has not finished, never is.
+TEST_F(CompanyFixture, AFinishedCompanyTheListLostIsListedAgain) {
+    const schema::CompanyRequest finished = request("Finished Ltd");
+    schema::createCompany(finished, settings);
+    const schema::CompanyRequest begun = request("Begun Ltd");
+    schema::createCompany(begun, settings);
+    admin.exec("COMMENT ON SCHEMA " + quoteIdentifier(schemaNameOf(begun.owner)) +
+               " IS 'Tarvex: company creation not finished'");
+    const schema::CompanyRequest foreign = request("Foreign Ltd");
+    admin.exec("CREATE SCHEMA " + quoteIdentifier(schemaNameOf(foreign.owner)));
+    admin.exec("CREATE TABLE " + quoteIdentifier(schemaNameOf(foreign.owner)) + ".PARA (EXCHANGE varchar(6))");
+
+    // The list as a new program folder has it: none of them.
+    const QString list = programFile("DBLIST.DBL");
+    const auto rows = readCompanyList(list).value_or(std::vector<CompanyListRow>{});
+    ASSERT_TRUE(QFile::remove(list));
+    for (const CompanyListRow& row : rows)
+        if (row.owner != finished.owner && row.owner != begun.owner) appendCompanyListLine(list, row);
+
+    EXPECT_TRUE(schema::listFinishedCompany(finished, settings));
+    EXPECT_EQ(listings(finished.owner), 1);
+    EXPECT_FALSE(schema::listFinishedCompany(finished, settings)) << "listed already";
+    EXPECT_EQ(listings(finished.owner), 1);
+    for (const schema::CompanyRequest& r : {begun, foreign}) {
+        EXPECT_FALSE(schema::listFinishedCompany(r, settings)) << r.name.toStdString();
+        EXPECT_EQ(listings(r.owner), 0) << r.name.toStdString();
+    }
+}
+
 // The list is read as Windows-1252, so it is written so; a name it cannot carry is refused before anything is made.
 TEST_F(CompanyFixture, TheCompanyListIsWrittenInWindows1252) {
     const schema::CompanyRequest fits = request(QString::fromUtf8("Café €5 Ltd"));
