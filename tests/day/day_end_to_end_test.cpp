@@ -6,9 +6,11 @@
 #include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
+#include "billing/margin_posting.h"
 #include "brokerage/brokerage_check.h"
 #include "brokerage/recalculation.h"
 #include "contract_notes/cont_note.h"
+#include "margins/margin_import.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/report/report_table.h"
@@ -596,6 +598,51 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
               QStringList({"A001 4499.04", "A002 13133.90", "A003 -7570.51", "CLGBANK -11772.50",
                            "MINBRKSTAX 92.70", "MINBROKAC 750.00", "SHDIFF 768.10", "STAMPAC 3.83",
                            "STAMPSTAX 0.39", "STAXAC 94.93", "TRNFEEAC 0.12"}));
+}
+
+
+// The clearing margin of the same clients on DGCX for the two days, from the exchange's margin file, posted to
+// the ledger as memo rows; the second day's posting reverses the first's.
+//   27-06: A001 150000.50, A002 98000.00, A003 45500.25: control credit 293500.75
+//   28-06: A001 120000.00, A002 99000.00 (A003 none): control credit 219000; the 27th reversed.
+//   Balances after both (credit less debit): A001 -120000, A002 -99000, A003 0, control 219000.
+TEST_F(DayEndToEnd, MarginFilesArePostedAndReversedDayByDay) {
+    if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = 'DGCX'"))
+        insert("PARA", {{"EXCHANGE", "DGCX"}, {"COMPANY", c.session().CompanyName}});
+    exec("UPDATE " + T("PARA") + " SET CODLYMARGINCONTROL = 'MARGINCTL' WHERE EXCHANGE = 'DGCX'");
+    insert("PARTYMST", {{"PAR_CODE", "MARGINCTL"}, {"PAR_NAME", "Margin control"}, {"GROUPCODE", "Current Liabilities"}});
+    for (const char* code : {"A001", "A002", "A003"})
+        insert("PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "DGCX"}, {"BROKERAGEMETHOD", "Charge"}});
+    const auto marginLine = [](const QString& date, const QString& client, const QString& margin) {
+        return date + " 18:30:00,DGCX,TM01,F,XY" + client + ",FUT,GOLD,5,1,1," + margin;
+    };
+    const auto importAndPost = [&](const QDate& day, const QStringList& lines) {
+        const QString t = day.toString("dd-MM-yyyy");
+        const Outcome<margins::MarginImportDone> imported = margins::ImportMarginFile(
+            c.session(), {.exchange = "DGCX", .tradeDate = t,
+                          .path = writeFile("dgcx_mg13_" + day.toString("ddMMyyyy") + ".csv", lines)});
+        ASSERT_FALSE(imported.refused()) << imported.refusal().text.toStdString();
+        EXPECT_EQ(imported.value().written, lines.size());
+        EXPECT_EQ(imported.value().unresolved, 0);
+        billing::MarginPostingDialogs dialogs;
+        dialogs.proceedQuestion = [](const QString&) { return true; };
+        const billing::MarginPostingEnd end = billing::ProceedMarginPosting(
+            c.session(), {"MG13", "DGCX", t, t, day.addDays(-1).toString("dd-MM-yyyy"), "MARGINCTL", false},
+            dialogs);
+        EXPECT_TRUE(end.committed) << end.message.text.toStdString();
+    };
+    importAndPost(kDay, {marginLine("27-Jun-2024", "A001", "150000.50"), marginLine("27-Jun-2024", "A002", "98000.00"),
+                         marginLine("27-Jun-2024", "A003", "45500.25")});
+    const QString balances = "SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                             " WHERE BILLNO = 'COMarg' AND EXCHANGE = 'DGCX' GROUP BY 1 ORDER BY 1";
+    EXPECT_EQ(rows(balances), QStringList({"A001|-150000.50", "A002|-98000.00", "A003|-45500.25",
+                                           "MARGINCTL|293500.75"}));
+    importAndPost(kDay.addDays(1),
+                  {marginLine("28-Jun-2024", "A001", "120000.00"), marginLine("28-Jun-2024", "A002", "99000.00")});
+    EXPECT_EQ(rows(balances),
+              QStringList({"A001|-120000.00", "A002|-99000.00", "A003|0.00", "MARGINCTL|219000.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 -120000.00", "A002 -99000.00", "MARGINCTL 219000.00"}));
 }
 
 }  // namespace
