@@ -32,7 +32,12 @@ QString rangeWhere(const ChainKey& key, const DateRange& range, QVariantList& pa
 bool chainHoldsRows(Session& s, const ChainKey& key) {
     QVariantList params;
     const QString where = whereOf(key, params);
-    return s.con3.firstRow("SELECT 1 FROM " + s.table(key.table) + " WHERE " + where + " LIMIT 1", params).has_value();
+    // The rows the windows list: a row without both dates is never offered.
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table(key.table) + " WHERE " + where +
+                      " AND DATEFROM IS NOT NULL AND DATETO IS NOT NULL LIMIT 1",
+                  params)
+        .has_value();
 }
 
 // Another workstation changing the same chain waits here until this one commits, then sees its ranges.

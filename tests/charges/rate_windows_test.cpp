@@ -76,6 +76,10 @@ TEST(RateChain, ANewRangeFollowsOnlyTheLatestAndBeginsAfterIt) {
     // The older range is no longer the latest.
     EXPECT_EQ(charges::AddRange(c.session(), key, {open.from, QDate(2016, 5, 31)}, QDate(2017, 1, 1), {}),
               ChainCheck::NotLatest);
+    // A row without dates is not listed, so the open range offered beside it can be followed.
+    const charges::ChainKey undated = charges::ServiceTaxChain("MCX", "OLDAC");
+    insertRow(c, "STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "OLDAC"}, {"TAXPER", "5"}});
+    EXPECT_EQ(charges::AddRange(c.session(), undated, open, d2016, {{"TAXPER", "12"}}), ChainCheck::Fine);
 }
 
 TEST(RateChain, WorkstationsFollowingTheLatestRangeAtOnceAddOneRange) {
