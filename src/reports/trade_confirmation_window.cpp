@@ -345,7 +345,11 @@ void COCONF::SetExpDate() {
     Combo3->setEditText(QString());
 }
 
-bool COCONF::datesRead() { return Text4->check() && Text6->check(); }
+bool COCONF::datesRead() {
+    if (!Text4->check() || !Text6->check()) return false;
+    FixDateCombo(s_, Combo3);
+    return Combo3->currentText().isEmpty() || isDateText(Combo3->currentText());
+}
 
 void COCONF::Show() {
     if (!datesRead()) return;

@@ -71,7 +71,8 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void exchangeChosen(const QString& exchange);
-    // The period's boxes tested as leaving them would, for an action run while one still has the focus.
+    // The period's and the expiry's boxes tested as leaving them would, for an action run while one still has the
+    // focus.
     bool datesRead();
     void exportClientFolder();
     reports::ConfLayout chosenLayout() const;

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace tarvex {
 namespace {
@@ -261,23 +262,25 @@ TEST(TradeConfirmationWindows, OpenFromTheToolbarAndTheirMenuItems) {
 }
 
 // A date still in its box when an action runs is tested as leaving the box would: a two-digit year would reach
-// the statement as the year 24 and confirm every leg since.
+// the statement as the year 24 and confirm every leg since, or none of an expiry.
 TEST(TradeConfirmationWindow, TheActionsRefuseADateTheBoxStillHolds) {
     Window t;
     t.company.ui().onModal("FrmMG13", [](QDialog&) { return int(QDialog::Accepted); });
-    const std::pair<const char*, const char*> periods[] = {{"01-04-24", "03-04-2024"}, {"01-04-2024", "03-04-24"}};
+    const std::tuple<const char*, const char*, const char*> periods[] = {
+        {"01-04-24", "03-04-2024", ""}, {"01-04-2024", "03-04-24", ""}, {"01-04-2024", "03-04-2024", "05-06-24"}};
     const std::pair<const char*, std::function<void(COCONF&)>> actions[] = {
         {"Show", [](COCONF& w) { w.Show(); }},       {"View", [](COCONF& w) { w.View(); }},
         {"Export", [](COCONF& w) { w.Export(); }},   {"Dos Print", [](COCONF& w) { w.DosPrint(); }},
         {"E-Mail", [](COCONF& w) { w.EMail(); }},
     };
-    for (const auto& [from, to] : periods)
+    for (const auto& [from, to, expiry] : periods)
         for (const auto& [name, run] : actions) {
-            SCOPED_TRACE(std::string(name) + " " + from + " " + to);
+            SCOPED_TRACE(std::string(name) + " " + from + " " + to + " " + expiry);
             t.company.ui().clear();
             QFile::remove(reportTextPath());
             t.w->Text4->setText(from);
             t.w->Text6->setText(to);
+            t.w->Combo3->setEditText(expiry);
             run(*t.w);
             EXPECT_EQ(t.company.ui().texts(), QStringList{"Invalid Date"});
             EXPECT_EQ(t.w->Grid1->rowCount(), 6) << "nothing below the captions";
@@ -285,6 +288,7 @@ TEST(TradeConfirmationWindow, TheActionsRefuseADateTheBoxStillHolds) {
         }
     t.w->Text4->setText("01-04-2024");
     t.w->Text6->setText("03-04-2024");
+    t.w->Combo3->setEditText("");
     t.company.ui().clear();
     t.w->Show();
     EXPECT_TRUE(t.company.ui().messages.empty());
