@@ -103,8 +103,8 @@ bool StaxMst::Validate() {
     if (text("Combo4").trimmed().isEmpty()) return refuse("Exchange is Missing!");
     const auto range = charges::ParseRange(Combo5->currentText());
     if (!range) return refuse("Date Range is Missing!");
-    if (Text4->text().isEmpty()) return refuse("Service Tax % is Missing!");
-    if (!Text4->text().trimmed().isEmpty() && !isNumberText(Text4->text().trimmed())) return refuse("Invalid value!");
+    if (Text4->text().trimmed().isEmpty()) return refuse("Service Tax % is Missing!");
+    if (!isNumberText(Text4->text().trimmed())) return refuse("Invalid value!");
     const QString start = Text9->text().trimmed();
     if (start.isEmpty()) return Text8->text().trimmed().isEmpty() || refuse("Invalid Date Entered!");
     const QDate from = QDate::fromString(start, kDateFormat);

@@ -277,7 +277,7 @@ bool TaxMaster::Validate() {
         return refuse("Invalid Client Code !", Text1);
     if (Option7->isChecked() && !BranchExists(session(), code)) return refuse("Invalid Branch Code", Text1);
     if (Option6->isChecked() && !StateExists(session(), code)) return refuse("Invalid State Code", Text1);
-    if (Text4->text().isEmpty()) return refuse("Tax % is Missing!");
+    if (Text4->text().trimmed().isEmpty()) return refuse("Tax % is Missing!");
     if (const auto refusal = charges::CheckTaxRateValues(
             {Text4->text(), Text9->text(), {}, {}, {}, Text7->text(), Text8->text()}))
         return refuse(refusal->text, box(refusal->focus));

@@ -273,7 +273,9 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
     const struct {
         const char* box;
         const char* text;
-    } refused[] = {{"Text4", "0.004abc"}, {"Text4", "1e3"}, {"Text9", "5x"}, {"Text7", "12,5"}, {"Text8", "abc"}};
+        const char* message = "Invalid value!";
+    } refused[] = {{"Text4", "0.004abc"}, {"Text4", "1e3"}, {"Text4", "  ", "Tax % is Missing!"},
+                   {"Text9", "5x"},       {"Text7", "12,5"}, {"Text8", "abc"}};
     for (const auto& t : refused) {
         TaxMaster w(c.session());
         w.setText("Combo2", "STAMPDUTY");
@@ -283,7 +285,7 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
         w.findChild<QLineEdit*>(t.box)->setText(t.text);
         c.ui().clear();
         w.Save();
-        EXPECT_EQ(c.ui().texts(), QStringList({"Invalid value!"})) << t.box << " " << t.text;
+        EXPECT_EQ(c.ui().texts(), QStringList({t.message})) << t.box << " " << t.text;
         EXPECT_TRUE(rowsOf(c, "SELECT 1 FROM " + c.table("TAXMASTER")).isEmpty()) << t.box << " " << t.text;
     }
     {
@@ -299,6 +301,10 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
     {
         StaxMst w(c.session());
         w.RebuildRanges();
+        w.Text4->setText(" ");
+        c.ui().clear();
+        w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList({"Service Tax % is Missing!"}));
         w.Text4->setText("1,012.36");
         w.Save();
     }
