@@ -220,9 +220,12 @@ TEST(RegisteredWindows, EveryNameOpensAWindowOfThatNameAndCaption) {
     EXPECT_TRUE(company.ui().messages.empty()) << company.ui().texts().join('|').toStdString();
 }
 
-// What a new user meets: the demo company's masters, signed in as ADMIN, each menu item chosen and its window
-// shown with its first events run (what it loads when it opens), without a crash, a database error or a box.
-TEST(RegisteredWindows, EveryMenuWindowShowsOnTheDemoCompany) {
+// What a new user meets: the demo company's masters, signed in as ADMIN or as a user every item is opened to, each
+// menu item chosen and its window shown with its first events run (what it loads when it opens), without a crash,
+// a database error or a box.
+class EveryMenuWindow : public ::testing::TestWithParam<SignInUser> {};
+
+TEST_P(EveryMenuWindow, ShowsOnTheDemoCompany) {
     test::TestCompany company;
     Session& s = company.session();
     AddDemoMasters(s);
@@ -230,7 +233,10 @@ TEST(RegisteredWindows, EveryMenuWindowShowsOnTheDemoCompany) {
     Main main{s};
     ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
     ensureMenuRightsTable(s);
-    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+    const SignInUser user = GetParam();
+    main.completeSignIn(user, user.userId, false);
+    s.con3.exec("UPDATE " + s.table("MNUFILE") + " SET SECTYPE = '000' WHERE USERID = $1::text", {user.userId});
+    main.ApplyMenuRights();
     test::ScriptedUi& ui = company.ui();
     const auto showOnce = [&](QWidget& w) {
         w.show();
@@ -241,6 +247,7 @@ TEST(RegisteredWindows, EveryMenuWindowShowsOnTheDemoCompany) {
 
     for (const MenuEntry& e : mainMenu()) {
         if (e.opens.isEmpty() || !e.shown || !windowRegistry().has(e.opens)) continue;
+        if (e.name == "mnuSecutity" && user.grade != "00") continue;  // administrators only, whatever the rights
         SCOPED_TRACE(e.name.toStdString());
         ui.clear();
         ui.onModal(e.opens, [&](QDialog& d) {
@@ -262,6 +269,12 @@ TEST(RegisteredWindows, EveryMenuWindowShowsOnTheDemoCompany) {
         EXPECT_TRUE(ui.messages.empty()) << ui.texts().join('|').toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RegisteredWindows, EveryMenuWindow,
+                         ::testing::Values(SignInUser{"ADMIN", "00"}, SignInUser{"CLERK", "01"}),
+                         [](const ::testing::TestParamInfo<SignInUser>& info) {
+                             return info.param.userId.toStdString();
+                         });
 
 TEST(RegisteredWindows, EachMenuItemOpensTheWindowItNames) {
     test::TestCompany company;
@@ -312,3 +325,4 @@ TEST(RegisteredWindows, TheMarginItemsAreEnabledAfterSignIn) {
 
 }  // namespace
 }  // namespace tarvex
+
