@@ -41,6 +41,14 @@ void addLabels(MasterForm& form, const QString& exchange, const QDate& day, cons
 
 void runDetail(Session& s, MasterForm& detail) { s.ui().runModal(detail); }
 
+// A check that reads no date finds nothing, which would read as a book in order: the range's boxes, which stand
+// for date pickers, are never empty, and an action tests them as leaving them would.
+void keepRangeFilled(MasterForm& form) {
+    for (const char* control : {"DTP1", "DTP2"}) form.dateBox(control)->setEmptyAllowed(false);
+}
+
+bool rangeRead(MasterForm& form) { return form.dateBox("DTP1")->check() && form.dateBox("DTP2")->check(); }
+
 }  // namespace
 
 EditGrid* AddCheckGrid(MasterForm& form, const QStringList& headings, const std::vector<int>& widths) {
@@ -67,6 +75,7 @@ QDate CheckDate(const QString& text) {
 TrdRecon::TrdRecon(Session& s, QWidget* parent)
     : MasterForm(s, "TrdRecon", "Trade Checking for Reconciliation", rangeFields("To Date"), parent) {
     Grid1 = AddCheckGrid(*this, {"Date", "Value"}, {300, 2000, 2000});
+    keepRangeFilled(*this);
     addCommand({.control = "Command1", .caption = "&Show"}, [this] { Show(); });
     addExit({.control = "Command2", .caption = "&Exit"});
     run([this] {
@@ -81,6 +90,7 @@ TrdRecon::TrdRecon(Session& s, QWidget* parent)
 TrdRecon::~TrdRecon() = default;
 
 void TrdRecon::Show() {
+    if (!rangeRead(*this)) return;
     run([this] {
         Session& s = session();
         snapshot_.reset();
@@ -172,6 +182,7 @@ WithoutBrok::WithoutBrok(Session& s, QWidget* parent)
     for (const auto& [column, twips] : std::vector<std::pair<int, int>>{{1, 1200}, {3, 2000}, {4, 3000}, {5, 500}})
         Grid1->setColumnWidth(column, pixels(twips));
     body()->addWidget(Grid1, 1);
+    keepRangeFilled(*this);
     addCommand({.control = "Command1", .caption = "&Show"}, [this] { Show(); });
     addExit({.control = "Command2", .caption = "&Exit"});
     dateBox("DTP1")->setDate(QDate::currentDate());
@@ -182,6 +193,7 @@ WithoutBrok::WithoutBrok(Session& s, QWidget* parent)
 }
 
 void WithoutBrok::Show() {
+    if (!rangeRead(*this)) return;
     run([this] {
         Grid1->resetRows(0);
         for (const QStringList& r :

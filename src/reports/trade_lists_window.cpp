@@ -35,6 +35,9 @@ nullclient::nullclient(Session& s, QWidget* parent)
                [this] { Export(); });
     addExit({.control = "Command4", .caption = "Exit(Esc)", .menuText = "Exit"});
     dateBox("DTPicker1")->setDate(QDate::currentDate());
+    // A date that is no date finds no trade, which would read as a day without blank codes: the box stands for a
+    // date picker, never empty, and an action tests it as leaving it would.
+    dateBox("DTPicker1")->setEmptyAllowed(false);
     run([this] { FillExchangeList(*this, "Combo1"); });
 }
 
@@ -42,11 +45,15 @@ report::Report nullclient::shownullclnt() const {
     return rptnullclient(session(), text("Combo1"), dateBox("DTPicker1")->date());
 }
 
+bool nullclient::dateRead() { return dateBox("DTPicker1")->check(); }
+
 void nullclient::View() {
+    if (!dateRead()) return;
     run([this] { ShowReport(session(), shownullclnt(), true, this); });
 }
 
 void nullclient::Export() {
+    if (!dateRead()) return;
     run([this] {
         report::writeText(report::paginate(shownullclnt()), reportTextPath());
         session().ui().message("File Exported Successfully", "Message", MsgIcon::Information);
@@ -54,6 +61,7 @@ void nullclient::Export() {
 }
 
 void nullclient::DosPrint() {
+    if (!dateRead()) return;
     run([this] {
         report::writeText(report::paginate(shownullclnt()), reportTextPath());
         session().ui().message("File Exported Successfully", "Message", MsgIcon::Information);

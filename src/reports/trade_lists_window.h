@@ -16,6 +16,9 @@ public:
     void View();      // "View(F11)"
     void Export();    // "Export(F7)"
     void DosPrint();  // "Dos Print(F12)"
+
+private:
+    bool dateRead();
 };
 
 // "Useridwise Summary": a range's trades per terminal user id and client.

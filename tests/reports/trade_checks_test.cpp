@@ -1,3 +1,4 @@
+#include "common/master_form_window.h"
 #include "platform/db.h"
 #include "platform/edit_grid.h"
 #include "reports/trade_checks.h"
@@ -256,4 +257,42 @@ TEST_F(TradeChecks, TheUseridSummaryRefusesADateTheBoxStillHolds) {
         EXPECT_TRUE(c.ui().modalsShown.isEmpty());
     }
     EXPECT_EQ(w.Grid1->rowCount(), 0);
+}
+
+// A check that reads no date finds nothing, which would read as a book in order: an empty date box, or one that
+// still holds no date when Show, Export or Dos Print runs, is refused instead.
+TEST_F(TradeChecks, TheChecksRefuseADateBoxThatHoldsNoDate) {
+    reconciliationBook();
+    addLeg(c, {.client = "", .tradeNo = "21"});
+    TrdRecon recon(c.session());
+    WithoutBrok withoutBrok(c.session());
+    nullclient blank(c.session());
+    const struct {
+        const char* what;
+        MasterForm* window;
+        const char* box;
+        std::function<void()> run;
+        std::function<int()> rows;
+    } checks[] = {
+        {"reconciliation", &recon, "DTP1", [&] { recon.Show(); }, [&] { return recon.Grid1->rowCount(); }},
+        {"reconciliation to", &recon, "DTP2", [&] { recon.Show(); }, [&] { return recon.Grid1->rowCount(); }},
+        {"without brokerage", &withoutBrok, "DTP1", [&] { withoutBrok.Show(); },
+         [&] { return withoutBrok.Grid1->rowCount(); }},
+        {"blank codes, Export", &blank, "DTPicker1", [&] { blank.Export(); }, [] { return 0; }},
+        {"blank codes, Dos Print", &blank, "DTPicker1", [&] { blank.DosPrint(); }, [] { return 0; }},
+    };
+    for (const auto& k : checks) {
+        for (const char* typed : {"03-06-24", ""}) {
+            SCOPED_TRACE(std::string(k.what) + " \"" + typed + "\"");
+            c.ui().clear();
+            QFile::remove(reportTextPath());
+            for (const auto& [name, day] : {std::pair{"DTP1", kFrom}, std::pair{"DTP2", kTo}, std::pair{"DTPicker1", kFrom}})
+                if (DateBox* other = k.window->findChild<DateBox*>(name)) other->setDate(day);
+            k.window->dateBox(k.box)->setText(typed);
+            k.run();
+            EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date"});
+            EXPECT_EQ(k.rows(), 0);
+            EXPECT_FALSE(QFile::exists(reportTextPath()));
+        }
+    }
 }
