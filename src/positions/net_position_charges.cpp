@@ -374,17 +374,22 @@ report::Report chargesNetposfo(Session& s, const ChargesOptions& o) {
             nseTaxCd = row->text(1);
         }
         const Statement st = netPositionChargesRange(s, o, staxCd, nseTaxCd);
-        r.table = report::ReportTable::fromQuery(s.con3, "SELECT * FROM (" + st.sql + ") np ORDER BY \"CODE\","
-                                                 " \"SECURITYNAME\", \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"",
-                                                 st.params);
+        r.table = report::ReportTable::fromQuery(
+            s.con3,
+            printedRows(st.sql, netPositionChargesRangeColumns(), {"MTM", "FUT_EXPO", "OPT_EXPO"},
+                        "\"CODE\", \"SECURITYNAME\", \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\""),
+            st.params);
     } else {
         const Statement st = netPositionChargesAsOn(s, o, getstaxper(s, dateOf(o.dateFrom), o.exchange));
         // The printed service tax is the brokerage times the rate over 100, the printed fee the turnover times
         // the fee rate over 100.
+        const QString printed = "SELECT np.*, np.\"STAX\" / 100 AS \"STAX_AMT\", np.\"TURNOVER\" * np.\"TURNPER\" / 100 AS"
+                                " \"TURN_CHG\" FROM (" + st.sql + ") np";
         r.table = report::ReportTable::fromQuery(
-            s.con3, "SELECT np.*, np.\"STAX\" / 100 AS \"STAX_AMT\", np.\"TURNOVER\" * np.\"TURNPER\" / 100 AS"
-                    " \"TURN_CHG\" FROM (" + st.sql + ") np ORDER BY \"CODE\", \"SYMBOL\", \"EXPIRYDATE\","
-                    " \"MULTIPLIER\", \"CLOSE_RATE\", \"TURNPER\"",
+            s.con3,
+            printedRows(printed, netPositionChargesAsOnColumns() + QStringList{"STAX_AMT", "TURN_CHG"},
+                        {"MTM", "BROK", "STAX_AMT", "TURN_CHG", "FUT_EXPO"},
+                        "\"CODE\", \"SYMBOL\", \"EXPIRYDATE\", \"MULTIPLIER\", \"CLOSE_RATE\", \"TURNPER\""),
             st.params);
     }
     if (snapshot) snapshot->commit();

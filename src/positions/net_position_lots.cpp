@@ -381,8 +381,11 @@ Outcome<report::Report> lotsNetposfo(Session& s, const NetPositionOptions& o) {
     r.layout = netPositionLotsLayout(o);
     r.layout.print = netPositionPrintSetup(NetPositionDesign::ComNetPos_NEW);  // the report printer, 2400 by 3500
     r.table = report::ReportTable::fromQuery(
-        s.con3, "SELECT * FROM (" + st.sql + ") np ORDER BY \"RepOrder1\", \"RepOrder2\", \"CODE\", \"EXPIRYDATE\","
-                " \"symbol\", \"EXCHANGE\", \"MULTIPLIER\", \"close_rate\"", st.params);
+        s.con3,
+        printedRows(st.sql, netPositionLotsColumns(), {"mtm", "brok", "stax", "stamp"},
+                    "\"RepOrder1\", \"RepOrder2\", \"CODE\", \"EXPIRYDATE\", \"symbol\", \"EXCHANGE\", \"MULTIPLIER\","
+                    " \"close_rate\""),
+        st.params);
     if (snapshot) snapshot->commit();
     return r;
 }

@@ -186,17 +186,14 @@ QString layoutOrder(NetPositionDesign design) {
                    " \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 }
 
-// The figures the layouts total print to the paisa: each row's is rounded so, so that a total is the sum of the
-// figures printed above it. The rows keep the statement's order (named again, the server keeps its sort).
-QString printedRows(const Statement& st, const QStringList& columns, const QStringList& totalled,
-                    const QString& order) {
+}  // namespace
+
+QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order) {
     QStringList items;
     for (const QString& c : columns)
         items << (totalled.contains(c) ? "round(n.\"" + c + "\", 2) AS \"" + c + "\"" : "n.\"" + c + "\"");
-    return "SELECT " + items.join(", ") + " FROM (" + st.sql + ") n ORDER BY " + order;
+    return "SELECT " + items.join(", ") + " FROM (" + sql + ") n ORDER BY " + order;
 }
-
-}  // namespace
 
 NetPositionDesign designFor(const NetPositionOptions& o) {
     if (o.dates() == DateSelection::DateRangeWithTaxes) return NetPositionDesign::CoNetPosDT;
@@ -284,8 +281,8 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
                                               " \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"")
                                     : layoutOrder(design);
     const Statement st = withTaxes ? GetQueryRange(s, o) : netPositionInOrder(s, o, order);
-    const QString rows = withTaxes ? printedRows(st, netPositionRangeColumns(), {"MTM"}, order)
-                                   : printedRows(st, netPositionColumns(),
+    const QString rows = withTaxes ? printedRows(st.sql, netPositionRangeColumns(), {"MTM"}, order)
+                                   : printedRows(st.sql, netPositionColumns(),
                                                  {"mtm", "brok", "stax", "stamp", "turnover", "expo"}, order);
     report::Report r;
     r.title = "ClientWise Net Position";

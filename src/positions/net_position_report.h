@@ -32,6 +32,11 @@ std::optional<QSizeF> netPositionPaper(NetPositionDesign design);
 // The report printer when one is installed (the last of them in the system's list), and the layout's sheet.
 report::PrintSetup netPositionPrintSetup(NetPositionDesign design);
 
+// The rows of a statement for a layout that totals some of its figures: those are rounded to the paisa they print,
+// so that a total is the sum of the figures printed above it; the other columns as they are, in `order` (output
+// names; a statement sorted so keeps its sort).
+QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order);
+
 // The statement the settings choose: GetQueryRange, getquery_userid or GetQuery.
 Statement netPositionStatement(Session& s, const NetPositionOptions& o);
 

@@ -60,7 +60,10 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
            " AS \"CODE\", " + name + " AS \"NAME\", t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate,"
            " t.EXCHANGE AS \"EXCHANGE\", t.MULTIPLIER AS \"MULTIPLIER\","
            " sum(t.TRN_QTY) / NULLIF(cc.MKTLOT, 0) AS \"QTY\", COALESCE(pr.CLOSPRICE, 0) AS \"CLOSE_RATE\","
-           " abs(sum(t.TRN_QTY)) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER AS expo, " + multi + " AS \"ShowMulti\", " +
+           // The exposure prints to the paisa and is totalled: each position's is rounded so, so that a total is
+           // the sum of the exposures printed above it.
+           " round(abs(sum(t.TRN_QTY)) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER, 2) AS expo, " + multi +
+           " AS \"ShowMulti\", " +
            summ + " AS summ FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
            " pm ON pm.PAR_CODE = t.CLIENTCODE" + priceJoin(s, p, o.allExchange && !o.originalCode) +
            // One contract row and one branch row, whatever duplicates the masters hold.

@@ -5,6 +5,8 @@
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "positions/net_position_book.h"
 #include "positions/net_position_charges.h"
 #include "positions/net_position_charges_window.h"
@@ -283,6 +285,19 @@ TEST_F(NetPositionCharges, TheDesignsPrintTheChargesAndThePlainTextHasNoPages) {
     for (const char* expected : {"From : 01-03-2026 To : 11-03-2026", "Brokerage :", "12.50", "Gamma"})
         EXPECT_TRUE(text.contains(expected)) << expected;
     EXPECT_EQ(str(positions::chargesNetposfo(s(), o).title), "ClientWise Net Position ");
+}
+
+// A001's service tax prints 1.48 and 0.12 (1.4832 and 0.1236): the client's total adds what the rows print.
+TEST_F(NetPositionCharges, TheTotalsAddTheFiguresPrinted) {
+    ChargesOptions o = asOn();
+    o.client = "A001";
+    const QString text = QString::fromLatin1(report::renderText(report::paginate(positions::chargesNetposfo(s(), o))));
+    QStringList totals;
+    for (const QString& line : text.split("\r\n"))
+        if (line.contains(" Total ")) totals << line.simplified();
+    EXPECT_EQ(totals, QStringList({"Client Total 127.00 13.00 1.60 15.75 210.00",
+                                   "Grand Total 127.00 13.00 1.60 15.75 210.00"}))
+        << str(text);
 }
 
 TEST_F(NetPositionCharges, TheWindowViewsExportsPrintsAndRemovesTheBranchFileOnClosing) {

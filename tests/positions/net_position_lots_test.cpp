@@ -7,6 +7,8 @@
 #include "platform/mail_port.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "positions/net_position_book.h"
 #include "positions/net_position_lots.h"
 #include "positions/net_position_lots_window.h"
@@ -213,6 +215,23 @@ TEST_F(NetPositionLots, APositionClosedInFractionsOfALotIsClosed) {
     NetPositionOptions zero = o;
     zero.setZeroOnly(true);
     EXPECT_EQ(exact(zero).size(), 1);
+}
+
+// L001's second contract, unpriced, costs 100.005 with its brokerage: its mark-to-market prints -100.01, and the
+// client's total adds what the rows print (157.00 - 100.01), not 56.995.
+TEST_F(NetPositionLots, TheTotalsAddTheFiguresPrinted) {
+    addContract("SILVERX", "5");
+    leg("11-03-2026", "L001", "1", "100", "100", "0.005", "11", "SILVERX");
+    NetPositionOptions o = asOn();
+    o.clientFrom = o.clientTo = "L001";
+    const Outcome<report::Report> r = positions::lotsNetposfo(s(), o);
+    ASSERT_FALSE(r.refused());
+    const QString text = QString::fromLatin1(report::renderText(report::paginate(r.value())));
+    QStringList totals;
+    for (const QString& line : text.split("\r\n"))
+        if (line.contains(" Total ")) totals << line.simplified();
+    EXPECT_EQ(totals, QStringList({"Client Total 56.99 3.01 0.30 0.15", "Grand Total 56.99 3.01 0.30 0.15"}))
+        << str(text);
 }
 
 TEST_F(NetPositionLots, AMarketLotOf0IsRefusedNamingTheContract) {

@@ -173,6 +173,24 @@ TEST(PortfolioReport, TheBranchAndGroupTotalsHoldEachBranchOnce) {
     EXPECT_EQ(totals("Grand Total"), QStringList{"Grand Total 250000.00"});
 }
 
+// Two of A001's positions are worth 100.005 each and print 100.01: the client's total adds what the rows print.
+TEST(PortfolioReport, TheTotalsAddTheExposurePrinted) {
+    TestCompany c;
+    makeBook(c);
+    for (const char* symbol : {"ZINC", "LEAD"}) {
+        price(c, QString("FUT") + symbol, "10.0005");
+        trade(c, "A001", symbol, "1");
+    }
+    positions::PortfolioOptions o = optionsOf();
+    o.clientFrom = o.clientTo = "A001";
+    const QString text = QString::fromUtf8(
+        report::renderText(report::paginate(positions::PortfolioReport(c.session(), o))));
+    QStringList totals;
+    for (const QString& line : text.split('\n'))
+        if (line.contains(" Total ")) totals << line.simplified();
+    EXPECT_EQ(totals, QStringList({"Client Total 100200.02", "Grand Total 100200.02"})) << text.toStdString();
+}
+
 QStringList marginRows(TestCompany& c) {
     QStringList out;
     for (const Row& r : c.db().rows("SELECT concat_ws('|', CLIENTCD, FILETYPE, MARGIN, TOTALMGN, MTMVALUE) FROM " +
