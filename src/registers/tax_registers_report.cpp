@@ -22,9 +22,16 @@ TextColumn amount(const QString& heading, const QString& name, int width = 15) {
     return TextColumn::number(heading, name, width, 2, true);
 }
 
-// The totals of the amount columns under them, with a label in the first column.
+// The totals of the amount columns under them, with a label in the room before the first of them.
 report::Line totals(const std::vector<TextColumn>& columns, SumScope scope, const QString& label) {
-    return totalLine(columns, Field::text(label, 0, columns.front().width), scope);
+    const std::vector<int> at = columnStarts(columns);
+    int room = columns.front().width;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].summed) {
+            room = std::max(room, at[i] - 1);
+            break;
+        }
+    return totalLine(columns, Field::text(label, 0, room), scope);
 }
 
 // A register's layout: its title and heading texts over the column headings on every page, one line a row,
@@ -84,8 +91,9 @@ report::Report ServiceTaxNew(report::ReportTable rows, bool byClient) {
 report::Report StampRg(report::ReportTable rows, const StampRequest& request, const Headings& h) {
     std::vector<TextColumn> columns;
     if (request.clientWise())
-        columns = {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), amount("Stamp Duty", "STAMP"),
-                   amount("Turnover", "TURNOVER", 18)};
+        // A client has a row for each exchange of its bills when all exchanges are read.
+        columns = {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), text("Exchange", "EXCHANGE", 8),
+                   amount("Stamp Duty", "STAMP"), amount("Turnover", "TURNOVER", 18)};
     else
         columns = {day("Date", "WDATE"), text("Exchange", "EXCHANGE", 8), amount("Stamp Duty", "STAMP")};
     report::Report r = registerReport("Stampduty Register", {h.exchange, h.period}, columns, 15, std::move(rows));

@@ -170,6 +170,23 @@ TEST_F(TaxRegisterLedger, StampDutyRegisterOfAllExchangesReadsTheBills) {
               (QStringList{"C1|2.00", "C1|3.00", "C2|4.00"}));
 }
 
+// Of all exchanges a client has a row for each exchange of its bills: the printed register names it; the group
+// totals carry their whole label.
+TEST_F(TaxRegisterLedger, StampDutyRegisterPrintsEachRowsExchangeAndItsGroupTotals) {
+    const StampRequest r{.exchange = "ALL", .period = kMay};
+    const QStringList lines = QString::fromLatin1(report::renderText(report::paginate(StampRg(
+                                                      stampRows(c.session(), r), r, {periodHeading("", ""),
+                                                      exchangeHeading("ALL")}))))
+                                  .split("\r\n");
+    const QStringList c1 = lines.filter(QRegularExpression("^C1 "));
+    ASSERT_EQ(c1.size(), 2);
+    EXPECT_TRUE(c1[0].contains(QRegularExpression(" MCX +2\\.00 +50000\\.00$"))) << c1[0].toStdString();
+    EXPECT_TRUE(c1[1].contains(QRegularExpression(" NCDEX +3\\.00 +1000\\.00$"))) << c1[1].toStdString();
+    const QStringList totals = lines.filter(QRegularExpression("^Branch Total +"));
+    ASSERT_EQ(totals.size(), 2);
+    EXPECT_TRUE(totals[0].contains(QRegularExpression(" 5\\.00 +51000\\.00$"))) << totals[0].toStdString();
+}
+
 TEST_F(TaxRegisterLedger, StampDutyRegisterWithoutAControlAccount) {
     exec("UPDATE {T}PARA SET STAMPDUTYCONTROL = NULL WHERE EXCHANGE = 'NCDEX'");
     EXPECT_EQ(stampRows(c.session(), {.exchange = "NCDEX", .period = kMay, .form = StampRequest::Form::BranchDate})
