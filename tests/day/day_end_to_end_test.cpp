@@ -645,5 +645,69 @@ TEST_F(DayEndToEnd, MarginFilesArePostedAndReversedDayByDay) {
               QStringList({"A001 -120000.00", "A002 -99000.00", "MARGINCTL 219000.00"}));
 }
 
+
+// After the day is posted: a late trade file is imported only when the user agrees, brokerage is not priced
+// again over posted trades, and "Delete Only" takes the day's postings out of the books whole.
+TEST_F(DayEndToEnd, APostedDayKeepsItsTradesUntilTheUserAgreesAndItsPostingCanBeTakenOut) {
+    throughBrokerage();
+    ASSERT_TRUE(postBills().committed);
+    const auto book = [this] {
+        return rows("SELECT CLIENTCODE, TRADENO, TRADESTATUS, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " +
+                    T("COTRNMAST") + " ORDER BY TRN_SLNO");
+    };
+    const QStringList posted = book();
+
+    const QStringList late = {tradeLine("5007", "GOLD", "1", "1", "71400.00", "A001", "15:00:00")};
+    const trades::ImportResult refused = importTrades(late, "late_27062024.csv");
+    EXPECT_FALSE(refused.completed);
+    EXPECT_TRUE(refused.billedDay);
+    EXPECT_EQ(book(), posted);
+
+    // A dearer slab for A001: the posted trades keep the brokerage their bill charged.
+    exec("UPDATE " + T("COBROKSLAB") + " SET FIXEDBROK = 0.05 WHERE SLB_CLIENTCD = 'A001'");
+    const RecalculationResult again = priceBrokerage();
+    EXPECT_EQ(again.outcome, RunOutcome::Done) << again.message.toStdString();
+    EXPECT_EQ(book(), posted);
+
+    billing::RunDialogs d;
+    d.repost = [](const QString&) { return true; };
+    d.proceedWithoutBf = [](const QString&) { return true; };
+    d.brokerageCheck = [](const CheckQuery&) { return true; };
+    d.expiryReminder = [] {};
+    d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+    billing::BillPostingRun run(c.session(), d);
+    billing::BillPostingRequest r;
+    r.exchange = "MCX";
+    r.tradeDate = r.dateTo = kDay;
+    r.postingDate = kPostDay;
+    r.billType = "DLYMTM";
+    r.deleteOnly = true;
+    ASSERT_TRUE(run.run(r).committed) << c.ui().texts().join('|').toStdString();
+    for (const char* table : {"COBILL", "PARTYTRN", "COSTOCKTRN"})
+        EXPECT_EQ(rows("SELECT count(*) FROM " + T(table)), QStringList({"0"})) << table;
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF')"),
+              QStringList({"0"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList());
+}
+
+// Net amounts rounded to the rupee: the remainder (net less its rupee, halves away from zero) rides in the
+// minimum-brokerage charge and its control account.
+//   A001 4499.04 -> 4499, 0.04; A002 8395.70 -> 8396, 300 - 0.30 = 299.70; A003 -1292.89 -> -1293, 0.11;
+//   MCXCM -12872.50 -> -12873, 0.50.  MINBROKAC 0.04 + 299.70 + 0.11 + 0.50 = 300.35.
+TEST_F(DayEndToEnd, NetAmountsRoundedToTheRupeeKeepTheBooksBalanced) {
+    exec("UPDATE " + T("PARAMETERS") + " SET NETAMOUNTROUND = 'Y'");
+    throughBrokerage();
+    const billing::RunOutcome outcome = postBills();
+    ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(outcome.trialDifference, "0.00");
+    EXPECT_EQ(rows("SELECT CLIENTID, NETAMT, TOTMINBROK FROM " + T("COBILL") + " ORDER BY CLIENTID"),
+              QStringList({"A001|4499.00|0.04", "A002|8396.00|299.70", "A003|-1293.00|0.11",
+                           "MCXCM|-12873.00|0.50"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 4499.00", "A002 8396.00", "A003 -1293.00", "CLGBANK -12873.00",
+                           "MINBRKSTAX 37.08", "MINBROKAC 300.35", "SHDIFF 790.10", "STAMPAC 32.45",
+                           "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test
