@@ -6,6 +6,7 @@
 #include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
+#include "billing/bills.h"
 #include "billing/margin_posting.h"
 #include "brokerage/brokerage_check.h"
 #include "brokerage/recalculation.h"
@@ -383,6 +384,36 @@ TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
                            "A002|DLYMTM/A002-2706|2024-06-28|8957.50|200.00|24.72|0.00|0.00|0.00|300.00|37.08|8395.70",
                            "A003|DLYMTM/A003-2706|2024-06-28|-1650.00|-265.50|-32.82|-0.38|-53.10|-5.31|0|0|-1292.89",
                            "MCXCM|DLYMTM/MCXCM-2706|2024-06-28|-12872.50|0.00|0.00|0.00|0.00|0.00|0|0|-12872.50"}));
+
+    // The printed bills' lines: brokerage shown unsigned; bought or sold value with the brokerage added to the
+    // signed value before its absolute value is taken; turnover on the day's own trades only.
+    //   A003 sells 30 at 88500 and is paid 265.50: |-2655000 - 265.50|; its CF buys 30 back at 88555.
+    {
+        billing::BillInputs in;
+        in.exchange = "MCX";
+        in.from = in.to = kDay;
+        const QStringList fields = billing::BillFields(in.window, in.design);
+        QStringList lines;
+        for (const Row& r : billing::ReadBillRows(c.session(), in)) {
+            const auto f = [&](const char* name) { return r.text(int(fields.indexOf(name))); };
+            if (f("par_code") == kClearing) continue;
+            QStringList cells = {f("par_code"), f("Contract"), f("tradestatus")};
+            for (const char* name : {"trn_qty", "diff", "PVALUE", "SVALUE", "Turnover", "stax", "Stamp", "TOTMINBROK"})
+                cells << Decimal::fromText(f(name)).toExactText();
+            lines << cells.join('|');
+        }
+        lines.sort();
+        //     client|contract|status|qty|brok|bought|sold|turnover|stax|stamp|min brok
+        EXPECT_EQ(lines, QStringList({"A001|FUTCOMGOLD05AUG2024|11|-3|428.4|0|2141136.6|2141565|105.75|85.55|0",
+                                      "A001|FUTCOMGOLD05AUG2024|11|3|427.2|2136427.2|0|2136000|105.75|85.55|0",
+                                      "A002|FUTCOMGOLD05AUG2024|11|1|50|713152.5|0|713102.5|24.72|0|300",
+                                      "A002|FUTCOMGOLD05AUG2024|CF|-1|0|0|714050|0|24.72|0|300",
+                                      "A002|FUTCOMSILVER05SEP2024|11|-30|50|0|2658310|2658360|24.72|0|300",
+                                      "A002|FUTCOMSILVER05SEP2024|11|60|100|5307100|0|5307000|24.72|0|300",
+                                      "A002|FUTCOMSILVER05SEP2024|CF|-30|0|0|2656650|0|24.72|0|300",
+                                      "A003|FUTCOMSILVER05SEP2024|11|-30|265.5|0|2655265.5|2655000|-32.82|-53.1|0",
+                                      "A003|FUTCOMSILVER05SEP2024|CF|30|0|2656650|0|0|-32.82|-53.1|0"}));
+    }
 
     // The contract notes: value = qty x price x multiplier; net = value plus brokerage on a purchase, less it on
     // a sale (A003's paid brokerage raises its sale); the charges of the client's bill beside each trade.
