@@ -340,6 +340,14 @@ void BillPostingRun::Day::dayChecks() {
                    {r_.tradeDate, r_.exchange}))
             refuse(w_.blankCodeMessage);
     }
+    // A trade without a multiplier (its contract was not in the master when it was imported) would leave its gain
+    // or loss out of the bill and the stock book.
+    if (const auto missing = s_.con3.firstRow(
+            "SELECT t.SECURITYNAME FROM " + T("COTRNMAST") + " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
+            " AND " + instrumentOf(w_, "t") + " AND COALESCE(t.MULTIPLIER, 0) = 0"
+            " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) ORDER BY t.SECURITYNAME LIMIT 1",
+            {r_.tradeDate, r_.exchange, nullable(r_.client)}))
+        refuse("Multiplier Not Found For:" + missing->text(0));
     if (!r_.ignoreBrokerageCheck) {
         status("Checking without Brokerage Clients");
         const CheckQuery q = BrokerageCheckQuery(s_, r_.exchange, r_.tradeDate, r_.tradeDate,

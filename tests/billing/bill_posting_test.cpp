@@ -243,6 +243,10 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
         {"blank code", "DLYMTM",
          "INSERT INTO {T:COTRNMAST} (TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, TRN_QTY) VALUES ('2024-06-27', 'MCX', 'FUTCOM', 1)",
          "Blank Client Codes exist in Transacrions!"},
+        // A trade whose contract the master lacked when it was imported: its gain or loss would drop out of the bill.
+        {"no multiplier", "DLYMTM",
+         "UPDATE {T:COTRNMAST} SET MULTIPLIER = NULL WHERE TRADE_DATE = '2024-06-27' AND SYMBOL = 'GOLD'",
+         "Multiplier Not Found For:FUTCOMGOLD05AUG2024"},
         {"open positions", "DLYEXP", "", "Position Should be Zero for Expiry Billing!"},
         {"conversion rate", "DLYMTM", "DELETE FROM {T:CONVPRICE}", "Conversion Rates Not Found For: 27-06-2024"},
         {"euro rate empty", "DLYMTM", "UPDATE {T:CONVPRICE} SET EURO = NULL", "Conversion Rates Not Found For: 27-06-2024"},
@@ -281,6 +285,7 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
                     " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'", {QString(kClearingBank)});
         c.db().exec("DELETE FROM " + T("PARAMETERS") + " WHERE ctid <> (SELECT min(ctid) FROM " + T("PARAMETERS") + ")");
         c.db().exec("DELETE FROM " + T("COTRNMAST") + " WHERE CLIENTCODE IS NULL OR SYMBOL LIKE 'X%'");
+        c.db().exec("UPDATE " + T("COTRNMAST") + " SET MULTIPLIER = 1 WHERE MULTIPLIER IS NULL");
         c.db().exec("DELETE FROM " + T("CONVPRICE"));
         c.db().exec("INSERT INTO " + T("CONVPRICE") + " (TRDATE, EURO, GBP) VALUES ('2024-06-27', 91, 105)");
         c.db().exec("DELETE FROM " + T("CODAILYPRICE"));

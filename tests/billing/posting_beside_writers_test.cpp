@@ -32,6 +32,9 @@ struct Workstation {
         session.MachineIp = "10.0.0.9";
         session.con3 = c.openSecondConnection("workstation");
         insertRow(c, "USERFILE", {{"USERID", "dealer"}});
+        // The file's contract with the multiplier its trade takes on import: a day with a trade without one is
+        // not billed.
+        c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET COMULTIPLIER = 1 WHERE COMULTIPLIER IS NULL");
     }
     trades::ImportResult import(const QString& path, trades::ImportProgress& progress, bool afterBilling = false) {
         trades::ImportRequest r;
