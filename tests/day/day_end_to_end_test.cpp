@@ -740,5 +740,22 @@ TEST_F(DayEndToEnd, NetAmountsRoundedToTheRupeeKeepTheBooksBalanced) {
                            "STAMPSTAX 3.25", "STAXAC 97.65", "TRNFEEAC 10.12"}));
 }
 
+
+// A trade of a contract the master lacks is booked without a multiplier; the day is then not billed until it has
+// one, rather than billed without that trade's gain or loss.
+TEST_F(DayEndToEnd, ADayWithATradeWithoutMultiplierIsNotBilled) {
+    QStringList file = kTradeFile;
+    file << "5010,A,B,FUTCOM,CRUDEOIL,19JUL2024,,,,,,,12345,T01,1,100,6542,,A001,,,,,27 JUN 2024 11:00:00,95010,0";
+    ASSERT_TRUE(importTrades(file).completed);
+    QStringList prices = kPriceFile;
+    prices << "27JUN2024,0,MCX,F,FUTCOM,CRUDEOIL,19JUL2024,0,0,0,0,0,0,6600,END";
+    ASSERT_EQ(importPrices(prices), ImportOutcome::Imported);
+    ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);
+    c.ui().clear();
+    EXPECT_FALSE(postBills().committed);
+    EXPECT_EQ(c.ui().texts(), QStringList({"Multiplier Not Found For:FUTCOMCRUDEOIL19JUL2024"}));
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COBILL")), QStringList({"0"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test
