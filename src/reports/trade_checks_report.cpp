@@ -50,22 +50,23 @@ report::Report rptnullclient(Session& s, const QString& exchange, const QDate& t
     r.table = BlankClientTrades(s, exchange, tradeDate);
     report::Layout& l = r.layout;
     l.cpi = 12;
-    l.width = 110;
+    l.width = 112;
     l.pageHeader = {
-        {Field::text(s.CompanyName, 0), Field::pageNumber(90, 20).right()},
+        {Field::text(s.CompanyName, 0), Field::pageNumber(92, 20).right()},
         {Field::text("Null Client Code Trades Report", 0),
          Field::text("Trade Date : " + QLocale(QLocale::English).toString(tradeDate, "dd-MMM-yyyy"), 45),
          Field::text("Exchange : " + exchange, 80)},
-        {Field::fill('-', 0, 110)},
+        {Field::fill('-', 0, 112)},
         {Field::text("User Id", 0), Field::text("Org. Client", 11), Field::text("Trade No", 32, 12).right(),
-         Field::text("Contract", 46), Field::text("Qty", 82, 8).right(), Field::text("Price", 91, 10).right(),
-         Field::text("Time", 102)},
-        {Field::fill('-', 0, 110)},
+         Field::text("Contract", 46), Field::text("Qty", 82, 8).right(), Field::text("Price", 91, 12).right(),
+         Field::text("Time", 104)},
+        {Field::fill('-', 0, 112)},
     };
     l.detail = {{Field::value("USERID", 0, 10), Field::value("ORGCLIENTID", 11, 20), Field::value("TRADENO", 32, 12).right(),
                  Field::value("SECURITYNAME", 46, 35), Field::number("TRN_QTY", 82, 8, 0),
-                 Field::number("TRADEPRICE", 91, 10, 2), Field::value("TRADE_TIME", 102, 8)}};
-    l.reportFooter = {{Field::fill('-', 0, 110)}};
+                 // The price to the four places it is stored with: a currency pair's is no two-place amount.
+                 Field::number("TRADEPRICE", 91, 12, 4), Field::value("TRADE_TIME", 104, 8)}};
+    l.reportFooter = {{Field::fill('-', 0, 112)}};
     return r;
 }
 

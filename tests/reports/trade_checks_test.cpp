@@ -296,3 +296,12 @@ TEST_F(TradeChecks, TheChecksRefuseADateBoxThatHoldsNoDate) {
         }
     }
 }
+
+// The report of blank codes prints a trade's price to the places it is stored with, as the other trade lists do.
+TEST_F(TradeChecks, BlankClientCodesPrintTheWholePrice) {
+    addLeg(c, {.client = "", .price = "83.2525", .tradeNo = "31"});
+    addLeg(c, {.client = "", .price = "123456.5", .tradeNo = "32"});
+    const QString text = QString::fromLatin1(report::renderText(report::paginate(rptnullclient(c.session(), "MCX", kFrom))));
+    EXPECT_TRUE(text.contains(QRegularExpression(" 83\\.2525( |\r)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(" 123456\\.5000( |\r)"))) << text.toStdString();
+}
