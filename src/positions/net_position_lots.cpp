@@ -162,8 +162,11 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         });
     }
 
+    // The price of the leg's own strike and type: an option named alike for its strikes counts once, at its price.
     QString from = legSources(s) + " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.EXCHANGE = t.EXCHANGE AND"
-                   " cp.CONTNAME = t.SECURITYNAME AND cp.WDATE = " + v.date("closPriceDate", o.closPriceDate);
+                   " cp.CONTNAME = t.SECURITYNAME AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0)"
+                   " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
+                   " AND cp.WDATE = " + v.date("closPriceDate", o.closPriceDate);
     QStringList where = shared;
     if (ordinary) {
         // One fee row a leg: the client's own, else the exchange's default; among several, the latest entered.

@@ -217,6 +217,21 @@ TEST_F(NetPositionLots, APositionClosedInFractionsOfALotIsClosed) {
     EXPECT_EQ(exact(zero).size(), 1);
 }
 
+// An option named alike for its strikes: each leg takes the price of its own strike, and counts once.
+TEST_F(NetPositionLots, AnOptionLegTakesThePriceOfItsOwnStrikeOnce) {
+    addContract("SILVEROPT", "5");
+    leg("11-03-2026", "L001", "10", "4", "4", "0", "11", "SILVEROPT");
+    company.db().exec("UPDATE " + t("COTRNMAST") + " SET STRIKEPRICE = 100, OPTIONTYPE = 'CE', INSTRUMENT_TYPE ="
+                      " 'OPTFUT' WHERE SECURITYNAME = 'SILVEROPT'");
+    for (const auto& [strike, close] : {std::pair{"100", "6"}, std::pair{"110", "2"}})
+        company.db().exec("INSERT INTO " + t("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
+                          " OPTIONTYPE, CLOSPRICE) VALUES (DATE '2026-03-11', 'MCX', 'SILVEROPT', DATE '2026-04-30', $1,"
+                          " 'CE', $2)", {QString(strike), QString(close)});
+    NetPositionOptions o = asOn();
+    o.contract = "SILVEROPT";
+    EXPECT_EQ(str(rows(o).join("\n")), "L001|2.00|0.00|2.00|40.00|0.00|-40.00|4.00|20.00|0.00|0.00|40.00|0.00|1.20|60.00|6.00");
+}
+
 // L001's second contract, unpriced, costs 100.005 with its brokerage: its mark-to-market prints -100.01, and the
 // client's total adds what the rows print (157.00 - 100.01), not 56.995.
 TEST_F(NetPositionLots, TheTotalsAddTheFiguresPrinted) {
