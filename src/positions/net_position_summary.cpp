@@ -63,7 +63,7 @@ QStringList summaryKeys(const SummaryOptions& o) {
 // few sums of the legs' quantities and quantities times price, times those shared values: the same figure,
 // digit for digit, as summing the legs' own products. The groups are summed in the summary's order, one group at
 // a time, over the rows sorted once for both the grouping and the order asked for.
-QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part) {
+QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part part, const QString& clients) {
     const bool firstDay = part == Part::FirstDayBf;
     // Without "Include BF/CF" an empty factor groups as 1, as it counts; with it, as stored.
     const bool factorAsStored = !firstDay && o.includeBfCf;
@@ -137,6 +137,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         }
     }
     if (firstDay || !o.includeBfCf) legWhere << "COALESCE(t.SYMBOL, '') NOT IN ('DINREUR', 'DINRGBP')";
+    legWhere << clients;
     // The mirror rows of the leg's own exchange's clearing account never count.
     where << "NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
                  " a WHERE a.EXCHANGE = l.EXCHANGE AND a.COMCMID = l.CLIENTCODE)";
@@ -256,13 +257,23 @@ std::optional<Refusal> summaryRefusal(const SummaryOptions& o) {
 
 namespace {
 
-QString allPositionRows(const Session& s, Values& v, const SummaryOptions& o) {
-    QString positions = positionRows(s, v, o, Part::Period);
+QString allPositionRows(const Session& s, Values& v, const SummaryOptions& o, const QString& clients = "true") {
+    QString positions = positionRows(s, v, o, Part::Period, clients);
     // The first day's brought-forward legs are added to what the period counted; with "Include BF/CF" the period
     // holds them already, and they count once.
     if (!o.asOn && o.firstBf && !o.includeBfCf)
-        positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf);
+        positions += "\nUNION ALL\n" + positionRows(s, v, o, Part::FirstDayBf, clients);
     return positions;
+}
+
+// The clients split by a hash of their code into as many parts as a statement has server processes by default
+// (two workers and the leader). A position is one client's, so each part is grouped whole by one process and no
+// partial groups are combined. The test is a function call, which the planner takes to keep a third of the
+// legs, as it does; the default guess for an operator, one leg in two hundred, made it sort a million legs.
+constexpr int kClientParts = 3;
+
+QString clientPart(int part) {
+    return QString("int4eq(abs(mod(hashtext(COALESCE(t.CLIENTCODE, '')), %1)), %2)").arg(kClientParts).arg(part);
 }
 
 // The position rows alone, in the summary's order: the rows of one summary line come together.
@@ -270,7 +281,9 @@ Statement positionStatement(const Session& s, const SummaryOptions& o) {
     Values v;
     QStringList keys;
     for (const QString& key : summaryKeys(o)) keys << "\"" + key + "\"";
-    return {allPositionRows(s, v, o) + " ORDER BY " + keys.join(", "), v.values()};
+    QStringList parts;
+    for (int part = 0; part < kClientParts; ++part) parts << "(" + allPositionRows(s, v, o, clientPart(part)) + ")";
+    return {"SELECT * FROM (" + parts.join("\nUNION ALL\n") + ") p ORDER BY " + keys.join(", "), v.values()};
 }
 
 }  // namespace
@@ -316,7 +329,7 @@ namespace {
 
 QString day(const Row& r, const QString& column) { return dateText(r.date(r.columns().indexOf(column))); }
 
-void inSnapshot(Session& s, const std::function<void()>& read) {
+void inSnapshot(Session& s, const std::function<void()>& read, bool clientParts = false) {
     std::optional<Transaction> snapshot;
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
@@ -324,6 +337,9 @@ void inSnapshot(Session& s, const std::function<void()>& read) {
         // Room to group the legs in memory rather than by sorting them on disk.
         s.con3.exec("SET LOCAL work_mem = '128MB'");
         s.con3.exec("SET LOCAL jit = off");
+        // The parts of the clients each on one process, rather than every process on each part in turn: the
+        // planner would count starting the workers once a part.
+        if (clientParts) s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     }
     read();
     if (snapshot) snapshot->commit();
@@ -632,7 +648,7 @@ SummaryGrid netPositionSummary(Session& s, const SummaryOptions& o) {
                 const Statement st = positionStatement(s, o);
                 s.con3.forEach(st.sql, st.params, [&plain](const Row& r) { plain.add(r); });
                 plain.finish();
-            });
+            }, true);
             return grid;
         } catch (const ExactSum::TooLarge&) {
             grid.rows.clear();  // a sum past what is added here: the server sums the whole summary

@@ -217,6 +217,22 @@ TEST_F(NetPositionSummary, EachKindAndPeriodForATableOfInputs) {
     }
 }
 
+// The server groups the clients in parts, by a hash of the code: codes of every part, and a leg without one.
+TEST_F(NetPositionSummary, EveryClientIsListedOnceWhicheverPartOfTheWorkItFallsIn) {
+    for (const QString code : {"C1", "C2", "C3", "C4", "C5", "C6", ""}) {
+        leg(code.isEmpty() ? QString() : code, "MCX", "G_XMAR", "11-03-2026", "2", "10", "0", "11", "U1");
+        leg(code.isEmpty() ? QString() : code, "MCX", "G_XMAR", "11-03-2026", "-1", "12", "0", "11", "U1");
+    }
+    SummaryOptions o = asOn();
+    o.symbol = "G_X";
+    // Each bought 2 at 10 and sold 1 at 12, no closing price: MTM 0 - (20 - 12); Y001 bought 1 at 10.
+    EXPECT_EQ(str(rows(o, {"Code", "Net Qty", "Net MTM"})),
+              "C1|1.0000|-8.0000\nC2|1.0000|-8.0000\nC3|1.0000|-8.0000\nC4|1.0000|-8.0000\nC5|1.0000|-8.0000\n"
+              "C6|1.0000|-8.0000\nY001|1.0000|-10.0000\n|1.0000|-8.0000");
+    o.kind = SummaryKind::Consolidated;
+    EXPECT_EQ(str(rows(o, {"Symbol", "Net Qty", "Net MTM"})), "G_X|8.0000|-66.0000");
+}
+
 TEST_F(NetPositionSummary, ShowRefusesMissingAndBadDatesAndTheWrappersOfOtherKinds) {
     struct Case {
         const char* name;
