@@ -2,6 +2,7 @@
 #include "accounts/client_fin_ledger.h"
 #include "accounts/trial_balance.h"
 #include "accounts/voucher_commands.h"
+#include "app/menu_model.h"
 #include "app/menu_rights.h"
 #include "platform/huge_pages.h"
 #include "platform/connection.h"
@@ -17,6 +18,7 @@
 #include "billing/post_bills.h"
 #include "contract_notes/note_command.h"
 #include "schema/company.h"
+#include "schema/upgrade.h"
 #include "trades/import_run.h"
 
 #include <QCoreApplication>
@@ -105,6 +107,22 @@ void printUpgradeOutcome(const schema::CreatedCompany& created) {
     for (const QString& m : created.upgradeMessages) std::printf("  %s\n", qPrintable(m));
 }
 
+void connectCompany(Session& s, const QString& owner);
+
+// The upgrade gives the guest a copy of the administrator's menu rights of four menus, but in a company nobody has
+// signed in to yet the administrator has none, and the guest signing in first would find every menu locked: the
+// administrator's rights are registered as its first sign-in would, and the upgrade runs once more.
+void openGuestMenus(ProtectedSettings& settings, const QString& owner) {
+    CollectingUi quiet;
+    Session s(quiet, settings);
+    connectCompany(s, owner);
+    s.LoginUserId = "ADMIN";
+    s.LoginUserGrade = "00";
+    ensureMenuRightsTable(s);
+    RegisterMenus(s, mainMenuCaptions());
+    schema::UpdateSchema(s, schema::WhenUpgrading::Wait);
+}
+
 int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     if (args.size() < 2 || args.size() > 3) return usage();
     if (!ensureInitialAdminPassword(settings)) return 1;
@@ -113,12 +131,11 @@ int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     request.owner = args[1];
     request.dataSource = args.size() > 2 ? args[2] : QString();
     printUpgradeOutcome(schema::createCompany(request, settings));
+    openGuestMenus(settings, request.owner);
     std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(request.name),
                 qPrintable(request.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
     return 0;
 }
-
-void connectCompany(Session& s, const QString& owner);
 
 int setupDemoCommand(ProtectedSettings& settings) {
     if (!readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{}).empty()) return 0;
@@ -138,6 +155,7 @@ int setupDemoCommand(ProtectedSettings& settings) {
     const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
     if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
     printUpgradeOutcome(schema::createCompany(request, settings));
+    openGuestMenus(settings, request.owner);
     CollectingUi quiet;
     Session s(quiet, settings);
     connectCompany(s, request.owner);

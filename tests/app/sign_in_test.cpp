@@ -10,12 +10,19 @@
 #include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
+#include "platform/connection.h"
+#include "platform/identifiers.h"
+#include "platform/settings.h"
+#include "schema/company.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -393,6 +400,42 @@ TEST(MainWindow, GuestWorksThroughTheMenusOnly) {
     EXPECT_TRUE(guest.main.menuItem("m_query")->isEnabled());
     EXPECT_FALSE(guest.main.toolbarButton(11)->isEnabled());
     windowRegistry().add("querybld", nullptr);
+}
+
+// A company as tarvex-admin makes it, before anyone has signed in: the guest comes first with "&Default" and finds
+// the administrator's Financial, Bills, MIS and Reports menus open to it, the others locked.
+TEST(MainWindow, TheGuestOfANewCompanyFindsItsMenusOpen) {
+    ProtectedSettings settings;
+    const QString owner = test::uniqueName("G").toUpper();
+    QProcess creation;
+    creation.start(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"),
+                   {"create-company", "Guest Trial Ltd", owner});
+    ASSERT_TRUE(creation.waitForFinished(180000));
+    ASSERT_EQ(creation.exitCode(), 0) << creation.readAll().toStdString();
+
+    test::ScriptedUi ui;
+    Session s(ui, settings);
+    s.USER = owner;
+    s.con3 = openConnection({}, schema::programRole(),
+                            settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias)),
+                            settings, test::uniqueName("guest"));
+    registerAllWindows();
+    {
+        Main main{s};
+        ASSERT_EQ(runStartupChecks(s, main), StartupOutcome::Ready);
+        ensureMenuRightsTable(s);
+        const std::optional<SignInUser> guest =
+            findSignInUser(s, settings.value(ProtectedSettings::kGuestUserId).toUpper(),
+                           settings.value(ProtectedSettings::kGuestPassword).toUpper());
+        ASSERT_TRUE(guest);
+        main.completeSignIn(*guest, guest->userId, true);
+        for (const char* open : {"reports_sm3", "financial_ssm2", "m_bills", "menu_commodity"})
+            EXPECT_TRUE(main.menuItem(open)->isEnabled()) << open;
+        for (const char* locked : {"menu_masters", "menu_util", "m_security"})
+            EXPECT_FALSE(main.menuItem(locked)->isEnabled()) << locked;
+    }
+    s.con3.exec("DROP SCHEMA " + quoteIdentifier(schemaNameOf(owner)) + " CASCADE");
+    s.con3.close();
 }
 
 TEST(MainWindow, SecurityNeedsTheAdministratorGrade) {
