@@ -191,6 +191,26 @@ TEST(PortfolioReport, TheTotalsAddTheExposurePrinted) {
     EXPECT_EQ(totals, QStringList({"Client Total 100200.02", "Grand Total 100200.02"})) << text.toStdString();
 }
 
+// An option named alike for its strikes is priced, in the report and in the margin, at its own strike's price.
+TEST(PortfolioReport, AnOptionTakesThePriceOfItsOwnStrike) {
+    TestCompany c;
+    makeBook(c);
+    trade(c, "A001", "GOLDOPT", "10", {{"STRIKEPRICE", "100"}, {"OPTIONTYPE", "CE"}});
+    for (const auto& [strike, close] : {std::pair{"100", "6"}, std::pair{"110", "2"}})
+        insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
+                                   {"STRIKEPRICE", strike}, {"OPTIONTYPE", "CE"}, {"CLOSPRICE", close}});
+    positions::PortfolioOptions o = optionsOf();
+    o.clientFrom = o.clientTo = "A001";
+    EXPECT_EQ(reportRows(c, o).last().toStdString(), "HO|Head Office|A001|Alpha|GOLDOPT||6.00|600.00");
+    insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "10"}, {"DATEFROM", QDate(2024, 1, 1)},
+                              {"DATETO", QDate(2024, 12, 31)}});
+    ASSERT_FALSE(positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024").refused());
+    // GOLD 20 units at 500, the option 10 at 6, times 10, at 10 per cent.
+    EXPECT_EQ(c.db().scalar("SELECT TOTALMGN FROM " + c.table("FOMARGIN") + " WHERE CLIENTCD = 'A001'").toString()
+                  .toStdString(),
+              "10060.00");
+}
+
 QStringList marginRows(TestCompany& c) {
     QStringList out;
     for (const Row& r : c.db().rows("SELECT concat_ws('|', CLIENTCD, FILETYPE, MARGIN, TOTALMGN, MTMVALUE) FROM " +
