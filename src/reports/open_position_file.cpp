@@ -33,12 +33,15 @@ QString value(const Decimal& quantity, const Decimal& close, const Decimal& mult
 QString openPositionLines(Session& s, const OpenPositionRequest& r) {
     QString text = "TMID,BO CODE,TrdClient,SYMBOL,EXPIRY,BUY,BUY VAL.,SELL,SELL VAL.,NET QTY,CLOSE RATE\r\n \r\n";
     // One closing price per exchange, day and contract: the price's own exchange is part of the match, so a
-    // contract of the same name elsewhere never counts a leg twice.
+    // contract of the same name elsewhere never counts a leg twice; an option's prices stand under one name for
+    // all its strikes and types, so the leg's own strike and type are part of it too.
     const auto rows = s.con3.rows(
         "SELECT t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, SUM(t.TRN_QTY) AS NETQTY"
         " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("CODAILYPRICE") + " d ON d.WDATE = $2 AND d.EXCHANGE = t.EXCHANGE"
         " AND d.CONTNAME = t.SECURITYNAME AND d.EXPIRYDATE = t.EXPIRYDATE"
+        " AND COALESCE(d.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0)"
+        " AND COALESCE(NULLIF(d.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
         " WHERE t.EXCHANGE = $1 AND COALESCE(t.CLIENTCODE, '') <> '' AND t.TRADE_DATE <= $2 AND t.EXPIRYDATE >= $2"
         " AND t.TRADESTATUS NOT IN ('BF', 'CF')"
         " GROUP BY t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE"

@@ -133,5 +133,33 @@ TEST_F(OpenPositionFile, BadPathsAreRefusedAndTheWindowResetsThePath) {
     EXPECT_EQ(c.ui().messages.back().text, "Userid Successfully Exorted At " + folder.filePath("typed.csv.CSV"));
 }
 
+// The day's prices of an option are stored per strike and type under one contract name, beside the future's own
+// row: each leg takes the price of its own strike and type, once.
+TEST_F(OpenPositionFile, AnOptionLegTakesThePriceOfItsOwnStrikeOnce) {
+    c.db().exec("DELETE FROM " + c.table("COTRNMAST"));
+    c.db().exec("DELETE FROM " + c.table("CODAILYPRICE"));
+    const QString option = "OPTFUTGOLD31DEC2024";
+    addLeg(c, {.contract = option, .qty = "2", .multiplier = "1"});
+    addLeg(c, {.contract = option, .qty = "-3", .multiplier = "1"});
+    addLeg(c, {.contract = "FUTCOMGOLD31DEC2024", .qty = "1", .multiplier = "1"});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET STRIKEPRICE = 70000, OPTIONTYPE = 'CE' WHERE TRN_QTY = 2");
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET STRIKEPRICE = 71000, OPTIONTYPE = 'PE' WHERE TRN_QTY = -3");
+    const char* prices[][4] = {{"OPTFUTGOLD31DEC2024", "70000", "CE", "300"}, {"OPTFUTGOLD31DEC2024", "70000", "PE", "40"},
+                               {"OPTFUTGOLD31DEC2024", "71000", "CE", "150"}, {"OPTFUTGOLD31DEC2024", "71000", "PE", "90"},
+                               {"FUTCOMGOLD31DEC2024", "0", "FX", "72500"}};
+    for (const auto& p : prices)
+        c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
+                    " OPTIONTYPE, CLOSPRICE) VALUES ($1, 'MCX', $2, DATE '2024-12-31', $3::numeric, $4, $5::numeric)",
+                    {kDay, QString(p[0]), QString(p[1]), QString(p[2]), QString(p[3])});
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode))
+                                              .constData() + 2));
+    QStringList lines = text.split("\r\n", Qt::SkipEmptyParts).mid(2);
+    lines.sort();
+    EXPECT_EQ(lines.join('\n').toStdString(), ",C1,,GOLD,31-Dec-2024,0,0,3,270,-3,90\n"
+                                               ",C1,,GOLD,31-Dec-2024,1,72500,0,0,1,72500\n"
+                                               ",C1,,GOLD,31-Dec-2024,2,600,0,0,2,300");
+}
+
 }  // namespace
 }  // namespace tarvex
