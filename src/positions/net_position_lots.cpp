@@ -254,8 +254,9 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
         {"sale_value", sale},
         {"net_qty", net},
         // The average price a unit of the net quantity.
-        {"AVGRATE", "CASE WHEN " + units + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / abs(" + units +
-                        " * p.\"MULTIPLIER\") END"},
+        // A multiplier of 0 leaves the rate empty rather than failing the statement.
+        {"AVGRATE", "CASE WHEN " + units + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / NULLIF(abs(" + units +
+                        " * p.\"MULTIPLIER\"), 0) END"},
         {"net_value", sale + " - " + pur},
         {"close_rate", "p.\"CLOSE_RATE\""},
         {"mtm", "sum(p.\"MTM\")"},

@@ -232,6 +232,16 @@ TEST_F(NetPositionLots, AnOptionLegTakesThePriceOfItsOwnStrikeOnce) {
     EXPECT_EQ(str(rows(o).join("\n")), "L001|2.00|0.00|2.00|40.00|0.00|-40.00|4.00|20.00|0.00|0.00|40.00|0.00|1.20|60.00|6.00");
 }
 
+// A leg of multiplier 0 leaves its position's average rate empty; the statement and the other rows stand.
+TEST_F(NetPositionLots, AMultiplierOf0LeavesTheAverageRateEmpty) {
+    leg("11-03-2026", "P001", "5", "100", "100", "0", "11");
+    company.db().exec("UPDATE " + t("COTRNMAST") + " SET MULTIPLIER = 0 WHERE TRN_SLNO = $1", {serial});
+    QStringList rates = test::statementRows(company, positions::netPositionLotsQuery(s(), asOn()),
+                                            {"CODE", "MULTIPLIER", "AVGRATE"});
+    rates.sort();
+    EXPECT_EQ(str(rates.join(" ")), "L001|1.00|93.83 P001|0.00| P001|1.00|0.00");
+}
+
 // L001's second contract, unpriced, costs 100.005 with its brokerage: its mark-to-market prints -100.01, and the
 // client's total adds what the rows print (157.00 - 100.01), not 56.995.
 TEST_F(NetPositionLots, TheTotalsAddTheFiguresPrinted) {
