@@ -379,6 +379,8 @@ BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind whic
     QStringList select;
     for (const QString& field : BillFields(in.window, design))
         select << expressionOf(field, rules, in, texts, p) + " AS \"" + field + "\"";
+    // The bill's own net amount, after the design's fields: the "Net Amount" a bill prints is what it posted.
+    select << "b.NETAMT AS \"" + QString(kBillNetField) + "\"";
     // A leg whose client has no master row still prints under its code.
     QString from = " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
                    " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") +

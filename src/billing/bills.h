@@ -50,8 +50,10 @@ struct BillStatement {
     SqlParams params;
 };
 
-// The data set's fields in the design's order, for the window.
+// The data set's fields in the design's order, for the window. The data set's rows carry, after them, the bill's
+// posted net amount under kBillNetField.
 QStringList BillFields(BillWindow window, BillDesign design);
+inline constexpr const char* kBillNetField = "bill_netamt";
 
 // The select of one kind of bill for the inputs, `kind` the value of `flag`, appended to `lead`.
 BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind which, const BillInputs& in, const BillTexts& texts);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace tarvex::billing {
@@ -25,10 +26,6 @@ namespace {
 constexpr int kWidth = 132;
 const QString kBill = QStringLiteral("bill");
 const QString kNet = QStringLiteral("netamount");
-
-// The charges a bill's net amount is less of, as the data set names them (either spelling of a design).
-const QStringList kCharges = {"stax",       "nsetax", "stamp",     "stax_turn",  "stax_stamp",
-                              "tax1",       "STAX_TAX1", "TOTMINBROK", "STAX_TOTMINBROK", "postchrg"};
 
 // The data set's fields of a design, as the layout asks after them (compared without regard to case).
 struct TableColumns {
@@ -50,9 +47,8 @@ bool sameColumns(const Columns& a, const Columns& b) {
 struct BillReporter::Reading {
     Reading(const Columns& result, const QStringList& shown) : columns(result) {
         gr = result.indexOf("gr");
-        for (const QString& charge : kCharges) charges.push_back(result.indexOf(charge));
-        sale = result.indexOf("SVALUE");
-        purchase = result.indexOf("PVALUE");
+        billNo = result.indexOf("billno");
+        billNet = result.indexOf(kBillNetField);
         // A column the rows lack is left to the layout's check, which names it.
         for (const QString& name : shown)
             if (const int c = result.indexOf(name); c >= 0) chosen.push_back(c);
@@ -62,8 +58,7 @@ struct BillReporter::Reading {
     }
 
     Columns columns;
-    int gr = -1, sale = -1, purchase = -1;
-    std::vector<int> charges;
+    int gr = -1, billNo = -1, billNet = -1;
     std::vector<int> chosen;
     report::ReportTable empty;  // the table's columns, no row yet
 };
@@ -84,32 +79,25 @@ std::shared_ptr<const BillReporter::Reading> BillReporter::readingOf(const Colum
     return made;
 }
 
-// Each bill's net amount, on every row of it: its sales less its purchases less its charges.
+// Each bill's net amount, on every row of it: the net amount the bill posted (the lines' values leave out a
+// currency future's factor), summed over the bills of a client's day that one page shows.
 report::ReportTable BillReporter::withNetAmount(const std::vector<Row>& rows) const {
     if (rows.empty()) return {};
     const std::shared_ptr<const Reading> reading = readingOf(rows.front().columns());
     const Reading& how = *reading;
-    const auto decimalAt = [](const Row& r, int column) {
-        const std::optional<Decimal> d = r.isNull(column) ? std::optional<Decimal>(Decimal()) : Decimal::parse(r.bytes(column));
-        if (!d) throw std::invalid_argument("bill value is no number: " + r.text(column).toStdString());
-        return *d;
-    };
     std::vector<std::pair<QString, size_t>> order;
     order.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].text(how.gr), i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<QString, Decimal> net;
+    std::set<std::pair<QString, QString>> counted;  // (gr, bill number): each bill once
     for (const auto& [gr, i] : order) {
         const Row& r = rows[i];
         Decimal& n = net[gr];
-        n = n + decimalAt(r, how.sale) - decimalAt(r, how.purchase);
-    }
-    // Every row of a bill carries the same charges: the first one's are taken.
-    for (auto& [gr, n] : net) {
-        const Row& r = rows[std::lower_bound(order.begin(), order.end(), gr,
-                                             [](const auto& a, const QString& key) { return a.first < key; })
-                                ->second];
-        for (int column : how.charges) n = n - decimalAt(r, column);
+        if (!counted.insert({gr, r.text(how.billNo)}).second || r.isNull(how.billNet)) continue;
+        const std::optional<Decimal> d = Decimal::parse(r.bytes(how.billNet));
+        if (!d) throw std::invalid_argument("bill value is no number: " + r.text(how.billNet).toStdString());
+        n = n + *d;
     }
     report::ReportTable out = how.empty;
     report::RowReader reader(how.chosen);

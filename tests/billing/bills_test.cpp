@@ -1,5 +1,7 @@
 #include "bill_day.h"
 
+#include "platform/report/report_table.h"
+
 #include "platform/db.h"
 #include "platform/mail_port.h"
 #include "platform/print_route.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace tarvex::test {
@@ -57,7 +60,8 @@ protected:
 TEST_F(Bills, DefaultDataSetValuesEveryLegOfTheDay) {
     const std::vector<Row> r = rows(dayInputs(BillWindow::DailyMtm));
     ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r.front().columns().names(), billing::BillFields(BillWindow::DailyMtm, BillDesign::Default));
+    EXPECT_EQ(r.front().columns().names(),
+              billing::BillFields(BillWindow::DailyMtm, BillDesign::Default) << billing::kBillNetField);
     const QStringList values{"diff", "PVALUE", "SVALUE", "Turnover", "Slno"};
     struct Case {
         const char* client;
@@ -92,7 +96,8 @@ TEST_F(Bills, DefaultDataSetValuesEveryLegOfTheDay) {
 TEST_F(Bills, FormatOneCarriesTheMarginOfMg13Alone) {
     const std::vector<Row> r = rows(dayInputs(BillWindow::DailyMtm, BillDesign::Format1));
     ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r.front().columns().names(), billing::BillFields(BillWindow::DailyMtm, BillDesign::Format1));
+    EXPECT_EQ(r.front().columns().names(),
+              billing::BillFields(BillWindow::DailyMtm, BillDesign::Format1) << billing::kBillNetField);
     for (const Row& row : r) {
         const QString code = row.text("par_code");
         EXPECT_EQ(shown(row, "MG13_Margin"), code == "C001" ? "1234.50" : "0.00") << code.toStdString();
@@ -234,6 +239,37 @@ TEST_F(Bills, EachMailedFileIsTheClientsOwnExport) {
     BillInputs one = in;
     one.firstClient = one.lastClient = "C003";
     EXPECT_EQ(fileBytes(mails[1].attachment), fileBytes(billing::comtm_Export(c.session(), one, "C003", false)));
+}
+
+// Every design's "Net Amount" is what the client's bills of the day posted to the ledger: also for C003's euro
+// contract, whose lines show the values before its currency factor; All Bills shows a client's day on one page.
+TEST_F(Bills, EachBillPrintsTheNetAmountItPosted) {
+    const struct {
+        BillWindow window;
+        BillDesign design;
+    } cases[] = {{BillWindow::DailyMtm, BillDesign::Default}, {BillWindow::DailyMtm, BillDesign::Format1},
+                 {BillWindow::Expiry, BillDesign::Default},   {BillWindow::All, BillDesign::Default},
+                 {BillWindow::All, BillDesign::Format1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.window) * 10 + int(k.design));
+        const report::Report r = billing::showmbills(c.session(), dayInputs(k.window, k.design));
+        const report::ReportTable& t = r.table;
+        ASSERT_GT(t.rowCount(), 0);
+        std::map<QString, QString> printed, posted;
+        QStringList shownBills;
+        for (int i = 0; i < t.rowCount(); ++i) {
+            const QString billNo = t.row(i).at(t.columnIndex("billno")).toString();
+            printed[billNo] = Decimal::fromText(t.row(i).at(t.columnIndex("netamount")).toString()).toText(2);
+            shownBills << billNo;
+        }
+        for (const auto& [billNo, net] : printed)
+            posted[billNo] = c.db().scalarText(
+                "SELECT sum(o.NETAMT) FROM " + c.table("COBILL") + " b JOIN " + c.table("COBILL") +
+                    " o ON o.CLIENTID = b.CLIENTID AND o.BDATE = b.BDATE AND o.EXCHANGE = b.EXCHANGE"
+                    " WHERE b.BILLNO = $1 AND o.BILLNO = ANY ($2::text[])",
+                {billNo, "{" + shownBills.join(',') + "}"});
+        EXPECT_EQ(printed, posted);
+    }
 }
 
 }  // namespace
