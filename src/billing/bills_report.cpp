@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
 
 namespace tarvex::billing {
@@ -80,24 +79,26 @@ std::shared_ptr<const BillReporter::Reading> BillReporter::readingOf(const Colum
 }
 
 // Each bill's net amount, on every row of it: the net amount the bill posted (the lines' values leave out a
-// currency future's factor), summed over the bills of a client's day that one page shows.
+// currency future's factor). The rows go bill by bill, in their order inside each bill.
 report::ReportTable BillReporter::withNetAmount(const std::vector<Row>& rows) const {
     if (rows.empty()) return {};
     const std::shared_ptr<const Reading> reading = readingOf(rows.front().columns());
     const Reading& how = *reading;
     std::vector<std::pair<QString, size_t>> order;
     order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].text(how.gr), i);
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].text(how.gr) + QChar(0x1f) + rows[i].text(how.billNo), i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<QString, Decimal> net;
-    std::set<std::pair<QString, QString>> counted;  // (gr, bill number): each bill once
-    for (const auto& [gr, i] : order) {
+    for (const auto& [bill, i] : order) {
         const Row& r = rows[i];
-        Decimal& n = net[gr];
-        if (!counted.insert({gr, r.text(how.billNo)}).second || r.isNull(how.billNet)) continue;
+        if (net.count(bill) || r.isNull(how.billNet)) {
+            net.try_emplace(bill);
+            continue;
+        }
         const std::optional<Decimal> d = Decimal::parse(r.bytes(how.billNet));
         if (!d) throw std::invalid_argument("bill value is no number: " + r.text(how.billNet).toStdString());
-        n = n + *d;
+        net[bill] = *d;
     }
     report::ReportTable out = how.empty;
     report::RowReader reader(how.chosen);
@@ -165,7 +166,8 @@ Layout billLayout(const TableColumns& c, const BillLook& look, const QString& ti
 
     Group bill;
     bill.name = kBill;
-    bill.keys = {"gr"};
+    // One bill a page: a client's day under All Bills holds a daily and an expiry bill, each with its own charges.
+    bill.keys = {"gr", "billno"};
     bill.newPage = true;
     bill.footer = {Line{Field::fill('-', 0, kWidth)},
                    Line{Field::text("Total", 0), Field::sum("PVALUE", SumScope::Group, 91, 18, 2),

@@ -241,8 +241,8 @@ TEST_F(Bills, EachMailedFileIsTheClientsOwnExport) {
     EXPECT_EQ(fileBytes(mails[1].attachment), fileBytes(billing::comtm_Export(c.session(), one, "C003", false)));
 }
 
-// Every design's "Net Amount" is what the client's bills of the day posted to the ledger: also for C003's euro
-// contract, whose lines show the values before its currency factor; All Bills shows a client's day on one page.
+// Every design's "Net Amount" is what its bill posted to the ledger: also for C003's euro contract, whose lines
+// show the values before its currency factor, and under All Bills, where a client's day holds two bills.
 TEST_F(Bills, EachBillPrintsTheNetAmountItPosted) {
     const struct {
         BillWindow window;
@@ -256,18 +256,11 @@ TEST_F(Bills, EachBillPrintsTheNetAmountItPosted) {
         const report::ReportTable& t = r.table;
         ASSERT_GT(t.rowCount(), 0);
         std::map<QString, QString> printed, posted;
-        QStringList shownBills;
         for (int i = 0; i < t.rowCount(); ++i) {
             const QString billNo = t.row(i).at(t.columnIndex("billno")).toString();
             printed[billNo] = Decimal::fromText(t.row(i).at(t.columnIndex("netamount")).toString()).toText(2);
-            shownBills << billNo;
+            posted[billNo] = c.db().scalarText("SELECT NETAMT FROM " + c.table("COBILL") + " WHERE BILLNO = $1", {billNo});
         }
-        for (const auto& [billNo, net] : printed)
-            posted[billNo] = c.db().scalarText(
-                "SELECT sum(o.NETAMT) FROM " + c.table("COBILL") + " b JOIN " + c.table("COBILL") +
-                    " o ON o.CLIENTID = b.CLIENTID AND o.BDATE = b.BDATE AND o.EXCHANGE = b.EXCHANGE"
-                    " WHERE b.BILLNO = $1 AND o.BILLNO = ANY ($2::text[])",
-                {billNo, "{" + shownBills.join(',') + "}"});
         EXPECT_EQ(printed, posted);
     }
 }
