@@ -7,6 +7,7 @@
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
 #include "billing/bills.h"
+#include "billing/client_bill.h"
 #include "billing/margin_posting.h"
 #include "brokerage/brokerage_check.h"
 #include "brokerage/recalculation.h"
@@ -413,6 +414,23 @@ TEST_F(DayEndToEnd, BillsOfTheDayMatchTheHandFigures) {
                                       "A002|FUTCOMSILVER05SEP2024|CF|-30|0|0|2656650|0|24.72|0|300",
                                       "A003|FUTCOMSILVER05SEP2024|11|-30|265.5|0|2655265.5|2655000|-32.82|-53.1|0",
                                       "A003|FUTCOMSILVER05SEP2024|CF|30|0|2656650|0|0|-32.82|-53.1|0"}));
+    }
+
+    // Each bill as the ledger opens it: the net value is the gross less the brokerage, the net amount the bill's.
+    //   A001 5565 - 855.60; A002 8957.50 - 200; A003 -1650 + 265.50; the clearing code's bill on the bank.
+    const struct {
+        const char* billNo;
+        const char* account;
+        const char* netValue;
+        const char* netAmount;
+    } ledgerBills[] = {{"DLYMTM/A001-2706", "A001", "4709.40", "4499.04"},
+                       {"DLYMTM/A002-2706", "A002", "8757.50", "8395.70"},
+                       {"DLYMTM/A003-2706", "A003", "-1384.50", "-1292.89"},
+                       {"DLYMTM/MCXCM-2706", "CLGBANK", "-12872.50", "-12872.50"}};
+    for (const auto& b : ledgerBills) {
+        const billing::ClientBill bill = billing::ShowClientBill(c.session(), "MCX", "27-06-2024", b.billNo, b.account);
+        EXPECT_EQ(bill.netValue().toText(2), b.netValue) << b.billNo;
+        EXPECT_EQ(bill.netAmount().toText(2), b.netAmount) << b.billNo;
     }
 
     // The contract notes: value = qty x price x multiplier; net = value plus brokerage on a purchase, less it on
