@@ -807,5 +807,40 @@ TEST_F(DayEndToEnd, ADayWithATradeWithoutMultiplierIsNotBilled) {
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COBILL")), QStringList({"0"}));
 }
 
+// Client codes as short codes ("Short"): each file code is read through the clients' short codes on MCX; a code
+// that no client has is booked without a client, said so, and the day is not billed until Trade Entry gives it one.
+TEST_F(DayEndToEnd, ShortCodesMapToClientsAndAnUnknownCodeStopsTheBilling) {
+    for (const auto& [code, shortCode] : {std::pair{"A001", "S1"}, std::pair{"A002", "S2"}, std::pair{"A003", "S3"}})
+        exec("UPDATE " + T("PARTYMST_FIXES") + " SET SHORTCODE = $2 WHERE PARTY_CD = $1 AND EXCHANGE = 'MCX'",
+             {QString(code), QString(shortCode)});
+    QStringList file = kTradeFile;
+    for (QString& line : file) line.replace(",A00", ",S");
+    file << tradeLine("5011", "GOLD", "1", "1", "71350.00", "S9", "12:00:00");
+    trades::ImportRequest r;
+    r.exchange = "MCX";
+    r.tradeDate = "27-06-2024";
+    r.file = writeFile("short_27062024.csv", file);
+    r.fileType = "Csv File";
+    r.proCode = "PRO";
+    r.exchangeCode = kClearing;
+    r.userId = "ADMIN";
+    r.actual = false;
+    trades::ImportProgress quiet;
+    const trades::ImportResult result =
+        trades::RunTradeImport(c.session(), *trades::FindReader("mcximportCSV"), r, quiet,
+                               {[this] { return c.openSecondConnection(uniqueName("staging")); }, {}});
+    ASSERT_TRUE(result.completed) << result.message.toStdString();
+    EXPECT_EQ(result.withoutClient, 1);
+    EXPECT_TRUE(result.message.contains(trades::WithoutClientNote(1))) << result.message.toStdString();
+    EXPECT_EQ(rows("SELECT COALESCE(CLIENTCODE, ''), TRADENO FROM " + T("COTRNMAST") + " WHERE CLIENTCODE IS DISTINCT"
+                   " FROM $1 ORDER BY TRADENO", {QString(kClearing)}),
+              QStringList({"A001|5001", "A001|5002", "A002|5003", "A002|5004", "A002|5005", "A003|5006", "|5011"}));
+    ASSERT_EQ(importPrices(), ImportOutcome::Imported);
+    ASSERT_EQ(priceBrokerage().outcome, RunOutcome::Done);
+    c.ui().clear();
+    EXPECT_FALSE(postBills().committed);
+    EXPECT_EQ(c.ui().texts(), QStringList({"Blank Client Codes exist in Transacrions!"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test
