@@ -18,6 +18,7 @@ public:
     // A dd-mm-yyyy box as a date. A well-formed one is bound as the date itself, so that the planner sees the
     // day and how many legs it keeps (a million legs are then grouped on parallel workers); any other text is
     // turned by the database, once for the statement, and refused there as the window's boxes always were.
+    QString dates(const QString& name, const QVariant& value) { return once(name, value, "date[]"); }
     QString date(const QString& name, const QString& value) {
         const QDate day = dateOf(value);
         if (day.isValid()) return once(name, day, "date");
@@ -47,10 +48,14 @@ QString paraSql(const Session& s) {
            " STAXPER, STAXPER_OLD, NEWSTAXDATE FROM " + s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC";
 }
 
-// The first days of the exchanges' new tax rates, in order: the span a leg's day falls in tells its rate.
-QString taxDaysSql(const Session& s) {
-    return "(SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1) FROM (" + paraSql(s) +
-           ") p WHERE NEWSTAXDATE IS NOT NULL)";
+// The first days of the exchanges' new tax rates, in order, as an array's text (NULL when none): the span a leg's
+// day falls in tells its rate. Read before the statement and bound to it: a value worked out within the statement
+// would keep the parts of the clients from the server's workers.
+QVariant taxDaysOf(Session& s) {
+    const std::optional<Row> row = s.con3.firstRow(
+        "SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1)::text FROM (" + paraSql(s) +
+        ") p WHERE NEWSTAXDATE IS NOT NULL");
+    return row && !row->isNull(0) ? QVariant(row->text(0)) : QVariant();
 }
 
 bool allExchanges(const NetPositionOptions& o) { return o.exchange == "All"; }
@@ -107,7 +112,9 @@ struct RowSetParts {
     }
 };
 
-RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, RowSet set, bool byUserId) {
+// taxDays: the bound first days of the new tax rates (taxDaysOf).
+RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, RowSet set, bool byUserId,
+                   const QString& taxDays, const QString& clients = {}) {
     const QString q = "t.TRN_QTY", p = "t.TRADEPRICE", m = "t.MULTIPLIER", f = "COALESCE(t.MULTI1, 1)";
     const QString brk = "COALESCE(t.TRN_BROK, 0)", c = "COALESCE(cp.CLOSPRICE, 0)";
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END";
@@ -143,6 +150,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         // from them. A value whose sign a leg could turn (a price below 0, brokerage above a sale's value) is summed
         // for those rare legs alone, so that the absolute values come out as if taken leg by leg.
         QStringList legWhere = filters.legs;
+        if (!clients.isEmpty()) legWhere << clients;
         if (o.dates() == DateSelection::AsOnDate) {
             legWhere << "t.TRADE_DATE <= " + dateFrom << "t.EXPIRYDATE >= " + dateFrom;
         } else {
@@ -159,10 +167,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         const QString buyKeepsSign = "t.TRADEPRICE >= 0 AND " + lb + " >= 0 AND t.MULTIPLIER >= 0 AND " + f + " >= 0";
         const QString saleKeepsSign = "t.TRN_QTY <= -1 AND t.TRADEPRICE >= " + lb + " AND " + lb +
                                       " >= 0 AND t.MULTIPLIER >= 1 AND " + f + " >= 1";
-        // The side as one key (1 bought, -1 sold), a small whole number, cheaper to group by than a numeric sign;
-        // the tax days as a value of the statement's own, which the legs' pass may share among the server's
-        // workers as a common table could not be.
-        const QString taxDays = taxDaysSql(s);
+        // The side as one key (1 bought, -1 sold), a small whole number, cheaper to group by than a numeric sign.
         QStringList splits{"CASE WHEN t.TRN_QTY > 0 THEN 1 WHEN t.TRN_QTY < 0 THEN -1 WHEN t.TRN_QTY = 0 THEN 0 END"
                            " AS SIDE",
                            "t.TRADEPRICE IS NULL AS NOPRICE", "t.TRADESTATUS",
@@ -346,14 +351,31 @@ QString orderColumn(ReportOrder order, bool first) {
 const char* const kExpiryOrder = "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\","
                                  " \"USERID\", \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 
+// The clients split by a hash of their code into as many parts as a statement has server processes by default
+// (two workers and the leader). A position is one client's, so each part is grouped whole by one process and no
+// partial groups are combined. The test is a function call, which the planner takes to keep a third of the
+// legs, as it does; the default guess for an operator, one leg in two hundred, made it sort a million legs.
+constexpr int kClientParts = 3;
+
+QString clientPart(int part) {
+    return QString("int4eq(abs(mod(hashtext(COALESCE(t.CLIENTCODE, '')), %1)), %2)").arg(kClientParts).arg(part);
+}
+
+}  // namespace
+
+bool positionsInClientParts(const NetPositionOptions& o) { return !o.firstBf() && !o.autoBf() && !o.lastCf(); }
+
+namespace {
+
 Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, const QString& orderBy) {
     const QString footer = ReportFooter(s, "Net Position");
     Binder b;
 
-    std::vector<RowSetParts> sets{rowSet(s, b, o, RowSet::DayTrades, byUserId)};
-    if (o.firstBf()) sets.push_back(rowSet(s, b, o, RowSet::FirstBf, byUserId));
-    if (o.autoBf()) sets.push_back(rowSet(s, b, o, RowSet::AutoBf, byUserId));
-    if (o.lastCf()) sets.push_back(rowSet(s, b, o, RowSet::LastCf, byUserId));
+    const QString taxDays = b.dates("taxDays", taxDaysOf(s));
+    std::vector<RowSetParts> sets{rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays)};
+    if (o.firstBf()) sets.push_back(rowSet(s, b, o, RowSet::FirstBf, byUserId, taxDays));
+    if (o.autoBf()) sets.push_back(rowSet(s, b, o, RowSet::AutoBf, byUserId, taxDays));
+    if (o.lastCf()) sets.push_back(rowSet(s, b, o, RowSet::LastCf, byUserId, taxDays));
 
     // The register may hold several margin rows of a client on a day: summed first, so that the client's
     // positions are listed once each.
@@ -367,7 +389,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
     // The day-trade set alone (the window's opening choice) is grouped into positions in one step: its row
     // differs from the position only by the symbol's blanks and by keys that follow from client and exchange,
     // and its sums add up alike. Several sets are combined first, with duplicate removal, and then grouped.
-    const bool oneSet = sets.size() == 1;
+    const bool oneSet = positionsInClientParts(o);
     const RowSetParts& dayTrades = sets.front();
     const auto value = [&](const QString& column) {
         return oneSet ? dayTrades.expression(column) : "s.\"" + column + "\"";
@@ -377,7 +399,8 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
     };
     const QString net = total("NET_QTY"), pur = total("PUR_VALUE"), sale = total("SALE_VALUE");
     const QString key1 = value(orderColumn(o.order, true)), key2 = value(orderColumn(o.order, false));
-    const QString totalMgn = oneSet ? "min(COALESCE(mg.TOTALMGN, 0))" : "COALESCE(mg.TOTALMGN, 0)";
+    // The day-trade set takes its margin after grouping, beside the position rows of every part of the clients.
+    const QString totalMgn = oneSet ? "0::numeric" : "COALESCE(mg.TOTALMGN, 0)";
     const ColumnValues columns{
         {"Client_Break", b.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
         {"RepOrder1", key1},
@@ -421,6 +444,12 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         {"optiontype", value("OPTIONTYPE")},
         {"strikeprice", value("STRIKEPRICE")},
     };
+    QString having;
+    if (o.openOnly()) {
+        having = "\nHAVING " + net + " <> 0";
+    } else if (o.zeroOnly()) {
+        having = "\nHAVING " + net + " = 0";
+    }
     QString position;
     if (oneSet) {
         // The keys the position's own keys follow from (client and exchange) are left out.
@@ -428,10 +457,18 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         if (byUserId) groups << "t.USERID";
         groups << "t.CLIENTCODE" << "trim(t.SYMBOL)" << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
                << value("CLOSE_RATE") << "t.OPTIONTYPE" << "t.STRIKEPRICE" << value("F");
-        position = "SELECT " + selectList(columns) + "\nFROM " + dayTrades.from + "\nLEFT JOIN (" + margins +
-                   ") mg ON mg.CLIENTCD = t.CLIENTCODE AND mg.EXCHANGE = t.EXCHANGE" +
-                   (dayTrades.where.isEmpty() ? QString() : "\nWHERE " + dayTrades.where.join("\n  AND ")) +
-                   "\nGROUP BY " + groups.join(", ");
+        QStringList parts;
+        for (int part = 0; part < kClientParts; ++part) {
+            const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, clientPart(part));
+            parts << "(SELECT " + selectList(columns) + "\nFROM " + clients.from +
+                         (clients.where.isEmpty() ? QString() : "\nWHERE " + clients.where.join("\n  AND ")) +
+                         "\nGROUP BY " + groups.join(", ") + having + ")";
+        }
+        ColumnValues withMargin;
+        for (const QString& name : netPositionColumns())
+            withMargin.emplace_back(name, name == "totalmgn" ? "COALESCE(mg.TOTALMGN, 0)" : "p.\"" + name + "\"");
+        position = "SELECT " + selectList(withMargin) + "\nFROM (" + parts.join("\nUNION ALL\n") + ") p\nLEFT JOIN (" +
+                   margins + ") mg ON mg.CLIENTCD = p.\"CODE\" AND mg.EXCHANGE = p.\"EXCHANGE\"";
     } else {
         QStringList union_;
         for (const RowSetParts& set : sets) union_ << set.sql();
@@ -444,16 +481,12 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
                << key2;
         position = "SELECT " + selectList(columns) + "\nFROM (" + union_.join("\nUNION\n") + ") s\nLEFT JOIN (" +
                    margins + ") mg ON mg.CLIENTCD = s.\"CODE\" AND mg.EXCHANGE = s.\"EXCHANGE\"\nGROUP BY " +
-                   groups.join(", ");
-    }
-    if (o.openOnly()) {
-        position += "\nHAVING " + net + " <> 0";
-    } else if (o.zeroOnly()) {
-        position += "\nHAVING " + net + " = 0";
+                   groups.join(", ") + having;
     }
 
     const QString order = "\nORDER BY " + orderBy;
-    QString sql = "WITH para AS (" + paraSql(s) + ")\n";
+    // Inlined where it is read: a common table read twice would be kept apart from the server's workers.
+    QString sql = "WITH para AS NOT MATERIALIZED (" + paraSql(s) + ")\n";
     if (!o.showFinancialBal) {
         sql += position + order;
     } else {

@@ -273,6 +273,10 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
         s.con3.exec("SET LOCAL work_mem = '128MB'");
     }
     const NetPositionDesign design = designFor(o);
+    // The parts of the clients each on one process, rather than every process on each part in turn: the planner
+    // would count starting the workers once a part.
+    if (snapshot && design != NetPositionDesign::CoNetPosDT && positionsInClientParts(o))
+        s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     if (design != NetPositionDesign::CoNetPosDT && o.autoBf())
         o.prevPriceDate = PreviousPriceDate(s, o.exchange, o.dateFrom);
     // CoNetPosDT's rows come by client already; the others are read in their layout's order.

@@ -216,6 +216,27 @@ TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
     EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|5.00|9102.00|0.00|648.00"});
 }
 
+// The server groups the clients in parts, by a hash of the code: C1 and C2 fall in the two parts A001 does not.
+TEST_F(NetPositionQuery, EveryClientIsListedOnceWhicheverPartOfTheWorkItFallsIn) {
+    int offset = 1000;
+    for (const QString code : {"C1", "C2"}) {
+        company.db().exec("INSERT INTO " + company.table("PARTYMST") + " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT)"
+                          " SELECT $1, PAR_NAME, BRANCHIND, GROUPCLIENT FROM " + company.table("PARTYMST") +
+                          " WHERE PAR_CODE = 'A001'", {code});
+        copyGoldAprLegs(offset, {{"CLIENTCODE", "'" + code + "'"}});
+        offset += 1000;
+    }
+    NetPositionOptions o = test::openingOptions();
+    o.contract = "GOLDAPR";
+    QStringList copies;  // C1's and C2's rows, the code replaced by A001's
+    QString a001;
+    for (const QString& row : rows(o, {"CODE", "net_qty", "mtm", "totalmgn"})) {
+        if (row.startsWith("A001|")) a001 = row.left(row.lastIndexOf('|'));
+        if (row.startsWith("C1|") || row.startsWith("C2|")) copies << "A001" + row.mid(2);
+    }
+    EXPECT_EQ(copies, QStringList(2, a001 + "|0.00"));  // no margin of their own
+}
+
 TEST_F(NetPositionQuery, UseridWiseKeepsEachTerminalUserOfTheLegsApart) {
     NetPositionOptions o = test::openingOptions();
     o.contract = "GOLDMAR";
