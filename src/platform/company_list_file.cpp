@@ -44,8 +44,10 @@ void appendCompanyListLine(const QString& path, const CompanyListRow& row) {
                                          .toStdString());
     }
     QFile list(path);
-    if (!list.open(QIODevice::Append)) throw std::runtime_error("Cannot write " + path.toStdString());
-    const QByteArray line = toWindows1252(row.company + "|" + row.dataSource + "|" + row.owner) + "\r\n";
+    if (!list.open(QIODevice::ReadWrite | QIODevice::Append)) throw std::runtime_error("Cannot write " + path.toStdString());
+    // A last line written by hand without its line end would otherwise run on into the new one.
+    QByteArray line = toWindows1252(row.company + "|" + row.dataSource + "|" + row.owner) + "\r\n";
+    if (list.size() > 0 && list.seek(list.size() - 1) && list.read(1) != "\n") line.prepend("\r\n");
     if (list.write(line) != line.size()) throw std::runtime_error("Cannot write " + path.toStdString());
 }
 

@@ -52,6 +52,23 @@ TEST(CompanyList, ReadsFieldsAndDefaultsTheOwner) {
     EXPECT_FALSE(readCompanyList(dir.filePath("MISSING.DBL")));
 }
 
+// A list written by hand often ends without a line end: a company added after it gets a line of its own.
+TEST(CompanyList, AnAddedCompanyNeverJoinsTheLastLine) {
+    QTemporaryDir dir;
+    for (const QByteArray& before : {QByteArray("Alpha Ltd||ALPHA"), QByteArray("Alpha Ltd||ALPHA\r\n"),
+                                     QByteArray("Alpha Ltd||ALPHA\n")}) {
+        SCOPED_TRACE(before.toStdString());
+        const QString path = writeFile(dir, "DBLIST.DBL", before);
+        appendCompanyListLine(path, {"Beta Ltd", "", "BETA"});
+        const auto rows = readCompanyList(path);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_EQ(ownerOf((*rows)[0]), "ALPHA");
+        EXPECT_EQ((*rows)[1].company, "Beta Ltd");
+        EXPECT_EQ(ownerOf((*rows)[1]), "BETA");
+    }
+}
+
 TEST(CompanyList, AccountAliasesAreExact) {
     EXPECT_EQ(DbUserAlias("USER1"), "SYSADM");
     EXPECT_EQ(DbUserAlias("USER2"), "SYSTEM");
