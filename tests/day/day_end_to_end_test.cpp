@@ -164,8 +164,9 @@ protected:
     }
 
     trades::ImportResult importTrades(const QStringList& lines, const QString& name = "mcx_27062024.csv",
-                                      const QDate& day = kDay) {
+                                      const QDate& day = kDay, bool actual = true) {
         trades::ImportRequest r;
+        r.actual = actual;
         r.exchange = "MCX";
         r.tradeDate = day.toString("dd-MM-yyyy");
         r.file = writeFile(name, lines);
@@ -197,7 +198,7 @@ protected:
     }
 
     billing::RunOutcome postBills(const QDate& day = kDay, const QString& billType = "DLYMTM",
-                                  const QDate& postingDate = kPostDay) {
+                                  const QDate& postingDate = kPostDay, bool deleteOnly = false) {
         billing::RunDialogs d;
         d.repost = [this](const QString& q) { return shown << q, true; };
         d.proceedWithoutBf = [this](const QString& q) { return shown << q, true; };
@@ -213,6 +214,7 @@ protected:
         r.postingDate = postingDate;
         r.billType = billType;
         r.brokerageOnExpiry = false;  // close-outs at expiry bear no brokerage at this firm
+        r.deleteOnly = deleteOnly;
         return run.run(r);
     }
 
@@ -750,20 +752,7 @@ TEST_F(DayEndToEnd, APostedDayKeepsItsTradesUntilTheUserAgreesAndItsPostingCanBe
     EXPECT_EQ(again.outcome, RunOutcome::Done) << again.message.toStdString();
     EXPECT_EQ(book(), posted);
 
-    billing::RunDialogs d;
-    d.repost = [](const QString&) { return true; };
-    d.proceedWithoutBf = [](const QString&) { return true; };
-    d.brokerageCheck = [](const CheckQuery&) { return true; };
-    d.expiryReminder = [] {};
-    d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
-    billing::BillPostingRun run(c.session(), d);
-    billing::BillPostingRequest r;
-    r.exchange = "MCX";
-    r.tradeDate = r.dateTo = kDay;
-    r.postingDate = kPostDay;
-    r.billType = "DLYMTM";
-    r.deleteOnly = true;
-    ASSERT_TRUE(run.run(r).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(postBills(kDay, "DLYMTM", kPostDay, true).committed) << c.ui().texts().join('|').toStdString();
     for (const char* table : {"COBILL", "PARTYTRN", "COSTOCKTRN"})
         EXPECT_EQ(rows("SELECT count(*) FROM " + T(table)), QStringList({"0"})) << table;
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF')"),
@@ -816,19 +805,7 @@ TEST_F(DayEndToEnd, ShortCodesMapToClientsAndAnUnknownCodeStopsTheBilling) {
     QStringList file = kTradeFile;
     for (QString& line : file) line.replace(",A00", ",S");
     file << tradeLine("5011", "GOLD", "1", "1", "71350.00", "S9", "12:00:00");
-    trades::ImportRequest r;
-    r.exchange = "MCX";
-    r.tradeDate = "27-06-2024";
-    r.file = writeFile("short_27062024.csv", file);
-    r.fileType = "Csv File";
-    r.proCode = "PRO";
-    r.exchangeCode = kClearing;
-    r.userId = "ADMIN";
-    r.actual = false;
-    trades::ImportProgress quiet;
-    const trades::ImportResult result =
-        trades::RunTradeImport(c.session(), *trades::FindReader("mcximportCSV"), r, quiet,
-                               {[this] { return c.openSecondConnection(uniqueName("staging")); }, {}});
+    const trades::ImportResult result = importTrades(file, "short_27062024.csv", kDay, false);
     ASSERT_TRUE(result.completed) << result.message.toStdString();
     EXPECT_EQ(result.withoutClient, 1);
     EXPECT_TRUE(result.message.contains(trades::WithoutClientNote(1))) << result.message.toStdString();
