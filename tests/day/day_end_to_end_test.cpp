@@ -121,10 +121,12 @@ protected:
                                  "MINBROKAC", "MINBRKSTAX"})
             insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
 
-        // Slabs: A001 0.02 % of the price; A002 50 a lot; A003 is paid 0.01 % of the price.
+        // Slabs: A001 0.02 % of the price; A002 50 a lot; A003 is paid 0.01 % of the price, and on GOLDM 8 a lot
+        // and 1.25 a unit closed out at expiry.
         slab("A001", "Value", "0.02", {});
         slab("A002", "Unit", {}, "50");
         slab("A003", "Value", "0.01", {});
+        slab("A003", "Unit", {}, "8", "GOLDM", "1.25");
         // GOLD: 10 to the price unit, one unit a lot; SILVER: 1, 30 units a lot.
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMGOLD05AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
                                {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 5)}, {"MKTLOT", "1"},
@@ -214,7 +216,6 @@ protected:
         r.tradeDate = r.dateTo = day;
         r.postingDate = postingDate;
         r.billType = billType;
-        r.brokerageOnExpiry = false;  // close-outs at expiry bear no brokerage at this firm
         r.deleteOnly = deleteOnly;
         return run.run(r);
     }
@@ -276,10 +277,12 @@ protected:
         }
         exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
     }
-    void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least) {
+    void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least,
+              const QVariant& symbol = {}, const QVariant& atExpiry = {}) {
         insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
                               {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least}});
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least},
+                              {"SLB_SYMBOL", symbol}, {"OPTIONEXPIRY", atExpiry}});
     }
     // Each row as "a|b|c", numbers without trailing zeros.
     QStringList rows(const QString& sql, const QVariantList& params = {}) {
@@ -574,18 +577,19 @@ TEST_F(DayEndToEnd, BadFileIsRefusedByLineAndASecondImportBooksNothing) {
 // first: the second posting replaces the first.
 //   Trades: A002 sells 30 SILVER at 88700 (closing its long 30); A003 buys 10 GOLDM at 7150.50 (open at expiry).
 //   Close: GOLD 71500, SILVER 88800, GOLDM 7160, which is also its settlement price.
-//   Brokerage: A002 30 x 1.6667 = 50.001 -> 50.00; A003 is paid 7150.50 x 0.01 % = 0.71505 -> 0.72,
-//     -(10 x 0.72 x 10) = -72.00, net price of a paid-for buy 7150.50 - 0.72 = 7149.78.
+//   Brokerage: A002 30 x 1.6667 = 50.001 -> 50.00; A003 is paid GOLDM's 8 a lot: -(10 x 8) = -80.00 at the
+//     traded price; its close-out at expiry 1.25 a unit, without the multiplier: -(10 x 1.25) = -12.50, the sale
+//     paid for nets 7160 + 1.25 = 7161.25.
 //   Daily MTM, GOLDM left out:
 //     A002: SILVER BF 30 x 88555 against 30 x 88700 = 4350; GOLD BF at 71405, CF at 71500: 95 x 10 = 950;
 //           gross 5300, brokerage 50, stax 6.18, min brok 450 and its stax 55.62: net 4738.20
 //     A003: SILVER BF -30 at 88555, CF at 88800: -7350; no charges on positions alone: net -7350.00
 //     MCXCM: GOLD -950 + SILVER mirror +30 at 88700 carried at 88800: 3000: net 2050.00
 //   Expiry:
-//     A003: GOLDM (7160 - 7150.50) x 10 x 10 = 950; brokerage -72, stax -8.8992 -> -8.90;
+//     A003: GOLDM (7160 - 7150.50) x 10 x 10 = 950; brokerage -92.50, stax -11.433 -> -11.43;
 //           fee paid back 20 units (the trade and its close-out) x 0.50 = -10.00;
 //           stamp paid back (715050 + 716000) x 0.002 % = 28.621 -> -28.62, its stax -2.8621 -> -2.86:
-//           net 950 + 72 + 8.90 + 10 + 28.62 + 2.86 = 1072.38
+//           net 950 + 92.50 + 11.43 + 10 + 28.62 + 2.86 = 1095.41
 //     MCXCM: -950.00
 TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     throughBrokerage();
@@ -619,7 +623,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     EXPECT_EQ(rows("SELECT TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
                    " WHERE TRADE_DATE = $1 AND TRADESTATUS = '11' AND CLIENTCODE <> $2 ORDER BY TRADENO",
                    {day2, QString(kClearing)}),
-              QStringList({"6001|50|88700", "6002|-72|7149.78"}));
+              QStringList({"6001|50|88700", "6002|-80|7150.5"}));
 
     shown.clear();
     ASSERT_TRUE(postBills(day2, "DLYMTM", monday).committed) << c.ui().texts().join('|').toStdString();
@@ -637,7 +641,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     EXPECT_EQ(rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP,"
                    " COALESCE(TOTMINBROK, 0), COALESCE(STAX_TOTMINBROK, 0), NETAMT FROM " + T("COBILL") +
                    " WHERE BDATE = $1 ORDER BY BILLNO", {day2}),
-              QStringList({"A003|DLYEXP/A003-2806|2024-07-01|950.00|-72.00|-8.90|-10.00|-28.62|-2.86|0|0|1072.38",
+              QStringList({"A003|DLYEXP/A003-2806|2024-07-01|950.00|-92.50|-11.43|-10.00|-28.62|-2.86|0|0|1095.41",
                            "MCXCM|DLYEXP/MCXCM-2806|2024-07-01|-950.00|0.00|0.00|0.00|0.00|0.00|0|0|-950.00",
                            "A002|DLYMTM/A002-2806|2024-07-01|5300.00|50.00|6.18|0.00|0.00|0.00|450.00|55.62|4738.20",
                            "A003|DLYMTM/A003-2806|2024-07-01|-7350.00|0.00|0.00|0.00|0.00|0.00|0|0|-7350.00",
@@ -646,14 +650,14 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
     // The notes of the day cover its expiry too: A003's GOLDM purchase 10 x 7150.50 x 10 - 72 and its close-out
     // 10 x 7160 x 10, with the charges of both its bills (the Daily MTM one carries none).
     EXPECT_EQ(notes(day2), QStringList({"A002|6001|0|0|0|2661000|50|2660950|6.18|0|0|0",
-                                        "A003|6002|715050|-72|714978|0|0|0|-8.9|-10|-28.62|-2.86",
-                                        "A003||0|0|0|716000|0|716000|-8.9|-10|-28.62|-2.86"}));
+                                        "A003|6002|715050|-80|714970|0|0|0|-11.43|-10|-28.62|-2.86",
+                                        "A003||0|0|0|716000|-12.5|716012.5|-11.43|-10|-28.62|-2.86"}));
 
     // The net position as on the second day, at its close: every trade since the start that has not expired by
     // then, positions generated by the postings left out.
     //   A001 GOLD closed on day one: 4709.40.  A002 SILVER bought 60 at 88450, sold 30 at 88612 and 30 at 88700:
     //   12360 less 200 brokerage = 12160.  A002 GOLD 1 x 71500 x 10 - 713152.50 = 1847.50.
-    //   A003 SILVER -30 x 88800 + 2655265.50 = -8734.50.  A003 GOLDM 10 x 7160 x 10 - (715050 - 72) = 1022.
+    //   A003 SILVER -30 x 88800 + 2655265.50 = -8734.50.  A003 GOLDM 10 x 7160 x 10 - (715050 - 80) = 1030.
     {
         positions::NetPositionOptions o;
         o.exchange = "MCX";
@@ -661,28 +665,28 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
         const positions::Statement st = positions::GetQuery(c.session(), o);
         EXPECT_EQ(rows("SELECT n.\"CODE\", n.\"symbol\", trim_scale(n.\"net_qty\"::numeric), trim_scale(n.\"mtm\"::numeric)"
                        " FROM (" + st.sql + ") n ORDER BY 1, 2", st.params),
-                  QStringList({"A001|GOLD|0|4709.4", "A002|GOLD|1|1847.5", "A002|SILVER|0|12160", "A003|GOLDM|10|1022",
+                  QStringList({"A001|GOLD|0|4709.4", "A002|GOLD|1|1847.5", "A002|SILVER|0|12160", "A003|GOLDM|10|1030",
                                "A003|SILVER|-30|-8734.5"}));
     }
 
     // The books of both days; the second day's rows are dated in July, so the trial balance as on 30-06-2024
     // still shows day one alone.
-    //   A002 8395.70 + 4738.20; A003 -1292.89 - 7350 + 1072.38; CLGBANK -12872.50 + 2050 - 950;
-    //   STAXAC 97.65 + 6.18 - 8.90; TRNFEEAC 10.12 - 10; STAMPAC 32.45 - 28.62; STAMPSTAX 3.25 - 2.86;
+    //   A002 8395.70 + 4738.20; A003 -1292.89 - 7350 + 1095.41; CLGBANK -12872.50 + 2050 - 950;
+    //   STAXAC 97.65 + 6.18 - 11.43; TRNFEEAC 10.12 - 10; STAMPAC 32.45 - 28.62; STAMPSTAX 3.25 - 2.86;
     //   MINBROKAC 300 + 450; MINBRKSTAX 37.08 + 55.62;
-    //   SHDIFF 790.10 + Daily MTM (-4300 - 950 + 7350 + 950 - 3000 = 50) + Expiry (-1022 + 950 = -72)
+    //   SHDIFF 790.10 + Daily MTM (-4300 - 950 + 7350 + 950 - 3000 = 50) + Expiry (-1042.50 + 950 = -92.50)
     EXPECT_EQ(trialBalance(QDate(2024, 6, 30)), firstPosting);
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
-              QStringList({"A001 4499.04", "A002 13133.90", "A003 -7570.51", "CLGBANK -11772.50",
-                           "MINBRKSTAX 92.70", "MINBROKAC 750.00", "SHDIFF 768.10", "STAMPAC 3.83",
-                           "STAMPSTAX 0.39", "STAXAC 94.93", "TRNFEEAC 0.12"}));
+              QStringList({"A001 4499.04", "A002 13133.90", "A003 -7547.48", "CLGBANK -11772.50",
+                           "MINBRKSTAX 92.70", "MINBROKAC 750.00", "SHDIFF 747.60", "STAMPAC 3.83",
+                           "STAMPSTAX 0.39", "STAXAC 92.40", "TRNFEEAC 0.12"}));
 
     // The MTM summary of the second day against the first: each client's MCX mark-to-market of its own trades
     // (close-outs included, positions generated by the postings not) less their brokerage and its service tax.
     //   As on 27-06: A001 5565 - 855.60 - 105.75 = 4603.65; A002 GOLD 947.50 - 50 - 6.18 and SILVER
     //   8010 - 150 - 18.54: 8732.78; A003 -1650 + 265.50 + 32.82 = -1351.68; MCXCM GOLD -6512.50, SILVER -6360.
     //   As on 28-06: A001 the same; A002 GOLD 1897.50 - 56.18, SILVER 12360 - 200 - 24.72: 13976.60;
-    //   A003 SILVER -9000 + 298.32, GOLDM 950 + 72 + 8.90: -7670.78; MCXCM -7462.50 - 3360 - 950 = -11772.50.
+    //   A003 SILVER -9000 + 298.32, GOLDM 950 + 92.50 + 11.43: -7647.75; MCXCM -7462.50 - 3360 - 950 = -11772.50.
     //   The ledger balance on MCX is each client's own account (the clearing code's bills are on the bank).
     {
         QStringList lines;
@@ -691,7 +695,7 @@ TEST_F(DayEndToEnd, NextDayBringsPositionsForwardAndBillsTheExpiry) {
         lines.sort();
         //     client|today|previous|ledger
         EXPECT_EQ(lines, QStringList({"A001|0.00|4603.65|4499.04", "A002|5243.82|8732.78|13133.90",
-                                      "A003|-6319.10|-1351.68|-7570.51", "MCXCM|1100.00|-12872.50|0.00"}));
+                                      "A003|-6296.07|-1351.68|-7547.48", "MCXCM|1100.00|-12872.50|0.00"}));
     }
 
     // The second day's Daily MTM posted again after its expiry bill: the books stay as they are.
