@@ -201,7 +201,8 @@ protected:
     }
 
     billing::RunOutcome postBills(const QDate& day = kDay, const QString& billType = "DLYMTM",
-                                  const QDate& postingDate = kPostDay, bool deleteOnly = false) {
+                                  const QDate& postingDate = kPostDay, bool deleteOnly = false,
+                                  const QString& client = {}) {
         billing::RunDialogs d;
         d.repost = [this](const QString& q) { return shown << q, true; };
         d.proceedWithoutBf = [this](const QString& q) { return shown << q, true; };
@@ -217,6 +218,7 @@ protected:
         r.postingDate = postingDate;
         r.billType = billType;
         r.deleteOnly = deleteOnly;
+        r.client = client;
         return run.run(r);
     }
 
@@ -780,6 +782,25 @@ TEST_F(DayEndToEnd, APostedDayKeepsItsTradesUntilTheUserAgreesAndItsPostingCanBe
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF')"),
               QStringList({"0"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList());
+}
+
+// One client's bill taken out and posted again on its own: the other bills stay, and the books return to the
+// whole day's.
+//   Without A002: STAXAC 97.65 - 24.72 = 72.93; SHDIFF 790.10 + 7860 + 897.50 = 9547.60; no minimum brokerage.
+TEST_F(DayEndToEnd, OneClientsBillIsTakenOutAndPostedAgainAlone) {
+    throughBrokerage();
+    ASSERT_TRUE(postBills().committed);
+    const QStringList whole = trialBalance(QDate(2025, 3, 31));
+    ASSERT_TRUE(postBills(kDay, "DLYMTM", kPostDay, true, "A002").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 4499.04", "A003 -1292.89", "CLGBANK -12872.50", "SHDIFF 9547.60", "STAMPAC 32.45",
+                           "STAMPSTAX 3.25", "STAXAC 72.93", "TRNFEEAC 10.12"}));
+    EXPECT_EQ(rows("SELECT CLIENTID FROM " + T("COBILL") + " ORDER BY 1"), QStringList({"A001", "A003", "MCXCM"}));
+    ASSERT_TRUE(postBills(kDay, "DLYMTM", kPostDay, false, "A002").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), whole);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, trim_scale(TRN_QTY) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CF' ORDER BY 1, 2"),
+              QStringList({"A002|GOLD|-1", "A002|SILVER|-30", "A003|SILVER|30", "MCXCM|GOLD|1"}));
 }
 
 // Net amounts rounded to the rupee: the remainder (net less its rupee, halves away from zero) rides in the
