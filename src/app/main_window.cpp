@@ -290,6 +290,7 @@ void Main::timerTick() {
 void Main::signOut() {
     TradeTimer->stop();
     lockMenus();
+    closeOpenWindows();
     try {
         if (s_.con3.isOpen()) writeSessionLog(s_, "LOGOUT");
     } catch (const DbError& e) {
@@ -318,7 +319,18 @@ void Main::openWindow(const QString& windowName, bool modal) {
         return;
     }
     window->setWindowFlag(Qt::Window, true);
+    openWindows_.emplace_back(window);
     s_.ui().showModeless(window);
+}
+
+// Left open, a window would act for the next user who signs in, and on whichever company is chosen next.
+void Main::closeOpenWindows() {
+    for (const QPointer<QWidget>& window : openWindows_) {
+        if (!window) continue;
+        window->close();
+        if (window && !window->testAttribute(Qt::WA_DeleteOnClose)) window->deleteLater();
+    }
+    openWindows_.clear();
 }
 
 void Main::security() {

@@ -4,6 +4,7 @@
 #include "app/sign_in.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <vector>
 
@@ -76,6 +77,8 @@ private:
     // cannot be, only "E&xit" and the "&About" menu open.
     void lockMenus();
     void openExitAndAboutOnly();
+    // The windows opened beside the menus, closed when their user signs out.
+    void closeOpenWindows();
 
     Session& s_;
     QMdiArea* mdi_;
@@ -87,6 +90,7 @@ private:
     QLabel* panels_[4];
     std::vector<QAction*> entryActions_;    // aligned with mainMenu()
     std::vector<QAction*> toolbarActions_;  // aligned with mainToolbar()
+    std::vector<QPointer<QWidget>> openWindows_;
     bool toolbarAllowed_ = false;
     bool activated_ = false;
     bool ending_ = false;

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 
@@ -400,6 +401,22 @@ TEST(MainWindow, GuestWorksThroughTheMenusOnly) {
     EXPECT_TRUE(guest.main.menuItem("m_query")->isEnabled());
     EXPECT_FALSE(guest.main.toolbarButton(11)->isEnabled());
     windowRegistry().add("querybld", nullptr);
+}
+
+// A window left open by a user who signs out would act for the next user, on whichever company is chosen next.
+TEST(MainWindow, SigningOutClosesTheWindowsLeftOpen) {
+    test::TestCompany c;
+    registerAllWindows();
+    Main main(c.session());
+    ASSERT_EQ(runStartupChecks(c.session(), main), StartupOutcome::Ready);
+    ensureMenuRightsTable(c.session());
+    main.completeSignIn({"ADMIN", "00"}, "ADMIN", false);
+    main.menuItem("masters_sm4")->trigger();  // the client master, which stays open beside the menus
+    ASSERT_EQ(c.ui().modelessShown.size(), 1u);
+    const QPointer<QWidget> window(c.ui().modelessShown[0]);
+    main.signOut();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
 
 // A company as tarvex-admin makes it, before anyone has signed in: the guest comes first with "&Default" and finds
