@@ -16,6 +16,7 @@
 #include "margins/margin_import.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/identifiers.h"
 #include "platform/report/report_table.h"
 #include "positions/net_position_query.h"
 #include "prices/price_import.h"
@@ -801,6 +802,88 @@ TEST_F(DayEndToEnd, OneClientsBillIsTakenOutAndPostedAgainAlone) {
     EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, trim_scale(TRN_QTY) FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS = 'CF' ORDER BY 1, 2"),
               QStringList({"A002|GOLD|-1", "A002|SILVER|-30", "A003|SILVER|30", "MCXCM|GOLD|1"}));
+}
+
+// The same day on DGCX, whose "Csv File" the import window serves: the exchange's settings, clients, contracts,
+// slabs and rates copied from MCX, the brokerage priced by the import itself ("Calculate Brokerage"). The bills
+// are those of the MCX day.
+TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
+    exec("DELETE FROM " + T("PARA") + " WHERE EXCHANGE = 'DGCX'");
+    for (const char* table : {"PARA", "PARTYMST_FIXES", "COCONTRACTS", "COBROKSLAB", "MARGINTABLE", "STAXMST",
+                              "TAXMASTER", "TAX_DETAIL"}) {
+        QStringList columns;
+        for (const Row& r : c.db().rows("SELECT column_name FROM information_schema.columns WHERE table_schema = $1"
+                                        " AND table_name = lower($2) AND column_name NOT IN ('row_id', 'exchange')"
+                                        " AND is_generated = 'NEVER' ORDER BY ordinal_position",
+                                        {schemaNameOf(c.owner()), QString(table)}))
+            columns << r.text(0);
+        exec("INSERT INTO " + T(table) + " (EXCHANGE, " + columns.join(", ") + ") SELECT 'DGCX', " +
+             columns.join(", ") + " FROM " + T(table) + " WHERE EXCHANGE = 'MCX'");
+    }
+    c.session().exchange = "DGCX";
+    trades::ImportRequest r;
+    r.exchange = "DGCX";
+    r.tradeDate = "27-06-2024";
+    r.file = writeFile("dgcx_27062024.csv", kTradeFile);
+    r.fileType = "Csv File";
+    r.proCode = "PRO";
+    r.exchangeCode = kClearing;
+    r.userId = "ADMIN";
+    r.calculateBrokerage = true;
+    trades::ImportProgress quiet;
+    const trades::ImportResult imported = trades::RunTradeImport(
+        c.session(), r, quiet, {[this] { return c.openSecondConnection(uniqueName("staging")); }, TradeBrokeragePricer()});
+    ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+    EXPECT_EQ(rows("SELECT TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kClearing)}),
+              QStringList({"5001|427.2|71214.24", "5002|428.4|71371.22", "5003|100|88450", "5004|50|88612",
+                           "5005|50|71310.25", "5006|-265.5|88508.85"}));
+
+    PriceImportRequest prices;
+    prices.reader = ChooseReader("DGCX", false, false);
+    prices.exchange = "DGCX";
+    prices.day = kDay;
+    QStringList priceFile = kPriceFile;
+    for (QString& line : priceFile) line.replace(",MCX,", ",DGCX,");
+    prices.path = writeFile("dgcx_prices_27062024.csv", priceFile);
+    ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+
+    billing::RunDialogs d;
+    d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
+    d.brokerageCheck = [](const CheckQuery&) { return true; };
+    d.expiryReminder = [] {};
+    d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+    billing::BillPostingRun run(c.session(), d);
+    billing::BillPostingRequest request;
+    request.exchange = "DGCX";
+    request.tradeDate = request.dateTo = kDay;
+    request.postingDate = kPostDay;
+    request.billType = "DLYMTM";
+    const billing::RunOutcome outcome = run.run(request);
+    ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(outcome.trialDifference, "0.00");
+    EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, COALESCE(TOTMINBROK, 0), NETAMT FROM " +
+                   T("COBILL") + " WHERE EXCHANGE = 'DGCX' ORDER BY CLIENTID"),
+              QStringList({"A001|5565.00|855.60|105.75|10.50|85.55|8.56|0|4499.04",
+                           "A002|8957.50|200.00|24.72|0.00|0.00|0.00|300.00|8395.70",
+                           "A003|-1650.00|-265.50|-32.82|-0.38|-53.10|-5.31|0|-1292.89",
+                           "MCXCM|-12872.50|0.00|0.00|0.00|0.00|0.00|0|-12872.50"}));
+
+    // The next day without trades: the positions come back and go forward again at 28-06's close (GOLD 71500,
+    // SILVER 88800). A002 GOLD 95 x 10 + SILVER 30 x 245 = 8300, no trade of its own, so no minimum brokerage;
+    // A003 -30 x 245 = -7350; MCXCM -950.
+    prices.day = kDay.addDays(1);
+    prices.path = writeFile("dgcx_prices_28062024.csv",
+                            {"28JUN2024,DGCX BHAVCOPY", "28JUN2024,0,DGCX,F,FUTCOM,GOLD,05AUG2024,0,0,0,0,0,0,71500,END",
+                             "28JUN2024,0,DGCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88800,END"});
+    ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+    request.tradeDate = request.dateTo = kDay.addDays(1);
+    request.postingDate = QDate(2024, 7, 1);
+    ASSERT_TRUE(run.run(request).committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, COALESCE(TOTMINBROK, 0), NETAMT FROM " + T("COBILL") +
+                   " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY CLIENTID", {kDay.addDays(1)}),
+              QStringList({"A002|8300.00|0.00|0|8300.00", "A003|-7350.00|0.00|0|-7350.00",
+                           "MCXCM|-950.00|0.00|0|-950.00"}));
 }
 
 // Net amounts rounded to the rupee: the remainder (net less its rupee, halves away from zero) rides in the
