@@ -343,14 +343,16 @@ void Main::security() {
 
 void Main::startUpdation() {
     s_.ui().setBusy(true);
-    // A run that never started, because another workstation's is in progress, has been reported as such.
-    schema::UpgradeResult result{true, 0};
+    schema::UpgradeResult result;
     try {
         result = schema::UpdateSchema(s_);
     } catch (const DbError& e) {
+        // The error is all there is to say: the run stopped where it stood.
         ShowDbError(s_, e);
+        return;
     }
     s_.ui().setBusy(false);
+    // A run that never started, because another workstation's is in progress, has been reported as such.
     if (!result.ran) return;
     const int failed = result.failedStatements;
     QString text = "Updations Completed....";

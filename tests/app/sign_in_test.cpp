@@ -499,5 +499,16 @@ TEST(MainWindow, StartUpdationReportsFailures) {
     EXPECT_EQ(last.caption, "Message");
 }
 
+// A run that could not start (the connection lost, here) is reported as the error alone, never as completed.
+TEST(MainWindow, StartUpdationThatCannotRunSaysNoCompletion) {
+    SignedInMain m("ADMIN", "00");
+    m.company.ui().clear();
+    m.company.session().con3.close();
+    m.main.triggerMenuEntry(*findMenuEntry("m_stupd"));
+    const QStringList texts = m.company.ui().texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts[0], "Database Service Not Started!");
+}
+
 }  // namespace
 }  // namespace tarvex
