@@ -2,6 +2,8 @@
 
 #include "platform/report/report_layout.h"
 
+#include <algorithm>
+
 namespace tarvex {
 
 using report::Field;
@@ -58,6 +60,17 @@ report::Line totalLine(const std::vector<TextColumn>& columns, const Field& labe
         if (columns[i].summed)
             line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, columns[i].places));
     return line;
+}
+
+report::Line labelledTotalLine(const std::vector<TextColumn>& columns, const QString& label, report::SumScope scope) {
+    const std::vector<int> at = columnStarts(columns);
+    int room = columns.front().width;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].summed) {
+            room = std::max(room, at[i] - 1);
+            break;
+        }
+    return totalLine(columns, Field::text(label, 0, room), scope);
 }
 
 }  // namespace tarvex

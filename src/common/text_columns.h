@@ -46,5 +46,7 @@ report::Line headingLine(const std::vector<TextColumn>& columns);
 report::Line detailLine(const std::vector<TextColumn>& columns);
 // The label, then the summed columns' sums under them.
 report::Line totalLine(const std::vector<TextColumn>& columns, const report::Field& label, report::SumScope scope);
+// The same with a text label in the room before the first summed column (at least the first column's width).
+report::Line labelledTotalLine(const std::vector<TextColumn>& columns, const QString& label, report::SumScope scope);
 
 }  // namespace tarvex

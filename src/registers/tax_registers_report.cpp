@@ -24,14 +24,7 @@ TextColumn amount(const QString& heading, const QString& name, int width = 15) {
 
 // The totals of the amount columns under them, with a label in the room before the first of them.
 report::Line totals(const std::vector<TextColumn>& columns, SumScope scope, const QString& label) {
-    const std::vector<int> at = columnStarts(columns);
-    int room = columns.front().width;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].summed) {
-            room = std::max(room, at[i] - 1);
-            break;
-        }
-    return totalLine(columns, Field::text(label, 0, room), scope);
+    return labelledTotalLine(columns, label, scope);
 }
 
 // A register's layout: its title and heading texts over the column headings on every page, one line a row,

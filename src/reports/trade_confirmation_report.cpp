@@ -27,14 +27,7 @@ TextColumn value(const QString& heading, const QString& name, int width) {
 
 // The quantities and values of the group summed under their columns, the label in the room before the first sum.
 report::Line sumLine(const std::vector<TextColumn>& columns, const QString& label) {
-    const std::vector<int> at = columnStarts(columns);
-    int room = columns.front().width;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].summed) {
-            room = std::max(room, at[i] - 1);
-            break;
-        }
-    return totalLine(columns, Field::text(label, 0, room), SumScope::Group);
+    return labelledTotalLine(columns, label, SumScope::Group);
 }
 
 // Every leg repeats the client's charges of the period: printed once, from the client's last leg.
