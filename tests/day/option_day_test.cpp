@@ -1,0 +1,359 @@
+// Two MCX days of GOLD options taken the way a firm takes them: the Text-M trade file, the closing prices,
+// brokerage, the day's premium bills and their postings, the net position, the expiry day's exercise and
+// assignment bill, the books. Every figure is worked out by hand in the comments beside it.
+
+#include "accounts/trial_balance.h"
+#include "app/trade_brokerage.h"
+#include "billing/bill_posting.h"
+#include "billing/client_bill.h"
+#include "brokerage/brokerage_check.h"
+#include "brokerage/recalculation.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/identifiers.h"
+#include "positions/net_position_query.h"
+#include "prices/price_import.h"
+#include "prices/settlement_entry.h"
+#include "support/test_company.h"
+#include "trades/import_run.h"
+#include "trades/reader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+const QDate kDay{2024, 6, 27};     // Thursday; the options expire on Friday
+const QDate kExpiry{2024, 6, 28};  // posted on Monday 01-07-2024
+const QDate kMonday{2024, 7, 1};
+constexpr const char* kClearing = "MCXCM";
+
+// A "Text-M" line: trade number, OPTCOM GOLD 28JUN2024, strike, type, side (1 buy), quantity, premium, client.
+QString optionLine(const QString& no, const QString& strike, const QString& type, const QString& side,
+                   const QString& qty, const QString& price, const QString& client, const QDate& day = kDay) {
+    const QString d = day.toString("dd-MM-yyyy");
+    return no + ",A,B,OPTCOM,GOLD,28JUN2024," + strike + "," + type + ",,,,,12345,T01," + side + "," + qty + "," +
+           price + ",," + client + ",M01,,,," + d + "," + d + "  10:00:00,9" + no;
+}
+// Day one:
+//   A001 buys 2 72000 CE at 350.50 and sells them at 410 (closed), and writes 1 71000 PE at 120.25 (open);
+//   A002 buys 3 71000 CE at 980 (open), buys and sells 1 72000 PE at 890.75 and 860 (closed);
+//   A003 writes 2 72000 CE at 355 (open).
+const QStringList kDayOne = {
+    optionLine("7001", "72000", "CE", "1", "2", "350.50", "A001"),
+    optionLine("7002", "72000", "CE", "2", "2", "410.00", "A001"),
+    optionLine("7003", "71000", "PE", "2", "1", "120.25", "A001"),
+    optionLine("7004", "71000", "CE", "1", "3", "980.00", "A002"),
+    optionLine("7005", "72000", "PE", "1", "1", "890.75", "A002"),
+    optionLine("7006", "72000", "PE", "2", "1", "860.00", "A002"),
+    optionLine("7007", "72000", "CE", "2", "2", "355.00", "A003"),
+};
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+class OptionDay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Session& s = c.session();
+        s.exchange = "MCX";
+        s.LoginUserId = "ADMIN";
+        s.MachineIp = "10.0.0.9";
+        s.ProgramVersion = "1.0.0";
+        // Service tax 12.36 %, stamp duty 0.002 % of the value, one day to the posting date.
+        exec("UPDATE " + T("PARA") +
+             " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+             " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
+             " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+             " STAMPDUTYPER = 0.002, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+             " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+        exec("DELETE FROM " + T("PARAMETERS"));
+        insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
+        if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'"))
+            insert("BRANCHMST", {{"CODE", "HO"}});
+        // A001 pays brokerage 1 % of the premium, service tax, fee and stamp; A002 pays 20 a lot and service tax
+        // only; A003 is paid 0.5 % of the premium, its service tax, fee and stamp.
+        struct Client {
+            const char* code;
+            const char* brokerage;
+            const char* stax;
+            const char* stamp;
+            const char* fee;
+        } clients[] = {{"A001", "Charge", "Charge", "C", "C"},
+                       {"A002", "Charge", "Charge", "N", "N"},
+                       {"A003", "Pay", "Pay", "P", "P"},
+                       {kClearing, "Ignore", "Charge", "N", "N"}};
+        for (const Client& k : clients) {
+            insert("PARTYMST", {{"PAR_CODE", k.code}, {"PAR_NAME", QString("Client ") + k.code},
+                                {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
+            insert("PARTYMST_FIXES", {{"PARTY_CD", k.code}, {"EXCHANGE", "MCX"}, {"BROKERAGEMETHOD", k.brokerage},
+                                      {"BROKUPTODECIMAL", "2"}, {"STAXMETHOD", k.stax},
+                                      {"STAMPDUTYAPPLIED", k.stamp}, {"TRANSACTIONFEEAPPLIED", k.fee},
+                                      {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"}, {"CL_ENABLED", "Y"}});
+        }
+        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF"})
+            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
+        slab("A001", "Value", "1", {});
+        slab("A002", "Unit", {}, "20");
+        slab("A003", "Value", "0.5", {});
+        // The options of one contract name, whatever the strike: one unit a lot, 10 to the price unit.
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "OPTCOMGOLD28JUN2024"}, {"INSTRUMENT_TYPE", "OPTCOM"},
+                               {"SYMBOL", "GOLD"}, {"EXPIRYDATE", kExpiry}, {"MKTLOT", "1"}, {"COMULTIPLIER", "10"}});
+        insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", "GOLD"}, {"DATEFROM", QDate(2024, 4, 1)},
+                               {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", "1.75"}});
+        insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                           {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "10"}});
+        for (const QDate& day : {kDay, kExpiry}) insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
+    }
+
+    // -- the operations the windows call --
+
+    QString writeFile(const QString& name, const QStringList& lines) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join("\r\n") + "\r\n").toLatin1());
+        return path;
+    }
+    trades::ImportResult importTrades(const QStringList& lines, const QDate& day = kDay) {
+        trades::ImportRequest r;
+        r.actual = true;
+        r.exchange = "MCX";
+        r.tradeDate = day.toString("dd-MM-yyyy");
+        r.file = writeFile("mcx_options_" + day.toString("ddMMyyyy") + ".txt", lines);
+        r.fileType = "Text-M";
+        r.proCode = "PRO";
+        r.exchangeCode = kClearing;
+        r.userId = "ADMIN";
+        trades::ImportProgress quiet;
+        // The exchange's options file, named: the window's dispatch serves it to the other exchanges only.
+        return trades::RunTradeImport(c.session(), *trades::FindReader("mcxnewimptxt"), r, quiet,
+                                      {[this] { return c.openSecondConnection(uniqueName("staging")); },
+                                       TradeBrokeragePricer()});
+    }
+    // The EOS closing-price file: an option row's series field is its symbol and 19 characters more.
+    ImportOutcome importPrices(const QStringList& rows, const QDate& day) {
+        QStringList lines;
+        const QString d = day.toString("dd-MMM-yyyy");
+        for (const QString& row : rows) {
+            const QStringList f = row.split(' ');  // strike type close
+            lines << d + ",,,,OPTION,GOLD28JUN2024" + f[0] + ".00" + f[1] + ",28-Jun-2024," + f[0] + "," + f[1] +
+                         ",,,,,,,,,,," + f[2];
+        }
+        PriceImportRequest r;
+        r.reader = ChooseReader("MCX", true, false);
+        r.exchange = "MCX";
+        r.day = day;
+        r.path = writeFile("eos_" + day.toString("ddMMyyyy") + ".csv", lines);
+        return ImportClosingPrices(c.session(), r);
+    }
+    RecalculationResult priceBrokerage(const QDate& day) {
+        RecalculationRequest r;
+        r.exchange = "MCX";
+        r.from = r.to = day;
+        return RecalculateBrokerage(c.session(), r);
+    }
+    billing::RunOutcome post(const QString& billType, const QDate& day, const QDate& postingDate) {
+        billing::RunDialogs d;
+        d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
+        d.brokerageCheck = [](const CheckQuery&) { return true; };
+        d.expiryReminder = [] {};
+        d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+        billing::BillPostingRun run(c.session(), d);
+        billing::BillPostingRequest r;
+        r.exchange = "MCX";
+        r.tradeDate = r.dateTo = day;
+        r.postingDate = postingDate;
+        r.billType = billType;
+        return run.run(r);
+    }
+    void throughDayOne() {
+        const trades::ImportResult imported = importTrades(kDayOne);
+        ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+        ASSERT_EQ(importPrices({"72000 CE 400", "71000 PE 115", "71000 CE 1010", "72000 PE 870"}, kDay),
+                  ImportOutcome::Imported)
+            << c.ui().texts().join('|').toStdString();
+        ASSERT_EQ(priceBrokerage(kDay).outcome, RunOutcome::Done);
+    }
+    QStringList bills(const QDate& day, const QString& type) {
+        return rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, NETAMT FROM " +
+                        T("COBILL") + " WHERE BDATE = $1 AND BILLNO LIKE $2 ORDER BY CLIENTID",
+                    {day, type + "/%"});
+    }
+    QStringList trialBalance(const QDate& asOn) {
+        TrialBalanceOptions o;
+        o.to = asOn;
+        QStringList lines;
+        Decimal debit, credit;
+        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
+            lines << l.code + " " + l.closing().toText(2);
+            debit += l.debit;
+            credit += l.credit;
+        }
+        EXPECT_EQ(debit.toText(2), credit.toText(2));
+        return lines;
+    }
+
+    // -- reading back --
+
+    QString T(const QString& name) { return c.table(name); }
+    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
+    void insert(const QString& table, const Columns& columns) {
+        QStringList names, marks;
+        QVariantList values;
+        for (const auto& [name, value] : columns) {
+            names << name;
+            values << value;
+            marks << QString("$%1").arg(values.size());
+        }
+        exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+    }
+    void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least) {
+        insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
+                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least}});
+    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql, params)) {
+            QStringList cells;
+            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    TestCompany c;
+    QTemporaryDir dir;
+};
+
+// Each option trade booked with its strike, type and the contract's multiplier, priced from its client's slab.
+//   A001 1 % of the premium, 2 decimals, times 10: 350.50 -> 3.505 -> 3.51, 2 x 3.51 x 10 = 70.20, net 354.01;
+//     410 -> 4.10, 82.00, net 405.90; 120.25 -> 1.2025 -> 1.20, 12.00, net 119.05
+//   A002 20 a lot, no multiplier: 3 x 20 = 60, 20, 20; the price stays the premium
+//   A003 paid 0.5 %: 355 -> 1.775 -> 1.78, -(2 x 1.78 x 10) = -35.60; a sale paid for nets 356.78
+TEST_F(OptionDay, TradesAreBookedWithTheirSeriesAndPricedOnThePremium) {
+    throughDayOne();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, SECURITYNAME, trim_scale(STRIKEPRICE), OPTIONTYPE, trim_scale(TRN_QTY),"
+                   " trim_scale(MULTIPLIER), trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kClearing)}),
+              QStringList({"A001|7001|OPTCOMGOLD28JUN2024|72000|CE|2|10|70.2|354.01",
+                           "A001|7002|OPTCOMGOLD28JUN2024|72000|CE|-2|10|82|405.9",
+                           "A001|7003|OPTCOMGOLD28JUN2024|71000|PE|-1|10|12|119.05",
+                           "A002|7004|OPTCOMGOLD28JUN2024|71000|CE|3|10|60|980",
+                           "A002|7005|OPTCOMGOLD28JUN2024|72000|PE|1|10|20|890.75",
+                           "A002|7006|OPTCOMGOLD28JUN2024|72000|PE|-1|10|20|860",
+                           "A003|7007|OPTCOMGOLD28JUN2024|72000|CE|-2|10|-35.6|356.78"}));
+    EXPECT_EQ(rows("SELECT trim_scale(sum(TRN_QTY)), count(*) FROM " + T("COTRNMAST")), QStringList({"0|14"}));
+}
+
+// The premium bills of day one, posted on 28-06-2024:
+//   gross = -sum(qty x premium x 10):
+//     A001 -7010 + 8200 + 1202.50 = 2392.50; A002 -29400 - 8907.50 + 8600 = -29707.50; A003 7100;
+//     MCXCM the mirrors: 20215.00
+//   brokerage A001 164.20, A002 100, A003 -35.60; service tax 12.36 %: 20.29512 -> 20.30, 12.36, -4.40016 -> -4.40
+//   fee 1.75 a unit: A001 5 units 8.75; A003 paid 2 units -3.50
+//   stamp 0.002 % of the premium value: A001 (7010 + 8200 + 1202.50) = 16412.50 -> 0.32825 -> 0.33, its service
+//     tax 10 % 0.032825 -> 0.03; A003 7100 -> -0.142 -> -0.14, -0.0142 -> -0.01
+//   net: A001 2392.50 - 164.20 - 20.30 - 8.75 - 0.33 - 0.03 = 2198.89; A002 -29707.50 - 100 - 12.36 = -29819.86;
+//        A003 7100 + 35.60 + 4.40 + 3.50 + 0.14 + 0.01 = 7143.65
+//   Nothing is carried forward: options stay open in the trade book until they expire.
+TEST_F(OptionDay, PremiumBillsOfTheDayMatchTheHandFigures) {
+    throughDayOne();
+    const billing::RunOutcome outcome = post("OPTDLY", kDay, kExpiry);
+    ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(outcome.trialDifference, "0.00");
+    //            client|bill no|posted on|gross|brok|stax|fee|stamp|stax on stamp|net
+    EXPECT_EQ(bills(kDay, "OPTDLY"),
+              QStringList({"A001|OPTDLY/A001-2706|2024-06-28|2392.50|164.20|20.30|8.75|0.33|0.03|2198.89",
+                           "A002|OPTDLY/A002-2706|2024-06-28|-29707.50|100.00|12.36|0.00|0.00|0.00|-29819.86",
+                           "A003|OPTDLY/A003-2706|2024-06-28|7100.00|-35.60|-4.40|-3.50|-0.14|-0.01|7143.65",
+                           "MCXCM|OPTDLY/MCXCM-2706|2024-06-28|20215.00|0.00|0.00|0.00|0.00|0.00|20215.00"}));
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF', 'CL')"),
+              QStringList({"0"}));
+    // The client's bill as the ledger opens it: net value = gross less brokerage.
+    const billing::ClientBill a001 = billing::ShowClientBill(c.session(), "MCX", "27-06-2024", "OPTDLY/A001-2706", "A001");
+    EXPECT_EQ(a001.netValue().toText(2), "2228.30");
+    EXPECT_EQ(a001.netAmount().toText(2), "2198.89");
+    // Books on the posting date: each client its net, the clearing code's on the bank, the charges on their
+    // accounts; the stock book's brokerage (164.20 + 100 - 35.60) on the share-difference account.
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 2198.89", "A002 -29819.86", "A003 7143.65", "CLGBANK 20215.00", "SHDIFF 228.60",
+                           "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 28.26", "TRNFEEAC 5.25"}));
+}
+
+// The net position of day one at its closing prices, one row per series (the clearing code left out):
+//   values include brokerage; mtm = open qty x close x 10 - sum(qty x premium x 10 + brokerage)
+//   A001 72000 CE: bought 7010 + 70.20, sold 8200 - 82, mtm 1037.80; 71000 PE short 1 at close 115:
+//     sold 1202.50 - 12 = 1190.50, mtm -1150 + 1190.50 = 40.50
+//   A002 71000 CE long 3 at 1010: bought 29460, mtm 30300 - 29460 = 840; 72000 PE: 8927.50 against 8580, -347.50
+//   A003 72000 CE short 2 at 400: sold 7100 + 35.60, mtm -8000 + 7135.60 = -864.40
+//   stamp: A001 CE (7010 + 8200) x 0.002 % = 0.3042, PE 0.02405; A003 -0.142
+TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
+    throughDayOne();
+    positions::NetPositionOptions o;
+    o.exchange = "MCX";
+    o.dateFrom = "27-06-2024";
+    o.closPriceDate = "27-06-2024";
+    const positions::Statement st = positions::GetQuery(c.session(), o);
+    QStringList columns = {"n.\"CODE\"", "n.\"optiontype\"", "trim_scale(n.\"strikeprice\"::numeric)"};
+    for (const char* name : {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stamp"})
+        columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
+    //    client|type|strike|net|bought|sold|close|mtm|brok|stamp
+    EXPECT_EQ(rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2, 3", st.params),
+              QStringList({"A001|CE|72000|0|7080.2|8118|400|1037.8|152.2|0.3042",
+                           "A001|PE|71000|-1|0|1190.5|115|40.5|12|0.02405",
+                           "A002|CE|71000|3|29460|0|1010|840|60|0",
+                           "A002|PE|72000|0|8927.5|8580|870|-347.5|40|0",
+                           "A003|CE|72000|-2|0|7135.6|400|-864.4|35.6|-0.142"}));
+}
+
+// The expiry day, GOLD settled at 71650. A002 sells 1 71000 CE at 1105 (20 brokerage), its premium billed first:
+//   1105 x 10 = 11050 - 20 - 2.472 -> 2.47 = 11027.53; the clearing code -11050.
+// Then the exercise and assignment bill: every open series closed at its intrinsic value:
+//   A001 short 1 71000 PE: 71000 - 71650 < 0 -> AS +1 at 0;  A002 long 2 71000 CE: EX -2 at 650;
+//   A003 short 2 72000 CE: 71650 - 72000 < 0 -> AS +2 at 0;  MCXCM: EX -1 PE at 0, AS +2 CE 71000 at 650,
+//   EX -2 CE 72000 at 0.
+//   gross: A002 2 x 650 x 10 = 13000, MCXCM -13000; fee on the closing rows: A001 1.75, A003 paid -3.50.
+// Books over both days: A001 2198.89 - 1.75; A002 -29819.86 + 11027.53 + 13000; A003 7143.65 + 3.50;
+//   CLGBANK 20215 - 11050 - 13000; STAXAC 28.26 + 2.47; TRNFEEAC 5.25 + 1.75 - 3.50; SHDIFF 228.60 + 20.
+TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalance) {
+    throughDayOne();
+    ASSERT_TRUE(post("OPTDLY", kDay, kExpiry).committed) << c.ui().texts().join('|').toStdString();
+
+    ASSERT_TRUE(importTrades({optionLine("8001", "71000", "CE", "2", "1", "1105.00", "A002", kExpiry)}, kExpiry)
+                    .completed);
+    ASSERT_EQ(SaveSettlementPrices(c.session(), "MCX", kExpiry, {{"GOLD", "71650.0000"}}), QString());
+    ASSERT_EQ(priceBrokerage(kExpiry).outcome, RunOutcome::Done);
+    ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", kExpiry), kMonday);
+    ASSERT_TRUE(post("OPTDLY", kExpiry, kMonday).committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(bills(kExpiry, "OPTDLY"),
+              QStringList({"A002|OPTDLY/A002-2806|2024-07-01|11050.00|20.00|2.47|0.00|0.00|0.00|11027.53",
+                           "MCXCM|OPTDLY/MCXCM-2806|2024-07-01|-11050.00|0.00|0.00|0.00|0.00|0.00|-11050.00"}));
+
+    const billing::RunOutcome expiry = post("OPTEXP", kExpiry, kMonday);
+    ASSERT_TRUE(expiry.committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(expiry.trialDifference, "0.00");
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, OPTIONTYPE, trim_scale(STRIKEPRICE), trim_scale(TRN_QTY),"
+                   " trim_scale(TRADEPRICE), trim_scale(MULTIPLIER) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS IN ('AS', 'EX') ORDER BY 1, 3, 4"),
+              QStringList({"A001|AS|PE|71000|1|0|10", "A002|EX|CE|71000|-2|650|10", "A003|AS|CE|72000|2|0|10",
+                           "MCXCM|AS|CE|71000|2|650|10", "MCXCM|EX|CE|72000|-2|0|10", "MCXCM|EX|PE|71000|-1|0|10"}));
+    EXPECT_EQ(bills(kExpiry, "OPTEXP"),
+              QStringList({"A001|OPTEXP/A001-2806|2024-07-01|0.00|0.00|0.00|1.75|0.00|0.00|-1.75",
+                           "A002|OPTEXP/A002-2806|2024-07-01|13000.00|0.00|0.00|0.00|0.00|0.00|13000.00",
+                           "A003|OPTEXP/A003-2806|2024-07-01|0.00|0.00|0.00|-3.50|0.00|0.00|3.50",
+                           "MCXCM|OPTEXP/MCXCM-2806|2024-07-01|-13000.00|0.00|0.00|0.00|0.00|0.00|-13000.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 2197.14", "A002 -5792.33", "A003 7147.15", "CLGBANK -3835.00", "SHDIFF 248.60",
+                           "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 30.73", "TRNFEEAC 3.50"}));
+    // Every option trade of both days is marked posted by its own bill.
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE POSTINGFLAG IS DISTINCT FROM 'Y'"),
+              QStringList({"0"}));
+}
+
+}  // namespace
+}  // namespace tarvex::test
