@@ -7,11 +7,13 @@
 #include "billing/bill_posting.h"
 #include "billing/client_bill.h"
 #include "brokerage/brokerage_check.h"
+#include "brokerage/lot_brokerage.h"
 #include "brokerage/recalculation.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/identifiers.h"
 #include "positions/net_position_query.h"
+#include "positions/net_position_summary.h"
 #include "prices/price_import.h"
 #include "prices/settlement_entry.h"
 #include "support/test_company.h"
@@ -309,47 +311,75 @@ TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
                            "A002|CE|71000|3|29460|0|1010|840|60|0",
                            "A002|PE|72000|0|8927.5|8580|870|-347.5|40|0",
                            "A003|CE|72000|-2|0|7135.6|400|-864.4|35.6|-0.142"}));
+
+    // The net position summary never values an option at its close: gross mtm = net value = -sum(qty x premium x
+    // 10), net mtm that less the brokerage as booked: A001 CE 1190 - 152.20, PE 1202.50 - 12; A002 CE -29400 - 60,
+    // PE -307.50 - 40; A003 7100 - (-35.60).
+    positions::SummaryOptions so;
+    so.exchange = "MCX";
+    so.dateFrom = so.closDate = "27-06-2024";
+    QStringList summary;
+    for (const QStringList& r : positions::netPositionSummary(c.session(), so).rows)
+        if (r.value(0) != kClearing)
+            summary << QStringList({r[0], r[5], r[6], r[11], r[12], r[14], r[15], r[16], r[17]}).join('|');
+    //    client|strike|type|net qty|net value|close|gross mtm|brokerage|net mtm
+    EXPECT_EQ(summary, QStringList({"A001|71000.0000|PE|-1.0000|1202.5000|115.0000|1202.5000|12.0000|1190.5000",
+                                    "A001|72000.0000|CE|0.0000|1190.0000|400.0000|1190.0000|152.2000|1037.8000",
+                                    "A002|71000.0000|CE|3.0000|-29400.0000|1010.0000|-29400.0000|60.0000|-29460.0000",
+                                    "A002|72000.0000|PE|0.0000|-307.5000|870.0000|-307.5000|40.0000|-347.5000",
+                                    "A003|72000.0000|CE|-2.0000|7100.0000|400.0000|7100.0000|-35.6000|7135.6000"}));
 }
 
-// The expiry day, GOLD settled at 71650. A002 sells 1 71000 CE at 1105 (20 brokerage), its premium billed first:
-//   1105 x 10 = 11050 - 20 - 2.472 -> 2.47 = 11027.53; the clearing code -11050.
+// The expiry day, GOLD settled at 71650. A002, on the lot scheme at 15 a lot from that day, sells 1 71000 CE at
+// 1105, priced by the lot run, its premium billed first: 11050 - 15 - 1.854 -> 1.85 = 11033.15; the clearing
+// code -11050.
 // Then the exercise and assignment bill: every open series closed at its intrinsic value:
 //   A001 short 1 71000 PE: 71000 - 71650 < 0 -> AS +1 at 0;  A002 long 2 71000 CE: EX -2 at 650;
 //   A003 short 2 72000 CE: 71650 - 72000 < 0 -> AS +2 at 0;  MCXCM: EX -1 PE at 0, AS +2 CE 71000 at 650,
 //   EX -2 CE 72000 at 0.
 //   gross: A002 2 x 650 x 10 = 13000, MCXCM -13000; fee on the closing rows: A001 1.75, A003 paid -3.50.
-// Books over both days: A001 2198.89 - 1.75; A002 -29819.86 + 11027.53 + 13000; A003 7143.65 + 3.50;
-//   CLGBANK 20215 - 11050 - 13000; STAXAC 28.26 + 2.47; TRNFEEAC 5.25 + 1.75 - 3.50; SHDIFF 228.60 + 20.
+//   A002's exercise above 0 brings it in: 2 lots x 15 = 30 on it, service tax 3.708 -> 3.71: net 13000 - 30 - 3.71 = 12966.29. The others' rows keep 0.
+// Books over both days: A001 2198.89 - 1.75; A002 -29819.86 + 11033.15 + 12966.29; A003 7143.65 + 3.50;
+//   CLGBANK 20215 - 11050 - 13000; STAXAC 28.26 + 1.85 + 3.71; TRNFEEAC 5.25 + 1.75 - 3.50;
+//   SHDIFF 228.60 + 15 + 30.
 TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalance) {
     throughDayOne();
     ASSERT_TRUE(post("OPTDLY", kDay, kExpiry).committed) << c.ui().texts().join('|').toStdString();
+    exec("UPDATE " + T("PARTYMST") + " SET INTERNET_INTRODATE_FO = DATE '2024-04-01' WHERE PAR_CODE = 'A002'");
+    insert("SCHEMEMST", {{"CLIENTCD", "A002"}, {"SCHEME", "LOT"}, {"DATEFR", kExpiry},
+                         {"DATETO", QDate(2025, 3, 31)}});
+    insert("FIXBROKMAST", {{"CLIENTCD", "A002"}, {"BROKTYPE", "LOT"}, {"DATEFR", QDate(2024, 4, 1)},
+                           {"DATETO", QDate(2025, 3, 31)}, {"FIXAMT", "15"}});
 
     ASSERT_TRUE(importTrades({optionLine("8001", "71000", "CE", "2", "1", "1105.00", "A002", kExpiry)}, kExpiry)
                     .completed);
     ASSERT_EQ(SaveSettlementPrices(c.session(), "MCX", kExpiry, {{"GOLD", "71650.0000"}}), QString());
     ASSERT_EQ(priceBrokerage(kExpiry).outcome, RunOutcome::Done);
+    ASSERT_EQ(PriceLotBrokerage(c.session(), {.exchange = "MCX", .from = kExpiry, .to = kExpiry, .client = {}}),
+              LotOutcome::Done);
     ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", kExpiry), kMonday);
     ASSERT_TRUE(post("OPTDLY", kExpiry, kMonday).committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(bills(kExpiry, "OPTDLY"),
-              QStringList({"A002|OPTDLY/A002-2806|2024-07-01|11050.00|20.00|2.47|0.00|0.00|0.00|11027.53",
+              QStringList({"A002|OPTDLY/A002-2806|2024-07-01|11050.00|15.00|1.85|0.00|0.00|0.00|11033.15",
                            "MCXCM|OPTDLY/MCXCM-2806|2024-07-01|-11050.00|0.00|0.00|0.00|0.00|0.00|-11050.00"}));
 
     const billing::RunOutcome expiry = post("OPTEXP", kExpiry, kMonday);
     ASSERT_TRUE(expiry.committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(expiry.trialDifference, "0.00");
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, OPTIONTYPE, trim_scale(STRIKEPRICE), trim_scale(TRN_QTY),"
-                   " trim_scale(TRADEPRICE), trim_scale(MULTIPLIER) FROM " + T("COTRNMAST") +
+                   " trim_scale(TRADEPRICE), trim_scale(MULTIPLIER), trim_scale(TRN_BROK) FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS IN ('AS', 'EX') ORDER BY 1, 3, 4"),
-              QStringList({"A001|AS|PE|71000|1|0|10", "A002|EX|CE|71000|-2|650|10", "A003|AS|CE|72000|2|0|10",
-                           "MCXCM|AS|CE|71000|2|650|10", "MCXCM|EX|CE|72000|-2|0|10", "MCXCM|EX|PE|71000|-1|0|10"}));
+              QStringList({"A001|AS|PE|71000|1|0|10|0", "A002|EX|CE|71000|-2|650|10|30", "A003|AS|CE|72000|2|0|10|0",
+                           "MCXCM|AS|CE|71000|2|650|10|0", "MCXCM|EX|CE|72000|-2|0|10|0",
+                           "MCXCM|EX|PE|71000|-1|0|10|0"}));
     EXPECT_EQ(bills(kExpiry, "OPTEXP"),
               QStringList({"A001|OPTEXP/A001-2806|2024-07-01|0.00|0.00|0.00|1.75|0.00|0.00|-1.75",
-                           "A002|OPTEXP/A002-2806|2024-07-01|13000.00|0.00|0.00|0.00|0.00|0.00|13000.00",
+                           "A002|OPTEXP/A002-2806|2024-07-01|13000.00|30.00|3.71|0.00|0.00|0.00|12966.29",
                            "A003|OPTEXP/A003-2806|2024-07-01|0.00|0.00|0.00|-3.50|0.00|0.00|3.50",
                            "MCXCM|OPTEXP/MCXCM-2806|2024-07-01|-13000.00|0.00|0.00|0.00|0.00|0.00|-13000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
-              QStringList({"A001 2197.14", "A002 -5792.33", "A003 7147.15", "CLGBANK -3835.00", "SHDIFF 248.60",
-                           "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 30.73", "TRNFEEAC 3.50"}));
+              QStringList({"A001 2197.14", "A002 -5820.42", "A003 7147.15", "CLGBANK -3835.00", "SHDIFF 273.60",
+                           "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 33.82", "TRNFEEAC 3.50"}));
     // Every option trade of both days is marked posted by its own bill.
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE POSTINGFLAG IS DISTINCT FROM 'Y'"),
               QStringList({"0"}));
