@@ -207,7 +207,8 @@ QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString&
             client,
             line.text("ACTUALCODE"),
             amountOf(line, "MARGIN"),
-            dgcx ? amountOf(line, "MARGIN") : QVariant(QString()),
+            // The total that the posting debits: NCDEX's is its SPAN margin and its exposure margin together.
+            dgcx ? amountOf(line, "MARGIN") : QVariant((line.amount("MARGIN") + line.amount("MTMVALUE")).toSqlText()),
             dgcx ? QVariant(QString()) : amountOf(line, "INITMARGIN"),
             dgcx ? QVariant(QString()) : amountOf(line, "MTMVALUE"),
             dgcx ? QVariant(line.text("TMCODE")) : QVariant(QString()),

@@ -108,9 +108,10 @@ TEST(MarginFileImport, NcdexLinesKeepTheirZeroMarginsAndTakeNoMemberAccount) {
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
     EXPECT_EQ(outcome.value().message, "Margin File Imported Successfully!");
     EXPECT_EQ(outcome.value().unresolved, 2);
-    EXPECT_EQ(marginRows(c, "NCDEX"), (QStringList{"MG13 12345 - 1500.50 - 1000.25 500.25 -",
-                                                   "MG13 SHORT1 C002 0.00 - 0.00 0.00 -",
-                                                   "MG13 NOCODE - -20.10 - 10.00 5.00 -"}));
+    // The total, which the margin posting debits, is the SPAN margin and the exposure margin together.
+    EXPECT_EQ(marginRows(c, "NCDEX"), (QStringList{"MG13 12345 - 1500.50 2000.75 1000.25 500.25 -",
+                                                   "MG13 SHORT1 C002 0.00 0.00 0.00 0.00 -",
+                                                   "MG13 NOCODE - -20.10 -15.10 10.00 5.00 -"}));
 }
 
 // Every refusal leaves the day's earlier import as it was.
