@@ -1,0 +1,463 @@
+// Two small days taken the way a firm takes them, worked out by hand beside each check: the rupee currency
+// futures on MCX (their value factor the day's euro or pound rate) and a day on NCDEX with its own trade file and
+// margin file. The MCX commodity day of the trade file is the other day test's.
+
+#include "accounts/client_fin_ledger.h"
+#include "accounts/trial_balance.h"
+#include "app/trade_brokerage.h"
+#include "billing/bill_posting.h"
+#include "billing/margin_posting.h"
+#include "brokerage/recalculation.h"
+#include "margins/margin_import.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/identifiers.h"
+#include "positions/net_position_query.h"
+#include "positions/net_position_summary.h"
+#include "prices/conversion_rates.h"
+#include "prices/price_import.h"
+#include "support/test_company.h"
+#include "trades/import_run.h"
+#include "trades/reader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tarvex::test {
+namespace {
+
+const QDate kDay{2024, 6, 27};  // a Thursday
+const QDate kDay2{2024, 6, 28};
+const QDate kMonday{2024, 7, 1};
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+class CurrencyDay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Session& s = c.session();
+        s.LoginUserId = "ADMIN";
+        s.MachineIp = "10.0.0.9";
+        s.ProgramVersion = "1.0.0";
+        exec("DELETE FROM " + T("PARAMETERS"));
+        insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
+        if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'"))
+            insert("BRANCHMST", {{"CODE", "HO"}});
+        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"})
+            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
+        // MCX: the currency pairs, 1000 units to the price, a lot a unit. C001 pays 5 a lot, C002 8 a lot;
+        // service tax 12.36 % on brokerage, nothing else charged.
+        exchange("MCX", "MCXCM", {"C001", "C002"});
+        slab("MCX", "C001", "5");
+        slab("MCX", "C002", "8");
+        for (const char* symbol : {"DINREUR", "DINRGBP"})
+            contract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
+        // NCDEX: castor seed, 10 to the price unit; N001 and N002 pay 2 a lot of 10, the firm's own account none.
+        exchange("NCDEX", "NCDEXCM", {"N001", "N002", "PRO"});
+        slab("NCDEX", "N001", "2");
+        slab("NCDEX", "N002", "2");
+        contract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
+    }
+
+    // The exchange's settings, its clearing code and its clients (brokerage and service tax charged).
+    void exchange(const QString& code, const QString& clearing, const QStringList& clients) {
+        if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = $1", {code}))
+            insert("PARA", {{"EXCHANGE", code}, {"COMPANY", c.session().CompanyName}});
+        exec("UPDATE " + T("PARA") +
+                 " SET COMCMID = $2, COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+                 " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+                 " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+                 " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = $1",
+             {code, clearing});
+        const QStringList accounts = QStringList(clients) << clearing;
+        for (const QString& k : accounts) {
+            if (!c.db().firstRow("SELECT 1 FROM " + T("PARTYMST") + " WHERE PAR_CODE = $1", {k}))
+                insert("PARTYMST", {{"PAR_CODE", k}, {"PAR_NAME", "Client " + k},
+                                    {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
+            const bool own = k == clearing || k == "PRO";
+            insert("PARTYMST_FIXES", {{"PARTY_CD", k}, {"EXCHANGE", code},
+                                      {"BROKERAGEMETHOD", own ? "Ignore" : "Charge"}, {"BROKUPTODECIMAL", "2"},
+                                      {"STAXMETHOD", "Charge"}, {"STAMPDUTYAPPLIED", "N"},
+                                      {"TRANSACTIONFEEAPPLIED", "N"}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
+                                      {"CL_ENABLED", "Y"}});
+        }
+    }
+    void slab(const QString& exchange, const QString& client, const QString& perLot) {
+        insert("COBROKSLAB", {{"EXCHANGE", exchange}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
+                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Unit"},
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", perLot}});
+    }
+    void contract(const QString& exchange, const QString& name, const QString& symbol, const QDate& expiry,
+                  const QString& multiplier, const QString& lot = "1") {
+        insert("COCONTRACTS", {{"EXCHANGE", exchange}, {"CONTNAME", name}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", symbol}, {"EXPIRYDATE", expiry}, {"MKTLOT", lot},
+                               {"COMULTIPLIER", multiplier}});
+    }
+
+    // -- the operations the windows call --
+
+    QString writeFile(const QString& name, const QStringList& lines) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join("\r\n") + "\r\n").toLatin1());
+        return path;
+    }
+
+    trades::ImportResult importTrades(const QString& exchange, const QString& reader, const QString& clearing,
+                                      const QStringList& lines, const QDate& day) {
+        c.session().exchange = exchange;
+        trades::ImportRequest r;
+        r.exchange = exchange;
+        r.tradeDate = day.toString("dd-MM-yyyy");
+        r.file = writeFile(exchange + day.toString("ddMMyyyy") + ".csv", lines);
+        r.fileType = "Csv File";
+        r.proCode = "PRO";
+        r.exchangeCode = clearing;
+        r.userId = "ADMIN";
+        trades::ImportProgress quiet;
+        return trades::RunTradeImport(c.session(), *trades::FindReader(reader), r, quiet,
+                                      {[this] { return c.openSecondConnection(uniqueName("staging")); },
+                                       TradeBrokeragePricer()});
+    }
+
+    // The closing prices, one "symbol price" pair a contract (all expire on the contract's day).
+    void importPrices(const QString& exchange, const QDate& day, const QStringList& closes) {
+        const QString d = day.toString("ddMMMyyyy").toUpper();
+        QStringList lines{d + "," + exchange + " BHAVCOPY"};
+        for (const QString& close : closes)
+            lines << d + ",0," + exchange + ",F,FUTCOM," + close.section(' ', 0, 0) + "," + close.section(' ', 1, 1) +
+                         ",0,0,0,0,0,0," + close.section(' ', 2, 2) + ",END";
+        PriceImportRequest r;
+        r.reader = ChooseReader(exchange, false, false);
+        r.exchange = exchange;
+        r.day = day;
+        r.path = writeFile(exchange + "_prices_" + day.toString("ddMMyyyy") + ".csv", lines);
+        ASSERT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+    }
+
+    void priceBrokerage(const QString& exchange, const QDate& day) {
+        RecalculationRequest r;
+        r.exchange = exchange;
+        r.from = r.to = day;
+        const RecalculationResult done = RecalculateBrokerage(c.session(), r);
+        ASSERT_EQ(done.outcome, RunOutcome::Done) << done.message.toStdString();
+    }
+
+    void postBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
+        billing::RunDialogs d;
+        d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
+        d.brokerageCheck = [](const CheckQuery&) { return true; };
+        d.expiryReminder = [] {};
+        d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+        billing::BillPostingRun run(c.session(), d);
+        billing::BillPostingRequest r;
+        r.exchange = exchange;
+        r.tradeDate = r.dateTo = day;
+        r.postingDate = postingDate;
+        r.billType = "DLYMTM";
+        const billing::RunOutcome outcome = run.run(r);
+        ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
+        EXPECT_EQ(outcome.trialDifference, "0.00");
+    }
+
+    QStringList bills(const QString& exchange, const QDate& day) {
+        return rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
+                        " WHERE EXCHANGE = $1 AND BDATE = $2 ORDER BY CLIENTID",
+                    {exchange, day});
+    }
+
+    // Each account's closing balance (credit less debit) as on the day; the sides must meet.
+    QStringList trialBalance(const QDate& asOn) {
+        TrialBalanceOptions o;
+        o.to = asOn;
+        QStringList lines;
+        Decimal debit, credit;
+        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
+            lines << l.code + " " + l.closing().toText(2);
+            debit += l.debit;
+            credit += l.credit;
+        }
+        EXPECT_EQ(debit.toText(2), credit.toText(2));
+        return lines;
+    }
+
+    // The net position as on the day at its closing prices: client, symbol, factor, then the figures.
+    QStringList netPosition(const QString& exchange, const QString& asOn) {
+        positions::NetPositionOptions o;
+        o.exchange = exchange;
+        o.dateFrom = o.closPriceDate = asOn;
+        const positions::Statement st = positions::GetQuery(c.session(), o);
+        QStringList columns = {"n.\"CODE\"", "n.\"symbol\""};
+        for (const char* name : {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stax",
+                                 "turnover", "expo"})
+            columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
+        return rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2, 5", st.params);
+    }
+
+    // -- reading back --
+
+    QString T(const QString& name) { return c.table(name); }
+    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
+    void insert(const QString& table, const Columns& columns) {
+        QStringList names, marks;
+        QVariantList values;
+        for (const auto& [name, value] : columns) {
+            names << name;
+            values << value;
+            marks << QString("$%1").arg(values.size());
+        }
+        exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        for (const Row& r : c.db().rows(sql, params)) {
+            QStringList cells;
+            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    TestCompany c;
+    QTemporaryDir dir;
+};
+
+// An MCX "Csv File" line of a currency pair expiring 26-07-2024.
+QString mcxLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+                const QString& price, const QString& client, const QDate& day) {
+    return no + ",A,B,FUTCOM," + symbol + ",26JUL2024,,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
+           client + ",,,,," + day.toString("dd MMM yyyy").toUpper() + " 10:00:00,9" + no + ",0";
+}
+
+// Rates: 27-06 euro 89.6, pound 106.25; 28-06 euro 90.1, pound 106.5.
+// 27-06: C001 buys 10 DINREUR at 1.0725 and sells 4 at 1.0750; C002 sells 3 DINRGBP at 1.2660.
+//        Close DINREUR 1.0740, DINRGBP 1.2650.
+// 28-06: C001 sells its 6 DINREUR at 1.0760. Close DINREUR 1.0770, DINRGBP 1.2630.
+class CurrencyDayPairs : public CurrencyDay {
+protected:
+    void dayOne() {
+        ASSERT_EQ(SaveConversionRates(c.session(), kDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
+                  QString());
+        const trades::ImportResult imported =
+            importTrades("MCX", "mcximportCSV", "MCXCM",
+                         {mcxLine("8001", "DINREUR", "1", "10", "1.0725", "C001", kDay),
+                          mcxLine("8002", "DINREUR", "2", "4", "1.0750", "C001", kDay),
+                          mcxLine("8003", "DINRGBP", "2", "3", "1.2660", "C002", kDay)},
+                         kDay);
+        ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+        ASSERT_EQ(UpdateTradeFactors(c.session(), kDay), TradeFactorOutcome::Updated);
+        importPrices("MCX", kDay, {"DINREUR 26JUL2024 1.0740", "DINRGBP 26JUL2024 1.2650"});
+        priceBrokerage("MCX", kDay);
+    }
+    void dayTwo() {
+        ASSERT_EQ(SaveConversionRates(c.session(), kDay2, {.euro = "90.1", .yen = "1", .gbp = "106.5", .dollor = "1"}),
+                  QString());
+        ASSERT_TRUE(
+            importTrades("MCX", "mcximportCSV", "MCXCM", {mcxLine("8101", "DINREUR", "2", "6", "1.0760", "C001", kDay2)},
+                         kDay2)
+                .completed);
+        ASSERT_EQ(UpdateTradeFactors(c.session(), kDay2), TradeFactorOutcome::Updated);
+        importPrices("MCX", kDay2, {"DINREUR 26JUL2024 1.0770", "DINRGBP 26JUL2024 1.2630"});
+        priceBrokerage("MCX", kDay2);
+    }
+};
+
+// Each trade takes its day's rate; brokerage is per lot, without the rate: 10 x 5, 4 x 5, 3 x 8. The mirror rows
+// under the clearing code carry the rate too.
+TEST_F(CurrencyDayPairs, TradesTakeTheirDaysRateAndBrokerageByLot) {
+    dayOne();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY), trim_scale(MULTIPLIER), trim_scale(MULTI1),"
+                   " trim_scale(TRN_BROK) FROM " + T("COTRNMAST") + " ORDER BY CLIENTCODE, TRADENO"),
+              QStringList({"C001|8001|10|1000|89.6|50", "C001|8002|-4|1000|89.6|20", "C002|8003|-3|1000|106.25|24",
+                           "MCXCM|8001|-10|1000|89.6|0", "MCXCM|8002|4|1000|89.6|0", "MCXCM|8003|3|1000|106.25|0"}));
+}
+
+// Day one's bills. Value = qty x price x 1000 x rate:
+//   C001: buy -(10 x 1072.5 x 89.6) = -960960; sell 4 x 1075 x 89.6 = 385280; CF 6 x 1074 x 89.6 = 577382.40
+//         gross 1702.40; brokerage 70, stax 8.652 -> 8.65; net 1623.75
+//   C002: sell 3 x 1266 x 106.25 = 403537.50; CF -(3 x 1265 x 106.25) = -403218.75: gross 318.75;
+//         brokerage 24, stax 2.9664 -> 2.97; net 291.78
+//   MCXCM: the mirrors' gross, -(1702.40 + 318.75) = -2021.15
+// Day two: BF rows at 27-06's close and 28-06's rate, CF at 28-06's close:
+//   C001: BF -(6 x 1074 x 90.1) = -580604.40; sell 6 x 1076 x 90.1 = 581685.60: gross 1081.20;
+//         brokerage 30, stax 3.708 -> 3.71; net 1047.49
+//   C002: BF 3 x 1265 x 106.5 = 404167.50; CF -(3 x 1263 x 106.5) = -403528.50: gross 639.00, no charges
+//   MCXCM: -(1081.20 + 639) = -1720.20
+// Ledger after both (credit less debit): C001 1623.75 + 1047.49 = 2671.24; C002 291.78 + 639 = 930.78;
+//   CLGBANK -2021.15 - 1720.20 = -3741.35; STAXAC 8.65 + 2.97 + 3.71 = 15.33; SHDIFF the brokerage 70 + 24 + 30.
+TEST_F(CurrencyDayPairs, BillsLedgerAndPositionsCarryEachDaysRate) {
+    dayOne();
+    postBills("MCX", kDay, kDay2);
+    EXPECT_EQ(bills("MCX", kDay), QStringList({"C001|1702.40|70.00|8.65|1623.75", "C002|318.75|24.00|2.97|291.78",
+                                               "MCXCM|-2021.15|0.00|0.00|-2021.15"}));
+    dayTwo();
+    postBills("MCX", kDay2, kMonday);
+    EXPECT_EQ(bills("MCX", kDay2), QStringList({"C001|1081.20|30.00|3.71|1047.49", "C002|639.00|0.00|0.00|639.00",
+                                                "MCXCM|-1720.20|0.00|0.00|-1720.20"}));
+    // The generated rows: CF at the day's close with the trades' rate, BF at yesterday's close with today's.
+    EXPECT_EQ(rows("SELECT TRADE_DATE, CLIENTCODE, TRADESTATUS, trim_scale(TRN_QTY), trim_scale(TRADEPRICE),"
+                   " trim_scale(MULTI1) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF')"
+                   " AND CLIENTCODE <> 'MCXCM' ORDER BY 1, 2, 3"),
+              QStringList({"2024-06-27|C001|CF|-6|1.074|89.6", "2024-06-27|C002|CF|3|1.265|106.25",
+                           "2024-06-28|C001|BF|6|1.074|90.1", "2024-06-28|C002|BF|-3|1.265|106.5",
+                           "2024-06-28|C002|CF|3|1.263|106.5"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"C001 2671.24", "C002 930.78", "CLGBANK -3741.35", "SHDIFF 124.00", "STAXAC 15.33"}));
+    {
+        ClientLedgerInputs in;
+        in.account = "C001";
+        in.from = "01-04-2024";
+        in.to = "31-03-2025";
+        const ClientFinLedger ledger = ShowFin(c.session(), in);
+        ASSERT_EQ(ledger.lines.size(), 2u);
+        EXPECT_EQ(ledger.lines[0].credit.toText(2), "1623.75");
+        EXPECT_EQ(ledger.lines[1].credit.toText(2), "1047.49");
+        EXPECT_EQ(ledger.closing.toText(2), "2671.24");
+    }
+
+    // The net position as on 28-06 at its close (DINREUR 1.0770, DINRGBP 1.2630), one row a rate:
+    //   C001 at 89.6: bought |960960 + 50|, sold |-385280 + 20|; mtm 6 x 1077 x 89.6 - (575680 + 70) = 3245.20;
+    //     stax 70 x 12.36 % = 8.652; turnover without the rate 10725 + 4300; exposure 6 x 1000 x 1.077
+    //   C001 at 90.1: sold |-581685.60 + 30|; mtm -6 x 1077 x 90.1 + 581655.60 = -570.60; stax 3.708
+    //   C002 at 106.25: sold |-403537.50 + 24|; mtm -3 x 1263 x 106.25 + 403513.50 = 932.25; stax 2.9664
+    //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
+    EXPECT_EQ(netPosition("MCX", "28-06-2024"),
+              QStringList({"C001|DINREUR|6|961010|385260|1.077|3245.2|70|8.652|15025|6462",
+                           "C001|DINREUR|-6|0|581655.6|1.077|-570.6|30|3.708|6456|6462",
+                           "C002|DINRGBP|-3|0|403513.5|1.263|932.25|24|2.9664|3798|3789"}));
+
+    // The summary's currency-pair view over both days: traded quantities and values of the day's trades, the
+    // mark-to-market of every row (BF and CF included), which is the two days' gross: C001 1702.40 + 1081.20,
+    // C002 318.75 + 639; brokerage 70 + 30 and 24.
+    //   client|symbol|pur qty|pur value|sale qty|sale value|net qty|net value|gross mtm|brok|net mtm
+    positions::SummaryOptions o;
+    o.dateFrom = "27-06-2024";
+    o.dateTo = "28-06-2024";
+    QStringList summary;
+    for (const QStringList& r : positions::currencyPairSummary(c.session(), o).rows) {
+        QStringList cells{r[0], r[2]};
+        for (int i : {5, 6, 7, 8, 9, 10, 12, 13, 14}) cells << Decimal::fromText(r[i]).toExactText();
+        summary << cells.join('|');
+    }
+    EXPECT_EQ(summary, QStringList({"C001|DINREUR|10|960960|-10|-966965.6|0|-2783.6|2783.6|100|2683.6",
+                                    "C002|DINRGBP|0|0|-3|-403537.5|-3|-957.75|957.75|24|933.75",
+                                    "MCXCM|DINREUR|10|966965.6|-10|-960960|0|2783.6|-2783.6|0|-2783.6",
+                                    "MCXCM|DINRGBP|3|403537.5|0|0|3|957.75|-957.75|0|-957.75"}));
+}
+
+// An NCDEX comma-separated line of CASTOR expiring 19-07-2024: a purchase leg when a buyer is given, a sale leg
+// when a seller is; each leg's client type "C" (a client) or "P" (the firm's own account).
+QString ncdexLine(const QString& no, const QString& buyer, const QString& buyType, const QString& seller,
+                  const QString& sellType, const QString& qty, const QString& price) {
+    QStringList f(42);
+    f[0] = "NCDXTRAD" + no;
+    f[1] = "27-JUN-2024";
+    f[4] = "FUTCOM";
+    f[5] = "CASTOR";
+    f[6] = "19-JUL-2024";
+    f[8] = "FX";
+    f[12] = price;
+    f[13] = "27-JUN-2024 11:20:00";
+    f[14] = qty;
+    if (!buyer.isEmpty()) {
+        f[10] = "B";
+        f[16] = "BR1";
+        f[30] = "U01";
+        f[32] = "6" + no;
+        f[34] = buyer;
+        f[40] = buyType;
+    }
+    if (!seller.isEmpty()) {
+        f[11] = "S";
+        f[19] = "BR2";
+        f[31] = "U02";
+        f[33] = "7" + no;
+        f[35] = seller;
+        f[41] = sellType;
+    }
+    return f.join(',');
+}
+
+// 27-06 on NCDEX, CASTOR 10 to the price unit, a lot 10 units, 2 a lot (0.20 a unit):
+//   7001: N001 buys 20 from N002 at 5412.50 (both legs on one line); 7002: N001 buys 10 at 5420;
+//   7003: the firm's own account sells 10 at 5431. Close 5425.
+class CurrencyDayNcdex : public CurrencyDay {
+protected:
+    void tradeDay() {
+        const trades::ImportResult imported = importTrades(
+            "NCDEX", "ncdexdirectimportCSV", "NCDEXCM",
+            {ncdexLine("7001", "N001", "C", "N002", "C", "20", "5412.50"), ncdexLine("7002", "N001", "C", {}, {}, "10", "5420"),
+             ncdexLine("7003", {}, {}, "OWN", "P", "10", "5431")},
+            kDay);
+        ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+        importPrices("NCDEX", kDay, {"CASTOR 19JUL2024 5425"});
+        priceBrokerage("NCDEX", kDay);
+    }
+};
+
+// Each leg its own row under its client (the own account's under the pro code), each mirrored under the
+// clearing code with the sign turned; brokerage 20 x 0.20 = 4, 10 x 0.20 = 2, none on the own account.
+// Bills (value qty x price x 10):
+//   N001: (5425 - 5412.50) x 20 x 10 + (5425 - 5420) x 10 x 10 = 3000; brokerage 6, stax 0.7416 -> 0.74: 2993.26
+//   N002: (5412.50 - 5425) x 20 x 10 = -2500; brokerage 4, stax 0.4944 -> 0.49: -2504.49
+//   PRO: (5431 - 5425) x 10 x 10 = 600
+//   NCDEXCM: the mirrors net to nothing: -(3000 - 2500 + 600) = -1100
+// Ledger: STAXAC 0.74 + 0.49; SHDIFF the brokerage 6 + 4.
+TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
+    tradeDay();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY), trim_scale(TRADEPRICE), trim_scale(MULTIPLIER),"
+                   " trim_scale(TRN_BROK), ORGCLIENTID, USERID, ORDERNO, TRADE_TIME FROM " + T("COTRNMAST") +
+                   " ORDER BY CLIENTCODE, TRADENO, TRN_QTY"),
+              QStringList({"N001|7001|20|5412.5|10|4|N001|U01|67001|11:20:00",
+                           "N001|7002|10|5420|10|2|N001|U01|67002|11:20:00",
+                           "N002|7001|-20|5412.5|10|4|N002|U02|77001|11:20:00",
+                           "NCDEXCM|7001|-20|5412.5|10|0|N001|U01|67001|11:20:00",
+                           "NCDEXCM|7001|20|5412.5|10|0|N002|U02|77001|11:20:00",
+                           "NCDEXCM|7002|-10|5420|10|0|N001|U01|67002|11:20:00",
+                           "NCDEXCM|7003|10|5431|10|0|OWN|U02|77003|11:20:00",
+                           "PRO|7003|-10|5431|10|0|OWN|U02|77003|11:20:00"}));
+    postBills("NCDEX", kDay, kDay2);
+    EXPECT_EQ(bills("NCDEX", kDay), QStringList({"N001|3000.00|6.00|0.74|2993.26", "N002|-2500.00|4.00|0.49|-2504.49",
+                                                 "NCDEXCM|-1100.00|0.00|0.00|-1100.00", "PRO|600.00|0.00|0.00|600.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -1100.00", "N001 2993.26", "N002 -2504.49",
+                                                             "PRO 600.00", "SHDIFF 10.00", "STAXAC 1.23"}));
+    // Net position as on the day: N001 long 30 at 5425: 3000 - 6; N002 short 20: -2500 - 4; PRO 600.
+    QStringList mtm;
+    for (const QString& r : netPosition("NCDEX", "27-06-2024")) mtm << r.section('|', 0, 2) + "|" + r.section('|', 6, 6);
+    EXPECT_EQ(mtm, QStringList({"N001|CASTOR|30|2994", "N002|CASTOR|-20|-2504", "PRO|CASTOR|-10|600"}));
+}
+
+// The NCDEX margin file of the day: date, client, SPAN margin, -, initial margin, exposure margin. The SPAN and
+// exposure margins together are posted as the clients' debits and the control account's credit:
+// N001 30000.50 + 15000 = 45000.50, N002 15000 + 7000 = 22000, together 67000.50.
+TEST_F(CurrencyDayNcdex, MarginFileIsImportedAndPosted) {
+    tradeDay();
+    const Outcome<margins::MarginImportDone> imported = margins::ImportMarginFile(
+        c.session(), {.exchange = "NCDEX", .tradeDate = "27-06-2024",
+                      .path = writeFile("NCDEX_MG13_27062024.LIS", {"27-06-2024,N001,30000.50,0,30000.50,15000.00",
+                                                                    "27-06-2024,N002,15000.00,0,15000.00,7000.00"})});
+    ASSERT_FALSE(imported.refused()) << imported.refusal().text.toStdString();
+    EXPECT_EQ(imported.value().written, 2);
+    EXPECT_EQ(imported.value().unresolved, 0);
+    EXPECT_EQ(rows("SELECT CLIENTCD, MARGIN, INITMARGIN, MTMVALUE, TOTALMGN FROM " + T("FOMARGIN") + " ORDER BY 1"),
+              QStringList({"N001|30000.50|30000.50|15000.00|45000.50", "N002|15000.00|15000.00|7000.00|22000.00"}));
+    billing::MarginPostingDialogs dialogs;
+    dialogs.proceedQuestion = [](const QString&) { return true; };
+    const billing::MarginPostingEnd end = billing::ProceedMarginPosting(
+        c.session(), {"MG13", "NCDEX", "27-06-2024", "27-06-2024", "26-06-2024", "MARGINCTL", false}, dialogs);
+    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
+    EXPECT_EQ(rows("SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                   " WHERE EXCHANGE = 'NCDEX' AND BILLNO = 'COMarg' GROUP BY 1 ORDER BY 1"),
+              QStringList({"MARGINCTL|67000.50", "N001|-45000.50", "N002|-22000.00"}));
+}
+
+}  // namespace
+}  // namespace tarvex::test
