@@ -1,5 +1,6 @@
 #include "positions/net_position_query.h"
 
+#include "positions/client_parts.h"
 #include "common/date_format.h"
 #include "common/report_msg.h"
 #include "platform/named_sql.h"
@@ -150,7 +151,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         // from them. A value whose sign a leg could turn (a price below 0, brokerage above a sale's value) is summed
         // for those rare legs alone, so that the absolute values come out as if taken leg by leg.
         QStringList legWhere = filters.legs;
-        if (!clients.isEmpty()) legWhere << clients;
+        if (!clients.isEmpty()) legWhere.prepend(clients);
         if (o.dates() == DateSelection::AsOnDate) {
             legWhere << "t.TRADE_DATE <= " + dateFrom << "t.EXPIRYDATE >= " + dateFrom;
         } else {
@@ -351,16 +352,6 @@ QString orderColumn(ReportOrder order, bool first) {
 const char* const kExpiryOrder = "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\","
                                  " \"USERID\", \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 
-// The clients split by a hash of their code into as many parts as a statement has server processes by default
-// (two workers and the leader). A position is one client's, so each part is grouped whole by one process and no
-// partial groups are combined. The test is a function call, which the planner takes to keep a third of the
-// legs, as it does; the default guess for an operator, one leg in two hundred, made it sort a million legs.
-constexpr int kClientParts = 3;
-
-QString clientPart(int part) {
-    return QString("int4eq(abs(mod(hashtext(COALESCE(t.CLIENTCODE, '')), %1)), %2)").arg(kClientParts).arg(part);
-}
-
 }  // namespace
 
 bool positionsInClientParts(const NetPositionOptions& o) { return !o.firstBf() && !o.autoBf() && !o.lastCf(); }
@@ -458,8 +449,10 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         groups << "t.CLIENTCODE" << "trim(t.SYMBOL)" << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
                << value("CLOSE_RATE") << "t.OPTIONTYPE" << "t.STRIKEPRICE" << value("F");
         QStringList parts;
-        for (int part = 0; part < kClientParts; ++part) {
-            const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, clientPart(part));
+        const QStringList clientTests =
+            clientParts(s, [&b](const QString& name, const QString& code) { return b.text(name, code); });
+        for (const QString& part : clientTests) {
+            const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, part);
             parts << "(SELECT " + selectList(columns) + "\nFROM " + clients.from +
                          (clients.where.isEmpty() ? QString() : "\nWHERE " + clients.where.join("\n  AND ")) +
                          "\nGROUP BY " + groups.join(", ") + having + ")";

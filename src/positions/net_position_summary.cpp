@@ -1,5 +1,6 @@
 #include "positions/net_position_summary.h"
 
+#include "positions/client_parts.h"
 #include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -137,7 +138,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         }
     }
     if (firstDay || !o.includeBfCf) legWhere << "COALESCE(t.SYMBOL, '') NOT IN ('DINREUR', 'DINRGBP')";
-    legWhere << clients;
+    legWhere.prepend(clients);
     // The mirror rows of the leg's own exchange's clearing account never count.
     where << "NOT EXISTS (SELECT 1 FROM " + s.table("PARA") +
                  " a WHERE a.EXCHANGE = l.EXCHANGE AND a.COMCMID = l.CLIENTCODE)";
@@ -266,23 +267,14 @@ QString allPositionRows(const Session& s, Values& v, const SummaryOptions& o, co
     return positions;
 }
 
-// The clients split by a hash of their code into as many parts as a statement has server processes by default
-// (two workers and the leader). A position is one client's, so each part is grouped whole by one process and no
-// partial groups are combined. The test is a function call, which the planner takes to keep a third of the
-// legs, as it does; the default guess for an operator, one leg in two hundred, made it sort a million legs.
-constexpr int kClientParts = 3;
-
-QString clientPart(int part) {
-    return QString("int4eq(abs(mod(hashtext(COALESCE(t.CLIENTCODE, '')), %1)), %2)").arg(kClientParts).arg(part);
-}
-
 // The position rows alone, in the summary's order: the rows of one summary line come together.
-Statement positionStatement(const Session& s, const SummaryOptions& o) {
+Statement positionStatement(Session& s, const SummaryOptions& o) {
     Values v;
     QStringList keys;
     for (const QString& key : summaryKeys(o)) keys << "\"" + key + "\"";
     QStringList parts;
-    for (int part = 0; part < kClientParts; ++part) parts << "(" + allPositionRows(s, v, o, clientPart(part)) + ")";
+    const auto bind = [&v](const QString& name, const QString& code) { return v.text(name, code); };
+    for (const QString& part : clientParts(s, bind)) parts << "(" + allPositionRows(s, v, o, part) + ")";
     return {"SELECT * FROM (" + parts.join("\nUNION ALL\n") + ") p ORDER BY " + keys.join(", "), v.values()};
 }
 
@@ -329,7 +321,7 @@ namespace {
 
 QString day(const Row& r, const QString& column) { return dateText(r.date(r.columns().indexOf(column))); }
 
-void inSnapshot(Session& s, const std::function<void()>& read, bool clientParts = false) {
+void inSnapshot(Session& s, const std::function<void()>& read, bool inClientParts = false) {
     std::optional<Transaction> snapshot;
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
@@ -339,7 +331,7 @@ void inSnapshot(Session& s, const std::function<void()>& read, bool clientParts 
         s.con3.exec("SET LOCAL jit = off");
         // The parts of the clients each on one process, rather than every process on each part in turn: the
         // planner would count starting the workers once a part.
-        if (clientParts) s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
+        if (inClientParts) s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     }
     read();
     if (snapshot) snapshot->commit();

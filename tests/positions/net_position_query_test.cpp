@@ -216,7 +216,8 @@ TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
     EXPECT_EQ(rows(o, kShort), QStringList{"A001|GOLD|30-04-2026|FX|5.00|9102.00|0.00|648.00"});
 }
 
-// The server groups the clients in parts, by a hash of the code: C1 and C2 fall in the two parts A001 does not.
+// The server groups the clients in three ranges of their codes, split at B001 and C1 here: A001 in the first, C1
+// and C2 in the last.
 TEST_F(NetPositionQuery, EveryClientIsListedOnceWhicheverPartOfTheWorkItFallsIn) {
     int offset = 1000;
     for (const QString code : {"C1", "C2"}) {
