@@ -2,6 +2,7 @@
 // brokerage, the day's premium bills and their postings, the net position, the expiry day's exercise and
 // assignment bill, the books. Every figure is worked out by hand in the comments beside it.
 
+#include "accounts/client_fin_ledger.h"
 #include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
@@ -380,6 +381,42 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"A001 2197.14", "A002 -5820.42", "A003 7147.15", "CLGBANK -3835.00", "SHDIFF 273.60",
                            "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 33.82", "TRNFEEAC 3.50"}));
+    // The net position as on the expiry day: every series closed, its mtm what the client made on it.
+    //   A001 PE: sold 1202.50 - 12, assigned back at 0: 1190.50.  A002 CE: bought 29400 + 60, sold
+    //   11050 - 15 and exercised 13000 - 30: 11035 + 12970 - 29460 = -5455.  A003 CE: 7100 + 35.60 kept.
+    {
+        positions::NetPositionOptions o;
+        o.exchange = "MCX";
+        o.dateFrom = o.closPriceDate = "28-06-2024";
+        const positions::Statement st = positions::GetQuery(c.session(), o);
+        QStringList columns = {"n.\"CODE\"", "n.\"optiontype\"", "trim_scale(n.\"strikeprice\"::numeric)"};
+        for (const char* name : {"net_qty", "pur_value", "sale_value", "mtm"})
+            columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
+        EXPECT_EQ(rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2, 3", st.params),
+                  QStringList({"A001|CE|72000|0|7080.2|8118|1037.8", "A001|PE|71000|0|0|1190.5|1190.5",
+                               "A002|CE|71000|0|29460|24005|-5455", "A002|PE|72000|0|8927.5|8580|-347.5",
+                               "A003|CE|72000|0|0|7135.6|7135.6"}));
+    }
+    // A002's ledger: each bill on its posting date, under its own narration; its exercise bill as the ledger opens
+    // it, net value 13000 - 30.
+    {
+        ClientLedgerInputs in;
+        in.account = "A002";
+        in.from = "01-04-2024";
+        in.to = "31-03-2025";
+        QStringList lines;
+        const ClientFinLedger ledger = ShowFin(c.session(), in);
+        for (const auto& l : ledger.lines)
+            lines << l.date + "|" + l.narration + "|" + l.debit.toText(2) + "|" + l.credit.toText(2);
+        EXPECT_EQ(lines, QStringList({"28-06-2024|Daily Option Bill(MCX) - 27-06-2024|29819.86|0.00",
+                                      "01-07-2024|Daily Option Bill(MCX) - 28-06-2024|0.00|11033.15",
+                                      "01-07-2024|Option Expiry Bill(MCX) - 28-06-2024|0.00|12966.29"}));
+        EXPECT_EQ(ledger.closing.toText(2), "-5820.42");
+        const billing::ClientBill bill =
+            billing::ShowClientBill(c.session(), "MCX", "28-06-2024", "OPTEXP/A002-2806", "A002");
+        EXPECT_EQ(bill.netValue().toText(2), "12970.00");
+        EXPECT_EQ(bill.netAmount().toText(2), "12966.29");
+    }
     // Every option trade of both days is marked posted by its own bill.
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE POSTINGFLAG IS DISTINCT FROM 'Y'"),
               QStringList({"0"}));
