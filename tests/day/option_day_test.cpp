@@ -253,6 +253,19 @@ TEST_F(OptionDay, TradesAreBookedWithTheirSeriesAndPricedOnThePremium) {
     EXPECT_EQ(rows("SELECT trim_scale(sum(TRN_QTY)), count(*) FROM " + T("COTRNMAST")), QStringList({"0|14"}));
 }
 
+// A file with a strike or a premium that is no number is refused whole, each such line named; nothing is booked.
+TEST_F(OptionDay, AnUnreadableStrikeOrPremiumRefusesTheFileByLine) {
+    QStringList bad = kDayOne;
+    bad[1].replace(",72000,CE,", ",72O00,CE,");  // line 2: a letter in the strike
+    bad[4].replace(",890.75,", ",890..75,");      // line 5: a premium with two points
+    const trades::ImportResult refused = importTrades(bad);
+    EXPECT_FALSE(refused.completed);
+    ASSERT_EQ(refused.lineErrors.size(), 2) << refused.lineErrors.join('|').toStdString();
+    EXPECT_TRUE(refused.lineErrors[0].startsWith("Line 2:")) << refused.lineErrors[0].toStdString();
+    EXPECT_TRUE(refused.lineErrors[1].startsWith("Line 5:")) << refused.lineErrors[1].toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST")), QStringList({"0"}));
+}
+
 // The premium bills of day one, posted on 28-06-2024:
 //   gross = -sum(qty x premium x 10):
 //     A001 -7010 + 8200 + 1202.50 = 2392.50; A002 -29400 - 8907.50 + 8600 = -29707.50; A003 7100;
