@@ -594,12 +594,13 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
     const QVariantList params = {previous, r_.exchange, nullable(r_.client)};
     const QString rates = "(SELECT EURO, GBP FROM " + T("CONVPRICE") + " WHERE TRDATE = $%1::date ORDER BY EURO LIMIT 1)";
     if (!dgcx() && exists("SELECT 1" + from + sources + " LIMIT 1", params)) {
-        // Positions to bring forward need the day's rates: without them the day would be billed without its BF rows.
+        // A currency pair to bring forward needs its rate of the day: without it the pair would come back at 1.
         const auto rate = s_.con3.firstRow("SELECT EURO, GBP FROM " + rates.arg(1) + " r", {r_.tradeDate});
         const auto holds = [&](const char* symbol) {
             return exists("SELECT 1" + from + sources + " AND t.SYMBOL = '" + symbol + "' LIMIT 1", params);
         };
-        if (!rate || (rate->isNull("EURO") && holds("DINREUR")) || (rate->isNull("GBP") && holds("DINRGBP")))
+        const auto hasRate = [&](const char* column) { return rate && !rate->isNull(column); };
+        if ((!hasRate("EURO") && holds("DINREUR")) || (!hasRate("GBP") && holds("DINRGBP")))
             refuse("Conversion Rates Not Found For: " + dateText(r_.tradeDate));
     }
     const QString instrument = dgcx() ? "'FUTCOM'" : "t.INSTRUMENT_TYPE";
@@ -608,7 +609,7 @@ void BillPostingRun::Day::broughtForward(const QDate& previous) {
     const GeneratedRow bf{"$4::date", "'BF'", instrument, contractNameSql(instrument, "t.SYMBOL", "t.EXPIRYDATE"),
                           "-t.TRN_QTY", "t.TRADEPRICE", "t.NETPRICE", "t.EXCHANGE", multi1};
     s_.con3.exec(insertSelectSql(T("COTRNMAST"), generatedColumns(s_, bf, "t"),
-                                 from + (dgcx() ? QString() : " CROSS JOIN " + rates.arg(4) + " r") + sources +
+                                 from + (dgcx() ? QString() : " LEFT JOIN " + rates.arg(4) + " r ON true") + sources +
                                      " ORDER BY t.TRN_SLNO"),
                  QVariantList(params) << r_.tradeDate);
 }

@@ -92,6 +92,16 @@ TEST_F(BillPosting, DailyRunWritesPositionsBillsBooksAndMarksAndCommitsOnOk) {
 
 // A bill's gross is what its contracts' stock rows hold, each to the paisa: the bill's rows add up to its total and
 // the day balances, whether the half paisa comes from a trade price or from a four-decimal closing price.
+// A day that brings no currency pair forward needs no conversion rates: its positions come back at factor 1.
+TEST_F(BillPosting, WithoutCurrencyPositionsTheDayNeedsNoConversionRates) {
+    c.db().exec("DELETE FROM " + T("COTRNMAST") + " WHERE SYMBOL = 'DINREUR'");
+    c.db().exec("DELETE FROM " + T("CONVPRICE"));
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, TRN_QTY, trim_scale(MULTI1) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'BF' ORDER BY CLIENTCODE"),
+              QStringList({"C001|GOLD|5.0000|1", "MCXCM|GOLD|-5.0000|1"}));
+}
+
 TEST_F(BillPosting, HalfPaisaContractsAddUpToTheirBillAndTheDayBalances) {
     struct Leg {
         const char *symbol, *qty, *price, *close;

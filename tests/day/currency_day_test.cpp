@@ -433,6 +433,14 @@ TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
     QStringList mtm;
     for (const QString& r : netPosition("NCDEX", "27-06-2024")) mtm << r.section('|', 0, 2) + "|" + r.section('|', 6, 6);
     EXPECT_EQ(mtm, QStringList({"N001|CASTOR|30|2994", "N002|CASTOR|-20|-2504", "PRO|CASTOR|-10|600"}));
+
+    // 28-06 without trades or currency rates, close 5440: the positions come back at 5425 and go forward again.
+    //   N001 30 x 15 x 10 = 4500; N002 -20 x 15 x 10 = -3000; PRO -10 x 15 x 10 = -1500; the clearing code holds
+    //   nothing.
+    importPrices("NCDEX", kDay2, {"CASTOR 19JUL2024 5440"});
+    postBills("NCDEX", kDay2, kMonday);
+    EXPECT_EQ(bills("NCDEX", kDay2), QStringList({"N001|4500.00|0.00|0.00|4500.00", "N002|-3000.00|0.00|0.00|-3000.00",
+                                                  "PRO|-1500.00|0.00|0.00|-1500.00"}));
 }
 
 // The NCDEX margin file of the day: date, client, SPAN margin, -, initial margin, exposure margin. The SPAN and
