@@ -2,6 +2,8 @@
 // bills, their postings, the books. Every figure below is worked out by hand from the trades in the comments
 // beside it, never read back from the program first.
 
+#include "day_book.h"
+
 #include "accounts/client_fin_ledger.h"
 #include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
@@ -24,15 +26,7 @@
 #include "trades/import_run.h"
 #include "trades/reader.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tarvex::test {
 namespace {
@@ -68,29 +62,13 @@ const QStringList kPriceFile = {
     "27JUN2024,0,MCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88555,END",
 };
 
-using Columns = std::vector<std::pair<QString, QVariant>>;
-
-class DayEndToEnd : public ::testing::Test {
+class DayEndToEnd : public DayBook {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        Session& s = c.session();
-        s.exchange = "MCX";
-        s.LoginUserId = "ADMIN";
-        s.MachineIp = "10.0.0.9";
-        s.ProgramVersion = "1.0.0";
         // Service tax 12.36 % from 01-04-2024 (10.30 before), stamp duty 0.002 % of the value (the earlier
         // pattern), no service tax on transaction fees, one day to the posting date.
-        exec("UPDATE " + T("PARA") +
-             " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
-             " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
-             " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
-             " STAMPDUTYPER = 0.002, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
-             " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
-        exec("DELETE FROM " + T("PARAMETERS"));
-        insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
-        if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'"))
-            insert("BRANCHMST", {{"CODE", "HO"}});
+        useMcxSettings();
 
         // Clients, each with its own settings on MCX:
         //   A001 pays brokerage, service tax, transaction fees and stamp duty;
@@ -159,14 +137,6 @@ protected:
 
     // -- the operations the windows call --
 
-    QString writeFile(const QString& name, const QStringList& lines) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((lines.join("\r\n") + "\r\n").toLatin1());
-        return path;
-    }
-
     trades::ImportResult importTrades(const QStringList& lines, const QString& name = "mcx_27062024.csv",
                                       const QDate& day = kDay, bool actual = true) {
         trades::ImportRequest r;
@@ -223,21 +193,6 @@ protected:
         return run.run(r);
     }
 
-    // Each account's closing balance in the trial balance as on the day, and whether its sides meet.
-    QStringList trialBalance(const QDate& asOn) {
-        TrialBalanceOptions o;
-        o.to = asOn;
-        QStringList lines;
-        Decimal debit, credit;
-        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
-            lines << l.code + " " + l.closing().toText(2);
-            debit += l.debit;
-            credit += l.credit;
-        }
-        EXPECT_EQ(debit.toText(2), credit.toText(2)) << "as on " << asOn.toString("dd-MM-yyyy").toStdString();
-        return lines;
-    }
-
     void throughBrokerage() {
         ASSERT_TRUE(importTrades(kTradeFile).completed);
         ASSERT_EQ(importPrices(), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
@@ -268,18 +223,6 @@ protected:
 
     // -- reading back --
 
-    QString T(const QString& name) { return c.table(name); }
-    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
-    void insert(const QString& table, const Columns& columns) {
-        QStringList names, marks;
-        QVariantList values;
-        for (const auto& [name, value] : columns) {
-            names << name;
-            values << value;
-            marks << QString("$%1").arg(values.size());
-        }
-        exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
-    }
     void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least,
               const QVariant& symbol = {}, const QVariant& atExpiry = {}) {
         insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
@@ -287,19 +230,6 @@ protected:
                               {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least},
                               {"SLB_SYMBOL", symbol}, {"OPTIONEXPIRY", atExpiry}});
     }
-    // Each row as "a|b|c", numbers without trailing zeros.
-    QStringList rows(const QString& sql, const QVariantList& params = {}) {
-        QStringList out;
-        for (const Row& r : c.db().rows(sql, params)) {
-            QStringList cells;
-            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
-
-    TestCompany c;
-    QTemporaryDir dir;
     QStringList shown;
 };
 

@@ -2,8 +2,9 @@
 // brokerage, the day's premium bills and their postings, the net position, the expiry day's exercise and
 // assignment bill, the books. Every figure is worked out by hand in the comments beside it.
 
+#include "day_book.h"
+
 #include "accounts/client_fin_ledger.h"
-#include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
 #include "billing/client_bill.h"
@@ -17,12 +18,8 @@
 #include "positions/net_position_summary.h"
 #include "prices/price_import.h"
 #include "prices/settlement_entry.h"
-#include "support/test_company.h"
 #include "trades/import_run.h"
 #include "trades/reader.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -55,28 +52,11 @@ const QStringList kDayOne = {
     optionLine("7007", "72000", "CE", "2", "2", "355.00", "A003"),
 };
 
-using Columns = std::vector<std::pair<QString, QVariant>>;
-
-class OptionDay : public ::testing::Test {
+class OptionDay : public DayBook {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        Session& s = c.session();
-        s.exchange = "MCX";
-        s.LoginUserId = "ADMIN";
-        s.MachineIp = "10.0.0.9";
-        s.ProgramVersion = "1.0.0";
-        // Service tax 12.36 %, stamp duty 0.002 % of the value, one day to the posting date.
-        exec("UPDATE " + T("PARA") +
-             " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
-             " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
-             " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
-             " STAMPDUTYPER = 0.002, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
-             " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
-        exec("DELETE FROM " + T("PARAMETERS"));
-        insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
-        if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'"))
-            insert("BRANCHMST", {{"CODE", "HO"}});
+        useMcxSettings();
         // A001 pays brokerage 1 % of the premium, service tax, fee and stamp; A002 pays 20 a lot and service tax
         // only; A003 is paid 0.5 % of the premium, its service tax, fee and stamp.
         struct Client {
@@ -114,13 +94,6 @@ protected:
 
     // -- the operations the windows call --
 
-    QString writeFile(const QString& name, const QStringList& lines) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((lines.join("\r\n") + "\r\n").toLatin1());
-        return path;
-    }
     trades::ImportResult importTrades(const QStringList& lines, const QDate& day = kDay) {
         trades::ImportRequest r;
         r.actual = true;
@@ -186,51 +159,11 @@ protected:
                         T("COBILL") + " WHERE BDATE = $1 AND BILLNO LIKE $2 ORDER BY CLIENTID",
                     {day, type + "/%"});
     }
-    QStringList trialBalance(const QDate& asOn) {
-        TrialBalanceOptions o;
-        o.to = asOn;
-        QStringList lines;
-        Decimal debit, credit;
-        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
-            lines << l.code + " " + l.closing().toText(2);
-            debit += l.debit;
-            credit += l.credit;
-        }
-        EXPECT_EQ(debit.toText(2), credit.toText(2));
-        return lines;
-    }
-
-    // -- reading back --
-
-    QString T(const QString& name) { return c.table(name); }
-    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
-    void insert(const QString& table, const Columns& columns) {
-        QStringList names, marks;
-        QVariantList values;
-        for (const auto& [name, value] : columns) {
-            names << name;
-            values << value;
-            marks << QString("$%1").arg(values.size());
-        }
-        exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
-    }
     void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least) {
         insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
                               {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
                               {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least}});
     }
-    QStringList rows(const QString& sql, const QVariantList& params = {}) {
-        QStringList out;
-        for (const Row& r : c.db().rows(sql, params)) {
-            QStringList cells;
-            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
-
-    TestCompany c;
-    QTemporaryDir dir;
 };
 
 // Each option trade booked with its strike, type and the contract's multiplier, priced from its client's slab.

@@ -1,0 +1,76 @@
+#include "day_book.h"
+
+#include "accounts/trial_balance.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+
+#include <QFile>
+
+namespace tarvex::test {
+
+DayBook::DayBook() {
+    Session& s = c.session();
+    s.exchange = "MCX";
+    s.LoginUserId = "ADMIN";
+    s.MachineIp = "10.0.0.9";
+    s.ProgramVersion = "1.0.0";
+}
+
+void DayBook::useMcxSettings() {
+    exec("UPDATE " + T("PARA") +
+         " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+         " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
+         " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+         " STAMPDUTYPER = 0.002, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+         " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    exec("DELETE FROM " + T("PARAMETERS"));
+    insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
+    if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'")) insert("BRANCHMST", {{"CODE", "HO"}});
+}
+
+QString DayBook::writeFile(const QString& name, const QStringList& lines) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write((lines.join("\r\n") + "\r\n").toLatin1());
+    return path;
+}
+
+QStringList DayBook::trialBalance(const QDate& asOn) {
+    TrialBalanceOptions o;
+    o.to = asOn;
+    QStringList lines;
+    Decimal debit, credit;
+    for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
+        lines << l.code + " " + l.closing().toText(2);
+        debit += l.debit;
+        credit += l.credit;
+    }
+    EXPECT_EQ(debit.toText(2), credit.toText(2)) << "as on " << asOn.toString("dd-MM-yyyy").toStdString();
+    return lines;
+}
+
+void DayBook::exec(const QString& sql, const QVariantList& params) { c.db().exec(sql, params); }
+
+void DayBook::insert(const QString& table, const Columns& columns) {
+    QStringList names, marks;
+    QVariantList values;
+    for (const auto& [name, value] : columns) {
+        names << name;
+        values << value;
+        marks << QString("$%1").arg(values.size());
+    }
+    exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+}
+
+QStringList DayBook::rows(const QString& sql, const QVariantList& params) {
+    QStringList out;
+    for (const Row& r : c.db().rows(sql, params)) {
+        QStringList cells;
+        for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+        out << cells.join('|');
+    }
+    return out;
+}
+
+}  // namespace tarvex::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/session.h"
+#include "support/test_company.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tarvex::test {
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+// A firm's company for a day taken end to end: the user signed in on MCX, and the reading and writing the day's
+// tests share.
+class DayBook : public ::testing::Test {
+protected:
+    DayBook();
+
+    // MCX's settings: clearing code MCXCM on the bank CLGBANK, the charges' control accounts, service tax 12.36 %
+    // from 01-04-2024 (10.30 before), stamp duty 0.002 % of the value, no service tax on transaction fees, one day
+    // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
+    void useMcxSettings();
+
+    QString writeFile(const QString& name, const QStringList& lines);
+    // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.
+    QStringList trialBalance(const QDate& asOn);
+
+    QString T(const QString& name) { return c.table(name); }
+    void exec(const QString& sql, const QVariantList& params = {});
+    void insert(const QString& table, const Columns& columns);
+    // Each row as "a|b|c".
+    QStringList rows(const QString& sql, const QVariantList& params = {});
+
+    TestCompany c;
+    QTemporaryDir dir;
+};
+
+}  // namespace tarvex::test
