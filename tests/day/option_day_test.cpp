@@ -155,7 +155,8 @@ protected:
         ASSERT_EQ(priceBrokerage(kDay).outcome, RunOutcome::Done);
     }
     QStringList bills(const QDate& day, const QString& type) {
-        return rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, NETAMT FROM " +
+        return rows("SELECT CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP,"
+                    " COALESCE(TOTMINBROK, 0) + COALESCE(STAX_TOTMINBROK, 0), NETAMT FROM " +
                         T("COBILL") + " WHERE BDATE = $1 AND BILLNO LIKE $2 ORDER BY CLIENTID",
                     {day, type + "/%"});
     }
@@ -215,12 +216,12 @@ TEST_F(OptionDay, PremiumBillsOfTheDayMatchTheHandFigures) {
     const billing::RunOutcome outcome = post("OPTDLY", kDay, kExpiry);
     ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(outcome.trialDifference, "0.00");
-    //            client|bill no|posted on|gross|brok|stax|fee|stamp|stax on stamp|net
+    //            client|bill no|posted on|gross|brok|stax|fee|stamp|stax on stamp|min brok and its tax|net
     EXPECT_EQ(bills(kDay, "OPTDLY"),
-              QStringList({"A001|OPTDLY/A001-2706|2024-06-28|2392.50|164.20|20.30|8.75|0.33|0.03|2198.89",
-                           "A002|OPTDLY/A002-2706|2024-06-28|-29707.50|100.00|12.36|0.00|0.00|0.00|-29819.86",
-                           "A003|OPTDLY/A003-2706|2024-06-28|7100.00|-35.60|-4.40|-3.50|-0.14|-0.01|7143.65",
-                           "MCXCM|OPTDLY/MCXCM-2706|2024-06-28|20215.00|0.00|0.00|0.00|0.00|0.00|20215.00"}));
+              QStringList({"A001|OPTDLY/A001-2706|2024-06-28|2392.50|164.20|20.30|8.75|0.33|0.03|0|2198.89",
+                           "A002|OPTDLY/A002-2706|2024-06-28|-29707.50|100.00|12.36|0.00|0.00|0.00|0|-29819.86",
+                           "A003|OPTDLY/A003-2706|2024-06-28|7100.00|-35.60|-4.40|-3.50|-0.14|-0.01|0|7143.65",
+                           "MCXCM|OPTDLY/MCXCM-2706|2024-06-28|20215.00|0.00|0.00|0.00|0.00|0.00|0|20215.00"}));
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS IN ('BF', 'CF', 'CL')"),
               QStringList({"0"}));
     // The client's bill as the ledger opens it: net value = gross less brokerage.
@@ -277,18 +278,20 @@ TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
                                     "A003|72000.0000|CE|-2.0000|7100.0000|400.0000|7100.0000|-35.6000|7135.6000"}));
 }
 
-// The expiry day, GOLD settled at 71650. A002, on the lot scheme at 15 a lot from that day, sells 1 71000 CE at
-// 1105, priced by the lot run, its premium billed first: 11050 - 15 - 1.854 -> 1.85 = 11033.15; the clearing
-// code -11050.
+// The expiry day, GOLD settled at 71650. A002, on the lot scheme at 15 a lot and a minimum of 200 a bill from
+// that day, sells 1 71000 CE at 1105, priced by the lot run, its premium billed first: 11050 - 15 - 1.854 -> 1.85
+// less the top-up 185 and its tax 22.866 -> 22.87 = 10825.28; the clearing code -11050.
 // Then the exercise and assignment bill: every open series closed at its intrinsic value:
 //   A001 short 1 71000 PE: 71000 - 71650 < 0 -> AS +1 at 0;  A002 long 2 71000 CE: EX -2 at 650;
 //   A003 short 2 72000 CE: 71650 - 72000 < 0 -> AS +2 at 0;  MCXCM: EX -1 PE at 0, AS +2 CE 71000 at 650,
 //   EX -2 CE 72000 at 0.
 //   gross: A002 2 x 650 x 10 = 13000, MCXCM -13000; fee on the closing rows: A001 1.75, A003 paid -3.50.
-//   A002's exercise above 0 brings it in: 2 lots x 15 = 30 on it, service tax 3.708 -> 3.71: net 13000 - 30 - 3.71 = 12966.29. The others' rows keep 0.
-// Books over both days: A001 2198.89 - 1.75; A002 -29819.86 + 11033.15 + 12966.29; A003 7143.65 + 3.50;
+//   A002's exercise above 0 brings it in: 2 lots x 15 = 30 on it, service tax 3.708 -> 3.71; the minimum tops this
+//   bill up too, 170 and 21.012 -> 21.01: net 13000 - 30 - 3.71 - 170 - 21.01 = 12775.28. A001's bill only holds
+//   its assignment: no top-up, -1.75.
+// Books over both days: A001 2198.89 - 1.75; A002 -29819.86 + 10825.28 + 12775.28; A003 7143.65 + 3.50;
 //   CLGBANK 20215 - 11050 - 13000; STAXAC 28.26 + 1.85 + 3.71; TRNFEEAC 5.25 + 1.75 - 3.50;
-//   SHDIFF 228.60 + 15 + 30.
+//   SHDIFF 228.60 + 15 + 30; MINBROKAC 185 + 170; MINBRKSTAX 22.87 + 21.01.
 TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalance) {
     throughDayOne();
     ASSERT_TRUE(post("OPTDLY", kDay, kExpiry).committed) << c.ui().texts().join('|').toStdString();
@@ -297,6 +300,15 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
                          {"DATETO", QDate(2025, 3, 31)}});
     insert("FIXBROKMAST", {{"CLIENTCD", "A002"}, {"BROKTYPE", "LOT"}, {"DATEFR", QDate(2024, 4, 1)},
                            {"DATETO", QDate(2025, 3, 31)}, {"FIXAMT", "15"}});
+    // A minimum of 200 a bill for A001 and A002 from the expiry day: A001's assignment alone is no trade of its
+    // own and tops up nothing; A002 traded that day, so each of its two bills is topped up.
+    exec("UPDATE " + T("PARTYMST") + " SET TOTMINBROK = 'Y' WHERE PAR_CODE IN ('A001', 'A002')");
+    insert("TAXMASTER", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", "ZZZZZZ"},
+                         {"DATEFROM", kExpiry}, {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "200"}});
+    insert("TAX_DETAIL", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TOTMINBROK"}, {"CONTROLAC", "MINBROKAC"},
+                          {"STAX_CONTROLAC", "MINBRKSTAX"}});
+    for (const char* code : {"MINBROKAC", "MINBRKSTAX"})
+        insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
 
     ASSERT_TRUE(importTrades({optionLine("8001", "71000", "CE", "2", "1", "1105.00", "A002", kExpiry)}, kExpiry)
                     .completed);
@@ -307,8 +319,8 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
     ASSERT_EQ(billing::PostingDateOf(c.session(), "MCX", kExpiry), kMonday);
     ASSERT_TRUE(post("OPTDLY", kExpiry, kMonday).committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(bills(kExpiry, "OPTDLY"),
-              QStringList({"A002|OPTDLY/A002-2806|2024-07-01|11050.00|15.00|1.85|0.00|0.00|0.00|11033.15",
-                           "MCXCM|OPTDLY/MCXCM-2806|2024-07-01|-11050.00|0.00|0.00|0.00|0.00|0.00|-11050.00"}));
+              QStringList({"A002|OPTDLY/A002-2806|2024-07-01|11050.00|15.00|1.85|0.00|0.00|0.00|207.87|10825.28",
+                           "MCXCM|OPTDLY/MCXCM-2806|2024-07-01|-11050.00|0.00|0.00|0.00|0.00|0.00|0|-11050.00"}));
 
     const billing::RunOutcome expiry = post("OPTEXP", kExpiry, kMonday);
     ASSERT_TRUE(expiry.committed) << c.ui().texts().join('|').toStdString();
@@ -320,13 +332,13 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
                            "MCXCM|AS|CE|71000|2|650|10|0", "MCXCM|EX|CE|72000|-2|0|10|0",
                            "MCXCM|EX|PE|71000|-1|0|10|0"}));
     EXPECT_EQ(bills(kExpiry, "OPTEXP"),
-              QStringList({"A001|OPTEXP/A001-2806|2024-07-01|0.00|0.00|0.00|1.75|0.00|0.00|-1.75",
-                           "A002|OPTEXP/A002-2806|2024-07-01|13000.00|30.00|3.71|0.00|0.00|0.00|12966.29",
-                           "A003|OPTEXP/A003-2806|2024-07-01|0.00|0.00|0.00|-3.50|0.00|0.00|3.50",
-                           "MCXCM|OPTEXP/MCXCM-2806|2024-07-01|-13000.00|0.00|0.00|0.00|0.00|0.00|-13000.00"}));
+              QStringList({"A001|OPTEXP/A001-2806|2024-07-01|0.00|0.00|0.00|1.75|0.00|0.00|0|-1.75",
+                           "A002|OPTEXP/A002-2806|2024-07-01|13000.00|30.00|3.71|0.00|0.00|0.00|191.01|12775.28",
+                           "A003|OPTEXP/A003-2806|2024-07-01|0.00|0.00|0.00|-3.50|0.00|0.00|0|3.50",
+                           "MCXCM|OPTEXP/MCXCM-2806|2024-07-01|-13000.00|0.00|0.00|0.00|0.00|0.00|0|-13000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
-              QStringList({"A001 2197.14", "A002 -5820.42", "A003 7147.15", "CLGBANK -3835.00", "SHDIFF 273.60",
-                           "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 33.82", "TRNFEEAC 3.50"}));
+              QStringList({"A001 2197.14", "A002 -6219.30", "A003 7147.15", "CLGBANK -3835.00", "MINBRKSTAX 43.88",
+                           "MINBROKAC 355.00", "SHDIFF 273.60", "STAMPAC 0.19", "STAMPSTAX 0.02", "STAXAC 33.82", "TRNFEEAC 3.50"}));
     // The net position as on the expiry day: every series closed, its mtm what the client made on it.
     //   A001 PE: sold 1202.50 - 12, assigned back at 0: 1190.50.  A002 CE: bought 29400 + 60, sold
     //   11050 - 15 and exercised 13000 - 30: 11035 + 12970 - 29460 = -5455.  A003 CE: 7100 + 35.60 kept.
@@ -355,13 +367,13 @@ TEST_F(OptionDay, ExpiryClosesEveryOpenSeriesAtItsIntrinsicValueAndTheBooksBalan
         for (const auto& l : ledger.lines)
             lines << l.date + "|" + l.narration + "|" + l.debit.toText(2) + "|" + l.credit.toText(2);
         EXPECT_EQ(lines, QStringList({"28-06-2024|Daily Option Bill(MCX) - 27-06-2024|29819.86|0.00",
-                                      "01-07-2024|Daily Option Bill(MCX) - 28-06-2024|0.00|11033.15",
-                                      "01-07-2024|Option Expiry Bill(MCX) - 28-06-2024|0.00|12966.29"}));
-        EXPECT_EQ(ledger.closing.toText(2), "-5820.42");
+                                      "01-07-2024|Daily Option Bill(MCX) - 28-06-2024|0.00|10825.28",
+                                      "01-07-2024|Option Expiry Bill(MCX) - 28-06-2024|0.00|12775.28"}));
+        EXPECT_EQ(ledger.closing.toText(2), "-6219.30");
         const billing::ClientBill bill =
             billing::ShowClientBill(c.session(), "MCX", "28-06-2024", "OPTEXP/A002-2806", "A002");
         EXPECT_EQ(bill.netValue().toText(2), "12970.00");
-        EXPECT_EQ(bill.netAmount().toText(2), "12966.29");
+        EXPECT_EQ(bill.netAmount().toText(2), "12775.28");
     }
     // Every option trade of both days is marked posted by its own bill.
     EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST") + " WHERE POSTINGFLAG IS DISTINCT FROM 'Y'"),
