@@ -2,8 +2,9 @@
 // futures on MCX (their value factor the day's euro or pound rate) and a day on NCDEX with its own trade file and
 // margin file. The MCX commodity day of the trade file is the other day test's.
 
+#include "day_book.h"
+
 #include "accounts/client_fin_ledger.h"
-#include "accounts/trial_balance.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
 #include "billing/margin_posting.h"
@@ -16,18 +17,8 @@
 #include "positions/net_position_summary.h"
 #include "prices/conversion_rates.h"
 #include "prices/price_import.h"
-#include "support/test_company.h"
 #include "trades/import_run.h"
 #include "trades/reader.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tarvex::test {
 namespace {
@@ -36,20 +27,11 @@ const QDate kDay{2024, 6, 27};  // a Thursday
 const QDate kDay2{2024, 6, 28};
 const QDate kMonday{2024, 7, 1};
 
-using Columns = std::vector<std::pair<QString, QVariant>>;
-
-class CurrencyDay : public ::testing::Test {
+class CurrencyDay : public DayBook {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        Session& s = c.session();
-        s.LoginUserId = "ADMIN";
-        s.MachineIp = "10.0.0.9";
-        s.ProgramVersion = "1.0.0";
-        exec("DELETE FROM " + T("PARAMETERS"));
-        insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
-        if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'"))
-            insert("BRANCHMST", {{"CODE", "HO"}});
+        useMcxSettings();  // the posting parameters and the head office; each exchange's own settings below
         for (const char* code : {"PRO", "CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"})
             insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
         // MCX: the currency pairs, 1000 units to the price, a lot a unit. C001 pays 5 a lot, C002 8 a lot;
@@ -102,14 +84,6 @@ protected:
     }
 
     // -- the operations the windows call --
-
-    QString writeFile(const QString& name, const QStringList& lines) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((lines.join("\r\n") + "\r\n").toLatin1());
-        return path;
-    }
 
     trades::ImportResult importTrades(const QString& exchange, const QString& reader, const QString& clearing,
                                       const QStringList& lines, const QDate& day) {
@@ -174,22 +148,7 @@ protected:
                     {exchange, day});
     }
 
-    // Each account's closing balance (credit less debit) as on the day; the sides must meet.
-    QStringList trialBalance(const QDate& asOn) {
-        TrialBalanceOptions o;
-        o.to = asOn;
-        QStringList lines;
-        Decimal debit, credit;
-        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) {
-            lines << l.code + " " + l.closing().toText(2);
-            debit += l.debit;
-            credit += l.credit;
-        }
-        EXPECT_EQ(debit.toText(2), credit.toText(2));
-        return lines;
-    }
-
-    // The net position as on the day at its closing prices: client, symbol, factor, then the figures.
+    // The net position as on the day at its closing prices, a row a client, contract and rate.
     QStringList netPosition(const QString& exchange, const QString& asOn) {
         positions::NetPositionOptions o;
         o.exchange = exchange;
@@ -201,33 +160,6 @@ protected:
             columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
         return rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2, 5", st.params);
     }
-
-    // -- reading back --
-
-    QString T(const QString& name) { return c.table(name); }
-    void exec(const QString& sql, const QVariantList& params = {}) { c.db().exec(sql, params); }
-    void insert(const QString& table, const Columns& columns) {
-        QStringList names, marks;
-        QVariantList values;
-        for (const auto& [name, value] : columns) {
-            names << name;
-            values << value;
-            marks << QString("$%1").arg(values.size());
-        }
-        exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
-    }
-    QStringList rows(const QString& sql, const QVariantList& params = {}) {
-        QStringList out;
-        for (const Row& r : c.db().rows(sql, params)) {
-            QStringList cells;
-            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
-
-    TestCompany c;
-    QTemporaryDir dir;
 };
 
 // An MCX "Csv File" line of a currency pair expiring 26-07-2024.
