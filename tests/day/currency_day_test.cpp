@@ -126,11 +126,7 @@ protected:
     }
 
     void postBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
-        billing::RunDialogs d;
-        d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
-        d.brokerageCheck = [](const CheckQuery&) { return true; };
-        d.expiryReminder = [] {};
-        d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+        const billing::RunDialogs d = agreeingDialogs();
         billing::BillPostingRun run(c.session(), d);
         billing::BillPostingRequest r;
         r.exchange = exchange;

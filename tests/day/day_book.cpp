@@ -16,6 +16,15 @@ DayBook::DayBook() {
     s.ProgramVersion = "1.0.0";
 }
 
+billing::RunDialogs DayBook::agreeingDialogs() {
+    billing::RunDialogs d;
+    d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
+    d.brokerageCheck = [](const CheckQuery&) { return true; };
+    d.expiryReminder = [] {};
+    d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+    return d;
+}
+
 void DayBook::useMcxSettings() {
     exec("UPDATE " + T("PARA") +
          " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/bill_posting.h"
 #include "platform/session.h"
 #include "support/test_company.h"
 
@@ -31,6 +32,9 @@ protected:
     // from 01-04-2024 (10.30 before), stamp duty 0.002 % of the value, no service tax on transaction fees, one day
     // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
     void useMcxSettings();
+
+    // A bill posting run's questions, each answered yes.
+    static billing::RunDialogs agreeingDialogs();
 
     QString writeFile(const QString& name, const QStringList& lines);
     // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.

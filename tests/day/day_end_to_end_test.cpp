@@ -778,11 +778,7 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
     prices.path = writeFile("dgcx_prices_27062024.csv", priceFile);
     ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
 
-    billing::RunDialogs d;
-    d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
-    d.brokerageCheck = [](const CheckQuery&) { return true; };
-    d.expiryReminder = [] {};
-    d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+    const billing::RunDialogs d = agreeingDialogs();
     billing::BillPostingRun run(c.session(), d);
     billing::BillPostingRequest request;
     request.exchange = "DGCX";

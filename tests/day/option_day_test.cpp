@@ -133,11 +133,7 @@ protected:
         return RecalculateBrokerage(c.session(), r);
     }
     billing::RunOutcome post(const QString& billType, const QDate& day, const QDate& postingDate) {
-        billing::RunDialogs d;
-        d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
-        d.brokerageCheck = [](const CheckQuery&) { return true; };
-        d.expiryReminder = [] {};
-        d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+        const billing::RunDialogs d = agreeingDialogs();
         billing::BillPostingRun run(c.session(), d);
         billing::BillPostingRequest r;
         r.exchange = "MCX";
