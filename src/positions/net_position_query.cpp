@@ -1,6 +1,6 @@
 #include "positions/net_position_query.h"
 
-#include "positions/client_parts.h"
+#include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "common/report_msg.h"
 #include "platform/named_sql.h"
@@ -51,7 +51,7 @@ QString paraSql(const Session& s) {
 
 // The first days of the exchanges' new tax rates, in order, as an array's text (NULL when none): the span a leg's
 // day falls in tells its rate. Read before the statement and bound to it: a value worked out within the statement
-// would keep the parts of the clients from the server's workers.
+// would keep the client ranges from the server's workers.
 QVariant taxDaysOf(Session& s) {
     const std::optional<Row> row = s.con3.firstRow(
         "SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1)::text FROM (" + paraSql(s) +
@@ -354,7 +354,7 @@ const char* const kExpiryOrder = "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symb
 
 }  // namespace
 
-bool positionsInClientParts(const NetPositionOptions& o) { return !o.firstBf() && !o.autoBf() && !o.lastCf(); }
+bool positionsInClientRanges(const NetPositionOptions& o) { return !o.firstBf() && !o.autoBf() && !o.lastCf(); }
 
 namespace {
 
@@ -380,7 +380,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
     // The day-trade set alone (the window's opening choice) is grouped into positions in one step: its row
     // differs from the position only by the symbol's blanks and by keys that follow from client and exchange,
     // and its sums add up alike. Several sets are combined first, with duplicate removal, and then grouped.
-    const bool oneSet = positionsInClientParts(o);
+    const bool oneSet = positionsInClientRanges(o);
     const RowSetParts& dayTrades = sets.front();
     const auto value = [&](const QString& column) {
         return oneSet ? dayTrades.expression(column) : "s.\"" + column + "\"";
@@ -390,7 +390,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
     };
     const QString net = total("NET_QTY"), pur = total("PUR_VALUE"), sale = total("SALE_VALUE");
     const QString key1 = value(orderColumn(o.order, true)), key2 = value(orderColumn(o.order, false));
-    // The day-trade set takes its margin after grouping, beside the position rows of every part of the clients.
+    // The day-trade set takes its margin after grouping, beside the position rows of every client range.
     const QString totalMgn = oneSet ? "0::numeric" : "COALESCE(mg.TOTALMGN, 0)";
     const ColumnValues columns{
         {"Client_Break", b.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
@@ -448,19 +448,19 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         if (byUserId) groups << "t.USERID";
         groups << "t.CLIENTCODE" << "trim(t.SYMBOL)" << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
                << value("CLOSE_RATE") << "t.OPTIONTYPE" << "t.STRIKEPRICE" << value("F");
-        QStringList parts;
+        QStringList ranges;
         const QStringList clientTests =
-            clientParts(s, [&b](const QString& name, const QString& code) { return b.text(name, code); });
-        for (const QString& part : clientTests) {
-            const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, part);
-            parts << "(SELECT " + selectList(columns) + "\nFROM " + clients.from +
+            clientRanges(s, [&b](const QString& name, const QString& code) { return b.text(name, code); });
+        for (const QString& range : clientTests) {
+            const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, range);
+            ranges << "(SELECT " + selectList(columns) + "\nFROM " + clients.from +
                          (clients.where.isEmpty() ? QString() : "\nWHERE " + clients.where.join("\n  AND ")) +
                          "\nGROUP BY " + groups.join(", ") + having + ")";
         }
         ColumnValues withMargin;
         for (const QString& name : netPositionColumns())
             withMargin.emplace_back(name, name == "totalmgn" ? "COALESCE(mg.TOTALMGN, 0)" : "p.\"" + name + "\"");
-        position = "SELECT " + selectList(withMargin) + "\nFROM (" + parts.join("\nUNION ALL\n") + ") p\nLEFT JOIN (" +
+        position = "SELECT " + selectList(withMargin) + "\nFROM (" + ranges.join("\nUNION ALL\n") + ") p\nLEFT JOIN (" +
                    margins + ") mg ON mg.CLIENTCD = p.\"CODE\" AND mg.EXCHANGE = p.\"EXCHANGE\"";
     } else {
         QStringList union_;

@@ -30,9 +30,9 @@ Statement netPositionInOrder(Session& s, const NetPositionOptions& o, const QStr
 // columns of netPositionRangeColumns(). Makes no database call.
 Statement GetQueryRange(Session& s, const NetPositionOptions& o);
 
-// Whether the statement of netPositionInOrder groups its positions in parts of the clients, one server process a
-// part (the day-trade set alone): the caller's snapshot then tells the planner so (netposfo).
-bool positionsInClientParts(const NetPositionOptions& o);
+// Whether the statement of netPositionInOrder groups its positions in client ranges, one server process a range
+// (the day-trade set alone): the caller's snapshot then tells the planner so (netposfo).
+bool positionsInClientRanges(const NetPositionOptions& o);
 
 // The column names the layouts bind, in statement order.
 const QStringList& netPositionColumns();

@@ -273,9 +273,9 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
         s.con3.exec("SET LOCAL work_mem = '128MB'");
     }
     const NetPositionDesign design = designFor(o);
-    // The parts of the clients each on one process, rather than every process on each part in turn: the planner
-    // would count starting the workers once a part.
-    if (snapshot && design != NetPositionDesign::CoNetPosDT && positionsInClientParts(o))
+    // Each client range on one process, rather than every process on each range in turn: the planner would count
+    // starting the workers once a range.
+    if (snapshot && design != NetPositionDesign::CoNetPosDT && positionsInClientRanges(o))
         s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     if (design != NetPositionDesign::CoNetPosDT && o.autoBf())
         o.prevPriceDate = PreviousPriceDate(s, o.exchange, o.dateFrom);

@@ -1,6 +1,6 @@
 #include "positions/net_position_summary.h"
 
-#include "positions/client_parts.h"
+#include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -272,10 +272,10 @@ Statement positionStatement(Session& s, const SummaryOptions& o) {
     Values v;
     QStringList keys;
     for (const QString& key : summaryKeys(o)) keys << "\"" + key + "\"";
-    QStringList parts;
+    QStringList ranges;
     const auto bind = [&v](const QString& name, const QString& code) { return v.text(name, code); };
-    for (const QString& part : clientParts(s, bind)) parts << "(" + allPositionRows(s, v, o, part) + ")";
-    return {"SELECT * FROM (" + parts.join("\nUNION ALL\n") + ") p ORDER BY " + keys.join(", "), v.values()};
+    for (const QString& range : clientRanges(s, bind)) ranges << "(" + allPositionRows(s, v, o, range) + ")";
+    return {"SELECT * FROM (" + ranges.join("\nUNION ALL\n") + ") p ORDER BY " + keys.join(", "), v.values()};
 }
 
 }  // namespace
@@ -321,7 +321,7 @@ namespace {
 
 QString day(const Row& r, const QString& column) { return dateText(r.date(r.columns().indexOf(column))); }
 
-void inSnapshot(Session& s, const std::function<void()>& read, bool inClientParts = false) {
+void inSnapshot(Session& s, const std::function<void()>& read, bool inClientRanges = false) {
     std::optional<Transaction> snapshot;
     if (!s.con3.inTransaction()) {
         snapshot.emplace(s.con3);
@@ -329,9 +329,9 @@ void inSnapshot(Session& s, const std::function<void()>& read, bool inClientPart
         // Room to group the legs in memory rather than by sorting them on disk.
         s.con3.exec("SET LOCAL work_mem = '128MB'");
         s.con3.exec("SET LOCAL jit = off");
-        // The parts of the clients each on one process, rather than every process on each part in turn: the
-        // planner would count starting the workers once a part.
-        if (inClientParts) s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
+        // Each client range on one process, rather than every process on each range in turn: the planner would
+        // count starting the workers once a range.
+        if (inClientRanges) s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     }
     read();
     if (snapshot) snapshot->commit();

@@ -218,7 +218,7 @@ TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
 
 // The server groups the clients in three ranges of their codes, split at B001 and C1 here: A001 in the first, C1
 // and C2 in the last.
-TEST_F(NetPositionQuery, EveryClientIsListedOnceWhicheverPartOfTheWorkItFallsIn) {
+TEST_F(NetPositionQuery, EveryClientIsListedOnceWhicheverRangeOfCodesItFallsIn) {
     int offset = 1000;
     for (const QString code : {"C1", "C2"}) {
         company.db().exec("INSERT INTO " + company.table("PARTYMST") + " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT)"

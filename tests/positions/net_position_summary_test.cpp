@@ -219,7 +219,7 @@ TEST_F(NetPositionSummary, EachKindAndPeriodForATableOfInputs) {
 
 // The server groups the clients in three ranges of their codes, split at the accounts A001 and B001: a leg
 // without a code falls in the first, the codes that have no account in the last.
-TEST_F(NetPositionSummary, EveryClientIsListedOnceWhicheverPartOfTheWorkItFallsIn) {
+TEST_F(NetPositionSummary, EveryClientIsListedOnceWhicheverRangeOfCodesItFallsIn) {
     for (const QString code : {"C1", "C2", "C3", "C4", "C5", "C6", ""}) {
         leg(code.isEmpty() ? QString() : code, "MCX", "G_XMAR", "11-03-2026", "2", "10", "0", "11", "U1");
         leg(code.isEmpty() ? QString() : code, "MCX", "G_XMAR", "11-03-2026", "-1", "12", "0", "11", "U1");

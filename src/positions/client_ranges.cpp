@@ -1,16 +1,16 @@
-#include "positions/client_parts.h"
+#include "positions/client_ranges.h"
 
 #include "platform/db.h"
 #include "platform/session.h"
 
 namespace tarvex::positions {
 
-QStringList clientParts(Session& s, const std::function<QString(const QString& name, const QString& code)>& bind) {
+QStringList clientRanges(Session& s, const std::function<QString(const QString& name, const QString& code)>& bind) {
     const std::optional<Row> bounds =
         s.con3.firstRow("SELECT percentile_disc(1 / 3.0) WITHIN GROUP (ORDER BY PAR_CODE), percentile_disc(2 / 3.0)"
                         " WITHIN GROUP (ORDER BY PAR_CODE) FROM " + s.table("PARTYMST"));
     if (!bounds || bounds->isNull(0) || bounds->isNull(1)) return {"true"};
-    const QString low = bind("partFrom", bounds->text(0)), high = bind("partTo", bounds->text(1));
+    const QString low = bind("rangeFrom", bounds->text(0)), high = bind("rangeTo", bounds->text(1));
     return {"(t.CLIENTCODE < " + low + " OR t.CLIENTCODE IS NULL)",
             "t.CLIENTCODE >= " + low + " AND t.CLIENTCODE < " + high, "t.CLIENTCODE >= " + high};
 }
