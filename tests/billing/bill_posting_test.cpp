@@ -24,15 +24,7 @@ protected:
         return outcome;
     }
     QString text(const QString& sql, const QVariantList& params = {}) { return c.db().scalarText(sql, params); }
-    QStringList rows(const QString& sql, const QVariantList& params = {}) {
-        QStringList out;
-        for (const Row& r : c.db().rows(sql, params)) {
-            QStringList cells;
-            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) { return rowTexts(c.db(), sql, params); }
     QString T(const QString& table) { return c.table(table); }
 
     TestCompany c;

@@ -36,15 +36,7 @@ protected:
         r.brokerageOnExpiry = brokerageOnExpiry;
         return run.run(r);
     }
-    QStringList rows(const QString& sql, const QVariantList& params = {}) {
-        QStringList out;
-        for (const Row& r : c.db().rows(sql, params)) {
-            QStringList cells;
-            for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) { return rowTexts(c.db(), sql, params); }
     QStringList expiryRows() {
         return rows("SELECT CLIENTCODE, OPTIONTYPE, STRIKEPRICE::numeric(14,0), MULTIPLIER::numeric(9,0), TRADESTATUS,"
                     " BUYSELLIND, TRN_QTY::numeric(14,0), TRADEPRICE, NETPRICE, COALESCE(POSTINGFLAG, '-'), SECURITYNAME"

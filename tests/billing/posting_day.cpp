@@ -4,18 +4,6 @@
 
 namespace tarvex::test {
 
-void insertRow(TestCompany& c, const QString& table, const Columns& columns) {
-    QStringList names, marks;
-    QVariantList values;
-    for (const auto& [name, value] : columns) {
-        names << name;
-        values << value;
-        marks << QString("$%1").arg(values.size());
-    }
-    c.db().exec("INSERT INTO " + c.table(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-                values);
-}
-
 QDate expiryOf(const QString& symbol) {
     if (symbol == "SILVER") return kDay;
     if (symbol == "DINREUR") return {2024, 7, 26};
@@ -150,29 +138,6 @@ billing::BillPostingRequest requestOf(const QString& billType, const QDate& day)
     r.postingDate = day.addDays(1);
     r.billType = billType;
     return r;
-}
-
-billing::RunDialogs dialogsOf(Answers& a) {
-    billing::RunDialogs d;
-    d.repost = [&a](const QString& q) {
-        a.shown << q;
-        return a.repost;
-    };
-    d.proceedWithoutBf = [&a](const QString& q) {
-        a.shown << q;
-        return a.proceedWithoutBf;
-    };
-    d.brokerageCheck = [&a](const CheckQuery&) {
-        a.shown << "brokcheck";
-        return a.continueCheck;
-    };
-    d.expiryReminder = [&a] { a.shown << "reminder"; };
-    d.confirm = [&a](const QString&, const QString&, const QString&, const QString& trial) {
-        a.shown << "MessageFrm";
-        a.trialDifference = trial;
-        return a.ok;
-    };
-    return d;
 }
 
 QStringList snapshot(TestCompany& c, const Db& db) {

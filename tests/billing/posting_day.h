@@ -1,6 +1,8 @@
 #pragma once
 
 #include "billing/bill_posting.h"
+#include "support/posting_answers.h"
+#include "support/table_rows.h"
 #include "support/test_company.h"
 
 #include <QDate>
@@ -26,8 +28,6 @@ inline constexpr const char* kExchange = "MCX";
 inline constexpr const char* kClearing = "MCXCM";
 inline constexpr const char* kClearingBank = "CLGBANK";
 
-using Columns = std::vector<std::pair<QString, QVariant>>;
-void insertRow(TestCompany& c, const QString& table, const Columns& columns);
 // A futures trade of the day (and its mirror row under the clearing code, unless `mirror` is false).
 void addTrade(TestCompany& c, const QString& client, const QString& symbol, const QString& qty, const QString& price,
               const Columns& overrides = {}, bool mirror = true);
@@ -38,14 +38,6 @@ void buildPostingDay(TestCompany& c);
 
 // A request for the day as the window makes it.
 billing::BillPostingRequest requestOf(const QString& billType, const QDate& day = kDay);
-
-// The dialogs a test answers: each records that it was shown.
-struct Answers {
-    bool repost = true, proceedWithoutBf = true, continueCheck = true, ok = true;
-    QStringList shown;
-    QString trialDifference;
-};
-billing::RunDialogs dialogsOf(Answers& answers);
 
 // Every table the run writes, as one text per table, read on the given connection.
 QStringList snapshot(TestCompany& c, const Db& db);

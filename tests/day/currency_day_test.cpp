@@ -126,8 +126,7 @@ protected:
     }
 
     void postBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
-        const billing::RunDialogs d = agreeingDialogs();
-        billing::BillPostingRun run(c.session(), d);
+        billing::BillPostingRun run(c.session(), dialogsOf(answers));
         billing::BillPostingRequest r;
         r.exchange = exchange;
         r.tradeDate = r.dateTo = day;

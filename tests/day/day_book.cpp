@@ -16,15 +16,6 @@ DayBook::DayBook() {
     s.ProgramVersion = "1.0.0";
 }
 
-billing::RunDialogs DayBook::agreeingDialogs() {
-    billing::RunDialogs d;
-    d.repost = d.proceedWithoutBf = [](const QString&) { return true; };
-    d.brokerageCheck = [](const CheckQuery&) { return true; };
-    d.expiryReminder = [] {};
-    d.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
-    return d;
-}
-
 void DayBook::useMcxSettings() {
     exec("UPDATE " + T("PARA") +
          " SET COMCMID = 'MCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
@@ -61,25 +52,8 @@ QStringList DayBook::trialBalance(const QDate& asOn) {
 
 void DayBook::exec(const QString& sql, const QVariantList& params) { c.db().exec(sql, params); }
 
-void DayBook::insert(const QString& table, const Columns& columns) {
-    QStringList names, marks;
-    QVariantList values;
-    for (const auto& [name, value] : columns) {
-        names << name;
-        values << value;
-        marks << QString("$%1").arg(values.size());
-    }
-    exec("INSERT INTO " + T(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
-}
+void DayBook::insert(const QString& table, const Columns& columns) { insertRow(c, table, columns); }
 
-QStringList DayBook::rows(const QString& sql, const QVariantList& params) {
-    QStringList out;
-    for (const Row& r : c.db().rows(sql, params)) {
-        QStringList cells;
-        for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-        out << cells.join('|');
-    }
-    return out;
-}
+QStringList DayBook::rows(const QString& sql, const QVariantList& params) { return rowTexts(c.db(), sql, params); }
 
 }  // namespace tarvex::test

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "billing/bill_posting.h"
 #include "platform/session.h"
+#include "support/posting_answers.h"
+#include "support/table_rows.h"
 #include "support/test_company.h"
 
 #include <QDate>
@@ -20,8 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace tarvex::test {
 
-using Columns = std::vector<std::pair<QString, QVariant>>;
-
 // A firm's company for a day taken end to end: the user signed in on MCX, and the reading and writing the day's
 // tests share.
 class DayBook : public ::testing::Test {
@@ -32,9 +31,6 @@ protected:
     // from 01-04-2024 (10.30 before), stamp duty 0.002 % of the value, no service tax on transaction fees, one day
     // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
     void useMcxSettings();
-
-    // A bill posting run's questions, each answered yes.
-    static billing::RunDialogs agreeingDialogs();
 
     QString writeFile(const QString& name, const QStringList& lines);
     // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.
@@ -48,6 +44,7 @@ protected:
 
     TestCompany c;
     QTemporaryDir dir;
+    Answers answers;  // a bill posting run's questions, each answered yes
 };
 
 }  // namespace tarvex::test

@@ -778,8 +778,7 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
     prices.path = writeFile("dgcx_prices_27062024.csv", priceFile);
     ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
 
-    const billing::RunDialogs d = agreeingDialogs();
-    billing::BillPostingRun run(c.session(), d);
+    billing::BillPostingRun run(c.session(), dialogsOf(answers));
     billing::BillPostingRequest request;
     request.exchange = "DGCX";
     request.tradeDate = request.dateTo = kDay;

@@ -133,8 +133,7 @@ protected:
         return RecalculateBrokerage(c.session(), r);
     }
     billing::RunOutcome post(const QString& billType, const QDate& day, const QDate& postingDate) {
-        const billing::RunDialogs d = agreeingDialogs();
-        billing::BillPostingRun run(c.session(), d);
+        billing::BillPostingRun run(c.session(), dialogsOf(answers));
         billing::BillPostingRequest r;
         r.exchange = "MCX";
         r.tradeDate = r.dateTo = day;

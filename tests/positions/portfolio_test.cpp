@@ -6,6 +6,7 @@
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "support/table_rows.h"
 #include "support/test_company.h"
 
 #include <QDir>
@@ -23,21 +24,11 @@ namespace tarvex {
 namespace {
 
 using test::TestCompany;
-using Columns = std::vector<std::pair<QString, QVariant>>;
+using test::Columns;
 
 const QDate kDay{2024, 6, 10};
 
-void insert(TestCompany& c, const QString& table, const Columns& columns) {
-    QStringList names, marks;
-    QVariantList values;
-    for (const auto& [name, value] : columns) {
-        names << name;
-        values << value;
-        marks << QString("$%1").arg(values.size());
-    }
-    c.db().exec("INSERT INTO " + c.table(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-                values);
-}
+void insert(TestCompany& c, const QString& table, const Columns& columns) { test::insertRow(c, table, columns); }
 
 void trade(TestCompany& c, const QString& client, const QString& symbol, const QString& qty, const Columns& more = {}) {
     Columns row = {{"TRADE_DATE", kDay.addDays(-1)}, {"EXCHANGE", "MCX"},      {"CLIENTCODE", client},
