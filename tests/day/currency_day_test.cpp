@@ -125,18 +125,6 @@ protected:
         ASSERT_EQ(done.outcome, RunOutcome::Done) << done.message.toStdString();
     }
 
-    void postBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
-        billing::BillPostingRun run(c.session(), dialogsOf(answers));
-        billing::BillPostingRequest r;
-        r.exchange = exchange;
-        r.tradeDate = r.dateTo = day;
-        r.postingDate = postingDate;
-        r.billType = "DLYMTM";
-        const billing::RunOutcome outcome = run.run(r);
-        ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
-        EXPECT_EQ(outcome.trialDifference, "0.00");
-    }
-
     QStringList bills(const QString& exchange, const QDate& day) {
         return rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
                         " WHERE EXCHANGE = $1 AND BDATE = $2 ORDER BY CLIENTID",
@@ -222,11 +210,11 @@ TEST_F(CurrencyDayPairs, TradesTakeTheirDaysRateAndBrokerageByLot) {
 //   CLGBANK -2021.15 - 1720.20 = -3741.35; STAXAC 8.65 + 2.97 + 3.71 = 15.33; SHDIFF the brokerage 70 + 24 + 30.
 TEST_F(CurrencyDayPairs, BillsLedgerAndPositionsCarryEachDaysRate) {
     dayOne();
-    postBills("MCX", kDay, kDay2);
+    postDailyBills("MCX", kDay, kDay2);
     EXPECT_EQ(bills("MCX", kDay), QStringList({"C001|1702.40|70.00|8.65|1623.75", "C002|318.75|24.00|2.97|291.78",
                                                "MCXCM|-2021.15|0.00|0.00|-2021.15"}));
     dayTwo();
-    postBills("MCX", kDay2, kMonday);
+    postDailyBills("MCX", kDay2, kMonday);
     EXPECT_EQ(bills("MCX", kDay2), QStringList({"C001|1081.20|30.00|3.71|1047.49", "C002|639.00|0.00|0.00|639.00",
                                                 "MCXCM|-1720.20|0.00|0.00|-1720.20"}));
     // The generated rows: CF at the day's close with the trades' rate, BF at yesterday's close with today's.
@@ -351,7 +339,7 @@ TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
                            "NCDEXCM|7002|-10|5420|10|0|N001|U01|67002|11:20:00",
                            "NCDEXCM|7003|10|5431|10|0|OWN|U02|77003|11:20:00",
                            "PRO|7003|-10|5431|10|0|OWN|U02|77003|11:20:00"}));
-    postBills("NCDEX", kDay, kDay2);
+    postDailyBills("NCDEX", kDay, kDay2);
     EXPECT_EQ(bills("NCDEX", kDay), QStringList({"N001|3000.00|6.00|0.74|2993.26", "N002|-2500.00|4.00|0.49|-2504.49",
                                                  "NCDEXCM|-1100.00|0.00|0.00|-1100.00", "PRO|600.00|0.00|0.00|600.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -1100.00", "N001 2993.26", "N002 -2504.49",
@@ -365,7 +353,7 @@ TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
     //   N001 30 x 15 x 10 = 4500; N002 -20 x 15 x 10 = -3000; PRO -10 x 15 x 10 = -1500; the clearing code holds
     //   nothing.
     importPrices("NCDEX", kDay2, {"CASTOR 19JUL2024 5440"});
-    postBills("NCDEX", kDay2, kMonday);
+    postDailyBills("NCDEX", kDay2, kMonday);
     EXPECT_EQ(bills("NCDEX", kDay2), QStringList({"N001|4500.00|0.00|0.00|4500.00", "N002|-3000.00|0.00|0.00|-3000.00",
                                                   "PRO|-1500.00|0.00|0.00|-1500.00"}));
 }

@@ -50,6 +50,18 @@ QStringList DayBook::trialBalance(const QDate& asOn) {
     return lines;
 }
 
+void DayBook::postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
+    billing::BillPostingRun run(c.session(), dialogsOf(answers));
+    billing::BillPostingRequest r;
+    r.exchange = exchange;
+    r.tradeDate = r.dateTo = day;
+    r.postingDate = postingDate;
+    r.billType = "DLYMTM";
+    const billing::RunOutcome outcome = run.run(r);
+    ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(outcome.trialDifference, "0.00");
+}
+
 void DayBook::exec(const QString& sql, const QVariantList& params) { c.db().exec(sql, params); }
 
 void DayBook::insert(const QString& table, const Columns& columns) { insertRow(c, table, columns); }

@@ -32,6 +32,10 @@ protected:
     // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
     void useMcxSettings();
 
+    // The exchange's Daily MTM bills of the day posted, every question answered yes; it must commit with a trial
+    // difference of 0.00.
+    void postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate);
+
     QString writeFile(const QString& name, const QStringList& lines);
     // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.
     QStringList trialBalance(const QDate& asOn);
