@@ -40,17 +40,26 @@ LedgerSelection selectionOf(const TrialBalanceOptions& o) {
     return sel;
 }
 
-// The contract side of the period's bills under each exchange's share-difference account; the companion filter
-// never removes it, the branch and group filters apply to that account.
+// The contract side of the bills under each exchange's share-difference account; the companion filter never
+// removes it, the branch and group filters apply to that account. In range mode the bills before the from date
+// are its opening, as the ledger side of those bills is in the clients' openings: else the opening column of a
+// range after the first bill would not total to nil.
 QString shareDifferenceSql(const Session& s, SqlParams& p, const TrialBalanceOptions& o) {
     LedgerSelection sel = selectionOf(o);
     sel.companionAccountsOut = false;
     const LedgerQuery q(s, sel);
-    QString period = "k.WDATE <= " + p.shared("ledger.to", o.to, "date");
-    if (!o.asOn) period += " AND k.WDATE >= " + p.shared("ledger.from", o.from, "date");
+    const QString amount = "COALESCE(k.CREDIT, 0) - COALESCE(k.DEBIT, 0)";
+    QString opening = "0::numeric", debit = "SUM(COALESCE(k.DEBIT, 0))", credit = "SUM(COALESCE(k.CREDIT, 0))";
+    if (!o.asOn) {
+        const QString before = "k.WDATE < " + p.shared("ledger.from", o.from, "date");
+        opening = "SUM(CASE WHEN " + before + " THEN " + amount + " ELSE 0 END)";
+        debit = "SUM(CASE WHEN " + before + " THEN 0 ELSE COALESCE(k.DEBIT, 0) END)";
+        credit = "SUM(CASE WHEN " + before + " THEN 0 ELSE COALESCE(k.CREDIT, 0) END)";
+    }
+    const QString period = "k.WDATE <= " + p.shared("ledger.to", o.to, "date");
     const QString exchange = q.exchangeCondition(p, "k.EXCHANGE");
-    return "SELECT a.SHDIFFACCOUNT AS PARTY_CD, 0::numeric AS OPENING, SUM(COALESCE(k.DEBIT, 0)) AS DEBIT,"
-           " SUM(COALESCE(k.CREDIT, 0)) AS CREDIT\n  FROM " + s.table("COSTOCKTRN") + " k JOIN " + s.table("PARA") +
+    return "SELECT a.SHDIFFACCOUNT AS PARTY_CD, " + opening + " AS OPENING, " + debit + " AS DEBIT, " + credit +
+           " AS CREDIT\n  FROM " + s.table("COSTOCKTRN") + " k JOIN " + s.table("PARA") +
            " a ON a.EXCHANGE = k.EXCHANGE JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = a.SHDIFFACCOUNT\n WHERE " +
            period + (exchange.isEmpty() ? QString() : " AND " + exchange) + " AND " + q.accountCondition(p, "m") +
            "\n GROUP BY a.SHDIFFACCOUNT";

@@ -73,6 +73,16 @@ TEST(TrialBalance, LinesOfEachSettingAgainstHandFigures) {
          "BANK1 -8940.00 1000.00 780.00 | C001 -1500.00 2800.00 1000.00 | C002 480.00 300.00 1200.00 | "
          "CAP01 10020.00 0.00 0.00 | DM01 0.00 0.00 700.00 | EXP1 0.00 280.00 0.00 | EXP2 -60.00 400.00 0.00 | "
          "EXP3 0.00 100.00 0.00 | REV1 0.00 0.00 100.00 | SD01 0.00 1200.00 2300.00"},
+        {"July: June's bills in the share-difference account's opening as in the clients', so the openings total nil",
+         [](TrialBalanceOptions& o) {
+             o = june();
+             o.from = QDate(2024, 7, 1);
+             o.to = QDate(2024, 7, 31);
+         },
+         "BANK1 -9160.00 5000.00 0.00 | C001 -3300.00 0.00 0.00 | C002 1380.00 0.00 0.00 | "
+         "CAP01 10020.00 0.00 0.00 | CL01 0.00 0.00 50.00 | DM01 700.00 0.00 0.00 | EXP1 -280.00 50.00 0.00 | "
+         "EXP2 -460.00 0.00 0.00 | EXP3 -100.00 0.00 0.00 | LN01 0.00 0.00 5000.00 | REV1 100.00 0.00 0.00 | "
+         "SD01 1100.00 0.00 0.00"},
         {"a range holding the Op.Bal transfer of April: in the opening, once", [](TrialBalanceOptions& o) {
              o = june();
              o.from = QDate(2024, 4, 1);
