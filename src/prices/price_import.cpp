@@ -439,6 +439,9 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     PriceFile file = ReadPriceFile(r.reader, TextLines(*text), r.day, rowRead, widths);
     if (file.refusal.isEmpty())
         if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;
+    // Another exchange's or layout's file reads as lines without prices: stored, it would clear the day for nothing.
+    if (file.refusal.isEmpty() && file.rows.empty())
+        file.refusal = "No line of the file holds a closing price this file type imports. Nothing was imported.";
     if (!file.refusal.isEmpty()) {
         s.ui().message(file.refusal, "Error", MsgIcon::Critical);
         return ImportOutcome::Refused;

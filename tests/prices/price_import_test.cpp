@@ -182,6 +182,7 @@ TEST(PriceImport, TheWindowRunsTheChosenReaderAndShowsTheCount) {
 
 TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
     QTemporaryDir dir;
+    const QString kNoPriceRows = "No line of the file holds a closing price this file type imports. Nothing was imported.";
     const QByteArray mcxRow = "05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n";
     const struct {
         const char* name;
@@ -221,6 +222,17 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
                                      ",CE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
          "Line 1 of the file: the strike price \"" + QString(26, '9') + "\" has more than 25 whole digits. Nothing was imported."},
         {"a device", PriceReader::MCXNEWIMP, "/dev/zero", "/dev/zero is not a regular file; nothing was imported."},
+        // files of another layout or exchange: nothing of them is a price row here
+        {"a date line alone", PriceReader::MCXImport, writeFile(dir, "h.csv", "05FEB2010,MCX CLOSING PRICES\r\n"),
+         kNoPriceRows},
+        {"currency rows only", PriceReader::MCXImport,
+         writeFile(dir, "fx.csv", "05FEB2010\n05FEB2010,0,B,F,FUTCUR,USD,26FEB2010,0,0,0,0,0,0,0,1\n"), kNoPriceRows},
+        {"a heading and spreads only", PriceReader::MCXNEWIMP,
+         writeFile(dir, "sp.csv", "Date,Exchange,Session,Segment,InstrumentName,Contract\n"
+                                  "05-02-2010,MCX,1,C,FUTURES,GOLD05FEB2010-05MAR2010,05-02-2010,,,0,0,0,0,0,0,0,0,0,0,1,X\n"),
+         kNoPriceRows},
+        {"nameless rows only", PriceReader::MCXImport,
+         writeFile(dir, "nl.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,,05FEB2010,0,0,0,0,0,0,100\n"), kNoPriceRows},
         {"UTF-16 text", PriceReader::MCXNEWIMP, writeFile(dir, "u.csv", QByteArray("\xFF\xFE" "0\0" "5\0", 6)),
          "The file " + dir.filePath("u.csv") +
              " is UTF-16 (Unicode) text; save it as ANSI or UTF-8 text and import it again."},
