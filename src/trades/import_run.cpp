@@ -849,12 +849,7 @@ ImportResult Run::run() {
     stagingSql_ = s_.table(staging_);
     result_.stagingTable = staging_;
     if (DataLocked(s_, day_, req_.userId, exchange_)) return RefusedImport(kDataLockedMessage, "Validate", MsgIcon::Critical);
-    if (!req_.afterBilling)
-        if (const std::optional<QDate> billed = billDateOf(s_, exchange_, day_)) {
-            ImportResult r = RefusedImport(BilledDayMessage(exchange_, day_, *billed), "Message", MsgIcon::Exclamation);
-            r.billedDay = true;
-            return r;
-        }
+    if (auto refusal = RefuseBilledDay(s_, exchange_, day_, req_.afterBilling)) return *refusal;
 
     if (auto refusal = readFile()) return *refusal;
     if (set_.extras.refusesMissingExpiries)
@@ -892,6 +887,8 @@ ImportResult Run::run() {
         pricesLock.emplace(s_, DayUse::Prices, exchange_, day_, day_, "Trade Import");
         if (!pricesLock->held()) return RefusedImport(pricesLock->refusal(), "Message");
     }
+    // A posting of the day may have ended while the file was read; none can begin now.
+    if (auto refusal = RefuseBilledDay(s_, exchange_, day_, req_.afterBilling)) return *refusal;
     if (set_.extras.storesClosingPrices)
         if (auto refusal = collectClosingPrices()) return *refusal;
     createStagingTable();
@@ -961,6 +958,15 @@ std::optional<QDate> BilledOn(Session& s, const ImportRequest& request) {
     const QString exchange = reader && !reader->settings.staging.fixedExchange.isEmpty() ? reader->settings.staging.fixedExchange
                                                                                  : request.exchange;
     return billDateOf(s, exchange, QDate::fromString(request.tradeDate, kDateFormat));
+}
+
+std::optional<ImportResult> RefuseBilledDay(Session& s, const QString& exchange, const QDate& day, bool afterBilling) {
+    if (afterBilling) return std::nullopt;
+    const std::optional<QDate> billed = billDateOf(s, exchange, day);
+    if (!billed) return std::nullopt;
+    ImportResult r = RefusedImport(BilledDayMessage(exchange, day, *billed), "Message", MsgIcon::Exclamation);
+    r.billedDay = true;
+    return r;
 }
 
 QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {

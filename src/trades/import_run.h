@@ -116,7 +116,10 @@ QString StepText(const ReaderSettings& settings, ImportStep step);
 // The latest bill date of the exchange's bills of the request's trade date (the exchange the reader books under),
 // when that day is already billed.
 std::optional<QDate> BilledOn(Session& s, const ImportRequest& request);
-// The refusal of a run into a billed day without the user's agreement, and the window's question.
+// The refusal of a run into a billed day of the exchange without the user's agreement; nothing when the day is
+// not billed or the user agreed. A run asks again once it holds the day: a posting may end meanwhile.
+std::optional<ImportResult> RefuseBilledDay(Session& s, const QString& exchange, const QDate& day, bool afterBilling);
+// The refusal's message and the window's question.
 QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate);
 QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate);
 

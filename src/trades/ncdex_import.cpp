@@ -115,12 +115,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     if (!isDateText(request.tradeDate)) return RefusedImport("Invalid Date", "Validate");
     const QDate day = QDate::fromString(request.tradeDate, kDateFormat);
     if (DataLocked(s, day, request.userId, kExchange)) return RefusedImport(kDataLockedMessage, "Validate", MsgIcon::Critical);
-    if (!request.afterBilling)
-        if (const std::optional<QDate> billed = BilledOn(s, request)) {
-            ImportResult r = RefusedImport(BilledDayMessage(kExchange, day, *billed), "Message", MsgIcon::Exclamation);
-            r.billedDay = true;
-            return r;
-        }
+    if (auto refusal = RefuseBilledDay(s, kExchange, day, request.afterBilling)) return *refusal;
 
     QStringList codes;
     for (const Row& r : s.con3.rows("SELECT DISTINCT BRANCHCODE FROM " + s.table("COBRANCHFILE") +
@@ -217,6 +212,8 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
             days.push_back({kExchange, r.tradeDate});
     const DayLock dayLock(s, DayUse::Trades, days, "Trade Import");
     if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
+    // A posting of the day may have ended while the file was read; none can begin now.
+    if (auto refusal = RefuseBilledDay(s, kExchange, day, request.afterBilling)) return *refusal;
 
     Transaction tx(s.con3);
     // The company's one import at a time, for as long as the transaction lasts.

@@ -126,6 +126,25 @@ TEST(CsvImport, RefusalsShowTheirMessageAndWriteNothing) {
     }
 }
 
+// The window asked about a billed day before the run; a posting that ends while the file is read is found once the
+// run holds the day, and the run books nothing into the billed day unasked.
+TEST(CsvImport, ADayBilledWhileTheFileIsReadIsRefusedAsBilled) {
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "agreed to a billed day" : "not asked");
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        trades::ImportRequest r = csvFile();
+        r.afterBilling = agreed;
+        BilledWhileRead posting(c, "DGCX", QDate(2010, 1, 15));
+        const trades::ImportResult result = trades::RunTradeImport(c.session(), r, posting, services(c));
+        EXPECT_EQ(result.completed, agreed) << result.message.toStdString();
+        if (agreed) continue;
+        EXPECT_EQ(result.message, trades::BilledDayMessage("DGCX", QDate(2010, 1, 15), QDate(2010, 1, 16)));
+        EXPECT_TRUE(result.billedDay);
+        EXPECT_TRUE(nothingWritten(c));
+    }
+}
+
 TEST(CsvImport, EveryUnreadableLineIsListedWithItsReason) {
     TestCompany c;
     addDgcxCsvMasters(c);

@@ -72,6 +72,18 @@ trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& r) {
     return trades::RunTradeImport(c.session(), r, quiet, services(c));
 }
 
+BilledWhileRead::BilledWhileRead(TestCompany& c, const QString& exchange, const QDate& day)
+    : c_(c), exchange_(exchange), day_(day) {}
+
+void BilledWhileRead::bill() {
+    if (billed_) return;
+    billed_ = true;
+    const Db posting = c_.openSecondConnection(uniqueName("posting"));
+    posting.exec("INSERT INTO " + c_.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
+                 " VALUES ($1::date, 'C1', 'DLYMTM/1', $2::text, $3::date)",
+                 {day_, exchange_, day_.addDays(1)});
+}
+
 QStringList bookRows(TestCompany& c, const QString& columns) {
     QStringList rows;
     for (const Row& r : c.db().rows("SELECT concat_ws(' ', " + columns + ") FROM " + c.table("COTRNMAST") +

@@ -35,6 +35,22 @@ trades::ImportRequest request(const QString& exchange, const QString& date, cons
 trades::ImportServices services(TestCompany& c);
 trades::ImportResult runImport(TestCompany& c, const trades::ImportRequest& request);
 
+// At its first report, while the file is read and before the run holds the day, another workstation's bill
+// posting of the exchange's day ends: a bill of the day, billed the next day, is committed.
+class BilledWhileRead : public trades::ImportProgress {
+public:
+    BilledWhileRead(TestCompany& c, const QString& exchange, const QDate& day);
+    void step(const QString&) override { bill(); }
+    void share(int, int) override { bill(); }
+
+private:
+    void bill();
+    TestCompany& c_;
+    QString exchange_;
+    QDate day_;
+    bool billed_ = false;
+};
+
 // The book's rows of the exchange, one text each in serial order: client, quantity, trade number, brokerage.
 QStringList bookRows(TestCompany& c, const QString& columns = "CLIENTCODE, TRN_QTY, TRADENO, TRN_BROK");
 long long rowCount(TestCompany& c, const QString& table);

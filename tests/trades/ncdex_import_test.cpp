@@ -169,3 +169,16 @@ TEST(OldNcdexReader, ADayBeingPostedIsRefused) {
                          " when it has ended.");
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
+
+// A posting that ends while the file is read is found once the run holds the day: nothing goes into the billed day
+// unasked.
+TEST(OldNcdexReader, ADayBilledWhileTheFileIsReadIsRefusedAsBilled) {
+    TestCompany c;
+    addAccount(c, "C100");
+    BilledWhileRead posting(c, "NCDEX", QDate(2010, 1, 15));
+    const trades::ImportResult r = trades::RunTradeImport(c.session(), oldNcdex(), posting);
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(r.billedDay);
+    EXPECT_EQ(r.message, trades::BilledDayMessage("NCDEX", QDate(2010, 1, 15), QDate(2010, 1, 16)));
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+}
