@@ -329,9 +329,7 @@ std::optional<ImportResult> Run::readFile() {
     if (!anyText) return RefusedImport(QString("The file %1 holds no lines to import; nothing was imported.").arg(req_.file), "Message");
     // A file of another exchange or layout reads as lines without trades: told as such, never as a success.
     if (!anyTrade && result_.lineErrors.isEmpty())
-        return RefusedImport(QString("No line of the file %1 holds a trade of this file type; nothing was imported.")
-                                 .arg(req_.file),
-                             "Message");
+        return RefusedImport(NoTradeLinesMessage(req_.file), "Message");
     if (result_.lineErrors.isEmpty()) checkColumnWidths();
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");
@@ -979,6 +977,10 @@ QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const
     return QString("The trades of %1 on %2 are already billed (bill date %3). Its bills will not show the trades "
                    "imported now until they are posted again. Import all the same?")
         .arg(tradeDate.toString(kDateFormat), exchange, billDate.toString(kDateFormat));
+}
+
+QString NoTradeLinesMessage(const QString& file) {
+    return QString("No line of the file %1 holds a trade of this file type; nothing was imported.").arg(file);
 }
 
 QString ImportLockKey(const Session& s) { return "tarvex trade import " + schemaNameOf(s.USER); }

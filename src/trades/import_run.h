@@ -102,6 +102,8 @@ inline constexpr const char* kImportRunningMessage =
 inline constexpr const char* kCancelledMessage = "Import cancelled; nothing was imported.";
 inline constexpr const char* kMissingExpiriesMessage = "Open Following Contracts  ,Then Imp Again ";
 inline constexpr const char* kNoTradesOfDateMessage = "No trades of the given date in the file.";
+// The refusal of a file none of whose lines holds a trade of the file type, such as another exchange's file.
+QString NoTradeLinesMessage(const QString& file);
 // What a completed run adds to its message when it booked trades with an empty client.
 QString WithoutClientNote(int trades);
 

@@ -145,6 +145,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
         errors << QString("Line %1: %2").arg(file->number(i)).arg(reason);
     };
     std::vector<FoundSide> sides;
+    bool anySide = false;  // of any user: a file of another layout has no side markers
     // A short line is told once, on the first reading.
     const auto takeSides = [&](const QString* code) {
         const bool firstReading = !code || code == &codes.front();
@@ -162,6 +163,7 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
                         lineError(i, QString("the line has %1 fields, a line with a side at least %2").arg(f.size()).arg(kWriterFields));
                     break;
                 }
+                anySide = true;
                 if (!code || f[side->user] == *code) sides.push_back({i, side});
             }
         }
@@ -176,6 +178,8 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     } else {
         for (const QString& code : codes) takeSides(&code);
     }
+
+    if (errors.isEmpty() && !anySide) return RefusedImport(NoTradeLinesMessage(request.file), "Message");
 
     QSet<QString> clientIds;
     for (const FoundSide& f : sides) clientIds.insert(lines[f.line][f.side->client]);

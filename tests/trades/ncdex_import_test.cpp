@@ -102,6 +102,9 @@ TEST(OldNcdexReader, RefusalsWriteNothing) {
           "Line 3: trade number \"X603\" is not a whole number", "Line 3: price \"abc\" is not a number"}},
         {"a value wider than its column", oldNcdex(kDay, "ncdex_old_wide.csv"), trades::kUnreadableLinesMessage,
          {"Line 1: order number 123456789012345678901 has more digits than ORDERNO holds"}},
+        // its lines are long enough, but none marks a buy or a sale
+        {"another exchange's file", oldNcdex(kDay, "dgcx_15012010.csv"),
+         trades::NoTradeLinesMessage(tradeFixture("dgcx_15012010.csv")), {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
