@@ -5,12 +5,35 @@
 #include "platform/session.h"
 #include "platform/strict_number.h"
 
+#include <variant>
+
 namespace tarvex::margins {
 
 namespace {
 
 Refusal validate(const QString& text, int gridRow) {
     return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = "Grid1", .row = gridRow};
+}
+
+// What the columns hold: LOTSIZE numeric(10), a whole number; MTMVALPER numeric(14,6). A lot size with a fraction
+// (the column would store another lot size) and a value too large for its column are refused.
+struct CellRule {
+    const char* heading;
+    int places;
+    Decimal bound;
+    const char* wholeOnly;  // the refusal of a fraction, or nullptr where one is kept
+};
+const CellRule kLotSize{"Lotsize", 0, Decimal::fromText("10000000000"), "is no whole number"};
+const CellRule kPercent{"MTM(%)", 6, Decimal::fromText("100000000"), nullptr};
+
+// The cell's number, or the words of its refusal.
+std::variant<Decimal, QString> readCell(const CellRule& rule, const QString& typed) {
+    const auto value = ReadStrictNumberOrZero(typed, SignRule::Allowed);
+    if (!value) return QStringLiteral("%1 is no number").arg(QLatin1String(rule.heading));
+    const Decimal cut = value->rounded(rule.places, RoundingMode::HalfAwayFromZero);
+    if (rule.wholeOnly && cut != *value) return QStringLiteral("%1 %2").arg(QLatin1String(rule.heading), QLatin1String(rule.wholeOnly));
+    if (cut.abs() >= rule.bound) return QStringLiteral("%1 is too large").arg(QLatin1String(rule.heading));
+    return *value;
 }
 
 }  // namespace
@@ -34,14 +57,13 @@ Outcome<QString> SaveExposurePercents(Session& s, const std::vector<ExposurePerc
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].instrument.isEmpty()) continue;
         const int gridRow = static_cast<int>(i) + 1;
-        for (const auto& [heading, typed] : {std::pair{"Lotsize", &rows[i].lotSize}, std::pair{"MTM(%)", &rows[i].percent}}) {
+        for (const auto& [rule, typed] : {std::pair{&kLotSize, &rows[i].lotSize}, std::pair{&kPercent, &rows[i].percent}}) {
             // An empty cell is 0; anything else must be a number, so that a slip of the keyboard never becomes
             // another lot size or percentage.
-            const auto value = ReadStrictNumberOrZero(*typed, SignRule::Allowed);
-            if (!value)
-                return validate(QStringLiteral("Row %1: %2 is no number! Nothing saved.").arg(gridRow).arg(QLatin1String(heading)),
-                                gridRow);
-            numbers[i] << value->toSqlText();
+            const auto value = readCell(*rule, *typed);
+            if (const auto* refused = std::get_if<QString>(&value))
+                return validate(QStringLiteral("Row %1: %2! Nothing saved.").arg(gridRow).arg(*refused), gridRow);
+            numbers[i] << std::get<Decimal>(value).toSqlText();
         }
     }
     Transaction tx(s.con3);

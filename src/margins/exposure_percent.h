@@ -23,7 +23,7 @@ struct ExposurePercent {
 // The rows whose instrument begins with the typed text (every row for an empty one), by instrument.
 std::vector<ExposurePercent> ExposurePercentList(Session& s, const QString& symbolPrefix);
 
-// A grid row as typed: the numbers are read by Val ("12vov" is 12, no number 0).
+// A grid row as typed: an empty cell is 0; anything else must be a number the column holds as typed.
 struct ExposurePercentCells {
     QString instrument{}, lotSize{}, percent{};
     long long rowId = 0;  // 0 for a row added in the grid

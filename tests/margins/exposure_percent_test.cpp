@@ -61,6 +61,36 @@ TEST(ExposurePercentList, ThePrefixFilterMatchesItsWildcardsAsThemselves) {
     }
 }
 
+// A lot size is a whole number: a fraction would be stored rounded to another lot size. Nothing is saved.
+TEST(ExposurePercentSave, ANumberItsColumnWouldChangeOrCannotHoldIsRefusedByRow) {
+    test::TestCompany c;
+    addPercents(c);
+    const QStringList before = stored(c);
+    const struct {
+        QString lotSize, percent, text;
+    } cases[] = {
+        {"10.5", "1", "Row 2: Lotsize is no whole number! Nothing saved."},
+        {"10.0000001", "1", "Row 2: Lotsize is no whole number! Nothing saved."},
+        {"10000000000", "1", "Row 2: Lotsize is too large! Nothing saved."},
+        {"10", "100000000", "Row 2: MTM(%) is too large! Nothing saved."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text.toStdString());
+        const std::vector<margins::ExposurePercentCells> rows{
+            {.instrument = "COPPER", .lotSize = "1", .percent = "2"},
+            {.instrument = "GOLD", .lotSize = k.lotSize, .percent = k.percent, .rowId = 1}};
+        const auto outcome = margins::SaveExposurePercents(c.session(), rows, {3});
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, k.text);
+        EXPECT_EQ(outcome.refusal().row, 2);
+        EXPECT_EQ(stored(c), before);
+    }
+    const auto outcome = margins::SaveExposurePercents(
+        c.session(), {{.instrument = "GOLD", .lotSize = "10.000", .percent = "99999999.5", .rowId = 1}}, {});
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(stored(c).first(), "1 GOLD 10 99999999.500000");
+}
+
 TEST(ExposurePercentWindow, AddChangeDeleteAndSaveByRowThenASecondSaveAddsNothing) {
     test::TestCompany c;
     addPercents(c);
