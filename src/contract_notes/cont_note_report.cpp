@@ -118,10 +118,16 @@ Band noteFooter(const FirmTexts& f) {
     };
     Band b;
     b.lines.push_back(Line{Field::fill('-', 0, kWidth)});
-    b.lines.push_back(Line{Field::text("Total", 39), Field::sum("PurQty", SumScope::Group, 62, 8, 0),
+    // A quantity total keeps the places of the quantities above it: 2.5 and 3 make 5.5.
+    const auto quantity = [](const QString& column, int at) {
+        Field f = Field::sum(column, SumScope::Group, at, 8, 0);
+        f.format.kind = report::Format::Kind::Auto;
+        return f;
+    };
+    b.lines.push_back(Line{Field::text("Total", 39), quantity("PurQty", 62),
                            Field::sum("PurBrok", SumScope::Group, 84, 9, 2),
                            Field::sum("PurNet", SumScope::Group, 94, 14, 2),
-                           Field::sum("SaleQty", SumScope::Group, 109, 8, 0),
+                           quantity("SaleQty", 109),
                            Field::sum("SaleNet", SumScope::Group, 131, 14, 2)});
     b.lines.push_back(Line{Field::text("Value of Purchases", 39), Field::sum("PurValue", SumScope::Group, 94, 14, 2),
                            Field::text("Value of Sales", 109), Field::sum("SaleValue", SumScope::Group, 131, 14, 2)});
@@ -182,16 +188,18 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " CASE WHEN " + bought + " THEN t.TRN_QTY ELSE 0 END AS PurQty,"
         " CASE WHEN " + bought + " THEN t.TRADEPRICE ELSE 0 END AS PurPrice,"
         " CASE WHEN " + bought + " THEN t.TRN_QTY * t.MULTIPLIER * t.TRADEPRICE ELSE 0 END AS PurValue,"
-        " CASE WHEN " + bought + " THEN t.TRN_BROK ELSE 0 END AS PurBrok,"
-        " CASE WHEN " + bought + " THEN t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER"
-        "  + CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END ELSE 0 END AS PurNet,"
+        // The brokerage and the net of a trade in the paisa the note prints, so the note's totals are the sums
+        // of its lines.
+        " CASE WHEN " + bought + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS PurBrok,"
+        " CASE WHEN " + bought + " THEN round(t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER"
+        "  + CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS PurNet,"
         " t.SECURITYNAME,"
         " CASE WHEN " + sold + " THEN -t.TRN_QTY ELSE 0 END AS SaleQty,"
         " CASE WHEN " + sold + " THEN t.TRADEPRICE ELSE 0 END AS SalePrice,"
         " CASE WHEN " + sold + " THEN -t.TRN_QTY * t.MULTIPLIER * t.TRADEPRICE ELSE 0 END AS SaleValue,"
-        " CASE WHEN " + sold + " THEN t.TRN_BROK ELSE 0 END AS SaleBrok,"
-        " CASE WHEN " + sold + " THEN -t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER"
-        "  - CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END ELSE 0 END AS SaleNet,"
+        " CASE WHEN " + sold + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS SaleBrok,"
+        " CASE WHEN " + sold + " THEN round(-t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER"
+        "  - CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS SaleNet,"
         " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE"
         " FROM " + s.table("COTRNMAST") + " t"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE"

@@ -145,5 +145,48 @@ TEST(ContractNoteDesign, ANoteShowsItsClientTotalsAndTheBillsChargesOnce) {
     EXPECT_FALSE(first.contains("C002"));
 }
 
+// Sub-paisa brokerage and prices, and quantities in parts of a lot: each total is what the figures above it add to.
+TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
+    TestCompany c;
+    addContract(c, "GOLD");
+    addContract(c, "SILVER");
+    addClient(c, "C001", {}, "Charge");
+    addTrade(c, {.qty = "1", .price = "10.0025", .brok = "0.0025", .multiplier = "1"});
+    addTrade(c, {.qty = "1", .price = "10.0025", .brok = "0.0025", .multiplier = "1", .time = "10:01:00"});
+    addTrade(c, {.qty = "2.5", .price = "10", .brok = "0", .multiplier = "1", .time = "10:02:00"});
+    for (const char* time : {"11:00:00", "11:01:00"})
+        addTrade(c, {.contract = "SILVER", .qty = "-1", .price = "15.0075", .brok = "0.0025", .multiplier = "1",
+                     .time = time});
+    addTrade(c, {.contract = "SILVER", .qty = "-0.5", .price = "10", .brok = "0", .multiplier = "1", .time = "11:02:00"});
+    addBill(c, "C001");
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
+    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
+    QFile f(reportTextPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+
+    const auto figure = [](const QString& line, int column, int width) {
+        const QString text = line.mid(column, width).trimmed();
+        return text.isEmpty() ? Decimal{} : Decimal::fromText(text);
+    };
+    struct Column {
+        const char* heading;
+        int column;
+        int width;
+    };
+    const Column columns[] = {{"Buy Qty", 62, 8}, {"Buy Brok", 84, 9}, {"Buy Net", 94, 14}, {"Sell Qty", 109, 8},
+                              {"Sell Net", 131, 14}};
+    const QStringList trades = lines.filter(QRegularExpression("^1001 "));
+    ASSERT_EQ(trades.size(), 6) << lines.join("\n").toStdString();
+    const QStringList totals = lines.filter(QRegularExpression("^ +Total "));
+    ASSERT_EQ(totals.size(), 1);
+    for (const Column& col : columns) {
+        Decimal added;
+        for (const QString& t : trades) added += figure(t, col.column, col.width);
+        EXPECT_EQ(figure(totals.front(), col.column, col.width).toExactText().toStdString(), added.toExactText().toStdString())
+            << col.heading;
+    }
+}
+
 }  // namespace
 }  // namespace tarvex::test
