@@ -182,23 +182,25 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
     const QString bought = "t.TRN_QTY > 0";
     const QString sold = "t.TRN_QTY < 0";
     const QString charged = "f.STAXMETHOD IN ('Pay', 'Charge')";
+    // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
+    const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
     QString sql =
         "SELECT t.TRADE_DATE, c.CONTNO, m.PAR_CODE, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4,"
         " m.PINCODE, m.ITAXNO, t.ORDERNO, t.TRADENO, t.TRADE_TIME,"
         " CASE WHEN " + bought + " THEN t.TRN_QTY ELSE 0 END AS PurQty,"
         " CASE WHEN " + bought + " THEN t.TRADEPRICE ELSE 0 END AS PurPrice,"
-        " CASE WHEN " + bought + " THEN t.TRN_QTY * t.MULTIPLIER * t.TRADEPRICE ELSE 0 END AS PurValue,"
+        " CASE WHEN " + bought + " THEN " + value + " ELSE 0 END AS PurValue,"
         // The brokerage and the net of a trade in the paisa the note prints, so the note's totals are the sums
         // of its lines.
         " CASE WHEN " + bought + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS PurBrok,"
-        " CASE WHEN " + bought + " THEN round(t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER"
+        " CASE WHEN " + bought + " THEN round(" + value +
         "  + CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS PurNet,"
         " t.SECURITYNAME,"
         " CASE WHEN " + sold + " THEN -t.TRN_QTY ELSE 0 END AS SaleQty,"
         " CASE WHEN " + sold + " THEN t.TRADEPRICE ELSE 0 END AS SalePrice,"
-        " CASE WHEN " + sold + " THEN -t.TRN_QTY * t.MULTIPLIER * t.TRADEPRICE ELSE 0 END AS SaleValue,"
+        " CASE WHEN " + sold + " THEN -" + value + " ELSE 0 END AS SaleValue,"
         " CASE WHEN " + sold + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS SaleBrok,"
-        " CASE WHEN " + sold + " THEN round(-t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER"
+        " CASE WHEN " + sold + " THEN round(-" + value +
         "  - CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS SaleNet,"
         " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE"
         " FROM " + s.table("COTRNMAST") + " t"

@@ -188,5 +188,28 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
     }
 }
 
+// A rupee-converted contract's trade is worth its price times its currency factor, as its bill values it.
+TEST(ContractNoteDesign, ATradeIsValuedAtItsCurrencyFactor) {
+    TestCompany c;
+    addContract(c, "DINREUR");
+    addClient(c, "C001", {}, "Charge");
+    addTrade(c, {.contract = "DINREUR", .currencyFactor = "3"});
+    addTrade(c, {.contract = "DINREUR", .qty = "-2", .time = "11:00:00", .currencyFactor = "3"});
+    addTrade(c, {.contract = "DINREUR", .time = "12:00:00"});  // no factor: 1
+    addBill(c, "C001");
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
+    const Outcome<report::Report> shown = ShowCont(c.session(), kSelection);
+    ASSERT_FALSE(shown.refused());
+    EXPECT_EQ(rowsOf(shown.value().table), (QStringList{
+                                                "C001 DINREUR 10:00:00 300 303 0 0 1.11",
+                                                "C001 DINREUR 11:00:00 0 0 300 297 1.11",
+                                                "C001 DINREUR 12:00:00 100 103 0 0 1.11",
+                                            }));
+    const NoteQuery day = Query(c.session(), "MCX", "C001", kNoteDay.toString("dd-MM-yyyy"));
+    QStringList values;
+    for (const Row& r : c.db().rows(day.sql, day.params)) values << plain(r.text("VALUE")) + " " + plain(r.text("AMOUNT"));
+    EXPECT_EQ(values, (QStringList{"-300 -303", "300 297", "-100 -103"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test

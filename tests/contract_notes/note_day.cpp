@@ -31,7 +31,7 @@ void addTrade(TestCompany& c, const NoteTrade& t) {
               {{"EXCHANGE", t.exchange}, {"TRADE_DATE", t.day}, {"CLIENTCODE", t.client}, {"TRADESTATUS", t.status},
                {"ORDERNO", "1001"}, {"TRADENO", "5001"}, {"TRADE_TIME", t.time}, {"SECURITYNAME", t.contract},
                {"TRN_QTY", t.qty}, {"TRADEPRICE", t.price}, {"MULTIPLIER", t.multiplier}, {"TRN_BROK", t.brok},
-               {"NETPRICE", t.price}});
+               {"NETPRICE", t.price}, {"MULTI1", t.currencyFactor}});
 }
 
 void addBill(TestCompany& c, const QString& client, const QDate& day, const QString& billType,

@@ -36,6 +36,7 @@ struct NoteTrade {
     QString time{"10:00:00"};
     QString status{"11"};
     QString exchange{"MCX"};
+    QVariant currencyFactor{};  // MULTI1
 };
 void addTrade(TestCompany& c, const NoteTrade& t);
 // The client's bill of the day with its five charges.
