@@ -100,12 +100,14 @@ QString voucherLinesParts(const Session& s, SqlParams& p, const LedgerQuery& q, 
            common.arg(dr + ", " + cr, cr + " - " + dr, "3") + "\n  FROM " + voufile + " LEFT JOIN " +
            s.table("PARTYMST") + " own ON own.PAR_CODE = f.BANKCASHCD WHERE f.CLIENTCODE = " + bank + lineConditions +
            "\nUNION ALL\n"
-           // A row without a type is no voucher row: it is listed, so the balance holds every row.
+           // A row without a type is no voucher row: it is listed, so the balance holds every row. An opening-balance
+           // row dated inside the period stands in the opening line already.
            "SELECT t.WDATE, t.PARTY_CD::text, " + bankName + ", NULL::text, NULL::text, t.NARR::text,"
            " COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), t.BILLNO::text, t.CHQNO::text, to_char(t.WDATE, 'YYYYMMDD'),"
            " 0::numeric, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0), t.VALUE_DATE, 4, t.ROW_ID\n  FROM " +
            s.table("PARTYTRN") + " t JOIN " + s.table("PARTYMST") + " bm ON bm.PAR_CODE = t.PARTY_CD"
-           " WHERE t.PARTY_CD = " + bank + " AND COALESCE(t.TRN_TYPE, '') <> 'V' AND t.WDATE" + period +
+           " WHERE t.PARTY_CD = " + bank + " AND COALESCE(t.TRN_TYPE, '') <> 'V'"
+           " AND NOT COALESCE(t.NARR LIKE 'Op.Bal%', false) AND t.WDATE" + period +
            andCondition(q.exchangeCondition(p, "t.EXCHANGE")) + andVoucher(p, o, "t.BILLNO");
 }
 

@@ -125,6 +125,27 @@ TEST(BankBook, TheSelectionNarrowsTheLinesAndTheOpeningAsItShould) {
     }
 }
 
+// A period that starts before the year holds the bank's opening-balance row: it stands in the opening line, and
+// neither way lists it again.
+TEST(BankBook, AnOpeningRowInsideThePeriodCountsOnceInEitherWay) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE)"
+                " VALUES ('BANK01', '2024-03-31', 'Op.Balance', 2000.00, 0, 'O', 'MCX')");
+    const QString opening = "29-02|||Opening Balance|0.00|0.00||0|-2000.00";
+    for (const bool format2 : {false, true}) {
+        BankBookOptions o = june();
+        o.from = QDate(2024, 3, 1);
+        o.format2 = format2;
+        o.orderByDate = true;
+        const QStringList got = bookRows(c.session(), o);
+        ASSERT_FALSE(got.isEmpty());
+        // As the book of May and June without it, less the 2000.00 of the opening.
+        EXPECT_EQ(lines({got.first(), got.last().section('|', -1)}), lines({opening, format2 ? "-3326.00" : "-3329.25"}))
+            << (format2 ? "Format-2" : "the default way") << "\n" << got.join("\n").toStdString();
+    }
+}
+
 TEST(BankBook, ExportWritesTheBookAsText) {
     test::TestCompany c;
     test::loadBooksFixture(c);
