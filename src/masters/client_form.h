@@ -64,6 +64,15 @@ struct BankDetail {
     QString accountType;  // AC_TYPE
 };
 
+// The account's stored rows as a form was loaded from them, each as a digest (empty for a row that was not
+// there), so that its save can tell a change another workstation made since.
+struct ShownClientRows {
+    QString code;
+    QString exchange;  // the exchange of the settings row
+    QString account;
+    QString settings;
+};
+
 // What the client master shows: one member a control, "Y"/"N" for check boxes, dates as dd-mm-yyyy texts.
 struct ClientForm {
     // Above the tabs.
@@ -132,6 +141,8 @@ struct ClientForm {
 
     // Bank Detail.
     std::vector<BankDetail> bankDetails;
+
+    ShownClientRows shown;  // what was stored when the form was loaded
 };
 
 // Names of companion accounts begin so: "SM-" cash margin, "DM-" daily margin; "CM-" is what some readers write.

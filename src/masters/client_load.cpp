@@ -160,6 +160,8 @@ LoadedClient LoadClient(Session& s, const QString& exchange, const QString& code
     const QString key = code.trimmed().toUpper();
     LoadedClient loaded;
     loaded.tables = ClientTablesFor(s, exchange, key);
+    // Read before the rows: a change landing in between makes a later save refuse, never pass unseen.
+    const ShownClientRows shown = StoredClientRows(s, loaded.tables, key, exchange);
     const std::optional<Row> account = s.con3.firstRow(
         "SELECT * FROM " + s.table(loaded.tables.account) + " WHERE PAR_CODE = $1::text LIMIT 1", {key});
     if (!account) {
@@ -171,6 +173,7 @@ LoadedClient LoadClient(Session& s, const QString& exchange, const QString& code
         if (!fixes || fixes->text("CMACCOUNT") != "N") loaded.form.grid.cashMarginCode = "C" + key;
         if (!fixes || fixes->text("DMACCOUNT") != "N") loaded.form.grid.dailyMarginCode = "D" + key;
         ApplyBranchDefaults(s, loaded.form);
+        loaded.form.shown = shown;
         return loaded;
     }
     loaded.isNew = false;
@@ -178,10 +181,13 @@ LoadedClient LoadClient(Session& s, const QString& exchange, const QString& code
     fillAccount(loaded.form, *account);
     LoadClientSettings(s, loaded.tables, loaded.form);
     loaded.form.bankDetails = ReadBankDetails(s, key);
+    loaded.form.shown = shown;
     return loaded;
 }
 
 void LoadClientSettings(Session& s, const ClientTables& tables, ClientForm& f) {
+    f.shown.exchange = f.exchange;
+    f.shown.settings = StoredSettingsDigest(s, tables, f.code.trimmed(), f.exchange);
     // Of doubled rows, the one with a brokerage method is shown.
     const std::optional<Row> r = s.con3.firstRow(
         "SELECT * FROM " + s.table(tables.settings) +

@@ -213,6 +213,25 @@ ClientSaveOutcome refused(const QString& message, const QString& caption = "Vali
     return {ClientSaveResult::Refused, {}, false, Refusal{message, caption, MsgIcon::Information}};
 }
 
+// The rows' texts, digested in a stable order: any change of any column changes it; no row gives empty.
+QString rowsDigest(Session& s, const QString& table, const QString& where, const QVariantList& params) {
+    return s.con3
+        .scalar("SELECT COALESCE(string_agg(md5(t::text), ',' ORDER BY md5(t::text)), '') FROM " + s.table(table) +
+                    " t WHERE " + where,
+                params)
+        .toString();
+}
+
+// Whether the stored rows are still those the form was loaded from. A form loaded for another code or exchange
+// saw no rows of this one.
+bool unchangedSinceShown(Session& s, const ClientTables& tables, const ClientForm& form, const QString& code) {
+    ShownClientRows shown = form.shown;
+    if (shown.code != code) shown = {};
+    if (shown.exchange != form.exchange) shown.settings.clear();
+    const ShownClientRows now = StoredClientRows(s, tables, code, form.exchange);
+    return now.account == shown.account && now.settings == shown.settings;
+}
+
 }  // namespace
 
 void UPD_CLIENT(Session& s, const ClientTables& tables, const ClientForm& form, const QString& client) {
@@ -301,6 +320,15 @@ std::vector<BankDetail> ReadBankDetails(Session& s, const QString& code) {
     return out;
 }
 
+ShownClientRows StoredClientRows(Session& s, const ClientTables& tables, const QString& code, const QString& exchange) {
+    return {code, exchange, rowsDigest(s, tables.account, "PAR_CODE = $1::text", {code}),
+            StoredSettingsDigest(s, tables, code, exchange)};
+}
+
+QString StoredSettingsDigest(Session& s, const ClientTables& tables, const QString& code, const QString& exchange) {
+    return rowsDigest(s, tables.settings, "PARTY_CD = $1::text AND EXCHANGE = $2::text", {code, exchange});
+}
+
 ClientSaveQuestions ClientQuestionsThrough(UiPort& ui) {
     return {[&ui](const QString& holder) {
                 return ui.question("Specified PAN No Already Entered for Client: " + holder, "Validate",
@@ -344,6 +372,11 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
         return refused("Trading Short Code " + form.grid.shortCode + " already belongs to " + *holder + "!");
 
     if (existing) {
+        // Two workstations editing one account: the later save would write back the other's fields as it showed
+        // them before, so it is refused and the account is to be shown again.
+        if (!unchangedSinceShown(s, tables, form, code))
+            return refused("Client " + code + " was changed on another workstation after it was shown here. Show it"
+                           " again and make the change once more.");
         UPD_CLIENT(s, tables, form, code);
         if (!tables.pending()) ledger.openingBalance(s, form.exchange, code, openingBalanceOf(form));
         WriteBankDetails(s, tables, code, form.bankDetails);

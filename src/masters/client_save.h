@@ -55,6 +55,12 @@ void CreateLog(Session& s, const QString& code, bool added);
 void WriteBankDetails(Session& s, const ClientTables& tables, const QString& code, const std::vector<BankDetail>& rows);
 std::vector<BankDetail> ReadBankDetails(Session& s, const QString& code);
 
+// The digests of the account's row in the pair's account table and of its settings rows of the exchange, as they
+// are stored now; an absent row gives an empty digest.
+ShownClientRows StoredClientRows(Session& s, const ClientTables& tables, const QString& code, const QString& exchange);
+// The settings part alone, for a form that shows another exchange.
+QString StoredSettingsDigest(Session& s, const ClientTables& tables, const QString& code, const QString& exchange);
+
 // The questions of a save and a delete, true for Yes: "Specified PAN No Already Entered for Client: <holder>"
 // (Yes saves on) and "Are you sure to delete Client <client>?".
 struct ClientSaveQuestions {
@@ -72,7 +78,9 @@ struct ClientSaveOutcome {
     std::optional<Refusal> refusal{};  // why the save was refused, for the window to show
 };
 
-// Save(F9). Without a code or a name nothing happens. Then the checks, each refusal returned ("Validate", or
+// Save(F9). Without a code or a name nothing happens. An existing account whose account row or settings row of
+// the exchange another workstation changed since the form was loaded is refused, so that no save writes back
+// values it never showed. Then the checks, each refusal returned ("Validate", or
 // "Message" for a companion code that is an account already): the PAN question, the client's values for clients,
 // the dates and numbers, the short code, the companions. Then one transaction writes, for an existing account,
 // UPD_CLIENT, its opening balance and bank details; for a new one, Save_Client, its opening balance, the

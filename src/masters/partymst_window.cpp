@@ -507,11 +507,13 @@ ClientForm partymst::readForm() const {
     f.remarks = Text18->toPlainText();
     f.grid = readGrid();
     f.bankDetails = typedBankDetails(Grid2);
+    f.shown = shownRows_;
     return f;
 }
 
 void partymst::showForm(const ClientForm& f) {
     showing_ = true;
+    shownRows_ = f.shown;
     if (!f.exchange.isEmpty() && Combo6->currentText() != f.exchange) selectValue(Combo6, f.exchange);
     for (const CheckField& c : kActiveChecks) findChild<QCheckBox*>(c.name)->setChecked(f.*c.member != "N");
     findChild<QCheckBox*>(kUccCheck.name)->setChecked(f.uccFlag == "Y");

@@ -84,6 +84,7 @@ private:
     Session& s_;
     ClientLedger& ledger_;
     ClientTables tables_;
+    ShownClientRows shownRows_;  // the stored rows the shown account was loaded from
     QString shownBranch_;  // the branch whose defaults the new account carries
     bool showing_ = false;
 };

@@ -275,6 +275,66 @@ TEST_F(ClientMaster, AnEditWritesTheShownExchangeTheListAndAChangeLog) {
     EXPECT_EQ(count("PARTYMST_FIXES", "PARTY_CD = 'ABC'"), 2);
 }
 
+TEST_F(ClientMaster, ASaveOfAnAccountAnotherWorkstationChangedSinceItWasShownIsRefused) {
+    const struct {
+        const char* what;
+        bool loadedAsNew;         // the form was loaded before the account was saved at all
+        const char* otherChange;  // what the other workstation wrote meanwhile
+    } cases[] = {
+        {"the other saved the phone", false, "UPDATE {PARTYMST} SET PHNOS = '22 1111' WHERE PAR_CODE = 'ABC'"},
+        {"the other changed a setting", false,
+         "UPDATE {PARTYMST_FIXES} SET INTRATEPER = 18 WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'MCX'"},
+        {"the other added the code first", true, ""},
+    };
+    for (const auto& c : cases) {
+        company.db().exec("DELETE FROM " + t("PARTYMST"));
+        company.db().exec("DELETE FROM " + t("PARTYMST_FIXES"));
+        const ClientForm before = newClient();
+        ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result,
+                  ClientSaveResult::Added);
+        ClientForm f = c.loadedAsNew ? before : LoadClient(s(), "MCX", "ABC").form;
+        if (*c.otherChange)
+            company.db().exec(QString(c.otherChange)
+                                  .replace("{PARTYMST}", t("PARTYMST"))
+                                  .replace("{PARTYMST_FIXES}", t("PARTYMST_FIXES")));
+        const QStringList stored = rows("SELECT PHNOS, PAR_ADD1, EMAILNO FROM " + t("PARTYMST") +
+                                        " WHERE PAR_CODE = 'ABC'") +
+                                   rows("SELECT INTRATEPER FROM " + t("PARTYMST_FIXES") +
+                                        " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'MCX'");
+        f.email = "abc@example.com";
+        f.add1 = "9 Other Road";
+        const ClientSaveOutcome refused = SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui()));
+        EXPECT_EQ(refused.result, ClientSaveResult::Refused) << c.what;
+        EXPECT_EQ((refused.refusal ? refused.refusal->text : QString()).toStdString(),
+                  "Client ABC was changed on another workstation after it was shown here. Show it again and make the"
+                  " change once more.")
+            << c.what;
+        EXPECT_EQ(rows("SELECT PHNOS, PAR_ADD1, EMAILNO FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC'") +
+                      rows("SELECT INTRATEPER FROM " + t("PARTYMST_FIXES") +
+                           " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'MCX'"),
+                  stored)
+            << c.what;
+
+        // Shown again, the change goes through and keeps the other's.
+        ClientForm again = LoadClient(s(), "MCX", "ABC").form;
+        again.email = "abc@example.com";
+        ASSERT_EQ(SaveClientRecord(s(), ledger, again, ClientQuestionsThrough(ui())).result, ClientSaveResult::Changed)
+            << c.what;
+        EXPECT_EQ(rows("SELECT EMAILNO FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC'"),
+                  QStringList{"abc@example.com"})
+            << c.what;
+    }
+
+    // One workstation turning to another exchange of the account before saving is no other's change.
+    ClientForm f = LoadClient(s(), "MCX", "ABC").form;
+    f.exchange = "NCDEX";
+    LoadClientSettings(s(), MainClientTables(), f);
+    f.grid.intRate = "12";
+    EXPECT_EQ(SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui())).result, ClientSaveResult::Changed);
+    EXPECT_EQ(rows("SELECT INTRATEPER FROM " + t("PARTYMST_FIXES") + " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'NCDEX'"),
+              QStringList{"12.000000"});
+}
+
 TEST_F(ClientMaster, TheClientsOwnCompanionsHoldingItsShortCodeDoNotBlockItsSave) {
     ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     // Another client whose daily-margin account is DOTHER.
