@@ -115,6 +115,15 @@ ContractFile ReadContractFile(const QByteArray& bytes, const QString& exchange) 
         };
         ContractFileLine read;
         read.lineNo = lineNo;
+        // A comma typed into a number without quotes moves every field after it: such a line is no contract.
+        const qsizetype named = at.size();
+        const bool extraFilled = std::any_of(fields.begin() + std::min(named, fields.size()), fields.end(),
+                                             [](const QString& f) { return !f.isEmpty(); });
+        if (fields.size() < named || extraFilled) {
+            read.error = QString("The line holds %1 fields where the first line names %2").arg(fields.size()).arg(named);
+            file.lines.push_back(read);
+            continue;
+        }
         const QString lineExchange = field("EXCHANGE").toUpper();
         if (!lineExchange.isEmpty() && lineExchange != exchange) continue;  // another exchange's contract
         read.form.exchange = exchange;

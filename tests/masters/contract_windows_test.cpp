@@ -341,6 +341,23 @@ TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSk
         EXPECT_EQ(ui().texts(), QStringList{r.message});
     }
     EXPECT_EQ(rowsOf(stored).size(), 3);
+
+    // A line whose fields do not match the first line's is listed, not read shifted.
+    ui().clear();
+    const ContractImportOutcome shifted = ImportContracts(
+        s(), "MCX",
+        "EXCHANGE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT,PRICEUNIT\n"
+        "MCX,FUTCOM,NICKEL,05-02-2025,1,500,100,1\n"   // 1,500 unquoted: multiplier 1, lot 500
+        "MCX,FUTCOM,LEAD,05-02-2025,1,100\n"           // cut short
+        "MCX,FUTCOM,TIN,05-02-2025,1,100,1,,\n");      // trailing empty fields are none
+    ASSERT_TRUE(shifted.imported);
+    ASSERT_EQ(shifted.skipped.size(), 2u);
+    EXPECT_EQ(shifted.skipped[0].lineNo, 2);
+    EXPECT_EQ(shifted.skipped[0].reason.toStdString(), "The line holds 8 fields where the first line names 7");
+    EXPECT_EQ(shifted.skipped[1].lineNo, 3);
+    EXPECT_EQ(shifted.skipped[1].reason.toStdString(), "The line holds 6 fields where the first line names 7");
+    EXPECT_EQ(rowsOf("SELECT SYMBOL FROM " + t("COCONTRACTS") + " WHERE SYMBOL IN ('NICKEL', 'LEAD', 'TIN')"),
+              QStringList{"TIN"});
 }
 
 }  // namespace
