@@ -1,5 +1,6 @@
 #include "accounts/voucher_import.h"
 
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -113,11 +114,22 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
     Decimal debit, credit;
     std::vector<QDate> dates;
     dates.reserve(grid.rows.size());
+    std::map<QDate, bool> inYear;
     for (size_t i = 0; i < grid.rows.size(); ++i) {
         const ImportedVoucherLine& r = grid.rows[i];
         const QDate date = QDate::fromString(r.date, "dd-MM-yyyy");
         if (!date.isValid())
             return plain(QString("%1\nRow %2 (line %3 of the file): the date \"%4\" is not dd-mm-yyyy.")
+                             .arg(kImportFailedMessage)
+                             .arg(i + 1)
+                             .arg(r.fileLine)
+                             .arg(r.date));
+        // Release posts a line on its own date: one outside the year would stand in the ledger outside the
+        // year's books, as voucher entry and copy refuse.
+        const auto known = inYear.find(date);
+        const bool inside = known != inYear.end() ? known->second : inYear.emplace(date, InFinancialYear(s, date)).first->second;
+        if (!inside)
+            return plain(QString("%1\nRow %2 (line %3 of the file): the date %4 is outside the financial year.")
                              .arg(kImportFailedMessage)
                              .arg(i + 1)
                              .arg(r.fileLine)

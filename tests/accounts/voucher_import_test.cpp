@@ -156,6 +156,9 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
         {"balanced only over two dates",
          "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,02-05-2024\n",
          "Voucher Post Unsuccessfull.\nThe lines dated 01-05-2024 do not balance: debit 900, credit 0."},
+        {"a date past the year's last day, which is in it",
+         "h\nE001,900,0,Rent,31-03-2025\nC001,0,900,Rent,01-04-2025\n",
+         "Voucher Post Unsuccessfull.\nRow 2 (line 3 of the file): the date 01-04-2025 is outside the financial year."},
         {"no row", "h\nNOSUCH,1,0,x,01-05-2024\n", "No Voucher Found For Post."},
         // The refused pair would leave a balanced voucher short of two of the file's lines.
         {"a refused line", "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n"
@@ -167,7 +170,7 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
         VoucherImportGrid grid = read(write(k.file));
         const Outcome<long long> posted = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
         ASSERT_TRUE(posted.refused());
-        EXPECT_EQ(posted.refusal().text, k.message);
+        EXPECT_EQ(str(posted.refusal().text), str(k.message));
         EXPECT_EQ(count("VOUFILE"), 0);
     }
     // A row the database refuses (a narration longer than the column) rolls the whole post back.
