@@ -170,6 +170,57 @@ TEST_F(BillPosting, RoundOffCarriesTheRemainderWithTheTopUp) {
     EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
+// The minimum is of a bill, over all its contracts: each client below trades two contracts at their closing price,
+// so its bill is its brokerage, its service tax at 12.36 % and any top-up with its own tax, cut by the column.
+TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
+    struct Case {
+        const char* client;
+        const char* brokerage[2];
+        std::optional<QString> ownMinimum;  // TAXPER of the client's own row; empty optional: none
+        QDate ownFrom, ownTo;
+        const char* expected;  // BROK|STAX|TOTMINBROK|STAX_TOTMINBROK|NETAMT
+    };
+    const QDate year(2024, 4, 1), yearEnd(2025, 3, 31);
+    const std::vector<Case> cases = {
+        {"M001", {"200", "250"}, std::nullopt, {}, {}, "450.00|55.62|50.00|6.18|-561.80"},
+        // Equal to the minimum over the two contracts: nothing to add.
+        {"M002", {"260", "240"}, std::nullopt, {}, {}, "500.00|61.80|||-561.80"},
+        {"M003", {"300", "250"}, std::nullopt, {}, {}, "550.00|67.98|||-617.98"},
+        // The client's own 0 exempts it; its own empty rate falls back to the common one.
+        {"M004", {"60", "40"}, QString("0"), year, yearEnd, "100.00|12.36|||-112.36"},
+        {"M005", {"99.99", "0.01"}, QString(), year, yearEnd, "100.00|12.36|400.00|49.44|-561.80"},
+        // Its own rate valid to the trade date itself applies; one that ended the day before does not.
+        {"M006", {"150", "150"}, QString("1000"), year, kDay, "300.00|37.08|700.00|86.52|-1123.60"},
+        {"M007", {"150", "150"}, QString("1000"), year, kPrevDay, "300.00|37.08|200.00|24.72|-561.80"},
+        // A top-up whose tax falls on half a paisa: 12.50 x 12.36 % = 1.545.
+        {"M008", {"400", "87.50"}, std::nullopt, {}, {}, "487.50|60.26|12.50|1.55|-561.81"},
+    };
+    for (const QString symbol : {"ZINC", "LEAD"})
+        insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName(symbol)},
+                                      {"CLOSPRICE", "100"}, {"EXPIRYDATE", expiryOf(symbol)}});
+    for (const Case& k : cases) {
+        insertRow(c, "PARTYMST", {{"PAR_CODE", k.client}, {"PAR_NAME", k.client}, {"TOTMINBROK", "Y"}});
+        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", k.client}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                        {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                        {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+        if (k.ownMinimum)
+            insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", k.client},
+                                       {"DATEFROM", k.ownFrom}, {"DATETO", k.ownTo},
+                                       {"TAXPER", k.ownMinimum->isEmpty() ? QVariant() : QVariant(*k.ownMinimum)}});
+        addTrade(c, k.client, "ZINC", "1", "100", {{"TRN_BROK", k.brokerage[0]}}, false);
+        addTrade(c, k.client, "LEAD", "-1", "100", {{"TRN_BROK", k.brokerage[1]}}, false);
+    }
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(answers.trialDifference, "0.00");
+    for (const Case& k : cases)
+        EXPECT_EQ(text("SELECT concat_ws('|', BROK, STAX, COALESCE(TOTMINBROK::text, ''),"
+                       " COALESCE(STAX_TOTMINBROK::text, ''), NETAMT) FROM " + T("COBILL") + " WHERE CLIENTID = $1",
+                       {QString(k.client)}),
+                  k.expected)
+            << k.client;
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
 // What a user's "CANCEL", or any stop inside the transaction, leaves: the day as it stood, read from another
 // workstation. The day was posted once before, so the cancelling of that bill must be undone as well.
 TEST_F(BillPosting, EveryCloseButOkLeavesTheBooksAsTheyWere) {

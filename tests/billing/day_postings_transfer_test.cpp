@@ -143,6 +143,42 @@ TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved)
     test::ExpectBooksBalanced(c);
 }
 
+// A rerun removes the day's earlier transfer before it writes the new one: a failure at its last write, or a bill
+// posting holding any day of the range, leaves that earlier transfer whole.
+TEST(DayPostingsBrokerageTransfer, AFailureAtTheLastWriteOrAnotherRunOnADayKeepsTheEarlierTransfer) {
+    TestCompany c;
+    buildDays(c);
+    ASSERT_TRUE(run(c).committed);
+    const int rows = allRows(c);
+    c.db().exec("CREATE FUNCTION " + c.owner() + ".injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                " RAISE EXCEPTION 'injected failure'; END $$");
+    c.db().exec("CREATE TRIGGER injected BEFORE INSERT ON " + c.table("COSTOCKTRN") +
+                " FOR EACH ROW EXECUTE FUNCTION " + c.owner() + ".injected_failure()");
+    EXPECT_THROW(run(c), DbError);
+    EXPECT_EQ(transferRows(c), kTransfer);
+    EXPECT_EQ(allRows(c), rows);
+    c.db().exec("DROP TRIGGER injected ON " + c.table("COSTOCKTRN"));
+
+    Session other(c.ui(), c.session().settings());
+    other.USER = c.session().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = c.openSecondConnection("other");
+    {
+        const DayLock held(other, DayUse::Posting, "MCX", kDay2, kDay2, "Bill Posting DLYMTM");
+        ASSERT_TRUE(held.held());
+        for (const bool deleteOnly : {false, true}) {
+            const BrokerageTransferEnd refused = run(c, deleteOnly);
+            EXPECT_FALSE(refused.committed);
+            EXPECT_EQ(refused.message.text, "Another run is using this day: Bill Posting DLYMTM of MCX 02-07-2024 by"
+                                            " dealer. Try again when it has ended.");
+            EXPECT_EQ(transferRows(c), kTransfer);
+        }
+    }
+    EXPECT_TRUE(run(c).committed);
+    EXPECT_EQ(allRows(c), rows);
+    test::ExpectBooksBalanced(c);
+}
+
 TEST(DayPostingsBrokerageTransfer, TheBooksCheckerFindsATransferThatDoesNotNet) {
     TestCompany c;
     buildDays(c);
