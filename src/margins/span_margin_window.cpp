@@ -113,13 +113,12 @@ void SpanMarginWindow::connectControls() {
     connect(Command6, &QPushButton::clicked, this, &SpanMarginWindow::Show);
     connect(Command5, &QPushButton::clicked, this, [this] {
         RunShowingDbError(s_, [&] {
-            showfosumm();
-            ShowReport(s_, margins::SpanMarginRP(reportDay_, reportLines_), true, this);
+            if (showfosumm()) ShowReport(s_, margins::SpanMarginRP(reportDay_, reportLines_), true, this);
         });
     });
     connect(Command4, &QPushButton::clicked, this, [this] {
         RunShowingDbError(s_, [&] {
-            fosumm_export();
+            if (!fosumm_export()) return;
             const StartResult started = StartPrintScript(PrintScript::Print, reportTextPath());
             if (started.outcome == StartResult::Failed) s_.ui().message(started.error, "Error", MsgIcon::Critical);
         });
@@ -159,7 +158,8 @@ std::optional<std::vector<margins::SpanMarginLine>> SpanMarginWindow::readLines(
     FixDateBox(s_, Text1);
     const QDate day = QDate::fromString(Text1->text(), kDateFormat);
     if (!day.isValid()) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+        // A typed text that is no date FixDateBox has refused already; an empty box is refused here.
+        if (Text1->text().trimmed().isEmpty()) s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
         FocusLater(Text1);
         return std::nullopt;
     }
@@ -189,16 +189,19 @@ void SpanMarginWindow::Show() {
     });
 }
 
-void SpanMarginWindow::showfosumm() {
+bool SpanMarginWindow::showfosumm() {
     reportLines_.clear();
-    if (auto read = readLines()) reportLines_ = std::move(*read);
+    auto read = readLines();
+    if (!read) return false;
+    reportLines_ = std::move(*read);
+    return true;
 }
 
-void SpanMarginWindow::fosumm_export() {
-    s_.ui().setBusy(true);
-    showfosumm();
+bool SpanMarginWindow::fosumm_export() {
+    const BusyPointer busy(s_);
+    if (!showfosumm()) return false;
     margins::SpanMarginExport(reportDay_, reportLines_);
-    s_.ui().setBusy(false);
+    return true;
 }
 
 }  // namespace tarvex

@@ -35,8 +35,10 @@ class SpanMarginWindow : public QDialog {
 public:
     void Calculate();
     void Show();
-    void showfosumm();
-    void fosumm_export();
+    // Prepares the report of the as-on date; false (nothing prepared) for a date that is no date.
+    bool showfosumm();
+    // The prepared report as report.txt; false, writing nothing, when none could be prepared.
+    bool fosumm_export();
 
 protected:
     SpanMarginWindow(Session& s, QWidget* parent, const SpanMarginLook& look);

@@ -589,7 +589,23 @@ TEST(McxSpanWindow, CalculateShowViewAndPrint) {
     EXPECT_EQ(postingRows(c).size(), 3);
     QFile report(reportTextPath());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(report.readAll().contains("GOLDM"));
+    const QByteArray printed = report.readAll();
+    EXPECT_TRUE(printed.contains("GOLDM"));
+    report.close();
+
+    // A date that is no date is refused once, and neither View nor Dos Print then shows or writes a report.
+    for (const QString& typed : {QString("31-02-2010"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        c.ui().clear();
+        window.findChild<QLineEdit*>("Text1")->setText(typed);
+        window.findChild<QPushButton*>("Command5")->click();
+        window.findChild<QPushButton*>("Command4")->click();
+        EXPECT_EQ(c.ui().texts(), (QStringList{"Invalid Date", "Invalid Date"}));
+        EXPECT_TRUE(c.ui().modalsShown.isEmpty()) << c.ui().modalsShown.join('|').toStdString();
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        EXPECT_EQ(report.readAll(), printed) << "report.txt kept the last report";
+        report.close();
+    }
 }
 
 }  // namespace
