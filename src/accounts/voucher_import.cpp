@@ -68,12 +68,14 @@ Outcome<VoucherImportGrid> closimport(Session& s, const QString& path) {
         if (l.blank) continue;
         const QString code = l.fields.value(0);
         const auto name = names.constFind(code);
+        // Each refusal names its line, so that it can be found in a file of thousands.
+        const QString line = QString("Line %1: ").arg(l.number);
         if (name == names.cend()) {
-            grid.refusals << "Invalid Client Code At " + code;
+            grid.refusals << line + "Invalid Client Code At " + code;
             continue;
         }
         if (l.fields.value(3).isEmpty()) {
-            grid.refusals << "Narration Should Not Blank.";
+            grid.refusals << line + "Narration Should Not Blank.";
             continue;
         }
         if (l.fields.size() < kFields) {

@@ -38,7 +38,7 @@ struct VoucherImportGrid {
 
 // Reads the file (comma-separated, its first line a heading): a line with an account code the master lacks, an
 // empty narration, fewer than five fields or an amount that is not a plain number to the paisa is left out with
-// its message. A missing file is refused ("Not A
+// its message, which names the line. A missing file is refused ("Not A
 // valid File Name"), as is a file without even a heading line.
 Outcome<VoucherImportGrid> closimport(Session& s, const QString& path);
 

@@ -65,7 +65,7 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
                                                                        r.credit.toExactText(), r.narration, r.date);
     EXPECT_EQ(rows, (QStringList{"2|E001|OFFICE RENT|900|0|Rent for May|01-05-2024",
                                  "5|C001|ASHA TRADERS|0|600|Rent recovered|01-05-2024"}));
-    EXPECT_EQ(grid.refusals, (QStringList{"Invalid Client Code At NOSUCH", "Narration Should Not Blank.",
+    EXPECT_EQ(grid.refusals, (QStringList{"Line 4: Invalid Client Code At NOSUCH", "Line 6: Narration Should Not Blank.",
                                           "Line 7: the credit \"300abc\" is not an amount in rupees and paise.",
                                           "Line 9 holds fewer than five fields."}));
     EXPECT_EQ(grid.linesRead, 8) << "blank and refused lines are counted";
@@ -199,7 +199,7 @@ TEST_F(VoucherImport, TheCommandsPostOnlyAWholeFileAndReleaseByControlNumber) {
     EXPECT_EQ(ImportVouchersCommand(s(), {"NCDEX", "03-05-2024", test::testsFilePath("accounts/fixtures/jv_import.csv")},
                                     say),
               1);
-    EXPECT_TRUE(said.contains("Invalid Client Code At NOSUCH")) << str(said.join('|'));
+    EXPECT_TRUE(said.contains("Line 4: Invalid Client Code At NOSUCH")) << str(said.join('|'));
     EXPECT_EQ(count("VOUFILE"), 0);
 
     said.clear();
@@ -230,7 +230,7 @@ TEST_F(VoucherImport, TheWindowShowsTheGridItsRefusalsAndPostsOnce) {
     EXPECT_EQ(w.Grid1->item(0, 1)->text(), "OFFICE RENT");
     EXPECT_EQ(w.Grid1->item(1, 5)->text(), "600");
     EXPECT_EQ(w.Text3->text(), "8");
-    EXPECT_EQ(c.ui().texts(), (QStringList{"Invalid Client Code At NOSUCH", "Narration Should Not Blank.",
+    EXPECT_EQ(c.ui().texts(), (QStringList{"Line 4: Invalid Client Code At NOSUCH", "Line 6: Narration Should Not Blank.",
                                            "Line 7: the credit \"300abc\" is not an amount in rupees and paise.",
                                            "Line 9 holds fewer than five fields."}));
     c.ui().clear();
