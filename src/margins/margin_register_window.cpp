@@ -174,6 +174,14 @@ MarginEditNew::MarginEditNew(Session& s, QWidget* parent) : QDialog(parent), s_(
 
 margins::RegisterKey MarginEditNew::boxes() const { return {Combo1->currentText(), DTPicker1->date()}; }
 
+std::optional<margins::RegisterKey> MarginEditNew::datedBoxes() {
+    const margins::RegisterKey key = boxes();
+    if (key.day.isValid()) return key;
+    s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
+    FocusLater(DTPicker1);
+    return std::nullopt;
+}
+
 bool MarginEditNew::showRefused(const Refusal& refusal) {
     ShowRefusal(s_.ui(), refusal);
     if (refusal.row > 0 && refusal.field == "Grid1") Grid1->setActiveCell(refusal.row - 1, kCode);
@@ -197,14 +205,11 @@ void MarginEditNew::fillGrid(const std::vector<margins::MarginRegisterRow>& rows
 }
 
 void MarginEditNew::Show() {
-    const margins::RegisterKey key = boxes();
-    if (!key.day.isValid()) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        return;
-    }
+    const auto key = datedBoxes();
+    if (!key) return;
     RunShowingDbError(s_, [&] {
-        fillGrid(margins::ShowMarginRegister(s_, key));
-        shown_ = key;
+        fillGrid(margins::ShowMarginRegister(s_, *key));
+        shown_ = *key;
         Command7->setEnabled(true);
         ShowTotal();
     });
@@ -352,12 +357,16 @@ void MarginEditNew::Export() {
 }
 
 void MarginEditNew::View() {
-    RunShowingDbError(s_, [&] { ShowReport(s_, margins::MG13Rep(s_, boxes()), true, this); });
+    const auto key = datedBoxes();
+    if (!key) return;
+    RunShowingDbError(s_, [&] { ShowReport(s_, margins::MG13Rep(s_, *key), true, this); });
 }
 
 void MarginEditNew::DosPrint() {
+    const auto key = datedBoxes();
+    if (!key) return;
     RunShowingDbError(s_, [&] {
-        const QString path = margins::MarginExport(s_, boxes());
+        const QString path = margins::MarginExport(s_, *key);
         const StartResult started = StartPrintScript(PrintScript::Print, path);
         if (started.outcome == StartResult::Failed) s_.ui().message(started.error, "Error", MsgIcon::Critical);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "margins/margin_register.h"
 
 #include <QDialog>
@@ -35,6 +37,8 @@ public:
 
 private:
     margins::RegisterKey boxes() const;
+    // The boxes, or nothing after "Invalid Date" when the trade date box holds no date.
+    std::optional<margins::RegisterKey> datedBoxes();
     // The grid's rows as the register holds them; a cell that is no number refuses the row, named.
     std::optional<margins::RegisterSave> readGrid();
     void fillGrid(const std::vector<margins::MarginRegisterRow>& rows);

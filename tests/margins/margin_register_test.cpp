@@ -343,6 +343,17 @@ TEST(MarginRegisterPrint, DosPrintHandsReportTxtToPrintSh) {
     const QByteArray text = report.readAll();
     EXPECT_EQ(printed.readAll(), text);
     EXPECT_TRUE(text.contains("Exchange : DGCX") && text.contains("Trade Date : 05-01-2010") && text.contains("K003"));
+    report.close();
+
+    // A trade date box without a date: refused, no report shown, report.txt as it was.
+    window.findChild<QLineEdit*>("DTPicker1")->clear();
+    c.ui().clear();
+    window.View();
+    window.DosPrint();
+    EXPECT_EQ(c.ui().texts(), (QStringList{"Invalid Date", "Invalid Date"}));
+    EXPECT_TRUE(c.ui().modalsShown.isEmpty());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.readAll(), text);
 }
 
 }  // namespace
