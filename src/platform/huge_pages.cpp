@@ -13,8 +13,11 @@ namespace {
 
 constexpr const char* kTunables = "GLIBC_TUNABLES";
 // Huge pages, and each thread's heap grown 64 MiB at a time: in small steps, threads filling memory side by side
-// wait on one another for every step.
-constexpr const char* kHugePages = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
+// wait on one another for every step. Memory freed at the top of a heap is kept for the next report up to 512 MiB:
+// handed back at once, it is faulted in and cleared again by the next read of the same size, which took longer
+// than reading the rows.
+constexpr const char* kHugePages =
+    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=536870912";
 // The C library's settings as they were before the restart; kUnset when there were none.
 constexpr const char* kSaved = "TARVEX_GLIBC_TUNABLES_BEFORE";
 constexpr const char* kUnset = "-";
