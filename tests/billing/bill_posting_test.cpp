@@ -2,6 +2,7 @@
 
 #include "app/demo_company.h"
 #include "billing/post_bills.h"
+#include "brokerage/recalculation.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
 
@@ -218,6 +219,48 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
                        {QString(k.client)}),
                   k.expected)
             << k.client;
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
+// A day's squared-off part and its carried part priced apart, then billed: bought 10 at 1000, sold 6 at 1010,
+// closed at 1005. The same-day pass cuts the buy into 6 (same day) and 4 (carried, at the normal 0.1 %: 4.00); the
+// same-day buy pays 0.02 % (0.20 a unit, 1.20), the sale 0.03 % (0.303 to 0.30 a unit, 1.80). The gross is
+// 6 x 10 + 4 x 5 = 80, the brokerage 7.00, its tax 12.36 % = 0.87.
+TEST_F(BillPosting, ADayTradeAndItsCarriedRestArePricedApartAndBilledTogether) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "S001"}, {"PAR_NAME", "S001"}});
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "S001"}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                    {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                    {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+    insertRow(c, "COCONTRACTS", {{"CONTNAME", contractName("ZINC")}, {"EXCHANGE", kExchange}, {"MKTLOT", "1"}});
+    insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName("ZINC")},
+                                  {"CLOSPRICE", "1005"}, {"EXPIRYDATE", expiryOf("ZINC")}});
+    const auto slab = [&](const char* kind, const char* buy, const QVariant& sale) {
+        insertRow(c, "COBROKSLAB", {{"EXCHANGE", kExchange}, {"SLB_CLIENTCD", "S001"}, {"SLBFROM", QDate(2024, 4, 1)},
+                                    {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", kind}, {"FIXEDBROK", buy},
+                                    {"FIXMIN", "0"}, {"SLB_INSTRUMENT", "AllTyp"}, {"BROKTYPE", "Value"},
+                                    {"FIXEDBROKSALE", sale}});
+    };
+    slab("NN", "0.1", QVariant());
+    slab("SD", "0.02", "0.03");
+    addTrade(c, "S001", "ZINC", "10", "1000", {{"BROKRECAL", QVariant()}}, false);
+    addTrade(c, "S001", "ZINC", "-6", "1010", {{"BROKRECAL", QVariant()}}, false);
+    c.session().LoginUserId = "ADMIN";
+    ASSERT_EQ(RecalculateBrokerage(c.session(), {.exchange = kExchange, .from = kDay, .to = kDay,
+                                                 .pass = BrokeragePass::SameDay})
+                  .outcome,
+              RunOutcome::Done);
+    EXPECT_EQ(rows("SELECT TRN_QTY, BROKFLAG, BROKROUND, TRN_BROK, NETPRICE FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE = 'S001' ORDER BY TRN_SLNO"),
+              QStringList({"6.0000|SD|0.200000000|1.2000|1000.2000", "-6.0000|SD|0.300000000|1.8000|1009.7000",
+                           "4.0000|NN|1.000000000|4.0000|1001.0000"}));
+    c.session().LoginUserId = "clerk";
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(rows("SELECT TRN_QTY, TRADEPRICE FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE = 'S001' AND TRADESTATUS = 'CF'"),
+              QStringList{"-4.0000|1005.0000"});
+    EXPECT_EQ(text("SELECT concat_ws('|', GROSSAMT, BROK, STAX, NETAMT) FROM " + T("COBILL") +
+                   " WHERE CLIENTID = 'S001'"),
+              "80.00|7.00|0.87|72.13");
     EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
