@@ -95,10 +95,12 @@ TEST(CmeReader, UnreadableLinesOfTheDayRefuseTheRunAndWriteNothing) {
     const trades::ImportResult r = runImport(c, cmeRequest("cme_bad_lines.csv"));
     EXPECT_FALSE(r.completed);
     EXPECT_EQ(r.message, trades::kUnreadableLinesMessage);
-    ASSERT_EQ(r.lineErrors.size(), 3) << r.lineErrors.join("\n").toStdString();
+    ASSERT_EQ(r.lineErrors.size(), 4) << r.lineErrors.join("\n").toStdString();
     EXPECT_TRUE(r.lineErrors[0].startsWith("Line 2: the line has 4 fields"));
     EXPECT_TRUE(r.lineErrors[1].startsWith("Line 3: quantity \"x3\""));
     EXPECT_TRUE(r.lineErrors[2].startsWith("Line 4: symbol \"GOLDANDSILVER99\""));
+    // written as a date, but no day: of no day it can be passed over as another's
+    EXPECT_EQ(r.lineErrors[3], "Line 5: trade date \"31-02-2010\" is not a date");
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
     EXPECT_FALSE(tableExists(c, "CME15012010"));
 }

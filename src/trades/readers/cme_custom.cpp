@@ -19,7 +19,11 @@ ParsedLine parse(const QStringList& raw) {
     static thread_local const QRegularExpression dateForm("^\\d{2}-\\d{2}-\\d{4}$");
     if (!dateForm.match(f[0]).hasMatch()) return out;
     out.lineDate = ParseFileDate(f[0], DateMask::DD_MM_YYYY);
-    if (!out.lineDate) return out;
+    // A trade line whose date is no day: passed over, its trade would be lost without a word.
+    if (!out.lineDate) {
+        out.errors << QString("trade date \"%1\" is not a date").arg(f[0]);
+        return out;
+    }
     if (f.size() < 9) {
         out.errors << QString("the line has %1 fields, a trade line at least 9").arg(f.size());
         return out;
