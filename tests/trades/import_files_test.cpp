@@ -105,6 +105,39 @@ TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
 
+// Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
+// be read is no proof of the day, and the file is refused as of another day.
+TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {
+    const struct {
+        const char* fileType;
+        const char* fixture;
+        const char* written;
+        const char* garbled;
+    } cases[] = {
+        {"Terminal", "terminal_05032010.csv", "05-03-2010  10:00:01,,t-1-2-3", "March 5 2010,,t-1-2-3"},
+        {"Algo", "algo_05032010.csv", "03/05/2010  10:00:01,,X-C100", "2010-03-05 10:00:01,,X-C100"},
+        {"R", "r_05032010.csv", "05-03-2010 10:00:01", "2010-03-05 10:00:01"},
+        {"Open_New", "open_new_05032010.csv", "20100305,C100", "05-03-2010,C100"},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        QByteArray text = fixtureBytes(k.fixture);
+        const qsizetype at = text.indexOf(k.written);
+        ASSERT_GE(at, 0);
+        text.replace(at, qsizetype(strlen(k.written)), k.garbled);
+        TestCompany c;
+        addExchange(c, "DGCX", "CLR", "PRO");
+        trades::ImportRequest r = request("DGCX", "05-03-2010", k.fileType, {});
+        r.file = files.write(QString(k.fileType) + ".csv", text);
+        trades::ImportProgress quiet;
+        const trades::ImportResult result = trades::RunTradeImport(c.session(), r, quiet, services(c));
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.message, "File Doesn't belong to given date");
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
 // Every line is booked, refused, or counted as a duplicate or as passed over: none vanishes.
 TEST(ImportFiles, ALinePassedOverIsCountedAndListed) {
     TestCompany c;

@@ -19,7 +19,9 @@ ParsedLine parse(const QStringList& f, const LineOptions& options) {
         out.errors << QString("the line has %1 fields, a line at least 18").arg(f.size());
         return out;
     }
-    if (f.size() > 24) out.fileDate = ParseFileDate(f[24].left(10).replace('/', '-'), DateMask::MM_DD_YYYY);
+    // A date that cannot be read is no date of the day: the file is refused as of another date.
+    if (f.size() > 24 && !f[24].trimmed().isEmpty())
+        out.fileDate = ParseFileDate(f[24].left(10).replace('/', '-'), DateMask::MM_DD_YYYY).value_or(QDate());
     const bool future = f[10] == "XX";
     if (f[3] != "XX" && !future) return out;
     if (f.size() < 34) {

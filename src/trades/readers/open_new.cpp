@@ -8,7 +8,8 @@ namespace {
 // tell a repeat, as in the "R" files.
 ParsedLine parse(const QStringList& f) {
     ParsedLine out;
-    out.fileDate = ParseFileDate(f[0].left(11), DateMask::YYYYMMDD);
+    // A date that cannot be read is no date of the day: the file is refused as of another date.
+    if (!f[0].trimmed().isEmpty()) out.fileDate = ParseFileDate(f[0].left(11), DateMask::YYYYMMDD).value_or(QDate());
     if (f.size() < 3 || f[2] != "F") return out;
     if (f.size() < 17) {
         out.errors << QString("the line has %1 fields, a futures line 17").arg(f.size());

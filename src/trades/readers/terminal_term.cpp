@@ -11,7 +11,8 @@ ParsedLine parse(const QStringList& f) {
         out.errors << QString("the line has %1 fields, a line at least 17").arg(f.size());
         return out;
     }
-    out.fileDate = ParseFileDate(f[14].left(10), DateMask::DD_MM_YYYY);
+    // A date that cannot be read is no date of the day: the file is refused as of another date.
+    if (!f[14].trimmed().isEmpty()) out.fileDate = ParseFileDate(f[14].left(10), DateMask::DD_MM_YYYY).value_or(QDate());
     const QStringList contract = f[0].split('-');
     if (contract.size() < 2) {
         out.errors << QString("contract \"%1\" is not \"SYMBOL-YYYYMMDD\"").arg(f[0]);
