@@ -96,10 +96,11 @@ Band pageHeader(const NoteDesign& design, const FirmTexts& f) {
 
 // Purchases beside sales, one trade a line.
 Band detail(const NoteDesign& design) {
-    Line l{Field::value("ORDERNO", 0, 16),
-           Field::value("TRADENO", 17, 12),
+    // A longer order or trade number, contract name or unit runs on below, never cut or starred.
+    Line l{Field::value("ORDERNO", 0, 16).wrapped(),
+           Field::value("TRADENO", 17, 12).wrapped(),
            Field::value("TRADE_TIME", 30, 8),
-           Field::value("SECURITYNAME", 39, 22),
+           Field::value("SECURITYNAME", 39, 22).wrapped(),
            Field::value("PurQty", 62, 8).right().blankZero(),
            Field::number("PurPrice", 71, 12, 4).blankZero(),
            Field::number("PurBrok", 84, 9, 2).blankZero(),
@@ -107,7 +108,7 @@ Band detail(const NoteDesign& design) {
            Field::value("SaleQty", 109, 8).right().blankZero(),
            Field::number("SalePrice", 118, 12, 4).blankZero(),
            Field::number("SaleNet", 131, 14, 2).blankZero()};
-    if (design.showUnit) l.fields.push_back(Field::value("UNIT", 146, 4).right());
+    if (design.showUnit) l.fields.push_back(Field::value("UNIT", 146, 4).right().wrapped());
     return Band{l};
 }
 

@@ -157,7 +157,8 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
     for (const char* time : {"11:00:00", "11:01:00"})
         addTrade(c, {.contract = "SILVER", .qty = "-1", .price = "15.0075", .brok = "0.0025", .multiplier = "1",
                      .time = time});
-    addTrade(c, {.contract = "SILVER", .qty = "-0.5", .price = "10", .brok = "0", .multiplier = "1", .time = "11:02:00"});
+    addTrade(c,
+             {.contract = "SILVER", .qty = "-0.5", .price = "10", .brok = "0", .multiplier = "1", .time = "11:02:00"});
     addBill(c, "C001");
     FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
     ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
@@ -183,8 +184,8 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
     for (const Column& col : columns) {
         Decimal added;
         for (const QString& t : trades) added += figure(t, col.column, col.width);
-        EXPECT_EQ(figure(totals.front(), col.column, col.width).toExactText().toStdString(), added.toExactText().toStdString())
-            << col.heading;
+        EXPECT_EQ(figure(totals.front(), col.column, col.width), added)
+            << col.heading << ": " << totals.front().toStdString();
     }
 }
 
@@ -207,8 +208,41 @@ TEST(ContractNoteDesign, ATradeIsValuedAtItsCurrencyFactor) {
                                             }));
     const NoteQuery day = Query(c.session(), "MCX", "C001", kNoteDay.toString("dd-MM-yyyy"));
     QStringList values;
-    for (const Row& r : c.db().rows(day.sql, day.params)) values << plain(r.text("VALUE")) + " " + plain(r.text("AMOUNT"));
+    for (const Row& r : c.db().rows(day.sql, day.params))
+        values << plain(r.text("VALUE")) + " " + plain(r.text("AMOUNT"));
     EXPECT_EQ(values, (QStringList{"-300 -303", "300 297", "-100 -103"}));
+}
+
+// Order and trade numbers as long as the book holds them, a contract with a long symbol and a large unit: each
+// runs on below its line, whole, where it would have been starred or cut.
+TEST(ContractNoteDesign, LongNumbersAndContractNamesPrintWhole) {
+    TestCompany c;
+    const QString contract = "FUTCOMCRUDEOILM19JUL2024";
+    addContract(c, contract);
+    addClient(c, "C001", {}, "Charge");
+    addTrade(c, {.contract = contract});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET ORDERNO = 1234567890123456789, TRADENO = 98765432109876");
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET QTY = 12500");
+    addBill(c, "C001");
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
+    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
+    QFile f(reportTextPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_FALSE(text.contains('*'));
+    const QStringList lines = text.split("\r\n");
+    const qsizetype at = lines.indexOf(QRegularExpression("^1234567890123456 .*"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    ASSERT_LT(at + 1, lines.size());
+    struct Printed {
+        int column;
+        int width;
+        QString whole;
+    };
+    const auto printed = [&](qsizetype line, const Printed& p) { return lines[line].mid(p.column, p.width).trimmed(); };
+    for (const Printed& p : {Printed{0, 16, "1234567890123456789"}, Printed{17, 12, "98765432109876"},
+                             Printed{39, 22, contract}, Printed{146, 4, "12500"}})
+        EXPECT_EQ((printed(at, p) + printed(at + 1, p)).toStdString(), p.whole.toStdString());
 }
 
 }  // namespace
