@@ -141,11 +141,11 @@ NoteQuery dayTrades(const Session& s, const QString& exchange, const QString& cl
 
 QString NoteTradeColumns(bool withContract) {
     // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
+    const QString value = "-t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
     QString columns =
         "t.ORDERNO, t.TRADENO, t.TRADE_DATE, t.TRADE_TIME, t.SECURITYNAME,"
         " CASE WHEN t.TRN_QTY < 0 THEN 'SELL' ELSE 'BUY' END AS BUYSALE, abs(t.TRN_QTY) AS TRNQTY, t.TRADEPRICE,"
-        " t.TRN_BROK, t.NETPRICE, -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1) AS VALUE,"
-        " -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1) - t.TRN_BROK AS AMOUNT";
+        " t.TRN_BROK, t.NETPRICE, " + value + " AS VALUE, " + value + " - t.TRN_BROK AS AMOUNT";
     if (withContract) columns += ", k.PRICEUNIT, k.QTY AS COQTY";
     return columns;
 }
