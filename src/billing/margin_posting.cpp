@@ -202,13 +202,15 @@ MarginPostingEnd postDaily(Session& s, const Day& d, const MarginPostingDialogs&
         c.values());
     written += clientRows;
     std::optional<long long> lastDrawn;
-    if (clientRows > 0) {
-        lastDrawn = lastNumberDrawn(s);
-        // The control account takes what the client rows carry, so the day balances.
-        showStep(dialogs, "Control account");
+    if (clientRows > 0) lastDrawn = lastNumberDrawn(s);
+    // The control account takes what the client rows carry, so the day balances. Its row is written on a day
+    // without client margins too: it marks the day posted, so that a second run cannot reverse the day before
+    // once more.
+    showStep(dialogs, "Control account");
+    {
         SqlParams k = bound(s, d, {"trade", "posting", "exchange", "control", "tradeText"});
         k.bind("total", (Decimal() - books.difference()).toExactText(), "numeric");
-        k.bind("lastDrawn", QVariant(*lastDrawn), "bigint");
+        k.bind("lastDrawn", lastDrawn ? QVariant(*lastDrawn) : QVariant(), "bigint");
         written += books.postLedgerLinesFrom(dailyMarks(k, {{"PARTY_CD", k["control"]},
                                                             {"VALUE_DATE", k["trade"]},
                                                             {"DEBIT", "0"},

@@ -222,6 +222,35 @@ TEST(MarginPostingDaily, RemovalAsksWhenTheNextDayReversedIt) {
     EXPECT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed) << "the removed day posts again";
 }
 
+// A day posted before its margin file came in has no client margin to post, yet it reverses the day before: the day
+// counts as posted, so that the file's posting later goes through Delete Only and the day before is reversed once.
+TEST(MarginPostingDaily, ADayPostedBeforeItsMarginsReversesTheDayBeforeOnlyOnce) {
+    TestCompany c;
+    buildMarginDays(c);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kMonday, {2024, 6, 7})).committed);
+    c.db().exec("DELETE FROM " + c.table("FOMARGIN") + " WHERE WDATE = $1::date", {kTuesday});
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    EXPECT_EQ(marginRows(c).mid(4),
+              QStringList({"MGNCTL|11-06|11-06|11-06|0.00|0.00|Margin For:(11-06-2024)|COMMAR|M",
+                           "C001|11-06|10-06|11-06|0.00|1200.00|MCX Rev Margin For:10-06-2024|0|COMMAR|M",
+                           "C001|11-06|10-06|11-06|0.00|300.00|MCX Rev Margin For:10-06-2024|1|COMMAR|M",
+                           "C002|11-06|10-06|11-06|0.00|500.50|MCX Rev Margin For:10-06-2024|2|COMMAR|M",
+                           "MGNCTL|11-06|10-06|11-06|2000.50|0.00|MCX Rev Margin For:10-06-2024|MGNCTL|2|COMMAR|M"}));
+
+    // The file comes in: a second posting is refused until the first is taken out.
+    addMargin(c, kTuesday, "C001", "800", "800");
+    addMargin(c, kTuesday, "C002", "100", "100");
+    const QString before = ledgerState(c);
+    EXPECT_EQ(proceed(c, requestOf("MG13", kTuesday, kMonday)).message.text, "Margin Already Posted for this Date!");
+    EXPECT_EQ(ledgerState(c), before);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday, true)).committed);
+    ASSERT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
+    EXPECT_EQ(test::rowTexts(c.db(), "SELECT PARTY_CD, sum(DEBIT) - sum(CREDIT) FROM " + c.table("PARTYTRN") +
+                                   " GROUP BY PARTY_CD ORDER BY PARTY_CD"),
+              QStringList({"C001|800.00", "C002|100.00", "MGNCTL|-900.00"}));
+    test::ExpectBooksBalanced(c);
+}
+
 TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsTheyWere) {
     TestCompany c;
     buildMarginDays(c);
