@@ -178,18 +178,26 @@ DeleteContractResult DeleteContract(Session& s, long long rowId) {
     const std::optional<ContractForm> contract = LookUpContract(s, rowId);
     if (!contract) return DeleteContractResult::Cancelled;
     const QString name = ContractName(contract->instrumentType, contract->symbol, contract->expiry);
-    const bool traded = s.con3
-                            .firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
-                                          " WHERE EXCHANGE = $1::text AND SECURITYNAME = $2::text LIMIT 1",
-                                      {contract->exchange, name})
-                            .has_value();
-    if (traded) {
+    const auto traded = [&] {
+        return s.con3
+            .firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
+                          " WHERE EXCHANGE = $1::text AND SECURITYNAME = $2::text LIMIT 1",
+                      {contract->exchange, name})
+            .has_value();
+    };
+    const auto refuseTraded = [&] {
         s.ui().message("Transactions Exists for this Contract!", "Validate", MsgIcon::Exclamation);
         return DeleteContractResult::Refused;
-    }
+    };
+    if (traded()) return refuseTraded();
     if (!s.ui().question("Are you sure to delete the contract " + name + "?", "Confirm", MsgIcon::Question))
         return DeleteContractResult::Cancelled;
+    // Checked again after the question, under the exchange's contract names: trades may have come in meanwhile.
+    Transaction tx(s.con3);
+    HoldContractNames(s, contract->exchange);
+    if (traded()) return refuseTraded();
     s.con3.exec("DELETE FROM " + s.table("COCONTRACTS") + " WHERE ROW_ID = $1::bigint", {rowId});
+    tx.commit();
     return DeleteContractResult::Deleted;
 }
 

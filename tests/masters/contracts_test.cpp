@@ -189,6 +189,19 @@ TEST_F(Contracts, DeleteIsRefusedWhileTradedAndAsksFirst) {
     ui().answer(false);
     EXPECT_EQ(DeleteContract(s(), rowId), DeleteContractResult::Cancelled);
     EXPECT_EQ(contracts(), 1);
+    // A trade that comes in while the question is shown keeps the contract.
+    ui().clear();
+    ui().answer(true);
+    ui().whileAsking([&] {
+        company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
+                          " (EXCHANGE, SECURITYNAME, CLIENTCODE) VALUES ('MCX', 'FUTCOMGOLD05FEB2025', 'C1')");
+    });
+    EXPECT_EQ(DeleteContract(s(), rowId), DeleteContractResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"Transactions Exists for this Contract!"});
+    EXPECT_EQ(contracts(), 1);
+    ui().whileAsking({});
+    company.db().exec("DELETE FROM " + company.table("COTRNMAST"));
+
     ui().answer(true);
     EXPECT_EQ(DeleteContract(s(), rowId), DeleteContractResult::Deleted);
     EXPECT_EQ(contracts(), 0);
