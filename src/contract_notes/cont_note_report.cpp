@@ -1,5 +1,6 @@
 #include "contract_notes/cont_note.h"
 
+#include "common/read_snapshot.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -228,8 +229,7 @@ Outcome<report::Report> ShowCont(Session& s, const NoteSelection& selection) {
     report::Report r;
     {
         // The firm's texts and the trades as one snapshot.
-        Transaction snapshot(s.con3);
-        s.con3.exec("SET TRANSACTION READ ONLY");
+        ReadSnapshot snapshot(s.con3);
         const FirmTexts texts = firmTexts(s, selection.exchange);
         r.layout = noteLayout(*design, texts);
         const int fewest = fewestLines(r.layout);
@@ -239,7 +239,7 @@ Outcome<report::Report> ShowCont(Session& s, const NoteSelection& selection) {
                            "Validate", MsgIcon::Information};
         const NoteQuery trades = TradeSetQuery(s, selection);
         r.table = report::ReportTable::fromQuery(s.con3, trades.sql, trades.params);
-        snapshot.commit();
+        snapshot.done();
     }
     r.title = "Contract Note";
     return r;

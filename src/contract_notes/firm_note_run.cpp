@@ -1,6 +1,7 @@
 #include "contract_notes/firm_note_run.h"
 
 #include "common/form_fields.h"
+#include "common/read_snapshot.h"
 #include "common/text_report.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -592,6 +593,8 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
 QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
                          std::optional<Refusal>* refusal, QStringList* leftOut) {
     RunData data;
+    // The run's statements read one committed state: a bill posted beside it shows wholly or not at all.
+    ReadSnapshot snapshot(s.con3);
     std::optional<Note> officer;
     if (layout.complianceOfficer) {
         officer = readOfficer(s);
@@ -610,6 +613,7 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
         return {};
     }
     data.bills = readBills(s, selection, layout);
+    snapshot.done();
     if (leftOut) *leftOut = data.leftOut;
 
     FormWriter w;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tarvex::test {
 namespace {
 
@@ -157,6 +160,38 @@ TEST_F(FirmNoteRunFailure, TwoRunsOverTheSameDaysWriteTheSameBytes) {
     insertRow(c_, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", "MCX"}, {"BILLTYPE", "DLYMTM"},
                              {"BILLNO", "ZZZ"}, {"STAX", "999"}});
     EXPECT_EQ(FirmNotesText(c_.session(), kTwoDays, jovLayout()), once);
+}
+
+// A bill posted by another workstation while the run reads: the notes are those of one moment, before it or
+// after it, never the trades of one and the charges of the other.
+TEST_F(FirmNoteRunFailure, ABillPostedWhileTheRunReadsIsNotHalfOnTheNotes) {
+    const QByteArray before = FirmNotesText(c_.session(), kTwoDays, jovLayout());
+    // The trade statement waits for the other workstation's lock, taken while it posts.
+    c_.db().exec("ALTER TABLE " + c_.table("COTRNMAST") + " RENAME TO COTRNMAST_BOOK");
+    c_.db().exec("CREATE FUNCTION " + c_.table("NOTES_WAIT") + "() RETURNS boolean LANGUAGE sql VOLATILE"
+                 " AS 'SELECT true FROM pg_advisory_xact_lock_shared(4242)'");
+    c_.db().exec("CREATE VIEW " + c_.table("COTRNMAST") + " AS SELECT * FROM " + c_.table("COTRNMAST_BOOK") +
+                 " WHERE " + c_.table("NOTES_WAIT") + "()");
+    Db poster = c_.openSecondConnection("poster");
+    poster.exec("SELECT pg_advisory_lock(4242)");
+
+    QByteArray during;
+    std::thread run([&] {
+        Session s(c_.ui(), c_.session().settings());
+        s.USER = c_.session().USER;
+        s.con3 = c_.openSecondConnection("notes");
+        during = FirmNotesText(s, kTwoDays, jovLayout());
+    });
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        waiting = poster.scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted").toInt() > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    poster.exec("UPDATE " + c_.table("COBILL") + " SET STAX = 999 WHERE CLIENTID = 'C001'");
+    poster.exec("SELECT pg_advisory_unlock(4242)");
+    run.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(during, before);
 }
 
 }  // namespace
