@@ -17,6 +17,11 @@ namespace tarvex::positions {
 // range tests come first, so a leg of another range is passed over on them. `bind` gives the
 // statement's placeholder of a bound code. One test, "true", while the accounts are too few to split. Reads
 // PARTYMST.
-QStringList clientRanges(Session& s, const std::function<QString(const QString& name, const QString& code)>& bind);
+// A statement that joins each leg to its account lists no leg without a code: it asks for none, and each range is
+// then one span of the codes, which the server reads through the index of the day's legs rather than by testing
+// every leg of the table.
+enum class CodelessLegs { Listed, Dropped };
+QStringList clientRanges(Session& s, const std::function<QString(const QString& name, const QString& code)>& bind,
+                         CodelessLegs codeless = CodelessLegs::Listed);
 
 }  // namespace tarvex::positions

@@ -449,8 +449,9 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         groups << "t.CLIENTCODE" << "trim(t.SYMBOL)" << "t.EXPIRYDATE" << "t.EXCHANGE" << value("MULTIPLIER")
                << value("CLOSE_RATE") << "t.OPTIONTYPE" << "t.STRIKEPRICE" << value("F");
         QStringList ranges;
-        const QStringList clientTests =
-            clientRanges(s, [&b](const QString& name, const QString& code) { return b.text(name, code); });
+        // The day's legs are joined to their accounts: a leg without a code is never listed.
+        const QStringList clientTests = clientRanges(
+            s, [&b](const QString& name, const QString& code) { return b.text(name, code); }, CodelessLegs::Dropped);
         for (const QString& range : clientTests) {
             const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, range);
             ranges << "(SELECT " + selectList(columns) + "\nFROM " + clients.from +
