@@ -63,6 +63,15 @@ bool isPositiveWholeLot(const QString& text) {
            CheckTypedNumber(text, {10, 0}) == NumberFault::None;
 }
 
+bool contractTraded(Session& s, const QString& exchange, const QString& name) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("COTRNMAST") + " WHERE EXCHANGE = $1::text AND SECURITYNAME = $2::text LIMIT 1",
+                  {exchange, name})
+        .has_value();
+}
+
+const QString kTradedMessage = "Transactions Exists for this Contract!";
+
 }  // namespace
 
 std::optional<ContractForm> LookUpContract(Session& s, long long rowId) {
@@ -129,6 +138,21 @@ SaveContractResult SaveContract(Session& s, const ContractForm& f) {
         HoldContractNames(s, f.exchange);
         refusal = CheckContract(s, f);
         if (refusal) return SaveContractResult::Refused;
+        // The trades name the contract as it is stored: a new exchange, type, symbol or expiry would leave them
+        // naming none. Change Expiry Date moves a traded contract with its trades.
+        if (f.rowId)
+            if (const std::optional<Row> stored = s.con3.firstRow("SELECT EXCHANGE, CONTNAME FROM " +
+                                                                      s.table("COCONTRACTS") +
+                                                                      " WHERE ROW_ID = $1::bigint",
+                                                                  {*f.rowId})) {
+                const QString storedExchange = stored->text("EXCHANGE"), storedName = stored->text("CONTNAME");
+                if ((storedExchange != f.exchange || storedName != ContractName(f.instrumentType, f.symbol, f.expiry)) &&
+                    contractTraded(s, storedExchange, storedName)) {
+                    refusal = kTradedMessage + " Its exchange, type, symbol and expiry stay; change its expiry"
+                                               " through Change Expiry Date.";
+                    return SaveContractResult::Refused;
+                }
+            }
         const QVariantList values = ContractValues(f);
         const QString table = s.table("COCONTRACTS");
         const QString types =
@@ -178,15 +202,9 @@ DeleteContractResult DeleteContract(Session& s, long long rowId) {
     const std::optional<ContractForm> contract = LookUpContract(s, rowId);
     if (!contract) return DeleteContractResult::Cancelled;
     const QString name = ContractName(contract->instrumentType, contract->symbol, contract->expiry);
-    const auto traded = [&] {
-        return s.con3
-            .firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
-                          " WHERE EXCHANGE = $1::text AND SECURITYNAME = $2::text LIMIT 1",
-                      {contract->exchange, name})
-            .has_value();
-    };
+    const auto traded = [&] { return contractTraded(s, contract->exchange, name); };
     const auto refuseTraded = [&] {
-        s.ui().message("Transactions Exists for this Contract!", "Validate", MsgIcon::Exclamation);
+        s.ui().message(kTradedMessage, "Validate", MsgIcon::Exclamation);
         return DeleteContractResult::Refused;
     };
     if (traded()) return refuseTraded();

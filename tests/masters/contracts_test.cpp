@@ -83,6 +83,11 @@ protected:
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
     int contracts() { return company.db().scalar("SELECT count(*) FROM " + company.table("COCONTRACTS")).toInt(); }
+    QStringList texts(const QString& sql) {
+        QStringList out;
+        for (const Row& r : company.db().rows(sql)) out << r.text(0);
+        return out;
+    }
 
     static ContractForm gold() {
         ContractForm f;
@@ -205,6 +210,51 @@ TEST_F(Contracts, DeleteIsRefusedWhileTradedAndAsksFirst) {
     ui().answer(true);
     EXPECT_EQ(DeleteContract(s(), rowId), DeleteContractResult::Deleted);
     EXPECT_EQ(contracts(), 0);
+}
+
+TEST_F(Contracts, ATradedContractKeepsTheNameItsTradesCarry) {
+    ASSERT_EQ(SaveContract(s(), gold()), SaveContractResult::Inserted);
+    const long long rowId = *LookUpContract(s(), "MCX", "FUTCOMGOLD05FEB2025")->rowId;
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
+                      " (EXCHANGE, SECURITYNAME, CLIENTCODE) VALUES ('MCX', 'FUTCOMGOLD05FEB2025', 'C1')");
+    const QString names = "SELECT EXCHANGE || ' ' || CONTNAME || ' ' || trim_scale(MKTLOT) FROM " +
+                          company.table("COCONTRACTS");
+    const struct {
+        const char* what;
+        std::function<void(ContractForm&)> change;
+        SaveContractResult result;
+        const char* stored;
+    } cases[] = {
+        {"a new expiry", [](ContractForm& f) { f.expiry = d("06-02-2025"); }, SaveContractResult::Refused,
+         "MCX FUTCOMGOLD05FEB2025 100"},
+        {"a new symbol", [](ContractForm& f) { f.symbol = "GOLDM"; }, SaveContractResult::Refused,
+         "MCX FUTCOMGOLD05FEB2025 100"},
+        {"a new type", [](ContractForm& f) { f.instrumentType = "OPTCOM"; }, SaveContractResult::Refused,
+         "MCX FUTCOMGOLD05FEB2025 100"},
+        {"a new exchange", [](ContractForm& f) { f.exchange = "NCDEX"; }, SaveContractResult::Refused,
+         "MCX FUTCOMGOLD05FEB2025 100"},
+        {"a new lot", [](ContractForm& f) { f.mktLot = "10"; }, SaveContractResult::Updated,
+         "MCX FUTCOMGOLD05FEB2025 10"},
+    };
+    for (const auto& c : cases) {
+        ui().clear();
+        ContractForm f = *LookUpContract(s(), rowId);
+        c.change(f);
+        EXPECT_EQ(SaveContract(s(), f), c.result) << c.what;
+        EXPECT_EQ(texts(names), QStringList{c.stored}) << c.what;
+        if (c.result == SaveContractResult::Refused) {
+            EXPECT_EQ(ui().texts(), QStringList{"Transactions Exists for this Contract! Its exchange, type, symbol and"
+                                                " expiry stay; change its expiry through Change Expiry Date."})
+                << c.what;
+        }
+    }
+
+    // Without trades the name may change.
+    company.db().exec("DELETE FROM " + company.table("COTRNMAST"));
+    ContractForm f = *LookUpContract(s(), rowId);
+    f.expiry = d("06-02-2025");
+    EXPECT_EQ(SaveContract(s(), f), SaveContractResult::Updated);
+    EXPECT_EQ(texts(names), QStringList{"MCX FUTCOMGOLD06FEB2025 10"});
 }
 
 TEST_F(Contracts, PickersListSymbolsContractsAndInstrumentsByTheirFilters) {
