@@ -1096,6 +1096,26 @@ QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from,
     return dates;
 }
 
+namespace {
+
+// The dates of a range to run: the priced dates, and for a posting also the dates with trades of the bill type's
+// instruments (generated rows aside), so that a traded day without its prices is refused rather than left unbilled.
+QList<QDate> RangeDates(Session& s, const BillPostingRequest& r, const QDate& to) {
+    QList<QDate> dates = PricedDates(s, r.exchange, r.tradeDate, to);
+    const PostingTwin* twin = TwinOf(r.billType);
+    if (r.deleteOnly || !twin) return dates;
+    for (const Row& row : s.con3.rows("SELECT DISTINCT TRADE_DATE FROM " + s.table("COTRNMAST") +
+                                          " WHERE EXCHANGE = $1::text AND TRADE_DATE BETWEEN $2::date AND $3::date"
+                                          " AND INSTRUMENT_TYPE LIKE $4::text"
+                                          " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL', 'AS', 'EX')",
+                                      {r.exchange, r.tradeDate, to, twin->instrumentLike}))
+        if (!dates.contains(row.date(0))) dates << row.date(0);
+    std::sort(dates.begin(), dates.end());
+    return dates;
+}
+
+}  // namespace
+
 QDate PostingDateOf(Session& s, const QString& exchange, const QDate& tradeDate) {
     return nextworkday(s, tradeDate, exchange, GetMtmDays(s, exchange));
 }
@@ -1111,7 +1131,7 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         return outcome;
     }
     request.multiDay = true;
-    for (const QDate& date : PricedDates(s, request.exchange, request.tradeDate, dateTo)) {
+    for (const QDate& date : RangeDates(s, request, dateTo)) {
         request.tradeDate = date;
         request.dateTo = date;
         request.postingDate = PostingDateOf(s, request.exchange, date);

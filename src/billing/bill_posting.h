@@ -114,8 +114,9 @@ QString LotSchemeSql(const Session& s, const QString& client);
 // The distinct priced dates (CODAILYPRICE.WDATE) of the exchange from `from` to `to`, ascending.
 QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from, const QDate& to);
 
-// The day loop (Command5_Click): one run for a lone date, else one per priced date of the range with the posting
-// date worked out for each, stopping at the first date not committed. Returns the closing message for a range
+// The day loop (Command5_Click): one run for a lone date, else one per priced date of the range (and, unless it only
+// deletes, per date with trades of the bill type) with the posting date worked out for each, stopping at the first
+// date not committed. Returns the closing message for a range
 // (empty for a lone date).
 struct DayLoopOutcome {
     QList<QDate> posted;

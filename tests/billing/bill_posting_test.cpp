@@ -636,6 +636,19 @@ TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     EXPECT_EQ(text("SELECT DLYMTM FROM " + T("DAYTASK") + " WHERE DDATE = $1", {kPrevDay}), "OK");
 }
 
+// A traded day of a range without its closing prices is not left out unbilled under "Bills Posted Successfully": its
+// run refuses it, and the loop stops there.
+TEST_F(BillPosting, ARangeStopsAtATradedDayWithoutClosingPrices) {
+    addTrade(c, "C001", "GOLD", "1", "160", {{"TRADE_DATE", kPostDay}});
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    const auto outcome = billing::RunDayLoop(c.session(), run, requestOf("DLYMTM"), kPostDay);
+    EXPECT_EQ(outcome.posted, QList<QDate>{kDay});
+    EXPECT_EQ(outcome.stoppedAt, kPostDay);
+    EXPECT_EQ(outcome.closingMessage, "Posted: 27-06-2024. Stopped at: 28-06-2024");
+    EXPECT_EQ(c.ui().texts(), QStringList{"Conversion Rates Not Found For: 28-06-2024"});
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("COBILL") + " WHERE BDATE = $1", {kPostDay}), "0");
+}
+
 // A small day posted whole, its figures worked out by hand: two clients, a future carried over (GOLD, lot 10), a
 // future expiring that day (SILVER, lot 5), a call exercised at its expiry (GOLD 5000 CE, lot 10, settled at
 // 5040), with service tax on brokerage at 10 %, a transaction fee of 0.50 a unit on GOLD and stamp duty at 0.01 %
