@@ -2,7 +2,11 @@
 
 #include "brokerage/brokerage_check.h"
 #include "common/data_lock.h"
+#include "support/workstations.h"
+#include "trades/ncdex_import.h"
 #include "trades/readers/readers.h"
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,41 @@ TEST(CsvImport, OneImportPerCompanyAtATime) {
     EXPECT_TRUE(nothingWritten(c));
     other.rollback();
     EXPECT_TRUE(runImport(c, csvFile()).completed);
+}
+
+// Workstations importing one file at once, each with its own session: one run books it as a run alone would, every
+// other is refused or finds it booked; no trade is lost or booked twice.
+TEST(CsvImport, WorkstationsImportingOneFileAtOnceBookItOnce) {
+    for (const trades::ImportRequest& r :
+         {csvFile(), request("NCDEX", kDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv")}) {
+        SCOPED_TRACE(r.fileType.toStdString());
+        const auto company = [](TestCompany& c) {
+            addDgcxCsvMasters(c);
+            addAccount(c, "C100");
+        };
+        TestCompany alone;
+        company(alone);
+        const trades::ImportResult once = runImport(alone, r);
+        ASSERT_TRUE(once.completed) << once.message.toStdString();
+        ASSERT_GT(once.staged, 0);
+
+        TestCompany c;
+        company(c);
+        std::mutex lock;
+        QStringList outcomes;
+        const std::vector<std::string> failures = runOnWorkstationsAtOnce(c, 4, "import", [&](Session& ws, int) {
+            trades::ImportProgress quiet;
+            const trades::ImportResult run = trades::RunTradeImport(ws, r, quiet, services(c));
+            const std::lock_guard<std::mutex> g(lock);
+            outcomes << (run.completed ? QString("booked %1").arg(run.staged) : run.message);
+        });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        const QString bookedOnce = QString("booked %1").arg(once.staged);
+        EXPECT_EQ(outcomes.count(bookedOnce), 1) << outcomes.join(" | ").toStdString();
+        for (const QString& o : outcomes)
+            EXPECT_TRUE(o == bookedOnce || o == "booked 0" || o == trades::kImportRunningMessage) << o.toStdString();
+        EXPECT_EQ(booked(c), booked(alone));
+    }
 }
 
 TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
