@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "support/workstations.h"
 #include "trades/trade_entry.h"
 #include "trades/trade_entry_window.h"
 
@@ -9,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -429,6 +432,31 @@ TEST_F(TradeEntry, SaveRefusesALockedDayAndRowsChangedMeanwhile) {
     const SaveOutcome gone = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", {}, {{rows[0][kRowId], rows[0][kVersion]}}},
                                         [] { return true; });
     EXPECT_EQ(gone.status, SaveStatus::Refused) << "a deletion of a row removed meanwhile";
+}
+
+// Workstations that listed the same trade save their own change of it at once: one change is saved whole, every
+// other is refused as changed meanwhile, none is lost under another.
+TEST_F(TradeEntry, WorkstationsSavingOneListedTradeAtOnceSaveOneChange) {
+    addLeg(c, {.client = "A1", .qty = "10"});
+    const std::vector<EntryRow> listed = LoadDayTrades(c.session(), filter());
+    ASSERT_EQ(listed.size(), 1u);
+    constexpr int kWorkstations = 4;
+    std::mutex lock;
+    std::vector<SaveStatus> statuses(kWorkstations, SaveStatus::Cancelled);
+    const std::vector<std::string> failures = runOnWorkstationsAtOnce(c, kWorkstations, "entry", [&](Session& ws, int w) {
+        std::vector<EntryRow> rows = listed;
+        rows[0][kQty] = QString::number(20 + w);
+        rows[0][kEdited] = "1";
+        const SaveOutcome saved = SaveTrades(ws, {"NCDEX", kDay, "ADMIN", rows, {}}, [] { return true; });
+        const std::lock_guard<std::mutex> g(lock);
+        statuses[static_cast<size_t>(w)] = saved.status;
+    });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    const auto winner = std::find(statuses.begin(), statuses.end(), SaveStatus::Saved);
+    ASSERT_NE(winner, statuses.end());
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), SaveStatus::Saved), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), SaveStatus::Refused), kWorkstations - 1);
+    EXPECT_EQ(bookRows(c, "TRN_QTY::int"), QStringList{QString::number(20 + (winner - statuses.begin()))});
 }
 
 // "Save These Entries?" is asked while nothing is held: no transaction is open, a posting could take the day; a
