@@ -1,10 +1,10 @@
 #include "masters/contract_import.h"
 
 #include "masters/contract_rules.h"
+#include "platform/import_file.h"
 #include "platform/session.h"
 #include "platform/text_codec.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -80,13 +80,14 @@ ContractImportOutcome refusedFile(Session& s, const QString& message) {
 
 ContractFile ReadContractFile(const QByteArray& bytes, const QString& exchange) {
     ContractFile file;
-    const QStringList lines = fromWindows1252(bytes).split('\n');
+    // A spreadsheet's "CSV UTF-8" begins with a byte-order mark, which is no part of the first heading.
+    const QString text = fromWindows1252(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     QHash<QString, int> at;  // heading -> field index
     int lineNo = 0;
     bool headed = false;
-    for (QString line : lines) {
+    for (const QStringView view : TextLines(text)) {
         ++lineNo;
-        if (line.endsWith('\r')) line.chop(1);
+        const QString line = view.toString();
         if (line.trimmed().isEmpty()) continue;
         const QStringList fields = splitFields(line);
         if (!headed) {
@@ -200,9 +201,13 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
 
 ContractImportOutcome ImportContractFile(Session& s, const QString& exchange, const QString& path) {
     if (path.trimmed().isEmpty()) return refusedFile(s, "Please select the File");
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return refusedFile(s, "Cannot open the file " + path);
-    return ImportContracts(s, exchange, f.readAll());
+    QByteArray bytes;
+    try {
+        bytes = ReadImportFile(path);
+    } catch (const std::runtime_error& e) {
+        return refusedFile(s, QString::fromStdString(e.what()));
+    }
+    return ImportContracts(s, exchange, bytes);
 }
 
 }  // namespace tarvex

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,42 @@ TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSk
     EXPECT_EQ(shifted.skipped[1].reason.toStdString(), "The line holds 6 fields where the first line names 7");
     EXPECT_EQ(rowsOf("SELECT SYMBOL FROM " + t("COCONTRACTS") + " WHERE SYMBOL IN ('NICKEL', 'LEAD', 'TIN')"),
               QStringList{"TIN"});
+}
+
+TEST_F(ContractWindows, ImportReadsASpreadsheetsFileAndRefusesOneItCannotRead) {
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString symbols = "SELECT SYMBOL FROM " + t("COCONTRACTS") + " ORDER BY 1";
+    const QByteArray heading = "INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT";
+    // A byte-order mark before the first heading; lines ended by a lone CR.
+    const ContractImportOutcome marked = ImportContractFile(
+        s(), "MCX", file("utf8.csv", "\xEF\xBB\xBF" + heading + "\rFUTCOM,GOLD,05-02-2025,1,100\rFUTCOM,ZINC,05-02-2025,1,0\r"));
+    EXPECT_TRUE(marked.imported);
+    ASSERT_EQ(marked.skipped.size(), 1u);
+    EXPECT_EQ(marked.skipped[0].lineNo, 3);
+    EXPECT_EQ(rowsOf(symbols), QStringList{"GOLD"});
+
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : heading + "\r\nFUTCOM,SILVER,05-02-2025,1,30\r\n") utf16.append(c).append('\0');
+    const struct {
+        QString path;
+        QString message;
+    } refused[] = {
+        {file("unicode.txt", utf16), "The file " + dir.filePath("unicode.txt") +
+                                         " is UTF-16 (Unicode) text; save it as ANSI or UTF-8 text and import it again."},
+        {dir.path(), dir.path() + " is not a regular file; nothing was imported."},
+    };
+    for (const auto& r : refused) {
+        ui().clear();
+        EXPECT_FALSE(ImportContractFile(s(), "MCX", r.path).imported) << r.path.toStdString();
+        EXPECT_EQ(ui().texts(), QStringList{r.message});
+    }
+    EXPECT_EQ(rowsOf(symbols), QStringList{"GOLD"});
 }
 
 }  // namespace
