@@ -101,7 +101,7 @@ Band detail(const NoteDesign& design) {
     Line l{Field::value("ORDERNO", 0, 16).wrapped(),
            Field::value("TRADENO", 17, 12).wrapped(),
            Field::value("TRADE_TIME", 30, 8),
-           Field::value("SECURITYNAME", 39, 22).wrapped(),
+           Field::value("CONTRACT", 39, 22).wrapped(),
            Field::value("PurQty", 62, 8).right().blankZero(),
            Field::number("PurPrice", 71, 12, 4).blankZero(),
            Field::number("PurBrok", 84, 9, 2).blankZero(),
@@ -204,7 +204,10 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " CASE WHEN " + sold + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS SaleBrok,"
         " CASE WHEN " + sold + " THEN round(-" + value +
         "  - CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS SaleNet,"
-        " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE"
+        " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE,"
+        // The contract as the note prints it: an option's name holds neither its strike nor its type.
+        " CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', t.SECURITYNAME, trim_scale(t.STRIKEPRICE),"
+        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT"
         " FROM " + s.table("COTRNMAST") + " t"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = " + ex +

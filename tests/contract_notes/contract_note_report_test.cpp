@@ -245,5 +245,36 @@ TEST(ContractNoteDesign, LongNumbersAndContractNamesPrintWhole) {
         EXPECT_EQ((printed(at, p) + printed(at + 1, p)).toStdString(), p.whole.toStdString());
 }
 
+// Two options of one contract name apart by strike and type, and a future: each option shows what it is.
+TEST(ContractNoteDesign, AnOptionShowsItsStrikeAndType) {
+    TestCompany c;
+    addContract(c, "OPTCOMGOLD05AUG2024");
+    addContract(c, "FUTCOMGOLD05AUG2024");
+    addClient(c, "C001", {}, "Charge");
+    addTrade(c, {.contract = "OPTCOMGOLD05AUG2024", .time = "10:00:00"});
+    addTrade(c, {.contract = "OPTCOMGOLD05AUG2024", .time = "10:01:00"});
+    addTrade(c, {.contract = "FUTCOMGOLD05AUG2024", .time = "10:02:00"});
+    const QString book = c.table("COTRNMAST");
+    c.db().exec("UPDATE " + book + " SET INSTRUMENT_TYPE = substr(SECURITYNAME, 1, 6), OPTIONTYPE = 'FX'");
+    c.db().exec("UPDATE " + book + " SET STRIKEPRICE = 62000.5, OPTIONTYPE = 'CE' WHERE TRADE_TIME = '10:00:00'");
+    c.db().exec("UPDATE " + book + " SET STRIKEPRICE = 61000, OPTIONTYPE = 'PE' WHERE TRADE_TIME = '10:01:00'");
+    addBill(c, "C001");
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
+    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
+    QFile f(reportTextPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+    QStringList contracts;  // each trade's contract with what runs on below it
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("1001 ")) continue;
+        QString contract = lines[i].mid(39, 22).trimmed();
+        if (i + 1 < lines.size() && lines[i + 1].startsWith(QString(39, ' ')))
+            contract += " " + lines[i + 1].mid(39, 22).trimmed();
+        contracts << contract;
+    }
+    EXPECT_EQ(contracts.join("|").toStdString(),
+              "FUTCOMGOLD05AUG2024|OPTCOMGOLD05AUG2024 62000.5 CE|OPTCOMGOLD05AUG2024 61000 PE");
+}
+
 }  // namespace
 }  // namespace tarvex::test
