@@ -61,6 +61,12 @@ std::optional<Refusal> refuseTooLarge(const RegisterSave& save) {
     return std::nullopt;
 }
 
+// TOTALMGN is what the margin posting debits: the margin and the exposure margin as stored, each cut to the
+// paisa. A row whose two amounts are saved as they were keeps the total it was imported with.
+const QString kTotal = QStringLiteral("$1::numeric(16,2) + $4::numeric(16,2)");
+const QString kTotalOnChange = " TOTALMGN = CASE WHEN COALESCE(MARGIN, 0) = $1::numeric(16,2) AND COALESCE(MTMVALUE, 0) ="
+                               " $4::numeric(16,2) THEN TOTALMGN ELSE " + kTotal + " END";
+
 QVariantList amountsOf(const MarginRegisterRow& row) {
     QVariantList values;
     for (const AmountColumn& a : kAmounts) values << (row.*a.member).toSqlText();
@@ -126,8 +132,8 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
                     "UPDATE " + margins +
                         " SET MARGIN = $1::numeric, SPLMGN = $2::numeric, SPREADBEN = $3::numeric, MTMVALUE = $4::numeric,"
                         " INITMARGIN = $5::numeric, DEPOSITMARGIN = $6::numeric, SECURITYCR = $7::numeric, CLIENTCD = $8::text,"
-                        " ACTUALCODE = $9::text WHERE ROW_ID = $12::bigint AND WDATE = $10::date AND EXCHANGE = $11::text"
-                        " AND FILETYPE = 'MG13'",
+                        " ACTUALCODE = $9::text," + kTotalOnChange +
+                        " WHERE ROW_ID = $12::bigint AND WDATE = $10::date AND EXCHANGE = $11::text AND FILETYPE = 'MG13'",
                     values);
                 if (changed == 0) {
                     const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
@@ -139,9 +145,9 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
             } else if (!row.clientCode.isEmpty()) {
                 s.con3.exec("INSERT INTO " + margins +
                                 " (MARGIN, SPLMGN, SPREADBEN, MTMVALUE, INITMARGIN, DEPOSITMARGIN, SECURITYCR, CLIENTCD,"
-                                " ACTUALCODE, WDATE, EXCHANGE, FILETYPE) VALUES ($1::numeric, $2::numeric, $3::numeric,"
-                                " $4::numeric, $5::numeric, $6::numeric, $7::numeric, $8::text, $9::text, $10::date,"
-                                " $11::text, 'MG13')",
+                                " ACTUALCODE, WDATE, EXCHANGE, FILETYPE, TOTALMGN) VALUES ($1::numeric, $2::numeric,"
+                                " $3::numeric, $4::numeric, $5::numeric, $6::numeric, $7::numeric, $8::text, $9::text,"
+                                " $10::date, $11::text, 'MG13', " + kTotal + ")",
                             values);
             }
         }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -114,10 +116,38 @@ TEST(MarginRegisterSave, WritesEditsInsertsAndQueuedDeletionsTogether) {
     const auto outcome = margins::SaveMarginRegister(c.session(), saveOf({edited(), typed, blank}, {2, 3}));
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
     EXPECT_EQ(outcome.value(), "UPDATE COMPLETED SUCCESSFULLY");
-    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 C002 XY 150.25 1.00 2.00 3.00 4.00 5.00 6.00 - 100.50",
+    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 C002 XY 150.25 1.00 2.00 3.00 4.00 5.00 6.00 - 153.25",
                                       kStoredBefore[3],
-                                      "11 DGCX MG13 12345 XY 150.25 1.00 2.00 3.00 4.00 5.00 7.01 - -"}))
-        << "the edit keeps its total, the insert has none, both queued rows are gone";
+                                      "11 DGCX MG13 12345 XY 150.25 1.00 2.00 3.00 4.00 5.00 7.01 - 153.25"}))
+        << "the edit and the insert get their totals, both queued rows are gone";
+}
+
+// The total is what the margin posting debits: a row whose margin or exposure margin is corrected, or one keyed
+// in, gets the two together; a row saved with its amounts as they were keeps the total it was imported with.
+TEST(MarginRegisterSave, TheTotalFollowsTheMarginsAsSaved) {
+    const struct {
+        const char* name;
+        std::function<void(MarginRegisterRow&)> edit;
+        const char* total;
+    } cases[] = {
+        {"unchanged", [](MarginRegisterRow&) {}, "100.50"},
+        {"another client and deposit", [](MarginRegisterRow& r) { r.clientCode = "C002"; r.depositMargin = d("70"); }, "100.50"},
+        {"margin", [](MarginRegisterRow& r) { r.margin = d("120.004"); }, "130.00"},
+        {"exposure margin up", [](MarginRegisterRow& r) { r.mtmValue = d("0.50"); }, "101.00"},
+        {"keyed in", [](MarginRegisterRow& r) { r.rowId = 0; r.margin = d("5.005"); r.mtmValue = d("2.005"); }, "7.02"},
+    };
+    for (const auto& t : cases) {
+        test::TestCompany c;
+        addRegister(c);
+        MarginRegisterRow row = margins::ShowMarginRegister(c.session(), kDay).front();
+        t.edit(row);
+        ASSERT_FALSE(margins::SaveMarginRegister(c.session(), saveOf({row})).refused()) << t.name;
+        EXPECT_EQ(c.db().scalar("SELECT TOTALMGN::text FROM " + c.table("FOMARGIN") + " WHERE CLIENTCD = $1::text"
+                                " AND FILETYPE = 'MG13' AND EXCHANGE = 'DGCX' ORDER BY ROW_ID DESC LIMIT 1",
+                                {row.clientCode}).toString(),
+                  t.total)
+            << t.name;
+    }
 }
 
 TEST(MarginRegisterSave, AllDepositCopiesTheInitialMarginOfEveryTypeAndStillDeletes) {
@@ -245,7 +275,7 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     window.DeleteRow();
     window.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"UPDATE COMPLETED SUCCESSFULLY"});
-    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 120.75 2.00 3.00 10.00 60.00 40.00 1.00 - 100.50",
+    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 120.75 2.00 3.00 10.00 60.00 40.00 1.00 - 130.75",
                                       kStoredBefore[2], kStoredBefore[3]}));
     EXPECT_EQ(window.findChild<QComboBox*>("Combo2")->count(), 0) << "the queue is emptied after a committed Save";
 
