@@ -6,8 +6,10 @@
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/session.h"
+#include "platform/strict_number.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <stdexcept>
@@ -127,13 +129,36 @@ ReaderRules rulesOf(AddMarginReader reader) {
     throw std::logic_error("no such additional margin reader");
 }
 
+bool isDated(const DelimitedLine& line) { return !line.blank && !line.fields.isEmpty() && OldLayoutDate(line.fields[0]); }
+
+// The heading line is skipped unread: a file that begins with a record instead would lose it.
+std::optional<RefusedLine> refuseRecordAsHeading(AddMarginReader reader, const DelimitedLine& first) {
+    bool record = isDated(first);
+    if (reader == AddMarginReader::NcdexNew) {
+        const ParsedFile read = ParseLines(NcdexNewAddMarginLayout(), {first});
+        record = read.refused.empty() && !read.lines.front().text("MARGIN").trimmed().isEmpty();
+    }
+    if (!record) return std::nullopt;
+    return RefusedLine{first.number, "a record where the file's heading line belongs"};
+}
+
 // The old layout's records are the lines whose first field is a date; headings, totals and blank lines between
-// them are passed over.
-std::vector<DelimitedLine> datedLines(std::vector<DelimitedLine> lines) {
+// them are passed over. A line that has a record's fields and margin and a first field with digits in it is a
+// record dated in a form not read: refused, not lost.
+std::optional<RefusedLine> keepDatedLines(std::vector<DelimitedLine>& lines) {
+    const FileLayout& layout = NcdexOldAddMarginLayout();
+    static const QRegularExpression digit(QStringLiteral("\\d"));
     std::vector<DelimitedLine> dated;
-    for (DelimitedLine& line : lines)
-        if (!line.blank && !line.fields.isEmpty() && OldLayoutDate(line.fields[0])) dated.push_back(std::move(line));
-    return dated;
+    for (DelimitedLine& line : lines) {
+        if (isDated(line)) {
+            dated.push_back(std::move(line));
+        } else if (line.fields.size() >= layout.fewestFields && line.fields[0].contains(digit) &&
+                   ReadStrictNumber(line.fields[layout.fields.back().field - 1], SignRule::Allowed)) {
+            return RefusedLine{line.number, QStringLiteral("field 1 is no date: \"%1\"").arg(line.fields[0])};
+        }
+    }
+    lines = std::move(dated);
+    return std::nullopt;
 }
 
 // The file's records, or the refusal of a file that is not read whole: a bad line, a file without a record, an
@@ -141,8 +166,13 @@ std::vector<DelimitedLine> datedLines(std::vector<DelimitedLine> lines) {
 std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, const QDate& marginDate, ParsedFile& file) {
     const FileLayout& layout = *rulesOf(reader).layout;
     try {
-        std::vector<DelimitedLine> lines = ReadDelimitedFile(path, layout.separator, layout.headingLines);
-        if (reader == AddMarginReader::NcdexOld) lines = datedLines(std::move(lines));
+        std::vector<DelimitedLine> lines = ReadDelimitedFile(path, layout.separator, 0);
+        if (layout.headingLines > 0 && !lines.empty()) {
+            if (auto refused = refuseRecordAsHeading(reader, lines.front())) return lineRefusal(*refused);
+            lines.erase(lines.begin());
+        }
+        if (reader == AddMarginReader::NcdexOld)
+            if (auto refused = keepDatedLines(lines)) return lineRefusal(*refused);
         file = ParseLines(layout, lines);
     } catch (const std::runtime_error& e) {
         return Refusal{.text = QString::fromStdString(e.what()), .caption = "Import", .icon = MsgIcon::Critical,

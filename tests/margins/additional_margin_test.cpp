@@ -155,6 +155,21 @@ TEST(AddMarginImport, RefusalsLeaveTheEarlierRows) {
                                                                                         "06-01-2010,1,C,FUTCOM,CHANA,12345,10\n"),
           .format = AddMarginFormat::Old},
          "Line 3: dated 06-01-2010, not the margin date 05-01-2010\nNothing imported."},
+        // A file without its heading would lose its first record to the skip.
+        {"a new-layout file that begins with a record",
+         {.exchange = "NCDEX", .marginDate = kDay,
+          .path = writeFile(dir, "NCDEX_CAM10_54321_05012010.CSV",
+                            "12345,12345,05-01-2010,COM,FUTCOM,CHANA,20JAN2010,10,0,10,2500,25000,4,L,1000.25\n")},
+         "Line 1: a record where the file's heading line belongs\nNothing imported."},
+        {"an old-layout file that begins with a record",
+         {.exchange = "NCDEX", .marginDate = kDay, .path = writeFile(dir, "first.csv", "05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"),
+          .format = AddMarginFormat::Old},
+         "Line 1: a record where the file's heading line belongs\nNothing imported."},
+        {"an old-layout record dated in a form not read",
+         {.exchange = "NCDEX", .marginDate = kDay, .path = writeFile(dir, "iso.csv", "Heading\n05-01-2010,1,C,FUTCOM,CHANA,12345,10\n"
+                                                                                        "2010-01-05,1,C,FUTCOM,SOYBEAN,12345,20\n"),
+          .format = AddMarginFormat::Old},
+         "Line 3: field 1 is no date: \"2010-01-05\"\nNothing imported."},
     };
     test::TestCompany c;
     addClients(c);
