@@ -1,6 +1,7 @@
 #include "platform/edit_grid.h"
 
 #include "platform/decimal.h"
+#include "platform/strict_number.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -167,7 +168,8 @@ void EditGrid::keyPressEvent(QKeyEvent* event) {
 QString EditGrid::shownText(int column, const QString& typed) const {
     const auto format = decimals_.find(column);
     if (format == decimals_.end()) return typed;
-    const std::optional<Decimal> number = Decimal::parse(typed);
+    // Read as every box reads a number: "1e3" stays as typed, for the window to refuse.
+    const std::optional<Decimal> number = ReadStrictNumber(typed, SignRule::Allowed);
     return number ? number->toText(format->second) : typed;
 }
 

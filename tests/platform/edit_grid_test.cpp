@@ -39,7 +39,7 @@ TEST(EditGrid, NumberColumnsShowATypedNumberWithTheirDecimals) {
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"12.5", "12.5000"}, {" 7 ", "7.0000"}, {"-0.00005", "-0.0001"}, {"12abc", "12abc"}, {"", ""}};
+    } cases[] = {{"12.5", "12.5000"}, {" 7 ", "7.0000"}, {"-0.00005", "-0.0001"}, {"12abc", "12abc"}, {"1e3", "1e3"}, {"", ""}};
     for (const auto& t : cases) {
         Grid g;
         g.type(0, 1, t.typed, 1, 2);
