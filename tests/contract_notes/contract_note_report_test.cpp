@@ -145,6 +145,15 @@ TEST(ContractNoteDesign, ANoteShowsItsClientTotalsAndTheBillsChargesOnce) {
     EXPECT_FALSE(first.contains("C002"));
 }
 
+// C001's note of the day, with its bill, as Export writes it to report.txt.
+QString exportedNote(TestCompany& c) {
+    addBill(c, "C001");
+    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
+    if (ContExport(c.session(), kSelection).refused()) return {};
+    QFile f(reportTextPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
 // Sub-paisa brokerage and prices, and quantities in parts of a lot: each total is what the figures above it add to.
 TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
     TestCompany c;
@@ -159,12 +168,7 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
                      .time = time});
     addTrade(c,
              {.contract = "SILVER", .qty = "-0.5", .price = "10", .brok = "0", .multiplier = "1", .time = "11:02:00"});
-    addBill(c, "C001");
-    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
-    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
-    QFile f(reportTextPath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+    const QStringList lines = exportedNote(c).split("\r\n");
 
     const auto figure = [](const QString& line, int column, int width) {
         const QString text = line.mid(column, width).trimmed();
@@ -223,12 +227,7 @@ TEST(ContractNoteDesign, LongNumbersAndContractNamesPrintWhole) {
     addTrade(c, {.contract = contract});
     c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET ORDERNO = 1234567890123456789, TRADENO = 98765432109876");
     c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET QTY = 12500");
-    addBill(c, "C001");
-    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
-    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
-    QFile f(reportTextPath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromLatin1(f.readAll());
+    const QString text = exportedNote(c);
     EXPECT_FALSE(text.contains('*'));
     const QStringList lines = text.split("\r\n");
     const qsizetype at = lines.indexOf(QRegularExpression("^1234567890123456 .*"));
@@ -258,12 +257,7 @@ TEST(ContractNoteDesign, AnOptionShowsItsStrikeAndType) {
     c.db().exec("UPDATE " + book + " SET INSTRUMENT_TYPE = substr(SECURITYNAME, 1, 6), OPTIONTYPE = 'FX'");
     c.db().exec("UPDATE " + book + " SET STRIKEPRICE = 62000.5, OPTIONTYPE = 'CE' WHERE TRADE_TIME = '10:00:00'");
     c.db().exec("UPDATE " + book + " SET STRIKEPRICE = 61000, OPTIONTYPE = 'PE' WHERE TRADE_TIME = '10:01:00'");
-    addBill(c, "C001");
-    FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay);
-    ASSERT_FALSE(ContExport(c.session(), kSelection).refused());
-    QFile f(reportTextPath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+    const QStringList lines = exportedNote(c).split("\r\n");
     QStringList contracts;  // each trade's contract with what runs on below it
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines[i].startsWith("1001 ")) continue;
