@@ -67,6 +67,8 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
     {
         Transaction tx(s.con3);
         EnsureSubBranchPasswordWidth(s);
+        // Two workstations saving one new pair would both find it missing: the second waits here for the first's row.
+        s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))", {table + ":" + f.branchCode + ":" + f.subCode});
         const std::optional<Row> stored = s.con3.firstRow(
             "SELECT PASSWORD FROM " + table + " WHERE " + kKeyMatch + " LIMIT 1 FOR UPDATE", {f.branchCode, f.subCode});
         existing = stored.has_value();

@@ -3,6 +3,7 @@
 #include "masters/branches_window.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -417,6 +418,23 @@ TEST_F(Branches, WindowShowsSavesAndDeletes) {
 
     w.findChild<QPushButton*>("Command6")->click();
     EXPECT_EQ(ui().modalsShown.last(), "subbrmaint");
+}
+
+// Workstations saving the same new codes at once store each code once.
+TEST_F(Branches, WorkstationsSavingOneNewCodeAtOnceStoreItOnce) {
+    constexpr int kWorkstations = 4;
+    constexpr int kCodes = 12;
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, kWorkstations, "branches", [](Session& ws, int) {
+            for (int i = 0; i < kCodes; ++i) {
+                BranchForm f = fullForm();
+                f.code = QString("B%1").arg(i);
+                SaveBranch(ws, f);
+            }
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("BRANCHMST") + " WHERE CODE LIKE 'B%'").toInt(),
+              kCodes);
 }
 
 }  // namespace

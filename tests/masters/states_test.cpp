@@ -2,6 +2,7 @@
 #include "masters/states_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -191,6 +192,18 @@ TEST_F(States, PickerHandsBackTheCodeClicked) {
     EXPECT_EQ(StateHelp::pick(s()), (StateChoice{"", ""}));
     EXPECT_EQ(s().picks.StateHelp.V_StateCode, "");
     EXPECT_EQ(s().picks.StateHelp.V_StateName, "");
+}
+
+// Workstations saving the same new codes at once store each code once.
+TEST_F(States, WorkstationsSavingOneNewCodeAtOnceStoreItOnce) {
+    constexpr int kWorkstations = 4;
+    constexpr int kCodes = 12;
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, kWorkstations, "states", [](Session& ws, int w) {
+            for (int i = 0; i < kCodes; ++i) SaveState(ws, QString("S%1").arg(i), QString("STATE %1").arg(w));
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(stateRows(company).size(), size_t(kCodes));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/password_hash.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -330,6 +331,18 @@ TEST_F(SubBranches, PickerHandsBackTheChoiceAndKeepsItOnEscape) {
     // Without a branch every branch's sub-branches are listed.
     subbranchhelp all(s(), QString());
     EXPECT_EQ(all.grid()->rowCount(), 3);
+}
+
+// Workstations saving the same new code pairs at once store each pair once.
+TEST_F(SubBranches, WorkstationsSavingOneNewCodeAtOnceStoreItOnce) {
+    constexpr int kWorkstations = 4;
+    constexpr int kCodes = 12;
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, kWorkstations, "sub-branches", [](Session& ws, int) {
+            for (int i = 0; i < kCodes; ++i) SaveSubBranch(ws, form("MUM", QString("K%1").arg(i), "KANDIVALI"));
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("BRANCHMST_SUB")).toInt(), kCodes);
 }
 
 }  // namespace
