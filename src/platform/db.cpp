@@ -364,7 +364,7 @@ QVariant Row::value(int index) const {
     const Column& c = result_->columns->at(index);
     if (isNull(index)) return QVariant(metaTypeOf(c));
     const char* raw = PQgetvalue(result_->result, row_, index);
-    const QString t = QString::fromUtf8(raw, PQgetlength(result_->result, row_, index));
+    QString t = QString::fromUtf8(raw, PQgetlength(result_->result, row_, index));
     switch (c.kind) {
         case ValueKind::Bool: return QVariant(t == "t");
         case ValueKind::Integer:
@@ -386,7 +386,7 @@ QVariant Row::value(int index) const {
         case ValueKind::Numeric:
         case ValueKind::Text: break;
     }
-    return QVariant(t);
+    return QVariant(std::move(t));
 }
 
 Decimal Row::decimal(int i) const {

@@ -29,13 +29,19 @@ QVariantList RowReader::read(const Row& row) {
     const int count = all_ ? row.columnCount() : static_cast<int>(chosen_.size());
     values.reserve(count);
     const bool same = previous_ && previous_->columnCount() == row.columnCount();
+    cells_.resize(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const int i = all_ ? k : chosen_[static_cast<size_t>(k)];
-        if (same && row.isNull(i) == previous_->isNull(i) && row.bytes(i) == previous_->bytes(i))
+        Cell& cell = cells_[static_cast<size_t>(k)];
+        cell.null = row.isNull(i);
+        cell.bytes = cell.null ? QByteArrayView() : row.bytes(i);
+        const Cell& before = same ? previousCells_[static_cast<size_t>(k)] : cell;
+        if (same && cell.null == before.null && cell.bytes == before.bytes)
             values << previousValues_[k];
         else
             values << row.value(i);
     }
+    std::swap(cells_, previousCells_);
     previous_ = row;
     previousValues_ = values;
     return values;

@@ -67,10 +67,15 @@ public:
     QVariantList read(const Row& row);
 
 private:
+    struct Cell {
+        QByteArrayView bytes;
+        bool null = false;
+    };
     std::vector<int> chosen_;
     bool all_ = true;
     std::optional<Row> previous_;  // keeps its result alive, so its bytes stay readable
     QVariantList previousValues_;
+    std::vector<Cell> previousCells_, cells_;  // the bytes of the row before and of this one, looked up once
 };
 
 }  // namespace tarvex::report
