@@ -1,0 +1,343 @@
+// Two days on DGCX, the foreign exchange, taken the way a firm takes them, every figure worked out by hand beside
+// its check: the "Csv File" of the day (and a bad one), the day's currency rates, the closing prices, the
+// brokerage the import prices, the bills and their posting, the books, the contract notes, the net position, the
+// margin file; then the next day with its brought-forward rows and its own rates.
+// DGCX prices in US dollars; the firm's rupee rates are kept for the rupee currency pairs alone, so a DGCX figure
+// never takes the dollar rate (nor any rate) into it.
+
+#include "day_book.h"
+
+#include "app/trade_brokerage.h"
+#include "billing/bill_posting.h"
+#include "billing/margin_posting.h"
+#include "contract_notes/cont_note.h"
+#include "margins/margin_import.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/identifiers.h"
+#include "positions/net_position_query.h"
+#include "prices/conversion_rates.h"
+#include "prices/price_import.h"
+#include "trades/import_run.h"
+#include "trades/reader.h"
+
+namespace tarvex::test {
+namespace {
+
+const QDate kDay{2024, 6, 27};  // a Thursday
+const QDate kDay2{2024, 6, 28};
+const QDate kMonday{2024, 7, 1};
+constexpr const char* kClearing = "DGCXCM";
+
+// A DGCX "Csv File" line: trade number, instrument, symbol, expiry, member, terminal, side (1 buy), quantity,
+// price, client, date and time, order number, CTCL id. GOLD expires 28-08-2024, SILVER 26-09-2024.
+QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+                  const QString& price, const QString& client, const QDate& day) {
+    const QString expiry = symbol == "GOLD" ? "28AUG2024" : "26SEP2024";
+    return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
+           client + ",,,,," + day.toString("dd MMM yyyy").toUpper() + " 11:15:00,9" + no + ",0";
+}
+
+// 27-06: D001 buys 2 GOLD at 2331.40 and sells 1 at 2334.90; D002 buys 3 SILVER at 29.415, sells 1 at 29.480 and
+//        sells 1 GOLD at 2333.10. Close GOLD 2336.20, SILVER 29.452.
+// 28-06: D001 sells its GOLD at 2340.00; D002 sells its 2 SILVER at 29.500. Close GOLD 2338.50, SILVER 29.390.
+const QStringList kDayOneFile = {
+    tradeLine("6001", "GOLD", "1", "2", "2331.40", "D001", kDay),
+    tradeLine("6002", "GOLD", "2", "1", "2334.90", "D001", kDay),
+    tradeLine("6003", "SILVER", "1", "3", "29.415", "D002", kDay),
+    tradeLine("6004", "SILVER", "2", "1", "29.480", "D002", kDay),
+    tradeLine("6005", "GOLD", "2", "1", "2333.10", "D002", kDay),
+};
+const QStringList kDayTwoFile = {
+    tradeLine("6101", "GOLD", "2", "1", "2340.00", "D001", kDay2),
+    tradeLine("6102", "SILVER", "2", "2", "29.500", "D002", kDay2),
+};
+
+class ForeignDay : public DayBook {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        useMcxSettings();  // the posting parameters and the head office
+        if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = 'DGCX'"))
+            insert("PARA", {{"EXCHANGE", "DGCX"}, {"COMPANY", c.session().CompanyName}});
+        // Service tax 12.36 % on brokerage; no stamp duty, transaction fee or turnover tax on this exchange.
+        exec("UPDATE " + T("PARA") +
+             " SET COMCMID = 'DGCXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+             " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+             " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+             " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = 'DGCX'");
+        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"})
+            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
+        for (const char* code : {"D001", "D002", kClearing}) {
+            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", QString("Client ") + code},
+                                {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
+            insert("PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "DGCX"},
+                                      {"BROKERAGEMETHOD", QString(code) == kClearing ? "Ignore" : "Charge"},
+                                      {"BROKUPTODECIMAL", "2"}, {"STAXMETHOD", "Charge"}, {"STAMPDUTYAPPLIED", "N"},
+                                      {"TRANSACTIONFEEAPPLIED", "N"}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
+                                      {"CL_ENABLED", "Y"}});
+        }
+        // D001 pays 0.03 % of the price a unit, D002 6 a lot.
+        insert("COBROKSLAB", {{"EXCHANGE", "DGCX"}, {"SLB_CLIENTCD", "D001"}, {"SLBFROM", QDate(2024, 4, 1)},
+                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Value"},
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", "0.03"}});
+        insert("COBROKSLAB", {{"EXCHANGE", "DGCX"}, {"SLB_CLIENTCD", "D002"}, {"SLBFROM", QDate(2024, 4, 1)},
+                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Unit"},
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", "6"}});
+        // GOLD: the kilo bar, 32 troy ounces to the dollar price; SILVER 500 ounces; a lot a unit.
+        insert("COCONTRACTS", {{"EXCHANGE", "DGCX"}, {"CONTNAME", "FUTCOMGOLD28AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 28)}, {"MKTLOT", "1"},
+                               {"COMULTIPLIER", "32"}});
+        insert("COCONTRACTS", {{"EXCHANGE", "DGCX"}, {"CONTNAME", "FUTCOMSILVER26SEP2024"},
+                               {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", "SILVER"}, {"EXPIRYDATE", QDate(2024, 9, 26)},
+                               {"MKTLOT", "1"}, {"COMULTIPLIER", "500"}});
+    }
+
+    // -- the operations the windows call --
+
+    // The import window's "&Proceed" on DGCX with "Csv File" chosen and "Calculate Brokerage" ticked.
+    trades::ImportResult importTrades(const QStringList& lines, const QDate& day, const QString& name) {
+        c.session().exchange = "DGCX";
+        trades::ImportRequest r;
+        r.exchange = "DGCX";
+        r.tradeDate = day.toString("dd-MM-yyyy");
+        r.file = writeFile(name, lines);
+        r.fileType = "Csv File";
+        r.proCode = "PRO";
+        r.exchangeCode = kClearing;
+        r.userId = "ADMIN";
+        r.calculateBrokerage = true;
+        trades::ImportProgress quiet;
+        return trades::RunTradeImport(c.session(), r, quiet,
+                                      {[this] { return c.openSecondConnection(uniqueName("staging")); },
+                                       TradeBrokeragePricer()});
+    }
+
+    // The day's closing-price file, a "SYMBOL EXPIRY PRICE" a contract.
+    void importPrices(const QDate& day, const QStringList& closes) {
+        const QString d = day.toString("ddMMMyyyy").toUpper();
+        QStringList lines{d + ",DGCX BHAVCOPY"};
+        for (const QString& close : closes)
+            lines << d + ",0,DGCX,F,FUTCOM," + close.section(' ', 0, 0) + "," + close.section(' ', 1, 1) +
+                         ",0,0,0,0,0,0," + close.section(' ', 2, 2) + ",END";
+        PriceImportRequest r;
+        r.reader = ChooseReader("DGCX", false, false);
+        r.exchange = "DGCX";
+        r.day = day;
+        r.path = writeFile("dgcx_prices_" + day.toString("ddMMyyyy") + ".csv", lines);
+        ASSERT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+    }
+
+    // The day's rupee rates, saved and put into the day's trades as the conversion window does.
+    void saveRates(const QDate& day, const QString& euro, const QString& gbp, const QString& dollar) {
+        ASSERT_EQ(SaveConversionRates(c.session(), day, {.euro = euro, .yen = "0.5210", .gbp = gbp, .dollor = dollar}),
+                  QString());
+        ASSERT_EQ(UpdateTradeFactors(c.session(), day), TradeFactorOutcome::Updated);
+    }
+
+    void dayOne() {
+        const trades::ImportResult imported = importTrades(kDayOneFile, kDay, "dgcx_27062024.csv");
+        ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+        saveRates(kDay, "89.6", "106.25", "83.4725");
+        importPrices(kDay, {"GOLD 28AUG2024 2336.20", "SILVER 26SEP2024 29.452"});
+        postDailyBills("DGCX", kDay, kDay2);
+    }
+    void dayTwo(bool withRates) {
+        const trades::ImportResult imported = importTrades(kDayTwoFile, kDay2, "dgcx_28062024.csv");
+        ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+        if (withRates) saveRates(kDay2, "90.1", "106.5", "83.5610");
+        importPrices(kDay2, {"GOLD 28AUG2024 2338.50", "SILVER 26SEP2024 29.390"});
+        postDailyBills("DGCX", kDay2, kMonday);
+    }
+
+    // -- reading back --
+
+    QStringList bills(const QDate& day) {
+        return rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
+                        " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY CLIENTID",
+                    {day});
+    }
+
+    // The contract notes of the day: each client's note numbered in the exchange's register of the year.
+    // DGCX has no note design of its own, so View says so and shows nothing.
+    QStringList notes(const QDate& day) {
+        contract_notes::FillContractRegister(c.session(), "DGCX", day, day);
+        const Outcome<report::Report> shown =
+            contract_notes::ShowCont(c.session(), {.exchange = "DGCX", .from = day, .to = day});
+        EXPECT_EQ(shown.refused() ? shown.refusal().text : QString("shown"), contract_notes::kDesignMissing);
+        return rows("SELECT PARTY_CD, CONTNO FROM " + T("COPARTYCONT") +
+                        " WHERE EXCHANGE = 'DGCX' AND PDATE = $1 ORDER BY CONTSLNO",
+                    {day});
+    }
+
+    // The net position as on the day at its closing prices, a row a client and contract.
+    QStringList netPosition(const QString& asOn) {
+        positions::NetPositionOptions o;
+        o.exchange = "DGCX";
+        o.dateFrom = o.closPriceDate = asOn;
+        const positions::Statement st = positions::GetQuery(c.session(), o);
+        QStringList columns = {"n.\"CODE\"", "n.\"symbol\""};
+        for (const char* name : {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stax",
+                                 "turnover", "expo"})
+            columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
+        return rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2", st.params);
+    }
+};
+
+// A file with unreadable lines is refused whole, each named, and leaves nothing in the book or the day's staging.
+TEST_F(ForeignDay, BadTradeFileIsRefusedByItsLinesWithNothingWritten) {
+    QStringList bad = kDayOneFile;
+    bad[1].replace(",2334.90,", ",2334.9O,");  // line 2: a letter O for a nought
+    bad[2].replace(",T01,1,3,", ",T01,B,3,");      // line 3: a side written "B" for "1"
+    bad[4] = bad[4].section(',', 0, 17);           // line 5: 18 fields of 26
+    const trades::ImportResult refused = importTrades(bad, kDay, "dgcx_bad_27062024.csv");
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(refused.message, trades::kUnreadableLinesMessage);
+    ASSERT_EQ(refused.lineErrors.size(), 3) << refused.lineErrors.join('|').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(refused.lineErrors[i].startsWith(QString("Line %1:").arg(QList<int>{2, 3, 5}[i])))
+            << refused.lineErrors[i].toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM " + T("COTRNMAST")), QStringList({"0"}));
+    if (rows("SELECT to_regclass($1) IS NOT NULL", {T("DGCX27062024")}) == QStringList({"true"})) {
+        EXPECT_EQ(rows("SELECT count(*) FROM " + T("DGCX27062024")), QStringList({"0"}));
+    }
+}
+
+// Day one, every trade priced by the import from its client's slab, in dollars:
+//   D001, 0.03 % of the price to 2 decimals, times quantity and 32:
+//     buy 2331.40: 0.69942 -> 0.70; 2 x 0.70 x 32 = 44.80, net price 2332.10
+//     sell 2334.90: 0.70047 -> 0.70; 1 x 0.70 x 32 = 22.40, net price 2334.20
+//   D002, 6 a lot, no multiplier: 3 x 6 = 18, 1 x 6 = 6, 1 x 6 = 6; the price as traded.
+// The day's rupee rates (dollar 83.4725) leave every DGCX trade's factor at 1.
+// The clearing code's mirror of each trade keeps no brokerage but the trade's net price as priced.
+// Bills, value qty x price x multiplier, CF at the close:
+//   D001 GOLD: -(2 x 2331.40 x 32) + 2334.90 x 32 + CF 2336.20 x 32 = -149209.60 + 74716.80 + 74758.40 = 265.60;
+//        brokerage 67.20, service tax 8.30592 -> 8.31; net 190.09
+//   D002 SILVER: -(3 x 29.415 x 500) + 29.480 x 500 + CF 2 x 29.452 x 500 = -44122.50 + 14740 + 29452 = 69.50;
+//        GOLD 2333.10 x 32 - CF 2336.20 x 32 = -99.20; gross -29.70; brokerage 30, tax 3.708 -> 3.71; net -63.41
+//   DGCXCM, the mirrors: -(265.60 - 29.70) = -235.90
+// Ledger (credit less debit): D001 190.09, D002 -63.41, CLGBANK -235.90, STAXAC 8.31 + 3.71 = 12.02, SHDIFF the
+//   brokerage 67.20 + 30 = 97.20.
+TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
+    dayOne();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, SECURITYNAME, trim_scale(TRN_QTY), trim_scale(TRADEPRICE),"
+                   " trim_scale(MULTIPLIER), trim_scale(COALESCE(MULTI1, 1)), trim_scale(TRN_BROK),"
+                   " trim_scale(NETPRICE) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = '11'"
+                   " ORDER BY CLIENTCODE, TRADENO"),
+              QStringList({"D001|6001|FUTCOMGOLD28AUG2024|2|2331.4|32|1|44.8|2332.1",
+                           "D001|6002|FUTCOMGOLD28AUG2024|-1|2334.9|32|1|22.4|2334.2",
+                           "D002|6003|FUTCOMSILVER26SEP2024|3|29.415|500|1|18|29.415",
+                           "D002|6004|FUTCOMSILVER26SEP2024|-1|29.48|500|1|6|29.48",
+                           "D002|6005|FUTCOMGOLD28AUG2024|-1|2333.1|32|1|6|2333.1",
+                           "DGCXCM|6001|FUTCOMGOLD28AUG2024|-2|2331.4|32|1|0|2332.1",
+                           "DGCXCM|6002|FUTCOMGOLD28AUG2024|1|2334.9|32|1|0|2334.2",
+                           "DGCXCM|6003|FUTCOMSILVER26SEP2024|-3|29.415|500|1|0|29.415",
+                           "DGCXCM|6004|FUTCOMSILVER26SEP2024|1|29.48|500|1|0|29.48",
+                           "DGCXCM|6005|FUTCOMGOLD28AUG2024|1|2333.1|32|1|0|2333.1"}));
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SECURITYNAME, trim_scale(TRN_QTY), trim_scale(TRADEPRICE),"
+                   " trim_scale(COALESCE(MULTI1, 1)) FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CF'"
+                   " ORDER BY 1, 2"),
+              QStringList({"D001|FUTCOMGOLD28AUG2024|-1|2336.2|1", "D002|FUTCOMGOLD28AUG2024|1|2336.2|1",
+                           "D002|FUTCOMSILVER26SEP2024|-2|29.452|1", "DGCXCM|FUTCOMSILVER26SEP2024|2|29.452|1"}));
+    EXPECT_EQ(bills(kDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
+                                        "DGCXCM|-235.90|0.00|0.00|-235.90"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -235.90", "D001 190.09", "D002 -63.41",
+                                                             "SHDIFF 97.20", "STAXAC 12.02"}));
+
+    // One note a client and day, numbered in the year from April, the clearing code's too.
+    EXPECT_EQ(notes(kDay), QStringList({"D001|2024/0000000001", "D002|2024/0000000002", "DGCXCM|2024/0000000003"}));
+
+    // The net position at the day's close: bought and sold with their brokerage; mtm the open quantity at the close
+    // less bought plus sold; turnover the traded value; exposure the open quantity at the close.
+    //   D001 GOLD +1: 149254.40, 74694.40; mtm 74758.40 - 74560 = 198.40; tax 67.20 x 12.36 % = 8.30592;
+    //     turnover 149209.60 + 74716.80 = 223926.40
+    //   D002 GOLD -1: sold 74653.20; mtm -74758.40 + 74653.20 = -105.20; tax 0.7416
+    //   D002 SILVER +2: 44140.50, 14734; mtm 29452 - 29406.50 = 45.50; tax 24 x 12.36 % = 2.9664;
+    //     turnover 44122.50 + 14740 = 58862.50
+    //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
+    QStringList clients;
+    for (const QString& r : netPosition("27-06-2024"))
+        if (!r.startsWith(kClearing)) clients << r;
+    EXPECT_EQ(clients, QStringList({"D001|GOLD|1|149254.4|74694.4|2336.2|198.4|67.2|8.30592|223926.4|74758.4",
+                                    "D002|GOLD|-1|0|74653.2|2336.2|-105.2|6|0.7416|74659.2|74758.4",
+                                    "D002|SILVER|2|44140.5|14734|29.452|45.5|24|2.9664|58862.5|29452"}));
+}
+
+// Day two: the positions come back at day one's close with their own factor 1 (the new day's rates, dollar
+// 83.5610, enter nothing), the day's sales close them, and D002's GOLD goes forward again.
+//   BF: D001 GOLD +1 at 2336.20; D002 GOLD -1 at 2336.20, SILVER +2 at 29.452; DGCXCM SILVER -2 at 29.452.
+//   D001: -74758.40 + 2340 x 32 = 121.60; brokerage 2340 x 0.03 % = 0.702 -> 0.70 x 32 = 22.40;
+//         tax 2.76864 -> 2.77; net 96.43
+//   D002: SILVER -(2 x 29.452 x 500) + 2 x 29.500 x 500 = 48; GOLD 74758.40 - CF 2338.50 x 32 = -73.60;
+//         gross -25.60; brokerage 2 x 6 = 12, tax 1.4832 -> 1.48; net -39.08
+//   DGCXCM: -(121.60 - 25.60) = -96.00
+// Ledger after both: D001 286.52, D002 -102.49, CLGBANK -331.90, STAXAC 16.27, SHDIFF 97.20 + 34.40 = 131.60.
+//
+// The net position as on 28-06 at its close, every trade of both days (the postings' rows left out):
+//   D001 GOLD: bought 149254.40, sold 74694.40 + 74880 - 22.40 = 149552; net 0; mtm 297.60 = 265.60 + 121.60
+//     less 67.20 + 22.40; tax 89.60 x 12.36 % = 11.07456; turnover 149209.60 + 74716.80 + 74880 = 298806.40
+//   D002 GOLD -1: sold 74653.20; mtm -2338.50 x 32 + 74653.20 = -178.80
+//   D002 SILVER: bought 44140.50, sold 14734 + 29500 - 12 = 44222; net 0; mtm 81.50; tax 36 x 12.36 % = 4.4496;
+//     turnover 58862.50 + 29500 = 88362.50
+// Without rates saved for 28-06 nothing of it changes: a DGCX position is brought forward without one.
+class ForeignDayTwo : public ForeignDay, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForeignDayTwo, BringsTheDollarPositionsForwardAtTheirOwnFactor) {
+    const bool withRates = GetParam();
+    dayOne();
+    dayTwo(withRates);
+    EXPECT_EQ(rows("SELECT TRADE_DATE, CLIENTCODE, TRADESTATUS, SECURITYNAME, trim_scale(TRN_QTY),"
+                   " trim_scale(TRADEPRICE), trim_scale(COALESCE(MULTI1, 1)) FROM " + T("COTRNMAST") +
+                   " WHERE TRADE_DATE = $1 AND TRADESTATUS IN ('BF', 'CF') ORDER BY 3, 2, 4",
+                   {kDay2}),
+              QStringList({"2024-06-28|D001|BF|FUTCOMGOLD28AUG2024|1|2336.2|1",
+                           "2024-06-28|D002|BF|FUTCOMGOLD28AUG2024|-1|2336.2|1",
+                           "2024-06-28|D002|BF|FUTCOMSILVER26SEP2024|2|29.452|1",
+                           "2024-06-28|DGCXCM|BF|FUTCOMSILVER26SEP2024|-2|29.452|1",
+                           "2024-06-28|D002|CF|FUTCOMGOLD28AUG2024|1|2338.5|1",
+                           "2024-06-28|DGCXCM|CF|FUTCOMGOLD28AUG2024|-1|2338.5|1"}));
+    EXPECT_EQ(rows("SELECT DISTINCT trim_scale(COALESCE(MULTI1, 1)) FROM " + T("COTRNMAST")), QStringList({"1"}));
+    EXPECT_EQ(bills(kDay2), QStringList({"D001|121.60|22.40|2.77|96.43", "D002|-25.60|12.00|1.48|-39.08",
+                                         "DGCXCM|-96.00|0.00|0.00|-96.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -331.90", "D001 286.52", "D002 -102.49",
+                                                             "SHDIFF 131.60", "STAXAC 16.27"}));
+    QStringList clients;
+    for (const QString& r : netPosition("28-06-2024"))
+        if (!r.startsWith(kClearing)) clients << r;
+    //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
+    EXPECT_EQ(clients, QStringList({"D001|GOLD|0|149254.4|149552|2338.5|297.6|89.6|11.07456|298806.4|0",
+                                    "D002|GOLD|-1|0|74653.2|2338.5|-178.8|6|0.7416|74659.2|74832",
+                                    "D002|SILVER|0|44140.5|44222|29.39|81.5|36|4.4496|88362.5|0"}));
+    // Day two's notes follow day one's in the register.
+    notes(kDay);
+    EXPECT_EQ(notes(kDay2),
+              QStringList({"D001|2024/0000000004", "D002|2024/0000000005", "DGCXCM|2024/0000000006"}));
+}
+INSTANTIATE_TEST_SUITE_P(Rates, ForeignDayTwo, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Saved" : "NotSaved"; });
+
+// The day's DGCX margin file: date and time, exchange, member, segment, the member's two characters and the
+// client, instrument, symbol, three counts, the margin. Posted as the clients' debits and the control account's
+// credit: D001 7465.60 + D002 3250.25 = 10715.85.
+TEST_F(ForeignDay, MarginFileOfTheDayIsImportedAndPosted) {
+    dayOne();
+    const Outcome<margins::MarginImportDone> imported = margins::ImportMarginFile(
+        c.session(), {.exchange = "DGCX", .tradeDate = "27-06-2024",
+                      .path = writeFile("dgcx_mg13_27062024.csv",
+                                        {"27-Jun-2024 18:30:00,DGCX,TM01,F,XYD001,FUT,GOLD,1,1,1,7465.60",
+                                         "27-Jun-2024 18:30:00,DGCX,TM01,F,XYD002,FUT,SILVER,2,1,1,3250.25"})});
+    ASSERT_FALSE(imported.refused()) << imported.refusal().text.toStdString();
+    EXPECT_EQ(imported.value().written, 2);
+    EXPECT_EQ(imported.value().unresolved, 0);
+    billing::MarginPostingDialogs dialogs;
+    dialogs.proceedQuestion = [](const QString&) { return true; };
+    const billing::MarginPostingEnd end = billing::ProceedMarginPosting(
+        c.session(), {"MG13", "DGCX", "27-06-2024", "27-06-2024", "26-06-2024", "MARGINCTL", false}, dialogs);
+    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
+    EXPECT_EQ(rows("SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                   " WHERE EXCHANGE = 'DGCX' AND BILLNO = 'COMarg' GROUP BY 1 ORDER BY 1"),
+              QStringList({"D001|-7465.60", "D002|-3250.25", "MARGINCTL|10715.85"}));
+}
+
+}  // namespace
+}  // namespace tarvex::test
