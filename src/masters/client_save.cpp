@@ -222,14 +222,17 @@ QString rowsDigest(Session& s, const QString& table, const QString& where, const
         .toString();
 }
 
-// Whether the stored rows are still those the form was loaded from. A form loaded for another code or exchange
-// saw no rows of this one.
-bool unchangedSinceShown(Session& s, const ClientTables& tables, const ClientForm& form, const QString& code) {
+// Why the form may not be written over the stored account: it was loaded for another code (a save before the
+// code's box was left), or the account or its settings of the exchange changed since it was loaded.
+ClientRefusal changedSinceShown(Session& s, const ClientTables& tables, const ClientForm& form, const QString& code) {
+    if (form.shown.code != code)
+        return "Client " + code + " is an account whose details are not shown: show it before saving.";
     ShownClientRows shown = form.shown;
-    if (shown.code != code) shown = {};
     if (shown.exchange != form.exchange) shown.settings.clear();
     const ShownClientRows now = StoredClientRows(s, tables, code, form.exchange);
-    return now.account == shown.account && now.settings == shown.settings;
+    if (now.account == shown.account && now.settings == shown.settings) return std::nullopt;
+    return "Client " + code + " was changed on another workstation after it was shown here. Show it again and make"
+           " the change once more.";
 }
 
 }  // namespace
@@ -374,9 +377,7 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     if (existing) {
         // Two workstations editing one account: the later save would write back the other's fields as it showed
         // them before, so it is refused and the account is to be shown again.
-        if (!unchangedSinceShown(s, tables, form, code))
-            return refused("Client " + code + " was changed on another workstation after it was shown here. Show it"
-                           " again and make the change once more.");
+        if (const ClientRefusal refusal = changedSinceShown(s, tables, form, code)) return refused(*refusal);
         UPD_CLIENT(s, tables, form, code);
         if (!tables.pending()) ledger.openingBalance(s, form.exchange, code, openingBalanceOf(form));
         WriteBankDetails(s, tables, code, form.bankDetails);

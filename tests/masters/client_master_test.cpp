@@ -325,6 +325,16 @@ TEST_F(ClientMaster, ASaveOfAnAccountAnotherWorkstationChangedSinceItWasShownIsR
             << c.what;
     }
 
+    // A form that never showed the account (saved before the code's box was left) writes nothing over it.
+    ClientForm unshown = newClient();
+    unshown.shown = {};
+    unshown.email = "other@example.com";
+    const ClientSaveOutcome notShown = SaveClientRecord(s(), ledger, unshown, ClientQuestionsThrough(ui()));
+    EXPECT_EQ(notShown.result, ClientSaveResult::Refused);
+    EXPECT_EQ((notShown.refusal ? notShown.refusal->text : QString()).toStdString(),
+              "Client ABC is an account whose details are not shown: show it before saving.");
+    EXPECT_EQ(rows("SELECT EMAILNO FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC'"), QStringList{"abc@example.com"});
+
     // One workstation turning to another exchange of the account before saving is no other's change.
     ClientForm f = LoadClient(s(), "MCX", "ABC").form;
     f.exchange = "NCDEX";
