@@ -61,6 +61,15 @@ void loadBankCash(Session& s, LoadedVoucher& v) {
     v.bankCashName = bank->text("PAR_NAME");
 }
 
+// The voucher's stored lines, each digested whole in a stable order: any change of any column changes it.
+QString storedLinesDigest(Session& s, long long controlNo, const QDate& date, const QString& exchange) {
+    return s.con3
+        .scalar("SELECT COALESCE(string_agg(md5(v::text), ',' ORDER BY v.ROW_ID), '') FROM " + s.table("VOUFILE") +
+                    " v WHERE CONTROLNO = $1::numeric AND VOUDATE = $2::date AND EXCHANGE = $3::text",
+                {controlNo, date, exchange})
+        .toString();
+}
+
 QString accountNameSql(const Session& s, const QString& codeColumn) {
     return "(SELECT p.PAR_NAME FROM " + s.table("PARTYMST") + " p WHERE p.PAR_CODE = " + codeColumn +
            " ORDER BY p.PAR_NAME LIMIT 1)";
@@ -120,9 +129,12 @@ LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, long long cont
     v.exchange = exchange;
     v.voucherType = typeDescriptionOf(s, kind, controlNo);
     v.journal = isJournalVoucher(v.voucherType) || kind.left(2) == "JV";
+    const QDate date = ParseDate(s, voucherDate);
+    // Read before the lines: a change landing in between makes the save refuse, never pass unseen.
+    if (!posted) v.storedRows = storedLinesDigest(s, controlNo, date, exchange);
     loadBillDetails(s, v);
     loadBankCash(s, v);
-    loadLines(s, v, ParseDate(s, voucherDate));
+    loadLines(s, v, date);
     return v;
 }
 
@@ -534,7 +546,10 @@ bool changedSinceLoaded(Session& s, const VoucherChange& c) {
         stored.insert(r.value(0).toLongLong());
         if (r.text(1) != "UnPosted") released = true;
     }
-    return released || stored != loaded;
+    // A line changed in place keeps its row: without its contents compared, the later save would write the
+    // other's change back as it was shown here.
+    return released || stored != loaded ||
+           storedLinesDigest(s, c.controlNo, c.loadedDate, c.loadedExchange) != c.loadedRows;
 }
 
 }  // namespace

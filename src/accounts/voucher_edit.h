@@ -37,6 +37,7 @@ struct LoadedVoucher {
     QString billDate;      // dd-mm-yyyy
     QString settNo;        // the last line's
     std::vector<LoadedVoucherLine> lines;
+    QString storedRows;    // an unposted voucher's stored lines digested as loaded, to tell a change made since
 };
 
 // The voucher of that control number: its lines from VOUFILE when unposted, its account rows from PARTYTRN when
@@ -60,6 +61,7 @@ struct VoucherChange {
     bool posted = false;
     QDate loadedDate;            // the date and exchange the voucher was loaded with
     QString loadedExchange;
+    QString loadedRows;          // LoadedVoucher::storedRows
     QStringList removedRowIds;   // lines taken out with "Delete Row"
     std::vector<ChangedVoucherLine> lines;
     bool realDateUpdate = false;  // "Real Date Update"

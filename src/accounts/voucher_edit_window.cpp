@@ -64,6 +64,7 @@ void Vou_Entry::showLoaded(const LoadedVoucher& v) {
     Combo1->setEnabled(false);
     loadedDate_ = v.voucherDate;
     loadedExchange_ = v.exchange;
+    loadedRows_ = v.storedRows;
     EntryMode = "UPDATE";
     totaldrcr();
 }
@@ -85,6 +86,7 @@ VoucherChange Vou_Entry::changeOf(const VoucherForm& form, long long controlNo) 
     c.posted = !Check1->isChecked();
     c.loadedDate = ParseDate(s_, loadedDate_);
     c.loadedExchange = loadedExchange_;
+    c.loadedRows = loadedRows_;
     for (int i = 0; i < Combo5->count(); ++i) c.removedRowIds << Combo5->itemText(i);
     for (int row = 0; row < Grid1->rowCount(); ++row)
         c.lines.push_back({form.lines[static_cast<size_t>(row)], cell(row, RowId), cell(row, RealDate)});

@@ -92,6 +92,7 @@ protected:
         ch.posted = v.posted;
         ch.loadedDate = QDate(2024, 5, 1);
         ch.loadedExchange = v.exchange;
+        ch.loadedRows = v.storedRows;
         for (const LoadedVoucherLine& l : v.lines) {
             ch.form.lines.push_back(l.line);
             ch.lines.push_back({l.line, l.rowId, l.realDate});
@@ -299,6 +300,14 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
         std::function<void(int)> other;
     } cases[] = {
         {"unposted, a line removed", "NCDEX", firstLineRemoved},
+        {"unposted, an amount changed", "NCDEX",
+         [&](int controlNo) {
+             VoucherChange other = load(controlNo);
+             VoucherLine second = other.lines[1].line;
+             second.debit = "1300.00";
+             setLine(other, 1, second);
+             ASSERT_EQ(saveChange(other).outcome, SaveVoucherResult::Saved);
+         }},
         {"unposted, released", "NCDEX",
          [&](int controlNo) {
              const auto line = SelectVoucherLine(
@@ -335,7 +344,7 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
     // Nor is a voucher released since it was loaded deleted as unposted, which would leave its ledger rows alone.
     {
         const int released = saveBankPayment("NCDEX");
-        cases[1].other(released);
+        cases[2].other(released);
         ui().answer(true);
         EXPECT_TRUE(DeleteVoucher(s(), released, false, ConfirmDeleteThrough(ui())).refused());
         EXPECT_EQ(count("VOUFILE", "CONTROLNO = " + QString::number(released)), 2);
