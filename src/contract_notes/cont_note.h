@@ -121,8 +121,8 @@ std::optional<NoteDesign> DesignOf(const QString& exchange);
 
 inline constexpr const char* kDesignMissing = "Report File is Missing in Program Folder!";
 
-// The 32-column trade set of the selection and the contract as the note prints it (an option with its strike and
-// type), notes in number order, each note's trades by contract and time.
+// The 32-column trade set of the selection, the contract as the note prints it (an option with its strike and
+// type) and each trade's brokerage in paise, notes in number order, each note's trades by contract and time.
 NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection);
 
 // The notes of the selection on the exchange's design. Refused for an exchange without one.

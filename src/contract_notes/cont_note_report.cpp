@@ -86,7 +86,7 @@ Band pageHeader(const NoteDesign& design, const FirmTexts& f) {
     b.lines.push_back(Line{Field::fill('-', 0, kWidth)});
     Line headings{Field::text("Order No", 0),   Field::text("Trade No", 17),  Field::text("Time", 30),
                   Field::text("Contract", 39),  Field::text("Buy Qty", 62, 8).right(),
-                  Field::text("Buy Rate", 71, 12).right(), Field::text("Buy Brok", 84, 9).right(),
+                  Field::text("Buy Rate", 71, 12).right(), Field::text("Brokerage", 84, 9).right(),
                   Field::text("Buy Net", 94, 14).right(),  Field::text("Sell Qty", 109, 8).right(),
                   Field::text("Sell Rate", 118, 12).right(), Field::text("Sell Net", 131, 14).right()};
     if (design.showUnit) headings.fields.push_back(Field::text("Unit", 146, 4).right());
@@ -104,7 +104,7 @@ Band detail(const NoteDesign& design) {
            Field::value("CONTRACT", 39, 22).wrapped(),
            Field::value("PurQty", 62, 8).right().blankZero(),
            Field::number("PurPrice", 71, 12, 4).blankZero(),
-           Field::number("PurBrok", 84, 9, 2).blankZero(),
+           Field::number("BROKERAGE", 84, 9, 2).blankZero(),  // a sale's as well as a purchase's
            Field::number("PurNet", 94, 14, 2).blankZero(),
            Field::value("SaleQty", 109, 8).right().blankZero(),
            Field::number("SalePrice", 118, 12, 4).blankZero(),
@@ -127,7 +127,7 @@ Band noteFooter(const FirmTexts& f) {
         return f;
     };
     b.lines.push_back(Line{Field::text("Total", 39), quantity("PurQty", 62),
-                           Field::sum("PurBrok", SumScope::Group, 84, 9, 2),
+                           Field::sum("BROKERAGE", SumScope::Group, 84, 9, 2),
                            Field::sum("PurNet", SumScope::Group, 94, 14, 2),
                            quantity("SaleQty", 109),
                            Field::sum("SaleNet", SumScope::Group, 131, 14, 2)});
@@ -207,7 +207,7 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE,"
         // The contract as the note prints it: an option's name holds neither its strike nor its type.
         " CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', t.SECURITYNAME, trim_scale(t.STRIKEPRICE),"
-        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT"
+        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT, round(t.TRN_BROK, 2) AS BROKERAGE"
         " FROM " + s.table("COTRNMAST") + " t"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = " + ex +

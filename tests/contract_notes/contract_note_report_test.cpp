@@ -167,7 +167,7 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
         addTrade(c, {.contract = "SILVER", .qty = "-1", .price = "15.0075", .brok = "0.0025", .multiplier = "1",
                      .time = time});
     addTrade(c,
-             {.contract = "SILVER", .qty = "-0.5", .price = "10", .brok = "0", .multiplier = "1", .time = "11:02:00"});
+             {.contract = "SILVER", .qty = "-0.5", .price = "10", .brok = "0.75", .multiplier = "1", .time = "11:02:00"});
     const QStringList lines = exportedNote(c).split("\r\n");
 
     const auto figure = [](const QString& line, int column, int width) {
@@ -179,7 +179,7 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
         int column;
         int width;
     };
-    const Column columns[] = {{"Buy Qty", 62, 8}, {"Buy Brok", 84, 9}, {"Buy Net", 94, 14}, {"Sell Qty", 109, 8},
+    const Column columns[] = {{"Buy Qty", 62, 8}, {"Brokerage", 84, 9}, {"Buy Net", 94, 14}, {"Sell Qty", 109, 8},
                               {"Sell Net", 131, 14}};
     const QStringList trades = lines.filter(QRegularExpression("^1001 "));
     ASSERT_EQ(trades.size(), 6) << lines.join("\n").toStdString();
@@ -191,6 +191,8 @@ TEST(ContractNoteDesign, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
         EXPECT_EQ(figure(totals.front(), col.column, col.width), added)
             << col.heading << ": " << totals.front().toStdString();
     }
+    // The brokerage of sales is on the note too, in their lines and in the total.
+    EXPECT_EQ(figure(totals.front(), 84, 9), Decimal::fromText("0.75")) << totals.front().toStdString();
 }
 
 // A rupee-converted contract's trade is worth its price times its currency factor, as its bill values it.
