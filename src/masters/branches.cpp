@@ -1,4 +1,5 @@
 #include "masters/branches.h"
+#include "masters/held_keys.h"
 
 #include "platform/session.h"
 #include "common/db_helpers.h"
@@ -147,8 +148,7 @@ SaveBranchOutcome SaveBranch(Session& s, const BranchForm& form) {
     const QString table = s.table("BRANCHMST");
     std::vector<Assignment> values = assignmentsOf(form);
     Transaction tx(s.con3);
-    // Two workstations saving one new code would both find it missing: the second waits here for the first's row.
-    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))", {table + ":" + code});
+    HoldMasterKey(s, "BRANCHMST", {code});
     const std::optional<Row> existing =
         s.con3.firstRow("SELECT PASSWORD FROM " + table + " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST"
                         " LIMIT 1 FOR UPDATE",

@@ -1,4 +1,5 @@
 #include "masters/expiries.h"
+#include "masters/held_keys.h"
 
 #include "platform/session.h"
 
@@ -51,6 +52,7 @@ bool SaveExpiry(Session& s, const ExpiryRow& row) {
     // Readers fail on two dates for one code and symbol, so the code's rows are replaced by one.
     const QString table = s.table("EXPMASTER");
     Transaction tx(s.con3);
+    HoldMasterKey(s, "EXPMASTER", {code, symbol});
     s.con3.exec("DELETE FROM " + table + " WHERE " + kKeyMatch, {code, symbol});
     s.con3.exec("INSERT INTO " + table + " (EXPCODE, EXSYMBOL, EXPIRYDATE) VALUES ($1::text, $2::text, $3::date)",
                 {code, symbol, row.expiry});

@@ -1,4 +1,5 @@
 #include "masters/holidays.h"
+#include "masters/held_keys.h"
 
 #include "common/lookups.h"
 #include "platform/session.h"
@@ -51,6 +52,8 @@ int SaveHoliday(Session& s, const QString& exchange, const QDate& date, const QS
 
     const QString table = s.table("HOLIDAY");
     Transaction tx(s.con3);
+    // Every exchange's row of the date: a save for all exchanges rewrites each of them.
+    HoldMasterKey(s, "HOLIDAY", {date.toString(Qt::ISODate)});
     s.con3.exec("DELETE FROM " + table + " WHERE EXCHANGE IS NULL AND HDATE = $1::date", {date});
     for (const QString& code : exchanges) {
         // Doubled rows from an older calendar become one.

@@ -1,4 +1,5 @@
 #include "masters/margin_benefits.h"
+#include "masters/held_keys.h"
 
 #include "masters/typed_numbers.h"
 #include "platform/session.h"
@@ -61,6 +62,7 @@ bool SaveMarginBenefit(Session& s, const MarginBenefitRow& row) {
 
     const QString table = s.table("MARGINBENMST");
     Transaction tx(s.con3);
+    HoldMasterKey(s, "MARGINBENMST", {row.exchange, symbol1, symbol2});
     s.con3.exec("DELETE FROM " + table + " WHERE " + kKeyMatch, {row.exchange, symbol1, symbol2});
     s.con3.exec("INSERT INTO " + table + " (" + kColumns +
                     ") VALUES ($1::text, $2::text, $3::numeric, $4::text, $5::numeric)",

@@ -1,4 +1,5 @@
 #include "masters/states.h"
+#include "masters/held_keys.h"
 
 #include "platform/session.h"
 
@@ -37,8 +38,7 @@ SaveStateOutcome SaveState(Session& s, const QString& code, const QString& name)
     bool existing = false;
     {
         Transaction tx(s.con3);
-        // Two workstations saving one new code would both find it missing: the second waits here for the first's row.
-        s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))", {table + ":" + code});
+        HoldMasterKey(s, "STATEMST", {code});
         existing = s.con3.execAffected("UPDATE " + table + " SET NAME = $2::text WHERE CODE = $1::text", {code, name}) > 0;
         if (!existing)
             s.con3.exec("INSERT INTO " + table + " (CODE, NAME) VALUES ($1::text, $2::text)", {code, name});

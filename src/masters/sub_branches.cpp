@@ -1,4 +1,5 @@
 #include "masters/sub_branches.h"
+#include "masters/held_keys.h"
 
 #include "platform/session.h"
 #include "platform/identifiers.h"
@@ -67,8 +68,7 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
     {
         Transaction tx(s.con3);
         EnsureSubBranchPasswordWidth(s);
-        // Two workstations saving one new pair would both find it missing: the second waits here for the first's row.
-        s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))", {table + ":" + f.branchCode + ":" + f.subCode});
+        HoldMasterKey(s, "BRANCHMST_SUB", {f.branchCode, f.subCode});
         const std::optional<Row> stored = s.con3.firstRow(
             "SELECT PASSWORD FROM " + table + " WHERE " + kKeyMatch + " LIMIT 1 FOR UPDATE", {f.branchCode, f.subCode});
         existing = stored.has_value();

@@ -1,4 +1,5 @@
 #include "masters/symbol_map.h"
+#include "masters/held_keys.h"
 
 #include "masters/typed_numbers.h"
 #include "platform/session.h"
@@ -72,6 +73,7 @@ bool SaveSymbolMap(Session& s, const SymbolMapRow& row) {
     {
         // A reader fails on two rows of one exchange and SYMBOL1, so the exchange's rows of it become this one.
         Transaction tx(s.con3);
+        HoldMasterKey(s, "SYMBOLMST", {row.exchange, symbol1});
         s.con3.exec("DELETE FROM " + table + " WHERE " + kKeyMatch, {row.exchange, symbol1});
         s.con3.exec("INSERT INTO " + table + " (" + kColumns +
                         ") VALUES ($1::text, $2::text, $3::text, $4::numeric, $5::numeric, $6::text)",

@@ -1,7 +1,11 @@
 #include "masters/expiries.h"
+#include "masters/holidays.h"
 #include "masters/margin_benefits.h"
 #include "masters/symbol_map.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,36 @@ TEST(MarginBenefitMaster, PairsKeepWholeRatiosAbove0) {
     }
     EXPECT_EQ(MarginBenefitList(s, "MCX").size(), 1u);
     EXPECT_EQ(DeleteMarginBenefit(s, "MCX", "GOLD", "GOLDM"), 1);
+}
+
+// Workstations saving the same keys at once keep one row a key, as the readers need.
+TEST(ContractTables, WorkstationsSavingOneKeyAtOnceKeepOneRow) {
+    constexpr int kWorkstations = 4;
+    constexpr int kKeys = 10;
+    const struct {
+        const char* table;
+        std::function<void(Session&, int)> save;  // the key's number
+    } cases[] = {
+        {"EXPMASTER", [](Session& ws, int i) { SaveExpiry(ws, {QString("C%1").arg(i), "USDINR", d("26-02-2025")}); }},
+        {"SYMBOLMST", [](Session& ws, int i) { SaveSymbolMap(ws, {"MCX", QString("S%1").arg(i), "GOLD", "1", "", ""}); }},
+        {"MARGINBENMST",
+         [](Session& ws, int i) { SaveMarginBenefit(ws, {"MCX", QString("S%1").arg(i), "1", "GOLD", "2"}); }},
+        {"HOLIDAY", [](Session& ws, int i) { SaveHoliday(ws, "MCX", d("01-03-2025").addDays(i), "Holi"); }},
+    };
+    for (const auto& c : cases) {
+        TestCompany company;
+        // Each written row stays uncommitted a while, so that the workstations' saves overlap.
+        company.db().exec("CREATE FUNCTION " + company.table("linger") +
+                          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.02); RETURN NULL; END $$");
+        company.db().exec("CREATE TRIGGER linger AFTER INSERT ON " + company.table(c.table) +
+                          " FOR EACH ROW EXECUTE FUNCTION " + company.table("linger") + "()");
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(company, kWorkstations, c.table, [&](Session& ws, int) {
+                for (int i = 0; i < kKeys; ++i) c.save(ws, i);
+            });
+        ASSERT_TRUE(failures.empty()) << c.table << ": " << failures.front();
+        EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table(c.table)).toInt(), kKeys) << c.table;
+    }
 }
 
 }  // namespace
