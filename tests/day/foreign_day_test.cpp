@@ -33,7 +33,7 @@ constexpr const char* kClearing = "DGCXCM";
 // price, client, date and time, order number, CTCL id. GOLD expires 28-08-2024, SILVER 26-09-2024.
 QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                   const QString& price, const QString& client, const QDate& day) {
-    const QString expiry = symbol == "GOLD" ? "28AUG2024" : "26SEP2024";
+    const QString expiry = symbol == "GOLD" ? "28AUG2024" : symbol == "GOLDM" ? "28JUN2024" : "26SEP2024";
     return no + ",A,B,FUTCOM," + symbol + "," + expiry + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
            client + ",,,,," + day.toString("dd MMM yyyy").toUpper() + " 11:15:00,9" + no + ",0";
 }
@@ -77,13 +77,13 @@ protected:
                                       {"TRANSACTIONFEEAPPLIED", "N"}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
                                       {"CL_ENABLED", "Y"}});
         }
-        // D001 pays 0.03 % of the price a unit, D002 6 a lot.
+        // D001 pays 0.03 % of the price a unit, D002 6 a lot and 1.25 a unit closed out at expiry.
         insert("COBROKSLAB", {{"EXCHANGE", "DGCX"}, {"SLB_CLIENTCD", "D001"}, {"SLBFROM", QDate(2024, 4, 1)},
                               {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Value"},
                               {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", "0.03"}});
         insert("COBROKSLAB", {{"EXCHANGE", "DGCX"}, {"SLB_CLIENTCD", "D002"}, {"SLBFROM", QDate(2024, 4, 1)},
                               {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Unit"},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", "6"}});
+                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", "6"}, {"OPTIONEXPIRY", "1.25"}});
         // GOLD: the kilo bar, 32 troy ounces to the dollar price; SILVER 500 ounces; a lot a unit.
         insert("COCONTRACTS", {{"EXCHANGE", "DGCX"}, {"CONTNAME", "FUTCOMGOLD28AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
                                {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 28)}, {"MKTLOT", "1"},
@@ -91,6 +91,10 @@ protected:
         insert("COCONTRACTS", {{"EXCHANGE", "DGCX"}, {"CONTNAME", "FUTCOMSILVER26SEP2024"},
                                {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", "SILVER"}, {"EXPIRYDATE", QDate(2024, 9, 26)},
                                {"MKTLOT", "1"}, {"COMULTIPLIER", "500"}});
+        // GOLDM, the ten-ounce bar, expires on the second day.
+        insert("COCONTRACTS", {{"EXCHANGE", "DGCX"}, {"CONTNAME", "FUTCOMGOLDM28JUN2024"},
+                               {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", "GOLDM"}, {"EXPIRYDATE", QDate(2024, 6, 28)},
+                               {"MKTLOT", "1"}, {"COMULTIPLIER", "10"}});
     }
 
     // -- the operations the windows call --
@@ -148,6 +152,18 @@ protected:
         if (withRates) saveRates(kDay2, "90.1", "106.5", "83.5610");
         importPrices(kDay2, {"GOLD 28AUG2024 2338.50", "SILVER 26SEP2024 29.390"});
         postDailyBills("DGCX", kDay2, kMonday);
+    }
+
+    void postBills(const QDate& day, const QString& billType) {
+        billing::BillPostingRun run(c.session(), dialogsOf(answers));
+        billing::BillPostingRequest r;
+        r.exchange = "DGCX";
+        r.tradeDate = r.dateTo = day;
+        r.postingDate = day == kDay ? kDay2 : kMonday;
+        r.billType = billType;
+        const billing::RunOutcome outcome = run.run(r);
+        ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
+        EXPECT_EQ(outcome.trialDifference, "0.00");
     }
 
     // -- reading back --
@@ -315,6 +331,44 @@ TEST_P(ForeignDayTwo, BringsTheDollarPositionsForwardAtTheirOwnFactor) {
 }
 INSTANTIATE_TEST_SUITE_P(Rates, ForeignDayTwo, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Saved" : "NotSaved"; });
+
+// GOLDM bought and sold on 27-06 and closed out at its expiry on 28-06, at the day's price as its settlement price.
+//   27-06: D001 buys 3 at 2330.50: brokerage 0.69915 -> 0.70 x 3 x 10 = 21; D002 sells 1 at 2331: 6. Close 2336.20.
+//     D001 (2336.20 - 2330.50) x 30 = 171; tax 2.5956 -> 2.60; net 147.40
+//     D002 (2331 - 2336.20) x 10 = -52; tax 0.7416 -> 0.74; net -58.74;  DGCXCM -119
+//   28-06: brought forward at 2336.20 and closed out at 2337.00, the close-out a row "CL" of the contract:
+//     D001 (2337 - 2336.20) x 30 = 24, no expiry brokerage on its slab
+//     D002 (2336.20 - 2337) x 10 = -8; expiry brokerage 1 x 1.25, tax 0.1545 -> 0.15; net -9.40;  DGCXCM -16
+TEST_F(ForeignDay, ExpiringContractIsClosedOutAtItsSettlementPrice) {
+    ASSERT_TRUE(importTrades({tradeLine("6201", "GOLDM", "1", "3", "2330.50", "D001", kDay),
+                              tradeLine("6202", "GOLDM", "2", "1", "2331.00", "D002", kDay)},
+                             kDay, "dgcx_27062024.csv")
+                    .completed);
+    importPrices(kDay, {"GOLDM 28JUN2024 2336.20"});
+    postBills(kDay, "DLYMTM");
+    EXPECT_EQ(bills(kDay), QStringList({"D001|171.00|21.00|2.60|147.40", "D002|-52.00|6.00|0.74|-58.74",
+                                        "DGCXCM|-119.00|0.00|0.00|-119.00"}));
+    importPrices(kDay2, {"GOLDM 28JUN2024 2337.00"});
+    postBills(kDay2, "DLYMTM");
+    postBills(kDay2, "DLYEXP");
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADESTATUS, SECURITYNAME, INSTRUMENT_TYPE, trim_scale(TRN_QTY),"
+                   " trim_scale(TRADEPRICE), trim_scale(COALESCE(TRN_BROK, 0)), trim_scale(COALESCE(MULTI1, 1)) FROM " +
+                   T("COTRNMAST") + " WHERE TRADE_DATE = $1 ORDER BY 2, 1",
+                   {kDay2}),
+              QStringList({"D001|BF|FUTCOMGOLDM28JUN2024|FUTCOM|3|2336.2|0|1",
+                           "D002|BF|FUTCOMGOLDM28JUN2024|FUTCOM|-1|2336.2|0|1",
+                           "DGCXCM|BF|FUTCOMGOLDM28JUN2024|FUTCOM|-2|2336.2|0|1",
+                           "D001|CL|FUTCOMGOLDM28JUN2024|FUTCOM|-3|2337|0|1",
+                           "D002|CL|FUTCOMGOLDM28JUN2024|FUTCOM|1|2337|1.25|1",
+                           "DGCXCM|CL|FUTCOMGOLDM28JUN2024|FUTCOM|2|2337|0|1"}));
+    EXPECT_EQ(rows("SELECT BILLNO, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
+                   " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY BILLNO",
+                   {kDay2}),
+              QStringList({"DLYEXP/D001-2806|24.00|0.00|0.00|24.00", "DLYEXP/D002-2806|-8.00|1.25|0.15|-9.40",
+                           "DLYEXP/DGCXCM-2806|-16.00|0.00|0.00|-16.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"CLGBANK -135.00", "D001 171.40", "D002 -68.14", "SHDIFF 28.25", "STAXAC 3.49"}));
+}
 
 // The day's DGCX margin file: date and time, exchange, member, segment, the member's two characters and the
 // client, instrument, symbol, three counts, the margin. Posted as the clients' debits and the control account's
