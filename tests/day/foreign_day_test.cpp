@@ -9,6 +9,7 @@
 
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
+#include "billing/client_bill.h"
 #include "billing/margin_posting.h"
 #include "contract_notes/cont_note.h"
 #include "margins/margin_import.h"
@@ -259,6 +260,22 @@ TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
                                         "DGCXCM|-235.90|0.00|0.00|-235.90"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -235.90", "D001 190.09", "D002 -63.41",
                                                              "SHDIFF 97.20", "STAXAC 12.02"}));
+    // Each bill as the ledger opens it: the net value is the gross less the brokerage.
+    for (const auto& [billNo, account, netValue, netAmount] :
+         {std::tuple{"DLYMTM/D001-2706", "D001", "198.40", "190.09"},
+          std::tuple{"DLYMTM/D002-2706", "D002", "-59.70", "-63.41"},
+          std::tuple{"DLYMTM/DGCXCM-2706", "CLGBANK", "-235.90", "-235.90"}}) {
+        const billing::ClientBill bill = billing::ShowClientBill(c.session(), "DGCX", "27-06-2024", billNo, account);
+        EXPECT_EQ(bill.netValue().toText(2), netValue) << billNo;
+        EXPECT_EQ(bill.netAmount().toText(2), netAmount) << billNo;
+    }
+    // The stock book, value plus brokerage per client and contract (credit less debit), which nets on the
+    // share-difference account: D001 GOLD -265.60 + 67.20; D002 GOLD 99.20 + 6, SILVER -69.50 + 24; the
+    // clearing code's mirrors GOLD 166.40, SILVER 69.50. Together 97.20.
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SYMBOL, trim_scale(sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))) FROM " +
+                   T("COSTOCKTRN") + " GROUP BY 1, 2 ORDER BY 1, 2"),
+              QStringList({"D001|GOLD|-198.4", "D002|GOLD|105.2", "D002|SILVER|-45.5", "DGCXCM|GOLD|166.4",
+                           "DGCXCM|SILVER|69.5"}));
 
     // One note a client and day, numbered in the year from April, the clearing code's too.
     EXPECT_EQ(notes(kDay), QStringList({"D001|2024/0000000001", "D002|2024/0000000002", "DGCXCM|2024/0000000003"}));
