@@ -11,6 +11,7 @@
 #include "billing/bill_posting.h"
 #include "billing/client_bill.h"
 #include "billing/margin_posting.h"
+#include "brokerage/recalculation.h"
 #include "contract_notes/cont_note.h"
 #include "margins/margin_import.h"
 #include "platform/db.h"
@@ -385,6 +386,20 @@ TEST_F(ForeignDay, ExpiringContractIsClosedOutAtItsSettlementPrice) {
                            "DLYEXP/DGCXCM-2806|-16.00|0.00|0.00|-16.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"CLGBANK -135.00", "D001 171.40", "D002 -68.14", "SHDIFF 28.25", "STAXAC 3.49"}));
+}
+
+// The brokerage the import priced, recalculated over the day before the billing: each trade keeps its figure.
+TEST_F(ForeignDay, RecalculatedBrokerageKeepsTheImportsFigures) {
+    ASSERT_TRUE(importTrades(kDayOneFile, kDay, "dgcx_27062024.csv").completed);
+    const QString priced = "SELECT CLIENTCODE, TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE), trim_scale(BROKROUND)"
+                           " FROM " + T("COTRNMAST") + " ORDER BY CLIENTCODE, TRADENO";
+    const QStringList imported = rows(priced);
+    RecalculationRequest r;
+    r.exchange = "DGCX";
+    r.from = r.to = kDay;
+    const RecalculationResult done = RecalculateBrokerage(c.session(), r);
+    ASSERT_EQ(done.outcome, RunOutcome::Done) << done.message.toStdString();
+    EXPECT_EQ(rows(priced), imported);
 }
 
 // The day's DGCX margin file: date and time, exchange, member, segment, the member's two characters and the
