@@ -76,6 +76,22 @@ void storeOpeningBalance(Session& s, const AccountHead& h) {
     SetOpeningBalance(s, h.exchange, h.code.trimmed(), amount);
 }
 
+// What keeps a head: ledger lines other than its opening balances (a line without narration counts), and voucher
+// lines waiting for release that name it as their account or as their bank or cash account, which release would
+// post to it.
+bool holdsEntries(Session& s, const QString& code) {
+    return s.con3
+        .scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYTRN") +
+                    " WHERE PARTY_CD = $1::text AND left(COALESCE(NARR, ''), 6) <> 'Op.Bal')"
+                    " OR EXISTS (SELECT 1 FROM " + s.table("VOUFILE") +
+                    " WHERE (CLIENTCODE = $1::text OR trim(BANKCASHCD) = $1::text) AND VOUNO = 'UnPosted'"
+                    " AND (STATUS IS NULL OR STATUS <> 'Cancel'))",
+                {code})
+        .toBool();
+}
+
+void refuseEntries(Session& s) { s.ui().message("Financial Exist for this A/c ", "Error", MsgIcon::Critical); }
+
 void refuseClient(Session& s) {
     s.ui().message("Client A/c Can't Be Edited or Deleted", "Message", MsgIcon::Information);
 }
@@ -170,17 +186,12 @@ DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
         refuseClient(s);
         return DeleteHeadResult::Refused;
     }
-    const QString trn = s.table("PARTYTRN");
-    const bool financial = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + trn +
-                                             " WHERE PARTY_CD = $1::text AND left(COALESCE(NARR, ''), 6) <> 'Op.Bal')",
-                                         {code})
-                               .toBool();
-    if (financial) {
-        s.ui().message("Financial Exist for this A/c ", "Error", MsgIcon::Critical);
+    if (holdsEntries(s, code)) {
+        refuseEntries(s);
         return DeleteHeadResult::Refused;
     }
     const bool openingBalance =
-        s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + trn +
+        s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYTRN") +
                           " WHERE PARTY_CD = $1::text AND left(NARR, 6) = 'Op.Bal'"
                           " AND COALESCE(DEBIT, 0) + COALESCE(CREDIT, 0) <> 0)",
                       {code})
@@ -188,6 +199,13 @@ DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
     if (openingBalance && !s.ui().question("Opening Bal exist for this Code. Still want to Remove this Code"))
         return DeleteHeadResult::Kept;
     Transaction tx(s.con3);
+    // Checked again under the account's row: a voucher saved on it meanwhile holds the row shared until it commits
+    // and is waited for, and one saved after finds the account gone.
+    s.con3.exec("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text FOR UPDATE", {code});
+    if (holdsEntries(s, code)) {
+        refuseEntries(s);
+        return DeleteHeadResult::Refused;
+    }
     s.con3.exec("DELETE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {code});
     s.con3.exec("DELETE FROM " + s.table("PARTYMST_FIXES") + " WHERE PARTY_CD = $1::text", {code});
     RemoveOpeningBalances(s, code.trimmed());

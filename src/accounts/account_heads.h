@@ -69,8 +69,8 @@ SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head);
 enum class DeleteHeadResult { Deleted, Refused, Kept };
 
 // Deletes the head, its settings rows and its opening-balance lines of every exchange, in one transaction, unless
-// the ledger holds other lines of it (a line without narration counts as one). A non-zero opening balance asks
-// first.
+// the ledger holds other lines of it (a line without narration counts as one) or voucher lines waiting for release
+// name it; checked again under the account's row after the question. A non-zero opening balance asks first.
 DeleteHeadResult DeleteAccountHead(Session& s, const QString& code);
 
 }  // namespace tarvex

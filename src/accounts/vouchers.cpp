@@ -456,6 +456,14 @@ VoucherSaveQuestions AskingThrough(UiPort& ui) {
 }
 
 std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& f) {
+    // The voucher's accounts held shared to the commit, before the checks look for them: an account head deleted
+    // meanwhile then waits for the voucher and finds its lines, or is gone before the checks run.
+    QStringList codes;
+    for (const VoucherLine& l : f.lines)
+        if (!l.code.isEmpty()) codes << l.code;
+    s.con3.exec("SELECT 1 FROM " + s.table("PARTYMST") +
+                    " WHERE PAR_CODE = ANY($1::text[]) OR PAR_NAME = $2::text FOR KEY SHARE",
+                {TextArrayParameter(codes), f.bankCashName});
     const QDate date = ParseDate(s, f.voucherDate);
     if (VoucherLocked(s, f.exchange, date, s.LoginUserId))
         return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};

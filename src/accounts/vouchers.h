@@ -120,7 +120,8 @@ SaveVoucherResult SaveNewVoucher(Session& s, const VoucherForm& form, const Vouc
 std::optional<Refusal> PrintSavedVoucher(Session& s, const VoucherForm& form, const SaveVoucherResult& saved,
                                          const VoucherSaveQuestions& ask);
 
-// The save's lock test and checks inside the caller's transaction: the first refusal, or nothing.
+// The save's lock test and checks inside the caller's transaction, the voucher's accounts held shared to its
+// commit: the first refusal, or nothing.
 std::optional<Refusal> CheckVoucherForSave(Session& s, const VoucherForm& form);
 
 // Writes the voucher's lines, their log rows and the cheque leaves, and posts it when the exchange does not hold

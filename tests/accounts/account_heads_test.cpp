@@ -1,6 +1,8 @@
 #include "accounts/account_heads.h"
 #include "accounts/account_heads_window.h"
+#include "accounts/vouchers.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <latch>
 #include <map>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -235,6 +241,98 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(ui().texts(), QStringList{"Client Successfully Deleted"});
     EXPECT_EQ(count("PARTYMST"), 2);
+}
+
+// A bank payment to C001 out of the head, held for release on NCDEX.
+VoucherForm paymentFrom(const QString& bankName) {
+    VoucherForm f;
+    f.exchange = "NCDEX";
+    f.voucherDate = "02-05-2024";
+    f.voucherType = "Bank Payment Voucher";
+    f.bankCashName = bankName;
+    f.chequeMandatory = false;
+    f.bankAcMandatory = false;
+    f.lines = {{"C001", "Cheque Paid", "", "", "700", ""}, {}};
+    return f;
+}
+
+// A head that vouchers waiting for release name, or that is posted to while the delete runs, is kept: its lines
+// would otherwise name an account that no longer exists.
+TEST_F(AccountHeads, DeleteKeepsAHeadThatUnreleasedVouchersNameOrThatIsPostedToMeanwhile) {
+    db().exec("INSERT INTO " + company.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES"
+              " ('C001', 'ASHA TRADERS', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors')");
+    db().exec("UPDATE " + company.table("PARA") + " SET VOUCHERFLAG = 'Y', DATABLOCKDATE = NULL");
+    const auto unreleasedLine = [&](const QString& account, const QVariant& bank, const QVariant& status) {
+        db().exec("INSERT INTO " + company.table("VOUFILE") +
+                      " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, BANKCASHCD, DEBIT, CONTROLNO, STATUS)"
+                      " VALUES ('NCDEX', 'BPV', DATE '2024-05-02', 'UnPosted', $1::text, $2::text, 700, 9, $3::text)",
+                  {account, bank, status});
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;     // what is stored when the delete starts
+        std::function<void()> meanwhile;  // what another workstation commits while the question is shown
+        bool kept;
+    } cases[] = {
+        {"an unreleased line on the head", [&] { unreleasedLine("FD1", "BANK9", {}); }, {}, true},
+        {"an unreleased line paid out of the head", [&] { unreleasedLine("C001", "FD1", {}); }, {}, true},
+        {"a cancelled unreleased line", [&] { unreleasedLine("FD1", "BANK9", "Cancel"); }, {}, false},
+        {"a ledger line posted while asked", {}, [&] { addLedgerLine("FD1", "BANK CHARGES", "10"); }, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db().exec("DELETE FROM " + company.table("VOUFILE"));
+        ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "MCX", "5000", true)), SaveHeadResult::Created);
+        if (k.before) k.before();
+        ui().clear();
+        ui().whileAsking(k.meanwhile);
+        if (!k.before || !k.kept) ui().answer(true);
+        const DeleteHeadResult result = DeleteAccountHead(s(), "FD1");
+        ui().whileAsking({});
+        EXPECT_EQ(result, k.kept ? DeleteHeadResult::Refused : DeleteHeadResult::Deleted);
+        EXPECT_EQ(ui().texts(), QStringList{k.kept ? "Financial Exist for this A/c " : "Client Successfully Deleted"});
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM " + company.table("PARTYMST") + " WHERE PAR_CODE = 'FD1'").toInt(),
+                  k.kept ? 1 : 0);
+        db().exec("DELETE FROM " + company.table("PARTYTRN") + " WHERE PARTY_CD = 'FD1' AND NARR <> 'Op.Balance'");
+        if (k.kept) {
+            ui().answer(true);
+            db().exec("DELETE FROM " + company.table("VOUFILE"));
+            ASSERT_EQ(DeleteAccountHead(s(), "FD1"), DeleteHeadResult::Deleted);
+        }
+    }
+
+    // A voucher another workstation is saving out of the head when the delete starts: the delete waits for it
+    // and then keeps the head.
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD2", "MCX", "0", true)), SaveHeadResult::Created);
+    std::latch checked(1);
+    std::atomic<bool> deleteDone = false;
+    SaveVoucherResult saved;
+    DeleteHeadResult deleted = DeleteHeadResult::Kept;
+    const auto deleteWaits = [](Session& ws) {
+        return ws.con3
+            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
+                    " AND wait_event_type = 'Lock')")
+            .toBool();
+    };
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, 2, "head", [&](Session& ws, int w) {
+            if (w == 1) {
+                checked.wait();
+                deleted = DeleteAccountHead(ws, "FD2");
+                deleteDone = true;
+                return;
+            }
+            const auto askedToSave = [&] {
+                checked.count_down();
+                while (!deleteDone && !deleteWaits(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return true;
+            };
+            saved = SaveNewVoucher(ws, paymentFrom("FIXED DEPOSIT FD2"), {askedToSave, [] { return false; }});
+        });
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(saved.outcome, SaveVoucherResult::Saved);
+    EXPECT_EQ(deleted, DeleteHeadResult::Refused);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM " + company.table("PARTYMST") + " WHERE PAR_CODE = 'FD2'").toInt(), 1);
 }
 
 TEST_F(AccountHeads, TheWindowShowsTheBalanceOfTheExchangeChosenAndTheUsersRight) {
