@@ -102,13 +102,14 @@ protected:
     // -- the operations the windows call --
 
     // The import window's "&Proceed" on DGCX with "Csv File" chosen and "Calculate Brokerage" ticked.
-    trades::ImportResult importTrades(const QStringList& lines, const QDate& day, const QString& name) {
+    trades::ImportResult importTrades(const QStringList& lines, const QDate& day, const QString& name,
+                                      const QString& fileType = "Csv File") {
         c.session().exchange = "DGCX";
         trades::ImportRequest r;
         r.exchange = "DGCX";
         r.tradeDate = day.toString("dd-MM-yyyy");
         r.file = writeFile(name, lines);
-        r.fileType = "Csv File";
+        r.fileType = fileType;
         r.proCode = "PRO";
         r.exchangeCode = kClearing;
         r.userId = "ADMIN";
@@ -386,6 +387,32 @@ TEST_F(ForeignDay, ExpiringContractIsClosedOutAtItsSettlementPrice) {
                            "DLYEXP/DGCXCM-2806|-16.00|0.00|0.00|-16.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"CLGBANK -135.00", "D001 171.40", "D002 -68.14", "SHDIFF 28.25", "STAXAC 3.49"}));
+}
+
+// The same day in the short "New Csv" layout, which names no client or trade number: each terminal's trades go to
+// the client mapped to it (T01 D001, T02 D002) and each contract month to its contract; the bills are day one's.
+TEST_F(ForeignDay, TheShortLayoutBooksTheSameDayByTerminal) {
+    insert("COBRANCHFILE", {{"EXCHANGE", "DGCX"}, {"BRANCHCODE", "T01"}, {"CLIENTID", "D001"}});
+    insert("COBRANCHFILE", {{"EXCHANGE", "DGCX"}, {"BRANCHCODE", "T02"}, {"CLIENTID", "D002"}});
+    const auto line = [](const QString& terminal, const QString& contract, const QString& qty, const QString& price) {
+        return "27-06-2024,,,," + terminal + ",DGCX,,FUT " + contract + ",," + qty + ",,," + price + ",,";
+    };
+    const trades::ImportResult imported = importTrades(
+        {"Date,a,b,c,User,Exchange,x,Contract,x,Qty,x,x,Price,x,x", line("T01", "GOLD 2408", "2", "2331.40"),
+         line("T01", "GOLD 2408", "-1", "2334.90"), line("T02", "SILVER 2409", "3", "29.415"),
+         line("T02", "SILVER 2409", "-1", "29.480"), line("T02", "GOLD 2408", "-1", "2333.10")},
+        kDay, "dgcx_short_27062024.csv", "New Csv");
+    ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SECURITYNAME, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " + T("COTRNMAST") +
+                   " WHERE CLIENTCODE <> $1 ORDER BY 1, 2, 3",
+                   {QString(kClearing)}),
+              QStringList({"D001|FUTCOMGOLD28AUG2024|-1|22.4", "D001|FUTCOMGOLD28AUG2024|2|44.8",
+                           "D002|FUTCOMGOLD28AUG2024|-1|6", "D002|FUTCOMSILVER26SEP2024|-1|6",
+                           "D002|FUTCOMSILVER26SEP2024|3|18"}));
+    importPrices(kDay, {"GOLD 28AUG2024 2336.20", "SILVER 26SEP2024 29.452"});
+    postDailyBills("DGCX", kDay, kDay2);
+    EXPECT_EQ(bills(kDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
+                                        "DGCXCM|-235.90|0.00|0.00|-235.90"}));
 }
 
 // The brokerage the import priced, recalculated over the day before the billing: each trade keeps its figure.
