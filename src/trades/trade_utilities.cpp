@@ -1,6 +1,7 @@
 #include "trades/trade_utilities.h"
 
 #include "common/data_lock.h"
+#include "common/db_helpers.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
@@ -90,13 +91,33 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     const bool keepsRows = found.integer(1) > 0;
 
     const QString runs = s.table("TRADEIMPORTRUN");
-    if (const std::optional<QString> table = stagingTable(s, *first)) {
-        if (!r.userId.isEmpty()) {
-            s.con3.exec("DELETE FROM " + *table + " WHERE USERID = $1::text", {r.userId});
-        } else {
+    // The day's staging tables the exchange's imports write: its own, and those several exchanges share (an SGX
+    // file may stage beside DGCX's). Only the staged rows of the trades deleted go: another exchange's, or a line
+    // of another day, stay to reject their trades, still booked, from a reimport. A table of nothing else goes whole.
+    QStringList shared{*first};
+    for (const QString& prefix : {r.exchange.left(4), QString("DGCX"), QString("DG")})
+        if (const std::optional<QString> name = StagingTableName(prefix, *day); name && !shared.contains(*name))
+            shared << *name;
+    for (const QString& name : shared) {
+        const std::optional<QString> table = stagingTable(s, name);
+        if (!table) continue;
+        if (r.userId.isEmpty() &&
+            !s.con3.firstRow("SELECT 1 FROM " + *table + " WHERE EXCHANGE IS DISTINCT FROM $1::text"
+                             " OR TRADE_DATE IS DISTINCT FROM $2::date LIMIT 1",
+                             exchangeDay)) {
             s.con3.exec("DROP TABLE " + *table);
             // The runs of a dropped table: a file read before may be read again.
-            s.con3.exec("DELETE FROM " + runs + " WHERE upper(STAGING) = $1::text", {*first});
+            s.con3.exec("DELETE FROM " + runs + " WHERE upper(STAGING) = $1::text", {name});
+            continue;
+        }
+        s.con3.exec("DELETE FROM " + *table + " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date"
+                        " AND ($3::text IS NULL OR USERID = $3::text)",
+                    {r.exchange, *day, r.userId});
+        if (ColumnExists(s, name, "IMPORT_RUN")) {
+            // A run none of whose rows is left read only trades deleted: its file may be read again.
+            s.con3.exec("DELETE FROM " + runs + " r WHERE upper(r.STAGING) = $1::text AND r.EXCHANGE = $2::text"
+                            " AND NOT EXISTS (SELECT 1 FROM " + *table + " t WHERE t.IMPORT_RUN = r.RUN_ID)",
+                        {name, r.exchange});
         }
     }
     if (const std::optional<QString> table = stagingTable(s, *second)) {

@@ -35,9 +35,10 @@ struct TransactionDeletion {
 };
 
 // Refuses an empty or locked date, a day with a posted trade, an exchange no staging table can be named from, and
-// a day that a posting or the company's trade import holds. Otherwise, in one transaction: the day's staging
-// tables dropped (the first one only trimmed of the user's rows when a user id is given), every trade of the day
-// but "BF", "CF" and "CL" deleted (mirror rows with their trades), and the day's trade-import flag cleared.
+// a day that a posting or the company's trade import holds. Otherwise, in one transaction: the staged rows of the
+// exchange, day (and user) taken from the day's staging tables its imports write, a table of nothing else dropped with
+// its runs (the "FO" table dropped whole), every trade of the day but "BF", "CF" and "CL" deleted (mirror rows
+// with their trades), and the day's trade-import flag cleared.
 Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& request, const AskYesNo& ask);
 
 // "Contracts Deletion": the exchange's contract notes on and after the date (dd-mm-yyyy).

@@ -6,8 +6,10 @@
 #include "trades/trade_utilities_window.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,8 @@ QStringList rowsOf(TestCompany& c, const QString& columns, const QString& table 
 void makeStaging(TestCompany& c, const QString& name, const QStringList& users) {
     c.db().exec("CREATE TABLE " + c.table(name) + " AS SELECT * FROM " + c.table("COTRNMAST") + " WITH NO DATA");
     for (const QString& u : users)
-        c.db().exec("INSERT INTO " + c.table(name) + " (TRN_SLNO, USERID) VALUES (1, $1::text)", {u});
+        c.db().exec("INSERT INTO " + c.table(name) + " (TRN_SLNO, USERID, EXCHANGE, TRADE_DATE)"
+                    " VALUES (1, $1::text, 'MCX', $2::date)", {u, kDay});
     c.db().exec("INSERT INTO " + c.table("TRADEIMPORTRUN") + " (RUN_ID, STAGING, EXCHANGE, TRADE_DATE, FILEDIGEST, DONE)"
                 " VALUES (nextval($1::regclass), $2::text, 'MCX', $3::date, 'digest', 'Y')",
                 {c.table("SYSDBSEQUENCE"), name, kDay});
@@ -342,4 +345,91 @@ TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUp
     EXPECT_EQ(window.listBox("Combo1")->count(), 0);
     EXPECT_EQ(window.text("Text2"), "");
     EXPECT_EQ(rowsOf(c, "EXPIRYDATE"), QStringList{"2024-07-12"});
+}
+
+// Exchanges share the day's staging tables of several readers (SGX, VTQ and NDF stage beside DGCX), and a file may
+// book a line of another day: a deletion takes only the staged rows of the trades it deletes, so that a reimport
+// books each of them once and none twice.
+TEST(TransactionDeletionThenReimport, BooksTheDeletedTradesOnceAndNoOtherTwice) {
+    QTemporaryDir dir;
+    const auto textFile = [&](const QString& name, const QByteArray& lines) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines);
+        return f.fileName();
+    };
+    // Files of the terminal "Text File" layout, one for each of two users; that layout tests the file as a whole.
+    const QString ofC100 = textFile("c100.txt", "GOLD-20100205,B,16500,2,X-1-2-3-9,,C100,,01-29-2010 10:15:32\n"
+                                                "GOLD-20100205,S,16501,1,X-1-2-4-9,,C100,,01-29-2010 10:15:40\n");
+    const QString ofC200 = textFile("c200.txt", "GOLD-20100205,S,16502,3,X-4-5-6-9,,C200,,01-29-2010 10:16:00\n");
+    struct Import {
+        QString exchange, date, fileType, file;
+        int staged = 0, rejected = 0;  // after the deletion
+    };
+    const auto csv = [](const char* exchange, const char* fixture, int staged = 0, int rejected = 0) {
+        return Import{exchange, "15-01-2010", "Csv File", tradeFixture(fixture), staged, rejected};
+    };
+    const auto text = [](const QString& file, int staged = 0, int rejected = 0) {
+        return Import{"DGCX", "29-01-2010", "Text File", file, staged, rejected};
+    };
+    const struct {
+        const char* why;
+        std::vector<Import> before;
+        TransactionDeletion deletion;
+        std::vector<Import> again;
+    } cases[] = {
+        {"SGX's staged rows go, DGCX's stay",
+         {csv("DGCX", "dgcx_15012010.csv"), csv("SGX", "sgx_15012010.csv")},
+         {"SGX", "15-01-2010", ""},
+         {csv("SGX", "sgx_15012010.csv", 2, 0), csv("DGCX", "dgcx_15012010.csv", 0, 5)}},
+        {"DGCX's staged rows go, SGX's stay",
+         {csv("DGCX", "dgcx_15012010.csv"), csv("SGX", "sgx_15012010.csv")},
+         {"DGCX", "15-01-2010", ""},
+         {csv("SGX", "sgx_15012010.csv", 0, 2), csv("DGCX", "dgcx_15012010.csv", 5, 0)}},
+        {"one user's staged rows of DGCX go, SGX's of that user stay",
+         {csv("DGCX", "dgcx_15012010.csv"), csv("SGX", "sgx_15012010.csv")},
+         {"DGCX", "15-01-2010", "U2"},
+         {csv("SGX", "sgx_15012010.csv", 0, 2), csv("DGCX", "dgcx_15012010.csv", 3, 2)}},
+        {"the staged line of the next day stays with its trade",
+         {csv("DGCX", "dgcx_two_days_15012010.csv")},
+         {"DGCX", "15-01-2010", ""},
+         {csv("DGCX", "dgcx_two_days_15012010.csv", 1, 1)}},
+        {"a file of the deleted user alone may be read again, a file of another user not",
+         {text(ofC100), text(ofC200)},
+         {"DGCX", "29-01-2010", "C200"},
+         {text(ofC200, 1, 0), text(ofC100, 0, 2)}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        c.session().LoginUserId = "ADMIN";
+        addDgcxCsvMasters(c);
+        addExchange(c, "SGX", "SCLR", "PRO");
+        addAccount(c, "C100");
+        const auto run = [&](const Import& i) {
+            trades::ImportRequest r = request(i.exchange, i.date, i.fileType, {});
+            r.file = i.file;
+            return runImport(c, r);
+        };
+        const auto trades = [&] {
+            QStringList rows;
+            for (const Row& r : c.db().rows("SELECT concat_ws(' ', EXCHANGE, TRADE_DATE, TRADENO, trim_scale(TRN_QTY))"
+                                            " FROM " + c.table("COTRNMAST") + " ORDER BY 1"))
+                rows << r.text(0);
+            return rows;
+        };
+        for (const Import& i : k.before) ASSERT_TRUE(run(i).completed) << i.file.toStdString();
+        const QStringList booked = trades();
+        const Outcome<UtilityDone> deleted =
+            DeleteTransactions(c.session(), k.deletion, [](const QString&, const QString&) { return true; });
+        ASSERT_FALSE(deleted.refused()) << deleted.refusal().text.toStdString();
+        for (const Import& i : k.again) {
+            SCOPED_TRACE(i.exchange.toStdString() + " " + i.file.toStdString());
+            const trades::ImportResult again = run(i);
+            ASSERT_TRUE(again.completed) << again.message.toStdString();
+            EXPECT_EQ(again.staged, i.staged);
+            EXPECT_EQ(again.rejected, i.rejected);
+        }
+        EXPECT_EQ(trades(), booked) << "each trade booked as before, once";
+    }
 }
