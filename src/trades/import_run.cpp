@@ -885,8 +885,12 @@ ImportResult Run::run() {
         pricesLock.emplace(s_, DayUse::Prices, exchange_, day_, day_, "Trade Import");
         if (!pricesLock->held()) return RefusedImport(pricesLock->refusal(), "Message");
     }
-    // A posting of the day may have ended while the file was read; none can begin now.
+    // A posting of the day may have ended while the file was read; none can begin now. A line of another day books
+    // into that day: a billed one refuses the file, the user having agreed to the window's day alone.
     if (auto refusal = RefuseBilledDay(s_, exchange_, day_, req_.afterBilling)) return *refusal;
+    for (const ExchangeDay& d : days)
+        if (d.exchange != exchange_ || d.day != day_)
+            if (auto refusal = RefuseBilledDay(s_, d.exchange, d.day, false)) return *refusal;
     if (set_.extras.storesClosingPrices)
         if (auto refusal = collectClosingPrices()) return *refusal;
     createStagingTable();

@@ -216,8 +216,10 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
             days.push_back({kExchange, r.tradeDate});
     const DayLock dayLock(s, DayUse::Trades, days, "Trade Import");
     if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
-    // A posting of the day may have ended while the file was read; none can begin now.
-    if (auto refusal = RefuseBilledDay(s, kExchange, day, request.afterBilling)) return *refusal;
+    // A posting of the day may have ended while the file was read; none can begin now. A billed day of a line of
+    // another date refuses the file: the user agreed to the window's day alone.
+    for (const ExchangeDay& d : days)
+        if (auto refusal = RefuseBilledDay(s, kExchange, d.day, request.afterBilling && d.day == day)) return *refusal;
 
     Transaction tx(s.con3);
     // The company's one import at a time, for as long as the transaction lasts.

@@ -149,6 +149,45 @@ TEST(CsvImport, ADayBilledWhileTheFileIsReadIsRefusedAsBilled) {
     }
 }
 
+// A line of the file books under its own date: a later day that is billed refuses the file as the window's day
+// does, whether or not the user agreed to import into the window's billed day; a later day not billed books.
+TEST(CsvImport, ALineOfABilledLaterDayRefusesTheFile) {
+    const auto bill = [](TestCompany& c, const char* day, const char* billDate) {
+        c.db().exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
+                    " VALUES ($1::date, 'C1', 'DLYMTM/1', 'DGCX', $2::date)", {QString(day), QString(billDate)});
+    };
+    const QString laterBilled = trades::BilledDayMessage("DGCX", QDate(2010, 1, 16), QDate(2010, 1, 17));
+    const struct {
+        const char* why;
+        std::vector<std::pair<const char*, const char*>> bills;  // day, bill date
+        bool agreed;
+        QString message;  // empty: booked
+    } cases[] = {
+        {"the later day billed", {{"2010-01-16", "2010-01-17"}}, false, laterBilled},
+        {"agreed to the window's day only", {{"2010-01-15", "2010-01-16"}, {"2010-01-16", "2010-01-17"}}, true, laterBilled},
+        {"agreed to the window's day, the later one not billed", {{"2010-01-15", "2010-01-16"}}, true, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        for (const auto& [day, billDate] : k.bills) bill(c, day, billDate);
+        trades::ImportRequest r = csvFile("dgcx_two_days_15012010.csv");
+        r.afterBilling = k.agreed;
+        const trades::ImportResult result = runImport(c, r);
+        if (k.message.isEmpty()) {
+            ASSERT_TRUE(result.completed) << result.message.toStdString();
+            EXPECT_EQ(c.db().scalarText("SELECT string_agg(DISTINCT TRADE_DATE::text, ',') FROM " + c.table("COTRNMAST")),
+                      "2010-01-15,2010-01-16");
+            continue;
+        }
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.message, k.message);
+        EXPECT_TRUE(result.billedDay);
+        EXPECT_TRUE(nothingWritten(c));
+    }
+}
+
 TEST(CsvImport, EveryUnreadableLineIsListedWithItsReason) {
     TestCompany c;
     addDgcxCsvMasters(c);

@@ -185,3 +185,39 @@ TEST(OldNcdexReader, ADayBilledWhileTheFileIsReadIsRefusedAsBilled) {
     EXPECT_EQ(r.message, trades::BilledDayMessage("NCDEX", QDate(2010, 1, 15), QDate(2010, 1, 16)));
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
+
+// Only the first line's date is tested: a later line of a billed day refuses the file, agreed to the window's day
+// or not.
+TEST(OldNcdexReader, ALineOfABilledLaterDayRefusesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ncdex_old_two_days.csv");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("NCDX00006001,15-JAN-2010,,,FUTCOM,GUARSEED,20-APR-2010,0,FX,,B,,2100.5,15-JAN-2010 10:15:32,5,,BR1,,,,,,,,,,,,,,N1,,801,,C100,\n"
+                  "NCDX00006101,16-JAN-2010,,,FUTCOM,GUARSEED,20-APR-2010,0,FX,,B,,2101,16-JAN-2010 09:30:00,2,,BR1,,,,,,,,,,,,,,N1,,811,,C100,\n");
+    }
+    const struct {
+        const char* why;
+        bool agreed;
+        const char* billedDays;  // of the bills of NCDEX, each billed the next day
+    } cases[] = {{"the later day billed", false, "{2010-01-16}"},
+                 {"agreed to the window's billed day only", true, "{2010-01-15,2010-01-16}"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addAccount(c, "C100");
+        c.db().exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
+                    " SELECT d, 'C1', 'DLYMTM/' || d, 'NCDEX', d + 1 FROM unnest($1::date[]) AS d",
+                    {QString(k.billedDays)});
+        trades::ImportRequest r = oldNcdex();
+        r.file = path;
+        r.afterBilling = k.agreed;
+        trades::ImportProgress quiet;
+        const trades::ImportResult result = trades::RunTradeImport(c.session(), r, quiet);
+        EXPECT_FALSE(result.completed);
+        EXPECT_TRUE(result.billedDay) << result.message.toStdString() << result.lineErrors.join(" ").toStdString();
+        EXPECT_EQ(result.message, trades::BilledDayMessage("NCDEX", QDate(2010, 1, 16), QDate(2010, 1, 17)));
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
