@@ -174,6 +174,37 @@ TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeO
               "MCX=89.600000,NCDEX=");
 }
 
+// An emptied factor empties the symbol's price unit, shown as 1 again; one that is no number refuses the save.
+TEST(ClosingRateEntry, AnEmptyFactorEmptiesThePriceUnitAndOneThatIsNoNumberRefusesTheSave) {
+    const struct {
+        const char* typed;
+        QStringList messages;
+        const char* stored;  // PRICEUNIT after the save, "-" for none
+        const char* shown;   // the factor listed again
+    } cases[] = {
+        {"", {"Closing Rates Successfully Updated!"}, "-", "1"},
+        {"  ", {"Closing Rates Successfully Updated!"}, "-", "1"},
+        {"abc", {"The conversion factor \"abc\" of DINREUR is no number. Nothing was saved."}, "89.600000", "89.6"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMDINREUR26FEB2010", "2010-02-26", "70");
+        c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET PRICEUNIT = 89.6");
+        Window w(c);
+        w.w.Show();
+        ASSERT_EQ(w.factors->text(0, 1), "89.6");
+        w.factors->setText(0, 1, k.typed);
+        c.ui().clear();
+        w.w.Save();
+        EXPECT_EQ(c.ui().texts(), k.messages);
+        EXPECT_EQ(c.db().scalarText("SELECT COALESCE(PRICEUNIT::text, '-') FROM " + c.table("CODAILYPRICE")), k.stored);
+        w.w.Show();
+        EXPECT_EQ(w.factors->text(0, 1), k.shown);
+    }
+}
+
 // A typed price is digits with at most one point: anything else refuses the save, naming the field, and the
 // day's prices stay as they were.
 TEST(ClosingRateEntry, APriceThatIsNoNumberRefusesTheSave) {
