@@ -100,6 +100,10 @@ ContractFile ReadContractFile(const QByteArray& bytes, const QString& exchange) 
                     file.error = "Unknown column " + fields[i] + " in the first line of the file";
                     return file;
                 }
+                if (at.contains(heading)) {
+                    file.error = "The first line of the file names the column " + heading + " twice";
+                    return file;
+                }
                 at.insert(heading, i);
             }
             for (const QString& required : kRequired)

@@ -334,6 +334,8 @@ TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSk
         {"SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT\nGOLD,05-02-2025,1,1\n",
          "The first line of the file does not name the column INSTRUMENT_TYPE"},
         {"INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT,LOTSIZE\n", "Unknown column LOTSIZE in the first line of the file"},
+        {"INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,MKTLOT,COMULTIPLIER,mktlot\nFUTCOM,GOLD,05-02-2025,1,1,100\n",
+         "The first line of the file names the column MKTLOT twice"},
         {"\r\n", "The file holds no contract"},
     };
     for (const auto& r : refused) {
