@@ -68,13 +68,13 @@ protected:
              " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
              " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
              " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = 'DGCX'");
-        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"})
+        for (const char* code : {"CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"})
             insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
-        for (const char* code : {"D001", "D002", kClearing}) {
+        for (const char* code : {"D001", "D002", "PRO", kClearing}) {
             insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", QString("Client ") + code},
                                 {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
             insert("PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "DGCX"},
-                                      {"BROKERAGEMETHOD", QString(code) == kClearing ? "Ignore" : "Charge"},
+                                      {"BROKERAGEMETHOD", QString(code).startsWith('D') ? "Charge" : "Ignore"},
                                       {"BROKUPTODECIMAL", "2"}, {"STAXMETHOD", "Charge"}, {"STAMPDUTYAPPLIED", "N"},
                                       {"TRANSACTIONFEEAPPLIED", "N"}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
                                       {"CL_ENABLED", "Y"}});
@@ -413,6 +413,25 @@ TEST_F(ForeignDay, TheShortLayoutBooksTheSameDayByTerminal) {
     postDailyBills("DGCX", kDay, kDay2);
     EXPECT_EQ(bills(kDay), QStringList({"D001|265.60|67.20|8.31|190.09", "D002|-29.70|30.00|3.71|-63.41",
                                         "DGCXCM|-235.90|0.00|0.00|-235.90"}));
+}
+
+// A trade of the firm's own account names the member's own id (12345) as its client: it is booked under the pro
+// code, without brokerage. D001 buys 1 GOLD at 2331.40, the firm sells 1 at 2333.10; close 2336.20.
+//   D001 (2336.20 - 2331.40) x 32 = 153.60; brokerage 0.70 x 32 = 22.40, tax 2.76864 -> 2.77; net 128.43
+//   PRO (2333.10 - 2336.20) x 32 = -99.20;  DGCXCM -(153.60 - 99.20) = -54.40
+TEST_F(ForeignDay, TheFirmsOwnTradeIsBookedUnderTheProCode) {
+    const trades::ImportResult imported =
+        importTrades({tradeLine("6301", "GOLD", "1", "1", "2331.40", "D001", kDay),
+                      tradeLine("6302", "GOLD", "2", "1", "2333.10", "12345", kDay)},
+                     kDay, "dgcx_27062024.csv");
+    ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, ORGCLIENTID, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " + T("COTRNMAST") +
+                   " ORDER BY TRN_SLNO"),
+              QStringList({"D001|D001|1|22.4", "PRO|12345|-1|0", "DGCXCM|D001|-1|0", "DGCXCM|12345|1|0"}));
+    importPrices(kDay, {"GOLD 28AUG2024 2336.20"});
+    postDailyBills("DGCX", kDay, kDay2);
+    EXPECT_EQ(bills(kDay), QStringList({"D001|153.60|22.40|2.77|128.43", "DGCXCM|-54.40|0.00|0.00|-54.40",
+                                        "PRO|-99.20|0.00|0.00|-99.20"}));
 }
 
 // The brokerage the import priced, recalculated over the day before the billing: each trade keeps its figure.
