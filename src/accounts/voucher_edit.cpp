@@ -1,6 +1,7 @@
 #include "accounts/voucher_edit.h"
 
 #include "accounts/postings.h"
+#include "accounts/voucher_entry.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
@@ -148,10 +149,8 @@ QString typeCode(Session& s, const QString& description) {
         {description});
 }
 
-QVariant bankCashCodeOf(Session& s, const QString& name) {
-    const QString code = s.con3.scalarText(
-        "SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
-        {name});
+QVariant bankCashCodeOf(Session& s, const VoucherForm& f) {
+    const QString code = AccountCodeOfName(s, f.bankCashName, f.voucherType);
     return code.isEmpty() ? QVariant() : QVariant(code);
 }
 
@@ -246,7 +245,7 @@ void UPDATEDATA(Session& s, const VoucherChange& c) {
     requireTransaction(s.con3, "UPDATEDATA");
     const VoucherForm& f = c.form;
     const QString type = typeCode(s, f.voucherType);
-    const QVariant bankCash = bankCashCodeOf(s, f.bankCashName);
+    const QVariant bankCash = bankCashCodeOf(s, f);
     const QDate date = ParseDate(s, f.voucherDate);
     const VoucherBill bill = VoucherBillOf(s, f);
     const QVariant settNo = f.settNo.isEmpty() ? QVariant() : QVariant(f.settNo);
@@ -407,7 +406,7 @@ void updatedata1(Session& s, const VoucherChange& c) {
     const VoucherForm& f = c.form;
     const QString number = f.voucherNoShown;
     const QString type = typeCode(s, f.voucherType);
-    const QVariant bankCashVar = bankCashCodeOf(s, f.bankCashName);
+    const QVariant bankCashVar = bankCashCodeOf(s, f);
     const QString bankCash = bankCashVar.toString();
     const bool bankCashLines = isPaymentVoucher(f.voucherType) || isReceiptVoucher(f.voucherType);
     const QDate date = ParseDate(s, f.voucherDate);

@@ -22,11 +22,14 @@ QStringList BankCashNames(Session& s, const QString& voucherType) {
     return out;
 }
 
-QString AccountCodeOfName(Session& s, const QString& name) {
+QString AccountCodeOfName(Session& s, const QString& name, const QString& voucherType) {
     if (name.isEmpty()) return {};
+    // Of accounts sharing the name, one of the group the box lists comes first: a client named as a bank would
+    // otherwise take the bank's side of the voucher.
     return s.con3.scalarText("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
-                                 " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
-                             {name});
+                                 " WHERE PAR_NAME = $1::text"
+                                 " ORDER BY left(GROUPLEVEL1, 3) IS NOT DISTINCT FROM $2::text DESC, PAR_CODE LIMIT 1",
+                             {name, voucherType.left(3)});
 }
 
 bool BankAcMandatory(Session& s, const QString& exchange) {

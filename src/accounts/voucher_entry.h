@@ -16,8 +16,9 @@ QStringList VoucherTypeDescriptions(Session& s);
 // The accounts the bank/cash box lists for a voucher type: sub-group beginning with the description's first three
 // characters as written, by name.
 QStringList BankCashNames(Session& s, const QString& voucherType);
-// PAR_CODE of the first account of that name (by code); empty when none.
-QString AccountCodeOfName(Session& s, const QString& name);
+// PAR_CODE of the account of that name, one the box lists for the voucher type first, then by code; empty when
+// none.
+QString AccountCodeOfName(Session& s, const QString& name, const QString& voucherType);
 // "Bank A/c No. Mandatory": PARA.VOUBANKAC of the exchange is "Y" or null.
 bool BankAcMandatory(Session& s, const QString& exchange);
 // "Voucher Log" is offered to the administrator and to a user whose "Voucher Release" right is not locked; a user

@@ -334,7 +334,7 @@ void Vou_Entry::voucherTypeChanged() {
 
 void Vou_Entry::bankCashChosen() {
     if (Combo3->currentText().isEmpty()) return;
-    BankCashCode = AccountCodeOfName(s_, Combo3->currentText());
+    BankCashCode = AccountCodeOfName(s_, Combo3->currentText(), Combo1->currentText());
 }
 
 void Vou_Entry::codeLeft(int row) {

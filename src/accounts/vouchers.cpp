@@ -237,7 +237,7 @@ std::optional<Refusal> checkVoucher(Session& s, const VoucherForm& f, const QDat
     }
     if (f.voucherType.isEmpty()) return Refusal{"Voucher Type  is missing", "Error"};
     // A name no account has any more would post the bank or cash side to no account at all.
-    if (!isJournalVoucher(f.voucherType) && (f.bankCashName.isEmpty() || AccountCodeOfName(s, f.bankCashName).isEmpty()))
+    if (!isJournalVoucher(f.voucherType) && (f.bankCashName.isEmpty() || AccountCodeOfName(s, f.bankCashName, f.voucherType).isEmpty()))
         return Refusal{"Bank/Cash Code is Missing", "Error"};
     // An empty voucher would only use up a voucher number.
     if (!hasAnyLine(f)) return Refusal{"There is no voucher line to save!", "Validate"};
@@ -435,9 +435,7 @@ bool SAVEDATA(Session& s, const VoucherForm& f, SaveVoucherResult& result) {
     const QString type = s.con3.scalarText("SELECT VOU_TYPE FROM " + s.table("VOUTYPE") +
                                                " WHERE VOU_DES = $1::text ORDER BY VOU_TYPE LIMIT 1",
                                            {f.voucherType});
-    const QString bankCashCode = s.con3.scalarText("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
-                                                       " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
-                                                   {f.bankCashName});
+    const QString bankCashCode = AccountCodeOfName(s, f.bankCashName, f.voucherType);
     const QDate date = ParseDate(s, f.voucherDate);
     const long long controlNo = NextSequence(s);
     result.controlNo = controlNo;

@@ -1,4 +1,5 @@
 #include "accounts/narration_master_window.h"
+#include "accounts/voucher_entry.h"
 #include "accounts/vouchers.h"
 
 #include "platform/db.h"
@@ -147,6 +148,35 @@ TEST_F(VoucherTest, AnExchangeThatHoldsVouchersLeavesThemUnpostedUnlessTheUserMa
         EXPECT_EQ(r.postedVoucherNo.isEmpty(), !k.posted);
         EXPECT_EQ(count("VOUFILE", "VOUNO = 'UnPosted'"), k.posted ? 0 : 2);
         EXPECT_EQ(count("PARTYTRN", "CONTROLNO = " + QString::number(r.controlNo)), k.posted ? 4 : 0);
+    }
+}
+
+// An account outside the bank or cash groups with the same name, and a lower code, is never the voucher's bank or
+// cash account: the box lists only the type's group.
+TEST_F(VoucherTest, TheBankOrCashAccountIsTheOneOfItsNameInTheTypesGroup) {
+    exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES"
+         " ('A001', 'HDFC BANK', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors'),"
+         " ('A002', 'CASH IN HAND', 'Expenditure', 'Journal Heads')");
+    const struct {
+        const char* type;
+        const char* name;
+        const char* code;
+    } cases[] = {{"Bank Payment Voucher", "HDFC BANK", "BANK01"}, {"Cash Receipt Voucher", "CASH IN HAND", "CASH01"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.type);
+        VoucherForm f = bankPayment();
+        f.voucherType = k.type;
+        f.bankCashName = k.name;
+        f.bankCashCode = AccountCodeOfName(s(), k.name, k.type);
+        EXPECT_EQ(f.bankCashCode, k.code);
+        f.lines = {{"C001", "Settled", "SB-1", "103", "40", "40"}, {}};
+        ui().answer(true);
+        const SaveVoucherResult r = SaveNewVoucher(s(), f, AskingThrough(ui()));
+        ASSERT_EQ(r.outcome, SaveVoucherResult::Saved) << str(ui().texts().join("|"));
+        const QString voucher = " WHERE CONTROLNO = " + QString::number(r.controlNo);
+        EXPECT_EQ(column("SELECT BANKCASHCD FROM " + c.table("VOUFILE") + voucher), k.code);
+        EXPECT_EQ(column("SELECT PARTY_CD FROM " + c.table("PARTYTRN") + voucher + " ORDER BY ROW_ID"),
+                  lines({"C001", k.code}));
     }
 }
 
