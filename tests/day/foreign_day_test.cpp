@@ -434,6 +434,39 @@ TEST_F(ForeignDay, TheFirmsOwnTradeIsBookedUnderTheProCode) {
                                         "PRO|-99.20|0.00|0.00|-99.20"}));
 }
 
+// The day's trades brought in again from the terminal's "Text-M" file after the exchange's file: both readers
+// stage into the day's one table, so each trade is known again by its number, order, quantity and time, and
+// nothing is booked twice.
+TEST_F(ForeignDay, TheSameTradesFromTheTerminalsFileAreNotBookedTwice) {
+    ASSERT_TRUE(importTrades(kDayOneFile, kDay, "dgcx_27062024.csv").completed);
+    const QString book = "SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY), trim_scale(TRN_BROK) FROM " +
+                         T("COTRNMAST") + " ORDER BY TRN_SLNO";
+    const QStringList once = rows(book);
+    QStringList terminal;
+    for (const QString& line : kDayOneFile) {
+        const QStringList f = line.split(',');
+        QStringList t(26);
+        t[0] = f[0];
+        t[3] = f[3];
+        t[4] = f[4];
+        t[5] = f[5];
+        t[13] = f[13];
+        t[14] = f[14];
+        t[15] = f[15];
+        t[16] = f[16];
+        t[18] = f[18];
+        t[19] = f[12];
+        t[23] = "27-06-2024";
+        t[24] = "27-JUN-2024 11:15:00";
+        t[25] = f[24];
+        terminal << t.join(',');
+    }
+    const trades::ImportResult again = importTrades(terminal, kDay, "dgcx_terminal_27062024.txt", "Text-M");
+    ASSERT_TRUE(again.completed) << again.message.toStdString() << again.lineErrors.join('|').toStdString();
+    EXPECT_EQ(again.rejected, 5);
+    EXPECT_EQ(rows(book), once);
+}
+
 // The brokerage the import priced, recalculated over the day before the billing: each trade keeps its figure.
 TEST_F(ForeignDay, RecalculatedBrokerageKeepsTheImportsFigures) {
     ASSERT_TRUE(importTrades(kDayOneFile, kDay, "dgcx_27062024.csv").completed);
