@@ -62,6 +62,9 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
             rate.reset();
         if (!rate)
             return QString("Row %1: the rate \"%2\" of %3 is no price. Nothing was saved.").arg(i + 1).arg(r.rate, symbol);
+        // A symbol is listed at 0 until its rate is typed: stored, it would settle the expiring positions at
+        // nothing (a short put paying its whole strike), where a missing rate stops the expiry posting.
+        if (rate->isZero()) return QString("Row %1: %2 has no rate. Nothing was saved.").arg(i + 1).arg(symbol);
         inserted.push_back({day, symbol, rate->toSqlText(), exchange});
     }
     const DayLock held(s, DayUse::Prices, exchange, day, day, "Closing Rate Entry(On Expiry)");

@@ -22,8 +22,8 @@ QString RemoveSettlementPrices(Session& s, const QString& exchange, const QDate&
 // expiring that day at 0.
 std::vector<SettlementRow> ListSettlementPrices(Session& s, const QString& exchange, const QDate& day);
 // Replaces the day's settlement prices by the rows whose symbol is filled, in one transaction; a rate is a plain
-// number without sign that the column holds, an empty one 0. Any other rate, a symbol listed twice, or the day held
-// by another run refuses the save: the refusal is returned, nothing written.
+// number above 0 without sign that the column holds. Any other rate (an empty or 0 one among them), a symbol listed
+// twice, or the day held by another run refuses the save: the refusal is returned, nothing written.
 QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& day,
                              const std::vector<SettlementRow>& rows);
 

@@ -58,11 +58,11 @@ TEST(SettlementRateEntry, SaveReplacesTheDayAndNeverStoresABlankRow) {
     Window w(c);
     w.w.Show();
     w.grid->setText(0, 1, " 27000.55 ");
-    w.grid->appendRow({" GOLD ", ""});
+    w.grid->appendRow({" GOLD ", "71650"});
     w.grid->appendRow({"", "5"});
     w.w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
-    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|0.0000", "SILVER|27000.5500"}));
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|71650.0000", "SILVER|27000.5500"}));
     EXPECT_EQ(settlementRows(c, "NCDEX", kIsoDay), QStringList{"SILVER|2.0000"});
 }
 
@@ -102,6 +102,16 @@ TEST(SettlementRateEntry, RefusalsChangeNothing) {
              w.grid->setText(0, 1, "-5");
              w.w.Save();
          }, "Row 1: the rate \"-5\" of SILVER is no price. Nothing was saved."},
+        // A symbol's rate left at the 0 it is listed with would settle its expiring positions at nothing: a short
+        // put would pay its whole strike. Refused, the expiry posting finds the rate missing instead.
+        {"the rate left at 0", [](TestCompany&, Window& w) {
+             w.grid->setText(0, 1, "0.0000");
+             w.w.Save();
+         }, "Row 1: SILVER has no rate. Nothing was saved."},
+        {"an empty rate", [](TestCompany&, Window& w) {
+             w.grid->appendRow({"GOLD", " "});
+             w.w.Save();
+         }, "Row 2: GOLD has no rate. Nothing was saved."},
         {"wider than the column", [](TestCompany&, Window& w) {
              w.grid->setText(0, 1, "123456789");
              w.w.Save();
