@@ -328,6 +328,15 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
                        .arg(i);
         return sql;
     };
+    const auto euroTrade = [](const char* factor) {
+        return QString("INSERT INTO {T:COTRNMAST} (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE,"
+                       " SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER, BROKRECAL, TRADESTATUS, MULTI1) VALUES"
+                       " ('2024-06-27', 'MCX', 'C001', 'FUTCUR', 'DINREUR', '2024-07-26', 'FUTCURDINREUR26JUL2024', 1,"
+                       " 90, 1, 'Y', '11', %1)")
+            .arg(factor);
+    };
+    const QString notUpdated = "Conversion Rate Not Updated For:FUTCURDINREUR26JUL2024! Press Update Trade in"
+                               " Conversion Price.";
     const std::vector<Case> cases = {
         {"Sunday", "DLYMTM", "", "Billing Not Allowed on Sunday or Holiday!", QDate(2024, 6, 30)},
         {"holiday", "DLYMTM", "INSERT INTO {T:HOLIDAY} (HDATE, EXCHANGE) VALUES ('2024-06-27', 'MCX')",
@@ -344,6 +353,11 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
          "UPDATE {T:COTRNMAST} SET MULTIPLIER = NULL WHERE TRADE_DATE = '2024-06-27' AND SYMBOL = 'GOLD'",
          "Multiplier Not Found For:FUTCOMGOLD05AUG2024"},
         {"open positions", "DLYEXP", "", "Position Should be Zero for Expiry Billing!"},
+        // A currency pair's trade of the day valued at 1, or at a rate the day no longer has, instead of the day's
+        // euro rate 91: its bill would be out by the whole factor.
+        {"a currency trade as imported", "DLYMTM", euroTrade("1"), notUpdated},
+        {"a currency trade without its factor", "DLYMTM", euroTrade("NULL"), notUpdated},
+        {"a currency trade at an earlier rate", "DLYMTM", euroTrade("90"), notUpdated},
         {"conversion rate", "DLYMTM", "DELETE FROM {T:CONVPRICE}", "Conversion Rates Not Found For: 27-06-2024"},
         {"euro rate empty", "DLYMTM", "UPDATE {T:CONVPRICE} SET EURO = NULL", "Conversion Rates Not Found For: 27-06-2024"},
         {"missing price", "DLYMTM", "DELETE FROM {T:CODAILYPRICE} WHERE CONTNAME LIKE '%DINREUR%'",
@@ -380,7 +394,8 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
         c.db().exec("UPDATE " + T("PARA") + " SET STAXTURN_ACTIVATE = 'N', COMCLGBANK = $1, STAXCD = 'STAXAC',"
                     " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'", {QString(kClearingBank)});
         c.db().exec("DELETE FROM " + T("PARAMETERS") + " WHERE ctid <> (SELECT min(ctid) FROM " + T("PARAMETERS") + ")");
-        c.db().exec("DELETE FROM " + T("COTRNMAST") + " WHERE CLIENTCODE IS NULL OR SYMBOL LIKE 'X%'");
+        c.db().exec("DELETE FROM " + T("COTRNMAST") +
+                    " WHERE CLIENTCODE IS NULL OR SYMBOL LIKE 'X%' OR (SYMBOL = 'DINREUR' AND TRADESTATUS = '11')");
         c.db().exec("UPDATE " + T("COTRNMAST") + " SET MULTIPLIER = 1 WHERE MULTIPLIER IS NULL");
         c.db().exec("DELETE FROM " + T("CONVPRICE"));
         c.db().exec("INSERT INTO " + T("CONVPRICE") + " (TRDATE, EURO, GBP) VALUES ('2024-06-27', 91, 105)");
