@@ -25,14 +25,14 @@ Refusal validate(const QString& text, const QString& field = {}, int row = 0, Ms
     return Refusal{text, "Validate", icon, field, row};
 }
 
-// The grid's charge cell holds two decimals within +/-9,999,999.99.
+// The grid's charge cell holds two decimals within +/-9,999,999.99; a charge with a third place is refused, not
+// posted rounded.
 std::optional<Decimal> chargeOf(const QString& text) {
     if (text.trimmed().isEmpty()) return Decimal();
     const std::optional<Decimal> amount = ReadStrictNumber(text, SignRule::Allowed);
-    if (!amount) return std::nullopt;
-    const Decimal cents = amount->rounded(2, RoundingMode::HalfAwayFromZero);
-    if (cents.abs() > Decimal::fromText("9999999.99")) return std::nullopt;
-    return cents;
+    if (!amount || amount->rounded(2, RoundingMode::HalfAwayFromZero) != *amount) return std::nullopt;
+    if (amount->abs() > Decimal::fromText("9999999.99")) return std::nullopt;
+    return amount;
 }
 
 // A posted row of the grid: its place and its charge as read.
@@ -76,7 +76,8 @@ Outcome<std::vector<Posted>> rowsToPost(Session& s, const std::vector<ChargeRow>
 Outcome<std::vector<ChargeRow>> ListChargeClients(Session& s, const ChargeListRequest& r) {
     if (r.postingDate.trimmed().isEmpty()) return validate("Posting Date is Misssing", "Text1");
     if (r.amount.trimmed().isEmpty()) return validate("Charge is Missing", "Text2");
-    if (!ReadStrictNumber(r.amount, SignRule::Allowed)) return validate("Invalid Charge", "Text2");
+    // The amount goes into every listed row's charge cell, so it is read as that cell is.
+    if (!chargeOf(r.amount)) return validate("Invalid Charge", "Text2");
     if (r.controlAc.trimmed().isEmpty()) return validate("Control A/c is Missing", "Text5");
     if (r.narration.trimmed().isEmpty()) return validate("Narration is Missing", "Text6");
 

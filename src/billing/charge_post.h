@@ -18,7 +18,7 @@ struct ChargeRow {
     QString code{};       // "Client Code"
     QString name{};       // "Client Name"
     QString narration{};  // "Narration"
-    QString amount{};     // "Charges", as the cell holds it: empty is 0, anything else must be a number
+    QString amount{};     // "Charges", as the cell holds it: empty is 0, anything else a number of two places
 };
 
 // What "Show(F8)" reads.

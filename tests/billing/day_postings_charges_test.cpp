@@ -120,6 +120,8 @@ TEST(DayPostingsChargesListing, ChecksTheBoxesInOrder) {
         {[](auto& r) { r.amount = " "; }, "Charge is Missing", "Text2"},
         {[](auto& r) { r.amount = "12X"; }, "Invalid Charge", "Text2"},
         {[](auto& r) { r.amount = "1,000"; }, "Invalid Charge", "Text2"},
+        // Every listed row takes the box's amount: one place more than the cell holds would post it rounded.
+        {[](auto& r) { r.amount = "10.005"; }, "Invalid Charge", "Text2"},
         {[](auto& r) { r.controlAc = ""; }, "Control A/c is Missing", "Text5"},
         {[](auto& r) {
              r.controlAc = "";
@@ -211,6 +213,9 @@ TEST(DayPostingsCharges, RefusalsAndFailuresWriteAndDrawNothing) {
          {"MCX", kDate, kControl, {row("A1", "100"), row("B1", "1O0")}}, "Invalid Charge in Row 2: 1O0", "Grid1", 2},
         {"a charge past the cell's limit",
          {"MCX", kDate, kControl, {row("A1", "10000000")}}, "Invalid Charge in Row 1: 10000000", "Grid1", 1},
+        {"a charge with more places than the cell's two",
+         {"MCX", kDate, kControl, {row("A1", "100"), row("B1", "10.005")}}, "Invalid Charge in Row 2: 10.005", "Grid1",
+         2},
         {"a code not in the account master",
          {"MCX", kDate, kControl, {row("A1", "100"), row("ZZ9", "5")}}, "Invalid Client Code in Row 2: ZZ9", "Grid1",
          2},
