@@ -157,6 +157,22 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
                              .arg(kImportFailedMessage, date.toString(kDateFormat), sums.first.toExactText(),
                                   sums.second.toExactText()));
     Transaction tx(s.con3);
+    // The accounts read with the file are held shared to the commit and looked for again: one deleted since would
+    // leave the voucher on an account that is gone.
+    QSet<QString> codes;
+    for (const ImportedVoucherLine& r : grid.rows) codes.insert(r.code);
+    QSet<QString> stored;
+    for (const Row& r : s.con3.rows("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
+                                        " WHERE PAR_CODE = ANY($1::text[]) FOR KEY SHARE",
+                                    {TextArrayParameter(QStringList(codes.begin(), codes.end()))}))
+        stored.insert(r.text(0));
+    for (size_t i = 0; i < grid.rows.size(); ++i)
+        if (!stored.contains(grid.rows[i].code))
+            return plain(QString("%1\nRow %2 (line %3 of the file): the account %4 is no longer in the account master.")
+                             .arg(kImportFailedMessage)
+                             .arg(i + 1)
+                             .arg(grid.rows[i].fileLine)
+                             .arg(grid.rows[i].code));
     const long long controlNo = NextSequence(s);
     const QDateTime entry(entryDate, QTime(0, 0));
     size_t next = 0;

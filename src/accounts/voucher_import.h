@@ -44,8 +44,10 @@ Outcome<VoucherImportGrid> closimport(Session& s, const QString& path);
 
 // Posts the grid as one unposted journal voucher of the exchange in one transaction: one VOUFILE row per grid
 // row under one new control number, ENTRYSLNO 1, 3, 5 and on, the entry date given, the signed-in user. Refused,
-// writing nothing, for an empty grid, a grid posted already, a grid with a refused line, totals that differ (overall, or of one voucher date: release posts a date at a time), or a row whose date is not
-// dd-mm-yyyy. Returns the control number; the grid is marked posted.
+// writing nothing, for an empty grid, a grid posted already, a grid with a refused line, totals that differ
+// (overall, or of one voucher date: release posts a date at a time), a row whose date is not dd-mm-yyyy, or a row
+// whose account has been deleted since the file was read (the accounts are held shared to the commit). Returns
+// the control number; the grid is marked posted.
 Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString& exchange, const QDate& entryDate);
 
 inline constexpr const char* kImportPostedMessage = "Voucher Import Successfully.";

@@ -148,6 +148,7 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
         const char* name;
         QByteArray file;
         QString message;
+        const char* goneMeanwhile = nullptr;  // an account deleted between the read and the post
     } cases[] = {
         {"unbalanced", "h\nE001,900,0,Rent,01-05-2024\nC001,0,899.99,Rent,01-05-2024\n",
          "Voucher Post Unsuccessfull.\nThe total debit 900 differs from the total credit 899.99."},
@@ -164,14 +165,23 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
         {"a refused line", "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n"
                            "NOSUCH,50,0,x,01-05-2024\nC002,0,50abc,x,01-05-2024\n",
          "Voucher Post Unsuccessfull.\n2 line(s) of the file were refused. Mend the file and import it again."},
+        {"an account deleted since the file was read", "h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n",
+         "Voucher Post Unsuccessfull.\nRow 1 (line 2 of the file): the account E001 is no longer in the account"
+         " master.",
+         "E001"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         VoucherImportGrid grid = read(write(k.file));
+        if (k.goneMeanwhile)
+            c.db().exec("DELETE FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {k.goneMeanwhile});
         const Outcome<long long> posted = postimport(s(), grid, "NCDEX", QDate(2024, 5, 3));
         ASSERT_TRUE(posted.refused());
         EXPECT_EQ(str(posted.refusal().text), str(k.message));
         EXPECT_EQ(count("VOUFILE"), 0);
+        if (k.goneMeanwhile)
+            c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, 'OFFICE RENT')",
+                        {k.goneMeanwhile});
     }
     // A row the database refuses (a narration longer than the column) rolls the whole post back.
     VoucherImportGrid grid = read(write("h\nE001,1,0,Rent,01-05-2024\nC001,0,1," + QByteArray(151, 'n') + ",01-05-2024\n"));
