@@ -51,6 +51,16 @@ bool sttPosted(Session& s, const QDate& day, const QString& exchange) {
         .has_value();
 }
 
+// Whether the day's file gives any client a tax: without one there is nothing to post.
+bool sttToPost(Session& s, const QDate& day, const QString& exchange) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("STTFILECO") +
+                      " WHERE RECORDTYPE = '20' AND STTDATE = $1::date AND EXCHANGE = $2::text AND TOTALSTT <> 0"
+                      " LIMIT 1",
+                  {day, exchange})
+        .has_value();
+}
+
 bool blankClientCodes(Session& s, const QDate& day, const QString& exchange) {
     return s.con3
         .firstRow("SELECT 1 FROM " + s.table("STTFILECO") +
@@ -131,6 +141,8 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     if (sttPosted(s, trade, r.exchange) && !(repost && repost("STT already Posted!,Do you Want to RePost?"))) return {};
     if (blankClientCodes(s, trade, r.exchange))
         return {validate("Blank Client Codes Exist in STT Records!,Go to STT Edit to Change.")};
+    // A zero bank line would only mark the day posted, shutting it to the tax calculation.
+    if (!sttToPost(s, trade, r.exchange)) return {validate("No STT to Post for this Date!")};
     if (r.bankCode.trimmed().isEmpty()) return {validate("Bank A/c is Missing!", "Text2")};
 
     Transaction tx(s.con3);

@@ -171,15 +171,30 @@ TEST(DayPostingsSttPosting, PostsClientLinesAndTheBankUnderOneControlNumber) {
     test::ExpectBooksBalanced(c);
 }
 
-TEST(DayPostingsSttPosting, AnEmptyFilePostsOneZeroBankLine) {
-    TestCompany c;
-    prepare(c);
-    fileRow(c, "Z", "0");
-    EXPECT_TRUE(post(c).committed);
-    const QStringList rows = sttRows(c);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0].startsWith("CLGBANK|0.00|0.00|")) << rows[0].toStdString();
-    test::ExpectBooksBalanced(c);
+// A day whose file gives no client any tax has nothing to post: said so, and no zero bank line marks it posted.
+TEST(DayPostingsSttPosting, ADayWithoutTaxPostsNothingAndSaysSo) {
+    const struct {
+        const char* name;
+        QStringList clients;  // each with a tax of 0
+        QDate day;
+    } cases[] = {
+        {"only zero rows", {"Z", "Y"}, kTrade},
+        {"no row of the day", {"A"}, kTrade.addDays(1)},
+        {"no row at all", {}, kTrade},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        prepare(c);
+        for (const QString& client : k.clients) fileRow(c, client, k.day == kTrade ? "0" : "5.00", k.day);
+        const SttEnd end = post(c);
+        EXPECT_FALSE(end.committed);
+        EXPECT_EQ(end.message.text, "No STT to Post for this Date!");
+        EXPECT_EQ(end.message.caption, "Validate");
+        EXPECT_TRUE(sttRows(c).isEmpty());
+        EXPECT_FALSE(c.db().inTransaction());
+        EXPECT_TRUE(calculate(c).committed) << "the day is still open to the tax calculation";
+    }
 }
 
 TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
