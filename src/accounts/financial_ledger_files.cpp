@@ -222,8 +222,11 @@ FinLedgerRun MailFinLedgers(Session& s, const FinLedgerFields& f, const QString&
         (failure ? run.failed : run.written) += 1;
         if (failure) run.failedAccounts << a.code;
     }
-    run.message = run.failed == 0 ? QStringLiteral("Financial Ledger Emailed to Clients Successfully")
-                                  : failedSummary(run, "mailed");
+    if (run.written + run.failed == 0)
+        run.message = QStringLiteral("No account with a mail address has lines in the period: nothing was mailed.");
+    else
+        run.message = run.failed == 0 ? QStringLiteral("Financial Ledger Emailed to Clients Successfully")
+                                      : failedSummary(run, "mailed");
     return run;
 }
 

@@ -232,6 +232,11 @@ void frmportfolio::email() {
     }
     std::vector<positions::PortfolioMailClient> clients;
     if (!RunShowingDbError(s_, [&] { clients = positions::PortfolioMailClients(s_, options()); })) return;
+    if (clients.empty()) {
+        s_.ui().message("No client with a mail address holds an open position: nothing was mailed.", "Message",
+                        MsgIcon::Information);
+        return;
+    }
     QStringList failed;
     for (const positions::PortfolioMailClient& k : clients) {
         Text6->setText(k.code);

@@ -273,5 +273,19 @@ TEST(FinancialLedger, MailHandsEachAccountsFileToTheSpoolAndKeepsIt) {
     EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A001.pdf"))) << "the mailed file is not deleted";
 }
 
+// A selection whose accounts have no mail address mails nothing and says so, never that the ledgers went out.
+TEST(FinancialLedger, MailWithoutAnAccountToMailSaysNothingWasMailed) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    QTemporaryDir folder, spool;
+    SpoolMailPort port(spool.path());
+    FinLedgerFields f = june();
+    f.firstAccount = f.lastAccount = "A003";  // no mail address
+    const FinLedgerRun run = MailFinLedgers(c.session(), f, folder.path(), false, port);
+    EXPECT_EQ(str(run.message), "No account with a mail address has lines in the period: nothing was mailed.");
+    EXPECT_EQ(run.written + run.failed, 0);
+    EXPECT_TRUE(SpoolMailPort::read(spool.path()).isEmpty());
+}
+
 }  // namespace
 }  // namespace tarvex

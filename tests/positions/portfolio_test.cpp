@@ -341,5 +341,22 @@ TEST(PortfolioWindow, ViewsCalculatesAndMailsFromItsBoxes) {
     EXPECT_TRUE(w.Text6->text().isEmpty() && w.Text4->text().isEmpty());
 }
 
+// Clients without a mail address: nothing is mailed, and the window says so instead of claiming the mails went.
+TEST(PortfolioWindow, MailWithoutAClientToMailSaysNothingWasMailed) {
+    TestCompany c;
+    makeBook(c);
+    c.db().exec("UPDATE " + c.table("PARTYMST") + " SET EMAILNO = NULL");
+    c.session().exchange = "MCX";
+    frmportfolio w(c.session());
+    w.Text1->setText("10-06-2024");
+    w.Text3->setText("10-06-2024");
+    QTemporaryDir spool;
+    qputenv("TARVEX_MAIL_SPOOL", spool.path().toLocal8Bit());
+    w.Command7->click();
+    qunsetenv("TARVEX_MAIL_SPOOL");
+    EXPECT_EQ(c.ui().texts(), QStringList{"No client with a mail address holds an open position: nothing was mailed."});
+    EXPECT_TRUE(SpoolMailPort::read(spool.path()).isEmpty());
+}
+
 }  // namespace
 }  // namespace tarvex
