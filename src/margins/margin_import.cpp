@@ -102,14 +102,15 @@ struct ReaderRules {
     QString resolvingLabel;
     bool dropZeroMargins;
     bool memberFallback;
+    bool totalWithMtm;  // the total column holds the margin and the MTM value together
 };
 
 ReaderRules rulesOf(MarginReader reader) {
     if (reader == MarginReader::Dgcx)
         return {&DgcxLayout(), "FILE DOES NOT BELONGS TO GIVEN TRADE DATE", "Margin File Imported Successfully",
-                "Import From File", "Updating Client Codes", true, true};
+                "Import From File", "Updating Client Codes", true, true, false};
     return {&NcdexLayout(), "File Does not Belong to Give Date!", "Margin File Imported Successfully!",
-            "IMPORTING FILE", "UPDATING CLIENT CODE", false, false};
+            "IMPORTING FILE", "UPDATING CLIENT CODE", false, false, true};
 }
 
 // The day's rows of this import: the trade date $1, the exchange $2, "MG13".
@@ -216,6 +217,12 @@ QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString&
             line.line()};
 }
 
+// The margin and the MTM value each fit their columns; their total must fit its own, as the database rounds it.
+bool totalFits(const ImportedLine& line) {
+    static const Decimal bound = Decimal::fromText(QStringLiteral("1") + QString(kAmountDigits, u'0'));
+    return (line.amount("MARGIN") + line.amount("MTMVALUE")).rounded(2, RoundingMode::HalfAwayFromZero).abs() < bound;
+}
+
 QString lineRefusal(const RefusedLine& refused) { return RefusedLineText(refused) + "\n" + kLineEnds; }
 
 // The refusal of a file that is read but not whole: a bad line, a line of another date, a line too long to keep.
@@ -229,6 +236,11 @@ std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rul
             return validate(lineRefusal({line.number(), "dated " + line.date("WDATE").toString(kDateFormat) +
                                                             ", not the trade date"}),
                             "Text3");
+        if (rules.totalWithMtm && !totalFits(line)) {
+            const QString why = QStringLiteral("fields 3 and 6 are too large together: \"%1\" and \"%2\"")
+                                    .arg(line.text("MARGIN"), line.text("MTMVALUE"));
+            return validate(lineRefusal({line.number(), why}), "Text3");
+        }
         if (line.line().size() > kMirrorLength)
             return validate(lineRefusal({line.number(), QStringLiteral("longer than %1 characters").arg(kMirrorLength)}),
                             "Text3");

@@ -156,6 +156,12 @@ TEST(MarginFileImport, RefusalsChangeNothing) {
          "Line 2: 3 fields, at least 11 expected\nNothing imported."},
         {"a bad number", {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("number.csv", good + QByteArray(good).replace(",10\n", ",1.2.3\n"))},
          "Line 2: field 11 is no number: \"1.2.3\"\nNothing imported."},
+        // NCDEX's total is the margin and the MTM value together, each within its column and the two past it.
+        {"an NCDEX total too large",
+         {.exchange = "NCDEX", .tradeDate = "05-01-2010",
+          .path = file("total.LIS", "05-01-2010,12345,1500.50,0,1000.25,500.25\n"
+                                    "05-01-2010,C002,99999999999999.50,0,0,0.50\n")},
+         "Line 2: fields 3 and 6 are too large together: \"99999999999999.50\" and \"0.50\"\nNothing imported."},
         {"a date that is no date",
          {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("date.csv", good + "05-Jam-2010,DGCX,TM01,F,XY1,a,b,c,d,e,10\n")},
          "Line 2: field 1 is no date: \"05-Jam-2010\"\nNothing imported."},
