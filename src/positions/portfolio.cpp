@@ -1,5 +1,6 @@
 #include "positions/portfolio.h"
 
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
@@ -169,6 +170,11 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
     if (!priced.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "Text3"};
     const QString clearing = GetCmId(s, exchange);
 
+    // The day's margin is read by its margin posting: never rewritten while a posting of the day runs.
+    const DayLock dayLock(s, DayUse::Trades, exchange, on, on, "Calculate Margin for Posting");
+    if (auto busy = DayInUse(dayLock)) return *busy;
+    if (DataLocked(s, on, s.LoginUserId, exchange))
+        return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical, "Text1"};
     Transaction tx(s.con3);
     // One calculation of an exchange's day at a time: a second would add its rows beside the first's.
     const QString lockKey = "tarvex exposure margin " + s.USER + " " + exchange + " " + on.toString(Qt::ISODate) + " RS13";

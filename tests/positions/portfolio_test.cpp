@@ -1,6 +1,7 @@
 #include "positions/portfolio.h"
 #include "positions/portfolio_window.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "platform/mail_port.h"
 #include "platform/program_folder.h"
@@ -53,6 +54,7 @@ void price(TestCompany& c, const QString& contract, const QString& close, const 
 // A001 (no branch, so "HO") long 3 lots and short 1 of GOLD, flat in SILVER; B001 of branch BR1 in COPPER, which
 // has neither a contract row nor a price, and in GOLD under two trade-file ids; the clearing code's mirror.
 void makeBook(TestCompany& c) {
+    c.session().LoginUserId = "ADMIN";
     c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'MCXCLR' WHERE EXCHANGE = 'MCX'");
     insert(c, "PARTYMST", {{"PAR_CODE", "A001"}, {"PAR_NAME", "Alpha"}, {"GROUPCLIENT", "G1"}, {"EMAILNO", "a@x.in"}});
     insert(c, "PARTYMST", {{"PAR_CODE", "B001"}, {"PAR_NAME", "Beta"}, {"BRANCHIND", "BR1"}, {"EMAILNO", "b@x.in"}});
@@ -239,6 +241,7 @@ TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         TestCompany c;
+        c.session().LoginUserId = "ADMIN";
         insert(c, "PARTYMST", {{"PAR_CODE", "K001"}, {"PAR_NAME", "Kappa"}});
         price(c, "FUTGOLD", "500");
         price(c, "FUTGOLDAUG", "500");
@@ -283,6 +286,24 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
         const auto refused = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
         ASSERT_TRUE(refused.refused());
         EXPECT_EQ(refused.refusal().text, "Another workstation is calculating this day's margin. Try again when it has ended.");
+        EXPECT_EQ(marginRows(c), expected);
+    }
+    // A date under the exchange's data lock, and a day a posting holds, are refused as every writer of the day
+    // refuses them, and nothing changes.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay});
+    const auto locked = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+    ASSERT_TRUE(locked.refused());
+    EXPECT_EQ(locked.refusal().text, kDataLockedMessage);
+    EXPECT_EQ(marginRows(c), expected);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    {
+        Session posting(c.ui(), c.session().settings());
+        posting.USER = c.session().USER;
+        posting.con3 = c.openSecondConnection("posting");
+        const DayLock held(posting, DayUse::Posting, "MCX", kDay, kDay, "Margin Posting MG13");
+        ASSERT_TRUE(held.held());
+        const auto busy = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+        ASSERT_TRUE(busy.refused());
         EXPECT_EQ(marginRows(c), expected);
     }
     const auto missing = positions::CalculateExposureMargin(c.session(), "MCX", "", "10-06-2024");
