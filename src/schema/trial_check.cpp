@@ -1,7 +1,8 @@
 #include "schema/trial_check.h"
 
-#include "platform/session.h"
+#include "common/data_lock.h"
 #include "platform/db.h"
+#include "platform/session.h"
 
 namespace tarvex {
 
@@ -51,14 +52,36 @@ std::vector<TrialPair> TrialPairs(Session& s) {
 }
 
 std::vector<TrialPair> SwapTrialPairs(Session& s) {
+    // A pair's contract rows as the swap finds them.
+    const QString rowsOfPair = " t.WDATE = p.WDATE AND t.CLIENTCODE = p.CODE AND t.BILLNO = p.BILLNO"
+                               " AND COALESCE(t.EXCHANGE, '') = p.EX";
+    // Each bill's trading day (its value date), held alone as the bill posting holds it, so that no posting of
+    // the day rewrites or cancels the bill under the swap.
+    const QString dayOf = "COALESCE(t.VALUE_DATE, t.WDATE)";
+    std::vector<ExchangeDay> days;
+    for (const Row& r : s.con3.rows(pairsCte(s) + "SELECT DISTINCT p.EX, " + dayOf + " AS DAY FROM pairs p JOIN " +
+                                    s.table("COSTOCKTRN") + " t ON" + rowsOfPair + " ORDER BY 1, 2"))
+        days.push_back({r.text(0), r.date(1)});
+    const DayLock held(s, DayUse::Posting, days, "Trial Check");
+    held.requireHeld();
+    QStringList heldExchanges, heldDays;
+    for (const ExchangeDay& d : days) {
+        heldExchanges << d.exchange;
+        heldDays << d.day.toString(Qt::ISODate);
+    }
+
     Transaction tx(s.con3);
     // One statement: the pairs it reports are the ones it swapped. The old debit becomes the credit and the old
-    // credit the debit, row by row.
+    // credit the debit, row by row. A bill on a day not held (posted since the days were read) waits for the next
+    // run.
     const std::vector<Row> rows = s.con3.rows(
-        pairsCte(s) + ", swapped AS (UPDATE " + s.table("COSTOCKTRN") +
-        " t SET DEBIT = t.CREDIT, CREDIT = t.DEBIT FROM pairs p WHERE t.WDATE = p.WDATE"
-        " AND t.CLIENTCODE = p.CODE AND t.BILLNO = p.BILLNO AND COALESCE(t.EXCHANGE, '') = p.EX RETURNING 1)"
-        " SELECT * FROM pairs ORDER BY WDATE, BILLNO, CODE, EX");
+        pairsCte(s) + ", held AS (SELECT * FROM unnest($1::text[], $2::date[]) AS h(EX, DAY)), ready AS ("
+        "SELECT p.* FROM pairs p WHERE NOT EXISTS (SELECT 1 FROM " + s.table("COSTOCKTRN") + " t WHERE" +
+        rowsOfPair + " AND NOT EXISTS (SELECT 1 FROM held h WHERE h.EX = p.EX AND h.DAY = " + dayOf + ")))"
+        ", swapped AS (UPDATE " + s.table("COSTOCKTRN") +
+        " t SET DEBIT = t.CREDIT, CREDIT = t.DEBIT FROM ready p WHERE" + rowsOfPair + " RETURNING 1)"
+        " SELECT * FROM ready ORDER BY WDATE, BILLNO, CODE, EX",
+        {TextArrayParameter(heldExchanges), TextArrayParameter(heldDays)});
     tx.commit();
     return pairsFrom(rows);
 }

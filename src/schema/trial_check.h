@@ -31,7 +31,9 @@ struct TrialPair {
 // The pairs, grouped per exchange so that one exchange's bill never turns another's with the same number.
 std::vector<TrialPair> TrialPairs(Session& s);
 
-// Swaps DEBIT and CREDIT on the contract-side rows of every pair, in one transaction; returns the pairs swapped.
+// Swaps DEBIT and CREDIT on the contract-side rows of every pair, in one transaction, holding the bills' trading
+// days as a posting does; returns the pairs swapped. While another run holds one of the days, nothing changes
+// and DbError 55P03 names that run.
 std::vector<TrialPair> SwapTrialPairs(Session& s);
 
 }  // namespace tarvex

@@ -109,6 +109,7 @@ void TrialChk::Update() {
     try {
         SwapTrialPairs(s_);
     } catch (const DbError& e) {
+        s_.ui().setBusy(false);
         ShowDbError(s_, e);
         return;
     }

@@ -1,5 +1,7 @@
 #include "schema/trial_check.h"
 #include "schema/trial_check_window.h"
+#include "common/data_lock.h"
+#include "platform/db.h"
 #include "support/test_company.h"
 
 #include <QAbstractItemModel>
@@ -157,6 +159,49 @@ TEST(TrialCheck, UpdateSwapsTheSameSidedDailyBillsPerExchange) {
     const QStringList after = contractRows(c);
     EXPECT_TRUE(SwapTrialPairs(s).empty());
     EXPECT_EQ(contractRows(c), after);
+}
+
+// The swap rewrites posted bills: while a posting holds a bill's trading day (the contract rows' value date, the
+// day the bill posting holds), it is refused whole and changes nothing; a day of another exchange does not stop it.
+TEST(TrialCheck, UpdateWaitsForNoPostingOfTheBillsDays) {
+    const struct {
+        const char* name;
+        ExchangeDay held;
+        bool refused;
+    } cases[] = {
+        {"the bills' trading day", {"MCX", QDate(2024, 4, 4)}, true},
+        {"their ledger date only", {"MCX", QDate(2024, 4, 5)}, false},
+        {"another exchange's day", {"NCDEX", QDate(2024, 4, 4)}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        Session& s = c.session();
+        billFixture(c);
+        c.db().exec("UPDATE " + c.table("COSTOCKTRN") + " SET VALUE_DATE = '2024-04-04'");
+        const QStringList before = contractRows(c);
+        Session posting(c.ui(), s.settings());
+        posting.USER = s.USER;
+        posting.con3 = c.openSecondConnection("posting");
+        {
+            const DayLock held(posting, DayUse::Posting, {k.held}, "Bill Posting DLYMTM");
+            ASSERT_TRUE(held.held());
+            if (k.refused) {
+                TrialChk w(s);
+                c.ui().answer(true);
+                w.Command3->click();
+                EXPECT_EQ(contractRows(c), before);
+                ASSERT_EQ(c.ui().messages.size(), 1u);
+                EXPECT_TRUE(c.ui().messages[0].text.contains("Bill Posting DLYMTM")) << c.ui().messages[0].text.toStdString();
+                EXPECT_FALSE(c.ui().busy());
+                EXPECT_FALSE(c.db().inTransaction());
+            } else {
+                EXPECT_EQ(SwapTrialPairs(s).size(), 3u);
+            }
+        }
+        EXPECT_EQ(SwapTrialPairs(s).size(), k.refused ? 3u : 0u) << "once the posting has ended";
+        EXPECT_NE(contractRows(c), before);
+    }
 }
 
 TEST(TrialCheck, UpdateAsksFirstAndReportsWhenDone) {
