@@ -96,7 +96,7 @@ void OpenPositionExport::Export() {
         s_.ui().setBusy(false);
         if (outcome.refused()) {
             ShowRefusal(s_.ui(), outcome.refusal());
-            FocusLater(Text3);
+            FocusLater(outcome.refusal().field == "DTPicker1" ? static_cast<QWidget*>(DTPicker1) : Text3);
             return;
         }
         s_.ui().message(outcome.value(), "Message", MsgIcon::Information);

@@ -1,10 +1,12 @@
 #include "reports/open_position_file.h"
 
+#include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/session.h"
+#include "prices/price_tables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +112,12 @@ Outcome<QString> ExportOpenPositions(Session& s, const OpenPositionRequest& requ
     if (!path.contains('/') || !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
         return validate("Not A Valid File Path");
     }
+    // Without the day's closing prices every position is left out: a file of headings alone would pass for none.
+    if (request.content != OpenPositionContent::UserIds && !DayHasPrices(s, request.exchange, request.day))
+        return Refusal{.text = "Closing Rate Not Found for : " + request.day.toString(kDateFormat),
+                       .caption = "Error",
+                       .icon = MsgIcon::Critical,
+                       .field = "DTPicker1"};
     const QString file = path + ".CSV";
     QString error;
     if (!writeFileAtomically(file, OpenPositionFile(s, request), &error)) throw std::runtime_error(error.toStdString());

@@ -107,6 +107,20 @@ TEST_F(OpenPositionFile, TheFilesMatchTheirReferences) {
     }
 }
 
+// A day without closing prices of the exchange (another exchange's do not count) would give a file of headings
+// alone: the positions are refused and nothing is written; the user-id list needs no price.
+TEST_F(OpenPositionFile, ADayWithoutClosingPricesIsRefused) {
+    c.db().exec("DELETE FROM " + c.table("CODAILYPRICE") + " WHERE EXCHANGE = 'MCX'");
+    for (const OpenPositionContent content : {OpenPositionContent::ActualCode, OpenPositionContent::ShortName}) {
+        const auto outcome = reports::ExportOpenPositions(c.session(), request(content));
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, "Closing Rate Not Found for : 02-12-2024");
+        EXPECT_EQ(outcome.refusal().caption, "Error");
+        EXPECT_FALSE(QFile::exists(request(content).path + ".CSV"));
+    }
+    EXPECT_FALSE(reports::ExportOpenPositions(c.session(), request(OpenPositionContent::UserIds)).refused());
+}
+
 TEST_F(OpenPositionFile, BadPathsAreRefusedAndTheWindowResetsThePath) {
     const struct {
         QString path, says;
