@@ -182,6 +182,8 @@ DeleteBranchResult DeleteBranch(Session& s, const QString& code) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) return DeleteBranchResult::Ignored;
     Transaction tx(s.con3);
+    // A client save naming the branch holds it too: its client is seen before the branch goes.
+    HoldMasterKey(s, "BRANCHMST", {trimmed});
     const bool used = s.con3
                           .firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE BRANCHIND = $1::text LIMIT 1",
                                     {trimmed})

@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "masters/client_bank.h"
 #include "masters/client_checks.h"
+#include "masters/held_keys.h"
 #include "masters/typed_numbers.h"
 #include "platform/session.h"
 
@@ -368,6 +369,8 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
 
     Transaction tx(s.con3);
     holdCodes(s, codes);
+    // A branch deletion waits for this save, and then sees its client.
+    if (!form.branch.trimmed().isEmpty()) HoldMasterKey(s, "BRANCHMST", {form.branch.trimmed()});
     const ClientTables tables = ClientTablesFor(s, form.exchange, code);
     const bool existing = AnyAccountExists(s, code);
     const QStringList exchanges = existing ? QStringList{form.exchange} : ExchangeCodes(s);

@@ -1,7 +1,11 @@
+#include "masters/branches.h"
 #include "masters/client_checks.h"
 #include "masters/client_load.h"
 #include "masters/client_save.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +347,32 @@ TEST_F(ClientMaster, ASaveOfAnAccountAnotherWorkstationChangedSinceItWasShownIsR
     EXPECT_EQ(SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui())).result, ClientSaveResult::Changed);
     EXPECT_EQ(rows("SELECT INTRATEPER FROM " + t("PARTYMST_FIXES") + " WHERE PARTY_CD = 'ABC' AND EXCHANGE = 'NCDEX'"),
               QStringList{"12.000000"});
+}
+
+// A branch deleted while a client of it is being saved on another workstation: one of the two waits for the
+// other, so no client is left in a branch that is gone.
+TEST_F(ClientMaster, ABranchIsNotDeletedUnderAClientBeingSavedInIt) {
+    company.db().exec("INSERT INTO " + t("BRANCHMST") + " (CODE, NAME) VALUES ('DL', 'DELHI')");
+    // The client's account row stays uncommitted a while.
+    company.db().exec("CREATE FUNCTION " + t("linger") +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END $$");
+    company.db().exec("CREATE TRIGGER linger AFTER INSERT ON " + t("PARTYMST") + " FOR EACH ROW WHEN (NEW.PAR_CODE = 'ABC')"
+                      " EXECUTE FUNCTION " + t("linger") + "()");
+    ClientForm f = newClient();
+    f.branch = "DL";
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, 2, "branch and client", [&](Session& ws, int w) {
+            if (w == 0) {
+                SaveClientRecord(ws, ledger, f, ClientQuestionsThrough(ws.ui()));
+            } else {
+                QThread::msleep(150);
+                DeleteBranch(ws, "DL");
+            }
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(rows("SELECT p.PAR_CODE, b.CODE FROM " + t("PARTYMST") + " p LEFT JOIN " + t("BRANCHMST") +
+                   " b ON b.CODE = p.BRANCHIND WHERE p.PAR_CODE = 'ABC'"),
+              QStringList{"ABC|DL"});
 }
 
 TEST_F(ClientMaster, TheClientsOwnCompanionsHoldingItsShortCodeDoNotBlockItsSave) {
