@@ -67,8 +67,9 @@ SaveSubBranchResult SaveSubBranch(Session& s, const SubBranchForm& f) {
     bool existing = false;
     {
         Transaction tx(s.con3);
-        EnsureSubBranchPasswordWidth(s);
+        // Held before the widening's table lock, so that two saves never wait for each other's.
         HoldMasterKey(s, "BRANCHMST_SUB", {f.branchCode, f.subCode});
+        EnsureSubBranchPasswordWidth(s);
         const std::optional<Row> stored = s.con3.firstRow(
             "SELECT PASSWORD FROM " + table + " WHERE " + kKeyMatch + " LIMIT 1 FOR UPDATE", {f.branchCode, f.subCode});
         existing = stored.has_value();
