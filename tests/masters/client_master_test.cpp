@@ -365,7 +365,11 @@ TEST_F(ClientMaster, ABranchIsNotDeletedUnderAClientBeingSavedInIt) {
             if (w == 0) {
                 SaveClientRecord(ws, ledger, f, ClientQuestionsThrough(ws.ui()));
             } else {
-                QThread::msleep(150);
+                // Once the save is inside its transaction, lingering over the client's row.
+                const QString lingering = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
+                                          " AND strpos(query, $1::text) > 0)";
+                for (int i = 0; i < 200 && !ws.con3.scalar(lingering, {t("PARTYMST")}).toBool(); ++i)
+                    QThread::msleep(50);
                 DeleteBranch(ws, "DL");
             }
         });
