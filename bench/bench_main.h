@@ -4,7 +4,7 @@
 // and the failure reported on stderr with exit code 1.
 
 #include "platform/db.h"
-#include "platform/huge_pages.h"
+#include "platform/heap_settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ inline double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nse
 
 // Runs body as the program; its return is the exit code. Exits 2 outside scripts/bench, which sets the cluster.
 inline int runBench(int argc, char** argv, const std::function<int()>& body) {
-    UseHugePageHeap(argv);
+    SetUpHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {

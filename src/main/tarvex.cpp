@@ -1,4 +1,4 @@
-#include "platform/huge_pages.h"
+#include "platform/heap_settings.h"
 #include "app/register.h"
 #include "app/main_window.h"
 #include "platform/session.h"
@@ -26,7 +26,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
+    tarvex::SetUpHeap(argv);
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName("Tarvex");
     tarvex::registerAllWindows();

@@ -4,7 +4,7 @@
 #include "accounts/voucher_commands.h"
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
-#include "platform/huge_pages.h"
+#include "platform/heap_settings.h"
 #include "platform/connection.h"
 #include "platform/local_cluster.h"
 #include "platform/program_folder.h"
@@ -373,7 +373,7 @@ int clientLedgerCommand(QStringList args, const ProtectedSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarvex::UseHugePageHeap(argv);
+    tarvex::SetUpHeap(argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return usage();
