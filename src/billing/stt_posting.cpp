@@ -51,23 +51,23 @@ bool sttPosted(Session& s, const QDate& day, const QString& exchange) {
         .has_value();
 }
 
-// Whether the day's file gives any client a tax: without one there is nothing to post.
-bool sttToPost(Session& s, const QDate& day, const QString& exchange) {
+// Whether the day's file holds a client row (record type 20) meeting the condition, a fixed text of this file.
+bool anyClientRow(Session& s, const QDate& day, const QString& exchange, const char* condition) {
     return s.con3
         .firstRow("SELECT 1 FROM " + s.table("STTFILECO") +
-                      " WHERE RECORDTYPE = '20' AND STTDATE = $1::date AND EXCHANGE = $2::text AND TOTALSTT <> 0"
-                      " LIMIT 1",
+                      " WHERE RECORDTYPE = '20' AND STTDATE = $1::date AND EXCHANGE = $2::text AND " +
+                      QString(condition) + " LIMIT 1",
                   {day, exchange})
         .has_value();
 }
 
+// Whether the day's file gives any client a tax: without one there is nothing to post.
+bool sttToPost(Session& s, const QDate& day, const QString& exchange) {
+    return anyClientRow(s, day, exchange, "TOTALSTT <> 0");
+}
+
 bool blankClientCodes(Session& s, const QDate& day, const QString& exchange) {
-    return s.con3
-        .firstRow("SELECT 1 FROM " + s.table("STTFILECO") +
-                      " WHERE RECORDTYPE = '20' AND STTDATE = $1::date AND EXCHANGE = $2::text"
-                      " AND COALESCE(CLIENTCODE, '') = '' LIMIT 1",
-                  {day, exchange})
-        .has_value();
+    return anyClientRow(s, day, exchange, "COALESCE(CLIENTCODE, '') = ''");
 }
 
 // The columns every row of the posting shares.

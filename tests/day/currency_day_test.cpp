@@ -7,7 +7,6 @@
 #include "accounts/client_fin_ledger.h"
 #include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
-#include "billing/margin_posting.h"
 #include "brokerage/recalculation.h"
 #include "margins/margin_import.h"
 #include "platform/db.h"
@@ -372,13 +371,7 @@ TEST_F(CurrencyDayNcdex, MarginFileIsImportedAndPosted) {
     EXPECT_EQ(imported.value().unresolved, 0);
     EXPECT_EQ(rows("SELECT CLIENTCD, MARGIN, INITMARGIN, MTMVALUE, TOTALMGN FROM " + T("FOMARGIN") + " ORDER BY 1"),
               QStringList({"N001|30000.50|30000.50|15000.00|45000.50", "N002|15000.00|15000.00|7000.00|22000.00"}));
-    billing::MarginPostingDialogs dialogs;
-    dialogs.proceedQuestion = [](const QString&) { return true; };
-    const billing::MarginPostingEnd end = billing::ProceedMarginPosting(
-        c.session(), {"MG13", "NCDEX", "27-06-2024", "27-06-2024", "26-06-2024", "MARGINCTL", false}, dialogs);
-    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
-    EXPECT_EQ(rows("SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
-                   " WHERE EXCHANGE = 'NCDEX' AND BILLNO = 'COMarg' GROUP BY 1 ORDER BY 1"),
+    EXPECT_EQ(postMargins("NCDEX", "27-06-2024", "26-06-2024"),
               QStringList({"MARGINCTL|67000.50", "N001|-45000.50", "N002|-22000.00"}));
 }
 

@@ -1,6 +1,7 @@
 #include "day_book.h"
 
 #include "accounts/trial_balance.h"
+#include "billing/margin_posting.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 
@@ -60,6 +61,17 @@ void DayBook::postDailyBills(const QString& exchange, const QDate& day, const QD
     const billing::RunOutcome outcome = run.run(r);
     ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(outcome.trialDifference, "0.00");
+}
+
+QStringList DayBook::postMargins(const QString& exchange, const QString& day, const QString& dayBefore) {
+    billing::MarginPostingDialogs dialogs;
+    dialogs.proceedQuestion = [](const QString&) { return true; };
+    const billing::MarginPostingEnd end = billing::ProceedMarginPosting(
+        c.session(), {"MG13", exchange, day, day, dayBefore, "MARGINCTL", false}, dialogs);
+    EXPECT_TRUE(end.committed) << end.message.text.toStdString();
+    return rows("SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                    " WHERE EXCHANGE = $1::text AND BILLNO = 'COMarg' GROUP BY 1 ORDER BY 1",
+                {exchange});
 }
 
 void DayBook::exec(const QString& sql, const QVariantList& params) { c.db().exec(sql, params); }

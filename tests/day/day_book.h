@@ -36,6 +36,10 @@ protected:
     // difference of 0.00.
     void postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate);
 
+    // The exchange's "MG13" margins of the day posted against MARGINCTL (the day before reversed), the question
+    // answered yes; it must commit. Each account's margin balance of the exchange, "code|amount", by code.
+    QStringList postMargins(const QString& exchange, const QString& day, const QString& dayBefore);
+
     QString writeFile(const QString& name, const QStringList& lines);
     // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.
     QStringList trialBalance(const QDate& asOn);

@@ -494,13 +494,7 @@ TEST_F(ForeignDay, MarginFileOfTheDayIsImportedAndPosted) {
     ASSERT_FALSE(imported.refused()) << imported.refusal().text.toStdString();
     EXPECT_EQ(imported.value().written, 2);
     EXPECT_EQ(imported.value().unresolved, 0);
-    billing::MarginPostingDialogs dialogs;
-    dialogs.proceedQuestion = [](const QString&) { return true; };
-    const billing::MarginPostingEnd end = billing::ProceedMarginPosting(
-        c.session(), {"MG13", "DGCX", "27-06-2024", "27-06-2024", "26-06-2024", "MARGINCTL", false}, dialogs);
-    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
-    EXPECT_EQ(rows("SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
-                   " WHERE EXCHANGE = 'DGCX' AND BILLNO = 'COMarg' GROUP BY 1 ORDER BY 1"),
+    EXPECT_EQ(postMargins("DGCX", "27-06-2024", "26-06-2024"),
               QStringList({"D001|-7465.60", "D002|-3250.25", "MARGINCTL|10715.85"}));
 }
 
