@@ -6,18 +6,6 @@
 
 namespace tarvex::test {
 
-void insertRow(TestCompany& c, const QString& table, const Values& values) {
-    QStringList columns, marks;
-    QVariantList params;
-    for (const auto& [column, value] : values) {
-        columns << column;
-        params << value;
-        marks << "$" + QString::number(params.size());
-    }
-    c.db().exec("INSERT INTO " + c.table(table) + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-                params);
-}
-
 void addClient(TestCompany& c, const QString& code, const QString& contractType, const QString& staxMethod,
                const QString& exchange) {
     insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", "Client " + code}, {"PAR_ADD1", "1 Main Road"},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contract_notes/firm_note_run.h"
+#include "support/table_rows.h"
 #include "support/test_company.h"
 
 #include <QByteArray>
@@ -18,8 +19,7 @@ namespace tarvex::test {
 inline const QDate kNoteDay{2024, 6, 27};
 inline const QDate kNextDay{2024, 6, 28};
 
-using Values = std::vector<std::pair<QString, QVariant>>;
-void insertRow(TestCompany& c, const QString& table, const Values& values);
+using Values = Columns;  // column and value, inserted by insertRow
 
 // A client of the master with its MCX settings (none when `staxMethod` is empty).
 void addClient(TestCompany& c, const QString& code, const QString& contractType = {},

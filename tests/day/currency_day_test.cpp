@@ -129,19 +129,6 @@ protected:
                         " WHERE EXCHANGE = $1 AND BDATE = $2 ORDER BY CLIENTID",
                     {exchange, day});
     }
-
-    // The net position as on the day at its closing prices, a row a client, contract and rate.
-    QStringList netPosition(const QString& exchange, const QString& asOn) {
-        positions::NetPositionOptions o;
-        o.exchange = exchange;
-        o.dateFrom = o.closPriceDate = asOn;
-        const positions::Statement st = positions::GetQuery(c.session(), o);
-        QStringList columns = {"n.\"CODE\"", "n.\"symbol\""};
-        for (const char* name : {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stax",
-                                 "turnover", "expo"})
-            columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
-        return rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2, 5", st.params);
-    }
 };
 
 // An MCX "Csv File" line of a currency pair expiring 26-07-2024.
@@ -243,7 +230,7 @@ TEST_F(CurrencyDayPairs, BillsLedgerAndPositionsCarryEachDaysRate) {
     //   C001 at 90.1: sold |-581685.60 + 30|; mtm -6 x 1077 x 90.1 + 581655.60 = -570.60; stax 3.708
     //   C002 at 106.25: sold |-403537.50 + 24|; mtm -3 x 1263 x 106.25 + 403513.50 = 932.25; stax 2.9664
     //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
-    EXPECT_EQ(netPosition("MCX", "28-06-2024"),
+    EXPECT_EQ(netPosition("MCX", "28-06-2024", "1, 2, 5"),
               QStringList({"C001|DINREUR|6|961010|385260|1.077|3245.2|70|8.652|15025|6462",
                            "C001|DINREUR|-6|0|581655.6|1.077|-570.6|30|3.708|6456|6462",
                            "C002|DINRGBP|-3|0|403513.5|1.263|932.25|24|2.9664|3798|3789"}));
@@ -345,7 +332,8 @@ TEST_F(CurrencyDayNcdex, TradeFileMirrorsBillsAndBooks) {
                                                              "PRO 600.00", "SHDIFF 10.00", "STAXAC 1.23"}));
     // Net position as on the day: N001 long 30 at 5425: 3000 - 6; N002 short 20: -2500 - 4; PRO 600.
     QStringList mtm;
-    for (const QString& r : netPosition("NCDEX", "27-06-2024")) mtm << r.section('|', 0, 2) + "|" + r.section('|', 6, 6);
+    for (const QString& r : netPosition("NCDEX", "27-06-2024", "1, 2, 5"))
+        mtm << r.section('|', 0, 2) + "|" + r.section('|', 6, 6);
     EXPECT_EQ(mtm, QStringList({"N001|CASTOR|30|2994", "N002|CASTOR|-20|-2504", "PRO|CASTOR|-10|600"}));
 
     // 28-06 without trades or currency rates, close 5440: the positions come back at 5425 and go forward again.

@@ -4,6 +4,8 @@
 #include "billing/margin_posting.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "positions/net_position_options.h"
+#include "positions/net_position_query.h"
 
 #include <QFile>
 
@@ -72,6 +74,18 @@ QStringList DayBook::postMargins(const QString& exchange, const QString& day, co
     return rows("SELECT PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
                     " WHERE EXCHANGE = $1::text AND BILLNO = 'COMarg' GROUP BY 1 ORDER BY 1",
                 {exchange});
+}
+
+QStringList DayBook::netPosition(const QString& exchange, const QString& asOn, const QString& order) {
+    positions::NetPositionOptions o;
+    o.exchange = exchange;
+    o.dateFrom = o.closPriceDate = asOn;
+    const positions::Statement st = positions::GetQuery(c.session(), o);
+    QStringList columns = {"n.\"CODE\"", "n.\"symbol\""};
+    for (const char* name :
+         {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stax", "turnover", "expo"})
+        columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
+    return rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY " + order, st.params);
 }
 
 void DayBook::exec(const QString& sql, const QVariantList& params) { c.db().exec(sql, params); }

@@ -40,6 +40,10 @@ protected:
     // answered yes; it must commit. Each account's margin balance of the exchange, "code|amount", by code.
     QStringList postMargins(const QString& exchange, const QString& day, const QString& dayBefore);
 
+    // The net position as on the day at its closing prices ("As on Date", the opening options), a row a client,
+    // contract and rate: code, symbol and the figures checked by hand, ordered by `order`.
+    QStringList netPosition(const QString& exchange, const QString& asOn, const QString& order = "1, 2");
+
     QString writeFile(const QString& name, const QStringList& lines);
     // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.
     QStringList trialBalance(const QDate& asOn);

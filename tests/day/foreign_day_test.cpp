@@ -188,19 +188,6 @@ protected:
                         " WHERE EXCHANGE = 'DGCX' AND PDATE = $1 ORDER BY CONTSLNO",
                     {day});
     }
-
-    // The net position as on the day at its closing prices, a row a client and contract.
-    QStringList netPosition(const QString& asOn) {
-        positions::NetPositionOptions o;
-        o.exchange = "DGCX";
-        o.dateFrom = o.closPriceDate = asOn;
-        const positions::Statement st = positions::GetQuery(c.session(), o);
-        QStringList columns = {"n.\"CODE\"", "n.\"symbol\""};
-        for (const char* name : {"net_qty", "pur_value", "sale_value", "close_rate", "mtm", "brok", "stax",
-                                 "turnover", "expo"})
-            columns << QString("trim_scale(n.\"%1\"::numeric)").arg(name);
-        return rows("SELECT " + columns.join(", ") + " FROM (" + st.sql + ") n ORDER BY 1, 2", st.params);
-    }
 };
 
 // A file with unreadable lines is refused whole, each named, and leaves nothing in the book or the day's staging.
@@ -291,7 +278,7 @@ TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
     //     turnover 44122.50 + 14740 = 58862.50
     //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
     QStringList clients;
-    for (const QString& r : netPosition("27-06-2024"))
+    for (const QString& r : netPosition("DGCX", "27-06-2024"))
         if (!r.startsWith(kClearing)) clients << r;
     EXPECT_EQ(clients, QStringList({"D001|GOLD|1|149254.4|74694.4|2336.2|198.4|67.2|8.30592|223926.4|74758.4",
                                     "D002|GOLD|-1|0|74653.2|2336.2|-105.2|6|0.7416|74659.2|74758.4",
@@ -337,7 +324,7 @@ TEST_P(ForeignDayTwo, BringsTheDollarPositionsForwardAtTheirOwnFactor) {
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), QStringList({"CLGBANK -331.90", "D001 286.52", "D002 -102.49",
                                                              "SHDIFF 131.60", "STAXAC 16.27"}));
     QStringList clients;
-    for (const QString& r : netPosition("28-06-2024"))
+    for (const QString& r : netPosition("DGCX", "28-06-2024"))
         if (!r.startsWith(kClearing)) clients << r;
     //   client|symbol|net|bought|sold|close|mtm|brok|stax|turnover|exposure
     EXPECT_EQ(clients, QStringList({"D001|GOLD|0|149254.4|149552|2338.5|297.6|89.6|11.07456|298806.4|0",
