@@ -53,14 +53,20 @@ QStringList DayBook::trialBalance(const QDate& asOn) {
     return lines;
 }
 
-void DayBook::postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
+billing::RunOutcome DayBook::runBills(const QString& exchange, const QString& billType, const QDate& day,
+                                      const QDate& postingDate) {
     billing::BillPostingRun run(c.session(), dialogsOf(answers));
     billing::BillPostingRequest r;
     r.exchange = exchange;
     r.tradeDate = r.dateTo = day;
     r.postingDate = postingDate;
-    r.billType = "DLYMTM";
-    const billing::RunOutcome outcome = run.run(r);
+    r.billType = billType;
+    return run.run(r);
+}
+
+void DayBook::postBills(const QString& exchange, const QString& billType, const QDate& day,
+                        const QDate& postingDate) {
+    const billing::RunOutcome outcome = runBills(exchange, billType, day, postingDate);
     ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(outcome.trialDifference, "0.00");
 }

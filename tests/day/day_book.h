@@ -32,9 +32,14 @@ protected:
     // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
     void useMcxSettings();
 
-    // The exchange's Daily MTM bills of the day posted, every question answered yes; it must commit with a trial
-    // difference of 0.00.
-    void postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate);
+    // The exchange's bills of the type for the day run, every question answered yes.
+    billing::RunOutcome runBills(const QString& exchange, const QString& billType, const QDate& day,
+                                 const QDate& postingDate);
+    // The same, which must commit with a trial difference of 0.00; postDailyBills for the Daily MTM bills.
+    void postBills(const QString& exchange, const QString& billType, const QDate& day, const QDate& postingDate);
+    void postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
+        postBills(exchange, "DLYMTM", day, postingDate);
+    }
 
     // The exchange's "MG13" margins of the day posted against MARGINCTL (the day before reversed), the question
     // answered yes; it must commit. Each account's margin balance of the exchange, "code|amount", by code.

@@ -778,15 +778,7 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
     prices.path = writeFile("dgcx_prices_27062024.csv", priceFile);
     ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
 
-    billing::BillPostingRun run(c.session(), dialogsOf(answers));
-    billing::BillPostingRequest request;
-    request.exchange = "DGCX";
-    request.tradeDate = request.dateTo = kDay;
-    request.postingDate = kPostDay;
-    request.billType = "DLYMTM";
-    const billing::RunOutcome outcome = run.run(request);
-    ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
-    EXPECT_EQ(outcome.trialDifference, "0.00");
+    postDailyBills("DGCX", kDay, kPostDay);
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, COALESCE(TOTMINBROK, 0), NETAMT FROM " +
                    T("COBILL") + " WHERE EXCHANGE = 'DGCX' ORDER BY CLIENTID"),
               QStringList({"A001|5565.00|855.60|105.75|10.50|85.55|8.56|0|4499.04",
@@ -802,9 +794,8 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
                             {"28JUN2024,DGCX BHAVCOPY", "28JUN2024,0,DGCX,F,FUTCOM,GOLD,05AUG2024,0,0,0,0,0,0,71500,END",
                              "28JUN2024,0,DGCX,F,FUTCOM,SILVER,05SEP2024,0,0,0,0,0,0,88800,END"});
     ASSERT_EQ(ImportClosingPrices(c.session(), prices), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
-    request.tradeDate = request.dateTo = kDay.addDays(1);
-    request.postingDate = QDate(2024, 7, 1);
-    ASSERT_TRUE(run.run(request).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(runBills("DGCX", "DLYMTM", kDay.addDays(1), QDate(2024, 7, 1)).committed)
+        << c.ui().texts().join('|').toStdString();
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, COALESCE(TOTMINBROK, 0), NETAMT FROM " + T("COBILL") +
                    " WHERE EXCHANGE = 'DGCX' AND BDATE = $1 ORDER BY CLIENTID", {kDay.addDays(1)}),
               QStringList({"A002|8300.00|0.00|0|8300.00", "A003|-7350.00|0.00|0|-7350.00",

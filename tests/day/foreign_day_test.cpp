@@ -158,15 +158,7 @@ protected:
     }
 
     void postBills(const QDate& day, const QString& billType) {
-        billing::BillPostingRun run(c.session(), dialogsOf(answers));
-        billing::BillPostingRequest r;
-        r.exchange = "DGCX";
-        r.tradeDate = r.dateTo = day;
-        r.postingDate = day == kDay ? kDay2 : kMonday;
-        r.billType = billType;
-        const billing::RunOutcome outcome = run.run(r);
-        ASSERT_TRUE(outcome.committed) << c.ui().texts().join('|').toStdString();
-        EXPECT_EQ(outcome.trialDifference, "0.00");
+        DayBook::postBills("DGCX", billType, day, day == kDay ? kDay2 : kMonday);
     }
 
     // -- reading back --

@@ -133,13 +133,7 @@ protected:
         return RecalculateBrokerage(c.session(), r);
     }
     billing::RunOutcome post(const QString& billType, const QDate& day, const QDate& postingDate) {
-        billing::BillPostingRun run(c.session(), dialogsOf(answers));
-        billing::BillPostingRequest r;
-        r.exchange = "MCX";
-        r.tradeDate = r.dateTo = day;
-        r.postingDate = postingDate;
-        r.billType = billType;
-        return run.run(r);
+        return runBills("MCX", billType, day, postingDate);
     }
     void throughDayOne() {
         const trades::ImportResult imported = importTrades(kDayOne);
