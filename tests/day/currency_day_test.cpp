@@ -36,14 +36,14 @@ protected:
         // MCX: the currency pairs, 1000 units to the price, a lot a unit. C001 pays 5 a lot, C002 8 a lot;
         // service tax 12.36 % on brokerage, nothing else charged.
         exchange("MCX", "MCXCM", {"C001", "C002"});
-        slab("MCX", "C001", "5");
-        slab("MCX", "C002", "8");
+        slab("MCX", "C001", "Unit", {}, "5");
+        slab("MCX", "C002", "Unit", {}, "8");
         for (const char* symbol : {"DINREUR", "DINRGBP"})
             contract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
         // NCDEX: castor seed, 10 to the price unit; N001 and N002 pay 2 a lot of 10, the firm's own account none.
         exchange("NCDEX", "NCDEXCM", {"N001", "N002", "PRO"});
-        slab("NCDEX", "N001", "2");
-        slab("NCDEX", "N002", "2");
+        slab("NCDEX", "N001", "Unit", {}, "2");
+        slab("NCDEX", "N002", "Unit", {}, "2");
         contract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
     }
 
@@ -58,22 +58,8 @@ protected:
                  " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = $1",
              {code, clearing});
         const QStringList accounts = QStringList(clients) << clearing;
-        for (const QString& k : accounts) {
-            if (!c.db().firstRow("SELECT 1 FROM " + T("PARTYMST") + " WHERE PAR_CODE = $1", {k}))
-                insert("PARTYMST", {{"PAR_CODE", k}, {"PAR_NAME", "Client " + k},
-                                    {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
-            const bool own = k == clearing || k == "PRO";
-            insert("PARTYMST_FIXES", {{"PARTY_CD", k}, {"EXCHANGE", code},
-                                      {"BROKERAGEMETHOD", own ? "Ignore" : "Charge"}, {"BROKUPTODECIMAL", "2"},
-                                      {"STAXMETHOD", "Charge"}, {"STAMPDUTYAPPLIED", "N"},
-                                      {"TRANSACTIONFEEAPPLIED", "N"}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
-                                      {"CL_ENABLED", "Y"}});
-        }
-    }
-    void slab(const QString& exchange, const QString& client, const QString& perLot) {
-        insert("COBROKSLAB", {{"EXCHANGE", exchange}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
-                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Unit"},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", perLot}});
+        for (const QString& k : accounts)
+            addClient(code, {.code = k, .brokerage = k == clearing || k == "PRO" ? "Ignore" : "Charge"});
     }
     void contract(const QString& exchange, const QString& name, const QString& symbol, const QDate& expiry,
                   const QString& multiplier, const QString& lot = "1") {

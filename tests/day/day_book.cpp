@@ -53,6 +53,29 @@ QStringList DayBook::trialBalance(const QDate& asOn) {
     return lines;
 }
 
+void DayBook::addClient(const QString& exchange, const DayClient& k) {
+    if (rows("SELECT 1 FROM " + T("PARTYMST") + " WHERE PAR_CODE = $1", {k.code}).isEmpty())
+        insert("PARTYMST", {{"PAR_CODE", k.code}, {"PAR_NAME", "Client " + k.code},
+                            {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", k.minBrok}});
+    insert("PARTYMST_FIXES", {{"PARTY_CD", k.code}, {"EXCHANGE", exchange}, {"BROKERAGEMETHOD", k.brokerage},
+                              {"BROKUPTODECIMAL", k.decimals}, {"STAXMETHOD", k.stax}, {"STAMPDUTYAPPLIED", k.stamp},
+                              {"TRANSACTIONFEEAPPLIED", k.fee}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
+                              {"CL_ENABLED", "Y"}});
+}
+
+void DayBook::addFirmAccounts(const QStringList& codes) {
+    for (const QString& code : codes)
+        insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
+}
+
+void DayBook::slab(const QString& exchange, const QString& client, const QString& basis, const QVariant& percent,
+                   const QVariant& least, const QVariant& symbol, const QVariant& atExpiry) {
+    insert("COBROKSLAB", {{"EXCHANGE", exchange}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
+                          {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
+                          {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least},
+                          {"SLB_SYMBOL", symbol}, {"OPTIONEXPIRY", atExpiry}});
+}
+
 billing::RunOutcome DayBook::runBills(const QString& exchange, const QString& billType, const QDate& day,
                                       const QDate& postingDate) {
     billing::BillPostingRun run(c.session(), dialogsOf(answers));

@@ -32,6 +32,26 @@ protected:
     // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
     void useMcxSettings();
 
+    // A client's account (made once) and its settings on an exchange: the brokerage method and its places, the
+    // service tax method, stamp duty and transaction fee ("C" charged, "P" paid back, "N" none), the minimum
+    // brokerage.
+    struct DayClient {
+        QString code;
+        QString brokerage = "Charge";
+        QString decimals = "2";
+        QString stax = "Charge";
+        QString stamp = "N";
+        QString fee = "N";
+        QString minBrok = "N";
+    };
+    void addClient(const QString& exchange, const DayClient& client);
+    // The firm's own accounts of these codes, under "Current Liabilities".
+    void addFirmAccounts(const QStringList& codes);
+    // A client's brokerage slab on the exchange for the financial year, every instrument: "Value" a percent of the
+    // price, "Unit" the least a lot; on one symbol, and a rate a unit closed out at expiry, where given.
+    void slab(const QString& exchange, const QString& client, const QString& basis, const QVariant& percent,
+              const QVariant& least, const QVariant& symbol = {}, const QVariant& atExpiry = {});
+
     // The exchange's bills of the type for the day run, every question answered yes.
     billing::RunOutcome runBills(const QString& exchange, const QString& billType, const QDate& day,
                                  const QDate& postingDate);

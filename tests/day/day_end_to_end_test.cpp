@@ -74,38 +74,20 @@ protected:
         //   A001 pays brokerage, service tax, transaction fees and stamp duty;
         //   A002 pays brokerage per lot to 4 decimals and a minimum total brokerage of 500, no fees or stamp;
         //   A003 is paid brokerage and service tax, and is paid back its transaction fee and stamp duty.
-        struct Client {
-            const char* code;
-            const char* brokerage;
-            const char* decimals;
-            const char* staxMethod;
-            const char* stamp;
-            const char* fee;
-            const char* minBrok;
-        } clients[] = {
-            {"A001", "Charge", "2", "Charge", "C", "C", "N"},
-            {"A002", "Charge", "4", "Charge", "N", "N", "Y"},
-            {"A003", "Pay", "2", "Pay", "P", "P", "N"},
-            {kClearing, "Ignore", "2", "Charge", "N", "N", "N"},
-        };
-        for (const Client& k : clients) {
-            insert("PARTYMST", {{"PAR_CODE", k.code}, {"PAR_NAME", QString("Client ") + k.code},
-                                {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", k.minBrok}});
-            insert("PARTYMST_FIXES", {{"PARTY_CD", k.code}, {"EXCHANGE", "MCX"}, {"BROKERAGEMETHOD", k.brokerage},
-                                      {"BROKUPTODECIMAL", k.decimals}, {"STAXMETHOD", k.staxMethod},
-                                      {"STAMPDUTYAPPLIED", k.stamp}, {"TRANSACTIONFEEAPPLIED", k.fee},
-                                      {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"}, {"CL_ENABLED", "Y"}});
-        }
-        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF",
-                                 "MINBROKAC", "MINBRKSTAX"})
-            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
+        for (const DayClient& k : {DayClient{.code = "A001", .stamp = "C", .fee = "C"},
+                                   DayClient{.code = "A002", .decimals = "4", .minBrok = "Y"},
+                                   DayClient{.code = "A003", .brokerage = "Pay", .stax = "Pay", .stamp = "P", .fee = "P"},
+                                   DayClient{.code = kClearing, .brokerage = "Ignore"}})
+            addClient("MCX", k);
+        addFirmAccounts(
+            {"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF", "MINBROKAC", "MINBRKSTAX"});
 
         // Slabs: A001 0.02 % of the price; A002 50 a lot; A003 is paid 0.01 % of the price, and on GOLDM 8 a lot
         // and 1.25 a unit closed out at expiry.
-        slab("A001", "Value", "0.02", {});
-        slab("A002", "Unit", {}, "50");
-        slab("A003", "Value", "0.01", {});
-        slab("A003", "Unit", {}, "8", "GOLDM", "1.25");
+        slab("MCX", "A001", "Value", "0.02", {});
+        slab("MCX", "A002", "Unit", {}, "50");
+        slab("MCX", "A003", "Value", "0.01", {});
+        slab("MCX", "A003", "Unit", {}, "8", "GOLDM", "1.25");
         // GOLD: 10 to the price unit, one unit a lot; SILVER: 1, 30 units a lot.
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMGOLD05AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
                                {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 5)}, {"MKTLOT", "1"},
@@ -223,13 +205,6 @@ protected:
 
     // -- reading back --
 
-    void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least,
-              const QVariant& symbol = {}, const QVariant& atExpiry = {}) {
-        insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
-                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least},
-                              {"SLB_SYMBOL", symbol}, {"OPTIONEXPIRY", atExpiry}});
-    }
     QStringList shown;
 };
 

@@ -68,24 +68,12 @@ protected:
              " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
              " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
              " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = 'DGCX'");
-        for (const char* code : {"CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"})
-            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
-        for (const char* code : {"D001", "D002", "PRO", kClearing}) {
-            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", QString("Client ") + code},
-                                {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
-            insert("PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", "DGCX"},
-                                      {"BROKERAGEMETHOD", QString(code).startsWith('D') ? "Charge" : "Ignore"},
-                                      {"BROKUPTODECIMAL", "2"}, {"STAXMETHOD", "Charge"}, {"STAMPDUTYAPPLIED", "N"},
-                                      {"TRANSACTIONFEEAPPLIED", "N"}, {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"},
-                                      {"CL_ENABLED", "Y"}});
-        }
+        addFirmAccounts({"CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"});
+        for (const QString& code : {QString("D001"), QString("D002"), QString("PRO"), QString(kClearing)})
+            addClient("DGCX", {.code = code, .brokerage = code.startsWith('D') ? "Charge" : "Ignore"});
         // D001 pays 0.03 % of the price a unit, D002 6 a lot and 1.25 a unit closed out at expiry.
-        insert("COBROKSLAB", {{"EXCHANGE", "DGCX"}, {"SLB_CLIENTCD", "D001"}, {"SLBFROM", QDate(2024, 4, 1)},
-                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Value"},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", "0.03"}});
-        insert("COBROKSLAB", {{"EXCHANGE", "DGCX"}, {"SLB_CLIENTCD", "D002"}, {"SLBFROM", QDate(2024, 4, 1)},
-                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", "Unit"},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXMIN", "6"}, {"OPTIONEXPIRY", "1.25"}});
+        slab("DGCX", "D001", "Value", "0.03", {});
+        slab("DGCX", "D002", "Unit", {}, "6", {}, "1.25");
         // GOLD: the kilo bar, 32 troy ounces to the dollar price; SILVER 500 ounces; a lot a unit.
         insert("COCONTRACTS", {{"EXCHANGE", "DGCX"}, {"CONTNAME", "FUTCOMGOLD28AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
                                {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 28)}, {"MKTLOT", "1"},

@@ -59,29 +59,14 @@ protected:
         useMcxSettings();
         // A001 pays brokerage 1 % of the premium, service tax, fee and stamp; A002 pays 20 a lot and service tax
         // only; A003 is paid 0.5 % of the premium, its service tax, fee and stamp.
-        struct Client {
-            const char* code;
-            const char* brokerage;
-            const char* stax;
-            const char* stamp;
-            const char* fee;
-        } clients[] = {{"A001", "Charge", "Charge", "C", "C"},
-                       {"A002", "Charge", "Charge", "N", "N"},
-                       {"A003", "Pay", "Pay", "P", "P"},
-                       {kClearing, "Ignore", "Charge", "N", "N"}};
-        for (const Client& k : clients) {
-            insert("PARTYMST", {{"PAR_CODE", k.code}, {"PAR_NAME", QString("Client ") + k.code},
-                                {"GROUPCODE", "Sundry Debtors/Creditors"}, {"TOTMINBROK", "N"}});
-            insert("PARTYMST_FIXES", {{"PARTY_CD", k.code}, {"EXCHANGE", "MCX"}, {"BROKERAGEMETHOD", k.brokerage},
-                                      {"BROKUPTODECIMAL", "2"}, {"STAXMETHOD", k.stax},
-                                      {"STAMPDUTYAPPLIED", k.stamp}, {"TRANSACTIONFEEAPPLIED", k.fee},
-                                      {"STAXTURNFLAG", "C"}, {"TAX1APPLIED", "N"}, {"CL_ENABLED", "Y"}});
-        }
-        for (const char* code : {"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF"})
-            insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
-        slab("A001", "Value", "1", {});
-        slab("A002", "Unit", {}, "20");
-        slab("A003", "Value", "0.5", {});
+        for (const DayClient& k : {DayClient{.code = "A001", .stamp = "C", .fee = "C"}, DayClient{.code = "A002"},
+                                   DayClient{.code = "A003", .brokerage = "Pay", .stax = "Pay", .stamp = "P", .fee = "P"},
+                                   DayClient{.code = kClearing, .brokerage = "Ignore"}})
+            addClient("MCX", k);
+        addFirmAccounts({"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF"});
+        slab("MCX", "A001", "Value", "1", {});
+        slab("MCX", "A002", "Unit", {}, "20");
+        slab("MCX", "A003", "Value", "0.5", {});
         // The options of one contract name, whatever the strike: one unit a lot, 10 to the price unit.
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "OPTCOMGOLD28JUN2024"}, {"INSTRUMENT_TYPE", "OPTCOM"},
                                {"SYMBOL", "GOLD"}, {"EXPIRYDATE", kExpiry}, {"MKTLOT", "1"}, {"COMULTIPLIER", "10"}});
@@ -148,11 +133,6 @@ protected:
                     " COALESCE(TOTMINBROK, 0) + COALESCE(STAX_TOTMINBROK, 0), NETAMT FROM " +
                         T("COBILL") + " WHERE BDATE = $1 AND BILLNO LIKE $2 ORDER BY CLIENTID",
                     {day, type + "/%"});
-    }
-    void slab(const QString& client, const QString& basis, const QVariant& percent, const QVariant& least) {
-        insert("COBROKSLAB", {{"EXCHANGE", "MCX"}, {"SLB_CLIENTCD", client}, {"SLBFROM", QDate(2024, 4, 1)},
-                              {"SLBTO", QDate(2025, 3, 31)}, {"SLB_BROKTYPE", "NN"}, {"BROKTYPE", basis},
-                              {"SLB_INSTRUMENT", "AllTyp"}, {"FIXEDBROK", percent}, {"FIXMIN", least}});
     }
 };
 
