@@ -5,6 +5,7 @@
 #include "platform/window_registry.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/temp_files.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -366,10 +367,7 @@ TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSk
 TEST_F(ContractWindows, ImportReadsASpreadsheetsFileAndRefusesOneItCannotRead) {
     QTemporaryDir dir;
     const auto file = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return test::writeTempFile(dir, name, bytes);
     };
     const QString symbols = "SELECT SYMBOL FROM " + t("COCONTRACTS") + " ORDER BY 1";
     const QByteArray heading = "INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT";

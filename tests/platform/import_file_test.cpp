@@ -1,5 +1,6 @@
 #include "platform/import_file.h"
 #include "platform/strict_number.h"
+#include "support/temp_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +61,7 @@ std::string refusalOf(const QString& path) {
 TEST(ImportFile, RefusesWhatIsNoPlainTextFileByName) {
     QTemporaryDir dir;
     const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return test::writeTempFile(dir, name, bytes);
     };
     const QString utf16 = write("utf16.csv", QByteArray("\xFF\xFE" "1\0,\0" "2\0", 8));
     const QString utf16NoMark = write("utf16nomark.csv", QByteArray("1\0,\0" "2\0", 6));

@@ -1,4 +1,5 @@
 #include "import_fixture.h"
+#include "support/temp_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,12 +29,7 @@ QByteArray csvFixture(const QByteArray& lineEnd, const QByteArray& head = {}) {
 
 struct Files {
     QTemporaryDir dir;
-    QString write(const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
-    }
+    QString write(const QString& name, const QByteArray& bytes) { return writeTempFile(dir, name, bytes); }
 };
 
 trades::ImportResult importFile(TestCompany& c, const QString& path, trades::ImportProgress* progress = nullptr) {

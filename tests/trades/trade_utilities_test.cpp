@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "trades/trade_utilities.h"
 #include "trades/trade_utilities_window.h"
+#include "support/temp_files.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -353,10 +354,7 @@ TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUp
 TEST(TransactionDeletionThenReimport, BooksTheDeletedTradesOnceAndNoOtherTwice) {
     QTemporaryDir dir;
     const auto textFile = [&](const QString& name, const QByteArray& lines) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lines);
-        return f.fileName();
+        return test::writeTempFile(dir, name, lines);
     };
     // Files of the terminal "Text File" layout, one for each of two users; that layout tests the file as a whole.
     const QString ofC100 = textFile("c100.txt", "GOLD-20100205,B,16500,2,X-1-2-3-9,,C100,,01-29-2010 10:15:32\n"
