@@ -309,6 +309,8 @@ TEST_F(AccountHeads, DeleteKeepsAHeadThatUnreleasedVouchersNameOrThatIsPostedToM
     SaveVoucherResult saved;
     DeleteHeadResult deleted = DeleteHeadResult::Kept;
     const auto deleteWaits = [](Session& ws) {
+        // The server keeps one picture of the sessions for a transaction: cleared, each look sees them as they are.
+        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
         return ws.con3
             .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
                     " AND wait_event_type = 'Lock')")
