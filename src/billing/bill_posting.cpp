@@ -960,9 +960,15 @@ void BillPostingRun::Day::postBillsToBooks() {
 std::vector<StockLine> BillPostingRun::Day::stockLines() const {
     const QString narr = (expiry() ? w_.expiryStockNarr : w_.dailyStockNarr) + r_.exchange + ")-";
     std::vector<StockLine> lines;
-    for (const charges::ChargeBill& b : bills_)
+    const auto cents = [](const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); };
+    for (const charges::ChargeBill& b : bills_) {
+        // Each row's brokerage is its share of the bill's, cut where the running sum is: the rows add up to the
+        // bill's brokerage on its ledger row, so the brokerage transfer moves the same amount out of both books.
+        Decimal running;
         for (const charges::ContractGroup& g : b.groups) {
             const Decimal amount = g.stored();
+            const Decimal before = cents(running);
+            running += g.brok;
             StockLine l;
             l.WDATE = r_.postingDate;
             l.CREDIT = amount.isNegative() ? Decimal() : amount;
@@ -977,9 +983,10 @@ std::vector<StockLine> BillPostingRun::Day::stockLines() const {
             l.VALUE_DATE = r_.tradeDate;
             l.TRXTYPE = r_.billType;
             l.NARR = narr + b.CLIENTID + "-" + dateText(r_.tradeDate);
-            l.BROK = g.brok;
+            l.BROK = cents(running) - before;
             lines.push_back(std::move(l));
         }
+    }
     return lines;
 }
 

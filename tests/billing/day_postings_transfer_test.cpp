@@ -189,6 +189,33 @@ TEST(DayPostingsBrokerageTransfer, TheBooksCheckerFindsATransferThatDoesNotNet) 
     EXPECT_EQ(test::BooksProblems(c), QStringList{"brokerage transfer of MCX on 01-07-2024: debit 14.00, credit 15.00"});
 }
 
+// After a real bill posting: a bill's brokerage is its trades' brokerage cut to the paisa once, its contracts'
+// rows each hold their own part; the transfer's two sides must still move the same amount.
+TEST(DayPostingsBrokerageTransfer, MovesABillsBrokerageWholeOnBothSides) {
+    TestCompany c;
+    test::buildPostingDay(c);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = 'BROKPAY' WHERE EXCHANGE = 'MCX'");
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C005"}, {"PAR_NAME", "C005"}});
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C005"}, {"EXCHANGE", "MCX"}, {"STAMPDUTYAPPLIED", "N"},
+                                    {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                    {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+    // 10.0050 on each of two contracts: the bill's brokerage 20.01, each contract row 10.01.
+    for (const QString symbol : {"ZINC", "LEAD"}) {
+        test::addTrade(c, "C005", symbol, "1", "100", {{"TRN_BROK", "10.005"}}, false);
+        insertRow(c, "CODAILYPRICE", {{"WDATE", test::kDay}, {"EXCHANGE", "MCX"},
+                                      {"CONTNAME", test::contractName(symbol)}, {"CLOSPRICE", "100"},
+                                      {"EXPIRYDATE", test::expiryOf(symbol)}});
+    }
+    test::Answers answers;
+    billing::BillPostingRun posting(c.session(), test::dialogsOf(answers));
+    ASSERT_TRUE(posting.run(test::requestOf("DLYMTM")).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_EQ(c.db().scalarText("SELECT BROK FROM " + c.table("COBILL") + " WHERE CLIENTID = 'C005'"), "20.01");
+    ASSERT_TRUE(run(c, false, test::kDay, test::kDay).committed);
+    EXPECT_EQ(c.db().scalarText("SELECT sum(CREDIT) - sum(DEBIT) FROM " + c.table("PARTYTRN") + " WHERE BILLNO = 'Brok.Trf'"),
+              c.db().scalarText("SELECT sum(DEBIT) - sum(CREDIT) FROM " + c.table("COSTOCKTRN") + " WHERE TRXTYPE = 'FUTBRK'"));
+    test::ExpectBooksBalanced(c);
+}
+
 TEST(DayPostingsBrokerageTransferWindow, ProceedsFromItsBoxes) {
     TestCompany c;
     buildDays(c);
