@@ -79,9 +79,10 @@ QString expressionOf(const QString& field, const SelectRules& r, const BillInput
     const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER" +
                           QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "");
     const QString brokerage = r.rawBrokerage ? "t.TRN_BROK" : "COALESCE(t.TRN_BROK, 0)";
+    // Each line's value at the paisa it prints, so that the bill's total is the sum of the lines above it.
     const QString side = [&](const char* sign) {
-        return QString("CASE WHEN t.TRN_QTY %1 0 THEN CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') THEN abs(%2 + %3)"
-                       " ELSE abs(%2) END ELSE 0 END")
+        return QString("CASE WHEN t.TRN_QTY %1 0 THEN round(CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') THEN"
+                       " abs(%2 + %3) ELSE abs(%2) END, 2) ELSE 0 END")
             .arg(sign, value, brokerage);
     }("%1");
     static const QHash<QString, QString> plain = {

@@ -265,5 +265,40 @@ TEST_F(Bills, EachBillPrintsTheNetAmountItPosted) {
     }
 }
 
+// Each bill's "Total" line is the sum of the values printed above it: C007's two purchases of 100.005 print
+// 100.01 each.
+TEST(BillPrint, EachBillsTotalIsTheSumOfItsPrintedLines) {
+    TestCompany c;
+    buildPostingDay(c);
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C007"}, {"PAR_NAME", "Client Seven"}});
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C007"}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                    {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                    {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+    addTrade(c, "C007", "GOLD", "1", "100.005");
+    addTrade(c, "C007", "GOLD", "1", "100.005");
+    addTrade(c, "C007", "GOLD", "-1", "150.0025");
+    addTrade(c, "C007", "GOLD", "-1", "150.0025");
+    Answers answers;
+    billing::BillPostingRun run(c.session(), dialogsOf(answers));
+    ASSERT_TRUE(run.run(requestOf("DLYMTM")).committed) << c.ui().texts().join('|').toStdString();
+    BillInputs in = dayInputs(BillWindow::DailyMtm);
+    in.firstClient = in.lastClient = "C007";
+    const QString text = QString::fromLatin1(billing::BillReporter(in, BillDesign::Default, {})
+                                                 .text(billing::ReadBillRows(c.session(), in)));
+    Decimal printed[2];
+    QStringList totals;
+    for (const QString& line : text.split('\n')) {
+        const auto amount = [&](int column) { return Decimal::fromText(line.mid(column, 18).trimmed()); };
+        if (line.startsWith("FUT")) {
+            printed[0] += amount(91);
+            printed[1] += amount(110);
+        } else if (line.startsWith("Total")) {
+            totals << amount(91).toText(2) + "|" + amount(110).toText(2);
+            EXPECT_EQ(totals.back(), printed[0].toText(2) + "|" + printed[1].toText(2)) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(totals, QStringList{"200.02|300.00"});
+}
+
 }  // namespace
 }  // namespace tarvex::test
