@@ -103,6 +103,22 @@ bool hasRow(Session& s, const SlabKey& k, const DateRange& r) {
     return s.con3.firstRow("SELECT 1 FROM " + s.table("COBROKSLAB") + kKeyAndRange, keyAndRange(k, r)).has_value();
 }
 
+bool hasAnyRow(Session& s, const SlabKey& k) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("COBROKSLAB") +
+                      " WHERE SLB_CLIENTCD = $1::text AND EXCHANGE = $2::text AND SLB_BROKTYPE = $3::text"
+                      " AND BROKTYPE = $4::text AND SLB_SYMBOL IS NOT DISTINCT FROM $5::text",
+                  keyParams(k))
+        .has_value();
+}
+
+// Two workstations saving the slabs of one account, exchange and symbol would both find a range not yet stored
+// and insert it twice, or both cut the latest range and add overlapping ones: one waits for the other here.
+void holdSlabs(Session& s, const SlabKey& k) {
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))",
+                {s.table("COBROKSLAB") + ":" + k.client.trimmed() + ":" + k.exchange.trimmed() + ":" + k.symbol});
+}
+
 }  // namespace
 
 bool CanChangeSlabs(Session& s) {
@@ -160,6 +176,7 @@ SlabSaved SaveSlab(Session& s, const SlabEntry& e) {
     if (!SlabEntryProblem(s, e).isEmpty() || !CanChangeSlabs(s)) return SlabSaved::Refused;
     const DateRange chosen = *rangeOfText(e.range);
     Transaction tx(s.con3);
+    holdSlabs(s, e.key);
     SlabSaved saved = SlabSaved::Added;
     if (writesChosenRange(e.newFrom, e.newTo)) {
         if (hasRow(s, e.key, chosen)) {
@@ -169,6 +186,10 @@ SlabSaved SaveSlab(Session& s, const SlabEntry& e) {
             insertRow(s, e, chosen, "INSERT");
         }
     } else {
+        // A new range follows the latest range as it is stored now, not as the window read it.
+        const std::optional<QDate> latest = LatestSlabEnd(s, e.key.client, e.key.exchange, e.key.symbol);
+        if ((latest && *latest != chosen.to) || (!hasRow(s, e.key, chosen) && hasAnyRow(s, e.key)))
+            return SlabSaved::NotLatest;
         const DateRange fresh = *rangeOfText(e.newFrom.trimmed() + "-" + e.newTo.trimmed());
         cutRange(s, e.key, chosen, fresh.from);
         insertRow(s, e, fresh, "ADD");

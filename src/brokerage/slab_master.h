@@ -50,9 +50,11 @@ std::optional<QDate> LatestSlabEnd(Session& s, const QString& client, const QStr
 // Validate: the first failing check's message, empty when the entry may be saved.
 QString SlabEntryProblem(Session& s, const SlabEntry& e);
 
-enum class SlabSaved { Refused, Updated, Added };
+enum class SlabSaved { Refused, Updated, Added, NotLatest };
 // Validate, then the save in one transaction with its log rows: into the chosen range (update or insert) or a new
-// range (log, cut, insert, log). Refused (nothing written) when Validate fails or the user lacks the right.
+// range (log, cut, insert, log). Refused (nothing written) when Validate fails or the user lacks the right;
+// NotLatest (nothing written) when a new range follows a range that is no longer the slab's latest stored one.
+// Saves of one account, exchange and symbol wait for each other.
 SlabSaved SaveSlab(Session& s, const SlabEntry& e);
 
 // Deletes the slab's rows of the range, symbol included (the every-symbol slab for an empty symbol), each logged

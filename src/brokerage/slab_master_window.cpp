@@ -287,6 +287,10 @@ void brokslab::save() {
     RunShowingDbError(s_, [&] {
         const SlabSaved saved = SaveSlab(s_, entryOnScreen());
         if (saved == SlabSaved::Refused) return;
+        if (saved == SlabSaved::NotLatest) {
+            s_.ui().message("Latest Date Range Must Be Selected", "Error", MsgIcon::Information);
+            return;
+        }
         s_.ui().message(saved == SlabSaved::Updated ? "Brokerage Successfully Updated" : "Brokerage Successfully Added",
                         "Confirm", MsgIcon::Information);
         afterAction();

@@ -1,9 +1,13 @@
 #include "brokerage/slab_master.h"
 
 #include "platform/db.h"
+#include "support/workstations.h"
 #include "trade_book.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
 
 namespace tarvex {
 namespace {
@@ -97,6 +101,45 @@ TEST(SlabMaster, ANewRangeCutsTheChosenOneAndLogsTheOldAndTheNewRow) {
               (QStringList{"01-01-2000-14-06-2024", "15-06-2024-31-12-2050"}));
     EXPECT_EQ(LatestSlabEnd(c.session(), "C1", "MCX", {}), QDate(2050, 12, 31));
     EXPECT_EQ(SlabRatesIn(c.session(), next.key, *rangeOfText("01-01-2000-14-06-2024"))->fixedBrok.toDouble(), 0.02);
+}
+
+// Workstations saving one slab at once: the first range is stored once and the others update it; a new range
+// after the same chosen one is added once, and the others are told to choose the latest range.
+TEST(SlabMaster, WorkstationsSavingOneSlabAtOnceStoreEachRangeOnce) {
+    TestCompany c;
+    constexpr int kWorkstations = 6;
+    std::latch first(kWorkstations);
+    std::atomic<int> updated = 0;
+    std::vector<std::string> errors = runOnWorkstationsAtOnce(c, kWorkstations, "slab", [&](Session& s, int w) {
+        s.LoginUserGrade = "00";
+        SlabEntry e = entry();
+        e.rates.fixedBrok = QString("0.0%1").arg(w + 1);
+        first.arrive_and_wait();
+        if (SaveSlab(s, e) == SlabSaved::Updated) ++updated;
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(updated, kWorkstations - 1);
+    EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("COBROKSLAB")), "1");
+
+    std::latch next(kWorkstations);
+    std::atomic<int> added = 0, notLatest = 0;
+    errors = runOnWorkstationsAtOnce(c, kWorkstations, "slab", [&](Session& s, int w) {
+        s.LoginUserGrade = "00";
+        SlabEntry e = entry();
+        e.rates.fixedBrok = "0.05";
+        e.newFrom = QString("%1-06-2024").arg(w + 10);
+        e.newTo = kOpenEndText;
+        next.arrive_and_wait();
+        const SlabSaved saved = SaveSlab(s, e);
+        if (saved == SlabSaved::Added) ++added;
+        if (saved == SlabSaved::NotLatest) ++notLatest;
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(notLatest, kWorkstations - 1);
+    const QStringList ranges = SlabRanges(c.session(), entry().key);
+    ASSERT_EQ(ranges.size(), 2) << ranges.join(", ").toStdString();
+    EXPECT_EQ(rangeOfText(ranges[0])->to.addDays(1), rangeOfText(ranges[1])->from);
 }
 
 TEST(SlabMaster, ValidateRefusesInItsOrderAndWritesNothing) {
