@@ -49,6 +49,13 @@ void insertRow(Session& s, const QVariantList& values) {
                 values);
 }
 
+// Two workstations saving one client's charge would both find a range not yet stored and insert it twice, or
+// both cut the latest range and add overlapping ones: one waits for the other here.
+void holdCharge(Session& s, const QString& client, const QString& code) {
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext($1::text))",
+                {s.table("FIXBROKMAST") + ":" + client.trimmed() + ":" + code});
+}
+
 }  // namespace
 
 QStringList AdhocRanges(Session& s, const QString& client, const QString& code) {
@@ -93,6 +100,7 @@ AdhocSaved SaveAdhoc(Session& s, const AdhocEntry& e) {
     if (e.slab.fixedAmount.trimmed().isEmpty()) return AdhocSaved::Nothing;
     const DateRange chosen = *rangeOfText(e.range);
     Transaction tx(s.con3);
+    holdCharge(s, e.client, e.code);
     AdhocSaved saved = AdhocSaved::Added;
     if (writesChosenRange(e.newFrom, e.newTo)) {
         const QVariantList values = rowValues(e, chosen);
@@ -112,6 +120,10 @@ AdhocSaved SaveAdhoc(Session& s, const AdhocEntry& e) {
             logValues(s, values, "INSERT");
         }
     } else {
+        // A new range follows the latest range as it is stored now, not as the window read it.
+        const std::optional<QDate> latest = LatestAdhocEnd(s, e.client, e.code);
+        if (latest && (*latest != chosen.to || !AdhocSlabIn(s, e.client, e.code, chosen)))
+            return AdhocSaved::NotLatest;
         const DateRange fresh = *rangeOfText(e.newFrom.trimmed() + "-" + e.newTo.trimmed());
         QVariantList p = identity(e.client, e.code, chosen);
         p << s.LoginUserId << s.MachineIp << fresh.from;

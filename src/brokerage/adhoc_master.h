@@ -40,10 +40,11 @@ struct AdhocEntry {
 // Validate: the first failing check's message, empty when the entry may be saved.
 QString AdhocEntryProblem(const AdhocEntry& e);
 
-enum class AdhocSaved { Refused, Nothing, Added, Updated };
+enum class AdhocSaved { Refused, Nothing, Added, Updated, NotLatest };
 // The save in one transaction, committed before it returns: an insert or update of the chosen range, or the
 // chosen range closed the day before the new start (logged "ADD" as closed) and the new range added ("ADD").
-// Nothing is written without a fixed amount (Nothing) or when Validate fails (Refused).
+// Nothing is written without a fixed amount (Nothing), when Validate fails (Refused), or when a new range follows
+// a range that is no longer the latest stored one (NotLatest). Saves of one client and code wait for each other.
 AdhocSaved SaveAdhoc(Session& s, const AdhocEntry& e);
 // Removes the range's rows, each logged "DELETE" first, in one transaction; how many went.
 int DeleteAdhoc(Session& s, const QString& client, const QString& code, const DateRange& r);

@@ -243,6 +243,10 @@ void Adhocmst::save() {
     RunShowingDbError(s_, [&] {
         const AdhocSaved saved = SaveAdhoc(s_, e);
         if (saved == AdhocSaved::Refused || saved == AdhocSaved::Nothing) return;
+        if (saved == AdhocSaved::NotLatest) {
+            s_.ui().message("Latest Date Range Must Be Selected", "Error", MsgIcon::Information);
+            return;
+        }
         s_.ui().message(saved == AdhocSaved::Updated ? "Brokerage Successfully Updated" : "Brokerage Successfully Added",
                         "Confirm", MsgIcon::Information);
         if (!newRange) return;

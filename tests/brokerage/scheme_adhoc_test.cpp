@@ -2,9 +2,13 @@
 #include "brokerage/scheme_master.h"
 
 #include "platform/db.h"
+#include "support/workstations.h"
 #include "trade_book.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
 
 namespace tarvex {
 namespace {
@@ -168,6 +172,41 @@ TEST(AdhocMaster, SavesUpdatesAndStartsANewRangeEachInOneTransaction) {
     EXPECT_EQ(DeleteAdhoc(c.session(), kEveryClientCode, "LOT", *rangeOfText("15-06-2024-31-12-2050")), 1);
     EXPECT_EQ(adhocRows(c), QStringList{"LOT ZZZZZZ 01-01-2000..14-06-2024 1 99999999999.99 120 N"});
     EXPECT_EQ(adhocLog(c).last(), "DELETE 15-06-2024..31-12-2050 150 clerk 10.0.0.5");
+}
+
+// Workstations saving one charge at once: the first range is stored once and the others update it, so the lot
+// brokerage finds one amount; a new range after the same chosen one is added once, the others told to choose
+// the latest range.
+TEST(AdhocMaster, WorkstationsSavingOneChargeAtOnceStoreEachRangeOnce) {
+    TestCompany c;
+    constexpr int kWorkstations = 6;
+    std::latch first(kWorkstations);
+    std::atomic<int> updated = 0;
+    std::vector<std::string> errors = runOnWorkstationsAtOnce(c, kWorkstations, "adhoc", [&](Session& s, int w) {
+        first.arrive_and_wait();
+        if (SaveAdhoc(s, lotCharge(QString::number(100 + w))) == AdhocSaved::Updated) ++updated;
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(updated, kWorkstations - 1);
+    EXPECT_EQ(adhocRows(c).size(), 1);
+
+    std::latch next(kWorkstations);
+    std::atomic<int> added = 0, notLatest = 0;
+    errors = runOnWorkstationsAtOnce(c, kWorkstations, "adhoc", [&](Session& s, int w) {
+        AdhocEntry e = lotCharge("150");
+        e.newFrom = QString("%1-06-2024").arg(w + 10);
+        e.newTo = kOpenEndText;
+        next.arrive_and_wait();
+        const AdhocSaved saved = SaveAdhoc(s, e);
+        if (saved == AdhocSaved::Added) ++added;
+        if (saved == AdhocSaved::NotLatest) ++notLatest;
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(notLatest, kWorkstations - 1);
+    const QStringList ranges = AdhocRanges(c.session(), kEveryClientCode, "LOT");
+    ASSERT_EQ(ranges.size(), 2) << ranges.join(", ").toStdString();
+    EXPECT_EQ(rangeOfText(ranges[0])->to.addDays(1), rangeOfText(ranges[1])->from);
 }
 
 TEST(AdhocMaster, ValidateRefusesInItsOrder) {
