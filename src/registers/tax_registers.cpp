@@ -56,8 +56,9 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
     // other account (the clients' own, most of the ledger) are summed across exchanges, in half as many groups.
     const QString controlAccounts =
         "(SELECT array_agg(DISTINCT c.ACCOUNT) FROM (SELECT unnest(ARRAY[x.NSETAXCD, x.DEMCHARGCONTROL,"
-        " x.STAMPDUTYCONTROL, x.STAXCD]) FROM " + s.table("PARA") + " x UNION ALL SELECT y.STAX_CONTROLAC FROM " +
-        s.table("TAX_DETAIL") + " y WHERE y.TAXTYPE = 'TAX1') c (ACCOUNT) WHERE c.ACCOUNT IS NOT NULL)::text[]";
+        " x.STAMPDUTYCONTROL, x.STAXCD]) FROM " + s.table("PARA") + " x UNION ALL SELECT CASE y.TAXTYPE WHEN 'TAX1'"
+        " THEN y.STAX_CONTROLAC ELSE y.CONTROLAC END FROM " + s.table("TAX_DETAIL") +
+        " y WHERE y.TAXTYPE IN ('TAX1', 'STAMPDUTY')) c (ACCOUNT) WHERE c.ACCOUNT IS NOT NULL)::text[]";
     // The amounts carry two decimals (numeric(14,2)), so they are summed exactly as whole paise in 64 bits: far
     // cheaper to add, and to join from the parallel workers, than numeric sums.
     const auto paise = [](const QString& amount) { return "sum((" + amount + " * 100)::int8)"; };
@@ -82,13 +83,16 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
         " OR g.TRAITS & 2 <> 0), FALSE) AS K1,"
         " COALESCE(g.TRAITS & 14 = 14 AND g.PARTY_CD = pa.NSETAXCD, FALSE) AS K2,"
         " COALESCE(g.TRAITS & 6 = 6 AND g.PARTY_CD = pa.DEMCHARGCONTROL, FALSE) AS K3,"
-        " COALESCE(g.TRAITS & 1 <> 0 AND (" + withZero + " OR g.TRAITS & 2 <> 0) AND g.PARTY_CD = pa.STAMPDUTYCONTROL,"
-        " FALSE) AS K4,"
+        " COALESCE(g.TRAITS & 1 <> 0 AND (" + withZero + " OR g.TRAITS & 2 <> 0) AND (g.PARTY_CD = pa.STAMPDUTYCONTROL"
+        " OR sd.CONTROLAC IS NOT NULL), FALSE) AS K4,"
         " COALESCE(g.TRAITS & 22 = 22 AND g.PARTY_CD = pa.STAXCD, FALSE) AS K5,"
         " COALESCE(g.TRAITS & 38 = 38 AND td.STAX_CONTROLAC IS NOT NULL, FALSE) AS K6"
         " FROM (" + grouped + ") g LEFT JOIN " + s.table("PARA") + " pa ON pa.EXCHANGE = g.EXCHANGE"
         " LEFT JOIN (SELECT DISTINCT EXCHANGE, STAX_CONTROLAC FROM " + s.table("TAX_DETAIL") +
-        " WHERE TAXTYPE = 'TAX1') td ON td.EXCHANGE = g.EXCHANGE AND td.STAX_CONTROLAC = g.PARTY_CD";
+        " WHERE TAXTYPE = 'TAX1') td ON td.EXCHANGE = g.EXCHANGE AND td.STAX_CONTROLAC = g.PARTY_CD"
+        // The stamp duty's account of the new pattern, beside the exchange settings' of the earlier one.
+        " LEFT JOIN (SELECT DISTINCT EXCHANGE, CONTROLAC FROM " + s.table("TAX_DETAIL") +
+        " WHERE TAXTYPE = 'STAMPDUTY') sd ON sd.EXCHANGE = g.EXCHANGE AND sd.CONTROLAC = g.PARTY_CD";
     const auto own = [](const QString& kinds, const QString& value) {
         return "CASE WHEN side.OWN AND (" + kinds + ") THEN " + value + " ELSE 0 END";
     };
@@ -159,8 +163,11 @@ report::ReportTable stampRows(Session& s, const StampRequest& r) {
     if (r.exchange != kAllExchangesStamp) {
         const QString e = p.bind("exchange", r.exchange, "text");
         const QString ledgerDate = r.tradeDate ? "t.TR_DATE" : "t.WDATE";
-        const QString account = "(SELECT STAMPDUTYCONTROL FROM " + s.table("PARA") + " WHERE EXCHANGE = " + e +
-                                " ORDER BY ROW_ID LIMIT 1)";
+        // Bill posting credits the duty to the exchange settings' account under the earlier pattern and to the
+        // STAMPDUTY tax set-up's under the new one: the lines of either are the exchange's stamp duty.
+        const QString account = "ANY(ARRAY[(SELECT STAMPDUTYCONTROL FROM " + s.table("PARA") + " WHERE EXCHANGE = " +
+                                e + " ORDER BY ROW_ID LIMIT 1)] || ARRAY(SELECT CONTROLAC FROM " +
+                                s.table("TAX_DETAIL") + " WHERE TAXTYPE = 'STAMPDUTY' AND EXCHANGE = " + e + "))";
         const QString onAccount = " FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD = " + account +
                                   " AND t.EXCHANGE = " + e + " AND " + ledgerDate + " >= " + p1 + " AND " +
                                   ledgerDate + " <= " + p2;

@@ -187,6 +187,34 @@ TEST_F(TaxRegisterLedger, StampDutyRegisterPrintsEachRowsExchangeAndItsGroupTota
     EXPECT_TRUE(totals[0].contains(QRegularExpression(" 5\\.00 +51000\\.00$"))) << totals[0].toStdString();
 }
 
+// Under the new stamp-duty pattern bill posting credits the duty to the control account of the exchange's
+// STAMPDUTY tax set-up, not to the exchange settings' one; days posted before the switch stay on the latter.
+TEST_F(TaxRegisterLedger, StampDutyOfTheNewPatternsAccountCountsBesideTheEarlierOnes) {
+    exec("INSERT INTO {T}PARAMETERS (NEWBILL_STAMP) SELECT 'Y' WHERE NOT EXISTS (SELECT 1 FROM {T}PARAMETERS)");
+    exec("UPDATE {T}PARAMETERS SET NEWBILL_STAMP = 'Y'");
+    exec("INSERT INTO {T}TAX_DETAIL (EXCHANGE, TAXTYPE, CONTROLAC, STAX_CONTROLAC) VALUES"
+         " ('NCDEX', 'STAMPDUTY', 'STAMPX', 'STAMPSTX'), ('MCX', 'STAMPDUTY', 'STAMPMX', 'STAMPSTX')");
+    exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, TR_DATE, EXCHANGE, BILLNO, TRN_TYPE, SCRIPCD, ETAX_CLIENT, DEBIT,"
+         " CREDIT, BROK, STAX) VALUES"
+         " ('STAMPX', '2024-05-06', '2024-05-06', 'NCDEX', 'DLYMTM/10', 'F', 'DLYMTM', 'C1', 0, 6, 6, 0.75),"
+         " ('STAMPX', '2024-05-06', '2024-05-06', 'NCDEX', 'DLYMTM/11', 'F', 'DLYMTM', 'C2', 0, 2.5, 2.5, 0.31),"
+         // another exchange's account of the set-up is no stamp duty of NCDEX
+         " ('STAMPMX', '2024-05-06', '2024-05-06', 'NCDEX', 'DLYMTM/12', 'F', 'DLYMTM', 'C1', 0, 50, 50, 6)");
+    using Form = StampRequest::Form;
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "NCDEX", .period = kMay}), {"BRANCH", "PARTY_CD", "STAMP"}),
+              (QStringList{"B1|C1|9.00", "B2|C3|0.00", "HO|C2|6.50"}));
+    EXPECT_EQ(project(stampRows(c.session(), {.exchange = "NCDEX", .period = kMay, .form = Form::BranchDate}),
+                      {"BRANCH", "WDATE", "STAMP"}),
+              (QStringList{"B1|02-05-2024|3.00", "B1|06-05-2024|6.00", "B2|03-05-2024|5.00", "B2|04-05-2024|-5.00",
+                           "HO|02-05-2024|4.00", "HO|06-05-2024|2.50"}));
+    const ServiceTaxRequest byDay{.period = {QDate(2024, 5, 6), QDate(2024, 5, 6)}, .exchange = "NCDEX"};
+    EXPECT_EQ(project(serviceTaxRows(c.session(), byDay), {"WDATE", "SUM(OTH_CHRG)", "SUM(STAX_OTHCHRG)"}),
+              QStringList{"06-05-2024|8.50|1.06"});
+    const ServiceTaxRequest byClient{.byClient = true, .period = kMay, .exchange = "All"};
+    EXPECT_EQ(project(serviceTaxRows(c.session(), byClient), {"CLIENT", "SUM(OTH_CHRG)", "SUM(STAX_OTHCHRG)"}),
+              (QStringList{"C1|6.00|0.75", "C2|6.50|0.81", "SERTAX|30.00|3.71"}));
+}
+
 TEST_F(TaxRegisterLedger, StampDutyRegisterWithoutAControlAccount) {
     exec("UPDATE {T}PARA SET STAMPDUTYCONTROL = NULL WHERE EXCHANGE = 'NCDEX'");
     EXPECT_EQ(stampRows(c.session(), {.exchange = "NCDEX", .period = kMay, .form = StampRequest::Form::BranchDate})
