@@ -5,6 +5,7 @@
 #include "charges/stt_file.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -144,6 +145,9 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     // A zero bank line would only mark the day posted, shutting it to the tax calculation.
     if (!sttToPost(s, trade, r.exchange)) return {validate("No STT to Post for this Date!")};
     if (r.bankCode.trimmed().isEmpty()) return {validate("Bank A/c is Missing!", "Text2")};
+    // The bank line on a code without an account would take the day's tax out of every book and balance.
+    if (!PartyExists(s, r.bankCode.trimmed()))
+        return {validate("Bank A/c " + r.bankCode.trimmed() + " is not in the Account Master!", "Text2")};
 
     Transaction tx(s.con3);
     books.removeLedgerLines(kPostedRows, dayParams);

@@ -216,7 +216,7 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     EXPECT_EQ(sttRows(c), posted) << "one posting, the same rows";
     EXPECT_GT(controlOf(c), first);
 
-    // Blank client codes, an empty bank account, a locked date: refused before the old posting goes.
+    // Blank client codes, an empty or unknown bank account, a locked date: refused before the old posting goes.
     const long long second = controlOf(c);
     fileRow(c, "", "1.00");
     EXPECT_EQ(post(c, false, true).message.text,
@@ -226,6 +226,9 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     noBank.bankCode = " ";
     EXPECT_EQ(billing::PostStt(c.session(), noBank, [](const QString&) { return true; }).message.text,
               "Bank A/c is Missing!");
+    noBank.bankCode = "CLGBNK";  // mistyped: no such account, so the tax would leave the books
+    EXPECT_EQ(billing::PostStt(c.session(), noBank, [](const QString&) { return true; }).message.text,
+              "Bank A/c CLGBNK is not in the Account Master!");
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
     EXPECT_EQ(post(c, true).message.text, kDataLockedMessage);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
