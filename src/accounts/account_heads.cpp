@@ -166,6 +166,13 @@ SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head) {
         return SaveHeadResult::Refused;
     }
     Transaction tx(s.con3);
+    // Two workstations saving one new code would both find it missing and write it twice: the code is held to the
+    // commit under the key the client master holds it by, so the second waits and then finds the first's row.
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext('PARTYMST:' || $1::text))", {head.code});
+    if (IsClientAccount(s, head.code)) {
+        refuseClient(s);
+        return SaveHeadResult::Refused;
+    }
     const bool exists = PartyExists(s, head.code);
     if (exists) updateHead(s, head);
     else insertHead(s, head);

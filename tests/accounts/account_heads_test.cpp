@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -335,6 +336,53 @@ TEST_F(AccountHeads, DeleteKeepsAHeadThatUnreleasedVouchersNameOrThatIsPostedToM
     EXPECT_EQ(saved.outcome, SaveVoucherResult::Saved);
     EXPECT_EQ(deleted, DeleteHeadResult::Refused);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM " + company.table("PARTYMST") + " WHERE PAR_CODE = 'FD2'").toInt(), 1);
+}
+
+// Two workstations saving one new head at once: the second waits for the first and changes the head it wrote,
+// never writing the code a second time (every join on the code would count the account twice).
+TEST_F(AccountHeads, TwoWorkstationsSavingOneNewHeadAtOnceWriteItOnce) {
+    // Both saves run until their settings rows, held up here until both are under way.
+    Transaction blocker(db());
+    db().exec("LOCK TABLE " + company.table("PARTYMST_FIXES") + " IN EXCLUSIVE MODE");
+    std::atomic<int> done = 0;
+    std::vector<SaveHeadResult> results(2, SaveHeadResult::Refused);
+    std::thread release([&] {
+        test::ScriptedUi watchUi;
+        Session watch(watchUi, s().settings());
+        watch.con3 = company.openSecondConnection(test::uniqueName("watch"));
+        const auto waiting = [&] {
+            watch.con3.exec("SELECT pg_stat_clear_snapshot()");
+            return watch.con3
+                .scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                        " AND wait_event_type = 'Lock'")
+                .toInt();
+        };
+        for (int i = 0; i < 400 && done < 2 && waiting() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        watch.con3.close();
+    });
+    std::thread saves([&] {
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(company, 2, "head", [&](Session& ws, int w) {
+                ws.LoginUserId = "ADMIN";
+                ws.LoginUserGrade = "00";
+                results[w] = SaveAccountHead(ws, fixedDeposit("FD3", "MCX", w == 0 ? "100" : "200", true));
+                ++done;
+            });
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    });
+    release.join();
+    blocker.commit();
+    saves.join();
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<SaveHeadResult>{SaveHeadResult::Created, SaveHeadResult::Updated}));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM " + company.table("PARTYMST") + " WHERE PAR_CODE = 'FD3'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM " + company.table("PARTYMST_FIXES") + " WHERE PARTY_CD = 'FD3'")
+                  .toInt(),
+              2);
+    const Balances opening = openingLines("FD3");
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_EQ(fixes("FD3").at("MCX"), "-" + opening.at("MCX").section('/', 0, 0));
 }
 
 TEST_F(AccountHeads, TheWindowShowsTheBalanceOfTheExchangeChosenAndTheUsersRight) {
