@@ -39,6 +39,10 @@ QDate openingDate(const Session& s) {
     return yearFrom.isValid() ? yearFrom.addDays(-1) : QDate();
 }
 
+// Held by every opening save, shared, and by the rebuild alone: a rebuild that read the opening rows beside a save
+// writing an account's first one would write that account a second.
+QString openingsKey(const Session& s) { return "tarvex opening balances " + s.table("PARTYTRN"); }
+
 // A row without a date would fall outside every ledger and balance.
 DbError noFinancialYear() { return DbError("P0002", "The financial year is not set: no opening balance written."); }
 
@@ -48,6 +52,7 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
     Db& db = s.con3;
     std::optional<Transaction> own;
     if (!db.inTransaction()) own.emplace(db);
+    db.exec("SELECT pg_advisory_xact_lock_shared(hashtextextended($1::text, 0))", {openingsKey(s)});
     // Two workstations setting one account's opening at once would each find no row and write one: the opening
     // counted twice. Held to the end of the transaction.
     db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
@@ -87,6 +92,8 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
     const QString work = kWork;
 
     Transaction tx(db);
+    // No opening save runs beside the rebuild: the ledger's opening rows are read once below.
+    db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {openingsKey(s)});
     // One source row per account and exchange. An empty exchange is none, as the service binds it; of doubled
     // rows the last stored wins, as the last call of a loop over them would; a row without a code would only
     // add a ledger row without an account on every run.

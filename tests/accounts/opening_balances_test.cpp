@@ -249,6 +249,24 @@ TEST(BalanceRebuild, SpotChecksOfTheRebuiltRows) {
         << "a settings row without a code writes nothing";
 }
 
+// A rebuild started while another workstation writes an account's first opening row waits for it and corrects
+// that row, instead of writing a second one beside it (the opening would count twice).
+TEST(BalanceRebuild, WaitsForAnOpeningBeingSetAndLeavesOneRow) {
+    TestCompany c;
+    c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES ('C001', 'MCX', 700)");
+    test::ScriptedUi otherUi;
+    Session other(otherUi, ProtectedSettings());
+    other.con3 = c.openSecondConnection(test::uniqueName("other"));
+    other.USER = c.owner();
+    Transaction first(c.db());
+    SetOpeningBalance(c.session(), "MCX", "C001", amount("-2500"));
+    std::thread rebuild([&] { RebuildOpeningBalances(other); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    first.commit();
+    rebuild.join();
+    EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|700.00|O|MCX|true");
+}
+
 TEST(BalanceRebuild, WindowShowsProgressAndTheMessage) {
     TestCompany c;
     CreateUpdateBal w(c.session());
