@@ -590,6 +590,14 @@ Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, boo
                                             const std::function<bool()>& confirm) {
     if (!confirm()) return DeleteVoucherOutcome::Cancelled;
     Transaction tx(s.con3);
+    // The voucher's rows held first, its ledger rows before its lines as a change of a posted voucher takes them: a
+    // change or release saved meanwhile is waited for, and every statement below then sees the voucher as it left
+    // it. Otherwise the lines a change added, or a changed posted voucher whole, stayed behind a "Voucher Deleted",
+    // and lines released meanwhile went without their ledger rows.
+    const QVariantList held{controlNo};
+    if (posted)
+        s.con3.exec("SELECT 1 FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = $1::numeric FOR UPDATE", held);
+    s.con3.exec("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric FOR UPDATE", held);
     const QString days = posted ? "SELECT DISTINCT EXCHANGE, WDATE AS D FROM " + s.table("PARTYTRN")
                                 : "SELECT DISTINCT EXCHANGE, VOUDATE AS D FROM " + s.table("VOUFILE");
     for (const Row& r : s.con3.rows(days + " WHERE CONTROLNO = $1::numeric", {controlNo})) {

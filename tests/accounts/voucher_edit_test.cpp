@@ -9,6 +9,7 @@
 #include "platform/db.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,12 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <latch>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -353,6 +360,64 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
     const int controlNo = saveBankPayment("NCDEX");
     firstLineRemoved(controlNo);
     EXPECT_EQ(saveChange(load(controlNo)).outcome, SaveVoucherResult::Saved);
+}
+
+// A deletion started on one workstation while another saves a change of the same voucher waits for the change
+// and removes the voucher as changed, whole: no line the change added is left behind, and a changed posted
+// voucher is not left in the ledger under "Voucher Deleted".
+TEST_F(VoucherEditTest, ADeletionBesideAChangeRemovesTheWholeChangedVoucher) {
+    const auto waitsForALock = [](Session& ws) {
+        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
+        return ws.con3
+            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
+                    " AND wait_event_type = 'Lock')")
+            .toBool();
+    };
+    for (const bool posted : {false, true}) {
+        SCOPED_TRACE(posted ? "posted" : "unposted");
+        const int controlNo = saveBankPayment(posted ? "MCX" : "NCDEX");
+        VoucherChange change = changeOf(posted ? loadPosted(controlNo)
+                                               : LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024",
+                                                                    "UnPosted", false, "NCDEX"));
+        setLine(change, change.lines.size(), {"C003", "Freight paid", "SB-3", "103", "300", ""});
+        std::latch asked(1);
+        std::atomic<bool> signalled = false;
+        const std::function<void()> signal = [&] {
+            if (!signalled.exchange(true)) asked.count_down();
+        };
+        std::atomic<bool> deleteDone = false;
+        SaveVoucherResult saved;
+        std::optional<Outcome<DeleteVoucherOutcome>> deleted;
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(c, 2, "vou", [&](Session& ws, int w) {
+                ws.LoginUserId = "Clerk1";
+                ws.MachineIp = "10.0.0.8";
+                if (w == 1) {
+                    asked.wait();
+                    deleted.emplace(DeleteVoucher(ws, controlNo, posted, [] { return true; }));
+                    deleteDone = true;
+                    return;
+                }
+                const auto askedToSave = [&] {
+                    signal();
+                    while (!deleteDone && !waitsForALock(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return true;
+                };
+                // A change that is refused or fails never asks: the deletion is not left waiting for it.
+                const struct Signal {
+                    const std::function<void()>& f;
+                    ~Signal() { f(); }
+                } guard{signal};
+                saved = SaveChangedVoucher(ws, change, {askedToSave, [] { return false; }});
+            });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(saved.outcome, SaveVoucherResult::Saved);
+        ASSERT_TRUE(deleted && !deleted->refused());
+        EXPECT_EQ(deleted->value(), DeleteVoucherOutcome::Deleted);
+        const QString key = "CONTROLNO = " + QString::number(controlNo);
+        EXPECT_EQ(count("VOUFILE", key), 0);
+        EXPECT_EQ(count("PARTYTRN", key), 0);
+    }
 }
 
 TEST_F(VoucherEditTest, SearchListsVoucherLinesByPostingStateTypeAndNumber) {
