@@ -180,7 +180,7 @@ void conetpos::bindOptions() {
     bindBoxes();
     connectButtons({.view = Command1, .dosPrint = Command2, .exportFile = Command3, .mail = Command7,
                     .exit = Command4, .clientHelp = Command5, .contractHelp = Command6, .symbolHelp = Command8});
-    connect(Command9, &QPushButton::clicked, this, &conetpos::FolderExport);
+    connect(Command9, &QPushButton::clicked, this, [this] { if (datesRead()) FolderExport(); });
 }
 
 positions::Statement conetpos::GetQuery() { return positions::GetQuery(s_, options_); }

@@ -52,9 +52,9 @@ void NetPositionFrame::addMenu(QVBoxLayout* layout) {
     connect(menu.actions[0], &QAction::triggered, this, &NetPositionFrame::clientHelp);
     connect(menu.actions[1], &QAction::triggered, this, &NetPositionFrame::contractHelp);
     connect(menu.actions[2], &QAction::triggered, this, &NetPositionFrame::symbolHelp);
-    connect(menu.actions[3], &QAction::triggered, this, &NetPositionFrame::View);
-    connect(menu.actions[4], &QAction::triggered, this, &NetPositionFrame::DosPrint);
-    connect(menu.actions[5], &QAction::triggered, this, &NetPositionFrame::Export);
+    connect(menu.actions[3], &QAction::triggered, this, [this] { runWithDates(&NetPositionFrame::View); });
+    connect(menu.actions[4], &QAction::triggered, this, [this] { runWithDates(&NetPositionFrame::DosPrint); });
+    connect(menu.actions[5], &QAction::triggered, this, [this] { runWithDates(&NetPositionFrame::Export); });
     connect(menu.actions[6], &QAction::triggered, this, &QDialog::reject);
 }
 
@@ -157,10 +157,10 @@ void NetPositionFrame::bindBoxes() {
 }
 
 void NetPositionFrame::connectButtons(const Buttons& buttons) {
-    connect(buttons.view, &QPushButton::clicked, this, &NetPositionFrame::View);
-    connect(buttons.dosPrint, &QPushButton::clicked, this, &NetPositionFrame::DosPrint);
-    connect(buttons.exportFile, &QPushButton::clicked, this, &NetPositionFrame::Export);
-    connect(buttons.mail, &QPushButton::clicked, this, &NetPositionFrame::EMail);
+    connect(buttons.view, &QPushButton::clicked, this, [this] { runWithDates(&NetPositionFrame::View); });
+    connect(buttons.dosPrint, &QPushButton::clicked, this, [this] { runWithDates(&NetPositionFrame::DosPrint); });
+    connect(buttons.exportFile, &QPushButton::clicked, this, [this] { runWithDates(&NetPositionFrame::Export); });
+    connect(buttons.mail, &QPushButton::clicked, this, [this] { runWithDates(&NetPositionFrame::EMail); });
     connect(buttons.exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.clientHelp, &QPushButton::clicked, this, &NetPositionFrame::clientHelp);
     connect(buttons.contractHelp, &QPushButton::clicked, this, &NetPositionFrame::contractHelp);
@@ -212,6 +212,20 @@ bool NetPositionFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool NetPositionFrame::datesRead() {
+    for (QString Options::*member : {&Options::dateFrom, &Options::dateTo, &Options::closPriceDate,
+                                     &Options::expiryDate}) {
+        QLineEdit* const date = box(member);
+        FixDateBox(s_, date);
+        if (!date->text().isEmpty() && !isDateText(date->text())) return false;
+    }
+    return true;
+}
+
+void NetPositionFrame::runWithDates(void (NetPositionFrame::*action)()) {
+    if (datesRead()) (this->*action)();
 }
 
 bool NetPositionFrame::clientBoxRefuses(QLineEdit* client) {

@@ -83,6 +83,10 @@ protected:
     // The value's state into the boxes, without running their handlers again.
     void showOptions();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The date boxes tested as leaving them would, for an action run by a key while a box keeps the focus (the
+    // database's mask would read a two-digit year as it stands): normalised, or "Invalid Date" with the focus kept.
+    bool datesRead();
+    void runWithDates(void (NetPositionFrame::*action)());
 
     // A run over clients, the window busy meanwhile: its refusal (focusing the box it names, when that is
     // `refusedBox`) or its message.

@@ -6,7 +6,9 @@
 #include "common/report_window.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
+#include "platform/print_route.h"
 #include "positions/net_position_book.h"
+#include "positions/net_position_lots_window.h"
 #include "positions/net_position_report.h"
 #include "positions/net_position_window.h"
 #include "support/golden_file.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -341,6 +344,59 @@ TEST_F(NetPositionWindow, TheTotalsAddTheFiguresPrinted) {
         for (const QString& line : text.split("\r\n"))
             if (line.contains(" Total ")) totals << line.simplified().section(' ', 2, 3);
         EXPECT_EQ(totals, QStringList({"750.00 0.02", "750.00 0.02"})) << text.toStdString();
+    }
+}
+
+// A date still in its box when a key runs View, Dos Print or Export is tested as leaving the box would: the
+// database's mask would read "10-03-26" as the year 26, and a range from it lists every trade since.
+TEST_F(NetPositionWindow, AKeyTestsTheDatesTheBoxesStillHold) {
+    const auto keyAction = [](QWidget& w, Qt::Key key) -> QAction* {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->shortcut() == QKeySequence(key)) return a;
+        ADD_FAILURE() << "no action for the key " << key;
+        return nullptr;
+    };
+    ui().onModal("FrmMG13", [](QDialog&) { return 0; });
+    conetpos net(s());
+    Conetpos_ActQty lots(s());
+    struct Window {
+        QDialog* window;
+        QLineEdit *from, *to, *clos;
+        QRadioButton* range;
+    };
+    for (const Window& w : {Window{&net, net.Text1, net.Text2, net.Text3, net.Option7},
+                            Window{&lots, lots.Text1, lots.Text2, lots.Text3, lots.Option7}}) {
+        w.range->click();
+        const struct {
+            const char *from, *to, *clos;
+            QLineEdit* box;  // the box refused, none when the dates hold
+        } cases[] = {{"10-03-26", "11-03-2026", "11-03-2026", w.from},
+                     {"10-03-2026", "31-02-2026", "11-03-2026", w.to},
+                     {"10-03-2026", "11-03-2026", "1103", w.clos},
+                     {"100326", "11-03-2026", "11-03-2026", nullptr}};
+        for (const auto& k : cases) {
+            for (Qt::Key key : {Qt::Key_F11, Qt::Key_F12, Qt::Key_F7}) {
+                SCOPED_TRACE(w.window->objectName().toStdString() + " " + k.from + " " + k.to + " " + k.clos +
+                             " key " + std::to_string(key));
+                ui().clear();
+                QFile::remove(reportTextPath());
+                w.from->setText(k.from);
+                w.to->setText(k.to);
+                w.clos->setText(k.clos);
+                QAction* action = keyAction(*w.window, key);
+                ASSERT_TRUE(action);
+                action->trigger();
+                if (k.box) {
+                    EXPECT_EQ(ui().texts(), QStringList{"Invalid Date"});
+                    EXPECT_TRUE(ui().modalsShown.isEmpty());
+                    EXPECT_FALSE(QFile::exists(reportTextPath()));
+                } else {
+                    // Normalised as leaving the box does, and the action runs on that day.
+                    EXPECT_EQ(w.from->text(), "10-03-2026");
+                    EXPECT_EQ(ui().texts().filter("Invalid Date"), QStringList{});
+                }
+            }
+        }
     }
 }
 
