@@ -220,16 +220,18 @@ QByteArray actualReportText(Session& s, const ActualOptions& o, const QDate& tod
         const Decimal purchase = roundEven(f.purchaseValue, 2), sale = roundEven(f.saleValue, 2);
         // The multiplier is in the balance value, so the line's profit and the total agree.
         const Decimal profit = roundEven(times(times(f.balanceQty, f.closingRate), f.multiplier) - f.balanceValue, 2);
+        const Decimal actual = roundEven(f.saleValue - f.purchaseValue, 2);
         const auto whole = [](const Decimal& d) { return static_cast<qint32>(roundEven(d, 0).toInteger()); };
         report.addLine(LeftAlignText(contract, 25) + RightAlignNum(whole(f.squaredQty), 6) +
-                       RightAlignAmount(purchase, 10) + RightAlignAmount(sale, 10) +
-                       RightAlignAmount(roundEven(f.saleValue - f.purchaseValue, 2), 10) +
+                       RightAlignAmount(purchase, 10) + RightAlignAmount(sale, 10) + RightAlignAmount(actual, 10) +
                        RightAlignNum(whole(f.balanceQty), 6) + RightAlignAmount(roundEven(f.balanceValue, 2), 10) +
                        RightAlignAmount(roundEven(f.averageRate, 2), 9) +
                        RightAlignAmount(roundEven(f.closingRate, 2), 9) + RightAlignAmount(profit, 10));
-        purchaseTotal = roundEven(purchaseTotal + f.purchaseValue, 2);
-        saleTotal = roundEven(saleTotal + f.saleValue, 2);
-        actualTotal = roundEven(actualTotal + f.saleValue - f.purchaseValue, 2);
+        // The totals add the lines as printed: rounding each running total half to even would move a half paisa
+        // by the total's own last digit.
+        purchaseTotal += purchase;
+        saleTotal += sale;
+        actualTotal += actual;
         exposureTotal += roundEven(times(f.closingRate, f.balanceQty.isNegative() ? -f.balanceQty : f.balanceQty), 2);
         profitTotal += profit;
         staxTotal += f.serviceTax;

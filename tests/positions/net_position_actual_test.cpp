@@ -189,6 +189,28 @@ TEST_F(NetPositionActual, TheReportMatchesItsReferenceByteForByte) {
                                  "positions/fixtures/net_position_actual_empty.txt");
 }
 
+// Values of half a paisa print rounded half to even; the totals add the lines as printed: KA 100.01 and KB
+// 100.005 (printed 100) of purchases make 200.01, not the 200.02 of rounding 200.015 once, and the actual
+// P/L of 0.01 and 0.995 (printed 1) makes 1.01.
+TEST_F(NetPositionActual, TheTotalsAddTheLinesPrinted) {
+    add("N001", "KA", "12-03-2026", "1", "100", "100.01", "0", "11");
+    add("N001", "KA", "12-03-2026", "-1", "100", "100.02", "0", "11");
+    add("N001", "KB", "12-03-2026", "1", "100", "100.005", "0", "11");
+    add("N001", "KB", "12-03-2026", "-1", "101", "101", "0", "11");
+    ActualOptions o = asOn("N001");
+    o.dateRange = true;
+    o.dateFrom = o.dateTo = o.closingDate = QDate(2026, 3, 12);
+    const QStringList lines = QString::fromLatin1(positions::actualReportText(s(), o, QDate(2026, 3, 12))).split("\r\n");
+    QStringList printed, totals;
+    for (const QString& line : lines) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.first() == "KA" || f.first() == "KB") printed << f.mid(2, 3).join(' ');
+        if (line.startsWith("Purchase Value")) totals << f.at(2) << f.at(5) << f.at(8);
+    }
+    EXPECT_EQ(printed, (QStringList{"100.01 100.02 0.01", "100 101 1"})) << lines.join('\n').toStdString();
+    EXPECT_EQ(totals, (QStringList{"200.01", "201.02", "1.01"})) << lines.join('\n').toStdString();
+}
+
 TEST_F(NetPositionActual, ViewWritesAndOpensTheReportAndAMissingClientWritesAndPrintsNothing) {
     QStringList opened;
     const DesktopOpener before = setDesktopOpener([&](const QUrl& url) {
