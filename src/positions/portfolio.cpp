@@ -23,19 +23,18 @@ namespace {
 // The client's branch, "HO" for none (alias pm of PARTYMST).
 constexpr const char* kBranch = "COALESCE(NULLIF(trim(pm.BRANCHIND), ''), 'HO')";
 
-// Of a contract's price rows, those of the trade's own strike and option type first: an option named alike for
-// its strikes takes its own price.
-constexpr const char* kOwnSeriesFirst = "(COALESCE(d.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) AND"
-                                        " COALESCE(NULLIF(d.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''),"
-                                        " 'FX')) DESC";
+// Of a contract's price rows, only those of the trade's own strike and option type: an option named alike for
+// its strikes takes its own price, and none when its strike has none.
+constexpr const char* kOwnSeries = "COALESCE(d.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) AND"
+                                   " COALESCE(NULLIF(d.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')";
 
 // The closing price of the trade's contract (alias t) on the price date. With "All Exchange" any exchange's
-// price counts; of several, the trade's own series', then its own exchange's, else the first exchange by code.
+// price counts; of several, the trade's own exchange's, else the first exchange by code.
 QString priceJoin(Session& s, SqlParams& p, bool anyExchange) {
     return " LEFT JOIN LATERAL (SELECT d.CLOSPRICE FROM " + s.table("CODAILYPRICE") +
-           " d WHERE d.CONTNAME = t.SECURITYNAME AND d.WDATE = " + p["priceDate"] +
-           (anyExchange ? QString() : " AND d.EXCHANGE = t.EXCHANGE") + " ORDER BY " + kOwnSeriesFirst +
-           ", (d.EXCHANGE = t.EXCHANGE) DESC, d.EXCHANGE, d.CLOSPRICE LIMIT 1) pr ON true";
+           " d WHERE d.CONTNAME = t.SECURITYNAME AND d.WDATE = " + p["priceDate"] + " AND " + kOwnSeries +
+           (anyExchange ? QString() : " AND d.EXCHANGE = t.EXCHANGE") +
+           " ORDER BY (d.EXCHANGE = t.EXCHANGE) DESC, d.EXCHANGE, d.CLOSPRICE LIMIT 1) pr ON true";
 }
 
 // The trades that make the open positions: the exchange's, up to the On date, not brought or carried forward.
@@ -196,8 +195,8 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
         "SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, t.SECURITYNAME, pr.CLOSPRICE,"
         " sum(t.TRN_QTY) AS QTY FROM " + s.table("COTRNMAST") + " t" +
         " LEFT JOIN LATERAL (SELECT d.CLOSPRICE FROM " + s.table("CODAILYPRICE") +
-        " d WHERE d.CONTNAME = t.SECURITYNAME AND d.EXCHANGE = t.EXCHANGE AND d.WDATE = " + p["priceDate"] +
-        " ORDER BY " + kOwnSeriesFirst + ", d.CLOSPRICE LIMIT 1) pr ON true WHERE t.EXCHANGE = " + p["exchange"] +
+        " d WHERE d.CONTNAME = t.SECURITYNAME AND d.EXCHANGE = t.EXCHANGE AND d.WDATE = " + p["priceDate"] + " AND " +
+        kOwnSeries + " ORDER BY d.CLOSPRICE LIMIT 1) pr ON true WHERE t.EXCHANGE = " + p["exchange"] +
         " AND t.TRADE_DATE <= " + p["onDate"] + " AND t.EXPIRYDATE >= " + p["onDate"] +
         " AND t.CLIENTCODE IS DISTINCT FROM " + p["clearing"] +
         " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"

@@ -204,6 +204,33 @@ TEST(PortfolioReport, AnOptionTakesThePriceOfItsOwnStrike) {
               "10060.00");
 }
 
+// A strike without a price of its own on the day has none: it is not valued at another strike's price, in the
+// report or in the margin, and the margin names it among the contracts without a price.
+TEST(PortfolioReport, AStrikeWithoutItsOwnPriceIsNotValuedAtAnothers) {
+    TestCompany c;
+    makeBook(c);
+    trade(c, "A001", "GOLDOPT", "10", {{"STRIKEPRICE", "120"}, {"OPTIONTYPE", "CE"}});
+    for (const auto& [strike, close] : {std::pair{"100", "6"}, std::pair{"110", "2"}})
+        insert(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLDOPT"},
+                                   {"STRIKEPRICE", strike}, {"OPTIONTYPE", "CE"}, {"CLOSPRICE", close}});
+    for (const bool allExchange : {false, true}) {
+        positions::PortfolioOptions o = optionsOf();
+        o.clientFrom = o.clientTo = "A001";
+        o.allExchange = allExchange;
+        EXPECT_EQ(reportRows(c, o).filter("GOLDOPT"), QStringList{"HO|Head Office|A001|Alpha|GOLDOPT||0.00|0.00"})
+            << allExchange;
+    }
+    insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "10"}, {"DATEFROM", QDate(2024, 1, 1)},
+                              {"DATETO", QDate(2024, 12, 31)}});
+    const auto run = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+    ASSERT_FALSE(run.refused());
+    EXPECT_EQ(run.value().unpricedContracts, (QStringList{"FUTCOPPER", "FUTGOLDOPT"}));
+    // GOLD alone: 20 units at 500, times 10, at 10 per cent.
+    EXPECT_EQ(c.db().scalar("SELECT TOTALMGN FROM " + c.table("FOMARGIN") + " WHERE CLIENTCD = 'A001'").toString()
+                  .toStdString(),
+              "10000.00");
+}
+
 QStringList marginRows(TestCompany& c) {
     QStringList out;
     for (const Row& r : c.db().rows("SELECT concat_ws('|', CLIENTCD, FILETYPE, MARGIN, TOTALMGN, MTMVALUE) FROM " +
