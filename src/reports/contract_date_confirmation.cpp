@@ -15,7 +15,8 @@ const QString kBrok = QStringLiteral("COALESCE(f.TRN_BROK, 0)");
 
 // The signed trade value with the brokerage the client's method adds or takes off.
 QString valueByMethod() {
-    const QString v = QStringLiteral("f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER");
+    // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
+    const QString v = QStringLiteral("f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER * COALESCE(f.MULTI1, 1)");
     return "abs(CASE p.BROKERAGEMETHOD WHEN 'Pay' THEN " + v + " - " + kBrok + " WHEN 'Charge' THEN " + v + " + " +
            kBrok + " ELSE " + v + " END)";
 }

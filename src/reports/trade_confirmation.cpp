@@ -21,8 +21,9 @@ QString dateParam(SqlParams& p, const QString& name, const QString& text) {
 ColumnValues tradeColumns(SqlParams& p, const ConfFilters& f, const QString& from, const QString& to) {
     const QString qty = f.actualQty ? QStringLiteral("f.TRN_QTY / NULLIF(C.MKTLOT, 0)") : QStringLiteral("f.TRN_QTY");
     const QString brok = f.mktRateBasis ? QStringLiteral("0::numeric") : QStringLiteral("f.TRN_BROK");
-    const QString value = f.mktRateBasis ? QStringLiteral("abs(f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER)")
-                                         : QStringLiteral("abs(f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER + COALESCE(f.TRN_BROK, 0))");
+    // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
+    const QString trade = QStringLiteral("f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER * COALESCE(f.MULTI1, 1)");
+    const QString value = f.mktRateBasis ? "abs(" + trade + ")" : "abs(" + trade + " + COALESCE(f.TRN_BROK, 0))";
     ColumnValues c{
         {"USERID_TIME", p.bind("userIdTime", f.showTimeUser ? "Y" : "N", "text")},
         {"FDATE", from},

@@ -76,6 +76,29 @@ TEST(ContractDateConfirmationValues, TheValuesFollowTheBrokerageMethodAndTheTaxI
     }
 }
 
+// A rupee-converted contract's leg is worth its price times its currency factor, as its bill values it.
+TEST(ContractDateConfirmationValues, ALegIsValuedAtItsCurrencyFactor) {
+    OneLeg t;
+    t.company.db().exec("UPDATE " + t.s.table("COTRNMAST") + " SET MULTI1 = 3");
+    const struct {
+        const char* method;
+        const char* qty;
+        const char* pvalue;
+        const char* svalue;
+    } cases[] = {{"Charge", "10", "3002.00", "0.00"}, {"Pay", "10", "2998.00", "0.00"}, {"", "-10", "0.00", "3000.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.qty);
+        t.company.db().exec("UPDATE " + t.s.table("PARTYMST_FIXES") +
+                                " SET BROKERAGEMETHOD = $1 WHERE PARTY_CD = 'A001' AND EXCHANGE = 'MCX'",
+                            {QString(c.method)});
+        t.company.db().exec("UPDATE " + t.s.table("COTRNMAST") + " SET TRN_QTY = $1::numeric", {QString(c.qty)});
+        const report::ReportTable rows = t.rows();
+        ASSERT_EQ(rows.rowCount(), 1);
+        EXPECT_EQ(amount(rows, 0, "PVALUE", 2).toStdString(), c.pvalue);
+        EXPECT_EQ(amount(rows, 0, "SVALUE", 2).toStdString(), c.svalue);
+    }
+}
+
 // Legs on both exchanges, of the firm's clearing account CM01 (MCX's only), a close-out and a brought-forward leg.
 struct TwoExchanges : test::ConfirmationDay {
     TwoExchanges() {

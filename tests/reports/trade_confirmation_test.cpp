@@ -140,6 +140,23 @@ TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
     EXPECT_EQ(legOf(atMarket, 1).text("SHOW_BROK"), "N");
 }
 
+// A rupee-converted contract's leg is worth its price times its currency factor, as its bill and contract note
+// value it; a leg without a factor counts it as 1.
+TEST(TradeConfirmationQuery, ALegIsValuedAtItsCurrencyFactor) {
+    Day d;
+    d.company.db().exec("UPDATE " + d.s.table("COTRNMAST") + " SET MULTI1 = 3 WHERE TRN_SLNO IN (1, 2)");
+    for (const bool atMarket : {false, true}) {
+        SCOPED_TRACE(atMarket ? "Mkt Rate Basis" : "with brokerage");
+        ConfFilters f = d.filters();
+        f.mktRateBasis = atMarket;
+        const std::vector<Row> rows = d.rows(f);
+        EXPECT_EQ(num(legOf(rows, 1), "PVALUE"), atMarket ? "3015" : "3015.25");  // 10 x 100.5 x 3 + 0.25
+        EXPECT_EQ(num(legOf(rows, 2), "SVALUE"), atMarket ? "1212" : "1211.75");  // 4 x 101 x 3 - 0.25
+        EXPECT_EQ(num(legOf(rows, 3), "PVALUE"), atMarket ? "1005" : "1005.25");
+        EXPECT_EQ(num(legOf(rows, 1), "NETPRICE"), "100.75") << "a price stays a price";
+    }
+}
+
 TEST(TradeConfirmationQuery, EveryLegCarriesItsClientsDayBillChargesOfThePeriod) {
     Day d;
     const std::vector<Row> rows = d.rows(d.filters());
