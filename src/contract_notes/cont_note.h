@@ -128,7 +128,8 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection);
 // The notes of the selection on the exchange's design. Refused for an exchange without one.
 Outcome<report::Report> ShowCont(Session& s, const NoteSelection& selection);
 // ShowCont, then report.txt as paginated text at the exchange's lines a page (CONTLINE, 30 when empty), 12 cpi.
-// A CONTLINE too small for a note's head is refused. Returns the report shown.
+// A CONTLINE too small for a note's head is refused, and so is a selection without a trade to write. Returns the
+// report shown.
 Outcome<report::Report> ContExport(Session& s, const NoteSelection& selection);
 
 // ---- The paper-note charge -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "contract_notes/cont_note.h"
 
+#include "common/date_format.h"
 #include "common/read_snapshot.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -251,6 +252,12 @@ Outcome<report::Report> ShowCont(Session& s, const NoteSelection& selection) {
 Outcome<report::Report> ContExport(Session& s, const NoteSelection& selection) {
     Outcome<report::Report> shown = ShowCont(s, selection);
     if (shown.refused()) return shown;
+    // A file of no note would be exported or printed as if notes were made.
+    if (shown.value().table.rowCount() == 0)
+        return Refusal{"No contract note for " + selection.exchange + " from " +
+                           dateText(selection.from) + " to " + dateText(selection.to) +
+                           ": report.txt was not written.",
+                       "Message", MsgIcon::Information};
     report::writeText(report::paginate(shown.value()), reportTextPath());
     return shown;
 }

@@ -591,7 +591,7 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
 }  // namespace
 
 QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
-                         std::optional<Refusal>* refusal, QStringList* leftOut) {
+                         std::optional<Refusal>* refusal, QStringList* leftOut, qsizetype* notes) {
     RunData data;
     // The run's statements read one committed state: a bill posted beside it shows wholly or not at all.
     ReadSnapshot snapshot(s.con3);
@@ -615,6 +615,7 @@ QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmN
     data.bills = readBills(s, selection, layout);
     snapshot.done();
     if (leftOut) *leftOut = data.leftOut;
+    if (notes) *notes = static_cast<qsizetype>(data.notes.size());
 
     FormWriter w;
     // The condensed codes written where they stand, first and last: the writer's setCondensed would copy the
@@ -634,9 +635,19 @@ LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const Firm
     LayoutResult result;
     std::optional<Refusal> refusal;
     QStringList leftOut;
-    const QByteArray text = FirmNotesText(s, selection, layout, &refusal, &leftOut);
+    qsizetype notes = 0;
+    const QByteArray text = FirmNotesText(s, selection, layout, &refusal, &leftOut, &notes);
     if (refusal) {
         result.refusal = refusal;
+        return result;
+    }
+    // An empty file under the success message (and then printed) reads as notes made.
+    if (notes == 0) {
+        QString why = "No contract note for " + selection.exchange + " from " + formDate(selection.from) + " to " +
+                      formDate(selection.to) + ": report.txt was not written.";
+        if (!leftOut.isEmpty())
+            why += "\nThese clients have no settings for " + selection.exchange + ": " + leftOut.join(", ");
+        result.refusal = Refusal{why, "Message", MsgIcon::Information};
         return result;
     }
     QString error;

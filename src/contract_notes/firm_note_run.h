@@ -133,11 +133,14 @@ inline constexpr const char* kNotesGenerated = "Contract Notes  Genrated";
 
 // The notes of the selection in the layout, into report.txt saved whole. Three statements for the whole run
 // (notes, trades, bills), then memory. A trade without a value the layout prints is refused before anything
-// is saved; database and file failures are thrown, and the previous report.txt stays.
+// is saved, and so is a selection without a note to write; database and file failures are thrown, and the
+// previous report.txt stays.
 LayoutResult RunFirmNotes(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout);
-// The same text without saving it; `leftOut` gets the clients whose notes the selection could not take.
+// The same text without saving it; `leftOut` gets the clients whose notes the selection could not take, `notes`
+// how many notes the text holds.
 QByteArray FirmNotesText(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
-                         std::optional<Refusal>* refusal = nullptr, QStringList* leftOut = nullptr);
+                         std::optional<Refusal>* refusal = nullptr, QStringList* leftOut = nullptr,
+                         qsizetype* notes = nullptr);
 
 // The layouts built so far, by their producer names.
 const FirmNoteLayout& jovLayout();

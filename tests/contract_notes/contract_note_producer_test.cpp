@@ -110,10 +110,83 @@ TEST_F(ContractNoteRun, RefusesADateRangeBeforeReadingOrWriting) {
     EXPECT_FALSE(QFile::exists(reportTextPath()));
 }
 
+QByteArray fileText() {
+    QFile f(reportTextPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
+}
+
+void writeEarlierFile() {
+    QFile f(reportTextPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("an earlier run");
+}
+
+// A run that makes no note says so: no success message, no print, and the earlier report.txt stays as it was.
+TEST(ContractNoteRunWithoutANote, EveryProducerRefusesAndKeepsTheEarlierFile) {
+    TestCompany c;
+    addContract(c, "GOLD");
+    addClient(c, "C001");
+    addClient(c, "C003", {}, {});  // no settings for the exchange
+    addTrade(c, {.client = "C001"});
+    addTrade(c, {.client = "C003", .day = kNextDay});
+    addBill(c, "C001");
+    addBill(c, "C003", kNextDay);
+    c.db().exec("INSERT INTO " + c.table("PARAMETERS") + " (COMP_OFF_NAME) SELECT 'Officer' WHERE NOT EXISTS"
+                " (SELECT 1 FROM " + c.table("PARAMETERS") + ")");
+    const NoteSelection none{.exchange = "MCX", .from = kNoteDay.addDays(-1), .to = kNoteDay.addDays(-1)};
+    const QString nothing = "No contract note for MCX from 26-06-2024 to 26-06-2024: report.txt was not written.";
+    for (const char* name : kFirmLayouts) {
+        writeEarlierFile();
+        const FirmLayout* layout = firmLayout(name);
+        ASSERT_TRUE(layout) << name;
+        const LayoutResult r = (*layout)(c.session(), none);
+        ASSERT_TRUE(r.refusal) << name;
+        EXPECT_EQ(r.refusal->text, nothing) << name;
+        EXPECT_FALSE(r.reportTextWritten) << name;
+        EXPECT_TRUE(r.message.isEmpty()) << name;
+        EXPECT_FALSE(r.startPrintScript) << name;
+        EXPECT_EQ(fileText(), "an earlier run") << name;
+    }
+
+    // Every note of the selection is of a client without settings: the refusal names it.
+    FillContractRegister(c.session(), "MCX", kNextDay, kNextDay);
+    writeEarlierFile();
+    const LayoutResult felsin = (*firmLayout("FELSIN"))(c.session(), {.exchange = "MCX", .from = kNextDay, .to = kNextDay});
+    ASSERT_TRUE(felsin.refusal);
+    EXPECT_EQ(felsin.refusal->text, "No contract note for MCX from 28-06-2024 to 28-06-2024: report.txt was not written."
+                                    "\nThese clients have no settings for MCX: C003");
+    EXPECT_EQ(fileText(), "an earlier run");
+
+    // The report design: Export and Dos Print write and print nothing; View shows the empty design as before.
+    c.session().CompanyName = "Test Commodities Ltd";
+    for (const NoteCommand command : {NoteCommand::Export, NoteCommand::DosPrint}) {
+        writeEarlierFile();
+        const NoteRunResult r = RunNotes(c.session(), command, none, ChargeMode::None);
+        ASSERT_TRUE(r.refusal);
+        EXPECT_EQ(r.refusal->text, nothing);
+        EXPECT_FALSE(r.reportTextWritten);
+        EXPECT_TRUE(r.message.isEmpty());
+        EXPECT_FALSE(r.startPrintScript);
+        EXPECT_EQ(fileText(), "an earlier run");
+    }
+    const NoteRunResult view = RunNotes(c.session(), NoteCommand::View, none, ChargeMode::None);
+    EXPECT_FALSE(view.refusal);
+    // A day with a note is exported.
+    const NoteRunResult day = RunNotes(c.session(), NoteCommand::Export, {.exchange = "MCX", .from = kNoteDay, .to = kNoteDay},
+                                       ChargeMode::None);
+    ASSERT_FALSE(day.refusal) << day.refusal->text.toStdString();
+    EXPECT_EQ(day.message, "File Exported Successfully");
+    EXPECT_TRUE(fileText().contains("C001"));
+}
+
 TEST(ContractNoteCommand, RunsTheWindowsCommandsAndSaysWhich) {
     TestCompany c;
     c.session().CompanyName = "Test Commodities Ltd";
     c.session().LoginUserId = "ADMIN";
+    addContract(c, "GOLD");
+    addClient(c, "C001");
+    addTrade(c, {.client = "C001"});
+    addBill(c, "C001");
     struct Case {
         QStringList args;
         int exit;
@@ -124,6 +197,7 @@ TEST(ContractNoteCommand, RunsTheWindowsCommandsAndSaysWhich) {
         {{"MCX", "27-06-2024", "27-06-2024"}, 0, "design", false},
         {{"MCX", "27-06-2024", "27-06-2024", "--export"}, 0, "design", true},
         {{"MCX", "27-06-2024", "27-06-2024", "--print"}, 0, "design", true},
+        {{"MCX", "28-06-2024", "28-06-2024", "--export"}, 1, "", false},  // no note that day
         {{"MCX", "27-06-2024", "27-06-2024", "--delete-charges"}, 0, "design", false},
         {{"MCX", "27-06-2024", "27-06-2024", "--print", "--delete-charges"}, 2, "", false},
         {{"DGCX", "27-06-2024", "27-06-2024", "--export"}, 1, "", false},

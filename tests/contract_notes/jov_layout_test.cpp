@@ -111,17 +111,19 @@ TEST_F(JovLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
     }
 }
 
-TEST_F(JovLayoutRun, NoNotesLeaveAnEmptyFileWithTheMessageAndThePrint) {
+TEST_F(JovLayoutRun, NoNotesAreRefusedAndKeepTheEarlierFileUnprinted) {
     QFile old(reportTextPath());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an earlier run");
     old.close();
     const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
-    EXPECT_TRUE(result.reportTextWritten);
-    EXPECT_EQ(result.message, kNotesGenerated);
-    EXPECT_TRUE(result.startPrintScript);
-    EXPECT_TRUE(QFile::exists(reportTextPath()));
-    EXPECT_EQ(reportText(), QByteArray());
+    ASSERT_TRUE(result.refusal);
+    EXPECT_EQ(result.refusal->text,
+              "No contract note for MCX from 27-06-2024 to 28-06-2024: report.txt was not written.");
+    EXPECT_FALSE(result.reportTextWritten);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_FALSE(result.startPrintScript);
+    EXPECT_EQ(reportText(), "an earlier run");
 }
 
 class FirmNoteRunFailure : public JovLayoutRun {

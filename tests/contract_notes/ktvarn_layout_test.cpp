@@ -247,7 +247,7 @@ TEST_F(KtvarnLayoutRun, ATradeWithoutANetPriceStopsOnlyTheFormThatPrintsIt) {
     }
 }
 
-TEST_F(KtvarnLayoutRun, NoNotesLeaveAnEmptyFileWithTheMessageAndThePrint) {
+TEST_F(KtvarnLayoutRun, NoNotesAreRefusedAndKeepTheEarlierFileUnprinted) {
     for (const Form* form : {&kMcx, &kNcdex}) {
         QFile old(reportTextPath());
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -256,11 +256,13 @@ TEST_F(KtvarnLayoutRun, NoNotesLeaveAnEmptyFileWithTheMessageAndThePrint) {
         const NoteRunResult result =
             RunNotes(c_.session(), NoteCommand::View, twoDays(form->exchange), ChargeMode::None);
         EXPECT_EQ(result.producer, form->layout().name);
-        EXPECT_TRUE(result.reportTextWritten);
-        EXPECT_EQ(result.message, kNotesGenerated);
-        EXPECT_TRUE(result.startPrintScript);
-        EXPECT_TRUE(QFile::exists(reportTextPath()));
-        EXPECT_EQ(reportText(), QByteArray());
+        ASSERT_TRUE(result.refusal);
+        EXPECT_TRUE(result.refusal->text.startsWith("No contract note for " + form->exchange))
+            << result.refusal->text.toStdString();
+        EXPECT_FALSE(result.reportTextWritten);
+        EXPECT_TRUE(result.message.isEmpty());
+        EXPECT_FALSE(result.startPrintScript);
+        EXPECT_EQ(reportText(), "an earlier run");
     }
 }
 

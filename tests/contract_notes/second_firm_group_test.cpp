@@ -330,18 +330,22 @@ TEST_F(ZqNcdexLayoutRun, ViewWritesTheReferenceFileInCondensedPrintAndDosPrintPr
     EXPECT_EQ(reportText(), text);
 }
 
-TEST_F(ZqNcdexLayoutRun, NoNoteLeavesTheTwoPrinterCodesAndNoParametersRowRefuses) {
+TEST_F(ZqNcdexLayoutRun, NoNoteAndNoParametersRowAreRefusedAndKeepTheFile) {
+    const NoteRunResult written = run("ZQ REVATI", NoteCommand::View, kNcdexDay);
+    ASSERT_FALSE(written.refusal);
+    const QByteArray text = reportText();
     const NoteSelection none{.exchange = "NCDEX", .from = kNextDay, .to = kNextDay};
     const NoteRunResult empty = run("ZQ REVATI", NoteCommand::View, none);
-    EXPECT_EQ(empty.message, kNotesGenerated);
-    EXPECT_EQ(reportText(), "\x0F\x12");
+    ASSERT_TRUE(empty.refusal);
+    EXPECT_TRUE(empty.message.isEmpty());
+    EXPECT_EQ(reportText(), text);
 
     c_.db().exec("DELETE FROM " + c_.table("PARAMETERS"));
     const NoteRunResult refused = run("ZQ REVATI", NoteCommand::DosPrint, kNcdexDay);
     ASSERT_TRUE(refused.refusal);
     EXPECT_TRUE(refused.refusal->text.contains("PARAMETERS")) << refused.refusal->text.toStdString();
     EXPECT_FALSE(refused.startPrintScript);
-    EXPECT_EQ(reportText(), "\x0F\x12");
+    EXPECT_EQ(reportText(), text);
 }
 
 // ---- Shared tables of cases -----------------------------------------------------------------------------------

@@ -111,12 +111,12 @@ TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
     EXPECT_EQ(deductedCharges(wezLayout()), five);
 }
 
-TEST_F(WezLayoutRun, NoNoteLeavesAnEmptyFileWithTheMessage) {
+TEST_F(WezLayoutRun, NoNoteIsRefusedAndWritesNoFile) {
     const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
-    EXPECT_EQ(result.message, kNotesGenerated);
+    ASSERT_TRUE(result.refusal);
+    EXPECT_TRUE(result.message.isEmpty());
     EXPECT_FALSE(result.startPrintScript);
-    EXPECT_TRUE(QFile::exists(reportTextPath()));
-    EXPECT_EQ(reportText(), QByteArray());
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
 }
 
 }  // namespace

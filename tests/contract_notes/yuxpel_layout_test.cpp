@@ -182,18 +182,18 @@ TEST(YuxpelLayoutCharges, TheBillIsPrintedAndDeductedAsTheTableSays) {
     }
 }
 
-TEST_F(YuxpelLayoutRun, NoNotesLeaveAnEmptyFileWithTheMessageAndThePrint) {
+TEST_F(YuxpelLayoutRun, NoNotesAreRefusedAndKeepTheEarlierFileUnprinted) {
     QFile old(reportTextPath());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an earlier run");
     old.close();
     const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kTwoDays, ChargeMode::None);
     EXPECT_EQ(result.producer, "YUXPEL");
-    EXPECT_TRUE(result.reportTextWritten);
-    EXPECT_EQ(result.message, kNotesGenerated);
-    EXPECT_TRUE(result.startPrintScript);
-    EXPECT_TRUE(QFile::exists(reportTextPath()));
-    EXPECT_EQ(reportText(), QByteArray());
+    ASSERT_TRUE(result.refusal);
+    EXPECT_FALSE(result.reportTextWritten);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_FALSE(result.startPrintScript);
+    EXPECT_EQ(reportText(), "an earlier run");
 }
 
 }  // namespace

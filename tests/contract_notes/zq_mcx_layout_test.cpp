@@ -179,11 +179,11 @@ TEST_F(ZqMcxLayoutRun, TheNetIsTheTradeDifferenceLessTheSevenCharges) {
     }
 }
 
-TEST_F(ZqMcxLayoutRun, NoNoteWritesTheTwoPrinterCodesOnly) {
+TEST_F(ZqMcxLayoutRun, NoNoteIsRefusedAndWritesNotEvenThePrinterCodes) {
     const NoteRunResult result = RunNotes(c_.session(), NoteCommand::View, kFixtureDays, ChargeMode::None);
-    ASSERT_FALSE(result.refusal);
-    EXPECT_EQ(result.message, kNotesGenerated);
-    EXPECT_EQ(reportText(), QByteArray("\x0F\x12"));
+    ASSERT_TRUE(result.refusal);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
 }
 
 TEST_F(ZqMcxLayoutRun, ParametersWithoutARowRefuseTheRunAndKeepTheFile) {
