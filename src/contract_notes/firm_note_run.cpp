@@ -89,26 +89,44 @@ struct Sums {
         contractBuyQuantity = contractBuyAmount = contractSellQuantity = contractSellAmount = Decimal{};
     }
 
-    void add(const Trade& t) {
+    // `amount` and `brokerage` as the trade's line prints them.
+    void add(const Trade& t, const Decimal& amount, const Decimal& tradeBrokerage) {
         if (t.sell) {
             contractSellQuantity += t.quantity;
-            contractSellAmount += t.amount.abs();
+            contractSellAmount += amount.abs();
         } else {
             contractBuyQuantity += t.quantity;
-            contractBuyAmount += t.amount.abs();
+            contractBuyAmount += amount.abs();
         }
         if (t.sell) {
             sellQuantity += t.quantity;
-            sellAmount += t.amount.abs();
-            sellSigned += t.amount;
+            sellAmount += amount.abs();
+            sellSigned += amount;
         } else {
             buyQuantity += t.quantity;
-            buyAmount += t.amount.abs();
-            buySigned += t.amount;
+            buyAmount += amount.abs();
+            buySigned += amount;
         }
-        brokerage += t.brokerage.abs();
+        brokerage += tradeBrokerage.abs();
     }
 };
+
+// Which of a trade's summed figures its line prints at the paisa ("0.00") rather than as their whole text.
+struct PrintedAtPaisa {
+    bool amount = false;
+    bool brokerage = false;
+};
+
+PrintedAtPaisa printedAtPaisa(const FirmNoteLayout& layout) {
+    PrintedAtPaisa printed;
+    for (const Piece& p : layout.tradeLine) {
+        if (p.value == NoteValue::Amount) printed.amount = true;
+        if (p.value == NoteValue::Brokerage || p.value == NoteValue::BrokerageAbs) printed.brokerage = true;
+    }
+    return printed;
+}
+
+Decimal atPaisa(const Decimal& d, bool round) { return round ? d.rounded(2, RoundingMode::HalfAwayFromZero) : d; }
 
 using DayKey = QPair<QString, QDate>;
 
@@ -553,6 +571,8 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
     FormPageFrame frame(w, shape);
     frame.beginDocument();
 
+    // A total is the sum of the figures printed above it, so each trade adds what its line shows.
+    const PrintedAtPaisa printed = printedAtPaisa(layout);
     Sums sums;
     const Trade* previous = nullptr;
     for (size_t i = range.first; i < range.second; ++i) {
@@ -569,7 +589,7 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
         c.trade = &t;
         c.pageNumber = frame.pageNumber();
         writePieces(w, layout.tradeLine, c);
-        sums.add(t);
+        sums.add(t, atPaisa(t.amount, printed.amount), atPaisa(t.brokerage, printed.brokerage));
         frame.endLine();
     }
     sums.difference = sums.sellSigned.abs() - sums.buySigned.abs();
