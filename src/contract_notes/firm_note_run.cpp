@@ -592,7 +592,9 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
         sums.add(t, atPaisa(t.amount, printed.amount), atPaisa(t.brokerage, printed.brokerage));
         frame.endLine();
     }
-    sums.difference = sums.sellSigned.abs() - sums.buySigned.abs();
+    // The sales' amounts less the purchases', each with its sign: a sale whose brokerage passes its value is
+    // money the client pays, not money paid out (the absolute sums turned that pay-in into a payout).
+    sums.difference = sums.sellSigned + sums.buySigned;
     sums.net = sums.difference;
     for (const QString& column : layout.chargesDeducted) sums.net -= billValue(bill, column);
 

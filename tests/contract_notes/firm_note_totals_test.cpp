@@ -8,23 +8,38 @@ namespace {
 
 using namespace contract_notes;
 
-// Two purchases and a sale of 1 at 100.5 (multiplier 10, value 1005), each with a brokerage of half a paisa:
-//   purchase amount 1005 + 0.005 = 1005.005, printed 1005.01; two of them print 2010.02 (exactly 2010.01)
-//   sale amount 1005 - 0.005 = 1004.995, printed 1005.00
-//   difference as printed 1005.00 - 2010.02 = -1005.02 (exactly -1005.015)
-//   brokerage as printed 0.01 + 0.01 + 0.01 = 0.03 (exactly 0.015)
-// A layout that prints the trades at the paisa totals what it printed; one that prints whole texts totals those.
-QByteArray notesOf(const FirmNoteLayout& layout, const QString& exchange) {
+struct LayoutCase {
+    const FirmNoteLayout& layout;
+    const char* exchange;
+    bool atPaisa;  // its trade lines print the amount and the brokerage at the paisa
+};
+
+const std::vector<LayoutCase>& layoutCases() {
+    static const std::vector<LayoutCase> cases = {
+        {jovLayout(), "MCX", true},          {yuxpelLayout(), "MCX", true},        {ktvarnMcxLayout(), "MCX", true},
+        {ktvarnNcdexLayout(), "NCDEX", true}, {zqMcxLayout(), "MCX", true},        {zeqLayout(), "MCX", true},
+        {felsinLayout(), "MCX", true},       {felsinNcdexLayout(), "NCDEX", true}, {zqNcdexLayout(), "NCDEX", true},
+        {mdzefortLayout(), "MCX", true},     {vuneLayout(), "MCX", false},
+    };
+    return cases;
+}
+
+struct Side {
+    const char* qty;
+    const char* price;
+    const char* brok;
+};
+
+// One note of C001 on kNoteDay on the exchange: the trades at multiplier 10 and a daily bill without charges.
+QByteArray notesOf(const FirmNoteLayout& layout, const QString& exchange, const std::vector<Side>& sides) {
     TestCompany c;
     addFirmClient(c, "C001", "Asha Traders", "12 Market Lane");
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", exchange}, {"SHORTCODE", "A1"}});
     c.db().exec("INSERT INTO " + c.table("PARAMETERS") + " (COMP_OFF_NAME) SELECT 'Officer' WHERE NOT EXISTS"
                 " (SELECT 1 FROM " + c.table("PARAMETERS") + ")");
-    const char* times[] = {"10:00:00", "10:01:00", "10:02:00"};
-    const char* quantities[] = {"1", "1", "-1"};
-    for (int i = 0; i < 3; ++i)
-        addFirmTrade(c, {.qty = quantities[i], .price = "100.5", .brok = "0.005", .time = times[i],
-                         .exchange = exchange});
+    for (size_t i = 0; i < sides.size(); ++i)
+        addFirmTrade(c, {.qty = sides[i].qty, .price = sides[i].price, .brok = sides[i].brok,
+                         .time = QString("10:%1:00").arg(i, 2, 10, QLatin1Char('0')), .exchange = exchange});
     insertRow(c, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", "C001"}, {"EXCHANGE", exchange}, {"BILLTYPE", "DLYMTM"},
                             {"BILLNO", "DLYMTM/C001"}, {"STAX", "0"}, {"NSETAX", "0"}, {"STAX_TURN", "0"},
                             {"STAMP", "0"}, {"STAX_STAMP", "0"}, {"TOTMINBROK", "0"}, {"STAX_TOTMINBROK", "0"},
@@ -33,19 +48,16 @@ QByteArray notesOf(const FirmNoteLayout& layout, const QString& exchange) {
     return FirmNotesText(c.session(), {.exchange = exchange, .from = kNoteDay, .to = kNoteDay}, layout);
 }
 
+// Two purchases and a sale of 1 at 100.5 (multiplier 10, value 1005), each with a brokerage of half a paisa:
+//   purchase amount 1005 + 0.005 = 1005.005, printed 1005.01; two of them print 2010.02 (exactly 2010.01)
+//   sale amount 1005 - 0.005 = 1004.995, printed 1005.00
+//   difference as printed 1005.00 - 2010.02 = -1005.02 (exactly -1005.015)
+//   brokerage as printed 0.01 + 0.01 + 0.01 = 0.03 (exactly 0.015)
+// A layout that prints the trades at the paisa totals what it printed; one that prints whole texts totals those.
 TEST(FirmNoteTotals, AreTheSumsOfTheFiguresTheTradeLinesPrint) {
-    const struct {
-        const FirmNoteLayout& layout;
-        const char* exchange;
-        bool atPaisa;
-    } cases[] = {
-        {jovLayout(), "MCX", true},          {yuxpelLayout(), "MCX", true},        {ktvarnMcxLayout(), "MCX", true},
-        {ktvarnNcdexLayout(), "NCDEX", true}, {zqMcxLayout(), "MCX", true},        {zeqLayout(), "MCX", true},
-        {felsinLayout(), "MCX", true},       {felsinNcdexLayout(), "NCDEX", true}, {zqNcdexLayout(), "NCDEX", true},
-        {mdzefortLayout(), "MCX", true},     {vuneLayout(), "MCX", false},
-    };
-    for (const auto& t : cases) {
-        const QByteArray text = notesOf(t.layout, t.exchange);
+    for (const auto& t : layoutCases()) {
+        const QByteArray text =
+            notesOf(t.layout, t.exchange, {{"1", "100.5", "0.005"}, {"1", "100.5", "0.005"}, {"-1", "100.5", "0.005"}});
         const std::string name = t.layout.name.toStdString();
         ASSERT_TRUE(text.contains("1005.0")) << name << "\n" << text.toStdString();  // the note was written
         if (t.atPaisa) {
@@ -56,6 +68,31 @@ TEST(FirmNoteTotals, AreTheSumsOfTheFiguresTheTradeLinesPrint) {
             EXPECT_TRUE(text.contains("2010.01")) << name;
             EXPECT_TRUE(text.contains("-1005.015")) << name;
         }
+    }
+}
+
+// The numbers of the line that carries the net amount.
+QList<QByteArray> netLineNumbers(const QByteArray& text) {
+    QList<QByteArray> numbers;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.contains("Net Payin(-)/Payout (+)")) continue;
+        for (const QByteArray& word : line.simplified().split(' '))
+            if (!word.isEmpty() && (word[0] == '-' || (word[0] >= '0' && word[0] <= '9'))) numbers << word;
+    }
+    return numbers;
+}
+
+// A sale whose brokerage is more than its value leaves the client owing the difference:
+//   sale of 1 at 0.5, multiplier 10: value 5, brokerage 20, amount 5 - 20 = -15
+//   total value and net (no charges) -15, a pay-in; the sale's own line prints 15.00
+TEST(FirmNoteTotals, ASaleBelowItsBrokerageIsAPayIn) {
+    for (const auto& t : layoutCases()) {
+        const QByteArray text = notesOf(t.layout, t.exchange, {{"-1", "0.5", "20"}});
+        const QList<QByteArray> numbers = netLineNumbers(text);
+        const std::string name = t.layout.name.toStdString();
+        ASSERT_FALSE(numbers.isEmpty()) << name << "\n" << text.toStdString();
+        EXPECT_TRUE(numbers.contains("-15")) << name << ": " << numbers.join(' ').toStdString();
+        EXPECT_FALSE(numbers.contains("15")) << name << ": " << numbers.join(' ').toStdString();
     }
 }
 
