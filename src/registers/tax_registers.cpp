@@ -56,9 +56,9 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
     // other account (the clients' own, most of the ledger) are summed across exchanges, in half as many groups.
     const QString controlAccounts =
         "(SELECT array_agg(DISTINCT c.ACCOUNT) FROM (SELECT unnest(ARRAY[x.NSETAXCD, x.DEMCHARGCONTROL,"
-        " x.STAMPDUTYCONTROL, x.STAXCD]) FROM " + s.table("PARA") + " x UNION ALL SELECT CASE y.TAXTYPE WHEN 'TAX1'"
-        " THEN y.STAX_CONTROLAC ELSE y.CONTROLAC END FROM " + s.table("TAX_DETAIL") +
-        " y WHERE y.TAXTYPE IN ('TAX1', 'STAMPDUTY')) c (ACCOUNT) WHERE c.ACCOUNT IS NOT NULL)::text[]";
+        " x.STAMPDUTYCONTROL, x.STAXCD]) FROM " + s.table("PARA") + " x UNION ALL SELECT CASE y.TAXTYPE WHEN"
+        " 'STAMPDUTY' THEN y.CONTROLAC ELSE y.STAX_CONTROLAC END FROM " + s.table("TAX_DETAIL") +
+        " y WHERE y.TAXTYPE IN ('TAX1', 'STAMPDUTY', 'TOTMINBROK')) c (ACCOUNT) WHERE c.ACCOUNT IS NOT NULL)::text[]";
     // The amounts carry two decimals (numeric(14,2)), so they are summed exactly as whole paise in 64 bits: far
     // cheaper to add, and to join from the parallel workers, than numeric sums.
     const auto paise = [](const QString& amount) { return "sum((" + amount + " * 100)::int8)"; };
@@ -86,13 +86,17 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
         " COALESCE(g.TRAITS & 1 <> 0 AND (" + withZero + " OR g.TRAITS & 2 <> 0) AND (g.PARTY_CD = pa.STAMPDUTYCONTROL"
         " OR sd.CONTROLAC IS NOT NULL), FALSE) AS K4,"
         " COALESCE(g.TRAITS & 22 = 22 AND g.PARTY_CD = pa.STAXCD, FALSE) AS K5,"
-        " COALESCE(g.TRAITS & 38 = 38 AND td.STAX_CONTROLAC IS NOT NULL, FALSE) AS K6"
+        " COALESCE(g.TRAITS & 38 = 38 AND td.STAX_CONTROLAC IS NOT NULL, FALSE) AS K6,"
+        " COALESCE(g.TRAITS & 6 = 6 AND mb.STAX_CONTROLAC IS NOT NULL, FALSE) AS K7"
         " FROM (" + grouped + ") g LEFT JOIN " + s.table("PARA") + " pa ON pa.EXCHANGE = g.EXCHANGE"
         " LEFT JOIN (SELECT DISTINCT EXCHANGE, STAX_CONTROLAC FROM " + s.table("TAX_DETAIL") +
         " WHERE TAXTYPE = 'TAX1') td ON td.EXCHANGE = g.EXCHANGE AND td.STAX_CONTROLAC = g.PARTY_CD"
         // The stamp duty's account of the new pattern, beside the exchange settings' of the earlier one.
         " LEFT JOIN (SELECT DISTINCT EXCHANGE, CONTROLAC FROM " + s.table("TAX_DETAIL") +
-        " WHERE TAXTYPE = 'STAMPDUTY') sd ON sd.EXCHANGE = g.EXCHANGE AND sd.CONTROLAC = g.PARTY_CD";
+        " WHERE TAXTYPE = 'STAMPDUTY') sd ON sd.EXCHANGE = g.EXCHANGE AND sd.CONTROLAC = g.PARTY_CD"
+        // The minimum-brokerage top-up's service-tax row carries the top-up and its tax.
+        " LEFT JOIN (SELECT DISTINCT EXCHANGE, STAX_CONTROLAC FROM " + s.table("TAX_DETAIL") +
+        " WHERE TAXTYPE = 'TOTMINBROK') mb ON mb.EXCHANGE = g.EXCHANGE AND mb.STAX_CONTROLAC = g.PARTY_CD";
     const auto own = [](const QString& kinds, const QString& value) {
         return "CASE WHEN side.OWN AND (" + kinds + ") THEN " + value + " ELSE 0 END";
     };
@@ -101,13 +105,14 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
     };
     const QString sides =
         "SELECT f.DAY, CASE WHEN side.OWN THEN f.PARTY_CD ELSE f.ETAX_CLIENT END AS CLIENT, " + own("f.K1", "f.B") +
-        " AS BROK, " + own("f.K1", "f.S") + " AS STAX_BROK, " + charge("f.K2", "f.B") + " AS TURN_CHRG, " +
+        " + " + charge("f.K7", "f.B") + " AS BROK, " + own("f.K1", "f.S") + " + " + charge("f.K7", "f.S") +
+        " AS STAX_BROK, " + charge("f.K2", "f.B") + " AS TURN_CHRG, " +
         charge("f.K2", "f.S") + " AS STAX_TURNCHRG, " + charge("f.K3", "f.B") + " AS DEM_CHRG, " +
         charge("f.K3", "f.S") + " AS STAX_DEMCHRG, " + own("f.K5", "f.B") + " + " + charge("f.K4", "f.C") +
         " AS OTH_CHRG, " + own("f.K5", "f.S") + " + " + charge("f.K4", "f.S") + " AS STAX_OTHCHRG, " +
         charge("f.K6", "f.B") + " AS TAX1, " + charge("f.K6", "f.S") + " AS STAX_TAX1 FROM (" + flags +
         ") f CROSS JOIN (VALUES (TRUE), (FALSE)) side (OWN)"
-        " WHERE CASE WHEN side.OWN THEN f.K1 OR f.K5 ELSE f.K2 OR f.K3 OR f.K4 OR f.K6 END";
+        " WHERE CASE WHEN side.OWN THEN f.K1 OR f.K5 ELSE f.K2 OR f.K3 OR f.K4 OR f.K6 OR f.K7 END";
     QString parts = "SELECT l.DAY, l.CLIENT, m.PAR_NAME AS NAME, l.BROK, l.STAX_BROK, l.TURN_CHRG, l.STAX_TURNCHRG,"
                     " l.DEM_CHRG, l.STAX_DEMCHRG, l.OTH_CHRG, l.STAX_OTHCHRG, 0::numeric AS TURNOVER, l.TAX1,"
                     " l.STAX_TAX1 FROM (" + sides + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.CLIENT" +

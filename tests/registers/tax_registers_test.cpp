@@ -110,6 +110,35 @@ TEST_F(TaxRegisterLedger, ServiceTaxRegisterByDateAndByClient) {
     }
 }
 
+// A client topped up to its minimum brokerage is charged the top-up and service tax on it: bill posting writes them
+// to the minimum-brokerage control accounts, the tax's row carrying both, and the register counts them as brokerage.
+TEST_F(TaxRegisterLedger, ServiceTaxRegisterCountsTheMinimumBrokerageTopUpAsBrokerage) {
+    exec("INSERT INTO {T}TAX_DETAIL (EXCHANGE, TAXTYPE, CONTROLAC, STAX_CONTROLAC) VALUES"
+         " ('NCDEX', 'TOTMINBROK', 'MINBROKAC', 'MINBRKSTAX'), ('MCX', 'TOTMINBROK', 'MINBROKMX', 'MINSTAXMX')");
+    exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, TR_DATE, EXCHANGE, BILLNO, TRN_TYPE, SCRIPCD, ETAX_CLIENT, DEBIT,"
+         " CREDIT, BROK, STAX) VALUES"
+         " ('MINBROKAC', '2024-05-03', '2024-05-03', 'NCDEX', 'DLYMTM/4', 'F', 'DLYMTM', 'C1', 0, 180, 180, 0),"
+         " ('MINBRKSTAX', '2024-05-03', '2024-05-03', 'NCDEX', 'DLYMTM/4', 'F', 'DLYMTM', 'C1', 0, 22.25, 180, 22.25),"
+         // another exchange's account is no top-up of NCDEX
+         " ('MINSTAXMX', '2024-05-03', '2024-05-03', 'NCDEX', 'DLYMTM/4', 'F', 'DLYMTM', 'C1', 0, 9, 70, 9)");
+    const QStringList columns{"SUM(BROK)", "SUM(STAX_BROK)", "TOTAL_CHRG", "TOTAL_STAX"};
+    const struct {
+        const char* what;
+        ServiceTaxRequest request;
+        QStringList expected;
+    } cases[] = {
+        {"by date", {.period = kMay, .exchange = "NCDEX"},
+         {"100.00|12.36|264.00|32.64", "380.00|46.97|380.00|46.97"}},
+        {"by client, entries without tax too",
+         {.byClient = true, .period = kMay, .exchange = "NCDEX", .client = "C1", .includeZeroStax = true},
+         {"480.00|59.33|533.00|65.51"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(project(serviceTaxRows(c.session(), k.request), columns), k.expected);
+    }
+}
+
 TEST_F(TaxRegisterLedger, ServiceTaxNarrationComesFromTheMcxRow) {
     EXPECT_EQ(stampDutyNarration(c.session()), "Stamp MCX");
     exec("UPDATE {T}PARA SET STAMPDUTYNARR = NULL WHERE EXCHANGE = 'MCX'");
