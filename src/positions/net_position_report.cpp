@@ -109,9 +109,9 @@ Layout formatI(const NetPositionOptions& o) {
                 Line{Field::text("Client Total", 34, 20), groupSum("mtm", 64, 12), groupSum("brok", 77, 10),
                      groupSum("stax", 88, 9), groupSum("stamp", 98, 8), groupSum("turnover", 107, 12),
                      groupSum("expo", 120, 12)},
-                // The same on every row of the client: shown once.
-                Line{Field::text("Margin : ", 34), money("totalmgn", 44, 14), Field::text("Financial Bal : ", 64),
-                     money("finbal", 80, 14)},
+                // The client's margin and balance of every exchange it holds positions on: shown once.
+                Line{Field::text("Margin : ", 34), money("client_totalmgn", 44, 14),
+                     Field::text("Financial Bal : ", 64), money("client_finbal", 80, 14)},
                 Line{}});
     l.reportFooter = Band{rule(), Line{Field::text("Grand Total", 34, 20).strong(), reportSum("mtm", 64, 12),
                                        reportSum("brok", 77, 10), reportSum("stax", 88, 9), reportSum("stamp", 98, 8),
@@ -285,9 +285,20 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
                                               " \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"")
                                     : layoutOrder(design);
     const Statement st = withTaxes ? GetQueryRange(s, o) : netPositionInOrder(s, o, order);
-    const QString rows = withTaxes ? printedRows(st.sql, netPositionRangeColumns(), {"MTM"}, order)
-                                   : printedRows(st.sql, netPositionColumns(),
-                                                 {"mtm", "brok", "stax", "stamp", "turnover", "expo"}, order);
+    QString sql = st.sql;
+    QStringList columns = withTaxes ? netPositionRangeColumns() : netPositionColumns();
+    if (design == NetPositionDesign::ComNetPos_NEW) {
+        // Each row carries the margin and the ledger balance of its own exchange: the client's line adds each
+        // exchange's once.
+        sql = "SELECT f.*, sum(f.\"totalmgn\") FILTER (WHERE f.k = 1) OVER c AS \"client_totalmgn\","
+              " sum(f.\"finbal\") FILTER (WHERE f.k = 1) OVER c AS \"client_finbal\" FROM (SELECT n.*, row_number()"
+              " OVER (PARTITION BY n.\"CODE\", n.\"EXCHANGE\") AS k FROM (" + st.sql + ") n) f"
+              " WINDOW c AS (PARTITION BY f.\"CODE\")";
+        columns << "client_totalmgn" << "client_finbal";
+    }
+    const QString rows = withTaxes ? printedRows(sql, columns, {"MTM"}, order)
+                                   : printedRows(sql, columns, {"mtm", "brok", "stax", "stamp", "turnover", "expo"},
+                                                 order);
     report::Report r;
     r.title = "ClientWise Net Position";
     r.layout = netPositionLayout(design, o, s.CompanyName);

@@ -400,6 +400,33 @@ TEST_F(NetPositionWindow, AKeyTestsTheDatesTheBoxesStillHold) {
     }
 }
 
+// "Format-I" prints the client's margin and ledger balance once, below its positions. With every exchange the
+// client's rows carry each exchange's own: A001 holds 1,500.00 of margin on MCX and 300.00 on NCDEX, and a balance
+// of 749.50 and 99.00; its line shows both exchanges' together, not the last row's exchange alone.
+TEST_F(NetPositionWindow, FormatIShowsTheClientsMarginAndBalanceOfEveryExchange) {
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
+                      " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+                      " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS)"
+                      " VALUES (99, DATE '2026-03-11', 'NCDEX', 'A001', 'FUTCOM', 'SOY', DATE '2026-12-31', 0, 'FX',"
+                      " 'SOYDEC', 1, 50, 50, 1, 0, '11')");
+    company.db().exec("INSERT INTO " + company.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN)"
+                      " VALUES (DATE '2026-03-11', 'NCDEX', 'MG13', 'A001', 300)");
+    for (const char* exchange : {"All", "MCX"}) {
+        NetPositionOptions o = test::openingOptions();
+        o.exchange = exchange;
+        o.clientFrom = o.clientTo = "A001";
+        o.formatI = true;
+        o.showFinancialBal = true;
+        const QString text = QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o))));
+        QStringList margins;
+        for (const QString& line : text.split("\r\n"))
+            if (line.contains("Margin :")) margins << line.simplified();
+        EXPECT_EQ(margins, QStringList{QString(exchange) == "All" ? "Margin : 1,800.00 Financial Bal : 848.50"
+                                                                  : "Margin : 1,500.00 Financial Bal : 749.50"})
+            << exchange << text.toStdString();
+    }
+}
+
 TEST_F(NetPositionWindow, TheMenuItemAndTheEighthToolbarButtonOpenIt) {
     registerAllWindows();
     Main main{s()};
