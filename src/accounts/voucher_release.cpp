@@ -251,8 +251,10 @@ ReleaseResult ReleaseVoucher(Session& s, const SelectedVoucher& voucher, bool si
 ReleaseResult CancelVoucher(Session& s, const SelectedVoucher& voucher) {
     if (!voucher.complete()) return {};
     Transaction tx(s.con3);
+    if (lockLiveLines(s, voucher, false).empty()) return refused(goneMeanwhile());
+    // Looked at again once held: the first look waits for a change saved meanwhile but finds only the lines it had
+    // before, and a line the change added would stay live beside the cancelled ones.
     const std::vector<Row> lines = lockLiveLines(s, voucher, false);
-    if (lines.empty()) return refused(goneMeanwhile());
     QStringList ids;
     for (const Row& r : lines) ids << r.text("ROW_ID");
     SqlParams p;

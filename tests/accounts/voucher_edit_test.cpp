@@ -362,10 +362,10 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
     EXPECT_EQ(saveChange(load(controlNo)).outcome, SaveVoucherResult::Saved);
 }
 
-// A deletion started on one workstation while another saves a change of the same voucher waits for the change
-// and removes the voucher as changed, whole: no line the change added is left behind, and a changed posted
-// voucher is not left in the ledger under "Voucher Deleted".
-TEST_F(VoucherEditTest, ADeletionBesideAChangeRemovesTheWholeChangedVoucher) {
+// A deletion or a cancel started on one workstation while another saves a change of the same voucher waits for the
+// change and takes the voucher as changed, whole: no line the change added is left live behind it, and a changed
+// posted voucher is not left in the ledger under "Voucher Deleted".
+TEST_F(VoucherEditTest, ADeletionOrCancelBesideAChangeTakesTheWholeChangedVoucher) {
     const auto waitsForALock = [](Session& ws) {
         ws.con3.exec("SELECT pg_stat_clear_snapshot()");
         return ws.con3
@@ -373,37 +373,63 @@ TEST_F(VoucherEditTest, ADeletionBesideAChangeRemovesTheWholeChangedVoucher) {
                     " AND wait_event_type = 'Lock')")
             .toBool();
     };
-    for (const bool posted : {false, true}) {
-        SCOPED_TRACE(posted ? "posted" : "unposted");
-        const int controlNo = saveBankPayment(posted ? "MCX" : "NCDEX");
-        VoucherChange change = changeOf(posted ? loadPosted(controlNo)
-                                               : LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024",
-                                                                    "UnPosted", false, "NCDEX"));
+    using Other = std::function<bool(Session&, int controlNo, const SelectedVoucher&)>;  // true when it ran through
+    const Other deleteUnposted = [](Session& ws, int controlNo, const SelectedVoucher&) {
+        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, controlNo, false, [] { return true; });
+        return !r.refused() && r.value() == DeleteVoucherOutcome::Deleted;
+    };
+    const Other deletePosted = [](Session& ws, int controlNo, const SelectedVoucher&) {
+        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, controlNo, true, [] { return true; });
+        return !r.refused() && r.value() == DeleteVoucherOutcome::Deleted;
+    };
+    const Other cancel = [](Session& ws, int, const SelectedVoucher& v) {
+        return CancelVoucher(ws, v).outcome == ReleaseResult::Released;
+    };
+    const struct {
+        const char* name;
+        bool posted;
+        Other other;
+        int ledgerRows;  // of the voucher, after both
+    } cases[] = {
+        {"an unposted voucher deleted", false, deleteUnposted, 0},
+        {"a posted voucher deleted", true, deletePosted, 0},
+        {"an unposted voucher cancelled", false, cancel, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int controlNo = saveBankPayment(k.posted ? "MCX" : "NCDEX");
+        VoucherChange change = changeOf(k.posted ? loadPosted(controlNo)
+                                                 : LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024",
+                                                                      "UnPosted", false, "NCDEX"));
         setLine(change, change.lines.size(), {"C003", "Freight paid", "SB-3", "103", "300", ""});
+        const std::optional<SelectedVoucher> selected = SelectVoucherLine(
+            s(), c.db().scalar("SELECT min(ROW_ID) FROM " + c.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric",
+                               {controlNo}).toLongLong());
+        ASSERT_TRUE(selected);
         std::latch asked(1);
         std::atomic<bool> signalled = false;
         const std::function<void()> signal = [&] {
             if (!signalled.exchange(true)) asked.count_down();
         };
-        std::atomic<bool> deleteDone = false;
+        std::atomic<bool> otherDone = false;
         SaveVoucherResult saved;
-        std::optional<Outcome<DeleteVoucherOutcome>> deleted;
+        bool ranThrough = false;
         const std::vector<std::string> failures =
             test::runOnWorkstationsAtOnce(c, 2, "vou", [&](Session& ws, int w) {
                 ws.LoginUserId = "Clerk1";
                 ws.MachineIp = "10.0.0.8";
                 if (w == 1) {
                     asked.wait();
-                    deleted.emplace(DeleteVoucher(ws, controlNo, posted, [] { return true; }));
-                    deleteDone = true;
+                    ranThrough = k.other(ws, controlNo, *selected);
+                    otherDone = true;
                     return;
                 }
                 const auto askedToSave = [&] {
                     signal();
-                    while (!deleteDone && !waitsForALock(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    while (!otherDone && !waitsForALock(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     return true;
                 };
-                // A change that is refused or fails never asks: the deletion is not left waiting for it.
+                // A change that is refused or fails never asks: the other workstation is not left waiting for it.
                 const struct Signal {
                     const std::function<void()>& f;
                     ~Signal() { f(); }
@@ -412,11 +438,10 @@ TEST_F(VoucherEditTest, ADeletionBesideAChangeRemovesTheWholeChangedVoucher) {
             });
         ASSERT_TRUE(failures.empty()) << failures.front();
         EXPECT_EQ(saved.outcome, SaveVoucherResult::Saved);
-        ASSERT_TRUE(deleted && !deleted->refused());
-        EXPECT_EQ(deleted->value(), DeleteVoucherOutcome::Deleted);
+        EXPECT_TRUE(ranThrough);
         const QString key = "CONTROLNO = " + QString::number(controlNo);
-        EXPECT_EQ(count("VOUFILE", key), 0);
-        EXPECT_EQ(count("PARTYTRN", key), 0);
+        EXPECT_EQ(count("VOUFILE", key + " AND VOUNO = 'UnPosted' AND STATUS IS DISTINCT FROM 'Cancel'"), 0);
+        EXPECT_EQ(count("PARTYTRN", key), k.ledgerRows);
     }
 }
 
