@@ -73,10 +73,12 @@ Outcome<QStringList> ReleaseDayVouchers(Session& s, const QString& exchange, con
     if (type.isEmpty() || type == "All") return Refusal{"Choose one voucher type.", "Validate", MsgIcon::Exclamation};
     Transaction tx(s.con3);
     if (VoucherLocked(s, exchange, date, s.LoginUserId)) return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
-    const std::vector<Row> lines =
-        s.con3.rows("SELECT v.ROW_ID FROM " + s.table("VOUFILE") + " v WHERE v.VOUDATE = $1::date AND v.VOUTYPE ="
-                    " $2::text AND v.EXCHANGE = $3::text AND " + kLiveUnposted + " ORDER BY v.ROW_ID FOR UPDATE",
-                    {date, type, exchange});
+    const QString live = "SELECT v.ROW_ID FROM " + s.table("VOUFILE") + " v WHERE v.VOUDATE = $1::date AND v.VOUTYPE ="
+                         " $2::text AND v.EXCHANGE = $3::text AND " + kLiveUnposted + " ORDER BY v.ROW_ID FOR UPDATE";
+    // Looked at again once held: the first look waits for a change of a voucher saved meanwhile but finds only the
+    // lines it had before, and a line the change added would stay unposted beside the others of its voucher.
+    s.con3.exec(live, {date, type, exchange});
+    const std::vector<Row> lines = s.con3.rows(live, {date, type, exchange});
     if (lines.empty())
         return Refusal{"No unposted voucher of this date, type and exchange is left to release.", "Validate",
                        MsgIcon::Exclamation};

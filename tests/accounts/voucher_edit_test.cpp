@@ -1,5 +1,6 @@
 #include "accounts/voucher_edit.h"
 
+#include "accounts/day_voucher_release.h"
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_release.h"
 #include "accounts/voucher_search.h"
@@ -362,10 +363,10 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
     EXPECT_EQ(saveChange(load(controlNo)).outcome, SaveVoucherResult::Saved);
 }
 
-// A deletion or a cancel started on one workstation while another saves a change of the same voucher waits for the
+// A deletion, a cancel or a day's release started on one workstation while another saves a change of the same voucher waits for the
 // change and takes the voucher as changed, whole: no line the change added is left live behind it, and a changed
 // posted voucher is not left in the ledger under "Voucher Deleted".
-TEST_F(VoucherEditTest, ADeletionOrCancelBesideAChangeTakesTheWholeChangedVoucher) {
+TEST_F(VoucherEditTest, ADeletionCancelOrReleaseBesideAChangeTakesTheWholeChangedVoucher) {
     const auto waitsForALock = [](Session& ws) {
         ws.con3.exec("SELECT pg_stat_clear_snapshot()");
         return ws.con3
@@ -385,6 +386,9 @@ TEST_F(VoucherEditTest, ADeletionOrCancelBesideAChangeTakesTheWholeChangedVouche
     const Other cancel = [](Session& ws, int, const SelectedVoucher& v) {
         return CancelVoucher(ws, v).outcome == ReleaseResult::Released;
     };
+    const Other releaseTheDay = [](Session& ws, int, const SelectedVoucher& v) {
+        return !ReleaseDayVouchers(ws, v.exchange, v.date, v.type).refused();
+    };
     const struct {
         const char* name;
         bool posted;
@@ -394,6 +398,7 @@ TEST_F(VoucherEditTest, ADeletionOrCancelBesideAChangeTakesTheWholeChangedVouche
         {"an unposted voucher deleted", false, deleteUnposted, 0},
         {"a posted voucher deleted", true, deletePosted, 0},
         {"an unposted voucher cancelled", false, cancel, 0},
+        {"an unposted voucher released with its day", false, releaseTheDay, 6},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
