@@ -23,7 +23,9 @@ QString valueByMethod() {
 
 ColumnValues contractDateColumns() {
     const QString value = valueByMethod();
-    const QString tax = kBrok + " * PA.STAXPER / 100";
+    // The service tax rate in force on the trade day, as the bill took it: the earlier rate before its change.
+    const QString tax =
+        kBrok + " * CASE WHEN f.TRADE_DATE < PA.NEWSTAXDATE THEN PA.STAXPER_OLD ELSE PA.STAXPER END / 100";
     return {
         {"CLNT", "f.CLIENTCODE"},
         {"PAR_NAME", "pt.PAR_NAME"},

@@ -76,6 +76,25 @@ TEST(ContractDateConfirmationValues, TheValuesFollowTheBrokerageMethodAndTheTaxI
     }
 }
 
+// A leg traded before the service tax rate's change is taxed at the rate before it, as its bill was; from the
+// change day itself at the new one.
+TEST(ContractDateConfirmationValues, TheTaxRateIsTheOneInForceOnTheTradeDay) {
+    OneLeg t;
+    t.company.db().exec("UPDATE " + t.s.table("PARTYMST_FIXES") +
+                        " SET STAXMETHOD = 'Charge' WHERE PARTY_CD = 'A001' AND EXCHANGE = 'MCX'");
+    const struct {
+        const char* change;
+        const char* stax;
+    } cases[] = {{"2024-04-02", "0.1000"}, {"2024-04-01", "0.2000"}, {"2024-03-31", "0.2000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        t.company.db().exec("UPDATE " + t.s.table("PARA") +
+                                " SET STAXPER_OLD = 5, NEWSTAXDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                            {QString(c.change)});
+        EXPECT_EQ(amount(t.rows(), 0, "STAX", 4).toStdString(), c.stax);  // brokerage 2 at 5 or 10 per cent
+    }
+}
+
 // A rupee-converted contract's leg is worth its price times its currency factor, as its bill values it.
 TEST(ContractDateConfirmationValues, ALegIsValuedAtItsCurrencyFactor) {
     OneLeg t;
