@@ -10,6 +10,7 @@
 #include "platform/spreadsheet.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -67,6 +68,26 @@ const QString kTotal = QStringLiteral("$1::numeric(16,2) + $4::numeric(16,2)");
 const QString kTotalOnChange = " TOTALMGN = CASE WHEN COALESCE(MARGIN, 0) = $1::numeric(16,2) AND COALESCE(MTMVALUE, 0) ="
                                " $4::numeric(16,2) THEN TOTALMGN ELSE " + kTotal + " END";
 
+// A row's client must be an account of the master: the margin posting passes over a code it does not know, so
+// a mistyped code would leave that margin unposted without a word.
+std::optional<Refusal> refuseUnknownClients(Session& s, const RegisterSave& save) {
+    QStringList codes;
+    for (const MarginRegisterRow& row : save.rows)
+        if (!row.clientCode.isEmpty()) codes << row.clientCode;
+    if (codes.isEmpty()) return std::nullopt;
+    QSet<QString> accounts;
+    for (const Row& r : s.con3.rows("SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
+                                    {TextArrayParameter(codes)}))
+        accounts.insert(r.text(0));
+    for (size_t i = 0; i < save.rows.size(); ++i) {
+        const QString& code = save.rows[i].clientCode;
+        if (code.isEmpty() || accounts.contains(code)) continue;
+        const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
+        return validate(QStringLiteral("Row %1: Invalid Client Code %2! Nothing saved.").arg(line).arg(code), "Grid1", line);
+    }
+    return std::nullopt;
+}
+
 QVariantList amountsOf(const MarginRegisterRow& row) {
     QVariantList values;
     for (const AmountColumn& a : kAmounts) values << (row.*a.member).toSqlText();
@@ -118,6 +139,8 @@ Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     if (!MarginNotPosted(s, dateText(save.shown.day), exchange)) return validate(kPosted);
+    if (!save.allDeposit)
+        if (auto refused = refuseUnknownClients(s, save)) return *refused;
     if (save.allDeposit) {
         s.con3.exec("UPDATE " + margins + " SET DEPOSITMARGIN = INITMARGIN WHERE WDATE = $1::date AND EXCHANGE = $2::text",
                     {day, exchange});

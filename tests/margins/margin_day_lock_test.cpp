@@ -37,6 +37,7 @@ QStringList dayRows(test::TestCompany& c) {
 // refused and writes nothing; once the day is free it runs.
 TEST(MarginDayLock, WritersOfTheDaysMarginAreRefusedWhileThatDayIsPosted) {
     test::TestCompany c;
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C1', 'First Client')");
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
                 " INITMARGIN) VALUES ($1::date, 'DGCX', 'MG13', 'C1', 'C1', 5, 5), ($1::date, 'MCX', 'MG13', 'C1', 'C1', 7, 7)",
                 {kDay});

@@ -175,6 +175,12 @@ TEST(MarginRegisterSave, RefusalsWriteNothing) {
         {"an amount too large for its column",
          [](test::TestCompany&, margins::RegisterSave& s) { s.rows[1].initMargin = d("99999999999999.995"); },
          "Row 2: INITMARGIN is too large! Nothing saved."},
+        {"a client code the master does not hold",
+         [](test::TestCompany&, margins::RegisterSave& s) { s.rows[2].clientCode = "C0O2"; },
+         "Row 3: Invalid Client Code C0O2! Nothing saved."},
+        {"a row kept under a code the master does not hold",
+         [](test::TestCompany&, margins::RegisterSave& s) { s.rows[1].clientCode = "NOACCT"; },
+         "Row 2: Invalid Client Code NOACCT! Nothing saved."},
         {"a row deleted at another workstation",
          [](test::TestCompany& c, margins::RegisterSave&) {
              Db other = c.openSecondConnection(test::uniqueName("register"));
