@@ -431,6 +431,13 @@ std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTa
                             " LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
+    // Voucher lines waiting for release: release would post them to an account that is gone.
+    if (s.con3.firstRow("SELECT 1 FROM " + s.table("VOUFILE") +
+                            " WHERE (CLIENTCODE = ANY(string_to_array($1::text, ','))"
+                            " OR trim(BANKCASHCD) = ANY(string_to_array($1::text, ','))) AND VOUNO = 'UnPosted'"
+                            " AND (STATUS IS NULL OR STATUS <> 'Cancel') LIMIT 1",
+                        {list}))
+        return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
     return Outcome<QStringList>(accounts);
 }
 
@@ -450,6 +457,11 @@ Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger,
 
     Transaction tx(s.con3);
     holdCodes(s, {client});
+    // A voucher save holds its accounts shared until it commits: the rows are taken first, so the check below
+    // waits for such a save and sees its lines.
+    s.con3.exec("SELECT 1 FROM " + s.table(tables.account) + " WHERE PAR_CODE = ANY(string_to_array($1::text, ','))"
+                " FOR UPDATE",
+                {asked->value().join(',')});
     const std::optional<Outcome<QStringList>> checked = deletableAccounts(s, tables, client);
     if (!checked) return ClientDeleteResult::Ignored;
     if (checked->refused()) return checked->refusal();

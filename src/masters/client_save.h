@@ -92,7 +92,8 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
 
 enum class ClientDeleteResult { Ignored, Cancelled, Deleted };
 // Delete(Ctrl+D): refused while the client or its companions have trades ("Transactions Exists for this client!")
-// or ledger lines besides "Op.Balance" ("Financial Entries Exists for this client!"); asks "Confirm"; then removes,
+// or ledger lines besides "Op.Balance" or voucher lines waiting for release ("Financial Entries Exists for this
+// client!"); asks "Confirm"; then removes,
 // in one transaction, the account and its companions from the pair with all their settings rows, their
 // "Op.Balance" lines, bank details and CLIENT_LIST row.
 Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger, const QString& exchange,

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <latch>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -624,6 +628,88 @@ TEST_F(ClientMaster, DeleteAsksBeforeItsTransactionAndCatchesWhatChangedMeanwhil
     ASSERT_TRUE(deleted.refused());
     EXPECT_EQ(deleted.refusal().text, "Transactions Exists for this client!");
     EXPECT_EQ(count("PARTYMST"), accounts);
+}
+
+
+// Release would post a voucher line waiting for it to the client or its companion: the line would name an account
+// that is gone. Such lines keep the client, also one a workstation saves while the deletion runs.
+TEST_F(ClientMaster, DeleteKeepsAClientThatUnreleasedVoucherLinesName) {
+    const auto unreleasedLine = [&](Db& db, const QString& account, const QVariant& status) {
+        db.exec("INSERT INTO " + t("VOUFILE") +
+                    " (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, BANKCASHCD, DEBIT, CONTROLNO, STATUS)"
+                    " VALUES ('MCX', 'BPV', DATE '2024-05-02', 'UnPosted', $1::text, 'BANK9', 700, 9, $2::text)",
+                {account, status});
+    };
+    const struct {
+        const char* name;
+        const char* account;
+        const char* status;
+        bool kept;
+    } cases[] = {
+        {"a line of the client", "ABC", nullptr, true},
+        {"a line of its daily-margin companion", "DABC", nullptr, true},
+        {"a cancelled line", "ABC", "Cancel", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        company.db().exec("DELETE FROM " + t("VOUFILE"));
+        ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result,
+                  ClientSaveResult::Added);
+        unreleasedLine(company.db(), k.account, k.status ? QVariant(QString(k.status)) : QVariant());
+        ui().clear();
+        if (!k.kept) ui().answer(true);
+        const auto deleted = DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui()));
+        if (k.kept) {
+            ASSERT_TRUE(deleted.refused());
+            EXPECT_EQ(deleted.refusal().text, "Financial Entries Exists for this client!");
+            EXPECT_EQ(count("PARTYMST", "PAR_CODE IN ('ABC', 'CABC', 'DABC')"), 3);
+            company.db().exec("DELETE FROM " + t("VOUFILE"));
+            ui().answer(true);
+        }
+        if (k.kept) ASSERT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui())).value(),
+                              ClientDeleteResult::Deleted);
+        else
+            EXPECT_EQ(deleted.value(), ClientDeleteResult::Deleted);
+        EXPECT_EQ(count("PARTYMST", "PAR_CODE IN ('ABC', 'CABC', 'DABC')"), 0);
+    }
+
+    // A voucher save holds its accounts shared until it commits: the deletion, once asked, waits for it and then
+    // sees its line.
+    company.db().exec("DELETE FROM " + t("VOUFILE"));
+    ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
+    std::latch lineWritten(1);
+    std::atomic<bool> deleteDone = false;
+    Outcome<ClientDeleteResult> deleted = ClientDeleteResult::Ignored;
+    const auto deleteWaits = [](Session& ws) {
+        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
+        return ws.con3
+            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
+                    " AND wait_event_type = 'Lock')")
+            .toBool();
+    };
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, 2, "client-voucher", [&](Session& ws, int w) {
+            if (w == 1) {
+                ClientSaveQuestions ask;
+                ask.confirmDelete = [&](const QString&) {
+                    lineWritten.wait();
+                    return true;
+                };
+                deleted = DeleteClientRecord(ws, ledger, "MCX", "ABC", ask);
+                deleteDone = true;
+                return;
+            }
+            Transaction tx(ws.con3);
+            ws.con3.exec("SELECT 1 FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC' FOR KEY SHARE");
+            unreleasedLine(ws.con3, "ABC", {});
+            lineWritten.count_down();
+            while (!deleteDone && !deleteWaits(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            tx.commit();
+        });
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    ASSERT_TRUE(deleted.refused());
+    EXPECT_EQ(deleted.refusal().text, "Financial Entries Exists for this client!");
+    EXPECT_EQ(count("PARTYMST", "PAR_CODE = 'ABC'"), 1);
 }
 
 }  // namespace
