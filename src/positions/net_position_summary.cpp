@@ -3,6 +3,7 @@
 #include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "platform/db.h"
+#include "platform/decimal.h"
 #include "platform/named_sql.h"
 #include "platform/program_folder.h"
 #include "platform/session.h"
@@ -691,9 +692,29 @@ SummaryGrid currencyPairSummary(Session& s, const SummaryOptions& o) {
 
 QString exportSummary(const SummaryGrid& grid, const QString& path) {
     const QString file = path.isEmpty() ? QDir(programFolder()).filePath("NETPOSSUMM.xlsx") : path;
-    std::vector<QStringList> rows{grid.headings};
-    rows.insert(rows.end(), grid.rows.begin(), grid.rows.end());
-    writeSheet(file, "NET POS SUM", rows);
+    // The figures' columns of every layout; codes (which may be all digits), names and dates stay text.
+    static const QStringList figures{"StrikePrice", "Strike Price", "Pur Qty",   "Pur Value", "Sale Qty",
+                                     "Sale Value",  "Net Qty",      "Net Value", "Avg Rate",  "Close Rate",
+                                     "Gross MTM",   "Brokerage",    "Net MTM",   "Turnover",  "MTM"};
+    StyledSheet sheet;
+    std::vector<SheetCell> headings;
+    for (const QString& heading : grid.headings) headings.push_back({heading});
+    sheet.rows.push_back(std::move(headings));
+    for (const QStringList& row : grid.rows) {
+        std::vector<SheetCell> cells;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            SheetCell cell{row[c]};
+            // A figure goes in as a number at the places the grid shows it.
+            if (figures.contains(grid.headings.value(c)) && Decimal::parse(row[c])) {
+                cell.number = true;
+                const qsizetype point = row[c].indexOf('.');
+                cell.decimals = point < 0 ? 0 : static_cast<int>(row[c].size() - point - 1);
+            }
+            cells.push_back(std::move(cell));
+        }
+        sheet.rows.push_back(std::move(cells));
+    }
+    writeStyledSheet(file, "NET POS SUM", sheet);
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include "positions/net_position_summary.h"
 #include "positions/net_position_summary_window.h"
 #include "support/test_company.h"
+#include "support/workbook_part.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -426,6 +428,23 @@ TEST_F(NetPositionSummary, TheNetPLTotalsAddTheTwoPlaceValuesShown) {
     ASSERT_GE(body.size(), 5u);
     EXPECT_EQ(str(body[2].cells[15] + " " + body[3].cells[15]), "0.12 0.12");
     EXPECT_EQ(str(body[4].cells[15]), "0.24");
+}
+
+// The summary's figures reach the sheet as numbers at the places they show, so the sheet adds them up; codes,
+// names, symbols, dates and option types stay text, a client code of digits among them.
+TEST_F(NetPositionSummary, TheExportWritesTheFiguresAsNumbers) {
+    const positions::SummaryGrid grid{{"Code", "Name", "Symbol", "Expiry Date", "Net Qty", "Pur Value", "Net MTM"},
+                                      {{"0012", "Alpha", "GOLD", "31-03-2026", "2.0000", "2005.0000", "-140.5000"}},
+                                      {}};
+    QTemporaryDir dir;
+    const QString path = positions::exportSummary(grid, dir.filePath("NETPOSSUMM.xlsx"));
+    const QString sheet = test::workbookPart(path, "xl/worksheets/sheet1.xml");
+    const QString strings = test::workbookPart(path, "xl/sharedStrings.xml");
+    for (const char* number : {"<v>2</v>", "<v>2005</v>", "<v>-140.5</v>"}) EXPECT_TRUE(sheet.contains(number)) << number;
+    for (const char* text : {"Net MTM", "0012", "Alpha", "GOLD", "31-03-2026"})
+        EXPECT_TRUE(strings.contains(text)) << text;
+    EXPECT_FALSE(strings.contains("2005")) << strings.toStdString();
+    EXPECT_TRUE(test::workbookPart(path, "xl/styles.xml").contains("formatCode=\"0.0000\""));
 }
 
 TEST_F(NetPositionSummary, TheWindowsFirmSwitchShowAndExports) {
