@@ -956,7 +956,8 @@ void BillPostingRun::Day::postBillsToBooks() {
     books_.postStockLines(stockLines());
 }
 
-// The bills' contract groups as the calculator valued them: the stock rows hold what the gross was made of.
+// The bills' contract groups as the calculator valued them: the stock rows hold what the gross was made of, and the
+// brokerage.
 std::vector<StockLine> BillPostingRun::Day::stockLines() const {
     const QString narr = (expiry() ? w_.expiryStockNarr : w_.dailyStockNarr) + r_.exchange + ")-";
     std::vector<StockLine> lines;
@@ -966,9 +967,10 @@ std::vector<StockLine> BillPostingRun::Day::stockLines() const {
         // bill's brokerage on its ledger row, so the brokerage transfer moves the same amount out of both books.
         Decimal running;
         for (const charges::ContractGroup& g : b.groups) {
-            const Decimal amount = g.stored();
             const Decimal before = cents(running);
             running += g.brok;
+            const Decimal brok = cents(running) - before;
+            const Decimal amount = g.stored() + brok;
             StockLine l;
             l.WDATE = r_.postingDate;
             l.CREDIT = amount.isNegative() ? Decimal() : amount;
@@ -983,7 +985,7 @@ std::vector<StockLine> BillPostingRun::Day::stockLines() const {
             l.VALUE_DATE = r_.tradeDate;
             l.TRXTYPE = r_.billType;
             l.NARR = narr + b.CLIENTID + "-" + dateText(r_.tradeDate);
-            l.BROK = cents(running) - before;
+            l.BROK = brok;
             lines.push_back(std::move(l));
         }
     }

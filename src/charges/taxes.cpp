@@ -352,10 +352,10 @@ ChargeBill billOf(const ChargeContext& c, const QString& client) {
     b.STAX = cents(staxBrokOf(c, client));
     b.NSETAX = cents(turnTaxOf(c, client));
     b.BROK = cents(brokOf(c, client));
-    // The gross is what the stock rows hold, each contract to the paisa, not the day's sum rounded once: a bill
-    // rounded over all its contracts would miss its own stock rows by paise.
+    // The gross is what the stock rows hold, each contract's gain or loss to the paisa, not the day's sum rounded
+    // once: a bill rounded over all its contracts would miss its own stock rows by paise. The brokerage stays out of
+    // that rounding, so a contract's gross is its gain or loss whatever the brokerage's fourth place.
     b.groups = groupsOf(c, client);
-    b.GROSSAMT = b.BROK;
     for (const ContractGroup& g : b.groups) b.GROSSAMT -= g.stored();
     b.STAMP = cents(newPattern ? newStampOf(c, client) : oldStampOf(c, client).amount);
     b.STAX_TURN = run.staxTurn ? cents(staxTurnOf(c, client)) : Decimal();

@@ -24,15 +24,16 @@ struct ContractGroup {
     Decimal multiplier;
     Decimal value;
     Decimal brok;
-    // Value and brokerage as the stock row stores them: to the paisa, half away from zero.
-    Decimal stored() const { return (value + brok).rounded(2, RoundingMode::HalfAwayFromZero); }
+    // The value as the bill's gross and the stock row take it: to the paisa, half away from zero. The stock row adds
+    // its share of the bill's brokerage.
+    Decimal stored() const { return value.rounded(2, RoundingMode::HalfAwayFromZero); }
     friend bool operator==(const ContractGroup&, const ContractGroup&) = default;
 };
 
 // One bill's row as the calculator builds it: the identity and the ten charge columns, each already at the
 // column's two places (half away from zero). NETAMT, TOTMINBROK and STAX_TOTMINBROK are the bill posting's.
-// GROSSAMT is the brokerage less what the contract groups store, so the bill, its charges and its stock rows
-// add up to the paisa.
+// GROSSAMT is the sum of what the contract groups store, each to the paisa, so the bill, its charges and its stock
+// rows (each with its share of the brokerage) add up to the paisa.
 struct ChargeBill {
     QDate BDATE;
     QString CLIENTID;

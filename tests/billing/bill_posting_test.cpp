@@ -132,6 +132,37 @@ TEST_F(BillPosting, HalfPaisaContractsAddUpToTheirBillAndTheDayBalances) {
               QStringList());
 }
 
+// A bill's gross is its contract's gain or loss to the paisa whatever its brokerage's fourth place, and its net the
+// gross less each charge as the bill holds them; the stock row still balances the bill.
+//   C008 buys 1 GOLD at 100.0033, carried at 159.7573: gain 59.754 -> 59.75; brokerage 1.0189 -> 1.02,
+//     its tax 12.36 % = 0.12593604 -> 0.13; net 59.75 - 1.02 - 0.13 = 58.60
+//   C009 buys 1 DINREUR at 90.1234 x 91, carried at 92 x 91: gain 8372 - 8201.2294 = 170.7706 -> 170.77; paid
+//     brokerage -0.0046 -> 0.00, its tax -0.00056856 -> 0.00; net 170.77
+TEST_F(BillPosting, TheGrossIsTheContractsGainToThePaisaWhateverItsBrokerage) {
+    struct Case {
+        const char *client, *symbol, *price, *brok, *multi1, *expected;  // GROSSAMT|BROK|STAX|NETAMT
+    };
+    const Case cases[] = {
+        {"C008", "GOLD", "100.0033", "1.0189", "1", "59.75|1.02|0.13|58.60"},
+        {"C009", "DINREUR", "90.1234", "-0.0046", "91", "170.77|0.00|0.00|170.77"},
+    };
+    for (const Case& k : cases) {
+        insertRow(c, "PARTYMST", {{"PAR_CODE", k.client}, {"PAR_NAME", k.client}});
+        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", k.client}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                        {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                        {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+        addTrade(c, k.client, k.symbol, "1", k.price, {{"TRN_BROK", k.brok}, {"MULTI1", k.multi1}}, false);
+    }
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(answers.trialDifference, "0.00");
+    for (const Case& k : cases)
+        EXPECT_EQ(rows("SELECT GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") + " WHERE CLIENTID = $1",
+                       {QString(k.client)}),
+                  QStringList{k.expected})
+            << k.client;
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
 // A position carried into its expiry day needs the daily run's brought-forward row before it is closed out.
 TEST_F(BillPosting, AnExpiryBeforeItsDaysMtmIsRefusedAndClosesOutRightAfterIt) {
     const QDate day(2024, 7, 4), previous(2024, 7, 3);
