@@ -16,6 +16,7 @@ QHash<QString, ColumnWidth> ColumnWidths(const Session& s, const QString& table)
         ColumnWidth& w = widths[r.text(0)];
         if (!r.isNull(1)) w.characters = r.text(1).toInt();
         if (!r.isNull(2)) w.wholeDigits = r.text(2).toInt() - r.text(3).toInt();
+        if (!r.isNull(2)) w.places = r.text(3).toInt();
     }
     return widths;
 }

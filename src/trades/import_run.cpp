@@ -1061,10 +1061,13 @@ BookWidths::BookWidths(const Session& s) {
         const int most = widths.value(c.column).characters;
         if (most >= 0) texts_.push_back({c.column, c.field, most});
     }
-    for (const NumberColumn& c : kNumberColumns)
-        if (const std::optional<Decimal> limit = limitOf(widths.value(c.column)))
-            numbers_.push_back({c.column, c.what, c.field, *limit});
+    for (const NumberColumn& c : kNumberColumns) {
+        const ColumnWidth width = widths.value(c.column);
+        const std::optional<Decimal> limit = limitOf(width);
+        if (limit || width.places >= 0) numbers_.push_back({c.column, c.what, c.field, limit, width.places});
+    }
     orderLimit_ = limitOf(widths.value("ORDERNO"));
+    orderPlaces_ = widths.value("ORDERNO").places;
     tradeNoDigits_ = widths.value("TRADENO").wholeDigits;
 }
 
@@ -1073,12 +1076,22 @@ void BookWidths::check(const BookRow& r, int line, QStringList& errors) const {
         if ((r.*c.field).size() > c.most)
             errors << QString("Line %1: \"%2\" is longer than the %3 characters %4 holds")
                           .arg(line).arg(r.*c.field).arg(c.most).arg(c.column);
-    for (const NumberLimit& c : numbers_)
-        if ((r.*c.field).abs() >= c.least)
+    const auto finer = [](const Decimal& value, int places) {
+        return places >= 0 && places < Decimal::kPlaces && value.rounded(places, RoundingMode::HalfEven) != value;
+    };
+    for (const NumberLimit& c : numbers_) {
+        const Decimal& value = r.*c.field;
+        if (c.least && value.abs() >= *c.least)
             errors << QString("Line %1: %2 %3 has more whole digits than %4 holds")
-                          .arg(line).arg(c.what, (r.*c.field).toExactText(), c.column);
+                          .arg(line).arg(c.what, value.toExactText(), c.column);
+        else if (finer(value, c.places))
+            errors << QString("Line %1: %2 %3 has more decimal places than the %4 %5 keeps")
+                          .arg(line).arg(c.what, value.toExactText()).arg(c.places).arg(c.column);
+    }
     if (orderLimit_ && r.orderNo && r.orderNo->abs() >= *orderLimit_)
         errors << QString("Line %1: order number %2 has more digits than ORDERNO holds").arg(line).arg(r.orderNo->toExactText());
+    else if (r.orderNo && finer(*r.orderNo, orderPlaces_))
+        errors << QString("Line %1: order number %2 is not a whole number").arg(line).arg(r.orderNo->toExactText());
     if (tradeNoDigits_ >= 0 && r.tradeNo.size() > tradeNoDigits_)
         errors << QString("Line %1: trade number %2 has more digits than TRADENO holds").arg(line).arg(r.tradeNo);
 }

@@ -129,7 +129,8 @@ QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const
 QString ImportLockKey(const Session& s);
 
 // The trade book's column widths. A value wider than its column is refused with its line, before the server would
-// refuse the row; the client code is left to the mapping, which takes it from the masters.
+// refuse the row, and so is a number with more decimal places than its column keeps, which the server would round;
+// the client code is left to the mapping, which takes it from the masters.
 class BookWidths {
 public:
     explicit BookWidths(const Session& s);
@@ -147,11 +148,13 @@ private:
         const char* column;
         const char* what;
         Decimal BookRow::*field;
-        Decimal least;  // the least value too wide
+        std::optional<Decimal> least;  // the least value too wide; nothing when any fits
+        int places;                    // decimal places the column keeps; -1 for any
     };
     std::vector<TextLimit> texts_;
     std::vector<NumberLimit> numbers_;
     std::optional<Decimal> orderLimit_;
+    int orderPlaces_ = -1;
     int tradeNoDigits_ = -1;
 };
 

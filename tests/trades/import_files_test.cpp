@@ -101,6 +101,42 @@ TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
 
+// A value with more decimal places than its column keeps would be stored rounded, priced before it was: refused
+// with its line, whatever the layout.
+TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
+    const struct {
+        const char* exchange;
+        const char* date;
+        const char* fileType;
+        const char* fixture;
+        const char* written;
+        const char* finer;
+        const char* error;
+    } cases[] = {
+        {"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,3,27000.00005",
+         "Line 2: price 27000.00005 has more decimal places than the 4 TRADEPRICE keeps"},
+        {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "16000,CE", "16000.12345,CE",
+         "Line 2: strike price 16000.12345 has more decimal places than the 4 STRIKEPRICE keeps"},
+        {"DGCX", "05-03-2010", "Pronto", "pronto_05032010.csv", "U2,,,3,1100", "U2,,,3.00001,1100",
+         "Line 2: quantity -3.00001 has more decimal places than the 4 TRN_QTY keeps"},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        QByteArray text = fixtureBytes(k.fixture);
+        ASSERT_TRUE(text.contains(k.written));
+        text.replace(k.written, k.finer);
+        TestCompany c;
+        addExchange(c, k.exchange, "CLR", "PRO");
+        trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
+        r.file = files.write(QString(k.fileType) + ".txt", text);
+        const trades::ImportResult result = runImport(c, r);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.lineErrors, QStringList{k.error});
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {
