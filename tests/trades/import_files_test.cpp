@@ -137,6 +137,56 @@ TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
     }
 }
 
+// The layouts that pass over lines of other days read each line's date: one that is no day, or the day itself
+// written in another form, refuses its line rather than drop its trade as another day's. A title line, or another
+// day written in another form, is still passed over.
+TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
+    const struct {
+        const char* exchange;
+        const char* date;
+        const char* fileType;
+        const char* fixture;
+        const char* written;
+        const char* garbled;  // nothing: the file as written
+        const char* error;    // nothing: completed, the line passed over
+    } cases[] = {
+        {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "05-03-2010,,SILVER", "31-02-2010,,SILVER",
+         "Line 4: trade date \"31-02-2010\" is not a date"},
+        {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "05-03-2010,,SILVER", "5-3-2010,,SILVER",
+         "Line 4: trade date \"5-3-2010\" is not written dd-mm-yyyy"},
+        {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "05-03-2010,,SILVER", "05-03-2010x,,SILVER",
+         "Line 4: trade date \"05-03-2010x\" is not a date"},
+        {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "4-3-2010,", nullptr, nullptr},
+        {"NDF", "05-03-2010", "Mannual", "ndf_05032010.csv", "05-03-2010,X9", "05-13-2010,X9",
+         "Line 4: trade date \"05-13-2010\" is not a date"},
+        {"DGCX", "05-03-2010", "NEO", "neo_05032010.csv", "DGCX,,20100305,,,,0,25", "DGCX,,20100335,,,,0,25",
+         "Line 3: trade date \"20100335\" is not a date written yyyymmdd"},
+        {"DGCX", "29-01-2010", "New Csv", "dgcx_newcsv_29012010.csv", "29/01/2010,", "29/01/201O,",
+         "Line 3: trade date \"29/01/201O\" is not a date"},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.fileType) + " " + (k.garbled ? k.garbled : k.written));
+        QByteArray text = fixtureBytes(k.fixture);
+        const qsizetype at = text.indexOf(k.written);
+        ASSERT_GE(at, 0);
+        if (k.garbled) text.replace(at, qsizetype(strlen(k.written)), k.garbled);
+        TestCompany c;
+        addExchange(c, k.exchange, "CLR", "PRO");
+        trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
+        r.file = files.write(QString(k.fileType) + ".csv", text);
+        const trades::ImportResult result = runImport(c, r);
+        if (!k.error) {
+            ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('\n').toStdString();
+            EXPECT_TRUE(result.passedOver.contains("Line 5: a line of another day")) << result.passedOver.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.lineErrors, QStringList{k.error});
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

@@ -6,18 +6,32 @@ namespace tarvex::trades::readers {
 
 namespace {
 
-// The sheet's date is compared as written: a date spelt otherwise is a line of another day.
-QDate sheetDate(const QString& text) {
+// The sheet's date is compared as written: a title line, or a date of another day spelt otherwise, is a line of
+// another day. A date that is no day, or the day itself spelt otherwise, refuses the line: passed over, its trade
+// would be lost without a word. False when the line is refused before anything else of it is read.
+bool readSheetDate(const QString& text, ParsedLine& out) {
     static thread_local const QRegularExpression written("^\\d\\d-\\d\\d-\\d\\d\\d\\d$");
-    if (!written.match(text).hasMatch()) return {};
-    return ParseFileDate(text, DateMask::DD_MM_YYYY).value_or(QDate());
+    const QString t = text.trimmed();
+    if (written.match(text).hasMatch()) {
+        out.lineDate = ParseFileDate(text, DateMask::DD_MM_YYYY);
+        if (out.lineDate) return true;
+    } else if (t.isEmpty() || !t.front().isDigit()) {
+        out.lineDate = QDate();
+        return true;
+    } else if (const std::optional<QDate> spelt = ParseLenientDate(text, true, true)) {
+        out.lineDate = spelt;  // of another day, passed over; of the day, refused
+        out.errors << QString("trade date \"%1\" is not written dd-mm-yyyy").arg(text);
+        return true;
+    }
+    out.errors << QString("trade date \"%1\" is not a date").arg(text);
+    return false;
 }
 
 // "Mannual": a desk's sheet of trade date, client, contract, signed quantity, price, exchange and expiry; title
 // lines and other days' lines fall out on the date.
 ParsedLine parseSheet(const QStringList& f, bool withClosingPrice) {
     ParsedLine out;
-    out.lineDate = sheetDate(f[0]);
+    if (!readSheetDate(f[0], out)) return out;
     if (f.size() < 6) {
         out.errors << QString("the line has %1 fields, a line of the day at least 6").arg(f.size());
         return out;
@@ -55,7 +69,7 @@ ParsedLine parseNdf(const QStringList& f) { return parseSheet(f, true); }
 // 0 carries no trade.
 ParsedLine parseSoftware(const QStringList& f) {
     ParsedLine out;
-    out.lineDate = sheetDate(f[0]);
+    if (!readSheetDate(f[0], out)) return out;
     if (f.size() < 14) {
         out.errors << QString("the line has %1 fields, a line of the day at least 14").arg(f.size());
         return out;

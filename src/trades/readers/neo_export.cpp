@@ -15,7 +15,12 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
         return out;
     }
     const std::optional<QDate> day = ParseFileDate(f[6].trimmed(), DateMask::YYYYMMDD);
-    if (!day) return out;  // a title line
+    if (!day) {
+        // A title line names its columns; a date that is no day would lose its line's trade without a word.
+        if (f[6].trimmed().isEmpty() || !f[6].trimmed().front().isDigit()) return out;
+        out.errors << QString("trade date \"%1\" is not a date written yyyymmdd").arg(f[6].trimmed());
+        return out;
+    }
     out.lineDate = day;
     const QString exchange = f[4];
     // Counted as read, then dropped.

@@ -11,8 +11,14 @@ ParsedLine parse(const QStringList& f) {
     std::optional<QDate> day;
     for (DateMask mask : {DateMask::DD_MM_YYYY, DateMask::DD_MM_YYYY_S, DateMask::DD_MON_YYYY_D, DateMask::DDMONYYYY})
         if (!day) day = ParseFileDate(f.value(0), mask);
-    // A line that names no date (a heading) is a line of another day.
-    if (!day) return out;
+    // A line that names no date (a heading) is a line of another day; a date that is no day would lose its line's
+    // trade without a word.
+    if (!day) {
+        const QString written = f.value(0).trimmed();
+        if (!written.isEmpty() && written.front().isDigit())
+            out.errors << QString("trade date \"%1\" is not a date").arg(written);
+        return out;
+    }
     out.fileDate = day;
     if (f.size() < 15) {
         out.errors << QString("the line has %1 fields, a trade line at least 15").arg(f.size());
