@@ -266,5 +266,43 @@ TEST(BrokerageRecalculation, AFailureLeavesTheTradeBookAsItWas) {
     EXPECT_FALSE(c.db().inTransaction());
 }
 
+// Every pass and engine run a second time over the same day leaves the book as the first run left it: the
+// same-day split is not made again, and nothing is priced twice. Two contracts of one symbol with their own lots,
+// a charged client with three decimals and a paid one on unit slabs.
+TEST(BrokerageRecalculation, ASecondRunOfEachPassLeavesTheBookAsTheFirst) {
+    TestCompany c;
+    addClient(c, {.code = "S", .decimals = "3"});
+    addClient(c, {.code = "P", .method = "Pay"});
+    addSlab(c, {.client = "S", .kind = "SD", .fixedBrok = "0.02", .fixMin = "0.1", .fixedBrokSale = "0.03"});
+    addSlab(c, {.client = "S", .fixedBrok = "0.0125"});
+    addSlab(c, {.client = "P", .kind = "SD", .basis = "Unit", .fixMin = "50", .fixedBrokSale = "40"});
+    addSlab(c, {.client = "ZZZZZZ", .basis = "Unit", .fixMin = "30"});
+    addContract(c, "FUTCOMGOLD28JUN2024", "GOLD", "10");
+    addContract(c, "FUTCOMGOLD31JUL2024", "GOLD", "100", "2024-07-31");
+    std::vector<long long> s;
+    for (const char* who : {"S", "P"}) {
+        for (const char* qty : {"30", "50", "-40", "-25"})
+            s.push_back(addTrade(c, {.client = who, .qty = qty, .price = "612.34", .multiplier = "100"}));
+        addTrade(c, {.client = who, .contract = "FUTCOMGOLD31JUL2024", .qty = "-70", .price = "615.5"});
+        addTrade(c, {.client = who, .contract = "FUTCOMGOLD31JUL2024", .qty = "20", .price = "615.5"});
+    }
+    for (const bool newSystem : {false, true}) {
+        for (const BrokeragePass pass : {BrokeragePass::SameDay, BrokeragePass::Normal}) {
+            SCOPED_TRACE(std::string(pass == BrokeragePass::SameDay ? "same day" : "normal") +
+                         (newSystem ? ", new system" : ""));
+            ASSERT_EQ(recalculate(c, {.pass = pass, .newSystem = newSystem}), RunOutcome::Done);
+            const QString once = tradeBookDigest(c);
+            ASSERT_EQ(recalculate(c, {.pass = pass, .newSystem = newSystem}), RunOutcome::Done);
+            EXPECT_EQ(tradeBookDigest(c), once);
+            EXPECT_EQ(c.db().scalarText("SELECT count(*) FROM " + c.table("COTRNMAST")), "16");
+        }
+    }
+    // The last run, the set-based engine: 612.34 x 0.0125 % = 0.0765425, 0.077 at three places, x 30 x 100.
+    EXPECT_EQ(brokerageOf(c, s[0]), (Brokerage{"231", "612.42", "0.077", "V", "Y", "NN"}));
+    EXPECT_EQ(qtyOf(c, s[1]), "35");
+    // "ZZZZZZ"'s 30 a lot of 10, paid to the client on a sale of 40.
+    EXPECT_EQ(brokerageOf(c, s[6]), (Brokerage{"-120", "615.34", "3", "U", "Y", "NN"}));
+}
+
 }  // namespace
 }  // namespace tarvex
