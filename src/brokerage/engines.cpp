@@ -161,7 +161,17 @@ int PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std
     InPieces(rows.size(), kRowsPerPricingPiece, [&](size_t begin, size_t end) {
         if (calcBrokerage(masters, std::span<Trade* const>(rows).subspan(begin, end - begin))) selected = true;
     });
-    if (selected) clearNoBrokerageRemarks(s, exchange, {tradeDate});
+    if (selected) {
+        clearNoBrokerageRemarks(s, exchange, {tradeDate});
+        // The caller writes these rows to the book after the clearing above: a row marked "no brokerage" goes
+        // there without it, as the book's own such rows are left.
+        for (Trade& t : trades) {
+            if (t.remark != "N" || t.tradeDate != tradeDate || !isRecalculable(t)) continue;
+            Priced p;
+            p.trnBrok = Decimal();
+            apply(t, p);
+        }
+    }
     return static_cast<int>(clients.size());
 }
 

@@ -51,7 +51,8 @@ void split(Session& s, const QString& exchange, long long rowId, const Decimal& 
 
 // Trade import's pricing: the parsed trades of the exchange with a client code and of `tradeDate` priced in
 // memory by CalcBrokerage's rules before the import stores them; the trade book's "no brokerage" remarks of the
-// day are cleared as CalcBrokerage does, in the caller's transaction. Returns how many clients had trades priced.
+// day are cleared as CalcBrokerage does, in the caller's transaction, and so are those of the rows given, which
+// the caller then writes to the book. Returns how many clients had trades priced.
 int PriceTrades(Session& s, const QString& exchange, const QDate& tradeDate, std::span<brokerage::Trade> trades);
 
 }  // namespace tarvex

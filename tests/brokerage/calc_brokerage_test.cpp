@@ -192,6 +192,27 @@ TEST(CalcBrokerage, ClearsTheDaysNoBrokerageRemarksButNotBilledRows) {
     EXPECT_EQ(brokerageOf(c, otherClient).trnBrok, "0");
     EXPECT_EQ(brokerageOf(c, posted).trnBrok, "4");
     EXPECT_EQ(brokerageOf(c, otherDay).trnBrok, "4");
+
+    // Priced in memory for a caller that then writes the rows to the book (trade entry's recoding, the import),
+    // such a row comes out as the engine leaves it in the book, without brokerage.
+    brokerage::Trade t;
+    t.tradeDate = QDate(2024, 5, 2);
+    t.clientCode = "C1";
+    t.tradeStatus = "11";
+    t.securityName = "FUTCOMGOLD28JUN2024";
+    t.symbol = "GOLD";
+    t.remark = "N";
+    t.qty = Decimal::fromInteger(10);
+    t.tradePrice = Decimal::fromInteger(100);
+    t.multiplier = Decimal::fromInteger(1);
+    brokerage::Trade unmarked = t;
+    unmarked.remark.clear();
+    std::vector<brokerage::Trade> parsed{t, unmarked};
+    committed(c, [&] { PriceTrades(c.session(), kExchange, QDate(2024, 5, 2), parsed); });
+    const auto text = [](const std::optional<Decimal>& d) { return d ? d->toExactText() : QString(); };
+    EXPECT_EQ(text(parsed[0].trnBrok), "0");
+    EXPECT_EQ(text(parsed[0].netPrice), "100.13");
+    EXPECT_EQ(text(parsed[1].trnBrok), "1.3");
 }
 
 // The client's settings of the exchange priced; billed rows and carried positions untouched; no row zeroed for
