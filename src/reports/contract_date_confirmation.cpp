@@ -12,20 +12,21 @@ namespace {
 // A leg without brokerage is valued at brokerage 0, as the other confirmation values it: a null here would blank
 // the leg's value and drop it from the client's totals.
 const QString kBrok = QStringLiteral("COALESCE(f.TRN_BROK, 0)");
+// Brokerage the firm pays is stored negative; the method says which way it moves the value, so its size is taken.
+const QString kBrokSize = "abs(" + kBrok + ")";
 
 // The signed trade value with the brokerage the client's method adds or takes off.
 QString valueByMethod() {
     // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
     const QString v = QStringLiteral("f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER * COALESCE(f.MULTI1, 1)");
-    return "abs(CASE p.BROKERAGEMETHOD WHEN 'Pay' THEN " + v + " - " + kBrok + " WHEN 'Charge' THEN " + v + " + " +
-           kBrok + " ELSE " + v + " END)";
+    return "abs(CASE p.BROKERAGEMETHOD WHEN 'Pay' THEN " + v + " - " + kBrokSize + " WHEN 'Charge' THEN " + v + " + " +
+           kBrokSize + " ELSE " + v + " END)";
 }
 
 ColumnValues contractDateColumns() {
     const QString value = valueByMethod();
     // The service tax rate in force on the trade day, as the bill took it: the earlier rate before its change.
-    const QString tax =
-        kBrok + " * CASE WHEN f.TRADE_DATE < PA.NEWSTAXDATE THEN PA.STAXPER_OLD ELSE PA.STAXPER END / 100";
+    const QString rate = "CASE WHEN f.TRADE_DATE < PA.NEWSTAXDATE THEN PA.STAXPER_OLD ELSE PA.STAXPER END / 100";
     return {
         {"CLNT", "f.CLIENTCODE"},
         {"PAR_NAME", "pt.PAR_NAME"},
@@ -55,7 +56,9 @@ ColumnValues contractDateColumns() {
         {"BRANCHIND", "pt.BRANCHIND"},
         {"TRADE_TIME", "COALESCE(NULLIF(f.TRADE_TIME, ''), '00:00:00')"},
         {"EXCHANGE", "f.EXCHANGE"},
-        {"STAX", "round(CASE p.STAXMETHOD WHEN 'Charge' THEN " + tax + " WHEN 'Pay' THEN -(" + tax + ") ELSE 0 END, 2)"},
+        // As the bill takes it: charged on the brokerage as stored, paid back on its size.
+        {"STAX", "round(CASE p.STAXMETHOD WHEN 'Charge' THEN " + kBrok + " * " + rate + " WHEN 'Pay' THEN -(" +
+                     kBrokSize + " * " + rate + ") ELSE 0 END, 2)"},
     };
 }
 

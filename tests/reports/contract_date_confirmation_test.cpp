@@ -51,6 +51,11 @@ TEST(ContractDateConfirmationValues, TheValuesFollowTheBrokerageMethodAndTheTaxI
         {"Pay", "Pay", "-10", "2", "0.00", "1002.00", "-0.2000"},
         {"Charge", "Charge", "-10", "2", "0.00", "998.00", "0.2000"},
         {"Other", "", "-10", "2", "0.00", "1000.00", "0.0000"},
+        // Brokerage the firm pays is stored negative: a purchase still costs less, a sale still brings more, and
+        // the service tax is paid back, as the bill takes them.
+        {"Pay", "Pay", "10", "-2", "998.00", "0.00", "-0.2000"},
+        {"Pay", "Pay", "-10", "-2", "0.00", "1002.00", "-0.2000"},
+        {"Pay", "Charge", "10", "-2", "998.00", "0.00", "-0.2000"},
         // A leg without brokerage is valued at brokerage 0, never left blank and out of the totals.
         {"Pay", "Charge", "10", QVariant(), "1000.00", "0.00", "0.0000"},
         {"Charge", "Pay", "-10", QVariant(), "0.00", "1000.00", "0.0000"},
@@ -68,7 +73,8 @@ TEST(ContractDateConfirmationValues, TheValuesFollowTheBrokerageMethodAndTheTaxI
         EXPECT_EQ(amount(rows, 0, "SVALUE", 2).toStdString(), c.svalue);
         EXPECT_EQ(amount(rows, 0, "STAX", 4).toStdString(), c.stax);
         EXPECT_EQ(amount(rows, 0, "NETPRICE", 2).toStdString(), "100.50") << "the stored net price";
-        EXPECT_EQ(amount(rows, 0, "BROK", 2).toStdString(), c.brok.isNull() ? "null" : "2.00");
+        EXPECT_EQ(amount(rows, 0, "BROK", 2),
+                  c.brok.isNull() ? QString("null") : Decimal::fromText(c.brok.toString()).toText(2));
     }
     for (const QVariant& time : {QVariant(), QVariant(QString())}) {
         t.company.db().exec("UPDATE " + t.s.table("COTRNMAST") + " SET TRADE_TIME = $1::text", {time});
