@@ -1,6 +1,7 @@
 #include "trades/trade_entry.h"
 
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
@@ -370,6 +371,18 @@ QStringList changedMeanwhile(Session& s, const QJsonArray& stored) {
     return changed;
 }
 
+// The locked stored rows that are not of the day and exchange the save holds: boxes changed after the listing.
+QStringList ofAnotherDay(Session& s, const QJsonArray& stored, const QString& exchange, const QDate& day) {
+    QStringList others;
+    for (const Row& r : s.con3.rows("SELECT t.TRN_SLNO FROM " + s.table("COTRNMAST") + " t WHERE t.TRN_SLNO IN"
+                                        " (SELECT slno FROM jsonb_to_recordset($1::jsonb) AS u(slno numeric))"
+                                        " AND (t.TRADE_DATE IS DISTINCT FROM $2::date OR t.EXCHANGE IS DISTINCT FROM $3::text)"
+                                        " ORDER BY 1",
+                                    {jsonText(stored), day, exchange}))
+        others << r.decimal("TRN_SLNO").toExactText();
+    return others;
+}
+
 }  // namespace
 
 SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<bool()>& confirm) {
@@ -421,6 +434,12 @@ SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<b
         if (!changed.isEmpty())
             return {SaveStatus::Refused, "These trades were changed or removed by another user since they were shown; "
                                          "nothing was saved. Control No " + changed.join(", ")};
+        // Written under this day's lock and lock date, a trade of another day would escape both.
+        const QStringList others = ofAnotherDay(s, stored, req.exchange, req.tradeDate);
+        if (!others.isEmpty())
+            return {SaveStatus::Refused, "These trades are not of " + req.exchange + " on " + dateText(req.tradeDate) +
+                                         ", the exchange and date in the boxes; show the day again. Nothing was "
+                                         "saved. Control No " + others.join(", ")};
     }
 
     const QString book = s.table("COTRNMAST");

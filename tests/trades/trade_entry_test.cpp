@@ -434,6 +434,41 @@ TEST_F(TradeEntry, SaveRefusesALockedDayAndRowsChangedMeanwhile) {
     EXPECT_EQ(gone.status, SaveStatus::Refused) << "a deletion of a row removed meanwhile";
 }
 
+// A listed trade is written only under its own day and exchange: boxes changed after the listing would hold another
+// day (its lock date and a posting of the listed day then never seen) while the listed rows are rewritten or deleted.
+TEST_F(TradeEntry, SaveRefusesListedRowsOfAnotherDayOrExchangeThanTheOneItHolds) {
+    addLeg(c, {.client = "A1", .qty = "10"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0][kQty] = "11";
+    rows[0][kEdited] = "1";
+    // The listed day is locked, and another workstation posts it.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    c.db().exec("UPDATE " + c.table("USERFILE") + " SET NCDEXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
+    Session other(c.ui(), c.session().settings());
+    other.USER = c.session().USER;
+    other.LoginUserId = "poster";
+    other.con3 = c.openSecondConnection(uniqueName("other"));
+    const DayLock posting(other, DayUse::Posting, "NCDEX", kDay, kDay, "Bill Posting DLYMTM");
+    ASSERT_TRUE(posting.held());
+    setLot(c, kFut, "1");  // the contract is MCX's too
+    const struct {
+        const char* why;
+        SaveRequest request;
+    } cases[] = {
+        {"the next day in the date box", {"NCDEX", kDay.addDays(1), "ADMIN", rows, {}}},
+        {"another exchange in its box", {"MCX", kDay, "ADMIN", rows, {}}},
+        {"a deletion under the next day", {"NCDEX", kDay.addDays(1), "ADMIN", {}, {{rows[0][kRowId], rows[0][kVersion]}}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        const SaveOutcome outcome = SaveTrades(c.session(), k.request, [] { return true; });
+        EXPECT_EQ(outcome.status, SaveStatus::Refused);
+        EXPECT_TRUE(outcome.message.contains(rows[0][kRowId])) << outcome.message.toStdString();
+        EXPECT_EQ(bookRows(c, "TRN_QTY::int"), QStringList{"10"}) << "nothing written";
+    }
+}
+
 // Workstations that listed the same trade save their own change of it at once: one change is saved whole, every
 // other is refused as changed meanwhile, none is lost under another.
 TEST_F(TradeEntry, WorkstationsSavingOneListedTradeAtOnceSaveOneChange) {
