@@ -179,6 +179,7 @@ std::optional<Refusal> readRecords(AddMarginReader reader, const QString& path, 
                        .field = "TxtFileName"};
     }
     if (!file.refused.empty()) return lineRefusal(file.refused.front());
+    if (const auto uneven = LineOfAnotherWidth(file.lines, layout.separator)) return lineRefusal(*uneven);
     if (file.lines.empty())
         return validate(layout.headingLines > 0 ? "The file holds no record after its heading line!\n" + kNothingImported
                                                 : "The file holds no line!\n" + kNothingImported,

@@ -89,6 +89,23 @@ std::optional<QString> DefaultMarginFile(const QString& folder, const QString& m
     return safeFilePath(folder, name);
 }
 
+std::optional<RefusedLine> LineOfAnotherWidth(const std::vector<ImportedLine>& lines, QChar separator) {
+    if (lines.empty()) return std::nullopt;
+    const auto widthOf = [separator](const ImportedLine& line) { return line.line().count(separator) + 1; };
+    QHash<qsizetype, qsizetype> linesOfWidth;
+    for (const ImportedLine& line : lines) ++linesOfWidth[widthOf(line)];
+    qsizetype width = widthOf(lines.front());
+    for (auto it = linesOfWidth.constBegin(); it != linesOfWidth.constEnd(); ++it)
+        if (it.value() > linesOfWidth.value(width)) width = it.key();
+    for (const ImportedLine& line : lines)
+        if (widthOf(line) != width)
+            return RefusedLine{line.number(), QStringLiteral("%1 fields where the file's lines have %2 (a number written"
+                                                             " with a comma?)")
+                                                  .arg(widthOf(line))
+                                                  .arg(width)};
+    return std::nullopt;
+}
+
 ImportBasis BasisOf(const QString& comboText) { return comboText == "ACTUAL" ? ImportBasis::Actual : ImportBasis::Short; }
 
 namespace {
@@ -231,6 +248,8 @@ std::optional<Refusal> checkLines(const ParsedFile& file, const ReaderRules& rul
     const bool firstRefused = !file.refused.empty() && (file.lines.empty() || file.refused[0].number < file.lines[0].number());
     if (!firstRefused && file.lines[0].date("WDATE") != day) return validate(rules.otherDateMessage, "Text1");
     if (!file.refused.empty()) return validate(lineRefusal(file.refused[0]), "Text3");
+    if (const auto uneven = LineOfAnotherWidth(file.lines, rules.layout->separator))
+        return validate(lineRefusal(*uneven), "Text3");
     for (const ImportedLine& line : file.lines) {
         if (line.date("WDATE") != day)
             return validate(lineRefusal({line.number(), "dated " + line.date("WDATE").toString(kDateFormat) +

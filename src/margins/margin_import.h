@@ -28,6 +28,10 @@ MarginReader ReaderFor(const QString& exchange);
 std::optional<QString> DefaultMarginFile(const QString& folder, const QString& memberId, const QString& exchange,
                                          const QString& dateText);
 
+// The first line whose number of fields differs from that of most lines of the file (the first line's on a tie):
+// a number written with a comma ("1,500.50") moves every field after it, so a margin would be read as 1.
+std::optional<RefusedLine> LineOfAnotherWidth(const std::vector<ImportedLine>& lines, QChar separator);
+
 // "ACTUAL" reads a line's code as the account code; anything else as the client's short code at the exchange.
 enum class ImportBasis { Actual, Short };
 ImportBasis BasisOf(const QString& comboText);

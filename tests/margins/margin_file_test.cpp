@@ -162,6 +162,15 @@ TEST(MarginFileImport, RefusalsChangeNothing) {
           .path = file("total.LIS", "05-01-2010,12345,1500.50,0,1000.25,500.25\n"
                                     "05-01-2010,C002,99999999999999.50,0,0,0.50\n")},
          "Line 2: fields 3 and 6 are too large together: \"99999999999999.50\" and \"0.50\"\nNothing imported."},
+        {"a margin written with a comma",
+         {.exchange = "DGCX", .tradeDate = "05-01-2010",
+          .path = file("comma.csv", good + "05-Jan-2010,DGCX,TM01,F,XY1,a,b,c,d,e,1,500.50\n" + good)},
+         "Line 2: 12 fields where the file's lines have 11 (a number written with a comma?)\nNothing imported."},
+        {"an NCDEX margin written with a comma",
+         {.exchange = "NCDEX", .tradeDate = "05-01-2010",
+          .path = file("comma.LIS", "05-01-2010,12345,1,500.50,0,1000.25,500.25\n05-01-2010,C002,10,0,5,5\n"
+                                    "05-01-2010,C003,10,0,5,5\n")},
+         "Line 1: 7 fields where the file's lines have 6 (a number written with a comma?)\nNothing imported."},
         {"a date that is no date",
          {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = file("date.csv", good + "05-Jam-2010,DGCX,TM01,F,XY1,a,b,c,d,e,10\n")},
          "Line 2: field 1 is no date: \"05-Jam-2010\"\nNothing imported."},
