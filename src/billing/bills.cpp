@@ -407,8 +407,9 @@ BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind whic
         where << "t.TRADE_DATE = t.EXPIRYDATE";
     }
     where << billNumberCondition(which, p);
-    if (which == BillKind::DailyMtm && design == BillDesign::Default)
-        where << "t.INSTRUMENT_TYPE LIKE " + p.shared("futures", "FUT%", "text");
+    // The futures bills take futures legs alone, in every design and kind: the day's option legs, and the options
+    // expiring with them, are the option bills'.
+    where << "t.INSTRUMENT_TYPE LIKE " + p.shared("futures", "FUT%", "text");
     where << clientConditions(in, p, "t.CLIENTCODE");
     lead.sql += "SELECT " + select.join(", ") + from + " WHERE " + where.join(" AND ");
     return lead;

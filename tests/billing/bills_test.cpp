@@ -104,6 +104,31 @@ TEST_F(Bills, FormatOneCarriesTheMarginOfMg13Alone) {
     }
 }
 
+// A client's option legs of the day are its option bills': the futures bills of either design list none, the
+// option expiring with the futures on their expiry day included.
+TEST_F(Bills, TheFuturesBillsOfEitherDesignListNoOptionLeg) {
+    const auto option = [&](const QString& client, const QString& symbol) {
+        addTrade(c, client, symbol, "2", "150",
+                 {{"INSTRUMENT_TYPE", "OPTFUT"}, {"SECURITYNAME", "OPTFUT" + symbol + expiryOf(symbol).toString("ddMMMyyyy").toUpper()},
+                  {"OPTIONTYPE", "CE"}, {"STRIKEPRICE", "72000"}},
+                 false);
+    };
+    option("C001", "GOLD");
+    option("C003", "SILVER");
+    const struct {
+        BillWindow window;
+        const char* client;
+    } cases[] = {{BillWindow::DailyMtm, "C001"}, {BillWindow::All, "C001"}, {BillWindow::Expiry, "C003"},
+                 {BillWindow::All, "C003"}};
+    for (const BillDesign design : {BillDesign::Default, BillDesign::Format1})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(QString("design %1 window %2 %3").arg(int(design)).arg(int(k.window)).arg(k.client).toStdString());
+            const std::vector<Row> r = rows(dayInputs(k.window, design));
+            ASSERT_FALSE(linesOf(r, k.client, {}).isEmpty());
+            EXPECT_EQ(linesOf(r, k.client, {}).filter("OPT"), QStringList());
+        }
+}
+
 TEST_F(Bills, ExpirySetKeepsTheBrokerageAsItStandsAndShowsOlderBills) {
     const std::vector<Row> r = rows(dayInputs(BillWindow::Expiry));
     EXPECT_EQ(linesOf(r, "C003", {"diff", "PVALUE", "SVALUE"}),
