@@ -87,7 +87,8 @@ Bk03Line ReadBk03Line(const QString& path) {
     // The direction is field 5's; an amount that is no plain number is refused, never posted as 0.
     if (fields[8].trimmed().isEmpty()) return line;
     const std::optional<Decimal> amount = ReadStrictNumber(fields[8], SignRule::None);
-    if (!amount) throw Bk03FileError("Field 8 of the first line is not an amount: " + fields[8].toStdString());
+    // The ledger keeps paise: a third place would be posted rounded.
+    if (!amount || amount->rounded(2, RoundingMode::HalfAwayFromZero) != *amount) throw Bk03FileError("Field 8 of the first line is not an amount: " + fields[8].toStdString());
     line.amount = *amount;
     return line;
 }

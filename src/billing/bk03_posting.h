@@ -20,7 +20,7 @@ struct Bk03Line {
     QDate settlement{};  // field 0, its first eight characters as ddmmyyyy
     QString narration{}; // field 4
     bool payout = false; // field 5 is exactly "C"
-    Decimal amount{};    // field 8, a plain unsigned number; 0 when empty
+    Decimal amount{};    // field 8, a plain unsigned number of at most two places; 0 when empty
 };
 
 // A BK03 file that cannot be read as one: the text says why.
@@ -30,7 +30,7 @@ public:
 };
 
 // The first line of the file (Windows-1252); throws Bk03FileError when it cannot be read, is empty, has fewer than
-// nine comma fields, no ddmmyyyy date in field 0 or an amount in field 8 that is no plain number.
+// nine comma fields, no ddmmyyyy date in field 0 or an amount in field 8 that is no plain number or has a third place.
 Bk03Line ReadBk03Line(const QString& path);
 
 // What "Import(F9)" runs: the boxes as they stand (dates dd-mm-yyyy).

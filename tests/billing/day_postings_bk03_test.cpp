@@ -145,8 +145,8 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
     EXPECT_THROW(d.post(d.request(d.file("01022024,a,b,c,N,C,x,250"))), billing::Bk03FileError) << "eight fields";
     EXPECT_THROW(d.post(d.request(d.file("2024-02-01,a,b,c,N,C,x,y,250"))), billing::Bk03FileError);
     EXPECT_THROW(d.post(d.request(d.file(""))), billing::Bk03FileError);
-    // An amount that is no plain number is refused, never posted as 0.
-    for (const char* amount : {"abc", " 1 2.5x", "250.50CR", "-250.50", "2.5.0"}) {
+    // An amount that is no plain number is refused, never posted as 0; one finer than a paisa, never rounded.
+    for (const char* amount : {"abc", " 1 2.5x", "250.50CR", "-250.50", "2.5.0", "250.505"}) {
         try {
             d.post(d.request(d.file(QByteArray("01022024,a,b,c,N,C,x,y,") + amount)));
             ADD_FAILURE() << "posted " << amount;
