@@ -187,6 +187,51 @@ TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
     }
 }
 
+// The layouts that drop double quotes split at every comma: a quoted number written with its thousands ("1,100")
+// would book its first group as the price and move every later field along (the CME trade of client 100 at a price
+// of 1). Refused with its line.
+TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
+    const struct {
+        const char* exchange;
+        const char* date;
+        const char* fileType;
+        const char* fixture;
+        const char* written;
+        const char* grouped;
+        const char* error;
+    } cases[] = {
+        {"CME", kDay, "Csv File", "cme_15012010.csv", "\"1100.5\",\"C100\",\"CP1\"", "\"1,100\",\"100\",\"CP1\"",
+         "Line 2: field 6 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
+        {"DGCX", "05-03-2010", "NEO", "neo_05032010.csv", "\"1100\"", "\"1,100\"",
+         "Line 2: field 15 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        QByteArray text = fixtureBytes(k.fixture);
+        const qsizetype at = text.indexOf(k.written);
+        ASSERT_GE(at, 0);
+        text.replace(at, qsizetype(strlen(k.written)), k.grouped);
+        TestCompany c;
+        addExchange(c, k.exchange, "CLR", "PRO");
+        // The CME masters of the day's other lines, and a client whose code is a number.
+        for (const char* code : {"100", "C100", "C200"}) {
+            addAccount(c, code);
+            addClientSettings(c, code, "CME");
+        }
+        for (const char* contract : {"GOLD", "SILVER"})
+            c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER)"
+                        " VALUES ('CME', 'FUTCOM' || $1::text || '26FEB2010', $1::text, DATE '2010-02-26', 100)",
+                        {contract});
+        trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
+        r.file = files.write(QString(k.fileType) + ".csv", text);
+        const trades::ImportResult result = runImport(c, r);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.lineErrors, QStringList{k.error});
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
 // be read is no proof of the day, and the file is refused as of another day.
 TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {

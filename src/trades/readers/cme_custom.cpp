@@ -8,7 +8,8 @@ namespace {
 
 constexpr int kSymbolLength = 14;
 
-// The CME file: nine fields a line, double quotes dropped and each field trimmed. Only lines whose first field is
+// The CME file: nine fields a line, double quotes dropped and each field trimmed; a comma inside quotes refuses the
+// line. Only lines whose first field is
 // a date written dd-mm-yyyy are trades; the pipeline keeps those of the trade date.
 ParsedLine parse(const QStringList& raw) {
     ParsedLine out;
@@ -24,6 +25,8 @@ ParsedLine parse(const QStringList& raw) {
         out.errors << QString("trade date \"%1\" is not a date").arg(f[0]);
         return out;
     }
+    refuseCommaInQuotes(raw, out.errors);
+    if (!out.errors.isEmpty()) return out;
     if (f.size() < 9) {
         out.errors << QString("the line has %1 fields, a trade line at least 9").arg(f.size());
         return out;

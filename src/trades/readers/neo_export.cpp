@@ -22,6 +22,8 @@ ParsedLine parse(const QStringList& fields, const LineOptions& options) {
         return out;
     }
     out.lineDate = day;
+    refuseCommaInQuotes(fields, out.errors);
+    if (!out.errors.isEmpty()) return out;
     const QString exchange = f[4];
     // Counted as read, then dropped.
     if (exchange == "CME" || exchange == "MCX") {

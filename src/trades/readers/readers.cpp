@@ -140,6 +140,15 @@ std::optional<Decimal> orderNumber(const QString& text, QStringList& errors) {
     return std::nullopt;
 }
 
+void refuseCommaInQuotes(const QStringList& raw, QStringList& errors) {
+    for (qsizetype i = 0; i + 1 < raw.size(); ++i)
+        if (raw[i].count(u'"') % 2 == 1) {
+            errors << QString("field %1 holds a quoted value with a comma (%2,%3), so the line's fields cannot be told apart")
+                          .arg(i + 1).arg(raw[i], raw[i + 1]);
+            return;
+        }
+}
+
 QString ctclId(const QString& text) {
     const std::optional<Decimal> digits = plainDigits(text);
     if (digits ? digits->isZero() : LeadingNumber(text).isZero()) return QStringLiteral("0");

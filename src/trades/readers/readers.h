@@ -67,6 +67,10 @@ QString reworkedNumber(const QString& text, const char* what, QStringList& error
 // An order number as the layouts carry it, a plain number; nothing (stored NULL) when the field is empty, so it never
 // matches another trade's. A line error for anything else, or for more digits than a number holds.
 std::optional<Decimal> orderNumber(const QString& text, QStringList& errors);
+// The layouts that drop double quotes split a line at every comma: a comma inside a quoted field ("1,100.50", as a
+// spreadsheet writes a number with its thousands) would move every later field along. A line error naming the field
+// where such a cut begins; nothing for a line without one.
+void refuseCommaInQuotes(const QStringList& raw, QStringList& errors);
 // The CTCL id as the exchange files carry it: trimmed, "0" when its leading number is 0.
 QString ctclId(const QString& text);
 
