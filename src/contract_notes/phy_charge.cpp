@@ -80,9 +80,12 @@ Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& f
         tx.commit();
         return QString();
     }
-    postCharges(s, books, exchange, from, to, values);
+    const int posted = postCharges(s, books, exchange, from, to, values);
     books.requireBalanced();
     tx.commit();
+    // The range's earlier charges are replaced by none: a success message would read as charges posted.
+    if (posted == 0)
+        return QString("No client-day of the range takes the Phy Contract Note Charges: nothing was posted.");
     return QString("Successfully Posted");
 }
 
