@@ -96,6 +96,15 @@ SaveUserIdResult SaveUserId(Session& s, UserIdType type, const UserIdForm& form)
     const QVariantList key = identityParams(type, form);
     const QString clientId = form.clientId.trimmed();
     const QString proClient = form.proClient.trimmed();
+    // The trade import books the trades to these accounts. Leaving a box checks its code, but Save(F9) may run
+    // while the box still has the focus. The margin prefix's pro box is disabled and not read.
+    const bool writesClient = type != UserIdType::ValidBranch && type != UserIdType::ValidPrefix;
+    const bool writesPro = type == UserIdType::BranchId || type == UserIdType::Prefix;
+    for (const QString& account : {writesClient ? clientId : QString(), writesPro ? proClient : QString()})
+        if (!account.isEmpty() && !PartyExists(s, account)) {
+            s.ui().message("Invalid Client Code", "Information", MsgIcon::Information);
+            return SaveUserIdResult::Refused;
+        }
 
     Transaction tx(s.con3);
     // The look-up and the write are one step: two users saving the same code at once still store one row.

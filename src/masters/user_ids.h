@@ -41,12 +41,13 @@ void ClearUserIdDetails(UserIdForm& form);
 // shows (trimmed); a missing one clears them as REF does. The two valid lists change nothing.
 UserIdForm ShowUserIdData(Session& s, UserIdType type, const UserIdForm& form);
 
-// What a save did. A save writes nothing when the exchange or the code is empty, or when a valid code is
-// already listed.
-enum class SaveUserIdResult { Ignored, Inserted, Updated, AlreadyListed };
+// What a save did. A save writes nothing when the exchange or the code is empty, when a valid code is already
+// listed, or when an account box the record type writes names no account.
+enum class SaveUserIdResult { Ignored, Inserted, Updated, AlreadyListed, Refused };
 // Saves the row of the chosen record type, and says "Successfully Updated" when a row was written; a valid code
-// saved again is reported as already there. A value its column cannot hold raises the server's error and writes
-// nothing.
+// saved again is reported as already there; "A/C Code" or "Pro Client Code" holding a code no account holds is
+// refused ("Invalid Client Code"), as leaving the box refuses it. A value its column cannot hold raises the
+// server's error and writes nothing.
 SaveUserIdResult SaveUserId(Session& s, UserIdType type, const UserIdForm& form);
 
 // Deletes the rows the boxes name in the exchange (for terminal user ids narrowed by the filled account boxes and

@@ -196,7 +196,8 @@ void cruser::checkProClient() {
 }
 
 void cruser::Save() {
-    if (SaveUserId(session(), type_, readForm()) == SaveUserIdResult::Ignored) return;
+    const SaveUserIdResult result = SaveUserId(session(), type_, readForm());
+    if (result == SaveUserIdResult::Ignored || result == SaveUserIdResult::Refused) return;
     REF();
     IDSHOW();
 }

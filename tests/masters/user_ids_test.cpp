@@ -440,6 +440,49 @@ TEST_F(UserIds, WindowChecksSavesLooksUpAndDeletes) {
     EXPECT_TRUE(ui().messages.empty());  // a delete shows nothing
 }
 
+// The trade import books a terminal's trades to the accounts its row names: a code no account holds is refused
+// at the save too, as leaving its box refuses it, for Save(F9) runs while the box may still have the focus.
+TEST_F(UserIds, ASaveRefusesAnAccountCodeThatNoAccountHolds) {
+    const struct {
+        const char* what;
+        UserIdType type;
+        UserIdForm form;
+        bool saved;
+    } cases[] = {
+        {"terminal user id to no account", UserIdType::BranchId, form("MCX", "T1", {}, "ZZ"), false},
+        {"terminal user id's pro trades to no account", UserIdType::BranchId, form("MCX", "T1", "CT9", {}, "ZZ"), false},
+        {"client code prefix to no account", UserIdType::Prefix, form("MCX", "AB", {}, "ZZ", "PRO1"), false},
+        {"client code prefix's pro trades to no account", UserIdType::Prefix, form("MCX", "AB", {}, "C1", "ZZ"), false},
+        {"margin prefix to no account", UserIdType::MarginPrefix, form("MCX", "MG", {}, "ZZ"), false},
+        {"the margin prefix's disabled pro box is not read", UserIdType::MarginPrefix, form("MCX", "MG", {}, "C1", "ZZ"),
+         true},
+        {"a valid code names no account", UserIdType::ValidPrefix, form("MCX", "CL9", {}, "ZZ", "ZZ"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearTable();
+        ui().clear();
+        SaveUserId(s(), c.type, c.form);
+        EXPECT_EQ(storedRows(company).size(), c.saved ? 1 : 0);
+        EXPECT_EQ(ui().texts(), QStringList{c.saved ? "Successfully Updated" : "Invalid Client Code"});
+    }
+
+    // F9 pressed while "A/C Code" still has the focus: nothing is stored and the boxes stay.
+    clearTable();
+    ui().clear();
+    cruser w(s());
+    auto* code = w.findChild<QLineEdit*>("Text1");
+    auto* a = w.findChild<QLineEdit*>("Text2");
+    type(code, "t8");
+    leave(code);
+    type(a, "zz");
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(Qt::Key_F9)) action->trigger();
+    EXPECT_TRUE(storedRows(company).empty());
+    EXPECT_EQ(ui().texts(), QStringList{"Invalid Client Code"});
+    EXPECT_EQ(code->text(), "T8");
+}
+
 TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
     addRow(company, "BR|~|N|~|MCX|A");
     addRow(company, "T1|C1|N|~|MCX");
