@@ -12,10 +12,18 @@ namespace {
 // A checked box as its number's exact text, group commas gone; NULL when empty.
 QVariant numberOrNull(const QString& text) { return TypedNumberParam(text); }
 
-// The first filled box of the list whose text is no number.
-std::optional<Refusal> firstNonNumber(std::initializer_list<std::pair<const QString*, const char*>> boxes) {
-    for (const auto& [text, control] : boxes)
-        if (!text->trimmed().isEmpty() && !TypedNumber(*text)) return Refusal{"Invalid value!", control};
+// A filled box and the decimal places its column keeps.
+struct NumberBox {
+    const QString* text;
+    const char* control;
+    int places;
+};
+
+// The first filled box of the list whose text is no number, or has more places than its column keeps (the
+// column would store it rounded).
+std::optional<Refusal> firstNonNumber(std::initializer_list<NumberBox> boxes) {
+    for (const NumberBox& b : boxes)
+        if (!b.text->trimmed().isEmpty() && !FitsPlaces(*b.text, b.places)) return Refusal{"Invalid value!", b.control};
     return std::nullopt;
 }
 
@@ -84,7 +92,13 @@ std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, cons
 }
 
 std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& v) {
-    return firstNonNumber({{&v.TAXPER, "Text4"}, {&v.MAX_TAX, "Text9"}, {&v.FUTPER, "Text7"}, {&v.OPTPER, "Text8"}});
+    return firstNonNumber(
+        {{&v.TAXPER, "Text4", 9}, {&v.MAX_TAX, "Text9", 2}, {&v.FUTPER, "Text7", 9}, {&v.OPTPER, "Text8", 9}});
+}
+
+bool FitsPlaces(const QString& text, int places) {
+    const std::optional<Decimal> value = TypedNumber(text);
+    return value && value->rounded(places, RoundingMode::HalfAwayFromZero) == *value;
 }
 
 ColumnValues TaxRateColumns(const TaxRateValues& v) {
@@ -126,12 +140,12 @@ std::optional<FeeValues> LoadFee(Session& s, const FeeKey& key, const DateRange&
 }
 
 std::optional<Refusal> CheckFeeValues(const FeeValues& v) {
-    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7"},
-                           {&v.SPECIAL_MARGIN, "Text8"},
-                           {&v.DELIVERYPERIOD_MARGIN, "Text9"},
-                           {&v.TRANSACTION_FEE_PERLAKH, "Text11"},
-                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4"},
-                           {&v.TRANSACTION_FEE_PERUNIT, "Text12"}});
+    return firstNonNumber({{&v.REGULAR_MARGIN, "Text7", 6},
+                           {&v.SPECIAL_MARGIN, "Text8", 6},
+                           {&v.DELIVERYPERIOD_MARGIN, "Text9", 6},
+                           {&v.TRANSACTION_FEE_PERLAKH, "Text11", 8},
+                           {&v.TRANSACTION_FEE_PERLAKH1, "Text4", 8},
+                           {&v.TRANSACTION_FEE_PERUNIT, "Text12", 8}});
 }
 
 ColumnValues NewFeeColumns(const FeeKey& key, const FeeValues& v) {

@@ -46,12 +46,18 @@ struct TaxRateValues {
     QString TAXPER, MAX_TAX, NARRATION, ROUNDOFF, SPFLAG, FUTPER, OPTPER;
 };
 std::optional<TaxRateValues> LoadTaxRate(Session& s, const TaxRateKey& key, const DateRange& range);
-// The first of the rate, ceiling, future and option boxes that holds text that is no number: "Invalid value!".
+// Whether a typed number fits a column of that many decimal places as typed (TypedNumber's reading).
+bool FitsPlaces(const QString& text, int places);
+// The first of the rate, ceiling, future and option boxes that holds text that is no number, or a number with
+// more places than its column keeps: "Invalid value!".
 std::optional<Refusal> CheckTaxRateValues(const TaxRateValues& values);
 // The stored columns of checked values (an empty ceiling, future or option box is NULL).
 ColumnValues TaxRateColumns(const TaxRateValues& values);
 
 // --- STAXMST ---
+
+// The service-tax percentage keeps two places.
+inline constexpr int kServiceTaxPlaces = 2;
 
 ChainKey ServiceTaxChain(const QString& exchange, const QString& account);
 // The exchange's charge accounts that bear service tax: transaction fees, stamp duty, the additional tax.
@@ -69,7 +75,7 @@ struct FeeValues {
         TRANSACTION_FEE_PERUNIT;
 };
 std::optional<FeeValues> LoadFee(Session& s, const FeeKey& key, const DateRange& range);
-// The first box that holds text that is no number: "Invalid value!".
+// The first box that holds text that is no number, or more places than its column keeps: "Invalid value!".
 std::optional<Refusal> CheckFeeValues(const FeeValues& values);
 // A new row's columns: empty boxes are NULL, the after-05:00 percentage 0.
 ColumnValues NewFeeColumns(const FeeKey& key, const FeeValues& values);

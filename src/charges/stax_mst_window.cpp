@@ -104,7 +104,8 @@ bool StaxMst::Validate() {
     const auto range = charges::ParseRange(Combo5->currentText());
     if (!range) return refuse("Date Range is Missing!");
     if (Text4->text().trimmed().isEmpty()) return refuse("Service Tax % is Missing!");
-    if (!isNumberText(Text4->text().trimmed())) return refuse("Invalid value!");
+    if (!isNumberText(Text4->text().trimmed()) || !charges::FitsPlaces(Text4->text(), charges::kServiceTaxPlaces))
+        return refuse("Invalid value!");
     const QString start = Text9->text().trimmed();
     if (start.isEmpty()) return Text8->text().trimmed().isEmpty() || refuse("Invalid Date Entered!");
     const QDate from = QDate::fromString(start, kDateFormat);

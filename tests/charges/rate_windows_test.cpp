@@ -275,7 +275,9 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
         const char* text;
         const char* message = "Invalid value!";
     } refused[] = {{"Text4", "0.004abc"}, {"Text4", "1e3"}, {"Text4", "  ", "Tax % is Missing!"},
-                   {"Text9", "5x"},       {"Text7", "12,5"}, {"Text8", "abc"}};
+                   {"Text9", "5x"},       {"Text7", "12,5"}, {"Text8", "abc"},
+                   // More places than the column keeps would be stored rounded: a ceiling of 10.01, a rate of 0.
+                   {"Text9", "10.005"},   {"Text4", "0.0000000004"}};
     for (const auto& t : refused) {
         TaxMaster w(c.session());
         w.setText("Combo2", "STAMPDUTY");
@@ -305,6 +307,12 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
         c.ui().clear();
         w.Save();
         EXPECT_EQ(c.ui().texts(), QStringList({"Service Tax % is Missing!"}));
+        // The percentage keeps two places: 12.365 is refused, not stored as 12.37.
+        w.Text4->setText("12.365");
+        c.ui().clear();
+        w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList({"Invalid value!"}));
+        EXPECT_TRUE(rowsOf(c, "SELECT 1 FROM " + c.table("STAXMST")).isEmpty());
         w.Text4->setText("1,012.36");
         w.Save();
     }
@@ -313,6 +321,11 @@ TEST(RateWindows, ARateBoxHoldsANumberOrNothingIsStoredAndGroupedNumbersAreStore
         mgrtrnfee w(c.session());
         w.setText("Combo1", "Common");
         w.ChooseClientType();
+        w.Text12->setText("0.000000005");  // the fee keeps eight places
+        c.ui().clear();
+        w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList({"Invalid value!"}));
+        EXPECT_TRUE(rowsOf(c, "SELECT 1 FROM " + c.table("MARGINTABLE")).isEmpty());
         w.Text7->setText("1,000");
         w.Text12->setText("0.5");
         w.Save();
