@@ -89,9 +89,15 @@ QString AdhocEntryProblem(const AdhocEntry& e) {
     const std::optional<DateRange> chosen = rangeOfText(e.range);
     if (!chosen) return "Date Range is Missing!";
     if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
-    // The server would also take "NaN" or "1e3": an amount is a plain number, or the pricing could not read it.
-    for (const QString* amount : {&e.slab.turnoverFrom, &e.slab.turnoverTo, &e.slab.fixedAmount})
-        if (!amount->trimmed().isEmpty() && !ReadStrictNumber(*amount, SignRule::Allowed)) return "Invalid value!";
+    // The server would also take "NaN" or "1e3": an amount is a plain number, or the pricing could not read it; and
+    // one with more places than its column keeps would be stored rounded.
+    const std::pair<const QString*, int> amounts[] = {
+        {&e.slab.turnoverFrom, 2}, {&e.slab.turnoverTo, 2}, {&e.slab.fixedAmount, 6}};
+    for (const auto& [amount, places] : amounts) {
+        if (amount->trimmed().isEmpty()) continue;
+        const std::optional<Decimal> value = ReadStrictNumber(*amount, SignRule::Allowed);
+        if (!value || value->rounded(places, RoundingMode::HalfAwayFromZero) != *value) return "Invalid value!";
+    }
     return {};
 }
 

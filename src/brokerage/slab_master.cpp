@@ -99,6 +99,11 @@ void cutRange(Session& s, const SlabKey& k, const DateRange& r, const QDate& new
                 p);
 }
 
+bool fitsPlaces(const QString& text, int places) {
+    const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::Allowed);
+    return value && value->rounded(places, RoundingMode::HalfAwayFromZero) == *value;
+}
+
 bool hasRow(Session& s, const SlabKey& k, const DateRange& r) {
     return s.con3.firstRow("SELECT 1 FROM " + s.table("COBROKSLAB") + kKeyAndRange, keyAndRange(k, r)).has_value();
 }
@@ -165,9 +170,12 @@ QString SlabEntryProblem(Session&, const SlabEntry& e) {
     const std::optional<DateRange> chosen = rangeOfText(e.range);
     if (!chosen) return "Date Range is Missing!";
     if (e.rates.fixedBrok.isEmpty()) return "Fixed Brokerage is Missing!";
-    // The server would also take "NaN" or "1e3": a rate is a plain number, or the pricing could not read it.
-    for (const QString* rate : {&e.rates.fixedBrok, &e.rates.fixMin, &e.rates.optionExpiry, &e.rates.fixedBrokSale})
-        if (!rate->trimmed().isEmpty() && !ReadStrictNumber(*rate, SignRule::Allowed)) return "Invalid value!";
+    // The server would also take "NaN" or "1e3": a rate is a plain number, or the pricing could not read it; and
+    // one with more places than its column keeps would be stored rounded.
+    const std::pair<const QString*, int> rates[] = {
+        {&e.rates.fixedBrok, 6}, {&e.rates.fixMin, 4}, {&e.rates.optionExpiry, 6}, {&e.rates.fixedBrokSale, 6}};
+    for (const auto& [rate, places] : rates)
+        if (!rate->trimmed().isEmpty() && !fitsPlaces(*rate, places)) return "Invalid value!";
     if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
     return {};
 }

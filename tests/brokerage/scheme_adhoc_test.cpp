@@ -225,6 +225,10 @@ TEST(AdhocMaster, ValidateRefusesInItsOrder) {
         {[](AdhocEntry& e) { e.slab.fixedAmount = "NaN"; }, "Invalid value!"},
         {[](AdhocEntry& e) { e.slab.turnoverTo = "1e3"; }, "Invalid value!"},
         {[](AdhocEntry& e) { e.slab.turnoverFrom = "abc"; }, "Invalid value!"},
+        // More places than the column keeps would be stored rounded.
+        {[](AdhocEntry& e) { e.slab.fixedAmount = "12.3456785"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab.turnoverTo = "1000.005"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab = {"1.25", "99999999999.99", "12.345678"}; }, ""},
         {[](AdhocEntry& e) { e.slab = {" 1 ", "", "-5"}; }, ""},
     };
     for (const Case& k : cases) {

@@ -165,6 +165,10 @@ TEST(SlabMaster, ValidateRefusesInItsOrderAndWritesNothing) {
         {[](SlabEntry& e) { e.rates.fixMin = "1e3"; }, "Invalid value!"},
         {[](SlabEntry& e) { e.rates.optionExpiry = "0,5"; }, "Invalid value!"},
         {[](SlabEntry& e) { e.rates.fixedBrokSale = "nan"; }, "Invalid value!"},
+        // More places than the column keeps would be stored rounded: a minimum of 0.1235, a rate of 0.000001.
+        {[](SlabEntry& e) { e.rates.fixMin = "0.12345"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates.fixedBrok = "0.0000005"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates = {"0.000001", "0.1234", "0.000001", "0.000001"}; }, ""},
         {[](SlabEntry& e) { e.rates = {" 0.02 ", " 1 ", "-2", " "}; }, ""},
     };
     for (const Case& k : cases) {
