@@ -747,14 +747,14 @@ void BillPostingRun::Day::rateChecks() {
                                 dayParams);
         if (run_.expiryDay && run_.dialogs_.expiryReminder) run_.dialogs_.expiryReminder();
         status("Checking Closing Rates");
-        // Names compared trimmed, as the CF rows were priced; an empty price is no price.
+        // Names compared trimmed, as the CF rows were priced; an empty price, or 0, is no price.
         missingMessage(s_.con3.rows(
             "SELECT DISTINCT t.SECURITYNAME FROM " + T("COTRNMAST") +
                 " t WHERE t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text AND t.INSTRUMENT_TYPE LIKE 'FUT%'"
                 " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) AND NOT EXISTS (SELECT 1 FROM " +
                 T("CODAILYPRICE") +
                 " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND trim(p.CONTNAME) = trim(t.SECURITYNAME)"
-                " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
+                " AND COALESCE(p.CLOSPRICE, 0) <> 0) ORDER BY 1",
             base()));
         doubled("SELECT 1 FROM " + T("CODAILYPRICE") +
                     " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CONTNAME LIKE 'FUT%'"
@@ -762,12 +762,13 @@ void BillPostingRun::Day::rateChecks() {
                 dayParams);
     } else {
         status("Checking Closing Rates");
+        // A settlement price of 0 is no price.
         missingMessage(s_.con3.rows(
             "SELECT DISTINCT t.SYMBOL FROM " + T("COTRNMAST") +
                 " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.EXPIRYDATE = t.TRADE_DATE"
                 " AND NOT EXISTS (SELECT 1 FROM " + T("COSYMBOLCLOSPRICE") +
                 " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = t.SYMBOL"
-                " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
+                " AND COALESCE(p.CLOSPRICE, 0) <> 0) ORDER BY 1",
             dayParams));
         doubled("SELECT 1 FROM " + T("COSYMBOLCLOSPRICE") +
                     " WHERE WDATE = $1::date AND EXCHANGE = $2::text GROUP BY SYMBOL HAVING count(*) > 1 LIMIT 1",

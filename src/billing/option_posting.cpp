@@ -88,14 +88,15 @@ void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
 QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString& exchange, const QString& client) {
     QStringList symbols;
     // The day's rows that expire that day, of every instrument and client, and the option positions still open
-    // for the client (any, when none is chosen), whatever day they were opened: each needs its settlement price.
+    // for the client (any, when none is chosen), whatever day they were opened: each needs its settlement price,
+    // and 0 is none.
     for (const Row& row : s.con3.rows(
              "SELECT x.SYMBOL FROM (SELECT t.SYMBOL FROM " + s.table("COTRNMAST") +
                  " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.EXPIRYDATE = $1::date"
                  " UNION SELECT g.SYMBOL FROM (" + openPositionsSql(s) + ") g) x WHERE NOT EXISTS (SELECT 1 FROM " +
                  s.table("COSYMBOLCLOSPRICE") +
                  " p WHERE p.WDATE = $1::date AND p.EXCHANGE = $2::text AND p.SYMBOL = x.SYMBOL"
-                 " AND p.CLOSPRICE IS NOT NULL) ORDER BY 1",
+                 " AND COALESCE(p.CLOSPRICE, 0) <> 0) ORDER BY 1",
              {day, exchange, nullable(client)}))
         symbols << row.text(0);
     return symbols;

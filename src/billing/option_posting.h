@@ -23,7 +23,7 @@ void OptionPositionTrades(Session& s, const BillPostingRequest& request,
 
 // The symbols, ascending, of the day's rows expiring on `day` (every instrument and client) and of the client's
 // positions open in options expiring on `day` (whatever day they were opened), that have no settlement price on
-// `day`; `client` empty for all.
+// `day` (or one of 0); `client` empty for all.
 QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString& exchange, const QString& client);
 
 // UNIT of the day's rows that lack it: quantity over the contract's lot (1000 when the lot is empty), rounded

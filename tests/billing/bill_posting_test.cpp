@@ -184,6 +184,14 @@ TEST_F(BillPosting, AnExpiryBeforeItsDaysMtmIsRefusedAndClosesOutRightAfterIt) {
 
     c.ui().clear();
     ASSERT_TRUE(post("DLYMTM", day).committed) << c.ui().texts().join("\n").toStdString();
+    // A settlement price of 0 is no price: the position would close at nothing.
+    c.db().exec("UPDATE " + T("COSYMBOLCLOSPRICE") + " SET CLOSPRICE = 0 WHERE SYMBOL = 'COPPER'");
+    const QStringList posted = snapshot(c, c.db());
+    c.ui().clear();
+    EXPECT_FALSE(post("DLYEXP", day).committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Not Found For:COPPER"});
+    EXPECT_EQ(snapshot(c, c.db()), posted);
+    c.db().exec("UPDATE " + T("COSYMBOLCLOSPRICE") + " SET CLOSPRICE = 215 WHERE SYMBOL = 'COPPER'");
     ASSERT_TRUE(post("DLYEXP", day).committed) << c.ui().texts().join("\n").toStdString();
     EXPECT_EQ(rows("SELECT CLIENTCODE, TRN_QTY, TRADEPRICE FROM " + T("COTRNMAST") +
                    " WHERE TRADESTATUS = 'CL' AND TRADE_DATE = $1 ORDER BY 1",
@@ -395,6 +403,9 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
          "Closing Rates Not Found For:FUTCURDINREUR26JUL2024"},
         {"empty price", "DLYMTM", "UPDATE {T:CODAILYPRICE} SET CLOSPRICE = NULL WHERE CONTNAME LIKE '%SILVER%'",
          "Closing Rates Not Found For:FUTCOMSILVER27JUN2024"},
+        // A closing price of 0 is no price: the position would be carried forward at nothing.
+        {"zero price", "DLYMTM", "UPDATE {T:CODAILYPRICE} SET CLOSPRICE = 0 WHERE CONTNAME LIKE '%GOLD%'",
+         "Closing Rates Not Found For:FUTCOMGOLD05AUG2024"},
         {"five missing", "DLYMTM", missingContracts(5), "Closing Rates Not Found For:FUTCOMX0"},
         {"six missing", "DLYMTM", missingContracts(6), "Closing Rates Not Found For given Date!"},
         {"double price", "DLYMTM",

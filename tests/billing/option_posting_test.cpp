@@ -242,6 +242,13 @@ TEST_F(OptionRun, AnOpenPositionWithoutASettlementPriceIsRefusedBeforeAnyWrite) 
     EXPECT_FALSE(post("OPTEXP").committed);
     EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Not Found For:COPPER"});
     EXPECT_EQ(snapshot(c, other), before);
+    // A settlement price of 0 is no price: the call would close worthless, a put at its whole strike.
+    insertRow(c, "COSYMBOLCLOSPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"SYMBOL", "COPPER"}, {"CLOSPRICE", "0"}});
+    const QStringList zero = snapshot(c, other);
+    c.ui().clear();
+    EXPECT_FALSE(post("OPTEXP").committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Not Found For:COPPER"});
+    EXPECT_EQ(snapshot(c, other), zero);
 }
 
 TEST_F(OptionRun, CancelAndAFailureAtAnyStepLeaveTheBooksAsTheyWere) {
