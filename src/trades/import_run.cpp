@@ -878,6 +878,7 @@ ImportResult Run::run() {
             }))
             days.push_back({t.row.exchange, t.row.tradeDate});
     if (days.empty()) days.push_back({exchange_, day_});
+    if (auto refusal = RefuseLockedDays(s_, days, day_, req_.userId)) return *refusal;
     const DayLock dayLock(s_, DayUse::Trades, days, "Trade Import");
     if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
     std::optional<DayLock> pricesLock;
@@ -969,6 +970,15 @@ std::optional<ImportResult> RefuseBilledDay(Session& s, const QString& exchange,
     ImportResult r = RefusedImport(BilledDayMessage(exchange, day, *billed), "Message", MsgIcon::Exclamation);
     r.billedDay = true;
     return r;
+}
+
+std::optional<ImportResult> RefuseLockedDays(Session& s, const std::vector<ExchangeDay>& days, const QDate& windowDay,
+                                             const QString& userId) {
+    for (const ExchangeDay& d : days)
+        if (d.day != windowDay && d.day.isValid() && DataLocked(s, d.day, userId, d.exchange))
+            return RefusedImport(QString("%1(the file holds trades of %2)").arg(kDataLockedMessage, dateText(d.day)),
+                                 "Validate", MsgIcon::Critical);
+    return std::nullopt;
 }
 
 QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {

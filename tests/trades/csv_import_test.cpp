@@ -2,6 +2,7 @@
 
 #include "brokerage/brokerage_check.h"
 #include "common/data_lock.h"
+#include "support/temp_files.h"
 #include "support/workstations.h"
 #include "trades/ncdex_import.h"
 #include "trades/readers/readers.h"
@@ -185,6 +186,39 @@ TEST(CsvImport, ALineOfABilledLaterDayRefusesTheFile) {
         EXPECT_EQ(result.message, k.message);
         EXPECT_TRUE(result.billedDay);
         EXPECT_TRUE(nothingWritten(c));
+    }
+}
+
+// A line of the file books under its own date: an earlier day that the exchange's lock date closes refuses the
+// file as the window's day would, though the window's own day is open. So does the older NCDEX reader.
+TEST(CsvImport, ALineOfALockedEarlierDayRefusesTheFile) {
+    QTemporaryDir dir;
+    const struct {
+        const char* exchange;
+        const char* fileType;
+        const char* lines;
+    } cases[] = {
+        {"DGCX", "Csv File",
+         "1101,A,B,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U2,2,3,16600,,C200,,,,,16 JAN 2010 09:30:00,2101,0\n"
+         "1001,A,B,FUTCOM,GOLD,05FEB2010,,,,,,,TM1,U2,1,5,16500.50,,C200,,,,,15 JAN 2010 10:15:32,2001,0\n"},
+        {"NCDEX", trades::kOldNcdexFileType,
+         "NCDX00006101,16-JAN-2010,,,FUTCOM,GUARSEED,20-APR-2010,0,FX,,B,,2101,16-JAN-2010 09:30:00,2,,BR1,,,,,,,,,,,,,,N1,,811,,C100,\n"
+         "NCDX00006001,15-JAN-2010,,,FUTCOM,GUARSEED,20-APR-2010,0,FX,,B,,2100.5,15-JAN-2010 10:15:32,5,,BR1,,,,,,,,,,,,,,N1,,801,,C100,\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        addExchange(c, "NCDEX", "CLR", "PRO");
+        addAccount(c, "C100");
+        c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2010-01-15' WHERE EXCHANGE = $1::text",
+                    {QString(k.exchange)});
+        trades::ImportRequest r = request(k.exchange, "16-01-2010", k.fileType, {});
+        r.file = test::writeTempFile(dir, QString(k.exchange) + ".csv", k.lines);
+        const trades::ImportResult result = runImport(c, r);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.message, QString(kDataLockedMessage) + "(the file holds trades of 15-01-2010)");
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
     }
 }
 
