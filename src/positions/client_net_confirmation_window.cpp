@@ -11,6 +11,7 @@
 #include "platform/session.h"
 #include "positions/client_net_confirmation.h"
 #include "positions/client_net_pickers_window.h"
+#include "positions/net_position_window_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,6 +99,7 @@ bool frmclientnet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmclientnet::view() {
+    if (!DateBoxesRead(s_, {Text2, Text3})) return false;
     const positions::ClientConfirmationRequest request{Combo1->currentText(), Text2->text(),         Text3->text(),
                                                        Text4->text(),         Text6->text(),         Option2->isChecked(),
                                                        Check1->isChecked()};

@@ -10,6 +10,7 @@
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
+#include "positions/net_position_window_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,6 +154,7 @@ std::optional<report::Document> conetposNew::CONETPOS_EXPORT() {
 }
 
 void conetposNew::View() {
+    if (!DateBoxesRead(s_, {Text2, Text3, Text4})) return;
     std::optional<report::Report> r;
     s_.ui().setBusy(true);
     const bool done = RunShowingDbError(s_, [&] { r = positions::chargesNetposfo(s_, options()); });
@@ -161,10 +163,12 @@ void conetposNew::View() {
 }
 
 void conetposNew::Export() {
+    if (!DateBoxesRead(s_, {Text2, Text3, Text4})) return;
     if (CONETPOS_EXPORT()) s_.ui().message("File Exported", {}, MsgIcon::None);
 }
 
 void conetposNew::DosPrint() {
+    if (!DateBoxesRead(s_, {Text2, Text3, Text4})) return;
     const std::optional<report::Document> doc = CONETPOS_EXPORT();
     if (!doc) return;
     // The plain text replaces the paginated text in the same file before it is printed.

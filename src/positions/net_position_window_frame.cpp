@@ -214,14 +214,17 @@ bool NetPositionFrame::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool NetPositionFrame::datesRead() {
-    for (QString Options::*member : {&Options::dateFrom, &Options::dateTo, &Options::closPriceDate,
-                                     &Options::expiryDate}) {
-        QLineEdit* const date = box(member);
-        FixDateBox(s_, date);
+bool DateBoxesRead(Session& s, const std::vector<QLineEdit*>& boxes) {
+    for (QLineEdit* const date : boxes) {
+        FixDateBox(s, date);
         if (!date->text().isEmpty() && !isDateText(date->text())) return false;
     }
     return true;
+}
+
+bool NetPositionFrame::datesRead() {
+    return DateBoxesRead(s_, {box(&Options::dateFrom), box(&Options::dateTo), box(&Options::closPriceDate),
+                              box(&Options::expiryDate)});
 }
 
 void NetPositionFrame::runWithDates(void (NetPositionFrame::*action)()) {

@@ -128,5 +128,20 @@ TEST(ClientNetViewConfirmation, TheWindowViewsAndExportsWithoutAMessage) {
     EXPECT_FALSE(bySymbol.contains("Client : "));
 }
 
+// A date still in its box when View or Export runs by its letter is tested as leaving the box would: the
+// database's mask would read "01-04-24" as the year 24.
+TEST(ClientNetViewConfirmation, TheButtonsTestTheDatesTheBoxesStillHold) {
+    ConfirmationDays d;
+    d.trade("A1", "10");
+    frmclientnet w(d.c.session());
+    w.Combo1->setCurrentText("MCX");
+    QFile::remove(reportTextPath());
+    w.Text2->setText("10-06-24");
+    w.Text3->setText("10-06-2024");
+    w.Command6->click();
+    EXPECT_EQ(d.c.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+}
+
 }  // namespace
 }  // namespace tarvex

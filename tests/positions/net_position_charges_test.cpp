@@ -359,6 +359,29 @@ TEST_F(NetPositionCharges, TheWindowViewsExportsPrintsAndRemovesTheBranchFileOnC
     delete w;
 }
 
+// A date still in its box when a button's letter runs View, Dos Print or Export is tested as leaving the box
+// would: "11-03-26" is refused, instead of the action running on no date and exporting an empty report.
+TEST_F(NetPositionCharges, TheButtonsTestTheDatesTheBoxesStillHold) {
+    conetposNew w(s());
+    for (QPushButton* button : {w.Command1, w.Command2, w.Command3}) {
+        SCOPED_TRACE(str(button->text()));
+        ui().clear();
+        QFile::remove(reportTextPath());
+        w.Text2->setText("11-03-26");
+        w.Text4->setText("11-03-2026");
+        button->click();
+        EXPECT_EQ(ui().texts(), QStringList{"Invalid Date"});
+        EXPECT_TRUE(ui().modalsShown.isEmpty());
+        EXPECT_FALSE(QFile::exists(reportTextPath()));
+    }
+    // Six digits are normalised as leaving the box does, and the action runs on that day.
+    ui().clear();
+    w.Text2->setText("110326");
+    w.Command3->click();
+    EXPECT_EQ(str(w.Text2->text()), "11-03-2026");
+    EXPECT_EQ(ui().texts(), QStringList{"File Exported"});
+}
+
 TEST_F(NetPositionCharges, TheMenuItemOpensIt) {
     registerAllWindows();
     Main main{s()};
