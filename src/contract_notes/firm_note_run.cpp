@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -373,22 +374,41 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
     return refusal;
 }
 
-// The first bill of a client-day by BILLNO: a second one is a fault of the data the note does not add up.
+// The bill columns the layout prints or deducts.
+QStringList billColumnsOf(const FirmNoteLayout& layout) {
+    QStringList columns = layout.chargesDeducted;
+    const auto take = [&columns](const std::vector<NoteLine>& lines) {
+        for (const NoteLine& line : lines)
+            for (const Piece& p : line.pieces)
+                if (p.value == NoteValue::BillColumn && !columns.contains(p.text)) columns << p.text;
+    };
+    for (const auto* lines : {&layout.firstHeader, &layout.continuationHeader, &layout.foot, &layout.shortFoot,
+                              &layout.contractTotal, &layout.afterTrades, &layout.charges})
+        take(*lines);
+    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    for (const QString& c : columns)
+        if (!name.match(c).hasMatch()) throw std::logic_error("no bill column " + c.toStdString());
+    return columns;
+}
+
+// The charges of each client-day: the sums over the client's bills of that day, one of each type (the daily
+// futures bill, the expiry bill, the option bills), since every trade the note lists is charged on one of them.
+// Of two bills of one type, a fault of the data, the first by BILLNO counts.
 QHash<DayKey, Row> readBills(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout) {
     QVariantList params{layout.billExchange.isEmpty() ? selection.exchange : layout.billExchange, selection.from,
                         selection.to};
-    const QString sql = "SELECT * FROM " + s.table("COBILL") +
-                        " WHERE EXCHANGE = $1::text AND BILLTYPE = 'DLYMTM' AND BDATE BETWEEN $2::date AND $3::date" +
-                        clientFilter(selection, "CLIENTID", params) + " ORDER BY CLIENTID, BDATE, BILLNO";
+    QString sums;
+    for (const QString& column : billColumnsOf(layout)) sums += ", sum(" + column + ") AS " + column;
+    const QString sql = "SELECT CLIENTID, BDATE" + sums + " FROM (SELECT DISTINCT ON (CLIENTID, BDATE, BILLTYPE) * FROM " +
+                        s.table("COBILL") + " WHERE EXCHANGE = $1::text AND BDATE BETWEEN $2::date AND $3::date" +
+                        clientFilter(selection, "CLIENTID", params) +
+                        " ORDER BY CLIENTID, BDATE, BILLTYPE, BILLNO) b GROUP BY CLIENTID, BDATE";
     const std::vector<Row> rows = s.con3.rows(sql, params);
     QHash<DayKey, Row> bills;
     if (rows.empty()) return bills;
     const int client = columnIndex(rows.front().columns(), "CLIENTID");
     const int date = columnIndex(rows.front().columns(), "BDATE");
-    for (const Row& r : rows) {
-        const DayKey key{r.text(client), r.date(date)};
-        if (!bills.contains(key)) bills.insert(key, r);
-    }
+    for (const Row& r : rows) bills.insert(DayKey{r.text(client), r.date(date)}, r);
     return bills;
 }
 

@@ -1,4 +1,5 @@
 #include "contract_notes/firm_note_run.h"
+#include "layout_checks.h"
 #include "note_day.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,43 @@ TEST(FirmNoteTotals, ASaleBelowItsBrokerageIsAPayIn) {
         ASSERT_FALSE(numbers.isEmpty()) << name << "\n" << text.toStdString();
         EXPECT_TRUE(numbers.contains("-15")) << name << ": " << numbers.join(' ').toStdString();
         EXPECT_FALSE(numbers.contains("15")) << name << ": " << numbers.join(' ').toStdString();
+    }
+}
+
+// The charges of a client-day are those of all its bills, one of each type: C001 squares off GOLD with bills of the
+// daily futures (STAX 1), the futures expiry (2) and the options (4), and a second daily futures bill (8, a fault
+// of the data: the first by bill number counts); C002 has an option bill (16) alone. Each note's trades square
+// off at no brokerage, so its net is its charges with a minus sign: -7 and -16 where the layout deducts STAX.
+TEST(FirmNoteTotals, TheChargesAreThoseOfEveryBillOfTheDay) {
+    for (const auto& t : layoutCases()) {
+        TestCompany c;
+        for (const char* code : {"C001", "C002"}) {
+            addFirmClient(c, code, "Asha Traders", "12 Market Lane");
+            insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", t.exchange}, {"SHORTCODE", code}});
+            addFirmTrade(c, {.client = code, .qty = "1", .price = "100.5", .brok = "0", .exchange = t.exchange});
+            addFirmTrade(c, {.client = code, .qty = "-1", .price = "100.5", .brok = "0", .time = "11:00:00",
+                             .exchange = t.exchange});
+        }
+        const auto bill = [&](const char* client, const char* type, const char* number, const char* stax) {
+            insertRow(c, "COBILL", {{"BDATE", kNoteDay}, {"CLIENTID", client}, {"EXCHANGE", t.exchange},
+                                    {"BILLTYPE", type}, {"BILLNO", number}, {"STAX", stax}});
+        };
+        bill("C001", "DLYMTM", "DLYMTM/1", "1");
+        bill("C001", "DLYEXP", "DLYEXP/1", "2");
+        bill("C001", "OPTDLY", "OPTDLY/1", "4");
+        bill("C001", "DLYMTM", "DLYMTM/9", "8");
+        bill("C002", "OPTDLY", "OPTDLY/2", "16");
+        addFirmNote(c, "C001", "2024/0000000001", 1, kNoteDay, t.exchange);
+        addFirmNote(c, "C002", "2024/0000000002", 2, kNoteDay, t.exchange);
+        const bool deducts = deductedCharges(t.layout).contains("STAX");
+        for (const auto& [client, net] : {std::pair{"C001", "-7"}, std::pair{"C002", "-16"}}) {
+            const QByteArray text = FirmNotesText(
+                c.session(), {.exchange = t.exchange, .from = kNoteDay, .to = kNoteDay, .client = client}, t.layout);
+            const QList<QByteArray> numbers = netLineNumbers(text);
+            const std::string name = t.layout.name.toStdString() + " " + client;
+            ASSERT_FALSE(numbers.isEmpty()) << name << "\n" << text.toStdString();
+            EXPECT_EQ(numbers.last(), deducts ? net : "0") << name << ": " << numbers.join(' ').toStdString();
+        }
     }
 }
 
