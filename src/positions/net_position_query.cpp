@@ -218,9 +218,11 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
                 {"QPMF_BRK", sumV},
             });
         }
-        // Rates as products, not quotients, so that a large sum keeps every digit a leg's share had.
+        // Rates as products, not quotients, so that a large sum keeps every digit a leg's share had. The
+        // brokerage run stores what the firm pays a "Pay" client as a negative amount, which the column shows
+        // negative (turning it round again would show it as charged).
         sums.insert(sums.end(), {
-            {"BROK", "CASE COALESCE(fx.BROKERAGEMETHOD, '') WHEN 'Charge' THEN t.B WHEN 'Pay' THEN -t.B ELSE 0 END"},
+            {"BROK", "CASE COALESCE(fx.BROKERAGEMETHOD, '') WHEN 'Charge' THEN t.B WHEN 'Pay' THEN -abs(t.B) ELSE 0 END"},
             {"STAX", "CASE WHEN COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') IN ('Charge', 'Pay') THEN t.B * " +
                          taxRate + " * 0.01 ELSE 0 END"},
             {"TURNOVER", "CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN " + absQpm + " ELSE 0 END"},

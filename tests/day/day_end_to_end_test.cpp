@@ -428,8 +428,8 @@ TEST_F(DayEndToEnd, BooksBalanceAfterTheDay) {
 //   A002 GOLD:   bought 713102.50 + 50, mtm 714050 - 713152.50 = 897.50, stax 6.18, exposure 714050
 //   A002 SILVER: bought 5307000 + 100, sold 2658360 - 50, mtm 30 x 88555 - 2648790 = 7860, stax 18.54,
 //                turnover 5307000 + 2658360, exposure 2656650
-//   A003 SILVER: sold 2655000 + 265.50, mtm -2656650 + 2655265.50 = -1384.50; brokerage paid shows its
-//                negative, 265.50; stax -265.50 x 0.1236 = -32.8158; stamp -53.10
+//   A003 SILVER: sold 2655000 + 265.50, mtm -2656650 + 2655265.50 = -1384.50; brokerage paid shows negative,
+//                -265.50, as its service tax does: -265.50 x 0.1236 = -32.8158; stamp -53.10
 TEST_F(DayEndToEnd, NetPositionOfTheDay) {
     throughBrokerage();
     positions::NetPositionOptions o;
@@ -446,7 +446,7 @@ TEST_F(DayEndToEnd, NetPositionOfTheDay) {
               QStringList({"A001|GOLD|0|2136427.2|2141136.6|71405|4709.4|855.6|105.75216|4277565|85.5513|0",
                            "A002|GOLD|1|713152.5|0|71405|897.5|50|6.18|713102.5|0|714050",
                            "A002|SILVER|30|5307100|2658310|88555|7860|150|18.54|7965360|0|2656650",
-                           "A003|SILVER|-30|0|2655265.5|88555|-1384.5|265.5|-32.8158|2655000|-53.1|2656650"}));
+                           "A003|SILVER|-30|0|2655265.5|88555|-1384.5|-265.5|-32.8158|2655000|-53.1|2656650"}));
 }
 
 

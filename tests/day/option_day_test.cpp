@@ -209,7 +209,8 @@ TEST_F(OptionDay, PremiumBillsOfTheDayMatchTheHandFigures) {
 //   A001 72000 CE: bought 7010 + 70.20, sold 8200 - 82, mtm 1037.80; 71000 PE short 1 at close 115:
 //     sold 1202.50 - 12 = 1190.50, mtm -1150 + 1190.50 = 40.50
 //   A002 71000 CE long 3 at 1010: bought 29460, mtm 30300 - 29460 = 840; 72000 PE: 8927.50 against 8580, -347.50
-//   A003 72000 CE short 2 at 400: sold 7100 + 35.60, mtm -8000 + 7135.60 = -864.40
+//   A003 72000 CE short 2 at 400: sold 7100 + 35.60, mtm -8000 + 7135.60 = -864.40; the brokerage paid to it
+//     shows negative, -35.60
 //   stamp: A001 CE (7010 + 8200) x 0.002 % = 0.3042, PE 0.02405; A003 -0.142
 TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
     throughDayOne();
@@ -227,7 +228,7 @@ TEST_F(OptionDay, NetPositionValuesEachSeriesAtItsOwnClose) {
                            "A001|PE|71000|-1|0|1190.5|115|40.5|12|0.02405",
                            "A002|CE|71000|3|29460|0|1010|840|60|0",
                            "A002|PE|72000|0|8927.5|8580|870|-347.5|40|0",
-                           "A003|CE|72000|-2|0|7135.6|400|-864.4|35.6|-0.142"}));
+                           "A003|CE|72000|-2|0|7135.6|400|-864.4|-35.6|-0.142"}));
 
     // The net position summary never values an option at its close: gross mtm = net value = -sum(qty x premium x
     // 10), net mtm that less the brokerage as booked: A001 CE 1190 - 152.20, PE 1202.50 - 12; A002 CE -29400 - 60,

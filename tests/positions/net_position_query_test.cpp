@@ -202,6 +202,21 @@ TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
     }
 }
 
+// The brokerage run stores what the firm pays a "Pay" client as a negative amount: the client's values move its
+// way (a purchase costs less, a sale brings more), its brokerage column and service tax stay negative.
+TEST_F(NetPositionQuery, APayClientsBrokerageStoredNegativeShowsNegative) {
+    company.db().exec("UPDATE " + company.table("COTRNMAST") +
+                      " SET TRN_BROK = -TRN_BROK WHERE CLIENTCODE = 'B001' AND SECURITYNAME = 'GOLDAPR'");
+    NetPositionOptions o = test::openingOptions();
+    o.contract = "GOLDAPR";
+    o.clientFrom = "B001";
+    o.clientTo = "B001";
+    // Bought 3 @ 190 x 10 less 6, sold 3 @ 200 x 10 and 6 more; the mark-to-market is the realised 300 and the 12
+    // paid; service tax -12 x 12.36 %.
+    EXPECT_EQ(rows(o, {"pur_value", "sale_value", "mtm", "brok", "stax"}),
+              QStringList{"5694.00|6006.00|312.00|-12.00|-1.48"});
+}
+
 // A leg whose symbol was stored with a trailing blank belongs to the same position, whether the day-trade set
 // is grouped alone or combined with another set first.
 TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
