@@ -216,6 +216,14 @@ const QStringList kColumns{"WDATE",      "EXCHANGE", "FILETYPE", "CLIENTCD", "AC
 
 QVariant amountOf(const ImportedLine& line, const char* name) { return line.amount(name).toSqlText(); }
 
+// An amount as its column keeps it: to the paisa, halves away from zero.
+Decimal keptAmount(const ImportedLine& line, const char* name) {
+    return line.amount(name).rounded(2, RoundingMode::HalfAwayFromZero);
+}
+
+// NCDEX's total is its SPAN margin and its exposure margin as the row keeps them, so it is their sum to the paisa.
+Decimal ncdexTotal(const ImportedLine& line) { return keptAmount(line, "MARGIN") + keptAmount(line, "MTMVALUE"); }
+
 QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString& exchange, const QString& client,
                    long long serial) {
     const bool dgcx = reader == MarginReader::Dgcx;
@@ -226,7 +234,7 @@ QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString&
             line.text("ACTUALCODE"),
             amountOf(line, "MARGIN"),
             // The total that the posting debits: NCDEX's is its SPAN margin and its exposure margin together.
-            dgcx ? amountOf(line, "MARGIN") : QVariant((line.amount("MARGIN") + line.amount("MTMVALUE")).toSqlText()),
+            dgcx ? amountOf(line, "MARGIN") : QVariant(ncdexTotal(line).toSqlText()),
             dgcx ? QVariant(QString()) : amountOf(line, "INITMARGIN"),
             dgcx ? QVariant(QString()) : amountOf(line, "MTMVALUE"),
             dgcx ? QVariant(line.text("TMCODE")) : QVariant(QString()),
@@ -234,10 +242,10 @@ QVariantList rowOf(const ImportedLine& line, MarginReader reader, const QString&
             line.line()};
 }
 
-// The margin and the MTM value each fit their columns; their total must fit its own, as the database rounds it.
+// The margin and the MTM value each fit their columns; their total must fit its own.
 bool totalFits(const ImportedLine& line) {
     static const Decimal bound = Decimal::fromText(QStringLiteral("1") + QString(kAmountDigits, u'0'));
-    return (line.amount("MARGIN") + line.amount("MTMVALUE")).rounded(2, RoundingMode::HalfAwayFromZero).abs() < bound;
+    return ncdexTotal(line).abs() < bound;
 }
 
 QString lineRefusal(const RefusedLine& refused) { return RefusedLineText(refused) + "\n" + kLineEnds; }

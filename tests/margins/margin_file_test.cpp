@@ -114,6 +114,23 @@ TEST(MarginFileImport, NcdexLinesKeepTheirZeroMarginsAndTakeNoMemberAccount) {
                                                    "MG13 NOCODE - -20.10 -15.10 10.00 5.00 -"}));
 }
 
+// Amounts finer than a paisa are kept to the paisa, and the total is the sum of the two amounts as kept:
+//   SPAN 100.005 kept 100.01, exposure 50.005 kept 50.01, total 150.02 (their exact sum 150.01 would be kept)
+TEST(MarginFileImport, AnNcdexTotalIsTheSumOfItsAmountsAsKept) {
+    test::TestCompany c;
+    addClients(c);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NCDEX_MG13_1234_05012010.LIS");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("05-01-2010,12345,100.005,0,80.004,50.005\n05-01-2010,C002,-0.005,0,0,-0.005\n");
+    f.close();
+    const auto outcome = ImportMarginFile(c.session(), {.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = path});
+    ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+    EXPECT_EQ(marginRows(c, "NCDEX"), (QStringList{"MG13 12345 12345 100.01 150.02 80.00 50.01 -",
+                                                   "MG13 C002 C002 -0.01 -0.02 0.00 -0.01 -"}));
+}
+
 // Every refusal leaves the day's earlier import as it was.
 TEST(MarginFileImport, RefusalsChangeNothing) {
     test::TestCompany c;
