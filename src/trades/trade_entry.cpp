@@ -1,5 +1,6 @@
 #include "trades/trade_entry.h"
 
+#include "common/column_widths.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
@@ -8,6 +9,7 @@
 #include "platform/session.h"
 #include "platform/strict_number.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -276,10 +278,22 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
     struct Number {
         int column;
         const char* name;
+        const char* bookColumn;
     };
     static constexpr Number kNumbers[] = {
-        {kMultiplier, "Multiplier"}, {kStrike, "Strike price"}, {kPrice, "Trade price"},
-        {kBrok, "Brokerage"},        {kNetPrice, "Net price"},
+        {kMultiplier, "Multiplier", "MULTIPLIER"}, {kStrike, "Strike price", "STRIKEPRICE"},
+        {kPrice, "Trade price", "TRADEPRICE"},     {kBrok, "Brokerage", "TRN_BROK"},
+        {kNetPrice, "Net price", "NETPRICE"},
+    };
+    // A number finer than its column keeps would be stored rounded, not as typed.
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "COTRNMAST");
+    const auto finer = [&](const QString& text, const char* name, const char* bookColumn, size_t i) -> std::optional<QString> {
+        const int places = widths.value(bookColumn).places;
+        const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::Allowed);
+        if (!value || places < 0 || places >= Decimal::kPlaces || value->rounded(places, RoundingMode::HalfEven) == *value)
+            return std::nullopt;
+        return QString("%1 \"%2\" in Row %3 has more decimal places than the %4 the trade book keeps")
+            .arg(name, text).arg(i + 1).arg(places);
     };
     const auto faultOf = [&](const EntryRow& row, size_t i) -> std::optional<QString> {
         if (row[kClient].isEmpty() || !accounts.contains(row[kClient]))
@@ -288,9 +302,15 @@ std::vector<std::optional<QString>> rowFaults(Session& s, const std::vector<Entr
             if (row[c.column].isEmpty()) return QString(c.message);
         // The save stores each number by its leading digits: "1,000" or "12O5" would book 1 or 12.
         if (!ReadStrictNumber(row[kQty], SignRule::Allowed)) return QString("Amount must be numeric");
-        for (const Number& n : kNumbers)
-            if (!row[n.column].trimmed().isEmpty() && !ReadStrictNumber(row[n.column], SignRule::Allowed))
+        // A quantity left as listed is stored as it was (MCX lists units over a lot, to any places).
+        if (row[kRowId].isEmpty() || row[kQty] != row[kLoadedQty])
+            if (auto fault = finer(row[kQty], "Qty", "TRN_QTY", i)) return fault;
+        for (const Number& n : kNumbers) {
+            if (row[n.column].trimmed().isEmpty()) continue;
+            if (!ReadStrictNumber(row[n.column], SignRule::Allowed))
                 return QString("%1 \"%2\" in Row %3 is no number").arg(n.name, row[n.column]).arg(i + 1);
+            if (auto fault = finer(row[n.column], n.name, n.bookColumn, i)) return fault;
+        }
         return std::nullopt;
     };
     std::vector<std::optional<QString>> faults(rows.size());
