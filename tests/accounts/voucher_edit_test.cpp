@@ -273,7 +273,8 @@ TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
     const int controlNo = saveBankPayment("MCX");
     VoucherChange ch = changeOf(loadPosted(controlNo));
     VoucherLine first = ch.lines[0].line;
-    first.chequeNo = "12A";
+    // Passes every check and fails in the rewrite: the ledger's amounts hold twelve whole digits.
+    first.debit = "1000000000000";
     setLine(ch, 0, first);
     ui().answer(true);
     EXPECT_ANY_THROW(SaveChangedVoucher(s(), ch, AskingThrough(ui())));

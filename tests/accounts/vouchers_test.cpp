@@ -280,6 +280,13 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
              f.lines = {{"E001", "Rent", "", "", "900", "0"}, {"C001", "Rent", "", "", "0", "900abc"}, {}};
          },
          "Credit Amount \"900abc\" is not a number(Row:2)", 2, voucher_cell::Credit},
+        // The cheque column keeps whole numbers: "101.5" went in as cheque 102 and "1e3" as 1000.
+        {"a cheque number with a point", [](VoucherForm& f) { f.lines[0].chequeNo = "101.5"; },
+         "Cheque No \"101.5\" is not a cheque number(Row:1)", 1, voucher_cell::Cheque},
+        {"a cheque number with an exponent", [](VoucherForm& f) { f.lines[1].chequeNo = "1e3"; },
+         "Cheque No \"1e3\" is not a cheque number(Row:2)", 2, voucher_cell::Cheque},
+        {"a cheque number past the column's twelve digits", [](VoucherForm& f) { f.lines[1].chequeNo = "1234567890123"; },
+         "Cheque No \"1234567890123\" is not a cheque number(Row:2)", 2, voucher_cell::Cheque},
         {"journal out of balance", [&](VoucherForm& f) {
              journal(f);
              f.lines = {{"E001", "Rent", "", "", "1000", "0"}, {"C001", "Rent", "", "", "0", "900"}, {}};
