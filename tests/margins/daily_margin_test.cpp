@@ -165,6 +165,25 @@ TEST(DailyMarginMcx, PositionsAtTheDaysPricesWithTheContractsPercentages) {
     }
 }
 
+// A total is the sum of the margins printed beside it: exposure 1 x 1 x 100.10 = 100.10 at 5 % exposure margin and
+// 5 % additional long margin gives 5.005 twice, printed 5.01 and 5.01, so the total is 10.02 (exactly 10.01).
+TEST(DailyMarginMcx, TheTotalIsTheSumOfThePrintedMargins) {
+    test::TestCompany c;
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C3', 'Three')");
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,"
+            " TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES"
+            " ('2010-01-05', 'MCX', 'C3', 'FUTCOM', 'GOLDM', '2010-02-05', 'FUTCOMGOLDM05FEB2010', 1, 1, '11')");
+    exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
+            " ('2010-01-05', 'MCX', 'FUTCOMGOLDM05FEB2010', 100.10)");
+    exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('GOLDM', '2010-02-05', 5, 5, 0)");
+    const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDay});
+    ASSERT_EQ(table.rowCount(), 1);
+    const QVariantList& row = table.row(0);
+    EXPECT_EQ(Decimal::fromText(row[7].toString()), Decimal::fromText("5.01")) << "exposure margin";
+    EXPECT_EQ(Decimal::fromText(row[9].toString()), Decimal::fromText("5.01")) << "additional long";
+    EXPECT_EQ(Decimal::fromText(row[5].toString()), Decimal::fromText("10.02")) << "total";
+}
+
 // The window: no exchange, no statement; Export shows the report and writes report.txt in pages of 60 lines.
 TEST(DailyMarginWindow, ViewAsksForTheExchangeAndExportWritesThePages) {
     test::TestCompany c;
