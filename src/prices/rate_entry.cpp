@@ -140,11 +140,15 @@ RateList ListRates(Session& s, const RateKey& key, RateListing listing) {
 namespace {
 
 // A typed price or factor: empty is 0; otherwise digits with at most one point, no sign, and no more whole digits
-// than the column holds (`wholeDigits`, -1 for no limit). Nothing for anything else.
-std::optional<Decimal> typedNumber(const QString& text, int wholeDigits) {
+// or decimal places than the column holds (-1 for no limit), which would store it rounded. Nothing for anything else.
+std::optional<Decimal> typedNumber(const QString& text, const ColumnWidth& width) {
     if (text.trimmed().isEmpty()) return Decimal();
     const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::None);
-    if (!value || wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return value;
+    if (!value) return value;
+    if (width.places >= 0 && width.places < Decimal::kPlaces && value->rounded(width.places, RoundingMode::HalfEven) != *value)
+        return std::nullopt;
+    const int wholeDigits = width.wholeDigits;
+    if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return value;
     if (*value >= *Decimal::parse("1" + QString(wholeDigits, '0'))) return std::nullopt;
     return value;
 }
@@ -165,17 +169,17 @@ QString SaveRates(Session& s, const RateKey& key, const std::vector<RateRow>& ro
             return QString("Row %1: the expiry date \"%2\" is no date. Nothing was saved.").arg(i + 1).arg(r.expiry);
         const QString name =
             (r.instrument.trimmed() + r.symbol.trimmed() + QLocale::c().toString(expiry, "ddMMMyyyy")).toUpper();
-        const std::optional<Decimal> price = typedNumber(r.price, widths.value("CLOSPRICE").wholeDigits);
+        const std::optional<Decimal> price = typedNumber(r.price, widths.value("CLOSPRICE"));
         if (!price)
             return QString("Row %1: the closing price \"%2\" is no price. Nothing was saved.").arg(i + 1).arg(r.price);
-        const std::optional<Decimal> strike = typedNumber(r.strike, widths.value("STRIKEPRICE").wholeDigits);
+        const std::optional<Decimal> strike = typedNumber(r.strike, widths.value("STRIKEPRICE"));
         if (!strike)
             return QString("Row %1: the strike price \"%2\" is no price. Nothing was saved.").arg(i + 1).arg(r.strike);
         inserted.push_back({key.day, name, price->toSqlText(), expiry, key.exchange, r.instrument, r.optionType,
                             r.strike.trimmed().isEmpty() ? QVariant() : QVariant(strike->toSqlText())});
     }
     for (const RateFactor& f : factors)
-        if (!f.symbol.trimmed().isEmpty() && !typedNumber(f.factor, widths.value("PRICEUNIT").wholeDigits))
+        if (!f.symbol.trimmed().isEmpty() && !typedNumber(f.factor, widths.value("PRICEUNIT")))
             return QString("The conversion factor \"%1\" of %2 is no number. Nothing was saved.").arg(f.factor, f.symbol.trimmed());
     const QString table = s.table(PriceTableName(key.table));
     const DayLock day(s, DayUse::Prices, key.exchange, key.day, key.day, "Closing Rate Entry");

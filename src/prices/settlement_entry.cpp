@@ -48,7 +48,8 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
     // Bill posting refuses a day on which one symbol has two settlement prices.
     QSet<QString> seen;
     std::vector<QVariantList> inserted;
-    const int wholeDigits = ColumnWidths(s, "COSYMBOLCLOSPRICE").value("CLOSPRICE").wholeDigits;
+    const ColumnWidth width = ColumnWidths(s, "COSYMBOLCLOSPRICE").value("CLOSPRICE");
+    const int wholeDigits = width.wholeDigits;
     for (size_t i = 0; i < rows.size(); ++i) {
         const SettlementRow& r = rows[i];
         const QString symbol = r.symbol.trimmed();
@@ -59,6 +60,10 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
         std::optional<Decimal> rate = ReadStrictNumberOrZero(r.rate, SignRule::None);
         if (rate && wholeDigits >= 0 && wholeDigits < Decimal::kIntegerDigits &&
             *rate >= *Decimal::parse("1" + QString(wholeDigits, '0')))
+            rate.reset();
+        // Finer than the column keeps, the rate would be stored rounded.
+        if (rate && width.places >= 0 && width.places < Decimal::kPlaces &&
+            rate->rounded(width.places, RoundingMode::HalfEven) != *rate)
             rate.reset();
         if (!rate)
             return QString("Row %1: the rate \"%2\" of %3 is no price. Nothing was saved.").arg(i + 1).arg(r.rate, symbol);

@@ -217,6 +217,9 @@ TEST(ClosingRateEntry, APriceThatIsNoNumberRefusesTheSave) {
         {2, "2,110", "Row 1: the closing price \"2,110\" is no price. Nothing was saved."},
         {2, "-5", "Row 1: the closing price \"-5\" is no price. Nothing was saved."},
         {2, "12345678", "Row 1: the closing price \"12345678\" is no price. Nothing was saved."},
+        // finer than the five places the column keeps: stored, it would be rounded
+        {2, "2110.123456", "Row 1: the closing price \"2110.123456\" is no price. Nothing was saved."},
+        {4, "16000.12345", "Row 1: the strike price \"16000.12345\" is no price. Nothing was saved."},
         {4, "1e3", "Row 1: the strike price \"1e3\" is no price. Nothing was saved."},
     };
     for (const auto& k : cases) {

@@ -116,6 +116,11 @@ TEST(SettlementRateEntry, RefusalsChangeNothing) {
              w.grid->setText(0, 1, "123456789");
              w.w.Save();
          }, "Row 1: the rate \"123456789\" of SILVER is no price. Nothing was saved."},
+        // Finer than the four places the column keeps: it would settle at the rate rounded.
+        {"finer than the column", [](TestCompany&, Window& w) {
+             w.grid->setText(0, 1, "1250.12345");
+             w.w.Save();
+         }, "Row 1: the rate \"1250.12345\" of SILVER is no price. Nothing was saved."},
         {"no date", [](TestCompany&, Window& w) {
              w.w.findChild<QLineEdit*>("Text1")->clear();
              w.w.Save();
