@@ -22,6 +22,8 @@ namespace tarvex {
 namespace {
 
 constexpr int kFields = 5;
+// What VOUFILE keeps: a narration of 150 characters, amounts of twelve whole digits.
+constexpr int kNarrationLength = 150;
 
 // The names of the codes the file holds, in one query.
 QHash<QString, QString> accountNames(Session& s, const std::vector<DelimitedLine>& lines) {
@@ -44,6 +46,8 @@ std::optional<Decimal> amountField(const QString& field) {
     if (field.trimmed().isEmpty()) return Decimal();
     const std::optional<Decimal> value = ReadStrictNumber(field, SignRule::Allowed);
     if (!value || *value != value->rounded(2, RoundingMode::HalfAwayFromZero)) return std::nullopt;
+    static const Decimal kTooLarge = Decimal::fromText("1000000000000");
+    if (!(value->abs() < kTooLarge)) return std::nullopt;
     return value;
 }
 
@@ -76,6 +80,12 @@ Outcome<VoucherImportGrid> closimport(Session& s, const QString& path) {
         }
         if (l.fields.value(3).isEmpty()) {
             grid.refusals << line + "Narration Should Not Blank.";
+            continue;
+        }
+        if (l.fields.value(3).size() > kNarrationLength) {
+            grid.refusals << line + QString("the narration holds %1 characters; at most %2 are kept.")
+                                        .arg(l.fields.value(3).size())
+                                        .arg(kNarrationLength);
             continue;
         }
         if (l.fields.size() < kFields) {

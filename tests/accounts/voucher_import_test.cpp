@@ -96,6 +96,8 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
     } amounts[] = {
         {"", "0"}, {" 12.50 ", "12.5"}, {"-5", "-5"}, {"1 000", ""}, {"12.5.0", ""}, {"12abc", ""},
         {"abc", ""},        {"1e3", ""},         {"10.005", ""}, {"10.000", "10"},
+        // The books keep twelve whole digits: a larger amount failed the post with the database's overflow.
+        {"999999999999.99", "999999999999.99"}, {"1000000000000", ""}, {"-1000000000000", ""},
     };
     for (const auto& a : amounts) {
         SCOPED_TRACE(a.field);
@@ -108,6 +110,15 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
             ASSERT_EQ(one.rows.size(), 1u);
             EXPECT_EQ(one.rows[0].debit.toExactText(), a.debit);
         }
+    }
+    // A narration longer than its column is refused with its line, not by the database at the post.
+    {
+        const VoucherImportGrid longer =
+            read(write("h\nE001,900,0," + QByteArray(151, 'R') + ",01-05-2024\nC001,0,900," + QByteArray(150, 'R') +
+                       ",01-05-2024\n"));
+        ASSERT_EQ(longer.rows.size(), 1u);
+        EXPECT_EQ(longer.rows[0].fileLine, 3);
+        EXPECT_EQ(longer.refusals, QStringList{"Line 2: the narration holds 151 characters; at most 150 are kept."});
     }
     const auto missing = closimport(s(), dir.filePath("missing.csv"));
     ASSERT_TRUE(missing.refused());
@@ -183,8 +194,11 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
             c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, 'OFFICE RENT')",
                         {k.goneMeanwhile});
     }
-    // A row the database refuses (a narration longer than the column) rolls the whole post back.
-    VoucherImportGrid grid = read(write("h\nE001,1,0,Rent,01-05-2024\nC001,0,1," + QByteArray(151, 'n') + ",01-05-2024\n"));
+    // A row the database refuses (a narration longer than the column, which the reading refuses and is put in the
+    // grid here) rolls the whole post back.
+    VoucherImportGrid grid = read(write("h\nE001,1,0,Rent,01-05-2024\nC001,0,1,Rent,01-05-2024\n"));
+    ASSERT_EQ(grid.rows.size(), 2u);
+    grid.rows[1].narration = QString(151, 'n');
     EXPECT_THROW(postimport(s(), grid, "NCDEX", QDate(2024, 5, 3)), DbError);
     EXPECT_FALSE(c.db().inTransaction());
     EXPECT_EQ(count("VOUFILE"), 0);
