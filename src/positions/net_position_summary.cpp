@@ -94,6 +94,9 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         {"NET_QTY", sum("x.Q")},
         {"NET_VALUE", "-" + sum("x.W") + " * " + m},
         {"AVGRATE", "COALESCE(round(abs(" + sum("x.W") + ") / NULLIF(abs(" + sum("x.Q") + "), 0), 4), 0)"},
+        // The quantities times prices the average is made of, so that a line of several positions averages
+        // all their legs.
+        {"QP", sum("x.W")},
         {"CLOSE_RATE", "x.CLOSE_RATE"},
         // An option is never valued at a closing price.
         {"MTM", "(" + sum("x.Q") + " * CASE WHEN x.STRIKEPRICE = 0 THEN x.CLOSE_RATE ELSE 0 END - " + sum("x.W") +
@@ -202,7 +205,9 @@ QString summaryOf(const SummaryOptions& o, const QString& positions) {
         {"SALE_VALUE", sum("SALE_VALUE")},
         {"NET_QTY", sum("NET_QTY")},
         {"NET_VALUE", sum("NET_VALUE")},
-        {"AVGRATE", "CASE WHEN " + sum("NET_QTY") + " = 0 THEN 0 ELSE round(abs(" + sum("AVGRATE") + "), 4) END"},
+        // The average of all the line's legs: a sum of its positions' averages would be no price at all.
+        {"AVGRATE", "CASE WHEN " + sum("NET_QTY") + " = 0 THEN 0 ELSE COALESCE(round(abs(" + sum("QP") + ") / abs(" +
+                        sum("NET_QTY") + "), 4), 0) END"},
         {"CLOSE_RATE", "p.\"CLOSE_RATE\""},
         {"MTM", sum("MTM")},
         {"TURNOVER", sum("TURNOVER")},
@@ -541,7 +546,7 @@ private:
 };
 
 // The plain layout from the position rows in the summary's order: the rows of one line are summed here, as the
-// summary's statement sums them (the average the sum of the positions' averages, 0 for a net quantity of 0).
+// summary's statement sums them (the average that of all the line's legs, 0 for a net quantity of 0).
 // Most lines are one position, shown as it stands.
 class PlainSummary {
 public:
@@ -561,6 +566,7 @@ public:
                 sums_.push_back(r.columns().indexOf(column));
             netQty_ = r.columns().indexOf("NET_QTY");
             average_ = r.columns().indexOf("AVGRATE");
+            quantityTimesPrice_ = r.columns().indexOf("QP");
         }
         if (!line_.empty() && !sameLine(line_.front(), r)) flush();
         line_.push_back(r);
@@ -603,10 +609,20 @@ private:
             isNull[size_t(column)] = sum.isNull();
             summed[size_t(column)] = sum.text();
             if (column == average_) {
-                ExactSum net;
-                for (const Row& r : line_) net.add(valueOf(r, netQty_));
-                if (net.isZero()) summed[size_t(column)] = "0";
-                else summed[size_t(column)] = sum.text(true);
+                ExactSum net, quantityTimesPrice;
+                for (const Row& r : line_) {
+                    net.add(valueOf(r, netQty_));
+                    quantityTimesPrice.add(valueOf(r, quantityTimesPrice_));
+                }
+                isNull[size_t(column)] = false;
+                if (net.isZero() || quantityTimesPrice.isNull()) {
+                    summed[size_t(column)] = "0";
+                } else {
+                    const Decimal q = Decimal::fromText(QString::fromLatin1(net.text(true)));
+                    const Decimal qp = Decimal::fromText(QString::fromLatin1(quantityTimesPrice.text(true)));
+                    summed[size_t(column)] =
+                        Decimal::divide(qp, q, 4, RoundingMode::HalfAwayFromZero).toExactText().toLatin1();
+                }
             }
         }
         const auto at = [&](int column) -> Value {
@@ -625,7 +641,7 @@ private:
     std::vector<Cell> cells_;
     std::vector<std::pair<int, int>> places_;
     std::vector<int> keys_, sums_;
-    int netQty_ = -1, average_ = -1;
+    int netQty_ = -1, average_ = -1, quantityTimesPrice_ = -1;
     std::vector<Row> line_;
     std::optional<Row> before_;
 };

@@ -306,6 +306,51 @@ TEST_F(NetPositionSummary, TheThreeLayoutsAndAContractBoughtAndSoldBack) {
     EXPECT_EQ(positions::summaryHiddenColumns(o), std::vector<int>{2});
 }
 
+// A line that sums several positions (two terminals of one client, a range's first-day BF beside its trades, the
+// clients of a consolidated line) shows the average of all its legs, as a line of one position does: the
+// quantities times prices over the quantities, not the sum of each position's average.
+TEST_F(NetPositionSummary, ALinesAverageRateIsThatOfAllItsLegs) {
+    leg("B001", "MCX", "GOLDMAR", "11-03-2026", "1", "106", "0", "11", "U3");
+    leg("C1", "MCX", "G_XMAR", "11-03-2026", "2", "10", "0", "11", "U1");
+    leg("C1", "MCX", "G_XMAR", "11-03-2026", "-1", "12", "0", "11", "U1");
+    const QStringList columns{"Code", "Symbol", "Expiry Date", "Optiontype", "Net Qty", "Avg Rate"};
+    struct Case {
+        const char* name;
+        std::function<void(SummaryOptions&)> set;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        // 104 and 106 from two terminals.
+        {"two terminals", [](SummaryOptions& o) { o.client = "B001"; o.symbol = "GOLD"; },
+         "B001|GOLD|31-03-2026|FX|2.0000|105.0000\nB001|GOLD|31-03-2026|CE|1.0000|5.0000"},
+        // +2 at 100 and -1 at 110 over the range, +1 at 90 brought forward on its first day: 180 over 2.
+        {"the first day's BF beside the range's trades", [](SummaryOptions& o) {
+             o = range();
+             o.client = "A001";
+             o.symbol = "GOLD";
+         },
+         "A001|GOLD|11-03-2026|FX|1.0000|80.0000\nA001|GOLD|31-03-2026|FX|2.0000|90.0000"},
+        // Y001 bought 1 at 10; C1 2 at 10 and sold 1 at 12: 18 over 2.
+        {"consolidated", [](SummaryOptions& o) {
+             o.kind = SummaryKind::Consolidated;
+             o.symbol = "G_X";
+         },
+         "|G_X|31-03-2026|FX|2.0000|9.0000"},
+    };
+    for (const Case& c : cases) {
+        SummaryOptions o = asOn();
+        c.set(o);
+        EXPECT_EQ(str(rows(o, columns)), c.expected) << c.name;
+        // The server's summary, which a sum too large for the grid's own falls back to, says the same.
+        const positions::Statement st = positions::netPositionSummaryStatement(s(), o);
+        QStringList averages;
+        for (const Row& r : company.db().rows(st.sql, st.params)) averages << r.decimal("AVGRATE").toText(4);
+        QStringList expected;
+        for (const QString& line : QString(c.expected).split('\n')) expected << line.section('|', -1);
+        EXPECT_EQ(averages, expected) << c.name;
+    }
+}
+
 TEST_F(NetPositionSummary, AContractWithoutAMultiplierSumsItsValuesAsItsLegsDo) {
     // A leg's value times an empty multiplier is empty; the legs a sum leaves out count as 0. So a figure is
     // empty when every leg in it is empty, 0 when some are left out.
