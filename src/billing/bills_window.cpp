@@ -219,7 +219,34 @@ bool BillsWindowBase::dateMissing() {
     return Text1->text().trimmed().isEmpty();
 }
 
+// An action run by its key while a date box still holds what was typed reads the box as leaving it would: never
+// a date the box does not show, nor no date at all for digits not yet made into one.
+bool BillsWindowBase::datesRead() {
+    const auto refused = [this](QWidget* box) {
+        s_.ui().message("Invalid Date!", "Validate", MsgIcon::Information);
+        FocusLater(box);
+        return false;
+    };
+    if (window_ == BillWindow::Expiry) {
+        QString text = Combo2->currentText();
+        if (text.trimmed().isEmpty()) return true;
+        if (!FixDateText(s_, text)) return refused(Combo2);
+        Combo2->setEditText(text);
+        return true;
+    }
+    const bool tradeDateLeft = Text1->hasFocus();  // leaving it copies it into "To"
+    for (QLineEdit* box : {Text1, Text4}) {
+        QString text = box->text();
+        if (text.trimmed().isEmpty()) continue;
+        if (!FixDateText(s_, text)) return refused(box);
+        box->setText(text);
+    }
+    if (tradeDateLeft) Text4->setText(Text1->text());
+    return true;
+}
+
 void BillsWindowBase::Command1_Click() {
+    if (!datesRead()) return;
     if (dateMissing()) {
         (window_ == BillWindow::Expiry ? static_cast<QWidget*>(Combo2) : Text1)->setFocus();
         return;
@@ -232,7 +259,7 @@ void BillsWindowBase::Command1_Click() {
 }
 
 void BillsWindowBase::Command2_Click() {
-    if (dateMissing()) return;
+    if (!datesRead() || dateMissing()) return;
     RunShowingDbError(s_, [this] {
         comtm_Export({}, false);
         StartDosPrint();
@@ -240,7 +267,7 @@ void BillsWindowBase::Command2_Click() {
 }
 
 void BillsWindowBase::Command3_Click() {
-    if (dateMissing()) return;
+    if (!datesRead() || dateMissing()) return;
     RunShowingDbError(s_, [this] {
         // All Bills writes the first client's file when one is given.
         comtm_Export(window_ == BillWindow::All ? Text2->text().trimmed() : QString(), false);
@@ -262,6 +289,7 @@ void BillsWindowBase::finishRun(const billing::BillRun& run) {
 }
 
 void BillsWindowBase::Command5_Click() {
+    if (!datesRead()) return;
     RunShowingDbError(s_, [this] {
         BusyPointer busy(s_);
         finishRun(billing::MailBills(s_, inputs(), defaultMailPort()));
@@ -269,6 +297,7 @@ void BillsWindowBase::Command5_Click() {
 }
 
 void BillsWindowBase::Command7_Click() {
+    if (!datesRead()) return;
     RunShowingDbError(s_, [this] {
         BusyPointer busy(s_);
         finishRun(billing::ExportBillsToFolder(s_, inputs(), Text5->text().trimmed()));

@@ -57,6 +57,8 @@ private:
     void build();
     void load();
     bool dateMissing();
+    // The date boxes taken as leaving them would take them; false after "Invalid Date!".
+    bool datesRead();
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();

@@ -62,6 +62,31 @@ TEST_F(BillsWindow, DailyBillsExportViewAndMailFromTheirButtons) {
     EXPECT_EQ(w.Text3->text(), "C001");
 }
 
+// A date still in its box when an action runs by its key is taken as leaving the box would take it: the digits
+// typed become the date, and a day that cannot be is refused before anything is written.
+TEST_F(BillsWindow, AnActionTakesTheDateBoxesAsLeavingThemWould) {
+    cmtmbills w(c.session());
+    w.Text1->setText("27062024");
+    w.Text4->setText("27062024");
+    QFile::remove(reportTextPath());
+    w.Command3->click();
+    EXPECT_EQ(w.Text1->text(), "27-06-2024");
+    EXPECT_EQ(w.Text4->text(), "27-06-2024");
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Client C003"));
+    file.close();
+
+    for (const QString wrong : {"31022024", "27-13-2024"}) {
+        c.ui().clear();
+        QFile::remove(reportTextPath());
+        w.Text4->setText(wrong);
+        w.Command3->click();
+        EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date!"}) << wrong.toStdString();
+        EXPECT_FALSE(QFile::exists(reportTextPath())) << wrong.toStdString();
+    }
+}
+
 TEST_F(BillsWindow, ExpiryAndAllBillsOpenWithTheirChoices) {
     cmtmexp expiry(c.session());
     ASSERT_GT(expiry.Combo2->count(), 1);
