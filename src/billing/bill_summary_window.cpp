@@ -172,7 +172,11 @@ void fosumm::clientHelp() {
     Text2->setText(choice ? choice->v_client : QString());
 }
 
+// An action run by its key while a date box still holds what was typed reads the box as leaving it would.
+bool fosumm::datesRead() { return Text1->check() && Text3->check(); }
+
 void fosumm::Show() {
+    if (!datesRead()) return;
     RunShowingDbError(s_, [this] {
         const billing::BillSummaryInputs in = inputs();
         // The heading and the rows of one committed state.
@@ -244,11 +248,13 @@ void fosumm::fosumm_export() {
 }
 
 void fosumm::View() {
+    if (!datesRead()) return;
     BusyPointer busy(s_);
     RunShowingDbError(s_, [this] { ShowReport(s_, showfosumm(), false, this); });
 }
 
 void fosumm::DosPrint() {
+    if (!datesRead()) return;
     BusyPointer busy(s_);
     RunShowingDbError(s_, [this] {
         fosumm_export();
@@ -257,6 +263,7 @@ void fosumm::DosPrint() {
 }
 
 void fosumm::Export() {
+    if (!datesRead()) return;
     bool done = false;
     {
         BusyPointer busy(s_);

@@ -52,6 +52,8 @@ public:
     static QString sheetPath();
 
 private:
+    // The date boxes taken as leaving them would take them; false after the box's refusal.
+    bool datesRead();
     void clientHelp();
 
     Session& s_;

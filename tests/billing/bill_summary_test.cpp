@@ -234,6 +234,25 @@ TEST(BillSummaryWindow, ShowFillsTheGridWithTheHeadingsStylesAndTheTotalOfTheSho
     EXPECT_EQ(rows[7], "|TOTAL : -||||0|0|0|0|0|0|0|0|0");
 }
 
+// A date still being typed when an action runs by its key is read as leaving its box would read it: "010424" is the
+// 1st of April 2024, not of the year 24, and a day that cannot be is refused before anything is written.
+TEST(BillSummaryWindow, AnActionTakesTheDateBoxesAsLeavingThemWould) {
+    SummaryWindow t;
+    t.w->Text1->setText("010424");
+    t.w->Text3->setText("010424");
+    t.w->Show();
+    EXPECT_EQ(t.w->Text1->text(), "01-04-2024");
+    EXPECT_EQ(t.w->Text3->text(), "01-04-2024");
+    EXPECT_TRUE(test::gridRows(t.w->Grid1).value(3).startsWith("1|A001|")) << test::gridRows(t.w->Grid1).join('\n').toStdString();
+
+    QFile::remove(reportTextPath());
+    t.w->Text3->setText("31042024");
+    t.company.ui().clear();
+    t.w->Command3->click();
+    EXPECT_EQ(t.company.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+}
+
 TEST(BillSummaryWindow, TheSpreadsheetIsTheGridAsShownAndWritesTheEmptyGridBeforeShow) {
     SummaryWindow t;
     const QString path = fosumm::sheetPath();
