@@ -4,6 +4,7 @@
 #include "common/controls_window.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/entry_helpers.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
@@ -123,7 +124,24 @@ bool FrmClntOblg::Obli_Export() {
            RunShowingDbError(s_, [&] { report::writeText(report::paginate(report_), reportTextPath()); });
 }
 
+// An action run by its key while a date box still holds what was typed reads the box as leaving it would: digits
+// not yet made into a date would give a report of no day under the success message.
+bool FrmClntOblg::datesRead() {
+    for (QLineEdit* box : {Text1, Text2}) {
+        QString text = box->text();
+        if (text.trimmed().isEmpty()) continue;
+        if (!FixDateText(s_, text)) {
+            s_.ui().message("Invalid Date", QString(), MsgIcon::None);
+            box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        box->setText(text);
+    }
+    return true;
+}
+
 void FrmClntOblg::view() {
+    if (!datesRead()) return;
     if (Text1->text().trimmed().isEmpty()) {
         s_.ui().message("Please Specify The Trade Date", "Validate", MsgIcon::Exclamation);
         return;
@@ -141,11 +159,13 @@ void FrmClntOblg::view() {
 }
 
 void FrmClntOblg::dosPrint() {
+    if (!datesRead()) return;
     if (!Obli_Export()) return;
     RunShowingDbError(s_, StartDosPrint);
 }
 
 void FrmClntOblg::exportText() {
+    if (!datesRead()) return;
     if (Obli_Export()) s_.ui().message("Oblgation File Exported Successfully", "Message", MsgIcon::Information);
 }
 

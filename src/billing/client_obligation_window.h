@@ -36,6 +36,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The date boxes taken as leaving them would take them; false after "Invalid Date".
+    bool datesRead();
     void pickClient();
 
     Session& s_;

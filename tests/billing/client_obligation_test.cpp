@@ -139,6 +139,24 @@ TEST(ClientObligationWindow, ViewChecksTheDatesExportWritesTheReport) {
     EXPECT_TRUE(text.contains("FUTCOM-GOLD-05-APR-2024")) << text.toStdString();
     EXPECT_TRUE(text.contains("Client Wise Day's Obligation"));
 
+    // A date still being typed is read as leaving its box would read it; a day that cannot be is refused, nothing
+    // written.
+    QFile::remove(reportTextPath());
+    w.Text1->setText("05032024");
+    w.Command5->click();
+    EXPECT_EQ(w.Text1->text(), "05-03-2024");
+    QFile typed(reportTextPath());
+    ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(typed.readAll().contains("FUTCOM-GOLD-05-APR-2024"));
+    typed.close();
+    d.c.ui().clear();
+    QFile::remove(reportTextPath());
+    w.Text2->setText("30022024");
+    w.Command5->click();
+    EXPECT_EQ(d.c.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+    w.Text2->setText("05-03-2024");
+
     // A report.txt that cannot be written shows why, and no success.
     d.c.ui().clear();
     QFile::remove(reportTextPath());
