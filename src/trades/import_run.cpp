@@ -299,7 +299,9 @@ std::optional<ImportResult> Run::readFile() {
             verdict += parsed.legs.size();
             if ((first || set_.lines.checksEveryLineDate) && set_.lines.checksFileDate && parsed.fileDate && *parsed.fileDate != day_)
                 return RefusedImport("File Doesn't belong to given date", "Message");
-            first = false;
+            // Trades that take the window's date leave the file's day to its first line that writes one: a heading
+            // or a line without a date is no proof of the day.
+            if (!set_.lines.tradeDateOfTheWindow || parsed.fileDate) first = false;
             if (set_.lines.linesOfTheDayOnly && piece.otherDay[k]) {
                 anyTrade = true;
                 passOver(lines.number(line), "a line of another day");

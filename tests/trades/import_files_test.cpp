@@ -265,6 +265,35 @@ TEST(ImportFiles, AFirstLineDateThatCannotBeReadRefusesTheFileAsOfAnotherDay) {
     }
 }
 
+// Layouts whose trades take the window's date know the file's day by its first line that writes one: a heading, or
+// a first line with no date, leaves the next line to tell it, so a file of another day is not booked under the
+// window's date.
+TEST(ImportFiles, AFileOfAnotherDayBehindAHeadingIsRefused) {
+    const struct {
+        const char* fileType;
+        const char* fixture;
+        const char* window;  // a day the file's lines are not of
+        const char* heading;
+    } cases[] = {
+        {"New Csv-R", "dgcx_newcsvr_29012010.csv", "28-01-2010",
+         "TradeNo,A,B,Instrument,Symbol,Expiry,,,,,,,Member,User,Side,Qty,Price,,Client,,,,,DateTime,Order,Ctcl\n"},
+        {"Quorva", "quorva_05032010.csv", "04-03-2010",
+         "1000,11,FUTCOM,GOLD,26-FEB-2010,0,FX,FUTCOMGOLD26FEB2010,x,,,U1,,1,1,1100.5,,C9,TM1,,,,,,500,\n"},
+    };
+    Files files;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        TestCompany c;
+        addExchange(c, "DGCX", "CLR", "PRO");
+        trades::ImportRequest r = request("DGCX", k.window, k.fileType, {});
+        r.file = files.write(QString(k.fileType) + ".csv", k.heading + fixtureBytes(k.fixture));
+        const trades::ImportResult result = runImport(c, r);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.message, "File Doesn't belong to given date");
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
 // Every line is booked, refused, or counted as a duplicate or as passed over: none vanishes.
 TEST(ImportFiles, ALinePassedOverIsCountedAndListed) {
     TestCompany c;
