@@ -72,6 +72,8 @@ Outcome<QString> CalculateClientwiseMargin(Session& s, const ClientwiseRequest& 
     s.con3.exec("DELETE FROM " + s.table("NETPOS_NCDEX"));
     s.con3.exec("DELETE FROM " + s.table("SYMBOLMARGIN"));
     fillOpenContracts(s, day, request);
+    if (auto none = RefuseWithoutPositions(s, s.table("NETPOS_NCDEX"), day, request.exchange, request.client.trimmed()))
+        return *none;
     fillSymbolMargins(s, day, request);
     if (request.forPosting) replacePostingRows(s, day, request);
     tx.commit();

@@ -632,6 +632,7 @@ Outcome<QString> CalculateMcxSpan(Session& s, const McxSpanRequest& request, con
     s.con3.exec("DELETE FROM " + s.table("NETPOS"));
     s.con3.exec("DELETE FROM " + s.table("SYMBOLMARGIN"));
     fillOpenContracts(s, *day, client);
+    if (auto none = RefuseWithoutPositions(s, s.table("NETPOS"), *day, "MCX", client)) return *none;
     calculateSymbolMargins(s, *day, nearExpiry);
     if (request.forPosting) replacePostingRows(s, *day, client);
     tx.commit();

@@ -45,4 +45,11 @@ std::optional<Refusal> OpenMarginRun(Session& s, const QDate& day, const QString
     return std::nullopt;
 }
 
+std::optional<Refusal> RefuseWithoutPositions(Session& s, const QString& netposTable, const QDate& day,
+                                              const QString& exchange, const QString& client) {
+    if (s.con3.firstRow("SELECT 1 FROM " + netposTable + " LIMIT 1")) return std::nullopt;
+    return validate("No open position of " + exchange + (client.isEmpty() ? QString() : " for " + client) + " on " +
+                    day.toString(kDateFormat) + ": no margin was calculated.");
+}
+
 }  // namespace tarvex::margins

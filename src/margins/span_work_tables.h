@@ -42,6 +42,11 @@ using ReplaceQuestion = std::function<bool(const QString& question)>;
 std::optional<Refusal> OpenMarginRun(Session& s, const QDate& day, const QString& exchange, const QString& client,
                                      bool forPosting, const ReplaceQuestion& ask);
 
+// The refusal of a run that found no open position of the exchange (of the client) on the day: a run that
+// calculated nothing, and for posting would replace the day's margin with none, is no success. Rolled back.
+std::optional<Refusal> RefuseWithoutPositions(Session& s, const QString& netposTable, const QDate& day,
+                                              const QString& exchange, const QString& client);
+
 inline const QString kMarginRunBusy =
     QStringLiteral("A margin calculation is running for this company on another workstation! Try again later.");
 

@@ -172,6 +172,12 @@ TEST(ClientwiseMarginCalculate, RefusalsWriteNothing) {
         EXPECT_EQ(done.refusal().text, "Invalid Date") << date.toStdString();
     }
 
+    // A client without an open position: nothing calculated, and the day's rows are not replaced by none.
+    const auto none = calculate(c, "NOSUCH", true, true);
+    ASSERT_TRUE(none.refused());
+    EXPECT_EQ(none.refusal().text, "No open position of NCDEX for NOSUCH on 05-01-2010: no margin was calculated.");
+    EXPECT_EQ(postingRows(c), before);
+
     // Another workstation's calculation holds the company.
     test::ScriptedUi ui;
     Session other(ui, c.session().settings());

@@ -38,6 +38,11 @@ QStringList dayRows(test::TestCompany& c) {
 TEST(MarginDayLock, WritersOfTheDaysMarginAreRefusedWhileThatDayIsPosted) {
     test::TestCompany c;
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C1', 'First Client')");
+    // An open position, for the calculations to find.
+    c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL,"
+                " EXPIRYDATE, SECURITYNAME, TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES ($1::date, 'MCX', 'C1', 'FUTCOM',"
+                " 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010', 1, 100, '11')",
+                {kDay});
     c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
                 " INITMARGIN) VALUES ($1::date, 'DGCX', 'MG13', 'C1', 'C1', 5, 5), ($1::date, 'MCX', 'MG13', 'C1', 'C1', 7, 7)",
                 {kDay});

@@ -403,6 +403,11 @@ TEST(McxSpanRun, RefusalsWriteNothing) {
     }
     EXPECT_TRUE(calculate(c, {}, true, false).refused()) << "No keeps the day's rows";
     EXPECT_EQ(snapshot(), before);
+    // A client without an open position: nothing calculated, and the day's rows are not replaced by none.
+    const auto none = calculate(c, "NOSUCH", true, true);
+    ASSERT_TRUE(none.refused());
+    EXPECT_EQ(none.refusal().text, "No open position of MCX for NOSUCH on 05-01-2010: no margin was calculated.");
+    EXPECT_EQ(snapshot(), before);
 
     test::ScriptedUi ui;
     Session other(ui, c.session().settings());
