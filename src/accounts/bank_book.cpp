@@ -122,10 +122,13 @@ QStringList BankNames(Session& s) {
     return names;
 }
 
-// Of several accounts of one name, the lowest code.
+// Of several accounts of one name, a bank account as the box lists them first, then the lowest code: a client
+// bearing a bank's name under a lower code would otherwise have its ledger shown as the bank's book.
 QString BankCode(Session& s, const QString& name) {
     const std::optional<Row> r = s.con3.firstRow("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
-                                                     " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1",
+                                                     " WHERE PAR_NAME = $1::text"
+                                                     " ORDER BY COALESCE(GROUPLEVEL1 LIKE 'Bank%', false) DESC, PAR_CODE"
+                                                     " LIMIT 1",
                                                  {name});
     return r ? r->text(0) : QString();
 }

@@ -26,7 +26,7 @@ struct BankBookOptions {
 
 // The names of the bank accounts (sub-group beginning "Bank"), empty names left out, in the database's order.
 QStringList BankNames(Session& s);
-// The code of the first account of that name; empty when there is none.
+// The code of the account of that name, a bank account first, then the lowest code; empty when there is none.
 QString BankCode(Session& s, const QString& name);
 // The financial year of the exchange's PARA row; a date it leaves empty stays as given.
 void BookFinancialYear(Session& s, const QString& exchange, QDate& from, QDate& to);

@@ -165,6 +165,9 @@ TEST(BankBook, TheWindowTakesTheChosenBanksCodeAndRefusesViewWithoutABank) {
     EXPECT_EQ(w.Combo1->itemText(w.Combo1->count() - 1), "All");
     EXPECT_EQ(w.Combo1->currentText(), "MCX");
     ASSERT_EQ(w.Combo2->count(), 2);
+    // A client bearing a bank's name under a lower code: the book is still the bank's.
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES"
+                " ('AB01', 'State Bank', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors')");
     w.cmdView->click();
     EXPECT_EQ(c.ui().texts(), QStringList{"Bank Name is Missing!"});
 
