@@ -40,9 +40,13 @@ QStringList ChequeBookBankNames(Session& s) {
 }
 
 QString ChequeBookBankCode(Session& s, const QString& name) {
-    // Of several accounts bearing the name, the lowest code: a stable choice where the register takes "the first".
-    return s.con3.scalarText(
-        "SELECT PAR_CODE FROM " + s.table("PARTYMST") + " WHERE PAR_NAME = $1::text ORDER BY PAR_CODE LIMIT 1", {name});
+    // Of several accounts bearing the name, a bank account as the list shows them first, then the lowest code: a
+    // client bearing a bank's name under a lower code would otherwise get the bank's cheque book, and voucher
+    // entry would find no leaf of the bank.
+    return s.con3.scalarText("SELECT PAR_CODE FROM " + s.table("PARTYMST") +
+                                 " WHERE PAR_NAME = $1::text ORDER BY COALESCE(GROUPLEVEL1 LIKE 'Bank%', false) DESC,"
+                                 " PAR_CODE LIMIT 1",
+                             {name});
 }
 
 Outcome<long long> RegisterChequeBook(Session& s, const ChequeBookRange& range) {

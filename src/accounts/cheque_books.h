@@ -16,7 +16,7 @@ class Session;
 // the detail window gives it a payee.
 
 // "Cheque Book Entry" lists the accounts whose group begins "Bank" (case counts), by name; a name gives the code
-// of the first account bearing it, of any group (the lowest code).
+// of the account bearing it, one of those groups first, then the lowest code.
 QStringList ChequeBookBankNames(Session& s);
 QString ChequeBookBankCode(Session& s, const QString& name);
 

@@ -112,6 +112,9 @@ TEST_F(ChequeBooks, TwoWorkstationsRegisteringOverlappingRangesAtOnceCannotBothS
 }
 
 TEST_F(ChequeBooks, TheEntryWindowSavesAfterTheCommitAndSaysSo) {
+    // A client bearing the bank's name under a lower code: the book is still the bank's.
+    exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES"
+         " ('AB01', 'HDFC BANK', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors')");
     ChqEntry w(s());
     ASSERT_EQ(w.Combo1->findText("HDFC BANK"), 0);
     w.Combo1->setCurrentIndex(0);
