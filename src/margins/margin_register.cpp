@@ -195,11 +195,12 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
     if (!MarginNotPosted(s, dateText(update.shown.day), exchange)) return validate(kPosted);
-    // D: the last margin bill on or before the trade date, else the trade date. The client's ledger balance up
-    // to the as-on date, with that bill added back; 0 for every client without "Fin. Balance".
+    // D: the exchange's last margin bill on or before the trade date, else the trade date (another exchange's
+    // later bill would find none of this exchange's to add back). The client's ledger balance up to the as-on
+    // date, with that bill added back; 0 for every client without "Fin. Balance".
     s.con3.exec(
         "WITH bill AS (SELECT COALESCE(max(VALUE_DATE), $1::date) AS d FROM " + ledger +
-            " WHERE BILLNO = 'F&OMarg' AND VALUE_DATE <= $1::date),"
+            " WHERE BILLNO = 'F&OMarg' AND VALUE_DATE <= $1::date AND EXCHANGE = $2::text),"
             " clients AS (SELECT DISTINCT CLIENTCD FROM " + s.table("FOMARGIN") +
             " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CLIENTCD IS NOT NULL),"
             " amounts AS (SELECT c.CLIENTCD, CASE WHEN $4::boolean THEN"

@@ -212,8 +212,8 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
         bool finBalance;
         const char* deposit;
     } cases[] = {
-        // 1000 credit less the debits of 300 and of the bills of 200 and 50 up to the as-on date; the last bill
-        // before the trade date (200) added back.
+        // 1000 credit less the debits of 300 and of the bills of 200 and 50 up to the as-on date; the exchange's
+        // last bill before the trade date (200) added back, another exchange's later bill playing no part.
         {true, "650.00"},
         {false, "0.00"},
     };
@@ -227,7 +227,8 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
                     " ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'F&OMarg', 200, NULL),"
                     " ('12345', '2010-01-03', '2010-01-03', 'DGCX', 'F&OMarg', 50, NULL),"
                     " ('12345', '2010-01-04', '2010-01-04', 'MCX', 'V3', NULL, 5000),"
-                    " ('12345', '2010-01-09', '2010-01-09', 'DGCX', 'V4', NULL, 9000)");
+                    " ('12345', '2010-01-09', '2010-01-09', 'DGCX', 'V4', NULL, 9000),"
+                    " ('C002', '2010-01-05', '2010-01-05', 'MCX', 'F&OMarg', 70, NULL)");
         const margins::DepositUpdate update{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = k.finBalance};
         const auto outcome = margins::UpdateDepositMargin(c.session(), update);
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
