@@ -1122,16 +1122,25 @@ QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from,
 namespace {
 
 // The dates of a range to run: the priced dates, and for a posting also the dates with trades of the bill type's
-// instruments (generated rows aside), so that a traded day without its prices is refused rather than left unbilled.
+// instruments (generated rows aside), so that a traded day without its prices is refused rather than left unbilled;
+// for "Delete Only" also the dates with a bill of the type, so that a billed day whose prices have gone is cancelled
+// too.
 QList<QDate> RangeDates(Session& s, const BillPostingRequest& r, const QDate& to) {
     QList<QDate> dates = PricedDates(s, r.exchange, r.tradeDate, to);
     const PostingTwin* twin = TwinOf(r.billType);
-    if (r.deleteOnly || !twin) return dates;
-    for (const Row& row : s.con3.rows("SELECT DISTINCT TRADE_DATE FROM " + s.table("COTRNMAST") +
-                                          " WHERE EXCHANGE = $1::text AND TRADE_DATE BETWEEN $2::date AND $3::date"
-                                          " AND INSTRUMENT_TYPE LIKE $4::text"
-                                          " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL', 'AS', 'EX')",
-                                      {r.exchange, r.tradeDate, to, twin->instrumentLike}))
+    if (!twin) return dates;
+    const std::vector<Row> more =
+        r.deleteOnly
+            ? s.con3.rows("SELECT DISTINCT BDATE FROM " + s.table("COBILL") +
+                              " WHERE EXCHANGE = $1::text AND BDATE BETWEEN $2::date AND $3::date"
+                              " AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE $5::text || '%')",
+                          {r.exchange, r.tradeDate, to, r.billType, secondPrefix(r.billType)})
+            : s.con3.rows("SELECT DISTINCT TRADE_DATE FROM " + s.table("COTRNMAST") +
+                              " WHERE EXCHANGE = $1::text AND TRADE_DATE BETWEEN $2::date AND $3::date"
+                              " AND INSTRUMENT_TYPE LIKE $4::text"
+                              " AND COALESCE(TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL', 'AS', 'EX')",
+                          {r.exchange, r.tradeDate, to, twin->instrumentLike});
+    for (const Row& row : more)
         if (!dates.contains(row.date(0))) dates << row.date(0);
     std::sort(dates.begin(), dates.end());
     return dates;
@@ -1154,7 +1163,16 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         return outcome;
     }
     request.multiDay = true;
-    for (const QDate& date : RangeDates(s, request, dateTo)) {
+    const QList<QDate> dates = RangeDates(s, request, dateTo);
+    if (dates.isEmpty()) {
+        // Nothing ran: no success to report.
+        const QString range = dateText(request.tradeDate) + " to " + dateText(dateTo);
+        outcome.closingMessage = request.deleteOnly
+                                     ? "No bill of " + range + " to cancel: nothing was cancelled."
+                                     : "No day of " + range + " has trades or closing prices: nothing was posted.";
+        return outcome;
+    }
+    for (const QDate& date : dates) {
         request.tradeDate = date;
         request.dateTo = date;
         request.postingDate = PostingDateOf(s, request.exchange, date);

@@ -114,10 +114,10 @@ QString LotSchemeSql(const Session& s, const QString& client);
 // The distinct priced dates (CODAILYPRICE.WDATE) of the exchange from `from` to `to`, ascending.
 QList<QDate> PricedDates(Session& s, const QString& exchange, const QDate& from, const QDate& to);
 
-// The day loop (Command5_Click): one run for a lone date, else one per priced date of the range (and, unless it only
-// deletes, per date with trades of the bill type) with the posting date worked out for each, stopping at the first
-// date not committed. Returns the closing message for a range
-// (empty for a lone date).
+// The day loop (Command5_Click): one run for a lone date, else one per priced date of the range (and per date with
+// trades of the bill type, or with its bills when it only deletes) with the posting date worked out for each,
+// stopping at the first date not committed. Returns the closing message for a range (empty for a lone date), which
+// says so when the range has no date to run.
 struct DayLoopOutcome {
     QList<QDate> posted;
     QDate stoppedAt;  // invalid when no date stopped the loop

@@ -693,6 +693,34 @@ TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
     EXPECT_EQ(text("SELECT DLYMTM FROM " + T("DAYTASK") + " WHERE DDATE = $1", {kPrevDay}), "OK");
 }
 
+// "Delete Only" over a range cancels every billed day of it, also one whose closing prices have since gone; a range
+// with nothing to post or cancel says so.
+TEST_F(BillPosting, ARangesDeleteOnlyCancelsEveryBilledDayAndAnEmptyRangeSaysSo) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    c.db().exec("DELETE FROM " + T("CODAILYPRICE") + " WHERE WDATE = $1", {kDay});
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    billing::BillPostingRequest request = requestOf("DLYMTM", kPrevDay);
+    request.deleteOnly = true;
+    auto outcome = billing::RunDayLoop(c.session(), run, request, kDay);
+    EXPECT_EQ(outcome.posted, QList<QDate>{kDay});
+    EXPECT_EQ(outcome.closingMessage, "Posting Cancelled Successfully");
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("COBILL")), "0");
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("PARTYTRN")), "0");
+
+    const struct {
+        bool deleteOnly;
+        const char* message;
+    } cases[] = {{true, "No bill of 01-07-2024 to 05-07-2024 to cancel: nothing was cancelled."},
+                 {false, "No day of 01-07-2024 to 05-07-2024 has trades or closing prices: nothing was posted."}};
+    for (const auto& k : cases) {
+        request = requestOf("DLYMTM", QDate(2024, 7, 1));
+        request.deleteOnly = k.deleteOnly;
+        outcome = billing::RunDayLoop(c.session(), run, request, QDate(2024, 7, 5));
+        EXPECT_TRUE(outcome.posted.isEmpty());
+        EXPECT_EQ(outcome.closingMessage, k.message);
+    }
+}
+
 // A traded day of a range without its closing prices is not left out unbilled under "Bills Posted Successfully": its
 // run refuses it, and the loop stops there.
 TEST_F(BillPosting, ARangeStopsAtATradedDayWithoutClosingPrices) {
