@@ -143,8 +143,17 @@ bool codlymargin::showdlymargin() {
     return done;
 }
 
+// A report without a client row would be exported or printed as headings under a success.
+bool codlymargin::refuseEmpty() {
+    if (shown_.table.rowCount() > 0) return false;
+    s_.ui().message("No client of " + Combo1->currentText() + " has a margin for " + Text1->text() +
+                        ": nothing was exported.",
+                    "Validate", MsgIcon::Information);
+    return true;
+}
+
 void codlymargin::dlymargin_export() {
-    if (Text1->text().isEmpty() || !showdlymargin()) return;
+    if (Text1->text().isEmpty() || !showdlymargin() || refuseEmpty()) return;
     s_.ui().setBusy(true);
     const bool done = RunShowingDbError(s_, [&] { margins::dlymargin_export(shown_); });
     s_.ui().setBusy(false);
@@ -152,7 +161,7 @@ void codlymargin::dlymargin_export() {
 }
 
 void codlymargin::DosPrint() {
-    if (Text1->text().isEmpty() || !showdlymargin()) return;
+    if (Text1->text().isEmpty() || !showdlymargin() || refuseEmpty()) return;
     RunShowingDbError(s_, [&] {
         const QString path = margins::dlymargin_export(shown_);
         const StartResult started = StartPrintScript(PrintScript::Print, path);

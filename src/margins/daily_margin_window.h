@@ -46,6 +46,8 @@ private:
     // The boxes as a request; nothing (and the reason said) when they cannot make one.
     std::optional<margins::DailyMarginRequest> request();
     void pickClient();
+    // True, and said, when the report shown holds no row.
+    bool refuseEmpty();
 
     Session& s_;
     report::Report shown_;

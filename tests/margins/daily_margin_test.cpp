@@ -201,6 +201,16 @@ TEST(DailyMarginWindow, ViewAsksForTheExchangeAndExportWritesThePages) {
     EXPECT_EQ(c.ui().texts(), QStringList{"Select the Exchange: NCDEX or MCX!"});
 
     window.Combo1->setCurrentIndex(window.Combo1->findText("MCX"));
+    // A day without a margin: nothing exported or printed under a success.
+    QFile::remove(reportTextPath());
+    window.Text1->setText("06-02-2010");
+    window.dlymargin_export();
+    window.DosPrint();
+    EXPECT_EQ(c.ui().texts().mid(1), (QStringList{"No client of MCX has a margin for 06-02-2010: nothing was exported.",
+                                                  "No client of MCX has a margin for 06-02-2010: nothing was exported."}));
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
+    c.ui().clear();
+    window.Text1->setText("05-01-2010");
     window.lookUpPreviousDate();
     EXPECT_EQ(window.Text4->text(), "04-01-2010");
     QFile::remove(reportTextPath());
