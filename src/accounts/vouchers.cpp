@@ -524,6 +524,9 @@ std::optional<Refusal> SaveNarrations(Session& s, const QStringList& lines) {
                            "Validate", MsgIcon::Information};
     }
     Transaction tx(s.con3);
+    // One save at a time: a second save beside this one would not see the rows this one writes, remove only the
+    // old ones and leave both lists standing.
+    s.con3.exec("LOCK TABLE " + s.table("NARRATION") + " IN EXCLUSIVE MODE");
     s.con3.exec("DELETE FROM " + s.table("NARRATION"));
     std::vector<QVariantList> rows;
     for (const QString& line : lines)

@@ -8,14 +8,17 @@
 #include "support/books_check.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -489,6 +492,37 @@ TEST_F(NarrationTest, SaveRewritesTheTableAndATooLongLineRemovesNothing) {
     EXPECT_FALSE(SaveNarrations(c.session(), {"", ""}));
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(NarrationChoices(c.session()).isEmpty());
+}
+
+// Two workstations saving the list at once: the later save's list replaces the earlier one's, as one after the
+// other would, instead of both lists standing side by side.
+TEST_F(NarrationTest, TwoWorkstationsSavingAtOnceLeaveTheLaterList) {
+    c.db().exec("INSERT INTO " + c.table("NARRATION") + " VALUES ('Old one')");
+    // Both saves get under way while the old row is held here.
+    Transaction blocker(c.db());
+    c.db().exec("SELECT 1 FROM " + c.table("NARRATION") + " FOR UPDATE");
+    std::thread saves([&] {
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(c, 2, "narr", [](Session& ws, int w) {
+                EXPECT_FALSE(SaveNarrations(ws, {w == 0 ? "Cheque Paid" : "Cash Received"}));
+            });
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    });
+    test::ScriptedUi watchUi;
+    Session watch(watchUi, c.session().settings());
+    watch.con3 = c.openSecondConnection(test::uniqueName("watch"));
+    for (int i = 0; i < 400; ++i) {
+        watch.con3.exec("SELECT pg_stat_clear_snapshot()");
+        if (watch.con3.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                              " AND wait_event_type = 'Lock'").toInt() >= 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    watch.con3.close();
+    blocker.commit();
+    saves.join();
+    const QStringList list = stored();
+    EXPECT_TRUE(list == QStringList{"Cheque Paid"} || list == QStringList{"Cash Received"}) << list.join("|").toStdString();
 }
 
 }  // namespace
