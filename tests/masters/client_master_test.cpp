@@ -383,6 +383,43 @@ TEST_F(ClientMaster, ABranchIsNotDeletedUnderAClientBeingSavedInIt) {
               QStringList{"ABC|DL"});
 }
 
+// Two workstations giving two new clients of different branches one trading short code: the later save waits for
+// the first and is refused, so the trade import never finds two accounts behind one short code.
+TEST_F(ClientMaster, TwoWorkstationsGivingOneShortCodeToTwoClientsStoreItOnce) {
+    // The first client's settings rows stay uncommitted a while.
+    company.db().exec("CREATE FUNCTION " + t("linger") +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END $$");
+    company.db().exec("CREATE TRIGGER linger AFTER INSERT ON " + t("PARTYMST_FIXES") +
+                      " FOR EACH ROW WHEN (NEW.PARTY_CD = 'ABC') EXECUTE FUNCTION " + t("linger") + "()");
+    ClientForm first = newClient();
+    first.branch = "B1";
+    first.grid.shortCode = "SC1";
+    ClientForm second = LoadClient(s(), "MCX", "XYZ").form;
+    second.name = "XYZ Traders";
+    second.branch = "B2";
+    second.grid.shortCode = "SC1";
+    ClientSaveOutcome later;
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, 2, "short code", [&](Session& ws, int w) {
+            RecordingLedger own;
+            if (w == 0) {
+                SaveClientRecord(ws, own, first, ClientQuestionsThrough(ws.ui()));
+                return;
+            }
+            const QString lingering = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
+                                      " AND strpos(query, $1::text) > 0)";
+            for (int i = 0; i < 200 && !ws.con3.scalar(lingering, {t("PARTYMST_FIXES")}).toBool(); ++i)
+                QThread::msleep(50);
+            later = SaveClientRecord(ws, own, second, ClientQuestionsThrough(ws.ui()));
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(rows("SELECT DISTINCT PARTY_CD FROM " + t("PARTYMST_FIXES") + " WHERE SHORTCODE = 'SC1'"),
+              QStringList{"ABC"});
+    EXPECT_EQ(later.result, ClientSaveResult::Refused);
+    EXPECT_EQ(later.refusal ? later.refusal->text : QString(), "Trading Short Code SC1 already belongs to ABC on MCX!");
+    EXPECT_EQ(count("PARTYMST", "PAR_CODE = 'XYZ'"), 0);
+}
+
 TEST_F(ClientMaster, TheClientsOwnCompanionsHoldingItsShortCodeDoNotBlockItsSave) {
     ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
     // Another client whose daily-margin account is DOTHER.
