@@ -16,11 +16,16 @@ void show(const BrokerageTransferStep& step, const QString& text) {
     if (step) step(text);
 }
 
-SqlParams rangeParams(const QString& exchange, const QDate& from, const QDate& to, const BrokerageAccounts& a) {
+SqlParams dayParams(const QString& exchange, const QDate& from, const QDate& to) {
     SqlParams p;
     p.bind("exchange", exchange, "text");
     p.bind("from", from, "date");
     p.bind("to", to, "date");
+    return p;
+}
+
+SqlParams rangeParams(const QString& exchange, const QDate& from, const QDate& to, const BrokerageAccounts& a) {
+    SqlParams p = dayParams(exchange, from, to);
     p.bind("brokerage", a.brokerage, "text");
     p.bind("payable", a.payable, "text");
     return p;
@@ -55,10 +60,7 @@ std::optional<BrokerageAccounts> accountsOf(Session& s, const QString& exchange)
 }
 
 bool needsPayable(Session& s, const QString& exchange, const QDate& from, const QDate& to) {
-    SqlParams p;
-    p.bind("exchange", exchange, "text");
-    p.bind("from", from, "date");
-    p.bind("to", to, "date");
+    SqlParams p = dayParams(exchange, from, to);
     return s.con3
         .firstRow("SELECT 1 FROM (" + ledgerSums(s, p) + ") l WHERE l.S < 0 UNION ALL SELECT 1 FROM (" +
                       stockSums(s, p) + ") k WHERE k.T < 0 LIMIT 1",
@@ -126,18 +128,17 @@ BrokerageTransferEnd RunBrokerageTransfer(Session& s, const BrokerageTransferReq
 
     Transaction tx(s.con3);
     PostingBatch books(s);
-    SqlParams p = rangeParams(r.exchange, r.from, r.to, *accounts);
-    // Only the transfer's own rows: a row typed by hand on these accounts stays.
+    SqlParams p = dayParams(r.exchange, r.from, r.to);
+    // Only the transfer's own rows, by its marks: a row typed by hand on these accounts stays, and a transfer that
+    // stood on the accounts the parameters named before goes as well, so a day's brokerage is never moved twice.
     books.removeLedgerLines("PARTYTRN.VALUE_DATE BETWEEN " + p["from"] + " AND " + p["to"] +
-                                " AND PARTYTRN.EXCHANGE = " + p["exchange"] + " AND PARTYTRN.PARTY_CD IN (" +
-                                p["brokerage"] + ", " + p["payable"] +
-                                ") AND upper(PARTYTRN.NARR) = 'BROKERAGE FOR THE DAY' AND PARTYTRN.BILLNO = 'Brok.Trf'",
+                                " AND PARTYTRN.EXCHANGE = " + p["exchange"] +
+                                " AND upper(PARTYTRN.NARR) = 'BROKERAGE FOR THE DAY' AND PARTYTRN.BILLNO = 'Brok.Trf'",
                             p.values());
-    SqlParams q = rangeParams(r.exchange, r.from, r.to, *accounts);
+    SqlParams q = dayParams(r.exchange, r.from, r.to);
     books.removeStockLines("COSTOCKTRN.VALUE_DATE BETWEEN " + q["from"] + " AND " + q["to"] +
-                               " AND COSTOCKTRN.EXCHANGE = " + q["exchange"] + " AND COSTOCKTRN.CLIENTCODE IN (" +
-                               q["brokerage"] + ", " + q["payable"] +
-                               ") AND COSTOCKTRN.NARR = 'Trf. To Brokerage A/c' AND COSTOCKTRN.TRXTYPE = 'FUTBRK'",
+                               " AND COSTOCKTRN.EXCHANGE = " + q["exchange"] +
+                               " AND COSTOCKTRN.NARR = 'Trf. To Brokerage A/c' AND COSTOCKTRN.TRXTYPE = 'FUTBRK'",
                            q.values());
     if (r.deleteOnly) {
         tx.commit();

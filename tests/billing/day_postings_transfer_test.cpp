@@ -179,6 +179,21 @@ TEST(DayPostingsBrokerageTransfer, AFailureAtTheLastWriteOrAnotherRunOnADayKeeps
     test::ExpectBooksBalanced(c);
 }
 
+// A rerun after the firm named another brokerage account replaces the earlier transfer, which stood on the account
+// named then: the days' brokerage is moved once.
+TEST(DayPostingsBrokerageTransfer, ARerunAfterTheAccountsChangedReplacesTheEarlierTransfer) {
+    TestCompany c;
+    buildDays(c);
+    ASSERT_TRUE(run(c).committed);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC2', FOBROKPAYCODE = 'BROKPAY2' WHERE EXCHANGE = 'MCX'");
+    ASSERT_TRUE(run(c).committed);
+    QStringList moved = kTransfer;
+    moved.replaceInStrings("BROKAC|", "BROKAC2|").replaceInStrings("BROKPAY|", "BROKPAY2|");
+    moved.sort();
+    EXPECT_EQ(transferRows(c), moved);
+    test::ExpectBooksBalanced(c);
+}
+
 TEST(DayPostingsBrokerageTransfer, TheBooksCheckerFindsATransferThatDoesNotNet) {
     TestCompany c;
     buildDays(c);
