@@ -63,6 +63,10 @@ std::vector<Group> clientGroups(const NetPositionOptions& o, const Band& clientF
                            Band{Line{Field::text("Client : ", 0), Field::value("CODE", 9, 10).strong(),
                                      Field::value("NAME", 20, 50).strong()}},
                            clientFooter, o.clientwisePageBreak});
+    // "Userid Wise" keeps each terminal user's rows apart: they are headed with whose they are.
+    if (o.useridWise)
+        groups.push_back(Group{{"USERID"}, Band{Line{Field::text("User Id : ", 2), Field::value("USERID", 12, 20)}},
+                               Band{}, false});
     return groups;
 }
 
@@ -179,8 +183,9 @@ Layout withTaxes(const QString& firm) {
 }
 
 // The layout's order: the groups first, then the statement's own order within them.
-QString layoutOrder(NetPositionDesign design) {
+QString layoutOrder(NetPositionDesign design, const NetPositionOptions& o) {
     QString order = "\"RepOrder1\", \"RepOrder2\", \"CODE\"";
+    if (o.useridWise) order += ", \"USERID\"";
     if (design == NetPositionDesign::COMNETPO_SYMBOL) order += ", \"symbol\"";
     return order + ", \"EXPIRYDATE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\", \"USERID\","
                    " \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
@@ -283,7 +288,7 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     const bool withTaxes = design == NetPositionDesign::CoNetPosDT;
     const QString order = withTaxes ? QString("\"CODE\", \"Exchange\", \"SYMBOL\", \"EXPIRYDATE\", \"SECURITYNAME\","
                                               " \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"")
-                                    : layoutOrder(design);
+                                    : layoutOrder(design, o);
     const Statement st = withTaxes ? GetQueryRange(s, o) : netPositionInOrder(s, o, order);
     QString sql = st.sql;
     QStringList columns = withTaxes ? netPositionRangeColumns() : netPositionColumns();

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -424,6 +426,30 @@ TEST_F(NetPositionWindow, FormatIShowsTheClientsMarginAndBalanceOfEveryExchange)
         EXPECT_EQ(margins, QStringList{QString(exchange) == "All" ? "Margin : 1,800.00 Financial Bal : 848.50"
                                                                   : "Margin : 1,500.00 Financial Bal : 749.50"})
             << exchange << text.toStdString();
+    }
+}
+
+// "Userid Wise" keeps each terminal user's legs apart; each layout heads a user's rows with the user id, so the
+// two rows of A001's March gold (bought by U1, sold by U2) say whose they are.
+TEST_F(NetPositionWindow, UseridWiseHeadsEachUsersRowsWithItsUserId) {
+    for (const auto& set : std::vector<std::function<void(NetPositionOptions&)>>{
+             [](NetPositionOptions&) {}, [](NetPositionOptions& o) { o.formatI = true; },
+             [](NetPositionOptions& o) { o.symbolwise = true; }}) {
+        NetPositionOptions o = test::openingOptions();
+        o.useridWise = true;
+        o.clientFrom = o.clientTo = "A001";
+        o.symbol = "GOLD";
+        o.expiryDate = "31-03-2026";
+        set(o);
+        const QString text = QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o))));
+        QStringList shown;
+        for (const QString& line : text.split("\r\n")) {
+            const QString l = line.simplified();
+            if (l.startsWith("User Id :")) shown << l;
+            if (l.startsWith("GOLD 31-03-2026")) shown << l.section(' ', 0, 1);
+        }
+        EXPECT_EQ(shown, (QStringList{"User Id : U1", "GOLD 31-03-2026", "User Id : U2", "GOLD 31-03-2026"}))
+            << text.toStdString();
     }
 }
 
