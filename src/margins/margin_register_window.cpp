@@ -345,10 +345,19 @@ void MarginEditNew::Export() {
         !s_.ui().question("File " + path + " already Exist!,Overwrite existing File?", "Confirm", MsgIcon::Question))
         return;
     std::vector<QStringList> cells;
+    bool anyText = false;
     for (int r = 0; r < Grid1->rowCount(); ++r) {
         QStringList row;
-        for (int c = kCode; c < kRowId; ++c) row << Grid1->text(r, c);
+        for (int c = kCode; c < kRowId; ++c) {
+            row << Grid1->text(r, c);
+            anyText = anyText || !row.last().trimmed().isEmpty();
+        }
         cells.push_back(row);
+    }
+    // A file of headings alone under the success message would read as the day's register.
+    if (!anyText) {
+        s_.ui().message("The register shows no row: nothing was exported.", "Validate", MsgIcon::Information);
+        return;
     }
     QString error;
     if (margins::WriteRegisterFile(path, kHeadings.mid(kCode, kRowId - kCode), cells, &error))
@@ -366,6 +375,12 @@ void MarginEditNew::DosPrint() {
     const auto key = datedBoxes();
     if (!key) return;
     RunShowingDbError(s_, [&] {
+        if (margins::RegisterReportRows(s_, *key).empty()) {
+            s_.ui().message("No MG13 margin of " + key->exchange + " for " + key->day.toString(kDateFormat) +
+                                ": nothing was printed.",
+                            "Validate", MsgIcon::Information);
+            return;
+        }
         const QString path = margins::MarginExport(s_, *key);
         const StartResult started = StartPrintScript(PrintScript::Print, path);
         if (started.outcome == StartResult::Failed) s_.ui().message(started.error, "Error", MsgIcon::Critical);

@@ -300,6 +300,15 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     EXPECT_TRUE(book.read(2) == "PK") << "a workbook";
     EXPECT_EQ(c.ui().texts(), (QStringList{"Margin Successfully Exported", "Margin Successfully Exported"}));
 
+    // The register of a day without rows: no file of headings alone.
+    date->setText("06-01-2010");
+    window.Show();
+    c.ui().clear();
+    exportPath->setText(dir.filePath("empty.csv"));
+    window.Export();
+    EXPECT_EQ(c.ui().texts(), QStringList{"The register shows no row: nothing was exported."});
+    EXPECT_FALSE(QFile::exists(dir.filePath("empty.csv")));
+
     c.ui().clear();
     const QByteArray kept = "kept";
     exportPath->setText(dir.filePath("old.csv"));
@@ -381,6 +390,14 @@ TEST(MarginRegisterPrint, DosPrintHandsReportTxtToPrintSh) {
     EXPECT_EQ(printed.readAll(), text);
     EXPECT_TRUE(text.contains("Exchange : DGCX") && text.contains("Trade Date : 05-01-2010") && text.contains("K003"));
     report.close();
+
+    // A day without a register row: nothing printed, report.txt as it was.
+    window.findChild<QLineEdit*>("DTPicker1")->setText("06-01-2010");
+    QFile::remove(folder.filePath("printed.txt"));
+    window.DosPrint();
+    EXPECT_EQ(c.ui().texts(), QStringList{"No MG13 margin of DGCX for 06-01-2010: nothing was printed."});
+    QThread::msleep(300);
+    EXPECT_FALSE(QFile::exists(folder.filePath("printed.txt")));
 
     // A trade date box without a date: refused, no report shown, report.txt as it was.
     window.findChild<QLineEdit*>("DTPicker1")->clear();
