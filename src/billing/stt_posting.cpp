@@ -131,6 +131,16 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     if (auto refused = dataLocked(s, trade, r.exchange)) return {*refused};
     PostingBatch books(s);
     const QVariantList dayParams{trade, r.exchange};
+    // The ledger dates the run writes or removes, each under the exchange's data lock as the trade date is.
+    QList<QDate> ledgerDates;
+    if (!r.deleteOnly) ledgerDates << posting;
+    for (const Row& row : s.con3.rows("SELECT DISTINCT WDATE FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " +
+                                          kPostedRows + " AND WDATE IS NOT NULL",
+                                      dayParams))
+        ledgerDates << row.date(0);
+    for (const QDate& date : ledgerDates)
+        if (DataLocked(s, date, s.LoginUserId, r.exchange))
+            return {validate(kDataLockedMessage, "Text5", MsgIcon::Critical)};
 
     if (r.deleteOnly) {
         Transaction tx(s.con3);

@@ -231,6 +231,11 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
               "Bank A/c CLGBNK is not in the Account Master!");
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade});
     EXPECT_EQ(post(c, true).message.text, kDataLockedMessage);
+    // A posting date the lock closes, though the trade date is open: the rows would be written into the closed days.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kTrade.addDays(-2)});
+    auto early = postingOf();
+    early.postingDate = "01-03-2024";
+    EXPECT_EQ(billing::PostStt(c.session(), early, [](const QString&) { return true; }).message.text, kDataLockedMessage);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
     EXPECT_EQ(controlOf(c), second);
     EXPECT_EQ(sttRows(c), posted);
