@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvex {
 
 namespace {
@@ -136,9 +138,18 @@ void SPAN_PER1::Print() {
 }
 
 void SPAN_PER1::ExportToExcel() {
+    const std::vector<QStringList> rows = gridRows();
+    // A workbook of headings and blank rows under the success message would read as the symbols' margins.
+    const bool shown = std::any_of(rows.begin(), rows.end(), [](const QStringList& cells) {
+        return std::any_of(cells.begin(), cells.end(), [](const QString& c) { return !c.trimmed().isEmpty(); });
+    });
+    if (!shown) {
+        s_.ui().message("The grid shows no symbol: nothing was exported.", "Validate", MsgIcon::Information);
+        return;
+    }
     const QString path = margins::SymbolMarginFile();
     try {
-        margins::ExportSymbolMargin(path, margins::SymbolMarginHeadings(Combo1->currentText()), gridRows());
+        margins::ExportSymbolMargin(path, margins::SymbolMarginHeadings(Combo1->currentText()), rows);
     } catch (const std::exception& e) {
         s_.ui().message(QString::fromUtf8(e.what()), "Error", MsgIcon::Critical);
         return;

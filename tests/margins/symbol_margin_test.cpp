@@ -128,6 +128,16 @@ TEST_F(SymbolMarginPerLotTest, TheWindowGrowsPastEighteenRowsPrintsAndExports) {
         EXPECT_EQ(grid->text(rows - 1, 1), "");
     }
 
+    // Nothing shown: no workbook of blank rows.
+    {
+        SPAN_PER1 fresh(c_.session());
+        QFile::remove(margins::SymbolMarginFile());
+        fresh.ExportToExcel();
+        EXPECT_EQ(c_.ui().texts(), QStringList{"The grid shows no symbol: nothing was exported."});
+        EXPECT_FALSE(QFile::exists(margins::SymbolMarginFile()));
+        c_.ui().clear();
+    }
+
     c_.ui().onModal("PrintDialog", [](QDialog&) { return int(QDialog::Rejected); });
     w.Print();
     EXPECT_EQ(c_.ui().modalsShown, QStringList{"PrintDialog"});
