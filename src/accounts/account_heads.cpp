@@ -90,6 +90,13 @@ bool holdsEntries(Session& s, const QString& code) {
         .toBool();
 }
 
+// Held to the commit under the key the client master holds a code by. Two workstations saving one new code would
+// both find it missing and write it twice; a save beside the code's deletion would write its settings row and
+// opening line for the account just removed. The second waits and then finds the first's work.
+void holdCode(Session& s, const QString& code) {
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext('PARTYMST:' || $1::text))", {code});
+}
+
 void refuseEntries(Session& s) { s.ui().message("Financial Exist for this A/c ", "Error", MsgIcon::Critical); }
 
 void refuseClient(Session& s) {
@@ -166,9 +173,7 @@ SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head) {
         return SaveHeadResult::Refused;
     }
     Transaction tx(s.con3);
-    // Two workstations saving one new code would both find it missing and write it twice: the code is held to the
-    // commit under the key the client master holds it by, so the second waits and then finds the first's row.
-    s.con3.exec("SELECT pg_advisory_xact_lock(hashtext('PARTYMST:' || $1::text))", {head.code});
+    holdCode(s, head.code);
     if (IsClientAccount(s, head.code)) {
         refuseClient(s);
         return SaveHeadResult::Refused;
@@ -206,6 +211,7 @@ DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
     if (openingBalance && !s.ui().question("Opening Bal exist for this Code. Still want to Remove this Code"))
         return DeleteHeadResult::Kept;
     Transaction tx(s.con3);
+    holdCode(s, code);
     // Checked again under the account's row: a voucher saved on it meanwhile holds the row shared until it commits
     // and is waited for, and one saved after finds the account gone.
     s.con3.exec("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text FOR UPDATE", {code});

@@ -385,6 +385,62 @@ TEST_F(AccountHeads, TwoWorkstationsSavingOneNewHeadAtOnceWriteItOnce) {
     EXPECT_EQ(fixes("FD3").at("MCX"), "-" + opening.at("MCX").section('/', 0, 0));
 }
 
+// A head saved on one workstation while another deletes it: the save comes after the deletion whole, never writing
+// a settings row or an opening line for the account the deletion has just removed.
+TEST_F(AccountHeads, ASaveBesideTheHeadsDeletionLeavesNoRowWithoutItsAccount) {
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD4", "MCX", "0", true)), SaveHeadResult::Created);
+    // The deletion is held up at the settings rows until the save is under way as well.
+    Transaction blocker(db());
+    db().exec("LOCK TABLE " + company.table("PARTYMST_FIXES") + " IN EXCLUSIVE MODE");
+    // Each thread looks through a connection of its own.
+    const auto waitFor = [](Session& on, int sessions) {
+        for (int i = 0; i < 400; ++i) {
+            on.con3.exec("SELECT pg_stat_clear_snapshot()");
+            if (on.con3.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                               " AND wait_event_type = 'Lock'").toInt() >= sessions)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    test::ScriptedUi watchUi;
+    Session watch(watchUi, s().settings());
+    watch.con3 = company.openSecondConnection(test::uniqueName("watch"));
+    std::latch deleting(1);
+    std::thread work([&] {
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(company, 2, "head", [&](Session& ws, int w) {
+                ws.LoginUserId = "ADMIN";
+                ws.LoginUserGrade = "00";
+                if (w == 0) {
+                    deleting.count_down();
+                    DeleteAccountHead(ws, "FD4");
+                    return;
+                }
+                deleting.wait();
+                waitFor(ws, 1);
+                SaveAccountHead(ws, fixedDeposit("FD4", "MCX", "900", true));
+            });
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    });
+    deleting.wait();
+    waitFor(watch, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitFor(watch, 2);
+    blocker.commit();
+    work.join();
+    watch.con3.close();
+    const auto rows = [&](const QString& table, const QString& column) {
+        return db().scalar("SELECT count(*) FROM " + company.table(table) + " WHERE " + column + " = 'FD4'").toInt();
+    };
+    if (rows("PARTYMST", "PAR_CODE") == 0) {
+        EXPECT_EQ(rows("PARTYMST_FIXES", "PARTY_CD"), 0);
+        EXPECT_EQ(rows("PARTYTRN", "PARTY_CD"), 0);
+    } else {
+        EXPECT_EQ(rows("PARTYMST", "PAR_CODE"), 1);
+        EXPECT_EQ(openingLines("FD4"), (Balances{{"MCX", "900.00/0.00"}}));
+    }
+}
+
 TEST_F(AccountHeads, TheWindowShowsTheBalanceOfTheExchangeChosenAndTheUsersRight) {
     ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "MCX", "5000", true)), SaveHeadResult::Created);
     ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD1", "NCDEX", "300", false)), SaveHeadResult::Updated);
