@@ -291,7 +291,9 @@ void BillPostingRun::Day::loadControlAccounts() {
 }
 
 bool BillPostingRun::Day::openingChecks() {
-    if (DataLocked(s_, r_.tradeDate, s_.LoginUserId, r_.exchange)) {
+    // The posting date too: the bills' ledger rows are dated on it.
+    if (DataLocked(s_, r_.tradeDate, s_.LoginUserId, r_.exchange) ||
+        (!r_.deleteOnly && r_.postingDate.isValid() && DataLocked(s_, r_.postingDate, s_.LoginUserId, r_.exchange))) {
         s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
         return false;
     }

@@ -350,6 +350,19 @@ TEST_F(BillPosting, EveryCloseButOkLeavesTheBooksAsTheyWere) {
     EXPECT_TRUE(post("DLYMTM").committed) << "the day is free once the other run has ended";
 }
 
+// A posting date the exchange's data lock closes is refused as a locked trade date is: the bills' ledger rows would
+// be written into the closed days.
+TEST_F(BillPosting, APostingDateTheLockClosesIsRefused) {
+    c.db().exec("UPDATE " + T("PARA") + " SET DATABLOCKDATE = $1 WHERE EXCHANGE = 'MCX'", {kPrevDay});
+    const QStringList before = snapshot(c, c.db());
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    billing::BillPostingRequest r = requestOf("DLYMTM");
+    r.postingDate = kPrevDay;
+    EXPECT_FALSE(run.run(r).committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
+    EXPECT_EQ(snapshot(c, c.db()), before);
+}
+
 TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
     struct Case {
         const char* name;
