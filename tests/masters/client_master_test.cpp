@@ -353,6 +353,14 @@ TEST_F(ClientMaster, ASaveOfAnAccountAnotherWorkstationChangedSinceItWasShownIsR
               QStringList{"12.000000"});
 }
 
+// Waits until the other workstation's save lingers over its insert into `table`, or has committed (`committed`
+// finds its row): up to a minute, since a loaded machine may be slow to start that workstation.
+void untilSaveLingersOrCommits(Session& ws, const QString& table, const QString& committed) {
+    const QString sql = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
+                        " AND strpos(query, $1::text) > 0) OR EXISTS (" + committed + ")";
+    for (int i = 0; i < 1200 && !ws.con3.scalar(sql, {table}).toBool(); ++i) QThread::msleep(50);
+}
+
 // A branch deleted while a client of it is being saved on another workstation: one of the two waits for the
 // other, so no client is left in a branch that is gone.
 TEST_F(ClientMaster, ABranchIsNotDeletedUnderAClientBeingSavedInIt) {
@@ -370,10 +378,7 @@ TEST_F(ClientMaster, ABranchIsNotDeletedUnderAClientBeingSavedInIt) {
                 SaveClientRecord(ws, ledger, f, ClientQuestionsThrough(ws.ui()));
             } else {
                 // Once the save is inside its transaction, lingering over the client's row.
-                const QString lingering = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
-                                          " AND strpos(query, $1::text) > 0)";
-                for (int i = 0; i < 200 && !ws.con3.scalar(lingering, {t("PARTYMST")}).toBool(); ++i)
-                    QThread::msleep(50);
+                untilSaveLingersOrCommits(ws, t("PARTYMST"), "SELECT 1 FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC'");
                 DeleteBranch(ws, "DL");
             }
         });
@@ -406,10 +411,8 @@ TEST_F(ClientMaster, TwoWorkstationsGivingOneShortCodeToTwoClientsStoreItOnce) {
                 SaveClientRecord(ws, own, first, ClientQuestionsThrough(ws.ui()));
                 return;
             }
-            const QString lingering = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
-                                      " AND strpos(query, $1::text) > 0)";
-            for (int i = 0; i < 200 && !ws.con3.scalar(lingering, {t("PARTYMST_FIXES")}).toBool(); ++i)
-                QThread::msleep(50);
+            untilSaveLingersOrCommits(ws, t("PARTYMST_FIXES"),
+                                      "SELECT 1 FROM " + t("PARTYMST_FIXES") + " WHERE PARTY_CD = 'ABC'");
             later = SaveClientRecord(ws, own, second, ClientQuestionsThrough(ws.ui()));
         });
     ASSERT_TRUE(failures.empty()) << failures.front();
