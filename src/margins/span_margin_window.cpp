@@ -193,6 +193,11 @@ bool SpanMarginWindow::showfosumm() {
     reportLines_.clear();
     auto read = readLines();
     if (!read) return false;
+    // A day not calculated is said, as Show says it, not viewed or printed as headings alone.
+    if (read->empty()) {
+        s_.ui().message(margins::kMarginNotCalculated, "Validate", MsgIcon::Information);
+        return false;
+    }
     reportLines_ = std::move(*read);
     return true;
 }

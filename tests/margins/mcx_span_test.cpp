@@ -611,6 +611,16 @@ TEST(McxSpanWindow, CalculateShowViewAndPrint) {
         EXPECT_EQ(report.readAll(), printed) << "report.txt kept the last report";
         report.close();
     }
+
+    // A day not calculated: said as Show says it, nothing viewed, written or printed.
+    c.ui().clear();
+    window.findChild<QLineEdit*>("Text1")->setText("06-01-2010");
+    window.findChild<QPushButton*>("Command5")->click();
+    window.findChild<QPushButton*>("Command4")->click();
+    EXPECT_EQ(c.ui().texts(), (QStringList{margins::kMarginNotCalculated, margins::kMarginNotCalculated}));
+    EXPECT_TRUE(c.ui().modalsShown.isEmpty()) << c.ui().modalsShown.join('|').toStdString();
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.readAll(), printed) << "report.txt kept the last report";
 }
 
 }  // namespace
