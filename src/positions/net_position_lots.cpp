@@ -89,10 +89,12 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
     const QString value = q + " * t.TRADEPRICE * " + m, net = q + " * t.NETPRICE * " + m;
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END", sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
     const QString method = "fx.BROKERAGEMETHOD";
-    // "Charge" adds the brokerage to the value, "Pay" takes it off: a bought value grows, a sold one shrinks.
-    const QString withBrok = "abs(CASE " + method + " WHEN 'Pay' THEN " + value + " - " + brk + " WHEN 'Charge' THEN " +
+    // "Charge" adds the brokerage to the value, "Pay" takes it off: a bought value grows, a sold one shrinks. What
+    // the firm pays is stored negative by the brokerage run: "Pay" takes its size, so that it is not turned round.
+    const QString paid = "abs(" + brk + ")";
+    const QString withBrok = "abs(CASE " + method + " WHEN 'Pay' THEN " + value + " - " + paid + " WHEN 'Charge' THEN " +
                              value + " + " + brk + " ELSE " + value + " END)";
-    const QString signedBy = "CASE %1 WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + brk + " ELSE 0 END";
+    const QString signedBy = "CASE %1 WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + paid + " ELSE 0 END";
     const QString feeRate = ordinary ? "CASE fx.TRANSACTIONFEEAPPLIED WHEN 'C' THEN COALESCE(fee.RATE, 0) WHEN 'P' THEN"
                                        " -COALESCE(fee.RATE, 0) ELSE 0 END"
                                      : QString("0::numeric");
@@ -140,7 +142,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
             {"MTM", mtm},
             {"BROK", "sum(" + signedBy.arg(method) + ")"},
             {"STAX", "sum(CASE WHEN COALESCE(fx.STAXMETHOD, '') IN ('Charge', '') THEN " + brk +
-                         " WHEN fx.STAXMETHOD = 'Pay' THEN -" + brk + " ELSE 0 END * " + staxRate + ")"},
+                         " WHEN fx.STAXMETHOD = 'Pay' THEN -" + paid + " ELSE 0 END * " + staxRate + ")"},
             {"TURNOVER", "sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + value + ") ELSE 0 END)"},
             {"STAMP", "sum(CASE WHEN t.TRADESTATUS = '11' THEN CASE fx.STAMPDUTYAPPLIED WHEN 'C' THEN " + stamp +
                           " WHEN 'P' THEN -" + stamp + " ELSE 0 END ELSE 0 END)"},

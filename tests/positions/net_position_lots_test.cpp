@@ -187,6 +187,17 @@ TEST_F(NetPositionLots, LotsValuesAndChargesForATableOfSettings) {
     for (const Case& c : cases) EXPECT_EQ(rows(c.options(*this)), c.expected) << c.name;
 }
 
+// The brokerage run stores what the firm pays a "Pay" client as a negative amount: it is taken off the values all
+// the same, the brokerage and its service tax stay negative, and the mark-to-market gains what was paid (10 + 2).
+TEST_F(NetPositionLots, APayClientsBrokerageStoredNegativeIsNotTurnedRound) {
+    company.db().exec("UPDATE " + t("COTRNMAST") +
+                      " SET TRN_BROK = -TRN_BROK WHERE CLIENTCODE = 'P001' AND TRADESTATUS IN ('11', '12')");
+    NetPositionOptions o = asOn();
+    o.clientFrom = o.clientTo = "P001";
+    EXPECT_EQ(rows(o), QStringList{"P001|1.00|1.00|0.00|499.00|511.00|12.00|0.00|12.00|-2.00|-0.20|1010.00|-0.05|"
+                                   "-20.20|0.00|120.00"});
+}
+
 // Thirds of a lot: three buys of 1 unit and a sale of 3 at a lot of 3 close the position exactly.
 TEST_F(NetPositionLots, APositionClosedInFractionsOfALotIsClosed) {
     addContract("SILVER3", "3");
