@@ -78,11 +78,12 @@ void storeOpeningBalance(Session& s, const AccountHead& h) {
 
 // What keeps a head: ledger lines other than its opening balances (a line without narration counts), and voucher
 // lines waiting for release that name it as their account or as their bank or cash account, which release would
-// post to it.
+// post to it. An opening balance is a line the deletion removes, "Op.Balance": a line whose narration only begins
+// "Op.Bal" would otherwise stay behind on an account that is gone.
 bool holdsEntries(Session& s, const QString& code) {
     return s.con3
         .scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYTRN") +
-                    " WHERE PARTY_CD = $1::text AND left(COALESCE(NARR, ''), 6) <> 'Op.Bal')"
+                    " WHERE PARTY_CD = $1::text AND COALESCE(NARR, '') <> 'Op.Balance')"
                     " OR EXISTS (SELECT 1 FROM " + s.table("VOUFILE") +
                     " WHERE (CLIENTCODE = $1::text OR trim(BANKCASHCD) = $1::text) AND VOUNO = 'UnPosted'"
                     " AND (STATUS IS NULL OR STATUS <> 'Cancel'))",

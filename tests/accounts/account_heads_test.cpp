@@ -204,6 +204,10 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
     ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD4", "MCX", "0", true)), SaveHeadResult::Created);
     addLedgerLine("FD2", "BANK CHARGES", "10");
     addLedgerLine("FD3", QString(), "10");  // a line without narration is no opening balance
+    // Nor is a line whose narration only begins like one: the deletion removes "Op.Balance" lines alone, and this
+    // one would stay behind on an account that is gone.
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD5", "MCX", "0", true)), SaveHeadResult::Created);
+    addLedgerLine("FD5", "Op.Bal transferred from FD2", "10");
     ui().clear();
 
     struct Case {
@@ -215,6 +219,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
         {"", DeleteHeadResult::Refused, "A/c Code is Missing", "Validate"},
         {"FD2", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
         {"FD3", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
+        {"FD5", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.code.toStdString());
@@ -224,7 +229,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
         EXPECT_EQ(ui().messages[0].text, c.message);
         EXPECT_EQ(ui().messages[0].caption, c.caption);
     }
-    EXPECT_EQ(count("PARTYMST"), 4);
+    EXPECT_EQ(count("PARTYMST"), 5);
 
     ui().clear();
     ui().answer(false);
@@ -241,7 +246,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
     EXPECT_EQ(DeleteAccountHead(s(), "FD4"), DeleteHeadResult::Deleted);
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(ui().texts(), QStringList{"Client Successfully Deleted"});
-    EXPECT_EQ(count("PARTYMST"), 2);
+    EXPECT_EQ(count("PARTYMST"), 3);
 }
 
 // A bank payment to C001 out of the head, held for release on NCDEX.
