@@ -102,6 +102,11 @@ const std::vector<int>& ClientBillHiddenColumns() {
 }
 
 Decimal ClientBill::netAmount() const {
+    // The bill's own columns: the trades' value less their brokerage, taken together and rounded once, can stand a
+    // paisa from the gross and the brokerage each rounded, which the ledger line holds.
+    if (billFound)
+        return grossAmt - (brok + stax + nsetax + stamp + staxTurn + staxStamp + tax1 + staxTax1 + totMinBrok +
+                           staxTotMinBrok + postChrg);
     const auto even = [](const Decimal& d) { return d.rounded(2, RoundingMode::HalfEven); };
     // The net value as the box writes it, read back.
     const Decimal shown = Decimal::fromText(netValue().toText(2));
@@ -152,6 +157,7 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
                 " WHERE BILLNO = $1::text AND CLIENTID = $2::text AND EXCHANGE = $3::text AND BDATE = $4::date"
                 " ORDER BY ctid LIMIT 1",
             {billNo, bill.account, exchange, date})) {
+        bill.billFound = true;
         bill.brok = b->decimal("BROK");
         bill.grossAmt = b->decimal("GROSSAMT");
         bill.stax = b->decimal("STAX");

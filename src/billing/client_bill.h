@@ -29,8 +29,10 @@ struct ClientBill {
     Decimal brok, grossAmt;
     Decimal stax, nsetax, stamp, staxTurn, staxStamp, tax1, staxTax1, totMinBrok, staxTotMinBrok, postChrg;
     QString totNarr, postNarr;  // the labels; an empty one hides its lines
+    bool billFound = false;     // the charges and the gross were read from the bill's own row
     Decimal netValue() const { return totalSale - totalBuy; }
-    // The net value as its box shows it, less the charges: STAX, NSETAX and STAMP rounded half to even.
+    // The bill's gross less its brokerage and every charge, as its ledger line posted it. Without the bill's row,
+    // the net value as its box shows it, less the charges: STAX, NSETAX and STAMP rounded half to even.
     Decimal netAmount() const;
 };
 

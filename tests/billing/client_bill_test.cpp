@@ -90,6 +90,27 @@ TEST(BillsClientBillNet, TheFirstChargesRoundHalfToEvenTheOthersStandAsTheyAre) 
     EXPECT_EQ(b.netAmount().toText(2), "99.75");
 }
 
+// The window reached from the ledger line of a bill shows the net amount that line posted: C009's gain of
+// 170.7706 is 170.77, its paid brokerage of 0.0046 nothing, so 170.77, where the value less the brokerage taken
+// together would show 170.78.
+TEST(BillsClientBillPosted, TheNetAmountIsTheOneTheLedgerLineHolds) {
+    TestCompany c;
+    buildPostingDay(c);
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C009"}, {"PAR_NAME", "C009"}});
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C009"}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                    {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                    {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+    addTrade(c, "C009", "DINREUR", "1", "90.1234", {{"TRN_BROK", "-0.0046"}, {"MULTI1", "91"}}, false);
+    Answers answers;
+    billing::BillPostingRun run(c.session(), dialogsOf(answers));
+    ASSERT_TRUE(run.run(requestOf("DLYMTM")).committed) << c.ui().texts().join('|').toStdString();
+    const QString posted = c.db().scalarText("SELECT CREDIT - DEBIT FROM " + c.table("PARTYTRN") +
+                                             " WHERE PARTY_CD = 'C009' AND BILLNO = 'DLYMTM/C009-2706'");
+    EXPECT_EQ(posted, "170.77");
+    const billing::ClientBill bill = ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/C009-2706", "C009");
+    EXPECT_EQ(bill.netAmount().toText(2), posted);
+}
+
 TEST_F(BillsClientBill, TheWindowShowsTheBillOfTheLedgersMembers) {
     c.db().exec("UPDATE " + c.table("COBILL") + " SET STAX = 1.245, NSETAX = 0, STAMP = 0, STAX_TURN = 0, STAX_STAMP = 0, TAX1 = 0,"
                 " STAX_TAX1 = 0, TOTMINBROK = 0, STAX_TOTMINBROK = 0, POSTCHRG = 2 WHERE BILLNO = 'DLYMTM/C001-2706'");
