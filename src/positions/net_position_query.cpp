@@ -489,11 +489,10 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         // Each position row stays one row: the client's ledger balance of the exchange is summed beside it.
         ColumnValues outer;
         for (const QString& name : netPositionColumns()) outer.emplace_back(name, "n.\"" + name + "\"");
+        // The position's average rate passes through with its currency factor: without it a currency pair's
+        // average would stand at price times factor beside a closing rate without it.
         for (auto& [name, expression] : outer) {
             if (name == "USERID") expression = b.text("userIdBox", o.userId);
-            if (name == "avgrate")
-                expression = "CASE WHEN n.\"net_qty\" = 0 THEN 0 ELSE abs(n.\"sale_value\" - n.\"pur_value\") /"
-                             " NULLIF(abs(n.\"net_qty\" * n.\"MULTIPLIER\"), 0) END";
             if (name == "finbal") expression = "COALESCE(l.BALANCE, 0)";
         }
         sql += "SELECT " + selectList(outer) + "\nFROM (" + position + ") n\nLEFT JOIN LATERAL (SELECT sum(COALESCE("

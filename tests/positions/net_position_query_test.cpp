@@ -156,9 +156,10 @@ TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
         {"Auto BF without a previous price date: its quantities count, its values add nothing",
          [](NetPositionOptions& o) { range10To11(o); o.setAutoBf(true); o.contract = "GOLDAPR"; o.clientFrom = "A001"; o.clientTo = "A001"; },
          {"CODE", "purqty", "net_qty", "pur_value", "mtm"}, {"A001|4.00|4.00|0.00|0.00"}},
-        {"Show Financial Bal: avgrate without the factor; a client without ledger rows shows 0",
+        {"Show Financial Bal keeps a currency pair's average rate at its traded price; a client without ledger rows"
+         " shows 0",
          [](NetPositionOptions& o) { o.showFinancialBal = true; o.contract = "EURINRMAR"; },
-         {"USERID", "CODE", "avgrate", "finbal"}, {"|C001|109.20|0.00", "|C001|99.55|0.00"}},
+         {"USERID", "CODE", "avgrate", "finbal"}, {"|C001|91.00|0.00", "|C001|90.50|0.00"}},
         {"Show Financial Bal shows the User Id box in USERID",
          [](NetPositionOptions& o) { o.showFinancialBal = true; o.userId = "U1"; },
          {"USERID", "CODE", "finbal"}, {"U1|A001|749.50"}},
