@@ -131,6 +131,11 @@ bool PostingFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PostingFrame::datesRead() {
+    // A key pressed in the trade date box: leaving it would fill "Date To" and the posting date from it.
+    if (DTP1->hasFocus()) {
+        if (!DTP1->check()) return false;
+        TradeDateLeft();
+    }
     for (DateBox* box : {DTP1, DTP2, DTP3}) {
         if (box->isHidden() || box->date().isValid()) continue;
         s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);

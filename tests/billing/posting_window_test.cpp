@@ -12,6 +12,8 @@
 #include "platform/ui_port.h"
 #include "support/grid_text.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -87,6 +89,36 @@ TEST_F(PostingWindow, ProceedPostsTheDayOnOkAndTheMasterCheckListsTheDaysAccount
     EXPECT_EQ(books(), byWindow);
     EXPECT_EQ(said.first(), "Bill Already posted for this Date and Exchange. Do you want to Repost: Yes");
     EXPECT_EQ(said.last(), "Committed");
+}
+
+// F9 pressed in the trade date box takes the date as leaving the box would: "Date To" and the posting date follow
+// it, so one day is posted, not every day from the one typed to the day the window opened on.
+TEST_F(PostingWindow, F9InTheTradeDateBoxPostsTheDayTyped) {
+    insertRow(c, "CODAILYPRICE", {{"WDATE", QDate(2024, 7, 1)}, {"EXCHANGE", kExchange},
+                                  {"CONTNAME", contractName("GOLD")}, {"CLOSPRICE", "160"}});
+    posting window(c.session());
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    window.DTP1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(window.DTP1->hasFocus());
+    window.DTP1->setText("27062024");
+    c.ui().onModal("MessageFrm", [](QDialog& d) {
+        static_cast<MessageFrm&>(d).cmdOK->click();
+        return int(QDialog::Accepted);
+    });
+    QAction* f9 = nullptr;
+    for (QAction* a : window.findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(Qt::Key_F9)) f9 = a;
+    ASSERT_NE(f9, nullptr);
+    f9->trigger();
+    EXPECT_EQ(window.DTP1->text(), "27-06-2024");
+    EXPECT_EQ(window.DTP2->date(), kDay);
+    EXPECT_EQ(window.DTP3->date(), kPostDay);
+    EXPECT_EQ(c.ui().texts(), QStringList());
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(DISTINCT BDATE || ' ' || BILLDATE, ',') FROM " + c.table("COBILL")),
+              "2024-06-27 2024-06-28");
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
 // tarvex-admin posts in the session a window has after start-up and sign-in, so the firm's own rules hold on both
