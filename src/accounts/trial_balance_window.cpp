@@ -1,8 +1,10 @@
 #include "accounts/trial_balance_window.h"
 
+#include "accounts/final_accounts.h"
 #include "accounts/final_accounts_window.h"
 #include "common/controls_window.h"
 #include "common/date_format.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/report_window.h"
 #include "platform/db.h"
@@ -154,17 +156,36 @@ TrialBalanceOptions TRIALFRM::options() const {
     return o;
 }
 
+// An action run by its key leaves the focus in a date box: its text is taken as leaving the box would take it,
+// and a box of the mode without a date stops the action before a report of no day is shown or written.
+bool TRIALFRM::datesRead() {
+    for (QLineEdit* box : {Text3, Text1, Text2}) {
+        if (!box->isEnabled()) continue;
+        if (box->text().trimmed().isEmpty()) {
+            s_.ui().message(kDateInvalidOrBlank, "Message", MsgIcon::None);
+            box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        FixDateBox(s_, box);
+        if (!dateIn(box).isValid()) return false;
+    }
+    return true;
+}
+
 void TRIALFRM::View() {
+    if (!datesRead()) return;
     s_.ui().setBusy(true);
     RunShowingDbError(s_, [this] { ShowReport(s_, TRIALRP(s_, options()), false, this); });
     s_.ui().setBusy(false);
 }
 
 void TRIALFRM::DosPrint() {
+    if (!datesRead()) return;
     RunShowingDbError(s_, [this] { trial_exp(s_, options(), true); });
 }
 
 void TRIALFRM::Export() {
+    if (!datesRead()) return;
     s_.ui().setBusy(true);
     const bool done = RunShowingDbError(s_, [this] { trial_exp(s_, options(), false); });
     s_.ui().setBusy(false);

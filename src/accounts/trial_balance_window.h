@@ -34,6 +34,7 @@ public:
     QPushButton *Command1, *Command2, *Command3, *Command4;
 
 private:
+    bool datesRead();
     void asOnMode();
     void rangeMode();
     void fillSubGroups();

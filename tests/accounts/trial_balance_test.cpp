@@ -7,6 +7,7 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -207,6 +208,43 @@ TEST(TrialBalance, WindowOpensAsOnTheYearEndAndExports) {
     QFile report(reportTextPath());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.readAll().contains("From 01-04-2024 To 31-03-2025"));
+}
+
+// An action run by its key while a date box still holds what was typed reads the box as leaving it would: digits
+// become the date, and a box without a date is refused before anything is shown or written.
+TEST(TrialBalance, AnActionByItsKeyReadsTheDateBoxAsLeavingItWould) {
+    TestCompany c;
+    test::loadFinalAccountsFixture(c);
+    TRIALFRM w(c.session());
+    QFile::remove(reportTextPath());
+    w.Export();
+    QFile report(reportTextPath());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray asTheYearEnd = report.readAll();
+    report.close();
+
+    QAction* f7 = w.findChild<QAction*>("m_exp");
+    ASSERT_NE(f7, nullptr);
+    struct Case {
+        const char* typed;
+        const char* said;  // empty: exported as the year end
+    };
+    for (const Case& k : {Case{"31032025", ""}, Case{"31-02-2025", "Invalid Date"}, Case{"", "Date is invalid or blank."}}) {
+        c.ui().clear();
+        QFile::remove(reportTextPath());
+        w.Text3->setText(k.typed);
+        f7->trigger();
+        if (*k.said == 0) {
+            EXPECT_EQ(str(c.ui().texts().join("|")), "Report Exported Successfully!");
+            ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+            EXPECT_EQ(report.readAll(), asTheYearEnd);
+            report.close();
+            EXPECT_EQ(str(w.Text3->text()), "31-03-2025");
+        } else {
+            EXPECT_EQ(str(c.ui().texts().join("|")), k.said) << k.typed;
+            EXPECT_FALSE(QFile::exists(reportTextPath())) << k.typed;
+        }
+    }
 }
 
 }  // namespace
