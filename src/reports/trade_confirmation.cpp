@@ -24,6 +24,10 @@ ColumnValues tradeColumns(SqlParams& p, const ConfFilters& f, const QString& fro
     // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
     const QString trade = QStringLiteral("f.TRADEPRICE * f.TRN_QTY * f.MULTIPLIER * COALESCE(f.MULTI1, 1)");
     const QString value = f.mktRateBasis ? "abs(" + trade + ")" : "abs(" + trade + " + COALESCE(f.TRN_BROK, 0))";
+    // TRN_BROK is the leg's whole brokerage: the net price moves by its share of one unit of price, as the
+    // brokerage run prices a value rate; a leg without quantity has no unit to share it over.
+    const QString unitBrok =
+        "COALESCE(f.TRN_BROK / NULLIF(abs(f.TRN_QTY * COALESCE(f.MULTIPLIER, 1)), 0), f.TRN_BROK)";
     ColumnValues c{
         {"USERID_TIME", p.bind("userIdTime", f.showTimeUser ? "Y" : "N", "text")},
         {"FDATE", from},
@@ -41,7 +45,8 @@ ColumnValues tradeColumns(SqlParams& p, const ConfFilters& f, const QString& fro
         {"BUYQTY", "CASE WHEN f.TRN_QTY > 0 THEN abs(f.TRN_QTY) ELSE 0 END"},
         {"SALEQTY", "CASE WHEN f.TRN_QTY < 0 THEN abs(f.TRN_QTY) ELSE 0 END"},
         {"TRADEPRICE", "f.TRADEPRICE"},
-        {"NETPRICE", "CASE WHEN f.TRN_QTY > 0 THEN f.TRADEPRICE + f.TRN_BROK ELSE f.TRADEPRICE - f.TRN_BROK END"},
+        {"NETPRICE", "round(CASE WHEN f.TRN_QTY > 0 THEN f.TRADEPRICE + " + unitBrok + " ELSE f.TRADEPRICE - " +
+                         unitBrok + " END, 4)"},
         {"BROK", brok},
         {"PVALUE", "CASE WHEN f.TRN_QTY > 0 THEN " + value + " ELSE 0 END"},
         {"SVALUE", "CASE WHEN f.TRN_QTY < 0 THEN " + value + " ELSE 0 END"},

@@ -103,7 +103,7 @@ TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
     EXPECT_EQ(num(buy, "TRN_QTY"), "10");
     EXPECT_EQ(num(buy, "BUYQTY"), "10");
     EXPECT_EQ(num(buy, "SALEQTY"), "0");
-    EXPECT_EQ(num(buy, "NETPRICE"), "100.75");
+    EXPECT_EQ(num(buy, "NETPRICE"), "100.525");
     EXPECT_EQ(num(buy, "BROK"), "0.25");
     EXPECT_EQ(num(buy, "PVALUE"), "1005.25");
     EXPECT_EQ(num(buy, "SVALUE"), "0");
@@ -112,7 +112,7 @@ TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
     const Row& sale = legOf(rows, 2);
     EXPECT_EQ(num(sale, "TRN_QTY"), "-4");
     EXPECT_EQ(num(sale, "SALEQTY"), "4");
-    EXPECT_EQ(num(sale, "NETPRICE"), "100.75");
+    EXPECT_EQ(num(sale, "NETPRICE"), "100.9375");
     EXPECT_EQ(num(sale, "SVALUE"), "403.75");
     const Row& noBrok = legOf(rows, 4);
     EXPECT_EQ(num(noBrok, "BROK"), "null");
@@ -140,6 +140,45 @@ TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
     EXPECT_EQ(legOf(atMarket, 1).text("SHOW_BROK"), "N");
 }
 
+// A leg's brokerage is stored as its whole amount: the net price moves the trade price by the brokerage of one
+// unit of price, the way the brokerage sets the leg's value; "Pay" brokerage, stored negative, moves it back.
+TEST(TradeConfirmationQuery, TheNetPriceIsThePriceMovedByTheBrokerageOfOneUnit) {
+    test::ConfirmationDay d;
+    const struct {
+        const char* what;
+        const char* qty;
+        const char* price;
+        QVariant brok;
+        const char* multiplier;
+        const char* net;
+        const char* value;
+    } cases[] = {
+        {"a buy", "10", "110", "320", "1", "142", "1420"},
+        {"a sale", "-10", "110", "320", "1", "78", "780"},
+        {"a buy the firm pays brokerage on", "10", "110", "-320", "1", "78", "780"},
+        {"a sale the firm pays brokerage on", "-10", "110", "-320", "1", "142", "1420"},
+        {"a multiplier of 10", "4", "100", "30", "10", "100.75", "4030"},
+        {"to four places", "3", "100", "1", "1", "100.3333", "301"},
+        {"no quantity: the whole brokerage", "0", "100", "2", "1", "98", "0"},
+        {"no brokerage", "5", "70", QVariant(), "1", "null", "350"},
+    };
+    int slno = 0;
+    for (const auto& c : cases) d.leg(++slno, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", c.qty, c.price, c.brok);
+    slno = 0;
+    for (const auto& c : cases)
+        d.company.db().exec("UPDATE " + d.s.table("COTRNMAST") + " SET MULTIPLIER = $1::numeric WHERE TRN_SLNO = $2",
+                            {c.multiplier, ++slno});
+    const reports::ConfStatement q = GetConfQry(d.s, d.filters());
+    const std::vector<Row> rows = d.company.db().rows(q.sql + " ORDER BY TRN_SLNO", q.params);
+    slno = 0;
+    for (const auto& c : cases) {
+        const Row& r = legOf(rows, ++slno);
+        EXPECT_EQ(num(r, "NETPRICE"), c.net) << c.what;
+        const bool sale = QString(c.qty).startsWith('-');
+        EXPECT_EQ(num(r, sale ? "SVALUE" : "PVALUE"), c.value) << c.what;
+    }
+}
+
 // A rupee-converted contract's leg is worth its price times its currency factor, as its bill and contract note
 // value it; a leg without a factor counts it as 1.
 TEST(TradeConfirmationQuery, ALegIsValuedAtItsCurrencyFactor) {
@@ -153,7 +192,7 @@ TEST(TradeConfirmationQuery, ALegIsValuedAtItsCurrencyFactor) {
         EXPECT_EQ(num(legOf(rows, 1), "PVALUE"), atMarket ? "3015" : "3015.25");  // 10 x 100.5 x 3 + 0.25
         EXPECT_EQ(num(legOf(rows, 2), "SVALUE"), atMarket ? "1212" : "1211.75");  // 4 x 101 x 3 - 0.25
         EXPECT_EQ(num(legOf(rows, 3), "PVALUE"), atMarket ? "1005" : "1005.25");
-        EXPECT_EQ(num(legOf(rows, 1), "NETPRICE"), "100.75") << "a price stays a price";
+        EXPECT_EQ(num(legOf(rows, 1), "NETPRICE"), "100.525") << "a price stays a price";
     }
 }
 

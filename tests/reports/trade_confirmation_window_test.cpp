@@ -74,15 +74,15 @@ TEST(TradeConfirmationWindow, ShowWritesAClientBlockPerClientAndTheTotalsOfTheRo
         captions,
         "|Client:  A001   Ravi Traders|||||||||||||||",
         captions,
-        "|01-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|10|100.5000|0.25|100.7500|1005.25|0.00|U1|MCX|",
-        "|01-04-2024|10:15:00|GOLD|0.0000||05-06-2024|BF|-4|101.0000|0.25|100.7500|0.00|403.75|U1|MCX|",
-        "|02-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|-4|101.0000|0.25|100.7500|0.00|403.75|U1|MCX|",
+        "|01-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|10|100.5000|0.25|100.5250|1005.25|0.00|U1|MCX|",
+        "|01-04-2024|10:15:00|GOLD|0.0000||05-06-2024|BF|-4|101.0000|0.25|100.9375|0.00|403.75|U1|MCX|",
+        "|02-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|-4|101.0000|0.25|100.9375|0.00|403.75|U1|MCX|",
         "|||** G Client Totals|||||2||0.75||1005.25|807.50|||",
         "||||||||||||||||",
         "||||||||||||||||",
         "|Client:  B002   Sita Metals|||||||||||||||",
         captions,
-        "|02-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|-20|99.0000|0.50|98.5000|0.00|1979.50|U1|MCX|",
+        "|02-04-2024|10:15:00|GOLD|0.0000||05-06-2024|OPEN|-20|99.0000|0.50|98.9750|0.00|1979.50|U1|MCX|",
         "|||** G Client Totals|||||-20||0.50||0.00|1979.50|||",
         "||||||||||||||||",
         "|||* Totals|||||-18||1.25||1005.25|2787.00|||",
@@ -96,7 +96,7 @@ TEST(TradeConfirmationWindow, ShowWritesAClientBlockPerClientAndTheTotalsOfTheRo
     EXPECT_EQ(g->columnSpan(14, 1), 16);
     for (int row : {7, 11, 12, 15, 17, 18, 19}) EXPECT_TRUE(g->cellStyle(row, 3).bold) << row;
     for (int row : {8, 13}) EXPECT_FALSE(g->cellStyle(row, 3).bold) << row;
-    EXPECT_EQ(g->displayText(8, 11), "100.75") << "four decimals written, two shown";
+    EXPECT_EQ(g->displayText(9, 11), "100.94") << "four decimals written, two shown";
     EXPECT_EQ(g->displayText(8, 6), "05-06-2024") << "a date under the whole-number format";
 
     // A second Show of fewer rows leaves nothing of the first below them.
