@@ -123,10 +123,13 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
                          .arg(kImportFailedMessage)
                          .arg(grid.refusals.size()));
     if (!entryDate.isValid()) return Refusal{"Please specify the Date", "Validate", MsgIcon::Exclamation, "Text5"};
+    // Lines of no exchange could never be released.
+    if (exchange.trimmed().isEmpty())
+        return Refusal{"Please select the Exchange", "Validate", MsgIcon::Exclamation, "Combo1"};
     Decimal debit, credit;
     std::vector<QDate> dates;
     dates.reserve(grid.rows.size());
-    std::map<QDate, bool> inYear;
+    std::map<QDate, bool> inYear, closed;
     for (size_t i = 0; i < grid.rows.size(); ++i) {
         const ImportedVoucherLine& r = grid.rows[i];
         const QDate date = QDate::fromString(r.date, "dd-MM-yyyy");
@@ -146,6 +149,15 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
                              .arg(i + 1)
                              .arg(r.fileLine)
                              .arg(r.date));
+        // Nor may it stand in a period the books have closed: release would refuse it ever after.
+        const auto locked = closed.find(date);
+        if (locked != closed.end() ? locked->second
+                                   : closed.emplace(date, VoucherLocked(s, exchange, date, s.LoginUserId)).first->second)
+            return plain(QString("%1\nRow %2 (line %3 of the file): %4")
+                             .arg(kImportFailedMessage)
+                             .arg(i + 1)
+                             .arg(r.fileLine)
+                             .arg(kDataLockedMessage));
         dates.push_back(date);
         debit += r.debit;
         credit += r.credit;

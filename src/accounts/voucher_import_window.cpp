@@ -98,7 +98,10 @@ void FrmVoucherImport::closimport() {
                                 l.narration, l.date};
         for (int c = 0; c < cells.size(); ++c) setCell(Grid1, row, c, cells[c]);
     }
-    for (const QString& refusal : grid_.refusals) s_.ui().message(refusal, "", MsgIcon::None);
+    if (!grid_.refusals.isEmpty())
+        s_.ui().message(QString("%1 line(s) of the file were refused:").arg(grid_.refusals.size()) +
+                            ListedLines(grid_.refusals),
+                        "", MsgIcon::None);
     Text3->setText(QString::number(grid_.linesRead));
 }
 

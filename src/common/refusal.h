@@ -3,6 +3,7 @@
 #include "platform/ui_port.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,10 @@ struct Refusal {
 };
 
 void ShowRefusal(UiPort& ui, const Refusal& refusal);
+
+// The first `shown` of `lines` for a message box, each on a line of its own after a line break, and how many
+// more there are: a file's thousand refused lines make one box, not a thousand.
+QString ListedLines(const QStringList& lines, int shown = 30);
 
 class DayLock;
 // The message box a window shows while another run holds the day the lock asked for; nothing when it is held.

@@ -2,6 +2,7 @@
 #include "accounts/voucher_import.h"
 #include "accounts/voucher_import_window.h"
 #include "accounts/voucher_release.h"
+#include "common/data_lock.h"
 
 #include "platform/db.h"
 #include "support/books_check.h"
@@ -194,6 +195,22 @@ TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
             c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1::text, 'OFFICE RENT')",
                         {k.goneMeanwhile});
     }
+    // Lines of no exchange, or of a day the books have closed, could never be released.
+    const QString balanced = write("h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,02-05-2024\n"
+                                   "E001,0,900,Rent,02-05-2024\nC001,900,0,Rent,01-05-2024\n");
+    VoucherImportGrid noExchange = read(balanced);
+    const Outcome<long long> withoutExchange = postimport(s(), noExchange, "", QDate(2024, 5, 3));
+    ASSERT_TRUE(withoutExchange.refused());
+    EXPECT_EQ(str(withoutExchange.refusal().text), "Please select the Exchange");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-05-01' WHERE EXCHANGE = 'NCDEX'");
+    VoucherImportGrid locked = read(balanced);
+    const Outcome<long long> intoLocked = postimport(s(), locked, "NCDEX", QDate(2024, 5, 3));
+    ASSERT_TRUE(intoLocked.refused());
+    EXPECT_EQ(str(intoLocked.refusal().text),
+              str(QString(kImportFailedMessage) + "\nRow 1 (line 2 of the file): " + kDataLockedMessage));
+    EXPECT_EQ(count("VOUFILE"), 0);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL");
+
     // A row the database refuses (a narration longer than the column, which the reading refuses and is put in the
     // grid here) rolls the whole post back.
     VoucherImportGrid grid = read(write("h\nE001,1,0,Rent,01-05-2024\nC001,0,1,Rent,01-05-2024\n"));
@@ -254,12 +271,22 @@ TEST_F(VoucherImport, TheWindowShowsTheGridItsRefusalsAndPostsOnce) {
     EXPECT_EQ(w.Grid1->item(0, 1)->text(), "OFFICE RENT");
     EXPECT_EQ(w.Grid1->item(1, 5)->text(), "600");
     EXPECT_EQ(w.Text3->text(), "8");
-    EXPECT_EQ(c.ui().texts(), (QStringList{"Line 4: Invalid Client Code At NOSUCH", "Line 6: Narration Should Not Blank.",
-                                           "Line 7: the credit \"300abc\" is not an amount in rupees and paise.",
-                                           "Line 9 holds fewer than five fields."}));
+    // One box for the file's refused lines.
+    EXPECT_EQ(c.ui().texts(), QStringList{"4 line(s) of the file were refused:\nLine 4: Invalid Client Code At NOSUCH\n"
+                                          "Line 6: Narration Should Not Blank.\n"
+                                          "Line 7: the credit \"300abc\" is not an amount in rupees and paise.\n"
+                                          "Line 9 holds fewer than five fields."});
     c.ui().clear();
     w.Command4->click();
     EXPECT_EQ(count("VOUFILE"), 0) << "a file with refused lines is not posted in part";
+    c.ui().clear();
+    QByteArray many = "h\n";
+    for (int i = 0; i < 40; ++i) many += "NOSUCH,1,0,x,01-05-2024\n";
+    w.Text2->setText(write(many));
+    w.Command2->click();
+    ASSERT_EQ(c.ui().texts().size(), 1) << "forty refused lines make one box";
+    EXPECT_TRUE(c.ui().texts().front().startsWith("40 line(s) of the file were refused:\nLine 2: "));
+    EXPECT_TRUE(c.ui().texts().front().endsWith("\nLine 31: Invalid Client Code At NOSUCH\n... and 10 more lines"));
     c.ui().clear();
     w.Text2->setText(write("h\nE001,900,0,Rent,01-05-2024\nC001,0,900,Rent,01-05-2024\n"));
     w.Command2->click();
