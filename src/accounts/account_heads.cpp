@@ -199,6 +199,12 @@ DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
         refuseClient(s);
         return DeleteHeadResult::Refused;
     }
+    // Deleting nothing is no success to report.
+    const auto refuseUnknown = [&s] {
+        s.ui().message("A/c Code does not exist", "Validate", MsgIcon::Information);
+        return DeleteHeadResult::Refused;
+    };
+    if (!PartyExists(s, code)) return refuseUnknown();
     if (holdsEntries(s, code)) {
         refuseEntries(s);
         return DeleteHeadResult::Refused;
@@ -215,7 +221,8 @@ DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
     holdCode(s, code);
     // Checked again under the account's row: a voucher saved on it meanwhile holds the row shared until it commits
     // and is waited for, and one saved after finds the account gone.
-    s.con3.exec("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text FOR UPDATE", {code});
+    if (s.con3.rows("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text FOR UPDATE", {code}).empty())
+        return refuseUnknown();  // deleted on another workstation meanwhile
     if (holdsEntries(s, code)) {
         refuseEntries(s);
         return DeleteHeadResult::Refused;

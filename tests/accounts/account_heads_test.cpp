@@ -220,6 +220,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
         {"FD2", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
         {"FD3", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
         {"FD5", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
+        {"NOSUCH", DeleteHeadResult::Refused, "A/c Code does not exist", "Validate"},
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.code.toStdString());
