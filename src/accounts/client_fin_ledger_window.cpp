@@ -324,25 +324,31 @@ void ClFinLed_New::clientHelp() {
     });
 }
 
+// The boxes as Show takes them, for Export and Print too: a key leaves the focus in a box that was never left.
+bool ClFinLed_New::inputsRead(bool showing) {
+    const auto refuse = [this](const char* text, QWidget* box) {
+        s_.ui().message(text, "Validate", MsgIcon::Information);
+        box->setFocus();
+        return false;
+    };
+    if (Text1->text().trimmed().isEmpty()) return refuse("Client Code is Missing!", Text1);
+    if (!PartyExists(s_, Text1->text().trimmed().toUpper())) return refuse("Invalid Client Code", Text1);
+    if (Text11->text().trimmed().isEmpty()) return refuse("From Date is Missing!", Text11);
+    if (Text12->text().trimmed().isEmpty()) return refuse("To Date is Missing!", Text12);
+    if (showing) checkClient();
+    FixDateBox(s_, Text11);
+    FixDateBox(s_, Text12);
+    const QDate from = QDate::fromString(Text11->text(), kDateFormat);
+    const QDate to = QDate::fromString(Text12->text(), kDateFormat);
+    // FixDateBox has said "Invalid Date" already; a ledger cannot be built from such a text.
+    if (!from.isValid() || !to.isValid()) return false;
+    if (to < from) return refuse("Invalid Date Range!", Text12);
+    return true;
+}
+
 void ClFinLed_New::Command2_Click() {
     RunShowingDbError(s_, [this] {
-        const auto refuse = [this](const char* text, QWidget* box) {
-            s_.ui().message(text, "Validate", MsgIcon::Information);
-            box->setFocus();
-        };
-        if (Text1->text().trimmed().isEmpty()) return refuse("Client Code is Missing!", Text1);
-        if (!PartyExists(s_, Text1->text().trimmed().toUpper())) return refuse("Invalid Client Code", Text1);
-        if (Text11->text().trimmed().isEmpty()) return refuse("From Date is Missing!", Text11);
-        if (Text12->text().trimmed().isEmpty()) return refuse("To Date is Missing!", Text12);
-        checkClient();
-        FixDateBox(s_, Text11);
-        FixDateBox(s_, Text12);
-        const QDate from = QDate::fromString(Text11->text(), kDateFormat);
-        const QDate to = QDate::fromString(Text12->text(), kDateFormat);
-        // FixDateBox has said "Invalid Date" already; a ledger cannot be built from such a text.
-        if (!from.isValid() || !to.isValid()) return;
-        if (to < from) return refuse("Invalid Date Range!", Text12);
-        ShowFin();
+        if (inputsRead(true)) ShowFin();
     });
 }
 
@@ -433,14 +439,7 @@ void ClFinLed_New::drill(int row, int column) {
 }
 
 bool ClFinLed_New::FinExport(const QString& file) {
-    const auto refuse = [this](const char* text, QWidget* box) {
-        s_.ui().message(text, "Validate", MsgIcon::Information);
-        box->setFocus();
-        return false;
-    };
-    if (Text1->text().isEmpty()) return refuse("Client Code is Missing!", Text1);
-    if (Text11->text().trimmed().isEmpty()) return refuse("From Date is Missing!", Text11);
-    if (Text12->text().trimmed().isEmpty()) return refuse("To Date is Missing!", Text12);
+    if (!inputsRead(false)) return false;
     // The report follows the Selection the window shows now, whatever was clicked before.
     SelectionCode = SelectionCodeOf(Combo2->currentText());
     const QString code = Text1->text().trimmed().toUpper();

@@ -75,6 +75,7 @@ private:
     void build();
     void load();
     bool checkClient();
+    bool inputsRead(bool showing);
     void clientHelp();
     void fillGrid(const ClientFinLedger& ledger);
     void exportToSpreadsheet();

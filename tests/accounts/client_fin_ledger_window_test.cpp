@@ -192,6 +192,45 @@ TEST_F(ClientLedgerWindow, TheExportFollowsTheSelectionShown) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// Export and Print read the boxes as Show does: digits still being typed become the date, and what Show refuses
+// writes no file, rather than a ledger of no client or no day under the success message.
+TEST_F(ClientLedgerWindow, TheExportTakesAndRefusesTheBoxesAsShowDoes) {
+    const struct {
+        const char* code;
+        const char* from;
+        const char* message;  // empty: written
+    } cases[] = {
+        {"a001", "01062024", ""},
+        {"ZZZ9", "01-06-2024", "Invalid Client Code"},
+        {"A001", "31-06-2024", "Invalid Date"},
+        {"A001", "01-07-2024", "Invalid Date Range!"},
+    };
+    const QString file = QDir::temp().filePath(test::uniqueName("finexport") + ".txt");
+    for (const auto& k : cases) {
+        ClFinLed_New w(s());
+        c.ui().clear();
+        QFile::remove(file);
+        w.Text1->setText(k.code);
+        w.Text11->setText(k.from);
+        w.Text12->setText("30-06-2024");
+        const bool written = w.FinExport(file);
+        if (*k.message == 0) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(str(w.Text11->text()), "01-06-2024");
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            const QString text = QString::fromLatin1(out.readAll());
+            EXPECT_TRUE(text.contains("JV1-1506")) << k.from;
+            EXPECT_TRUE(text.contains("***Opening Balance")) << k.from;
+        } else {
+            EXPECT_FALSE(written) << k.message;
+            EXPECT_EQ(str(c.ui().texts().join("|")), k.message);
+            EXPECT_FALSE(QFile::exists(file)) << k.message;
+        }
+    }
+    QFile::remove(file);
+}
+
 TEST_F(ClientLedgerWindow, SelectionCodeFollowsTheItemShown) {
     ClFinLed_New w(s());
     const struct {
