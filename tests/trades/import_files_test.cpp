@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tarvex;
 using namespace tarvex::test;
 
@@ -37,6 +39,38 @@ trades::ImportResult importFile(TestCompany& c, const QString& path, trades::Imp
     trades::ImportRequest r = request("DGCX", kDay, "Csv File", {});
     r.file = path;
     return trades::RunTradeImport(c.session(), r, progress ? *progress : quiet, services(c));
+}
+
+// A fixture with the first place that writes `written` written `altered` instead (as it stands when nothing).
+struct AlteredLine {
+    const char* exchange;
+    const char* date;
+    const char* fileType;
+    const char* fixture;
+    const char* written;
+    const char* altered;
+    const char* error;  // the run's one line error; nothing: the run completes
+};
+
+// The altered fixture imported into a company with the exchange (`prepare` adds what else the file needs).
+trades::ImportResult importAltered(Files& files, TestCompany& c, const AlteredLine& k,
+                                   const std::function<void(TestCompany&)>& prepare = {}) {
+    QByteArray text = fixtureBytes(k.fixture);
+    const qsizetype at = text.indexOf(k.written);
+    EXPECT_GE(at, 0) << k.written;
+    if (k.altered && at >= 0) text.replace(at, qsizetype(strlen(k.written)), k.altered);
+    addExchange(c, k.exchange, "CLR", "PRO");
+    if (prepare) prepare(c);
+    trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
+    r.file = files.write(k.fixture, text);
+    return runImport(c, r);
+}
+
+// Refused for the one line error alone, with nothing booked.
+void expectLineRefused(TestCompany& c, const trades::ImportResult& result, const char* error) {
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.lineErrors, QStringList{error});
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
 }
 
 }  // namespace
@@ -104,15 +138,7 @@ TEST(ImportFiles, AFieldWiderThanItsColumnIsRefusedWithItsLine) {
 // A value with more decimal places than its column keeps would be stored rounded, priced before it was: refused
 // with its line, whatever the layout.
 TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
-    const struct {
-        const char* exchange;
-        const char* date;
-        const char* fileType;
-        const char* fixture;
-        const char* written;
-        const char* finer;
-        const char* error;
-    } cases[] = {
+    const AlteredLine cases[] = {
         {"DGCX", kDay, "Csv File", "dgcx_15012010.csv", "TM1,U2,2,3,27000", "TM1,U2,2,3,27000.00005",
          "Line 2: price 27000.00005 has more decimal places than the 4 TRADEPRICE keeps"},
         {"VTQ", kDay, "Text-M", "vtq_textm_15012010.txt", "16000,CE", "16000.12345,CE",
@@ -121,19 +147,10 @@ TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
          "Line 2: quantity -3.00001 has more decimal places than the 4 TRN_QTY keeps"},
     };
     Files files;
-    for (const auto& k : cases) {
+    for (const AlteredLine& k : cases) {
         SCOPED_TRACE(k.fileType);
-        QByteArray text = fixtureBytes(k.fixture);
-        ASSERT_TRUE(text.contains(k.written));
-        text.replace(k.written, k.finer);
         TestCompany c;
-        addExchange(c, k.exchange, "CLR", "PRO");
-        trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
-        r.file = files.write(QString(k.fileType) + ".txt", text);
-        const trades::ImportResult result = runImport(c, r);
-        EXPECT_FALSE(result.completed);
-        EXPECT_EQ(result.lineErrors, QStringList{k.error});
-        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+        expectLineRefused(c, importAltered(files, c, k), k.error);
     }
 }
 
@@ -141,15 +158,7 @@ TEST(ImportFiles, AValueFinerThanItsColumnIsRefusedWithItsLine) {
 // written in another form, refuses its line rather than drop its trade as another day's. A title line, or another
 // day written in another form, is still passed over.
 TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
-    const struct {
-        const char* exchange;
-        const char* date;
-        const char* fileType;
-        const char* fixture;
-        const char* written;
-        const char* garbled;  // nothing: the file as written
-        const char* error;    // nothing: completed, the line passed over
-    } cases[] = {
+    const AlteredLine cases[] = {
         {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "05-03-2010,,SILVER", "31-02-2010,,SILVER",
          "Line 4: trade date \"31-02-2010\" is not a date"},
         {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", "05-03-2010,,SILVER", "5-3-2010,,SILVER",
@@ -165,25 +174,16 @@ TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
          "Line 3: trade date \"29/01/201O\" is not a date"},
     };
     Files files;
-    for (const auto& k : cases) {
-        SCOPED_TRACE(std::string(k.fileType) + " " + (k.garbled ? k.garbled : k.written));
-        QByteArray text = fixtureBytes(k.fixture);
-        const qsizetype at = text.indexOf(k.written);
-        ASSERT_GE(at, 0);
-        if (k.garbled) text.replace(at, qsizetype(strlen(k.written)), k.garbled);
+    for (const AlteredLine& k : cases) {
+        SCOPED_TRACE(std::string(k.fileType) + " " + (k.altered ? k.altered : k.written));
         TestCompany c;
-        addExchange(c, k.exchange, "CLR", "PRO");
-        trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
-        r.file = files.write(QString(k.fileType) + ".csv", text);
-        const trades::ImportResult result = runImport(c, r);
+        const trades::ImportResult result = importAltered(files, c, k);
         if (!k.error) {
             ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('\n').toStdString();
             EXPECT_TRUE(result.passedOver.contains("Line 5: a line of another day")) << result.passedOver.join('\n').toStdString();
             continue;
         }
-        EXPECT_FALSE(result.completed);
-        EXPECT_EQ(result.lineErrors, QStringList{k.error});
-        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+        expectLineRefused(c, result, k.error);
     }
 }
 
@@ -191,30 +191,14 @@ TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
 // would book its first group as the price and move every later field along (the CME trade of client 100 at a price
 // of 1). Refused with its line.
 TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
-    const struct {
-        const char* exchange;
-        const char* date;
-        const char* fileType;
-        const char* fixture;
-        const char* written;
-        const char* grouped;
-        const char* error;
-    } cases[] = {
+    const AlteredLine cases[] = {
         {"CME", kDay, "Csv File", "cme_15012010.csv", "\"1100.5\",\"C100\",\"CP1\"", "\"1,100\",\"100\",\"CP1\"",
          "Line 2: field 6 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
         {"DGCX", "05-03-2010", "NEO", "neo_05032010.csv", "\"1100\"", "\"1,100\"",
          "Line 2: field 15 holds a quoted value with a comma (\"1,100\"), so the line's fields cannot be told apart"},
     };
-    Files files;
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.fileType);
-        QByteArray text = fixtureBytes(k.fixture);
-        const qsizetype at = text.indexOf(k.written);
-        ASSERT_GE(at, 0);
-        text.replace(at, qsizetype(strlen(k.written)), k.grouped);
-        TestCompany c;
-        addExchange(c, k.exchange, "CLR", "PRO");
-        // The CME masters of the day's other lines, and a client whose code is a number.
+    // The CME masters of the day's other lines, and a client whose code is a number.
+    const auto cmeMasters = [](TestCompany& c) {
         for (const char* code : {"100", "C100", "C200"}) {
             addAccount(c, code);
             addClientSettings(c, code, "CME");
@@ -223,12 +207,12 @@ TEST(ImportFiles, ACommaInsideQuotesRefusesTheLine) {
             c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER)"
                         " VALUES ('CME', 'FUTCOM' || $1::text || '26FEB2010', $1::text, DATE '2010-02-26', 100)",
                         {contract});
-        trades::ImportRequest r = request(k.exchange, k.date, k.fileType, {});
-        r.file = files.write(QString(k.fileType) + ".csv", text);
-        const trades::ImportResult result = runImport(c, r);
-        EXPECT_FALSE(result.completed);
-        EXPECT_EQ(result.lineErrors, QStringList{k.error});
-        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    };
+    Files files;
+    for (const AlteredLine& k : cases) {
+        SCOPED_TRACE(k.fileType);
+        TestCompany c;
+        expectLineRefused(c, importAltered(files, c, k, cmeMasters), k.error);
     }
 }
 
