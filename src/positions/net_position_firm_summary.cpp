@@ -31,22 +31,11 @@ const QString kKeys = "F.CLIENTCODE, PT.PAR_NAME, PT.PAR_ADD1, PT.PAR_ADD2, PT.P
 QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     const QString q = "F.TRN_QTY", p = "F.TRADEPRICE", m = "F.MULTIPLIER * COALESCE(F.MULTI1, 1)";
     const QString sumQ = "sum(" + q + ")", c = "COALESCE(R.CLOSPRICE, 0)";
-    // A group whose quantities sum to 0 has no average: empty, never a division by 0.
-    const auto average = [&](const QString& when) {
-        return "round(abs(CASE WHEN " + when + " THEN sum(" + q + " * " + p + ") ELSE sum(abs(" + q + " * " + p +
-               ")) END / NULLIF(" + sumQ + ", 0)), 2)";
-    };
-    QString figures;
-    if (h == Half::BroughtForward) {
-        figures = sumQ + " AS BFQTY, " + average(sumQ + " > 0") +
-                  " AS BFAVG, 0::numeric AS BUYQTY, 0::numeric AS BUYAVG, 0::numeric AS SALEQTY, 0::numeric AS SALEAVG";
-    } else {
-        // The purchase average of a net-bought contract is the sale average's counterpart.
-        figures = "0::numeric AS BFQTY, 0::numeric AS BFAVG, CASE WHEN " + sumQ + " > 0 THEN " + sumQ +
-                  " ELSE 0 END AS BUYQTY, CASE WHEN " + sumQ + " > 0 THEN round(abs(sum(" + q + " * " + p + ") / " +
-                  sumQ + "), 2) ELSE 0 END AS BUYAVG, CASE WHEN " + sumQ + " < 0 THEN " + sumQ +
-                  " ELSE 0 END AS SALEQTY, " + average(sumQ + " < 0") + " AS SALEAVG";
-    }
+    // The quantities and quantities times prices the middle level makes the line's figures of: a contract's
+    // legs at several factors are several groups here.
+    const QString figures = (h == Half::BroughtForward ? "'B' AS HALF, " + sumQ + " AS BFQTY, 0::numeric AS TRQTY"
+                                                       : "'T' AS HALF, 0::numeric AS BFQTY, " + sumQ + " AS TRQTY") +
+                            ", sum(" + q + " * " + p + ") AS QP, sum(abs(" + q + " * " + p + ")) AS AQP";
     QStringList where{h == Half::BroughtForward ? "F.TRADESTATUS IN ('BF', 'CL')" : "F.TRADESTATUS IN ('11', '12')",
                       "COALESCE(F.REMARK, '') <> 'PS03'"};
     const QString from = v.shared("dateFrom", dateOf(o.dateFrom), "date");
@@ -120,10 +109,26 @@ Statement NewQrySumNet(const Session& s, const SummaryOptions& o) {
     const QString halves = half(s, v, o, Half::BroughtForward) + "\nUNION ALL\n" + half(s, v, o, Half::Trades);
     const QString middleKeys = "CLIENTCODE, PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, INSTRUMENT_TYPE, SYMBOL,"
                                " EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, SECURITYNAME, BRANCHIND, EXCHANGE, GROUPCLIENT";
-    const QString middle = "SELECT " + middleKeys + ", sum(BFQTY) AS BFQTY, sum(BFAVG) AS BFAVG, sum(BUYQTY) AS"
-                           " BUYQTY, sum(BUYAVG) AS BUYAVG, sum(SALEQTY) AS SALEQTY, sum(SALEAVG) AS SALEAVG,"
-                           " sum(BFQTY + BUYQTY + SALEQTY) AS NETQTY, sum(BROK) AS BROK, sum(MTM) AS MTM FROM (" +
-                           halves + ") h GROUP BY " + middleKeys;
+    const QString bf = "sum(BFQTY)", trades = "sum(TRQTY)";
+    const auto of = [](const QString& column, const char* half) {
+        return "sum(" + column + ") FILTER (WHERE HALF = '" + half + "')";
+    };
+    // A half's average over all the line's legs of that half: their quantities times prices over their net when
+    // it lies on the average's side, else the sizes of those; a net of 0 has none: empty when the line has legs of
+    // that half alone, 0 beside the other half's.
+    const auto average = [&](const QString& net, const char* half, const char* other, const QString& side) {
+        return "CASE WHEN " + net + " <> 0 THEN round(abs(CASE WHEN " + net + side + " THEN " + of("QP", half) +
+               " ELSE " + of("AQP", half) + " END / " + net + "), 2) WHEN bool_or(HALF = '" + other + "') THEN 0 END";
+    };
+    // The period's trades are bought or sold by the line's net, whatever the factor of each leg; the purchase
+    // average of a net-bought line is the sale average's counterpart.
+    const QString middle = "SELECT " + middleKeys + ", " + bf + " AS BFQTY, " + average(bf, "B", "T", " > 0") +
+                           " AS BFAVG, CASE WHEN " + trades + " > 0 THEN " + trades + " ELSE 0 END AS BUYQTY, CASE WHEN " +
+                           trades + " > 0 THEN round(abs(" + of("QP", "T") + " / " + trades +
+                           "), 2) ELSE 0 END AS BUYAVG, CASE WHEN " + trades + " < 0 THEN " + trades +
+                           " ELSE 0 END AS SALEQTY, " + average(trades, "T", "B", " < 0") + " AS SALEAVG, " + bf +
+                           " + " + trades + " AS NETQTY, sum(BROK) AS BROK, sum(MTM) AS MTM FROM (" + halves +
+                           ") h GROUP BY " + middleKeys;
     const QString sql =
         "SELECT " + v.shared("dateFrom", dateOf(o.dateFrom), "date") + " AS FDATE, " +
         v.shared("dateTo", dateOf(o.dateTo), "date") + " AS TDATE, n.CLIENTCODE AS CLNT, n.PAR_NAME, n.PAR_ADD1,"

@@ -460,6 +460,31 @@ TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) 
     EXPECT_EQ(str(positions::firmSummaryFileName(o)), "Confirmation_Consolidated11032026.xlsx");
 }
 
+// A currency pair's legs at two factors are two groups of one contract's line: the line shows the net of all its
+// legs, bought or sold, and the averages of all its legs, not the sums of each factor's.
+TEST_F(NetPositionSummary, TheFirmSummaryAveragesACurrencyPairsLegsAtEveryFactor) {
+    leg("A001", "MCX", "DINREUR", "10-03-2026", "1", "92", "0", "BF", "U1", "1.2");
+    leg("A001", "MCX", "DINREUR", "11-03-2026", "2", "94", "0", "11", "U1", "1.2");
+    leg("A001", "MCX", "DINRGBP", "11-03-2026", "-3", "104", "0", "11", "U1", "1.3");
+    leg("A001", "MCX", "DINRJPY", "11-03-2026", "3", "50", "0", "11", "U1", "1");
+    leg("A001", "MCX", "DINRJPY", "11-03-2026", "-1", "52", "0", "11", "U1", "1.1");
+    leg("A001", "MCX", "DINRCHF", "11-03-2026", "1", "10", "0", "11", "U1", "1.1");
+    leg("A001", "MCX", "DINRCHF", "11-03-2026", "-1", "12", "0", "11", "U1", "1.2");
+    SummaryOptions o = asOn();
+    o.symbol = "DINR";
+    QStringList lines;
+    for (const positions::FirmRow& r : positions::ShowData(s(), o))
+        if (r.cells[1].startsWith("DINR")) lines << r.cells[1] + ":" + r.cells.mid(5, 7).join("|");
+    // BF Qty, BF Avg., Pur. Qty., Pur. Avg., Sale Qty., Sale Avg. and Net Qty.
+    const QStringList expected{
+        "DINRCHF:0|0.00|0|0.00|0||0",          // bought back at another factor: no average
+        "DINREUR:2|90.00|4|92.00|0|92.00|6",   // 88 and 92 brought forward, 90 and 94 bought, two of each
+        "DINRGBP:0|0.00|0|0.00|-4|103.00|-4",  // 1 at 100 and 3 at 104
+        "DINRJPY:0|0.00|2|49.00|0|101.00|2",   // 3 at 50 less 1 at 52
+    };
+    EXPECT_EQ(str(lines.join("\n")), str(expected.join("\n")));
+}
+
 TEST_F(NetPositionSummary, TheNetPLTotalsAddTheTwoPlaceValuesShown) {
     // Two contracts of 0.125 each: shown as 0.12 (half to even), summed as shown to 0.24, not 0.25.
     for (const char* name : {"GOLDMAR", "GOLDFEB"}) leg("C001", "MCX", name, "11-03-2026", "1", "0", "0", "11", "U1");
