@@ -315,14 +315,6 @@ TEST_F(AccountHeads, DeleteKeepsAHeadThatUnreleasedVouchersNameOrThatIsPostedToM
     std::atomic<bool> deleteDone = false;
     SaveVoucherResult saved;
     DeleteHeadResult deleted = DeleteHeadResult::Kept;
-    const auto deleteWaits = [](Session& ws) {
-        // The server keeps one picture of the sessions for a transaction: cleared, each look sees them as they are.
-        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
-        return ws.con3
-            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
-                    " AND wait_event_type = 'Lock')")
-            .toBool();
-    };
     const std::vector<std::string> failures =
         test::runOnWorkstationsAtOnce(company, 2, "head", [&](Session& ws, int w) {
             if (w == 1) {
@@ -333,7 +325,7 @@ TEST_F(AccountHeads, DeleteKeepsAHeadThatUnreleasedVouchersNameOrThatIsPostedToM
             }
             const auto askedToSave = [&] {
                 checked.count_down();
-                while (!deleteDone && !deleteWaits(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                test::untilASessionWaitsForALock(ws, deleteDone);
                 return true;
             };
             saved = SaveNewVoucher(ws, paymentFrom("FIXED DEPOSIT FD2"), {askedToSave, [] { return false; }});

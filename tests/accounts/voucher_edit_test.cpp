@@ -368,13 +368,6 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
 // change and takes the voucher as changed, whole: no line the change added is left live behind it, and a changed
 // posted voucher is not left in the ledger under "Voucher Deleted".
 TEST_F(VoucherEditTest, ADeletionCancelOrReleaseBesideAChangeTakesTheWholeChangedVoucher) {
-    const auto waitsForALock = [](Session& ws) {
-        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
-        return ws.con3
-            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
-                    " AND wait_event_type = 'Lock')")
-            .toBool();
-    };
     using Other = std::function<bool(Session&, int controlNo, const SelectedVoucher&)>;  // true when it ran through
     const Other deleteUnposted = [](Session& ws, int controlNo, const SelectedVoucher&) {
         const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, controlNo, false, [] { return true; });
@@ -432,7 +425,7 @@ TEST_F(VoucherEditTest, ADeletionCancelOrReleaseBesideAChangeTakesTheWholeChange
                 }
                 const auto askedToSave = [&] {
                     signal();
-                    while (!otherDone && !waitsForALock(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    test::untilASessionWaitsForALock(ws, otherDone);
                     return true;
                 };
                 // A change that is refused or fails never asks: the other workstation is not left waiting for it.

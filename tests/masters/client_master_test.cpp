@@ -720,13 +720,6 @@ TEST_F(ClientMaster, DeleteKeepsAClientThatUnreleasedVoucherLinesName) {
     std::latch lineWritten(1);
     std::atomic<bool> deleteDone = false;
     Outcome<ClientDeleteResult> deleted = ClientDeleteResult::Ignored;
-    const auto deleteWaits = [](Session& ws) {
-        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
-        return ws.con3
-            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
-                    " AND wait_event_type = 'Lock')")
-            .toBool();
-    };
     const std::vector<std::string> failures =
         test::runOnWorkstationsAtOnce(company, 2, "client-voucher", [&](Session& ws, int w) {
             if (w == 1) {
@@ -743,7 +736,7 @@ TEST_F(ClientMaster, DeleteKeepsAClientThatUnreleasedVoucherLinesName) {
             ws.con3.exec("SELECT 1 FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC' FOR KEY SHARE");
             unreleasedLine(ws.con3, "ABC", {});
             lineWritten.count_down();
-            while (!deleteDone && !deleteWaits(ws)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            test::untilASessionWaitsForALock(ws, deleteDone);
             tx.commit();
         });
     EXPECT_TRUE(failures.empty()) << failures.front();

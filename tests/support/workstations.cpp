@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "support/scripted_ui.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,18 @@ std::vector<std::string> runOnWorkstationsAtOnce(TestCompany& c, int count, cons
     }
     for (std::thread& t : threads) t.join();
     return failures;
+}
+
+void untilASessionWaitsForALock(Session& ws, const std::atomic<bool>& done) {
+    const auto waits = [&ws] {
+        // The server keeps one picture of the sessions for a transaction: cleared, each look sees them as they are.
+        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
+        return ws.con3
+            .scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
+                    " AND wait_event_type = 'Lock')")
+            .toBool();
+    };
+    while (!done && !waits()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 }  // namespace tarvex::test

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,5 +16,9 @@ namespace tarvex::test {
 // none when every one ran through.
 std::vector<std::string> runOnWorkstationsAtOnce(TestCompany& c, int count, const QString& name,
                                                  const std::function<void(Session&, int)>& work);
+
+// Returns once a session of the company's database waits for a lock, or once `done` (the other side finished
+// without waiting). Each look sees the sessions afresh.
+void untilASessionWaitsForALock(Session& ws, const std::atomic<bool>& done);
 
 }  // namespace tarvex::test
