@@ -283,6 +283,7 @@ void ClFinLed_New::load() {
     Grid1->setColumnHidden(ValueDate, !start.valueDateShown);
     Text13->setText(programFile("report.txt"));
     exportRows_.clear();
+    shownFor_.clear();
     MarginShown = Check2->isChecked();
 }
 
@@ -376,6 +377,7 @@ void ClFinLed_New::ShowFin() {
     Text7->setText(ledger.closingWithOther.toText(2));
     Text14->setText(ledger.unreleased.toText(2));
     exportRows_ = ledger.exportRows;
+    shownFor_ = {in.account, Text2->text(), Text11->text(), Text12->text()};
 }
 
 void ClFinLed_New::fillGrid(const ClientFinLedger& ledger) {
@@ -478,11 +480,13 @@ void ClFinLed_New::PendingCheques() {
 }
 
 void ClFinLed_New::exportToSpreadsheet() {
-    // The spreadsheet holds what the last Show put into the export grid, under its title and header rows.
-    const QString path = programFile(Text1->text() + "_FinLedger.xlsx");
+    // The spreadsheet holds what the last Show put into the export grid, named and headed by what it showed.
+    const QStringList shown =
+        shownFor_.isEmpty() ? QStringList{Text1->text(), Text2->text(), Text11->text(), Text12->text()} : shownFor_;
+    const QString path = programFile(shown[0] + "_FinLedger.xlsx");
     std::vector<QStringList> rows{{s_.CompanyName},
-                                  {"Date From - " + Text11->text() + " To " + Text12->text()},
-                                  {"Client Code - " + Text1->text() + " - Name - " + Text2->text()},
+                                  {"Date From - " + shown[2] + " To " + shown[3]},
+                                  {"Client Code - " + shown[0] + " - Name - " + shown[1]},
                                   {"Date", "Narration", "Bill No", "Debit", "Credit", "Balance"}};
     rows.insert(rows.end(), exportRows_.begin(), exportRows_.end());
     try {

@@ -84,6 +84,7 @@ private:
 
     Session& s_;
     std::vector<QStringList> exportRows_;
+    QStringList shownFor_;  // code, name, first and last day of the lines in exportRows_
 };
 
 }  // namespace tarvex

@@ -3,13 +3,16 @@
 #include "accounts/register.h"
 #include "accounts/voucher_entry_window.h"
 #include "ledger_fixture.h"
+#include "platform/program_folder.h"
 #include "platform/window_registry.h"
+#include "support/workbook_part.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -229,6 +232,28 @@ TEST_F(ClientLedgerWindow, TheExportTakesAndRefusesTheBoxesAsShowDoes) {
         }
     }
     QFile::remove(file);
+}
+
+// The spreadsheet holds the lines the last Show built, so it is named and headed by the client and days shown,
+// not by a code typed since: one client's ledger never goes out under another's code.
+TEST_F(ClientLedgerWindow, TheSpreadsheetIsNamedAndHeadedByTheLedgerShown) {
+    ClFinLed_New w(s());
+    showJune(w, "A001");
+    w.Text1->setText("A002");
+    w.Text2->setText("Beta Metals");
+    w.Text11->setText("01-04-2024");
+    const QString shown = programFile("A001_FinLedger.xlsx"), typed = programFile("A002_FinLedger.xlsx");
+    QFile::remove(shown);
+    QFile::remove(typed);
+    c.ui().clear();
+    w.Picture1->click();
+    EXPECT_EQ(str(c.ui().texts().join("|")), str("File Export to " + shown));
+    EXPECT_FALSE(QFile::exists(typed));
+    const QString strings = test::workbookPart(shown, "xl/sharedStrings.xml");
+    EXPECT_TRUE(strings.contains("Client Code - A001 - Name - Alpha Traders")) << str(strings);
+    EXPECT_TRUE(strings.contains("Date From - 01-06-2024 To 30-06-2024")) << str(strings);
+    EXPECT_TRUE(strings.contains("JV1-1506")) << str(strings);
+    QFile::remove(shown);
 }
 
 TEST_F(ClientLedgerWindow, SelectionCodeFollowsTheItemShown) {
