@@ -332,7 +332,10 @@ void tradeimp::Browse() {
 }
 
 void tradeimp::Proceed() {
-    if (worker_ || Text1->text().trimmed().isEmpty()) return;
+    if (worker_) return;
+    // Run by its key from the date box, which was never left: its text as leaving it would make it.
+    if (Text1->hasFocus() && !static_cast<DateBox*>(Text1)->check()) return;
+    if (Text1->text().trimmed().isEmpty()) return;
     trades::ImportRequest request;
     request.exchange = Combo1->currentText();
     request.tradeDate = Text1->text();

@@ -128,6 +128,27 @@ TEST(TradeImportWindow, ProceedRunsNothingWhereTheDispatchHasNoReader) {
     EXPECT_TRUE(c.ui().texts().isEmpty());
 }
 
+// "&Proceed" by its key leaves the focus in the date box: the digits typed there are the date, as leaving the box
+// would make them, not a text the run refuses.
+TEST(TradeImportWindow, ProceedByItsKeyTakesTheDateBeingTyped) {
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    Window win(c);
+    win.w->show();
+    win.w->activateWindow();
+    QApplication::processEvents();
+    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+    win.box("Text1")->setFocus(Qt::MouseFocusReason);  // leaving the exchange box chooses its default type
+    ASSERT_TRUE(win.box("Text1")->hasFocus());
+    win.child<QRadioButton>("Option3")->click();
+    win.box("Text1")->setText("15012010");
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(win.box("Text1")->text(), "15-01-2010");
+    EXPECT_EQ(c.ui().texts().join("|").left(27), "Trade Imported Successfully") << c.ui().texts().join("|").toStdString();
+    EXPECT_EQ(win.box("Text3")->text(), "5");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+}
+
 // A refused CME run still lists what the masters lack under "Missing Contracts".
 TEST(TradeImportWindow, ACmeRunRefusedForAMissingContractListsIt) {
     TestCompany c;
