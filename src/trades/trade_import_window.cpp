@@ -336,6 +336,8 @@ void tradeimp::Proceed() {
     // Run by its key from the date box, which was never left: its text as leaving it would make it.
     if (Text1->hasFocus() && !static_cast<DateBox*>(Text1)->check()) return;
     if (Text1->text().trimmed().isEmpty()) return;
+    // An exchange typed and never left runs with its own codes, as one chosen from the list does.
+    exchangeChosen();
     trades::ImportRequest request;
     request.exchange = Combo1->currentText();
     request.tradeDate = Text1->text();

@@ -149,6 +149,32 @@ TEST(TradeImportWindow, ProceedByItsKeyTakesTheDateBeingTyped) {
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
 }
 
+// An exchange typed into its box and run at once by the key imports with that exchange's clearing and pro
+// codes, as choosing it from the list would, not with the codes of the exchange the window showed before.
+TEST(TradeImportWindow, ProceedByItsKeyTakesTheCodesOfTheExchangeTyped) {
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    addExchange(c, "SGX", "SCLR", "SPRO");
+    for (const char* code : {"SCLR", "SPRO"}) addAccount(c, code);
+    Window win(c, "SGX");
+    win.w->show();
+    win.w->activateWindow();
+    QApplication::processEvents();
+    auto* exchange = win.child<QComboBox>("Combo1");
+    exchange->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(exchange->hasFocus());
+    win.box("Text1")->setText("15-01-2010");
+    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+    win.child<QRadioButton>("Option3")->click();
+    exchange->setCurrentText("DGCX");
+    ASSERT_TRUE(win.proceed());
+    EXPECT_EQ(win.box("Text4")->text() + " " + win.box("Text5")->text(), "PRO CLR");
+    EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(DISTINCT CLIENTCODE, ',' ORDER BY CLIENTCODE) FROM " +
+                                c.table("COTRNMAST") + " WHERE CLIENTCODE LIKE '%CLR'"),
+              "CLR");
+}
+
 // A refused CME run still lists what the masters lack under "Missing Contracts".
 TEST(TradeImportWindow, ACmeRunRefusedForAMissingContractListsIt) {
     TestCompany c;
