@@ -69,8 +69,12 @@ DeleteSubGroupResult DeleteSubGroup(Session& s, bool selectionIsMain, const QStr
     };
     if (selectionIsMain) return notSubGroup();
     Transaction tx(s.con3);
+    // A client awaiting release counts too: released, it becomes an account of this sub-group.
     const bool used = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
-                                        " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text)",
+                                        " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text UNION ALL"
+                                        " SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
+                                        " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text"
+                                        " AND COALESCE(TRF_FLAG, '') = '')",
                                     {mainGroup, subGroup})
                           .toBool();
     if (used) {

@@ -184,8 +184,11 @@ DeleteBranchResult DeleteBranch(Session& s, const QString& code) {
     Transaction tx(s.con3);
     // A client save naming the branch holds it too: its client is seen before the branch goes.
     HoldMasterKey(s, "BRANCHMST", {trimmed});
+    // A client awaiting release counts too: released, it becomes an account of this branch.
     const bool used = s.con3
-                          .firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE BRANCHIND = $1::text LIMIT 1",
+                          .firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE BRANCHIND = $1::text UNION ALL"
+                                    " SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
+                                        " WHERE BRANCHIND = $1::text AND COALESCE(TRF_FLAG, '') = '' LIMIT 1",
                                     {trimmed})
                           .has_value();
     if (used) {

@@ -117,6 +117,11 @@ TEST_F(AccountGroups, DeleteRefusesMainGroupsAndSubGroupsInUse) {
     ASSERT_EQ(AddSubGroup(s(), "Capital", "Partners"), AddSubGroupResult::Added);
     addAccount(company, "BANK1", "Current Assets", "Bank Accounts");
     addAccount(company, "ODD1", "Capital", "Deposits");  // the same name under another main group
+    ASSERT_EQ(AddSubGroup(s(), "Current Assets", "Advances"), AddSubGroupResult::Added);
+    // Client verification on: new clients wait in the pending table until released.
+    company.db().exec("INSERT INTO " + company.table("PARTYMST_PENDING") +
+                      " (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1, TRF_FLAG) VALUES"
+                      " ('NEW1', 'NEW1', 'Capital', 'Partners', NULL), ('OLD1', 'OLD1', 'Current Assets', 'Advances', 'Y')");
     struct Case {
         QString name;
         bool selectionIsMain;
@@ -133,6 +138,10 @@ TEST_F(AccountGroups, DeleteRefusesMainGroupsAndSubGroupsInUse) {
         {"no longer there", false, "Capital", "Reserves", DeleteSubGroupResult::NotSubGroup,
          "Not Sub Group For Deletion ", "Message", MsgIcon::Critical},
         {"used only under another main group", false, "Current Assets", "Deposits", DeleteSubGroupResult::Deleted,
+         "", "", MsgIcon::None},
+        {"used by a client awaiting release", false, "Capital", "Partners", DeleteSubGroupResult::InUse,
+         "Group Code Exist in Client Master", "Validate", MsgIcon::Information},
+        {"used only by a client already released", false, "Current Assets", "Advances", DeleteSubGroupResult::Deleted,
          "", "", MsgIcon::None},
     };
     for (const Case& c : cases) {

@@ -334,6 +334,39 @@ TEST_F(Branches, DeleteIsRefusedWhileClientsUseTheBranch) {
     EXPECT_EQ(branchRows(company, "HO").size(), 1u);
 }
 
+// Client verification on: a new client waits in the pending table, and becomes an account of its branch when
+// released. Only a pending row already released (its account since gone) leaves the branch free.
+TEST_F(Branches, DeleteIsRefusedWhileAPendingClientAwaitsReleaseUnderTheBranch) {
+    struct Case {
+        const char* name;
+        QVariant releaseMark;
+        DeleteBranchResult result;
+    };
+    const std::vector<Case> cases{
+        {"awaiting release", QVariant(), DeleteBranchResult::Refused},
+        {"awaiting release, mark blank", QString(""), DeleteBranchResult::Refused},
+        {"released", QString("Y"), DeleteBranchResult::Deleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().clear();
+        company.db().exec("DELETE FROM " + company.table("PARTYMST_PENDING"));
+        addOldBranch(company);
+        company.db().exec("INSERT INTO " + company.table("PARTYMST_PENDING") +
+                              " (PAR_CODE, PAR_NAME, BRANCHIND, TRF_FLAG) VALUES ('P1', 'PENDING ONE', 'DL', $1::text)",
+                          {c.releaseMark});
+        EXPECT_EQ(DeleteBranch(s(), "DL"), c.result);
+        if (c.result == DeleteBranchResult::Refused) {
+            ASSERT_EQ(ui().texts(), QStringList{"Client Exist for this Branch.Branch Deletion is cancelled"});
+            EXPECT_EQ(branchRows(company, "DL").size(), 1u);
+            company.db().exec("DELETE FROM " + company.table("BRANCHMST") + " WHERE trim(CODE) = 'DL'");
+        } else {
+            EXPECT_TRUE(ui().messages.empty());
+            EXPECT_TRUE(branchRows(company, "DL").empty());
+        }
+    }
+}
+
 void focusOut(QWidget* w) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(w, &out);
