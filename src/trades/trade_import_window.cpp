@@ -357,6 +357,10 @@ void tradeimp::Proceed() {
                         "Message", MsgIcon::Information);
         return;
     }
+    // The account of every mirror row, and of the firm's own trades where the exchange has a pro code: a code no
+    // account holds is refused as leaving its box refuses it, since leaving it alone does not stop a run.
+    if (!validClientBox(Text5)) return;
+    if (!Text4->text().isEmpty() && !validClientBox(Text4)) return;
     // Asked before the run begins, so no lock waits on a person.
     try {
         if (const std::optional<QDate> billed = trades::BilledOn(s_, request)) {

@@ -175,6 +175,32 @@ TEST(TradeImportWindow, ProceedByItsKeyTakesTheCodesOfTheExchangeTyped) {
               "CLR");
 }
 
+// The exchange code names the account of every mirror row and the pro code the firm's own trades: a run refuses a
+// code no account holds, as leaving its box says, however the run is started. An exchange may have no pro code.
+TEST(TradeImportWindow, ProceedRefusesACodeNoAccountHolds) {
+    const struct {
+        const char* pro;
+        const char* clearing;
+        int rows;
+    } cases[] = {{"PRO", "NOSUCH", 0}, {"PRO", "", 0}, {"NOSUCH", "CLR", 0}, {"", "CLR", 10}};
+    for (const auto& k : cases) {
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        Window win(c);
+        win.box("Text1")->setText("15-01-2010");
+        win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+        win.child<QRadioButton>("Option3")->click();
+        win.box("Text4")->setText(k.pro);
+        win.box("Text5")->setText(k.clearing);
+        const bool ran = win.proceed();
+        EXPECT_EQ(ran, k.rows > 0) << k.pro << "/" << k.clearing;
+        if (!ran) {
+            EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Client Code!"}) << k.pro << "/" << k.clearing;
+        }
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), k.rows) << k.pro << "/" << k.clearing;
+    }
+}
+
 // A refused CME run still lists what the masters lack under "Missing Contracts".
 TEST(TradeImportWindow, ACmeRunRefusedForAMissingContractListsIt) {
     TestCompany c;
