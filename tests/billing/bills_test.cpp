@@ -290,6 +290,31 @@ TEST_F(Bills, EachBillPrintsTheNetAmountItPosted) {
     }
 }
 
+// A copied parameter row of the exchange, as start-up briefly holds one, repeats no line of any bill: the latest
+// row of each exchange stands for it, here the copy with its own company name.
+TEST_F(Bills, ACopiedParameterRowRepeatsNoLine) {
+    const struct {
+        BillWindow window;
+        BillDesign design;
+    } cases[] = {{BillWindow::DailyMtm, BillDesign::Default}, {BillWindow::DailyMtm, BillDesign::Format1},
+                 {BillWindow::Expiry, BillDesign::Default},   {BillWindow::All, BillDesign::Default}};
+    const auto lines = [&](const BillInputs& in) {
+        QStringList out;
+        for (const Row& r : rows(in)) out << r.text("billno") + "|" + r.text("Contract") + "|" + r.text("Slno");
+        return out;
+    };
+    std::vector<QStringList> before;
+    for (const auto& k : cases) before.push_back(lines(dayInputs(k.window, k.design)));
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, STAMPDUTYNARR)"
+                " SELECT EXCHANGE, 'Copy Ltd', ADD1, ADD2, ADD3, ADD4, STAMPDUTYNARR FROM " + c.table("PARA"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(int(cases[i].window) * 10 + int(cases[i].design));
+        ASSERT_FALSE(before[i].empty());
+        EXPECT_EQ(lines(dayInputs(cases[i].window, cases[i].design)), before[i]);
+        for (const Row& r : rows(dayInputs(cases[i].window, cases[i].design))) EXPECT_EQ(r.text("company"), "Copy Ltd");
+    }
+}
+
 // Each bill's "Total" line is the sum of the values printed above it: C007's two purchases of 100.005 print
 // 100.01 each.
 TEST(BillPrint, EachBillsTotalIsTheSumOfItsPrintedLines) {
