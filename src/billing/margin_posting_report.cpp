@@ -61,7 +61,9 @@ report::Report MarginPostingReport(Session& s, const QString& exchange, const QD
         " UNION ALL SELECT PARTY_CD, EXCHANGE, 0, COALESCE(CREDIT, 0)" + marginRows +
         " AND VALUE_DATE = $3::date AND COALESCE(CREDIT, 0) <> 0) u"
         " JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = u.PARTY_CD"
-        " JOIN " + s.table("PARA") + " pa ON pa.EXCHANGE = u.EXCHANGE"
+        // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.
+        " JOIN (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMPANY FROM " + s.table("PARA") +
+        " ORDER BY EXCHANGE, ROW_ID DESC) pa ON pa.EXCHANGE = u.EXCHANGE"
         " GROUP BY pa.COMPANY, u.EXCHANGE, u.PARTY_CD, pm.PAR_NAME ORDER BY 1, 2, 5";
     report::Report r;
     r.title = "Margin Posting Report";

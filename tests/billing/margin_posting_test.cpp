@@ -125,15 +125,23 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
               "800.00");
 
     // The report: per account the trade date's margin and the reversed margin of the reverse date.
-    const report::Report report = billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday);
-    QStringList reportRows;
-    for (int i = 0; i < report.table.rowCount(); ++i) {
-        QStringList cells;
-        for (const QVariant& v : report.table.row(i)) cells << v.toString();
-        reportRows << cells.mid(4).join('|');
-    }
-    EXPECT_EQ(reportRows, QStringList({"C001|Client C001|800.00|1500.00", "C002|Client C002|100.00|500.50",
-                                       "MGNCTL|Client MGNCTL|0|2000.50"}));
+    const auto reportRows = [&] {
+        const report::Report report = billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday);
+        QStringList out;
+        for (int i = 0; i < report.table.rowCount(); ++i) {
+            QStringList cells;
+            for (const QVariant& v : report.table.row(i)) cells << v.toString();
+            out << cells.mid(4).join('|');
+        }
+        return out;
+    };
+    const QStringList expected{"C001|Client C001|800.00|1500.00", "C002|Client C002|100.00|500.50",
+                               "MGNCTL|Client MGNCTL|0|2000.50"};
+    EXPECT_EQ(reportRows(), expected);
+    // A copied parameter row of the exchange, as start-up briefly holds one, doubles no sum.
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, CODLYMARGINCONTROL) SELECT EXCHANGE, COMPANY,"
+                " CODLYMARGINCONTROL FROM " + c.table("PARA"));
+    EXPECT_EQ(reportRows(), expected);
 }
 
 TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing) {
