@@ -35,7 +35,8 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     // legs at several factors are several groups here.
     const QString figures = (h == Half::BroughtForward ? "'B' AS HALF, " + sumQ + " AS BFQTY, 0::numeric AS TRQTY"
                                                        : "'T' AS HALF, 0::numeric AS BFQTY, " + sumQ + " AS TRQTY") +
-                            ", sum(" + q + " * " + p + ") AS QP, sum(abs(" + q + " * " + p + ")) AS AQP";
+                            ", sum(" + q + " * " + p + ") AS QP, sum(-" + q + ") FILTER (WHERE " + q +
+                            " < 0) AS SQ, sum(-" + q + " * " + p + ") FILTER (WHERE " + q + " < 0) AS SQP";
     QStringList where{h == Half::BroughtForward ? "F.TRADESTATUS IN ('BF', 'CL')" : "F.TRADESTATUS IN ('11', '12')",
                       "COALESCE(F.REMARK, '') <> 'PS03'"};
     const QString from = v.shared("dateFrom", dateOf(o.dateFrom), "date");
@@ -114,11 +115,13 @@ Statement NewQrySumNet(const Session& s, const SummaryOptions& o) {
         return "sum(" + column + ") FILTER (WHERE HALF = '" + half + "')";
     };
     // A half's average over all the line's legs of that half: their quantities times prices over their net when
-    // it lies on the average's side, else the sizes of those; a net of 0 has none: empty when the line has legs of
-    // that half alone, 0 beside the other half's.
+    // it lies on the average's side, else the sold legs' value over their quantity (0 when none was sold), a price
+    // and never the whole value over the net; a net of 0 has none: empty when the line has legs of that half
+    // alone, 0 beside the other half's.
     const auto average = [&](const QString& net, const char* half, const char* other, const QString& side) {
         return "CASE WHEN " + net + " <> 0 THEN round(abs(CASE WHEN " + net + side + " THEN " + of("QP", half) +
-               " ELSE " + of("AQP", half) + " END / " + net + "), 2) WHEN bool_or(HALF = '" + other + "') THEN 0 END";
+               " / " + net + " ELSE COALESCE(" + of("SQP", half) + " / NULLIF(" + of("SQ", half) +
+               ", 0), 0) END), 2) WHEN bool_or(HALF = '" + other + "') THEN 0 END";
     };
     // The period's trades are bought or sold by the line's net, whatever the factor of each leg; the purchase
     // average of a net-bought line is the sale average's counterpart.

@@ -428,15 +428,15 @@ TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) 
     const QStringList expected{
         "MBU:Client:  A001   Alpha  (Group - G1) ",
         headings,
-        ":GOLD|GOLDFEB|11-03-2026|MCX|0|0.00|1|80.00|0|80.00|1|0.00||-800.00|-800.00",
-        ":GOLD|GOLDMAR|31-03-2026|MCX|1|90.00|1|90.00|0|310.00|2|6.00|105.0000|300.00|294.00",
+        ":GOLD|GOLDFEB|11-03-2026|MCX|0|0.00|1|80.00|0|0.00|1|0.00||-800.00|-800.00",
+        ":GOLD|GOLDMAR|31-03-2026|MCX|1|90.00|1|90.00|0|110.00|2|6.00|105.0000|300.00|294.00",
         "B:||** G Client Totals||1||2.00||0.00||3.00|6.00||-500.00|-506.00",
         "B:",
         ":",
         "MBU:Client:  B001   Beta  (Group - G1) ",
         headings,
-        ":GOLD|GOLDMAR|31-03-2026|MCX|0|0.00|1|104.00|0|104.00|1|0.00|105.0000|10.00|10.00",
-        ":GOLD|GOLDOPT|31-03-2026|MCX|0|0.00|1|5.00|0|5.00|1|1.00|7.0000|20.00|19.00",
+        ":GOLD|GOLDMAR|31-03-2026|MCX|0|0.00|1|104.00|0|0.00|1|0.00|105.0000|10.00|10.00",
+        ":GOLD|GOLDOPT|31-03-2026|MCX|0|0.00|1|5.00|0|0.00|1|1.00|7.0000|20.00|19.00",
         "B:||** G Client Totals||0||2.00||0.00||2.00|1.00||30.00|29.00",
         "B:",
         "B:||* Totals||1||4.00||0.00||5.00|7.00||-470.00|-477.00",
@@ -470,6 +470,8 @@ TEST_F(NetPositionSummary, TheFirmSummaryAveragesACurrencyPairsLegsAtEveryFactor
     leg("A001", "MCX", "DINRJPY", "11-03-2026", "-1", "52", "0", "11", "U1", "1.1");
     leg("A001", "MCX", "DINRCHF", "11-03-2026", "1", "10", "0", "11", "U1", "1.1");
     leg("A001", "MCX", "DINRCHF", "11-03-2026", "-1", "12", "0", "11", "U1", "1.2");
+    leg("A001", "MCX", "DINRUSD", "10-03-2026", "-3", "80", "0", "BF", "U1", "1.1");
+    leg("A001", "MCX", "DINRUSD", "10-03-2026", "1", "70", "0", "CL", "U1", "1.2");
     SummaryOptions o = asOn();
     o.symbol = "DINR";
     QStringList lines;
@@ -478,9 +480,10 @@ TEST_F(NetPositionSummary, TheFirmSummaryAveragesACurrencyPairsLegsAtEveryFactor
     // BF Qty, BF Avg., Pur. Qty., Pur. Avg., Sale Qty., Sale Avg. and Net Qty.
     const QStringList expected{
         "DINRCHF:0|0.00|0|0.00|0||0",          // bought back at another factor: no average
-        "DINREUR:2|90.00|4|92.00|0|92.00|6",   // 88 and 92 brought forward, 90 and 94 bought, two of each
+        "DINREUR:2|90.00|4|92.00|0|0.00|6",    // 88 and 92 brought forward, 90 and 94 bought, two of each
         "DINRGBP:0|0.00|0|0.00|-4|103.00|-4",  // 1 at 100 and 3 at 104
-        "DINRJPY:0|0.00|2|49.00|0|101.00|2",   // 3 at 50 less 1 at 52
+        "DINRJPY:0|0.00|2|49.00|0|52.00|2",    // 3 at 50 less 1 at 52: the sale at 52
+        "DINRUSD:-2|80.00|0|0.00|0|0.00|-2",   // 3 brought forward short at 80, 1 of them closed at 70
     };
     EXPECT_EQ(str(lines.join("\n")), str(expected.join("\n")));
 }
