@@ -62,14 +62,10 @@ MTM_Summary::MTM_Summary(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void MTM_Summary::Show() {
-    // A box that holds no date is refused as leaving it would; an empty one finds no legs on its side.
-    for (DateBox* box : {Text1, Text2}) {
-        if (!box->text().trimmed().isEmpty() && !box->date().isValid()) {
-            ShowRefusal(s_.ui(), kInvalidDate);
-            box->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
+    // Each box read as leaving it would: digits typed become the date it then shows, a box that holds no date is
+    // refused; an empty one finds no legs on its side.
+    for (DateBox* box : {Text1, Text2})
+        if (!box->check()) return;
     RunShowingDbError(s_, [this] {
         const std::vector<billing::MtmSummaryLine> lines = billing::mtmSummary(s_, Text1->date(), Text2->date());
         Grid1->resetRows(kStartRows);

@@ -219,5 +219,26 @@ TEST(MtmSummaryWindow, AWrongDateIsRefusedAndF8RunsShow) {
     EXPECT_EQ(test::gridRows(w.Grid1).first().section('|', 2, 4), "50.00|0.00|50.00");
 }
 
+// Digits still being typed when Show runs by its key are read as leaving the box would read them: the box shows
+// the date it was taken as, and a day that cannot be is refused before anything runs.
+TEST(MtmSummaryWindow, ShowTakesTheDateBoxesAsLeavingThemWould) {
+    MtmBooks b;
+    MTM_Summary w(b.s);
+    w.Text1->setText("10042024");
+    w.Text2->setText("090424");
+    w.Command1->click();
+    EXPECT_TRUE(b.company.ui().messages.empty()) << b.company.ui().texts().join("; ").toStdString();
+    EXPECT_EQ(w.Text1->text(), "10-04-2024");
+    EXPECT_EQ(w.Text2->text(), "09-04-2024");
+    EXPECT_EQ(test::gridRows(w.Grid1).first().section('|', 0, 4), "C1|Long Ten|30.00|20.00|50.00");
+
+    MTM_Summary refused(b.s);
+    refused.Text1->setText("10042024");
+    refused.Text2->setText("31042024");
+    refused.Command1->click();
+    EXPECT_EQ(b.company.ui().texts(), QStringList{"Invalid Date"});
+    EXPECT_EQ(refused.Grid1->rowCount(), 0) << "nothing was run";
+}
+
 }  // namespace
 }  // namespace tarvex
