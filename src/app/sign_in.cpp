@@ -1,13 +1,12 @@
 #include "app/sign_in.h"
 
+#include "common/failed_tries.h"
 #include "platform/session.h"
 #include "platform/password_hash.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
-
-#include <algorithm>
 
 namespace tarvex {
 
@@ -54,10 +53,7 @@ QString localMachineAddress() {
 
 QString localMachineName() { return QHostInfo::localHostName(); }
 
-int signInDelaySeconds(int failures) {
-    if (failures <= 1) return 0;
-    return std::min(1 << std::min(failures - 2, 5), 30);
-}
+int signInDelaySeconds(int failures) { return failedTryDelaySeconds(failures); }
 
 namespace {
 
@@ -66,36 +62,20 @@ QString failureKey(const QString& typedId) { return typedId.toUpper().left(kMaxU
 
 }  // namespace
 
-int signInWaitSeconds(Session& s, const QString& typedId) {
-    const auto row = s.con3.firstRow(
-        "SELECT FAILURES, (extract(epoch FROM clock_timestamp() - LAST_FAILURE) * 1000)::bigint AS ELAPSED_MS FROM " +
-            s.table("SIGNIN_FAILURES") + " WHERE USERID = $1::text",
-        {failureKey(typedId)});
-    if (!row) return 0;
-    const long long leftMs = signInDelaySeconds(int(row->integer("FAILURES"))) * 1000LL - row->integer("ELAPSED_MS");
-    return leftMs <= 0 ? 0 : int((leftMs + 999) / 1000);
-}
+int signInWaitSeconds(Session& s, const QString& typedId) { return failedTryWaitSeconds(s, failureKey(typedId)); }
 
 int recordFailedSignIn(Session& s, const QString& typedId) {
     const QString key = failureKey(typedId);
     Transaction tx(s.con3);
-    const int failures = int(s.con3
-                                 .scalar("INSERT INTO " + s.table("SIGNIN_FAILURES") +
-                                             " AS f (USERID, FAILURES, LAST_FAILURE) VALUES ($1::text, 1, clock_timestamp())"
-                                             " ON CONFLICT (USERID) DO UPDATE SET FAILURES = f.FAILURES + 1,"
-                                             " LAST_FAILURE = clock_timestamp() RETURNING FAILURES",
-                                         {key})
-                                 .toLongLong());
+    const int wait = countFailedTry(s, key);
     s.con3.exec("INSERT INTO " + s.table("SESSION_INFO") +
                     " (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME)"
                     " VALUES ($1, 'FAILED', LOCALTIMESTAMP(0), $2, 'VELBRIX', $3)",
                 {key, localMachineAddress(), localMachineName()});
     tx.commit();
-    return signInDelaySeconds(failures);
+    return wait;
 }
 
-void clearFailedSignIns(Session& s, const QString& typedId) {
-    s.con3.exec("DELETE FROM " + s.table("SIGNIN_FAILURES") + " WHERE USERID = $1::text", {failureKey(typedId)});
-}
+void clearFailedSignIns(Session& s, const QString& typedId) { clearFailedTries(s, failureKey(typedId)); }
 
 }  // namespace tarvex

@@ -27,12 +27,11 @@ void writeSessionLog(Session& s, const QString& action);
 QString localMachineAddress();
 QString localMachineName();
 
-// Repeated wrong passwords wait longer and longer before the next try: none after the first, then 1, 2, 4 ...
-// seconds, at most 30.
+// Repeated wrong passwords wait longer and longer before the next try (failedTryDelaySeconds).
 int signInDelaySeconds(int failures);
 
-// Failed tries are counted per user id (as typed, upper case) in SIGNIN_FAILURES, so that neither another
-// workstation nor a restart of the program starts the count again.
+// Failed tries are counted per user id (as typed, upper case) in SIGNIN_FAILURES (common/failed_tries.h), so that
+// neither another workstation nor a restart of the program starts the count again.
 // The seconds the user id must still wait before its next try; 0 when it may try now.
 int signInWaitSeconds(Session& s, const QString& typedId);
 // Counts a failed try and logs it in SESSION_INFO as "FAILED" with the id, the server's time and the

@@ -1,10 +1,9 @@
 #include "masters/account_fixes.h"
 
+#include "common/failed_tries.h"
 #include "platform/db.h"
 #include "platform/password_hash.h"
 #include "platform/session.h"
-
-#include <algorithm>
 
 namespace tarvex {
 
@@ -13,6 +12,10 @@ namespace {
 const QStringList kYesNo{"Y", "N"};
 const QStringList kChargePayNo{"C", "P", "N"};
 const QStringList kMethods{"Charge", "Pay", "Ignore"};
+
+// The gate's count among the sign-in failures: one for the gate, whoever types, so that trying from several
+// users or workstations is no quicker.
+const QString kGateFailureKey = "#ACFIXES";
 
 QString boundAs(const QString& column) { return column == "BROKDEC" ? "::numeric" : "::text"; }
 
@@ -63,27 +66,19 @@ TaxLabels LoadTaxLabels(Session& s) {
     return {label("TAX1"), label("TAX2")};
 }
 
-AdminPasswordGate::AdminPasswordGate(Session& s, Clock clock)
-    : s_(s), clock_(std::move(clock)), unlocked_(s.isAdministrator()) {}
-
-int AdminPasswordGate::delaySeconds(int failures) {
-    if (failures <= 0) return 0;
-    return std::min(1 << std::min(failures - 1, 6), 60);
-}
+AdminPasswordGate::AdminPasswordGate(Session& s) : s_(s), unlocked_(s.isAdministrator()) {}
 
 AdminPasswordGate::Outcome AdminPasswordGate::check(const QString& typed) {
     if (unlocked_) return Outcome::Verified;
-    const QDateTime now = clock_();
-    if (nextCheck_.isValid() && now < nextCheck_) return Outcome::Wait;
+    if (failedTryWaitSeconds(s_, kGateFailureKey) > 0) return Outcome::Wait;
     for (const Row& r : s_.con3.rows("SELECT PASSWRD FROM " + s_.table("USERFILE") + " WHERE RECORDID = '00'")) {
         if (passwordMatches(r.text("PASSWRD"), typed)) {
             unlocked_ = true;
-            failures_ = 0;
+            clearFailedTries(s_, kGateFailureKey);
             return Outcome::Verified;
         }
     }
-    ++failures_;
-    nextCheck_ = now.addSecs(delaySeconds(failures_));
+    countFailedTry(s_, kGateFailureKey);
     return Outcome::Refused;
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 namespace tarvex {
@@ -43,27 +41,21 @@ struct TaxLabels {
 TaxLabels LoadTaxLabels(Session& s);
 
 // Who may save the account fixes: a signed-in administrator, or anyone after the typed text has matched the
-// password of a user of grade "00". Each failed check makes the next one wait longer, so the box cannot be used
-// to try passwords at speed.
+// password of a user of grade "00". Failed checks are counted in the database as at sign-in, under one key for
+// the gate, so that neither reopening the window, another workstation nor a restart starts the wait again.
 class AdminPasswordGate {
 public:
-    using Clock = std::function<QDateTime()>;
     enum class Outcome { Verified, Refused, Wait };
 
-    explicit AdminPasswordGate(Session& s, Clock clock = &QDateTime::currentDateTimeUtc);
+    explicit AdminPasswordGate(Session& s);
 
     bool unlocked() const { return unlocked_; }
-    // Checks the text once. While a delay runs the text is not checked at all.
+    // Checks the text once. While a wait runs the text is not checked at all.
     Outcome check(const QString& typed);
-    // Seconds the next check must wait after that many failures in a row.
-    static int delaySeconds(int failures);
 
 private:
     Session& s_;
-    Clock clock_;
     bool unlocked_ = false;
-    int failures_ = 0;
-    QDateTime nextCheck_;
 };
 
 enum class SaveFixesResult { Saved, Locked };

@@ -60,20 +60,49 @@ TEST_F(AccountFixes, TaxLabelsComeFromTheTaxSetUpOrTheirOwnTexts) {
 }
 
 TEST_F(AccountFixes, EachFailedPasswordMakesTheNextCheckWait) {
-    QDateTime now = QDateTime::fromString("2025-01-10T10:00:00Z", Qt::ISODate);
-    AdminPasswordGate gate(s(), [&now] { return now; });
+    const auto age = [this](const char* by) {
+        company.db().exec("UPDATE " + company.table("SIGNIN_FAILURES") + " SET LAST_FAILURE = LAST_FAILURE - $1::interval",
+                          {QString(by)});
+    };
+    AdminPasswordGate gate(s());
     using O = AdminPasswordGate::Outcome;
     EXPECT_EQ(gate.check("wrong"), O::Refused);
-    EXPECT_EQ(gate.check(kAdminPassword), O::Wait);  // not even checked while the delay runs
+    EXPECT_EQ(gate.check("wrong again"), O::Refused);  // as at sign-in, the first failure does not wait
+    EXPECT_EQ(gate.check(kAdminPassword), O::Wait);    // not even checked while the wait runs
     EXPECT_FALSE(gate.unlocked());
-    now = now.addSecs(AdminPasswordGate::delaySeconds(1));
-    EXPECT_EQ(gate.check("wrong again"), O::Refused);
-    now = now.addSecs(AdminPasswordGate::delaySeconds(1));
-    EXPECT_EQ(gate.check(kAdminPassword), O::Wait);  // the second failure waits longer
-    now = now.addSecs(AdminPasswordGate::delaySeconds(2));
+    age("1 second");
+    EXPECT_EQ(gate.check("wrong a third time"), O::Refused);
+    age("1 second");
+    EXPECT_EQ(gate.check(kAdminPassword), O::Wait);  // the third failure waits longer
+    age("1 second");
     EXPECT_EQ(gate.check(kAdminPassword), O::Verified);
     EXPECT_TRUE(gate.unlocked());
-    EXPECT_LT(AdminPasswordGate::delaySeconds(1), AdminPasswordGate::delaySeconds(2));
+    // The right password starts the count again.
+    EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("SIGNIN_FAILURES")).toInt(), 0);
+}
+
+// The wait is kept by the database, as at sign-in: closing and reopening the window does not start it again.
+TEST_F(AccountFixes, TheWaitAfterFailedPasswordsOutlivesTheWindow) {
+    {
+        acfixes window(s());
+        for (const char* wrong : {"wrong", "wrong again"}) {
+            window.Text1->setText(wrong);
+            window.checkPassword();
+        }
+        EXPECT_FALSE(window.Command1->isEnabled());
+    }
+    ui().clear();
+    acfixes reopened(s());
+    reopened.Text1->setText(kAdminPassword);
+    reopened.checkPassword();
+    EXPECT_EQ(ui().texts(), QStringList{"Please Wait a While Before Trying the Password Again"});
+    EXPECT_FALSE(reopened.Command1->isEnabled());
+
+    company.db().exec("UPDATE " + company.table("SIGNIN_FAILURES") + " SET LAST_FAILURE = LAST_FAILURE - interval '1 minute'");
+    ui().clear();
+    reopened.checkPassword();
+    EXPECT_TRUE(ui().texts().isEmpty());
+    EXPECT_TRUE(reopened.Command1->isEnabled());
 }
 
 TEST_F(AccountFixes, SaveIsLockedUntilAnAdministratorsPasswordIsVerified) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tarvex {
+
+class Session;
+
+// Wrong passwords counted in SIGNIN_FAILURES under a key of at most ten characters (a user id at sign-in), so
+// that neither another workstation nor a restart of the program starts the count again. Each further failure
+// waits longer before the next try: none after the first, then 1, 2, 4 ... seconds, at most 30.
+int failedTryDelaySeconds(int failures);
+// The seconds the key must still wait before its next try, by the server's clock; 0 when it may try now.
+int failedTryWaitSeconds(Session& s, const QString& key);
+// Counts a failed try (inside the caller's transaction, if any) and returns the seconds to wait before the next.
+int countFailedTry(Session& s, const QString& key);
+// A right password starts the count again.
+void clearFailedTries(Session& s, const QString& key);
+
+}  // namespace tarvex
