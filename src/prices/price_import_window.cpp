@@ -102,7 +102,16 @@ void clos_imp::Proceed() {
     request.deletePrevious = Check1->isChecked();
     request.doubleClosingPrice = Check4->isChecked();
     countInLabel_ = CountBoxOf(request.reader) == CountShownIn::Label4;
-    RunShowingDbError(s_, [&] { ImportClosingPrices(s_, request, [this](int rows) { showCount(rows); }); });
+    bool counted = false;
+    ImportOutcome outcome = ImportOutcome::Refused;
+    RunShowingDbError(s_, [&] {
+        outcome = ImportClosingPrices(s_, request, [this, &counted](int rows) {
+            counted = true;
+            showCount(rows);
+        });
+    });
+    // A run that stopped stored none of the rows it counted while reading.
+    if (counted && outcome != ImportOutcome::Imported) showCount(0);
 }
 
 }  // namespace tarvex

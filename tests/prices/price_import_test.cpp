@@ -180,6 +180,37 @@ TEST(PriceImport, TheWindowRunsTheChosenReaderAndShowsTheCount) {
     EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|12.3457", "GOLDO|12.3457"}));
 }
 
+// "No Of Records" counts the rows this run stored: a run that stores nothing (a file refused part-way, "No" to
+// the reimport question) ends at 0, not at the rows read before it stopped.
+TEST(PriceImport, TheWindowsCountEndsAtNoughtWhenNothingIsStored) {
+    QTemporaryDir dir;
+    const QString badLine = writeFile(dir, "b.csv",
+                                      "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
+                                      "05FEB2010,0,MCX,F,FUTCOM,SILVER,05FEB2010,0,0,0,0,0,0,1O0\n");
+    TestCompany c;
+    seedPriceCompany(c);
+    clos_imp w(c.session());
+    w.findChild<DateBox*>("DTP1")->setDate(kDay);
+    w.findChild<QCheckBox*>("Check3")->setChecked(false);
+    auto* count = w.findChild<QLineEdit*>("Text3");
+
+    w.findChild<QLineEdit*>("Text2")->setText(fixture("mcx.csv"));
+    w.Proceed();
+    EXPECT_EQ(count->text(), "4");  // the nameless row is counted, then removed
+
+    w.findChild<QLineEdit*>("Text2")->setText(badLine);
+    w.Proceed();
+    EXPECT_EQ(c.ui().texts().last(), "Line 3 of the file: the closing price \"1O0\" is no number. Nothing was imported.");
+    EXPECT_EQ(count->text(), "0");
+
+    w.findChild<QLineEdit*>("Text2")->setText(fixture("mcx.csv"));
+    c.ui().answer(false);
+    w.Proceed();
+    EXPECT_EQ(c.ui().questions.last(), "Rates Already Imported! Want to Reimport?");
+    EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 3);
+}
+
 TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
     QTemporaryDir dir;
     const QString kNoPriceRows = "No line of the file holds a closing price this file type imports. Nothing was imported.";
