@@ -586,57 +586,72 @@ std::function<bool()> ConfirmDeleteThrough(UiPort& ui) {
     return [&ui] { return ui.question("The Whole Voucher will be Deleted!,Are You Sure?", "Confirm?", MsgIcon::Question); };
 }
 
-Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, bool posted,
+Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, const LoadedVoucherKey& v,
                                             const std::function<bool()>& confirm) {
     if (!confirm()) return DeleteVoucherOutcome::Cancelled;
     Transaction tx(s.con3);
+    // Only the loaded voucher's rows: the other vouchers of its control number are not on screen.
+    const QString ledgerKey = "CONTROLNO = $1::numeric AND BILLNO = $2::text";
+    const QString lineKey = v.posted ? "CONTROLNO = $1::numeric AND VOUNO = $2::text"
+                                     : "CONTROLNO = $1::numeric AND VOUDATE = $2::date AND EXCHANGE = $3::text";
+    const QVariantList key = v.posted ? QVariantList{v.controlNo, v.voucherNo}
+                                      : QVariantList{v.controlNo, v.date, v.exchange};
     // The voucher's rows held first, its ledger rows before its lines as a change of a posted voucher takes them: a
     // change or release saved meanwhile is waited for, and every statement below then sees the voucher as it left
     // it. Otherwise the lines a change added, or a changed posted voucher whole, stayed behind a "Voucher Deleted",
     // and lines released meanwhile went without their ledger rows.
-    const QVariantList held{controlNo};
-    if (posted)
-        s.con3.exec("SELECT 1 FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = $1::numeric FOR UPDATE", held);
-    s.con3.exec("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric FOR UPDATE", held);
-    const QString days = posted ? "SELECT DISTINCT EXCHANGE, WDATE AS D FROM " + s.table("PARTYTRN")
-                                : "SELECT DISTINCT EXCHANGE, VOUDATE AS D FROM " + s.table("VOUFILE");
-    for (const Row& r : s.con3.rows(days + " WHERE CONTROLNO = $1::numeric", {controlNo})) {
+    int ledgerRows = 0;
+    if (v.posted)
+        ledgerRows = static_cast<int>(
+            s.con3.rows("SELECT 1 FROM " + s.table("PARTYTRN") + " WHERE " + ledgerKey + " FOR UPDATE", key).size());
+    const int lines = static_cast<int>(
+        s.con3.rows("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE " + lineKey + " FOR UPDATE", key).size());
+    if (ledgerRows == 0 && lines == 0)
+        return Refusal{"This voucher was changed, released or deleted on another workstation since it was loaded."
+                       " Load it again to delete it.",
+                       "Validate", MsgIcon::Exclamation};
+    const QString days = v.posted ? "SELECT DISTINCT EXCHANGE, WDATE AS D FROM " + s.table("PARTYTRN") + " WHERE " +
+                                        ledgerKey
+                                  : "SELECT DISTINCT EXCHANGE, VOUDATE AS D FROM " + s.table("VOUFILE") + " WHERE " +
+                                        lineKey;
+    for (const Row& r : s.con3.rows(days, key)) {
         if (VoucherLocked(s, r.text("EXCHANGE"), r.date("D"), s.LoginUserId))
             return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
     }
-    const QVariantList key{controlNo};
     // An unposted voucher released since it was loaded keeps its lines: without them its ledger rows could not
     // be found to change or delete.
-    if (!posted && s.con3
-                       .firstRow("SELECT 1 FROM " + s.table("VOUFILE") +
-                                     " WHERE CONTROLNO = $1::numeric AND VOUNO <> 'UnPosted' LIMIT 1",
-                                 key)
-                       .has_value())
+    if (!v.posted && s.con3
+                         .firstRow("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE " + lineKey +
+                                       " AND VOUNO <> 'UnPosted' LIMIT 1",
+                                   key)
+                         .has_value())
         return Refusal{"This voucher was released on another workstation since it was loaded. Load it again to"
                        " delete it.",
                        "Validate", MsgIcon::Exclamation};
-    const int lines = static_cast<int>(
-        s.con3.scalar("SELECT count(*) FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key)
-            .toLongLong());
     // Each line logged once; a voucher another posting wrote has only its ledger rows to log.
     SqlParams p;
-    const QString lineRows = " FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = " +
-                             p.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+    QString lineRows = " FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = " +
+                       p.bind("controlNo", v.controlNo, "numeric");
+    lineRows += v.posted ? " AND VOUNO = " + p.bind("voucherNo", v.voucherNo, "text")
+                         : " AND VOUDATE = " + p.bind("date", v.date, "date") +
+                               " AND EXCHANGE = " + p.bind("exchange", v.exchange, "text");
+    lineRows += " ORDER BY ROW_ID";
     ColumnValues lineLog = RemovedVoucherLineLog(s, p, "EXCHANGE");
     lineLog.emplace_back("ACNO", "ACNO");
     s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), lineLog, lineRows), p.values());
-    if (posted) {
+    if (v.posted) {
         if (lines == 0) {
             SqlParams q;
             const QString rows = " FROM " + s.table("PARTYTRN") + " WHERE CONTROLNO = " +
-                                 q.bind("controlNo", controlNo, "numeric") + " ORDER BY ROW_ID";
+                                 q.bind("controlNo", v.controlNo, "numeric") +
+                                 " AND BILLNO = " + q.bind("voucherNo", v.voucherNo, "text") + " ORDER BY ROW_ID";
             const ColumnValues ledgerLog = removedLedgerRowLog(s, q, "EXCHANGE");
             s.con3.exec(insertSelectSql(s.table("VOUFILE_LOG"), ledgerLog, rows), q.values());
         }
-        resetReconciliation(s, "CONTROLNO = $2::numeric", key);
-        PostingBatch(s).removeLedgerLines("CONTROLNO = $1::numeric", key);
+        resetReconciliation(s, "CONTROLNO = $2::numeric AND BILLNO = $3::text", key);
+        PostingBatch(s).removeLedgerLines(ledgerKey, key);
     }
-    s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric", key);
+    s.con3.exec("DELETE FROM " + s.table("VOUFILE") + " WHERE " + lineKey, key);
     tx.commit();
     return DeleteVoucherOutcome::Deleted;
 }

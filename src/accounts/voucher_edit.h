@@ -79,12 +79,24 @@ void UPDATEDATA(Session& s, const VoucherChange& change);
 // statement lines matched with any other removed row are reset.
 void updatedata1(Session& s, const VoucherChange& change);
 
+// The voucher as loaded. One control number can hold several vouchers (an imported journal released a date at a
+// time, a day's bank voucher released with a number per line): the voucher is the control number's lines of its
+// number when posted, of its date and exchange when unposted.
+struct LoadedVoucherKey {
+    long long controlNo = 0;
+    bool posted = false;
+    QDate date;
+    QString exchange;
+    QString voucherNo;
+};
+
 enum class DeleteVoucherOutcome { Cancelled, Deleted };
 // "Delete Voucher" of a loaded voucher: asks `confirm`, then in one transaction tests the lock on the voucher's
 // stored date and exchange, logs each line as "DELETE", resets the reconciliation of its ledger rows, removes its
-// ledger rows (posted) and lines. A locked day is the refusal returned, with nothing removed; a database error
-// rolls everything back and reaches the caller.
-Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, long long controlNo, bool posted,
+// ledger rows (posted) and lines; the other vouchers of its control number stay. A locked day, or a voucher gone
+// since it was loaded, is the refusal returned, with nothing removed; a database error rolls everything back and
+// reaches the caller.
+Outcome<DeleteVoucherOutcome> DeleteVoucher(Session& s, const LoadedVoucherKey& v,
                                             const std::function<bool()>& confirm);
 // "The Whole Voucher will be Deleted!,Are You Sure?" asked through the UI port, as the window asks it.
 std::function<bool()> ConfirmDeleteThrough(UiPort& ui);

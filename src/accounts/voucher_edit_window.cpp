@@ -64,6 +64,7 @@ void Vou_Entry::showLoaded(const LoadedVoucher& v) {
     Combo1->setEnabled(false);
     loadedDate_ = v.voucherDate;
     loadedExchange_ = v.exchange;
+    loadedVoucherNo_ = v.voucherNo;
     loadedRows_ = v.storedRows;
     EntryMode = "UPDATE";
     totaldrcr();
@@ -103,7 +104,9 @@ void Vou_Entry::DeleteVoucherAction() {
     if (!controlNo) return;
     RunShowingDbError(s_, [&] {
         const Outcome<DeleteVoucherOutcome> r =
-            DeleteVoucher(s_, *controlNo, !Check1->isChecked(), ConfirmDeleteThrough(s_.ui()));
+            DeleteVoucher(s_, {*controlNo, !Check1->isChecked(), ParseDate(s_, loadedDate_), loadedExchange_,
+                               loadedVoucherNo_},
+                          ConfirmDeleteThrough(s_.ui()));
         if (r.refused()) {
             ShowRefusal(s_.ui(), r.refusal());
             return;

@@ -109,6 +109,7 @@ private:
     // The date and exchange a loaded voucher came with: a change is tested against their lock too.
     QString loadedDate_;
     QString loadedExchange_;
+    QString loadedVoucherNo_;
     QString loadedRows_;
 };
 

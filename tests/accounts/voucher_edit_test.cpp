@@ -114,6 +114,10 @@ protected:
         for (const ChangedVoucherLine& cl : ch.lines) ch.form.lines.push_back(cl.line);
         ch.form.lines.push_back({});
     }
+    // A voucher saved by saveBankPayment as the window loads it: posted on MCX, held for release on NCDEX.
+    static LoadedVoucherKey keyOf(int controlNo, bool posted) {
+        return {controlNo, posted, QDate(2024, 5, 1), posted ? "MCX" : "NCDEX", posted ? "BPV1-0105" : "UnPosted"};
+    }
     LoadedVoucher loadPosted(int controlNo) {
         return LoadVoucherForEdit(s(), "BPV", controlNo, "01-05-2024", "BPV1-0105", true, "MCX");
     }
@@ -207,7 +211,7 @@ TEST_F(VoucherEditTest, DeletingAPostedVoucherRemovesRowsAndLinesAndLogsTheLines
     exec("DELETE FROM " + c.table("VOUFILE_LOG"));
     ui().clear();
     ui().answer(true);
-    EXPECT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(DeleteVoucher(s(), keyOf(controlNo, true), ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Deleted);
     EXPECT_EQ(ui().questions, QStringList{"The Whole Voucher will be Deleted!,Are You Sure?"});
     EXPECT_EQ(count("PARTYTRN"), 0);
     EXPECT_EQ(count("VOUFILE"), 0);
@@ -215,7 +219,7 @@ TEST_F(VoucherEditTest, DeletingAPostedVoucherRemovesRowsAndLinesAndLogsTheLines
                      " ORDER BY ctid"),
               lines({"DELETE|C001|BPV1-0105", "DELETE|C002|BPV1-0105"}));
     ui().answer(false);
-    EXPECT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Cancelled);
+    EXPECT_EQ(DeleteVoucher(s(), keyOf(controlNo, true), ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Cancelled);
 }
 
 TEST_F(VoucherEditTest, DeletingAPostedVoucherWithoutLinesLogsItsLedgerRows) {
@@ -223,12 +227,57 @@ TEST_F(VoucherEditTest, DeletingAPostedVoucherWithoutLinesLogsItsLedgerRows) {
     exec("DELETE FROM " + c.table("VOUFILE"));
     exec("DELETE FROM " + c.table("VOUFILE_LOG"));
     ui().answer(true);
-    EXPECT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(DeleteVoucher(s(), keyOf(controlNo, true), ConfirmDeleteThrough(ui())).value(), DeleteVoucherOutcome::Deleted);
     EXPECT_EQ(count("PARTYTRN"), 0);
     EXPECT_EQ(column("SELECT concat_ws('|', STATUS, EXCHANGE, PARTY_CD, BILLNO, DEBIT, CREDIT) FROM " +
                      c.table("VOUFILE_LOG") + " ORDER BY ctid"),
               lines({"DELETE|MCX|C001|BPV1-0105|5000.00|0.00", "DELETE|MCX|BANK01|BPV1-0105|0.00|5000.00",
                      "DELETE|MCX|C002|BPV1-0105|1250.50|0.00", "DELETE|MCX|BANK01|BPV1-0105|0.00|1250.50"}));
+}
+
+// One control number can hold several vouchers: the lines of an imported journal on another date, the lines of a
+// day's bank voucher released each under its own number. Deleting the one loaded leaves the others and their
+// ledger rows.
+TEST_F(VoucherEditTest, DeletingAVoucherLeavesTheOtherVouchersOfItsControlNumber) {
+    const struct {
+        const char* name;
+        bool posted;
+        std::function<void(int controlNo)> arrange;
+        const char* lines;   // left, CLIENTCODE|VOUNO|VOUDATE
+        const char* ledger;  // left, PARTY_CD|BILLNO
+    } cases[] = {
+        {"unposted, a line on another date", false,
+         [&](int controlNo) {
+             exec("UPDATE " + c.table("VOUFILE") + " SET VOUDATE = DATE '2024-05-02' WHERE CLIENTCODE = 'C002'"
+                  " AND CONTROLNO = $1::numeric", {controlNo});
+         },
+         "C002|UnPosted|2024-05-02", ""},
+        {"posted, the day's release numbering each line", true,
+         [&](int) {
+             const Outcome<QStringList> r = ReleaseDayVouchers(s(), "NCDEX", QDate(2024, 5, 1), "BPV");
+             ASSERT_FALSE(r.refused());
+             ASSERT_EQ(r.value(), (QStringList{"BPV1-0105", "BPV2-0105"}));
+         },
+         "C002|BPV2-0105|2024-05-01", "C002|BPV2-0105\nBANK01|BPV2-0105"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        exec("DELETE FROM " + c.table("PARTYTRN"));
+        exec("DELETE FROM " + c.table("VOUFILE"));
+        const int controlNo = saveBankPayment("NCDEX");
+        k.arrange(controlNo);
+        LoadedVoucherKey key = keyOf(controlNo, false);
+        if (k.posted) key = {controlNo, true, QDate(2024, 5, 1), "NCDEX", "BPV1-0105"};
+        ui().answer(true);
+        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(s(), key, ConfirmDeleteThrough(ui()));
+        ASSERT_FALSE(r.refused()) << str(r.refusal().text);
+        EXPECT_EQ(r.value(), DeleteVoucherOutcome::Deleted);
+        EXPECT_EQ(column("SELECT concat_ws('|', CLIENTCODE, VOUNO, VOUDATE) FROM " + c.table("VOUFILE") +
+                         " ORDER BY ROW_ID"),
+                  std::string(k.lines));
+        EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, BILLNO) FROM " + c.table("PARTYTRN") + " ORDER BY ROW_ID"),
+                  std::string(k.ledger));
+    }
 }
 
 TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
@@ -251,7 +300,7 @@ TEST_F(VoucherEditTest, LockedPeriodRefusesChangeDeleteAndMovesInOrOut) {
         QStringList shown;
         if (k.remove) {
             ui().answer(true);
-            const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui()));
+            const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(s(), keyOf(controlNo, true), ConfirmDeleteThrough(ui()));
             EXPECT_TRUE(r.refused());
             if (r.refused()) shown << r.refusal().text;
         } else {
@@ -328,8 +377,11 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
         {"posted, a line removed", "MCX", firstLineRemoved},
         {"posted, deleted", "MCX",
          [&](int controlNo) {
+             const VoucherChange loaded = load(controlNo);
              ui().answer(true);
-             ASSERT_EQ(DeleteVoucher(s(), controlNo, true, ConfirmDeleteThrough(ui())).value(),
+             ASSERT_EQ(DeleteVoucher(s(), {controlNo, true, loaded.loadedDate, "MCX", loaded.form.voucherNoShown},
+                                     ConfirmDeleteThrough(ui()))
+                           .value(),
                        DeleteVoucherOutcome::Deleted);
          }},
     };
@@ -355,7 +407,7 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
         const int released = saveBankPayment("NCDEX");
         cases[2].other(released);
         ui().answer(true);
-        EXPECT_TRUE(DeleteVoucher(s(), released, false, ConfirmDeleteThrough(ui())).refused());
+        EXPECT_TRUE(DeleteVoucher(s(), keyOf(released, false), ConfirmDeleteThrough(ui())).refused());
         EXPECT_EQ(count("VOUFILE", "CONTROLNO = " + QString::number(released)), 2);
     }
     // A fresh load of the changed voucher saves.
@@ -370,11 +422,11 @@ TEST_F(VoucherEditTest, AVoucherChangedElsewhereSinceItWasLoadedIsNotOverwritten
 TEST_F(VoucherEditTest, ADeletionCancelOrReleaseBesideAChangeTakesTheWholeChangedVoucher) {
     using Other = std::function<bool(Session&, int controlNo, const SelectedVoucher&)>;  // true when it ran through
     const Other deleteUnposted = [](Session& ws, int controlNo, const SelectedVoucher&) {
-        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, controlNo, false, [] { return true; });
+        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, keyOf(controlNo, false), [] { return true; });
         return !r.refused() && r.value() == DeleteVoucherOutcome::Deleted;
     };
     const Other deletePosted = [](Session& ws, int controlNo, const SelectedVoucher&) {
-        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, controlNo, true, [] { return true; });
+        const Outcome<DeleteVoucherOutcome> r = DeleteVoucher(ws, keyOf(controlNo, true), [] { return true; });
         return !r.refused() && r.value() == DeleteVoucherOutcome::Deleted;
     };
     const Other cancel = [](Session& ws, int, const SelectedVoucher& v) {
