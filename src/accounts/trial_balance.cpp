@@ -1,5 +1,6 @@
 #include "accounts/trial_balance.h"
 
+#include "common/exchange_params.h"
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
 #include "common/lookups.h"
@@ -59,7 +60,7 @@ QString shareDifferenceSql(const Session& s, SqlParams& p, const TrialBalanceOpt
     const QString period = "k.WDATE <= " + p.shared("ledger.to", o.to, "date");
     const QString exchange = q.exchangeCondition(p, "k.EXCHANGE");
     return "SELECT a.SHDIFFACCOUNT AS PARTY_CD, " + opening + " AS OPENING, " + debit + " AS DEBIT, " + credit +
-           " AS CREDIT\n  FROM " + s.table("COSTOCKTRN") + " k JOIN " + s.table("PARA") +
+           " AS CREDIT\n  FROM " + s.table("COSTOCKTRN") + " k JOIN " + LatestParaRows(s, "SHDIFFACCOUNT") +
            " a ON a.EXCHANGE = k.EXCHANGE JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = a.SHDIFFACCOUNT\n WHERE " +
            period + (exchange.isEmpty() ? QString() : " AND " + exchange) + " AND " + q.accountCondition(p, "m") +
            "\n GROUP BY a.SHDIFFACCOUNT";

@@ -1,5 +1,6 @@
 #include "accounts/voucher_printing.h"
 
+#include "common/exchange_params.h"
 #include "accounts/vouchers.h"
 #include "common/text_report.h"
 #include "platform/db.h"
@@ -62,7 +63,7 @@ report::Report VoucherLetter(Session& s, const QDate& date, const QString& excha
         " COALESCE(NULLIF(v.ACNO, ''), p.BANKACNO1) AS ACCOUNT, v.DEBIT, b.PAR_NAME AS BANKNAME, b.PAR_ADD1,"
         " b.PAR_ADD2, b.PAR_ADD3, b.KEYPERSON, b.REMARKS AS BANK_ACCOUNTNO, a.COMPANY, v.VOUDATE FROM " +
             s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE JOIN " +
-            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD LEFT JOIN " + s.table("PARA") +
+            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD LEFT JOIN " + LatestParaRows(s, "COMPANY") +
             " a ON a.EXCHANGE = v.EXCHANGE WHERE v.VOUDATE = $1::date AND v.EXCHANGE = $2::text AND v.VOUNO = $3::text"
             " AND " + QString(kLive) + " ORDER BY v.ROW_ID",
         {date, exchange, voucherNo});

@@ -1,5 +1,6 @@
 #include "accounts/voucher_report.h"
 
+#include "common/exchange_params.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -64,7 +65,7 @@ report::ReportTable printData(Session& s, const VoucherSelection& v) {
         " COALESCE(v.CREDIT, 0) AS CREDIT, concat(p.PAR_NAME, '(', p.PAR_CODE, ')') AS NAME,"
         " CASE WHEN v.VOUTYPE = 'JV' THEN 'Journal' ELSE b.PAR_NAME END AS BANKNAME, a.COMPANY FROM " +
             s.table("VOUFILE") + " v JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = v.CLIENTCODE LEFT JOIN " +
-            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD JOIN " + s.table("PARA") +
+            s.table("PARTYMST") + " b ON b.PAR_CODE = v.BANKCASHCD JOIN " + LatestParaRows(s, "COMPANY") +
             " a ON a.EXCHANGE = v.EXCHANGE" + where + " ORDER BY v.VOUNO, v.ROW_ID",
         p.values());
 }

@@ -1,5 +1,6 @@
 #include "billing/bill_summary.h"
 
+#include "common/exchange_params.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
 #include "platform/decimal.h"
@@ -18,12 +19,6 @@ bool allExchanges(const QString& exchange) { return exchange == kAllExchanges; }
 
 QString dateParam(SqlParams& p, const QString& name, const QString& text) {
     return "to_date(" + p.bind(name, text, "text") + ", 'dd-mm-yyyy')";
-}
-
-// PARA has no key: the latest row of each exchange stands for it, so a copied row never doubles the sums.
-QString latestPara(const Session& s) {
-    return "(SELECT DISTINCT ON (EXCHANGE) EXCHANGE, STAMPDUTYNARR FROM " + s.table("PARA") +
-           " ORDER BY EXCHANGE, ROW_ID DESC)";
 }
 
 QString billPrefix(BillSelection bills) {
@@ -69,7 +64,7 @@ SummaryStatement showfosumm_show(const Session& s, const BillSummaryInputs& in) 
         narration + " AS stampdutynarr, SUM(COALESCE(S.TAX1, 0)) AS Tax1,"
         " SUM(COALESCE(S.STAX_TAX1, 0)) AS stax_tax1, " +
         p.bind("summ", in.branchGroupClient ? "Y" : "N", "text") + " AS SUMM FROM " + s.table("COBILL") +
-        " S JOIN " + s.table("PARTYMST") + " P1 ON S.CLIENTID = P1.PAR_CODE JOIN " + latestPara(s) +
+        " S JOIN " + s.table("PARTYMST") + " P1 ON S.CLIENTID = P1.PAR_CODE JOIN " + LatestParaRows(s, "STAMPDUTYNARR") +
         " pa ON pa.EXCHANGE = S.EXCHANGE" + where +
         " GROUP BY S.EXCHANGE, S.CLIENTID, P1.PAR_NAME, P1.BRANCHIND, P1.GROUPCLIENT, " + narration +
         (perBill ? QStringLiteral(", S.BILLNO") : QString()) +

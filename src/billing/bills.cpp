@@ -1,5 +1,6 @@
 #include "billing/bills.h"
 
+#include "common/exchange_params.h"
 #include "billing/bill_posting.h"
 #include "common/date_format.h"
 #include "common/logo.h"
@@ -63,12 +64,6 @@ const QStringList kExpiryFields = {
     "netprice",   "diff",       "PVALUE",     "SVALUE",    "STAX",       "tradestatus", "NSETAX",  "stamp",
     "stax_turn",  "stax_stamp", "stampdutynarr", "tax1",   "STAX_TAX1",  "Slno",      "Turnover", "TOTMINBROK",
     "STAX_TOTMINBROK", "TOTNARR", "postchrg",  "Postnarr"};
-
-// PARA has no key: the latest row of each exchange stands for it, so a copied row never repeats a bill's lines.
-QString latestPara(const Session& s) {
-    return "(SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, STAMPDUTYNARR FROM " +
-           s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC)";
-}
 
 QString orEmpty(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
 
@@ -393,7 +388,7 @@ BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind whic
                    " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") +
                    " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE JOIN " +
                    s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " +
-                   latestPara(s) + " x ON x.EXCHANGE = t.EXCHANGE";
+                   LatestParaRows(s, "COMPANY, ADD1, ADD2, ADD3, ADD4, STAMPDUTYNARR") + " x ON x.EXCHANGE = t.EXCHANGE";
     if (design == BillDesign::Format1) {
         // The day's "MG13" rows of a client summed, so that two rows never repeat the bill's lines.
         from += " LEFT JOIN (SELECT WDATE, EXCHANGE, CLIENTCD, sum(TOTALMGN) AS TOTALMGN FROM " + s.table("FOMARGIN") +

@@ -14,12 +14,6 @@ namespace tarvex::billing {
 
 namespace {
 
-// PARA has no key: the latest row of each exchange stands for it, so a copied row never repeats a bill's lines.
-QString latestPara(const Session& s) {
-    return "(SELECT DISTINCT ON (EXCHANGE) EXCHANGE, STAMPDUTYNARR FROM " + s.table("PARA") +
-           " ORDER BY EXCHANGE, ROW_ID DESC)";
-}
-
 // The trades of a bill type beside client, exchange and date (alias t); nothing for another number.
 QString tradesOfBill(const QString& billNo) {
     const QString prefix = billNo.left(6);
@@ -145,7 +139,7 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
         "SELECT " + columns.join(", ") + " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
         " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") + " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = "
         "t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE AND b.BILLNO = " + number + " JOIN " + s.table("PARTYMST_FIXES") +
-        " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " + latestPara(s) +
+        " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " + LatestParaRows(s, "STAMPDUTYNARR") +
         " x ON x.EXCHANGE = t.EXCHANGE JOIN " + s.table("COCONTRACTS") +
         " c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME WHERE t.CLIENTCODE = " + account +
         " AND t.EXCHANGE = " + exch + " AND t.TRADE_DATE = " + day + condition +

@@ -1,5 +1,6 @@
 #include "billing/client_obligation.h"
 
+#include "common/exchange_params.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -67,8 +68,7 @@ report::Report ShowObligation(Session& s, const ObligationRequest& r) {
         " a.COMPANY, a.ADD1, a.ADD2, a.ADD3, a.ADD4, a.PHNOS"
         " FROM " + s.table("POSITION") + " p"
         // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.
-        " JOIN (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMCMID, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS FROM " +
-        s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC) a ON a.EXCHANGE = p.EXCHANGE"
+        " JOIN " + LatestParaRows(s, "COMCMID, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS") + " a ON a.EXCHANGE = p.EXCHANGE"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = a.COMCMID"
         " JOIN " + s.table("COCONTRACTS") + " c ON c.CONTNAME = p.CONTNAME AND c.EXCHANGE = p.EXCHANGE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " d ON d.CONTNAME = p.CONTNAME AND d.EXCHANGE = p.EXCHANGE"

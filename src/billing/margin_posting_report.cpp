@@ -1,5 +1,6 @@
 #include "billing/margin_posting.h"
 
+#include "common/exchange_params.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -62,8 +63,7 @@ report::Report MarginPostingReport(Session& s, const QString& exchange, const QD
         " AND VALUE_DATE = $3::date AND COALESCE(CREDIT, 0) <> 0) u"
         " JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = u.PARTY_CD"
         // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.
-        " JOIN (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMPANY FROM " + s.table("PARA") +
-        " ORDER BY EXCHANGE, ROW_ID DESC) pa ON pa.EXCHANGE = u.EXCHANGE"
+        " JOIN " + LatestParaRows(s, "COMPANY") + " pa ON pa.EXCHANGE = u.EXCHANGE"
         " GROUP BY pa.COMPANY, u.EXCHANGE, u.PARTY_CD, pm.PAR_NAME ORDER BY 1, 2, 5";
     report::Report r;
     r.title = "Margin Posting Report";

@@ -1,5 +1,6 @@
 #include "billing/mtm_summary.h"
 
+#include "common/exchange_params.h"
 #include "common/read_snapshot.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -18,8 +19,7 @@ namespace {
 // exchange is a condition, not a join, so that a doubled row never doubles the legs; the name joins the client's
 // totals; PARA gives each exchange's latest row.
 QString tradesSql(const Session& s) {
-    return "WITH PA AS (SELECT DISTINCT ON (EXCHANGE) EXCHANGE, STAXPER FROM " + s.table("PARA") +
-           " ORDER BY EXCHANGE, ROW_ID DESC),\n"
+    return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
            "SUMS AS (\n"
            " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
            "  SUM(T.TRN_QTY) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE) AS V, SUM(T.TRN_BROK) AS B\n"

@@ -59,6 +59,11 @@ ExchangeParamStore& exchangeParams(const Session& s) { return s.exchangeValues; 
 
 void forgetExchangeParams(const Session& s) { s.exchangeValues = ExchangeParamStore(); }
 
+QString LatestParaRows(const Session& s, const QString& columns) {
+    return "(SELECT DISTINCT ON (EXCHANGE) EXCHANGE, " + columns + " FROM " + s.table("PARA") +
+           " ORDER BY EXCHANGE, ROW_ID DESC)";
+}
+
 ExchangeParamStore& LoadExchangeParams(const Session& s, const QString& exchange) {
     ExchangeParamStore& p = exchangeParams(s);
     if (exchange != kAllExchanges) {

@@ -15,6 +15,10 @@ ExchangeParamStore& exchangeParams(const Session& s);
 // Drops a session's values, for a session that is going away.
 void forgetExchangeParams(const Session& s);
 
+// The latest PARA row of each exchange as a subquery in parentheses, to join under an alias: EXCHANGE and
+// `columns`. The table has no key and may hold a copied row, which a plain join would count twice.
+QString LatestParaRows(const Session& s, const QString& columns);
+
 // Loads the values for one exchange code, or for "All" (exact case): then only ReportSize and ClientVerifyOn.
 // An exchange without a PARA row, an empty PARA for "All" or no PARAMETERS row raise DbError; values set
 // before the failure keep their new contents. Returns the session's values as loaded.

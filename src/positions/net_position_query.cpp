@@ -1,5 +1,6 @@
 #include "positions/net_position_query.h"
 
+#include "common/exchange_params.h"
 #include "positions/client_ranges.h"
 #include "common/date_format.h"
 #include "common/report_msg.h"
@@ -43,10 +44,10 @@ QString selectList(const ColumnValues& columns) {
     return items.join(",\n  ");
 }
 
-// The latest PARA row of each exchange: the table has no key, and start-up briefly holds a copied row.
+// What the net position reads of each exchange's latest PARA row.
 QString paraSql(const Session& s) {
-    return "SELECT DISTINCT ON (EXCHANGE) EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, COMCMID, STAMPDUTYPER,"
-           " STAXPER, STAXPER_OLD, NEWSTAXDATE FROM " + s.table("PARA") + " ORDER BY EXCHANGE, ROW_ID DESC";
+    return LatestParaRows(s, "COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, COMCMID, STAMPDUTYPER, STAXPER, STAXPER_OLD,"
+                             " NEWSTAXDATE");
 }
 
 // The first days of the exchanges' new tax rates, in order, as an array's text (NULL when none): the span a leg's
@@ -54,8 +55,8 @@ QString paraSql(const Session& s) {
 // would keep the client ranges from the server's workers.
 QVariant taxDaysOf(Session& s) {
     const std::optional<Row> row = s.con3.firstRow(
-        "SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1)::text FROM (" + paraSql(s) +
-        ") p WHERE NEWSTAXDATE IS NOT NULL");
+        "SELECT array_agg(DISTINCT NEWSTAXDATE + 1 ORDER BY NEWSTAXDATE + 1)::text FROM " + paraSql(s) +
+        " p WHERE NEWSTAXDATE IS NOT NULL");
     return row && !row->isNull(0) ? QVariant(row->text(0)) : QVariant();
 }
 
@@ -482,7 +483,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
 
     const QString order = "\nORDER BY " + orderBy;
     // Inlined where it is read: a common table read twice would be kept apart from the server's workers.
-    QString sql = "WITH para AS NOT MATERIALIZED (" + paraSql(s) + ")\n";
+    QString sql = "WITH para AS NOT MATERIALIZED " + paraSql(s) + "\n";
     if (!o.showFinancialBal) {
         sql += position + order;
     } else {

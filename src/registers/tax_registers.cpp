@@ -1,5 +1,6 @@
 #include "registers/tax_registers.h"
 
+#include "common/exchange_params.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
 #include "platform/db.h"
@@ -88,7 +89,7 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
         " COALESCE(g.TRAITS & 22 = 22 AND g.PARTY_CD = pa.STAXCD, FALSE) AS K5,"
         " COALESCE(g.TRAITS & 38 = 38 AND td.STAX_CONTROLAC IS NOT NULL, FALSE) AS K6,"
         " COALESCE(g.TRAITS & 6 = 6 AND mb.STAX_CONTROLAC IS NOT NULL, FALSE) AS K7"
-        " FROM (" + grouped + ") g LEFT JOIN " + s.table("PARA") + " pa ON pa.EXCHANGE = g.EXCHANGE"
+        " FROM (" + grouped + ") g LEFT JOIN " + LatestParaRows(s, "DEMCHARGCONTROL, NSETAXCD, STAMPDUTYCONTROL, STAXCD") + " pa ON pa.EXCHANGE = g.EXCHANGE"
         " LEFT JOIN (SELECT DISTINCT EXCHANGE, STAX_CONTROLAC FROM " + s.table("TAX_DETAIL") +
         " WHERE TAXTYPE = 'TAX1') td ON td.EXCHANGE = g.EXCHANGE AND td.STAX_CONTROLAC = g.PARTY_CD"
         // The stamp duty's account of the new pattern, beside the exchange settings' of the earlier one.

@@ -97,7 +97,7 @@ ConfStatement contractDateStatement(const Session& s, const ConfFilters& f) {
     for (const auto& [name, expression] : contractDateColumns()) items << expression + " AS " + name;
     const QString sql = "SELECT " + items.join(", ") + " FROM " + s.table("COTRNMAST") + " f JOIN " +
                         s.table("PARTYMST_FIXES") + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
-                        s.table("PARA") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
+                        LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, NEWSTAXDATE, PHNOS, STAXPER, STAXPER_OLD") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
                         " pt ON pt.PAR_CODE = p.PARTY_CD WHERE f.TRADE_DATE BETWEEN to_date(" +
                         p.bind("from", f.fromDate, "text") + ", 'dd-mm-yyyy') AND to_date(" +
                         p.bind("to", f.toDate, "text") + ", 'dd-mm-yyyy')" + conditions(p, f);

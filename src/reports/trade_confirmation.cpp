@@ -1,5 +1,6 @@
 #include "reports/trade_confirmation.h"
 
+#include "common/exchange_params.h"
 #include "common/date_format.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
@@ -146,7 +147,7 @@ ConfStatement GetConfQry(const Session& s, const ConfFilters& f) {
     const ColumnValues columns = tradeColumns(p, f, from, to);
     QString trades = "SELECT " + selectList(columns) + " FROM " + s.table("COTRNMAST") + " f JOIN " +
                      s.table("PARTYMST_FIXES") + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
-                     s.table("PARA") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
+                     LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, PHNOS") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
                      " pt ON pt.PAR_CODE = p.PARTY_CD JOIN " + s.table("COCONTRACTS") +
                      " C ON C.EXCHANGE = f.EXCHANGE AND f.SECURITYNAME = C.CONTNAME WHERE f.TRADE_DATE BETWEEN " + from +
                      " AND " + to + " AND p.EXCHANGE = " + p.bind("exchange", f.exchange, "text") +

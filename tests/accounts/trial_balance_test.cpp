@@ -143,6 +143,11 @@ TEST(TrialBalance, TalliesWithTheLedgerAndTheStockBookAndKeepsCodesWithoutAnAcco
     EXPECT_EQ(str(closing.toText(2)), str(Decimal::fromText(c.db().scalarText(plain)).toText(2)))
         << "every row counts once, the opening row dated after the as-on date too";
     EXPECT_NE(linesOf(c.session(), asOnYearEnd()).find("ZZ99 (no name) 3.00 12.50 0.00"), std::string::npos);
+    // An exchange's parameters copied (the table has no key) count the stock book once all the same.
+    const std::string before = linesOf(c.session(), asOnYearEnd());
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, SHDIFFACCOUNT) SELECT EXCHANGE, COMPANY,"
+                " SHDIFFACCOUNT FROM " + c.table("PARA"));
+    EXPECT_EQ(linesOf(c.session(), asOnYearEnd()), before);
     TrialBalanceOptions branch = asOnYearEnd();
     branch.branch = "HO";
     EXPECT_EQ(linesOf(c.session(), branch).find("ZZ99"), std::string::npos) << "an account filter leaves it out";
