@@ -1,6 +1,7 @@
 #include "accounts/opening_balances.h"
 
 #include "accounts/postings.h"
+#include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -46,6 +47,14 @@ QString openingsKey(const Session& s) { return "tarvex opening balances " + s.ta
 // A row without a date would fall outside every ledger and balance.
 DbError noFinancialYear() { return DbError("P0002", "The financial year is not set: no opening balance written."); }
 
+// An opening dated in a locked period changes books that are locked: refused as a voucher on that date is. An
+// exchange without settings has no lock date to honour.
+void refuseLockedOpening(Session& s, const QString& exchange, const QDate& date) {
+    if (!date.isValid() || !s.con3.firstRow("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text LIMIT 1", {exchange}))
+        return;
+    if (VoucherLocked(s, exchange, date, s.LoginUserId)) throw DbError("P0001", kDataLockedMessage);
+}
+
 }  // namespace
 
 void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount) {
@@ -57,6 +66,18 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
     // counted twice. Held to the end of the transaction.
     db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
             {"tarvex opening balance " + s.table("PARTYTRN") + " " + account + " " + exchange});
+    // Only a row whose amounts change is tested: saving the account's other fields in a locked year stays open.
+    bool found = false;
+    for (const Row& r : db.rows("SELECT WDATE, COALESCE(DEBIT, 0) AS DEBIT, COALESCE(CREDIT, 0) AS CREDIT FROM " +
+                                    s.table("PARTYTRN") +
+                                    " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance'"
+                                    " AND EXCHANGE IS NOT DISTINCT FROM $2::text",
+                                {account, exchange})) {
+        found = true;
+        if (r.decimal("DEBIT") != debitOf(amount) || r.decimal("CREDIT") != creditOf(amount))
+            refuseLockedOpening(s, exchange, r.date("WDATE"));
+    }
+    if (!found && !amount.isZero() && openingDate(s).isValid()) refuseLockedOpening(s, exchange, openingDate(s));
     const int corrected = db.execAffected(
         "UPDATE " + s.table("PARTYTRN") + " SET DEBIT = $3::numeric, CREDIT = $4::numeric"
         " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance' AND EXCHANGE IS NOT DISTINCT FROM $2::text",
@@ -127,6 +148,16 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
     const QDate opening = openingDate(s);
     if (!opening.isValid() && db.firstRow("SELECT 1 FROM " + work + " WHERE ROW_ID IS NULL LIMIT 1"))
         throw noFinancialYear();
+
+    // Every day whose opening rows would change, tested before anything is written.
+    for (const Row& r : db.rows("SELECT DISTINCT w.EXCHANGE, t.WDATE FROM " + work + " w JOIN " + trn +
+                                    " t ON t.ROW_ID = w.ROW_ID WHERE w.EXCHANGE IS NOT NULL AND t.WDATE IS NOT NULL"
+                                    " AND (t.DEBIT IS DISTINCT FROM w.DEBIT OR t.CREDIT IS DISTINCT FROM w.CREDIT)"
+                                    " UNION SELECT DISTINCT EXCHANGE, $1::date FROM " + work +
+                                    " WHERE ROW_ID IS NULL AND EXCHANGE IS NOT NULL AND $1::date IS NOT NULL"
+                                    " AND (DEBIT <> 0 OR CREDIT <> 0)",
+                                {opening}))
+        refuseLockedOpening(s, r.text("EXCHANGE"), r.date("WDATE"));
 
     const QString update =
         "UPDATE " + trn + " t SET DEBIT = w.DEBIT, CREDIT = w.CREDIT FROM " + work + " w"

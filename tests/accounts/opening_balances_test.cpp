@@ -1,6 +1,7 @@
 #include "accounts/opening_balances.h"
 #include "accounts/opening_balances_window.h"
 #include "accounts/register.h"
+#include "common/data_lock.h"
 #include "platform/window_registry.h"
 #include "support/scripted_ui.h"
 #include "support/test_company.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -112,6 +114,48 @@ TEST(SetOpeningBalance, TakesPartInTheCallersTransaction) {
     }
     EXPECT_EQ(openingRows(c, "C001"), "") << "rolled back with the caller's";
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BALANCEFILE")).toInt(), 0);
+}
+
+// An opening dated on or before the exchange's lock date is locked books: a change of its amounts, a new one, or
+// a rebuild that would change one is refused as a voucher on that date is, and nothing is written. Amounts left
+// as they are, and an exchange without a lock, stay open.
+TEST(SetOpeningBalance, ALockedOpeningDateRefusesAChangeOfTheAmounts) {
+    TestCompany c;
+    Session& s = c.session();
+    s.LoginUserId = "CLERK1";
+    c.db().exec("INSERT INTO " + c.table("USERFILE") + " (USERID, RECORDID, UNLOCKVOU) VALUES ('CLERK1', '01', 0)");
+    SetOpeningBalance(s, "MCX", "C001", amount("-2500"));
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = CASE EXCHANGE WHEN 'MCX' THEN DATE '2024-03-31'"
+                " END");
+    const auto rows = [&] { return (openingRows(c, "C001") + "\n" + openingRows(c, "C002")).toStdString(); };
+    const std::string before = rows();
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } refused[] = {
+        {"a correction", [&] { SetOpeningBalance(s, "MCX", "C001", amount("1200")); }},
+        {"a new opening", [&] { SetOpeningBalance(s, "MCX", "C002", amount("-100")); }},
+        {"a rebuild correcting it", [&] {
+             c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL)"
+                         " VALUES ('C001', 'MCX', 1200)");
+             RebuildOpeningBalances(s);
+         }},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.name);
+        try {
+            k.write();
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text().toStdString(), kDataLockedMessage);
+        }
+        EXPECT_EQ(rows(), before);
+    }
+    c.db().exec("DELETE FROM " + c.table("PARTYMST_FIXES"));
+    SetOpeningBalance(s, "MCX", "C001", amount("-2500"));
+    SetOpeningBalance(s, "NCDEX", "C001", amount("300"));
+    EXPECT_EQ(openingRows(c, "C001").toStdString(), "31-03-2024|31-03-2024|Op.Balance|2500.00|0.00|O|MCX|true\n"
+                                                    "31-03-2024|31-03-2024|Op.Balance|0.00|300.00|O|NCDEX|true");
 }
 
 // Three dozen accounts over two exchanges and none, with credit, debit, zero and empty balances; some already
