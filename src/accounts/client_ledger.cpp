@@ -126,9 +126,7 @@ void BooksClientLedger::accountOpeningCharge(Session& s, const QString& code, co
 void BooksClientLedger::removeOpeningBalances(Session& s, const QStringList& accounts) {
     requireTransaction(s.con3, "removeOpeningBalances");
     // Only the opening lines of accounts being removed: the delete refused accounts with any other entry.
-    s.con3.exec("DELETE FROM " + s.table("PARTYTRN") +
-                    " WHERE PARTY_CD = ANY(string_to_array($1::text, ',')) AND NARR = 'Op.Balance'",
-                {accounts.join(',')});
+    for (const QString& account : accounts) RemoveOpeningBalances(s, account);
 }
 
 ClientLedger& booksClientLedger() {

@@ -16,6 +16,8 @@ class Session;
 void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount);
 
 // Removes the account's "Op.Balance" rows of every exchange, inside the caller's transaction; the rows removed.
+// An opening with an amount dated in a locked period is refused (DbError with the data-locked message). The same
+// refusal holds for SetOpeningBalance and RebuildOpeningBalances where they would change such an opening.
 int RemoveOpeningBalances(Session& s, const QString& account);
 
 // After each batch of accounts: the accounts done, all accounts, and the code of the last account done.

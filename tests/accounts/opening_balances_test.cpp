@@ -116,8 +116,8 @@ TEST(SetOpeningBalance, TakesPartInTheCallersTransaction) {
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BALANCEFILE")).toInt(), 0);
 }
 
-// An opening dated on or before the exchange's lock date is locked books: a change of its amounts, a new one, or
-// a rebuild that would change one is refused as a voucher on that date is, and nothing is written. Amounts left
+// An opening dated on or before the exchange's lock date is locked books: a change of its amounts, a new one, its
+// removal, or a rebuild that would change one is refused as a voucher on that date is, and nothing is written. Amounts left
 // as they are, and an exchange without a lock, stay open.
 TEST(SetOpeningBalance, ALockedOpeningDateRefusesAChangeOfTheAmounts) {
     TestCompany c;
@@ -139,6 +139,11 @@ TEST(SetOpeningBalance, ALockedOpeningDateRefusesAChangeOfTheAmounts) {
              c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL)"
                          " VALUES ('C001', 'MCX', 1200)");
              RebuildOpeningBalances(s);
+         }},
+        {"a removal with the account", [&] {
+             Transaction tx(s.con3);
+             RemoveOpeningBalances(s, "C001");
+             tx.commit();
          }},
     };
     for (const auto& k : refused) {
