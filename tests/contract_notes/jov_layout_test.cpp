@@ -186,7 +186,10 @@ TEST_F(FirmNoteRunFailure, ABillPostedWhileTheRunReadsIsNotHalfOnTheNotes) {
     });
     bool waiting = false;
     for (int i = 0; i < 200 && !waiting; ++i) {
-        waiting = poster.scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted").toInt() > 0;
+        // This database's key alone: other tests' runs wait on advisory locks of their own at the same time.
+        waiting = poster.scalar("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE"
+                                " d.datname = current_database() AND l.locktype = 'advisory' AND l.objid = 4242"
+                                " AND NOT l.granted").toInt() > 0;
         if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     poster.exec("UPDATE " + c_.table("COBILL") + " SET STAX = 999 WHERE CLIENTID = 'C001'");
