@@ -356,8 +356,9 @@ TEST_F(ClientMaster, ASaveOfAnAccountAnotherWorkstationChangedSinceItWasShownIsR
 // Waits until the other workstation's save lingers over its insert into `table`, or has committed (`committed`
 // finds its row): up to a minute, since a loaded machine may be slow to start that workstation.
 void untilSaveLingersOrCommits(Session& ws, const QString& table, const QString& committed) {
-    const QString sql = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep'"
-                        " AND strpos(query, $1::text) > 0) OR EXISTS (" + committed + ")";
+    // This database's sessions alone: other tests' companies have tables of the same names.
+    const QString sql = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
+                        " AND wait_event = 'PgSleep' AND strpos(query, $1::text) > 0) OR EXISTS (" + committed + ")";
     for (int i = 0; i < 1200 && !ws.con3.scalar(sql, {table}).toBool(); ++i) QThread::msleep(50);
 }
 
