@@ -14,9 +14,11 @@ QHash<QString, ColumnWidth> ColumnWidths(const Session& s, const QString& table)
                                     " OR (data_type = 'numeric' AND numeric_precision IS NOT NULL))",
                                     {schemaNameOf(s.USER), table})) {
         ColumnWidth& w = widths[r.text(0)];
-        if (!r.isNull(1)) w.characters = r.text(1).toInt();
-        if (!r.isNull(2)) w.wholeDigits = r.text(2).toInt() - r.text(3).toInt();
-        if (!r.isNull(2)) w.places = r.text(3).toInt();
+        if (!r.isNull(1)) w.characters = int(r.integer(1));
+        if (!r.isNull(2)) {
+            w.places = int(r.integer(3));
+            w.wholeDigits = int(r.integer(2)) - w.places;
+        }
     }
     return widths;
 }

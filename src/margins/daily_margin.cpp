@@ -72,7 +72,7 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
         " sum(CASE WHEN p.QTY > 0 THEN p.EXPOSURE ELSE 0 END * r.ADDMARGL / 100) AS ADDMGN_LONG,"
         " sum(CASE WHEN p.QTY < 0 THEN p.EXPOSURE ELSE 0 END * r.ADDMARGS / 100) AS ADDMGN_SHORT"
         " FROM priced p JOIN rates r ON r.MDATE = p.MDATE AND r.CONTNAME = p.CONTNAME GROUP BY p.CODE, p.MDATE, p.FLAG)"
-        // The computed margins in the paisa the report prints, so the total is the sum of the parts beside it.
+        // Each computed margin at the paisa the report prints, so the total adds the amounts printed beside it.
         " SELECT " + x + " AS EXCH, g.MDATE, g.CODE, a.PAR_NAME, g.EXPOSURE,"
         " m.SPAN + m.EXPOMGN + round(g.ADDMGN_LONG, 2) + round(g.ADDMGN_SHORT, 2) AS TOTMARGIN, m.SPAN, m.EXPOMGN,"
         " round(g.PRE_EXP, 2) AS PRE_EXP, round(g.ADDMGN_LONG, 2) AS ADDMGN_LONG, round(g.ADDMGN_SHORT, 2) AS ADDMGN_SHORT,"
@@ -106,7 +106,7 @@ Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
         " sum(e.LONGEXP * COALESCE(m.ADDMARGL, 0) / 100) AS ADDMGN_LONG,"
         " sum(e.SHORTEXP * COALESCE(m.ADDMARGS, 0) / 100) AS ADDMGN_SHORT FROM exposed e LEFT JOIN " +
         s.table("DLYMGNMCX") + " m ON m.SYMBOL = e.SYMBOL AND m.EXPIRYDATE = e.EXPIRYDATE GROUP BY e.CODE)"
-        // The computed margins in the paisa the report prints, so the total is the sum of the parts beside it.
+        // Each computed margin at the paisa the report prints, so the total adds the amounts printed beside it.
         " SELECT " + x + " AS EXCH, " + day + " AS MDATE, g.CODE, a.PAR_NAME, g.EXPOSURE,"
         " round(g.EXPOMGN, 2) + round(g.ADDMGN_LONG, 2) + round(g.ADDMGN_SHORT, 2) AS TOTMARGIN, 0::numeric AS SPAN,"
         " round(g.EXPOMGN, 2) AS EXPOMGN, 0::numeric AS PRE_EXP, round(g.ADDMGN_LONG, 2) AS ADDMGN_LONG,"
