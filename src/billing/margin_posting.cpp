@@ -9,6 +9,8 @@
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
+#include <QStringList>
+
 #include <set>
 #include <vector>
 
@@ -201,6 +203,16 @@ MarginPostingEnd postDaily(Session& s, const Day& d, const MarginPostingDialogs&
             ") m ORDER BY m.ctl, m.ROW_ID",
         c.values());
     written += clientRows;
+    // Clients with an exchange margin of the day but no settings for the exchange are not posted; the end
+    // message names them, so that the staff can add their settings and post the day again.
+    QStringList unposted;
+    for (const Row& r : s.con3.rows(
+             "SELECT DISTINCT f.CLIENTCD FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE = $1::date AND f.EXCHANGE ="
+             " $2::text AND COALESCE(f.CLIENTCD, '') <> '' AND f.MARGIN <> 0 AND COALESCE(NULLIF(f.FILETYPE, ''),"
+             " 'MG13') = 'MG13' AND NOT EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
+                 " x WHERE x.PARTY_CD = f.CLIENTCD AND x.EXCHANGE = $2::text) ORDER BY 1",
+             {d.trade, d.exchange}))
+        unposted << r.text(0);
     std::optional<long long> lastDrawn;
     if (clientRows > 0) lastDrawn = lastNumberDrawn(s);
     // The control account takes what the client rows carry, so the day balances. Its row is written on a day
@@ -249,7 +261,10 @@ MarginPostingEnd postDaily(Session& s, const Day& d, const MarginPostingDialogs&
     books.requireBalanced();
     tx.commit();
     showStep(dialogs, {});
-    return {done("Posting successfully completed", {}), true, written, 0};
+    QString text = "Posting successfully completed";
+    if (!unposted.isEmpty())
+        text += "\nNot posted, no settings for " + d.exchange + ": " + unposted.join(", ");
+    return {done(text, {}), true, written, 0};
 }
 
 // -- The additional margin --

@@ -95,7 +95,8 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
     buildMarginDays(c);
     const MarginPostingEnd first = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}));
     EXPECT_TRUE(first.committed);
-    EXPECT_EQ(first.message.text, "Posting successfully completed");
+    EXPECT_EQ(first.message.text, "Posting successfully completed\nNot posted, no settings for MCX: C004")
+        << "the client left out for want of settings is named";
     // The control account takes the debits written: not C003's zero-margin 40, nor C004's 700.
     EXPECT_EQ(marginRows(c), QStringList({
                                  "C001|10-06|10-06|10-06|1200.00|0.00|MCX Daily Margin(MG13) 10-06-2024|0|COMMAR|M",
@@ -107,6 +108,7 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
 
     const MarginPostingEnd second = proceed(c, requestOf("MG13", kTuesday, kMonday));
     EXPECT_TRUE(second.committed);
+    EXPECT_EQ(second.message.text, "Posting successfully completed");
     const QStringList rows = marginRows(c);
     ASSERT_EQ(rows.size(), 11);
     EXPECT_EQ(rows.mid(4), QStringList({
