@@ -30,6 +30,8 @@ const CellRule kPercent{"MTM(%)", 6, Decimal::fromText("100000000"), nullptr};
 std::variant<Decimal, QString> readCell(const CellRule& rule, const QString& typed) {
     const auto value = ReadStrictNumberOrZero(typed, SignRule::Allowed);
     if (!value) return QStringLiteral("%1 is no number").arg(QLatin1String(rule.heading));
+    // A negative lot size or percentage would make a negative margin.
+    if (value->isNegative()) return QStringLiteral("%1 is below 0").arg(QLatin1String(rule.heading));
     const Decimal cut = value->rounded(rule.places, RoundingMode::HalfAwayFromZero);
     if (rule.wholeOnly && cut != *value) return QStringLiteral("%1 %2").arg(QLatin1String(rule.heading), QLatin1String(rule.wholeOnly));
     if (cut.abs() >= rule.bound) return QStringLiteral("%1 is too large").arg(QLatin1String(rule.heading));

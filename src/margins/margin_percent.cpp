@@ -59,6 +59,8 @@ Outcome<QString> UpdateMarginPercents(Session& s, const std::vector<MarginPercen
         for (const auto& [heading, typed] : cells) {
             const auto value = ReadStrictNumberOrZero(*typed, SignRule::Allowed);
             if (!value) return refuse(QStringLiteral("%1 is no number").arg(QLatin1String(heading)));
+            // A negative percentage would make a negative margin.
+            if (value->isNegative()) return refuse(QStringLiteral("%1 is below 0").arg(QLatin1String(heading)));
             const Decimal cut = value->rounded(2, RoundingMode::HalfAwayFromZero);
             if (cut.abs() >= kPercentBound)
                 return refuse(QStringLiteral("%1 is too large (at most 99999999.99)").arg(QLatin1String(heading)));

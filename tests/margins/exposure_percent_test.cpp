@@ -73,6 +73,8 @@ TEST(ExposurePercentSave, ANumberItsColumnWouldChangeOrCannotHoldIsRefusedByRow)
         {"10.0000001", "1", "Row 2: Lotsize is no whole number! Nothing saved."},
         {"10000000000", "1", "Row 2: Lotsize is too large! Nothing saved."},
         {"10", "100000000", "Row 2: MTM(%) is too large! Nothing saved."},
+        {"10", "-1.5", "Row 2: MTM(%) is below 0! Nothing saved."},
+        {"-10", "1", "Row 2: Lotsize is below 0! Nothing saved."},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text.toStdString());

@@ -86,6 +86,8 @@ TEST(MarginPercentWindow, ShowThenUpdateStoresTheTypedPercentagesAndZeroForEmpty
         {4, "100000000", "Row 3 (ZINC 28-02-2010): Long Mgn is too large (at most 99999999.99)! Nothing updated."},
         {3, "2.5x", "Row 3 (ZINC 28-02-2010): Expo Mgn is no number! Nothing updated."},
         {5, "1,5", "Row 3 (ZINC 28-02-2010): Short Mgn is no number! Nothing updated."},
+        {3, "-0.5", "Row 3 (ZINC 28-02-2010): Expo Mgn is below 0! Nothing updated."},
+        {5, "-2", "Row 3 (ZINC 28-02-2010): Short Mgn is below 0! Nothing updated."},
     };
     for (const auto& k : refused) {
         grid->setText(0, 3, "7");
