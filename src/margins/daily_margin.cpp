@@ -43,6 +43,15 @@ RunBinds bindRun(SqlParams& p, const DailyMarginRequest& r, const QString& clien
     return b;
 }
 
+// Option series share their contract name: a leg is a series (alias t), priced by its own strike and option type
+// (alias c of the prices, l of the legs or p of the positions), so a call is never netted against a put or valued
+// at every strike of its name. A future has neither and matches the contract's one price.
+const QString kSeries =
+    QStringLiteral("COALESCE(t.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX') AS OPT");
+QString ownPrice(const QString& leg) {
+    return "COALESCE(c.STRIKEPRICE, 0) = " + leg + ".STRIKE AND COALESCE(NULLIF(c.OPTIONTYPE, ''), 'FX') = " + leg + ".OPT";
+}
+
 // The legs are read once for both dates: a leg counts on a date when it was traded by then and has not expired.
 // A client's "MG13" rows of a date are summed first, so each client shows once with its exposure counted once.
 Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
@@ -51,16 +60,16 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
     const QString onDay = "(t.TRADE_DATE <= " + day + " AND t.EXPIRYDATE >= " + day + ")";
     const QString onPrev = "(t.TRADE_DATE <= " + prev + " AND t.EXPIRYDATE >= " + prev + ")";
     const QString sql =
-        "WITH legs AS (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, t.MULTIPLIER AS MULT,"
+        "WITH legs AS (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.MULTIPLIER AS MULT,"
         " sum(t.TRN_QTY) FILTER (WHERE " + onDay + ") AS QTY_C, sum(t.TRN_QTY) FILTER (WHERE " + onPrev + ") AS QTY_P"
         " FROM " + s.table("COTRNMAST") + " t WHERE t.EXCHANGE = " + x +
         " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND t.CLIENTCODE <> " + x + " AND (" + onDay + " OR " +
-        onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER),"
-        " pos AS (SELECT l.CODE, l.CONTNAME, l.MULT, d.MDATE, d.FLAG, d.QTY FROM legs l CROSS JOIN LATERAL"
+        onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.MULTIPLIER),"
+        " pos AS (SELECT l.CODE, l.CONTNAME, l.STRIKE, l.OPT, l.MULT, d.MDATE, d.FLAG, d.QTY FROM legs l CROSS JOIN LATERAL"
         " (VALUES (" + day + ", 'C', l.QTY_C), (" + prev + ", 'P', l.QTY_P)) d (MDATE, FLAG, QTY) WHERE d.QTY <> 0),"
         " priced AS (SELECT p.CODE, p.CONTNAME, p.MDATE, p.FLAG, abs(p.QTY) * p.MULT * COALESCE(c.CLOSPRICE, 0) AS EXPOSURE,"
         " p.QTY FROM pos p LEFT JOIN " + s.table("CODAILYPRICE") + " c ON c.EXCHANGE = " + x +
-        " AND c.WDATE = p.MDATE AND c.CONTNAME = p.CONTNAME),"
+        " AND c.WDATE = p.MDATE AND c.CONTNAME = p.CONTNAME AND " + ownPrice("p") + "),"
         " rates AS (SELECT MDATE, concat(INSTRUMENT_TYPE, SYMBOL, to_char(EXPIRYDATE, 'DDMONYYYY')) AS CONTNAME,"
         " COALESCE(PREEXP, 0) AS PREEXP, COALESCE(ADDMARGL, 0) AS ADDMARGL, COALESCE(ADDMARGS, 0) AS ADDMARGS FROM " +
         s.table("DLYMGN") + " WHERE MDATE = " + day + " OR MDATE = " + prev + "),"
@@ -87,17 +96,18 @@ Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
     const auto [x, day, prev, clients] = bindRun(p, r, "a.PAR_CODE");
     const QString trades = s.table("COTRNMAST");
     const QString parties = s.table("PARTYMST");
-    const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, t.SYMBOL, t.EXPIRYDATE,"
+    const QString legColumns = "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONTNAME, " + kSeries + ", t.SYMBOL, t.EXPIRYDATE,"
                                " t.MULTIPLIER AS MULT, sum(t.TRN_QTY) AS QTY FROM " + trades + " t JOIN " + parties +
                                " a ON a.PAR_CODE = t.CLIENTCODE WHERE t.EXCHANGE = " + x + clients;
-    const QString legGroups = " GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER";
+    const QString legGroups = " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER";
     const QString sql =
         "WITH legs AS (" + legColumns + " AND t.TRADE_DATE = " + day + " AND t.TRADESTATUS IN ('11', 'CL', '12')" +
         legGroups + " UNION ALL " + legColumns + " AND t.TRADE_DATE <= " + prev + " AND t.EXPIRYDATE > " + prev +
         " AND t.TRADESTATUS IN ('11', '12')" + legGroups + " HAVING sum(t.TRN_QTY) <> 0),"
         " priced AS (SELECT l.CODE, l.SYMBOL, l.EXPIRYDATE, l.MULT, COALESCE(c.CLOSPRICE, 0) AS PRICE, sum(l.QTY) AS QTY"
         " FROM legs l LEFT JOIN " + s.table("CODAILYPRICE") + " c ON c.EXCHANGE = " + x + " AND c.WDATE = " + day +
-        " AND c.CONTNAME = l.CONTNAME GROUP BY l.CODE, l.SYMBOL, l.EXPIRYDATE, l.MULT, COALESCE(c.CLOSPRICE, 0)),"
+        " AND c.CONTNAME = l.CONTNAME AND " + ownPrice("l") + " GROUP BY l.CODE, l.SYMBOL, l.EXPIRYDATE, l.STRIKE, l.OPT, l.MULT,"
+        " COALESCE(c.CLOSPRICE, 0)),"
         " exposed AS (SELECT CODE, SYMBOL, EXPIRYDATE, abs(QTY) * MULT * PRICE AS EXPOSURE,"
         " CASE WHEN QTY > 0 THEN abs(QTY) * MULT * PRICE ELSE 0 END AS LONGEXP,"
         " CASE WHEN QTY < 0 THEN abs(QTY) * MULT * PRICE ELSE 0 END AS SHORTEXP FROM priced),"

@@ -184,6 +184,36 @@ TEST(DailyMarginMcx, TheTotalIsTheSumOfThePrintedMargins) {
     EXPECT_EQ(Decimal::fromText(row[5].toString()), Decimal::fromText("10.02")) << "total";
 }
 
+// Option series share a contract name and have a closing price each: a short call and a short put of one strike
+// are two positions at their own prices, 2 x 100 x 40 + 2 x 100 x 30 = 14000, not one of -4 priced at every strike
+// of the name (4 x 100 x (40 + 30 + 10) = 32000).
+TEST(DailyMargin, AnOptionIsPricedAtItsOwnSeries) {
+    for (const QString exchange : {"MCX", "NCDEX"}) {
+        SCOPED_TRACE(exchange.toStdString());
+        test::TestCompany c;
+        exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'One')");
+        exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE,"
+                " STRIKEPRICE, SECURITYNAME, TRN_QTY, MULTIPLIER, TRADESTATUS) SELECT '2010-01-05', '" + exchange + "', 'C1',"
+                " 'OPTFUT', 'CHANA', '2010-01-20', o, 6000, 'OPTFUTCHANA20JAN2010', -2, 100, '11' FROM unnest(ARRAY['CE', 'PE']) o");
+        exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) SELECT"
+                " '2010-01-05', '" + exchange + "', 'OPTFUTCHANA20JAN2010', k, o, p FROM (VALUES (6000, 'CE', 40),"
+                " (6000, 'PE', 30), (6200, 'CE', 10)) v (k, o, p)");
+        exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGS) VALUES ('CHANA', '2010-01-20', 10, 5)");
+        exec(c, "INSERT INTO {T}DLYMGN (MDATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, ADDMARGS) VALUES"
+                " ('2010-01-05', 'OPTFUT', 'CHANA', '2010-01-20', 5)");
+        exec(c, "INSERT INTO {T}FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN, MTMVALUE) VALUES"
+                " ('2010-01-05', 'NCDEX', 'MG13', 'C1', 1000, 0)");
+        const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = exchange, .day = kDay});
+        ASSERT_EQ(table.rowCount(), 1);
+        const QVariantList& row = table.row(0);
+        EXPECT_EQ(Decimal::fromText(row[4].toString()).toText(2), "14000.00") << "exposure";
+        EXPECT_EQ(Decimal::fromText(row[10].toString()).toText(2), "700.00") << "additional short";
+        if (exchange == "MCX") {
+            EXPECT_EQ(Decimal::fromText(row[7].toString()).toText(2), "1400.00") << "exposure margin";
+        }
+    }
+}
+
 // The window: no exchange, no statement; Export shows the report and writes report.txt in pages of 60 lines.
 TEST(DailyMarginWindow, ViewAsksForTheExchangeAndExportWritesThePages) {
     test::TestCompany c;
