@@ -251,13 +251,25 @@ Outcome<Period> readFormSt3Period(const QString& fromText, const QString& toText
     return readPeriod(start, toText);
 }
 
+namespace {
+
+// The exchange's service-tax account, the one bill posting credits the tax on brokerage to (its settings' row
+// that posting reads); a firm's code for it need not be one of the fixed ones.
+QString exchangeStaxAccount(const Session& s, const QString& exchange) {
+    return "(SELECT NULLIF(STAXCD, '') FROM " + s.table("PARA") + " WHERE EXCHANGE = " + exchange +
+           " ORDER BY ROW_ID LIMIT 1)";
+}
+
+}  // namespace
+
 report::ReportTable formSt3Rows(Session& s, const FormSt3Request& r) {
     SqlParams p;
+    const QString e = p.bind("exchange", r.exchange, "text");
     const QString sql =
         "SELECT to_char(t.WDATE, 'MM') AS MONTH, to_char(t.WDATE, 'YYYY') AS YEAR, COALESCE(sum(t.CREDIT), 0) AS CREDIT,"
         " COALESCE(sum(t.DEBIT), 0) AS DEBIT, COALESCE(sum(t.BROK), 0) AS BROK FROM " + s.table("PARTYTRN") +
-        " t WHERE t.PARTY_CD = " + p.bind("account", QString(kServiceTaxAccount), "text") + " AND t.EXCHANGE = " +
-        p.bind("exchange", r.exchange, "text") + " AND t.WDATE >= " + p.bind("from", r.period.from, "date") +
+        " t WHERE t.PARTY_CD IN (" + p.bind("account", QString(kServiceTaxAccount), "text") + ", " +
+        exchangeStaxAccount(s, e) + ") AND t.EXCHANGE = " + e + " AND t.WDATE >= " + p.bind("from", r.period.from, "date") +
         " AND t.WDATE <= " + p.bind("to", r.period.to, "date") +
         " GROUP BY to_char(t.WDATE, 'YYYY'), to_char(t.WDATE, 'MM') ORDER BY YEAR, MONTH";
     return readRegister(s, sql, p.values());
@@ -271,14 +283,17 @@ QString registrationLine(const QString& number) {
 
 namespace {
 
-// The brokerage lines of the clients: neither account of the fixed service-tax entries, with an account.
+// The brokerage lines of the clients: no service-tax account's (the fixed ones, the exchange's own), with an
+// account.
 QString brokerageLines(Session& s, SqlParams& p, const EarlyRequest& r) {
+    const QString e = p.bind("exchange", r.exchange, "text");
     return " FROM " + s.table("PARTYTRN") + " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CD" +
            " WHERE t.WDATE >= " + p.bind("from", r.period.from, "date") + " AND t.WDATE <= " +
-           p.bind("to", r.period.to, "date") + " AND t.EXCHANGE = " + p.bind("exchange", r.exchange, "text") +
+           p.bind("to", r.period.to, "date") + " AND t.EXCHANGE = " + e +
            " AND COALESCE(t.BROK, 0) <> 0 AND t.PARTY_CD NOT IN (" +
            p.bind("etax", QString(kBrokerageStaxAccount), "text") + ", " +
-           p.bind("sertax", QString(kServiceTaxAccount), "text") + ")";
+           p.bind("sertax", QString(kServiceTaxAccount), "text") + ") AND t.PARTY_CD IS DISTINCT FROM " +
+           exchangeStaxAccount(s, e);
 }
 
 }  // namespace
@@ -293,11 +308,12 @@ report::ReportTable liabilityRows(Session& s, const EarlyRequest& r) {
 
 report::ReportTable summaryRows(Session& s, const EarlyRequest& r) {
     SqlParams p;
+    const QString e = p.bind("exchange", r.exchange, "text");
     const QString sql = "SELECT t.EXCHANGE, t.WDATE, sum(t.BROK) AS BROKERAGE, sum(t.DEBIT) AS DEBIT,"
-                        " sum(t.CREDIT) AS CREDIT FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD = " +
-                        p.bind("etax", QString(kBrokerageStaxAccount), "text") + " AND t.WDATE >= " +
-                        p.bind("from", r.period.from, "date") + " AND t.WDATE <= " + p.bind("to", r.period.to, "date") +
-                        " AND t.EXCHANGE = " + p.bind("exchange", r.exchange, "text") +
+                        " sum(t.CREDIT) AS CREDIT FROM " + s.table("PARTYTRN") + " t WHERE t.PARTY_CD IN (" +
+                        p.bind("etax", QString(kBrokerageStaxAccount), "text") + ", " + exchangeStaxAccount(s, e) +
+                        ") AND t.WDATE >= " + p.bind("from", r.period.from, "date") + " AND t.WDATE <= " +
+                        p.bind("to", r.period.to, "date") + " AND t.EXCHANGE = " + e +
                         " GROUP BY t.EXCHANGE, t.WDATE ORDER BY t.WDATE";
     return readRegister(s, sql, p.values());
 }

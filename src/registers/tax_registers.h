@@ -12,7 +12,8 @@ class Session;
 
 namespace tarvex::registers {
 
-// The fixed accounts of the registers: the service tax on brokerage and the service tax return's account.
+// The fixed accounts of the registers: the service tax on brokerage and the service tax return's account. The
+// early registers and Form ST3 read the exchange's own service-tax account (STAXCD) beside them.
 inline constexpr const char* kBrokerageStaxAccount = "ETAX";
 inline constexpr const char* kServiceTaxAccount = "SERTAX";
 // The service-tax account's own entries that count as other charges.

@@ -305,11 +305,29 @@ TEST_F(TaxRegisterLedger, EarlyRegistersTakeTheirClientRangeOnDifferentColumns) 
               (QStringList{"C1|One|DLYMTM/1|02-05-2024|100.00|12.36", "C1|One|DLYMTM/4|03-05-2024|200.00|24.72"}))
         << "Staxreg1's range tests the line's own account";
     EXPECT_EQ(rowTexts(summaryRows(c.session(), all)),
-              (QStringList{"NCDEX|02-05-2024|100.00|0.50|13.36", "NCDEX|03-05-2024|200.00||24.72"}))
-        << "every ETAX line of the exchange, whatever its brokerage";
+              (QStringList{"NCDEX|02-05-2024|130.00|0.50|17.07", "NCDEX|03-05-2024|200.00||24.72"}))
+        << "every line of ETAX and of the exchange's service-tax account (SERTAX here), whatever its brokerage";
     const Period lastDay{QDate(2024, 5, 3), QDate(2024, 5, 3)};
     EXPECT_EQ(billRegisterRows(c.session(), {.exchange = "NCDEX", .period = lastDay}).rowCount(), 1)
         << "both ends of the period count";
+}
+
+TEST_F(TaxRegisterLedger, EarlyRegistersAndFormSt3ReadTheExchangesServiceTaxAccount) {
+    // Bill posting credits the service tax to the exchange's own account, here not one of the fixed codes.
+    exec("UPDATE {T}PARA SET STAXCD = 'STAXAC' WHERE EXCHANGE = 'MCX'");
+    exec("INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('STAXAC', 'Service Tax on Brokerage')");
+    exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, TR_DATE, EXCHANGE, BILLNO, TRN_TYPE, SCRIPCD, ETAX_CLIENT, DEBIT,"
+         " CREDIT, BROK, STAX, WNSETAX) VALUES"
+         " ('STAXAC', '2024-05-02', '2024-05-02', 'MCX', 'DLYMTM/5', 'F', 'DLYMTM', 'C1', NULL, 123.6, 1000, 123.6, 0),"
+         " ('STAXAC', '2025-01-11', '2025-01-11', 'MCX', 'JV/7', NULL, NULL, NULL, 4, 30, 5, NULL, 0)");
+    const EarlyRequest mcx{.exchange = "MCX", .period = kMay};
+    EXPECT_EQ(rowTexts(liabilityRows(c.session(), mcx)), QStringList{"C1|One|1000.00|123.60"})
+        << "the account's own rows are no client's liability";
+    EXPECT_EQ(rowTexts(billRegisterRows(c.session(), mcx)), QStringList{"C1|One|DLYMTM/5|02-05-2024|1000.00|123.60"});
+    EXPECT_EQ(rowTexts(summaryRows(c.session(), mcx)),
+              (QStringList{"MCX|02-05-2024|1000.00||123.60", "MCX|03-05-2024|1000.00||123.60"}));
+    const FormSt3Request st3{.exchange = "MCX", .period = {QDate(2024, 12, 1), QDate(2025, 1, 31)}};
+    EXPECT_EQ(rowTexts(formSt3Rows(c.session(), st3)), QStringList{"01|2025|100.00|4.00|5.00"});
 }
 
 TEST_F(TaxRegisterLedger, TransactionTaxRegisterTextMatchesItsReference) {
