@@ -95,9 +95,8 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
     const QString withBrok = "abs(CASE " + method + " WHEN 'Pay' THEN " + value + " - " + paid + " WHEN 'Charge' THEN " +
                              value + " + " + brk + " ELSE " + value + " END)";
     const QString signedBy = "CASE %1 WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + paid + " ELSE 0 END";
-    const QString feeRate = ordinary ? "CASE fx.TRANSACTIONFEEAPPLIED WHEN 'C' THEN COALESCE(fee.RATE, 0) WHEN 'P' THEN"
-                                       " -COALESCE(fee.RATE, 0) ELSE 0 END"
-                                     : QString("0::numeric");
+    const QString feeRate = "CASE fx.TRANSACTIONFEEAPPLIED WHEN 'C' THEN COALESCE(fee.RATE, 0) WHEN 'P' THEN"
+                            " -COALESCE(fee.RATE, 0) ELSE 0 END";
     const QString zero = "0::numeric";
 
     ColumnValues columns{
@@ -110,7 +109,6 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         {"EXCHANGE", "t.EXCHANGE"},
         {"MULTIPLIER", m},
         {"CLOSE_RATE", close},
-        {"FEERATE", feeRate},
         {"COMPANY", "a.COMPANY"},
         {"ADD1", "a.ADD1"},
         {"ADD2", "a.ADD2"},
@@ -123,10 +121,11 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         {"SALEQTY", "sum(" + sold.arg("abs(" + q + ")") + ")"},
         {"NET_QTY", "sum(" + q + ")"},
     };
-    const QStringList keys{"t.CLIENTCODE", "pm.PAR_NAME", "pm.BRANCHIND", "pm.GROUPCLIENT", "t.SYMBOL", "t.EXPIRYDATE",
-                           "t.EXCHANGE", m, close, "\"FEERATE\"", "a.COMPANY", "a.ADD1", "a.ADD2", "a.ADD3", "a.ADD4",
-                           "a.PHNOS", "a.STAXPER", lot};
-    QStringList groupKeys = keys;
+    // One group a position: the fee rate and the tax row go by the trade date, and a position whose legs lie
+    // either side of a change is still one (its exposure, the open and zero tests); the fee is taken leg by leg.
+    const QStringList groupKeys{"t.CLIENTCODE", "pm.PAR_NAME", "pm.BRANCHIND", "pm.GROUPCLIENT", "t.SYMBOL",
+                                "t.EXPIRYDATE", "t.EXCHANGE", m, close, "a.COMPANY", "a.ADD1", "a.ADD2", "a.ADD3",
+                                "a.ADD4", "a.PHNOS", "a.STAXPER", lot};
     QString pur, sale, mtm;
     if (ordinary) {
         pur = o.mktRateBasis ? "sum(" + bought.arg(value) + ")" : "sum(" + bought.arg(withBrok) + ")";
@@ -135,6 +134,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         const QString staxRate = "COALESCE(CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END,"
                                  " 0) / 100";
         const QString stamp = "abs(" + value + ") * COALESCE(a.STAMPDUTYPER, 0) / 100";
+        const QString turnover = "CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + value + ") ELSE 0 END";
         columns.insert(columns.end(), {
             {"PUR_VALUE", pur},
             {"SALE_VALUE", sale},
@@ -143,11 +143,11 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
             {"BROK", "sum(" + signedBy.arg(method) + ")"},
             {"STAX", "sum(CASE WHEN COALESCE(fx.STAXMETHOD, '') IN ('Charge', '') THEN " + brk +
                          " WHEN fx.STAXMETHOD = 'Pay' THEN -" + paid + " ELSE 0 END * " + staxRate + ")"},
-            {"TURNOVER", "sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + value + ") ELSE 0 END)"},
+            {"TURNOVER", "sum(" + turnover + ")"},
             {"STAMP", "sum(CASE WHEN t.TRADESTATUS = '11' THEN CASE fx.STAMPDUTYAPPLIED WHEN 'C' THEN " + stamp +
                           " WHEN 'P' THEN -" + stamp + " ELSE 0 END ELSE 0 END)"},
+            {"TURNPER", "sum(" + turnover + " * " + feeRate + " / 100)"},
         });
-        groupKeys << "sm.TAXPER" << "fx.STAXTURNFLAG";
     } else {
         pur = "sum(" + bought.arg(net) + ")";
         sale = "abs(sum(" + sold.arg(net) + "))";
@@ -161,6 +161,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
             {"STAX", zero},
             {"TURNOVER", zero},
             {"STAMP", zero},
+            {"TURNPER", zero},
         });
     }
 
@@ -175,11 +176,10 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         from += " LEFT JOIN LATERAL (SELECT f.TRANSACTION_FEE_PERLAKH AS RATE FROM " + s.table("MARGINTABLE") +
                 " f WHERE f.EXCHANGE = t.EXCHANGE AND (f.CLIENTCODE = t.CLIENTCODE OR COALESCE(f.CLIENTCODE, '') = '')"
                 " AND f.DATEFROM <= t.TRADE_DATE AND f.DATETO >= t.TRADE_DATE"
-                " ORDER BY COALESCE(f.CLIENTCODE, '') = '', f.ROW_ID DESC LIMIT 1) fee ON true"
-                // A period trade counts only on a day the exchange's tax type covers; one rate row is taken.
-                " JOIN LATERAL (SELECT COALESCE(x.TAXPER, 0) AS TAXPER FROM " + s.table("STAXMST") +
-                " x WHERE x.EXCHANGE = t.EXCHANGE AND x.TAXTYPE = a.NSETAXCD AND x.DATEFROM <= t.TRADE_DATE"
-                " AND x.DATETO >= t.TRADE_DATE ORDER BY x.DATEFROM DESC, x.TAXPER DESC LIMIT 1) sm ON true";
+                " ORDER BY COALESCE(f.CLIENTCODE, '') = '', f.ROW_ID DESC LIMIT 1) fee ON true";
+        // A period trade counts only on a day the exchange's tax type covers.
+        where << "EXISTS (SELECT 1 FROM " + s.table("STAXMST") + " x WHERE x.EXCHANGE = t.EXCHANGE AND x.TAXTYPE ="
+                 " a.NSETAXCD AND x.DATEFROM <= t.TRADE_DATE AND x.DATETO >= t.TRADE_DATE)";
         where << ordinaryFilters(v, o);
     } else {
         where << partFilter(v, o, part);
@@ -266,7 +266,7 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
         {"stax", "sum(p.\"STAX\")"},
         {"turnover", "sum(p.\"TURNOVER\")"},
         {"stamp", "sum(p.\"STAMP\")"},
-        {"turnper", "sum(p.\"TURNOVER\" * p.\"FEERATE\" / 100)"},
+        {"turnper", "sum(p.\"TURNPER\")"},
         {"COMPANY", "p.\"COMPANY\""},
         {"ADD1", "p.\"ADD1\""},
         {"ADD2", "p.\"ADD2\""},

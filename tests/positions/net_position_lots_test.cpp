@@ -243,6 +243,36 @@ TEST_F(NetPositionLots, AnOptionLegTakesThePriceOfItsOwnStrikeOnce) {
     EXPECT_EQ(str(rows(o).join("\n")), "L001|2.00|0.00|2.00|40.00|0.00|-40.00|4.00|20.00|0.00|0.00|40.00|0.00|1.20|60.00|6.00");
 }
 
+// L001's fee rate changes from 3 to 4 on 11-03-2026: the legs of either side are still one position, so its
+// exposure is its net's (SILVERF: +10 then -5, 1 lot open: 600, not 1200 + 600) and "Open Position Only" keeps a
+// side that nets to nothing (SILVERG: +10 and -10 on 10-03, +5 on 11-03).
+TEST_F(NetPositionLots, LegsEitherSideOfAFeeRateChangeAreOnePosition) {
+    company.db().exec("UPDATE " + t("MARGINTABLE") + " SET DATETO = DATE '2026-03-10' WHERE CLIENTCODE = 'L001'");
+    company.db().exec("INSERT INTO " + t("MARGINTABLE") + " (EXCHANGE, CLIENTCODE, TRANSACTION_FEE_PERLAKH, DATEFROM,"
+                      " DATETO) VALUES ('MCX', 'L001', 4, DATE '2026-03-11', DATE '2026-12-31')");
+    for (const QString contract : {"SILVERF", "SILVERG"}) {
+        addContract(contract, "5");
+        company.db().exec("INSERT INTO " + t("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
+                          " OPTIONTYPE, CLOSPRICE) VALUES (DATE '2026-03-11', 'MCX', $1, DATE '2026-04-30', 0, 'FX',"
+                          " 120)", {contract});
+    }
+    leg("10-03-2026", "L001", "10", "100", "100", "0", "11", "SILVERF");
+    leg("11-03-2026", "L001", "-5", "104", "104", "0", "11", "SILVERF");
+    leg("10-03-2026", "L001", "10", "100", "100", "0", "11", "SILVERG");
+    leg("10-03-2026", "L001", "-10", "101", "101", "0", "11", "SILVERG");
+    leg("11-03-2026", "L001", "5", "104", "104", "0", "11", "SILVERG");
+    const QStringList columns{"CODE", "purqty", "saleqty", "net_qty", "mtm", "turnper", "expo"};
+    NetPositionOptions o = asOn();
+    o.contract = "SILVERF";
+    const auto shown = [&] {
+        return str(test::statementRows(company, positions::netPositionLotsQuery(s(), o), columns).join("\n"));
+    };
+    EXPECT_EQ(shown(), "L001|2.00|1.00|1.00|120.00|50.80|600.00");
+    o.contract = "SILVERG";
+    o.setOpenOnly(true);
+    EXPECT_EQ(shown(), "L001|3.00|2.00|1.00|90.00|81.10|600.00");
+}
+
 // A leg of multiplier 0 leaves its position's average rate empty; the statement and the other rows stand.
 TEST_F(NetPositionLots, AMultiplierOf0LeavesTheAverageRateEmpty) {
     leg("11-03-2026", "P001", "5", "100", "100", "0", "11");
