@@ -3,6 +3,7 @@
 #include "common/date_format.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -254,8 +255,8 @@ std::vector<FirmRow> ShowData(Session& s, const SummaryOptions& o) {
     return body;
 }
 
-QString firmSummaryFileName(const SummaryOptions& o) {
-    return "Confirmation_Consolidated" + QString(o.dateFrom).remove('-') + ".xlsx";
+std::optional<QString> firmSummaryFilePath(const QString& folder, const SummaryOptions& o) {
+    return safeFilePath(folder, "Confirmation_Consolidated" + QString(o.dateFrom).remove('-') + ".xlsx");
 }
 
 }  // namespace tarvex::positions

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -37,7 +38,7 @@ const QStringList& firmSummaryHeadings();
 std::vector<FirmRow> ShowData(Session& s, const SummaryOptions& o);
 
 // Picture1: the title and the body without column 0, as "Confirmation_Consolidated" + ddmmyyyy of Date From +
-// ".xlsx" in the program's folder.
-QString firmSummaryFileName(const SummaryOptions& o);
+// ".xlsx" in the folder; nothing when the "Date From" text makes no plain file name ("10/03/2026", "..").
+std::optional<QString> firmSummaryFilePath(const QString& folder, const SummaryOptions& o);
 
 }  // namespace tarvex::positions

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -318,7 +317,13 @@ void frmnetpossum::Export() {
 }
 
 void frmnetpossum::ExportFirmSummary() {
-    const QString path = QDir(programFolder()).filePath(positions::firmSummaryFileName(options()));
+    const std::optional<QString> named = positions::firmSummaryFilePath(programFolder(), options());
+    if (!named) {
+        s_.ui().message("The Date From " + Text1->text() + " cannot name a file.", "Validate", MsgIcon::Information);
+        FocusLater(Text1);
+        return;
+    }
+    const QString path = *named;
     QList<int> columns;
     for (int c = 1; c < 16; ++c) columns << c;
     if (!RunShowingDbError(s_, [&] { writeStyledSheet(path, "Sheet1", Grid2->toSheet(columns)); })) return;

@@ -457,7 +457,18 @@ TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) 
     const std::vector<positions::FirmRow> none = positions::ShowData(s(), o);
     ASSERT_EQ(none.size(), 1u);
     EXPECT_EQ(str(shown(none[0])), ":");
-    EXPECT_EQ(str(positions::firmSummaryFileName(o)), "Confirmation_Consolidated11032026.xlsx");
+    EXPECT_EQ(positions::firmSummaryFilePath("/f", o),
+              std::optional<QString>("/f/Confirmation_Consolidated11032026.xlsx"));
+}
+
+// The spreadsheet's name takes the "Date From" text as typed: a text that would reach another folder names no file.
+TEST(NetPositionFirmSummaryFile, IsNamedOnlyByADateFromThatMakesAPlainName) {
+    for (const QString& typed :
+         {QString("10/03/2026"), QString("../../etc"), QString("11\\03\\2026"), QString("1..2")}) {
+        positions::SummaryOptions o;
+        o.dateFrom = typed;
+        EXPECT_EQ(positions::firmSummaryFilePath("/f", o), std::nullopt) << typed.toStdString();
+    }
 }
 
 // A currency pair's legs at two factors are two groups of one contract's line: the line shows the net of all its
@@ -573,6 +584,11 @@ TEST_F(NetPositionSummary, TheWindowsFirmSwitchShowAndExports) {
     EXPECT_TRUE(QFile::exists(firmFile));
     EXPECT_TRUE(company.ui().texts().join("|").startsWith("File Successfully Exported : " + firmFile));
     EXPECT_EQ(opened, QStringList{firmFile});
+    company.ui().clear();
+    w.Text1->setText("11/03/2026");
+    w.Picture1->click();
+    EXPECT_EQ(str(company.ui().texts().join("|")), "The Date From 11/03/2026 cannot name a file.");
+    EXPECT_EQ(opened, QStringList{firmFile}) << "no other file written or opened";
     setDesktopOpener(before);
     w.Check6->click();
     EXPECT_TRUE(w.grid1->isVisibleTo(&w) && !w.Grid2->isVisibleTo(&w));
