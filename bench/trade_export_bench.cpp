@@ -27,7 +27,8 @@ namespace {
 
 const QDate kDay(2024, 12, 2);
 
-// The day's trades and their mirror rows under the clearing member, made by the server.
+// The day's trades and their mirror rows under the clearing member, made by the server; each quantity whole lots
+// of its contract.
 void makeDay(TestCompany& c, int trades) {
     Db& db = c.db();
     db.exec("DELETE FROM " + c.table("PARA") + " WHERE EXCHANGE = 'MCX'");
@@ -43,7 +44,7 @@ void makeDay(TestCompany& c, int trades) {
                 " 'SYM' || (n / 2 % 200 + 1), 'FUTCOM', DATE '2024-12-31',"
                 " CASE WHEN n % 2 = 0 THEN 'C' || (n / 2 % 5000) ELSE 'CM01' END, 'C' || (n / 2 % 5000),"
                 " 'U' || (n / 2 % 40), CASE WHEN n % 2 = 0 THEN 1 ELSE -1 END * (CASE WHEN n / 2 % 3 = 0 THEN -1 ELSE 1"
-                " END) * 10 * (1 + n / 2 % 7), 5000 + (n / 2 % 997) / 4.0, 5000 + (n / 2 % 997) / 4.0, '11', $2::date,"
+                " END) * 10 * (1 + (n / 2 % 200 + 1) % 5) * (1 + n / 2 % 7), 5000 + (n / 2 % 997) / 4.0, 5000 + (n / 2 % 997) / 4.0, '11', $2::date,"
                 " '10:' || lpad((n / 2 % 60)::text, 2, '0') || ':00', 1"
                 " FROM generate_series(0, 2 * $1::int - 1) n",
             {trades, kDay});

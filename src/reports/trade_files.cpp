@@ -170,12 +170,20 @@ private:
     std::optional<QString> refusal_;
 };
 
-// TRN_QTY as a whole number, then in market lots, halves to the even neighbour.
+// TRN_QTY in market lots.
 std::optional<Decimal> lotsOf(const ExportTrade& t) {
     const Decimal lot = numberOf(t.marketLot);
     if (t.lotMissing || lot.isZero()) return std::nullopt;
-    const Decimal units = numberOf(t.quantity).rounded(0, RoundingMode::HalfEven);
-    return Decimal::divide(units, lot, 0, RoundingMode::HalfEven);
+    return Decimal::divide(numberOf(t.quantity), lot, 0, RoundingMode::Truncate);
+}
+
+// The file carries whole numbers: a quantity that is none in the file's unit would be written rounded, the file
+// then holding less or more than the book without a word, so the trade is refused.
+std::optional<QString> partQuantity(const ExportTrade& t, const Decimal& whole, const Decimal& unit) {
+    if (whole * unit == numberOf(t.quantity)) return std::nullopt;
+    return QString("Trade %1 cannot be exported: its quantity %2 is not a whole number%3.")
+        .arg(QString::fromUtf8(t.tradeNo), numberOf(t.quantity).toExactText(),
+             unit == Decimal::fromInteger(1) ? QString() : " of lots of " + unit.toExactText());
 }
 
 void mcxLine(Line& l, const ExportTrade& t, const Decimal& lots, const QByteArray& memberId) {
@@ -199,7 +207,7 @@ void ncdexLine(Line& l, const ExportTrade& t) {
     l.text(t.tradeNo, "trade number").literal("11").text(t.instrumentType, "instrument type");
     l.text(t.symbol, "symbol").expiry();
     for (const char* n : {"5", "6", "7", "8", "9", "10"}) l.literal(n);
-    l.text(t.userId, "user id").literal("12").sideAndQuantity(numberOf(t.quantity).rounded(0, RoundingMode::HalfEven));
+    l.text(t.userId, "user id").literal("12").sideAndQuantity(numberOf(t.quantity));
     l.number(t.price).literal("16").text(t.orgClientId, "client id").text(t.tmid, "TMID").literal("19").literal("20");
     l.timeStamp().timeStamp().text(t.orderNo, "order number");
 }
@@ -299,8 +307,10 @@ TradeExportStatement TradeExportSelection(Session& s, const TradeExportRequest& 
 
 std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade& trade, const QByteArray& memberId,
                                        std::string& out) {
-    Line line(trade, out);
     if (layout == TradeFileLayout::Ncdex) {
+        const Decimal units = numberOf(trade.quantity).rounded(0, RoundingMode::Truncate);
+        if (auto refused = partQuantity(trade, units, Decimal::fromInteger(1))) return refused;
+        Line line(trade, out);
         ncdexLine(line, trade);
         return line.finish();
     }
@@ -309,6 +319,8 @@ std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade
         return QString("Trade %1 cannot be exported: its contract %2 has no market lot for the exchange.")
             .arg(QString::fromUtf8(trade.tradeNo), QString::fromUtf8(trade.securityName));
     }
+    if (auto refused = partQuantity(trade, *lots, numberOf(trade.marketLot))) return refused;
+    Line line(trade, out);
     if (layout == TradeFileLayout::Mcx) {
         mcxLine(line, trade, *lots, memberId);
     } else {

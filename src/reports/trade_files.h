@@ -57,7 +57,8 @@ struct ExportTrade {
 };
 
 // Appends the trade's line of the layout (CR LF ended, Windows-1252), or says why the trade cannot be written:
-// a field holding a comma or a line break, or no market lot to count lots by.
+// a field holding a comma or a line break, no market lot to count lots by, or a quantity that is no whole number
+// of lots (of units on NCDEX).
 std::optional<QString> appendTradeLine(TradeFileLayout layout, const ExportTrade& trade, const QByteArray& memberId,
                                        std::string& out);
 

@@ -70,10 +70,10 @@ protected:
         setPara(c, "DGCX", "TMD", "");
         addContract(c, "MCX", "FUTCOMGOLD31DEC2024", "100");
         addContract(c, "DGCX", "OPTFUTGOLD31DEC2024", "10");
-        // MCX: 2.5 lots to 2, -3.5 lots to -4, 0.4 lot to 0 (side 2), a status left empty still written.
-        addTrade(c, {});
-        addTrade(c, {.tradeNo = "1002", .qty = "-350", .price = "72499"});
-        addTrade(c, {.tradeNo = "1003", .client = "C2", .orgClient = "ORG2", .userId = "U2", .qty = "40",
+        // MCX: 2 lots, -4 lots, a quantity of 0 (side 2), a status left empty still written.
+        addTrade(c, {.qty = "200"});
+        addTrade(c, {.tradeNo = "1002", .qty = "-400", .price = "72499"});
+        addTrade(c, {.tradeNo = "1003", .client = "C2", .orgClient = "ORG2", .userId = "U2", .qty = "0",
                      .price = "72000.2500", .status = ""});
         // Left out: the mirror row, brought forward, carried forward and closing legs, the next day.
         addTrade(c, {.tradeNo = "1001", .client = "CM01", .qty = "-250"});
@@ -82,7 +82,7 @@ protected:
         // NCDEX in units with the member's TMID; DGCX with strike, option and four-decimal prices.
         addTrade(c, {.exchange = "NCDEX", .tradeNo = "2001", .contract = "FUTCOMCHANA31DEC2024", .symbol = "CHANA",
                      .qty = "-75", .price = "5400.50"});
-        addTrade(c, {.exchange = "DGCX", .tradeNo = "3001", .contract = "OPTFUTGOLD31DEC2024", .qty = "25",
+        addTrade(c, {.exchange = "DGCX", .tradeNo = "3001", .contract = "OPTFUTGOLD31DEC2024", .qty = "20",
                      .price = "2650.5", .strike = "2600.0000", .optionType = "CE", .instrument = "OPTFUT"});
     }
 
@@ -179,6 +179,30 @@ TEST_F(TradeFileExport, ARefusalWritesNothingAndKeepsTheEarlierFile) {
         ASSERT_TRUE(outcome.refused());
         EXPECT_TRUE(outcome.refusal().text.startsWith(k.says)) << outcome.refusal().text.toStdString();
         EXPECT_EQ(readFile(path), "earlier\r\n");
+    }
+}
+
+// The file holds whole lots (units on NCDEX): a quantity that is none is refused, never written rounded.
+TEST_F(TradeFileExport, AQuantityThatIsNoWholeNumberInTheFileIsRefused) {
+    const struct {
+        const char* exchange;
+        const char* tradeNo;
+        const char* qty;
+        QString says;
+    } cases[] = {
+        {"MCX", "1001", "250", "Trade 1001 cannot be exported: its quantity 250 is not a whole number of lots of 100."},
+        {"DGCX", "3001", "25", "Trade 3001 cannot be exported: its quantity 25 is not a whole number of lots of 10."},
+        {"NCDEX", "2001", "-7.5", "Trade 2001 cannot be exported: its quantity -7.5 is not a whole number."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tradeNo);
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRN_QTY = $3::numeric WHERE EXCHANGE = $1 AND"
+                    " TRADENO = $2::numeric AND TRADESTATUS = '11' AND TRADE_DATE = $4::date AND CLIENTCODE <> 'CM01'",
+                    {k.exchange, k.tradeNo, k.qty, kDay});
+        const auto outcome = ExportTradeFile(c.session(), request(k.exchange));
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, k.says);
+        EXPECT_FALSE(QFile::exists(request(k.exchange).path));
     }
 }
 
