@@ -153,6 +153,7 @@ private:
     void dayChecks();
     bool dailyMtmPosted() const;
     bool clientHasBill() const;
+    bool clientHasRows() const;
     void clearingBankCheck();
     QString accountOf(const QString& charge) const;
     void controlAccountCheck(const std::vector<charges::ChargeBill>& bills);
@@ -180,6 +181,7 @@ private:
     const BillPostingRequest& r_;
     const PostingTwin& w_;
     bool staxTurn_ = false;
+    bool nothingToPost_ = false;
     std::vector<charges::ChargeBill> bills_;  // as built, with their contract groups
     // Every ledger and stock-book row of the day's posting; its difference is the confirmation's trial figure.
     PostingBatch books_{s_};
@@ -209,7 +211,10 @@ RunOutcome BillPostingRun::Day::go() {
     try {
         loadControlAccounts();
         if (w_.transactionFirst) begin();
-        if (!openingChecks()) return outcome;
+        if (!openingChecks()) {
+            outcome.nothingToPost = nothingToPost_;
+            return outcome;
+        }
         if (!tx) begin();
         staxTurn_ = exchangeParams(s_).StaxTurnActivate == "Y";
         if (!r_.deleteOnly) dayChecks();
@@ -296,6 +301,23 @@ bool BillPostingRun::Day::openingChecks() {
         (!r_.deleteOnly && r_.postingDate.isValid() && DataLocked(s_, r_.postingDate, s_.LoginUserId, r_.exchange))) {
         s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
         return false;
+    }
+    if (!r_.deleteOnly && !r_.client.isEmpty()) {
+        if (!exists("SELECT 1 FROM " + T("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {r_.client})) {
+            s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+            run_.RunOk = false;
+            return false;
+        }
+        // A client's run with nothing to bill and no bill to cancel would still mark the day posted and take its
+        // deletion notice away.
+        if (!clientHasRows() && !clientHasBill()) {
+            nothingToPost_ = true;
+            if (!r_.multiDay)
+                s_.ui().message("No " + r_.billType + " trades of " + r_.client + " for " + dateText(r_.tradeDate) +
+                                    ": nothing was posted.",
+                                "Information", MsgIcon::Information);
+            return false;
+        }
     }
     if (w_.repostQuestion && !r_.deleteOnly && !r_.multiDay &&
         exists("SELECT 1 FROM " + T("COBILL") +
@@ -396,6 +418,17 @@ bool BillPostingRun::Day::clientHasBill() const {
     return exists("SELECT 1 FROM " + T("COBILL") + " WHERE BDATE BETWEEN $1::date AND $6::date AND EXCHANGE = $2::text"
                   " AND CLIENTID = $3::text AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE $5::text || '%') LIMIT 1",
                   QVariantList(family()) << (w_.option ? r_.dateTo : r_.tradeDate));
+}
+
+// Rows the run would bill for the selective client: its trades of the bill type on the day, the previous day's
+// carried-forward positions a daily futures run brings forward, or the option positions an option expiry closes.
+bool BillPostingRun::Day::clientHasRows() const {
+    QString rows = "(t.TRADE_DATE = $1::date AND " + w_.billedRows(r_.billType, "t") + ")";
+    if (!w_.option && !expiry()) rows += " OR (t.TRADE_DATE = $4::date AND t.TRADESTATUS = 'CF')";
+    if (w_.option && expiry()) rows += " OR (" + instrumentOf(w_, "t") + " AND t.EXPIRYDATE = $1::date)";
+    return exists("SELECT 1 FROM " + T("COTRNMAST") + " t WHERE t.EXCHANGE = $2::text AND t.CLIENTCODE = $3::text AND (" +
+                      rows + ") LIMIT 1",
+                  QVariantList(base()) << prevworkday(s_, r_.tradeDate, r_.exchange));
 }
 
 // The clearing code's bill goes to the clearing bank: a day it trades (or brings positions into) needs one.
@@ -1161,14 +1194,14 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         request.multiDay = false;
         const RunOutcome one = run.run(request);
         if (one.committed) outcome.posted << request.tradeDate;
-        else if (!one.nothingToDelete) outcome.stoppedAt = request.tradeDate;
+        else if (!one.nothingToDelete && !one.nothingToPost) outcome.stoppedAt = request.tradeDate;
         return outcome;
     }
     request.multiDay = true;
     const QList<QDate> dates = RangeDates(s, request, dateTo);
+    const QString range = dateText(request.tradeDate) + " to " + dateText(dateTo);
     if (dates.isEmpty()) {
         // Nothing ran: no success to report.
-        const QString range = dateText(request.tradeDate) + " to " + dateText(dateTo);
         outcome.closingMessage = request.deleteOnly
                                      ? "No bill of " + range + " to cancel: nothing was cancelled."
                                      : "No day of " + range + " has trades or closing prices: nothing was posted.";
@@ -1179,7 +1212,7 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         request.dateTo = date;
         request.postingDate = PostingDateOf(s, request.exchange, date);
         const RunOutcome one = run.run(request);
-        if (one.nothingToDelete) continue;
+        if (one.nothingToDelete || one.nothingToPost) continue;
         if (!one.committed) {
             outcome.stoppedAt = date;
             break;
@@ -1187,7 +1220,11 @@ DayLoopOutcome RunDayLoop(Session& s, BillPostingRun& run, BillPostingRequest re
         outcome.posted << date;
     }
     const QString done = request.deleteOnly ? "Posting Cancelled Successfully" : "Bills Posted Successfully";
-    if (!outcome.stoppedAt.isValid()) {
+    if (!outcome.stoppedAt.isValid() && outcome.posted.isEmpty() && !request.client.isEmpty()) {
+        // Every date passed over: the client had nothing of the bill type in the range.
+        outcome.closingMessage = "No bill of " + request.client + " from " + range +
+                                 (request.deleteOnly ? ": nothing was cancelled." : ": nothing was posted.");
+    } else if (!outcome.stoppedAt.isValid()) {
         outcome.closingMessage = done;
     } else {
         QStringList dates;

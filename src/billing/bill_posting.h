@@ -81,6 +81,7 @@ struct RunOutcome {
     bool committed = false;   // the day's work is in the database
     QString trialDifference;  // the exact sum, when the run got that far
     bool nothingToDelete = false;  // "Delete Only" for a client without a bill of the day: nothing changed
+    bool nothingToPost = false;    // a client with nothing of the bill type to bill or cancel: nothing changed
 };
 
 // The single-day run of the futures bill posting (Command1_Click): one transaction, committed once ("Delete

@@ -65,6 +65,10 @@ int PostBillsCommand(Session& s, const QStringList& args, const std::function<vo
         say("Nothing to delete: no bill of " + request.client + ", so no deletion notice");
         return 0;
     }
+    if (outcome.nothingToPost) {
+        say("Nothing to post: " + request.client + " has no " + request.billType + " trades of the day");
+        return 0;
+    }
     say(outcome.committed ? QString("Committed") : QString("Nothing committed"));
     return outcome.committed ? 0 : 1;
 }

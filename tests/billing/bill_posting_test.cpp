@@ -632,6 +632,46 @@ TEST_F(BillPosting, ASelectiveClientRebuildsOnlyThatClientsBill) {
     EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
 }
 
+// A selective client that is no account, or that has nothing of the bill type to bill or to cancel, posts nothing
+// and says so: it neither marks a cancelled day posted nor takes the day's deletion notice away.
+TEST_F(BillPosting, ASelectiveClientWithNothingToBillSaysSoAndLeavesTheDay) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C003"}, {"PAR_NAME", "Client Three"}});
+    ASSERT_TRUE(post("DLYMTM").committed);
+    auto cancel = requestOf("DLYMTM");
+    cancel.deleteOnly = true;
+    ASSERT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(cancel).committed);
+    const QStringList before = snapshot(c, c.db());
+    struct Case {
+        QString client;
+        QString message;
+        bool nothingToPost;  // passed over by a range, where a refusal stops it
+    };
+    for (const Case& k : {Case{"C009", "Invalid Client Code!", false},
+                          Case{"C003", "No DLYMTM trades of C003 for 27-06-2024: nothing was posted.", true}}) {
+        c.ui().clear();
+        answers.shown.clear();
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        auto request = requestOf("DLYMTM");
+        request.client = k.client;
+        const billing::RunOutcome outcome = run.run(request);
+        EXPECT_FALSE(outcome.committed) << k.client.toStdString();
+        EXPECT_EQ(outcome.nothingToPost, k.nothingToPost) << k.client.toStdString();
+        EXPECT_EQ(c.ui().texts(), QStringList{k.message});
+        EXPECT_EQ(answers.shown, QStringList()) << k.client.toStdString();
+        EXPECT_EQ(snapshot(c, c.db()), before) << k.client.toStdString();
+    }
+    // Over a range the day is passed over, and the closing message says nothing was posted.
+    c.ui().clear();
+    BillPostingRun run(c.session(), dialogsOf(answers));
+    auto request = requestOf("DLYMTM", kPrevDay);
+    request.client = "C003";
+    const billing::DayLoopOutcome loop = billing::RunDayLoop(c.session(), run, request, kDay);
+    EXPECT_EQ(loop.posted, QList<QDate>());
+    EXPECT_FALSE(loop.stoppedAt.isValid());
+    EXPECT_EQ(loop.closingMessage, "No bill of C003 from 26-06-2024 to 27-06-2024: nothing was posted.");
+    EXPECT_EQ(snapshot(c, c.db()), before);
+}
+
 // The clearing code's net row stands on the clearing bank: a repost of that code alone replaces it there too.
 TEST_F(BillPosting, ASelectiveRepostOfTheClearingCodeReplacesItsNetRowOnTheBank) {
     ASSERT_TRUE(post("DLYMTM").committed);
