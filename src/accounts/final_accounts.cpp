@@ -258,6 +258,17 @@ std::vector<AccountBalance> linkedBalances(Session& s, const QString& schema) {
     return out;
 }
 
+// The contract side of the segment's bills: without it the segment's clients would stand on the sheet with
+// nothing against them. A segment of accounts alone has no stock book.
+Decimal linkedShareDifference(Session& s, const QString& schema) {
+    if (s.con3.scalarText("SELECT count(*)::text FROM information_schema.tables WHERE table_schema = $1::text"
+                          " AND lower(table_name) = 'costocktrn'",
+                          {schema}) == "0")
+        return {};
+    return Decimal::fromText(s.con3.scalarText("SELECT COALESCE(SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)), 0)::text"
+                                               " FROM " + quoteIdentifier(schema) + ".COSTOCKTRN"));
+}
+
 }  // namespace
 
 GroupedSheet GroupedBalanceSheet(Session& s, const QStringList& links) {
@@ -280,6 +291,7 @@ GroupedSheet GroupedBalanceSheet(Session& s, const QStringList& links) {
         try {
             std::map<QString, Decimal> heads = sheet.heads;
             for (const AccountBalance& a : linkedBalances(s, schema)) addToHeads(heads, a.group, a.balance);
+            heads[kShareDiffHead] += linkedShareDifference(s, schema);
             sheet.heads = heads;
         } catch (const DbError& e) {
             sheet.failures << "The segment link " + link + " could not be read: " + e.text();

@@ -137,6 +137,10 @@ TEST(BalanceSheet, GroupedSheetHeadsAndLinkedSegments) {
              QString("INSERT INTO bsefo_seg.PARTYMST VALUES ('K1', 'Sundry Debtors/Creditors'),"
                      " ('K2', 'Sundry Debtors/Creditors'), ('CAPX', 'Capital')"),
              QString("INSERT INTO bsefo_seg.PARTYTRN VALUES ('K1', 100, NULL), ('K2', NULL, 40), ('CAPX', NULL, 60)"),
+             // and a bill of 30 to K1, whose contract side is the segment's share difference
+             QString("CREATE TABLE bsefo_seg.COSTOCKTRN (DEBIT numeric(14,2), CREDIT numeric(14,2))"),
+             QString("INSERT INTO bsefo_seg.PARTYTRN VALUES ('K1', 30, NULL)"),
+             QString("INSERT INTO bsefo_seg.COSTOCKTRN VALUES (NULL, 30)"),
              "GRANT USAGE ON SCHEMA bsefo_seg TO " + role,
              "GRANT SELECT ON ALL TABLES IN SCHEMA bsefo_seg TO " + role,
              QString("DELETE FROM system.DBMAST"),
@@ -149,8 +153,10 @@ TEST(BalanceSheet, GroupedSheetHeadsAndLinkedSegments) {
     w.ShowTrial();
     const std::string withSegment = gridOf(w.Grid1);
     EXPECT_NE(withSegment.find("Capital 10080.00"), std::string::npos) << withSegment;
-    EXPECT_NE(withSegment.find("Sundry Debtors 3400.00"), std::string::npos);
+    EXPECT_NE(withSegment.find("Sundry Debtors 3430.00"), std::string::npos);
     EXPECT_NE(withSegment.find("Sundry Creditors 2120.00"), std::string::npos);
+    EXPECT_NE(withSegment.find("Share Diff A/c 1130.00"), std::string::npos) << "the segment's share difference too";
+    EXPECT_EQ(str(w.Grid1->item(10, 1)->text() + " " + w.Grid1->item(10, 3)->text()), "17540.00 17540.00");
     w.Check1->setChecked(false);
     w.ShowTrial();
     EXPECT_EQ(gridOf(w.Grid1), own) << "cleared again: the company alone";
