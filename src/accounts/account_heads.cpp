@@ -78,12 +78,12 @@ void storeOpeningBalance(Session& s, const AccountHead& h) {
 
 // What keeps a head: ledger lines other than its opening balances (a line without narration counts), and voucher
 // lines waiting for release that name it as their account or as their bank or cash account, which release would
-// post to it. An opening balance is a line the deletion removes, "Op.Balance": a line whose narration only begins
-// "Op.Bal" would otherwise stay behind on an account that is gone.
+// post to it. An opening line is what the deletion removes: a line whose narration only begins "Op.Bal" would
+// otherwise stay behind on an account that is gone, and a voucher's line narrated "Op.Balance" is an entry.
 bool holdsEntries(Session& s, const QString& code) {
     return s.con3
-        .scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYTRN") +
-                    " WHERE PARTY_CD = $1::text AND COALESCE(NARR, '') <> 'Op.Balance')"
+        .scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYTRN") + " WHERE PARTY_CD = $1::text AND NOT COALESCE(" +
+                    kOpeningLineSql + ", false))"
                     " OR EXISTS (SELECT 1 FROM " + s.table("VOUFILE") +
                     " WHERE (CLIENTCODE = $1::text OR trim(BANKCASHCD) = $1::text) AND VOUNO = 'UnPosted'"
                     " AND (STATUS IS NULL OR STATUS <> 'Cancel'))",

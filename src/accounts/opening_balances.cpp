@@ -103,13 +103,12 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
 int RemoveOpeningBalances(Session& s, const QString& account) {
     requireTransaction(s.con3, "RemoveOpeningBalances");
     // Taking away an opening with an amount changes its day's books, as a correction would.
-    for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE, WDATE FROM " + s.table("PARTYTRN") +
-                                        " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance' AND EXCHANGE IS NOT NULL"
-                                        " AND (COALESCE(DEBIT, 0) <> 0 OR COALESCE(CREDIT, 0) <> 0)",
+    const QString opening = QString(" WHERE PARTY_CD = $1::text AND ") + kOpeningLineSql;
+    for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE, WDATE FROM " + s.table("PARTYTRN") + opening +
+                                        " AND EXCHANGE IS NOT NULL AND (COALESCE(DEBIT, 0) <> 0 OR COALESCE(CREDIT, 0) <> 0)",
                                     {account}))
         refuseLockedOpening(s, r.text("EXCHANGE"), r.date("WDATE"));
-    return s.con3.execAffected(
-        "DELETE FROM " + s.table("PARTYTRN") + " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance'", {account});
+    return s.con3.execAffected("DELETE FROM " + s.table("PARTYTRN") + opening, {account});
 }
 
 RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress, int batchAccounts) {

@@ -15,7 +15,11 @@ class Session;
 // control number. Inside the caller's transaction when one is open, else in one of its own.
 void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount);
 
-// Removes the account's "Op.Balance" rows of every exchange, inside the caller's transaction; the rows removed.
+// An account's opening line as every opening writer stores it. A voucher line narrated "Op.Balance" is no opening:
+// it has its other side under its control number.
+inline constexpr const char* kOpeningLineSql = "(NARR = 'Op.Balance' AND TRN_TYPE = 'O')";
+
+// Removes the account's opening lines of every exchange, inside the caller's transaction; the rows removed.
 // An opening with an amount dated in a locked period is refused (DbError with the data-locked message). The same
 // refusal holds for SetOpeningBalance and RebuildOpeningBalances where they would change such an opening.
 int RemoveOpeningBalances(Session& s, const QString& account);

@@ -429,7 +429,8 @@ std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTa
                         {list}))
         return Outcome<QStringList>(Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information});
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
-                            " WHERE PARTY_CD = ANY(string_to_array($1::text, ',')) AND NARR IS DISTINCT FROM 'Op.Balance'"
+                            " WHERE PARTY_CD = ANY(string_to_array($1::text, ','))"
+                            " AND NOT COALESCE(NARR = 'Op.Balance' AND TRN_TYPE = 'O', false)"
                             " LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});

@@ -208,6 +208,11 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
     // one would stay behind on an account that is gone.
     ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD5", "MCX", "0", true)), SaveHeadResult::Created);
     addLedgerLine("FD5", "Op.Bal transferred from FD2", "10");
+    // Nor a voucher's line narrated exactly so: removing it would leave the voucher's other side alone.
+    ASSERT_EQ(SaveAccountHead(s(), fixedDeposit("FD6", "MCX", "0", true)), SaveHeadResult::Created);
+    db().exec("INSERT INTO " + company.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE,"
+              " CONTROLNO, EXCHANGE) VALUES ('FD6', DATE '2024-05-02', 'Op.Balance', 10, 0, 'V', 77, 'MCX'),"
+              " ('BANK9', DATE '2024-05-02', 'FD6', 0, 10, 'V', 77, 'MCX')");
     ui().clear();
 
     struct Case {
@@ -220,6 +225,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
         {"FD2", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
         {"FD3", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
         {"FD5", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
+        {"FD6", DeleteHeadResult::Refused, "Financial Exist for this A/c ", "Error"},
         {"NOSUCH", DeleteHeadResult::Refused, "A/c Code does not exist", "Validate"},
     };
     for (const Case& c : refusals) {
@@ -230,7 +236,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
         EXPECT_EQ(ui().messages[0].text, c.message);
         EXPECT_EQ(ui().messages[0].caption, c.caption);
     }
-    EXPECT_EQ(count("PARTYMST"), 5);
+    EXPECT_EQ(count("PARTYMST"), 6);
 
     ui().clear();
     ui().answer(false);
@@ -247,7 +253,7 @@ TEST_F(AccountHeads, DeleteRefusesLedgerLinesAndAsksAboutAnOpeningBalance) {
     EXPECT_EQ(DeleteAccountHead(s(), "FD4"), DeleteHeadResult::Deleted);
     EXPECT_TRUE(ui().questions.isEmpty());
     EXPECT_EQ(ui().texts(), QStringList{"Client Successfully Deleted"});
-    EXPECT_EQ(count("PARTYMST"), 3);
+    EXPECT_EQ(count("PARTYMST"), 4);
 }
 
 // A bank payment to C001 out of the head, held for release on NCDEX.

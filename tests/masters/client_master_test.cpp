@@ -635,12 +635,16 @@ TEST_F(ClientMaster, DeleteRemovesTheClientAndItsCompanionsUnlessTheyHaveEntries
     EXPECT_EQ(traded.refusal().text, "Transactions Exists for this client!");
     company.db().exec("DELETE FROM " + t("COTRNMAST"));
 
-    ui().clear();
-    company.db().exec("INSERT INTO " + t("PARTYTRN") + " (PARTY_CD, NARR, DEBIT) VALUES ('ABC', 'Bill', 10)");
-    const auto booked = DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui()));
-    ASSERT_TRUE(booked.refused());
-    EXPECT_EQ(booked.refusal().text, "Financial Entries Exists for this client!");
-    company.db().exec("DELETE FROM " + t("PARTYTRN"));
+    // A bill line, and a voucher line narrated as an opening is (removing it would leave the voucher one-sided).
+    for (const char* line : {"('ABC', 'Bill', 10, 'B')", "('ABC', 'Op.Balance', 10, 'V')"}) {
+        SCOPED_TRACE(line);
+        ui().clear();
+        company.db().exec("INSERT INTO " + t("PARTYTRN") + " (PARTY_CD, NARR, DEBIT, TRN_TYPE) VALUES " + line);
+        const auto booked = DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui()));
+        ASSERT_TRUE(booked.refused());
+        EXPECT_EQ(booked.refusal().text, "Financial Entries Exists for this client!");
+        company.db().exec("DELETE FROM " + t("PARTYTRN"));
+    }
 
     ui().answer(false);
     EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui())).value(),
