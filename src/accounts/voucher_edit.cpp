@@ -71,6 +71,15 @@ QString storedLinesDigest(Session& s, long long controlNo, const QDate& date, co
         .toString();
 }
 
+bool cancelledLines(Session& s, long long controlNo, const QDate& date, const QString& exchange) {
+    return s.con3
+        .firstRow("SELECT 1 FROM " + s.table("VOUFILE") +
+                      " WHERE CONTROLNO = $1::numeric AND VOUDATE = $2::date AND EXCHANGE = $3::text"
+                      " AND VOUNO = 'UnPosted' AND STATUS = 'Cancel' LIMIT 1",
+                  {controlNo, date, exchange})
+        .has_value();
+}
+
 QString accountNameSql(const Session& s, const QString& codeColumn) {
     return "(SELECT p.PAR_NAME FROM " + s.table("PARTYMST") + " p WHERE p.PAR_CODE = " + codeColumn +
            " ORDER BY p.PAR_NAME LIMIT 1)";
@@ -97,7 +106,7 @@ void loadLines(Session& s, LoadedVoucher& v, const QDate& date) {
               " AS NAME, NARR, ACNO, CHQNO::text AS CHQNO, DEBIT, CREDIT, ROW_ID::text AS ROWID, SETTNO FROM " +
               s.table("VOUFILE") +
               " v WHERE VOUDATE = $1::date AND VOUNO = $2::text AND CONTROLNO = $3::numeric AND EXCHANGE = $4::text"
-              " ORDER BY ROW_ID";
+              " AND (STATUS IS NULL OR STATUS <> 'Cancel') ORDER BY ROW_ID";
     } else {
         sql = "SELECT PARTY_CD AS CODE, " + accountNameSql(s, "t.PARTY_CD") +
               " AS NAME, NARR, NULL::text AS ACNO, CHQNO::text AS CHQNO, DEBIT, CREDIT, ROW_ID::text AS ROWID,"
@@ -136,6 +145,7 @@ LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, long long cont
     loadBillDetails(s, v);
     loadBankCash(s, v);
     loadLines(s, v, date);
+    v.cancelled = !posted && v.lines.empty() && cancelledLines(s, controlNo, date, exchange);
     return v;
 }
 
@@ -562,6 +572,11 @@ SaveVoucherResult SaveChangedVoucher(Session& s, const VoucherChange& c, const V
         return result;
     }
     if ((result.refusal = CheckVoucherForSave(s, c.form))) return result;
+    // Its lines would be written and stay cancelled, never to be released. A cancel after this is seen below.
+    if (!c.posted && cancelledLines(s, c.controlNo, c.loadedDate, c.loadedExchange)) {
+        result.refusal = Refusal{kCancelledVoucher, "Validate", MsgIcon::Exclamation};
+        return result;
+    }
     if (changedSinceLoaded(s, c)) {
         result.refusal = Refusal{"This voucher was changed, released or deleted on another workstation since it was"
                                  " loaded. Load it again to change it.",

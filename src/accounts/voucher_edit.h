@@ -38,11 +38,15 @@ struct LoadedVoucher {
     QString settNo;        // the last line's
     std::vector<LoadedVoucherLine> lines;
     QString storedRows;    // an unposted voucher's stored lines digested as loaded, to tell a change made since
+    bool cancelled = false;  // an unposted voucher whose lines are all cancelled: nothing loaded, nothing to change
 };
+
+inline constexpr const char* kCancelledVoucher = "This voucher is cancelled: it cannot be changed.";
 
 // The voucher of that control number: its lines from VOUFILE when unposted, its account rows from PARTYTRN when
 // posted (the bank or cash rows, those of the voucher's BANKCASHCD account, left out unless a journal). `kind`
 // is read by its first letters: "JV", "BPV", "BRV", "CPV", "CRV", or "UnP" for a type looked up from the lines.
+// Cancelled lines are not offered for change.
 LoadedVoucher LoadVoucherForEdit(Session& s, const QString& kind, long long controlNo, const QString& voucherDate,
                                  const QString& voucherNo, bool posted, const QString& exchange);
 

@@ -15,7 +15,11 @@ namespace tarvex {
 void Vou_Entry::vouedit(const QString& kind, long long controlNo, const QString& voucherDate, const QString& voucherNo,
                         bool posted, const QString& exchange) {
     RunShowingDbError(s_, [&] {
-        showLoaded(LoadVoucherForEdit(s_, kind, controlNo, voucherDate, voucherNo, posted, exchange));
+        const LoadedVoucher v = LoadVoucherForEdit(s_, kind, controlNo, voucherDate, voucherNo, posted, exchange);
+        if (v.cancelled)
+            s_.ui().message(kCancelledVoucher, "Validate", MsgIcon::Exclamation);
+        else
+            showLoaded(v);
     });
 }
 

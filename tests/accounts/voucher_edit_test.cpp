@@ -570,6 +570,39 @@ TEST_F(VoucherEditTest, WindowLoadsAPostedVoucherSavesAChangedAmountAndDeletesIt
     EXPECT_TRUE(w.Combo1->isEnabled());
 }
 
+// A cancelled voucher is not offered for change: a list shown before the cancel still leads to it, and a change
+// saved into it would stay cancelled, never to be released, under "saved".
+TEST_F(VoucherEditTest, ACancelledVoucherIsNeitherLoadedNorChanged) {
+    const int controlNo = saveBankPayment("NCDEX");
+    const std::optional<SelectedVoucher> line = SelectVoucherLine(
+        s(), c.db().scalar("SELECT min(ROW_ID) FROM " + c.table("VOUFILE") + " WHERE CONTROLNO = $1::numeric",
+                           {controlNo}).toLongLong());
+    ASSERT_TRUE(line);
+    ASSERT_EQ(CancelVoucher(s(), *line).outcome, ReleaseResult::Released);
+    const std::string before = column("SELECT concat_ws('|', ROW_ID, STATUS, CLIENTCODE, DEBIT, CREDIT) FROM " +
+                                      c.table("VOUFILE") + " ORDER BY ROW_ID");
+
+    const LoadedVoucher v = LoadVoucherForEdit(s(), "UnPosted", controlNo, "01-05-2024", "UnPosted", false, "NCDEX");
+    EXPECT_TRUE(v.cancelled);
+    EXPECT_TRUE(v.lines.empty());
+    VoucherChange ch = changeOf(v);
+    setLine(ch, 0, {"C003", "Freight paid", "SB-3", "103", "300", ""});
+    ui().answer(true);
+    const SaveVoucherResult r = SaveChangedVoucher(s(), ch, AskingThrough(ui()));
+    EXPECT_EQ(r.outcome, SaveVoucherResult::Refused);
+    EXPECT_TRUE(r.refusal && r.refusal->text == "This voucher is cancelled: it cannot be changed.");
+
+    ui().clear();
+    Vou_Entry w(s());
+    w.vouedit("UnPosted", controlNo, "01-05-2024", "UnPosted", false, "NCDEX");
+    EXPECT_EQ(ui().texts(), QStringList{"This voucher is cancelled: it cannot be changed."});
+    EXPECT_EQ(w.EntryMode, "SAVE");
+    EXPECT_EQ(w.Grid1->text(0, Vou_Entry::Code), "");
+    EXPECT_EQ(column("SELECT concat_ws('|', ROW_ID, STATUS, CLIENTCODE, DEBIT, CREDIT) FROM " + c.table("VOUFILE") +
+                     " ORDER BY ROW_ID"),
+              before);
+}
+
 // A control-number box that holds no whole number is refused by the save and the delete: no question, nothing
 // written (read as 0 it found no voucher and said nothing).
 TEST_F(VoucherEditTest, WindowRefusesAControlNumberThatIsNoNumber) {
