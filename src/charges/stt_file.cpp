@@ -33,6 +33,9 @@ void writeFile(Session& s, const QString& exchange, const QDate& sttDate, const 
                 " GROUP BY t.TRADE_DATE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE",
             {exchange, sttDate, rate.toSqlText(), brokerCode1, brokerCode2});
 
+    // The load keeps an earlier exchange's effect date when this one has none; the rule is this exchange's own.
+    s.exchangeValues.SttOnBillDateSet = false;
+    s.exchangeValues.SttOnBillDate = QDate();
     LoadExchangeParams(s, exchange);
     const ExchangeParamStore& values = s.exchangeValues;
     const bool onBill = values.SttOnBillDateSet && values.SttOnBillDate.isValid() && values.SttOnBillDate <= sttDate;

@@ -95,6 +95,22 @@ TEST(SttFile, ClientTotalsAreWholeRupeesUnlessTheTaxIsTakenOnTheBill) {
     }
 }
 
+// The effect date is the exchange's own: a file made just before for an exchange that has one changes nothing.
+TEST(SttFile, AnExchangeWithoutItsOwnEffectDateRoundsClientTotalsAfterOneWithADate) {
+    TestCompany c;
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FOSTTONBILLEFFECTDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                {kDay});
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FOSTTONBILLEFFECTDATE = NULL WHERE EXCHANGE = 'NCDEX'");
+    addClient(c, "C1");
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C1"}, {"EXCHANGE", "NCDEX"}});
+    sale(c, "C1", "-1", "61705.88");  // 10.49 at 0.017 %
+    sale(c, "C1", "-1", "61705.88", {{"EXCHANGE", "NCDEX"}});
+    make(c);
+    makesttfile(c.session(), "NCDEX", kDay, kRate, {}, {});
+    EXPECT_EQ(fileOf(c).value(1), "20|C1|C1|||||||10.49|M");
+    EXPECT_EQ(fileOf(c, "NCDEX").value(1), "20|C1|C1|||||||10.00|M");
+}
+
 TEST(SttFile, RunsAgainToTheSameFileAndLeavesOtherExchangesAlone) {
     TestCompany c;
     addClient(c, "C1");
