@@ -98,9 +98,13 @@ Decimal mtmOf(const ChargeContext& c, const QString& client) {
     return sum;
 }
 
-// The bill's rows grouped as the stock book takes them. An option's value carries no conversion factor.
+// A trade's currency factor as the bill values it: an option's value carries none.
+Decimal valueFactorOf(const ChargeContext& c, const Trade& t) {
+    return startsWith(c.run.billType, "OPT") ? Decimal::fromInteger(1) : t.multi1;
+}
+
+// The bill's rows grouped as the stock book takes them.
 std::vector<ContractGroup> groupsOf(const ChargeContext& c, const QString& client) {
-    const bool withMulti1 = !startsWith(c.run.billType, "OPT");
     std::vector<ContractGroup> groups;
     for (const Trade& t : tradesOf(c, client)) {
         if (!inBill(t, c.run.billType, c.run.expiryFlag)) continue;
@@ -112,8 +116,7 @@ std::vector<ContractGroup> groupsOf(const ChargeContext& c, const QString& clien
             groups.push_back({t.symbol, t.instrument, t.expiry, t.multiplier, {}, {}});
             g = groups.end() - 1;
         }
-        const Decimal value = mul(mul(t.qty, t.price), t.multiplier);
-        g->value += withMulti1 ? mul(value, t.multi1) : value;
+        g->value += mul(mul(mul(t.qty, t.price), t.multiplier), valueFactorOf(c, t));
         g->brok += t.brok;
     }
     std::sort(groups.begin(), groups.end(), [](const ContractGroup& a, const ContractGroup& b) {
@@ -234,7 +237,9 @@ OldStamp oldStampOf(const ChargeContext& c, const QString& client) {
     Decimal sum;
     if (f && (f->STAMPDUTYAPPLIED == "C" || f->STAMPDUTYAPPLIED == "P")) {
         for (const Trade& t : tradesOf(c, client))
-            if (chargedInBill(t, c)) sum += percentOf(mul(mul(t.qty.abs(), t.price), t.multiplier), percent);
+            // A percentage of the value traded, valued as the bill's gross values it (a currency pair at its factor).
+            if (chargedInBill(t, c))
+                sum += percentOf(mul(mul(mul(t.qty.abs(), t.price), t.multiplier), valueFactorOf(c, t)), percent);
         if (f->STAMPDUTYAPPLIED == "P") sum = -sum;
     }
     Decimal amount = orN(c.STAMPDUTY_ROUND) == "Y" ? ceilOf(sum) : sum;

@@ -134,6 +134,25 @@ TEST(SaveBill, StampDutyRoundsAndCapsAndItsServiceTaxFollowsTheBilledDuty) {
     }
 }
 
+// A euro pair's trades are valued at the day's euro rate, in the gross and in the stamp duty on that value; the
+// new pattern's rate per unit knows no value.
+TEST(SaveBill, StampDutyOnACurrencyPairIsTakenOnTheValueAtItsFactor) {
+    for (const bool newPattern : {false, true}) {
+        TestCompany c;
+        setPara(c, "STAMPDUTYCONTROL = 'STAMPAC', STAMPDUTY_ROUND = 'N'", {});
+        addServiceTax(c, "STAMPAC", "10");
+        addDetail(c, "STAMPDUTY", "N", "N", "STAMPAC");
+        addRate(c, "STAMPDUTY", "ZZZZZZ", "0.1");
+        addClient(c, "C1", {{"STAMPDUTYAPPLIED", "C"}, {"STAXTURNFLAG", "C"}}, {{"STAMPDUTYPER", "0.1"}});
+        addTrade(c, "C1", {{"SYMBOL", "DINREUR"}, {"INSTRUMENT_TYPE", "FUTCUR"}, {"TRN_QTY", "2"},
+                           {"TRADEPRICE", "100.5"}, {"MULTIPLIER", "1000"}, {"MULTI1", "89.7412"}});
+        const BillText bill = billOf(c, "C1", runOf("DLYMTM", "N", newPattern ? "Y" : "N"));
+        EXPECT_EQ(bill["GROSSAMT"], "-18037981.20");
+        EXPECT_EQ(bill["STAMP"], newPattern ? "0.20" : "18037.98") << newPattern;
+        EXPECT_EQ(bill["STAX_STAMP"], newPattern ? "0.02" : "1803.80") << newPattern;
+    }
+}
+
 TEST(SaveBill, StampDutyRateFollowsClientStateBranchCommonAndTheRowStoredLast) {
     TestCompany c;
     addDetail(c, "STAMPDUTY", "N", "N", "STAMPAC");
