@@ -106,7 +106,10 @@ int FillContractRegister(Session& s, const QString& exchange, const QDate& from,
         " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + first + " AND " + last +
         " AND t.TRADESTATUS IN ('11', '12')) d"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = d.CLIENTCODE"
-        " WHERE NOT EXISTS (SELECT 1 FROM " + s.table("COPARTYCONT") + " c WHERE c.EXCHANGE = " + ex +
+        // The clearing code's rows are the exchange's side of the clients' trades: no note is issued to it.
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.EXCHANGE = " + ex +
+        " AND x.COMCMID = d.CLIENTCODE)"
+        " AND NOT EXISTS (SELECT 1 FROM " + s.table("COPARTYCONT") + " c WHERE c.EXCHANGE = " + ex +
         " AND c.PARTY_CD = d.CLIENTCODE AND c.PDATE = d.TRADE_DATE)),"
         " blocks AS (SELECT FINYEAR, count(*) AS SIZE FROM missing GROUP BY FINYEAR),"
         " drawn AS (INSERT INTO " + s.table("COCONTNOFILE") + " AS k (EXCHANGE, FINYEAR, LASTNO)"

@@ -29,6 +29,10 @@ TEST(ContractNoteRegister, NumbersEachClientDayOnceInDateAndClientOrder) {
     addTrade(c, {.client = "C003"});                   // no client master row
     addTrade(c, {.client = "C004", .status = "BF"});   // no trade of its own
     addTrade(c, {.client = "C002", .exchange = "NCDEX"});
+    // The exchange's clearing code holds the other side of every trade: it is no client to take a note.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET COMCMID = 'CLR' WHERE EXCHANGE = 'MCX'");
+    addClient(c, "CLR");
+    addTrade(c, {.client = "CLR", .qty = "-2"});
 
     // The selection's client plays no part: the numbers are the same whoever asks first.
     EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNextDay), 3);

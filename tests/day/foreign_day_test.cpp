@@ -246,8 +246,8 @@ TEST_F(ForeignDay, DayOneIsPricedBilledAndBookedInItsOwnCurrency) {
               QStringList({"D001|GOLD|-198.4", "D002|GOLD|105.2", "D002|SILVER|-45.5", "DGCXCM|GOLD|166.4",
                            "DGCXCM|SILVER|69.5"}));
 
-    // One note a client and day, numbered in the year from April, the clearing code's too.
-    EXPECT_EQ(notes(kDay), QStringList({"D001|2024/0000000001", "D002|2024/0000000002", "DGCXCM|2024/0000000003"}));
+    // One note a client and day, numbered in the year from April; none to the clearing code.
+    EXPECT_EQ(notes(kDay), QStringList({"D001|2024/0000000001", "D002|2024/0000000002"}));
 
     // The net position at the day's close: bought and sold with their brokerage; mtm the open quantity at the close
     // less bought plus sold; turnover the traded value; exposure the open quantity at the close.
@@ -313,7 +313,7 @@ TEST_P(ForeignDayTwo, BringsTheDollarPositionsForwardAtTheirOwnFactor) {
     // Day two's notes follow day one's in the register.
     notes(kDay);
     EXPECT_EQ(notes(kDay2),
-              QStringList({"D001|2024/0000000004", "D002|2024/0000000005", "DGCXCM|2024/0000000006"}));
+              QStringList({"D001|2024/0000000003", "D002|2024/0000000004"}));
 }
 INSTANTIATE_TEST_SUITE_P(Rates, ForeignDayTwo, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Saved" : "NotSaved"; });
