@@ -211,6 +211,9 @@ QString LedgerQuery::totalsSql(SqlParams& p) const {
     const QString to = bind(p, "ledger.to", sel_.to, "date");
     const QString from = range ? bind(p, "ledger.from", sel_.from, "date") : QString();
     const QString credit = "COALESCE(%1.CREDIT, 0)", debit = "COALESCE(%1.DEBIT, 0)";
+    // As on a date an opening counts whatever its date; a voucher line narrated like one, dated after the date,
+    // is a later entry, its other side not counted either.
+    const QString laterOpening = "p.TRN_TYPE = 'O'";
     QString rows;
     if (movementsFromDayTotals()) {
         // Summed per account in one pass over the day totals, a few rows an account a day.
@@ -223,12 +226,14 @@ QString LedgerQuery::totalsSql(SqlParams& p) const {
                ") AS CREDIT\n  FROM " + s_.table("BALANCEFILE") + " b WHERE " +
                andAll({"b.BDATE <= " + to, exchangeCondition(p, "b.EXCHANGE")}) + " GROUP BY b.PARTY_CODE";
         // The opening rows leave the movements for the opening: in range mode those dated inside the period
-        // (the earlier ones are in the opening already), as on a date all of them, whatever their date.
+        // (the earlier ones are in the opening already), as on a date all of them, an opening (type "O") whatever
+        // its date.
         const QString moved = range ? QString("true") : "p.WDATE <= " + to;
         rows += "\nUNION ALL\nSELECT p.PARTY_CD, " + credit.arg("p") + " - " + debit.arg("p") + ", CASE WHEN " + moved +
                 " THEN -" + debit.arg("p") + " ELSE 0 END, CASE WHEN " + moved + " THEN -" + credit.arg("p") +
                 " ELSE 0 END\n  FROM " + s_.table("PARTYTRN") + " p WHERE " +
-                andAll({openingRow("p"), range ? "p.WDATE BETWEEN " + from + " AND " + to : QString(),
+                andAll({openingRow("p"),
+                        range ? "p.WDATE BETWEEN " + from + " AND " + to : "(" + moved + " OR " + laterOpening + ")",
                         exchangeCondition(p, "p.EXCHANGE")});
     } else {
         const QString op = "COALESCE(" + openingRow("p") + ", false)";
@@ -237,7 +242,8 @@ QString LedgerQuery::totalsSql(SqlParams& p) const {
                " ELSE 0 END AS OPENING, CASE WHEN " + opening + " THEN 0 ELSE " + debit.arg("p") +
                " END AS DEBIT, CASE WHEN " + opening + " THEN 0 ELSE " + credit.arg("p") + " END AS CREDIT\n  FROM " +
                s_.table("PARTYTRN") + " p WHERE " +
-               andAll({range ? "p.WDATE <= " + to : "(p.WDATE <= " + to + " OR " + op + ")", rowFilters(p, "p")});
+               andAll({range ? "p.WDATE <= " + to : "(p.WDATE <= " + to + " OR (" + op + " AND " + laterOpening + "))",
+                       rowFilters(p, "p")});
     }
     const QString summed = "SELECT u.PARTY_CD, SUM(u.OPENING) AS OPENING, SUM(u.DEBIT) AS DEBIT, SUM(u.CREDIT) AS CREDIT"
                            " FROM (\n" + rows + "\n) u GROUP BY u.PARTY_CD";

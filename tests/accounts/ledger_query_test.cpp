@@ -230,7 +230,9 @@ TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
     test::loadLedgerFixture(c);
     c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, EXCHANGE) VALUES"
                 " ('Z999', '2024-06-02', 'No master', 1.00, NULL, 'MCX'),"
-                " ('A002', '2024-07-05', 'Op.Balance late', NULL, 2.00, 'MCX')");
+                " ('A002', '2024-07-05', 'Op.Balance late', NULL, 2.00, 'MCX'),"
+                " ('A003', '2024-07-05', 'Op.Balance late', NULL, 3.00, 'MCX')");
+    c.db().exec("UPDATE " + c.table("PARTYTRN") + " SET TRN_TYPE = 'O' WHERE PARTY_CD = 'A002' AND WDATE = '2024-07-05'");
     const struct {
         const char* what;
         std::function<void(LedgerSelection&)> set;
@@ -242,7 +244,8 @@ TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
              s.lastAccount = "A002";
          },
          "A001 494.50 308.68 510.00 | A002 0.00 45.67 12.34"},
-        {"as on 30-06: every opening row in the opening whatever its date, the rest up to the day moves",
+        {"as on 30-06: every opening row in the opening, an opening (type O) whatever its date, the rest up to the"
+         " day moves; A003's later line narrated like an opening is a later entry",
          [](LedgerSelection& s) {
              s.from = QDate();
              s.firstAccount = "A001";
@@ -279,7 +282,7 @@ TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
 
     // The closing balances of every account add up to the plain sum of the rows, by either path.
     const QString plain = "SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text FROM " + c.table("PARTYTRN") +
-                          " WHERE WDATE <= DATE '2024-06-30' OR (%1 AND NARR LIKE 'Op.Bal%')";
+                          " WHERE WDATE <= DATE '2024-06-30' OR (%1 AND NARR LIKE 'Op.Bal%' AND TRN_TYPE = 'O')";
     for (const bool asOn : {false, true})
         for (const MarginRows margin : {MarginRows::In, MarginRows::OutOfClientLedger}) {
             LedgerSelection sel = june();

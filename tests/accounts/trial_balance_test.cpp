@@ -116,11 +116,12 @@ TEST(TrialBalance, LinesOfEachSettingAgainstHandFigures) {
          [](TrialBalanceOptions& o) { o.openingOnly = true; },
          "BANK1 -8940.00 0.00 0.00 | C001 -1500.00 0.00 0.00 | C002 480.00 0.00 0.00 | CAP01 10020.00 0.00 0.00 | "
          "EXP2 -60.00 0.00 0.00"},
-        {"an empty as-on date: the openings, no movements and no share difference", [](TrialBalanceOptions& o) {
+        {"an empty as-on date: the openings (type O), no movements and no share difference",
+         [](TrialBalanceOptions& o) {
              o.to = QDate();
              o.group = "Sundry Debtors/Creditors";
          },
-         "C001 -1500.00 0.00 0.00 | C002 480.00 0.00 0.00"},
+         "C001 -1500.00 0.00 0.00 | C002 500.00 0.00 0.00"},
     };
     for (const auto& k : cases) {
         TrialBalanceOptions o = asOnYearEnd();
@@ -143,6 +144,21 @@ TEST(TrialBalance, TalliesWithTheLedgerAndTheStockBookAndKeepsCodesWithoutAnAcco
     EXPECT_EQ(str(closing.toText(2)), str(Decimal::fromText(c.db().scalarText(plain)).toText(2)))
         << "every row counts once, the opening row dated after the as-on date too";
     EXPECT_NE(linesOf(c.session(), asOnYearEnd()).find("ZZ99 (no name) 3.00 12.50 0.00"), std::string::npos);
+    // A journal narrated like an opening but dated after the as-on date is a later voucher: neither of its sides
+    // counts as on a day before it (its client side alone stood in the opening), both count on its day.
+    const auto closingOn = [&](const QDate& d) {
+        TrialBalanceOptions o = asOnYearEnd();
+        o.to = d;
+        Decimal sum;
+        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) sum += l.closing();
+        return str(sum.toText(2));
+    };
+    const std::string before29 = closingOn(QDate(2025, 3, 29));
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, TRN_TYPE, EXCHANGE)"
+                " VALUES ('ZZ99', '2025-03-30', 'Op.Bal b/f', 40, NULL, 'V', 'MCX'),"
+                " ('CAP01', '2025-03-30', 'Bal b/f', NULL, 40, 'V', 'MCX')");
+    EXPECT_EQ(closingOn(QDate(2025, 3, 29)), before29);
+    EXPECT_EQ(closingOn(QDate(2025, 3, 31)), str(closing.toText(2)));
     // An exchange's parameters copied (the table has no key) count the stock book once all the same.
     const std::string before = linesOf(c.session(), asOnYearEnd());
     c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, SHDIFFACCOUNT) SELECT EXCHANGE, COMPANY,"
