@@ -56,6 +56,7 @@ ColumnValues contractDateColumns() {
         {"BRANCHIND", "pt.BRANCHIND"},
         {"TRADE_TIME", "COALESCE(NULLIF(f.TRADE_TIME, ''), '00:00:00')"},
         {"EXCHANGE", "f.EXCHANGE"},
+        {"SERIES", confSeries("f.INSTRUMENT_TYPE", "f.SECURITYNAME", "f.STRIKEPRICE", "f.OPTIONTYPE")},
         // As the bill takes it: charged on the brokerage as stored, paid back on its size.
         {"STAX", "round(CASE p.STAXMETHOD WHEN 'Charge' THEN " + kBrok + " * " + rate + " WHEN 'Pay' THEN -(" +
                      kBrokSize + " * " + rate + ") ELSE 0 END, 2)"},
@@ -109,7 +110,7 @@ namespace {
 // Every printed column after the groups' keys, so that legs that tie print the same line either way round.
 ConfStatement orderedBy(const ConfStatement& statement, const QString& groups) {
     return {"SELECT Q.* FROM (" + statement.sql + ") Q ORDER BY " + groups +
-                ", Q.CONTRACT, Q.TRADE_DATE, Q.TRADE_TIME, Q.TRN_QTY, Q.TRADEPRICE, Q.BROK, Q.NETPRICE, Q.PVALUE,"
+                ", Q.SERIES, Q.TRADE_DATE, Q.TRADE_TIME, Q.TRN_QTY, Q.TRADEPRICE, Q.BROK, Q.NETPRICE, Q.PVALUE,"
                 " Q.SVALUE, Q.STAX",
             statement.params};
 }

@@ -23,7 +23,8 @@ inline const QString kAllExchanges = QStringLiteral("All");
 QString clearingCodeOf(const Session& s, const QString& exchange);
 
 // The window's own statement: one row a trade leg with the stored net price, purchase and sale values that
-// follow the client's brokerage method, and the service tax on the brokerage by its tax method; unsorted.
+// follow the client's brokerage method, the service tax on the brokerage by its tax method and the series the
+// layout prints (SERIES); unsorted.
 ConfStatement contractDateStatement(const Session& s, const ConfFilters& filters);
 // The rows in the order the layout prints them: by exchange, client, contract and date.
 report::ReportTable contractDateRows(Session& s, const ConfStatement& statement);

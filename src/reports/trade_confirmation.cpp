@@ -169,6 +169,12 @@ ConfStatement GetConfQry(const Session& s, const ConfFilters& f) {
     return {sql, p.values()};
 }
 
+QString confSeries(const QString& instrument, const QString& contract, const QString& strike, const QString& type) {
+    // An option contract's name holds neither its strike nor its type: the series is the name with both.
+    return "CASE WHEN " + instrument + " LIKE 'OPT%' THEN concat_ws(' ', " + contract + ", trim_scale(" + strike +
+           "), " + type + ") ELSE " + contract + " END";
+}
+
 ConfStatement gridStatement(const ConfStatement& statement) {
     // The group is the joined account's own, so it needs no second look-up.
     return {"SELECT Q.*, COALESCE(NULLIF(Q.GROUPCLIENT, ''), '*') AS GRP FROM (" + statement.sql +
@@ -189,9 +195,9 @@ ConfStatement confirmationStatement(const ConfStatement& statement, ConfLayout l
     static const QStringList summed{"PVALUE", "SVALUE"};
     QStringList columns;
     for (const QString& c : printed) columns << (summed.contains(c) ? "round(Q." + c + ", 2) AS " + c : "Q." + c);
-    columns << "COALESCE(NULLIF(Q.GROUPCLIENT, ''), '*') AS GRP";
-    const QString order = layout == ConfLayout::DateContract ? QStringLiteral("Q.CLNT, Q.TRADE_DATE, Q.CONTRACT, Q.TRN_SLNO")
-                                                             : QStringLiteral("Q.CLNT, Q.CONTRACT, Q.TRADE_DATE, Q.TRN_SLNO");
+    columns << "COALESCE(NULLIF(Q.GROUPCLIENT, ''), '*') AS GRP" << confSeries("Q.INS_TYP", "Q.CONTRACT", "Q.STRIKEPRICE", "Q.OPTIONTYPE") + " AS SERIES";
+    const QString order = layout == ConfLayout::DateContract ? QStringLiteral("Q.CLNT, Q.TRADE_DATE, SERIES, Q.TRN_SLNO")
+                                                             : QStringLiteral("Q.CLNT, SERIES, Q.TRADE_DATE, Q.TRN_SLNO");
     return {"SELECT " + columns.join(", ") + " FROM (" + statement.sql + ") Q ORDER BY " + order, statement.params};
 }
 

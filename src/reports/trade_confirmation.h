@@ -50,9 +50,13 @@ ConfStatement GetConfQry(const Session& s, const ConfFilters& filters);
 // The grid's form: each row with its client's group (GRP, "*" when none), sorted by client, date and contract.
 ConfStatement gridStatement(const ConfStatement& statement);
 
+// The series the layouts print and group legs by (as SERIES): the contract, for an option with its strike and type.
+QString confSeries(const QString& instrument, const QString& contract, const QString& strike, const QString& type);
+
 // The two layouts: by date and contract, or by contract and date.
 enum class ConfLayout { DateContract, ContractDate };
-// The rows a layout prints, sorted by its groups: the columns the layouts print and the client's group (GRP).
+// The rows a layout prints, sorted by its groups: the columns the layouts print, the client's group (GRP) and the
+// series (SERIES).
 ConfStatement confirmationStatement(const ConfStatement& statement, ConfLayout layout);
 report::ReportTable confirmationRows(Session& s, const ConfStatement& statement, ConfLayout layout);
 // A client's block on a page of its own under "Page Break"; the charges print once, under the client's legs.

@@ -48,6 +48,15 @@ report::Band chargesBand() {
     return band;
 }
 
+// The widest series of the rows, so that an option's strike and type are never cut off; at least `least`.
+int seriesWidth(const report::ReportTable& rows, int least) {
+    const int column = rows.columnIndex("SERIES");
+    int width = least;
+    for (int i = 0; column >= 0 && i < rows.rowCount(); ++i)
+        width = std::max(width, static_cast<int>(rows.row(i)[column].toString().size()));
+    return width;
+}
+
 QString switchOf(const report::ReportTable& rows, const QString& column) {
     if (rows.rowCount() == 0) return QStringLiteral("Y");
     return rows.row(0)[rows.columnIndex(column)].toString();
@@ -74,7 +83,7 @@ report::Report buildConfirmation(report::ReportTable rows, ConfLayout layout, bo
     const bool byDate = layout == ConfLayout::DateContract;
 
     std::vector<TextColumn> columns{TextColumn::date("Date", "TRADE_DATE")};
-    if (byDate) columns.push_back(TextColumn::text("Contract", "CONTRACT", 25));
+    if (byDate) columns.push_back(TextColumn::text("Contract", "SERIES", seriesWidth(rows, 25)));
     if (timeAndUser) columns.push_back(TextColumn::text("Time", "TRADE_TIME", d.userId ? 10 : 8));
     if (timeAndUser && d.userId) columns.push_back(TextColumn::text("User Id", "USERID", 10));
     if (d.buySellQty) {
@@ -136,8 +145,8 @@ report::Report buildConfirmation(report::ReportTable rows, ConfLayout layout, bo
     l.groups.push_back(client);
     if (!byDate) {
         report::Group contract;
-        contract.keys = {"CONTRACT"};
-        contract.header = {{Field::text("Contract : ", 0), Field::value("CONTRACT", 11, 35).strong()}};
+        contract.keys = {"SERIES"};
+        contract.header = {{Field::text("Contract : ", 0), Field::value("SERIES", 11, seriesWidth(r.table, 35)).strong()}};
         contract.footer = {sumLine(columns, "Sub Total"), {}};
         l.groups.push_back(contract);
     }

@@ -207,5 +207,20 @@ TEST(ContractDateConfirmationReport, TotalsAddThePrintedLegs) {
         EXPECT_TRUE(line.contains(QRegularExpression(" 300\\.03 +0\\.00 +0\\.03$"))) << line.toStdString();
 }
 
+// An option contract's name holds neither strike nor type: each series is a contract of its own in the layout.
+TEST(ContractDateConfirmationReport, AnOptionLegPrintsItsSeries) {
+    test::ConfirmationDay d;
+    d.leg(1, "01-04-2024", "A001", "OPTCOM GOLD 05JUN2024", "2", "350.5", "0");
+    d.leg(2, "01-04-2024", "A001", "OPTCOM GOLD 05JUN2024", "-1", "120.25", "0");
+    d.company.db().exec("UPDATE " + d.s.table("COTRNMAST") + " SET INSTRUMENT_TYPE = 'OPTCOM', STRIKEPRICE ="
+                        " CASE TRN_SLNO WHEN 1 THEN 72000 ELSE 71000.5 END, OPTIONTYPE = CASE TRN_SLNO WHEN 1 THEN"
+                        " 'CE' ELSE 'PE' END");
+    const QStringList lines = QString::fromLatin1(reports::confirmationText(reports::contractDateConfirmationReport(
+        reports::contractDateRows(d.s, reports::contractDateStatement(d.s, d.filters())), false))).split("\r\n");
+    EXPECT_EQ(lines.filter(QRegularExpression("^Contract : OPTCOM GOLD 05JUN2024 (72000 CE|71000\\.5 PE)$")).size(), 2)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression("^Sub Total ")).size(), 2) << lines.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -262,5 +262,35 @@ TEST(TradeConfirmationReport, TotalsAddThePrintedLegs) {
     }
 }
 
+// An option contract's name holds neither strike nor type: each leg prints its series, and the contract-wise layout
+// totals each series apart.
+TEST(TradeConfirmationReport, AnOptionLegPrintsItsSeries) {
+    test::ConfirmationDay d;
+    d.company.db().exec("INSERT INTO " + d.s.table("COCONTRACTS") +
+                        " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT, INSTRUMENT_TYPE) VALUES ('MCX',"
+                        " 'OPTCOM GOLD 05JUN2024', 'GOLD', DATE '2024-06-05', 1, 'OPTCOM')");
+    d.leg(1, "01-04-2024", "A001", "OPTCOM GOLD 05JUN2024", "2", "350.5", "0");
+    d.leg(2, "01-04-2024", "A001", "OPTCOM GOLD 05JUN2024", "-1", "120.25", "0");
+    d.leg(3, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "1", "100", "0");
+    d.company.db().exec("UPDATE " + d.s.table("COTRNMAST") + " SET INSTRUMENT_TYPE = 'OPTCOM', STRIKEPRICE ="
+                        " CASE TRN_SLNO WHEN 1 THEN 72000 ELSE 71000.5 END, OPTIONTYPE = CASE TRN_SLNO WHEN 1 THEN"
+                        " 'CE' ELSE 'PE' END WHERE TRN_SLNO IN (1, 2)");
+    for (const auto layout : {reports::ConfLayout::DateContract, reports::ConfLayout::ContractDate}) {
+        const bool byDate = layout == reports::ConfLayout::DateContract;
+        SCOPED_TRACE(byDate ? "date and contract" : "contract and date");
+        const QStringList lines = QString::fromLatin1(reports::confirmationText(reports::confirmationReport(
+            reports::confirmationRows(d.s, GetConfQry(d.s, d.filters()), layout), layout, false))).split("\r\n");
+        const QString text = lines.join('\n');
+        for (const char* series : {"OPTCOM GOLD 05JUN2024 72000 CE", "OPTCOM GOLD 05JUN2024 71000.5 PE",
+                                   "FUTCOM GOLD 05JUN2024"})
+            EXPECT_EQ(lines.filter(QRegularExpression(QString(byDate ? "^01-04-2024 %1 " : "^Contract : %1$")
+                                                          .arg(QRegularExpression::escape(series)))).size(), 1)
+                << series << "\n" << text.toStdString();
+        if (!byDate) {
+            EXPECT_EQ(lines.filter(QRegularExpression("^Sub Total ")).size(), 3) << text.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
