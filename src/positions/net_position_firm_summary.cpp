@@ -142,7 +142,9 @@ Statement NewQrySumNet(const Session& s, const SummaryOptions& o) {
         middle + ") n LEFT JOIN LATERAL (SELECT c.CLOSPRICE FROM " + s.table("CODAILYPRICE") + " c WHERE c.WDATE = " +
         v.shared("closDate", dateOf(o.closDate), "date") +
         " AND c.CONTNAME = n.SECURITYNAME AND c.EXCHANGE = n.EXCHANGE AND c.EXPIRYDATE = n.EXPIRYDATE AND"
-        " c.OPTIONTYPE = n.OPTIONTYPE AND c.INSTRUMENT = n.INSTRUMENT_TYPE ORDER BY c.CLOSPRICE LIMIT 1) mk ON true";
+        // The line's own strike: one contract name may cover several strikes, each with its own price.
+        " c.OPTIONTYPE = n.OPTIONTYPE AND c.STRIKEPRICE = n.STRIKEPRICE AND c.INSTRUMENT = n.INSTRUMENT_TYPE"
+        " ORDER BY c.CLOSPRICE LIMIT 1) mk ON true";
     return {sql, v.values()};
 }
 

@@ -461,6 +461,18 @@ TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) 
               std::optional<QString>("/f/Confirmation_Consolidated11032026.xlsx"));
 }
 
+// GOLDOPT is one name for the calls of strikes 100 and 110: B001's call of 100 shows its own strike's close as
+// the market rate (7, beside its gross P/L at 7), not the 110 call's 3.
+TEST_F(NetPositionSummary, TheFirmSummarysMarketRateIsThatOfTheLinesOwnStrike) {
+    price("MCX", "GOLDOPT", "110", "CE", "3");
+    SummaryOptions o = asOn();
+    o.client = "B001";
+    QStringList options;
+    for (const positions::FirmRow& r : positions::ShowData(s(), o))
+        if (r.cells[2] == "GOLDOPT") options << shown(r);
+    EXPECT_EQ(str(options.join("\n")), ":GOLD|GOLDOPT|31-03-2026|MCX|0|0.00|1|5.00|0|0.00|1|1.00|7.0000|20.00|19.00");
+}
+
 // The spreadsheet's name takes the "Date From" text as typed: a text that would reach another folder names no file.
 TEST(NetPositionFirmSummaryFile, IsNamedOnlyByADateFromThatMakesAPlainName) {
     for (const QString& typed :
