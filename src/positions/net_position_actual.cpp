@@ -168,7 +168,8 @@ ActualFigures NETPOSACT(Session& s, const ActualOptions& o, const QString& contr
         }
         const QString method = r.text(6);
         const Decimal brok = decimalOr0(r, 5);
-        const Decimal signedBrok = method == "Charge" ? brok : method == "Pay" ? -brok : Decimal{};
+        // What the firm pays a "Pay" client the brokerage run stores negative: its size, so it is not turned round.
+        const Decimal signedBrok = method == "Charge" ? brok : method == "Pay" ? -brok.abs() : Decimal{};
         l.stax = Decimal::divide(times(signedBrok, decimalOr0(r, 7)), Decimal::fromInteger(100), Decimal::kPlaces,
                                  Mode::HalfEven);
         legs.push_back(l);

@@ -177,6 +177,17 @@ TEST_F(NetPositionActual, TheContractsFiguresFromTheTradeBook) {
     EXPECT_EQ(str(figures(f)), "5|524.00|600.00|9|101.11|910.00|0.40");
 }
 
+// The brokerage run stores what the firm pays a "Pay" client as a negative amount: its service tax is negative
+// too (2 legs of -2 at 10 %: -0.40), as the firm pays it, not charged back as 0.40.
+TEST_F(NetPositionActual, APayClientsServiceTaxIsNegative) {
+    company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('P001', 'Payee')");
+    company.db().exec("INSERT INTO " + t("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, STAXMETHOD)"
+                      " VALUES ('P001', 'MCX', 'Pay', 'Pay')");
+    add("P001", "K1", "11-03-2026", "2", "100", "99", "-2", "11");
+    add("P001", "K1", "11-03-2026", "-2", "110", "111", "-2", "11");
+    EXPECT_EQ(str(figures(positions::NETPOSACT(s(), asOn("P001"), "K1"))), "2|198.00|222.00|0|0.00|0.00|-0.40");
+}
+
 TEST_F(NetPositionActual, TheReportMatchesItsReferenceByteForByte) {
     const QByteArray text = positions::actualReportText(s(), asOn(), QDate(2026, 3, 12));
     test::expectMatchesReference(text, "positions/fixtures/net_position_actual.txt");
