@@ -31,6 +31,11 @@ struct OpenPart {
     Decimal average() const {
         return quantity.isZero() ? Decimal{} : Decimal::divide(value, quantity, Decimal::kPlaces, Mode::HalfEven);
     }
+    // `qty` at the average, divided last: the open legs' own value, not a multiple of a rounded average.
+    Decimal valueOf(const Decimal& qty) const {
+        return quantity.isZero() ? Decimal{}
+                                 : Decimal::divide(times(qty, value), quantity, Decimal::kPlaces, Mode::HalfEven);
+    }
 };
 
 // Squares the larger side (bought: `larger` = purchases) against `smaller` in entry order.
@@ -107,7 +112,7 @@ ActualFigures walkFirstInFirstOut(const std::vector<ActualLeg>& legs, const Deci
     }
     f.squaredQty = smaller;
     f.averageRate = open.average();
-    f.balanceValue = times(times(f.balanceQty, f.averageRate), f.multiplier);
+    f.balanceValue = times(open.valueOf(f.balanceQty), f.multiplier);
     return f;
 }
 

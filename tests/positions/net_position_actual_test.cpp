@@ -89,6 +89,12 @@ TEST(NetPositionActualWalk, SquaresFirstInFirstOutAndValuesTheOpenRemainderAtIts
     };
     for (const Case& c : cases)
         EXPECT_EQ(str(figures(positions::walkFirstInFirstOut(c.legs, d(c.bought), d(c.sold)))), c.expected) << c.name;
+    // Three open units worth 300.055 in all, an average of 100.01833...: the balance value is their value, which
+    // the report rounds half to even to 300.06, not three times the rounded average (300.0549..., 300.05).
+    const ActualFigures open = positions::walkFirstInFirstOut(
+        {leg("1", "100.0183", "100.0183"), leg("1", "100.0183", "100.0183"), leg("1", "100.0184", "100.0184")}, d("3"),
+        d("0"));
+    EXPECT_EQ(str(open.balanceValue.toExactText()), "300.055");
 }
 
 // K1 (multiplier 1) and K2 (multiplier 10) of A001 ("Charge"), N001 ("None"); the new service-tax rate of
