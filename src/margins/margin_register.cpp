@@ -197,7 +197,8 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
     if (!MarginNotPosted(s, dateText(update.shown.day), exchange)) return validate(kPosted);
     // D: the exchange's last margin bill on or before the trade date, else the trade date (another exchange's
     // later bill would find none of this exchange's to add back). The client's ledger balance up to the as-on
-    // date, with that bill added back; 0 for every client without "Fin. Balance".
+    // date, with that bill added back; 0 for every client without "Fin. Balance". The margin postings' memo rows
+    // are no money of the client's: the day before's posted margin would otherwise read as a debt.
     s.con3.exec(
         "WITH bill AS (SELECT COALESCE(max(VALUE_DATE), $1::date) AS d FROM " + ledger +
             " WHERE BILLNO = 'F&OMarg' AND VALUE_DATE <= $1::date AND EXCHANGE = $2::text),"
@@ -205,7 +206,8 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
             " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND CLIENTCD IS NOT NULL),"
             " amounts AS (SELECT c.CLIENTCD, CASE WHEN $4::boolean THEN"
             "  COALESCE((SELECT sum(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) FROM " + ledger +
-            "   t WHERE t.PARTY_CD = c.CLIENTCD AND t.EXCHANGE = $2::text AND t.WDATE <= $3::date), 0)"
+            "   t WHERE t.PARTY_CD = c.CLIENTCD AND t.EXCHANGE = $2::text AND t.WDATE <= $3::date"
+            "   AND t.TRN_TYPE IS DISTINCT FROM '" + kMarginRowType + "'), 0)"
             "  + COALESCE((SELECT sum(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) FROM " + ledger +
             "   t, bill WHERE t.PARTY_CD = c.CLIENTCD AND t.EXCHANGE = $2::text AND t.VALUE_DATE = bill.d"
             "   AND t.BILLNO = 'F&OMarg' AND COALESCE(t.DEBIT, 0) <> 0), 0)"

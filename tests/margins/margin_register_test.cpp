@@ -213,7 +213,8 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
         const char* deposit;
     } cases[] = {
         // 1000 credit less the debits of 300 and of the bills of 200 and 50 up to the as-on date; the exchange's
-        // last bill before the trade date (200) added back, another exchange's later bill playing no part.
+        // last bill before the trade date (200) added back, another exchange's later bill playing no part. The
+        // margin postings' memo rows (the day before's 400 and an additional 120) are no money of the client's.
         {true, "650.00"},
         {false, "0.00"},
     };
@@ -229,6 +230,9 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
                     " ('12345', '2010-01-04', '2010-01-04', 'MCX', 'V3', NULL, 5000),"
                     " ('12345', '2010-01-09', '2010-01-09', 'DGCX', 'V4', NULL, 9000),"
                     " ('C002', '2010-01-05', '2010-01-05', 'MCX', 'F&OMarg', 70, NULL)");
+        c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, DEBIT)"
+                    " VALUES ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'COMarg', 'M', 400),"
+                    " ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'F&OADMG', 'M', 120)");
         const margins::DepositUpdate update{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = k.finBalance};
         const auto outcome = margins::UpdateDepositMargin(c.session(), update);
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
