@@ -199,11 +199,14 @@ std::vector<Note> readNotes(Session& s, const NoteSelection& selection, const Fi
         layout.clientBranch ? " LEFT JOIN " + s.table("BRANCHMST") + " b ON b.CODE = m.BRANCHIND" : QString();
     const QString sql =
         "SELECT DISTINCT c.PARTY_CD, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4, c.PDATE, m.ITAXNO,"
-        " c.CONTNO, c.CONTSLNO, m.CITY, m.PINCODE" + fixes + branch + " FROM " + s.table("COPARTYCONT") + " c JOIN " +
+        " c.CONTNO, c.CONTSLNO, m.CITY, m.PINCODE,"
+        // The serial counts within the financial year (from April) the note is dated in.
+        " extract(year FROM c.PDATE - interval '3 months') AS NOTEYEAR" + fixes + branch + " FROM " +
+        s.table("COPARTYCONT") + " c JOIN " +
         s.table("PARTYMST") + " m ON m.PAR_CODE = c.PARTY_CD" + fixesJoin + branchJoin +
         " WHERE c.EXCHANGE = $1::text AND c.PDATE BETWEEN $2::date AND $3::date" +
         clientMasterFilters(selection, layout, params) + clientFilter(selection, "m.PAR_CODE", params) +
-        " ORDER BY " + (layout.order == NoteOrder::ContSlNo ? "c.CONTSLNO, c.CONTNO" : "c.CONTNO");
+        " ORDER BY " + (layout.order == NoteOrder::ContSlNo ? "NOTEYEAR, c.CONTSLNO, c.CONTNO" : "c.CONTNO");
     const std::vector<Row> rows = s.con3.rows(sql, params);
     std::vector<Note> notes;
     if (rows.empty()) return notes;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
@@ -597,6 +598,22 @@ TEST(ZqNcdexLayoutSelection, BranchTypeClientAndOrderAsTheLayoutReadsThem) {
         EXPECT_EQ(notesWritten(text), t.notes) << t.layout << " " << t.selection.branch.toStdString() << " "
                                                << t.selection.contractType.toStdString();
     }
+}
+
+// The serial counts within a financial year: a range over the year end writes the earlier year's notes first.
+TEST(FelsinLayoutSelection, NotesOfTwoFinancialYearsComeOutYearByYear) {
+    TestCompany c;
+    buildGrownFixture(c);
+    c.db().exec("UPDATE " + c.table("COPARTYCONT") + " SET PDATE = DATE '2025-04-01', CONTNO = '2025/0000000001',"
+                " CONTSLNO = 1 WHERE EXCHANGE = 'MCX' AND PARTY_CD = 'C002' AND PDATE = DATE '2024-06-28'");
+    const NoteSelection overYearEnd{.exchange = "MCX", .from = kNoteDay, .to = QDate(2025, 4, 1)};
+    const QString text =
+        QString::fromLatin1(FirmNotesText(c.session(), overYearEnd, layoutsUnderTest().at("FELSIN").table()));
+    QStringList order;
+    for (const QRegularExpressionMatch& m : QRegularExpression("20\\d\\d/\\d{10}").globalMatch(text))
+        order << m.captured();
+    order.removeDuplicates();
+    EXPECT_EQ(order, (QStringList{"2024/0000000001", "2024/0000000002", "2025/0000000001"}));
 }
 
 // The window's routes through the doubles of the text viewer and of printcont.sh (a recorder in the program's
