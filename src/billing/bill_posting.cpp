@@ -424,11 +424,15 @@ bool BillPostingRun::Day::clientHasBill() const {
 // carried-forward positions a daily futures run brings forward, or the option positions an option expiry closes.
 bool BillPostingRun::Day::clientHasRows() const {
     QString rows = "(t.TRADE_DATE = $1::date AND " + w_.billedRows(r_.billType, "t") + ")";
-    if (!w_.option && !expiry()) rows += " OR (t.TRADE_DATE = $4::date AND t.TRADESTATUS = 'CF')";
+    QVariantList params = base();
+    if (!w_.option && !expiry()) {
+        rows += " OR (t.TRADE_DATE = $4::date AND t.TRADESTATUS = 'CF')";
+        params << prevworkday(s_, r_.tradeDate, r_.exchange);
+    }
     if (w_.option && expiry()) rows += " OR (" + instrumentOf(w_, "t") + " AND t.EXPIRYDATE = $1::date)";
     return exists("SELECT 1 FROM " + T("COTRNMAST") + " t WHERE t.EXCHANGE = $2::text AND t.CLIENTCODE = $3::text AND (" +
                       rows + ") LIMIT 1",
-                  QVariantList(base()) << prevworkday(s_, r_.tradeDate, r_.exchange));
+                  params);
 }
 
 // The clearing code's bill goes to the clearing bank: a day it trades (or brings positions into) needs one.

@@ -637,6 +637,16 @@ TEST_F(BillPosting, ASelectiveClientRebuildsOnlyThatClientsBill) {
 TEST_F(BillPosting, ASelectiveClientWithNothingToBillSaysSoAndLeavesTheDay) {
     insertRow(c, "PARTYMST", {{"PAR_CODE", "C003"}, {"PAR_NAME", "Client Three"}});
     ASSERT_TRUE(post("DLYMTM").committed);
+    ASSERT_TRUE(post("DLYEXP").committed);
+    // A client with trades of the bill type posts as before, the expiry bill too.
+    for (const char* type : {"DLYMTM", "DLYEXP"}) {
+        auto own = requestOf(type);
+        own.client = "C001";
+        EXPECT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(own).committed)
+            << type << ": " << c.ui().texts().join("\n").toStdString();
+    }
+    EXPECT_EQ(text("SELECT string_agg(BILLNO, ',' ORDER BY BILLNO) FROM " + T("COBILL") + " WHERE CLIENTID = 'C001'"),
+              "DLYEXP/C001-2706,DLYMTM/C001-2706");
     auto cancel = requestOf("DLYMTM");
     cancel.deleteOnly = true;
     ASSERT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(cancel).committed);

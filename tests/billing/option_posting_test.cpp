@@ -210,6 +210,29 @@ TEST_F(OptionRun, DailyAndExpiryBillsOfOneDayEachMarkTheirTradesAndBalance) {
     ExpectBooksBalanced(c);
 }
 
+// A client's own option bills posted again, the expiry bill for a position opened the day before among them,
+// rebuild the same books.
+TEST_F(OptionRun, ASelectiveClientsOptionBillsRepostToTheSameBooks) {
+    ASSERT_TRUE(post("OPTDLY").committed) << c.ui().texts().join("\n").toStdString();
+    ASSERT_TRUE(post("OPTEXP").committed) << c.ui().texts().join("\n").toStdString();
+    const auto books = [&] {
+        QStringList out;
+        for (const char* table : {"COBILL", "PARTYTRN", "COSTOCKTRN"})
+            out << c.db().scalarText("SELECT string_agg(x, E'\\n' ORDER BY x) FROM (SELECT (to_jsonb(t) - 'row_id' -"
+                                     " 'chngdate' - 'chngtime')::text AS x FROM " + T(table) + " t) s");
+        return out;
+    };
+    const QStringList before = books();
+    for (const char* type : {"OPTDLY", "OPTEXP"})
+        for (const char* client : {"C001", "C002"}) {
+            auto r = requestOf(type);
+            r.client = client;
+            BillPostingRun run(c.session(), dialogsOf(answers));
+            EXPECT_TRUE(run.run(r).committed) << type << " " << client << ": " << c.ui().texts().join("\n").toStdString();
+        }
+    EXPECT_EQ(books(), before);
+}
+
 // The expiry bill's family takes the older "OPTEDY" bills with it; its exercise and assignment rows are written
 // unposted and marked by the run's completion.
 TEST_F(OptionRun, AnExpiryRunReplacesTheOlderExpiryBillsAndMarksItsRowsAtTheEnd) {
