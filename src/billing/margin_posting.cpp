@@ -203,16 +203,26 @@ MarginPostingEnd postDaily(Session& s, const Day& d, const MarginPostingDialogs&
             ") m ORDER BY m.ctl, m.ROW_ID",
         c.values());
     written += clientRows;
-    // Clients with an exchange margin of the day but no settings for the exchange are not posted; the end
-    // message names them, so that the staff can add their settings and post the day again.
-    QStringList unposted;
-    for (const Row& r : s.con3.rows(
-             "SELECT DISTINCT f.CLIENTCD FROM " + s.table("FOMARGIN") + " f WHERE f.WDATE = $1::date AND f.EXCHANGE ="
-             " $2::text AND COALESCE(f.CLIENTCD, '') <> '' AND f.MARGIN <> 0 AND COALESCE(NULLIF(f.FILETYPE, ''),"
-             " 'MG13') = 'MG13' AND NOT EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
-                 " x WHERE x.PARTY_CD = f.CLIENTCD AND x.EXCHANGE = $2::text) ORDER BY 1",
-             {d.trade, d.exchange}))
-        unposted << r.text(0);
+    // Clients with a margin of the day that no row was written for: those with an exchange margin but no settings
+    // for the exchange, and those without an exchange margin (a day the client-wise calculation replaced, or an
+    // exchange margin of 0). The end message names them, so that a margin never goes unposted without a word.
+    const QString margins = s.table("FOMARGIN");
+    const QString exchangeMargin = "g.WDATE = $1::date AND g.EXCHANGE = $2::text AND g.CLIENTCD = f.CLIENTCD"
+                                   " AND g.MARGIN <> 0 AND COALESCE(NULLIF(g.FILETYPE, ''), 'MG13') = 'MG13'";
+    const auto clientsWhere = [&](const QString& condition) {
+        QStringList codes;
+        for (const Row& r : s.con3.rows("SELECT DISTINCT f.CLIENTCD FROM " + margins + " f WHERE f.WDATE = $1::date"
+                                        " AND f.EXCHANGE = $2::text AND COALESCE(f.CLIENTCD, '') <> '' AND " + condition +
+                                        " ORDER BY 1",
+                                        {d.trade, d.exchange}))
+            codes << r.text(0);
+        return codes;
+    };
+    const QStringList unsettled = clientsWhere(
+        "EXISTS (SELECT 1 FROM " + margins + " g WHERE " + exchangeMargin + ") AND NOT EXISTS (SELECT 1 FROM " +
+        s.table("PARTYMST_FIXES") + " x WHERE x.PARTY_CD = f.CLIENTCD AND x.EXCHANGE = $2::text)");
+    const QStringList withoutExchangeMargin = clientsWhere(
+        "COALESCE(f.TOTALMGN, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM " + margins + " g WHERE " + exchangeMargin + ")");
     std::optional<long long> lastDrawn;
     if (clientRows > 0) lastDrawn = lastNumberDrawn(s);
     // The control account takes what the client rows carry, so the day balances. Its row is written on a day
@@ -262,8 +272,9 @@ MarginPostingEnd postDaily(Session& s, const Day& d, const MarginPostingDialogs&
     tx.commit();
     showStep(dialogs, {});
     QString text = "Posting successfully completed";
-    if (!unposted.isEmpty())
-        text += "\nNot posted, no settings for " + d.exchange + ": " + unposted.join(", ");
+    if (!unsettled.isEmpty()) text += "\nNot posted, no settings for " + d.exchange + ": " + unsettled.join(", ");
+    if (!withoutExchangeMargin.isEmpty())
+        text += "\nNot posted, no MG13 margin: " + withoutExchangeMargin.join(", ");
     return {done(text, {}), true, written, 0};
 }
 

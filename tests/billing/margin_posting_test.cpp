@@ -95,8 +95,9 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
     buildMarginDays(c);
     const MarginPostingEnd first = proceed(c, requestOf("MG13", kMonday, {2024, 6, 7}));
     EXPECT_TRUE(first.committed);
-    EXPECT_EQ(first.message.text, "Posting successfully completed\nNot posted, no settings for MCX: C004")
-        << "the client left out for want of settings is named";
+    EXPECT_EQ(first.message.text, "Posting successfully completed\nNot posted, no settings for MCX: C004\n"
+                                  "Not posted, no MG13 margin: C003")
+        << "the clients left out are named";
     // The control account takes the debits written: not C003's zero-margin 40, nor C004's 700.
     EXPECT_EQ(marginRows(c), QStringList({
                                  "C001|10-06|10-06|10-06|1200.00|0.00|MCX Daily Margin(MG13) 10-06-2024|0|COMMAR|M",
@@ -144,6 +145,20 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
     c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, CODLYMARGINCONTROL) SELECT EXCHANGE, COMPANY,"
                 " CODLYMARGINCONTROL FROM " + c.table("PARA"));
     EXPECT_EQ(reportRows(), expected);
+}
+
+// The client-wise calculation for posting replaces the day's rows with "SH13" rows: no client has an exchange
+// margin, so none is posted, and the end message says so rather than a bare success.
+TEST(MarginPostingDaily, ADayWithoutExchangeMarginsNamesTheClientsNotPosted) {
+    TestCompany c;
+    buildMarginDays(c);
+    const QDate wednesday{2024, 6, 12};
+    addMargin(c, wednesday, "C001", "900", "900", "SH13");
+    addMargin(c, wednesday, "C002", "0", "0", "SH13");
+    const MarginPostingEnd end = proceed(c, requestOf("MG13", wednesday, kTuesday));
+    EXPECT_TRUE(end.committed);
+    EXPECT_EQ(end.message.text, "Posting successfully completed\nNot posted, no MG13 margin: C001");
+    EXPECT_EQ(marginRows(c), QStringList{"MGNCTL|12-06|12-06|12-06|0.00|0.00|Margin For:(12-06-2024)|COMMAR|M"});
 }
 
 TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing) {
