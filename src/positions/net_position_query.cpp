@@ -121,7 +121,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
     const QString brk = "COALESCE(t.TRN_BROK, 0)", c = "COALESCE(cp.CLOSPRICE, 0)";
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END";
     const QString sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
-    const QString qpmf = q + " * " + p + " * " + m + " * " + f, qpm = q + " * " + p + " * " + m;
+    const QString qpmf = q + " * " + p + " * " + m + " * " + f;
     const QString zero = "0::numeric";
 
     QString purQty = "sum(" + bought.arg(q) + ")", saleQty = "sum(" + sold.arg("-" + q) + ")";
@@ -259,9 +259,10 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         const bool first = set == RowSet::FirstBf;
         where << QString("t.TRADESTATUS = '%1'").arg(first ? "BF" : "CF")
               << "t.TRADE_DATE = " + (first ? dateFrom : b.date("dateTo", o.dateTo));
-        purValue = "sum(" + bought.arg(qpm + " + " + brk) + ")";
-        saleValue = "abs(sum(" + sold.arg(qpm + " + " + brk) + "))";
-        mtm = netQty + " * " + c + " * " + m + " - sum(" + qpm + " + " + brk + ")";
+        // With the factor, as the day's trades and the bills value the rows bill posting writes at it.
+        purValue = "sum(" + bought.arg(qpmf + " + " + brk) + ")";
+        saleValue = "abs(sum(" + sold.arg(qpmf + " + " + brk) + "))";
+        mtm = netQty + " * " + c + " * " + m + " * " + f + " - sum(" + qpmf + " + " + brk + ")";
         // Signed by the service-tax method, as the firm's statement has always done it.
         if (first)
             brok = "sum(CASE fx.STAXMETHOD WHEN 'Charge' THEN " + brk + " WHEN 'Pay' THEN -" + brk + " ELSE 0 END)";
@@ -276,9 +277,10 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         const QString r = "pp.CLOSPRICE";
         purQty = "CASE WHEN " + netQty + " > 0 THEN " + netQty + " ELSE 0 END";
         saleQty = "CASE WHEN " + netQty + " < 0 THEN -" + netQty + " ELSE 0 END";
-        purValue = "COALESCE(CASE WHEN " + netQty + " > 0 THEN " + netQty + " * " + r + " * " + m + " ELSE 0 END, 0)";
-        saleValue = "COALESCE(CASE WHEN " + netQty + " < 0 THEN -" + netQty + " * " + r + " * " + m + " ELSE 0 END, 0)";
-        mtm = "COALESCE(" + netQty + " * " + c + " * " + m + " - " + netQty + " * " + r + " * " + m + ", 0)";
+        const QString mf = m + " * " + f;
+        purValue = "COALESCE(CASE WHEN " + netQty + " > 0 THEN " + netQty + " * " + r + " * " + mf + " ELSE 0 END, 0)";
+        saleValue = "COALESCE(CASE WHEN " + netQty + " < 0 THEN -" + netQty + " * " + r + " * " + mf + " ELSE 0 END, 0)";
+        mtm = "COALESCE(" + netQty + " * " + c + " * " + mf + " - " + netQty + " * " + r + " * " + mf + ", 0)";
         marker = "1";
         extraGroups << "pp.CLOSPRICE";
         break;

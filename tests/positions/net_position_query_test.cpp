@@ -218,6 +218,46 @@ TEST_F(NetPositionQuery, APayClientsBrokerageStoredNegativeShowsNegative) {
               QStringList{"5694.00|6006.00|312.00|-12.00|-1.48"});
 }
 
+// C001's EURINR future at factor 1.1 (+2 @ 90.5 on 10-03-2026, closing at 91.5), with the rows bill posting writes
+// at that factor: brought forward +1 @ 90 on 10-03, carried forward -3 @ 91.5 on 11-03. The brought-forward,
+// carried-forward and automatic brought-forward sets value their legs with the factor, as the day's trades are:
+// bought 3 and carried forward 3 nets 3849.00 both in its values and its mark-to-market.
+TEST_F(NetPositionQuery, TheBroughtAndCarriedForwardSetsValueACurrencyFutureWithItsFactor) {
+    for (const auto& [serial, day, qty, price, status] :
+         std::vector<std::tuple<int, QString, QString, QString, QString>>{{101, "2026-03-10", "1", "90", "BF"},
+                                                                          {102, "2026-03-11", "-3", "91.5", "CF"}})
+        company.db().exec("INSERT INTO " + company.table("COTRNMAST") + " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE,"
+                          " INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY,"
+                          " TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, MULTI1) VALUES ($1, $2::date, 'MCX',"
+                          " 'C001', 'FUTCUR', 'EURINR', DATE '2026-03-27', 0, 'FX', 'EURINRMAR', $3, $4, $4, 1000, 0, $5,"
+                          " 1.1)", {serial, day, qty, price, status});
+    company.db().exec("INSERT INTO " + company.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE,"
+                      " STRIKEPRICE, OPTIONTYPE, CLOSPRICE) VALUES (DATE '2026-03-10', 'MCX', 'EURINRMAR',"
+                      " DATE '2026-03-27', 0, 'FX', 91)");
+    const QString atFactor12 = "1.00|109200.00|0.00|91.00|599.00";  // the 11-03 leg at factor 1.2, alone
+    const std::vector<OptionCase> cases{
+        {"1st BF", [](NetPositionOptions& o) { range10To11(o); o.setFirstBf(true); },
+         {}, {atFactor12, "3.00|298100.00|0.00|90.33|3849.00"}},
+        {"1st BF and Last CF", [](NetPositionOptions& o) { range10To11(o); o.setFirstBf(true); o.setLastCf(true); },
+         {}, {"0.00|298100.00|301950.00|0.00|3849.00", atFactor12}},
+        {"Auto BF at the previous price 91", [](NetPositionOptions& o) {
+             range10To11(o);
+             o.dateFrom = "11-03-2026";
+             o.setAutoBf(true);
+             o.prevPriceDate = "10-03-2026";
+         },
+         {}, {atFactor12, "2.00|200200.00|0.00|91.00|1100.00"}},
+    };
+    for (const OptionCase& c : cases) {
+        NetPositionOptions o = test::openingOptions();
+        c.set(o);
+        o.contract = "EURINRMAR";
+        QStringList shown = rows(o, {"net_qty", "pur_value", "sale_value", "avgrate", "mtm"});
+        shown.sort();
+        EXPECT_EQ(shown.join(" ").toStdString(), c.expected.join(" ").toStdString()) << c.name;
+    }
+}
+
 // A leg whose symbol was stored with a trailing blank belongs to the same position, whether the day-trade set
 // is grouped alone or combined with another set first.
 TEST_F(NetPositionQuery, ASymbolStoredWithATrailingBlankJoinsItsPosition) {
