@@ -187,6 +187,25 @@ TEST(ImportFiles, ALineDateThatIsNoDayRefusesTheLine) {
     }
 }
 
+// An NCDEX leg's client type says whether it is a client's or the member's own: any other type is no code to
+// book it under, so the line is refused.
+TEST(ImportFiles, AnNcdexLegOfAnotherClientTypeRefusesTheLine) {
+    const AlteredLine cases[] = {
+        {"NCDEX", kDay, "Csv File", "ncdex_15012010.csv", ",,,,C,P", ",,,,C,X",
+         "Line 1: client type \"X\" of the sale leg is neither C nor P"},
+        {"NCDEX", kDay, "Csv File", "ncdex_15012010.csv", ",,,,,,C", ",,,,,,c",
+         "Line 2: client type \"c\" of the sale leg is neither C nor P"},
+        {"NCDEX", kDay, "Csv File", "ncdex_15012010.csv", ",,,,C,P", ",,,,,P",
+         "Line 1: client type \"\" of the purchase leg is neither C nor P"},
+    };
+    Files files;
+    for (const AlteredLine& k : cases) {
+        SCOPED_TRACE(k.error);
+        TestCompany c;
+        expectLineRefused(c, importAltered(files, c, k), k.error);
+    }
+}
+
 // The layouts that drop double quotes split at every comma: a quoted number written with its thousands ("1,100")
 // would book its first group as the price and move every later field along (the CME trade of client 100 at a price
 // of 1). Refused with its line.

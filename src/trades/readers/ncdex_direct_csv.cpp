@@ -6,7 +6,7 @@ namespace {
 
 // The NCDEX comma-separated file: one line may carry the member's purchase leg (field 10 filled) and its sale leg
 // (field 11 filled), each with its own terminal, order, client code and client type ("C" a client, "P" the
-// member's own account).
+// member's own account; any other type refuses the line).
 struct LegFields {
     int marker, branch, user, order, client, type;
     bool purchase;
@@ -47,6 +47,10 @@ ParsedLine parse(const QStringList& f) {
         t.rejectWhenFiltered = !leg.purchase;
         t.row.orderNo = orderNumber(f[leg.order], out.errors);
         t.row.orgClientId = f[leg.client];
+        // Only a client or the member's own leg can be mapped; any other letter would be booked as a code.
+        if (f[leg.type] != "C" && f[leg.type] != "P")
+            out.errors << QString("client type \"%1\" of the %2 leg is neither C nor P")
+                              .arg(f[leg.type], leg.purchase ? "purchase" : "sale");
         t.row.clientCode = f[leg.type];
         out.legs.push_back(std::move(t));
     }
