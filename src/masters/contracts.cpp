@@ -126,6 +126,13 @@ void HoldContractNames(Session& s, const QString& exchange) {
     s.con3.exec("SELECT pg_advisory_xact_lock(hashtext('COCONTRACTS:' || $1::text))", {exchange});
 }
 
+void ShareContractNames(Session& s, QStringList exchanges) {
+    exchanges.sort();
+    exchanges.removeDuplicates();
+    s.con3.exec("SELECT pg_advisory_xact_lock_shared(hashtext('COCONTRACTS:' || e)) FROM unnest($1::text[]) e",
+                {TextArrayParameter(exchanges)});
+}
+
 SaveContractResult SaveContract(Session& s, const ContractForm& f) {
     if (const std::optional<QString> refusal = CheckContractForm(f)) {
         s.ui().message(*refusal, "Validate", MsgIcon::Exclamation);

@@ -52,6 +52,9 @@ SaveContractResult SaveContract(Session& s, const ContractForm& form);
 // Within a transaction: holds the exchange's contract names until it ends, so that two workstations adding the
 // same contract (a save or an import) store it once.
 void HoldContractNames(Session& s, const QString& exchange);
+// Within a transaction: a writer of trades holds the exchanges' contract names shared until it ends, so that a
+// contract is neither deleted nor renamed under trades not yet committed (those wait, then find the trades).
+void ShareContractNames(Session& s, QStringList exchanges);
 
 enum class DeleteContractResult { Refused, Cancelled, Deleted };
 // Asks "Confirm", then removes the row; refused while the trade book holds trades of the contract.

@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "masters/contract_rules.h"
+#include "masters/contracts.h"
 #include "masters/expiries.h"
 #include "platform/session.h"
 
@@ -174,6 +175,8 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
     const DayLock priceDays(s, DayUse::Prices, exchangeDays(c.exchange, days.prices), "Expiry Update");
     if (!priceDays.held()) return refused(s, priceDays.refusal());
     Transaction tx(s.con3);
+    // A trade writer holds the names shared to its commit: its trades of the old expiry are in before the rename.
+    HoldContractNames(s, c.exchange);
     if (const std::optional<QString> refusal = refusalOf(s, c)) return refused(s, *refusal);
     if (touchedDays(s, c) != days)
         return refused(s, "Trades or closing prices of " + c.symbol.trimmed() +

@@ -26,7 +26,7 @@ struct ImportMasters {
     bool filterTerminals = false;                            // the "A" list the reader consults is not empty
     QSet<QString> validTerminals;                            // "A" codes of the rows' exchange
     std::optional<QSet<QString>> validClientCodes;           // "V" codes, read only for a firm rule that needs them
-    QSet<QString> accounts;                                  // PAR_CODEs among the file's client codes
+    QSet<QString> accounts;                                  // PAR_CODEs among the codes a leg can take
     QHash<QString, QStringList> accountsByShortCode;         // PARTY_CD by SHORTCODE of the exchange
     QHash<QString, std::vector<std::optional<Decimal>>> multipliers;  // COMULTIPLIER by CONTNAME of the exchange
     QHash<QString, QList<QDate>> expiriesByMonth;  // EXPIRYDATE by SYMBOL and expiry month "YYMM", distinct

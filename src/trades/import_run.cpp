@@ -5,6 +5,8 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "masters/contracts.h"
+#include "masters/held_keys.h"
 #include "platform/distinct_texts.h"
 #include "platform/identifiers.h"
 #include "platform/ordered_work.h"
@@ -177,6 +179,7 @@ private:
     void makeStagingTable(const Db& db) const;
     void indexStagingTable(const Db& db) const;
     void readMasters();
+    void holdAccounts(const QSet<QString>& fileCodes);
     void stageLegs();
     void applyFirmRule(const FirmRule* rule);
     void priceBrokerage();
@@ -441,9 +444,6 @@ void Run::readMasters() {
         }
     }
     const QSet<QString> fileCodes = DistinctTexts(legs_.size(), [this](size_t i) { return legs_[i].row.orgClientId; });
-    for (const Row& r : s_.con3.rows("SELECT PAR_CODE FROM " + s_.table("PARTYMST") + " WHERE PAR_CODE = ANY($1::text[])",
-                                     {TextArrayParameter(QStringList(fileCodes.begin(), fileCodes.end()))}))
-        masters_.accounts.insert(r.text(0));
     if (!req_.actual)
         for (const Row& r : s_.con3.rows("SELECT SHORTCODE, PARTY_CD FROM " + s_.table("PARTYMST_FIXES") +
                                              " WHERE EXCHANGE = $1::text AND SHORTCODE = ANY($2::text[])",
@@ -472,11 +472,31 @@ void Run::readMasters() {
                                              " WHERE COALESCE(UCCODE, '') = '' AND COALESCE(NULLIF(EXCHANGE, ''), 'NFO') = $1::text",
                                          {exchange_}))
             masters_.memberClients[r.text(0)] << r.text(1);
+    holdAccounts(fileCodes);
     const QSet<QString> contracts = DistinctTexts(legs_.size(), [this](size_t i) { return legs_[i].row.securityName; });
     for (const Row& r : s_.con3.rows("SELECT CONTNAME, COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
                                          " WHERE EXCHANGE = $1::text AND CONTNAME = ANY($2::text[]) ORDER BY ROW_ID",
                                      {exchange_, TextArrayParameter(QStringList(contracts.begin(), contracts.end()))}))
         masters_.multipliers[r.text(0)].push_back(r.isNull(1) ? std::nullopt : std::optional(r.decimal("COMULTIPLIER")));
+}
+
+// Every account a leg can be booked to (the file's codes, the terminals' clients and pro clients, the short codes'
+// and the members' accounts, the pro and clearing codes), held until the run commits: a deletion of one waits and
+// then finds its trades, rather than leaving them on an account that is gone.
+void Run::holdAccounts(const QSet<QString>& fileCodes) {
+    QSet<QString> codes = fileCodes;
+    const QSet<QString> terminals = DistinctTexts(legs_.size(), [this](size_t i) { return legs_[i].row.userId; });
+    for (const QString& terminal : terminals)
+        for (const TerminalMapping& m : masters_.terminals.value(terminal)) codes << m.clientId << m.proClient;
+    for (const QStringList& accounts : std::as_const(masters_.accountsByShortCode))
+        for (const QString& a : accounts) codes << a;
+    for (const QStringList& accounts : std::as_const(masters_.memberClients))
+        for (const QString& a : accounts) codes << a;
+    codes << req_.proCode << req_.exchangeCode;
+    if (set_.staging.mirrorUnderRevCode)
+        codes += DistinctTexts(legs_.size(), [this](size_t i) { return legs_[i].row.revCode; });
+    codes.remove(QString());
+    masters_.accounts = HoldAccounts(s_, QStringList(codes.begin(), codes.end()));
 }
 
 // The exchange's symbols as the system names them; a symbol without mapping is left empty.
@@ -898,6 +918,9 @@ ImportResult Run::run() {
         if (auto refusal = collectClosingPrices()) return *refusal;
     createStagingTable();
     Transaction tx(s_.con3);
+    QStringList exchanges{exchange_};
+    for (const ExchangeDay& d : days) exchanges << d.exchange;
+    ShareContractNames(s_, exchanges);
     readMasters();
     if (set_.extras.refusesMissingMasters)
         if (auto refusal = missingMasters()) return *refusal;

@@ -3,6 +3,8 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
+#include "masters/contracts.h"
+#include "masters/held_keys.h"
 #include "platform/identifiers.h"
 #include "platform/session.h"
 #include "trades/readers/readers.h"
@@ -226,6 +228,14 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     // The company's one import at a time, for as long as the transaction lasts.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
         return RefusedImport(kImportRunningMessage, "Message");
+    // The contracts and the accounts the rows name are held to the commit, so that a deletion waits and then
+    // finds the trades; an account deleted since the file was read takes none.
+    ShareContractNames(s, {kExchange});
+    QStringList clients;
+    for (const BookRow& r : rows) clients << r.clientCode;
+    const QSet<QString> held = HoldAccounts(s, clients);
+    for (BookRow& r : rows)
+        if (!held.contains(r.clientCode)) r.clientCode.clear();
     const int rejected = dropBookedSides(s, days, rows);
     progress.step("Transferring to Main");
     const RowCopy copy(bookColumns());

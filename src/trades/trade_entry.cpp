@@ -5,6 +5,8 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "masters/contracts.h"
+#include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/session.h"
 #include "platform/strict_number.h"
@@ -426,6 +428,15 @@ SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<b
     const DayLock day(s, DayUse::Trades, req.exchange, req.tradeDate, req.tradeDate, "Trade Entry");
     if (!day.held()) return {SaveStatus::Refused, day.refusal()};
     Transaction tx(s.con3);
+    // The rows' clients and the exchange's contracts are held to the commit: a deletion meanwhile would leave the
+    // trades on a client or contract that is gone. One deleted since the check refuses the save.
+    ShareContractNames(s, {req.exchange});
+    QStringList clients;
+    for (const EntryRow* row : written) clients << row->at(kClient);
+    const QSet<QString> held = HoldAccounts(s, clients);
+    for (size_t i = 0; i < req.rows.size(); ++i)
+        if (isEdited(req.rows[i]) && !held.contains(req.rows[i][kClient]))
+            return {SaveStatus::Refused, QString("Invalid Client Entered in Row %1").arg(i + 1)};
     const bool mcx = isMcx(req.exchange);
     std::map<QString, Decimal> lots;
     if (mcx) {
@@ -507,6 +518,9 @@ std::optional<int> RecodeTrades(Session& s, const QString& exchange, const QDate
     const DayLock day(s, DayUse::Trades, exchange, tradeDate, tradeDate, "Trade Entry");
     day.requireHeld();
     Transaction tx(s.con3);
+    // Held to the commit, so that a deletion of the client waits and then finds its trades; a client deleted
+    // already takes none.
+    if (!HoldAccounts(s, {client}).contains(client)) return 0;
     const int count = s.con3.execAffected(
         "UPDATE " + book + " SET CLIENTCODE = $1::text WHERE TRN_SLNO IN (SELECT jsonb_array_elements_text($2::jsonb)::numeric)"
         " AND EXCHANGE = $3::text AND TRADE_DATE = $4::date AND POSTINGFLAG IS NULL"

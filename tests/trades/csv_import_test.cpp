@@ -4,9 +4,15 @@
 #include "common/data_lock.h"
 #include "support/temp_files.h"
 #include "support/workstations.h"
+#include "masters/client_save.h"
+#include "masters/contracts.h"
+#include "masters/expiry_change.h"
+#include "support/scripted_ui.h"
 #include "trades/ncdex_import.h"
 #include "trades/readers/readers.h"
 
+#include <atomic>
+#include <latch>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -369,4 +375,109 @@ TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
     QStringList unpriced;
     for (const Row& row : c.db().rows(check.sql, check.params)) unpriced << row.text(0);
     EXPECT_EQ(unpriced, QStringList());
+}
+
+namespace {
+
+struct NoLedger : ClientLedger {
+    void openingBalance(Session&, const QString&, const QString&, const Decimal&) override {}
+    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&) override {}
+    void removeOpeningBalances(Session&, const QStringList&) override {}
+};
+
+// At the transfer step the run lets another workstation begin and waits until that one waits for a lock or ends.
+struct MeanwhileAtTransfer : trades::ImportProgress {
+    std::function<void()> meanwhile;
+    bool ran = false;
+    void step(const QString& text) override {
+        if (ran || text != "Transferring to Main") return;
+        ran = true;
+        meanwhile();
+    }
+};
+
+}  // namespace
+
+// Another workstation deleting a client or a contract of the file, or moving the contract's expiry, while the
+// import is not yet committed: it waits for the import and then finds the trades, rather than leaving them on a
+// client or contract that is gone.
+TEST(CsvImport, AClientOrContractDeletedWhileTheFileIsImportedKeepsItsTrades) {
+    enum class Meanwhile { DeleteClient, DeleteContract, ChangeExpiry };
+    const struct {
+        const char* why;
+        trades::ImportRequest request;
+        Meanwhile meanwhile;
+        const char* client;
+        const char* refusal;
+    } cases[] = {
+        {"a terminal's client", csvFile(), Meanwhile::DeleteClient, "CL1", "Transactions Exists for this client!"},
+        {"a client of the older NCDEX file", request("NCDEX", kDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv"),
+         Meanwhile::DeleteClient, "C100", "Transactions Exists for this client!"},
+        {"the gold contract", csvFile(), Meanwhile::DeleteContract, nullptr, "Transactions Exists for this Contract!"},
+        {"the gold contract's expiry", csvFile(), Meanwhile::ChangeExpiry, nullptr,
+         "Trades or closing prices of GOLD changed since the question. Nothing was changed; try again."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        addAccount(c, "C100");
+        // The master's row as a save stores it: the deletion names the contract from its fields.
+        const long long gold = c.db()
+                                   .scalar("UPDATE " + c.table("COCONTRACTS") +
+                                           " SET INSTRUMENT_TYPE = 'FUTCOM', SYMBOL = 'GOLD', EXPIRYDATE = DATE '2010-02-05'"
+                                           " WHERE CONTNAME = 'FUTCOMGOLD05FEB2010' RETURNING ROW_ID")
+                                   .toLongLong();
+        std::latch importing(1);
+        std::atomic<bool> otherDone = false;
+        bool completed = false, done = false;
+        QStringList shown;
+        const std::vector<std::string> failures = runOnWorkstationsAtOnce(c, 2, "change-while-importing", [&](Session& ws, int w) {
+            if (w == 0) {
+                MeanwhileAtTransfer progress;
+                progress.meanwhile = [&] {
+                    importing.count_down();
+                    untilASessionWaitsForALock(ws, otherDone);
+                };
+                completed = trades::RunTradeImport(ws, k.request, progress, services(c)).completed;
+                if (!progress.ran) importing.count_down();
+                return;
+            }
+            importing.wait();
+            // Ended, however it ends, so that the import does not wait for it.
+            struct Ended {
+                std::atomic<bool>& done;
+                ~Ended() { done = true; }
+            } ended{otherDone};
+            ws.LoginUserId = "ADMIN";
+            auto& ui = static_cast<ScriptedUi&>(ws.ui());
+            ui.answer(true);
+            switch (k.meanwhile) {
+            case Meanwhile::DeleteClient: {
+                NoLedger ledger;
+                const Outcome<ClientDeleteResult> outcome =
+                    DeleteClientRecord(ws, ledger, "DGCX", k.client, ClientQuestionsThrough(ui));
+                done = !outcome.refused() && outcome.value() == ClientDeleteResult::Deleted;
+                if (outcome.refused()) ui.message(outcome.refusal().text, {}, MsgIcon::None);
+                break;
+            }
+            case Meanwhile::DeleteContract: done = DeleteContract(ws, gold) == DeleteContractResult::Deleted; break;
+            case Meanwhile::ChangeExpiry:
+                done = ChangeExpiryDate(ws, {"DGCX", "GOLD", QDate(2010, 2, 5), QDate(2010, 2, 10)}).result ==
+                       ExpiryChangeResult::Changed;
+                break;
+            }
+            shown = ui.texts();
+        });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_TRUE(completed);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(shown, QStringList{k.refusal});
+        if (k.client)
+            EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = $1::text",
+                                    {QString(k.client)}).toInt(), 1);
+        else
+            EXPECT_EQ(c.db().scalarText("SELECT string_agg(CONTNAME, ',') FROM " + c.table("COCONTRACTS")),
+                      "FUTCOMGOLD05FEB2010");
+    }
 }

@@ -411,6 +411,25 @@ TEST_F(TradeEntry, SaveOnMcxStoresUnitsAndKeepsUnchangedLotsExact) {
     EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)").size(), 2);
 }
 
+// A client deleted on another workstation while the save was being confirmed takes no trade: the save is
+// refused as for a code that is no account, and so is a re-code to it.
+TEST_F(TradeEntry, AClientDeletedMeanwhileTakesNoTrade) {
+    const long long leg = addLeg(c, {.client = "A1", .qty = "10"});
+    Db other = c.openSecondConnection(uniqueName("other"));
+    const auto deleteB2 = [&] {
+        other.exec("DELETE FROM " + c.table("PARTYMST") + " WHERE PAR_CODE = 'B2'");
+        return true;
+    };
+    const SaveOutcome refused =
+        SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", {typedRow("B2", kFut, "-5")}, {}}, deleteB2);
+    EXPECT_EQ(refused.status, SaveStatus::Refused);
+    EXPECT_EQ(refused.message, "Invalid Client Entered in Row 1");
+    const std::optional<int> recoded =
+        RecodeTrades(c.session(), "NCDEX", kDay, "ADMIN", "B2", {QString::number(leg)}, services(c).brokerage);
+    EXPECT_EQ(recoded, 0);
+    EXPECT_EQ(bookRows(c, "CLIENTCODE, TRN_QTY::int"), QStringList{"A1 10"});
+}
+
 TEST_F(TradeEntry, SaveRefusesALockedDayAndRowsChangedMeanwhile) {
     addLeg(c, {.client = "A1", .qty = "10"});
     std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
