@@ -70,7 +70,7 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
     bool found = false;
     for (const Row& r : db.rows("SELECT WDATE, COALESCE(DEBIT, 0) AS DEBIT, COALESCE(CREDIT, 0) AS CREDIT FROM " +
                                     s.table("PARTYTRN") +
-                                    " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance'"
+                                    " WHERE PARTY_CD = $1::text AND " + kOpeningLineSql +
                                     " AND EXCHANGE IS NOT DISTINCT FROM $2::text",
                                 {account, exchange})) {
         found = true;
@@ -80,7 +80,7 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
     if (!found && !amount.isZero() && openingDate(s).isValid()) refuseLockedOpening(s, exchange, openingDate(s));
     const int corrected = db.execAffected(
         "UPDATE " + s.table("PARTYTRN") + " SET DEBIT = $3::numeric, CREDIT = $4::numeric"
-        " WHERE PARTY_CD = $1::text AND NARR = 'Op.Balance' AND EXCHANGE IS NOT DISTINCT FROM $2::text",
+        " WHERE PARTY_CD = $1::text AND " + kOpeningLineSql + " AND EXCHANGE IS NOT DISTINCT FROM $2::text",
         {account, exchange, debitOf(amount).toSqlText(), creditOf(amount).toSqlText()});
     if (corrected == 0) {
         LedgerLine line;
@@ -145,7 +145,7 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
             " SELECT x.PARTY_CD, x.EXCHANGE, " + debitOf("x.AMOUNT") + " AS DEBIT, " + creditOf("x.AMOUNT") +
             " AS CREDIT, o.ROW_ID, (dense_rank() OVER (ORDER BY x.PARTY_CD) - 1) / " +
             QString::number(batchAccounts) + " AS BATCH FROM " + src + " x LEFT JOIN (SELECT ROW_ID, PARTY_CD,"
-            " EXCHANGE FROM " + trn + " WHERE NARR = 'Op.Balance') o ON o.PARTY_CD = x.PARTY_CD"
+            " EXCHANGE FROM " + trn + " WHERE " + kOpeningLineSql + ") o ON o.PARTY_CD = x.PARTY_CD"
             " AND o.EXCHANGE IS NOT DISTINCT FROM x.EXCHANGE");
     db.exec("CREATE INDEX ON " + work + " (BATCH)");
     db.exec("ANALYZE " + work);
@@ -166,7 +166,7 @@ RebuildResult RebuildOpeningBalances(Session& s, const RebuildProgress& progress
 
     const QString update =
         "UPDATE " + trn + " t SET DEBIT = w.DEBIT, CREDIT = w.CREDIT FROM " + work + " w"
-        " WHERE w.BATCH = $1::int AND t.ROW_ID = w.ROW_ID AND t.NARR = 'Op.Balance' AND t.PARTY_CD = w.PARTY_CD"
+        " WHERE w.BATCH = $1::int AND t.ROW_ID = w.ROW_ID AND t.PARTY_CD = w.PARTY_CD"
         " AND t.EXCHANGE IS NOT DISTINCT FROM w.EXCHANGE"
         // A row already at its amounts is left alone: writing the same amounts again changes nothing.
         " AND (t.DEBIT IS DISTINCT FROM w.DEBIT OR t.CREDIT IS DISTINCT FROM w.CREDIT)";

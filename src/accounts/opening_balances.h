@@ -10,14 +10,14 @@ namespace tarvex {
 
 class Session;
 
-// Creates or corrects the account's opening-balance row ("Op.Balance") in the exchange: a negative amount is a
+// An account's opening line: narrated "Op.Balance", whatever its type but a voucher's. A voucher line narrated so is
+// no opening: it has its other side under its control number, and changing or removing it unbalances the books.
+inline constexpr const char* kOpeningLineSql = "(NARR = 'Op.Balance' AND TRN_TYPE IS DISTINCT FROM 'V')";
+
+// Creates or corrects the account's opening line (kOpeningLineSql) in the exchange: a negative amount is a
 // debit, a positive one a credit. A new row is dated the day before the financial year starts and takes a fresh
 // control number. Inside the caller's transaction when one is open, else in one of its own.
 void SetOpeningBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount);
-
-// An account's opening line as every opening writer stores it. A voucher line narrated "Op.Balance" is no opening:
-// it has its other side under its control number.
-inline constexpr const char* kOpeningLineSql = "(NARR = 'Op.Balance' AND TRN_TYPE = 'O')";
 
 // Removes the account's opening lines of every exchange, inside the caller's transaction; the rows removed.
 // An opening with an amount dated in a locked period is refused (DbError with the data-locked message). The same
@@ -34,7 +34,7 @@ struct RebuildResult {
     QString lastCode;  // the last account code processed
 };
 
-// Brings every account's "Op.Balance" ledger row per exchange to its PARTYMST_FIXES opening balance, leaving the
+// Brings every account's opening line per exchange to its PARTYMST_FIXES opening balance, leaving the
 // rows exactly as SetOpeningBalance called for each PARTYMST_FIXES row in code order would: a missing row is
 // created dated the day before the financial year with a fresh control number, an existing one (every one, if
 // doubled) gets the amounts and keeps its date. Where one account and exchange has several PARTYMST_FIXES rows,

@@ -430,7 +430,7 @@ std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTa
         return Outcome<QStringList>(Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information});
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
                             " WHERE PARTY_CD = ANY(string_to_array($1::text, ','))"
-                            " AND NOT COALESCE(NARR = 'Op.Balance' AND TRN_TYPE = 'O', false)"
+                            " AND NOT COALESCE(NARR = 'Op.Balance' AND TRN_TYPE IS DISTINCT FROM 'V', false)"
                             " LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});

@@ -64,7 +64,9 @@ TEST(SetOpeningBalance, CreatesThenCorrectsOneRowPerExchange) {
     EXPECT_EQ(openingRows(c, "C002"), "31-03-2025|31-03-2025|Op.Balance|0.00|0.00|O|MCX|true");
 }
 
-TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountWhateverItsType) {
+// Every opening row of the account and exchange, and no voucher line narrated like one: that line's voucher
+// would no longer balance.
+TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountAndNoVoucherLine) {
     TestCompany c;
     Session& s = c.session();
     const QString t = c.table("PARTYTRN");
@@ -75,7 +77,7 @@ TEST(SetOpeningBalance, CorrectsEveryOpeningRowOfTheAccountWhateverItsType) {
                 " ('C001', DATE '2024-03-31', 'Op.Balance', 5, 0, 'O', 'NCDEX')");
     SetOpeningBalance(s, "MCX", "C001", amount("75.5"));
     EXPECT_EQ(openingRows(c, "C001"), "31-03-2024||Op.Balance|0.00|75.50|O|MCX|false\n"
-                                      "31-03-2024||Op.Balance|0.00|75.50|V|MCX|false\n"
+                                      "31-03-2024||Op.Balance|20.00|0.00|V|MCX|false\n"
                                       "02-04-2024||Bill|30.00|0.00|B|MCX|false\n"
                                       "31-03-2024||Op.Balance|5.00|0.00|O|NCDEX|false");
 }
@@ -198,7 +200,9 @@ void fixture(TestCompany& c) {
                 " ('C005', 'NCDEX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 2, 0, 'O', 9003),"
                 " ('C012', 'NCDEX', DATE '2023-03-31', DATE '2023-03-31', 'Op.Balance', NULL, NULL, 'X', 9004),"
                 " ('C004', 'MCX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 28, 0, 'O', 9005),"
-                " ('C099', 'MCX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 0, 5, 'O', 9006)");
+                " ('C099', 'MCX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 0, 5, 'O', 9006),"
+                // a voucher line narrated like an opening: no opening to rebuild
+                " ('C004', 'MCX', DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', 7, 0, 'V', 9007)");
 }
 
 // Every ledger row but its row id and the control numbers the sequence gives out.
@@ -244,6 +248,8 @@ TEST(BalanceRebuild, WritesTheRowsTheServiceWritesOneByOne) {
         5);
     EXPECT_EQ(ledgerRows(c), ledgerRows(reference));
     EXPECT_EQ(balanceRows(c), balanceRows(reference)) << "the day totals follow the same rows";
+    EXPECT_TRUE(ledgerRows(c).contains("C004|MCX|31-03-2024|31-03-2024|Op.Balance|7.00|0.00|V|9007"))
+        << ledgerRows(c).join("\n").toStdString();
     EXPECT_EQ(result.accounts, 37);
     EXPECT_EQ(result.lastCode, "C040");
     ASSERT_EQ(progress.size(), 8u) << "batches of five accounts";
@@ -332,7 +338,7 @@ TEST(BalanceRebuild, WindowShowsProgressAndTheMessage) {
     EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->maximum());
     EXPECT_FALSE(c.ui().busy());
     EXPECT_FALSE(c.db().inTransaction());
-    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE NARR = 'Op.Balance'").toInt(), 51);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE " + kOpeningLineSql).toInt(), 51);
 }
 
 TEST(AccountWindows, AreRegisteredUnderTheirMenuNames) {
