@@ -1,5 +1,6 @@
 #include "masters/account_groups.h"
 
+#include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -69,6 +70,8 @@ DeleteSubGroupResult DeleteSubGroup(Session& s, bool selectionIsMain, const QStr
     };
     if (selectionIsMain) return notSubGroup();
     Transaction tx(s.con3);
+    // A client save naming the sub-group holds it too: its client is seen before the sub-group goes.
+    HoldMasterKey(s, "GROUPMAST", {mainGroup, subGroup});
     // A client awaiting release counts too: released, it becomes an account of this sub-group.
     const bool used = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
                                         " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text UNION ALL"

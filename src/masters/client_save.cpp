@@ -371,6 +371,8 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     holdCodes(s, codes);
     // A branch deletion waits for this save, and then sees its client.
     if (!form.branch.trimmed().isEmpty()) HoldMasterKey(s, "BRANCHMST", {form.branch.trimmed()});
+    // So does a sub-group deletion.
+    if (!form.subGroup.isEmpty()) HoldMasterKey(s, "GROUPMAST", {form.mainGroup, form.subGroup});
     // Another client's save giving the same short code waits here, then finds this one's holder.
     if (!form.grid.shortCode.isEmpty()) HoldMasterKey(s, "PARTYMST_FIXES", {"SHORTCODE", form.grid.shortCode});
     const ClientTables tables = ClientTablesFor(s, form.exchange, code);

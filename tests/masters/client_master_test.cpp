@@ -1,3 +1,4 @@
+#include "masters/account_groups.h"
 #include "masters/branches.h"
 #include "masters/client_checks.h"
 #include "masters/client_load.h"
@@ -387,6 +388,30 @@ TEST_F(ClientMaster, ABranchIsNotDeletedUnderAClientBeingSavedInIt) {
     EXPECT_EQ(rows("SELECT p.PAR_CODE, b.CODE FROM " + t("PARTYMST") + " p LEFT JOIN " + t("BRANCHMST") +
                    " b ON b.CODE = p.BRANCHIND WHERE p.PAR_CODE = 'ABC'"),
               QStringList{"ABC|DL"});
+}
+
+// The same for a sub-group of the client's main group: its deletion waits for the save and then finds the client.
+TEST_F(ClientMaster, ASubGroupIsNotDeletedUnderAClientBeingSavedInIt) {
+    ASSERT_EQ(AddSubGroup(s(), kClientGroup, "Traders"), AddSubGroupResult::Added);
+    company.db().exec("CREATE FUNCTION " + t("linger") +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END $$");
+    company.db().exec("CREATE TRIGGER linger AFTER INSERT ON " + t("PARTYMST") + " FOR EACH ROW WHEN (NEW.PAR_CODE = 'ABC')"
+                      " EXECUTE FUNCTION " + t("linger") + "()");
+    ClientForm f = newClient();
+    f.subGroup = "Traders";
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, 2, "sub-group and client", [&](Session& ws, int w) {
+            if (w == 0) {
+                SaveClientRecord(ws, ledger, f, ClientQuestionsThrough(ws.ui()));
+            } else {
+                untilSaveLingersOrCommits(ws, t("PARTYMST"), "SELECT 1 FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC'");
+                DeleteSubGroup(ws, false, kClientGroup, "Traders");
+            }
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(rows("SELECT p.PAR_CODE, g.GROUPDES FROM " + t("PARTYMST") + " p LEFT JOIN " + t("GROUPMAST") +
+                   " g ON g.GROUPDES = p.GROUPLEVEL1 AND g.SUBGROUP IS NOT NULL WHERE p.PAR_CODE = 'ABC'"),
+              QStringList{"ABC|Traders"});
 }
 
 // Two workstations giving two new clients of different branches one trading short code: the later save waits for
