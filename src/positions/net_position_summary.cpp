@@ -101,10 +101,11 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         // An option is never valued at a closing price.
         {"MTM", "(" + sum("x.Q") + " * CASE WHEN x.STRIKEPRICE = 0 THEN x.CLOSE_RATE ELSE 0 END - " + sum("x.W") +
                     ") * " + mm + " - COALESCE(" + sum("x.B") + ", 0)"},
-        // A group's legs are all bought or all sold: their absolute quantities times price are W or -W.
+        // A group's legs are all bought or all sold: their absolute quantities times price are W or -W, once the
+        // rare legs priced below 0 are turned round (W less twice their share).
         {"TURNOVER", firstDay ? QString("0::numeric")
-                              : times(sum("CASE WHEN x.TRADESTATUS = '11' THEN CASE WHEN x.SIDE < 0 THEN -x.W ELSE"
-                                          " x.W END ELSE 0 END"),
+                              : times(sum("CASE WHEN x.TRADESTATUS = '11' THEN CASE WHEN x.SIDE < 0 THEN -1 ELSE 1 END"
+                                          " * (x.W - 2 * COALESCE(x.NEGW, 0)) ELSE 0 END"),
                                       m, count("x.TRADESTATUS = '11'") + " < " + legs)},
         {"USERID", "x.USERID"},
         {"brok", sum("x.B")},
@@ -159,7 +160,8 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
                             " t.TRN_QTY = 0 THEN 0 END AS SIDE, sum((t.TRN_QTY * 10000)::int8) * 0.0001 AS Q,"
                             " sum((t.TRN_QTY * 10000)::int8 * (t.TRADEPRICE * 10000)::int8) FILTER (WHERE " + small +
                             ") * 0.00000001 AS WU, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE NOT (" + small +
-                            ")) AS WN, sum((t.TRN_BROK * 10000)::int8) * 0.0001 AS B FROM " + s.table("COTRNMAST") +
+                            ")) AS WN, sum(t.TRN_QTY * t.TRADEPRICE) FILTER (WHERE t.TRADEPRICE < 0) AS NEGW,"
+                            " sum((t.TRN_BROK * 10000)::int8) * 0.0001 AS B FROM " + s.table("COTRNMAST") +
                             " t WHERE " + legWhere.join(" AND ") + " GROUP BY " + legKeys + ", SIDE";
     // One market lot a contract (the latest entered), so that no leg counts twice.
     const QString joined =

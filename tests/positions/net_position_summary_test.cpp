@@ -351,6 +351,17 @@ TEST_F(NetPositionSummary, ALinesAverageRateIsThatOfAllItsLegs) {
     }
 }
 
+// A sale at a price below 0 (as a contract that settled below 0 traded) turns over its size too: 2 @ 50 and
+// -1 @ -4 turn over 100 + 4, not 100 - 4.
+TEST_F(NetPositionSummary, TheTurnoverAddsEachLegsSizeWhateverTheSignOfItsPrice) {
+    leg("B001", "NCDEX", "SOYMAR", "11-03-2026", "2", "50", "0", "11", "U2");
+    leg("B001", "NCDEX", "SOYMAR", "11-03-2026", "-1", "-4", "0", "11", "U2");
+    SummaryOptions o = asOn();
+    o.client = "B001";
+    o.symbol = "SOY";
+    EXPECT_EQ(str(rows(o, {"Code", "Pur Value", "Sale Value", "Turnover"})), "B001|100.0000|4.0000|104.0000");
+}
+
 TEST_F(NetPositionSummary, AContractWithoutAMultiplierSumsItsValuesAsItsLegsDo) {
     // A leg's value times an empty multiplier is empty; the legs a sum leaves out count as 0. So a figure is
     // empty when every leg in it is empty, 0 when some are left out.
