@@ -14,10 +14,13 @@ QString shownRate(const Row& r, const QString& column) {
     return r.isNull(column) ? QString("1") : r.decimal(column).toText(7);
 }
 
-// A value factor: a plain number above 0, or nothing.
+// The places of the trade's MULTI1, which Update Trade copies the euro and pound rates into.
+constexpr int kFactorPlaces = 7;
+
+// A value factor: a plain number above 0 that the trades keep as typed, or nothing.
 std::optional<Decimal> factorRate(const QString& text) {
     const std::optional<Decimal> rate = ReadStrictNumber(text, SignRule::None);
-    if (!rate || rate->isZero()) return std::nullopt;
+    if (!rate || rate->isZero() || rate->rounded(kFactorPlaces, RoundingMode::HalfEven) != *rate) return std::nullopt;
     return rate;
 }
 
@@ -44,9 +47,9 @@ ConversionRates LoadConversionRates(Session& s, const QDate& day) {
 
 QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed) {
     const std::optional<Decimal> euro = factorRate(typed.euro);
-    if (!euro) return "Enter the EURO rate as a number above 0.";
+    if (!euro) return "Enter the EURO rate as a number above 0, to at most 7 decimal places.";
     const std::optional<Decimal> gbp = factorRate(typed.gbp);
-    if (!gbp) return "Enter the GBP rate as a number above 0.";
+    if (!gbp) return "Enter the GBP rate as a number above 0, to at most 7 decimal places.";
     const std::optional<Decimal> yen = storedRate(typed.yen);
     if (!yen) return "Enter the YEN rate as a number.";
     const std::optional<Decimal> dollor = storedRate(typed.dollor);

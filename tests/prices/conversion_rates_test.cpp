@@ -63,12 +63,16 @@ TEST(ConversionPrice, AFactorRateThatIsNoPositiveNumberIsRefused) {
         const char *euro, *gbp, *message;
         const char *yen = "1", *dollar = "1";
     } cases[] = {
-        {"", "90", "Enter the EURO rate as a number above 0."},
-        {"8O", "90", "Enter the EURO rate as a number above 0."},
-        {"0", "90", "Enter the EURO rate as a number above 0."},
-        {"8e1", "90", "Enter the EURO rate as a number above 0."},
-        {"80", "-1", "Enter the GBP rate as a number above 0."},
-        {"80", "abc", "Enter the GBP rate as a number above 0."},
+        {"", "90", "Enter the EURO rate as a number above 0, to at most 7 decimal places."},
+        {"8O", "90", "Enter the EURO rate as a number above 0, to at most 7 decimal places."},
+        {"0", "90", "Enter the EURO rate as a number above 0, to at most 7 decimal places."},
+        {"8e1", "90", "Enter the EURO rate as a number above 0, to at most 7 decimal places."},
+        {"80", "-1", "Enter the GBP rate as a number above 0, to at most 7 decimal places."},
+        {"80", "abc", "Enter the GBP rate as a number above 0, to at most 7 decimal places."},
+        // Update Trade copies the rate into the trades' seven places: an eighth would price them at another rate,
+        // and a rate below the seventh place at 0.
+        {"82.12345678", "90", "Enter the EURO rate as a number above 0, to at most 7 decimal places."},
+        {"80", "0.00000001", "Enter the GBP rate as a number above 0, to at most 7 decimal places."},
         // The yen and dollar rates are stored as typed numbers too, never as their leading digits.
         {"80", "90", "Enter the YEN rate as a number.", "0,55"},
         {"80", "90", "Enter the DOLLOR rate as a number.", "1", "4S"},
