@@ -283,17 +283,18 @@ QString registrationLine(const QString& number) {
 
 namespace {
 
-// The brokerage lines of the clients: no service-tax account's (the fixed ones, the exchange's own), with an
-// account.
+// The brokerage lines of the clients themselves, with an account: no line of the service-tax accounts (the fixed
+// ones, the exchange's own), nor a charge's control row, which names the client it belongs to and carries the
+// charge in BROK. The client range is on the line's account.
 QString brokerageLines(Session& s, SqlParams& p, const EarlyRequest& r) {
     const QString e = p.bind("exchange", r.exchange, "text");
     return " FROM " + s.table("PARTYTRN") + " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.PARTY_CD" +
            " WHERE t.WDATE >= " + p.bind("from", r.period.from, "date") + " AND t.WDATE <= " +
            p.bind("to", r.period.to, "date") + " AND t.EXCHANGE = " + e +
-           " AND COALESCE(t.BROK, 0) <> 0 AND t.PARTY_CD NOT IN (" +
+           " AND COALESCE(t.BROK, 0) <> 0 AND COALESCE(t.ETAX_CLIENT, '') = '' AND t.PARTY_CD NOT IN (" +
            p.bind("etax", QString(kBrokerageStaxAccount), "text") + ", " +
            p.bind("sertax", QString(kServiceTaxAccount), "text") + ") AND t.PARTY_CD IS DISTINCT FROM " +
-           exchangeStaxAccount(s, e);
+           exchangeStaxAccount(s, e) + clientRangeCondition(p, "t.PARTY_CD", r.clients);
 }
 
 }  // namespace
@@ -301,8 +302,7 @@ QString brokerageLines(Session& s, SqlParams& p, const EarlyRequest& r) {
 report::ReportTable liabilityRows(Session& s, const EarlyRequest& r) {
     SqlParams p;
     const QString sql = "SELECT t.PARTY_CD AS ETAX_CLIENT, m.PAR_NAME, sum(t.BROK) AS BROKERAGE, sum(t.STAX) AS CREDIT" +
-                        brokerageLines(s, p, r) + clientRangeCondition(p, "t.ETAX_CLIENT", r.clients) +
-                        " GROUP BY t.PARTY_CD, m.PAR_NAME ORDER BY t.PARTY_CD";
+                        brokerageLines(s, p, r) + " GROUP BY t.PARTY_CD, m.PAR_NAME ORDER BY t.PARTY_CD";
     return readRegister(s, sql, p.values());
 }
 
@@ -321,7 +321,7 @@ report::ReportTable summaryRows(Session& s, const EarlyRequest& r) {
 report::ReportTable billRegisterRows(Session& s, const EarlyRequest& r) {
     SqlParams p;
     const QString sql = "SELECT t.PARTY_CD, m.PAR_NAME, t.BILLNO, t.WDATE, t.BROK, t.STAX" + brokerageLines(s, p, r) +
-                        clientRangeCondition(p, "t.PARTY_CD", r.clients) + " ORDER BY t.WDATE, t.PARTY_CD, t.ROW_ID";
+                        " ORDER BY t.WDATE, t.PARTY_CD, t.ROW_ID";
     return readRegister(s, sql, p.values());
 }
 

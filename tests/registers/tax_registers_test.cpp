@@ -292,18 +292,18 @@ TEST(TaxRegisterFormSt3, HeadingLinesAndTheStartTest) {
     EXPECT_FALSE(open.value().to.isValid()) << "an empty end matches no month";
 }
 
-TEST_F(TaxRegisterLedger, EarlyRegistersTakeTheirClientRangeOnDifferentColumns) {
+// The charges' control rows carry a charge in BROK too, but name the client they belong to: they are no client's
+// brokerage, and a client range selects the clients themselves.
+TEST_F(TaxRegisterLedger, EarlyRegistersListTheClientsOwnBrokerageLinesAndTakeTheRangeOnTheirAccount) {
     const EarlyRequest all{.exchange = "NCDEX", .period = kMay};
-    EXPECT_EQ(rowTexts(liabilityRows(c.session(), all)),
-              (QStringList{"C1|One|300.00|37.08", "C2|Two|50.00|0.00", "DEMAT|Demat|20.00|2.47",
-                           "NTAX|Transaction Fee|17.00|2.24", "T1CTL|Tax1 Stax|100.00|12.36"}));
+    EXPECT_EQ(rowTexts(liabilityRows(c.session(), all)), (QStringList{"C1|One|300.00|37.08", "C2|Two|50.00|0.00"}));
+    EXPECT_EQ(rowTexts(billRegisterRows(c.session(), all)),
+              (QStringList{"C1|One|DLYMTM/1|02-05-2024|100.00|12.36", "C2|Two|DLYMTM/2|02-05-2024|50.00|0.00",
+                           "C1|One|DLYMTM/4|03-05-2024|200.00|24.72"}));
     const EarlyRequest c1{.exchange = "NCDEX", .period = kMay, .clients = {"C1", "C1"}};
-    EXPECT_EQ(rowTexts(liabilityRows(c.session(), c1)),
-              (QStringList{"NTAX|Transaction Fee|17.00|2.24", "T1CTL|Tax1 Stax|100.00|12.36"}))
-        << "Staxreg's range tests ETAX_CLIENT";
+    EXPECT_EQ(rowTexts(liabilityRows(c.session(), c1)), QStringList{"C1|One|300.00|37.08"});
     EXPECT_EQ(rowTexts(billRegisterRows(c.session(), c1)),
-              (QStringList{"C1|One|DLYMTM/1|02-05-2024|100.00|12.36", "C1|One|DLYMTM/4|03-05-2024|200.00|24.72"}))
-        << "Staxreg1's range tests the line's own account";
+              (QStringList{"C1|One|DLYMTM/1|02-05-2024|100.00|12.36", "C1|One|DLYMTM/4|03-05-2024|200.00|24.72"}));
     EXPECT_EQ(rowTexts(summaryRows(c.session(), all)),
               (QStringList{"NCDEX|02-05-2024|130.00|0.50|17.07", "NCDEX|03-05-2024|200.00||24.72"}))
         << "every line of ETAX and of the exchange's service-tax account (SERTAX here), whatever its brokerage";

@@ -136,7 +136,7 @@ TEST_F(TaxRegisterWindows, OwnViewerViewShowsAndWritesTheRegister) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("(From 01-05-2024 To 31-05-2024)"));
     EXPECT_TRUE(text.contains("Exchange: NCDEX"));
-    EXPECT_TRUE(text.contains("T1CTL"));
+    EXPECT_TRUE(text.contains("Two"));
 }
 
 TEST_F(TaxRegisterWindows, PickerLeftWithoutAChoiceEmptiesBothBoxes) {
