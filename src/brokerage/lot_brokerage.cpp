@@ -44,7 +44,10 @@ LotOutcome priceLotDays(Session& s, const LotRequest& r, TradeRows& rows, const 
     if (contractsMissing(s, r)) return LotOutcome::ContractsMissing;
     if (lotSizeMissing(s, r)) return LotOutcome::LotSizeMissing;
     schema::disableTrnBrokForTransaction(s);
-    const Masters masters = readMasters(s, r.exchange, r.from, r.to, QStringList{}, contractsOf(rows));
+    QStringList clients;  // their settings give the sign of the amount
+    for (const auto& entry : work) clients << entry.first.second;
+    clients.removeDuplicates();
+    const Masters masters = readMasters(s, r.exchange, r.from, r.to, clients, contractsOf(rows));
     const std::vector<LotRate> rates = readLotRates(s, r.from, r.to);
     for (const auto& [key, dayRows] : work) {
         const auto& [day, client] = key;

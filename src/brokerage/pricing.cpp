@@ -484,9 +484,12 @@ void lotBrokerage(const Masters& m, const Decimal& amountPerLot, std::span<Trade
             markUnpriced(*t);
             continue;
         }
-        // A part lot is charged in proportion.
+        // A part lot is charged in proportion. What the firm pays a "Pay" client is stored negative, as every
+        // other engine stores it.
+        const Decimal amount = quotient(product(t->qty.abs(), amountPerLot), lot);
+        const ClientSettings* settings = m.settingsOf(t->clientCode);
         Priced p;
-        p.trnBrok = quotient(product(t->qty.abs(), amountPerLot), lot);
+        p.trnBrok = settings && settings->method == "Pay" ? -amount : amount;
         p.brokRecal = "Y";
         apply(*t, p);
     }

@@ -169,7 +169,7 @@ struct LotRate {
 // latest start winning among several; 0 when there is none or its amount is empty.
 Decimal fixedLotAmount(const std::vector<LotRate>& rates, const QString& client, const QDate& day);
 // Lotbrokcal.brokcal: the rows given whose contract is known get the absolute quantity divided by the block size
-// times the amount, and BROKRECAL "Y"; a contract whose lot is 0 stays unpriced.
+// times the amount (negative for a "Pay" client), and BROKRECAL "Y"; a contract whose lot is 0 stays unpriced.
 void lotBrokerage(const Masters& m, const Decimal& amountPerLot, std::span<Trade* const> rows);
 
 // setBFlag: the same-day flags of one trade group (a client's rows of one contract and date). `side` "S" flags

@@ -60,6 +60,35 @@ TEST(LotBrokerage, ChargesTheAmountPerLotOnBothSides) {
     EXPECT_EQ(brokerageOf(c, buy).netPrice, "100");
 }
 
+// What the firm pays a "Pay" client is stored negative, as every other engine stores it: the bill's service tax
+// and the net position take that sign.
+TEST(LotBrokerage, AmountPaidToAPayClientIsNegative) {
+    TestCompany c;
+    addContract(c, kGold, "GOLD", "10");
+    addLotRate(c, "ZZZZZZ", "40");
+    struct Case {
+        const char* client;
+        const char* method;
+        const char* qty;
+        const char* trnBrok;
+    };
+    const Case cases[] = {
+        {"P1", "Pay", "25", "-100"},
+        {"P2", "Pay", "-5", "-20"},
+        {"C1", "Charge", "-5", "20"},
+    };
+    std::vector<long long> trades;
+    for (const Case& k : cases) {
+        onLotScheme(c, k.client);
+        c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET BROKERAGEMETHOD = $2::text WHERE PARTY_CD = $1::text",
+                    {k.client, k.method});
+        trades.push_back(addTrade(c, {.client = k.client, .qty = k.qty}));
+    }
+    ASSERT_EQ(run(c), LotOutcome::Done);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(brokerageOf(c, trades[i]).trnBrok, cases[i].trnBrok) << cases[i].client;
+}
+
 TEST(LotBrokerage, TakesTheAmountOfTheClientElseOfTheDefaultCode) {
     TestCompany c;
     addContract(c, kGold, "GOLD", "10");
