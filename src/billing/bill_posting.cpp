@@ -752,12 +752,17 @@ void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const Q
                                statuses + " AND l.INSTRUMENT_TYPE LIKE '" + instrumentLike +
                                "' AND l.TRADEPRICE <> 0 AND ($3::text IS NULL OR l.CLIENTCODE = $3::text) AND " +
                                LotSchemeSql(s, "l.CLIENTCODE");
+    // What the firm pays a "Pay" client is stored negative, as the brokerage run stores it; the method is read
+    // as the brokerage run reads it.
+    const QString sign = "CASE WHEN (SELECT x.BROKERAGEMETHOD FROM " + s.table("PARTYMST_FIXES") +
+                         " x WHERE x.PARTY_CD = t.CLIENTCODE AND x.EXCHANGE = t.EXCHANGE"
+                         " ORDER BY x.BROKERAGEMETHOD NULLS LAST LIMIT 1) = 'Pay' THEN -1 ELSE 1 END";
     const QVariantList params = {day, exchange, nullable(client)};
     if (!s.con3.firstRow(lotClients + " LIMIT 1", params)) return;
     // Kept off this update by the transaction's own switch: a schema statement would end the run's transaction.
     schema::disableTrnBrokForTransaction(s);
     s.con3.exec("UPDATE " + s.table("COTRNMAST") +
-                    " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " + amount +
+                    " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " + amount + " * " + sign +
                     ", BROKRECAL = 'Y' FROM " + s.table("COCONTRACTS") +
                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
                     " AND t.EXCHANGE = $2::text AND t.TRADESTATUS IN " + statuses +

@@ -554,7 +554,12 @@ TEST_F(BillPosting, ExpiryRunClosesOutWithLotBrokerageWhileTradesGoOn) {
     };
     for (const Case& k : {Case{"own lot rate", "", "100.0000"},
                           Case{"common lot rate", "DELETE FROM " + T("FIXBROKMAST") + " WHERE CLIENTCD = 'C002'",
-                               "60.0000"}}) {
+                               "60.0000"},
+                          // What the firm pays is stored negative, as the brokerage run stores it.
+                          Case{"paid to a Pay client",
+                               "UPDATE " + T("PARTYMST_FIXES") +
+                                   " SET BROKERAGEMETHOD = 'Pay' WHERE PARTY_CD = 'C002' AND EXCHANGE = 'MCX'",
+                               "-60.0000"}}) {
         if (!k.setUp.isEmpty()) c.db().exec(k.setUp);
         Db other = c.openSecondConnection("other");
         other.exec("SET lock_timeout = '2s'");
