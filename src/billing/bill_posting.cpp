@@ -942,7 +942,9 @@ int BillPostingRun::Day::topUpMinimumBrokerage() {
                     T("COTRNMAST") +
                     " t WHERE t.CLIENTCODE = COBILL.CLIENTID AND t.TRADE_DATE = $1::date AND t.EXCHANGE = $2::text"
                     " AND " + instrumentOf(w_, "t") + " AND t.TRADESTATUS IN ('11', '12')) AND " + minimum +
-                    " <> 0 AND COALESCE(BROK, 0) < " + minimum,
+                    " <> 0 AND COALESCE(BROK, 0) < " + minimum +
+                    // Brokerage the firm pays (stored negative) is no shortfall to charge.
+                    " AND COALESCE(BROK, 0) >= 0",
                 params);
 }
 

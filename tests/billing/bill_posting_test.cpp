@@ -219,6 +219,7 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
         std::optional<QString> ownMinimum;  // TAXPER of the client's own row; empty optional: none
         QDate ownFrom, ownTo;
         const char* expected;  // BROK|STAX|TOTMINBROK|STAX_TOTMINBROK|NETAMT
+        const char* method = "Charge";  // BROKERAGEMETHOD and STAXMETHOD
     };
     const QDate year(2024, 4, 1), yearEnd(2025, 3, 31);
     const std::vector<Case> cases = {
@@ -234,6 +235,8 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
         {"M007", {"150", "150"}, QString("1000"), year, kPrevDay, "300.00|37.08|200.00|24.72|-561.80"},
         // A top-up whose tax falls on half a paisa: 12.50 x 12.36 % = 1.545.
         {"M008", {"400", "87.50"}, std::nullopt, {}, {}, "487.50|60.26|12.50|1.55|-561.81"},
+        // Brokerage the firm pays (stored negative) is no shortfall to charge.
+        {"M009", {"-200", "-250"}, std::nullopt, {}, {}, "-450.00|-55.62|||505.62", "Pay"},
     };
     for (const QString symbol : {"ZINC", "LEAD"})
         insertRow(c, "CODAILYPRICE", {{"WDATE", kDay}, {"EXCHANGE", kExchange}, {"CONTNAME", contractName(symbol)},
@@ -242,7 +245,7 @@ TEST_F(BillPosting, TheMinimumBrokerageTopsUpABillOverAllItsContracts) {
         insertRow(c, "PARTYMST", {{"PAR_CODE", k.client}, {"PAR_NAME", k.client}, {"TOTMINBROK", "Y"}});
         insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", k.client}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
                                         {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
-                                        {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+                                        {"STAXMETHOD", k.method}, {"BROKERAGEMETHOD", k.method}});
         if (k.ownMinimum)
             insertRow(c, "TAXMASTER", {{"EXCHANGE", kExchange}, {"TAXTYPE", "TOTMINBROK"}, {"CLIENTCD", k.client},
                                        {"DATEFROM", k.ownFrom}, {"DATETO", k.ownTo},
