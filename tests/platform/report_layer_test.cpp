@@ -184,6 +184,19 @@ TEST(ReportPaginator, WrapsCutsAndMarksWhatDoesNotFit) {
     EXPECT_TRUE(doc.pages[0].lines[1].continuation);
 }
 
+// Amounts grouped in lakhs and crores: one too wide with its separators prints without them, one too wide even
+// then as stars.
+TEST(ReportPaginator, AGroupedAmountTooWideDropsItsSeparatorsBeforeItShowsAsStars) {
+    ReportTable t({{"AMOUNT", ColumnType::Number}});
+    for (const char* amount : {"1234567.5", "-14200000", "123456789012"}) t.addRow({amount});
+    Layout l;
+    l.width = 12;
+    l.linesPerPage = 20;
+    l.detail = {Line{Field::number("AMOUNT", 0, 12, 2).indian()}};
+    const QStringList lines = pageLines(paginate({QString(), t, l}), 0);
+    EXPECT_EQ(str(lines.mid(0, 3).join("|")), "12,34,567.50|-14200000.00|************");
+}
+
 TEST(ReportPaginator, WrapTextBreaksAtWordsAndLines) {
     struct Case {
         const char* text;

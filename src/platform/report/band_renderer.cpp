@@ -230,7 +230,15 @@ Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
             setColumnValue(v, f, c.row);
             break;
     }
-    cell.text = f.wrap ? v.text : fitted(v.text, f.width, v.kind == CellValue::Kind::Number);
+    const bool number = v.kind == CellValue::Kind::Number;
+    if (f.wrap) {
+        cell.text = v.text;
+    } else if (number && v.grouping != Grouping::None && v.text.size() > f.width) {
+        // An amount too wide with its separators prints without them before it prints as stars.
+        cell.text = fitted(QString(v.text).remove(QLatin1Char(',')), f.width, true);
+    } else {
+        cell.text = fitted(v.text, f.width, number);
+    }
     if (cell.text.isNull()) cell.text = QStringLiteral("");
     return cell;
 }
