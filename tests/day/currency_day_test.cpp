@@ -5,19 +5,14 @@
 #include "day_book.h"
 
 #include "accounts/client_fin_ledger.h"
-#include "app/trade_brokerage.h"
 #include "billing/bill_posting.h"
-#include "brokerage/recalculation.h"
 #include "margins/margin_import.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
-#include "platform/identifiers.h"
 #include "positions/net_position_query.h"
 #include "positions/net_position_summary.h"
 #include "prices/conversion_rates.h"
-#include "prices/price_import.h"
 #include "trades/import_run.h"
-#include "trades/reader.h"
 
 namespace tarvex::test {
 namespace {
@@ -68,47 +63,7 @@ protected:
                                {"COMULTIPLIER", multiplier}});
     }
 
-    // -- the operations the windows call --
-
-    trades::ImportResult importTrades(const QString& exchange, const QString& reader, const QString& clearing,
-                                      const QStringList& lines, const QDate& day) {
-        c.session().exchange = exchange;
-        trades::ImportRequest r;
-        r.exchange = exchange;
-        r.tradeDate = day.toString("dd-MM-yyyy");
-        r.file = writeFile(exchange + day.toString("ddMMyyyy") + ".csv", lines);
-        r.fileType = "Csv File";
-        r.proCode = "PRO";
-        r.exchangeCode = clearing;
-        r.userId = "ADMIN";
-        trades::ImportProgress quiet;
-        return trades::RunTradeImport(c.session(), *trades::FindReader(reader), r, quiet,
-                                      {[this] { return c.openSecondConnection(uniqueName("staging")); },
-                                       TradeBrokeragePricer()});
-    }
-
-    // The closing prices, one "symbol price" pair a contract (all expire on the contract's day).
-    void importPrices(const QString& exchange, const QDate& day, const QStringList& closes) {
-        const QString d = day.toString("ddMMMyyyy").toUpper();
-        QStringList lines{d + "," + exchange + " BHAVCOPY"};
-        for (const QString& close : closes)
-            lines << d + ",0," + exchange + ",F,FUTCOM," + close.section(' ', 0, 0) + "," + close.section(' ', 1, 1) +
-                         ",0,0,0,0,0,0," + close.section(' ', 2, 2) + ",END";
-        PriceImportRequest r;
-        r.reader = ChooseReader(exchange, false, false);
-        r.exchange = exchange;
-        r.day = day;
-        r.path = writeFile(exchange + "_prices_" + day.toString("ddMMyyyy") + ".csv", lines);
-        ASSERT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
-    }
-
-    void priceBrokerage(const QString& exchange, const QDate& day) {
-        RecalculationRequest r;
-        r.exchange = exchange;
-        r.from = r.to = day;
-        const RecalculationResult done = RecalculateBrokerage(c.session(), r);
-        ASSERT_EQ(done.outcome, RunOutcome::Done) << done.message.toStdString();
-    }
+    // -- reading back --
 
     QStringList bills(const QString& exchange, const QDate& day) {
         return rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
@@ -240,38 +195,8 @@ TEST_F(CurrencyDayPairs, BillsLedgerAndPositionsCarryEachDaysRate) {
                                     "MCXCM|DINRGBP|3|403537.5|0|0|3|957.75|-957.75|0|-957.75"}));
 }
 
-// An NCDEX comma-separated line of CASTOR expiring 19-07-2024: a purchase leg when a buyer is given, a sale leg
-// when a seller is; each leg's client type "C" (a client) or "P" (the firm's own account).
-QString ncdexLine(const QString& no, const QString& buyer, const QString& buyType, const QString& seller,
-                  const QString& sellType, const QString& qty, const QString& price) {
-    QStringList f(42);
-    f[0] = "NCDXTRAD" + no;
-    f[1] = "27-JUN-2024";
-    f[4] = "FUTCOM";
-    f[5] = "CASTOR";
-    f[6] = "19-JUL-2024";
-    f[8] = "FX";
-    f[12] = price;
-    f[13] = "27-JUN-2024 11:20:00";
-    f[14] = qty;
-    if (!buyer.isEmpty()) {
-        f[10] = "B";
-        f[16] = "BR1";
-        f[30] = "U01";
-        f[32] = "6" + no;
-        f[34] = buyer;
-        f[40] = buyType;
-    }
-    if (!seller.isEmpty()) {
-        f[11] = "S";
-        f[19] = "BR2";
-        f[31] = "U02";
-        f[33] = "7" + no;
-        f[35] = seller;
-        f[41] = sellType;
-    }
-    return f.join(',');
-}
+// CASTOR expiring 19-07-2024.
+const NcdexContract kCastor{"CASTOR", "19-JUL-2024"};
 
 // 27-06 on NCDEX, CASTOR 10 to the price unit, a lot 10 units, 2 a lot (0.20 a unit):
 //   7001: N001 buys 20 from N002 at 5412.50 (both legs on one line); 7002: N001 buys 10 at 5420;
@@ -281,8 +206,8 @@ protected:
     void tradeDay() {
         const trades::ImportResult imported = importTrades(
             "NCDEX", "ncdexdirectimportCSV", "NCDEXCM",
-            {ncdexLine("7001", "N001", "C", "N002", "C", "20", "5412.50"), ncdexLine("7002", "N001", "C", {}, {}, "10", "5420"),
-             ncdexLine("7003", {}, {}, "OWN", "P", "10", "5431")},
+            {ncdexLine(kDay, "7001", kCastor, "N001", "C", "N002", "C", "20", "5412.50"), ncdexLine(kDay, "7002", kCastor, "N001", "C", {}, {}, "10", "5420"),
+             ncdexLine(kDay, "7003", kCastor, {}, {}, "OWN", "P", "10", "5431")},
             kDay);
         ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
         importPrices("NCDEX", kDay, {"CASTOR 19JUL2024 5425"});

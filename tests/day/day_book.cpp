@@ -1,15 +1,53 @@
 #include "day_book.h"
 
 #include "accounts/trial_balance.h"
+#include "app/trade_brokerage.h"
+#include "brokerage/recalculation.h"
 #include "billing/margin_posting.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "platform/identifiers.h"
 #include "positions/net_position_options.h"
 #include "positions/net_position_query.h"
+#include "prices/price_import.h"
+#include "trades/reader.h"
 
 #include <QFile>
 
 namespace tarvex::test {
+
+QString ncdexLine(const QDate& day, const QString& no, const NcdexContract& contract, const QString& buyer,
+                  const QString& buyType, const QString& seller, const QString& sellType, const QString& qty,
+                  const QString& price) {
+    const QString date = day.toString("dd-MMM-yyyy").toUpper();
+    QStringList f(42);
+    f[0] = "NCDXTRAD" + no;
+    f[1] = date;
+    f[4] = "FUTCOM";
+    f[5] = contract.symbol;
+    f[6] = contract.expiry;
+    f[8] = "FX";
+    f[12] = price;
+    f[13] = date + " 11:20:00";
+    f[14] = qty;
+    if (!buyer.isEmpty()) {
+        f[10] = "B";
+        f[16] = "BR1";
+        f[30] = "U01";
+        f[32] = "6" + no;
+        f[34] = buyer;
+        f[40] = buyType;
+    }
+    if (!seller.isEmpty()) {
+        f[11] = "S";
+        f[19] = "BR2";
+        f[31] = "U02";
+        f[33] = "7" + no;
+        f[35] = seller;
+        f[41] = sellType;
+    }
+    return f.join(',');
+}
 
 DayBook::DayBook() {
     Session& s = c.session();
@@ -29,6 +67,45 @@ void DayBook::useMcxSettings() {
     exec("DELETE FROM " + T("PARAMETERS"));
     insert("PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
     if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'")) insert("BRANCHMST", {{"CODE", "HO"}});
+}
+
+trades::ImportResult DayBook::importTrades(const QString& exchange, const QString& reader, const QString& clearing,
+                                           const QStringList& lines, const QDate& day) {
+    c.session().exchange = exchange;
+    trades::ImportRequest r;
+    r.exchange = exchange;
+    r.tradeDate = day.toString("dd-MM-yyyy");
+    r.file = writeFile(exchange + day.toString("ddMMyyyy") + ".csv", lines);
+    r.fileType = "Csv File";
+    r.proCode = "PRO";
+    r.exchangeCode = clearing;
+    r.userId = "ADMIN";
+    trades::ImportProgress quiet;
+    return trades::RunTradeImport(c.session(), *trades::FindReader(reader), r, quiet,
+                                  {[this] { return c.openSecondConnection(uniqueName("staging")); },
+                                   TradeBrokeragePricer()});
+}
+
+void DayBook::importPrices(const QString& exchange, const QDate& day, const QStringList& closes) {
+    const QString d = day.toString("ddMMMyyyy").toUpper();
+    QStringList lines{d + "," + exchange + " BHAVCOPY"};
+    for (const QString& close : closes)
+        lines << d + ",0," + exchange + ",F,FUTCOM," + close.section(' ', 0, 0) + "," + close.section(' ', 1, 1) +
+                     ",0,0,0,0,0,0," + close.section(' ', 2, 2) + ",END";
+    PriceImportRequest r;
+    r.reader = ChooseReader(exchange, false, false);
+    r.exchange = exchange;
+    r.day = day;
+    r.path = writeFile(exchange + "_prices_" + day.toString("ddMMyyyy") + ".csv", lines);
+    ASSERT_EQ(ImportClosingPrices(c.session(), r), ImportOutcome::Imported) << c.ui().texts().join('|').toStdString();
+}
+
+void DayBook::priceBrokerage(const QString& exchange, const QDate& day) {
+    RecalculationRequest r;
+    r.exchange = exchange;
+    r.from = r.to = day;
+    const RecalculationResult done = RecalculateBrokerage(c.session(), r);
+    ASSERT_EQ(done.outcome, RunOutcome::Done) << done.message.toStdString();
 }
 
 QString DayBook::writeFile(const QString& name, const QStringList& lines) {
@@ -77,13 +154,14 @@ void DayBook::slab(const QString& exchange, const QString& client, const QString
 }
 
 billing::RunOutcome DayBook::runBills(const QString& exchange, const QString& billType, const QDate& day,
-                                      const QDate& postingDate) {
+                                      const QDate& postingDate, bool deleteOnly) {
     billing::BillPostingRun run(c.session(), dialogsOf(answers));
     billing::BillPostingRequest r;
     r.exchange = exchange;
     r.tradeDate = r.dateTo = day;
     r.postingDate = postingDate;
     r.billType = billType;
+    r.deleteOnly = deleteOnly;
     return run.run(r);
 }
 

@@ -4,6 +4,7 @@
 #include "support/posting_answers.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
+#include "trades/import_run.h"
 
 #include <QDate>
 #include <QString>
@@ -20,6 +21,17 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tarvex::test {
+
+// An NCDEX contract as the exchange's trade file names it: symbol and expiry (dd-MON-yyyy).
+struct NcdexContract {
+    QString symbol;
+    QString expiry;
+};
+// An NCDEX comma-separated trade line of the day: a purchase leg when a buyer is given, a sale leg when a seller
+// is; each leg's client type "C" (a client) or "P" (the firm's own account).
+QString ncdexLine(const QDate& day, const QString& no, const NcdexContract& contract, const QString& buyer,
+                  const QString& buyType, const QString& seller, const QString& sellType, const QString& qty,
+                  const QString& price);
 
 // A firm's company for a day taken end to end: the user signed in on MCX, and the reading and writing the day's
 // tests share.
@@ -52,9 +64,9 @@ protected:
     void slab(const QString& exchange, const QString& client, const QString& basis, const QVariant& percent,
               const QVariant& least, const QVariant& symbol = {}, const QVariant& atExpiry = {});
 
-    // The exchange's bills of the type for the day run, every question answered yes.
+    // The exchange's bills of the type for the day run (or only taken out), every question answered yes.
     billing::RunOutcome runBills(const QString& exchange, const QString& billType, const QDate& day,
-                                 const QDate& postingDate);
+                                 const QDate& postingDate, bool deleteOnly = false);
     // The same, which must commit with a trial difference of 0.00; postDailyBills for the Daily MTM bills.
     void postBills(const QString& exchange, const QString& billType, const QDate& day, const QDate& postingDate);
     void postDailyBills(const QString& exchange, const QDate& day, const QDate& postingDate) {
@@ -68,6 +80,15 @@ protected:
     // The net position as on the day at its closing prices ("As on Date", the opening options), a row a client,
     // contract and rate: code, symbol and the figures checked by hand, ordered by `order`.
     QStringList netPosition(const QString& exchange, const QString& asOn, const QString& order = "1, 2");
+
+    // The import window's "&Proceed" with "Csv File" chosen and the exchange's own reader, the pro code PRO.
+    trades::ImportResult importTrades(const QString& exchange, const QString& reader, const QString& clearing,
+                                      const QStringList& lines, const QDate& day);
+    // The exchange's closing prices of the day, one "SYMBOL EXPIRY PRICE" a contract (the exchange's bhavcopy
+    // layout); a day imported before is imported again when the question is answered yes.
+    void importPrices(const QString& exchange, const QDate& day, const QStringList& closes);
+    // Brokerage recalculated over the exchange's day, which must complete.
+    void priceBrokerage(const QString& exchange, const QDate& day);
 
     QString writeFile(const QString& name, const QStringList& lines);
     // Each account's closing balance in the trial balance as on the day; the debit and credit sides must meet.
