@@ -548,6 +548,10 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         {[](ClientForm& f) { f.grid.opBal = "1e5"; }, "Opening Balance must be numeric!"},
         {[](ClientForm& f) { f.grid.opBal = "1,50"; }, "Opening Balance must be numeric!"},
         {[](ClientForm& f) { f.adjustment = "2E2"; }, "Invalid Value for \"Adjustment\""},
+        // Finer than its column keeps, a number would be stored rounded, not as typed.
+        {[](ClientForm& f) { f.grid.opBal = "-1,500.505"; }, "Invalid Value for \"Opening Balance(+/-)\""},
+        {[](ClientForm& f) { f.adjustment = "10.001"; }, "Invalid Value for \"Adjustment\""},
+        {[](ClientForm& f) { f.recordFileNo = "12.5"; }, "Invalid Value for \"Record File No\""},
         {[](ClientForm& f) { f.grid.shortCode = "ABCDEFGHIJKLMNOP"; },
          "Trading Short Code cannot be longer than 15 characters"},
         {[](ClientForm& f) { f.grid.cstt = "YES"; }, "Commodity Transaction Tax(CTT) cannot be longer than 1 character"},
