@@ -2,6 +2,7 @@
 #include "masters/held_keys.h"
 
 #include "platform/session.h"
+#include "common/column_widths.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
@@ -120,19 +121,27 @@ BranchForm ShowBranchData(Session& s, const BranchForm& form) {
 }
 
 std::optional<BranchRefusal> CheckBranch(Session& s, const BranchForm& f) {
+    // A number finer than its column keeps would be stored rounded: an opening charge of 150.75 charged as 151.
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "BRANCHMST");
+    const auto badNumber = [&](const QString& text, const char* column) {
+        if (text.isEmpty()) return false;
+        const std::optional<Decimal> value = TypedNumber(text);
+        if (!value) return true;
+        const int places = widths.value(column).places;
+        return places >= 0 && places < Decimal::kPlaces && value->rounded(places, RoundingMode::HalfEven) != *value;
+    };
     if (f.acOpenChargeYn == "Y" && f.acOpenCharge.trimmed().isEmpty())
         return BranchRefusal{"A/c Opening Charge is Missing", BranchField::AcOpenCharge};
     if (!f.stampPaperCode.isEmpty() && !PartyExists(s, f.stampPaperCode))
         return BranchRefusal{"Invalid Code!", BranchField::StampPaperCode};
-    if (!f.acOpenCharge.isEmpty() && !TypedNumber(f.acOpenCharge))
+    if (badNumber(f.acOpenCharge, "BRACOPENCHARGE"))
         return BranchRefusal{"Invalid A/c Open Charge", BranchField::AcOpenCharge};
-    if (!f.stampDutyPercent.isEmpty() && !TypedNumber(f.stampDutyPercent))
+    if (badNumber(f.stampDutyPercent, "BRSTAMPDUTYPER"))
         return BranchRefusal{"Invalid Stampduty %", BranchField::StampDutyPercent};
-    if (!f.stampMax.isEmpty() && !TypedNumber(f.stampMax))
-        return BranchRefusal{"Invalid Stampduty Value", BranchField::StampMax};
+    if (badNumber(f.stampMax, "STAMP_MAX")) return BranchRefusal{"Invalid Stampduty Value", BranchField::StampMax};
     if (!f.introCode.isEmpty() && !PartyExists(s, f.introCode))
         return BranchRefusal{"Invalid Code", BranchField::IntroCode};
-    if (!f.introPercent.isEmpty() && !TypedNumber(f.introPercent))
+    if (badNumber(f.introPercent, "BRINTROPER"))
         return BranchRefusal{"Invalid Introducer %", BranchField::IntroPercent};
     return std::nullopt;
 }

@@ -192,6 +192,13 @@ TEST_F(Branches, SaveChecksRunInOrderAndWriteNothing) {
          BranchField::IntroPercent},
         {"introducer percentage NaN", [](BranchForm& f) { f.introPercent = "NaN"; }, "Invalid Introducer %",
          BranchField::IntroPercent},
+        // A number its column would store rounded: the whole-rupee charge, the ceiling in paise.
+        {"opening charge with paise", [](BranchForm& f) { f.acOpenCharge = "150.75"; }, "Invalid A/c Open Charge",
+         BranchField::AcOpenCharge},
+        {"stamp duty ceiling finer than paise", [](BranchForm& f) { f.stampMax = "100.005"; },
+         "Invalid Stampduty Value", BranchField::StampMax},
+        {"stamp duty rate of ten places", [](BranchForm& f) { f.stampDutyPercent = "0.0012345678"; },
+         "Invalid Stampduty %", BranchField::StampDutyPercent},
         {"several wrong: the first check speaks",
          [](BranchForm& f) {
              f.acOpenCharge = "";
