@@ -33,7 +33,8 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     sel.exchange = f.exchange;
     sel.from = kFirstLedgerDay;
     sel.to = QDate::fromString(f.onDate, kDateFormat);
-    // The layer leaves out "F&OMarg" and "F&OADMG" rows, and always the "Op.Bal" rows.
+    // The layer leaves out "F&OMarg" and "F&OADMG" rows, and always the "Op.Bal" rows: the settings' openings
+    // stand for them. A voucher's line narrated so is no opening and is added back below.
     sel.margin = f.includeMargin ? MarginRows::In : MarginRows::OutOfBatchLedger;
     sel.companionAccountsOut = !f.includeMargin;
     const LedgerQuery q(s, sel);
@@ -50,12 +51,17 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     if (!f.filterValue.isEmpty())
         kept += " AND abs(" + balance + ") > " + p.bind("filter", Val(f.filterValue).toSqlText(), "numeric");
     const QString sql =
-        "SELECT " + p.bind("onDate", sel.to, "date") + " AS ASONDATE, u.PARTY_CD, u.PAR_NAME, u.BRANCHIND,"
+        "SELECT " + p.shared("onDate", sel.to, "date") + " AS ASONDATE, u.PARTY_CD, u.PAR_NAME, u.BRANCHIND,"
         " CASE WHEN " + balance + " < 0 THEN -" + balance + " ELSE 0 END AS DEBIT,"
         " CASE WHEN " + balance + " > 0 THEN " + balance + " ELSE 0 END AS CREDIT,"
         " SUM(u.MGN) AS LASTMGN, SUM(u.CR - u.DR) AS FINBAL\n FROM (\n"
         "SELECT l.PARTY_CD, m.PAR_NAME, " + branch + ", SUM(l.DEBIT) AS DR, SUM(l.CREDIT) AS CR, 0 AS OPB, 0 AS MGN\n"
         "  FROM (" + lines + ") l JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = l.PARTY_CD\n WHERE true" + gate + "\n GROUP BY l.PARTY_CD, m.PAR_NAME, m.BRANCHIND\n"
+        "UNION ALL\n"
+        "SELECT v.PARTY_CD, m.PAR_NAME, " + branch + ", COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), 0, 0\n  FROM " +
+        s.table("PARTYTRN") + " v JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = v.PARTY_CD\n"
+        " WHERE v.NARR LIKE 'Op.Bal%' AND v.TRN_TYPE = 'V' AND v.WDATE <= " + p.shared("onDate", sel.to, "date") +
+        accounts + andIf(q.exchangeCondition(p, "v.EXCHANGE")) + "\n"
         "UNION ALL\n"
         "SELECT x.PARTY_CD, m.PAR_NAME, " + branch + ", 0, 0, COALESCE(x.OPBAL, 0), 0\n  FROM " +
         s.table("PARTYMST_FIXES") + " x JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = x.PARTY_CD\n"

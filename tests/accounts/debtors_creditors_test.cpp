@@ -162,8 +162,9 @@ TEST_F(DebtorsCreditors, WindowStartsFromTheBatchExportsValuesAndExports) {
     delete c.ui().modelessShown[0];
 }
 
-// On the balanced books of a year: the opening rows never count, also the "Op.Bal transfer" of type "V"; the
-// day's margins stand beside the balances; without margin the companion account and the margin posting go.
+// On the balanced books of a year: the opening rows never count (the settings' openings stand for them), but the
+// "Op.Bal transfer" journal does: it is a voucher, no opening, and C002's balance is its ledger's; the day's
+// margins stand beside the balances; without margin the companion account and the margin posting go.
 TEST(DebtorsCreditorsBooks, TheClientsOfTheYearBesideTheirMargins) {
     TestCompany c;
     test::loadFinalAccountsFixture(c);
@@ -173,10 +174,10 @@ TEST(DebtorsCreditorsBooks, TheClientsOfTheYearBesideTheirMargins) {
     const QStringList columns{"PARTY_CD", "BRANCHIND", "DEBIT", "CREDIT", "LASTMGN", "FINBAL"};
     EXPECT_EQ(test::tableRows(DrCrRows(c.session(), f), columns),
               (QStringList{"C001|BR1|1800.00|0|700.00|-1800.00", "DM01|BR1|0|700.00|0|700.00",
-                           "C002|BR2|0|900.00|300.00|900.00"}));
+                           "C002|BR2|0|880.00|300.00|880.00"}));
     f.includeMargin = false;
     EXPECT_EQ(test::tableRows(DrCrRows(c.session(), f), columns),
-              (QStringList{"C001|BR1|1100.00|0|700.00|-1100.00", "C002|BR2|0|900.00|300.00|900.00"}));
+              (QStringList{"C001|BR1|1100.00|0|700.00|-1100.00", "C002|BR2|0|880.00|300.00|880.00"}));
 }
 
 TEST(DebtorsCreditorsWindow, ComExCopiesTheItemsAndTheText) {
