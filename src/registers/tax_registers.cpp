@@ -64,15 +64,18 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
     // cheaper to add, and to join from the parallel workers, than numeric sums.
     const auto paise = [](const QString& amount) { return "sum((" + amount + " * 100)::int8)"; };
     // What decides a line's kinds besides its accounts, as one number: its bill type (F&OSTM 16, TAX1's 32), an
-    // exchange-side row 8, brokerage 4, service tax 2 and credit 1 not zero (a null amount is no amount).
+    // exchange-side row 8, brokerage 4, service tax 2 and credit or debit 1 not zero (a null amount is no amount).
+    // The stamp duty is its account's credit less its debit: a duty paid back to a client ("P") is debited, its
+    // tax negative, and lessens the register as it lessens the bills.
     const QString grouped =
         "SELECT " + lineDay + " AS DAY, CASE WHEN t.PARTY_CD = ANY(" + controlAccounts + ") THEN t.EXCHANGE END"
         " COLLATE \"C\" AS EXCHANGE, t.PARTY_CD COLLATE \"C\" AS PARTY_CD, t.ETAX_CLIENT COLLATE \"C\" AS ETAX_CLIENT,"
         " CASE WHEN t.SCRIPCD COLLATE \"C\" = " + entryType + " THEN 16 WHEN t.SCRIPCD COLLATE \"C\" IN " + tax1Bills +
         " THEN 32 ELSE 0 END + CASE WHEN t.TRN_TYPE COLLATE \"C\" = 'F' THEN 8 ELSE 0 END"
         " + CASE WHEN t.BROK <> 0 THEN 4 ELSE 0 END + CASE WHEN t.STAX <> 0 THEN 2 ELSE 0 END"
-        " + CASE WHEN t.CREDIT <> 0 THEN 1 ELSE 0 END AS TRAITS,"
-        " " + paise("t.BROK") + " AS B, " + paise("t.STAX") + " AS S, " + paise("t.CREDIT") + " AS C FROM " +
+        " + CASE WHEN t.CREDIT <> 0 OR t.DEBIT <> 0 THEN 1 ELSE 0 END AS TRAITS,"
+        " " + paise("t.BROK") + " AS B, " + paise("t.STAX") + " AS S, " +
+        paise("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))") + " AS C FROM " +
         s.table("PARTYTRN") + " t WHERE " + day + " >= " + from + " AND " + day + " <= " + to + exchangeOf("t.EXCHANGE") +
         (r.byClient ? " GROUP BY 2, 3, 4, 5" : " GROUP BY 1, 2, 3, 4, 5");
     // The lines of a group all pass the kinds' tests of their amounts or all fail them, so the group's sums stand

@@ -68,9 +68,10 @@ TEST_F(TaxRegisterLedger, ServiceTaxRegisterByDateAndByClient) {
     } cases[] = {
         {"with service tax only", {.period = kMay, .exchange = "NCDEX"},
          {"02-05-2024|100.00|34.00|100.00|0.00|264.00", "03-05-2024|200.00|0.00|0.00|0.00|200.00"}},
-        {"Include Stax=0 Entries adds brokerage and stamp duty without tax, not other kinds",
+        {"Include Stax=0 Entries adds brokerage and stamp duty without tax (C3's taken back on 04-05), not other kinds",
          {.period = kMay, .exchange = "NCDEX", .includeZeroStax = true},
-         {"02-05-2024|150.00|37.00|100.00|0.00|317.00", "03-05-2024|200.00|5.00|0.00|0.00|205.00"}},
+         {"02-05-2024|150.00|37.00|100.00|0.00|317.00", "03-05-2024|200.00|5.00|0.00|0.00|205.00",
+          "04-05-2024|0.00|-5.00|0.00|0.00|-5.00"}},
         {"Posting places C1's bill on its posting day", {.period = fromSecond, .exchange = "NCDEX"},
          {"02-05-2024|100.00|34.00|100.00|0.00|264.00", "03-05-2024|200.00|0.00|0.00|0.00|200.00"}},
         {"Trade places it on the day before, outside the period",
@@ -137,6 +138,22 @@ TEST_F(TaxRegisterLedger, ServiceTaxRegisterCountsTheMinimumBrokerageTopUpAsBrok
         SCOPED_TRACE(k.what);
         EXPECT_EQ(project(serviceTaxRows(c.session(), k.request), columns), k.expected);
     }
+}
+
+// A client whose stamp duty is paid back ("P") has it and its tax on its bill negative: bill posting debits the
+// stamp-duty account, and the register takes the refund as less duty and less tax, as the bills add up.
+TEST_F(TaxRegisterLedger, ServiceTaxRegisterTakesARefundedStampDutyAndItsTax) {
+    exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, TR_DATE, EXCHANGE, BILLNO, TRN_TYPE, SCRIPCD, ETAX_CLIENT, DEBIT,"
+         " CREDIT, BROK, STAX) VALUES"
+         " ('STAMPN', '2024-05-06', '2024-05-06', 'NCDEX', 'DLYMTM/13', 'F', 'DLYMTM', 'C1', 0, 6, 6, 0.74),"
+         " ('STAMPN', '2024-05-06', '2024-05-06', 'NCDEX', 'DLYMTM/14', 'F', 'DLYMTM', 'C2', 4, 0, -4, -0.49)");
+    const Period sixth{QDate(2024, 5, 6), QDate(2024, 5, 6)};
+    const QStringList columns = {"SUM(OTH_CHRG)", "SUM(STAX_OTHCHRG)", "TOTAL_CHRG", "TOTAL_STAX"};
+    EXPECT_EQ(project(serviceTaxRows(c.session(), {.period = sixth, .exchange = "NCDEX"}), columns),
+              QStringList{"2.00|0.25|2.00|0.25"});
+    EXPECT_EQ(project(serviceTaxRows(c.session(), {.byClient = true, .period = sixth, .exchange = "NCDEX"}),
+                      QStringList{"CLIENT"} + columns),
+              (QStringList{"C1|6.00|0.74|6.00|0.74", "C2|-4.00|-0.49|-4.00|-0.49"}));
 }
 
 TEST_F(TaxRegisterLedger, ServiceTaxNarrationComesFromTheMcxRow) {
