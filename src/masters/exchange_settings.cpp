@@ -1,5 +1,6 @@
 #include "masters/exchange_settings.h"
 
+#include "common/column_widths.h"
 #include "common/date_format.h"
 #include "platform/session.h"
 #include "common/entry_helpers.h"
@@ -299,10 +300,16 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         refuse(s, "Invalid Number!", "Validate");
         return refusedAt("Text52");
     }
-    // A rate or count is stored as typed or refused: never its leading digits, an exponent or NaN.
+    // A rate or count is stored as typed or refused: never its leading digits, an exponent or NaN, nor rounded to
+    // its column's places (a charge of 10.005 kept as 10.01, half a day of mark-to-market interval as 1).
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "PARA");
     for (const ParamField& f : paramFields()) {
         const QString text = v.text(f.control);
-        if (!isNumberKind(f.kind) || text.isEmpty() || TypedNumber(text)) continue;
+        if (!isNumberKind(f.kind) || text.isEmpty()) continue;
+        const std::optional<Decimal> value = TypedNumber(text);
+        const int places = widths.value(f.column.toUpper()).places;
+        if (value && (places < 0 || places >= Decimal::kPlaces || value->rounded(places, RoundingMode::HalfEven) == *value))
+            continue;
         refuse(s, "Invalid Number for \"" + f.caption + "\"", "Validate");
         return refusedAt(f.control);
     }

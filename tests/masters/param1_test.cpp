@@ -117,6 +117,13 @@ TEST(Param1Checks, RefuseInTheirOrderWithTheirMessagesAndWriteNothing) {
          "Invalid Number for \"MTM Posting Intervals (0-Trade Date,1-Next Day)\"", "Validate", "Text3"},
         {"a contract note charge of NaN", [](ParamValues& v) { v.texts["Text57"] = "NaN"; },
          "Invalid Number for \"Phy Contract Note Charges\"", "Validate", "Text57"},
+        // Finer than the column keeps, a number would be stored rounded.
+        {"a contract note charge finer than paise", [](ParamValues& v) { v.texts["Text57"] = "10.005"; },
+         "Invalid Number for \"Phy Contract Note Charges\"", "Validate", "Text57"},
+        {"a part of a mark-to-market day", [](ParamValues& v) { v.texts["Text3"] = "0.5"; },
+         "Invalid Number for \"MTM Posting Intervals (0-Trade Date,1-Next Day)\"", "Validate", "Text3"},
+        {"lines on the contract note with a fraction", [](ParamValues& v) { v.texts["Text52"] = "30.5"; },
+         "Invalid Number for \"Lines on Cont. Note\"", "Validate", "Text52"},
         {"the first failing check speaks alone",
          [](ParamValues& v) {
              v.texts["Combo1"] = "Y";
