@@ -22,7 +22,10 @@ RateRow rateRowOf(const Row& r) {
     row.contractName = r.text("CONTNAME");
     row.symbol = SymbolPart(row.contractName);
     row.expiry = RateExpiryText(r.date("EXPIRYDATE"));
-    row.price = r.decimal("PRICE").toText(4);
+    // Four places, or every place a price carries beyond them: Save writes back what the grid shows, and the
+    // day's other prices would come back rounded.
+    const Decimal price = r.decimal("PRICE");
+    row.price = price.rounded(4, RoundingMode::HalfEven) == price ? price.toText(4) : price.toExactText();
     row.optionType = r.text("OPT");
     row.strike = shownNumber(r, "STRIKEPRICE");
     // Rows of the readers that store no instrument take it from their name, so that a save keeps the name whole.

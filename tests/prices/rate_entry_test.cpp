@@ -174,6 +174,23 @@ TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeO
               "MCX=89.600000,NCDEX=");
 }
 
+// A price the import stored to its fifth place is shown to it, so that a save of the listing, made for another
+// row, keeps it as it was rather than rounded to four places.
+TEST(ClosingRateEntry, APriceOfFivePlacesIsShownAndSavedWhole) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "12.34568");
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMSILVER05MAR2010", "2010-03-05", "27000.5");
+    Window w(c);
+    w.w.Show();
+    EXPECT_EQ(w.rows(), (QStringList{"GOLD|05-Mar-2010|12.34568|FX|0|FUTCOM", "SILVER|05-Mar-2010|27000.5000|FX|0|FUTCOM"}));
+    w.grid->setText(1, 2, "27001");
+    w.w.Save();
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+              (QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|12.34568",
+                           "FUTCOMSILVER05MAR2010|FUTCOM|2010-03-05|0.0000|FX|27001.00000"}));
+}
+
 // An emptied factor empties the symbol's price unit, shown as 1 again; one that is no number refuses the save.
 TEST(ClosingRateEntry, AnEmptyFactorEmptiesThePriceUnitAndOneThatIsNoNumberRefusesTheSave) {
     const struct {
