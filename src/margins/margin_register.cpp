@@ -198,7 +198,8 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
     // D: the exchange's last margin bill on or before the trade date, else the trade date (another exchange's
     // later bill would find none of this exchange's to add back). The client's ledger balance up to the as-on
     // date, with that bill added back; 0 for every client without "Fin. Balance". The margin postings' memo rows
-    // are no money of the client's: the day before's posted margin would otherwise read as a debt.
+    // are no money of the client's: the day before's posted margin would otherwise read as a debt. A bill that is
+    // such a row is out of the balance already, so it is not added back.
     s.con3.exec(
         "WITH bill AS (SELECT COALESCE(max(VALUE_DATE), $1::date) AS d FROM " + ledger +
             " WHERE BILLNO = 'F&OMarg' AND VALUE_DATE <= $1::date AND EXCHANGE = $2::text),"
@@ -210,7 +211,8 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update) {
             "   AND t.TRN_TYPE IS DISTINCT FROM '" + kMarginRowType + "'), 0)"
             "  + COALESCE((SELECT sum(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) FROM " + ledger +
             "   t, bill WHERE t.PARTY_CD = c.CLIENTCD AND t.EXCHANGE = $2::text AND t.VALUE_DATE = bill.d"
-            "   AND t.BILLNO = 'F&OMarg' AND COALESCE(t.DEBIT, 0) <> 0), 0)"
+            "   AND t.BILLNO = 'F&OMarg' AND COALESCE(t.DEBIT, 0) <> 0"
+            "   AND t.TRN_TYPE IS DISTINCT FROM '" + kMarginRowType + "'), 0)"
             "  ELSE 0 END AS amount FROM clients c)"
             " UPDATE " + s.table("FOMARGIN") + " m SET DEPOSITMARGIN = a.amount, CASHCR = a.amount FROM amounts a"
             " WHERE m.WDATE = $1::date AND m.EXCHANGE = $2::text AND m.CLIENTCD = a.CLIENTCD",

@@ -211,12 +211,15 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
     const struct {
         bool finBalance;
         const char* deposit;
+        const char* billType = nullptr;  // TRN_TYPE of the client's "F&OMarg" bills
     } cases[] = {
         // 1000 credit less the debits of 300 and of the bills of 200 and 50 up to the as-on date; the exchange's
         // last bill before the trade date (200) added back, another exchange's later bill playing no part. The
         // margin postings' memo rows (the day before's 400 and an additional 120) are no money of the client's.
         {true, "650.00"},
         {false, "0.00"},
+        // Bills that are memo rows themselves are out of the balance: none is added back on top (900.00).
+        {true, "700.00", "M"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.finBalance);
@@ -233,6 +236,9 @@ TEST(MarginRegisterDeposit, FromTheLedgerWithTheMarginBillAddedBack) {
         c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, DEBIT)"
                     " VALUES ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'COMarg', 'M', 400),"
                     " ('12345', '2010-01-04', '2010-01-04', 'DGCX', 'F&OADMG', 'M', 120)");
+        if (k.billType)
+            c.db().exec("UPDATE " + c.table("PARTYTRN") + " SET TRN_TYPE = $1::text WHERE PARTY_CD = '12345'"
+                        " AND BILLNO = 'F&OMarg'", {QString(k.billType)});
         const margins::DepositUpdate update{.shown = kDay, .boxes = kDay, .asOnDate = "05-01-2010", .finBalance = k.finBalance};
         const auto outcome = margins::UpdateDepositMargin(c.session(), update);
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
