@@ -6,6 +6,7 @@
 #include "platform/text_codec.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -150,8 +151,11 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
     if (!file.error.isEmpty()) return refusedFile(s, file.error);
 
     ContractImportOutcome outcome;
-    // The lines to write by contract name: a later line of one name takes the place of the earlier.
+    // The lines to write by contract name. A name given again with the same values is one contract; given other
+    // values (another multiplier or lot), neither line can be the contract, and the stored one stays as it is.
     QHash<QString, ContractForm> toWrite;
+    QHash<QString, int> firstLine;
+    QSet<QString> contradicted;
     QStringList order;
     for (const ContractFileLine& line : file.lines) {
         const std::optional<QString> refusal =
@@ -161,9 +165,26 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
             continue;
         }
         const QString name = ContractName(line.form.instrumentType, line.form.symbol, line.form.expiry);
-        if (!toWrite.contains(name)) order << name;
-        toWrite.insert(name, line.form);
+        if (!toWrite.contains(name)) {
+            order << name;
+            toWrite.insert(name, line.form);
+            firstLine.insert(name, line.lineNo);
+        } else if (ContractValues(toWrite.value(name)) != ContractValues(line.form)) {
+            contradicted.insert(name);
+            outcome.skipped.push_back({line.lineNo, QString("Contract %1 is given other values at line %2; neither"
+                                                            " line is taken")
+                                                        .arg(name)
+                                                        .arg(firstLine.value(name))});
+        }
     }
+    for (const QString& name : std::as_const(contradicted)) {
+        outcome.skipped.push_back({firstLine.value(name), QString("Contract %1 is given other values later in the"
+                                                                  " file; neither line is taken")
+                                                              .arg(name)});
+        order.removeAll(name);
+    }
+    std::stable_sort(outcome.skipped.begin(), outcome.skipped.end(),
+              [](const SkippedContractLine& a, const SkippedContractLine& b) { return a.lineNo < b.lineNo; });
 
     const QString table = s.table("COCONTRACTS");
     Transaction tx(s.con3);
