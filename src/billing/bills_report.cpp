@@ -182,7 +182,9 @@ Layout billLayout(const TableColumns& c, const BillLook& look, const QString& ti
     last.lines.push_back(Line{Field::text("Turnover", 0), Field::sum("Turnover", SumScope::Group, 12, 18, 2)});
     last.lines.push_back(charge(text("Service Tax on Brokerage"), "stax"));
     last.lines.push_back(charge(text("Transaction Charges"), "nsetax"));
-    last.lines.push_back(charge(text("Service Tax on Trxn. Charges"), "stax_turn"));
+    // "Format- I" names the bill's service tax on transaction charges stax_nsetax.
+    last.lines.push_back(
+        charge(text("Service Tax on Trxn. Charges"), c.has("stax_turn") ? "stax_turn" : "stax_nsetax"));
     last.lines.push_back(charge(named("Stampdutynarr"), "Stamp"));
     last.lines.push_back(charge(text("Service Tax on Stamp Duty"), "stax_stamp"));
     last.lines.push_back(charge(c.has("TAX1NARR") ? named("TAX1NARR") : text("Clg. Chrg"), "tax1"));

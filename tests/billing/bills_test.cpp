@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -201,6 +202,28 @@ TEST_F(Bills, ReportTextGivesEachBillItsOwnPages) {
     in.lastClient = "C004";
     billing::comtm_Export(c.session(), in, "", false);
     expectMatchesReference(fileBytes(reportTextPath()), "billing/fixtures/daily_bills.txt");
+}
+
+// Every window prints in either design, its service tax on transaction charges the bill's own (C003's 1.23).
+TEST_F(Bills, EveryDesignPrintsTheServiceTaxOnTransactionCharges) {
+    c.db().exec("UPDATE " + c.table("COBILL") + " SET STAX_TURN = 1.23 WHERE CLIENTID = 'C003'");
+    const struct {
+        BillWindow window;
+        BillDesign design;
+    } cases[] = {{BillWindow::DailyMtm, BillDesign::Default}, {BillWindow::DailyMtm, BillDesign::Format1},
+                 {BillWindow::Expiry, BillDesign::Default},   {BillWindow::All, BillDesign::Default},
+                 {BillWindow::All, BillDesign::Format1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.window) * 10 + int(k.design));
+        BillInputs in = dayInputs(k.window, k.design);
+        in.firstClient = in.lastClient = "C003";
+        const QByteArray text = fileBytes(billing::comtm_Export(c.session(), in, "", false));
+        const QList<QByteArray> lines = text.split('\n');
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [](const QByteArray& l) { return l.contains("Service Tax on Trxn. Charges"); });
+        ASSERT_NE(line, lines.end());
+        EXPECT_TRUE(line->trimmed().endsWith(" 1.23")) << line->toStdString();
+    }
 }
 
 TEST_F(Bills, FolderExportWritesOnePdfAClientAndNamesTheCodeThatCannotBeAFile) {
