@@ -33,7 +33,7 @@ report::ReportTable DrCrRows(Session& s, const DrCrFields& f) {
     sel.exchange = f.exchange;
     sel.from = kFirstLedgerDay;
     sel.to = QDate::fromString(f.onDate, kDateFormat);
-    // The layer leaves out "F&OMarg" and "F&OADMG" rows, and always the "Op.Bal" rows: the settings' openings
+    // The layer leaves out the daily and additional margin rows, and always the "Op.Bal" rows: the settings' openings
     // stand for them. A voucher's line narrated so is no opening and is added back below.
     sel.margin = f.includeMargin ? MarginRows::In : MarginRows::OutOfBatchLedger;
     sel.companionAccountsOut = !f.includeMargin;

@@ -32,7 +32,7 @@ struct FinLedgerFields {
     bool activeOnly = false;
     bool footerNote = false;
     bool ignoreOpening = false;
-    bool showMargin = true;   // "F&OMarg" lines kept
+    bool showMargin = true;   // the daily margin rows ("COMarg", "F&OMarg") kept
     bool cashInclude = false;
     // The company's choice to leave the daily-margin balance out of the ledger (0 on every opening row).
     bool marginBalanceOut = false;
@@ -45,7 +45,7 @@ struct FinLedgerFields {
 LedgerStatement getqry(const Session& s, const FinLedgerFields& f);
 
 // The batch report's statement of the accounts first to last over the period: an opening row per account
-// (unless ignored) and its lines, narrowed by the type code; "F&OMarg" and "F&OADMG" lines left out unless
+// (unless ignored) and its lines, narrowed by the type code; the daily and additional margin lines left out unless
 // margin is shown. Ordered by account, the opening row first, then by date.
 LedgerStatement FinLedgerQuery(const Session& s, const QString& from, const QString& to, const QString& branch,
                                const QString& firstAccount, const QString& lastAccount, const QString& exchange,

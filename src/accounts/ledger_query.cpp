@@ -12,6 +12,9 @@ namespace tarvex {
 
 namespace {
 
+// The bill numbers the daily margin rows go by, as a list for IN.
+QString dailyMarginBills() { return QString("'%1', '%2'").arg(kDailyMarginBillNo, kDailyMarginOtherBillNo); }
+
 // The condition of each kind of line on PARTYTRN p; empty for every line.
 QString kindCondition(LineKind kind) {
     switch (kind) {
@@ -21,7 +24,7 @@ QString kindCondition(LineKind kind) {
         case LineKind::CashEntries: return "p.BILLNO LIKE 'C%' AND p.TRN_TYPE = 'V'";
         case LineKind::JournalEntries: return "p.BILLNO LIKE 'JV%' AND p.TRN_TYPE = 'V'";
         case LineKind::Margin: return QString("p.BILLNO = '%1'").arg(kDailyMarginBillNo);
-        case LineKind::FoMargin: return "p.BILLNO = 'F&OMarg'";
+        case LineKind::FoMargin: return "p.BILLNO IN (" + dailyMarginBills() + ")";
         case LineKind::AdditionalMargin: return QString("p.BILLNO = '%1'").arg(kAdditionalMarginBillNo);
         case LineKind::DeliveryBills: return "p.BILLNO LIKE 'DLV%'";
         case LineKind::Vouchers: return "p.TRN_TYPE = 'V'";
@@ -38,8 +41,8 @@ QString kindCondition(LineKind kind) {
 QString marginBills(MarginRows rule) {
     switch (rule) {
         case MarginRows::OutOfClientLedger: return QString("'%1', '%2'").arg(kDailyMarginBillNo, kAdditionalMarginBillNo);
-        case MarginRows::OutOfFinancialLedger: return "'F&OMarg'";
-        case MarginRows::OutOfBatchLedger: return QString("'F&OMarg', '%1'").arg(kAdditionalMarginBillNo);
+        case MarginRows::OutOfFinancialLedger: return dailyMarginBills();
+        case MarginRows::OutOfBatchLedger: return dailyMarginBills() + QString(", '%1'").arg(kAdditionalMarginBillNo);
         case MarginRows::In: return {};
     }
     return {};

@@ -25,7 +25,7 @@ enum class LineKind {
     CashEntries,       // voucher lines of "C..."
     JournalEntries,    // voucher lines of "JV..."
     Margin,            // "COMarg"
-    FoMargin,          // "F&OMarg"
+    FoMargin,          // the daily margin rows: "COMarg", or "F&OMarg" as other books name them
     AdditionalMargin,  // "F&OADMG"
     DeliveryBills,     // "DLV..."
     Vouchers,          // every voucher line
@@ -44,8 +44,8 @@ LineKind lineKindOfTypeCode(const QString& code);
 enum class MarginRows {
     In,
     OutOfClientLedger,     // "M" rows out of the opening; "COMarg" and "F&OADMG" out of the lines
-    OutOfFinancialLedger,  // "F&OMarg" out of the opening and the lines
-    OutOfBatchLedger,      // "F&OMarg" and "F&OADMG" out of the opening and the lines
+    OutOfFinancialLedger,  // the daily margin rows ("COMarg", "F&OMarg") out of the opening and the lines
+    OutOfBatchLedger,      // the daily margin rows and "F&OADMG" out of the opening and the lines
 };
 
 enum class DateBasis { Ledger, Real };  // the period over WDATE, or over REALDATE (lines only)

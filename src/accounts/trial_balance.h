@@ -26,7 +26,7 @@ struct TrialBalanceOptions {
     QDate to;          // the as-on date in as-on mode; an invalid date gives no movements
     bool openingOnly = false;
     bool ignoreNil = true;
-    bool excludeMargin = false;     // ledger rows of bill "F&OMarg" out
+    bool excludeMargin = false;     // the daily margin rows ("COMarg", "F&OMarg") out
     bool excludeCompanion = false;  // accounts named "DM-", "CM-" or "SM-" out (never the share-difference line)
 };
 

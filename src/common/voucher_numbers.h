@@ -32,6 +32,9 @@ Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QStr
 inline constexpr const char* kMarginRowType = "M";
 inline constexpr const char* kDailyMarginBillNo = "COMarg";
 inline constexpr const char* kDailyMarginScripCd = "COMMAR";
+// Some books also know the daily margin rows by this bill number. No posting here writes it, but a row of it is
+// a margin row wherever a book leaves margin rows out.
+inline constexpr const char* kDailyMarginOtherBillNo = "F&OMarg";
 inline constexpr const char* kAdditionalMarginBillNo = "F&OADMG";
 inline constexpr const char* kAdditionalMarginScripCd = "F&OMAR";
 // In the narration of the rows that reverse a day.

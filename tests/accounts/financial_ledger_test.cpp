@@ -90,13 +90,13 @@ TEST(FinancialLedger, GetqryCases) {
         std::function<void(FinLedgerFields&)> set;
         const char* rows;
     } cases[] = {
-        {"margin entries hidden: F&OMarg out of the opening as well", [](FinLedgerFields& f) {
+        {"margin entries hidden: the daily margin rows out of the opening as well", [](FinLedgerFields& f) {
              f.showMargin = false;
              f.lastAccount = "A001";
              f.from = "01-06-2024";
              f.to = "01-06-2024";
          },
-         "A001|01-06|***Opening Balance||0.00|449.50|449.50|200.00|0.00\nA001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00"},
+         "A001|01-06|***Opening Balance||0.00|749.50|749.50|200.00|0.00\nA001|01-06|Cheque received|BRV1-0106|0.00|500.00|500.00|0.00|0.00"},
         {"a home exchange: another exchange's daily bill shows as a transfer", [](FinLedgerFields& f) {
              f.exchange = "All";
              f.homeExchange = "MCX";
@@ -139,7 +139,7 @@ TEST(FinancialLedger, FinLedgerQueryNarrowsByTypeCode) {
     } cases[] = {
         {"V", true, "|BRV1-0106|JV1-1506|CPV1-3006"},
         {"ALL", true, "|BRV1-0106|DLYMTM0106|F&OADMG|JV1-1506|COMarg|CPV1-3006"},
-        {"ALL", false, "|BRV1-0106|DLYMTM0106|JV1-1506|COMarg|CPV1-3006"},
+        {"ALL", false, "|BRV1-0106|DLYMTM0106|JV1-1506|CPV1-3006"},
         {"DLV", true, ""},  // the opening row alone
     };
     for (const auto& k : cases) {

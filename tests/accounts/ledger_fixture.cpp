@@ -65,7 +65,7 @@ void loadLedgerFixture(TestCompany& c) {
     // Worked by hand (credit less debit):
     //   A001 before June, every row: 1000.00 - 250.50 - 300.00 + 40.00 = 489.50
     //        without "M" rows: 1000.00 - 250.50 = 749.50 (the untyped bill counts)
-    //        without "F&OMarg": 1000.00 - 250.50 - 300.00 = 449.50
+    //        without the daily margin rows ("COMarg", "F&OMarg"): 1000.00 - 250.50 = 749.50
     //   A002 before June: 100.00 - 100.00 = 0.00; A003: 7.77
     //   M001 up to 30-06 on MCX: 200.00 + 15.00 = 215.00, on NCDEX: 30.00; C001 on MCX: -80.00
     //   T001 on NCDEX: 11.11

@@ -61,7 +61,7 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
          },
          {"A001 opening 01-06-2024 754.50", "A001 BRV1-0106 0.00 500.00 1254.50",
           "A001 JV1-1506 75.10 0.00 1179.40", "A001 F&OMarg 0.00 10.00 1189.40", "A001 CPV1-3006 33.33 0.00 1156.07"}},
-        {"a range on MCX, F&OMarg out, X rows out of the listing; a zero opening still gives its row",
+        {"a range on MCX, the daily margin rows out, X rows out of the listing; a zero opening still gives its row",
          [](LedgerSelection& s) {
              s.firstAccount = "A001";
              s.lastAccount = "A003";
@@ -69,8 +69,8 @@ TEST(LedgerQuery, OpeningsLinesAndRunningBalancesAgainstHandFigures) {
              s.margin = MarginRows::OutOfFinancialLedger;
              s.flaggedXOut = true;
          },
-         {"A001 opening 01-06-2024 454.50", "A001 BRV1-0106 0.00 500.00 954.50", "A001 F&OADMG 20.00 0.00 934.50",
-          "A001 JV1-1506 75.10 0.00 859.40", "A001 COMarg 60.00 0.00 799.40", "A001 CPV1-3006 33.33 0.00 766.07",
+         {"A001 opening 01-06-2024 754.50", "A001 BRV1-0106 0.00 500.00 1254.50", "A001 F&OADMG 20.00 0.00 1234.50",
+          "A001 JV1-1506 75.10 0.00 1159.40", "A001 CPV1-3006 33.33 0.00 1126.07",
           "A002 opening 01-06-2024 0.00", "A002 DLYEXP1006 45.67 0.00 -45.67", "A002 DLV0001 0.00 12.34 -33.33",
           "A003 opening 01-06-2024 7.77"}},
         {"real-date basis: lines cleared in the period, the opening still by ledger date",
@@ -133,7 +133,7 @@ TEST(LedgerQuery, EachKindOfLine) {
         {LineKind::JournalEntries, "A001", "JV1-1506"},
         {LineKind::Vouchers, "A001", "BRV1-0106 JV1-1506 CPV1-3006"},
         {LineKind::Margin, "A001", "COMarg"},
-        {LineKind::FoMargin, "A001", "F&OMarg"},
+        {LineKind::FoMargin, "A001", "COMarg F&OMarg"},
         {LineKind::AdditionalMargin, "A001", "F&OADMG"},
         {LineKind::DebitEntries, "A001", "DLYMTM0106 F&OADMG JV1-1506 COMarg CPV1-3006"},
         {LineKind::CreditEntries, "A001", "BRV1-0106 F&OMarg"},
@@ -188,7 +188,7 @@ TEST(LedgerQuery, OpeningsAndBalancesOnADay) {
 
     sel.margin = MarginRows::OutOfFinancialLedger;  // from the ledger rows
     EXPECT_EQ(balances(LedgerQuery(c.session(), sel).openingBalances(c.db())),
-              "A001=454.50 A002=0.00 A003=7.77 C001=-80.00");
+              "A001=754.50 A002=0.00 A003=7.77 C001=-80.00");
 
     sel = june();
     sel.exchange = "MCX";
@@ -252,18 +252,18 @@ TEST(LedgerQuery, TotalsCountEveryRowOnceWithOpeningRowsInTheOpening) {
              s.lastAccount = "A002";
          },
          "A001 1005.00 859.18 550.00 | A002 2.00 145.67 112.34"},
-        {"as on 30-06 from the ledger rows, F&OMarg out",
+        {"as on 30-06 from the ledger rows, the daily margin rows out",
          [](LedgerSelection& s) {
              s.from = QDate();
              s.account = "A001";
              s.margin = MarginRows::OutOfFinancialLedger;
          },
-         "A001 1005.00 859.18 500.00"},
-        {"June from the ledger rows, F&OMarg out", [](LedgerSelection& s) {
+         "A001 1005.00 499.18 500.00"},
+        {"June from the ledger rows, the daily margin rows out", [](LedgerSelection& s) {
              s.account = "A001";
              s.margin = MarginRows::OutOfFinancialLedger;
          },
-         "A001 454.50 308.68 500.00"},
+         "A001 754.50 248.68 500.00"},
         {"NCDEX alone",
          [](LedgerSelection& s) { s.exchange = "NCDEX"; },
          "A001 0.00 120.25 0.00 | M001 0.00 0.00 30.00 | T001 0.00 0.00 11.11"},
