@@ -155,6 +155,8 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
     // values (another multiplier or lot), neither line can be the contract, and the stored one stays as it is.
     QHash<QString, ContractForm> toWrite;
     QHash<QString, int> firstLine;
+    QHash<QString, int> firstOther;         // the first line giving other values than the first line
+    QHash<QString, QList<int>> alikeFirst;  // later lines alike the first, not taken either once it is contradicted
     QSet<QString> contradicted;
     QStringList order;
     for (const ContractFileLine& line : file.lines) {
@@ -169,8 +171,11 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
             order << name;
             toWrite.insert(name, line.form);
             firstLine.insert(name, line.lineNo);
-        } else if (ContractValues(toWrite.value(name)) != ContractValues(line.form)) {
+        } else if (ContractValues(toWrite.value(name)) == ContractValues(line.form)) {
+            alikeFirst[name] << line.lineNo;
+        } else {
             contradicted.insert(name);
+            if (!firstOther.contains(name)) firstOther.insert(name, line.lineNo);
             outcome.skipped.push_back({line.lineNo, QString("Contract %1 is given other values at line %2; neither"
                                                             " line is taken")
                                                         .arg(name)
@@ -181,6 +186,11 @@ ContractImportOutcome ImportContracts(Session& s, const QString& exchange, const
         outcome.skipped.push_back({firstLine.value(name), QString("Contract %1 is given other values later in the"
                                                                   " file; neither line is taken")
                                                               .arg(name)});
+        for (const int lineNo : alikeFirst.value(name))
+            outcome.skipped.push_back({lineNo, QString("Contract %1 is given other values at line %2; neither line is"
+                                                       " taken")
+                                                   .arg(name)
+                                                   .arg(firstOther.value(name))});
         order.removeAll(name);
     }
     std::stable_sort(outcome.skipped.begin(), outcome.skipped.end(),

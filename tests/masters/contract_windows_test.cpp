@@ -364,19 +364,22 @@ TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSk
               QStringList{"TIN"});
 
     // One contract given twice with other values is neither: the stored gold keeps its lot of 100 where the later
-    // line would have made it 10 unasked. Given twice alike, it is one contract.
+    // line would have made it 10 unasked. Given twice alike, it is one contract. Every line of a contract not taken
+    // is listed, the one alike the first too.
     const ContractImportOutcome twice = ImportContracts(
         s(), "MCX",
         "INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT\n"
         "FUTCOM,GOLD,05-02-2025,1,100\n"
         "FUTCOM,ZINC,05-02-2025,1,5000\n"
         "FUTCOM,GOLD,05-02-2025,1,10\n"
-        "FUTCOM,ZINC,05-02-2025,1,5000\n");
+        "FUTCOM,ZINC,05-02-2025,1,5000\n"
+        "FUTCOM,GOLD,05-02-2025,1,100\n");
     ASSERT_TRUE(twice.imported);
     QStringList skipped;
     for (const SkippedContractLine& l : twice.skipped) skipped << QString::number(l.lineNo) + " " + l.reason;
     EXPECT_EQ(skipped, (QStringList{"2 Contract FUTCOMGOLD05FEB2025 is given other values later in the file; neither line is taken",
-                                    "4 Contract FUTCOMGOLD05FEB2025 is given other values at line 2; neither line is taken"}));
+                                    "4 Contract FUTCOMGOLD05FEB2025 is given other values at line 2; neither line is taken",
+                                    "6 Contract FUTCOMGOLD05FEB2025 is given other values at line 4; neither line is taken"}));
     EXPECT_EQ(rowsOf("SELECT CONTNAME, trim_scale(MKTLOT) FROM " + t("COCONTRACTS") + " WHERE SYMBOL IN ('GOLD', 'ZINC')"
                      " ORDER BY 1"),
               (QStringList{"FUTCOMGOLD05FEB2025|100", "FUTCOMZINC05FEB2025|5000"}));
