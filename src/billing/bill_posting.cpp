@@ -374,9 +374,11 @@ void BillPostingRun::Day::dayChecks() {
         refuse("Multiplier Not Found For:" + missing->text(0));
     // A currency pair's trade is valued at the day's euro or pound rate once Update Trade has put it in the trade:
     // billed before that, at the 1 it is imported with, or after the rate changed, its bill is out by the factor.
-    // The rate is compared at the scale the trade keeps it.
+    // The rate is compared at the scale the trade keeps it. Update Trade leaves billed trades as they are: a day
+    // billed at a rate since corrected is taken out first.
     if (const auto missing = s_.con3.firstRow(
-            "SELECT t.SECURITYNAME FROM " + T("COTRNMAST") + " t LEFT JOIN (SELECT EURO, GBP FROM " + T("CONVPRICE") +
+            "SELECT t.SECURITYNAME, t.POSTINGFLAG FROM " + T("COTRNMAST") +
+            " t LEFT JOIN (SELECT EURO, GBP FROM " + T("CONVPRICE") +
             " WHERE TRDATE = $1::date ORDER BY EURO LIMIT 1) r ON true WHERE t.TRADE_DATE = $1::date"
             " AND t.EXCHANGE = $2::text AND " + instrumentOf(w_, "t") + " AND t.SYMBOL IN ('DINREUR', 'DINRGBP')"
             " AND t.TRADESTATUS IN ('11', '12') AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)"
@@ -384,7 +386,11 @@ void BillPostingRun::Day::dayChecks() {
             " round(CASE t.SYMBOL WHEN 'DINREUR' THEN r.EURO ELSE r.GBP END, 7)"
             " ORDER BY t.SECURITYNAME LIMIT 1",
             {r_.tradeDate, r_.exchange, nullable(r_.client)}))
-        refuse("Conversion Rate Not Updated For:" + missing->text(0) + "! Press Update Trade in Conversion Price.");
+        refuse("Conversion Rate Not Updated For:" + missing->text(0) +
+               (missing->text(1) == "Y"
+                    ? QString("! Its trades are billed: take the day's bills out (Delete Only), press Update Trade in"
+                              " Conversion Price and post again.")
+                    : QString("! Press Update Trade in Conversion Price.")));
     if (!r_.ignoreBrokerageCheck) {
         status("Checking without Brokerage Clients");
         const CheckQuery q = BrokerageCheckQuery(s_, r_.exchange, r_.tradeDate, r_.tradeDate,

@@ -413,6 +413,12 @@ TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
         {"a currency trade as imported", "DLYMTM", euroTrade("1"), notUpdated},
         {"a currency trade without its factor", "DLYMTM", euroTrade("NULL"), notUpdated},
         {"a currency trade at an earlier rate", "DLYMTM", euroTrade("90"), notUpdated},
+        // Billed at the rate since corrected: Update Trade leaves billed trades as they are, so the day's bills
+        // must come out first.
+        {"a billed currency trade at an earlier rate", "DLYMTM",
+         euroTrade("90") + "; UPDATE {T:COTRNMAST} SET POSTINGFLAG = 'Y' WHERE SYMBOL = 'DINREUR'",
+         "Conversion Rate Not Updated For:FUTCURDINREUR26JUL2024! Its trades are billed: take the day's bills out"
+         " (Delete Only), press Update Trade in Conversion Price and post again."},
         {"conversion rate", "DLYMTM", "DELETE FROM {T:CONVPRICE}", "Conversion Rates Not Found For: 27-06-2024"},
         {"euro rate empty", "DLYMTM", "UPDATE {T:CONVPRICE} SET EURO = NULL", "Conversion Rates Not Found For: 27-06-2024"},
         {"missing price", "DLYMTM", "DELETE FROM {T:CODAILYPRICE} WHERE CONTNAME LIKE '%DINREUR%'",
