@@ -225,9 +225,15 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
 
     const Decimal q = Val(qtyText), p = Val(priceText), m = Val(multiplierText);
     const Decimal units = times(q.abs(), lot);
+    const QString& method = settings->second.method;
     const BrokSlab* slab = findSlab(day, client, symbol);
-    if (slab && slab->type == "Unit")  // a unit slab's rate is an amount per unit, whatever the method
-        return RowPrice{DbRound(times(slab->rate, units), 2).toExactText(), priceText};
+    if (slab && slab->type == "Unit") {  // a unit slab's rate is an amount per unit; the price stays as traded
+        // What the firm pays a "Pay" client is stored negative and an "Ignore" client pays none, as the
+        // brokerage run stores them.
+        const Decimal amount = DbRound(times(slab->rate, units), 2);
+        const Decimal brok = method == "Pay" ? Decimal() - amount : method == "Ignore" ? Decimal() : amount;
+        return RowPrice{brok.toExactText(), priceText};
+    }
 
     Decimal rate;
     if (slab) {
@@ -238,7 +244,6 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
     const int decimals = settings->second.decimals && *settings->second.decimals > 2 ? *settings->second.decimals : 2;
     const Decimal r = DbRound(rate, decimals);
     const bool sale = q.isNegative();
-    const QString& method = settings->second.method;
     if (method == "Pay") {
         const Decimal brok = DbRound(-times(times(units, r), m), 2);
         const Decimal net = (sale ? p + r : p - r).rounded(2, RoundingMode::HalfEven);

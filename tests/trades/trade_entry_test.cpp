@@ -1,5 +1,6 @@
 #include "import_fixture.h"
 
+#include "brokerage/engines.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "support/workstations.h"
@@ -174,6 +175,7 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
         std::optional<RowPrice> expected;
     };
     const BrokSlab value{"C", "GOLD", "Value", dec("0.1"), std::nullopt};
+    const BrokSlab unit{"C", "GOLD", "Unit", dec("0.5"), std::nullopt};
     const Case cases[] = {
         {"Charge, purchase: rate 0.1, net to 4 places", "Charge", 2, {value}, "NCDEX", "10", "100", "1",
          RowPrice{"1", "100.1"}},
@@ -181,8 +183,14 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
         {"Pay: negative brokerage, purchase below the price", "Pay", 2, {value}, "NCDEX", "10", "100", "2",
          RowPrice{"-2", "99.9"}},
         {"Pay, sale above the price", "Pay", 2, {value}, "NCDEX", "-10", "100", "1", RowPrice{"-1", "100.1"}},
-        {"Unit: rate times units, price kept, whatever the method", "Ignore", 2,
-         {{"C", "GOLD", "Unit", dec("0.5"), std::nullopt}}, "NCDEX", "-3", "100.00", "1", RowPrice{"1.5", "100.00"}},
+        {"Unit: rate times units, price kept", "Charge", 2, {unit}, "NCDEX", "-3", "100.00", "1",
+         RowPrice{"1.5", "100.00"}},
+        {"Unit, Pay: paid, so negative", "Pay", 2, {unit}, "NCDEX", "-3", "100.00", "1", RowPrice{"-1.5", "100.00"}},
+        {"Unit, Ignore: none", "Ignore", 2, {unit}, "NCDEX", "3", "100.00", "1", RowPrice{"0", "100.00"}},
+        {"Unit, an empty method: charged, as the run reads it", "", 2, {unit}, "NCDEX", "3", "100", "1",
+         RowPrice{"1.5", "100"}},
+        {"Unit, Pay, rate 0: no minus sign", "Pay", 2, {{"C", "GOLD", "Unit", dec("0"), std::nullopt}}, "NCDEX", "3",
+         "100", "1", RowPrice{"0", "100"}},
         {"no slab: 0 and the price", "Charge", 2, {}, "NCDEX", "10", "100.123", "1", RowPrice{"0", "100.123"}},
         {"no slab, sale: price to 2 places half to even", "Charge", 2, {}, "NCDEX", "-1", "100.125", "1",
          RowPrice{"0", "100.12"}},
@@ -655,6 +663,47 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
     EXPECT_EQ(bookRows(c, "TRADENO, TRADEPRICE::int, TRN_BROK::int, NETPRICE::int"), QStringList{"1 200 20 202"});
     EXPECT_EQ(e.child<QComboBox>("Combo7")->count(), 0) << "the committed deletions are forgotten";
     EXPECT_EQ(g->rowCount(), 1);
+}
+
+TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) {
+    // Per client a unit slab for GOLD; SILVER under a common value slab whose minimum per unit decides.
+    addAccount(c, "C3");
+    const std::pair<const char*, const char*> clients[] = {{"A1", "Pay"}, {"B2", "Ignore"}, {"C3", "Charge"}};
+    for (const auto& [code, method] : clients) {
+        addClientSettings(c, code, "NCDEX");
+        c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET BROKERAGEMETHOD = $2::text WHERE PARTY_CD = $1::text",
+                    {code, method});
+        c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                        " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK, FIXMIN)"
+                        " VALUES ('NCDEX', $1::text, 'GOLD', $2::date, $2::date, 'NN', 'Unit', 0.5, 0.5)",
+                    {code, kDay});
+        addLeg(c, {.client = code, .qty = "3"});
+        addLeg(c, {.client = code, .contract = "FUTCOMSILVER05JUL2024", .qty = "-2"});
+    }
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                    " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK, FIXMIN)"
+                    " VALUES ('NCDEX', 'COMMON', NULL, $1::date, $1::date, 'NN', 'Value', 0.1, 0.25)",
+                {kDay});
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    for (int row = 0; row + 1 < e.w->grid()->rowCount(); ++row) {
+        e.w->grid()->setText(row, kPrice, "100.00");
+        e.w->BrokRecal(row);
+    }
+    c.ui().answer(true);
+    e.w->Save();
+    const QString priced = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(15,2), NETPRICE::numeric(15,2)";
+    const QStringList expected{"A1 3 -1.50 100.00", "A1 -2 -0.50 100.25", "B2 3 0.00 100.00", "B2 -2 0.00 100.00",
+                               "C3 3 1.50 100.00",  "C3 -2 0.50 99.75"};
+    EXPECT_EQ(bookRows(c, priced), expected);
+    // The per-trade engine prices the same rows the same way.
+    {
+        Transaction t(c.db());
+        for (const auto& [code, method] : clients) CalcBrokerage(c.session(), "COTRNMAST", code, "03-06-2024", "NCDEX");
+        t.commit();
+    }
+    EXPECT_EQ(bookRows(c, priced), expected);
 }
 
 TEST_F(TradeEntry, ABadListedRowIsMarkedWithItsReasonAndBlocksOnlyItsOwnSave) {
