@@ -225,14 +225,15 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
 
     const Decimal q = Val(qtyText), p = Val(priceText), m = Val(multiplierText);
     const Decimal units = times(q.abs(), lot);
+    // An "Ignore" client pays no brokerage under any slab, as the brokerage run stores it; a row keyed for it,
+    // or moved to it from another client, must not keep a brokerage it never owes.
     const QString& method = settings->second.method;
+    if (method == "Ignore") return RowPrice{"0", priceText};
     const BrokSlab* slab = findSlab(day, client, symbol);
     if (slab && slab->type == "Unit") {  // a unit slab's rate is an amount per unit; the price stays as traded
-        // What the firm pays a "Pay" client is stored negative and an "Ignore" client pays none, as the
-        // brokerage run stores them.
+        // What the firm pays a "Pay" client is stored negative, as the brokerage run stores it.
         const Decimal amount = DbRound(times(slab->rate, units), 2);
-        const Decimal brok = method == "Pay" ? Decimal() - amount : method == "Ignore" ? Decimal() : amount;
-        return RowPrice{brok.toExactText(), priceText};
+        return RowPrice{(method == "Pay" ? Decimal() - amount : amount).toExactText(), priceText};
     }
 
     Decimal rate;

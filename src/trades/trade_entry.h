@@ -75,7 +75,7 @@ struct DayBrokerage {
 DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& tradeDate);
 
 // The "Brok" and "Net Price" of a row; nothing when the cells keep their text (no settings row, or a method
-// other than "Pay" or "Charge" without a unit slab).
+// other than "Pay", "Charge" or "Ignore" without a unit slab).
 struct RowPrice {
     QString brok, netPrice;
 };

@@ -187,6 +187,8 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
          RowPrice{"1.5", "100.00"}},
         {"Unit, Pay: paid, so negative", "Pay", 2, {unit}, "NCDEX", "-3", "100.00", "1", RowPrice{"-1.5", "100.00"}},
         {"Unit, Ignore: none", "Ignore", 2, {unit}, "NCDEX", "3", "100.00", "1", RowPrice{"0", "100.00"}},
+        {"Ignore, value slab: none, the price as traded", "Ignore", 2, {value}, "NCDEX", "-10", "100.125", "1",
+         RowPrice{"0", "100.125"}},
         {"Unit, an empty method: charged, as the run reads it", "", 2, {unit}, "NCDEX", "3", "100", "1",
          RowPrice{"1.5", "100"}},
         {"Unit, Pay, rate 0: no minus sign", "Pay", 2, {{"C", "GOLD", "Unit", dec("0"), std::nullopt}}, "NCDEX", "3",
@@ -704,6 +706,39 @@ TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) 
         t.commit();
     }
     EXPECT_EQ(bookRows(c, priced), expected);
+}
+
+TEST_F(TradeEntry, AnIgnoreClientsRowCarriesNoBrokerageListedOrKeyed) {
+    addContractRow(c, "NCDEX", kFut, "1");
+    addClientSettings(c, "A1", "NCDEX");
+    addClientSettings(c, "B2", "NCDEX");
+    c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET BROKERAGEMETHOD = 'Ignore' WHERE PARTY_CD = 'B2'");
+    c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                    " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK)"
+                    " VALUES ('NCDEX', 'COMMON', NULL, $1::date, $1::date, 'NN', 'Value', 1)",
+                {kDay});
+    addLeg(c, {.client = "A1", .qty = "10"});
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.child<QLineEdit>("Text2")->setText(kFut);
+    e.w->LoadDayTrades();
+    EditGrid* g = e.w->grid();
+    e.w->BrokRecal(0);
+    ASSERT_EQ(g->text(0, kBrok), "10");
+    g->setText(0, kClient, "B2");  // the listed trade moved to the client who pays no brokerage
+    e.w->BrokRecal(0);
+    EXPECT_EQ(g->text(0, kBrok), "0");
+    g->setActiveCell(1, kClient);  // and one keyed for that client
+    g->setText(1, kClient, "B2");
+    g->setCurrentCell(1, kClientName);
+    for (const auto& [column, text] : {std::pair{kOptionType, "FX"}, {kStrike, "0"}, {kQty, "2"}, {kPrice, "50"}})
+        g->setText(1, column, text);
+    e.w->BrokRecal(1);
+    c.ui().answer(true);
+    e.w->Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{}) << c.ui().texts().join(" | ").toStdString();
+    EXPECT_EQ(bookRows(c, "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(15,2), NETPRICE::numeric(15,2)"),
+              (QStringList{"B2 10 0.00 100.00", "B2 2 0.00 50.00"}));
 }
 
 TEST_F(TradeEntry, ABadListedRowIsMarkedWithItsReasonAndBlocksOnlyItsOwnSave) {
