@@ -193,4 +193,9 @@ void DayLock::release() {
                  keys);
 }
 
+void HoldContractRegister(Session& s, const QString& exchange) {
+    s.con3.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
+                {"tarvex contract register " + schemaNameOf(s.USER) + " " + exchange});
+}
+
 }  // namespace tarvex

@@ -34,6 +34,10 @@ class Db;
 // each as it names itself; with `exclusiveOnly`, only those holding one alone.
 QStringList AdvisoryLockHolders(const Db& db, const QStringList& keys, bool exclusiveOnly = false);
 
+// Within a transaction: the exchange's register of contract notes, held until it ends. A fill of the register
+// and a deletion of notes wait for each other, so that neither loses nor renumbers the other's notes.
+void HoldContractRegister(Session& s, const QString& exchange);
+
 // What a run does to an exchange's day: every writer of the day's trades shares the day with the others, bill
 // posting holds it alone, and a closing-price import shares the day with the trade writers but holds the day's
 // prices alone.

@@ -1,9 +1,9 @@
 #include "contract_notes/cont_note.h"
 
+#include "common/data_lock.h"
 #include "common/exchange_params.h"
 #include "contract_notes/firm_note_run.h"
 #include "platform/db.h"
-#include "platform/identifiers.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -90,8 +90,7 @@ int FillContractRegister(Session& s, const QString& exchange, const QDate& from,
     Transaction tx(db);
     // Fills of one exchange wait for each other, so each sees the notes the one before it issued and no
     // client-day is numbered twice.
-    db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
-            {"tarvex contract register " + schemaNameOf(s.USER) + " " + exchange});
+    HoldContractRegister(s, exchange);
     SqlParams p;
     const QString ex = p.bind("exchange", exchange, "text");
     const QString first = p.bind("from", from, "date");

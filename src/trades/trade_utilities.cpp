@@ -139,8 +139,12 @@ Outcome<UtilityDone> DeleteContractNotes(Session& s, const QString& exchange, co
     const std::optional<QDate> from = dateOf(fromDate);
     if (!from) return validate("Invalid Date", MsgIcon::Information, "Text1");
     if (DataLocked(s, *from, s.LoginUserId, exchange)) return lockedDate();
+    Transaction tx(s.con3);
+    // A note run filling the register meanwhile is waited for: its notes go too, rather than staying behind.
+    HoldContractRegister(s, exchange);
     const int rows = s.con3.execAffected(
         "DELETE FROM " + s.table("COPARTYCONT") + " WHERE EXCHANGE = $1::text AND PDATE >= $2::date", {exchange, *from});
+    tx.commit();
     return done("Contracts Successfully Deleted", rows);
 }
 

@@ -1,6 +1,8 @@
 #include "contract_notes/cont_note.h"
 #include "note_day.h"
 #include "schema/upgrade.h"
+#include "support/workstations.h"
+#include "trades/trade_utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,41 @@ TEST(ContractNoteRegister, TwoWorkstationsAtOnceDrawNoSerialTwice) {
     EXPECT_EQ(r->integer("LO"), 1);
     EXPECT_EQ(r->integer("HI"), 3 * kClients);
     EXPECT_EQ(c.db().scalarText("SELECT LASTNO FROM " + c.table("COCONTNOFILE")), QString::number(3 * kClients));
+}
+
+// A deletion of notes and a fill of the register on two workstations at once: the later waits for the earlier,
+// so that the deletion takes the notes the fill issued, and a fill after a deletion numbers the day afresh.
+TEST(ContractNoteRegister, ADeletionOfNotesAndAFillAtOnceWaitForEachOther) {
+    const struct {
+        const char* why;
+        bool deletionFirst;  // the deletion lingers; otherwise the fill does
+        QStringList notes;
+    } cases[] = {
+        {"a deletion while a fill is not yet committed", false, {}},
+        {"a fill while a deletion is not yet committed", true, {"C001 27-06 2024/0000000002 2"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addClient(c, "C001");
+        addTrade(c, {.client = "C001"});
+        if (k.deletionFirst) {
+            ASSERT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay), 1);
+        }
+        lingerAfter(c, "COPARTYCONT", k.deletionFirst ? "DELETE" : "INSERT");
+        const std::vector<std::string> failures = runOnWorkstationsAtOnce(c, 2, "notes-at-once", [&](Session& ws, int w) {
+            ws.LoginUserId = "ADMIN";
+            const bool deletes = (w == 0) == k.deletionFirst;
+            if (w == 1) untilAStatementLingers(ws);
+            if (deletes) {
+                EXPECT_FALSE(trades::DeleteContractNotes(ws, "MCX", kNoteDay.toString("dd-MM-yyyy")).refused());
+            } else {
+                FillContractRegister(ws, "MCX", kNoteDay, kNoteDay);
+            }
+        });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(notes(c), k.notes);
+    }
 }
 
 TEST(ContractNoteRegister, UpgradeNamesDoubledNotesAndAddsTheKeyOnceTheyAreGone) {

@@ -45,4 +45,23 @@ void untilASessionWaitsForALock(Session& ws, const std::atomic<bool>& done) {
     while (!done && !waits()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void lingerAfter(TestCompany& c, const QString& table, const QString& event) {
+    const QString function = c.table("linger_" + table.toLower() + "_" + event.toLower());
+    c.db().exec("CREATE FUNCTION " + function +
+                "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END $$");
+    c.db().exec("CREATE TRIGGER linger_" + event.toLower() + " AFTER " + event + " ON " + c.table(table) +
+                " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "()");
+}
+
+void untilAStatementLingers(Session& ws) {
+    for (int i = 0; i < 1200; ++i) {
+        ws.con3.exec("SELECT pg_stat_clear_snapshot()");
+        if (ws.con3.scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database()"
+                           " AND wait_event = 'PgSleep')")
+                .toBool())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 }  // namespace tarvex::test

@@ -21,4 +21,11 @@ std::vector<std::string> runOnWorkstationsAtOnce(TestCompany& c, int count, cons
 // without waiting). Each look sees the sessions afresh.
 void untilASessionWaitsForALock(Session& ws, const std::atomic<bool>& done);
 
+// Makes every `event` statement (INSERT, UPDATE or DELETE) on the company's table linger half a second before it
+// returns, its transaction open, so that another workstation can act meanwhile.
+void lingerAfter(TestCompany& c, const QString& table, const QString& event);
+
+// Returns once a session of the company's database lingers in such a statement, or after a minute.
+void untilAStatementLingers(Session& ws);
+
 }  // namespace tarvex::test
