@@ -4,6 +4,8 @@
 #include "common/db_helpers.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
+#include "masters/contracts.h"
+#include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
 #include "platform/session.h"
@@ -162,6 +164,8 @@ Outcome<UtilityDone> GenerateReverseSauda(Session& s, const QString& exchange, c
     const DayLock dayLock(s, DayUse::Posting, exchange, *day, *day, "Reverse Sauda Generate");
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
+    // Held to the commit: a deletion of the clearing account meanwhile waits, then finds the mirror rows.
+    HoldAccounts(s, {clearing});
     const QString book = s.table("COTRNMAST");
     const QString ofTheDay = " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date AND " + kUntransferred;
     if (!s.con3.firstRow("SELECT 1 FROM " + book + ofTheDay + " LIMIT 1", {exchange, *day}))
@@ -234,6 +238,11 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
     const DayLock dayLock(s, DayUse::Trades, days, "Rectifing Details");
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
+    // The exchanges' contract names are held to the commit: a contract deleted or renamed meanwhile waits, then
+    // finds the rectified trades.
+    QStringList exchangeNames;
+    for (const ExchangeDay& d : days) exchangeNames << d.exchange;
+    ShareContractNames(s, exchangeNames);
     // A day of an exchange not held above could be posted while it is rewritten.
     const std::vector<ExchangeRows> held = exchangesChanged();
     const auto namesOf = [](const std::vector<ExchangeRows>& list) {

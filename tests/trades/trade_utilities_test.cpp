@@ -1,7 +1,11 @@
 #include "import_fixture.h"
 
 #include "common/data_lock.h"
+#include "masters/client_save.h"
+#include "masters/contracts.h"
 #include "platform/db.h"
+#include "support/scripted_ui.h"
+#include "support/workstations.h"
 #include "trades/trade_utilities.h"
 #include "trades/trade_utilities_window.h"
 #include "support/temp_files.h"
@@ -346,6 +350,79 @@ TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUp
     EXPECT_EQ(window.listBox("Combo1")->count(), 0);
     EXPECT_EQ(window.text("Text2"), "");
     EXPECT_EQ(rowsOf(c, "EXPIRYDATE"), QStringList{"2024-07-12"});
+}
+
+namespace {
+
+struct NoLedger : ClientLedger {
+    void openingBalance(Session&, const QString&, const QString&, const Decimal&) override {}
+    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&) override {}
+    void removeOpeningBalances(Session&, const QStringList&) override {}
+};
+
+}  // namespace
+
+// Another workstation deleting the contract a rectification renames trades to, or the clearing account Reverse
+// Sauda writes mirror rows to, while that work is not yet committed: the deletion waits for it, then finds the
+// rows and is refused, rather than leaving them on a contract or account that is gone.
+TEST(TradeUtilitiesAtOnce, AContractOrAccountDeletedWhileTradesAreWrittenToItKeepsThem) {
+    const QString rectified = "FUTCOMGOLD12JUL2024";
+    const struct {
+        const char* why;
+        const char* event;  // the writer's statement that lingers
+        bool rectify;
+        const char* refusal;
+    } cases[] = {
+        {"the rectified contract", "UPDATE", true, "Transactions Exists for this Contract!"},
+        {"the clearing account of the mirror rows", "INSERT", false, "Transactions Exists for this client!"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addExchange(c, "MCX", "CLR");
+        addAccount(c, "A1");
+        addLeg(c, {});
+        const long long contract =
+            c.db()
+                .scalar("INSERT INTO " + c.table("COCONTRACTS") +
+                            " (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE) VALUES ('MCX', $1::text, 'FUTCOM',"
+                            " 'GOLD', DATE '2024-07-12') RETURNING ROW_ID",
+                        {rectified})
+                .toLongLong();
+        lingerAfter(c, "COTRNMAST", k.event);
+        bool written = false, deleted = false;
+        QStringList shown;
+        const std::vector<std::string> failures = runOnWorkstationsAtOnce(c, 2, "delete-while-writing", [&](Session& ws, int w) {
+            ws.LoginUserId = "ADMIN";
+            auto& ui = static_cast<ScriptedUi&>(ws.ui());
+            if (w == 0) {
+                written = !(k.rectify ? RectifyDetails(ws, {kDay, "05-07-2024", kGold, "", rectified})
+                                      : GenerateReverseSauda(ws, "MCX", kDayText))
+                               .refused();
+                return;
+            }
+            untilAStatementLingers(ws);
+            ui.answer(true);
+            if (k.rectify) {
+                deleted = DeleteContract(ws, contract) == DeleteContractResult::Deleted;
+            } else {
+                NoLedger ledger;
+                const Outcome<ClientDeleteResult> outcome =
+                    DeleteClientRecord(ws, ledger, "MCX", "CLR", ClientQuestionsThrough(ui));
+                deleted = !outcome.refused() && outcome.value() == ClientDeleteResult::Deleted;
+                if (outcome.refused()) ui.message(outcome.refusal().text, {}, MsgIcon::None);
+            }
+            shown = ui.texts();
+        });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_TRUE(written);
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(shown, QStringList{k.refusal});
+        if (k.rectify)
+            EXPECT_EQ(rowsOf(c, "CONTNAME", "COCONTRACTS"), QStringList{rectified});
+        else
+            EXPECT_TRUE(rowsOf(c, "PAR_CODE", "PARTYMST").contains("CLR"));
+    }
 }
 
 // Exchanges share the day's staging tables of several readers (SGX, VTQ and NDF stage beside DGCX), and a file may
