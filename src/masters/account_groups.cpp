@@ -108,6 +108,20 @@ std::optional<AccountGroups> LoadAccountGroups(Session& s, const QString& code) 
 
 TransferResult TransferAccountGroup(Session& s, const QString& code, const QString& mainGroup,
                                     const QString& subGroup) {
+    Transaction tx(s.con3);
+    // Held as a sub-group deletion holds it: a deletion meanwhile waits and then finds the account, or went first
+    // and the sub-group is no longer there to move into.
+    if (!subGroup.isEmpty()) {
+        HoldMasterKey(s, "GROUPMAST", {mainGroup, subGroup});
+        const QString groups = s.table("GROUPMAST");
+        if (!s.con3.firstRow("SELECT 1 FROM " + groups + " g JOIN " + groups +
+                                 " m ON m.GROUPCD = g.GROUPCD AND m.SUBGROUP IS NULL"
+                                 " WHERE g.GROUPDES = $1::text AND g.SUBGROUP IS NOT NULL AND m.GROUPDES = $2::text",
+                             {subGroup, mainGroup})) {
+            s.ui().message("No Sub Group " + subGroup + " in " + mainGroup, "Validate", MsgIcon::Information);
+            return TransferResult::NoSubGroup;
+        }
+    }
     const int changed = s.con3.execAffected("UPDATE " + s.table("PARTYMST") +
                                                 " SET GROUPCODE = $2::text, GROUPLEVEL1 = $3::text"
                                                 " WHERE PAR_CODE = $1::text",
@@ -116,6 +130,7 @@ TransferResult TransferAccountGroup(Session& s, const QString& code, const QStri
         s.ui().message("No Account of the Code " + code, "Validate", MsgIcon::Information);
         return TransferResult::NoAccount;
     }
+    tx.commit();
     s.ui().message("Account Successfully Transfered", "Message", MsgIcon::Information);
     return TransferResult::Transferred;
 }

@@ -51,10 +51,11 @@ struct AccountGroups {
 };
 std::optional<AccountGroups> LoadAccountGroups(Session& s, const QString& code);
 
-enum class TransferResult { Transferred, NoAccount };
+enum class TransferResult { Transferred, NoAccount, NoSubGroup };
 
 // Moves the account into the main group and sub-group (null when empty). Success is shown only when a row
-// changed; a code that is no account is refused with a message and nothing is written.
+// changed; a code that is no account, or a sub-group no longer in the main group, is refused with a message and
+// nothing is written.
 TransferResult TransferAccountGroup(Session& s, const QString& code, const QString& mainGroup,
                                     const QString& subGroup);
 

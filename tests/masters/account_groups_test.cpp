@@ -3,6 +3,7 @@
 #include "masters/register.h"
 #include "platform/window_registry.h"
 #include "support/test_company.h"
+#include "support/scripted_ui.h"
 #include "support/workstations.h"
 
 #include <QCheckBox>
@@ -258,6 +259,45 @@ TEST_F(AccountGroups, TransferWritesTheNewGroupsOnlyForAnAccount) {
     EXPECT_NE(ui().messages[0].text, "Account Successfully Transfered");
     EXPECT_EQ(company.db().scalar("SELECT count(*) FROM " + company.table("PARTYMST")).toInt(), 1);
     EXPECT_EQ(groupsOf("CASH"), "Capital|<null>");
+}
+
+// A transfer into a sub-group and the sub-group's deletion on two workstations at once: the later waits for the
+// earlier, so that the deletion finds the account and is refused, or the transfer finds the sub-group gone and is
+// refused; no account is left in a sub-group that is gone.
+TEST_F(AccountGroups, ATransferAndADeletionOfItsSubGroupAtOnceLeaveNoAccountInAMissingSubGroup) {
+    const struct {
+        const char* why;
+        bool deletionFirst;  // the deletion lingers; otherwise the transfer does
+        const char* groups;  // the account's sub-group, and whether the chart holds it
+        const char* shown;   // by the later one
+    } cases[] = {
+        {"a deletion while the transfer is not yet committed", false, "Spare|Spare", "Group Code Exist in Client Master"},
+        {"a transfer while the deletion is not yet committed", true, "Cash In Hand|Cash In Hand",
+         "No Sub Group Spare in Current Assets"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        test::TestCompany c;
+        addAccount(c, "CASH", "Current Assets", "Cash In Hand");
+        ASSERT_EQ(AddSubGroup(c.session(), "Current Assets", "Spare"), AddSubGroupResult::Added);
+        test::lingerAfter(c, k.deletionFirst ? "GROUPMAST" : "PARTYMST", k.deletionFirst ? "DELETE" : "UPDATE");
+        QStringList shown;
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(c, 2, "transfer-and-deletion", [&](Session& ws, int w) {
+                if (w == 1) test::untilAStatementLingers(ws);
+                if ((w == 0) == k.deletionFirst)
+                    DeleteSubGroup(ws, false, "Current Assets", "Spare");
+                else
+                    TransferAccountGroup(ws, "CASH", "Current Assets", "Spare");
+                if (w == 1) shown = static_cast<test::ScriptedUi&>(ws.ui()).texts();
+            });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(c.db().scalarText("SELECT p.GROUPLEVEL1 || '|' || COALESCE(g.GROUPDES, '<none>') FROM " +
+                                    c.table("PARTYMST") + " p LEFT JOIN " + c.table("GROUPMAST") +
+                                    " g ON g.GROUPDES = p.GROUPLEVEL1 AND g.SUBGROUP IS NOT NULL"),
+                  k.groups);
+        EXPECT_EQ(shown, QStringList{k.shown});
+    }
 }
 
 TEST_F(AccountGroups, TheTransferWindowTakesThePickersMainGroupWhenLeftWithExit) {
