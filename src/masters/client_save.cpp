@@ -443,6 +443,15 @@ std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTa
                             " AND (STATUS IS NULL OR STATUS <> 'Cancel') LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
+    // The trade import books a terminal's trades to its mapped accounts: gone, they would go to a missing code.
+    if (const std::optional<Row> mapped = s.con3.firstRow(
+            "SELECT trim(BRANCHCODE), EXCHANGE FROM " + s.table("COBRANCHFILE") +
+                " WHERE COALESCE(RECORDTYPE, '') = '' AND (trim(CLIENTID) = ANY(string_to_array($1::text, ','))"
+                " OR trim(PROCLIENT) = ANY(string_to_array($1::text, ','))) ORDER BY 2, 1 LIMIT 1",
+            {list}))
+        return Outcome<QStringList>(Refusal{"Branch Id " + mapped->text(0) + " of " + mapped->text(1) +
+                                                " Exists for this client!",
+                                            "Validate", MsgIcon::Information});
     return Outcome<QStringList>(accounts);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
+#include "masters/held_keys.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
@@ -107,6 +108,15 @@ SaveUserIdResult SaveUserId(Session& s, UserIdType type, const UserIdForm& form)
         }
 
     Transaction tx(s.con3);
+    // The accounts are held to the commit: a client deletion meanwhile waits and then finds the mapping; one
+    // deleted since the check above is refused as above.
+    QStringList accounts;
+    if (writesClient && !clientId.isEmpty()) accounts << clientId;
+    if (writesPro && !proClient.isEmpty()) accounts << proClient;
+    if (HoldAccounts(s, accounts).size() != QSet<QString>(accounts.begin(), accounts.end()).size()) {
+        s.ui().message("Invalid Client Code", "Information", MsgIcon::Information);
+        return SaveUserIdResult::Refused;
+    }
     // The look-up and the write are one step: two users saving the same code at once still store one row.
     s.con3.exec("LOCK TABLE " + table + " IN SHARE ROW EXCLUSIVE MODE");
     const bool exists = s.con3.firstRow("SELECT 1 FROM " + table + " WHERE " + where + " LIMIT 1", key).has_value();

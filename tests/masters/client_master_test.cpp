@@ -3,6 +3,8 @@
 #include "masters/client_checks.h"
 #include "masters/client_load.h"
 #include "masters/client_save.h"
+#include "masters/user_ids.h"
+#include "support/scripted_ui.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -702,6 +704,74 @@ TEST_F(ClientMaster, DeleteAsksBeforeItsTransactionAndCatchesWhatChangedMeanwhil
     ASSERT_TRUE(deleted.refused());
     EXPECT_EQ(deleted.refusal().text, "Transactions Exists for this client!");
     EXPECT_EQ(count("PARTYMST"), accounts);
+}
+
+// The trade import books a terminal's trades to the accounts its Branch Id names: such an account is kept, also
+// when the mapping is saved on another workstation while the deletion runs (one waits for the other). A prefix
+// row books nothing and keeps nothing.
+TEST_F(ClientMaster, DeleteKeepsAClientATerminalIsMappedTo) {
+    const QString mapping = "SELECT count(*) FROM " + t("COBRANCHFILE") + " WHERE CLIENTID = 'ABC'";
+    const struct {
+        const char* why;
+        const char* recordType;
+        const char* client;
+        const char* pro;
+        bool kept;
+    } cases[] = {
+        {"the client of a Branch Id", "", "ABC", "", true},
+        {"a companion as a Branch Id's pro client", "", "", "CABC", true},
+        {"the client of a prefix", "P", "ABC", "", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        company.db().exec("DELETE FROM " + t("COBRANCHFILE"));
+        ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
+        company.db().exec("INSERT INTO " + t("COBRANCHFILE") + " (BRANCHCODE, CLIENTID, PROCLIENT, EXCHANGE, RECORDTYPE)"
+                          " VALUES ('U1', NULLIF($1::text, ''), NULLIF($2::text, ''), 'MCX', NULLIF($3::text, ''))",
+                          {QString(k.client), QString(k.pro), QString(k.recordType)});
+        ui().answer(true);
+        const auto deleted = DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui()));
+        EXPECT_EQ(deleted.refused() ? deleted.refusal().text : QString(),
+                  k.kept ? "Branch Id U1 of MCX Exists for this client!" : "");
+        EXPECT_EQ(count("PARTYMST", "PAR_CODE IN ('ABC', 'CABC', 'DABC')"), k.kept ? 3 : 0);
+        if (k.kept) {
+            company.db().exec("DELETE FROM " + t("COBRANCHFILE"));
+            ASSERT_EQ(DeleteClientRecord(s(), ledger, "MCX", "ABC", ClientQuestionsThrough(ui())).value(),
+                      ClientDeleteResult::Deleted);
+        }
+    }
+
+    const struct {
+        const char* why;
+        bool deletionFirst;  // the deletion lingers; otherwise the Branch Id save does
+    } atOnce[] = {{"a Branch Id saved while the client is deleted", true},
+                  {"the client deleted while a Branch Id is saved", false}};
+    for (const auto& k : atOnce) {
+        SCOPED_TRACE(k.why);
+        company.db().exec("DELETE FROM " + t("COBRANCHFILE"));
+        ASSERT_EQ(SaveClientRecord(s(), ledger, newClient(), ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
+        test::lingerAfter(company, k.deletionFirst ? "PARTYMST" : "COBRANCHFILE", k.deletionFirst ? "DELETE" : "INSERT");
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(company, 2, "client-mapping", [&](Session& ws, int w) {
+                if (w == 1) test::untilAStatementLingers(ws);
+                if ((w == 0) == k.deletionFirst) {
+                    static_cast<test::ScriptedUi&>(ws.ui()).answer(true);
+                    DeleteClientRecord(ws, ledger, "MCX", "ABC", ClientQuestionsThrough(ws.ui()));
+                } else {
+                    UserIdForm form;
+                    form.exchange = "MCX";
+                    form.code = "U1";
+                    form.clientId = "ABC";
+                    SaveUserId(ws, UserIdType::BranchId, form);
+                }
+            });
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(count("PARTYMST", "PAR_CODE = 'ABC'"), k.deletionFirst ? 0 : 1);
+        EXPECT_EQ(company.db().scalar(mapping).toInt(), k.deletionFirst ? 0 : 1);
+        company.db().exec("DROP TRIGGER linger_" + QString(k.deletionFirst ? "delete" : "insert") + " ON " +
+                          t(k.deletionFirst ? "PARTYMST" : "COBRANCHFILE"));
+        if (!k.deletionFirst) company.db().exec("DELETE FROM " + t("COBRANCHFILE"));
+    }
 }
 
 

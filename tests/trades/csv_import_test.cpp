@@ -410,7 +410,8 @@ TEST(CsvImport, AClientOrContractDeletedWhileTheFileIsImportedKeepsItsTrades) {
         const char* client;
         const char* refusal;
     } cases[] = {
-        {"a terminal's client", csvFile(), Meanwhile::DeleteClient, "CL1", "Transactions Exists for this client!"},
+        // A terminal's client is kept by its Branch Id whenever it is deleted.
+        {"a client of the file", csvFile(), Meanwhile::DeleteClient, "C200", "Transactions Exists for this client!"},
         {"a client of the older NCDEX file", request("NCDEX", kDay, trades::kOldNcdexFileType, "ncdex_old_15012010.csv"),
          Meanwhile::DeleteClient, "C100", "Transactions Exists for this client!"},
         {"the gold contract", csvFile(), Meanwhile::DeleteContract, nullptr, "Transactions Exists for this Contract!"},
