@@ -379,12 +379,6 @@ TEST(CsvImport, BrokerageIsPricedInMemoryOnClientRowsOnly) {
 
 namespace {
 
-struct NoLedger : ClientLedger {
-    void openingBalance(Session&, const QString&, const QString&, const Decimal&) override {}
-    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&) override {}
-    void removeOpeningBalances(Session&, const QStringList&) override {}
-};
-
 // At the transfer step the run lets another workstation begin and waits until that one waits for a lock or ends.
 struct MeanwhileAtTransfer : trades::ImportProgress {
     std::function<void()> meanwhile;

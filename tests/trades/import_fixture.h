@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masters/client_save.h"
 #include "support/test_company.h"
 #include "trades/import_run.h"
 
@@ -15,6 +16,12 @@ QString tradeFixture(const QString& name);  // the fixture's path
 void addExchange(TestCompany& c, const QString& exchange, const QString& clearing = "CLR",
                  const QString& pro = "PRO");
 void addAccount(TestCompany& c, const QString& code);
+// The books a client deletion tells nothing to: the tests' accounts have no opening balance.
+struct NoLedger : ClientLedger {
+    void openingBalance(Session&, const QString&, const QString&, const Decimal&) override {}
+    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&) override {}
+    void removeOpeningBalances(Session&, const QStringList&) override {}
+};
 // An account's settings on the exchange: short code and whether it is enabled ("N" disabled).
 void addClientSettings(TestCompany& c, const QString& code, const QString& exchange, const QString& shortCode = {},
                        const QString& enabled = {});

@@ -352,16 +352,6 @@ TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUp
     EXPECT_EQ(rowsOf(c, "EXPIRYDATE"), QStringList{"2024-07-12"});
 }
 
-namespace {
-
-struct NoLedger : ClientLedger {
-    void openingBalance(Session&, const QString&, const QString&, const Decimal&) override {}
-    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&) override {}
-    void removeOpeningBalances(Session&, const QStringList&) override {}
-};
-
-}  // namespace
-
 // Another workstation deleting the contract a rectification renames trades to, or the clearing account Reverse
 // Sauda writes mirror rows to, while that work is not yet committed: the deletion waits for it, then finds the
 // rows and is refused, rather than leaving them on a contract or account that is gone.
