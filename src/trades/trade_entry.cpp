@@ -182,6 +182,11 @@ DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& 
         if (!r.isNull(4)) slab.minimum = r.decimal("FIXMIN");
         day.slabs.push_back(slab);
     }
+    // A contract listed twice counts with its row stored last, as in the brokerage run.
+    for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
+                                        " WHERE EXCHANGE = $1::text AND CONTNAME IS NOT NULL ORDER BY ROW_ID",
+                                    {exchange}))
+        day.blocks[r.text(0)] = r.isNull(1) ? std::nullopt : std::optional<Decimal>(r.decimal("MKTLOT"));
     if (isMcx(exchange))
         for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
                                         " WHERE EXCHANGE = 'MCX' AND COALESCE(MKTLOT, 0) <> 0"))
@@ -230,10 +235,18 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
     const QString& method = settings->second.method;
     if (method == "Ignore") return RowPrice{"0", priceText};
     const BrokSlab* slab = findSlab(day, client, symbol);
-    if (slab && slab->type == "Unit") {  // a unit slab's rate is an amount per unit; the price stays as traded
-        // What the firm pays a "Pay" client is stored negative, as the brokerage run stores it.
-        const Decimal amount = DbRound(times(slab->rate, units), 2);
-        return RowPrice{(method == "Pay" ? Decimal() - amount : amount).toExactText(), priceText};
+    const int decimals = settings->second.decimals && *settings->second.decimals > 2 ? *settings->second.decimals : 2;
+    if (slab && slab->type == "Unit") {
+        // A unit slab's amount (FIXMIN) is for each market lot of the contract, priced per unit as the brokerage
+        // run prices it; what the firm pays a "Pay" client is stored negative. The price stays as traded.
+        const auto stored = day.blocks.find(contract);
+        const Decimal block = stored == day.blocks.end() || !stored->second ? Decimal::fromInteger(1) : *stored->second;
+        if (block.isZero()) return std::nullopt;  // no lot to divide by: the row waits for its contract's lot
+        const Decimal perUnit = Decimal::divide(slab->minimum.value_or(Decimal()), block, Decimal::kPlaces,
+                                                RoundingMode::HalfAwayFromZero);
+        const Decimal brok = method == "Pay" ? DbRound(-times(units, DbRound(perUnit, 2)), 2)
+                                             : times(units, DbRound(perUnit, decimals)).rounded(2, RoundingMode::HalfEven);
+        return RowPrice{brok.toExactText(), priceText};
     }
 
     Decimal rate;
@@ -242,7 +255,6 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
                                RoundingMode::HalfAwayFromZero);
         if (slab->minimum && rate < *slab->minimum) rate = *slab->minimum;
     }
-    const int decimals = settings->second.decimals && *settings->second.decimals > 2 ? *settings->second.decimals : 2;
     const Decimal r = DbRound(rate, decimals);
     const bool sale = q.isNegative();
     if (method == "Pay") {

@@ -59,8 +59,8 @@ QtyTotals QuantityTotals(const std::vector<QString>& qtyTexts);
 // and, on MCX, the market lots.
 struct BrokSlab {
     QString client, symbol, type;  // type "Value" or "Unit"
-    Decimal rate;
-    std::optional<Decimal> minimum;
+    Decimal rate;                    // FIXEDBROK: a value slab's percentage; a unit slab does not use it
+    std::optional<Decimal> minimum;  // FIXMIN: a value slab's least per unit; a unit slab's amount per lot
 };
 struct BrokClient {
     QString method;
@@ -71,6 +71,8 @@ struct DayBrokerage {
     std::map<QString, BrokClient> clients;
     std::vector<BrokSlab> slabs;
     std::map<QString, Decimal> mcxLots;  // contract -> units per lot; 0 or empty lots are left out (count as 1)
+    // The exchange's market lots as stored (a unit slab's amount is per lot); a contract missing counts 1.
+    std::map<QString, std::optional<Decimal>> blocks;
 };
 DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& tradeDate);
 

@@ -175,7 +175,8 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
         std::optional<RowPrice> expected;
     };
     const BrokSlab value{"C", "GOLD", "Value", dec("0.1"), std::nullopt};
-    const BrokSlab unit{"C", "GOLD", "Unit", dec("0.5"), std::nullopt};
+    const BrokSlab unit{"C", "GOLD", "Unit", dec("9"), dec("1.5")};  // 1.5 a lot of 3; FIXEDBROK is not read
+    const BrokSlab unitOf50{"C", "GOLD", "Unit", dec("9"), dec("50")};
     const Case cases[] = {
         {"Charge, purchase: rate 0.1, net to 4 places", "Charge", 2, {value}, "NCDEX", "10", "100", "1",
          RowPrice{"1", "100.1"}},
@@ -191,8 +192,13 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
          RowPrice{"0", "100.125"}},
         {"Unit, an empty method: charged, as the run reads it", "", 2, {unit}, "NCDEX", "3", "100", "1",
          RowPrice{"1.5", "100"}},
-        {"Unit, Pay, rate 0: no minus sign", "Pay", 2, {{"C", "GOLD", "Unit", dec("0"), std::nullopt}}, "NCDEX", "3",
-         "100", "1", RowPrice{"0", "100"}},
+        {"Unit, Pay, no amount: no minus sign", "Pay", 2, {{"C", "GOLD", "Unit", dec("9"), std::nullopt}}, "NCDEX",
+         "3", "100", "1", RowPrice{"0", "100"}},
+        {"Unit on MCX: the amount for each lot", "Charge", 2, {unitOf50}, "MCX", "2", "100", "1", RowPrice{"100", "100"}},
+        {"Unit, Pay on MCX", "Pay", 2, {unitOf50}, "MCX", "-2", "100", "1", RowPrice{"-100", "100"}},
+        {"Unit off MCX: per unit of a lot of 3, the rate to 2 places first", "Charge", 2, {unitOf50}, "NCDEX", "3", "100",
+         "1", RowPrice{"50.01", "100"}},
+        {"Unit, Pay: the rate to 2 places", "Pay", 4, {unitOf50}, "NCDEX", "3", "100", "1", RowPrice{"-50.01", "100"}},
         {"no slab: 0 and the price", "Charge", 2, {}, "NCDEX", "10", "100.123", "1", RowPrice{"0", "100.123"}},
         {"no slab, sale: price to 2 places half to even", "Charge", 2, {}, "NCDEX", "-1", "100.125", "1",
          RowPrice{"0", "100.12"}},
@@ -228,6 +234,7 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
         day.clients["C"] = {k.method, k.decimals};
         day.slabs = k.slabs;
         day.mcxLots[kFut] = dec("50");
+        day.blocks[kFut] = k.exchange == "MCX" ? dec("50") : dec("3");
         const std::optional<RowPrice> got = BrokRecal(day, "C", kFut, k.qty, k.price, k.multiplier);
         ASSERT_EQ(got.has_value(), k.expected.has_value()) << k.why;
         if (!got) continue;
@@ -668,8 +675,11 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
 }
 
 TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) {
-    // Per client a unit slab for GOLD; SILVER under a common value slab whose minimum per unit decides.
+    // Per client a unit slab for GOLD, 5 a lot of 10; SILVER under a common value slab whose minimum per unit
+    // decides.
     addAccount(c, "C3");
+    addContractRow(c, "NCDEX", kFut, "1");
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = 10 WHERE CONTNAME = $1::text", {kFut});
     const std::pair<const char*, const char*> clients[] = {{"A1", "Pay"}, {"B2", "Ignore"}, {"C3", "Charge"}};
     for (const auto& [code, method] : clients) {
         addClientSettings(c, code, "NCDEX");
@@ -677,7 +687,7 @@ TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) 
                     {code, method});
         c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
                         " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK, FIXMIN)"
-                        " VALUES ('NCDEX', $1::text, 'GOLD', $2::date, $2::date, 'NN', 'Unit', 0.5, 0.5)",
+                        " VALUES ('NCDEX', $1::text, 'GOLD', $2::date, $2::date, 'NN', 'Unit', 9, 5)",
                     {code, kDay});
         addLeg(c, {.client = code, .qty = "3"});
         addLeg(c, {.client = code, .contract = "FUTCOMSILVER05JUL2024", .qty = "-2"});
