@@ -166,12 +166,14 @@ QtyTotals QuantityTotals(const std::vector<QString>& qtyTexts) {
 DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& tradeDate) {
     DayBrokerage day;
     day.exchange = exchange;
+    // Of copied rows of a code the first with a method, then with decimals, counts, as in the brokerage run.
     for (const Row& r : s.con3.rows("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM " +
-                                        s.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $1::text",
+                                        s.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $1::text"
+                                        " ORDER BY PARTY_CD, BROKERAGEMETHOD NULLS LAST, BROKUPTODECIMAL NULLS LAST",
                                     {exchange})) {
         BrokClient c{r.text(1), std::nullopt};
         if (!r.isNull(2)) c.decimals = int(r.integer(2));
-        day.clients.emplace(r.text(0), c);  // the first row of a code counts
+        day.clients.emplace(r.text(0), c);
     }
     for (const Row& r : s.con3.rows("SELECT SLB_CLIENTCD, SLB_SYMBOL, BROKTYPE, FIXEDBROK, FIXMIN FROM " +
                                         s.table("COBROKSLAB") +

@@ -292,6 +292,14 @@ TEST_F(TradeEntry, DaySlabsAreTheNormalOnesInForceOnBothBounds) {
     EXPECT_EQ(day.clients.at("A1").method, "Charge");
 }
 
+TEST_F(TradeEntry, AClientWithCopiedSettingsRowsIsReadAsTheBrokerageRunReadsIt) {
+    for (const char* method : {"Pay", "Charge"})
+        c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
+                        " (PARTY_CD, EXCHANGE, BROKERAGEMETHOD) VALUES ('A1', 'NCDEX', $1::text)",
+                    {method});
+    EXPECT_EQ(LoadDayBrokerage(c.session(), "NCDEX", kDay).clients.at("A1").method, "Charge");
+}
+
 TEST_F(TradeEntry, RowChecksNameTheFirstFailureOfAnyRow) {
     EntryRow good = BlankEntryRow();
     good[kClient] = "A1";
