@@ -240,13 +240,14 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
     const int decimals = settings->second.decimals && *settings->second.decimals > 2 ? *settings->second.decimals : 2;
     if (slab && slab->type == "Unit") {
         // A unit slab's amount (FIXMIN) is for each market lot of the contract, priced per unit as the brokerage
-        // run prices it; what the firm pays a "Pay" client is stored negative. The price stays as traded.
+        // run prices it; what the firm pays a "Pay" client is stored negative, to the book's four places as the
+        // run keeps it (not to paise). The price stays as traded.
         const auto stored = day.blocks.find(contract);
         const Decimal block = stored == day.blocks.end() || !stored->second ? Decimal::fromInteger(1) : *stored->second;
         if (block.isZero()) return std::nullopt;  // no lot to divide by: the row waits for its contract's lot
         const Decimal perUnit = Decimal::divide(slab->minimum.value_or(Decimal()), block, Decimal::kPlaces,
                                                 RoundingMode::HalfAwayFromZero);
-        const Decimal brok = method == "Pay" ? DbRound(-times(units, DbRound(perUnit, 2)), 2)
+        const Decimal brok = method == "Pay" ? DbRound(-times(units, DbRound(perUnit, 2)), 4)
                                              : times(units, DbRound(perUnit, decimals)).rounded(2, RoundingMode::HalfEven);
         return RowPrice{brok.toExactText(), priceText};
     }

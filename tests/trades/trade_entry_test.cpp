@@ -199,6 +199,11 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
         {"Unit off MCX: per unit of a lot of 3, the rate to 2 places first", "Charge", 2, {unitOf50}, "NCDEX", "3", "100",
          "1", RowPrice{"50.01", "100"}},
         {"Unit, Pay: the rate to 2 places", "Pay", 4, {unitOf50}, "NCDEX", "3", "100", "1", RowPrice{"-50.01", "100"}},
+        // Paid under a unit slab, the amount is kept to the book's four places, not to paise, as the run stores it.
+        {"Unit, Pay, part of a unit: 2.5 x 16.67", "Pay", 2, {unitOf50}, "NCDEX", "2.5", "100", "1",
+         RowPrice{"-41.675", "100"}},
+        {"Unit, Pay, to four places: 0.0125 x 16.67", "Pay", 2, {unitOf50}, "NCDEX", "0.0125", "100", "1",
+         RowPrice{"-0.2084", "100"}},
         {"no slab: 0 and the price", "Charge", 2, {}, "NCDEX", "10", "100.123", "1", RowPrice{"0", "100.123"}},
         {"no slab, sale: price to 2 places half to even", "Charge", 2, {}, "NCDEX", "-1", "100.125", "1",
          RowPrice{"0", "100.12"}},
