@@ -178,7 +178,7 @@ DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& 
     for (const Row& r : s.con3.rows("SELECT SLB_CLIENTCD, SLB_SYMBOL, BROKTYPE, FIXEDBROK, FIXMIN FROM " +
                                         s.table("COBROKSLAB") +
                                         " WHERE EXCHANGE = $1::text AND SLB_BROKTYPE = 'NN' AND SLBFROM <= $2::date"
-                                        " AND SLBTO >= $2::date AND BROKTYPE IN ('Value', 'Unit')",
+                                        " AND SLBTO >= $2::date AND BROKTYPE IN ('Value', 'Unit') ORDER BY ROW_ID DESC",
                                     {exchange, tradeDate})) {
         BrokSlab slab{r.text(0), r.text(1), r.text(2), r.decimal("FIXEDBROK"), std::nullopt};
         if (!r.isNull(4)) slab.minimum = r.decimal("FIXMIN");
@@ -198,18 +198,21 @@ DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& 
 
 namespace {
 
+// The per-trade engine's order: the client's slab for the symbol, the client's for every symbol, then those of
+// "COMMON" likewise; at each a unit slab before a value slab, of copies the one stored last (the slabs come newest
+// first).
 const BrokSlab* findSlab(const DayBrokerage& day, const QString& client, const std::optional<QString>& symbol) {
-    auto first = [&](const QString& code, bool bySymbol, const char* type) -> const BrokSlab* {
+    auto first = [&](const QString& code, bool bySymbol) -> const BrokSlab* {
         if (bySymbol && !symbol) return nullptr;  // a contract name too short to hold a symbol
+        const BrokSlab* found = nullptr;
         for (const BrokSlab& slab : day.slabs)
-            if (slab.client == code && slab.type == type &&
-                (bySymbol ? slab.symbol == *symbol : slab.symbol.isEmpty()))
-                return &slab;
-        return nullptr;
+            if (slab.client == code && (bySymbol ? slab.symbol == *symbol : slab.symbol.isEmpty())) {
+                if (slab.type == "Unit") return &slab;
+                if (!found) found = &slab;
+            }
+        return found;
     };
-    for (const BrokSlab* slab : {first(client, true, "Value"), first(client, true, "Unit"),
-                                 first(client, false, "Value"), first("COMMON", true, "Value"),
-                                 first("COMMON", false, "Value")})
+    for (const BrokSlab* slab : {first(client, true), first(client, false), first("COMMON", true), first("COMMON", false)})
         if (slab) return slab;
     return nullptr;
 }
@@ -232,9 +235,10 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
 
     const Decimal q = Val(qtyText), p = Val(priceText), m = Val(multiplierText);
     const Decimal units = times(q.abs(), lot);
+    // A client without a method is charged, as the brokerage run reads it.
+    const QString method = settings->second.method.isEmpty() ? QString("Charge") : settings->second.method;
     // An "Ignore" client pays no brokerage under any slab, as the brokerage run stores it; a row keyed for it,
     // or moved to it from another client, must not keep a brokerage it never owes.
-    const QString& method = settings->second.method;
     if (method == "Ignore") return RowPrice{"0", priceText};
     const BrokSlab* slab = findSlab(day, client, symbol);
     const int decimals = settings->second.decimals && *settings->second.decimals > 2 ? *settings->second.decimals : 2;

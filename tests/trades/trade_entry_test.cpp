@@ -192,6 +192,8 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
          RowPrice{"0", "100.125"}},
         {"Unit, an empty method: charged, as the run reads it", "", 2, {unit}, "NCDEX", "3", "100", "1",
          RowPrice{"1.5", "100"}},
+        {"value slab, an empty method: charged", "", 2, {value}, "NCDEX", "10", "100", "1", RowPrice{"1", "100.1"}},
+        {"no slab, an empty method: 0 and the price", "", 2, {}, "NCDEX", "-1", "100.125", "1", RowPrice{"0", "100.12"}},
         {"Unit, Pay, no amount: no minus sign", "Pay", 2, {{"C", "GOLD", "Unit", dec("9"), std::nullopt}}, "NCDEX",
          "3", "100", "1", RowPrice{"0", "100"}},
         {"Unit on MCX: the amount for each lot", "Charge", 2, {unitOf50}, "MCX", "2", "100", "1", RowPrice{"100", "100"}},
@@ -251,9 +253,11 @@ TEST(TradeEntryBrokerage, RowPriceByMethodSlabAndRounding) {
     EXPECT_FALSE(BrokRecal(none, "C", kFut, "10", "100", "1")) << "no settings row";
 }
 
-TEST(TradeEntryBrokerage, SlabOrderClientSymbolThenClientThenCommon) {
+TEST(TradeEntryBrokerage, SlabOrderClientSymbolThenClientThenCommonUnitFirst) {
     const auto slab = [](const char* client, const char* symbol, const char* type, const char* rate) {
-        return BrokSlab{client, symbol, type, Decimal::fromText(rate), std::nullopt};
+        // A unit slab's amount is its FIXMIN; a value slab's rate its FIXEDBROK.
+        const Decimal amount = Decimal::fromText(rate);
+        return BrokSlab{client, symbol, type, amount, QString(type) == "Unit" ? std::optional(amount) : std::nullopt};
     };
     struct Case {
         const char* why;
@@ -261,10 +265,16 @@ TEST(TradeEntryBrokerage, SlabOrderClientSymbolThenClientThenCommon) {
         const char* brok;
     };
     const Case cases[] = {
-        {"client value for the symbol before its unit slab", {slab("C", "GOLD", "Unit", "5"), slab("C", "GOLD", "Value", "1")}, "1"},
+        {"client unit slab for the symbol before its value slab",
+         {slab("C", "GOLD", "Value", "1"), slab("C", "GOLD", "Unit", "5")}, "5"},
         {"client general value before common symbol", {slab("COMMON", "GOLD", "Value", "2"), slab("C", "", "Value", "3")}, "3"},
         {"common symbol before common general", {slab("COMMON", "", "Value", "4"), slab("COMMON", "GOLD", "Value", "2")}, "2"},
-        {"a client unit slab without symbol is never used", {slab("C", "", "Unit", "9")}, "0"},
+        {"client general unit before its general value", {slab("C", "", "Value", "1"), slab("C", "", "Unit", "9")}, "9"},
+        {"client general unit before common symbol",
+         {slab("COMMON", "GOLD", "Value", "2"), slab("C", "", "Unit", "9")}, "9"},
+        {"common symbol unit before its value",
+         {slab("COMMON", "GOLD", "Value", "2"), slab("COMMON", "GOLD", "Unit", "7")}, "7"},
+        {"common general unit", {slab("COMMON", "", "Value", "4"), slab("COMMON", "", "Unit", "6")}, "6"},
         {"another client's slab is not used", {slab("D", "GOLD", "Value", "9")}, "0"},
     };
     for (const Case& k : cases) {
@@ -729,6 +739,78 @@ TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) 
         t.commit();
     }
     EXPECT_EQ(bookRows(c, priced), expected);
+}
+
+TEST_F(TradeEntry, AKeyedRowFindsTheSlabTheBrokerageRunFinds) {
+    // GOLD is 10 a lot; SILVER has no contract row, so 1. Each slab's FIXMIN (unit) or FIXEDBROK % (value).
+    struct Slab {
+        const char *client, *symbol, *type, *rate;
+    };
+    struct Case {
+        const char *client, *method, *symbol, *qty, *priced;  // method nullptr: none set
+        std::vector<Slab> own;
+    };
+    const Case cases[] = {
+        // The client's unit slab for the symbol before its value slab.
+        {"A1", "Charge", "GOLD", "3", "A1 3 1.50 100.00",
+         {{"A1", "GOLD", "Value", "1"}, {"A1", "GOLD", "Unit", "5"}}},
+        // The client's slabs for every symbol, a unit slab before a value slab.
+        {"B2", "Charge", "GOLD", "3", "B2 3 1.50 100.00",
+         {{"B2", nullptr, "Value", "1"}, {"B2", nullptr, "Unit", "5"}}},
+        // Without a slab of its own: the common unit slab for the symbol, then the common unit slab for every
+        // symbol before the common value slab.
+        {"C3", "Charge", "GOLD", "3", "C3 3 0.90 100.00", {}},
+        {"C3", "Charge", "SILVER", "-2", "C3 -2 4.00 100.00", {}},
+        // No method reads as "Charge".
+        {"D4", nullptr, "GOLD", "3", "D4 3 3.00 101.00", {{"D4", nullptr, "Value", "1"}}},
+        // Of copied slabs the one stored last.
+        {"E5", "Charge", "GOLD", "3", "E5 3 2.10 100.00",
+         {{"E5", "GOLD", "Unit", "5"}, {"E5", "GOLD", "Unit", "7"}}},
+    };
+    addContractRow(c, "NCDEX", kFut, "1");
+    c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = 10 WHERE CONTNAME = $1::text", {kFut});
+    auto addSlab = [&](const Slab& s) {
+        const bool unit = QString(s.type) == "Unit";
+        c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +
+                        " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK, FIXMIN)"
+                        " VALUES ('NCDEX', $1::text, $2::text, $3::date, $3::date, 'NN', $4::text, $5::numeric, $6::numeric)",
+                    {s.client, s.symbol ? QVariant(s.symbol) : QVariant(), kDay, s.type,
+                     unit ? QVariant() : QVariant(s.rate), unit ? QVariant(s.rate) : QVariant()});
+    };
+    for (const Slab& s : {Slab{"COMMON", "GOLD", "Unit", "3"}, Slab{"COMMON", nullptr, "Value", "1"},
+                          Slab{"COMMON", nullptr, "Unit", "2"}})
+        addSlab(s);
+    QStringList clients, expected;
+    for (const Case& k : cases) {
+        if (!clients.contains(k.client)) {
+            clients << k.client;
+            if (QString(k.client) > "B2") addAccount(c, k.client);
+            addClientSettings(c, k.client, "NCDEX");
+            c.db().exec("UPDATE " + c.table("PARTYMST_FIXES") + " SET BROKERAGEMETHOD = $2::text WHERE PARTY_CD = $1::text",
+                        {k.client, k.method ? QVariant(k.method) : QVariant()});
+        }
+        for (const Slab& s : k.own) addSlab(s);
+        addLeg(c, {.client = k.client, .contract = "FUTCOM" + QString(k.symbol) + "05JUL2024", .qty = k.qty});
+        expected << k.priced;
+    }
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    for (int row = 0; row + 1 < e.w->grid()->rowCount(); ++row) {
+        e.w->grid()->setText(row, kPrice, "100.00");
+        e.w->BrokRecal(row);
+    }
+    c.ui().answer(true);
+    e.w->Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{}) << c.ui().texts().join(" | ").toStdString();
+    const QString priced = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(15,2), NETPRICE::numeric(15,2)";
+    EXPECT_EQ(bookRows(c, priced), expected);
+    {
+        Transaction t(c.db());
+        for (const QString& code : clients) CalcBrokerage(c.session(), "COTRNMAST", code, "03-06-2024", "NCDEX");
+        t.commit();
+    }
+    EXPECT_EQ(bookRows(c, priced), expected) << "the brokerage run prices the same rows the same way";
 }
 
 TEST_F(TradeEntry, AnIgnoreClientsRowCarriesNoBrokerageListedOrKeyed) {
