@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/voucher_numbers.h"
 #include "platform/decimal.h"
 
 #include <QString>
@@ -9,10 +10,6 @@
 namespace tarvex {
 
 class Session;
-
-// An account's opening line: narrated "Op.Balance", whatever its type but a voucher's. A voucher line narrated so is
-// no opening: it has its other side under its control number, and changing or removing it unbalances the books.
-inline constexpr const char* kOpeningLineSql = "(NARR = 'Op.Balance' AND TRN_TYPE IS DISTINCT FROM 'V')";
 
 // Creates or corrects the account's opening line (kOpeningLineSql) in the exchange: a negative amount is a
 // debit, a positive one a credit. A new row is dated the day before the financial year starts and takes a fresh

@@ -27,6 +27,10 @@ int NextBillNos(Session& s, const QString& billType, const QString& date, int co
 Decimal LedgerBalanceBefore(const Session& s, const QString& account, const QString& exchange,
                             const QString& firstDate, const QString& secondDate);
 
+// An account's opening line: narrated "Op.Balance", whatever its type but a voucher's. A voucher line narrated so is
+// no opening: it has its other side under its control number, and changing or removing it unbalances the books.
+inline constexpr const char* kOpeningLineSql = "(NARR = 'Op.Balance' AND TRN_TYPE IS DISTINCT FROM 'V')";
+
 // The marks of the margin postings' memo rows (TRN_TYPE "M") in the ledger, within one exchange: the daily margin
 // ("MG13") and the additional margin. Every reader of margin rows takes them from here.
 inline constexpr const char* kMarginRowType = "M";

@@ -3,6 +3,7 @@
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "common/voucher_numbers.h"
 #include "masters/client_bank.h"
 #include "masters/client_checks.h"
 #include "masters/held_keys.h"
@@ -432,8 +433,7 @@ std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTa
         return Outcome<QStringList>(Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information});
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
                             " WHERE PARTY_CD = ANY(string_to_array($1::text, ','))"
-                            " AND NOT COALESCE(NARR = 'Op.Balance' AND TRN_TYPE IS DISTINCT FROM 'V', false)"
-                            " LIMIT 1",
+                            " AND NOT COALESCE(" + QString(kOpeningLineSql) + ", false) LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
     // Voucher lines waiting for release: release would post them to an account that is gone.
