@@ -697,6 +697,33 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
     EXPECT_EQ(g->rowCount(), 1);
 }
 
+namespace {
+
+// Every listed row of 03-06-2024 repriced at 100 in the window and saved shows `expected`; the brokerage run over
+// the same clients' rows then leaves the book as the window wrote it.
+void expectPricedAsTheBrokerageRun(TestCompany& c, const QStringList& clients, const QStringList& expected) {
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    for (int row = 0; row + 1 < e.w->grid()->rowCount(); ++row) {
+        e.w->grid()->setText(row, kPrice, "100.00");
+        e.w->BrokRecal(row);
+    }
+    c.ui().answer(true);
+    e.w->Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{}) << c.ui().texts().join(" | ").toStdString();
+    const QString priced = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(15,2), NETPRICE::numeric(15,2)";
+    EXPECT_EQ(bookRows(c, priced), expected);
+    {
+        Transaction t(c.db());
+        for (const QString& code : clients) CalcBrokerage(c.session(), "COTRNMAST", code, "03-06-2024", "NCDEX");
+        t.commit();
+    }
+    EXPECT_EQ(bookRows(c, priced), expected) << "the brokerage run prices the same rows the same way";
+}
+
+}  // namespace
+
 TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) {
     // Per client a unit slab for GOLD, 5 a lot of 10; SILVER under a common value slab whose minimum per unit
     // decides.
@@ -719,26 +746,9 @@ TEST_F(TradeEntry, AKeyedRowIsSignedByTheClientsMethodAsTheBrokerageRunSignsIt) 
                     " (EXCHANGE, SLB_CLIENTCD, SLB_SYMBOL, SLBFROM, SLBTO, SLB_BROKTYPE, BROKTYPE, FIXEDBROK, FIXMIN)"
                     " VALUES ('NCDEX', 'COMMON', NULL, $1::date, $1::date, 'NN', 'Value', 0.1, 0.25)",
                 {kDay});
-    EntryWindow e(c);
-    e.child<QLineEdit>("Text12")->setText("03-06-2024");
-    e.w->LoadDayTrades();
-    for (int row = 0; row + 1 < e.w->grid()->rowCount(); ++row) {
-        e.w->grid()->setText(row, kPrice, "100.00");
-        e.w->BrokRecal(row);
-    }
-    c.ui().answer(true);
-    e.w->Save();
-    const QString priced = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(15,2), NETPRICE::numeric(15,2)";
-    const QStringList expected{"A1 3 -1.50 100.00", "A1 -2 -0.50 100.25", "B2 3 0.00 100.00", "B2 -2 0.00 100.00",
-                               "C3 3 1.50 100.00",  "C3 -2 0.50 99.75"};
-    EXPECT_EQ(bookRows(c, priced), expected);
-    // The per-trade engine prices the same rows the same way.
-    {
-        Transaction t(c.db());
-        for (const auto& [code, method] : clients) CalcBrokerage(c.session(), "COTRNMAST", code, "03-06-2024", "NCDEX");
-        t.commit();
-    }
-    EXPECT_EQ(bookRows(c, priced), expected);
+    expectPricedAsTheBrokerageRun(c, {"A1", "B2", "C3"},
+                                  {"A1 3 -1.50 100.00", "A1 -2 -0.50 100.25", "B2 3 0.00 100.00", "B2 -2 0.00 100.00",
+                                   "C3 3 1.50 100.00", "C3 -2 0.50 99.75"});
 }
 
 TEST_F(TradeEntry, AKeyedRowFindsTheSlabTheBrokerageRunFinds) {
@@ -793,24 +803,7 @@ TEST_F(TradeEntry, AKeyedRowFindsTheSlabTheBrokerageRunFinds) {
         addLeg(c, {.client = k.client, .contract = "FUTCOM" + QString(k.symbol) + "05JUL2024", .qty = k.qty});
         expected << k.priced;
     }
-    EntryWindow e(c);
-    e.child<QLineEdit>("Text12")->setText("03-06-2024");
-    e.w->LoadDayTrades();
-    for (int row = 0; row + 1 < e.w->grid()->rowCount(); ++row) {
-        e.w->grid()->setText(row, kPrice, "100.00");
-        e.w->BrokRecal(row);
-    }
-    c.ui().answer(true);
-    e.w->Save();
-    EXPECT_EQ(c.ui().texts(), QStringList{}) << c.ui().texts().join(" | ").toStdString();
-    const QString priced = "CLIENTCODE, TRN_QTY::int, TRN_BROK::numeric(15,2), NETPRICE::numeric(15,2)";
-    EXPECT_EQ(bookRows(c, priced), expected);
-    {
-        Transaction t(c.db());
-        for (const QString& code : clients) CalcBrokerage(c.session(), "COTRNMAST", code, "03-06-2024", "NCDEX");
-        t.commit();
-    }
-    EXPECT_EQ(bookRows(c, priced), expected) << "the brokerage run prices the same rows the same way";
+    expectPricedAsTheBrokerageRun(c, clients, expected);
 }
 
 TEST_F(TradeEntry, AnIgnoreClientsRowCarriesNoBrokerageListedOrKeyed) {
