@@ -204,16 +204,18 @@ TEST_F(Bills, ReportTextGivesEachBillItsOwnPages) {
     expectMatchesReference(fileBytes(reportTextPath()), "billing/fixtures/daily_bills.txt");
 }
 
+// Each bill window with each design it offers.
+const struct {
+    BillWindow window;
+    BillDesign design;
+} kEveryWindowAndDesign[] = {{BillWindow::DailyMtm, BillDesign::Default}, {BillWindow::DailyMtm, BillDesign::Format1},
+                             {BillWindow::Expiry, BillDesign::Default},   {BillWindow::All, BillDesign::Default},
+                             {BillWindow::All, BillDesign::Format1}};
+
 // Every window prints in either design, its service tax on transaction charges the bill's own (C003's 1.23).
 TEST_F(Bills, EveryDesignPrintsTheServiceTaxOnTransactionCharges) {
     c.db().exec("UPDATE " + c.table("COBILL") + " SET STAX_TURN = 1.23 WHERE CLIENTID = 'C003'");
-    const struct {
-        BillWindow window;
-        BillDesign design;
-    } cases[] = {{BillWindow::DailyMtm, BillDesign::Default}, {BillWindow::DailyMtm, BillDesign::Format1},
-                 {BillWindow::Expiry, BillDesign::Default},   {BillWindow::All, BillDesign::Default},
-                 {BillWindow::All, BillDesign::Format1}};
-    for (const auto& k : cases) {
+    for (const auto& k : kEveryWindowAndDesign) {
         SCOPED_TRACE(int(k.window) * 10 + int(k.design));
         BillInputs in = dayInputs(k.window, k.design);
         in.firstClient = in.lastClient = "C003";
@@ -292,13 +294,7 @@ TEST_F(Bills, EachMailedFileIsTheClientsOwnExport) {
 // Every design's "Net Amount" is what its bill posted to the ledger: also for C003's euro contract, whose lines
 // show the values before its currency factor, and under All Bills, where a client's day holds two bills.
 TEST_F(Bills, EachBillPrintsTheNetAmountItPosted) {
-    const struct {
-        BillWindow window;
-        BillDesign design;
-    } cases[] = {{BillWindow::DailyMtm, BillDesign::Default}, {BillWindow::DailyMtm, BillDesign::Format1},
-                 {BillWindow::Expiry, BillDesign::Default},   {BillWindow::All, BillDesign::Default},
-                 {BillWindow::All, BillDesign::Format1}};
-    for (const auto& k : cases) {
+    for (const auto& k : kEveryWindowAndDesign) {
         SCOPED_TRACE(int(k.window) * 10 + int(k.design));
         const report::Report r = billing::showmbills(c.session(), dayInputs(k.window, k.design));
         const report::ReportTable& t = r.table;
