@@ -32,6 +32,12 @@ struct Window {
         return w->findChild<T*>(name);
     }
     QLineEdit* box(const char* name) const { return child<QLineEdit>(name); }
+    // The DGCX sample file of 15-01-2010 as a "Csv File".
+    void chooseDgcxSample() const {
+        box("Text1")->setText("15-01-2010");
+        box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
+        child<QRadioButton>("Option3")->click();
+    }
     // Runs "&Proceed" and waits for the run's thread to report.
     bool proceed() {
         QEventLoop loop;
@@ -91,9 +97,7 @@ TEST(TradeImportWindow, ImportsOnItsOwnThreadAndShowsTheCounts) {
     TestCompany c;
     addDgcxCsvMasters(c);
     Window win(c);
-    win.box("Text1")->setText("15-01-2010");
-    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
-    win.child<QRadioButton>("Option3")->click();
+    win.chooseDgcxSample();
     ASSERT_TRUE(win.proceed());
     // The option line is listed as passed over, in each run.
     const QString passedOver = "\nLines passed over: 1\nLine 3: holds no trade this file type imports";
@@ -163,9 +167,7 @@ TEST(TradeImportWindow, ProceedByItsKeyTakesTheCodesOfTheExchangeTyped) {
     auto* exchange = win.child<QComboBox>("Combo1");
     exchange->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(exchange->hasFocus());
-    win.box("Text1")->setText("15-01-2010");
-    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
-    win.child<QRadioButton>("Option3")->click();
+    win.chooseDgcxSample();
     exchange->setCurrentText("DGCX");
     ASSERT_TRUE(win.proceed());
     EXPECT_EQ(win.box("Text4")->text() + " " + win.box("Text5")->text(), "PRO CLR");
@@ -187,9 +189,7 @@ TEST(TradeImportWindow, ProceedRefusesACodeNoAccountHolds) {
         TestCompany c;
         addDgcxCsvMasters(c);
         Window win(c);
-        win.box("Text1")->setText("15-01-2010");
-        win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
-        win.child<QRadioButton>("Option3")->click();
+        win.chooseDgcxSample();
         win.box("Text4")->setText(k.pro);
         win.box("Text5")->setText(k.clearing);
         const bool ran = win.proceed();
@@ -292,9 +292,7 @@ TEST(TradeImportWindow, AsksBeforeImportingIntoABilledDay) {
     c.db().exec("INSERT INTO " + c.table("COBILL") + " (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLDATE)"
                 " VALUES (DATE '2010-01-15', 'C1', 'DLYMTM/1', 'DGCX', DATE '2010-01-16')");
     Window win(c);
-    win.box("Text1")->setText("15-01-2010");
-    win.box("Text2")->setText(tradeFixture("dgcx_15012010.csv"));
-    win.child<QRadioButton>("Option3")->click();
+    win.chooseDgcxSample();
     c.ui().answer(false);
     EXPECT_FALSE(win.proceed());
     EXPECT_EQ(c.ui().questions, QStringList{trades::BilledDayQuestion("DGCX", QDate(2010, 1, 15), QDate(2010, 1, 16))});
