@@ -9,6 +9,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
+#include "common/lookups.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -762,7 +763,7 @@ void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const Q
     // as the brokerage run reads it.
     const QString sign = "CASE WHEN (SELECT x.BROKERAGEMETHOD FROM " + s.table("PARTYMST_FIXES") +
                          " x WHERE x.PARTY_CD = t.CLIENTCODE AND x.EXCHANGE = t.EXCHANGE"
-                         " ORDER BY x.BROKERAGEMETHOD NULLS LAST LIMIT 1) = 'Pay' THEN -1 ELSE 1 END";
+                         " ORDER BY " + kPricingSettingsOrder + " LIMIT 1) = 'Pay' THEN -1 ELSE 1 END";
     const QVariantList params = {day, exchange, nullable(client)};
     if (!s.con3.firstRow(lotClients + " LIMIT 1", params)) return;
     // Kept off this update by the transaction's own switch: a schema statement would end the run's transaction.

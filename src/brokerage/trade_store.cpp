@@ -1,5 +1,6 @@
 #include "brokerage/trade_store.h"
 
+#include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/ordered_work.h"
 #include "platform/session.h"
@@ -173,7 +174,7 @@ Masters readMasters(const Session& s, const QString& exchange, const QDate& from
     for (const Row& r : s.con3.rows("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM " +
                                         s.table("PARTYMST_FIXES") +
                                         " WHERE EXCHANGE = $1::text AND ($2::text[] IS NULL OR PARTY_CD = ANY($2::text[]))"
-                                        " ORDER BY PARTY_CD, BROKERAGEMETHOD NULLS LAST, BROKUPTODECIMAL NULLS LAST",
+                                        " ORDER BY PARTY_CD, " + kPricingSettingsOrder,
                                     {exchange, optionalList(clients)})) {
         if (m.settings.contains(r.text(0))) continue;
         ClientSettings settings;

@@ -28,6 +28,10 @@ QString GetPartyGroup(Session& s, const QString& code);
 // The scrip's name; empty when no scrip has the code. A scrip without a name fails (SQLSTATE 22004).
 QString GetScripName(Session& s, const QString& code);
 
+// Of an account's copied settings rows for one exchange (PARTYMST_FIXES), the one brokerage is priced by: the
+// first with a method, then with decimals. An ORDER BY list, after the columns that tell the accounts apart.
+inline constexpr const char* kPricingSettingsOrder = "BROKERAGEMETHOD NULLS LAST, BROKUPTODECIMAL NULLS LAST";
+
 // The exchange lists' item that stands for every exchange.
 inline constexpr const char* kAllExchanges = "All";
 

@@ -5,6 +5,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/lookups.h"
 #include "masters/contracts.h"
 #include "masters/held_keys.h"
 #include "platform/db.h"
@@ -169,7 +170,7 @@ DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& 
     // Of copied rows of a code the first with a method, then with decimals, counts, as in the brokerage run.
     for (const Row& r : s.con3.rows("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM " +
                                         s.table("PARTYMST_FIXES") + " WHERE EXCHANGE = $1::text"
-                                        " ORDER BY PARTY_CD, BROKERAGEMETHOD NULLS LAST, BROKUPTODECIMAL NULLS LAST",
+                                        " ORDER BY PARTY_CD, " + kPricingSettingsOrder,
                                     {exchange})) {
         BrokClient c{r.text(1), std::nullopt};
         if (!r.isNull(2)) c.decimals = int(r.integer(2));
