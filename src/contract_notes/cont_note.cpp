@@ -103,7 +103,8 @@ int FillContractRegister(Session& s, const QString& exchange, const QDate& from,
         " row_number() OVER (PARTITION BY " + finYear + " ORDER BY d.TRADE_DATE, d.CLIENTCODE) AS N"
         " FROM (SELECT DISTINCT t.CLIENTCODE, t.TRADE_DATE FROM " + s.table("COTRNMAST") + " t"
         " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + first + " AND " + last +
-        " AND t.TRADESTATUS IN ('11', '12')) d"
+        // A close-out, exercise or assignment at expiry is charged on the expiry bill and listed on the note.
+        " AND t.TRADESTATUS IN ('11', '12', 'CL', 'EX', 'AS')) d"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = d.CLIENTCODE"
         // The clearing code's rows are the exchange's side of the clients' trades: no note is issued to it.
         " WHERE NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.EXCHANGE = " + ex +

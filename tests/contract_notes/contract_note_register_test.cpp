@@ -52,6 +52,26 @@ TEST(ContractNoteRegister, NumbersEachClientDayOnceInDateAndClientOrder) {
     EXPECT_EQ(notes(c), first + QStringList{"C000 27-06 2024/0000000004 4"});
 }
 
+// On an expiry day the expiry bill closes the open positions after the day's notes may have been numbered: a client
+// whose only rows are a close-out, an exercise or an assignment is charged on them and gets a note, numbered after
+// the day's issued ones; positions brought and carried forward alone make no note.
+TEST(ContractNoteRegister, AClientClosedOnlyAtExpiryGetsTheNextNote) {
+    TestCompany c;
+    for (const char* code : {"C001", "C002", "C003", "C004", "C005"}) addClient(c, code);
+    addTrade(c, {.client = "C003"});
+    ASSERT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay), 1);
+
+    addTrade(c, {.client = "C001", .qty = "1", .price = "0", .status = "AS"});
+    addTrade(c, {.client = "C002", .qty = "-2", .price = "650", .status = "EX"});
+    addTrade(c, {.client = "C003", .qty = "-2", .status = "CL"});
+    addTrade(c, {.client = "C004", .qty = "-1", .status = "CL"});
+    addTrade(c, {.client = "C005", .status = "BF"});
+    addTrade(c, {.client = "C005", .qty = "-2", .status = "CF"});
+    EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay), 3);
+    EXPECT_EQ(notes(c), QStringList({"C003 27-06 2024/0000000001 1", "C001 27-06 2024/0000000002 2",
+                                     "C002 27-06 2024/0000000003 3", "C004 27-06 2024/0000000004 4"}));
+}
+
 TEST(ContractNoteRegister, TwoWorkstationsAtOnceDrawNoSerialTwice) {
     TestCompany c;
     constexpr int kClients = 60;
