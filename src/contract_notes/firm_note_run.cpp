@@ -322,10 +322,13 @@ TextRef storeText(QString& texts, QByteArrayView bytes) {
 std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, const FirmNoteLayout& layout,
                                   Trades& trades) {
     QVariantList params{selection.exchange, selection.from, selection.to};
+    // An option exercised or assigned at expiry is settled at its value on the expiry bill, whose charges the note
+    // carries: the note lists it as a trade. A future's close-out ("CL") is not listed: its value is only money
+    // against the position brought forward, which no note lists.
     const QString sql = "SELECT t.CLIENTCODE, " + NoteTradeColumns(layout.tradesWithContract) +
                         NoteTradeSource(s, layout.tradesWithContract) +
                         " WHERE t.EXCHANGE = $1::text AND t.TRADE_DATE BETWEEN $2::date AND $3::date"
-                        " AND t.TRADESTATUS IN ('11', '12')" +
+                        " AND t.TRADESTATUS IN ('11', '12', 'EX', 'AS')" +
                         clientFilter(selection, "t.CLIENTCODE", params) +
                         " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + NoteTradeOrder();
     std::optional<Refusal> refusal;

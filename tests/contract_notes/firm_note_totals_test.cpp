@@ -1,3 +1,4 @@
+#include "contract_notes/cont_note.h"
 #include "contract_notes/firm_note_run.h"
 #include "layout_checks.h"
 #include "note_day.h"
@@ -130,6 +131,52 @@ TEST(FirmNoteTotals, TheChargesAreThoseOfEveryBillOfTheDay) {
             const std::string name = t.layout.name.toStdString() + " " + client;
             ASSERT_FALSE(numbers.isEmpty()) << name << "\n" << text.toStdString();
             EXPECT_EQ(numbers.last(), deducts ? net : "0") << name << ": " << numbers.join(' ').toStdString();
+        }
+    }
+}
+
+// The options' expiry day, as the bills have it (multiplier 10): C001 sells 1 CE at 1105 (brokerage 15) and its long
+// 2 CE is exercised at 650 (brokerage 30); C002's short PE is assigned at 0, its only row of the day.
+//   premium bill: 11050 - 15 - 1.85 - the minimum top-up 185 and its tax 22.87 = 10825.28
+//   expiry bill:  13000 - 30 - 3.71 - the top-up 170 and its tax 21.01 = 12775.28; C002 the fee alone, -1.75
+// Each client's note lists the rows of both bills: a total value of 11035 + 12970 = 24005, and of 0.
+TEST(FirmNoteTotals, AnExpiryDayNoteNetsWhatItsBillsCharge) {
+    std::vector<std::pair<const FirmNoteLayout*, const char*>> layouts;
+    for (const auto& t : layoutCases()) layouts.emplace_back(&t.layout, t.exchange);
+    for (const FirmNoteLayout* l : {&wezLayout(), &garnoLayout(), &voqelLayout()}) layouts.emplace_back(l, "MCX");
+    for (const auto& [layout, exchange] : layouts) {
+        TestCompany c;
+        for (const char* code : {"C001", "C002"}) {
+            addFirmClient(c, code, "Asha Traders", "12 Market Lane");
+            insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", code}, {"EXCHANGE", exchange}, {"SHORTCODE", code}});
+        }
+        addFirmTrade(c, {.contract = "OPTCOMGOLD28JUN2024", .qty = "-1", .price = "1105", .brok = "15",
+                         .exchange = exchange});
+        addFirmTrade(c, {.contract = "OPTCOMGOLD28JUN2024", .qty = "-2", .price = "650", .brok = "30",
+                         .time = "23:59:00", .exchange = exchange, .status = "EX"});
+        addFirmTrade(c, {.client = "C002", .contract = "OPTCOMGOLD28JUN2024", .qty = "1", .price = "0", .brok = "0",
+                         .time = "23:59:00", .exchange = exchange, .status = "AS"});
+        const auto bill = [&](const char* client, const char* type, Values charges) {
+            charges.insert(charges.begin(), {{"BDATE", kNoteDay}, {"CLIENTID", client}, {"EXCHANGE", exchange},
+                                             {"BILLTYPE", type}, {"BILLNO", QString(type) + "/" + client}});
+            insertRow(c, "COBILL", charges);
+        };
+        bill("C001", "OPTDLY", {{"STAX", "1.85"}, {"TOTMINBROK", "185"}, {"STAX_TOTMINBROK", "22.87"}});
+        bill("C001", "OPTEXP", {{"STAX", "3.71"}, {"TOTMINBROK", "170"}, {"STAX_TOTMINBROK", "21.01"}});
+        bill("C002", "OPTEXP", {{"NSETAX", "1.75"}});
+        contract_notes::FillContractRegister(c.session(), exchange, kNoteDay, kNoteDay);
+        const struct {
+            const char* client;
+            const char* difference;
+            const char* net;
+        } notes[] = {{"C001", "24005", "23600.56"}, {"C002", "0", "-1.75"}};
+        for (const auto& n : notes) {
+            const QByteArray text = FirmNotesText(
+                c.session(), {.exchange = exchange, .from = kNoteDay, .to = kNoteDay, .client = n.client}, *layout);
+            const QList<QByteArray> numbers = netLineNumbers(text);
+            const std::string name = layout->name.toStdString() + " " + n.client;
+            ASSERT_GE(numbers.size(), 2) << name << "\n" << text.toStdString();
+            EXPECT_EQ(numbers.at(numbers.size() - 2), n.difference) << name << ": " << numbers.join(' ').toStdString();
         }
     }
 }

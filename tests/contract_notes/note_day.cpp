@@ -35,7 +35,7 @@ void addContract(TestCompany& c, const QString& name, const QString& exchange) {
 
 void addFirmTrade(TestCompany& c, const FirmTrade& t) {
     Values v = {{"EXCHANGE", t.exchange},   {"TRADE_DATE", t.day},    {"CLIENTCODE", t.client},
-                {"TRADESTATUS", "11"},      {"ORDERNO", t.orderNo},   {"TRADENO", t.tradeNo},
+                {"TRADESTATUS", t.status},  {"ORDERNO", t.orderNo},   {"TRADENO", t.tradeNo},
                 {"TRADE_TIME", t.time},     {"SECURITYNAME", t.contract}, {"TRN_QTY", t.qty},
                 {"TRADEPRICE", t.price},    {"MULTIPLIER", "10"},     {"TRN_BROK", t.brok},
                 {"NETPRICE", t.price}};

@@ -58,6 +58,7 @@ struct FirmTrade {
     QString tradeNo{"5001"};
     QVariant serial{};
     QString exchange{"MCX"};
+    QString status{"11"};
 };
 void addFirmTrade(TestCompany& c, const FirmTrade& t);
 void addFirmClient(TestCompany& c, const QString& code, const QString& name, const QVariant& add1,
