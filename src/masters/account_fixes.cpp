@@ -1,6 +1,7 @@
 #include "masters/account_fixes.h"
 
 #include "common/failed_tries.h"
+#include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/password_hash.h"
 #include "platform/session.h"
@@ -94,11 +95,15 @@ SaveFixesResult SaveAccountFixes(Session& s, const AdminPasswordGate& gate, cons
         params << param;
     }
     const QString table = s.table("ACFIXES");
-    // One statement: the row is changed, or made when the table has none (CSTT then takes its default).
+    Transaction tx(s.con3);
+    // Two first saves at once would each find no row and make one: the second waits here for the first's row.
+    HoldMasterKey(s, "ACFIXES", {});
+    // The row is changed, or made when the table has none (CSTT then takes its default).
     s.con3.exec("WITH changed AS (UPDATE " + table + " SET " + sets.join(", ") + " RETURNING 1) INSERT INTO " +
                     table + " (" + columns.join(", ") + ") SELECT " + params.join(", ") +
                     " WHERE NOT EXISTS (SELECT 1 FROM changed)",
                 bound);
+    tx.commit();
     s.ui().message("Account Fixes Successfully Updated", "Message", MsgIcon::Information);
     return SaveFixesResult::Saved;
 }

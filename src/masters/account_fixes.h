@@ -60,8 +60,8 @@ private:
 
 enum class SaveFixesResult { Saved, Locked };
 
-// Stores the sixteen lists' values (CSTT untouched) in one statement, inserting the row when there is none;
-// refused without the gate open.
+// Stores the sixteen lists' values (CSTT untouched), inserting the row when there is none; a save at the same time
+// on another workstation waits for this one and changes its row. Refused without the gate open.
 SaveFixesResult SaveAccountFixes(Session& s, const AdminPasswordGate& gate, const AccountFixValues& values);
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #include "masters/account_fixes_window.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -148,6 +149,25 @@ TEST_F(AccountFixes, WithoutARowTheStartingValuesShowAndSaveInsertsIt) {
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored("CMACCOUNT"), "Y");
     EXPECT_EQ(stored("CSTT"), "Y");  // the column's default
+}
+
+// Two workstations saving onto an empty table at once: the second waits for the first's row and changes it,
+// where each found no row and inserted its own.
+TEST_F(AccountFixes, TwoFirstSavesAtOnceLeaveOneRow) {
+    company.db().exec("DELETE FROM " + company.table("ACFIXES"));
+    test::lingerAfter(company, "ACFIXES", "INSERT");
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(company, 2, "account-fixes", [&](Session& ws, int w) {
+            ws.LoginUserGrade = "00";
+            if (w == 1) test::untilAStatementLingers(ws);
+            AccountFixValues values = LoadAccountFixes(ws).values;
+            values.insert("STAXMETHOD", w == 0 ? "Pay" : "Ignore");
+            const AdminPasswordGate gate(ws);
+            EXPECT_EQ(SaveAccountFixes(ws, gate, values), SaveFixesResult::Saved);
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(stored("STAXMETHOD"), "Ignore");
 }
 
 TEST_F(AccountFixes, AStoredValueOutsideItsListIsShownAndKept) {
