@@ -140,8 +140,12 @@ Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
 
     Transaction tx(s.con3);
     PostingBatch books(s);
-    books.removeLedgerLines(kPostedRows, dayParams);
+    const int removed = books.removeLedgerLines(kPostedRows, dayParams);
     if (r.deleteOnly) {
+        if (removed == 0)
+            return {validate("No Payin/Payout Posting for " + trade.toString(kDateFormat) +
+                                 " to cancel: nothing was cancelled.",
+                             MsgIcon::Information)};
         tx.commit();
         return {validate("Posting Cancelled Successfully", MsgIcon::Information), true};
     }

@@ -218,6 +218,11 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
     EXPECT_TRUE(d.asked.isEmpty());
     EXPECT_EQ(d.rows(), before.mid(0, 1));
     test::ExpectBooksBalanced(d.c);
+    // Once more, with nothing of the day posted: nothing is cancelled, and it says so.
+    const Bk03End none = d.post(d.request(fixture("bk03_payout.txt"), true));
+    EXPECT_EQ(none.message.text, "No Payin/Payout Posting for 01-02-2024 to cancel: nothing was cancelled.");
+    EXPECT_FALSE(none.committed);
+    EXPECT_EQ(d.rows(), before.mid(0, 1));
 }
 
 TEST(DayPostingsBk03, ThePostingDateFollowsNcdexWhateverTheExchange) {
