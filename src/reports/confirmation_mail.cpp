@@ -56,6 +56,8 @@ std::vector<ConfRecipient> confRecipients(Session& s, const ConfFilters& f) {
 
 QString ConfMailRun::message() const {
     if (failed.isEmpty() && sent > 0) return QStringLiteral("Confirmation Report Emailed to Clients Successfully");
+    if (failed.isEmpty() && withoutTrades > 0)
+        return QStringLiteral("No trade confirmation in the selection: nothing was mailed.");
     if (failed.isEmpty()) return QStringLiteral("No client to mail");
     if (stopped)
         return QStringLiteral("Mailing stopped at %1; mailed before it: %2")
@@ -74,6 +76,7 @@ using ClientRows = std::shared_ptr<const std::vector<Row>>;
 struct Prepared {
     QString path{};
     QString skipped{};
+    bool noTrades = false;  // nothing of the client in the selection: no file, no mail
     std::exception_ptr error{};
     bool onTurn = false;  // to be made when its turn comes, of these rows
     ClientRows rows{};
@@ -202,18 +205,18 @@ ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients,
     if (recipients.empty()) return run;
     std::map<QString, std::vector<size_t>> recipientsOf;
     for (size_t at = 0; at < recipients.size(); ++at) recipientsOf[recipients[at].client].push_back(at);
-    // The columns of a client without rows, typed as its rows would be.
-    std::vector<report::ReportColumn> columns;
     const auto prepare = [&](size_t at, const ClientRows& rows) {
         const ConfRecipient& r = recipients[at];
         Prepared p;
         const std::optional<QString> path = namedReportPath("TrdConf_" + r.client);
-        if (mailAddresses(r.address).isEmpty()) {
+        if (!rows) {
+            p.noTrades = true;
+        } else if (mailAddresses(r.address).isEmpty()) {
             p.skipped = QStringLiteral("no valid mail address");
         } else if (!path) {
             p.skipped = QStringLiteral("no plain file name");
         } else {
-            report::ReportTable own = rows ? report::ReportTable::fromRows(*rows) : report::ReportTable(columns);
+            report::ReportTable own = report::ReportTable::fromRows(*rows);
             // Removed as soon as the port returns (the port keeps its own copy): worth no flush to disk.
             if (QString error; !writeFileAtomicallyUnsynced(*path, text(std::move(own)), &error))
                 throw std::runtime_error(error.toStdString());
@@ -247,6 +250,10 @@ ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients,
             const auto fail = [&](const QString& why) { run.failed << r.client + " (" + why + ")"; };
             if (file->onTurn) file = prepare(turn, file->rows);
             if (file->error) std::rethrow_exception(file->error);
+            if (file->noTrades) {
+                ++run.withoutTrades;
+                continue;
+            }
             if (!file->skipped.isEmpty()) {
                 fail(file->skipped);
                 continue;
@@ -292,10 +299,7 @@ ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients,
     int code = -1;
     db.forEach(byClient.sql, byClient.params, [&](const Row& row) {
         if (ended) return;
-        if (code < 0) {
-            code = row.columns().indexOf(QStringLiteral("CLNT"));
-            columns = report::ReportTable::fromRows({row}).columns();
-        }
+        if (code < 0) code = row.columns().indexOf(QStringLiteral("CLNT"));
         const QByteArrayView next = row.bytes(code);
         if (next != client && !rows.empty()) {
             rowsIn(QString::fromUtf8(client), std::make_shared<const std::vector<Row>>(std::exchange(rows, {})));
@@ -307,14 +311,8 @@ ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients,
     });
     if (!ended) {
         if (!rows.empty()) rowsIn(QString::fromUtf8(client), std::make_shared<const std::vector<Row>>(std::move(rows)));
-        if (!recipientsOf.empty()) {
-            // Those the statement sent no row get a confirmation without legs.
-            if (code < 0)
-                columns = report::ReportTable::fromQuery(db, "SELECT * FROM (" + byClient.sql + ") Q LIMIT 0",
-                                                         byClient.params)
-                              .columns();
-            while (!recipientsOf.empty()) rowsIn(QString(recipientsOf.begin()->first), nullptr);
-        }
+        // Those the statement sent no row have no confirmation to mail.
+        while (!recipientsOf.empty()) rowsIn(QString(recipientsOf.begin()->first), nullptr);
         files.rowsIn(arrived);
     }
     if (mailer.joinable()) {

@@ -34,9 +34,11 @@ struct ConfMailRun {
     int sent = 0;
     QStringList mailed{};
     QStringList failed{};
+    int withoutTrades = 0;  // recipients the selection holds no trade of: neither mailed nor failed
     bool stopped = false;
     QString lastClient{};
-    // The success text only when every recipient was mailed and there was one; else the count and the failures.
+    // The success text only when every recipient with trades was mailed and there was one; else the count and the
+// failures.
     QString message() const;
 };
 
@@ -52,7 +54,7 @@ private:
 
 // Mails each recipient its own rows (by CLNT) of the statement, as the file `text` makes of them: "TrdConf_" and
 // the code, .txt, in the program's folder, written through a save file and removed once handed over; subject
-// "Trade Confirmation". The statement's rows come ordered by client first: each client's file is laid out as soon
+// "Trade Confirmation". A recipient the statement sends no row gets no file and no mail. The statement's rows come ordered by client first: each client's file is laid out as soon
 // as its rows are in, while earlier clients' are handed over. A code that makes no plain file name or an address
 // that `mailAddresses` refuses is skipped and named. `stops` says whether a failed hand-off ends the run. `text`
 // runs on worker threads, several at once, as each client's rows come in. The port is called one client after
@@ -62,8 +64,8 @@ ConfMailRun mailClientRows(Db& db, const std::vector<ConfRecipient>& recipients,
                            const std::function<QByteArray(report::ReportTable)>& text, MailPort& port,
                            const std::function<bool(const MailResult&)>& stops);
 
-// Mails each recipient its own confirmation ("TrdConf_" and the code, .txt, in the program's folder, removed once
-// handed over), subject "Trade Confirmation". The recipients and their confirmations are read in one snapshot, by
+// Mails each recipient with trades in the selection its own confirmation ("TrdConf_" and the code, .txt, in the
+// program's folder, removed once handed over), subject "Trade Confirmation". The recipients and their confirmations are read in one snapshot, by
 // one statement for all. `stopAtFailure`: the first mail that is not handed over ends the run.
 ConfMailRun mailConfirmations(Session& s, const ConfFilters& filters, ConfLayout layout, bool pageBreak,
                               MailPort& port, bool stopAtFailure);

@@ -232,9 +232,11 @@ report::Report COCONF1::showcoconf() {
     return design;
 }
 
-void COCONF1::coconf_export() {
+bool COCONF1::coconf_export() {
     const report::Report design = showcoconf();
+    if (design.table.rowCount() == 0) return false;
     report::saveFileBytes(reportTextPath(), reports::confirmationText(design));
+    return true;
 }
 
 void COCONF1::toggleFullScreen() {
@@ -260,18 +262,25 @@ void COCONF1::View() {
 
 void COCONF1::Export() {
     s_.ui().setBusy(true);
-    const bool done = RunShowingDbError(s_, [this] { coconf_export(); });
+    bool written = false;
+    const bool done = RunShowingDbError(s_, [&] { written = coconf_export(); });
     s_.ui().setBusy(false);
-    if (done) s_.ui().message("Trade Confirmation Successfully Exported", "", MsgIcon::None);
+    if (done && !written)
+        s_.ui().message("No trade confirmation in the selection: no file was written.", "Message", MsgIcon::Information);
+    else if (done)
+        s_.ui().message("Trade Confirmation Successfully Exported", "", MsgIcon::None);
 }
 
 void COCONF1::DosPrint() {
     s_.ui().setBusy(true);
-    RunShowingDbError(s_, [this] {
-        coconf_export();
-        StartDosPrint();
+    bool written = false;
+    const bool done = RunShowingDbError(s_, [&] {
+        written = coconf_export();
+        if (written) StartDosPrint();
     });
     s_.ui().setBusy(false);
+    if (done && !written)
+        s_.ui().message("No trade confirmation in the selection: nothing was printed.", "Message", MsgIcon::Information);
 }
 
 void COCONF1::EMail() {

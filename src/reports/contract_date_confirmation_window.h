@@ -59,8 +59,9 @@ public:
     void rr1() {}
     // The window's confirmation, shown in the viewer; throws what the database throws.
     report::Report showcoconf();
-    // showcoconf, then its text to report.txt in the program's folder.
-    void coconf_export();
+    // showcoconf, then its text to report.txt in the program's folder; a confirmation without trades writes no file:
+    // false.
+    bool coconf_export();
     reports::ConfFilters filters() const;
 
     void View();

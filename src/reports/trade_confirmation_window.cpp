@@ -389,11 +389,13 @@ report::Report COCONF::showcoconf() {
     return *design_;
 }
 
-void COCONF::coconf_export(const QString& name) {
+bool COCONF::coconf_export(const QString& name) {
     std::optional<QString> path = name.isEmpty() ? std::optional<QString>(reportTextPath()) : namedReportPath(name);
     if (!path) throw std::runtime_error("\"" + name.toStdString() + "\" is no plain file name.");
     const report::Report design = showcoconf();
+    if (design.table.rowCount() == 0) return false;
     report::saveFileBytes(*path, reports::confirmationText(design));
+    return true;
 }
 
 void COCONF::View() {
@@ -406,25 +408,24 @@ void COCONF::View() {
 void COCONF::DosPrint() {
     if (!datesRead()) return;
     s_.ui().setBusy(true);
-    RunShowingDbError(s_, [this] {
-        coconf_export(QString());
-        startPrint();
+    bool written = false;
+    const bool done = RunShowingDbError(s_, [&] {
+        written = coconf_export(QString());
+        if (written) startPrint();
     });
     s_.ui().setBusy(false);
+    if (done && !written)
+        s_.ui().message("No trade confirmation in the selection: nothing was printed.", "Message", MsgIcon::Information);
 }
 
 void COCONF::Export() {
     if (!datesRead()) return;
     if (Check10->isChecked()) return exportClientFolder();
     s_.ui().setBusy(true);
-    bool empty = false;
-    const bool done = RunShowingDbError(s_, [&] {
-        const report::Report design = showcoconf();
-        empty = design.table.rowCount() == 0;
-        if (!empty) report::saveFileBytes(reportTextPath(), reports::confirmationText(design));
-    });
+    bool written = false;
+    const bool done = RunShowingDbError(s_, [&] { written = coconf_export(QString()); });
     s_.ui().setBusy(false);
-    if (done && empty)
+    if (done && !written)
         s_.ui().message("No trade confirmation in the selection: no file was written.", "Message", MsgIcon::Information);
     else if (done)
         s_.ui().message("Trade Confirmation Successfully Exported", "", MsgIcon::None);

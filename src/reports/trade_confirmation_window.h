@@ -50,8 +50,9 @@ public:
     void rr1() {}
     // The chosen layout with the confirmation rows; throws what the database throws.
     report::Report showcoconf();
-    // The chosen layout as text: name.txt in the program's folder, report.txt when the name is empty.
-    void coconf_export(const QString& name);
+    // The chosen layout as text: name.txt in the program's folder, report.txt when the name is empty. A selection
+    // without trades writes no file: false.
+    bool coconf_export(const QString& name);
     void SetExpDate();
     reports::ConfStatement GetConfQry() const;
     reports::ConfFilters filters() const;

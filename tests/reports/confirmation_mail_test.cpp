@@ -139,21 +139,30 @@ TEST(ConfirmationMailRun, EachClientGetsItsOwnConfirmationAndTheFileGoes) {
     EXPECT_TRUE(w.Command2->isEnabled());
 }
 
-// A client whose legs the filters shape away still gets its confirmation, without legs, as the export writes it;
-// also when no client has a leg left, so the run reads no row at all.
-TEST(ConfirmationMailRun, AClientWithoutLegsLeftGetsTheExportsConfirmation) {
-    for (const char* symbol : {"SILVER", "COPPER"}) {
-        SCOPED_TRACE(symbol);
+// A client whose legs the filters shape away is mailed no confirmation of nothing, nor is a file made for it; when
+// no client has a leg left (the run reads no row at all) nothing is mailed and the run says so.
+TEST(ConfirmationMailRun, AClientWithoutLegsLeftIsNotMailed) {
+    const struct {
+        const char* symbol;
+        QStringList addresses;
+        QString said;
+    } cases[] = {
+        {"SILVER", {"a001@example.in"}, "Confirmation Report Emailed to Clients Successfully"},
+        {"COPPER", {}, "No trade confirmation in the selection: nothing was mailed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
         Mailing m;
         m.s.exchange = "MCX";
         COCONF w(m.s);
-        const QList<SpoolMailPort::Spooled> mails = m.mailThenExport(w, symbol, "B002");
+        QFile::remove(programFile("TrdConf_B002.txt"));
+        const QList<SpoolMailPort::Spooled> mails = m.mailThenExport(w, c.symbol, "B002");
 
-        EXPECT_EQ(m.company.ui().texts(), QStringList{"2 mailed; not mailed: C/3 (no plain file name)"});
-        ASSERT_EQ(mails.size(), 2);
-        EXPECT_EQ(mails[0].address, "a001@example.in") << "still in the recipients' order";
-        EXPECT_EQ(mails[1].address, "b002@example.in");
-        EXPECT_EQ(fileBytes(mails[1].attachment), fileBytes(programFile("TrdConf_B002.txt")));
+        EXPECT_EQ(m.company.ui().texts(), QStringList{c.said});
+        QStringList addresses;
+        for (const SpoolMailPort::Spooled& mail : mails) addresses << mail.address;
+        EXPECT_EQ(addresses, c.addresses);
+        EXPECT_FALSE(QFile::exists(programFile("TrdConf_B002.txt"))) << "nor does the export write one";
     }
 }
 

@@ -156,6 +156,27 @@ TEST(ContractDateConfirmationWindow, DosPrintRunsThePrintScriptOnTheExportAndClo
     EXPECT_FALSE(QFile::exists(old));
 }
 
+// A period without trades writes no report.txt, prints nothing and says so, never that it was exported.
+TEST(ContractDateConfirmationWindow, ExportAndDosPrintOverNoTradeWriteNothing) {
+    Window t;
+    t.w->DTP1->setDate(QDate(2024, 5, 1));
+    t.w->DTP2->setDate(QDate(2024, 5, 1));
+    const struct {
+        const char* what;
+        QPushButton* COCONF1::*button;
+        QString said;
+    } cases[] = {{"Export", &COCONF1::Command6, "No trade confirmation in the selection: no file was written."},
+                 {"Dos Print", &COCONF1::Command5, "No trade confirmation in the selection: nothing was printed."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(reportTextPath());
+        t.company.ui().clear();
+        ((*t.w).*c.button)->click();
+        EXPECT_EQ(t.company.ui().texts(), QStringList{c.said});
+        EXPECT_FALSE(QFile::exists(reportTextPath()));
+    }
+}
+
 // Mail settings in the first PARA row (MCX), another server in the second, and clients as the mail run sees them:
 // A001 and B002 on MCX, D004 only on NCDEX, C/3 with a "/" in its code, E005 with mail switched off, CM01 without
 // an address.
@@ -220,17 +241,15 @@ TEST(ContractDateConfirmationMail, EachClientWhoTakesMailGetsItsConfirmationThro
                         " WHERE PAR_CODE = 'B002'");
     t.w->Command2->click();
     EXPECT_EQ(t.signIns, QStringList{"mail.firm.in:465 desk@firm.in s3cret"});
-    EXPECT_EQ(t.mailed(), (QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt",
-                                       "d004@example.in Trade Confirmation TrdConf_D004.txt"}));
+    // D004 traded on another exchange only: it is mailed no confirmation without trade rows.
+    EXPECT_EQ(t.mailed(), QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt"});
     EXPECT_EQ(t.company.ui().texts(),
-              QStringList{"2 mailed; not mailed: B002 (no valid mail address), C/3 (no plain file name)"});
+              QStringList{"1 mailed; not mailed: B002 (no valid mail address), C/3 (no plain file name)"});
     EXPECT_TRUE(t.w->Command2->isEnabled());
     EXPECT_EQ(t.w->Text1->text(), "D004") << "the client boxes keep the last client";
     for (const char* code : {"A001", "D004"}) EXPECT_FALSE(QFile::exists(programFile(QString("TrdConf_") + code + ".txt")));
 
     const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(t.spool.path());
-    const QByteArray d004 = readFile(mails[1].attachment);
-    EXPECT_FALSE(d004.contains("FUTCOM")) << "trades only on another exchange: a confirmation without trade rows";
     // A001's file is what the export writes for A001 alone.
     t.w->Text1->setText("A001");
     t.w->Text2->setText("A001");
@@ -275,9 +294,8 @@ TEST(ContractDateConfirmationMail, TheMailServerRouteMailsEachClientOverVerified
             arrived << mail.mid(to, mail.indexOf("\r\n", to) - to) + " " + mail.mid(name, mail.indexOf('"', name) - name);
         }
         if (trusted) {
-            EXPECT_EQ(arrived, (QStringList{"a001@example.in TrdConf_A001.txt", "b002@example.in TrdConf_B002.txt",
-                                            "d004@example.in TrdConf_D004.txt"}));
-            EXPECT_EQ(texts[0].toStdString(), "3 mailed; not mailed: C/3 (no plain file name)");
+            EXPECT_EQ(arrived, (QStringList{"a001@example.in TrdConf_A001.txt", "b002@example.in TrdConf_B002.txt"}));
+            EXPECT_EQ(texts[0].toStdString(), "2 mailed; not mailed: C/3 (no plain file name)");
         } else {
             EXPECT_TRUE(arrived.isEmpty());
             EXPECT_TRUE(texts[0].startsWith("Mailing stopped at A001 (The certificate of the mail server " +
@@ -315,9 +333,8 @@ TEST(ContractDateConfirmationMail, AFailedServerStopsTheRunARefusedMailDoesNot) 
             EXPECT_EQ(run.message().toStdString(),
                       "Mailing stopped at B002 (mail.firm.in:465 refused the sign-in); mailed before it: A001");
         } else {
-            EXPECT_EQ(t.mailed(), (QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt",
-                                               "d004@example.in Trade Confirmation TrdConf_D004.txt"}));
-            EXPECT_EQ(run.message().toStdString(), "2 mailed; not mailed: B002 (mail.firm.in:465 refused the sign-in)");
+            EXPECT_EQ(t.mailed(), QStringList{"a001@example.in Trade Confirmation TrdConf_A001.txt"});
+            EXPECT_EQ(run.message().toStdString(), "1 mailed; not mailed: B002 (mail.firm.in:465 refused the sign-in)");
         }
         EXPECT_FALSE(QFile::exists(programFile("TrdConf_B002.txt")));
     }

@@ -164,6 +164,11 @@ TEST(TradeConfirmationWindow, BothLayoutsPrintTheChargesOncePerClient) {
     t.w->Export();
     EXPECT_EQ(t.company.ui().texts(), QStringList{"No trade confirmation in the selection: no file was written."});
     EXPECT_FALSE(QFile::exists(reportTextPath()));
+    // Nor is anything printed.
+    t.company.ui().clear();
+    t.w->DosPrint();
+    EXPECT_EQ(t.company.ui().texts(), QStringList{"No trade confirmation in the selection: nothing was printed."});
+    EXPECT_FALSE(QFile::exists(reportTextPath()));
 }
 
 // The clearing code that could not be read is told as the database's error: the grid never lists the clearing
