@@ -56,6 +56,47 @@ UtilityDone done(const QString& text, int rows = 0) {
     return UtilityDone{.text = text, .caption = "Information", .icon = MsgIcon::Information, .rows = rows};
 }
 
+// The day's staging tables the exchange's imports write: its own, and those several exchanges share (an SGX file
+// may stage beside DGCX's).
+QStringList sharedStagingNames(const QString& exchange, const QDate& day, const QString& own) {
+    QStringList shared{own};
+    for (const QString& prefix : {exchange.left(4), QString("DGCX"), QString("DG")})
+        if (const std::optional<QString> name = StagingTableName(prefix, day); name && !shared.contains(*name))
+            shared << *name;
+    return shared;
+}
+
+// Whether the deletion would remove anything: a trade of the day, a staged line of it, or a staging table it drops.
+bool anythingToDelete(Session& s, const TransactionDeletion& r, const QDate& day, const QString& first,
+                      const QString& second) {
+    const QVariantList exchangeDay{r.exchange, day};
+    if (s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") + " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date"
+                        " AND ($3::text IS NULL OR USERID = $3::text) LIMIT 1",
+                        {r.exchange, day, r.userId}))
+        return true;
+    if (stagingTable(s, second)) return true;
+    for (const QString& name : sharedStagingNames(r.exchange, day, first)) {
+        const std::optional<QString> table = stagingTable(s, name);
+        if (!table) continue;
+        // Dropped whole when it holds nothing but the day's lines and no user is chosen.
+        if (r.userId.isEmpty() &&
+            !s.con3.firstRow("SELECT 1 FROM " + *table + " WHERE EXCHANGE IS DISTINCT FROM $1::text"
+                             " OR TRADE_DATE IS DISTINCT FROM $2::date LIMIT 1",
+                             exchangeDay))
+            return true;
+        if (s.con3.firstRow("SELECT 1 FROM " + *table + " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date"
+                            " AND ($3::text IS NULL OR USERID = $3::text) LIMIT 1",
+                            {r.exchange, day, r.userId}))
+            return true;
+    }
+    return false;
+}
+
+Refusal nothingToDelete(const TransactionDeletion& r, const QDate& day) {
+    return validate("No " + r.exchange + " trade" + (r.userId.isEmpty() ? QString() : " of user " + r.userId) +
+                    " for " + dateText(day) + " to delete: nothing was deleted.");
+}
+
 }  // namespace
 
 Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r, const AskYesNo& ask) {
@@ -69,6 +110,8 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     if (!plainCode.match(r.exchange).hasMatch() || !first || !second || !hasParaRow(s, r.exchange))
         return validate("Invalid Exchange!", MsgIcon::Information, "Combo1");
     if (DataLocked(s, *day, s.LoginUserId, r.exchange)) return lockedDate();
+    // Told before the question: a Yes to deleting nothing would only hear so after it.
+    if (!anythingToDelete(s, r, *day, *first, *second)) return nothingToDelete(r, *day);
     if (!ask("Are You Sure to Delete Transactions for : " + r.tradeDate, "Confirm"))
         return UtilityDone{.cancelled = true};
 
@@ -93,13 +136,9 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     const bool keepsRows = found.integer(1) > 0;
 
     const QString runs = s.table("TRADEIMPORTRUN");
-    // The day's staging tables the exchange's imports write: its own, and those several exchanges share (an SGX
-    // file may stage beside DGCX's). Only the staged rows of the trades deleted go: another exchange's, or a line
-    // of another day, stay to reject their trades, still booked, from a reimport. A table of nothing else goes whole.
-    QStringList shared{*first};
-    for (const QString& prefix : {r.exchange.left(4), QString("DGCX"), QString("DG")})
-        if (const std::optional<QString> name = StagingTableName(prefix, *day); name && !shared.contains(*name))
-            shared << *name;
+    // Only the staged rows of the trades deleted go: another exchange's, or a line of another day, stay to reject
+    // their trades, still booked, from a reimport. A table of nothing else goes whole.
+    const QStringList shared = sharedStagingNames(r.exchange, *day, *first);
     int removed = 0;  // trades, staged lines and staging tables gone
     for (const QString& name : shared) {
         const std::optional<QString> table = stagingTable(s, name);
@@ -133,9 +172,7 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     removed += s.con3.execAffected("DELETE FROM " + book + ofTheDay + (keepsRows ? " AND " + kNotATrade : QString()) +
                                        " AND ($3::text IS NULL OR USERID = $3::text)",
                                    {r.exchange, *day, r.userId});
-    if (removed == 0)
-        return validate("No " + r.exchange + " trade" + (r.userId.isEmpty() ? QString() : " of user " + r.userId) +
-                        " for " + dateText(*day) + " to delete: nothing was deleted.");
+    if (removed == 0) return nothingToDelete(r, *day);
     s.con3.exec("UPDATE " + s.table("DAYTASK") + " SET TRDIMP = NULL WHERE EXCHANGE = $1::text AND DDATE = $2::date",
                 exchangeDay);
     tx.commit();

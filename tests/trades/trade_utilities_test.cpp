@@ -177,8 +177,8 @@ TEST_F(TradeUtilitiesDeletion, ARefusalChangesNothingAndSaysWhy) {
         {"no name from outside input reaches SQL", "X;Y", kDayText, "", {}, "Invalid Exchange!", false},
         {"an exchange without parameters", "BFX", kDayText, "", {}, "Invalid Exchange!", false},
         {"No to the question", "MCX", kDayText, "", {}, "", true, false},
-        {"a day with no trade and no staged line", "MCX", "05-06-2024", "", {},
-         "No MCX trade for 05-06-2024 to delete: nothing was deleted.", true},
+        {"a day with no trade and no staged line, told before any question", "MCX", "05-06-2024", "", {},
+         "No MCX trade for 05-06-2024 to delete: nothing was deleted.", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
