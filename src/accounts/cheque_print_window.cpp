@@ -203,6 +203,7 @@ void FrmChqPrint::Show() {
             return;
         }
         lines_ = listed.value();
+        linesDate_ = Text2->text();
         grid1->clearContents();
         grid1->setRowCount(lines_.empty() ? 1 : static_cast<int>(lines_.size()));
         for (int row = 0; row < static_cast<int>(lines_.size()); ++row) {
@@ -261,7 +262,8 @@ void FrmChqPrint::PrintNeftAdvice() { printThrough(ChequeRoute::Neft); }
 
 void FrmChqPrint::ExportNeftFile() {
     RunShowingDbError(s_, [this] {
-        const Outcome<QString> written = tarvex::ExportNeftFile(s_, Text2->text(), tickedLines());
+        // The file is dated as the lines listed: a date typed since would put them under another day.
+        const Outcome<QString> written = tarvex::ExportNeftFile(s_, linesDate_, tickedLines());
         if (written.refused()) {
             ShowRefusal(s_.ui(), written.refusal());
             if (auto* field = findChild<QWidget*>(written.refusal().field)) field->setFocus();

@@ -53,6 +53,7 @@ private:
     void showBankName();
     Session& s_;
     std::vector<ChequeLine> lines_;
+    QString linesDate_;  // the date box as the lines were listed for it
 };
 
 }  // namespace tarvex

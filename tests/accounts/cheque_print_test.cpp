@@ -468,5 +468,24 @@ TEST_F(ChequePrintingBook, TheWindowShowsTicksAndPrints) {
     EXPECT_EQ(w.grid1->item(0, FrmChqPrint::kChqNo)->text(), "101");
 }
 
+// The upload file carries the date of the lines listed: a date typed after Show names neither the file nor its
+// value date.
+TEST_F(ChequePrintingBook, TheNeftFileKeepsTheDateTheLinesWereListedFor) {
+    FrmChqPrint w(s());
+    w.Text2->setText("05-04-2024");
+    w.Combo1->setEditText("BANK01");
+    w.Show();
+    ASSERT_EQ(w.grid1->rowCount(), 3);
+    w.setTicked(2, true);
+    w.Text2->setText("06-04-2024");
+    QFile::remove(programFile("QX710504.001"));
+    QFile::remove(programFile("QX710604.001"));
+    c.ui().clear();
+    w.ExportNeftFile();
+    EXPECT_EQ(c.ui().texts(), QStringList{"NEFT Exported Successfully"});
+    EXPECT_FALSE(QFile::exists(programFile("QX710604.001")));
+    EXPECT_TRUE(readFile(programFile("QX710504.001")).contains(",05/04/2024,")) << "the value date of the lines";
+}
+
 }  // namespace
 }  // namespace tarvex
