@@ -63,7 +63,7 @@ report::Report rptnullclient(Session& s, const QString& exchange, const QDate& t
         {Field::fill('-', 0, 112)},
     };
     l.detail = {{Field::value("USERID", 0, 10), Field::value("ORGCLIENTID", 11, 20), Field::value("TRADENO", 32, 12).right(),
-                 Field::value("SECURITYNAME", 46, 35), Field::number("TRN_QTY", 82, 8, 0),
+                 Field::value("SECURITYNAME", 46, 35), Field::value("TRN_QTY", 82, 8).right(),
                  // The price to the four places it is stored with: a currency pair's is no two-place amount.
                  Field::number("TRADEPRICE", 91, 12, 4), Field::value("TRADE_TIME", 104, 8)}};
     l.reportFooter = {{Field::fill('-', 0, 112)}};
@@ -102,8 +102,9 @@ report::Report confcumpostion(Session& s, const UseridSummaryFilter& f) {
          Field::text("Turnover", 91, 18).right()},
         {Field::fill('-', 0, 132)},
     };
-    l.detail = {{Field::value("USERID", 0, 10), Field::value("CLIENTCODE", 11, 10), Field::number("BUYQTY", 22, 12, 0),
-                 Field::number("BUYVALUE", 35, 16, 2), Field::number("SALEQTY", 52, 12, 0),
+    // Quantities print every place they have: a trade file may hold parts of a lot.
+    l.detail = {{Field::value("USERID", 0, 10), Field::value("CLIENTCODE", 11, 10), Field::value("BUYQTY", 22, 12).right(),
+                 Field::number("BUYVALUE", 35, 16, 2), Field::value("SALEQTY", 52, 12).right(),
                  Field::number("SALEVALUE", 65, 16, 2), Field::number("NOOFTRADE", 82, 8, 0),
                  Field::number("TURNOVER", 91, 18, 2)}};
     l.reportFooter = {{Field::fill('-', 0, 132)},

@@ -305,3 +305,29 @@ TEST_F(TradeChecks, BlankClientCodesPrintTheWholePrice) {
     EXPECT_TRUE(text.contains(QRegularExpression(" 83\\.2525( |\r)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(" 123456\\.5000( |\r)"))) << text.toStdString();
 }
+
+// A trade file may hold parts of a lot (an NCDEX 7.5): the user-id summary and the blank-code report print each
+// quantity at the places it has, a whole one without places.
+TEST_F(TradeChecks, TheUseridSummaryAndBlankCodesPrintQuantitiesAtThePlacesTheyHave) {
+    const auto leg = [&](const QString& client, const QString& qty, const QString& tradeNo) {
+        addLeg(c, {.client = client, .qty = qty, .tradeNo = tradeNo});
+        c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = 'U1', MULTIPLIER = 1 WHERE USERID IS NULL");
+    };
+    leg("A1", "7.5", "41");
+    leg("A1", "-2.25", "42");
+    leg("B2", "10", "43");
+    leg("", "0.5", "44");
+    const auto printedLine = [](const report::Report& r, const QString& start) {
+        const QStringList lines = QString::fromLatin1(report::renderText(report::paginate(r))).split("\r\n");
+        const QStringList found = lines.filter(QRegularExpression("^" + start));
+        return found.isEmpty() ? QString() : found[0];
+    };
+    const report::Report summary = confcumpostion(c.session(), {"MCX", kFrom, kTo, "", false});
+    const QString a1 = printedLine(summary, "U1 +A1 ");
+    EXPECT_EQ(a1.mid(22, 12).trimmed(), "7.5") << a1.toStdString();   // Buy Qty
+    EXPECT_EQ(a1.mid(52, 12).trimmed(), "2.25") << a1.toStdString();  // Sale Qty
+    const QString b2 = printedLine(summary, "U1 +B2 ");
+    EXPECT_EQ(b2.mid(22, 12).trimmed(), "10") << b2.toStdString();
+    const QString blank = printedLine(rptnullclient(c.session(), "MCX", kFrom), "U1 ");
+    EXPECT_EQ(blank.mid(82, 8).trimmed(), "0.5") << blank.toStdString();
+}
