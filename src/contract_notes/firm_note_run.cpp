@@ -380,9 +380,21 @@ std::optional<Refusal> readTrades(Session& s, const NoteSelection& selection, co
     return refusal;
 }
 
+// The minimum brokerage's top-up and its tax: brokerage a bill charges beyond the trades' own, which every note's
+// net takes off, whether its layout prints them or not.
+const QStringList kTopUp = {"TOTMINBROK", "STAX_TOTMINBROK"};
+
+// The bill columns a note's net takes off: the layout's, then the top-up.
+QStringList deductedColumns(const FirmNoteLayout& layout) {
+    QStringList columns = layout.chargesDeducted;
+    for (const QString& column : kTopUp)
+        if (!columns.contains(column)) columns << column;
+    return columns;
+}
+
 // The bill columns the layout prints or deducts.
 QStringList billColumnsOf(const FirmNoteLayout& layout) {
-    QStringList columns = layout.chargesDeducted;
+    QStringList columns = deductedColumns(layout);
     const auto take = [&columns](const std::vector<NoteLine>& lines) {
         for (const NoteLine& line : lines)
             for (const Piece& p : line.pieces)
@@ -622,7 +634,7 @@ void writeNote(FormWriter& w, const FirmNoteLayout& layout, const Note& note, co
     // money the client pays, not money paid out (the absolute sums turned that pay-in into a payout).
     sums.difference = sums.sellSigned + sums.buySigned;
     sums.net = sums.difference;
-    for (const QString& column : layout.chargesDeducted) sums.net -= billValue(bill, column);
+    for (const QString& column : deductedColumns(layout)) sums.net -= billValue(bill, column);
 
     Context c = fixed;
     c.sums = &sums;

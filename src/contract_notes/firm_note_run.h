@@ -112,7 +112,9 @@ struct FirmNoteLayout {
     std::vector<NoteLine> contractTotal{};
     std::vector<NoteLine> afterTrades{};
     std::vector<NoteLine> charges{};    // written when the note has a daily bill
-    QStringList chargesDeducted{};      // bill columns taken from the trade difference for the net amount
+    // Bill columns taken from the trade difference for the net amount; the minimum top-up and its tax are taken
+    // off every note's net besides.
+    QStringList chargesDeducted{};
     FormPageFrame::Count extraStep = FormPageFrame::Count::Counted;  // the step without a line before the fill
     bool condensed = false;             // characters 15 and 18 around the file
     bool printScript = false;           // the contract print script after the message

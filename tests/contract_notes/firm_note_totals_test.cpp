@@ -139,7 +139,8 @@ TEST(FirmNoteTotals, TheChargesAreThoseOfEveryBillOfTheDay) {
 // 2 CE is exercised at 650 (brokerage 30); C002's short PE is assigned at 0, its only row of the day.
 //   premium bill: 11050 - 15 - 1.85 - the minimum top-up 185 and its tax 22.87 = 10825.28
 //   expiry bill:  13000 - 30 - 3.71 - the top-up 170 and its tax 21.01 = 12775.28; C002 the fee alone, -1.75
-// Each client's note lists the rows of both bills: a total value of 11035 + 12970 = 24005, and of 0.
+// Each client's note lists the rows of both bills, a total value of 11035 + 12970 = 24005 and of 0, and nets what
+// they bill: 24005 - 5.56 - 398.88 = 23600.56 = 10825.28 + 12775.28, and -1.75.
 TEST(FirmNoteTotals, AnExpiryDayNoteNetsWhatItsBillsCharge) {
     std::vector<std::pair<const FirmNoteLayout*, const char*>> layouts;
     for (const auto& t : layoutCases()) layouts.emplace_back(&t.layout, t.exchange);
@@ -177,6 +178,7 @@ TEST(FirmNoteTotals, AnExpiryDayNoteNetsWhatItsBillsCharge) {
             const std::string name = layout->name.toStdString() + " " + n.client;
             ASSERT_GE(numbers.size(), 2) << name << "\n" << text.toStdString();
             EXPECT_EQ(numbers.at(numbers.size() - 2), n.difference) << name << ": " << numbers.join(' ').toStdString();
+            EXPECT_EQ(numbers.last(), n.net) << name << ": " << numbers.join(' ').toStdString();
         }
     }
 }

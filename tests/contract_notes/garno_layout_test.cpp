@@ -100,9 +100,10 @@ TEST_F(GarnoLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
     }
 }
 
-TEST_F(GarnoLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
+// 1 + 2 + 4 + 8 + 16, the charges it prints, and the minimum top-up 32 + 64, which it has no line for.
+TEST_F(GarnoLayoutRun, TheNetDeductsTheFiveChargesItPrintsAndTheTopUp) {
     const QByteArray text = noteText(garnoLayout(), {}, kEveryCharge);
-    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
+    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 4, ' ') + "-127\r\n"));
     const QStringList five = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"};
     EXPECT_EQ(printedCharges(garnoLayout()), five);
     EXPECT_EQ(deductedCharges(garnoLayout()), five);

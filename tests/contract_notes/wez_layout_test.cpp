@@ -103,9 +103,10 @@ TEST_F(WezLayoutRun, PagesBreakWhereTheCounterReachesTheBody) {
     }
 }
 
-TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrints) {
+// 1 + 2 + 4 + 8 + 16, the charges it prints, and the minimum top-up 32 + 64, which it has no line for.
+TEST_F(WezLayoutRun, TheNetDeductsTheFiveChargesItPrintsAndTheTopUp) {
     const QByteArray text = noteText(wezLayout(), {}, kEveryCharge);
-    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 3, ' ') + "-31\r\n"));
+    EXPECT_TRUE(text.contains("Net Payin(-)/Payout (+)" + QByteArray(16 - 4, ' ') + "-127\r\n"));
     const QStringList five = {"NSETAX", "STAMP", "STAX", "STAX_STAMP", "STAX_TURN"};
     EXPECT_EQ(printedCharges(wezLayout()), five);
     EXPECT_EQ(deductedCharges(wezLayout()), five);
