@@ -84,9 +84,9 @@ const FirmLayout* firmLayout(const QString& name);
 // ---- The register of issued notes ------------------------------------------------------------------------
 
 // Numbers every client-day of the exchange in the range that has own trades (status "11", "12") or rows closed at
-// expiry ("CL", "EX", "AS"), a client master row and no note yet, for every client whoever asks: serials in date and client order, drawn as one
-// block of the exchange's counter for the financial year, in one transaction with the rows. An issued note
-// keeps its number. Returns the notes added.
+// expiry ("CL", "EX", "AS"), a client master row and no note yet, for every client whoever asks: serials in date
+// and client order, drawn as one block of the exchange's counter for the financial year, in one transaction with
+// the rows. An issued note keeps its number. Returns the notes added.
 int FillContractRegister(Session& s, const QString& exchange, const QDate& from, const QDate& to);
 
 // ---- Text services ---------------------------------------------------------------------------------------
