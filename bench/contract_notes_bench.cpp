@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         t.restart();
         psql.run("COPY (SELECT t.CLIENTCODE, " + contract_notes::NoteTradeColumns(ncdex) +
                  contract_notes::NoteTradeSource(s, ncdex) + " WHERE t.EXCHANGE = '" + exchange +
-                 "' AND t.TRADE_DATE = DATE '2024-06-27' AND t.TRADESTATUS IN ('11', '12')"
+                 "' AND t.TRADE_DATE = DATE '2024-06-27' AND t.TRADESTATUS IN ('11', '12', 'EX', 'AS')"
                  " ORDER BY t.CLIENTCODE, t.TRADE_DATE, " + contract_notes::NoteTradeOrder() + ") TO STDOUT");
         const double bare = bench::seconds(t);
         std::printf("contract-notes: %.2f s; bare: %.2f s; ratio: %.2f\n", notes, bare, notes / bare);
