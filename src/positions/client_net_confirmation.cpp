@@ -31,8 +31,15 @@ report::Layout confirmationLayout(const ClientConfirmationRequest& r) {
         {Field::fill('-', 0, kWidth)},
     };
     const Field first = r.symbolWise ? Field::value("clientcode", 0, 12) : Field::value("symbol", 0, 15);
-    l.detail = {{first, Field::date("trade_date", 40), Field::number("BuyQty", 52, 14, 0),
-                 Field::number("SaleQty", 67, 14, 0), Field::number("NetQty", 82, 14, 0)}};
+    // Quantities, and their totals, print every place they have: a trade file may hold parts of a lot.
+    const auto quantity = [](const QString& column, int at) { return Field::value(column, at, 14).right(); };
+    const auto total = [](const QString& column, int at) {
+        Field f = Field::sum(column, SumScope::Group, at, 14, 0);
+        f.format.kind = report::Format::Kind::Auto;
+        return f;
+    };
+    l.detail = {{first, Field::date("trade_date", 40), quantity("BuyQty", 52), quantity("SaleQty", 67),
+                 quantity("NetQty", 82)}};
     report::Group block;
     block.name = "block";
     if (r.symbolWise) {
@@ -43,9 +50,8 @@ report::Layout confirmationLayout(const ClientConfirmationRequest& r) {
         block.header = report::Band{report::Line{Field::text("Client : ", 0), Field::value("clientcode", 9, 12),
                                                  Field::value("name", 22, 50)}};
     }
-    block.footer = report::Band{report::Line{Field::text("Total", 0), Field::sum("BuyQty", SumScope::Group, 52, 14, 0),
-                                             Field::sum("SaleQty", SumScope::Group, 67, 14, 0),
-                                             Field::sum("NetQty", SumScope::Group, 82, 14, 0)}};
+    block.footer = report::Band{report::Line{Field::text("Total", 0), total("BuyQty", 52), total("SaleQty", 67),
+                                             total("NetQty", 82)}};
     l.groups = {block};
     l.print = netPositionPrintSetup(NetPositionDesign::ComNetPos_NEW);  // the report printer, 2400 by 3500
     return l;

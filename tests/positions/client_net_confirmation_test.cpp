@@ -3,6 +3,8 @@
 
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -126,6 +128,24 @@ TEST(ClientNetViewConfirmation, TheWindowViewsAndExportsWithoutAMessage) {
     const QByteArray bySymbol = symbolWise.readAll();
     EXPECT_TRUE(bySymbol.contains("Symbol : GOLD")) << bySymbol.toStdString();
     EXPECT_FALSE(bySymbol.contains("Client : "));
+}
+
+// Trade files may hold parts of a lot (an NCDEX 7.5): the rows and the client's totals print each quantity at the
+// places it has, a whole one without places.
+TEST(ClientNetViewConfirmation, ThePagePrintsQuantitiesAtThePlacesTheyHave) {
+    ConfirmationDays d;
+    d.trade("B1", "7.5", kDay, "11", "NCDEX");
+    d.trade("B1", "-2.25", kDay, "11", "NCDEX");
+    d.trade("B1", "10", kDay.addDays(1), "11", "NCDEX");
+    const QStringList lines = report::pageLines(
+        report::paginate(positions::ClientNet(d.c.session(), {"NCDEX", "10-06-2024", "11-06-2024", {}, {}, false, false})),
+        0);
+    QStringList printed;  // buy, sale and net of each row and of the total
+    for (const QString& line : lines)
+        if (line.startsWith("GOLD") || line.startsWith("Total"))
+            printed << QStringList{line.mid(52, 14).trimmed(), line.mid(67, 14).trimmed(), line.mid(82, 14).trimmed()}
+                           .join('|');
+    EXPECT_EQ(printed, (QStringList{"7.5|2.25|5.25", "10||10", "17.5|2.25|15.25"})) << lines.join('\n').toStdString();
 }
 
 // A date still in its box when View or Export runs by its letter is tested as leaving the box would: the
