@@ -1,5 +1,6 @@
 #include "app/users.h"
 
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "platform/session.h"
 #include "common/db_helpers.h"
@@ -274,8 +275,23 @@ bool ChangeDataLockDate(Session& s, const QString& exchange, const QString& date
     } else {
         lockDate = QDate::fromString(text, kDateFormat);
     }
+    // The days the new date closes are held as a posting holds its day: a run under way on one of them either ends
+    // before the change or refuses it, and one starting after finds the new date.
+    const LockDateChange hold(s, exchange, lockDate.toDate());
+    if (!hold.held()) {
+        s.ui().message(hold.refusal(), kMessage, MsgIcon::Information);
+        return false;
+    }
+    Transaction tx(s.con3);
+    if (!hold.stillAsTaken()) {
+        s.ui().message("The Data Lock Date of " + exchange + " was changed on another workstation meanwhile: nothing"
+                       " changed. Press Change again.",
+                       kMessage, MsgIcon::Information);
+        return false;
+    }
     const int changed = s.con3.execAffected(
         "UPDATE " + s.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = $2::text", {lockDate, exchange});
+    tx.commit();
     if (changed == 0) {
         s.ui().message("The exchange has no parameters to hold a Data Lock Date.", kMessage, MsgIcon::Exclamation);
         return false;

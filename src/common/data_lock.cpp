@@ -193,6 +193,57 @@ void DayLock::release() {
                  keys);
 }
 
+namespace {
+
+// The exchange's lock date as its rows hold it: of copied rows the earliest, none when one has none.
+QDate storedLockDate(const Session& s, const QString& exchange, bool holdRows) {
+    const QString rows = holdRows ? "(SELECT DATABLOCKDATE FROM " + s.table("PARA") +
+                                        " WHERE EXCHANGE = $1::text FOR UPDATE) p"
+                                  : s.table("PARA") + " p WHERE p.EXCHANGE = $1::text";
+    const std::optional<Row> r = s.con3.firstRow(
+        "SELECT CASE WHEN bool_or(p.DATABLOCKDATE IS NULL) THEN NULL ELSE min(p.DATABLOCKDATE) END AS lockdate FROM " +
+            rows,
+        {exchange});
+    return r ? r->date("lockdate") : QDate();
+}
+
+// The days that moving the lock date from `was` to `to` closes to some user: for a user of U unlock days those
+// after `was` less U up to `to` less U. Taken over the least and the most unlock days of any user, which may hold a
+// day or two no user finds newly closed: the safe side.
+std::vector<ExchangeDay> daysClosed(const Session& s, const QString& exchange, const QDate& was, const QDate& to) {
+    if (exchange == "NMCE" || !to.isValid() || (was.isValid() && was >= to)) return {};
+    int most = 0, least = 0;
+    if (const QString column = unlockColumnOf(exchange); !column.isEmpty()) {
+        const std::optional<Row> r = s.con3.firstRow("SELECT COALESCE(max(COALESCE(" + column + ", 0)), 0)::int AS most,"
+                                                     " COALESCE(min(COALESCE(" + column + ", 0)), 0)::int AS least FROM " +
+                                                     s.table("USERFILE"));
+        most = r->integer("most");
+        least = r->integer("least");
+    }
+    const QDate last = to.addDays(-least);
+    QDate first = was.addDays(1 - most);
+    if (!was.isValid()) {
+        // Without a lock every day up to the new date closes: from the financial year's first day, as the books of
+        // one company hold one year (a year before the last day when the year is not set).
+        const std::optional<Row> year =
+            s.con3.firstRow("SELECT FINYRFROM FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+        first = year && !year->isNull("FINYRFROM") ? year->date("FINYRFROM") : last.addYears(-1);
+    }
+    std::vector<ExchangeDay> days;
+    for (QDate d = first; d <= last; d = d.addDays(1)) days.push_back({exchange, d});
+    return days;
+}
+
+}  // namespace
+
+LockDateChange::LockDateChange(Session& s, const QString& exchange, const QDate& newLock)
+    : s_(s),
+      exchange_(exchange),
+      was_(storedLockDate(s, exchange, false)),
+      days_(s, DayUse::Posting, daysClosed(s, exchange, was_, newLock), "Data Lock Date Change") {}
+
+bool LockDateChange::stillAsTaken() const { return storedLockDate(s_, exchange_, true) == was_; }
+
 void HoldContractRegister(Session& s, const QString& exchange) {
     s.con3.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",
                 {"tarvex contract register " + schemaNameOf(s.USER) + " " + exchange});

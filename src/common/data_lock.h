@@ -77,4 +77,26 @@ private:
     bool held_ = false;
 };
 
+// Held by a change of an exchange's data-lock date from before its transaction until after it ends: every day the
+// new date closes to some user (the lock date less the user's unlock days), held as a posting holds its day. A
+// run that tests the lock under its day lock so either commits before the change or finds the new date. Never
+// waits: when a run holds one of the days, held() is false and refusal() names it.
+class LockDateChange {
+public:
+    // `newLock` invalid: the lock is removed, which closes no day.
+    LockDateChange(Session& s, const QString& exchange, const QDate& newLock);
+
+    bool held() const { return days_.held(); }
+    const QString& refusal() const { return days_.refusal(); }
+    // Inside the change's transaction: holds the exchange's PARA rows to its end and tells whether their lock date
+    // is still the one the days were taken from (another workstation's change meanwhile could close more).
+    bool stillAsTaken() const;
+
+private:
+    Session& s_;
+    QString exchange_;
+    QDate was_;  // the earliest stored lock date of the exchange's rows; invalid when one has none
+    DayLock days_;
+};
+
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 #include "masters/exchange_settings.h"
 
 #include "common/column_widths.h"
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "platform/session.h"
@@ -288,9 +289,10 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
     }
 
     const QString lockText = v.text("DataBlockDate");
+    QDate lock;
     if (!lockText.isEmpty()) {
         if (refusedDateText(s, lockText)) return refusedAt("DataBlockDate");
-        const QDate lock = QDate::fromString(normaliseDateText(lockText), kDateFormat);
+        lock = QDate::fromString(normaliseDateText(lockText), kDateFormat);
         const QDate from = v.date("DTPicker1");
         const QDate to = v.date("DTPicker2");
         if ((from.isValid() && lock < from) || (to.isValid() && lock > to)) {
@@ -325,6 +327,13 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
 
     if (refusedDateText(s, v.text("Text16"))) return refusedAt("Text16");
 
+    // The days a later lock date closes are held as a posting holds its day, from before the transaction to after
+    // it: a run under way on one of them refuses the save, one starting after finds the new date.
+    const LockDateChange lockChange(s, exchange, lock);
+    if (!lockChange.held()) {
+        refuse(s, lockChange.refusal(), "Message");
+        return refusedAt();
+    }
     // The three statements stand or fall together: a refused one leaves every row as it was.
     enum class Written { All, NoExchangeRow, NoSwitchesRow, ChangedMeanwhile };
     QString saved;
@@ -333,6 +342,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         // Held to the commit, so that a second save waits here and then finds this one's rows.
         s.con3.exec("SELECT 1 FROM " + s.table("PARA") + " FOR UPDATE");
         if (v.shown && paraDigest(s) != *v.shown) return Written::ChangedMeanwhile;
+        if (!lockChange.stillAsTaken()) return Written::ChangedMeanwhile;
         QVariantList params;
         QString sql = updateOf(s.table("PARA"), T::ChosenRow, v, params);
         params << exchange;

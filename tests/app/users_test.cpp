@@ -2,10 +2,12 @@
 #include "app/menu_rights.h"
 #include "app/users.h"
 #include "platform/window_registry.h"
+#include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "common/lookups_window.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -495,6 +497,47 @@ TEST_F(Users, DataLockDateChangesOnlyForARealDate) {
     ui().clear();
     EXPECT_FALSE(ChangeDataLockDate(s(), "NMCE", "15-06-2024"));
     EXPECT_FALSE(ui().texts().contains("Data Lock Date Changed Successfully"));
+}
+
+// A change of the lock date holds every day it closes to some user as a posting holds its day: a run under way on
+// one of them refuses the change (it tested the lock before and would commit into a day just locked), one on a day
+// the change leaves as it was does not. CLERK may still enter 4 days before the lock date, ADMIN none.
+TEST_F(Users, ALockDateChangeIsRefusedByARunOnADayItCloses) {
+    addClerk(company);
+    const struct {
+        const char* why;
+        QDate was, to, held;
+        DayUse use;
+        bool refused;
+    } cases[] = {
+        {"a day between the two dates, held by a trade writer", {2024, 6, 10}, {2024, 6, 20}, {2024, 6, 15}, DayUse::Trades, true},
+        {"the new date itself, held by a posting", {2024, 6, 10}, {2024, 6, 20}, {2024, 6, 20}, DayUse::Posting, true},
+        {"newly closed to the clerk only", {2024, 6, 10}, {2024, 6, 20}, {2024, 6, 7}, DayUse::Posting, true},
+        {"closed to everyone before", {2024, 6, 10}, {2024, 6, 20}, {2024, 6, 6}, DayUse::Posting, false},
+        {"after the new date", {2024, 6, 10}, {2024, 6, 20}, {2024, 6, 21}, DayUse::Posting, false},
+        {"a lock moved back closes nothing", {2024, 6, 20}, {2024, 6, 10}, {2024, 6, 15}, DayUse::Posting, false},
+        {"without a lock before, the year's first day", {}, {2024, 6, 20}, {2024, 4, 1}, DayUse::Trades, true},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        company.db().exec("UPDATE " + company.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                          {k.was.isValid() ? QVariant(k.was) : QVariant(QMetaType(QMetaType::QDate))});
+        Session other = test::anotherWorkstation(company, "clerk", QString("other%1").arg(++n));
+        const DayLock run(other, k.use, "MCX", k.held, k.held, "Trade Entry");
+        ASSERT_TRUE(run.held());
+        ui().clear();
+        EXPECT_EQ(ChangeDataLockDate(s(), "MCX", k.to.toString("dd-MM-yyyy")), !k.refused);
+        EXPECT_EQ(DataLockDateText(s(), "MCX"), (k.refused ? k.was : k.to).toString("dd-MM-yyyy"));
+        ASSERT_EQ(ui().texts().size(), 1);
+        if (k.refused)
+            EXPECT_TRUE(ui().texts()[0].startsWith("Another run is using this day: Trade Entry of MCX " +
+                                                   k.held.toString("dd-MM-yyyy") + " by clerk"))
+                << ui().texts()[0].toStdString();
+        else
+            EXPECT_EQ(ui().texts()[0], "Data Lock Date Changed Successfully");
+        EXPECT_FALSE(s().con3.inTransaction());
+    }
 }
 
 TEST_F(Users, UserLockDateIsTheLockDateLessTheUnlockDays) {

@@ -1,6 +1,7 @@
 #include "masters/exchange_settings.h"
 #include "schema/parameters_layout.h"
 
+#include "common/data_lock.h"
 #include "common/db_helpers.h"
 #include "schema/upgrade.h"
 #include "platform/session.h"
@@ -272,6 +273,28 @@ TEST(ExchangeSettingsSave, ValuesLoadedBeforeAnotherWorkstationSavedAreNotSaved)
         if (QString(e.control) == "DataBlockDate") EXPECT_EQ(paraValue(c, "MCX", "DATABLOCKDATE"), "2024-06-15");
         else EXPECT_EQ(paraValue(c, "MCX", "DEFAULTEXCHANGE"), "NCDEX");
     }
+}
+
+// A lock date set over a day a run holds is refused, writing nothing: the run tested the lock before and would
+// commit into the day just locked. Once the run has ended it saves.
+TEST(ExchangeSettingsSave, ALockDateOverADayARunHoldsIsNotSaved) {
+    TestCompany c;
+    ParamValues v = shown(c, "MCX");
+    v.texts["DataBlockDate"] = "15-06-2024";
+    const std::string before = snapshot(c);
+    {
+        Session other = anotherWorkstation(c, "clerk", "other");
+        const DayLock run(other, DayUse::Posting, "MCX", QDate(2024, 6, 10), QDate(2024, 6, 10), "Bill Posting DLYMTM");
+        ASSERT_TRUE(run.held());
+        EXPECT_FALSE(SaveParameters(c.session(), "MCX", v).saved);
+        ASSERT_EQ(c.ui().texts().size(), 1);
+        EXPECT_TRUE(c.ui().texts()[0].startsWith("Another run is using this day: Bill Posting DLYMTM of MCX 10-06-2024"))
+            << c.ui().texts()[0].toStdString();
+        EXPECT_EQ(snapshot(c), before);
+        EXPECT_FALSE(c.db().inTransaction());
+    }
+    EXPECT_TRUE(SaveParameters(c.session(), "MCX", v).saved);
+    EXPECT_EQ(paraValue(c, "MCX", "DATABLOCKDATE"), "2024-06-15");
 }
 
 TEST(ExchangeSettingsSave, WritesNothingWithoutTheRowsItUpdates) {
