@@ -457,6 +457,8 @@ SaveOutcome SaveTrades(Session& s, const SaveRequest& req, const std::function<b
     if (!confirm()) return {SaveStatus::Cancelled, {}};
     const DayLock day(s, DayUse::Trades, req.exchange, req.tradeDate, req.tradeDate, "Trade Entry");
     if (!day.held()) return {SaveStatus::Refused, day.refusal()};
+    // Once more under the day's lock: the lock date may have been moved over the day while the question stood.
+    if (DataLocked(s, req.tradeDate, req.userId, req.exchange)) return {SaveStatus::Refused, kDataLockedMessage};
     Transaction tx(s.con3);
     // The rows' clients and the exchange's contracts are held to the commit: a deletion meanwhile would leave the
     // trades on a client or contract that is gone. One deleted since the check refuses the save.
@@ -551,6 +553,8 @@ std::optional<int> RecodeTrades(Session& s, const QString& exchange, const QDate
     const QString book = s.table("COTRNMAST");
     const DayLock day(s, DayUse::Trades, exchange, tradeDate, tradeDate, "Trade Entry");
     day.requireHeld();
+    // Once more under the day's lock, which a change of the lock date takes too.
+    if (DataLocked(s, tradeDate, userId, exchange)) return std::nullopt;
     Transaction tx(s.con3);
     // Held to the commit, so that a deletion of the client waits and then finds its trades; a client deleted
     // already takes none.

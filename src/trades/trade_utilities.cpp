@@ -118,6 +118,8 @@ Outcome<UtilityDone> DeleteTransactions(Session& s, const TransactionDeletion& r
     // Held alone, as bill posting holds a day: nobody posts or writes the day between the posted test and the delete.
     const DayLock dayLock(s, DayUse::Posting, r.exchange, *day, *day, "Transaction Deletion");
     if (auto busy = DayInUse(dayLock)) return *busy;
+    // Once more under the day's lock: the lock date may have been moved over the day while the question stood.
+    if (DataLocked(s, *day, s.LoginUserId, r.exchange)) return lockedDate();
     Transaction tx(s.con3);
     // The import of another day reads and writes the staging tables too; it holds this lock while it runs.
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {ImportLockKey(s)}).toBool())
@@ -204,11 +206,11 @@ Outcome<UtilityDone> GenerateReverseSauda(Session& s, const QString& exchange, c
         return validate("The exchange " + exchange + " has no clearing member code (COMCMID). Set it in Parameters first.");
     const std::optional<QDate> day = dateOf(tradeDate);
     if (!day) return validate("Invalid Date", MsgIcon::Information, "Text1");
-    if (DataLocked(s, *day, s.LoginUserId, exchange)) return lockedDate();
-
     // Alone on the day: two runs at once would each mirror the same trades.
     const DayLock dayLock(s, DayUse::Posting, exchange, *day, *day, "Reverse Sauda Generate");
     if (auto busy = DayInUse(dayLock)) return *busy;
+    // Tested under the day's lock, which a change of the lock date takes too.
+    if (DataLocked(s, *day, s.LoginUserId, exchange)) return lockedDate();
     Transaction tx(s.con3);
     // Held to the commit: a deletion of the clearing account meanwhile waits, then finds the mirror rows.
     HoldAccounts(s, {clearing});
@@ -283,6 +285,9 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
     }
     const DayLock dayLock(s, DayUse::Trades, days, "Rectifing Details");
     if (auto busy = DayInUse(dayLock)) return *busy;
+    // Once more under the days' lock, which a change of the lock date takes too.
+    for (const ExchangeDay& d : days)
+        if (DataLocked(s, d.day, s.LoginUserId, d.exchange)) return lockedDate();
     Transaction tx(s.con3);
     // The exchanges' contract names are held to the commit: a contract deleted or renamed meanwhile waits, then
     // finds the rectified trades.

@@ -602,6 +602,24 @@ TEST_F(TradeEntry, TheSaveQuestionHoldsNothingAndWhatChangedMeanwhileIsCaught) {
     EXPECT_EQ(bookRows(c, "TRN_QTY::int, TRADEPRICE::int"), (QStringList{"10 101"})) << "nothing written";
 }
 
+// The lock date moved over the day while the save question stood (the change waits for no run that has not yet
+// taken the day): the save tests it again under the day's lock and writes nothing.
+TEST_F(TradeEntry, ALockDateSetWhileTheSaveQuestionStoodRefusesTheSave) {
+    addLeg(c, {.client = "A1", .qty = "10"});
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
+    rows[0][kQty] = "11";
+    rows[0][kEdited] = "1";
+    c.db().exec("UPDATE " + c.table("USERFILE") + " SET NCDEXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
+    Db other = c.openSecondConnection(uniqueName("other"));
+    const SaveOutcome outcome = SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", rows, {}}, [&] {
+        other.exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+        return true;
+    });
+    EXPECT_EQ(outcome.status, SaveStatus::Refused);
+    EXPECT_EQ(outcome.message, kDataLockedMessage);
+    EXPECT_EQ(bookRows(c, "TRN_QTY::int"), QStringList{"10"}) << "nothing written";
+}
+
 TEST_F(TradeEntry, RecodeMovesListedLegsButNotMirrorsAndReprices) {
     addClientSettings(c, "B2", "NCDEX");
     c.db().exec("INSERT INTO " + c.table("COBROKSLAB") +

@@ -197,6 +197,20 @@ TEST_F(TradeUtilitiesDeletion, ARefusalChangesNothingAndSaysWhy) {
     }
 }
 
+// The lock date moved over the day while "Are You Sure" stood: the deletion tests it again under the day's lock.
+TEST_F(TradeUtilitiesDeletion, ALockDateSetWhileTheQuestionStoodRefusesTheDeletion) {
+    const QStringList before = everything();
+    Db other = c.openSecondConnection(uniqueName("other"));
+    const Outcome<UtilityDone> outcome =
+        DeleteTransactions(c.session(), {"MCX", kDayText, ""}, [&](const QString&, const QString&) {
+            other.exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay});
+            return true;
+        });
+    ASSERT_TRUE(outcome.refused());
+    EXPECT_EQ(outcome.refusal().text, kDataLockedMessage);
+    EXPECT_EQ(everything(), before);
+}
+
 TEST_F(TradeUtilitiesDeletion, AFailureAfterTheFirstDropLeavesEveryTableAndRow) {
     c.db().exec("CREATE FUNCTION " + c.table("refuse_delete") + "() RETURNS trigger LANGUAGE plpgsql AS"
                 " $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
