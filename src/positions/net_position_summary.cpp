@@ -686,9 +686,11 @@ Statement currencyPairStatement(const Session& s, const SummaryOptions& o) {
         " AND t.TRADESTATUS IN ('11', '12', 'CL') GROUP BY " + keys;
     const QString valuation = "SELECT " + keys + ", 0, 0, 0, 0, 0, sum(0 - " + value + "), 0" + from + " GROUP BY " + keys;
     const QString sql =
+        // The values exact but without the trailing zeros their products carry (24 places), as Net Value shows.
         "SELECT u.SYMBOL, u.EXPIRYDATE, u.CLIENTCODE, u.PAR_NAME, u.EXCHANGE, sum(u.purqty) AS purqty,"
-        " sum(u.purvalue) AS purvalue, sum(u.saleqty) AS saleqty, sum(u.salevalue) AS salevalue, sum(u.netqty) AS"
-        " netqty, sum(u.mtm) AS mtm, sum(u.brok) AS brok FROM (" + trading + " UNION ALL " + valuation +
+        " trim_scale(sum(u.purvalue)) AS purvalue, sum(u.saleqty) AS saleqty,"
+        " trim_scale(sum(u.salevalue)) AS salevalue, sum(u.netqty) AS netqty, trim_scale(sum(u.mtm)) AS mtm,"
+        " sum(u.brok) AS brok FROM (" + trading + " UNION ALL " + valuation +
         ") u GROUP BY u.SYMBOL, u.EXPIRYDATE, u.CLIENTCODE, u.PAR_NAME, u.EXCHANGE"
         " ORDER BY u.CLIENTCODE, u.SYMBOL, u.EXPIRYDATE, u.EXCHANGE";
     return {sql, v.values()};

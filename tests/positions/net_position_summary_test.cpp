@@ -401,18 +401,19 @@ TEST_F(NetPositionSummary, TheCurrencyPairsOverTheRangeWithTheirFactor) {
     const positions::SummaryGrid grid = positions::currencyPairSummary(s(), o);
     EXPECT_EQ(grid.headings.size(), 15);
     ASSERT_EQ(grid.rows.size(), 2u);
-    // DINREUR: +2 @ 90 at 1.1 (trading), and the BF leg +1 @ 88 at 1.1 in the valuation only.
+    // DINREUR: +2 @ 90 at 1.1 (trading), and the BF leg +1 @ 88 at 1.1 in the valuation only. The values are
+    // exact, without the trailing zeros the server's products carry (quantity x price x multiplier x factor: 24).
     const QStringList eur = grid.rows[0];
     EXPECT_EQ(str(eur.mid(0, 3).join("|")), "A001|Alpha|DINREUR");
     EXPECT_EQ(Decimal::fromText(eur[5]), Decimal::fromText("2"));
-    EXPECT_EQ(Decimal::fromText(eur[6]), Decimal::fromText("198000"));
-    EXPECT_EQ(Decimal::fromText(eur[12]), Decimal::fromText("-294800"));
+    EXPECT_EQ(eur[6], "198000");
+    EXPECT_EQ(eur[12], "-294800");
     EXPECT_EQ(Decimal::fromText(eur[10]), Decimal::fromText("294800")) << "Net Value is minus Gross MTM";
     EXPECT_TRUE(eur[11].isEmpty());
     EXPECT_EQ(Decimal::fromText(eur[14]), Decimal::fromText("-294801"));
     const QStringList gbp = grid.rows[1];
     EXPECT_EQ(Decimal::fromText(gbp[7]), Decimal::fromText("-1"));
-    EXPECT_EQ(Decimal::fromText(gbp[8]), Decimal::fromText("-120000"));
+    EXPECT_EQ(gbp[8], "-120000");
 
     o.dateTo.clear();
     EXPECT_TRUE(positions::currencyPairSummary(s(), o).rows.empty());
