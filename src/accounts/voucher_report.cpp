@@ -31,21 +31,22 @@ report::Layout voucherLayout(int cpi, int linesPerPage) {
          Field::text("Type : ", 92), Field::value("VOUTYPE", 99, 5)},
         {Field::text("Bank/Cash : ", 0), Field::value("BANKNAME", 12, 60)},
         {Field::fill('-', 0, width)},
-        {Field::text("Account", 0), Field::text("Narration", 42), Field::text("Cheque No", 84),
-         Field::text("Debit", 96, 11).right(), Field::text("Credit", 108, 12).right()},
+        {Field::text("Account", 0), Field::text("Narration", 40), Field::text("Cheque No", 81),
+         Field::text("Debit", 93, 13).right(), Field::text("Credit", 107, 13).right()},
         {Field::fill('-', 0, width)},
     };
     voucher.footer = {
         {Field::fill('-', 0, width)},
-        {Field::text("Total", 0), Field::sum("DEBIT", SumScope::Group, 94, 13, 2).right(),
-         Field::sum("CREDIT", SumScope::Group, 108, 12, 2).right()},
+        {Field::text("Total", 0), Field::sum("DEBIT", SumScope::Group, 93, 13, 2).right(),
+         Field::sum("CREDIT", SumScope::Group, 107, 13, 2).right()},
         {Field::fill('-', 0, width)},
         {},
         {Field::text("Prepared By", 0), Field::text("Checked By", 42), Field::text("Receiver's Signature", 96)},
     };
     l.groups = {voucher};
-    l.detail = {{Field::value("NAME", 0, 41), Field::value("NARR", 42, 41), Field::value("CHQNO", 84, 11),
-                 Field::number("DEBIT", 96, 11, 2).right(), Field::number("CREDIT", 108, 12, 2).right()}};
+    // Amounts to 999 crore: a bank's transfer to the exchange runs to crores.
+    l.detail = {{Field::value("NAME", 0, 39), Field::value("NARR", 40, 40), Field::value("CHQNO", 81, 11),
+                 Field::number("DEBIT", 93, 13, 2).right(), Field::number("CREDIT", 107, 13, 2).right()}};
     return l;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
 
@@ -14,12 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace tarvex {
 namespace {
@@ -98,6 +102,24 @@ TEST_F(VoucherPrinting, TheListGroupsLiveVouchersAndThePrintDataNamesBothAccount
     ASSERT_EQ(letter.table.rowCount(), 2);
     EXPECT_EQ(cell(letter.table, 0, "ACCOUNT"), "SB-77");
     EXPECT_EQ(cell(letter.table, 0, "BANK_ACCOUNTNO"), "00123");
+}
+
+// A journal moving 125 crore between two accounts prints its lines and totals in full, never as stars.
+TEST_F(VoucherPrinting, AVoucherOfCroresPrintsWhole) {
+    for (const auto& [client, debit, credit] : {std::tuple{"C001", "1250000000.75", ""}, std::tuple{"C002", "", "1250000000.75"}})
+        exec("INSERT INTO " + c.table("VOUFILE") +
+                 " (EXCHANGE, VOUDATE, VOUTYPE, VOUNO, CLIENTCODE, DEBIT, CREDIT, USERID, NARR)"
+                 " VALUES ('MCX', '2024-05-02', 'JV', 'JV1-0205', $1, $2::numeric, $3::numeric, 'Clerk1', 'Transfer')",
+             {client, QString(debit), QString(credit)});
+    const QStringList page =
+        report::pageLines(report::paginate(VouReport(s(), {QDate(2024, 5, 2), "MCX", {}, {}}, 12, 30)), 0);
+    const QString text = page.join('\n');
+    EXPECT_FALSE(text.contains('*')) << text.toStdString();
+    EXPECT_EQ(page.filter(QRegularExpression("^ASHA TRADERS\\(C001\\) +Transfer +1250000000\\.75 +0\\.00$")).size(), 1)
+        << text.toStdString();
+    EXPECT_EQ(page.filter(QRegularExpression("^BHARAT METALS\\(C002\\) +Transfer +0\\.00 +1250000000\\.75$")).size(), 1)
+        << text.toStdString();
+    EXPECT_EQ(page.filter(QRegularExpression("^Total +1250000000\\.75 +1250000000\\.75$")).size(), 1) << text.toStdString();
 }
 
 TEST_F(VoucherPrinting, MultipleSelectionShowsAPickTwiceAndPrintsItOnceThroughTheSwitchsScript) {
