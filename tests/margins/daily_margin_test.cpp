@@ -3,6 +3,8 @@
 
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "platform/report/report_table.h"
 #include "platform/report/report_viewer.h"
 #include "support/test_company.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,28 @@ TEST(DailyMarginMcx, TheTotalIsTheSumOfThePrintedMargins) {
     EXPECT_EQ(Decimal::fromText(row[7].toString()), Decimal::fromText("5.01")) << "exposure margin";
     EXPECT_EQ(Decimal::fromText(row[9].toString()), Decimal::fromText("5.01")) << "additional long";
     EXPECT_EQ(Decimal::fromText(row[5].toString()), Decimal::fromText("10.02")) << "total";
+}
+
+// A client long 5,000 GOLD of multiplier 100 at 72,500 holds 3,625 crore of exposure: its 5 % exposure and
+// additional long margins of 181.25 crore each print in full, with their total of 362.5 crore.
+TEST(DailyMarginMcx, MarginsOfHundredsOfCroresPrintWhole) {
+    test::TestCompany c;
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C3', 'Three')");
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,"
+            " TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES"
+            " ('2010-01-05', 'MCX', 'C3', 'FUTCOM', 'GOLD', '2010-02-05', 'FUTCOMGOLD05FEB2010', 5000, 100, '11')");
+    exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
+            " ('2010-01-05', 'MCX', 'FUTCOMGOLD05FEB2010', 72500)");
+    exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('GOLD', '2010-02-05', 5, 5, 0)");
+    const QStringList page =
+        report::pageLines(report::paginate(margins::codailymargin(c.session(), {.exchange = "MCX", .day = kDay})), 0);
+    const QString text = page.join('\n');
+    EXPECT_FALSE(text.contains('*')) << text.toStdString();
+    EXPECT_EQ(page.filter(QRegularExpression("^C3 +Three +05-01-2010 C +36250000000\\.00 +0\\.00 +1812500000\\.00 +0\\.00"
+                                             " +1812500000\\.00 +0\\.00 +3625000000\\.00$"))
+                  .size(),
+              1)
+        << text.toStdString();
 }
 
 // Option series share a contract name and have a closing price each: a short call and a short put of one strike
