@@ -54,14 +54,16 @@ void checkWidth(const Line& x, const Decimal& value, int wholeDigits, const QStr
         refuse(x.number, QString("the %1 %2 has more than %3 whole digits").arg(what, value.toExactText()).arg(wholeDigits));
 }
 
-// Digits with at most one point, no sign: prices are never negative.
-QString numberField(const Line& x, int index, const QString& what, bool emptyIsZero, int wholeDigits) {
+// Digits with at most one point, a sign where `sign` allows one: a closing price can be below zero (a crude oil
+// future settled at -2,884), a strike never.
+QString numberField(const Line& x, int index, const QString& what, bool emptyIsZero, int wholeDigits,
+                    SignRule sign = SignRule::None) {
     const QStringView text = x.f[index].trimmed();
     static const QString zero("0");
     if (text.isEmpty() && emptyIsZero) return zero;
-    const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::None);
+    const std::optional<Decimal> value = ReadStrictNumber(text, sign);
     if (!value) {
-        if (ReadStrictNumber(text, SignRule::Allowed))
+        if (sign == SignRule::None && ReadStrictNumber(text, SignRule::Allowed))
             refuse(x.number, QString("the %1 \"%2\" is negative or signed").arg(what, text.toString()));
         refuse(x.number, QString("the %1 \"%2\" is no number").arg(what, text.toString()));
     }
@@ -202,7 +204,7 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
         refuse(x.number, QString("the contract name \"%1\" is longer than the %2 characters CONTNAME holds")
                              .arg(row.contractName)
                              .arg(widths.nameCharacters));
-    row.closingPrice = numberField(x, layout.price, "closing price", false, widths.priceDigits);
+    row.closingPrice = numberField(x, layout.price, "closing price", false, widths.priceDigits, SignRule::Allowed);
     const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
     row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
     if (layout.storesInstrument) row.instrument = instrument;

@@ -151,17 +151,18 @@ RateList ListRates(Session& s, const RateKey& key, RateListing listing) {
 
 namespace {
 
-// A typed price or factor: empty is 0; otherwise digits with at most one point, no sign, and no more whole digits
-// or decimal places than the column holds (-1 for no limit), which would store it rounded. Nothing for anything else.
-std::optional<Decimal> typedNumber(const QString& text, const ColumnWidth& width) {
+// A typed price or factor: empty is 0; otherwise digits with at most one point, a sign only where `sign` allows
+// one (a closing price can be below zero, a strike or factor never), and no more whole digits or decimal places
+// than the column holds (-1 for no limit), which would store it rounded. Nothing for anything else.
+std::optional<Decimal> typedNumber(const QString& text, const ColumnWidth& width, SignRule sign = SignRule::None) {
     if (text.trimmed().isEmpty()) return Decimal();
-    const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::None);
+    const std::optional<Decimal> value = ReadStrictNumber(text, sign);
     if (!value) return value;
     if (width.places >= 0 && width.places < Decimal::kPlaces && value->rounded(width.places, RoundingMode::HalfEven) != *value)
         return std::nullopt;
     const int wholeDigits = width.wholeDigits;
     if (wholeDigits < 0 || wholeDigits >= Decimal::kIntegerDigits) return value;
-    if (*value >= *Decimal::parse("1" + QString(wholeDigits, '0'))) return std::nullopt;
+    if (value->abs() >= *Decimal::parse("1" + QString(wholeDigits, '0'))) return std::nullopt;
     return value;
 }
 
@@ -182,7 +183,7 @@ QString SaveRates(Session& s, const RateKey& key, RateListing listing, const std
             return QString("Row %1: the expiry date \"%2\" is no date. Nothing was saved.").arg(i + 1).arg(r.expiry);
         const QString name =
             (r.instrument.trimmed() + r.symbol.trimmed() + QLocale::c().toString(expiry, "ddMMMyyyy")).toUpper();
-        const std::optional<Decimal> price = typedNumber(r.price, widths.value("CLOSPRICE"));
+        const std::optional<Decimal> price = typedNumber(r.price, widths.value("CLOSPRICE"), SignRule::Allowed);
         if (!price)
             return QString("Row %1: the closing price \"%2\" is no price. Nothing was saved.").arg(i + 1).arg(r.price);
         const std::optional<Decimal> strike = typedNumber(r.strike, widths.value("STRIKEPRICE"));

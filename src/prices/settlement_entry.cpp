@@ -64,9 +64,10 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
         if (seen.contains(symbol)) return "Symbol " + symbol + " is listed twice. Nothing was saved.";
         seen.insert(symbol);
         // A price is read whole or refused: "1,250.50" read by its leading number would settle the expiry at 1.
-        std::optional<Decimal> rate = ReadStrictNumberOrZero(r.rate, SignRule::None);
+        // It can be below zero: a crude oil future settled at -2,884.
+        std::optional<Decimal> rate = ReadStrictNumberOrZero(r.rate, SignRule::Allowed);
         if (rate && wholeDigits >= 0 && wholeDigits < Decimal::kIntegerDigits &&
-            *rate >= *Decimal::parse("1" + QString(wholeDigits, '0')))
+            rate->abs() >= *Decimal::parse("1" + QString(wholeDigits, '0')))
             rate.reset();
         // Finer than the column keeps, the rate would be stored rounded.
         if (rate && width.places >= 0 && width.places < Decimal::kPlaces &&

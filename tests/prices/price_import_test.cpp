@@ -236,9 +236,12 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
          "Line 2 of the file: its prices are of 06-02-2010, not of 05-02-2010. Nothing was imported."},
         {"an empty file", PriceReader::MCXNEWIMP, writeFile(dir, "e.csv", "\r\n"),
          "The file is empty. Nothing was imported."},
-        {"a negative price", PriceReader::MCXImport,
-         writeFile(dir, "n.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,-12.5\n"),
-         "Line 2 of the file: the closing price \"-12.5\" is negative or signed. Nothing was imported."},
+        {"a negative strike", PriceReader::MCXNEWIMP,
+         writeFile(dir, "ns.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010,-16000,CE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
+         "Line 1 of the file: the strike price \"-16000\" is negative. Nothing was imported."},
+        {"a negative price wider than its column", PriceReader::MCXImport,
+         writeFile(dir, "n8.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,-12345678\n"),
+         "Line 2 of the file: the closing price -12345678 has more than 7 whole digits. Nothing was imported."},
         {"an exponent", PriceReader::MCXImport,
          writeFile(dir, "x.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,1e3\n"),
          "Line 2 of the file: the closing price \"1e3\" is no number. Nothing was imported."},
@@ -367,6 +370,22 @@ TEST(PriceImport, TwoPricesOfOneSettlementSymbolStopTheImport) {
     EXPECT_TRUE(c.ui().texts()[0].contains("GOLD"));
     EXPECT_EQ(closingRows(c, "MCX", kIsoDay).size(), 1);  // the first import's row, stored once
     EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"GOLD|12.5000"});
+}
+
+// A future can settle below zero (crude oil did, at -2,884): the day's file stores its price and settlement price.
+TEST(PriceImport, APriceBelowZeroIsStored) {
+    QTemporaryDir dir;
+    TestCompany c;
+    seedPriceCompany(c);
+    const QString file = writeFile(dir, "crude.csv",
+                                   "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,CRUDEOIL,05FEB2010,0,0,0,0,0,0,-2884\n"
+                                   "05FEB2010,0,MCX,F,FUTCOM,GOLD,05MAR2010,0,0,0,0,0,0,16000.5\n");
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", file)), ImportOutcome::Imported)
+        << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay),
+              (QStringList{"FUTCOMCRUDEOIL05FEB2010||2010-02-05|0.0000|FX|-2884.00000",
+                           "FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|16000.50000"}));
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), QStringList{"CRUDEOIL|-2884.0000"});
 }
 
 TEST(PriceImport, DeleteModeTakesTheClosingPricesAndKeepsTheSettlementPrices) {

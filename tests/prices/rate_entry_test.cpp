@@ -235,6 +235,19 @@ TEST(ClosingRateEntry, APriceOfFivePlacesIsShownAndSavedWhole) {
                            "FUTCOMSILVER05MAR2010|FUTCOM|2010-03-05|0.0000|FX|27001.00000"}));
 }
 
+// A future can close below zero (crude oil did, at -2,884): the typed price is saved as it stands.
+TEST(ClosingRateEntry, APriceBelowZeroIsSaved) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addClosingPrice(c, "MCX", kIsoDay, "FUTCOMCRUDEOIL05MAR2010", "2010-03-05", "1500");
+    Window w(c);
+    w.w.Show();
+    w.grid->setText(0, 2, "-2884");
+    w.w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMCRUDEOIL05MAR2010|FUTCOM|2010-03-05|0.0000|FX|-2884.00000"});
+}
+
 // An emptied factor empties the symbol's price unit, shown as 1 again; one that is no number refuses the save.
 TEST(ClosingRateEntry, AnEmptyFactorEmptiesThePriceUnitAndOneThatIsNoNumberRefusesTheSave) {
     const struct {
@@ -276,7 +289,8 @@ TEST(ClosingRateEntry, APriceThatIsNoNumberRefusesTheSave) {
     } cases[] = {
         {2, "abc", "Row 1: the closing price \"abc\" is no price. Nothing was saved."},
         {2, "2,110", "Row 1: the closing price \"2,110\" is no price. Nothing was saved."},
-        {2, "-5", "Row 1: the closing price \"-5\" is no price. Nothing was saved."},
+        {2, "-12345678", "Row 1: the closing price \"-12345678\" is no price. Nothing was saved."},
+        {4, "-16000", "Row 1: the strike price \"-16000\" is no price. Nothing was saved."},
         {2, "12345678", "Row 1: the closing price \"12345678\" is no price. Nothing was saved."},
         // finer than the five places the column keeps: stored, it would be rounded
         {2, "2110.123456", "Row 1: the closing price \"2110.123456\" is no price. Nothing was saved."},

@@ -63,9 +63,12 @@ TEST(SettlementRateEntry, SaveReplacesTheDayAndNeverStoresABlankRow) {
     w.grid->setText(0, 1, " 27000.55 ");
     w.grid->appendRow({" GOLD ", "71650"});
     w.grid->appendRow({"", "5"});
+    // Crude oil settled below zero.
+    w.grid->appendRow({"CRUDEOIL", "-2884"});
     w.w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"Closing Rates Successfully Updated!"});
-    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), (QStringList{"GOLD|71650.0000", "SILVER|27000.5500"}));
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay),
+              (QStringList{"CRUDEOIL|-2884.0000", "GOLD|71650.0000", "SILVER|27000.5500"}));
     EXPECT_EQ(settlementRows(c, "NCDEX", kIsoDay), QStringList{"SILVER|2.0000"});
 }
 
@@ -101,10 +104,10 @@ TEST(SettlementRateEntry, RefusalsChangeNothing) {
              w.grid->appendRow({"GOLD", "12O5"});
              w.w.Save();
          }, "Row 2: the rate \"12O5\" of GOLD is no price. Nothing was saved."},
-        {"a sign", [](TestCompany&, Window& w) {
-             w.grid->setText(0, 1, "-5");
+        {"below zero, wider than the column", [](TestCompany&, Window& w) {
+             w.grid->setText(0, 1, "-123456789");
              w.w.Save();
-         }, "Row 1: the rate \"-5\" of SILVER is no price. Nothing was saved."},
+         }, "Row 1: the rate \"-123456789\" of SILVER is no price. Nothing was saved."},
         // A symbol's rate left at the 0 it is listed with would settle its expiring positions at nothing: a short
         // put would pay its whole strike. Refused, the expiry posting finds the rate missing instead.
         {"the rate left at 0", [](TestCompany&, Window& w) {

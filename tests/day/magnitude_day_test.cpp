@@ -1,0 +1,103 @@
+// An MCX day at the sizes a large client trades: 5,000 GOLD of multiplier 100 bought and sold in the day (3,625
+// crore a side), prices to the book's four places, a stamp duty on a half-paisa. Every figure is worked by hand from
+// the trades beside it.
+
+#include "day_book.h"
+
+#include "platform/db.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+const QDate kDay{2024, 6, 27};
+const QDate kPostDay{2024, 6, 28};
+
+QString tradeLine(const QString& no, const QString& side, const QString& qty, const QString& price,
+                  const QString& client, const QString& time, const QString& contract = "GOLD,05AUG2024") {
+    return no + ",A,B,FUTCOM," + contract + ",,,,,,,12345,T01," + side + "," + qty + "," + price + ",," + client +
+           ",,,,,27 JUN 2024 " + time + ",9" + no + ",0";
+}
+
+class MagnitudeDay : public DayBook {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        useMcxSettings();
+        for (const DayClient& k : {DayClient{.code = "A001", .stamp = "C", .fee = "C"},
+                                   DayClient{.code = "A002", .decimals = "4"},
+                                   DayClient{.code = "MCXCM", .brokerage = "Ignore"}})
+            addClient("MCX", k);
+        addFirmAccounts({"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "SHDIFF"});
+        slab("MCX", "A001", "Value", "0.02", {});
+        slab("MCX", "A002", "Unit", {}, "50");
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMGOLD05AUG2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "GOLD"}, {"EXPIRYDATE", QDate(2024, 8, 5)}, {"MKTLOT", "1"},
+                               {"COMULTIPLIER", "100"}});
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMCRUDEOIL19JUL2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "CRUDEOIL"}, {"EXPIRYDATE", QDate(2024, 7, 19)}, {"MKTLOT", "1"},
+                               {"COMULTIPLIER", "100"}});
+        insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", "GOLD"}, {"DATEFROM", QDate(2024, 4, 1)},
+                               {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", "1.75"}});
+        insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                           {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "10"}});
+        for (const QDate& day : {kDay, kDay.addDays(1)})
+            insert("CONVPRICE", {{"TRDATE", day}, {"EURO", "91"}, {"GBP", "105"}});
+    }
+};
+
+// A001 buys 5,000 at 72,500 and sells them at 72,512.3125; A002 buys 3,000 at 72,499.9999 and carries them to the
+// close at 72,505.50.
+//   A001: gross 5000 x 100 x 12.3125 = 61,56,250.00; brokerage 0.02 % of each price, 14.50 a unit, 72,50,000.00 a
+//     side; service tax 12.36 % of 1,45,00,000 = 17,92,200.00; fee 10,000 x 1.75 = 17,500.00; stamp 0.002 % of
+//     72,506,156,250 = 14,50,123.125 -> 14,50,123.13 (half a paisa, away from zero); its tax 10 % = 1,45,012.3125
+//     -> 1,45,012.31; net 61,56,250 - 1,45,00,000 - 17,92,200 - 17,500 - 14,50,123.13 - 1,45,012.31 = -1,17,48,585.44
+//   A002: gross 3000 x 100 x 5.5001 = 16,50,030.00; 50 a lot, 1,50,000.00; tax 18,540.00; net 14,81,490.00
+//   MCXCM: the mirrors, -(61,56,250 + 16,50,030) = -78,06,280.00
+TEST_F(MagnitudeDay, CroresOfGoldBillAndBalanceToThePaisa) {
+    const trades::ImportResult imported = importTrades(
+        "MCX", "mcximportCSV", "MCXCM",
+        {tradeLine("7001", "1", "5000", "72500.0000", "A001", "10:01:00"),
+         tradeLine("7002", "2", "5000", "72512.3125", "A001", "10:05:00"),
+         tradeLine("7003", "1", "3000", "72499.9999", "A002", "10:10:00")},
+        kDay);
+    ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+    importPrices("MCX", kDay, {"GOLD 05AUG2024 72505.50"});
+    priceBrokerage("MCX", kDay);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRADENO, trim_scale(TRN_QTY), trim_scale(TRADEPRICE), trim_scale(TRN_BROK),"
+                   " trim_scale(NETPRICE) FROM " + T("COTRNMAST") + " WHERE CLIENTCODE <> 'MCXCM' ORDER BY TRADENO"),
+              QStringList({"A001|7001|5000|72500|7250000|72514.5", "A001|7002|-5000|72512.3125|7250000|72497.81",
+                           "A002|7003|3000|72499.9999|150000|72499.9999"}));
+    postDailyBills("MCX", kDay, kPostDay);
+    EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NSETAX, STAMP, STAX_STAMP, NETAMT FROM " + T("COBILL") +
+                   " WHERE BDATE = $1 ORDER BY CLIENTID", {kDay}),
+              QStringList({"A001|6156250.00|14500000.00|1792200.00|17500.00|1450123.13|145012.31|-11748585.44",
+                           "A002|1650030.00|150000.00|18540.00|0.00|0.00|0.00|1481490.00",
+                           "MCXCM|-7806280.00|0.00|0.00|0.00|0.00|0.00|-7806280.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A001 -11748585.44", "A002 1481490.00", "CLGBANK -7806280.00", "SHDIFF 14650000.00",
+                           "STAMPAC 1450123.13", "STAMPSTAX 145012.31", "STAXAC 1810740.00", "TRNFEEAC 17500.00"}));
+}
+
+// A future can close below zero (crude oil did, at -2,884): A002 long 10 CRUDEOIL of multiplier 100 bought at
+// 1,500 loses (-2884 - 1500) x 10 x 100 = -43,84,000.00; 50 a lot, 500.00, its tax 61.80: net -43,84,561.80.
+TEST_F(MagnitudeDay, ACloseBelowZeroBillsTheLoss) {
+    ASSERT_TRUE(importTrades("MCX", "mcximportCSV", "MCXCM",
+                             {tradeLine("8001", "1", "10", "1500", "A002", "11:00:00", "CRUDEOIL,19JUL2024")}, kDay)
+                    .completed);
+    importPrices("MCX", kDay, {"CRUDEOIL 19JUL2024 -2884"});
+    priceBrokerage("MCX", kDay);
+    postDailyBills("MCX", kDay, kPostDay);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CF' ORDER BY CLIENTCODE"),
+              QStringList({"A002|-10|-2884", "MCXCM|10|-2884"}));
+    EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY CLIENTID",
+                   {kDay}),
+              QStringList({"A002|-4384000.00|500.00|61.80|-4384561.80", "MCXCM|4384000.00|0.00|0.00|4384000.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A002 -4384561.80", "CLGBANK 4384000.00", "SHDIFF 500.00", "STAXAC 61.80"}));
+}
+
+}  // namespace
+}  // namespace tarvex::test
