@@ -1,5 +1,6 @@
 #include "brokerage/slab_master.h"
 
+#include "common/column_widths.h"
 #include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -100,9 +101,13 @@ void cutRange(Session& s, const SlabKey& k, const DateRange& r, const QDate& new
                 p);
 }
 
-bool fitsPlaces(const QString& text, int places) {
+// A plain number the column holds as typed: no more places than it keeps, no more whole digits than it holds.
+bool fitsColumn(const QString& text, const ColumnWidth& width) {
     const std::optional<Decimal> value = ReadStrictNumber(text, SignRule::Allowed);
-    return value && value->rounded(places, RoundingMode::HalfAwayFromZero) == *value;
+    if (!value) return false;
+    if (width.places >= 0 && value->rounded(width.places, RoundingMode::HalfAwayFromZero) != *value) return false;
+    return width.wholeDigits < 0 || width.wholeDigits >= Decimal::kIntegerDigits ||
+           value->abs() < *Decimal::parse("1" + QString(width.wholeDigits, '0'));
 }
 
 bool hasRow(Session& s, const SlabKey& k, const DateRange& r) {
@@ -171,18 +176,22 @@ std::optional<QDate> LatestSlabEnd(Session& s, const QString& client, const QStr
     return r->date(0);
 }
 
-QString SlabEntryProblem(Session&, const SlabEntry& e) {
+QString SlabEntryProblem(Session& s, const SlabEntry& e) {
     if (e.key.exchange.trimmed().isEmpty()) return "Exchange is Missing!";
     if (e.key.client.trimmed().isEmpty()) return "Client Code is Missing!";
     const std::optional<DateRange> chosen = rangeOfText(e.range);
     if (!chosen) return "Date Range is Missing!";
     if (e.rates.fixedBrok.isEmpty()) return "Fixed Brokerage is Missing!";
-    // The server would also take "NaN" or "1e3": a rate is a plain number, or the pricing could not read it; and
-    // one with more places than its column keeps would be stored rounded.
-    const std::pair<const QString*, int> rates[] = {
-        {&e.rates.fixedBrok, 6}, {&e.rates.fixMin, 4}, {&e.rates.optionExpiry, 6}, {&e.rates.fixedBrokSale, 6}};
-    for (const auto& [rate, places] : rates)
-        if (!rate->trimmed().isEmpty() && !fitsPlaces(*rate, places)) return "Invalid value!";
+    // The server would also take "NaN" or "1e3": a rate is a plain number, or the pricing could not read it; one
+    // with more places than its column keeps would be stored rounded, one with more whole digits end in the
+    // server's overflow.
+    const QHash<QString, ColumnWidth> widths = ColumnWidths(s, "COBROKSLAB");
+    const std::pair<const QString*, const char*> rates[] = {{&e.rates.fixedBrok, "FIXEDBROK"},
+                                                            {&e.rates.fixMin, "FIXMIN"},
+                                                            {&e.rates.optionExpiry, "OPTIONEXPIRY"},
+                                                            {&e.rates.fixedBrokSale, "FIXEDBROKSALE"}};
+    for (const auto& [rate, column] : rates)
+        if (!rate->trimmed().isEmpty() && !fitsColumn(*rate, widths.value(column))) return "Invalid value!";
     if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
     return {};
 }

@@ -209,6 +209,12 @@ TEST(SlabMaster, ValidateRefusesInItsOrderAndWritesNothing) {
         {[](SlabEntry& e) { e.rates.fixedBrok = "0.0000005"; }, "Invalid value!"},
         {[](SlabEntry& e) { e.rates = {"0.000001", "0.1234", "0.000001", "0.000001"}; }, ""},
         {[](SlabEntry& e) { e.rates = {" 0.02 ", " 1 ", "-2", " "}; }, ""},
+        // More whole digits than the column holds would end in the server's overflow: a minimum of a lakh a lot,
+        // a sale rate of 10,000; the widest each holds passes.
+        {[](SlabEntry& e) { e.rates.fixMin = "100000"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates.fixedBrokSale = "-10000"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates.fixedBrok = "123456789"; }, "Invalid value!"},
+        {[](SlabEntry& e) { e.rates = {"99999999.999999", "99999.9999", "99999999.999999", "9999.999999"}; }, ""},
     };
     for (const Case& k : cases) {
         SlabEntry e = entry();
@@ -283,8 +289,10 @@ TEST(SlabMaster, AFailedStatementLeavesNeitherSlabNorLog) {
     TestCompany c;
     signIn(c);
     SaveSlab(c.session(), entry());
+    // The insert of the new range fails, after the cut and its log row.
+    c.db().exec("ALTER TABLE " + c.table("COBROKSLAB") + " ADD CONSTRAINT NO_SEVEN CHECK (FIXEDBROK <> 0.07)");
     SlabEntry next = entry();
-    next.rates.fixedBrok = "123456789";  // too large for its column: refused by the insert, after the cut and its log row
+    next.rates.fixedBrok = "0.07";
     next.newFrom = "15-06-2024";
     next.newTo = kOpenEndText;
     EXPECT_THROW(SaveSlab(c.session(), next), DbError);
