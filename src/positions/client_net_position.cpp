@@ -26,8 +26,9 @@ report::Layout clientNetLayout(const QDate& onDate) {
          Field::text("Net Qty", 80, 16).right()},
         {Field::fill('-', 0, kWidth)},
     };
+    // The net quantity prints every place it has: a trade file may hold parts of a lot.
     l.detail = {{Field::value("clientcode", 0, 11), Field::value("name", 12, 37), Field::value("symbol", 50, 15),
-                 Field::date("expirydate", 66), Field::number("SUM(TRN_QTY)", 80, 16, 0)}};
+                 Field::date("expirydate", 66), Field::value("SUM(TRN_QTY)", 80, 16).right()}};
     return l;
 }
 

@@ -4,6 +4,8 @@
 #include "common/pick_list_window.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -100,6 +102,22 @@ TEST(ClientNetView, NetsEachClientsSymbolAndExpiryOnTheDate) {
     d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET COMCMID = NULL WHERE EXCHANGE = 'MCX'");
     EXPECT_EQ(d.rows({"All", kOn, {}, {}, false}),
               QStringList({"A1|GOLD|05-07|8", "A1|GOLD|05-08|-5", "B1|GOLD|10-06|2", "MCXCM|GOLD|05-07|-5"}));
+}
+
+// Trade files may hold parts of a lot: the page prints each net quantity at the places it has (a net of 0.25 is
+// listed, and must not read 0), a whole one without places.
+TEST(ClientNetView, ThePagePrintsNetQuantitiesAtThePlacesTheyHave) {
+    NetDay d;
+    d.trade("A1", "7.5", kJuly, "NCDEX");
+    d.trade("B1", "0.5", kJuly, "NCDEX");
+    d.trade("B1", "-0.25", kJuly, "NCDEX");
+    d.trade("B1", "10", kAugust, "NCDEX");
+    const QStringList lines =
+        report::pageLines(report::paginate(positions::clntnetpos(d.c.session(), {"NCDEX", kOn, {}, {}, false})), 0);
+    QStringList printed;
+    for (const QString& line : lines)
+        if (line.startsWith("A1 ") || line.startsWith("B1 ")) printed << line.mid(80, 16).trimmed();
+    EXPECT_EQ(printed, (QStringList{"7.5", "0.25", "10"})) << lines.join('\n').toStdString();
 }
 
 TEST(ClientNetViewWindow, SymbolHelpListsTheChosenExchangesSymbolsAndClientHelpFillsTheClient) {
