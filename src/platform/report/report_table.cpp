@@ -36,8 +36,9 @@ QVariantList RowReader::read(const Row& row) {
         cell.null = row.isNull(i);
         cell.bytes = cell.null ? QByteArrayView() : row.bytes(i);
         const Cell& before = same ? previousCells_[static_cast<size_t>(k)] : cell;
+        // at(), not []: the list is shared with the row handed out before, and [] would copy it whole first.
         if (same && cell.null == before.null && cell.bytes == before.bytes)
-            values << previousValues_[k];
+            values << previousValues_.at(k);
         else
             values << row.value(i);
     }
