@@ -22,7 +22,8 @@ using report::SumScope;
 constexpr int kWidth = 132;
 
 Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
-Field quantity(const QString& column, int at, int width) { return Field::number(column, at, width, 0); }
+// Every place a quantity has: a trade file may hold parts of a lot.
+Field quantity(const QString& column, int at, int width) { return Field::value(column, at, width).right(); }
 Field groupSum(const QString& column, int at, int width, int places = 2) {
     return Field::sum(column, SumScope::Group, at, width, places).indian();
 }

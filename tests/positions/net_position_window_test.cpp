@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,49 @@ TEST_F(NetPositionWindow, TheTotalsAddTheFiguresPrinted) {
             if (line.contains(" Total ")) totals << line.simplified().section(' ', 2, 3);
         EXPECT_EQ(totals, QStringList({"750.00 0.02", "750.00 0.02"})) << text.toStdString();
     }
+}
+
+// Trade files may hold parts of a lot: every design prints each quantity at the places it has (A001 buys 2.5 of
+// the March gold and sells 0.75), a whole one without places.
+TEST_F(NetPositionWindow, EachDesignPrintsQuantitiesAtThePlacesTheyHave) {
+    company.db().exec("UPDATE " + company.table("COTRNMAST") + " SET TRN_QTY = CASE WHEN TRN_QTY > 0 THEN 2.5 ELSE"
+                      " -0.75 END WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDMAR' AND TRADESTATUS = '11'"
+                      " AND COALESCE(REMARK, '') <> 'PS03'");
+    const struct {
+        const char* name;
+        std::function<void(NetPositionOptions&)> set;
+        std::vector<int> columns;  // where the quantities stand
+        const char* printed;
+    } cases[] = {
+        {"plain", [](NetPositionOptions&) {}, {34, 55, 76}, "2.5|0.75|1.75"},
+        {"Format-I", [](NetPositionOptions& o) { o.formatI = true; }, {34}, "1.75"},
+        {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, {34, 55, 76}, "2.5|0.75|1.75"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        NetPositionOptions o = test::openingOptions();
+        o.clientFrom = o.clientTo = "A001";
+        k.set(o);
+        const QStringList lines =
+            QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o)))).split("\r\n");
+        const QStringList march = lines.filter(QRegularExpression("^GOLD +31-03-2026"));
+        ASSERT_EQ(march.size(), 1) << lines.join('\n').toStdString();
+        QStringList printed;
+        for (int at : k.columns) printed << march[0].mid(at, 7).trimmed();
+        EXPECT_EQ(printed.join('|'), k.printed) << march[0].toStdString();
+    }
+    NetPositionOptions o = test::openingOptions();
+    o.chooseDates(DateSelection::DateRangeWithTaxes);
+    o.dateFrom = "10-03-2026";
+    o.dateTo = "11-03-2026";
+    o.clientFrom = o.clientTo = "A001";
+    const QStringList lines =
+        QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o)))).split("\r\n");
+    const QStringList march = lines.filter(QRegularExpression("^GOLD +31-03-2026"));
+    ASSERT_EQ(march.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(march[0].mid(48, 7).trimmed() + "|" + march[0].mid(69, 7).trimmed() + "|" + march[0].mid(90, 7).trimmed(),
+              "7.5|0.75|6.75")  // the range with taxes counts the PS03 leg of 5 too
+        << march[0].toStdString();
 }
 
 // A date still in its box when a key runs View, Dos Print or Export is tested as leaving the box would: the
