@@ -199,6 +199,8 @@ void mgrtrnfee::RebuildRanges() {
 void mgrtrnfee::ChooseRange() {
     if (text("Combo1") == "Specific" && Text1->text().isEmpty()) return;
     const auto range = charges::ParseRange(Combo3->currentText());
+    const charges::ChainKey chain = charges::FeeChain(keyOf(*this));
+    shown_ = range ? std::optional(charges::ShowRange(session(), chain, *range)) : std::nullopt;
     const auto row = range ? charges::LoadFee(session(), keyOf(*this), *range) : std::nullopt;
     if (!row) {
         REF();
@@ -267,8 +269,12 @@ void mgrtrnfee::Save() {
         return;
     }
     if (start.isEmpty()) {
-        charges::StoreRange(session(), chain, *range, charges::ChangedFeeColumns(values),
-                            charges::NewFeeColumns(key, values));
+        const std::optional<QString> shown = shown_ ? shown_->digestFor(chain, *range) : std::nullopt;
+        if (charges::StoreRange(session(), chain, *range, charges::ChangedFeeColumns(values),
+                                charges::NewFeeColumns(key, values), shown) == charges::RangeSave::ChangedMeanwhile) {
+            charges::inform(session(), charges::kRangeChangedMeanwhile, "Validate");
+            return;
+        }
     } else {
         const charges::ChainCheck check = charges::AddRange(
             session(), chain, *range, QDate::fromString(start, kDateFormat), charges::NewFeeColumns(key, values));

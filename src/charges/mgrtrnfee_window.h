@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charges/rate_chains.h"
 #include "common/master_form_window.h"
 
 #include <QDialog>
@@ -39,6 +40,7 @@ private:
     void PickClient(bool rebuild);
     void PickSymbol();
     void ToDefaultExchange();
+    std::optional<charges::ShownRange> shown_;  // the range whose values the boxes were filled with
 };
 
 // The fee rows of an exchange; a click loads the row into the window that opened the list.

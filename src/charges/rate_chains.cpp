@@ -1,6 +1,7 @@
 #include "charges/rate_chains.h"
 
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/session.h"
 
@@ -126,16 +127,33 @@ void InsertRange(Session& s, const ChainKey& key, const DateRange& range, const 
                 params);
 }
 
-bool StoreRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& changed,
-                const ColumnValues& inserted) {
+QString RangeDigest(Session& s, const ChainKey& key, const DateRange& range) {
+    QVariantList params;
+    const QString where = rangeWhere(key, range, params);
+    return RowsDigest(s, key.table, where, params);
+}
+
+std::optional<QString> ShownRange::digestFor(const ChainKey& k, const DateRange& r) const {
+    if (k.table != key.table || k.columns != key.columns || r != range) return std::nullopt;
+    return digest;
+}
+
+ShownRange ShowRange(Session& s, const ChainKey& key, const DateRange& range) {
+    return {key, range, RangeDigest(s, key, range)};
+}
+
+RangeSave StoreRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& changed,
+                     const ColumnValues& inserted, const std::optional<QString>& shown) {
     Transaction tx(s.con3);
     // Two workstations saving a range not yet stored add it once: the second finds the first's row.
     holdChain(s, key);
+    // Values shown before another workstation saved the range would put the shown ones back.
+    if (shown && RangeDigest(s, key, range) != *shown) return RangeSave::ChangedMeanwhile;
     const bool stored = RangeStored(s, key, range);
     if (stored) UpdateRange(s, key, range, changed);
     else InsertRange(s, key, range, inserted);
     tx.commit();
-    return stored;
+    return stored ? RangeSave::Updated : RangeSave::Inserted;
 }
 
 ChainCheck AddRange(Session& s, const ChainKey& key, const DateRange& selected, const QDate& start,

@@ -62,10 +62,27 @@ bool RangeStored(Session& s, const ChainKey& key, const DateRange& range);
 int UpdateRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& values);
 // Inserts a row of the range with the chain's key columns and the values.
 void InsertRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& values);
+// The chain's rows of exactly that range, digested (RowsDigest): taken when the range's values are shown.
+QString RangeDigest(Session& s, const ChainKey& key, const DateRange& range);
+// A range as a window showed its values, with the digest of its rows then.
+struct ShownRange {
+    ChainKey key;
+    DateRange range;
+    QString digest;
+    // The digest a save of `k` and `r` is checked against: none for a save of another chain or range.
+    std::optional<QString> digestFor(const ChainKey& k, const DateRange& r) const;
+};
+ShownRange ShowRange(Session& s, const ChainKey& key, const DateRange& range);
+// What a window says when its save finds the range changed since it was shown.
+inline constexpr const char* kRangeChangedMeanwhile =
+    "The rates of this range were changed on another workstation after they were shown here: nothing saved. Choose"
+    " the range again and make the change once more.";
+enum class RangeSave { Inserted, Updated, ChangedMeanwhile };
 // Sets `changed` on the chain's rows of exactly that range, or inserts a row of the range with `inserted` when
-// there is none, in one transaction under the chain's lock; true when rows were changed.
-bool StoreRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& changed,
-                const ColumnValues& inserted);
+// there is none, in one transaction under the chain's lock. With `shown` (the range's digest when its values were
+// shown), rows stored or changed since refuse the save and nothing is written.
+RangeSave StoreRange(Session& s, const ChainKey& key, const DateRange& range, const ColumnValues& changed,
+                     const ColumnValues& inserted, const std::optional<QString>& shown = std::nullopt);
 // Closes the selected range on the day before `start` and inserts the new range from `start` to the chain's
 // end, in one transaction, after CheckNewRange; returns its verdict (nothing is written unless Fine).
 ChainCheck AddRange(Session& s, const ChainKey& key, const DateRange& selected, const QDate& start,

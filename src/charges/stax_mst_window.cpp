@@ -75,9 +75,9 @@ void StaxMst::RebuildRanges() {
 
 void StaxMst::ChooseRange() {
     const auto range = charges::ParseRange(Combo5->currentText());
-    const auto row = range ? charges::RangeRow(session(), charges::ServiceTaxChain(text("Combo4"), text("Combo6")),
-                                               *range, {"TAXPER"})
-                           : std::nullopt;
+    const charges::ChainKey chain = charges::ServiceTaxChain(text("Combo4"), text("Combo6"));
+    shown_ = range ? std::optional(charges::ShowRange(session(), chain, *range)) : std::nullopt;
+    const auto row = range ? charges::RangeRow(session(), chain, *range, {"TAXPER"}) : std::nullopt;
     Text4->setText(row ? row->front() : QString());
 }
 
@@ -120,8 +120,14 @@ void StaxMst::Save() {
     const charges::ColumnValues values{{"TAXPER", TypedNumberParam(Text4->text())}};
     QString done;
     if (Text9->text().trimmed().isEmpty()) {
-        done = charges::StoreRange(session(), chain, range, values, values) ? "Service Tax Successfully Updated"
-                                                                              : "Service Tax Successfully Added";
+        switch (charges::StoreRange(session(), chain, range, values, values,
+                                    shown_ ? shown_->digestFor(chain, range) : std::nullopt)) {
+        case charges::RangeSave::Updated: done = "Service Tax Successfully Updated"; break;
+        case charges::RangeSave::Inserted: done = "Service Tax Successfully Added"; break;
+        case charges::RangeSave::ChangedMeanwhile:
+            charges::inform(session(), charges::kRangeChangedMeanwhile, "Validate");
+            return;
+        }
     } else {
         const QDate start = QDate::fromString(Text9->text().trimmed(), kDateFormat);
         const charges::ChainCheck check = charges::AddRange(session(), chain, range, start, values);

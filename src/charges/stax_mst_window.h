@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charges/rate_chains.h"
 #include "common/master_form_window.h"
 
 class QComboBox;
@@ -27,6 +28,9 @@ public:
     QLineEdit* Text9;   // new first day
     QLineEdit* Text8;   // new last day
     QLineEdit* Text4;   // percentage
+
+private:
+    std::optional<charges::ShownRange> shown_;  // the range whose values the boxes were filled with
 };
 
 }  // namespace tarvex

@@ -231,6 +231,7 @@ void TaxMaster::RebuildRanges() {
 void TaxMaster::ChooseRange() {
     const std::optional<charges::DateRange> range = charges::ParseRange(Combo3->currentText());
     const charges::TaxRateKey key{text("Combo1"), text("Combo2"), Text1->text(), Text6->text(), Text10->text()};
+    shown_ = range ? std::optional(charges::ShowRange(session(), charges::TaxRateChain(key), *range)) : std::nullopt;
     const std::optional<charges::TaxRateValues> v =
         range ? charges::LoadTaxRate(session(), key, *range) : std::nullopt;
     Text4->setText(v ? v->TAXPER : QString());
@@ -302,10 +303,18 @@ void TaxMaster::Save() {
     const charges::ColumnValues values = charges::TaxRateColumns(
         {Text4->text(), Text9->text(), Text5->text(), text("Combo4"), spflag(), Text7->text(), Text8->text()});
     if (Text2->text().trimmed().isEmpty()) {
-        if (charges::StoreRange(session(), chain, range, values, values))
+        switch (charges::StoreRange(session(), chain, range, values, values,
+                                    shown_ ? shown_->digestFor(chain, range) : std::nullopt)) {
+        case charges::RangeSave::Updated:
             charges::inform(session(), "Service Tax Successfully Updated", "Confirm");
-        else
+            break;
+        case charges::RangeSave::Inserted:
             charges::inform(session(), "Tax Details Successfully Added", "Confirm");
+            break;
+        case charges::RangeSave::ChangedMeanwhile:
+            charges::inform(session(), charges::kRangeChangedMeanwhile, "Validate");
+            return;
+        }
     } else {
         const QDate start = QDate::fromString(Text2->text().trimmed(), kDateFormat);
         switch (charges::AddRange(session(), chain, range, start, values)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charges/rate_chains.h"
 #include "common/master_form_window.h"
 
 class QComboBox;
@@ -41,6 +42,7 @@ private:
     void PickCode();
     void LeaveStart();
     QString spflag() const;
+    std::optional<charges::ShownRange> shown_;  // the range whose values the boxes were filled with
 };
 
 }  // namespace tarvex

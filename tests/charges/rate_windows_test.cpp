@@ -112,7 +112,7 @@ TEST(RateChain, WorkstationsSavingARangeNotYetStoredAtOnceStoreItOnce) {
     const std::vector<std::string> errors = runOnWorkstationsAtOnce(c, kWorkstations, "store", [&](Session& s, int w) {
         connected.arrive_and_wait();
         const charges::ColumnValues rate{{"TAXPER", QString::number(10 + w)}};
-        if (charges::StoreRange(s, key, charges::kOpenRange, rate, rate)) ++updated;
+        if (charges::StoreRange(s, key, charges::kOpenRange, rate, rate) == charges::RangeSave::Updated) ++updated;
     });
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(updated, kWorkstations - 1);
@@ -193,6 +193,83 @@ TEST(TaxMasterWindow, KeepsTheChainOfAClientsRateAcrossOpenings) {
     EXPECT_EQ(c.ui().messages.front().caption, "Error");
     EXPECT_EQ(rowsOf(c, "SELECT DATETO FROM " + c.table("TAXMASTER") + " ORDER BY DATEFROM"),
               QStringList({"2021-06-30", "2050-12-31"}));
+}
+
+// Each rate window's save over a range changed (or first stored) on another workstation since the range was shown
+// here is refused and writes nothing, where it put the values shown here back over the other's; shown again, it
+// saves.
+TEST(TaxMasterWindow, ASaveOverARateChangedOnAnotherWorkstationIsRefused) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    addAccount(c, "C1");
+    addAccount(c, "TAX1AC");
+    charges::SaveTaxDetail(c.session(), {"MCX", "TAX1", "ADDL TAX", "TAX1AC", {}, "Y", "N"});
+    TaxMaster w(c.session());
+    const auto show = [&] {
+        w.Text1->setText("C1");
+        w.RebuildRanges();
+    };
+    const auto rate = [&] { return rowsOf(c, "SELECT TAXPER::float8 FROM " + c.table("TAXMASTER")); };
+    show();
+    w.Text4->setText("0.004");
+    w.Save();
+    show();
+    c.db().exec("UPDATE " + c.table("TAXMASTER") + " SET TAXPER = 0.005");
+    c.ui().clear();
+    w.Text4->setText("0.006");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{charges::kRangeChangedMeanwhile});
+    EXPECT_EQ(rate(), QStringList{"0.005"});
+    show();
+    EXPECT_EQ(w.Text4->text(), "0.005");
+    w.Text4->setText("0.006");
+    w.Save();
+    EXPECT_EQ(rate(), QStringList{"0.006"});
+}
+
+TEST(StaxMstWindow, ASaveOverARangeStoredOrChangedOnAnotherWorkstationIsRefused) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET NSETAXCD = 'TRNAC', DEFAULTEXCHANGE = 'MCX' WHERE EXCHANGE = 'MCX'");
+    const charges::ChainKey chain = charges::ServiceTaxChain("MCX", "TRNAC");
+    const auto rate = [&] { return rowsOf(c, "SELECT TAXPER FROM " + c.table("STAXMST")); };
+    StaxMst w(c.session());
+    w.RebuildRanges();  // nothing stored: the open range, empty
+    charges::StoreRange(c.session(), chain, charges::kOpenRange, {{"TAXPER", "15"}}, {{"TAXPER", "15"}});
+    w.Text4->setText("12.36");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{charges::kRangeChangedMeanwhile}) << "stored there since it was shown empty";
+    EXPECT_EQ(rate(), QStringList{"15.00"});
+    w.RebuildRanges();
+    c.db().exec("UPDATE " + c.table("STAXMST") + " SET TAXPER = 18");
+    c.ui().clear();
+    w.Text4->setText("12.36");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{charges::kRangeChangedMeanwhile});
+    EXPECT_EQ(rate(), QStringList{"18.00"});
+    w.RebuildRanges();
+    c.ui().clear();
+    w.Text4->setText("12.36");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Service Tax Successfully Updated"});
+    EXPECT_EQ(rate(), QStringList{"12.36"});
+}
+
+TEST(MgrTrnFeeWindow, ASaveOverAFeeChangedOnAnotherWorkstationIsRefused) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    insertRow(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"TYPE", "NORMAL"}, {"DATEFROM", charges::kChainStart},
+                                 {"DATETO", charges::kChainEnd}, {"REGULAR_MARGIN", "5"}});
+    const auto margin = [&] { return rowsOf(c, "SELECT REGULAR_MARGIN::float8 FROM " + c.table("MARGINTABLE")); };
+    mgrtrnfee w(c.session());
+    w.setText("Combo1", "Common");
+    w.ChooseClientType();
+    EXPECT_EQ(w.Text7->text(), "5");
+    c.db().exec("UPDATE " + c.table("MARGINTABLE") + " SET REGULAR_MARGIN = 7");
+    w.Text7->setText("9");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList{charges::kRangeChangedMeanwhile});
+    EXPECT_EQ(margin(), QStringList{"7"});
 }
 
 TEST(TaxMasterWindow, StateAndBranchRatesAreForStampDutyOnly) {
