@@ -258,6 +258,8 @@ namespace {
 
 // Every PARA row, digested: a save writes the chosen row and a field or two into every row.
 QString paraDigest(Session& s) { return RowsDigest(s, "PARA", "true", {}); }
+// The switches row, digested whole: the Parameters window writes other switches of it.
+QString switchesDigest(Session& s) { return RowsDigest(s, "PARAMETERS", "true", {}); }
 
 }  // namespace
 
@@ -382,25 +384,36 @@ std::optional<PostingSwitches> LoadPostingSwitches(Session& s) {
         "SELECT COALESCE(NEWBILL_STAMP, 'N') AS stamp, COALESCE(TURNTAXONEXP, 'Y') AS turntax FROM " +
         s.table("PARAMETERS") + " LIMIT 1");
     if (!row) return std::nullopt;
-    return PostingSwitches{row->text("stamp"), row->text("turntax")};
+    return PostingSwitches{row->text("stamp"), row->text("turntax"), switchesDigest(s)};
 }
 
-bool SavePostingSwitches(Session& s, const PostingSwitches& switches) {
-    const bool written = [&] {
+std::optional<QString> SavePostingSwitches(Session& s, const PostingSwitches& switches) {
+    enum class Written { Saved, NoRow, ChangedMeanwhile };
+    QString saved;
+    const Written written = [&] {
         Transaction tx(s.con3);
         // The row is held while it is written back, as another user's save may be under way.
-        if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARAMETERS") + " FOR UPDATE")) return false;
+        if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARAMETERS") + " FOR UPDATE")) return Written::NoRow;
+        // Switches loaded before another workstation saved them would put the loaded ones back.
+        if (switches.shown && switchesDigest(s) != *switches.shown) return Written::ChangedMeanwhile;
         s.con3.exec("UPDATE " + s.table("PARAMETERS") + " SET NEWBILL_STAMP = $1::text, TURNTAXONEXP = $2::text",
                     {switches.newBillStamp, switches.turnTaxOnExp});
+        saved = switchesDigest(s);
         tx.commit();
-        return true;
+        return Written::Saved;
     }();
-    if (!written) {
+    if (written == Written::NoRow) {
         refuse(s, missingSwitchesRowMessage(), "Validate");
-        return false;
+        return std::nullopt;
+    }
+    if (written == Written::ChangedMeanwhile) {
+        refuse(s, "The posting parameters were changed on another workstation after they were shown here: nothing"
+                  " saved. Open them again and make the change once more.",
+               "Validate");
+        return std::nullopt;
     }
     s.ui().message("Parameters Updated Successfully", QString(), MsgIcon::None);
-    return true;
+    return saved;
 }
 
 }  // namespace tarvex

@@ -86,12 +86,15 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
 struct PostingSwitches {
     QString newBillStamp;  // NEWBILL_STAMP, "N" when NULL
     QString turnTaxOnExp;  // TURNTAXONEXP, "Y" when NULL
+    // The row's digest as loaded (RowsDigest); a save with it refuses a row changed since.
+    std::optional<QString> shown{};
 };
 // nullopt when PARAMETERS has no row.
 std::optional<PostingSwitches> LoadPostingSwitches(Session& s);
 // Reads the row for update and writes both switches back (an empty choice stores NULL) in one transaction,
-// then "Parameters Updated Successfully"; false, with a message and nothing written, when the table has no row.
-bool SavePostingSwitches(Session& s, const PostingSwitches& switches);
+// then "Parameters Updated Successfully"; false, with a message and nothing written, when the table has no row or
+// has changed since it was loaded. The row's digest as saved, for the next save; none when nothing was saved.
+std::optional<QString> SavePostingSwitches(Session& s, const PostingSwitches& switches);
 
 // The message shown when the PARAMETERS row is missing.
 QString missingSwitchesRowMessage();

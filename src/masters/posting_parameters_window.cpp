@@ -33,10 +33,16 @@ Posting_Para::Posting_Para(Session& s, QWidget* parent)
         if (const std::optional<PostingSwitches> switches = LoadPostingSwitches(session())) {
             setText("Combo2", switches->newBillStamp);
             setText("Combo1", switches->turnTaxOnExp);
+            shown_ = *switches->shown;
         }
     });
 }
 
-void Posting_Para::Save() { SavePostingSwitches(session(), {text("Combo2"), text("Combo1")}); }
+void Posting_Para::Save() {
+    run([this] {
+        const std::optional<QString> saved = SavePostingSwitches(session(), {text("Combo2"), text("Combo1"), shown_});
+        if (saved) shown_ = *saved;
+    });
+}
 
 }  // namespace tarvex

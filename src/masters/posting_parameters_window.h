@@ -21,6 +21,9 @@ public:
     QComboBox* Combo1;  // TURNTAXONEXP
     QPushButton* Command1;
     QPushButton* Command2;
+
+private:
+    QString shown_;  // the switches row's digest as loaded or last saved here
 };
 
 }  // namespace tarvex

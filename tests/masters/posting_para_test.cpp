@@ -62,6 +62,30 @@ TEST(PostingParaWindow, SharesTheExpiryTaxSwitchWithTheParametersWindow) {
     EXPECT_EQ(again.Combo2->currentText(), "Y");
 }
 
+// Switches shown before another workstation saved them would put the shown ones back (the expiry tax switched off
+// there back on): the save is refused and writes nothing. A window opened after saves, and saves again.
+TEST(PostingParaWindow, ASaveOverSwitchesChangedOnAnotherWorkstationIsRefused) {
+    TestCompany c;
+    Posting_Para w(c.session());
+    c.db().exec("UPDATE " + c.table("PARAMETERS") + " SET TURNTAXONEXP = 'N'");
+    w.Combo2->setCurrentText("Y");
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"The posting parameters were changed on another workstation after they were"
+                                          " shown here: nothing saved. Open them again and make the change once more."});
+    EXPECT_EQ(switchValue(c, "NEWBILL_STAMP"), "N");
+    EXPECT_EQ(switchValue(c, "TURNTAXONEXP"), "N");
+
+    Posting_Para again(c.session());
+    c.ui().clear();
+    again.Combo2->setCurrentText("Y");
+    again.Command1->click();
+    again.Combo1->setCurrentText("Y");
+    again.Command1->click();
+    EXPECT_EQ(c.ui().texts(), (QStringList{"Parameters Updated Successfully", "Parameters Updated Successfully"}));
+    EXPECT_EQ(switchValue(c, "NEWBILL_STAMP"), "Y");
+    EXPECT_EQ(switchValue(c, "TURNTAXONEXP"), "Y");
+}
+
 TEST(PostingParaWindow, ExitLeavesTheRowAsItWas) {
     TestCompany c;
     Posting_Para w(c.session());
