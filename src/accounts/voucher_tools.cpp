@@ -107,14 +107,35 @@ std::vector<AdvanceEntry> AdvanceEntries(Session& s, const QString& clientCode, 
     return out;
 }
 
-bool SaveAdvanceMarks(Session& s, const std::vector<std::pair<QString, bool>>& marks) {
-    return RunShowingDbError(s, [&] {
+QString AdvanceLinesDigest(Session& s, const QStringList& rowIds) {
+    return RowsDigest(s, "VOUFILE", "t.ROW_ID::text = ANY($1::text[])", {TextArrayParameter(rowIds)});
+}
+
+bool SaveAdvanceMarks(Session& s, const std::vector<std::pair<QString, bool>>& marks,
+                      const std::optional<QString>& shown) {
+    bool changedMeanwhile = false;
+    const bool ran = RunShowingDbError(s, [&] {
         Transaction tx(s.con3);
+        QStringList rowIds;
+        for (const auto& mark : marks) rowIds << mark.first;
+        // Held to the commit; marks listed before another workstation saved them would put the listed ones back.
+        s.con3.exec("SELECT 1 FROM " + s.table("VOUFILE") + " WHERE ROW_ID::text = ANY($1::text[]) ORDER BY ROW_ID"
+                    " FOR UPDATE",
+                    {TextArrayParameter(rowIds)});
+        if (shown && AdvanceLinesDigest(s, rowIds) != *shown) {
+            changedMeanwhile = true;
+            return;
+        }
         for (const auto& [rowId, advance] : marks)
             s.con3.exec("UPDATE " + s.table("VOUFILE") + " SET ADVANCE = $1::text WHERE ROW_ID = $2::bigint",
                         {advance ? "Y" : "N", rowId.toLongLong()});
         tx.commit();
     });
+    if (ran && changedMeanwhile)
+        s.ui().message("Advance lines listed here were changed on another workstation after Show: nothing was saved."
+                       " Press Show again and make the change once more.",
+                       "Validate", MsgIcon::Exclamation);
+    return ran && !changedMeanwhile;
 }
 
 QDate FirstLoggedVoucherDate(Session& s) {

@@ -87,8 +87,13 @@ struct AdvanceEntry {
 // The client's live advance lines (one exchange, or "ALL"), newest voucher date first.
 QString AdvanceEntriesQuery(Session& s, const QString& clientCode, const QString& exchange, QVariantList& params);
 std::vector<AdvanceEntry> AdvanceEntries(Session& s, const QString& clientCode, const QString& exchange);
-// Writes every listed line's mark in one transaction: "Y" when ticked, else "N". True when committed.
-bool SaveAdvanceMarks(Session& s, const std::vector<std::pair<QString, bool>>& marks);
+// The lines' rows (by row id), digested (RowsDigest): taken when they are listed.
+QString AdvanceLinesDigest(Session& s, const QStringList& rowIds);
+// Writes every listed line's mark in one transaction: "Y" when ticked, else "N". With `shown` (the lines' digest
+// when listed), lines changed since on another workstation refuse the save, saying so, and nothing is written.
+// True when committed.
+bool SaveAdvanceMarks(Session& s, const std::vector<std::pair<QString, bool>>& marks,
+                      const std::optional<QString>& shown = std::nullopt);
 
 // -- "Voucher Copy" --
 

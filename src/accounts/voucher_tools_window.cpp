@@ -357,6 +357,9 @@ void frmvoupopup::Show() {
     if (!RunShowingDbError(s_, [&] {
             getqry();
             rows = AdvanceEntries(s_, Text1->text(), Combo1->currentText());
+            QStringList rowIds;
+            for (const AdvanceEntry& e : rows) rowIds << e.rowId;
+            shown_ = AdvanceLinesDigest(s_, rowIds);
         }))
         return;
     Grid1->setRowCount(0);
@@ -384,7 +387,7 @@ void frmvoupopup::Save() {
         marks.emplace_back(rowId, tick && tick->checkState() == Qt::Checked);
     }
     // Success is told only once every mark is committed.
-    if (!SaveAdvanceMarks(s_, marks)) return;
+    if (!SaveAdvanceMarks(s_, marks, shown_)) return;
     s_.ui().message("Advance Entries Updated Successfully", "Message", MsgIcon::Information);
     Show();
 }

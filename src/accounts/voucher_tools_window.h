@@ -92,6 +92,7 @@ public:
 private:
     Session& s_;
     QString query_;
+    QString shown_;  // the listed lines' digest
 };
 
 }  // namespace tarvex

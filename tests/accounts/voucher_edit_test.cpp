@@ -800,6 +800,16 @@ TEST_F(VoucherEditTest, AdvanceEntriesUnmarkATickedOffLineAndListTheRest) {
     EXPECT_EQ(w.Grid1->rowCount(), 15);
     EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N' AND VOUDATE = DATE '2024-05-16'"), 1);
     EXPECT_EQ(count("VOUFILE", "ADVANCE = 'Y'"), 16);
+
+    // A mark taken away on another workstation after Show is not put back by the marks shown here: nothing is saved.
+    exec("UPDATE " + c.table("VOUFILE") + " SET ADVANCE = 'N' WHERE VOUDATE = DATE '2024-05-15'");
+    w.Grid1->item(1, 7)->setCheckState(Qt::Unchecked);
+    ui().clear();
+    w.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Advance lines listed here were changed on another workstation after Show:"
+                                        " nothing was saved. Press Show again and make the change once more."});
+    EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N'"), 2);
+    EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N' AND VOUDATE = DATE '2024-05-15'"), 1);
     exec("DELETE FROM " + c.table("VOUFILE"));
 }
 
