@@ -154,15 +154,16 @@ Layout billLayout(const TableColumns& c, const BillLook& look, const QString& ti
     head.push_back(Line{Field::fill('-', 0, kWidth)});
     head.push_back(Line{Field::text("Contract", 0), Field::text("Date", 27), Field::text("Type", 38),
                         Field::text("Qty", 43, 10).right(), Field::text("Rate", 54, 12).right(),
-                        Field::text("Net Rate", 67, 12).right(), Field::text("Brok", 80, 10).right(),
-                        Field::text("Purchase Value", 91, 18).right(), Field::text("Sale Value", 110, 18).right()});
+                        Field::text("Net Rate", 67, 12).right(), Field::text("Brok", 81, 13).right(),
+                        Field::text("Purchase Value", 95, 16).right(), Field::text("Sale Value", 112, 16).right()});
     head.push_back(Line{Field::fill('-', 0, kWidth)});
     l.pageHeader.lines = head;
 
     l.detail = {Line{Field::value("Contract", 0, 26), Field::date("trade_date", 27), Field::value("tradestatus", 38, 4),
                      Field::value("trn_qty", 43, 10).right(), Field::number("tradeprice", 54, 12, 4),
-                     Field::number("netprice", 67, 12, 4), Field::number("diff", 80, 10, 2),
-                     Field::number("PVALUE", 91, 18, 2), Field::number("SVALUE", 110, 18, 2)}};
+                     // A line's brokerage to 999 crore, its values to 99,999 crore.
+                     Field::number("netprice", 67, 12, 4), Field::number("diff", 81, 13, 2),
+                     Field::number("PVALUE", 95, 16, 2), Field::number("SVALUE", 112, 16, 2)}};
 
     Group bill;
     bill.name = kBill;
@@ -170,8 +171,8 @@ Layout billLayout(const TableColumns& c, const BillLook& look, const QString& ti
     bill.keys = {"gr", "billno"};
     bill.newPage = true;
     bill.footer = {Line{Field::fill('-', 0, kWidth)},
-                   Line{Field::text("Total", 0), Field::sum("PVALUE", SumScope::Group, 91, 18, 2),
-                        Field::sum("SVALUE", SumScope::Group, 110, 18, 2)},
+                   Line{Field::text("Total", 0), Field::sum("PVALUE", SumScope::Group, 95, 16, 2),
+                        Field::sum("SVALUE", SumScope::Group, 112, 16, 2)},
                    Line{Field::fill('-', 0, kWidth)}};
     const auto charge = [](const Field& label, const QString& column) {
         return Line{label, Field::number(column, 110, 18, 2)};

@@ -1,6 +1,8 @@
 #include "bill_day.h"
 
+#include "platform/report/paginator.h"
 #include "platform/report/report_table.h"
+#include "platform/report/text_renderer.h"
 
 #include "platform/db.h"
 #include "platform/mail_port.h"
@@ -204,6 +206,20 @@ TEST_F(Bills, ReportTextGivesEachBillItsOwnPages) {
     expectMatchesReference(fileBytes(reportTextPath()), "billing/fixtures/daily_bills.txt");
 }
 
+// A line's brokerage of crores prints whole: 5,000 GOLD of multiplier 100 at 72,500 at 0.05 % is 1,81,25,000.00.
+TEST_F(Bills, ABrokerageOfCroresOnALinePrintsWhole) {
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRN_BROK = -18125000.75 WHERE CLIENTCODE = 'C003'");
+    for (const BillDesign design : {BillDesign::Default, BillDesign::Format1}) {
+        BillInputs in = dayInputs(BillWindow::DailyMtm, design);
+        in.firstClient = in.lastClient = "C003";
+        const report::Document d = report::paginate(billing::showmbills(c.session(), in));
+        ASSERT_GT(d.pageCount(), 0);
+        const QStringList page = report::pageLines(d, 0);
+        EXPECT_FALSE(page.join('\n').contains('*')) << page.join('\n').toStdString();
+        EXPECT_FALSE(page.filter("18125000.75").isEmpty()) << page.join('\n').toStdString();
+    }
+}
+
 // Each bill window with each design it offers.
 const struct {
     BillWindow window;
@@ -370,12 +386,12 @@ TEST(BillPrint, EachBillsTotalIsTheSumOfItsPrintedLines) {
     Decimal printed[2];
     QStringList totals;
     for (const QString& line : text.split('\n')) {
-        const auto amount = [&](int column) { return Decimal::fromText(line.mid(column, 18).trimmed()); };
+        const auto amount = [&](int column) { return Decimal::fromText(line.mid(column, 16).trimmed()); };
         if (line.startsWith("FUT")) {
-            printed[0] += amount(91);
-            printed[1] += amount(110);
+            printed[0] += amount(95);
+            printed[1] += amount(112);
         } else if (line.startsWith("Total")) {
-            totals << amount(91).toText(2) + "|" + amount(110).toText(2);
+            totals << amount(95).toText(2) + "|" + amount(112).toText(2);
             EXPECT_EQ(totals.back(), printed[0].toText(2) + "|" + printed[1].toText(2)) << text.toStdString();
         }
     }
