@@ -79,6 +79,10 @@ Outcome<UtilityDone> DeleteDeliveries(Session& s, const DeliveryDeletion& r, con
     // Alone on the days, as bill posting: the ledger and the trade book lose rows.
     const DayLock dayLock(s, DayUse::Posting, days, "Delivery Delete");
     if (auto busy = DayInUse(dayLock)) return *busy;
+    // Once more under the days' lock: the lock date may have been moved over them while the question stood.
+    for (const ExchangeDay& d : days)
+        if (DataLocked(s, d.day, s.LoginUserId, d.exchange))
+            return Refusal{.text = kDataLockedMessage, .caption = "Validate", .icon = MsgIcon::Critical};
     Transaction tx(s.con3);
     PostingBatch books(s);
     QStringList deleted;  // control numbers: a second row of one delivery went with the first

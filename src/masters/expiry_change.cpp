@@ -174,6 +174,11 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
     if (!tradeDays.held()) return refused(s, tradeDays.refusal());
     const DayLock priceDays(s, DayUse::Prices, exchangeDays(c.exchange, days.prices), "Expiry Update");
     if (!priceDays.held()) return refused(s, priceDays.refusal());
+    // Once more under the days' lock: the lock date may have been moved over them while the question stood.
+    if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange)) {
+        s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+        return {};
+    }
     Transaction tx(s.con3);
     // A trade writer holds the names shared to its commit: its trades of the old expiry are in before the rename.
     HoldContractNames(s, c.exchange);

@@ -104,6 +104,23 @@ struct TradeUtilitiesDelivery : ::testing::Test {
 
 }  // namespace
 
+// The lock date moved over the day while "Are You Sure" stood: tested again under the day's lock, it refuses the
+// deletion, which removes nothing.
+TEST_F(TradeUtilitiesDelivery, ALockDateSetWhileTheQuestionStoodRefusesTheDeletion) {
+    const QStringList before = everything(c);
+    c.db().exec("UPDATE " + c.table("USERFILE") + " SET MCXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
+    const std::vector<DeliveryRow> picked = ListDeliveries(c.session(), "MCX", kDay, DeliverySide::ReceivedFromClient);
+    ASSERT_FALSE(picked.empty());
+    const Outcome<trades::UtilityDone> outcome = DeleteDeliveries(
+        c.session(), {kDay, kDay, DeliverySide::ReceivedFromClient, picked}, [&](const QString&, const QString&) {
+            c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay});
+            return true;
+        });
+    ASSERT_TRUE(outcome.refused());
+    EXPECT_EQ(outcome.refusal().text, kDataLockedMessage);
+    EXPECT_EQ(everything(c), before);
+}
+
 TEST_F(TradeUtilitiesDelivery, EachOptionListsItsSidesQuantityAndValue) {
     const auto listed = [&](DeliverySide side) {
         QStringList out;

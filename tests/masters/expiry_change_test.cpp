@@ -147,6 +147,20 @@ TEST_F(ExpiryChangeTest, RefusedCancelledOrFailedChangesMoveNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// The lock date moved over a day the change rewrites while its question stood: tested again under the days' lock,
+// it refuses the change, which writes nothing.
+TEST_F(ExpiryChangeTest, ALockDateSetWhileTheQuestionStoodRefusesTheChange) {
+    const QStringList before = snapshot();
+    company.db().exec("UPDATE " + t("USERFILE") + " SET MCXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
+    ui().whileAsking([&] {
+        company.db().exec("UPDATE " + t("PARA") + " SET DATABLOCKDATE = DATE '2025-01-10' WHERE EXCHANGE = 'MCX'");
+    });
+    ui().answer(true);
+    EXPECT_EQ(ChangeExpiryDate(s(), goldToTenth).result, ExpiryChangeResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{kDataLockedMessage});
+    EXPECT_EQ(snapshot(), before);
+}
+
 // The change holds the days of the trades, bill lines and prices it moves as their writers do: a posting or a price
 // import of such a day on another workstation refuses it, naming the run; a trade writer shares the day.
 TEST_F(ExpiryChangeTest, ADayAnotherRunHoldsRefusesTheChange) {
