@@ -66,6 +66,48 @@ QStringList SplitFields(const QString& line, QChar separator) { return line.spli
 
 namespace {
 
+bool digitsOf(QStringView t, qsizetype least, qsizetype most) {
+    return t.size() >= least && t.size() <= most && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
+
+bool firstPiece(QStringView t) {
+    while (!t.isEmpty() && t.front().isSpace()) t = t.sliced(1);
+    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) t = t.sliced(1);
+    return digitsOf(t, 1, 3);
+}
+
+bool lastPiece(QStringView t) {
+    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+    const qsizetype point = t.indexOf(u'.');
+    return point < 0 ? digitsOf(t, 3, 3) : digitsOf(t.first(point), 3, 3) && digitsOf(t.sliced(point + 1), 0, t.size());
+}
+
+bool joinFrom(const QStringList& fields, qsizetype from, int commas, const std::function<bool(const QStringList&)>& reads) {
+    for (qsizetype i = from; i + 1 < fields.size(); ++i) {
+        if (!firstPiece(fields[i])) continue;
+        for (qsizetype j = i + 1; j < fields.size() && j - i <= commas; ++j) {
+            if (lastPiece(fields[j])) {
+                QStringList joined = fields.first(i);
+                QString number;
+                for (qsizetype k = i; k <= j; ++k) number += fields[k];
+                joined << number << fields.sliced(j + 1);
+                if (reads(joined) || joinFrom(joined, i + 1, commas - static_cast<int>(j - i), reads)) return true;
+            }
+            if (!digitsOf(fields[j], 2, 3)) break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadsWithThousandsJoined(const QStringList& fields, int commas,
+                              const std::function<bool(const QStringList&)>& reads) {
+    return commas > 0 && joinFrom(fields, 0, commas, reads);
+}
+
+namespace {
+
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool allDigits(QStringView t) {

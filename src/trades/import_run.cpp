@@ -181,7 +181,7 @@ private:
         bool trade;  // the line holds a trade of the layout
     };
     void refuseWiderLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields);
-    bool tradeOnceJoined(const QString& text, int extra) const;
+    bool movedByThousands(const QString& text, int extra) const;
     void passOver(int line, const QString& why) { result_.passedOver << QString("Line %1: %2").arg(line).arg(why); }
     void removeUnfinishedRuns();
     void createStagingTable();
@@ -263,7 +263,7 @@ std::optional<ImportResult> Run::readFile() {
         for (size_t i = std::max(begin, from); i < end; ++i) {
             if (lines.isEmpty(i)) continue;
             ParsedLine& parsed = piece.lines[i - begin];
-            const QStringList fields = SplitFields(lines.text(i));
+            const QStringList fields = reader_.fields(lines.text(i));
             parsed = reader_.read(fields, options);
             parsed.fields = static_cast<int>(fields.size());
             // A line of another day is passed over whole, whatever else is wrong with it.
@@ -387,12 +387,12 @@ std::optional<Decimal> limitOf(const ColumnWidth& width) {
     return Decimal::parse("1" + QString(width.wholeDigits, '0'));
 }
 
-// A file's trade lines are cut into as many fields each. A line with more holds a comma where a field has none, as
-// in a number written with its thousands ("16,500"): every field after it has moved, and a layout that reads no
-// field beyond would book its first group as the price, or pass the trade over as of another exchange or
-// instrument. Of two counts as common among the trade lines, the smaller is the file's. Headings before the first
-// trade line may name more columns than the lines fill, but one there that reads as a trade once its moved
-// fields are put back is a trade line all the same.
+// Most trade lines of a file are cut into as many fields, but not all: a sheet saved by a spreadsheet drops the
+// empty cells at the end of some rows, and some layouts write a last field or not. A line with more fields than
+// most is refused only when it holds a number written with its thousands ("16,500"), which moved every field
+// after it: put back whole, the line reads as a trade other than the one it reads as now (a layout reading no
+// field beyond booked its first group as the price, or passed the trade over as of another exchange or
+// instrument). Of two counts as common among the trade lines, the smaller is the file's.
 void Run::refuseWiderLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields) {
     std::map<int, int> linesOfWidth;
     for (const LineFields& l : lineFields)
@@ -401,11 +401,9 @@ void Run::refuseWiderLines(const TradeFileLines& lines, const std::vector<LineFi
     for (const auto& [fields, count] : linesOfWidth)
         if (count > most) usual = fields, most = count;
     if (most == 0) return;
-    bool afterTrade = false;
     for (const LineFields& l : lineFields) {
-        afterTrade = afterTrade || l.trade;
-        if (l.fields <= usual) continue;
-        if (!afterTrade && !tradeOnceJoined(lines.text(static_cast<size_t>(l.line - 1)), l.fields - usual)) continue;
+        if (l.fields <= usual || !movedByThousands(lines.text(static_cast<size_t>(l.line - 1)), l.fields - usual))
+            continue;
         result_.lineErrors << QString("Line %1: the line has %2 fields where the file's other trade lines have %3: a"
                                       " number written with a thousands separator, or a text with a comma, moves"
                                       " every field after it")
@@ -413,16 +411,16 @@ void Run::refuseWiderLines(const TradeFileLines& lines, const std::vector<LineFi
     }
 }
 
-// Whether the line reads as a trade of the layout with `extra` commas taken out of one of its fields ("1,001").
-bool Run::tradeOnceJoined(const QString& text, int extra) const {
-    const QStringList fields = SplitFields(text);
+// Whether the line reads as another trade, without error, once up to `extra` commas of numbers written with their
+// thousands are taken out.
+bool Run::movedByThousands(const QString& text, int extra) const {
+    const QStringList fields = reader_.fields(text);
     const LineOptions options{req_.odin, req_.oldFormat};
-    for (qsizetype i = 0; i + extra < fields.size(); ++i) {
-        QStringList joined = fields.mid(0, i);
-        joined << fields.mid(i, extra + 1).join(QString()) << fields.mid(i + extra + 1);
-        if (!reader_.read(joined, options).legs.empty()) return true;
-    }
-    return false;
+    const std::vector<PreTrade> asRead = reader_.read(fields, options).legs;
+    return ReadsWithThousandsJoined(fields, extra, [&](const QStringList& joined) {
+        const ParsedLine parsed = reader_.read(joined, options);
+        return parsed.errors.isEmpty() && !parsed.legs.empty() && parsed.legs != asRead;
+    });
 }
 
 // Legs are checked side by side, each piece's errors listed in the file's order.
@@ -1098,7 +1096,7 @@ QString StepText(const ReaderSettings& settings, ImportStep step) {
 }
 
 std::vector<PreTrade> ParseLine(const Reader& reader, const TextLine& line, QStringList& errors) {
-    const QStringList fields = SplitFields(line.text);
+    const QStringList fields = reader.fields(line.text);
     ParsedLine parsed = reader.read(fields, {});
     errors = parsed.errors;
     for (PreTrade& t : parsed.legs) {

@@ -31,6 +31,8 @@ struct PreTrade {
     // The exchange a file of several exchanges names on the line; with keepsLinesOfTheExchange.
     QString lineExchange;
     std::optional<Decimal> closingPrice;  // the sheet's closing price of the contract, with storesClosingPrices
+
+    bool operator==(const PreTrade&) const = default;
 };
 
 // What a reader makes of one line.
@@ -209,10 +211,13 @@ struct Reader {
     ParsedLine (*parse)(const QStringList& fields) = nullptr;
     // In place of `parse` for a file whose lines read by the window's boxes.
     ParsedLine (*parseWith)(const QStringList& fields, const LineOptions& options) = nullptr;
+    // In place of a cut at every comma, for a layout that quotes a field which may hold one.
+    QStringList (*split)(const QString& line) = nullptr;
 
     ParsedLine read(const QStringList& fields, const LineOptions& options) const {
         return parseWith ? parseWith(fields, options) : parse(fields);
     }
+    QStringList fields(const QString& line) const { return split ? split(line) : SplitFields(line); }
 };
 
 // The registry: every reader built, by name.

@@ -49,6 +49,27 @@ TradeFileLines ReadTradeFileLines(const QString& path) { return TradeFileLines(R
 
 std::vector<TextLine> ReadTradeFile(const QString& path) { return decoded(ReadTradeFileLines(path)); }
 
+QStringList SplitQuotedFields(const QString& line) {
+    const QStringList pieces = SplitFields(line);
+    if (!line.contains(u'"')) return pieces;
+    QStringList fields;
+    fields.reserve(pieces.size());
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        const bool opens = piece.startsWith(u'"') && (piece.size() == 1 || !piece.endsWith(u'"'));
+        qsizetype close = i + 1;
+        if (opens)
+            while (close < pieces.size() && !pieces[close].endsWith(u'"')) ++close;
+        if (!opens || close == pieces.size()) {
+            fields << piece;
+            continue;
+        }
+        fields << pieces.mid(i, close - i + 1).join(u',');
+        i = close;
+    }
+    return fields;
+}
+
 Decimal LeadingNumber(const QString& text) {
     try {
         return Val(text);

@@ -55,6 +55,10 @@ using tarvex::DateMask;
 using tarvex::ParseFileDate;
 using tarvex::ParseLenientDate;
 
+// A line cut at every comma but those inside a quoted field: a field that begins with a double quote runs to the
+// next field that ends with one, commas included, quotes kept. A quote never closed cuts at every comma.
+QStringList SplitQuotedFields(const QString& line);
+
 // The number a text begins with (blanks skipped, a sign, digits, one point), 0 when none: the files' order
 // numbers, quantities and CTCL ids are read this way.
 Decimal LeadingNumber(const QString& text);

@@ -39,6 +39,8 @@ struct BookRow {
     long long serial = 0;         // TRN_SLNO; the staging table does not take it
     QString impFlag;
     long long importRun = 0;      // the staging row's run; 0 is none
+
+    bool operator==(const BookRow&) const = default;
 };
 
 // SECURITYNAME: instrument type, symbol and expiry as DDMONYYYY, whatever the symbol's length.

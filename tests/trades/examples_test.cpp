@@ -2,10 +2,16 @@
 
 #include "platform/identifiers.h"
 
+#include "support/temp_files.h"
+
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace tarvex;
 using namespace tarvex::test;
@@ -35,6 +41,95 @@ std::vector<QString> indexLines() {
     return {lines.begin() + std::min<qsizetype>(1, lines.size()), lines.end()};
 }
 
+// A sample's import as its line of the index asks for it, over the sample's bytes as `change` leaves them.
+struct Booked {
+    trades::ImportResult result;
+    QStringList rows;  // the book's rows, every column a reader fills
+};
+Booked importSample(const QStringList& f, const std::function<QByteArray(QByteArray)>& change = {}) {
+    TestCompany c;
+    seed(c);
+    trades::ImportRequest r = request(f[1], f[2], f[3], {});
+    r.file = examplesFile(f[0]);
+    QTemporaryDir dir;
+    if (change) {
+        QFile sample(r.file);
+        EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+        r.file = writeTempFile(dir, f[0], change(sample.readAll()));
+    }
+    const QStringList options = f[4].split(' ', Qt::SkipEmptyParts);
+    if (options.contains("--pro")) r.proCode = options[options.indexOf("--pro") + 1];
+    if (options.contains("--odin")) r.odin = true;
+    if (options.contains("--software")) r.software = true;
+    if (options.contains("--exchange-code")) r.exchangeCode = options[options.indexOf("--exchange-code") + 1];
+    Booked booked{runImport(c, r), {}};
+    booked.rows = bookRows(c, "CLIENTCODE, ORGCLIENTID, TRADENO, ORDERNO, TRADE_DATE, TRADE_TIME, SECURITYNAME, SYMBOL,"
+                              " EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, TRADEPRICE, NETPRICE, TRN_QTY, USERID, TMID,"
+                              " CTCLID, MULTIPLIER, TRN_BROK");
+    return booked;
+}
+
+// The line of the index that books the sample under the file type.
+QStringList indexLineOf(const QString& sample, const QString& fileType) {
+    for (const QString& line : indexLines()) {
+        const QStringList f = line.split('\t');
+        if (f.size() == 6 && f[0] == sample && f[3] == fileType && f[5] != "refused") return f;
+    }
+    ADD_FAILURE() << "no index line books " << sample.toStdString() << " as " << fileType.toStdString();
+    return {};
+}
+
+// The file's lines, each as `edit` leaves it (given its number from 1), their line ends kept.
+std::function<QByteArray(QByteArray)> eachLine(std::function<QByteArray(int, QByteArray)> edit) {
+    return [edit](QByteArray bytes) {
+        QList<QByteArray> lines = bytes.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty()) continue;
+            const bool cr = lines[i].endsWith('\r');
+            if (cr) lines[i].chop(1);
+            lines[i] = edit(static_cast<int>(i) + 1, lines[i]) + (cr ? "\r" : "");
+        }
+        return lines.join('\n');
+    };
+}
+// A spreadsheet's save: the lines named written out to the sheet's last column (`empty` cells more), the others
+// ending at their last cell.
+std::function<QByteArray(QByteArray)> paddedLines(std::initializer_list<int> padded, int empty) {
+    const std::vector<int> lines(padded);
+    return eachLine([lines, empty](int number, QByteArray line) {
+        return std::find(lines.begin(), lines.end(), number) != lines.end() ? line + QByteArray(empty, ',') : line;
+    });
+}
+std::function<QByteArray(QByteArray)> replaced(const char* from, const char* to) {
+    return [from, to](QByteArray bytes) { return bytes.replace(from, to); };
+}
+
+// A ragged sample and the booking it must make: the sample's own, with `bookedFrom` read `bookedAs` in its rows.
+struct Ragged {
+    const char* sample;
+    const char* fileType;
+    const char* why;
+    std::function<QByteArray(QByteArray)> change;
+    const char* bookedFrom = nullptr;
+    const char* bookedAs = nullptr;
+};
+
+void expectBookedAsTheSample(const std::vector<Ragged>& cases) {
+    for (const Ragged& k : cases) {
+        SCOPED_TRACE(std::string(k.sample) + ": " + k.why);
+        const QStringList f = indexLineOf(k.sample, k.fileType);
+        if (f.isEmpty()) continue;
+        QStringList expected = importSample(f).rows;
+        if (k.bookedFrom) expected.replaceInStrings(k.bookedFrom, k.bookedAs);
+        const Booked ragged = importSample(f, k.change);
+        EXPECT_TRUE(ragged.result.completed) << ragged.result.message.toStdString() << "\n"
+                                             << ragged.result.lineErrors.join('\n').toStdString();
+        if (!ragged.result.completed) continue;
+        EXPECT_FALSE(ragged.rows.isEmpty());
+        EXPECT_EQ(ragged.rows.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
+
 // A case is named by its line number in the index, which is what the parameter is.
 class TradeExamples : public ::testing::TestWithParam<int> {};
 
@@ -46,24 +141,64 @@ TEST_P(TradeExamples, BooksWhatTheIndexSays) {
     SCOPED_TRACE(line.toStdString());
     const QStringList f = line.split('\t');
     ASSERT_EQ(f.size(), 6);
-    TestCompany c;
-    seed(c);
-    trades::ImportRequest r = request(f[1], f[2], f[3], {});
-    r.file = examplesFile(f[0]);
-    const QStringList options = f[4].split(' ', Qt::SkipEmptyParts);
-    if (options.contains("--pro")) r.proCode = options[options.indexOf("--pro") + 1];
-    if (options.contains("--odin")) r.odin = true;
-    if (options.contains("--software")) r.software = true;
-    if (options.contains("--exchange-code")) r.exchangeCode = options[options.indexOf("--exchange-code") + 1];
-    const trades::ImportResult result = runImport(c, r);
+    const Booked booked = importSample(f);
+    const trades::ImportResult& result = booked.result;
     if (f[5] == "refused") {
         EXPECT_FALSE(result.completed);
-        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+        EXPECT_TRUE(booked.rows.isEmpty());
         return;
     }
     ASSERT_TRUE(result.completed) << result.message.toStdString();
     EXPECT_EQ(QString::number(result.staged), f[5]);
-    EXPECT_EQ(rowCount(c, "COTRNMAST"), 2 * f[5].toLongLong());
+    EXPECT_EQ(booked.rows.size(), 2 * f[5].toLongLong());
+}
+
+// A number of the sample's last line written with its thousands ("16,500", "1,25,000") moves every field after it:
+// the file is refused naming that line, or books what the sample books where no field read comes after it.
+TEST_P(TradeExamples, ANumberWrittenWithItsThousandsIsRefusedWithItsLine) {
+    const QStringList f = indexLines().at(GetParam() - 2).split('\t');
+    ASSERT_EQ(f.size(), 6);
+    if (f[5] == "refused") return;
+    QFile sample(examplesFile(f[0]));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    const int last = static_cast<int>(lines.size());
+    const QList<QByteArray> fields = lines.back().trimmed().split(',');
+    const QStringList booked = importSample(f).rows;
+    static const QRegularExpression number("^(-?)(\\d{4,})(\\.\\d+)?$");
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QRegularExpressionMatch m = number.match(QString::fromLatin1(fields[i]));
+        if (!m.hasMatch()) continue;
+        const QString digits = m.captured(2);
+        // Grouped in thousands, and, where the number reaches a lakh, as an Indian sheet groups it.
+        QStringList written;
+        QString western = digits;
+        for (qsizetype at = western.size() - 3; at > 0; at -= 3) western.insert(at, ',');
+        written << western;
+        if (digits.size() >= 6) {
+            QString indian = digits;
+            for (qsizetype at = indian.size() - 3; at > 0; at -= 2) indian.insert(at, ',');
+            written << indian;
+        }
+        for (const QString& w : written) {
+            QList<QByteArray> moved = fields;
+            moved[i] = (m.captured(1) + w + m.captured(3)).toLatin1();
+            SCOPED_TRACE((f[0] + " field " + QString::number(i + 1) + ": " + moved[i]).toStdString());
+            const QByteArray line = moved.join(',');
+            const Booked b = importSample(f, [&](QByteArray text) {
+                return text.replace(text.lastIndexOf(lines.back().trimmed()), lines.back().trimmed().size(), line);
+            });
+            if (b.result.completed) {
+                EXPECT_EQ(b.rows.join('\n').toStdString(), booked.join('\n').toStdString());
+                continue;
+            }
+            EXPECT_TRUE(b.rows.isEmpty());
+            EXPECT_TRUE(std::any_of(b.result.lineErrors.begin(), b.result.lineErrors.end(), [&](const QString& e) {
+                return e.startsWith(QString("Line %1: ").arg(last));
+            })) << b.result.message.toStdString() << "\n" << b.result.lineErrors.join('\n').toStdString();
+        }
+    }
 }
 
 // One case a sample, so the samples run side by side; named by their line of the index.
@@ -71,3 +206,54 @@ INSTANTIATE_TEST_SUITE_P(Index, TradeExamples, ::testing::Range(2, int(indexLine
                          [](const ::testing::TestParamInfo<int>& info) { return "Line" + std::to_string(info.param); });
 
 TEST(TradeExamplesIndex, ListsTheSamples) { EXPECT_GT(indexLines().size(), 1u); }
+
+// Lines of a day's file differ in width for reasons of their own, and the file books what the sample books: a
+// spreadsheet writes some rows out to the sheet's last column and ends the others at their last cell, and a
+// layout may write its last field or leave it off. The exchanges' own files:
+TEST(RaggedFiles, ExchangeFilesBookWhatTheSampleBooks) {
+    expectBookedAsTheSample({
+        {"dgcx_csv_15012010.csv", "Csv File", "two rows out to the sheet's last column", paddedLines({1, 4}, 3)},
+        {"dgcx_newcsv_29012010.csv", "New Csv", "a row out to the sheet's last column", paddedLines({2}, 4)},
+        {"dgcx_text_29012010.txt", "Text File", "a line that writes the terminal's 14th field",
+         replaced("01-29-2010 10:15:32", "01-29-2010 10:15:32,,,,,X-1")},
+        {"ncdex_text_15012010.txt", "Text File", "a row out to the sheet's last column", paddedLines({2}, 2)},
+        {"ncdex_csv_15012010.csv", "Csv File", "a row out to the sheet's last column", paddedLines({1}, 5)},
+        {"bfx_15012010.csv", "Csv File", "a row out to the sheet's last column", paddedLines({3}, 2)},
+        {"cme_15012010.csv", "Csv File", "a quoted row out to the sheet's last column", paddedLines({2}, 2)},
+        {"vtq_textm_15012010.txt", "Text-M", "a row out to the sheet's last column", paddedLines({1}, 1)},
+    });
+}
+
+// The trading terminals' exports; the algorithmic system's and EOS's quoted CTCL id is one field, its commas too.
+TEST(RaggedFiles, TerminalExportsBookWhatTheSampleBooks) {
+    expectBookedAsTheSample({
+        {"algo_05032010.csv", "Algo", "a quoted CTCL id holding a comma", replaced("\"123456789012\"", "\"123456,789012\""),
+         "123456789012", "123456,789012"},
+        {"algo_05032010.csv", "Algo", "a row out to the sheet's last column", paddedLines({3}, 2)},
+        {"eos_05032010.csv", "EOS", "a quoted CTCL id holding a comma", replaced("1234567AB extra", "\"12345,67AB extra\""),
+         "1234567AB", "12345,67AB"},
+        {"tt_05032010.csv", "TT", "a row out to the sheet's last column", paddedLines({3}, 3)},
+        {"terminal_05032010.csv", "Terminal", "a row out to the sheet's last column", paddedLines({4}, 1)},
+        {"jnew_05032010.csv", "JNEW", "rows out to the sheet's last column", paddedLines({1, 2}, 2)},
+        {"pronto_05032010.csv", "Pronto", "a row out to the sheet's last column", paddedLines({1}, 2)},
+        {"greek_05032010.csv", "Greek", "a row out to the sheet's last column", paddedLines({2}, 2)},
+        {"odin_05032010.csv", "Csv File", "a row out to the sheet's last column", paddedLines({1}, 3)},
+        {"neo_05032010.csv", "NEO", "rows out to the sheet's last column", paddedLines({2, 5}, 2)},
+    });
+}
+
+// The desks' sheets and the further layouts; an "R" line writes its branch code (the 14th field) or leaves it off.
+TEST(RaggedFiles, SheetsAndOtherLayoutsBookWhatTheSampleBooks) {
+    const auto withoutBranch = eachLine([](int number, QByteArray line) {
+        return number == 1 || number == 4 ? line : line.left(line.lastIndexOf(",x,"));
+    });
+    expectBookedAsTheSample({
+        {"r_05032010.csv", "R", "lines of 12 fields and of 14", withoutBranch},
+        {"manual_05032010.csv", "Mannual", "rows out to the sheet's last column", paddedLines({2, 3}, 2)},
+        {"b_05032010.csv", "B", "a row out to the sheet's last column", paddedLines({2}, 3)},
+        {"ndf_05032010.csv", "Mannual", "a row out to the sheet's last column", paddedLines({3}, 1)},
+        {"ndfsoft_05032010.csv", "Mannual", "rows out to the sheet's last column", paddedLines({1, 2}, 2)},
+        {"quorva_05032010.csv", "Quorva", "a row out to the sheet's last column", paddedLines({1}, 2)},
+        {"open_new_05032010.csv", "Open_New", "rows out to the sheet's last column", paddedLines({2, 3}, 2)},
+    });
+}

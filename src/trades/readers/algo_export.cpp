@@ -91,6 +91,6 @@ ReaderSettings settings() {
 
 }  // namespace
 
-const Reader algo{"algo", "Algo", settings(), nullptr, parse};
+const Reader algo{"algo", "Algo", settings(), nullptr, parse, SplitQuotedFields};
 
 }  // namespace tarvex::trades::readers

@@ -116,6 +116,6 @@ ReaderSettings settings() {
 
 }  // namespace
 
-const Reader eosimp{"eosimp", "EOS", settings(), nullptr, parse};
+const Reader eosimp{"eosimp", "EOS", settings(), nullptr, parse, SplitQuotedFields};
 
 }  // namespace tarvex::trades::readers
