@@ -6,6 +6,7 @@
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
+#include "platform/delimited_file.h"
 #include "platform/import_file.h"
 #include "platform/strict_number.h"
 #include "platform/session.h"
@@ -239,22 +240,55 @@ QDate checkDateLine(const PriceLayout& layout, QStringView firstLine, const QDat
     return date;
 }
 
-// A file's price rows are cut into as many fields each. One with more holds a comma where a field has none, as in a
-// price written with its thousands ("71,850"): the layouts read no field after the price, and would store 71. Of
-// two counts as common, the smaller is the file's.
-void refuseWiderRows(const std::vector<std::pair<int, qsizetype>>& rowFields) {
+// A line of the file after its date line: its fields, and whether it is a price row.
+struct LineWidth {
+    int line;
+    qsizetype fields;
+    bool row;
+};
+
+// The row the line reads as once a number written with its thousands is put back whole, where that is a row other
+// than the one the line reads as now.
+bool movedByThousands(const PriceLayout& layout, QStringView text, const QDate& day, const QDate& fileDay,
+                      const PriceWidths& widths, int number, int extra) {
+    const auto read = [&](const QList<QStringView>& fields) -> std::optional<ClosingPriceRow> {
+        try {
+            return priceRow(layout, Line{number, fields}, day, fileDay, widths);
+        } catch (const Refusal&) {
+            return std::nullopt;
+        }
+    };
+    const QList<QStringView> asSplit = SplitFields(text);
+    const std::optional<ClosingPriceRow> asRead = read(asSplit);
+    QStringList fields;
+    for (const QStringView field : asSplit) fields << field.toString();
+    return ReadsWithThousandsJoined(fields, extra, [&](const QStringList& joined) {
+        const std::optional<ClosingPriceRow> row = read(QList<QStringView>(joined.begin(), joined.end()));
+        return row && row != asRead;
+    });
+}
+
+// Most price rows of a file are cut into as many fields, but a sheet saved by a spreadsheet drops the empty cells
+// at the end of some rows. A line with more fields than most is refused only when it holds a price written with
+// its thousands ("71,850"), which moved every field after it: put back whole, the line reads as another row (the
+// layouts read no field after the price, and would store 71). Of two counts as common, the smaller is the file's.
+void refuseWiderRows(const PriceLayout& layout, const QList<QStringView>& lines, const QDate& day,
+                     const QDate& fileDay, const PriceWidths& widths, const std::vector<LineWidth>& lineWidths) {
     std::map<qsizetype, int> rowsOfWidth;
-    for (const auto& [line, fields] : rowFields) ++rowsOfWidth[fields];
+    for (const LineWidth& l : lineWidths)
+        if (l.row) ++rowsOfWidth[l.fields];
     qsizetype usual = 0;
     int most = 0;
     for (const auto& [fields, count] : rowsOfWidth)
         if (count > most) usual = fields, most = count;
-    for (const auto& [line, fields] : rowFields)
-        if (fields > usual)
-            refuse(line, QString("the line has %1 fields where the file's other price rows have %2: a number written"
-                                 " with a thousands separator, or a text with a comma, moves every field after it")
-                             .arg(fields)
-                             .arg(usual));
+    if (most == 0) return;
+    for (const LineWidth& l : lineWidths)
+        if (l.fields > usual &&
+            movedByThousands(layout, lines[l.line - 1], day, fileDay, widths, l.line, static_cast<int>(l.fields - usual)))
+            refuse(l.line, QString("the line has %1 fields where the file's other price rows have %2: a number written"
+                                   " with a thousands separator, or a text with a comma, moves every field after it")
+                               .arg(l.fields)
+                               .arg(usual));
 }
 
 QVariantList copyRow(const QString& exchange, const ClosingPriceRow& r) {
@@ -421,18 +455,18 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
             fileDay = checkDateLine(layout, lines[0], day, file);
             first = 1;
         }
-        std::vector<std::pair<int, qsizetype>> rowFields;  // (line, fields) of each price row
-        rowFields.reserve(static_cast<size_t>(lines.size()));
+        std::vector<LineWidth> lineWidths;
+        lineWidths.reserve(static_cast<size_t>(lines.size()));
         for (int i = first; i < lines.size(); ++i) {
             if (lines[i].trimmed().isEmpty()) continue;
             const Line x{i + 1, SplitFields(lines[i])};
             std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay, widths);
+            lineWidths.push_back({x.number, x.f.size(), row.has_value()});
             if (!row) continue;
-            rowFields.emplace_back(x.number, x.f.size());
             file.rows.push_back(std::move(*row));
             if (rowRead) rowRead(static_cast<int>(file.rows.size()));
         }
-        refuseWiderRows(rowFields);
+        refuseWiderRows(layout, lines, day, fileDay, widths, lineWidths);
     } catch (const Refusal& refusal) {
         file.rows.clear();
         file.refusal = refusal.text;

@@ -44,6 +44,8 @@ struct ClosingPriceRow {
     QString strikePrice;
     QString optionType;
     QString closingPrice;
+
+    bool operator==(const ClosingPriceRow&) const = default;
 };
 
 // A price file read whole: its rows, or why it cannot be imported (the line named, counting from 1).

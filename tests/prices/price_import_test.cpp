@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -521,6 +523,68 @@ TEST(PriceFile, LinesThatCannotBeReadNameTheLine) {
         const PriceFile file = ReadPriceFile(t.reader, t.lines, kDay);
         EXPECT_EQ(file.refusal, t.refusal);
         EXPECT_TRUE(file.rows.empty());
+    }
+}
+
+// The rows of a file differ in width for reasons of their own and read as the file reads: a spreadsheet writes
+// some rows out to the sheet's last column and ends others at their last cell. Only a price written with its
+// thousands, which moves the fields after it, refuses its row.
+TEST(PriceFile, RaggedRowsReadAsTheFileReads) {
+    const auto linesOf = [](const char* name) {
+        QFile f(fixture(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLatin1(f.readAll()).split('\n');
+        for (QString& line : lines)
+            if (line.endsWith('\r')) line.chop(1);
+        return lines;
+    };
+    const struct {
+        PriceReader reader;
+        const char* file;
+        std::function<void(QStringList&)> change;
+    } cases[] = {
+        {PriceReader::MCXImport, "mcx.csv", [](QStringList& l) { l[2] += ",,"; }},
+        {PriceReader::BFXIMPORT, "bfx.csv", [](QStringList& l) { l[1] += ",,,"; }},
+        {PriceReader::webimp, "web.csv", [](QStringList& l) { l[0] += ","; }},
+        {PriceReader::custom, "cme.csv", [](QStringList& l) { l[1] += ",,"; }},
+        // The last column left empty: the first rows written out to it, the others ending before it.
+        {PriceReader::MCXNEWIMP, "eos.csv", [](QStringList& l) {
+             for (qsizetype i = 1; i < l.size(); ++i)
+                 if (l[i].endsWith(",X")) l[i].chop(i < 3 ? 1 : 2);
+         }},
+    };
+    // A price written with its thousands still refuses its row, whichever the layout.
+    const struct {
+        PriceReader reader;
+        const char* file;
+        int line;
+        const char* price;
+        const char* written;
+    } thousands[] = {
+        {PriceReader::MCXImport, "mcx.csv", 3, ",16500,", ",16,500,"},
+        {PriceReader::BFXIMPORT, "bfx.csv", 2, ",12.345678,", ",12,345.678,"},
+        {PriceReader::MCXNEWIMP, "eos.csv", 3, ",16500,", ",16,500,"},
+        {PriceReader::webimp, "web.csv", 2, ",27000", ",27,000"},
+        {PriceReader::custom, "cme.csv", 3, ",75.5", ",1,075.5"},
+    };
+    for (const auto& t : thousands) {
+        SCOPED_TRACE(t.file);
+        QStringList lines = linesOf(t.file);
+        lines[t.line - 1].replace(t.price, t.written);
+        const PriceFile file = ReadPriceFile(t.reader, lines, kDay);
+        EXPECT_TRUE(file.refusal.startsWith(QString("Line %1 of the file: the line has").arg(t.line))) << file.refusal.toStdString();
+        EXPECT_TRUE(file.rows.empty());
+    }
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file);
+        QStringList lines = linesOf(t.file);
+        const PriceFile expected = ReadPriceFile(t.reader, lines, kDay);
+        ASSERT_TRUE(expected.refusal.isEmpty()) << expected.refusal.toStdString();
+        t.change(lines);
+        const PriceFile ragged = ReadPriceFile(t.reader, lines, kDay);
+        EXPECT_EQ(ragged.refusal, QString());
+        EXPECT_TRUE(ragged.rows == expected.rows);
+        EXPECT_FALSE(ragged.rows.empty());
     }
 }
 
