@@ -104,6 +104,20 @@ int dropBookedSides(Session& s, const std::vector<ExchangeDay>& days, std::vecto
     return static_cast<int>(before - rows.size());
 }
 
+// The sides a line holds, read without error; nothing for a line without a side or one that cannot be read.
+std::optional<std::vector<BookRow>> sidesOf(const QStringList& f) {
+    if (f.size() < kSideFields) return std::nullopt;
+    std::vector<BookRow> rows;
+    QStringList errors;
+    for (const Side* side : {&kBuy, &kSale}) {
+        if (f[side->purchase ? 10 : 11].isEmpty()) continue;
+        if (f.size() < kWriterFields) return std::nullopt;
+        rows.push_back(sideRow(f, *side, {}, errors));
+    }
+    if (rows.empty() || !errors.isEmpty()) return std::nullopt;
+    return rows;
+}
+
 }  // namespace
 
 BookRow ncdex_buy(const QStringList& fields, const QString& clientCode, QStringList& errors) {
@@ -184,23 +198,30 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     }
 
     if (errors.isEmpty() && !anySide) return RefusedImport(NoTradeLinesMessage(request.file), "Message");
-    // The side lines are cut into as many fields each. One with more holds a comma where a field has none, as in a
-    // number written with its thousands ("1,000"), and every field after it has moved: the quantity, the users, the
-    // orders and the clients. Of two counts as common, the smaller is the file's.
+    // Most side lines are cut into as many fields. One with more is refused when it holds a number written with its
+    // thousands ("1,000"), which moved every field after it (the quantity, the users, the orders and the clients):
+    // put back whole, the line reads as other sides than it reads as now. Of two counts as common, the smaller is
+    // the file's.
     std::map<qsizetype, int> linesOfWidth;
-    const auto sideLine = [](const QStringList& f) { return f.size() >= kSideFields && !(f[10].isEmpty() && f[11].isEmpty()); };
     for (const QStringList& f : lines)
-        if (sideLine(f)) ++linesOfWidth[f.size()];
+        if (sidesOf(f)) ++linesOfWidth[f.size()];
     qsizetype usual = 0;
     int most = 0;
     for (const auto& [fields, count] : linesOfWidth)
         if (count > most) usual = fields, most = count;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (sideLine(lines[i]) && lines[i].size() > usual)
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QStringList& f = lines[i];
+        if (most == 0 || f.size() <= usual) continue;
+        const std::optional<std::vector<BookRow>> asRead = sidesOf(f);
+        if (ReadsWithThousandsJoined(f, static_cast<int>(f.size() - usual), [&](const QStringList& joined) {
+                const std::optional<std::vector<BookRow>> read = sidesOf(joined);
+                return read && read != asRead;
+            }))
             lineError(i, QString("the line has %1 fields where the file's other side lines have %2: a number written"
                                  " with a thousands separator, or a text with a comma, moves every field after it")
-                             .arg(lines[i].size())
+                             .arg(f.size())
                              .arg(usual));
+    }
 
     QSet<QString> clientIds;
     for (const FoundSide& f : sides) clientIds.insert(lines[f.line][f.side->client]);

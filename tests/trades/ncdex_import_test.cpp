@@ -68,6 +68,38 @@ TEST(OldNcdexReader, BooksEachSideOfTheLinesStraightIntoTheBook) {
     }
 }
 
+// Side lines differ in width for reasons of their own and book as the file books: a spreadsheet writes a row out to
+// the sheet's last column, empty cells and all.
+TEST(OldNcdexReader, RaggedSideLinesBookAsTheFileBooks) {
+    QFile fixture(tradeFixture("ncdex_old_15012010.csv"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray text = fixture.readAll();
+    const struct {
+        const char* why;
+        const char* written;
+        const char* ragged;
+    } cases[] = {
+        {"the first row out to the sheet's last column", ",C100,X9", ",C100,X9,,,"},
+        {"the second row", ",,,,C200", ",,,,C200,,"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        QTemporaryDir dir;
+        QFile ragged(dir.filePath("ragged.csv"));
+        ASSERT_TRUE(ragged.open(QIODevice::WriteOnly));
+        ragged.write(QByteArray(text).replace(k.written, k.ragged));
+        ragged.close();
+        TestCompany c;
+        for (const char* code : {"C100", "C200"}) addAccount(c, code);
+        trades::ImportRequest r = oldNcdex();
+        r.file = ragged.fileName();
+        trades::ImportProgress quiet;
+        const trades::ImportResult result = trades::RunTradeImport(c.session(), r, quiet);
+        ASSERT_TRUE(result.completed) << result.message.toStdString() << result.lineErrors.join('\n').toStdString();
+        EXPECT_EQ(booked(c), (QStringList{"6001 C100 5 801 N1 BR1 C100", "6001 - -5 802 N2 BR2 X9", "6002 C200 -10 - N1 BR3 C200"}));
+    }
+}
+
 // The time is the field from its 12th character as written, its blank included.
 TEST(OldNcdexReader, RowsCarryTheLinesContractAndTheBooksSerialWithoutMirrors) {
     TestCompany c;
