@@ -9,6 +9,7 @@
 #include "platform/connection.h"
 #include "platform/identifiers.h"
 #include "schema/shell_columns.h"
+#include "schema/upgrade.h"
 
 #include <stdexcept>
 
@@ -113,6 +114,8 @@ StartupOutcome LoginCode(Session& s, ShellView& view, const CompanyListRow& row,
 StartupOutcome runStartupChecks(Session& s, ShellView& view) {
     s.ErrStepNo = "7";
     if (!ColumnExists(s, "PARA", "VERSION")) s.con3.exec("ALTER TABLE " + s.table("PARA") + " ADD VERSION numeric(5)");
+    // The settings' first row is the one stored first, which a company from an earlier system cannot tell yet.
+    if (!ColumnExists(s, "PARA", "ROW_ID")) s.con3.exec(schema::rowIdentityStatement(s.table("PARA")));
 
     s.ErrStepNo = "8";
     createShellLogTables(s);

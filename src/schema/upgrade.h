@@ -104,6 +104,11 @@ enum class WhenUpgrading { TellAndStop, Wait };
 // schema, held on the session's connection for the whole run and released at its end, however it ends.
 UpgradeResult UpdateSchema(Session& session, WhenUpgrading whenUpgrading = WhenUpgrading::TellAndStop);
 
+// The base tables that carry ROW_ID in a company made here; a company made before lacks it, and the upgrade adds it
+// first of all. ROW_ID added to a table (schema-qualified), its rows numbered in the order they are stored.
+QStringList rowIdentityBaseTables();
+QString rowIdentityStatement(const QString& table);
+
 // The six groups of steps, in the order UpdateSchema runs them.
 void upgradeTradePriceSchemeBankTables(UpgradeRun& run);
 void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run);
