@@ -1,5 +1,6 @@
 #include "app/shell_view.h"
 #include "app/startup.h"
+#include "common/voucher_numbers.h"
 #include "schema/upgrade.h"
 #include "support/test_company.h"
 
@@ -111,6 +112,12 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat(PARTY_CD, ' ', DEBIT, ' ', CREDIT), '; ' ORDER BY ROW_ID) FROM " +
                                 c.table("PARTYTRN")),
               "C001 1234.57 ; c002  0.01; C001 999999999999.99 ; C001  ");
+    // A voucher number of a day the earlier system numbered twice follows the higher number.
+    Session& s = c.session();
+    s.LoginUserId = "ADMIN";
+    EXPECT_EQ(NextBillNo(s, "BRV", "31-03-2024"), 4);
+    EXPECT_EQ(NextBillNo(s, "JV", "01-04-2024"), 1);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BILLNOFILE")).toInt(), 3);
 }
 
 }  // namespace
