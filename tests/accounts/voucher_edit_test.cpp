@@ -322,8 +322,9 @@ TEST_F(VoucherEditTest, AFailedRewriteLeavesThePostedVoucherAsItWas) {
     const int controlNo = saveBankPayment("MCX");
     VoucherChange ch = changeOf(loadPosted(controlNo));
     VoucherLine first = ch.lines[0].line;
-    // Passes every check and fails in the rewrite: the ledger's amounts hold twelve whole digits.
-    first.debit = "1000000000000";
+    // Passes every check and fails in the rewrite of the ledger.
+    c.db().exec("ALTER TABLE " + c.table("PARTYTRN") + " ADD CONSTRAINT NO_777 CHECK (DEBIT <> 777.77) NOT VALID");
+    first.debit = "777.77";
     setLine(ch, 0, first);
     ui().answer(true);
     EXPECT_ANY_THROW(SaveChangedVoucher(s(), ch, AskingThrough(ui())));

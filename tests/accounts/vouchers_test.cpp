@@ -278,6 +278,9 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
          "Bank/Cash Code is Missing", 0, ""},
         {"an amount with a thousands separator", [](VoucherForm& f) { f.lines[1].debit = "1,250.50"; },
          "Debit Amount \"1,250.50\" is not a number(Row:2)", 2, voucher_cell::Debit},
+        // The books hold twelve whole digits (99,999 crore): a typed lakh crore would end in the server's overflow.
+        {"an amount past the books' twelve whole digits", [](VoucherForm& f) { f.lines[1].debit = "1000000000000"; },
+         "Debit Amount \"1000000000000\" is more than the 12 whole digits the books hold(Row:2)", 2, voucher_cell::Debit},
         {"a journal credit that is no number", [&](VoucherForm& f) {
              journal(f);
              f.lines = {{"E001", "Rent", "", "", "900", "0"}, {"C001", "Rent", "", "", "0", "900abc"}, {}};
