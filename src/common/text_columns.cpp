@@ -8,6 +8,16 @@ namespace tarvex {
 
 using report::Field;
 
+namespace {
+
+// A number field at the column's places, or at every place its value has.
+Field numberField(Field f, int places) {
+    if (places == TextColumn::kEveryPlace) f.format.kind = report::Format::Kind::Auto;
+    return f;
+}
+
+}  // namespace
+
 std::vector<int> columnStarts(const std::vector<TextColumn>& columns) {
     std::vector<int> at;
     at.reserve(columns.size());
@@ -46,7 +56,7 @@ report::Line detailLine(const std::vector<TextColumn>& columns) {
             case TextColumn::Kind::Text: line.fields.push_back(Field::value(c.name, at[i], c.width)); break;
             case TextColumn::Kind::Date: line.fields.push_back(Field::date(c.name, at[i], c.width)); break;
             case TextColumn::Kind::Number:
-                line.fields.push_back(Field::number(c.name, at[i], c.width, c.places));
+                line.fields.push_back(numberField(Field::number(c.name, at[i], c.width, c.places), c.places));
                 break;
         }
     }
@@ -58,7 +68,8 @@ report::Line totalLine(const std::vector<TextColumn>& columns, const Field& labe
     const std::vector<int> at = columnStarts(columns);
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].summed)
-            line.fields.push_back(Field::sum(columns[i].name, scope, at[i], columns[i].width, columns[i].places));
+            line.fields.push_back(numberField(
+                Field::sum(columns[i].name, scope, at[i], columns[i].width, columns[i].places), columns[i].places));
     return line;
 }
 

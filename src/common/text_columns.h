@@ -15,11 +15,12 @@ namespace tarvex {
 // A column of a text layout: its heading over the data set's field it prints, in so many characters.
 struct TextColumn {
     enum class Kind { Text, Date, Number };
+    static constexpr int kEveryPlace = -1;
     QString heading;
     QString name;
     int width = 10;
     Kind kind = Kind::Text;
-    int places = 0;        // of a number
+    int places = 0;        // of a number; kEveryPlace prints every place it has (a quantity in parts of a lot)
     bool summed = false;   // under the total lines
     QString headingField{};  // a heading the data set gives in this field, in place of the text
 

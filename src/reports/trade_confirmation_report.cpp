@@ -14,9 +14,10 @@ namespace {
 using report::Field;
 using report::SumScope;
 
-// Quantities whole and summed, prices at four places, values at two and summed.
+// Quantities at every place they have (a trade file may hold parts of a lot) and summed, prices at four places,
+// values at two and summed.
 TextColumn quantity(const QString& heading, const QString& name) {
-    return TextColumn::number(heading, name, 10, 0, true);
+    return TextColumn::number(heading, name, 10, TextColumn::kEveryPlace, true);
 }
 TextColumn price(const QString& heading, const QString& name, int width) {
     return TextColumn::number(heading, name, width, 4, false);

@@ -279,6 +279,26 @@ TEST(TradeConfirmationReport, TotalsAddThePrintedLegs) {
     }
 }
 
+// Trade files may hold parts of a lot (an NCDEX 7.5): the confirmation prints each quantity and its totals at the
+// places they have, a whole one without places, in both layouts.
+TEST(TradeConfirmationReport, QuantitiesPrintAtThePlacesTheyHave) {
+    test::ConfirmationDay d;
+    d.leg(1, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "7.5", "100", "0");
+    d.leg(2, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "-2.25", "101", "0");
+    d.leg(3, "01-04-2024", "A001", "FUTCOM GOLD 05JUN2024", "10", "102", "0");
+    for (const auto layout : {reports::ConfLayout::DateContract, reports::ConfLayout::ContractDate}) {
+        const QString text = QString::fromLatin1(reports::confirmationText(reports::confirmationReport(
+            reports::confirmationRows(d.s, GetConfQry(d.s, d.filters()), layout), layout, false)));
+        const QStringList lines = text.split("\r\n");
+        // A leg's line holds its price; the quantities stand before it.
+        for (const char* leg : {" 7\\.5 +0 +100\\.0000 ", " 0 +2\\.25 +101\\.0000 ", " 10 +0 +102\\.0000 "})
+            EXPECT_EQ(lines.filter(QRegularExpression(leg)).size(), 1) << leg << "\n" << text.toStdString();
+        const QStringList totals = lines.filter(QRegularExpression("^(Client Total|Total|Sub Total) "));
+        ASSERT_FALSE(totals.isEmpty()) << text.toStdString();
+        for (const QString& line : totals) EXPECT_TRUE(line.contains(QRegularExpression(" 17\\.5 +2\\.25 "))) << line.toStdString();
+    }
+}
+
 // An option contract's name holds neither strike nor type: each leg prints its series, and the contract-wise layout
 // totals each series apart.
 TEST(TradeConfirmationReport, AnOptionLegPrintsItsSeries) {
