@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace tarvex::schema {
 
 namespace {
@@ -69,6 +71,32 @@ bool narrowsText(const QString& current, const QString& wanted) {
     const auto will = width.match(wanted);
     return was.hasMatch() && will.hasMatch() && was.captured(1) == will.captured(1) &&
            was.captured(2).toInt() > will.captured(2).toInt();
+}
+
+// A cast to a numeric type rounds a value with more places than the type has, without a word, and refuses the
+// whole change for a value with more whole digits, without naming it. The condition that finds a stored value of
+// a numeric column the wanted type would not keep as it is; empty when the cast keeps every value the current
+// type can hold, or when the column is not a number.
+QString numberLostCondition(const QString& column, const QString& current, const QString& wanted) {
+    static const QRegularExpression numericType("^numeric(?:\\((\\d+)(?:,(\\d+))?\\))?$");
+    static const QStringList otherNumbers{"bigint", "integer", "smallint", "double precision", "real"};
+    const auto was = numericType.match(current);
+    if (!was.hasMatch() && !otherNumbers.contains(current)) return {};
+    const QString value = column + "::numeric";
+    if (wanted == "bigint") {
+        if (current == "bigint" || current == "integer" || current == "smallint") return {};
+        return value + " <> trunc(" + value + ") OR abs(" + value + ") > 9223372036854775807";
+    }
+    const auto will = numericType.match(wanted);
+    if (!will.hasMatch() || will.captured(1).isEmpty()) return {};
+    const int places = will.captured(2).toInt();
+    const int wholeDigits = will.captured(1).toInt() - places;
+    if (was.hasMatch() && !was.captured(1).isEmpty() && was.captured(2).toInt() <= places &&
+        was.captured(1).toInt() - was.captured(2).toInt() <= wholeDigits)
+        return {};
+    const QString rounded = "round(" + value + ", " + QString::number(places) + ")";
+    return value + " <> " + rounded + " OR abs(" + rounded + ") >= power(10::numeric, " + QString::number(wholeDigits) +
+           ")";
 }
 
 }  // namespace
@@ -269,8 +297,26 @@ bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QSt
     }
     bool ok = true;
     if (current != catalogForm(pgType) && !narrowsText(current, catalogForm(pgType))) {
-        ok = exec("ALTER TABLE " + table(t) + " ALTER COLUMN " + column + " TYPE " + pgType + " USING CAST(" +
-                  column + " AS " + pgType + ")");
+        // A stored number the new type would change is named, and the column keeps its type and every value.
+        std::optional<Row> changed;
+        if (const QString lost = numberLostCondition(column, current, pgType); !lost.isEmpty()) {
+            try {
+                changed = session_.con3.firstRow("SELECT " + column + "::text AS v, count(*) OVER () AS n FROM " +
+                                                 table(t) + " WHERE " + lost + " LIMIT 1");
+            } catch (const DbError& e) {
+                report(e.text());
+                return false;
+            }
+        }
+        if (changed) {
+            report(QString("%1.%2 holds %3 (%4 value%5 in all), which %6 would not keep as it is; the column stays %7")
+                       .arg(t.toUpper(), column.toUpper(), changed->text("v"), changed->text("n"),
+                            changed->text("n") == "1" ? "" : "s", type.trimmed(), current));
+            ok = false;
+        } else {
+            ok = exec("ALTER TABLE " + table(t) + " ALTER COLUMN " + column + " TYPE " + pgType + " USING CAST(" +
+                      column + " AS " + pgType + ")");
+        }
     }
     if (!def.isEmpty())
         ok = exec("ALTER TABLE " + table(t) + " ALTER COLUMN " + column + " SET DEFAULT " + translateDefault(def)) && ok;

@@ -120,5 +120,55 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BILLNOFILE")).toInt(), 3);
 }
 
+// The earlier system's number columns, retyped by the upgrade: a value the new type would round or could not hold
+// is named and the column keeps its type, on every run; the others are retyped with every value kept.
+TEST(UpgradeOlderCompany, RetypesNumbersOnlyWhereEveryValueIsKept) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    makeOlder(c);
+    const struct {
+        const char* table;
+        const char* column;
+        const char* olderType;
+        const char* value;
+        const char* typeAfter;
+        const char* message;  // empty: retyped without a word
+    } cases[] = {
+        {"COSYMBOLCLOSPRICE", "CLOSPRICE", "numeric", "65432.12345", "numeric",
+         "COSYMBOLCLOSPRICE.CLOSPRICE holds 65432.12345 (1 value in all), which NUMBER(12,4) would not keep as it is;"
+         " the column stays numeric At Line-> 32"},
+        {"CODAILYPRICE", "CLOSPRICE", "numeric(14,4)", "1234567890.1234", "numeric(14,4)",
+         "CODAILYPRICE.CLOSPRICE holds 1234567890.1234 (1 value in all), which NUMBER(12,5) would not keep as it is;"
+         " the column stays numeric(14,4) At Line-> 33"},
+        {"COPARTYCONT", "CONTVALUE", "numeric", "1234.5", "numeric(14,2)", ""},
+    };
+    for (const auto& k : cases) {
+        c.db().exec(QString("ALTER TABLE %1 ALTER %2 TYPE %3").arg(c.table(k.table), k.column, k.olderType));
+        c.db().exec(QString("DELETE FROM %1").arg(c.table(k.table)));
+        c.db().exec(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table(k.table), k.column, k.value));
+    }
+    // A trade's price at the older width is widened to the new one, to the last place.
+    c.db().exec("ALTER TABLE " + c.table("COTRNMAST") + " ALTER TRADEPRICE TYPE numeric(14,4)");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QStringList messages = upgradeOnce(c);
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.table);
+            EXPECT_EQ(c.db().scalarText(QString("SELECT trim_scale(%1)::text FROM %2").arg(k.column, c.table(k.table)))
+                          .toStdString(),
+                      k.value);
+            EXPECT_EQ(c.db().scalarText("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1::regclass"
+                                        " AND attname = lower($2::text)",
+                                        {c.table(k.table), QString(k.column)})
+                          .toStdString(),
+                      k.typeAfter);
+            if (*k.message) {
+                EXPECT_TRUE(messages.contains(k.message)) << messages.join('\n').toStdString();
+            }
+        }
+        EXPECT_EQ(c.db().scalarText("SELECT string_agg(TRADEPRICE::text, ' ' ORDER BY ROW_ID) FROM " + c.table("COTRNMAST")),
+                  "65432.1234 74999.9999 65500.0000");
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
