@@ -25,7 +25,8 @@ report::Layout portfolioLayout(const PortfolioOptions& o) {
         detail.push_back(Field::number("MULTIPLIER", 63, 10, 2));
     }
     for (auto [caption, column, width, places] :
-         {std::tuple{"Qty(Lots)", "QTY", 12, 2}, std::tuple{"Close Rate", "CLOSE_RATE", 14, 2},
+         // The closing price at the four places prices have (a currency pair's 1.0740).
+         {std::tuple{"Qty(Lots)", "QTY", 12, 2}, std::tuple{"Close Rate", "CLOSE_RATE", 14, 4},
           std::tuple{"Exposure", "expo", 18, 2}}) {
         const int at = qty + (QString(column) == "QTY" ? 0 : QString(column) == "CLOSE_RATE" ? 13 : 28);
         headings.push_back(Field::text(caption, at, width).right());

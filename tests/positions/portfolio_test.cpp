@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -182,6 +184,22 @@ TEST(PortfolioReport, TheTotalsAddTheExposurePrinted) {
     for (const QString& line : text.split('\n'))
         if (line.contains(" Total ")) totals << line.simplified();
     EXPECT_EQ(totals, QStringList({"Client Total 100200.02", "Grand Total 100200.02"})) << text.toStdString();
+}
+
+// Closing prices carry four places (a currency pair's 1.0740, a four-place 10.0005): the page prints them so, beside
+// an exposure worked on them.
+TEST(PortfolioReport, ThePagePrintsTheClosingRateAtItsFourPlaces) {
+    TestCompany c;
+    makeBook(c);
+    price(c, "FUTZINC", "10.0005");
+    trade(c, "A001", "ZINC", "1");
+    positions::PortfolioOptions o = optionsOf();
+    o.clientFrom = o.clientTo = "A001";
+    const QStringList lines = QString::fromUtf8(
+        report::renderText(report::paginate(positions::PortfolioReport(c.session(), o)))).split('\n');
+    const QStringList zinc = lines.filter(QRegularExpression("\\bZINC\\b"));
+    ASSERT_EQ(zinc.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(zinc[0].contains(QRegularExpression(" 10\\.0005 +100\\.01"))) << zinc[0].toStdString();
 }
 
 // An option named alike for its strikes is priced, in the report and in the margin, at its own strike's price.
