@@ -38,6 +38,8 @@ protected:
         insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMCRUDEOIL19JUL2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
                                {"SYMBOL", "CRUDEOIL"}, {"EXPIRYDATE", QDate(2024, 7, 19)}, {"MKTLOT", "1"},
                                {"COMULTIPLIER", "100"}});
+        insert("COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTCOMCRUDEOIL27JUN2024"}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", "CRUDEOIL"}, {"EXPIRYDATE", kDay}, {"MKTLOT", "1"}, {"COMULTIPLIER", "100"}});
         insert("MARGINTABLE", {{"EXCHANGE", "MCX"}, {"SYMBOL", "GOLD"}, {"DATEFROM", QDate(2024, 4, 1)},
                                {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", "1.75"}});
         insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "STAMPAC"}, {"DATEFROM", QDate(2024, 4, 1)},
@@ -95,6 +97,29 @@ TEST_F(MagnitudeDay, ACloseBelowZeroBillsTheLoss) {
     EXPECT_EQ(rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY CLIENTID",
                    {kDay}),
               QStringList({"A002|-4384000.00|500.00|61.80|-4384561.80", "MCXCM|4384000.00|0.00|0.00|4384000.00"}));
+    EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
+              QStringList({"A002 -4384561.80", "CLGBANK 4384000.00", "SHDIFF 500.00", "STAXAC 61.80"}));
+}
+
+// The same on its expiry day: the price file's -2,884 settles the contract, closed out by a CL row at it, and the
+// expiry bill holds the loss, the brokerage and its tax: -43,84,561.80.
+TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
+    ASSERT_TRUE(importTrades("MCX", "mcximportCSV", "MCXCM",
+                             {tradeLine("8002", "1", "10", "1500", "A002", "11:00:00", "CRUDEOIL,27JUN2024")}, kDay)
+                    .completed);
+    importPrices("MCX", kDay, {"CRUDEOIL 27JUN2024 -2884"});
+    priceBrokerage("MCX", kDay);
+    EXPECT_EQ(rows("SELECT SYMBOL, trim_scale(CLOSPRICE) FROM " + T("COSYMBOLCLOSPRICE") + " WHERE WDATE = $1", {kDay}),
+              QStringList({"CRUDEOIL|-2884"}));
+    postDailyBills("MCX", kDay, kPostDay);
+    postBills("MCX", "DLYEXP", kDay, kPostDay);
+    EXPECT_EQ(rows("SELECT CLIENTCODE, trim_scale(TRN_QTY), trim_scale(TRADEPRICE) FROM " + T("COTRNMAST") +
+                   " WHERE TRADESTATUS = 'CL' ORDER BY CLIENTCODE"),
+              QStringList({"A002|-10|-2884", "MCXCM|10|-2884"}));
+    EXPECT_EQ(rows("SELECT BILLNO, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY BILLNO",
+                   {kDay}),
+              QStringList({"DLYEXP/A002-2706|-4384000.00|500.00|61.80|-4384561.80",
+                           "DLYEXP/MCXCM-2706|4384000.00|0.00|0.00|4384000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"A002 -4384561.80", "CLGBANK 4384000.00", "SHDIFF 500.00", "STAXAC 61.80"}));
 }
