@@ -31,7 +31,7 @@ report::Layout voucherLayout(int cpi, int linesPerPage) {
          Field::text("Type : ", 92), Field::value("VOUTYPE", 99, 5)},
         {Field::text("Bank/Cash : ", 0), Field::value("BANKNAME", 12, 60)},
         {Field::fill('-', 0, width)},
-        {Field::text("Account", 0), Field::text("Narration", 40), Field::text("Cheque No", 81),
+        {Field::text("Account", 0), Field::text("Narration", 40), Field::text("Cheque No", 80),
          Field::text("Debit", 93, 13).right(), Field::text("Credit", 107, 13).right()},
         {Field::fill('-', 0, width)},
     };
@@ -44,8 +44,9 @@ report::Layout voucherLayout(int cpi, int linesPerPage) {
         {Field::text("Prepared By", 0), Field::text("Checked By", 42), Field::text("Receiver's Signature", 96)},
     };
     l.groups = {voucher};
-    // Amounts to 999 crore: a bank's transfer to the exchange runs to crores.
-    l.detail = {{Field::value("NAME", 0, 39), Field::value("NARR", 40, 40), Field::value("CHQNO", 81, 11),
+    // Cheque numbers of the twelve digits the entry takes; amounts to 999 crore, as a bank's transfer to the
+    // exchange runs to crores.
+    l.detail = {{Field::value("NAME", 0, 39), Field::value("NARR", 40, 39), Field::value("CHQNO", 80, 12),
                  Field::number("DEBIT", 93, 13, 2).right(), Field::number("CREDIT", 107, 13, 2).right()}};
     return l;
 }

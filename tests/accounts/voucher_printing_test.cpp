@@ -104,20 +104,22 @@ TEST_F(VoucherPrinting, TheListGroupsLiveVouchersAndThePrintDataNamesBothAccount
     EXPECT_EQ(cell(letter.table, 0, "BANK_ACCOUNTNO"), "00123");
 }
 
-// A journal moving 125 crore between two accounts prints its lines and totals in full, never as stars.
+// A journal moving 125 crore between two accounts prints its lines and totals in full, never as stars; so does a
+// cheque number of the twelve digits the entry takes.
 TEST_F(VoucherPrinting, AVoucherOfCroresPrintsWhole) {
     for (const auto& [client, debit, credit] : {std::tuple{"C001", "1250000000.75", ""}, std::tuple{"C002", "", "1250000000.75"}})
         exec("INSERT INTO " + c.table("VOUFILE") +
-                 " (EXCHANGE, VOUDATE, VOUTYPE, VOUNO, CLIENTCODE, DEBIT, CREDIT, USERID, NARR)"
-                 " VALUES ('MCX', '2024-05-02', 'JV', 'JV1-0205', $1, $2::numeric, $3::numeric, 'Clerk1', 'Transfer')",
+                 " (EXCHANGE, VOUDATE, VOUTYPE, VOUNO, CLIENTCODE, DEBIT, CREDIT, USERID, NARR, CHQNO)"
+                 " VALUES ('MCX', '2024-05-02', 'JV', 'JV1-0205', $1, $2::numeric, $3::numeric, 'Clerk1', 'Transfer',"
+                 " 123456789012)",
              {client, QString(debit), QString(credit)});
     const QStringList page =
         report::pageLines(report::paginate(VouReport(s(), {QDate(2024, 5, 2), "MCX", {}, {}}, 12, 30)), 0);
     const QString text = page.join('\n');
     EXPECT_FALSE(text.contains('*')) << text.toStdString();
-    EXPECT_EQ(page.filter(QRegularExpression("^ASHA TRADERS\\(C001\\) +Transfer +1250000000\\.75 +0\\.00$")).size(), 1)
+    EXPECT_EQ(page.filter(QRegularExpression("^ASHA TRADERS\\(C001\\) +Transfer +123456789012 +1250000000\\.75 +0\\.00$")).size(), 1)
         << text.toStdString();
-    EXPECT_EQ(page.filter(QRegularExpression("^BHARAT METALS\\(C002\\) +Transfer +0\\.00 +1250000000\\.75$")).size(), 1)
+    EXPECT_EQ(page.filter(QRegularExpression("^BHARAT METALS\\(C002\\) +Transfer +123456789012 +0\\.00 +1250000000\\.75$")).size(), 1)
         << text.toStdString();
     EXPECT_EQ(page.filter(QRegularExpression("^Total +1250000000\\.75 +1250000000\\.75$")).size(), 1) << text.toStdString();
 }
