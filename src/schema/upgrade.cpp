@@ -64,13 +64,15 @@ QString catalogForm(const QString& pgType) {
 }
 
 // A cast to a shorter text type cuts the stored values without an error, so a text column already wider than a
-// step asks for keeps its width (a later step may have widened it on an earlier run).
+// step asks for keeps its width (a later step may have widened it on an earlier run); so does one without a width,
+// and a blank-padded one of an earlier system wider than the text the step wants.
 bool narrowsText(const QString& current, const QString& wanted) {
     static const QRegularExpression width("^(character varying|character)\\((\\d+)\\)$");
-    const auto was = width.match(current);
     const auto will = width.match(wanted);
-    return was.hasMatch() && will.hasMatch() && was.captured(1) == will.captured(1) &&
-           was.captured(2).toInt() > will.captured(2).toInt();
+    if (!will.hasMatch()) return false;
+    if (current == "text" || current == "character varying") return true;
+    const auto was = width.match(current);
+    return was.hasMatch() && was.captured(2).toInt() > will.captured(2).toInt();
 }
 
 // A cast to a numeric type rounds a value with more places than the type has, without a word, and refuses the

@@ -170,5 +170,42 @@ TEST(UpgradeOlderCompany, RetypesNumbersOnlyWhereEveryValueIsKept) {
     }
 }
 
+// Text columns of the earlier system that a step gives a width: one wider than the step's, blank-padded or without
+// a width, keeps its type and every character; a narrower blank-padded one is widened.
+TEST(UpgradeOlderCompany, NeverCutsTheTextOfAnOlderColumn) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    makeOlder(c);
+    const QString remark = QString("Remark of the earlier system. ").repeated(14);
+    const struct {
+        const char* table;
+        const char* column;
+        const char* olderType;
+        QString value;
+        const char* typeAfter;
+        QString valueAfter;
+    } cases[] = {
+        {"COTRNMAST", "USERID", "char(12)", "CLERKNUMBER1", "character(12)", "CLERKNUMBER1"},
+        {"PARTYMST", "REMARKS", "text", remark, "text", remark},
+        {"COSTOCKTRN", "NARR", "char(20)", "GOLD", "character varying(100)", "GOLD"},
+    };
+    for (const auto& k : cases) {
+        c.db().exec(QString("ALTER TABLE %1 ALTER %2 TYPE %3").arg(c.table(k.table), k.column, k.olderType));
+        c.db().exec(QString("DELETE FROM %1").arg(c.table(k.table)));
+        c.db().exec(QString("INSERT INTO %1 (%2) VALUES ($1)").arg(c.table(k.table), k.column), {k.value});
+    }
+    upgradeOnce(c);
+    upgradeOnce(c);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        EXPECT_EQ(c.db().scalarText(QString("SELECT %1::text FROM %2").arg(k.column, c.table(k.table))).toStdString(),
+                  k.valueAfter.toStdString());
+        EXPECT_EQ(c.db().scalarText("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1::regclass"
+                                    " AND attname = lower($2::text)",
+                                    {c.table(k.table), QString(k.column)})
+                      .toStdString(),
+                  k.typeAfter);
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
