@@ -16,6 +16,17 @@ bool relationPresent(UpgradeRun& run, const QString& name) {
         .has_value();
 }
 
+// Serials an earlier system gave more than one trade, each with its trades as "dd-mm-yyyy EXCHANGE CLIENT trade
+// NO", the first ten serials; empty when there are none.
+QString sharedSerials(UpgradeRun& run) {
+    return run.session().con3.scalarText(
+        "SELECT string_agg(d.serial, '; ' ORDER BY d.n) FROM (SELECT TRN_SLNO AS n, concat(TRN_SLNO, ': ',"
+        " string_agg(concat(to_char(TRADE_DATE, 'DD-MM-YYYY'), ' ', EXCHANGE, ' ', CLIENTCODE, ' trade ', TRADENO),"
+        " ', ' ORDER BY TRADE_DATE, TRADENO)) AS serial FROM " +
+        run.table("COTRNMAST") + " WHERE TRN_SLNO IS NOT NULL GROUP BY TRN_SLNO HAVING count(*) > 1"
+        " ORDER BY TRN_SLNO LIMIT 10) d");
+}
+
 }  // namespace
 
 // The trade book's serial identifies a row: unique, and never empty in the book. A CHECK rather than NOT NULL, and
@@ -27,9 +38,23 @@ void upgradeTradeBook(UpgradeRun& run) {
         run.exec("UPDATE {OWNER}.COTRNMAST SET TRN_SLNO = nextval('{OWNER}.SYSDBSEQUENCE') WHERE TRN_SLNO IS NULL");
         run.exec("ALTER TABLE {OWNER}.COTRNMAST ADD CONSTRAINT COTRNMAST_TRN_SLNO_SET CHECK (TRN_SLNO IS NOT NULL)");
     }
+    // A serial an earlier system gave two trades may be one trade stored twice: the trades are named for the firm
+    // to look at, and the index comes with the first run that finds each serial once.
     run.setStep(402);
-    if (!relationPresent(run, "COTRNMAST_TRN_SLNO"))
-        run.exec("CREATE UNIQUE INDEX COTRNMAST_TRN_SLNO ON {OWNER}.COTRNMAST (TRN_SLNO)");
+    if (!relationPresent(run, "COTRNMAST_TRN_SLNO")) {
+        QString shared;
+        try {
+            shared = sharedSerials(run);
+        } catch (const DbError& e) {
+            run.report(e.text());
+        }
+        if (shared.isEmpty())
+            run.exec("CREATE UNIQUE INDEX COTRNMAST_TRN_SLNO ON {OWNER}.COTRNMAST (TRN_SLNO)");
+        else
+            run.report("The trade book (COTRNMAST) gives more than one trade the serial TRN_SLNO " + shared +
+                       ". Remove the trades stored twice and run the updation again; until then a trade of such a "
+                       "serial cannot be told from the other, and the unique index COTRNMAST_TRN_SLNO is not made");
+    }
     // A writer that names no serial gets the next one; an explicit empty serial is refused by the CHECK. The
     // staging tables are made without the book's defaults, so staged rows stay without one.
     run.setStep(405);

@@ -120,6 +120,32 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BILLNOFILE")).toInt(), 3);
 }
 
+// A serial the earlier system gave two trades blocks the serial's unique index: the trades are named on every run
+// and kept, and the index comes with the first run after one of them is gone.
+TEST(UpgradeOlderCompany, NamesTradesThatShareASerialUntilOneIsGone) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    makeOlder(c);
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET TRN_SLNO = 101 WHERE TRN_SLNO = 102");
+    const QString named =
+        "The trade book (COTRNMAST) gives more than one trade the serial TRN_SLNO 101: 28-03-2024 MCX c002 trade 2,"
+        " 28-03-2024 MCX C001 trade 12345678901234567890. Remove the trades stored twice and run the updation again;"
+        " until then a trade of such a serial cannot be told from the other, and the unique index COTRNMAST_TRN_SLNO"
+        " is not made At Line-> 402";
+    const auto indexed = [&] {
+        return c.db().firstRow("SELECT 1 FROM pg_indexes WHERE schemaname = $1::text AND indexname = 'cotrnmast_trn_slno'",
+                               {c.owner().toLower()}).has_value();
+    };
+    for (int run = 0; run < 2; ++run) {
+        const QStringList messages = upgradeOnce(c);
+        EXPECT_TRUE(messages.contains(named)) << messages.join('\n').toStdString();
+        EXPECT_FALSE(indexed());
+    }
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") + " WHERE TRN_SLNO = 101").toInt(), 2);
+    c.db().exec("DELETE FROM " + c.table("COTRNMAST") + " WHERE TRN_SLNO = 101 AND CLIENTCODE = 'c002'");
+    EXPECT_EQ(upgradeOnce(c).join('\n').toStdString(), "");
+    EXPECT_TRUE(indexed());
+}
+
 // The earlier system's number columns, retyped by the upgrade: a value the new type would round or could not hold
 // is named and the column keeps its type, on every run; the others are retyped with every value kept.
 TEST(UpgradeOlderCompany, RetypesNumbersOnlyWhereEveryValueIsKept) {
