@@ -82,28 +82,32 @@ bool lastPiece(QStringView t) {
     return point < 0 ? digitsOf(t, 3, 3) : digitsOf(t.first(point), 3, 3) && digitsOf(t.sliced(point + 1), 0, t.size());
 }
 
-bool joinFrom(const QStringList& fields, qsizetype from, int commas, const std::function<bool(const QStringList&)>& reads) {
-    for (qsizetype i = from; i + 1 < fields.size(); ++i) {
+// `tries` bounds the readings of a line holding many short numbers side by side.
+std::optional<QString> joinFrom(const QStringList& fields, qsizetype from, int commas, int& tries,
+                                const std::function<bool(const QStringList&)>& reads) {
+    for (qsizetype i = from; i + 1 < fields.size() && tries > 0; ++i) {
         if (!firstPiece(fields[i])) continue;
         for (qsizetype j = i + 1; j < fields.size() && j - i <= commas; ++j) {
             if (lastPiece(fields[j])) {
                 QStringList joined = fields.first(i);
-                QString number;
-                for (qsizetype k = i; k <= j; ++k) number += fields[k];
-                joined << number << fields.sliced(j + 1);
-                if (reads(joined) || joinFrom(joined, i + 1, commas - static_cast<int>(j - i), reads)) return true;
+                joined << fields.mid(i, j - i + 1).join(QString()) << fields.sliced(j + 1);
+                if (--tries < 0) return std::nullopt;
+                if (reads(joined)) return fields.mid(i, j - i + 1).join(u',').trimmed();
+                if (auto further = joinFrom(joined, i + 1, commas - static_cast<int>(j - i), tries, reads)) return further;
             }
             if (!digitsOf(fields[j], 2, 3)) break;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
 
-bool ReadsWithThousandsJoined(const QStringList& fields, int commas,
-                              const std::function<bool(const QStringList&)>& reads) {
-    return commas > 0 && joinFrom(fields, 0, commas, reads);
+std::optional<QString> ThousandsCut(const QStringList& fields, int commas,
+                                    const std::function<bool(const QStringList&)>& reads) {
+    int tries = 256;
+    if (commas <= 0) return std::nullopt;
+    return joinFrom(fields, 0, commas, tries, reads);
 }
 
 namespace {

@@ -42,12 +42,13 @@ void ForEachDelimitedLine(const QString& path, QChar separator, int headingLines
 // The fields of a line cut at every separator; no quoting.
 QStringList SplitFields(const QString& line, QChar separator = ',');
 
-// Whether `reads` takes the fields once a number that an unquoted thousands separator cut into fields is put back
-// whole ("16,500" cut into "16" and "500", "1,25,000" into three), up to `commas` separators in all and in as many
-// numbers. A number's first piece is one to three digits (a sign and blanks before them allowed), a middle piece
-// two or three digits, its last piece three digits with any decimals.
-bool ReadsWithThousandsJoined(const QStringList& fields, int commas,
-                              const std::function<bool(const QStringList&)>& reads);
+// A number that an unquoted thousands separator cut into fields ("16,500" cut into "16" and "500", "1,25,000" into
+// three), as the line writes it, where `reads` takes the fields once it is put back whole; up to `commas`
+// separators in all, in as many numbers. Nothing when no such number makes `reads` take the fields. A number's
+// first piece is one to three digits (a sign and blanks before them allowed), a middle piece two or three digits,
+// its last piece three digits with any decimals.
+std::optional<QString> ThousandsCut(const QStringList& fields, int commas,
+                                    const std::function<bool(const QStringList&)>& reads);
 
 // A number the whole text must be (blanks around it allowed, a sign, digits, one point). Nothing for anything else.
 std::optional<Decimal> ExactNumber(const QString& text);

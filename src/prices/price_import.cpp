@@ -240,55 +240,72 @@ QDate checkDateLine(const PriceLayout& layout, QStringView firstLine, const QDat
     return date;
 }
 
-// A line of the file after its date line: its fields, and whether it is a price row.
+// A line of the file after its date line: its fields, those up to its last filled one, and whether it is a row.
 struct LineWidth {
     int line;
-    qsizetype fields;
+    qsizetype fields, filled;
     bool row;
 };
 
-// The row the line reads as once a number written with its thousands is put back whole, where that is a row other
-// than the one the line reads as now.
-bool movedByThousands(const PriceLayout& layout, QStringView text, const QDate& day, const QDate& fileDay,
-                      const PriceWidths& widths, int number, int extra) {
+qsizetype filledFields(const QList<QStringView>& fields) {
+    qsizetype filled = fields.size();
+    while (filled > 0 && fields[filled - 1].trimmed().isEmpty()) --filled;
+    return filled;
+}
+
+// The number written with its thousands whose commas (up to `commas`), taken out, make the line read as a row other
+// than the one it reads as now.
+std::optional<QString> movedByThousands(const PriceLayout& layout, const Line& x, int commas, const QDate& day,
+                                        const QDate& fileDay, const PriceWidths& widths) {
     const auto read = [&](const QList<QStringView>& fields) -> std::optional<ClosingPriceRow> {
         try {
-            return priceRow(layout, Line{number, fields}, day, fileDay, widths);
+            return priceRow(layout, Line{x.number, fields}, day, fileDay, widths);
         } catch (const Refusal&) {
             return std::nullopt;
         }
     };
-    const QList<QStringView> asSplit = SplitFields(text);
-    const std::optional<ClosingPriceRow> asRead = read(asSplit);
+    const std::optional<ClosingPriceRow> asRead = read(x.f);
     QStringList fields;
-    for (const QStringView field : asSplit) fields << field.toString();
-    return ReadsWithThousandsJoined(fields, extra, [&](const QStringList& joined) {
+    for (const QStringView field : x.f) fields << field.toString();
+    return ThousandsCut(fields, commas, [&](const QStringList& joined) {
         const std::optional<ClosingPriceRow> row = read(QList<QStringView>(joined.begin(), joined.end()));
         return row && row != asRead;
     });
 }
 
-// Most price rows of a file are cut into as many fields, but a sheet saved by a spreadsheet drops the empty cells
-// at the end of some rows. A line with more fields than most is refused only when it holds a price written with
-// its thousands ("71,850"), which moved every field after it: put back whole, the line reads as another row (the
-// layouts read no field after the price, and would store 71). Of two counts as common, the smaller is the file's.
-void refuseWiderRows(const PriceLayout& layout, const QList<QStringView>& lines, const QDate& day,
-                     const QDate& fileDay, const PriceWidths& widths, const std::vector<LineWidth>& lineWidths) {
-    std::map<qsizetype, int> rowsOfWidth;
-    for (const LineWidth& l : lineWidths)
-        if (l.row) ++rowsOfWidth[l.fields];
-    qsizetype usual = 0;
-    int most = 0;
-    for (const auto& [fields, count] : rowsOfWidth)
-        if (count > most) usual = fields, most = count;
-    if (most == 0) return;
-    for (const LineWidth& l : lineWidths)
-        if (l.fields > usual &&
-            movedByThousands(layout, lines[l.line - 1], day, fileDay, widths, l.line, static_cast<int>(l.fields - usual)))
+// A price written with its thousands ("71,850") is cut into fields and moves every field after it: the layouts read
+// no field after the price, and would store 71. Rows differ in width as a spreadsheet writes them (some out to the
+// sheet's last column, others ending at their last cell), so a line is refused only where it fills more fields
+// than most rows and the price put back whole makes it read as another row. Of two counts as common, the smaller.
+void refuseMovedRows(const PriceLayout& layout, const QList<QStringView>& lines, const QDate& day, const QDate& fileDay,
+                     const PriceWidths& widths, const std::vector<LineWidth>& lineWidths) {
+    const auto usual = [&](qsizetype LineWidth::*count) {
+        std::map<qsizetype, int> rowsOf;
+        for (const LineWidth& l : lineWidths)
+            if (l.row) ++rowsOf[l.*count];
+        qsizetype n = 0;
+        int most = 0;
+        for (const auto& [width, rows] : rowsOf)
+            if (rows > most) n = width, most = rows;
+        return n;
+    };
+    const qsizetype usualFields = usual(&LineWidth::fields), usualFilled = usual(&LineWidth::filled);
+    if (usualFields == 0) return;
+    for (const LineWidth& l : lineWidths) {
+        if (l.filled <= usualFilled) continue;
+        const Line x{l.line, SplitFields(lines[l.line - 1])};
+        const std::optional<QString> number =
+            movedByThousands(layout, x, static_cast<int>(l.filled - usualFilled), day, fileDay, widths);
+        if (!number) continue;
+        if (l.fields > usualFields)
             refuse(l.line, QString("the line has %1 fields where the file's other price rows have %2: a number written"
                                    " with a thousands separator, or a text with a comma, moves every field after it")
                                .arg(l.fields)
-                               .arg(usual));
+                               .arg(usualFields));
+        refuse(l.line, QString("%1 is a number written with a thousands separator, which cuts it into fields and moves"
+                               " every field after it")
+                           .arg(*number));
+    }
 }
 
 QVariantList copyRow(const QString& exchange, const ClosingPriceRow& r) {
@@ -461,12 +478,12 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
             if (lines[i].trimmed().isEmpty()) continue;
             const Line x{i + 1, SplitFields(lines[i])};
             std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay, widths);
-            lineWidths.push_back({x.number, x.f.size(), row.has_value()});
+            lineWidths.push_back({x.number, x.f.size(), filledFields(x.f), row.has_value()});
             if (!row) continue;
             file.rows.push_back(std::move(*row));
             if (rowRead) rowRead(static_cast<int>(file.rows.size()));
         }
-        refuseWiderRows(layout, lines, day, fileDay, widths, lineWidths);
+        refuseMovedRows(layout, lines, day, fileDay, widths, lineWidths);
     } catch (const Refusal& refusal) {
         file.rows.clear();
         file.refusal = refusal.text;

@@ -177,11 +177,11 @@ private:
     std::optional<ImportResult> readFile();
     void checkColumnWidths();
     struct LineFields {
-        int line, fields;
+        int line, fields, filled;
         bool trade;  // the line holds a trade of the layout
     };
-    void refuseWiderLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields);
-    bool movedByThousands(const QString& text, int extra) const;
+    void refuseMovedLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields);
+    std::optional<QString> movedByThousands(const QString& text, int commas) const;
     void passOver(int line, const QString& why) { result_.passedOver << QString("Line %1: %2").arg(line).arg(why); }
     void removeUnfinishedRuns();
     void createStagingTable();
@@ -266,6 +266,7 @@ std::optional<ImportResult> Run::readFile() {
             const QStringList fields = reader_.fields(lines.text(i));
             parsed = reader_.read(fields, options);
             parsed.fields = static_cast<int>(fields.size());
+            parsed.filled = FilledFields(fields);
             // A line of another day is passed over whole, whatever else is wrong with it.
             piece.otherDay[i - begin] =
                 parsed.lineDate ? *parsed.lineDate != day_
@@ -329,7 +330,7 @@ std::optional<ImportResult> Run::readFile() {
                 ++tradeLines_;
                 anyTrade = true;
             }
-            lineFields.push_back({lines.number(line), parsed.fields, !parsed.legs.empty()});
+            lineFields.push_back({lines.number(line), parsed.fields, parsed.filled, !parsed.legs.empty()});
             if (parsed.legs.empty()) passOver(lines.number(line), "holds no trade this file type imports");
             for (size_t leg = 0; leg < parsed.legs.size(); ++leg) {
                 const char v = piece.legVerdict[firstVerdict + leg];
@@ -348,7 +349,7 @@ std::optional<ImportResult> Run::readFile() {
     // A file of another exchange or layout reads as lines without trades: told as such, never as a success.
     if (!anyTrade && result_.lineErrors.isEmpty())
         return RefusedImport(NoTradeLinesMessage(req_.file), "Message");
-    if (result_.lineErrors.isEmpty()) refuseWiderLines(lines, lineFields);
+    if (result_.lineErrors.isEmpty()) refuseMovedLines(lines, lineFields);
     if (result_.lineErrors.isEmpty()) checkColumnWidths();
     if (!result_.lineErrors.isEmpty()) {
         ImportResult r = RefusedImport(kUnreadableLinesMessage, "Message");
@@ -387,37 +388,53 @@ std::optional<Decimal> limitOf(const ColumnWidth& width) {
     return Decimal::parse("1" + QString(width.wholeDigits, '0'));
 }
 
-// Most trade lines of a file are cut into as many fields, but not all: a sheet saved by a spreadsheet drops the
-// empty cells at the end of some rows, and some layouts write a last field or not. A line with more fields than
-// most is refused only when it holds a number written with its thousands ("16,500"), which moved every field
-// after it: put back whole, the line reads as a trade other than the one it reads as now (a layout reading no
-// field beyond booked its first group as the price, or passed the trade over as of another exchange or
-// instrument). Of two counts as common among the trade lines, the smaller is the file's.
-void Run::refuseWiderLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields) {
-    std::map<int, int> linesOfWidth;
-    for (const LineFields& l : lineFields)
-        if (l.trade) ++linesOfWidth[l.fields];
+// The count most trade lines share of their fields, and of those up to their last filled one; of two counts as
+// common, the smaller.
+template <typename Lines, typename Count>
+int UsualCount(const Lines& lines, Count count) {
+    std::map<int, int> linesOf;
+    for (const auto& l : lines)
+        if (l.trade) ++linesOf[count(l)];
     int usual = 0, most = 0;
-    for (const auto& [fields, count] : linesOfWidth)
-        if (count > most) usual = fields, most = count;
-    if (most == 0) return;
+    for (const auto& [n, lineCount] : linesOf)
+        if (lineCount > most) usual = n, most = lineCount;
+    return usual;
+}
+
+// A number written with its thousands ("16,500") is cut into fields and moves every field after it: a layout reading
+// no field beyond booked its first group as the price, or passed the trade over as of another exchange or
+// instrument. Lines differ in width for reasons of their own (a spreadsheet writes some rows out to the sheet's
+// last column and ends others at their last cell; some layouts write a last field or not), so a line is refused
+// only where it fills more fields than most trade lines and the number put back whole makes it read as another
+// trade.
+void Run::refuseMovedLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields) {
+    const int usualFields = UsualCount(lineFields, [](const LineFields& l) { return l.fields; });
+    const int usualFilled = UsualCount(lineFields, [](const LineFields& l) { return l.filled; });
+    if (usualFields == 0) return;
     for (const LineFields& l : lineFields) {
-        if (l.fields <= usual || !movedByThousands(lines.text(static_cast<size_t>(l.line - 1)), l.fields - usual))
-            continue;
-        result_.lineErrors << QString("Line %1: the line has %2 fields where the file's other trade lines have %3: a"
-                                      " number written with a thousands separator, or a text with a comma, moves"
-                                      " every field after it")
-                                  .arg(l.line).arg(l.fields).arg(usual);
+        if (l.filled <= usualFilled) continue;
+        const std::optional<QString> number =
+            movedByThousands(lines.text(static_cast<size_t>(l.line - 1)), l.filled - usualFilled);
+        if (!number) continue;
+        if (l.fields > usualFields)
+            result_.lineErrors << QString("Line %1: the line has %2 fields where the file's other trade lines have %3: a"
+                                          " number written with a thousands separator, or a text with a comma, moves"
+                                          " every field after it")
+                                      .arg(l.line).arg(l.fields).arg(usualFields);
+        else
+            result_.lineErrors << QString("Line %1: %2 is a number written with a thousands separator, which cuts it"
+                                          " into fields and moves every field after it")
+                                      .arg(l.line).arg(*number);
     }
 }
 
-// Whether the line reads as another trade, without error, once up to `extra` commas of numbers written with their
-// thousands are taken out.
-bool Run::movedByThousands(const QString& text, int extra) const {
+// The number written with its thousands whose commas (up to `commas`), taken out, make the line read as another
+// trade without error.
+std::optional<QString> Run::movedByThousands(const QString& text, int commas) const {
     const QStringList fields = reader_.fields(text);
     const LineOptions options{req_.odin, req_.oldFormat};
     const std::vector<PreTrade> asRead = reader_.read(fields, options).legs;
-    return ReadsWithThousandsJoined(fields, extra, [&](const QStringList& joined) {
+    return ThousandsCut(fields, commas, [&](const QStringList& joined) {
         const ParsedLine parsed = reader_.read(joined, options);
         return parsed.errors.isEmpty() && !parsed.legs.empty() && parsed.legs != asRead;
     });

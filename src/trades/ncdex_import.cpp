@@ -198,29 +198,42 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     }
 
     if (errors.isEmpty() && !anySide) return RefusedImport(NoTradeLinesMessage(request.file), "Message");
-    // Most side lines are cut into as many fields. One with more is refused when it holds a number written with its
-    // thousands ("1,000"), which moved every field after it (the quantity, the users, the orders and the clients):
-    // put back whole, the line reads as other sides than it reads as now. Of two counts as common, the smaller is
-    // the file's.
-    std::map<qsizetype, int> linesOfWidth;
-    for (const QStringList& f : lines)
-        if (sidesOf(f)) ++linesOfWidth[f.size()];
-    qsizetype usual = 0;
-    int most = 0;
-    for (const auto& [fields, count] : linesOfWidth)
-        if (count > most) usual = fields, most = count;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    // A number written with its thousands ("1,000") is cut into fields and moves every field after it: the quantity,
+    // the users, the orders and the clients. Side lines differ in width as a spreadsheet writes them (some out to the
+    // sheet's last column, others ending at their last cell), so a line is refused only where it fills more fields
+    // than most side lines and the number put back whole makes it read as other sides. Of two counts as common, the
+    // smaller.
+    const auto usual = [&](const auto& count) {
+        std::map<qsizetype, int> linesOf;
+        for (const QStringList& f : lines)
+            if (sidesOf(f)) ++linesOf[count(f)];
+        qsizetype n = 0;
+        int most = 0;
+        for (const auto& [width, sideLines] : linesOf)
+            if (sideLines > most) n = width, most = sideLines;
+        return n;
+    };
+    const auto filled = [](const QStringList& f) { return static_cast<qsizetype>(FilledFields(f)); };
+    const qsizetype usualFields = usual([](const QStringList& f) { return f.size(); }), usualFilled = usual(filled);
+    for (size_t i = 0; i < lines.size() && usualFields > 0; ++i) {
         const QStringList& f = lines[i];
-        if (most == 0 || f.size() <= usual) continue;
+        if (filled(f) <= usualFilled) continue;
         const std::optional<std::vector<BookRow>> asRead = sidesOf(f);
-        if (ReadsWithThousandsJoined(f, static_cast<int>(f.size() - usual), [&](const QStringList& joined) {
+        const std::optional<QString> number =
+            ThousandsCut(f, static_cast<int>(filled(f) - usualFilled), [&](const QStringList& joined) {
                 const std::optional<std::vector<BookRow>> read = sidesOf(joined);
                 return read && read != asRead;
-            }))
+            });
+        if (!number) continue;
+        if (f.size() > usualFields)
             lineError(i, QString("the line has %1 fields where the file's other side lines have %2: a number written"
                                  " with a thousands separator, or a text with a comma, moves every field after it")
                              .arg(f.size())
-                             .arg(usual));
+                             .arg(usualFields));
+        else
+            lineError(i, QString("%1 is a number written with a thousands separator, which cuts it into fields and"
+                                 " moves every field after it")
+                             .arg(*number));
     }
 
     QSet<QString> clientIds;

@@ -43,6 +43,7 @@ struct ParsedLine {
     QStringList errors;                // why the line cannot be read; the run then writes nothing
     bool countedWithoutTrade = false;  // a line of the day the line count takes though it holds no trade
     int fields = 0;                    // the fields the line was cut into (set by the import, not the reader)
+    int filled = 0;                    // the same without the empty fields that end it
 };
 
 // The firm steps a reader runs for firms whose name (PARA's COMPANY) begins with a prefix.

@@ -70,6 +70,12 @@ QStringList SplitQuotedFields(const QString& line) {
     return fields;
 }
 
+int FilledFields(const QStringList& fields) {
+    qsizetype filled = fields.size();
+    while (filled > 0 && fields[filled - 1].trimmed().isEmpty()) --filled;
+    return static_cast<int>(filled);
+}
+
 Decimal LeadingNumber(const QString& text) {
     try {
         return Val(text);

@@ -59,6 +59,9 @@ using tarvex::ParseLenientDate;
 // next field that ends with one, commas included, quotes kept. A quote never closed cuts at every comma.
 QStringList SplitQuotedFields(const QString& line);
 
+// The fields of a line without the empty ones (or blanks) that end it, as a spreadsheet leaves them off.
+int FilledFields(const QStringList& fields);
+
 // The number a text begins with (blanks skipped, a sign, digits, one point), 0 when none: the files' order
 // numbers, quantities and CTCL ids are read this way.
 Decimal LeadingNumber(const QString& text);

@@ -553,6 +553,15 @@ TEST(PriceFile, RaggedRowsReadAsTheFileReads) {
                  if (l[i].endsWith(",X")) l[i].chop(i < 3 ? 1 : 2);
          }},
     };
+    // A row out to the sheet's last column whose price of three whole digits follows a short number, another after
+    // it, is no price written with its thousands.
+    QStringList eos = linesOf("eos.csv");
+    eos[2].replace(",0,16500,X", ",0,250.5,0");
+    const PriceFile plain = ReadPriceFile(PriceReader::MCXNEWIMP, eos, kDay);
+    eos[2] += ",,";
+    const PriceFile padded = ReadPriceFile(PriceReader::MCXNEWIMP, eos, kDay);
+    EXPECT_EQ(padded.refusal, QString());
+    EXPECT_TRUE(padded.rows == plain.rows && !plain.rows.empty());
     // A price written with its thousands still refuses its row, whichever the layout.
     const struct {
         PriceReader reader;

@@ -289,6 +289,20 @@ TEST(ImportFiles, ALineWithMoreFieldsThanTheFilesOtherTradeLinesIsRefused) {
         files, c, {"DGCX", "05-03-2010", "Mannual", "manual_05032010.csv", ",,Expiry", ",,Expiry,Remarks", nullptr});
     EXPECT_TRUE(headed.completed) << headed.lineErrors.join("\n").toStdString();
     EXPECT_EQ(headed.staged, 5);
+    // A sheet of an empty last column whose row cut by the number ends at its last cell: no more fields than the
+    // others, but one more filled.
+    QByteArray sheet = fixtureBytes("manual_05032010.csv");
+    sheet.replace("\n", ",\n");
+    const QByteArray written = "C100 Client hundred,GOLD MAR10,2,16500,DGCX,,29-03-2010,";
+    ASSERT_TRUE(sheet.contains(written));
+    sheet.replace(written, "C100 Client hundred,GOLD MAR10,2,16,500,DGCX,,29-03-2010");
+    TestCompany d;
+    addExchange(d, "DGCX", "CLR", "PRO");
+    trades::ImportRequest r = request("DGCX", "05-03-2010", "Mannual", {});
+    r.file = files.write("padded.csv", sheet);
+    expectLineRefused(d, runImport(d, r),
+                      "Line 2: 16,500 is a number written with a thousands separator, which cuts it into fields and moves"
+                      " every field after it");
 }
 
 // Layouts whose trades take the window's date know the file's day only by its first line: a date there that cannot
