@@ -343,16 +343,6 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
     return parts;
 }
 
-// The output column a report order takes as its first or second key.
-QString orderColumn(ReportOrder order, bool first) {
-    switch (order) {
-    case ReportOrder::ClientCode: return "CODE";
-    case ReportOrder::ClientName: return "NAME";
-    case ReportOrder::BranchGroupClient: return first ? "BRANCH" : "GROUPCLIENT";
-    }
-    return {};
-}
-
 // The order is by expiry; the rest only makes it the same on every run, whatever plan the server takes.
 const char* const kExpiryOrder = "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symbol\", \"optiontype\", \"strikeprice\","
                                  " \"USERID\", \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
@@ -360,6 +350,15 @@ const char* const kExpiryOrder = "\"EXPIRYDATE\", \"CODE\", \"EXCHANGE\", \"symb
 }  // namespace
 
 bool positionsInClientRanges(const NetPositionOptions& o) { return !o.firstBf() && !o.autoBf() && !o.lastCf(); }
+
+QString reportOrderColumn(ReportOrder order, bool first) {
+    switch (order) {
+    case ReportOrder::ClientCode: return "CODE";
+    case ReportOrder::ClientName: return "NAME";
+    case ReportOrder::BranchGroupClient: return first ? "BRANCH" : "GROUPCLIENT";
+    }
+    return {};
+}
 
 namespace {
 
@@ -394,9 +393,11 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
         return oneSet ? dayTrades.expression(column) : "sum(s.\"" + column + "\")";
     };
     const QString net = total("NET_QTY"), pur = total("PUR_VALUE"), sale = total("SALE_VALUE");
-    const QString key1 = value(orderColumn(o.order, true)), key2 = value(orderColumn(o.order, false));
+    const QString key1 = value(reportOrderColumn(o.order, true)), key2 = value(reportOrderColumn(o.order, false));
     // The day-trade set takes its margin after grouping, beside the position rows of every client range.
     const QString totalMgn = oneSet ? "0::numeric" : "COALESCE(mg.TOTALMGN, 0)";
+    // Client_Break, ReportMsg, turnper, staxturn, USERID and finbal but by user id or with the balance: one value on
+    // every row, which netPositionConstants gives once for View.
     const ColumnValues columns{
         {"Client_Break", b.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
         {"RepOrder1", key1},
@@ -483,7 +484,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
                    groups.join(", ") + having;
     }
 
-    const QString order = "\nORDER BY " + orderBy;
+    const QString order = orderBy.isEmpty() ? QString() : "\nORDER BY " + orderBy;
     // Inlined where it is read: a common table read twice would be kept apart from the server's workers.
     QString sql = "WITH para AS NOT MATERIALIZED " + paraSql(s) + "\n";
     if (!o.showFinancialBal) {
@@ -528,8 +529,29 @@ const QStringList& netPositionRangeColumns() {
 
 Statement GetQuery(Session& s, const NetPositionOptions& o) { return netPosition(s, o, false, kExpiryOrder); }
 
-Statement netPositionInOrder(Session& s, const NetPositionOptions& o, const QString& orderBy) {
-    return netPosition(s, o, o.useridWise, orderBy);
+Statement netPositionRows(Session& s, const NetPositionOptions& o) { return netPosition(s, o, o.useridWise, {}); }
+
+Statement netPositionConstants(Session& s, const NetPositionOptions& o) {
+    Binder b;
+    // As netPosition writes them.
+    ColumnValues columns{{"Client_Break", b.text("clientBreak", o.clientwisePageBreak ? "Y" : "N")},
+                         {"ReportMsg", b.text("footer", ReportFooter(s, "Net Position"))}};
+    if (o.showFinancialBal) {
+        columns.emplace_back("USERID", b.text("userIdBox", o.userId));
+    } else if (!o.useridWise) {
+        columns.emplace_back("USERID", "''::text");
+    }
+    columns.emplace_back("turnper", "0::numeric");
+    columns.emplace_back("staxturn", "0::numeric");
+    if (!o.showFinancialBal) columns.emplace_back("finbal", "0::numeric");
+    return {"SELECT " + selectList(columns), b.values()};
+}
+
+Statement netPositionHeadings(const Session& s) {
+    QStringList columns;
+    for (const char* name : {"COMPANY", "ADD1", "ADD2", "ADD3", "ADD4", "PHNOS"})
+        columns << QString("min(a.%1) AS \"%1\"").arg(name);
+    return {"SELECT a.EXCHANGE, " + columns.join(", ") + " FROM " + paraSql(s) + " a GROUP BY a.EXCHANGE", {}};
 }
 
 Statement GetQueryRange(Session& s, const NetPositionOptions& o) {

@@ -7,7 +7,10 @@
 #include "platform/print_route.h"
 #include "platform/session.h"
 
+#include <QHash>
 #include <QPrinterInfo>
+
+#include <stdexcept>
 
 namespace tarvex::positions {
 namespace {
@@ -192,6 +195,87 @@ QString layoutOrder(NetPositionDesign design, const NetPositionOptions& o) {
                    " \"MULTIPLIER\", \"close_rate\", \"net_qty\"";
 }
 
+// View's rows. The statement's columns that hold one value on every row (netPositionConstants), one value on every
+// row of an exchange (netPositionHeadings) or the row's own client column again (the report orders) are read once
+// and set into each row: the server sends and the program reads only what differs from row to row. The three reads
+// must see the same rows: netposfo runs them in one snapshot of its own.
+report::ReportTable readPositions(Session& s, const NetPositionOptions& o, const Statement& st,
+                                  const QStringList& columns, const QStringList& totalled, const QString& order) {
+    enum class From { Rows, Constants, Headings, Copy };
+    struct Source {
+        From from = From::Rows;
+        int index = -1;  // in the rows read, the constants, the heading, or the table's column copied
+    };
+    std::vector<Source> sources(static_cast<size_t>(columns.size()));
+    std::vector<report::ReportColumn> types(sources.size());
+    const auto at = [&](const QString& name) {
+        const qsizetype k = columns.indexOf(name);
+        if (k < 0) throw std::logic_error("the net position has no column " + name.toStdString());
+        return static_cast<size_t>(k);
+    };
+
+    const Statement c = netPositionConstants(s, o);
+    const std::vector<Row> once = s.con3.rows(c.sql, c.params);
+    QVariantList constants;
+    for (int i = 0; i < once.front().columnCount(); ++i) {
+        const size_t k = at(once.front().columns().at(i).name);
+        sources[k] = {From::Constants, i};
+        types[k] = report::ReportTable::columnsOf(once.front().columns(), {i}).front();
+        constants << once.front().value(i);
+    }
+    const Statement h = netPositionHeadings(s);
+    QHash<QString, QVariantList> headings;
+    const Columns headingColumns = s.con3.forEach(h.sql, h.params, [&](const Row& r) {
+        QVariantList values;
+        for (int i = 1; i < r.columnCount(); ++i) values << r.value(i);
+        headings.insert(r.text(0), values);
+    });
+    for (int i = 1; i < headingColumns.count(); ++i) {
+        const size_t k = at(headingColumns.at(i).name);
+        sources[k] = {From::Headings, i - 1};
+        types[k] = report::ReportTable::columnsOf(headingColumns, {i}).front();
+    }
+    for (const bool first : {true, false})
+        sources[at(first ? "RepOrder1" : "RepOrder2")] = {From::Copy, int(at(reportOrderColumn(o.order, first)))};
+
+    QStringList read;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        if (sources[k].from != From::Rows) continue;
+        sources[k].index = int(read.size());
+        read << columns[qsizetype(k)];
+    }
+    const int exchange = sources[at("EXCHANGE")].index;
+    std::vector<QVariantList> rows;
+    report::RowReader reader;
+    const QString rowsSql = printedRows(st.sql, read, totalled, order);
+    const Columns readColumns = s.con3.forEach(rowsSql, st.params, [&](const Row& r) {
+        const QVariantList values = reader.read(r);
+        const auto heading = headings.constFind(values.at(exchange).toString());
+        if (heading == headings.constEnd()) throw std::logic_error("a net position row of an exchange unheaded");
+        QVariantList row;
+        row.reserve(qsizetype(sources.size()));
+        for (const Source& from : sources) {
+            switch (from.from) {
+            case From::Rows: row << values.at(from.index); break;
+            case From::Constants: row << constants.at(from.index); break;
+            case From::Headings: row << heading->at(from.index); break;
+            case From::Copy: row << values.at(sources[size_t(from.index)].index); break;
+            }
+        }
+        rows.push_back(std::move(row));
+    });
+    for (size_t k = 0; k < sources.size(); ++k) {
+        if (sources[k].from == From::Rows)
+            types[k] = report::ReportTable::columnsOf(readColumns, {sources[k].index}).front();
+    }
+    for (size_t k = 0; k < sources.size(); ++k) {
+        if (sources[k].from == From::Copy) types[k] = {columns[qsizetype(k)], types[size_t(sources[k].index)].type};
+    }
+    report::ReportTable table(std::move(types));
+    for (QVariantList& row : rows) table.addRow(std::move(row));
+    return table;
+}
+
 }  // namespace
 
 QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order) {
@@ -290,7 +374,7 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     const QString order = withTaxes ? QString("\"CODE\", \"Exchange\", \"SYMBOL\", \"EXPIRYDATE\", \"SECURITYNAME\","
                                               " \"STRK\", \"MULTIPLIER\", \"CLOSE_RATE\"")
                                     : layoutOrder(design, o);
-    const Statement st = withTaxes ? GetQueryRange(s, o) : netPositionInOrder(s, o, order);
+    const Statement st = withTaxes ? GetQueryRange(s, o) : netPositionRows(s, o);
     QString sql = st.sql;
     QStringList columns = withTaxes ? netPositionRangeColumns() : netPositionColumns();
     if (design == NetPositionDesign::ComNetPos_NEW) {
@@ -302,14 +386,19 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
               " WINDOW c AS (PARTITION BY f.\"CODE\")";
         columns << "client_totalmgn" << "client_finbal";
     }
-    const QString rows = withTaxes ? printedRows(sql, columns, {"MTM"}, order)
-                                   : printedRows(sql, columns, {"mtm", "brok", "stax", "stamp", "turnover", "expo"},
-                                                 order);
     report::Report r;
     r.title = "ClientWise Net Position";
     r.layout = netPositionLayout(design, o, s.CompanyName);
     r.layout.print = netPositionPrintSetup(design);
-    r.table = report::ReportTable::fromQuery(s.con3, rows, st.params);
+    const QStringList totalled{"mtm", "brok", "stax", "stamp", "turnover", "expo"};
+    if (withTaxes) {
+        r.table = report::ReportTable::fromQuery(s.con3, printedRows(sql, columns, {"MTM"}, order), st.params);
+    } else if (snapshot) {
+        r.table = readPositions(s, o, {sql, st.params}, columns, totalled, order);
+    } else {
+        // The caller's transaction may not hold one snapshot for several reads: the rows are read whole.
+        r.table = report::ReportTable::fromQuery(s.con3, printedRows(sql, columns, totalled, order), st.params);
+    }
     if (snapshot) snapshot->commit();
     return r;
 }

@@ -473,6 +473,76 @@ TEST_F(NetPositionWindow, FormatIShowsTheClientsMarginAndBalanceOfEveryExchange)
     }
 }
 
+// Each cell of a report's table with its type and whether it is NULL, one text a row.
+QStringList cellsOf(const report::ReportTable& t) {
+    QStringList rows;
+    QStringList heading;
+    for (const report::ReportColumn& c : t.columns()) heading << c.name + ":" + QString::number(int(c.type));
+    rows << heading.join('|');
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QStringList cells;
+        for (const QVariant& v : t.row(i))
+            cells << QString(v.metaType().name()) + (v.isNull() ? "/null:" : ":") + v.toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+// View reads the columns that repeat on every row (the settings' texts, the footer, the zeros), on every row of an
+// exchange (its heading) or the client's column again (the report orders) once, and sets them into each row. Its
+// table is the one the statement's rows read whole give (netposfo reads them whole in a caller's transaction),
+// cell for cell: over two exchanges of different headings, each report order, the user id columns and Format-I.
+TEST_F(NetPositionWindow, ViewsTableIsTheStatementsRowsReadWhole) {
+    SaveReportFooter(s(), "Net Position", "E. & O.E. \"it's\" final");
+    company.db().exec("UPDATE " + company.table("PARA") +
+                      " SET ADD1 = 'Bandra', ADD3 = 'Mumbai' WHERE EXCHANGE = 'NCDEX'");
+    company.db().exec("INSERT INTO " + company.table("COTRNMAST") +
+                      " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+                      " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS)"
+                      " VALUES (99, DATE '2026-03-11', 'NCDEX', 'A001', 'FUTCOM', 'SOY', DATE '2026-12-31', 0, 'FX',"
+                      " 'SOYDEC', 1, 50, 50, 1, 0, '11'), (98, DATE '2026-03-11', 'NCDEX', 'B001', 'FUTCOM', 'SOY',"
+                      " DATE '2026-12-31', 0, 'FX', 'SOYDEC', -2, 51, 51, 1, 1, '11')");
+    const std::vector<std::pair<const char*, std::function<void(NetPositionOptions&)>>> cases{
+        {"the opening options", [](NetPositionOptions&) {}},
+        {"every exchange, by client name, a page a client",
+         [](NetPositionOptions& o) {
+             o.exchange = "All";
+             o.order = positions::ReportOrder::ClientName;
+             o.clientwisePageBreak = true;
+         }},
+        {"by branch and group, user id wise",
+         [](NetPositionOptions& o) {
+             o.order = positions::ReportOrder::BranchGroupClient;
+             o.useridWise = true;
+         }},
+        {"Format-I over every exchange with the financial balance and a user id",
+         [](NetPositionOptions& o) {
+             o.exchange = "All";
+             o.formatI = true;
+             o.showFinancialBal = true;
+             o.userId = "U1";
+         }},
+        {"Symbolwise with 1st BF over a date range",
+         [](NetPositionOptions& o) {
+             o.chooseDates(DateSelection::DateRange);
+             o.dateFrom = "10-03-2026";
+             o.dateTo = "11-03-2026";
+             o.setFirstBf(true);
+             o.symbolwise = true;
+         }},
+    };
+    for (const auto& [name, set] : cases) {
+        NetPositionOptions o = test::openingOptions();
+        set(o);
+        const QStringList read = cellsOf(positions::netposfo(s(), o).table);
+        company.db().begin();
+        const QStringList whole = cellsOf(positions::netposfo(s(), o).table);
+        company.db().rollback();
+        EXPECT_GT(read.size(), 1) << name;
+        EXPECT_EQ(read, whole) << name;
+    }
+}
+
 // "Userid Wise" keeps each terminal user's legs apart; each layout heads a user's rows with the user id, so the
 // two rows of A001's March gold (bought by U1, sold by U2) say whose they are.
 TEST_F(NetPositionWindow, UseridWiseHeadsEachUsersRowsWithItsUserId) {
