@@ -4,7 +4,11 @@
 #include "schema/upgrade.h"
 #include "support/test_company.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tarvex {
 namespace {
@@ -92,6 +96,23 @@ void makeOlder(TestCompany& c) {
            "('BANK1', 100001, NULL, NULL, NULL), ('BANK1', 100001, 'C001', 500.50, DATE '2024-03-31')");
 }
 
+// Each row of a table as one text of the columns it has now, sorted.
+std::map<QString, QStringList> rowsAsStored(TestCompany& c, const QStringList& tables,
+                                            std::map<QString, QString>& columns) {
+    std::map<QString, QStringList> out;
+    for (const QString& table : tables) {
+        if (!columns.count(table))
+            columns[table] = c.db().scalarText(
+                "SELECT string_agg(format('coalesce(%I::text, ''~'')', column_name), ', ' ORDER BY ordinal_position)"
+                " FROM information_schema.columns WHERE table_schema = $1::text AND table_name = lower($2::text)",
+                {c.owner().toLower(), table});
+        for (const Row& r : c.db().rows("SELECT concat_ws('|', " + columns[table] + ") FROM " + c.table(table)))
+            out[table] << r.text(0);
+        out[table].sort();
+    }
+    return out;
+}
+
 QStringList upgradeOnce(TestCompany& c) {
     c.ui().clear();
     schema::UpdateSchema(c.session());
@@ -102,11 +123,26 @@ QStringList upgradeOnce(TestCompany& c) {
 TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     makeOlder(c);
+    const QStringList books{"COTRNMAST", "PARTYTRN", "COBILL", "COSTOCKTRN", "VOUFILE", "COCONTRACTS", "USERFILE"};
+    std::map<QString, QString> columns;
+    std::map<QString, QStringList> before = rowsAsStored(c, books, columns);
     QuietView view;
     ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready) << c.ui().texts().join('\n').toStdString();
     upgradeOnce(c);
     EXPECT_EQ(upgradeOnce(c).join('\n').toStdString(), "");
     EXPECT_EQ(upgradeOnce(c).join('\n').toStdString(), "");
+
+    // Every value of the books and masters as it was, to the paisa; a trade without a serial has been given one, and
+    // the users have their guest, once.
+    const QString serial = c.db().scalarText("SELECT TRN_SLNO FROM " + c.table("COTRNMAST") + " WHERE TRADENO = 3");
+    EXPECT_FALSE(serial.isEmpty());
+    before["COTRNMAST"].replaceInStrings(QRegularExpression("^~\\|2024-03-31\\|"), serial + "|2024-03-31|");
+    before["COTRNMAST"].sort();
+    std::map<QString, QStringList> after = rowsAsStored(c, books, columns);
+    EXPECT_EQ(after["USERFILE"].filter(QRegularExpression("^GUEST\\|01\\|pbkdf2")).size(), 1);
+    after["USERFILE"] = after["USERFILE"].filter(QRegularExpression("^(?!GUEST\\|)"));
+    for (const QString& table : books)
+        EXPECT_EQ(after.at(table).join('\n').toStdString(), before.at(table).join('\n').toStdString()) << table.toStdString();
 
     // The rows there are numbered in the order they were stored.
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat(PARTY_CD, ' ', DEBIT, ' ', CREDIT), '; ' ORDER BY ROW_ID) FROM " +
