@@ -144,6 +144,15 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     for (const QString& table : books)
         EXPECT_EQ(after.at(table).join('\n').toStdString(), before.at(table).join('\n').toStdString()) << table.toStdString();
 
+    // The settings: the row the earlier system left without firm and exchange is gone, ICEX and KOTAK are copies of
+    // MCX, and the firm's values are those of the first row stored.
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', EXCHANGE, COMPANY, RPTSIZE), '; ' ORDER BY ROW_ID) FROM " +
+                                c.table("PARA")),
+              "MCX Older Commodities Pvt Ltd Maximum; NCDEX Older Commodities Pvt Ltd Maximum;"
+              " ICEX Older Commodities Pvt Ltd Maximum; KOTAK Older Commodities Pvt Ltd Maximum");
+    EXPECT_EQ(c.session().CompanyName, "Older Commodities Pvt Ltd");
+    EXPECT_EQ(c.session().FinYearTo, QDate(2024, 3, 31));
+
     // The rows there are numbered in the order they were stored.
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat(PARTY_CD, ' ', DEBIT, ' ', CREDIT), '; ' ORDER BY ROW_ID) FROM " +
                                 c.table("PARTYTRN")),
