@@ -967,7 +967,6 @@ ImportResult Run::run() {
             }))
             days.push_back({t.row.exchange, t.row.tradeDate});
     if (days.empty()) days.push_back({exchange_, day_});
-    if (auto refusal = RefuseLockedDays(s_, days, day_, req_.userId)) return *refusal;
     const DayLock dayLock(s_, DayUse::Trades, days, "Trade Import");
     if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
     std::optional<DayLock> pricesLock;
@@ -975,6 +974,8 @@ ImportResult Run::run() {
         pricesLock.emplace(s_, DayUse::Prices, exchange_, day_, day_, "Trade Import");
         if (!pricesLock->held()) return RefusedImport(pricesLock->refusal(), "Message");
     }
+    // Under the days' lock, which a change of the lock date takes too: a date set while the file was read is found.
+    if (auto refusal = RefuseLockedDays(s_, days, day_, req_.userId)) return *refusal;
     // A posting of the day may have ended while the file was read; none can begin now. A line of another day books
     // into that day: a billed one refuses the file, the user having agreed to the window's day alone.
     if (auto refusal = RefuseBilledDay(s_, exchange_, day_, req_.afterBilling)) return *refusal;
@@ -1066,10 +1067,12 @@ std::optional<ImportResult> RefuseBilledDay(Session& s, const QString& exchange,
 
 std::optional<ImportResult> RefuseLockedDays(Session& s, const std::vector<ExchangeDay>& days, const QDate& windowDay,
                                              const QString& userId) {
-    for (const ExchangeDay& d : days)
-        if (d.day != windowDay && d.day.isValid() && DataLocked(s, d.day, userId, d.exchange))
-            return RefusedImport(QString("%1(the file holds trades of %2)").arg(kDataLockedMessage, dateText(d.day)),
-                                 "Validate", MsgIcon::Critical);
+    for (const ExchangeDay& d : days) {
+        if (!d.day.isValid() || !DataLocked(s, d.day, userId, d.exchange)) continue;
+        if (d.day == windowDay) return RefusedImport(kDataLockedMessage, "Validate", MsgIcon::Critical);
+        return RefusedImport(QString("%1(the file holds trades of %2)").arg(kDataLockedMessage, dateText(d.day)),
+                             "Validate", MsgIcon::Critical);
+    }
     return std::nullopt;
 }
 

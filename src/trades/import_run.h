@@ -123,8 +123,9 @@ std::optional<QDate> BilledOn(Session& s, const ImportRequest& request);
 // The refusal of a run into a billed day of the exchange without the user's agreement; nothing when the day is
 // not billed or the user agreed. A run asks again once it holds the day: a posting may end meanwhile.
 std::optional<ImportResult> RefuseBilledDay(Session& s, const QString& exchange, const QDate& day, bool afterBilling);
-// The refusal of a run whose file books into a day of the exchange other than the window's that the lock date
-// closes (the window's day is tested before the file is read); nothing when every such day is open.
+// The refusal of a run whose file books into a day the lock date closes, the window's own day or another (named);
+// nothing when every day is open. Tested under the days' lock: the window's day is tested before the file is read
+// too.
 std::optional<ImportResult> RefuseLockedDays(Session& s, const std::vector<ExchangeDay>& days, const QDate& windowDay,
                                              const QString& userId);
 // The refusal's message and the window's question.

@@ -269,9 +269,10 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     for (const BookRow& r : rows)
         if (std::none_of(days.begin(), days.end(), [&](const ExchangeDay& d) { return d.day == r.tradeDate; }))
             days.push_back({kExchange, r.tradeDate});
-    if (auto refusal = RefuseLockedDays(s, days, day, request.userId)) return *refusal;
     const DayLock dayLock(s, DayUse::Trades, days, "Trade Import");
     if (!dayLock.held()) return RefusedImport(dayLock.refusal(), "Message");
+    // Under the days' lock, which a change of the lock date takes too: a date set while the file was read is found.
+    if (auto refusal = RefuseLockedDays(s, days, day, request.userId)) return *refusal;
     // A posting of the day may have ended while the file was read; none can begin now. A billed day of a line of
     // another date refuses the file: the user agreed to the window's day alone.
     for (const ExchangeDay& d : days)

@@ -228,6 +228,44 @@ TEST(CsvImport, ALineOfALockedEarlierDayRefusesTheFile) {
     }
 }
 
+// At its first report, while the file is read and before the run holds the day, another workstation sets the
+// exchange's lock date over the window's day.
+class LockedWhileRead : public trades::ImportProgress {
+public:
+    LockedWhileRead(TestCompany& c, const QString& exchange) : c_(c), exchange_(exchange) {}
+    void step(const QString&) override { lock(); }
+    void share(int, int) override { lock(); }
+
+private:
+    void lock() {
+        if (locked_) return;
+        locked_ = true;
+        const Db other = c_.openSecondConnection(uniqueName("other"));
+        other.exec("UPDATE " + c_.table("PARA") + " SET DATABLOCKDATE = DATE '2010-01-31' WHERE EXCHANGE = $1::text",
+                   {exchange_});
+    }
+    TestCompany& c_;
+    QString exchange_;
+    bool locked_ = false;
+};
+
+// The run tests the lock date again once it holds the day: a date set while the file was read refuses the file.
+TEST(CsvImport, ALockDateSetWhileTheFileIsReadRefusesTheFile) {
+    for (const trades::ImportRequest& r : {csvFile(), request("NCDEX", kDay, trades::kOldNcdexFileType,
+                                                               "ncdex_old_15012010.csv")}) {
+        SCOPED_TRACE(r.fileType.toStdString());
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        addExchange(c, "NCDEX", "CLR", "PRO");
+        addAccount(c, "C100");
+        LockedWhileRead other(c, r.exchange);
+        const trades::ImportResult result = trades::RunTradeImport(c.session(), r, other, services(c));
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.message, kDataLockedMessage);
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
+
 TEST(CsvImport, EveryUnreadableLineIsListedWithItsReason) {
     TestCompany c;
     addDgcxCsvMasters(c);
