@@ -494,12 +494,13 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
 ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const std::function<void(int)>& rowRead) {
     const PriceLayout& layout = layoutOf(r.reader);
     if (r.deletePrevious && layout.readsDeletePrevious) {
-        if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
         const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
         if (!day.held()) {
             tellDayInUse(s, day);
             return ImportOutcome::Refused;
         }
+        // Under the day's lock, which a change of the lock date takes too.
+        if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
         DeleteClosingPrices(s, r.exchange, r.day);
         s.ui().message("Closing Rates Successfully Deleted", "Information", MsgIcon::Information);
         return ImportOutcome::Deleted;
@@ -534,6 +535,8 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
         tellDayInUse(s, day);
         return ImportOutcome::Refused;
     }
+    // Once more under the day's lock: the lock date may have been moved over the day while the question stood.
+    if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
     Transaction transaction(s.con3);
     if (DayHasPrices(s, r.exchange, r.day)) {
         if (!reimport) {

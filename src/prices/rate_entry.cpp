@@ -120,6 +120,8 @@ QDate RateExpiryDate(const QString& text) {
 QString RemoveRates(Session& s, const RateKey& key) {
     const DayLock day(s, DayUse::Prices, key.exchange, key.day, key.day, "Closing Rate Entry");
     if (!day.held()) return day.refusal();
+    // Under the day's lock, which a change of the lock date takes too (the window tested it before).
+    if (DataLocked(s, key.day, s.LoginUserId, key.exchange)) return kDataLockedMessage;
     s.con3.exec("DELETE FROM " + s.table(PriceTableName(key.table)) + " WHERE WDATE = $2::date AND EXCHANGE = $1::text",
                 {key.exchange, key.day});
     return {};
@@ -201,6 +203,8 @@ QString SaveRates(Session& s, const RateKey& key, RateListing listing, const std
     const QString table = s.table(PriceTableName(key.table));
     const DayLock day(s, DayUse::Prices, key.exchange, key.day, key.day, "Closing Rate Entry");
     if (!day.held()) return day.refusal();
+    // Under the day's lock, which a change of the lock date takes too (the window tested it before).
+    if (DataLocked(s, key.day, s.LoginUserId, key.exchange)) return kDataLockedMessage;
     Transaction transaction(s.con3);
     if (storedDigest(s, key) != listed)
         return "The day's prices were changed on another workstation after they were shown here. Nothing was saved."

@@ -58,7 +58,8 @@ struct RateList {
 int RateGridRows(int records);
 
 // Deletes the day's prices of the exchange in the table (all symbols). Holds the day's prices as an import does:
-// while another run holds the day, nothing is deleted and its refusal is returned.
+// while another run holds the day, nothing is deleted and its refusal is returned; a day the lock date closes to the
+// user is refused with kDataLockedMessage.
 QString RemoveRates(Session& s, const RateKey& key);
 RateList ListRates(Session& s, const RateKey& key, RateListing listing);
 
@@ -66,7 +67,7 @@ RateList ListRates(Session& s, const RateKey& key, RateListing listing);
 // symbol is filled (from the traded contracts' listing, only the prices of the contracts it lists and of the rows
 // typed), and writes each factor into that symbol's prices of the day on the exchange, in one
 // transaction. A row whose expiry is no date, or that has no instrument, refuses the save: the refusal is returned and nothing is written.
-// The day's prices are held as RemoveRates holds them. Prices changed since the listing whose `stored` is `listed`
+// The day's prices are held and the lock date tested as RemoveRates does. Prices changed since the listing whose `stored` is `listed`
 // (by an import or another workstation) refuse the save, so that a stale grid never replaces them; a save made
 // leaves in `listed` the prices as it stored them, for the next save of the same grid.
 QString SaveRates(Session& s, const RateKey& key, RateListing listing, const std::vector<RateRow>& rows,

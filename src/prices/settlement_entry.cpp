@@ -29,6 +29,8 @@ void deleteDay(Session& s, const QString& exchange, const QDate& day) {
 QString RemoveSettlementPrices(Session& s, const QString& exchange, const QDate& day) {
     const DayLock held(s, DayUse::Prices, exchange, day, day, "Closing Rate Entry(On Expiry)");
     if (!held.held()) return held.refusal();
+    // Under the day's lock, which a change of the lock date takes too (the window tested it before).
+    if (DataLocked(s, day, s.LoginUserId, exchange)) return kDataLockedMessage;
     deleteDay(s, exchange, day);
     return {};
 }
@@ -82,6 +84,8 @@ QString SaveSettlementPrices(Session& s, const QString& exchange, const QDate& d
     }
     const DayLock held(s, DayUse::Prices, exchange, day, day, "Closing Rate Entry(On Expiry)");
     if (!held.held()) return held.refusal();
+    // Under the day's lock, which a change of the lock date takes too (the window tested it before).
+    if (DataLocked(s, day, s.LoginUserId, exchange)) return kDataLockedMessage;
     Transaction transaction(s.con3);
     if (storedDigest(s, exchange, day) != listed)
         return "The day's settlement prices were changed on another workstation after they were shown here. Nothing"

@@ -29,8 +29,16 @@
 namespace tarvex {
 
 namespace {
+
 enum SettlementColumn { kSymbol, kRate };
+
+// A refusal of a removal or save; the lock date, found set once the day was held, as the window's own test shows it.
+void tellRefusal(Session& s, const QString& refusal, const char* caption) {
+    if (refusal == kDataLockedMessage) s.ui().message(refusal, "Validate", MsgIcon::Critical);
+    else s.ui().message(refusal, caption, MsgIcon::Information);
 }
+
+}  // namespace
 
 rateentryEXP::rateentryEXP(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("rateentryEXP");
@@ -105,7 +113,7 @@ void rateentryEXP::Show() {
                 return;
             }
             if (const QString refusal = RemoveSettlementPrices(s_, key->exchange, key->day); !refusal.isEmpty()) {
-                s_.ui().message(refusal, "Message", MsgIcon::Information);
+                tellRefusal(s_, refusal, "Message");
                 return;
             }
         }
@@ -138,7 +146,7 @@ void rateentryEXP::Save() {
         }
         const QString refusal = SaveSettlementPrices(s_, key->exchange, key->day, rows, listed_);
         if (!refusal.isEmpty()) {
-            s_.ui().message(refusal, "Validate", MsgIcon::Information);
+            tellRefusal(s_, refusal, "Validate");
             return;
         }
         s_.ui().message("Closing Rates Successfully Updated!", "Message", MsgIcon::Information);

@@ -505,6 +505,25 @@ TEST(PriceImport, ALockedDayIsRefusedByEveryWriter) {
     }
 }
 
+// The lock date set over the day while the reimport question stood: the import tests it again under the day's
+// lock and leaves the day as it was.
+TEST(PriceImport, ALockDateSetWhileTheReimportQuestionStoodRefusesTheImport) {
+    TestCompany c;
+    seedPriceCompany(c);
+    seedEarlierDay(c);
+    Db other = c.openSecondConnection(uniqueName("other"));
+    c.ui().whileAsking([&] {
+        other.exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kIsoDay});
+    });
+    c.ui().answer(true);
+    EXPECT_EQ(ImportClosingPrices(c.session(), request(PriceReader::MCXImport, "MCX", fixture("mcx.csv"))),
+              ImportOutcome::Refused);
+    EXPECT_EQ(c.ui().questions, QStringList{"Rates Already Imported! Want to Reimport?"});
+    EXPECT_EQ(c.ui().texts(), QStringList{kDataLockedMessage});
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), kEarlierRows);
+    EXPECT_EQ(settlementRows(c, "MCX", kIsoDay), kEarlierSettlement);
+}
+
 TEST(PriceFile, LinesThatCannotBeReadNameTheLine) {
     const struct {
         PriceReader reader;

@@ -366,27 +366,50 @@ TEST(ClosingRateEntry, ALockedDateIsNeitherClearedNorSaved) {
     EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010||2010-03-05|0.0000|FX|9.00000"});
 }
 
+struct DayWrite {
+    const char* name;
+    std::function<QString(Session&)> write;
+};
+
+// Each save and removal of the two rate windows, of MCX on 05-02-2010.
+std::vector<DayWrite> dayWrites(const RateKey& key) {
+    return {
+        {"closing rates saved",
+         [key](Session& s) {
+             QString listed = ListRates(s, key, RateListing::AllContracts).stored;
+             return SaveRates(s, key, RateListing::AllContracts, {{"GOLD", "05-Mar-2010", "10", "FX", "", "FUTCOM", "", ""}}, {}, listed);
+         }},
+        {"closing rates removed", [key](Session& s) { return RemoveRates(s, key); }},
+        {"settlement rates saved",
+         [key](Session& s) {
+             QString listed = ListSettlementPrices(s, "MCX", key.day).stored;
+             return SaveSettlementPrices(s, "MCX", key.day, {{"GOLD", "10"}}, listed);
+         }},
+        {"settlement rates removed", [key](Session& s) { return RemoveSettlementPrices(s, "MCX", key.day); }},
+    };
+}
+
+// The lock date set over the day after the window tested it, before the save or removal held the day: each tests
+// it again under the day's lock and changes nothing.
+TEST(ClosingRateEntry, ALockDateSetAfterTheWindowsTestRefusesEverySaveAndRemoval) {
+    const RateKey key{"MCX", QDate(2010, 2, 5), {}, PriceTable::Closing};
+    for (const DayWrite& w : dayWrites(key)) {
+        SCOPED_TRACE(w.name);
+        TestCompany c;
+        seedPriceCompany(c);
+        addClosingPrice(c, "MCX", kIsoDay, "FUTCOMGOLD05MAR2010", "2010-03-05", "9");
+        addSettlementPrice(c, "MCX", kIsoDay, "GOLD", "9");
+        const QStringList before = closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay);
+        lockUpTo(c, "MCX", kIsoDay);
+        EXPECT_EQ(w.write(c.session()), kDataLockedMessage);
+        EXPECT_EQ(closingRows(c, "MCX", kIsoDay) + settlementRows(c, "MCX", kIsoDay), before);
+    }
+}
+
 // Typed prices hold the day's prices as an import does: a posting or a price import of the day on another
 // workstation refuses every save and removal, naming that run; a trade writer shares the day.
 TEST(ClosingRateEntry, ADayAnotherRunHoldsRefusesEverySaveAndRemoval) {
     const RateKey key{"MCX", QDate(2010, 2, 5), {}, PriceTable::Closing};
-    const struct {
-        const char* name;
-        std::function<QString(Session&)> write;
-    } writes[] = {
-        {"closing rates saved",
-         [&](Session& s) {
-             QString listed = ListRates(s, key, RateListing::AllContracts).stored;
-             return SaveRates(s, key, RateListing::AllContracts, {{"GOLD", "05-Mar-2010", "10", "FX", "", "FUTCOM", "", ""}}, {}, listed);
-         }},
-        {"closing rates removed", [&](Session& s) { return RemoveRates(s, key); }},
-        {"settlement rates saved",
-         [&](Session& s) {
-             QString listed = ListSettlementPrices(s, "MCX", key.day).stored;
-             return SaveSettlementPrices(s, "MCX", key.day, {{"GOLD", "10"}}, listed);
-         }},
-        {"settlement rates removed", [&](Session& s) { return RemoveSettlementPrices(s, "MCX", key.day); }},
-    };
     const struct {
         DayUse use;
         const char* run;
@@ -396,7 +419,7 @@ TEST(ClosingRateEntry, ADayAnotherRunHoldsRefusesEverySaveAndRemoval) {
         {DayUse::Prices, "Closing Price Import", true},
         {DayUse::Trades, "Trade Entry", false},
     };
-    for (const auto& w : writes)
+    for (const DayWrite& w : dayWrites(key))
         for (const auto& h : holders) {
             SCOPED_TRACE(std::string(w.name) + " beside " + h.run);
             TestCompany c;
@@ -449,7 +472,7 @@ TEST(ClosingRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
         addClosingPrice(c, "MCX", kIsoDay, "FUTCOMZINC05MAR2010", "2010-03-05", "3");
         Window w(c);
         w.w.Show();
-        Session other = anotherWorkstation(c, "dealer", "other");
+        Session other = anotherWorkstation(c, "ADMIN", "other");
         e.write(other);
         const QStringList theirs = closingRows(c, "MCX", kIsoDay);
         w.grid->setText(1, 2, "4");

@@ -169,7 +169,7 @@ TEST(SettlementRateEntry, PricesChangedElsewhereAfterTheShowRefuseTheSave) {
     addSettlementPrice(c, "MCX", kIsoDay, "ZINC", "100");
     Window w(c);
     w.w.Show();
-    Session other = anotherWorkstation(c, "dealer", "other");
+    Session other = anotherWorkstation(c, "ADMIN", "other");
     SettlementList theirs = ListSettlementPrices(other, "MCX", QDate(2010, 2, 5));
     theirs.rows[0].rate = "71700";
     ASSERT_EQ(SaveSettlementPrices(other, "MCX", QDate(2010, 2, 5), theirs.rows, theirs.stored), QString());
