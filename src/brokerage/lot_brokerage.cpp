@@ -70,9 +70,10 @@ TradeSelection rangeOf(const LotRequest& r) {
 
 LotOutcome PriceLotBrokerage(Session& s, const LotRequest& r, const std::function<void(const QString&)>& progress) {
     if (!r.from.isValid() || !r.to.isValid()) return LotOutcome::NothingToPrice;  // an empty date selects nothing
-    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return LotOutcome::DateLocked;
     const DayLock days(s, DayUse::Trades, r.exchange, r.from, r.to, "Brok Calc");
     days.requireHeld();
+    // Under the days' lock, which a change of the lock date takes too.
+    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return LotOutcome::DateLocked;
     Transaction tx(s.con3);
     useRunIsolation(s);
     if (!takeBrokerageRunLock(s, r.exchange)) return LotOutcome::Running;

@@ -220,9 +220,10 @@ QString RecalculationSummary(int pricedTrades, int clientsWithoutSlab) {
 
 RecalculationResult RecalculateBrokerage(Session& s, const RecalculationRequest& r,
                                          const RecalculationProgress& progress) {
-    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return {RunOutcome::DateLocked, {}};
     const DayLock days(s, DayUse::Trades, r.exchange, r.from, r.to, "Brokerage Recalculation");
     if (!days.held()) return {RunOutcome::DayInUse, days.refusal()};
+    // Under the days' lock, which a change of the lock date takes too.
+    if (DataLocked(s, r.from, s.LoginUserId, r.exchange)) return {RunOutcome::DateLocked, {}};
     // A trade another user changed after the run read it fails the run; the second run reads it as it now is.
     for (int attempt = 1;; ++attempt) {
         try {

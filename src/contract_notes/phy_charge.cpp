@@ -61,10 +61,11 @@ Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& f
         return message(!from.isValid() || !to.isValid() ? "Invalid Date" : "From Date cannot be after To Date");
     if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange}))
         return message("Exchange Parameters not defined for " + exchange + ": no Phy Contract Note Charges to post.");
-    // A lock date locks every day before it, so the range is locked when its first day is.
-    if (DataLocked(s, from, s.LoginUserId, exchange)) return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
     const DayLock days(s, DayUse::Posting, exchange, from, to, "Physical Contract Note Charges");
     if (!days.held()) return message(days.refusal());
+    // Under the days' lock, which a change of the lock date takes too. A lock date locks every day before it, so
+    // the range is locked when its first day is.
+    if (DataLocked(s, from, s.LoginUserId, exchange)) return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
 
     const ExchangeParamStore values = LoadExchangeParams(s, exchange);
     Transaction tx(s.con3);
