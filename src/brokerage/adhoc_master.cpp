@@ -94,14 +94,23 @@ QString AdhocEntryProblem(const AdhocEntry& e) {
     const std::optional<DateRange> chosen = rangeOfText(e.range);
     if (!chosen) return "Date Range is Missing!";
     if (checkNewRange(*chosen, e.newFrom, e.newTo) == NewRangeCheck::Invalid) return kInvalidDateEntered;
-    // The server would also take "NaN" or "1e3": an amount is a plain number, or the pricing could not read it; and
-    // one with more places than its column keeps would be stored rounded.
-    const std::pair<const QString*, int> amounts[] = {
-        {&e.slab.turnoverFrom, 2}, {&e.slab.turnoverTo, 2}, {&e.slab.fixedAmount, 6}};
-    for (const auto& [amount, places] : amounts) {
-        if (amount->trimmed().isEmpty()) continue;
-        const std::optional<Decimal> value = ReadStrictNumber(*amount, SignRule::Allowed);
-        if (!value || value->rounded(places, RoundingMode::HalfAwayFromZero) != *value) return "Invalid value!";
+    // The server would also take "NaN" or "1e3": an amount is a plain number, or the pricing could not read it; one
+    // with more places than its column keeps would be stored rounded, one with more whole digits than it holds
+    // (TURNOVERFROM and TURNOVERTO numeric(14,2), FIXAMT numeric(14,6)) end in the server's overflow.
+    struct Amount {
+        const QString* text;
+        int places;
+        const char* bound;
+    };
+    const Amount amounts[] = {{&e.slab.turnoverFrom, 2, "1000000000000"},
+                              {&e.slab.turnoverTo, 2, "1000000000000"},
+                              {&e.slab.fixedAmount, 6, "100000000"}};
+    for (const Amount& a : amounts) {
+        if (a.text->trimmed().isEmpty()) continue;
+        const std::optional<Decimal> value = ReadStrictNumber(*a.text, SignRule::Allowed);
+        if (!value || value->rounded(a.places, RoundingMode::HalfAwayFromZero) != *value ||
+            value->abs() >= Decimal::fromText(a.bound))
+            return "Invalid value!";
     }
     return {};
 }

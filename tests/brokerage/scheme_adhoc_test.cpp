@@ -226,7 +226,8 @@ TEST(AdhocMaster, SavesUpdatesAndStartsANewRangeEachInOneTransaction) {
     EXPECT_EQ(LatestAdhocEnd(c.session(), kEveryClientCode, "LOT"), QDate(2050, 12, 31));
 
     // A failing statement leaves nothing of its save.
-    AdhocEntry failing = lotCharge("123456789");  // too large for its column
+    c.db().exec("ALTER TABLE " + c.table("FIXBROKMAST") + " ADD CONSTRAINT NO_777 CHECK (FIXAMT <> 777) NOT VALID");
+    AdhocEntry failing = lotCharge("777");
     failing.range = "15-06-2024-31-12-2050";
     failing.newFrom = "01-09-2024";
     failing.newTo = kOpenEndText;
@@ -293,6 +294,11 @@ TEST(AdhocMaster, ValidateRefusesInItsOrder) {
         // More places than the column keeps would be stored rounded.
         {[](AdhocEntry& e) { e.slab.fixedAmount = "12.3456785"; }, "Invalid value!"},
         {[](AdhocEntry& e) { e.slab.turnoverTo = "1000.005"; }, "Invalid value!"},
+        // More whole digits than the column holds would end in the server's overflow: a fixed amount of ten crore,
+        // a turnover of a lakh crore; the widest each holds passes.
+        {[](AdhocEntry& e) { e.slab.fixedAmount = "100000000"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab.turnoverTo = "-1000000000000"; }, "Invalid value!"},
+        {[](AdhocEntry& e) { e.slab = {"999999999999.99", "999999999999.99", "99999999.999999"}; }, ""},
         {[](AdhocEntry& e) { e.slab = {"1.25", "99999999999.99", "12.345678"}; }, ""},
         {[](AdhocEntry& e) { e.slab = {" 1 ", "", "-5"}; }, ""},
     };
