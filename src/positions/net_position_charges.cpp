@@ -10,6 +10,7 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "platform/text_codec.h"
+#include "positions/client_ranges.h"
 #include "positions/net_position_report.h"
 
 #include <QDate>
@@ -58,6 +59,12 @@ QStringList branchFilter(const Session& s, Values& v) {
     return {};
 }
 
+// The legs' client ranges, each range's positions grouped whole by one server process. A position is one
+// client's, so the ranges' rows together are the statement's rows.
+QStringList legRanges(Session& s, Values& v, CodelessLegs codeless) {
+    return clientRanges(s, [&v](const QString& name, const QString& code) { return v.text(name, code); }, codeless);
+}
+
 // The legs summed first per client, contract and series (every sum below adds up across such groups), so that
 // the joins and the final grouping see one row a client and contract, not one a leg. q the signed quantity,
 // v the leg value, b the brokerage (none counts 0).
@@ -81,21 +88,24 @@ QString legSums(const Session& s, const QStringList& where, const QString& unit)
 
 // One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,
 // else its own row without a symbol, else its own stored last; then the exchange's default in the same order.
-// Normal rows before same-day ones.
+// Normal rows before same-day ones. Each is inlined into every client range's part, and none ends in a LIMIT:
+// either would keep the parts off the server's workers.
 QString feeRowSources(const Session& s, Values& v, const QString& exchange) {
     const QString rows = "FROM " + s.table("MARGINTABLE") + " WHERE EXCHANGE = " + v.text("exchange", exchange) +
                          " AND DATETO = DATE '2050-12-31'";
     const QString own = " AND COALESCE(CLIENTCODE, '') <> ''", common = " AND COALESCE(CLIENTCODE, '') = ''";
     const QString ofSymbol = " AND COALESCE(SYMBOL, '') <> ''";
     const QString order = "COALESCE(SYMBOL, '') <> '', COALESCE(TYPE, 'NORMAL') <> 'NORMAL', ROW_ID DESC";
-    return "own_sym AS (SELECT DISTINCT ON (CLIENTCODE, SYMBOL) CLIENTCODE, SYMBOL, TRANSACTION_FEE_PERLAKH AS"
-           " rate " + rows + own + ofSymbol + " ORDER BY CLIENTCODE, SYMBOL, " + order + "),\n"
-           "own_any AS (SELECT DISTINCT ON (CLIENTCODE) CLIENTCODE, TRANSACTION_FEE_PERLAKH AS rate " + rows + own +
-           " ORDER BY CLIENTCODE, " + order + "),\n"
-           "def_sym AS (SELECT DISTINCT ON (SYMBOL) SYMBOL, TRANSACTION_FEE_PERLAKH AS rate " + rows + common +
-           ofSymbol + " ORDER BY SYMBOL, " + order + "),\n"
-           "def_any AS (SELECT TRANSACTION_FEE_PERLAKH AS rate " + rows + common + " ORDER BY " + order +
-           " LIMIT 1)";
+    return "own_sym AS NOT MATERIALIZED (SELECT DISTINCT ON (CLIENTCODE, SYMBOL) CLIENTCODE, SYMBOL,"
+           " TRANSACTION_FEE_PERLAKH AS rate " + rows + own + ofSymbol + " ORDER BY CLIENTCODE, SYMBOL, " + order +
+           "),\n"
+           "own_any AS NOT MATERIALIZED (SELECT DISTINCT ON (CLIENTCODE) CLIENTCODE, TRANSACTION_FEE_PERLAKH AS rate " +
+           rows + own + " ORDER BY CLIENTCODE, " + order + "),\n"
+           "def_sym AS NOT MATERIALIZED (SELECT DISTINCT ON (SYMBOL) SYMBOL, TRANSACTION_FEE_PERLAKH AS rate " + rows +
+           common + ofSymbol + " ORDER BY SYMBOL, " + order + "),\n"
+           // The rows are of one exchange: its first row.
+           "def_any AS NOT MATERIALIZED (SELECT DISTINCT ON (EXCHANGE) TRANSACTION_FEE_PERLAKH AS rate " + rows +
+           common + " ORDER BY EXCHANGE, " + order + ")";
 }
 
 }  // namespace
@@ -116,7 +126,7 @@ const QStringList& netPositionChargesRangeColumns() {
     return columns;
 }
 
-Statement netPositionChargesAsOn(const Session& s, const ChargesOptions& o, const Decimal& staxRate) {
+Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Decimal& staxRate) {
     Values v;
     const QString exchange = v.text("exchange", o.exchange);
     const QString fdate = v.date("dateFrom", o.dateFrom), clos = v.date("closPriceDate", o.closPriceDate);
@@ -127,7 +137,7 @@ Statement netPositionChargesAsOn(const Session& s, const ChargesOptions& o, cons
 
     // The price of the leg's own strike and type, so that an option leg counts once.
     QString from =
-        "legs l LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
+        " l LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
         " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = l.contract"
         " AND cp.EXCHANGE = l.exchange AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(l.strike, 0)"
@@ -168,15 +178,19 @@ Statement netPositionChargesAsOn(const Session& s, const ChargesOptions& o, cons
         {"TURNOVER", "sum(l.tv)"},
         {"TURNPER", fee},
     };
-    QString sql = "WITH " + feeRowSources(s, v, o.exchange) + ",\nlegs AS (" + legSums(s, where, unit) + ")\nSELECT " +
-                  selectList(columns) + "\nFROM " + from + "\nGROUP BY l.code, pm.PAR_NAME, l.symbol, l.expiry,"
-                  // Each strike a position of its own: two strikes closing at one price are never netted.
-                  " l.exchange, l.m, l.ot, l.strike, " + close + ", " + fee;
-    if (o.openOnly) sql += "\nHAVING sum(l.nu) <> 0";
-    return {sql, v.values()};
+    // Each strike a position of its own: two strikes closing at one price are never netted.
+    QString groups = "\nGROUP BY l.code, pm.PAR_NAME, l.symbol, l.expiry, l.exchange, l.m, l.ot, l.strike, " + close +
+                     ", " + fee;
+    if (o.openOnly) groups += "\nHAVING sum(l.nu) <> 0";
+    // A leg without a client is listed, under no name.
+    QStringList parts;
+    for (const QString& range : legRanges(s, v, CodelessLegs::Listed))
+        parts << "(SELECT " + selectList(columns) + "\nFROM (" + legSums(s, QStringList{range} + where, unit) + ")" +
+                     from + groups + ")";
+    return {"WITH " + feeRowSources(s, v, o.exchange) + "\n" + parts.join("\nUNION ALL\n"), v.values()};
 }
 
-Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, const QString& staxCd,
+Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QString& staxCd,
                                   const QString& nseTaxCd) {
     Values v;
     const QString exchange = v.text("exchange", o.exchange);
@@ -189,7 +203,7 @@ Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, con
 
     // The client's account is required here. Only futures get a closing price: the price row must be of type
     // "FX" (empty counts as "FX").
-    QString from = "legs l JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
+    QString from = " l JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
                    " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos +
                    " AND cp.CONTNAME = l.contract AND cp.STRIKEPRICE = l.strike AND cp.EXCHANGE = " + exchange +
                    " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX')"
@@ -219,25 +233,38 @@ Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, con
                         " * l.m), 0), 2), 0) END"},
         {"MTM", sumQmc + " + sum(l.nv)"},
     };
-    QString position = "SELECT " + selectList(positions) + "\nFROM " + from +
-                       "\nGROUP BY l.code, pm.PAR_NAME, l.contract, l.strike, l.m, l.ot, " + close;
-    if (o.openOnly) position += "\nHAVING " + sumQ + " <> 0";
+    QString groups = "\nGROUP BY l.code, pm.PAR_NAME, l.contract, l.strike, l.m, l.ot, " + close;
+    if (o.openOnly) groups += "\nHAVING " + sumQ + " <> 0";
+    // The join to the account drops a leg without a client.
+    QStringList parts;
+    for (const QString& range : legRanges(s, v, CodelessLegs::Dropped))
+        parts << "(SELECT " + selectList(positions) + "\nFROM (" + legSums(s, QStringList{range} + where, "t.TRN_QTY") +
+                     ")" + from + groups + ")";
 
-    // The client's totals for the period, once a client, on each of its rows.
+    // The client's totals for the period, once a client, on each of its rows. The totals are of every client a
+    // position may be of, the chosen one or the branch's: the positions' own list would keep the statement off
+    // the server's workers.
     const QString ledger = s.table("PARTYTRN");
-    const QString clients = " IN (SELECT \"CODE\" FROM pos)";
+    const auto clientTests = [&](const QString& column) {
+        QString tests;
+        if (!o.client.isEmpty()) tests += " AND " + column + " = " + v.text("client", o.client);
+        if (!branch.isEmpty())
+            tests += " AND " + column + " IN (SELECT pm.PAR_CODE FROM " + s.table("PARTYMST") + " pm WHERE " +
+                     branch.join(" AND ") + ")";
+        return tests;
+    };
     const QString period = " AND TR_DATE BETWEEN " + fdate + " AND " + tdate;
     const QString totals =
         "brok AS (SELECT ETAX_CLIENT AS code, sum(CREDIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
-        " AND PARTY_CD = " + v.text("staxCd", staxCd) + period + " AND TRN_TYPE = 'F' AND ETAX_CLIENT" + clients +
+        " AND PARTY_CD = " + v.text("staxCd", staxCd) + period + " AND TRN_TYPE = 'F'" + clientTests("ETAX_CLIENT") +
         " GROUP BY ETAX_CLIENT),\n"
         "fee AS (SELECT ETAX_CLIENT AS code, sum(CREDIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
-        " AND PARTY_CD = " + v.text("nseTaxCd", nseTaxCd) + period + " AND TRN_TYPE = 'F' AND ETAX_CLIENT" + clients +
-        " GROUP BY ETAX_CLIENT),\n"
+        " AND PARTY_CD = " + v.text("nseTaxCd", nseTaxCd) + period + " AND TRN_TYPE = 'F'" +
+        clientTests("ETAX_CLIENT") + " GROUP BY ETAX_CLIENT),\n"
         "other AS (SELECT PARTY_CD AS code, sum(DEBIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
-        " AND SCRIPCD = 'F&OSTM' AND PARTY_CD" + clients + " GROUP BY PARTY_CD),\n"
+        " AND SCRIPCD = 'F&OSTM'" + clientTests("PARTY_CD") + " GROUP BY PARTY_CD),\n"
         "stt AS (SELECT PARTY_CD AS code, sum(DEBIT) AS amount FROM " + ledger + " WHERE EXCHANGE = " + exchange +
-        " AND BILLNO = 'FSTT'" + period + " AND PARTY_CD" + clients + " GROUP BY PARTY_CD)";
+        " AND BILLNO = 'FSTT'" + period + clientTests("PARTY_CD") + " GROUP BY PARTY_CD)";
 
     ColumnValues columns{{"Exchange", exchange}, {"FDate", fdate}, {"TDate", tdate}, {"ClosDate", clos}};
     for (const QString& name : columnNames(positions)) columns.push_back({name, "p.\"" + name + "\""});
@@ -245,10 +272,10 @@ Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, con
                                    {"NSETAX", "COALESCE(f.amount, 0)"},
                                    {"STT", "COALESCE(x.amount, 0)"},
                                    {"OTHER", "COALESCE(o.amount, 0)"}});
-    const QString sql = "WITH legs AS (" + legSums(s, where, "t.TRN_QTY") + "),\npos AS (" + position + "),\n" +
-                        totals + "\nSELECT " + selectList(columns) +
-                        "\nFROM pos p LEFT JOIN brok b ON b.code = p.\"CODE\" LEFT JOIN fee f ON f.code = p.\"CODE\""
-                        " LEFT JOIN stt x ON x.code = p.\"CODE\" LEFT JOIN other o ON o.code = p.\"CODE\"";
+    const QString sql = "WITH " + totals + "\nSELECT " + selectList(columns) + "\nFROM (" +
+                        parts.join("\nUNION ALL\n") + ") p LEFT JOIN brok b ON b.code = p.\"CODE\""
+                        " LEFT JOIN fee f ON f.code = p.\"CODE\" LEFT JOIN stt x ON x.code = p.\"CODE\""
+                        " LEFT JOIN other o ON o.code = p.\"CODE\"";
     return {sql, v.values()};
 }
 
@@ -361,6 +388,9 @@ report::Report chargesNetposfo(Session& s, const ChargesOptions& o) {
         // compiling its expressions took longer than running them.
         s.con3.exec("SET LOCAL work_mem = '128MB'");
         s.con3.exec("SET LOCAL jit = off");
+        // Each client range on one process, rather than every process on each range in turn: the planner would
+        // count starting the workers once a range.
+        s.con3.exec("SET LOCAL parallel_setup_cost = 20000");
     }
     report::Report r;
     r.title = "ClientWise Net Position ";  // the report window's caption, blank and all

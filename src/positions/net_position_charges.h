@@ -34,11 +34,12 @@ struct ChargesOptions {
 
 // "As on date": per client and contract the position on the business date with the charges of its own legs;
 // `staxRate` is the service-tax percentage of the business date. Columns of netPositionChargesAsOnColumns().
-Statement netPositionChargesAsOn(const Session& s, const ChargesOptions& o, const Decimal& staxRate);
+Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Decimal& staxRate);
 // "Date Range": the position of the period with the client's charges that the ledger holds for it (the
 // service-tax account's and the fee account's credits, the "FSTT" and "F&OSTM" debits), repeated on each of
 // the client's rows. Columns of netPositionChargesRangeColumns().
-Statement netPositionChargesRange(const Session& s, const ChargesOptions& o, const QString& staxCd,
+// Both read the accounts once, to split the legs into client ranges (clientRanges).
+Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QString& staxCd,
                                   const QString& nseTaxCd);
 const QStringList& netPositionChargesAsOnColumns();
 const QStringList& netPositionChargesRangeColumns();
