@@ -223,15 +223,6 @@ TEST_F(NetPositionCharges, AsOnKeepsEachStrikeAPositionOfItsOwn) {
               "C001|Gamma|1.00|0.00|1.00|50.00|0.00|-50.00|0.00|5.00|7.00|20.00|0.00|0.00|50.00|0.00");
 }
 
-TEST_F(NetPositionCharges, TheBranchRestrictionKeepsTheBranchsClientsOnly) {
-    EXPECT_EQ(asOnRows(asOn()).size(), 5) << "no restriction while USERFLAG is empty";
-    s().USERFLAG = "BRANCH";
-    s().BRANCHNAME = "BL";
-    EXPECT_EQ(str(asOnRows(asOn()).join("\n")), str(QStringList{kA001Gold, kA001Option}.join("\n")));
-    s().USERFLAG = "SUBBRANCH";
-    s().subbranchname = "G1";
-    EXPECT_EQ(str(asOnRows(asOn()).join("\n")), str(QStringList{kA001Gold, kA001Option, kB001, kC001}.join("\n")));
-}
 
 // CODE|SECURITYNAME|STRK|PURQTY|SALEQTY|NET_QTY|PUR_VALUE|SALE_VALUE|NET_VALUE|FUT_EXPO|OPT_EXPO|CLOSE_RATE|
 // AVGRATE|MTM|BROK|NSETAX|STT|OTHER. The client's ledger totals repeat on each of its rows; D001 without an
@@ -247,6 +238,21 @@ const QString kRangeB001 = "B001|GOLDMAR|0.00|3.00|3.00|0.00|3183.00|3237.00|54.
                            "6.00|0.00|0.00|0.00";
 const QString kRangeC001 = "C001|GOLDMAR|0.00|2.00|0.00|2.00|2011.00|0.00|-2011.00|2100.00|0.00|105.00|100.55|89.00|"
                            "0.00|0.00|0.00|0.00";
+
+// The date range's ledger totals too are the branch's clients' own.
+TEST_F(NetPositionCharges, TheBranchRestrictionKeepsTheBranchsClientsOnly) {
+    EXPECT_EQ(asOnRows(asOn()).size(), 5) << "no restriction while USERFLAG is empty";
+    s().USERFLAG = "BRANCH";
+    s().BRANCHNAME = "BL";
+    EXPECT_EQ(str(asOnRows(asOn()).join("\n")), str(QStringList{kA001Gold, kA001Option}.join("\n")));
+    EXPECT_EQ(str(rangeRows(range()).join("\n")),
+              str(QStringList{kRangeGold, kRangeOption, kRangeSilver}.join("\n")));
+    s().USERFLAG = "SUBBRANCH";
+    s().subbranchname = "G1";
+    EXPECT_EQ(str(asOnRows(asOn()).join("\n")), str(QStringList{kA001Gold, kA001Option, kB001, kC001}.join("\n")));
+    EXPECT_EQ(str(rangeRows(range()).join("\n")),
+              str(QStringList{kRangeGold, kRangeOption, kRangeSilver, kRangeB001, kRangeC001}.join("\n")));
+}
 
 TEST_F(NetPositionCharges, OverADateRangeForATableOfSettings) {
     struct Case {
