@@ -204,6 +204,7 @@ void FrmChqPrint::Show() {
         }
         lines_ = listed.value();
         linesDate_ = Text2->text();
+        linesBank_ = Combo1->currentText();
         grid1->clearContents();
         grid1->setRowCount(lines_.empty() ? 1 : static_cast<int>(lines_.size()));
         for (int row = 0; row < static_cast<int>(lines_.size()); ++row) {
@@ -233,8 +234,9 @@ ChequePrintRequest FrmChqPrint::request(ChequeRoute route) const {
     ChequePrintRequest r;
     r.route = route;
     r.exchange = Combo2->currentText();
-    r.date = Text2->text();
-    r.bankCode = Combo1->currentText();
+    // As the lines were listed: a date or bank typed since would print them under another day or bank's layout.
+    r.date = linesDate_;
+    r.bankCode = linesBank_;
     r.reprint = Option2->isChecked();
     r.payee = {Check1->isChecked(), Check3->isChecked(), Check4->isChecked()};
     r.windowsPrint = Check2->isChecked();

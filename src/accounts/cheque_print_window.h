@@ -53,7 +53,7 @@ private:
     void showBankName();
     Session& s_;
     std::vector<ChequeLine> lines_;
-    QString linesDate_;  // the date box as the lines were listed for it
+    QString linesDate_, linesBank_;  // the date and bank boxes as the lines were listed for them
 };
 
 }  // namespace tarvex

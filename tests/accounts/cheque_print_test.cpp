@@ -487,5 +487,33 @@ TEST_F(ChequePrintingBook, TheNeftFileKeepsTheDateTheLinesWereListedFor) {
     EXPECT_TRUE(readFile(programFile("QX710504.001")).contains(",05/04/2024,")) << "the value date of the lines";
 }
 
+// Cheques and advices print as the lines were listed: a date or bank typed after Show neither dates them nor
+// picks the layout's section, so the listed cheque prints and is marked.
+TEST_F(ChequePrintingBook, PrintKeepsTheDateAndBankTheLinesWereListedFor) {
+    installLayoutAndPrinter();
+    FrmChqPrint w(s());
+    w.Text2->setText("05-04-2024");
+    w.Combo1->setEditText("BANK01");
+    w.Show();
+    ASSERT_EQ(w.grid1->rowCount(), 3);
+    w.setTicked(1, true);
+    w.Text2->setText("06-04-2024");
+    w.Combo1->setEditText("BANK02");
+    c.ui().clear();
+    c.ui().answer(true);
+    w.Print();
+    EXPECT_EQ(printedCheques(), QStringList{"101"});
+    const QByteArray text = readFile(reportTextPath());
+    EXPECT_TRUE(text.contains("05-04-2024")) << text.toStdString();
+    EXPECT_FALSE(text.contains("06-04-2024"));
+
+    w.setTicked(1, false);
+    w.setTicked(2, true);
+    c.ui().answer(true);
+    w.PrintNeftAdvice();
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(CODE || ' ' || DT, ',') FROM " + c.table("NEFT")), "C002 2024-04-05");
+    EXPECT_EQ(printedCheques(), (QStringList{"101", "102"}));
+}
+
 }  // namespace
 }  // namespace tarvex
