@@ -67,7 +67,7 @@ Statement ncdexStatement(Session& s, const DailyMarginRequest& r) {
         onPrev + ")" + clients + " GROUP BY t.CLIENTCODE, t.SECURITYNAME, 3, 4, t.MULTIPLIER),"
         " pos AS (SELECT l.CODE, l.CONTNAME, l.STRIKE, l.OPT, l.MULT, d.MDATE, d.FLAG, d.QTY FROM legs l CROSS JOIN LATERAL"
         " (VALUES (" + day + ", 'C', l.QTY_C), (" + prev + ", 'P', l.QTY_P)) d (MDATE, FLAG, QTY) WHERE d.QTY <> 0),"
-        " priced AS (SELECT p.CODE, p.CONTNAME, p.MDATE, p.FLAG, abs(p.QTY) * p.MULT * COALESCE(c.CLOSPRICE, 0) AS EXPOSURE,"
+        " priced AS (SELECT p.CODE, p.CONTNAME, p.MDATE, p.FLAG, abs(p.QTY * p.MULT * COALESCE(c.CLOSPRICE, 0)) AS EXPOSURE,"
         " p.QTY FROM pos p LEFT JOIN " + s.table("CODAILYPRICE") + " c ON c.EXCHANGE = " + x +
         " AND c.WDATE = p.MDATE AND c.CONTNAME = p.CONTNAME AND " + ownPrice("p") + "),"
         " rates AS (SELECT MDATE, concat(INSTRUMENT_TYPE, SYMBOL, to_char(EXPIRYDATE, 'DDMONYYYY')) AS CONTNAME,"
@@ -109,9 +109,11 @@ Statement mcxStatement(Session& s, const DailyMarginRequest& r) {
         " FROM legs l LEFT JOIN " + s.table("CODAILYPRICE") + " c ON c.EXCHANGE = " + x + " AND c.WDATE = " + day +
         " AND c.CONTNAME = l.CONTNAME AND " + ownPrice("l") + " GROUP BY l.CODE, l.SYMBOL, l.EXPIRYDATE, l.STRIKE, l.OPT, l.MULT,"
         " COALESCE(c.CLOSPRICE, 0)),"
-        " exposed AS (SELECT CODE, SYMBOL, EXPIRYDATE, abs(QTY) * MULT * PRICE AS EXPOSURE,"
-        " CASE WHEN QTY > 0 THEN abs(QTY) * MULT * PRICE ELSE 0 END AS LONGEXP,"
-        " CASE WHEN QTY < 0 THEN abs(QTY) * MULT * PRICE ELSE 0 END AS SHORTEXP FROM priced),"
+        // A position's value taken without its sign: a price below zero (crude oil closed at -2,884) is an exposure
+        // all the same, never a margin below zero.
+        " exposed AS (SELECT CODE, SYMBOL, EXPIRYDATE, abs(QTY * MULT * PRICE) AS EXPOSURE,"
+        " CASE WHEN QTY > 0 THEN abs(QTY * MULT * PRICE) ELSE 0 END AS LONGEXP,"
+        " CASE WHEN QTY < 0 THEN abs(QTY * MULT * PRICE) ELSE 0 END AS SHORTEXP FROM priced),"
         " margins AS (SELECT e.CODE, sum(e.EXPOSURE) AS EXPOSURE,"
         " sum(e.EXPOSURE * COALESCE(m.EXPMARGIN, 0) / 100) AS EXPOMGN,"
         " sum(e.LONGEXP * COALESCE(m.ADDMARGL, 0) / 100) AS ADDMGN_LONG,"

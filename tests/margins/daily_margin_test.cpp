@@ -209,6 +209,26 @@ TEST(DailyMarginMcx, MarginsOfHundredsOfCroresPrintWhole) {
         << text.toStdString();
 }
 
+// A future closing below zero (crude oil at -2,884) is still an exposure: long 10 of multiplier 100 holds
+// 28,84,000.00 of it, its 5 % exposure and additional long margins 1,44,200.00 each, never margins below zero.
+TEST(DailyMarginMcx, APriceBelowZeroIsAnExposureAllTheSame) {
+    test::TestCompany c;
+    exec(c, "INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C3', 'Three')");
+    exec(c, "INSERT INTO {T}COTRNMAST (TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,"
+            " TRN_QTY, MULTIPLIER, TRADESTATUS) VALUES"
+            " ('2010-01-05', 'MCX', 'C3', 'FUTCOM', 'CRUDEOIL', '2010-02-19', 'FUTCOMCRUDEOIL19FEB2010', 10, 100, '11')");
+    exec(c, "INSERT INTO {T}CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES"
+            " ('2010-01-05', 'MCX', 'FUTCOMCRUDEOIL19FEB2010', -2884)");
+    exec(c, "INSERT INTO {T}DLYMGNMCX (SYMBOL, EXPIRYDATE, EXPMARGIN, ADDMARGL, ADDMARGS) VALUES ('CRUDEOIL', '2010-02-19', 5, 5, 0)");
+    const report::ReportTable table = margins::DailyMarginRows(c.session(), {.exchange = "MCX", .day = kDay});
+    ASSERT_EQ(table.rowCount(), 1);
+    const QVariantList& row = table.row(0);
+    EXPECT_EQ(Decimal::fromText(row[4].toString()), Decimal::fromText("2884000")) << "exposure";
+    EXPECT_EQ(Decimal::fromText(row[7].toString()), Decimal::fromText("144200")) << "exposure margin";
+    EXPECT_EQ(Decimal::fromText(row[9].toString()), Decimal::fromText("144200")) << "additional long";
+    EXPECT_EQ(Decimal::fromText(row[5].toString()), Decimal::fromText("288400")) << "total";
+}
+
 // Option series share a contract name and have a closing price each: a short call and a short put of one strike
 // are two positions at their own prices, 2 x 100 x 40 + 2 x 100 x 30 = 14000, not one of -4 priced at every strike
 // of the name (4 x 100 x (40 + 30 + 10) = 32000).
