@@ -184,6 +184,19 @@ TEST(ReportPaginator, WrapsCutsAndMarksWhatDoesNotFit) {
     EXPECT_TRUE(doc.pages[0].lines[1].continuation);
 }
 
+// A quantity printed at every place it has keeps its parts where they fit, and the most places that fit where
+// they do not, before stars.
+TEST(ReportPaginator, ANumberAtEveryPlaceTooWideDropsPlacesBeforeItShowsAsStars) {
+    ReportTable t({{"QTY", ColumnType::Number}});
+    for (const char* qty : {"2.5", "-1234.5678", "-12500.5", "123456789.25"}) t.addRow({qty});
+    Layout l;
+    l.width = 7;
+    l.linesPerPage = 20;
+    l.detail = {Line{Field::value("QTY", 0, 7).right()}};
+    const QStringList lines = pageLines(paginate({QString(), t, l}), 0);
+    EXPECT_EQ(str(lines.mid(0, 4).join("|")), "    2.5|-1234.6| -12501|*******");
+}
+
 // Amounts grouped in lakhs and crores: one too wide with its separators prints without them, one too wide even
 // then as stars.
 TEST(ReportPaginator, AGroupedAmountTooWideDropsItsSeparatorsBeforeItShowsAsStars) {

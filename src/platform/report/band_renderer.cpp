@@ -114,6 +114,16 @@ QString fitted(const QString& text, int width, bool number) {
     return number ? QString(width, QLatin1Char('*')) : text.left(width);
 }
 
+// A number printed at every place it has that does not fit prints at the most places that do, before stars:
+// parts of a lot show where there is room, and a large quantity still shows whole as it did at no places.
+QString fewerPlaces(const CellValue& v, int width) {
+    for (int places = v.places - 1; places >= 0; --places) {
+        const QString text = formatNumber(v.number, places, v.grouping);
+        if (text.size() <= width) return text;
+    }
+    return fitted(v.text, width, true);
+}
+
 Numbers readNumbers(const ReportTable& table, const Layout& layout, const BandRenderer& fields) {
     const auto& columns = table.columns();
     Numbers numbers;
@@ -234,6 +244,8 @@ Cell BandRenderer::cellOf(const Field& f, const Context& c) const {
     const bool number = v.kind == CellValue::Kind::Number;
     if (f.wrap) {
         cell.text = v.text;
+    } else if (number && f.format.kind == Format::Kind::Auto && !v.drCr && v.places > 0 && v.text.size() > f.width) {
+        cell.text = fewerPlaces(v, f.width);
     } else if (number && v.grouping != Grouping::None && v.text.size() > f.width) {
         // An amount too wide with its separators prints without them before it prints as stars.
         cell.text = fitted(QString(v.text).remove(QLatin1Char(',')), f.width, true);
