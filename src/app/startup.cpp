@@ -114,8 +114,15 @@ StartupOutcome LoginCode(Session& s, ShellView& view, const CompanyListRow& row,
 StartupOutcome runStartupChecks(Session& s, ShellView& view) {
     s.ErrStepNo = "7";
     if (!ColumnExists(s, "PARA", "VERSION")) s.con3.exec("ALTER TABLE " + s.table("PARA") + " ADD VERSION numeric(5)");
-    // The settings' first row is the one stored first, which a company from an earlier system cannot tell yet.
-    if (!ColumnExists(s, "PARA", "ROW_ID")) s.con3.exec(schema::rowIdentityStatement(s.table("PARA")));
+    // The settings' first row is the one stored first, which a company from an earlier system cannot tell yet. The
+    // workstation opening or upgrading it at the same moment may have added it first.
+    if (!ColumnExists(s, "PARA", "ROW_ID")) {
+        try {
+            s.con3.exec(schema::rowIdentityStatement(s.table("PARA")));
+        } catch (const DbError&) {
+            if (!ColumnExists(s, "PARA", "ROW_ID")) throw;
+        }
+    }
 
     s.ErrStepNo = "8";
     createShellLogTables(s);

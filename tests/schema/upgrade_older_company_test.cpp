@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <map>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -163,6 +165,48 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(NextBillNo(s, "BRV", "31-03-2024"), 4);
     EXPECT_EQ(NextBillNo(s, "JV", "01-04-2024"), 1);
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BILLNOFILE")).toInt(), 3);
+}
+
+// A second workstation opens the company while the first upgrades it: its start-up runs beside the upgrade, never
+// runs the upgrade itself, and both leave the company whole.
+TEST(UpgradeOlderCompany, AWorkstationOpensTheCompanyWhileAnotherUpgradesIt) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TestCompany c(TestCompany::Layout::BaseTablesOnly);
+        makeOlder(c);
+        std::latch start(2);
+        std::string failure;
+        StartupOutcome opened = StartupOutcome::Failed;
+        std::thread upgrading([&] {
+            test::ScriptedUi ui;
+            Session s(ui, c.session().settings());
+            s.USER = c.owner();
+            s.con3 = c.openSecondConnection(test::uniqueName("upgrading"));
+            start.arrive_and_wait();
+            schema::UpdateSchema(s);
+            s.con3.close();
+        });
+        std::thread opening([&] {
+            test::ScriptedUi ui;
+            Session s(ui, c.session().settings());
+            s.USER = c.owner();
+            s.con3 = c.openSecondConnection(test::uniqueName("opening"));
+            start.arrive_and_wait();
+            QuietView view;
+            try {
+                opened = runStartupChecks(s, view);
+            } catch (const DbError& e) {
+                failure = e.text().toStdString();
+            }
+            s.con3.close();
+        });
+        upgrading.join();
+        opening.join();
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(opened, StartupOutcome::Ready);
+        upgradeOnce(c);
+        EXPECT_EQ(upgradeOnce(c).join('\n').toStdString(), "");
+    }
 }
 
 // A serial the earlier system gave two trades blocks the serial's unique index: the trades are named on every run
