@@ -4,7 +4,9 @@
 
 #include "day_book.h"
 
+#include "billing/bills.h"
 #include "platform/db.h"
+#include "platform/decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,19 @@ TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
                            "DLYEXP/MCXCM-2706|4384000.00|0.00|0.00|4384000.00"}));
     EXPECT_EQ(trialBalance(QDate(2025, 3, 31)),
               QStringList({"A002 -4384561.80", "CLGBANK 4384000.00", "SHDIFF 500.00", "STAXAC 61.80"}));
+    // The printed expiry bill's turnover: the purchase 10 x 1500 x 100 and the close-out |-10 x -2884 x 100|.
+    billing::BillInputs in;
+    in.window = billing::BillWindow::Expiry;
+    in.exchange = "MCX";
+    in.from = in.to = kDay;
+    in.firstClient = in.lastClient = "A002";
+    const QStringList fields = billing::BillFields(in.window, in.design);
+    QStringList turnover;
+    for (const Row& r : billing::ReadBillRows(c.session(), in))
+        turnover << r.text(int(fields.indexOf("tradestatus"))) + "|" +
+                        Decimal::fromText(r.text(int(fields.indexOf("Turnover")))).toExactText();
+    turnover.sort();
+    EXPECT_EQ(turnover, QStringList({"11|1500000", "CL|2884000"}));
 }
 
 }  // namespace
