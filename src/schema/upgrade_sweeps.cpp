@@ -1,5 +1,7 @@
 #include "schema/upgrade.h"
 
+#include "schema/base_tables.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -146,11 +148,15 @@ void upgradeWidthSweepsSpanTablesAuditLogs(UpgradeRun& run) {
                         "SYMBOL2 VARCHAR2(10), LOTRATIO2 NUMBER(5)");
     }
 
-    run.addColumnsIfMissing({
-        {339, "NETPOS", "BEN_FLAG", "VARCHAR2(1)"},
-        // A schema older than SYMBOLMARGIN (company creation and the margin windows make it) reports this row.
-        {340, "SYMBOLMARGIN", "SPAN_BEN", "NUMBER(14,2)"},
-    });
+    run.addColumnsIfMissing({{339, "NETPOS", "BEN_FLAG", "VARCHAR2(1)"}});
+    // The margin windows store a client's margin per symbol there and make no table: a company from an earlier
+    // system that never used them gets it as company creation makes it.
+    run.setStep(340);
+    if (run.tableMissing("SYMBOLMARGIN"))
+        for (const QString& statement : baseTableStatements())
+            if (statement.contains(QRegularExpression("^CREATE (TABLE|INDEX \\w+ ON) \\{OWNER\\}\\.SYMBOLMARGIN ")))
+                run.exec(statement);
+    run.addColumnIfMissing("SYMBOLMARGIN", "SPAN_BEN", "NUMBER(14,2)");
 
     run.setStep(341);
     run.modifyColumn("COBROKSLAB", "FIXMIN", "NUMBER(9,4)");

@@ -45,7 +45,9 @@ void makeOlder(TestCompany& c) {
                                 {owner}))
         db.exec("ALTER TABLE " + r.text(0) + " DROP CONSTRAINT " + r.text(1));
     db.exec("ALTER TABLE " + c.table("BILLNOFILE") + " ALTER BILLDATE DROP NOT NULL, ALTER BILLTYPE DROP NOT NULL");
-    for (const char* t : {"SESSION_INFO", "CURRENT_STATUS", "SIGNIN_FAILURES"}) db.exec("DROP TABLE " + c.table(t));
+    // Tables no earlier system had: the start-up's logs, and the margin per symbol.
+    for (const char* t : {"SESSION_INFO", "CURRENT_STATUS", "SIGNIN_FAILURES", "SYMBOLMARGIN"})
+        db.exec("DROP TABLE " + c.table(t));
     const struct {
         const char* table;
         const char* column;

@@ -93,12 +93,14 @@ TEST(UpgradeSweeps, SweepsWidenColumnsByNameAndOldWidth) {
     EXPECT_EQ(c.db().scalarText("SELECT SYMBOL || '|' || CONTNAME FROM " + c.table("SWEEP_A")),
               "GOLDM|GOLDM 05JUN2024");
 
-    // The refused columns, each with its sweep's step, and the missing SYMBOLMARGIN.
-    EXPECT_EQ(reportedSteps(run), (std::vector<int>{304, 305, 340}));
-    ASSERT_EQ(c.ui().messages.size(), 3u);
+    // The refused columns, each with its sweep's step; the missing SYMBOLMARGIN is made as company creation makes
+    // it, with SPAN_BEN.
+    EXPECT_EQ(reportedSteps(run), (std::vector<int>{304, 305}));
+    ASSERT_EQ(c.ui().messages.size(), 2u);
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(c.ui().messages[i].text.contains("view")) << c.ui().messages[i].text.toStdString();
-    EXPECT_TRUE(c.ui().messages[2].text.contains("symbolmargin")) << c.ui().messages[2].text.toStdString();
+    EXPECT_EQ(typeOf(c, "SYMBOLMARGIN", "CLIENTCD"), "character varying(10)");
+    EXPECT_EQ(typeOf(c, "SYMBOLMARGIN", "SPAN_BEN"), "numeric(14,2)");
 }
 
 TEST(UpgradeSweeps, NewTablesInFull) {
