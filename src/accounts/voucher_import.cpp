@@ -179,6 +179,11 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
                              .arg(kImportFailedMessage, date.toString(kDateFormat), sums.first.toExactText(),
                                   sums.second.toExactText()));
     Transaction tx(s.con3);
+    // Once more within the transaction, which holds the lock date to its commit: a date set since the test above.
+    for (const auto& [date, locked] : closed)
+        if (VoucherLocked(s, exchange, date, s.LoginUserId))
+            return plain(QString("%1\nThe lines dated %2: %3").arg(kImportFailedMessage, date.toString(kDateFormat),
+                                                                  kDataLockedMessage));
     // The accounts read with the file are held shared to the commit and looked for again: one deleted since would
     // leave the voucher on an account that is gone.
     QSet<QString> codes;

@@ -56,8 +56,11 @@ bool InFinancialYear(Session& s, const QDate& date) {
 }
 
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId) {
+    // Held shared to the end of the caller's transaction: a change of the lock date, which holds the exchange's rows
+    // alone, waits for the voucher to commit, and one under way is waited for and its new date read. Vouchers do
+    // not wait for each other.
     const auto para = s.con3.firstRow("SELECT DATABLOCKDATE FROM " + s.table("PARA") +
-                                          " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
+                                          " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1 FOR SHARE",
                                       {exchange});
     if (!para) throw noRow("No exchange settings (PARA) for " + exchange + ".");
     const QDate lockDate = para->date("DATABLOCKDATE");

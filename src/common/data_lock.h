@@ -21,7 +21,8 @@ bool DataLocked(const Session& s, const QDate& date, const QString& userId, cons
 
 // True when the voucher date is on or before the exchange's lock date for a user without voucher unlock days,
 // or before the lock date less the unlock days for a user with them (the user id compared as stored). Leaves the lock date it read in s.VoucherLockDate, and clears it when the
-// exchange has none.
+// exchange has none. Within a transaction the exchange's settings row stays held shared until it ends, so a change
+// of the lock date waits for the voucher: a writer tests this inside the transaction that writes the voucher.
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId);
 
 // True when the date lies in the company's financial year, FINYRFROM to FINYRTO of the row entered first (the

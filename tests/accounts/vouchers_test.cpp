@@ -337,6 +337,36 @@ TEST_F(VoucherTest, EveryRefusalShowsItsMessageAndWritesNothing) {
     }
 }
 
+// The save holds the exchange's lock date from its test to its commit: a lock date set on another workstation
+// while the save question stands waits for the voucher (here it gives up after a moment), where it went through
+// and the voucher was saved into the day just locked; a voucher of the same day saved there meanwhile does not wait.
+TEST_F(VoucherTest, ALockDateChangeWaitsForAVoucherWhoseSaveQuestionStandsAndAnotherVoucherDoesNot) {
+    Db changer = c.openSecondConnection(test::uniqueName("changer"));
+    changer.exec("SET lock_timeout = '300ms'");
+    Session other = test::anotherWorkstation(c, "Clerk1", "other");
+    other.con3.exec("SET lock_timeout = '5s'");
+    VoucherForm theirs = bankPayment();
+    theirs.lines = {{"C001", "Cheque Paid", "SB-1", "103", "10", ""}, {}};
+    bool lockSet = false;
+    SaveVoucherResult besides;
+    const VoucherSaveQuestions ask{[&] {
+                                       besides = SaveNewVoucher(other, theirs, {[] { return true; }, [] { return false; }});
+                                       try {
+                                           changer.exec("UPDATE " + c.table("PARA") +
+                                                        " SET DATABLOCKDATE = DATE '2024-05-01' WHERE EXCHANGE = 'MCX'");
+                                           lockSet = true;
+                                       } catch (const DbError&) {
+                                       }
+                                       return true;
+                                   },
+                                   [] { return false; }};
+    const SaveVoucherResult r = SaveNewVoucher(s(), bankPayment(), ask);
+    EXPECT_EQ(besides.outcome, SaveVoucherResult::Saved);
+    EXPECT_EQ(r.outcome, SaveVoucherResult::Saved);
+    EXPECT_FALSE(lockSet) << "the lock date went over the day of a voucher being saved";
+    EXPECT_EQ(count("VOUFILE", "VOUDATE = DATE '2024-05-01'"), 3);
+}
+
 TEST_F(VoucherTest, AFailureInsidePostingLeavesNoLineLogLedgerRowOrCounterStep) {
     exec("CREATE FUNCTION " + c.table("refuse_posted_log") +
          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.BILLNO <> 'UnPosted' THEN"
