@@ -185,6 +185,10 @@ Outcome<UtilityDone> DeleteContractNotes(Session& s, const QString& exchange, co
     if (fromDate.trimmed().isEmpty()) return validate("Date is Missing!", MsgIcon::Information, "Text1");
     const std::optional<QDate> from = dateOf(fromDate);
     if (!from) return validate("Invalid Date", MsgIcon::Information, "Text1");
+    // The first day shared as its trade writers share it, which a change of the lock date closing it holds alone: the
+    // lock date, tested under it, cannot move over the day before the commit; a later day closes only with it.
+    const DayLock dayLock(s, DayUse::Trades, exchange, *from, *from, "Contracts Deletion");
+    if (auto busy = DayInUse(dayLock)) return *busy;
     if (DataLocked(s, *from, s.LoginUserId, exchange)) return lockedDate();
     Transaction tx(s.con3);
     // A note run filling the register meanwhile is waited for: its notes go too, rather than staying behind.
