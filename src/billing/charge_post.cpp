@@ -113,6 +113,10 @@ ChargePostingEnd PostCharges(Session& s, const ChargePostingRequest& r) {
     const std::vector<Posted>& posted = posting.value();
 
     Transaction tx(s.con3);
+    // Once more within the transaction, which holds the lock date to its commit: the day's lock above is taken by a
+    // change of the lock date only for the days it closes to trades.
+    if (VoucherLocked(s, r.exchange, date, s.LoginUserId))
+        return {validate(kDataLockedMessage, "Text1", 0, MsgIcon::Critical)};
     const int count = int(posted.size());
     const std::vector<long long> controls = NextSequences(s, count);
     const int first = NextBillNos(s, kVoucherType, date.toString(kDateFormat), count);

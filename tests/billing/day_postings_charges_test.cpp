@@ -8,6 +8,7 @@
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +247,34 @@ TEST(DayPostingsCharges, RefusalsAndFailuresWriteAndDrawNothing) {
     EXPECT_THROW(billing::PostCharges(s, d.posting(good)), DbError);
     nothingWritten();
     test::ExpectBooksBalanced(d.c);
+}
+
+// The posting holds the exchange's lock date from its test to its commit: a lock date set on another workstation
+// while the vouchers are written waits for them (here it gives up after a moment), where it went through and the
+// vouchers were committed into the day just locked.
+TEST(DayPostingsCharges, ALockDateChangeWaitsForThePosting) {
+    ChargeDay d;
+    test::lingerAfter(d.c, "VOUFILE", "INSERT");
+    bool posted = false, lockSet = false;
+    const std::vector<std::string> failures =
+        test::runOnWorkstationsAtOnce(d.c, 2, "charges-while-locking", [&](Session& ws, int w) {
+            ws.LoginUserId = "ADMIN";
+            if (w == 0) {
+                posted = billing::PostCharges(ws, d.posting({row("A1", "100")})).committed;
+                return;
+            }
+            test::untilAStatementLingers(ws);
+            ws.con3.exec("SET lock_timeout = '100ms'");
+            try {
+                ws.con3.exec("UPDATE " + d.c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                             {QDate(2024, 5, 15)});
+                lockSet = true;
+            } catch (const DbError&) {
+            }
+        });
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(lockSet) << "the lock date went over the day of vouchers being posted";
 }
 
 TEST(DayPostingsChargesWindow, ListsPostsAndClearsThePostedFlags) {
