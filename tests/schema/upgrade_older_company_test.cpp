@@ -157,6 +157,11 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(c.session().CompanyName, "Older Commodities Pvt Ltd");
     EXPECT_EQ(c.session().FinYearTo, QDate(2024, 3, 31));
 
+    // A cheque leaf the earlier system registered twice is kept once, the used one.
+    EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat_ws(' ', BANKCODE, CHQNO, NAME, CHQAMOUNT), '; ') FROM " +
+                                c.table("CHEQUEFILE")),
+              "BANK1 100001 C001 500.50");
+
     // The rows there are numbered in the order they were stored.
     EXPECT_EQ(c.db().scalarText("SELECT string_agg(concat(PARTY_CD, ' ', DEBIT, ' ', CREDIT), '; ' ORDER BY ROW_ID) FROM " +
                                 c.table("PARTYTRN")),
