@@ -144,7 +144,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         columns.insert(columns.end(), {
             {"PUR_VALUE", pur},
             {"SALE_VALUE", sale},
-            {"EXPO", "abs(sum(" + q + ")) * " + close + " * " + m},
+            {"EXPO", "abs(sum(" + q + ") * " + close + " * " + m + ")"},  // a price below zero is an exposure too
             {"MTM", mtm},
             {"BROK", "sum(" + signedBy.arg(method) + ")"},
             {"STAX", "sum(CASE WHEN COALESCE(fx.STAXMETHOD, '') IN ('Charge', '') THEN " + brk +

@@ -71,8 +71,8 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
            " t.EXCHANGE AS \"EXCHANGE\", t.MULTIPLIER AS \"MULTIPLIER\","
            " sum(t.TRN_QTY) / NULLIF(cc.MKTLOT, 0) AS \"QTY\", COALESCE(pr.CLOSPRICE, 0) AS \"CLOSE_RATE\","
            // The exposure prints to the paisa and is totalled: each position's is rounded so, so that a total is
-           // the sum of the exposures printed above it.
-           " round(abs(sum(t.TRN_QTY)) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER, 2) AS expo, " + multi +
+           // the sum of the exposures printed above it. It is the value without its sign: a price below zero too.
+           " round(abs(sum(t.TRN_QTY) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER), 2) AS expo, " + multi +
            " AS \"ShowMulti\", " +
            summ + " AS summ FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
            " pm ON pm.PAR_CODE = t.CLIENTCODE" + priceJoin(s, p, o.allExchange && !o.originalCode) +
@@ -214,10 +214,11 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
                             rateOf(s, p, "m.CLIENTCODE = o.CLIENTCODE", "COALESCE(m.SYMBOL, '') = ''") + ", " +
                             rateOf(s, p, "COALESCE(m.CLIENTCODE, '') = ''", "m.SYMBOL = o.SYMBOL") + ", " +
                             rateOf(s, p, "COALESCE(m.CLIENTCODE, '') = ''", "COALESCE(m.SYMBOL, '') = ''") + ")";
-    // The expiries of a symbol added, signs included, before the absolute value is taken; an option series (strike
-    // and type) stays a position of its own, never netted against another series that closed at the same price.
+    // The expiries of a symbol added, signs included, before the absolute value is taken (of the value, so that a
+    // price below zero is an exposure too); an option series (strike and type) stays a position of its own, never
+    // netted against another series that closed at the same price.
     const QString symbolMargins =
-        "SELECT q.CLIENTCODE, abs(sum(q.QTY)) * COALESCE(q.CLOSPRICE, 0) * q.MULTIPLIER * q.PCT / 100 AS EXPO"
+        "SELECT q.CLIENTCODE, abs(sum(q.QTY) * COALESCE(q.CLOSPRICE, 0) * q.MULTIPLIER) * q.PCT / 100 AS EXPO"
         " FROM (SELECT o.*, " + percent + " AS PCT FROM (" + positions + ") o) q"
         " GROUP BY q.CLIENTCODE, q.SYMBOL, q.MULTIPLIER, q.STRIKE, q.OPT, q.CLOSPRICE, q.PCT";
     const int written = s.con3.execAffected(

@@ -294,6 +294,21 @@ TEST_F(NetPositionLots, LegsEitherSideOfAFeeRateChangeAreOnePosition) {
     EXPECT_EQ(shown(), "L001|3.00|2.00|1.00|90.00|81.10|600.00");
 }
 
+// A future can close below zero (crude oil did, at -2,884): SILVERN long 10 closing at -120 is an exposure of 1,200
+// and a mark-to-market loss of (-120 - 100) x 10 = -2,200, never an exposure below zero.
+TEST_F(NetPositionLots, AClosingPriceBelowZeroIsAnExposureAllTheSame) {
+    addContract("SILVERN", "5");
+    company.db().exec("INSERT INTO " + t("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
+                      " OPTIONTYPE, CLOSPRICE) VALUES (DATE '2026-03-11', 'MCX', 'SILVERN', DATE '2026-04-30', 0, 'FX',"
+                      " -120)");
+    leg("11-03-2026", "L001", "10", "100", "100", "0", "11", "SILVERN");
+    NetPositionOptions o = asOn();
+    o.contract = "SILVERN";
+    EXPECT_EQ(str(test::statementRows(company, positions::netPositionLotsQuery(s(), o), {"CODE", "net_qty", "expo", "mtm"})
+                      .join("\n")),
+              "L001|2.00|1200.00|-2200.00");
+}
+
 // A leg of multiplier 0 leaves its position's average rate empty; the statement and the other rows stand.
 TEST_F(NetPositionLots, AMultiplierOf0LeavesTheAverageRateEmpty) {
     leg("11-03-2026", "P001", "5", "100", "100", "0", "11");

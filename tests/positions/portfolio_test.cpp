@@ -342,6 +342,22 @@ TEST(PortfolioExposureMargin, TakesTheClientThenTheSymbolThenTheExchangeRate) {
     }
 }
 
+// A future can close below zero (crude oil did, at -2,884): K001 long 100 GOLD (multiplier 10) closing at -500 is an
+// exposure of 5,00,000 in the report and bears a margin of 5 % of it, never an exposure or a margin below zero.
+TEST(PortfolioExposureMargin, AClosingPriceBelowZeroIsAnExposureAllTheSame) {
+    TestCompany c;
+    c.session().LoginUserId = "ADMIN";
+    insert(c, "PARTYMST", {{"PAR_CODE", "K001"}, {"PAR_NAME", "Kappa"}});
+    insert(c, "COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLD"}, {"MKTLOT", "10"}});
+    price(c, "FUTGOLD", "-500");
+    trade(c, "K001", "GOLD", "100");
+    insert(c, "MARGINTABLE", {{"EXCHANGE", "MCX"}, {"REGULAR_MARGIN", "5"}, {"DATEFROM", QDate(2024, 1, 1)},
+                              {"DATETO", QDate(2024, 12, 31)}});
+    EXPECT_EQ(reportRows(c, optionsOf()).join('\n').toStdString(), "HO|Head Office|K001|Kappa|GOLD|10.00|-500.00|500000.00");
+    ASSERT_FALSE(positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024").refused());
+    EXPECT_EQ(marginRows(c).join('\n').toStdString(), "K001|RS13|25000.00|25000.00|0.00");
+}
+
 TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
     TestCompany c;
     makeBook(c);
