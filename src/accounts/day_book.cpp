@@ -15,14 +15,15 @@ BankBookStatement DayBookQuery(const Session& s, const DayBookOptions& o) {
     SqlParams p;
     const QString qty = "COALESCE(t.TRN_QTY, 0)";
     const QString value = "COALESCE(t.TRN_QTY, 0) * COALESCE(t.TRADEPRICE, 0) * COALESCE(t.MULTIPLIER, 0)";
-    // The totalled figures come at the two places they print, so that each total is the sum of the lines.
+    // The totalled amounts come at the two places they print, so that each total is the sum of the lines; the
+    // quantities at every place the book keeps, as they print.
     QString sql =
         "SELECT t.EXCHANGE::text AS exchange, t.CLIENTCODE::text AS clientcode, m.PAR_NAME::text AS par_name,"
         " t.SECURITYNAME::text AS securityname,"
-        " round(CASE WHEN " + qty + " > 0 THEN " + qty + " ELSE 0 END, 2) AS BuyQty,"
+        " CASE WHEN " + qty + " > 0 THEN " + qty + " ELSE 0 END AS BuyQty,"
         " round(CASE WHEN " + qty + " > 0 THEN " + value + " ELSE 0 END, 2) AS BuyValue,"
         " t.TRADEPRICE AS Mktrate, t.MULTIPLIER AS multiplier, round(t.TRN_BROK, 2) AS trn_brok,"
-        " round(CASE WHEN " + qty + " < 0 THEN -" + qty + " ELSE 0 END, 2) AS SaleQty,"
+        " CASE WHEN " + qty + " < 0 THEN -" + qty + " ELSE 0 END AS SaleQty,"
         " round(CASE WHEN " + qty + " < 0 THEN -(" + value + ") ELSE 0 END, 2) AS SaleValue,"
         " t.TRADESTATUS::text AS tradestatus\n"
         "  FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE\n"
@@ -38,6 +39,13 @@ Layout DayBookRp(const DayBookOptions& o) {
     // Wide enough for a day's totals: quantities to a crore of units, values to a lakh of crores, brokerage to a
     // crore.
     constexpr int kWidth = 146;
+    // Quantities, and their totals, print every place they have: a trade file may hold parts of a lot.
+    const auto quantity = [](const QString& column, int at) { return Field::value(column, at, 12).right(); };
+    const auto quantityTotal = [](const QString& column, int at) {
+        Field f = Field::sum(column, SumScope::Report, at, 12, 0);
+        f.format.kind = report::Format::Kind::Auto;
+        return f;
+    };
     Layout l;
     l.cpi = 12;
     l.linesPerPage = 60;
@@ -47,22 +55,22 @@ Layout DayBookRp(const DayBookOptions& o) {
         Line{Field::text(title, 37, 72).centred().strong(), Field::pageNumber(kWidth - 20, 20).right()},
         Line{Field::fill('-', 0, kWidth)},
         Line{Field::text("Code", 0), Field::text("Name", 11), Field::text("Contract", 28), Field::text("St", 53),
-             Field::text("Buy Qty", 56, 11).right(), Field::text("Buy Value", 68, 15).right(),
-             Field::text("Sale Qty", 84, 11).right(), Field::text("Sale Value", 96, 15).right(),
+             Field::text("Buy Qty", 55, 12).right(), Field::text("Buy Value", 68, 15).right(),
+             Field::text("Sale Qty", 83, 12).right(), Field::text("Sale Value", 96, 15).right(),
              Field::text("Rate", 112, 11).right(), Field::text("Mult.", 124, 9).right(),
              Field::text("Brok.", 134, 12).right()},
         Line{Field::fill('-', 0, kWidth)},
     };
     l.detail = {Line{Field::value("clientcode", 0, 10), Field::value("par_name", 11, 16),
                      Field::value("securityname", 28, 24), Field::value("tradestatus", 53, 2),
-                     Field::number("BuyQty", 56, 11, 2).blankZero(), Field::number("BuyValue", 68, 15, 2).blankZero(),
-                     Field::number("SaleQty", 84, 11, 2).blankZero(), Field::number("SaleValue", 96, 15, 2).blankZero(),
+                     quantity("BuyQty", 55).blankZero(), Field::number("BuyValue", 68, 15, 2).blankZero(),
+                     quantity("SaleQty", 83).blankZero(), Field::number("SaleValue", 96, 15, 2).blankZero(),
                      Field::number("Mktrate", 112, 11, 4), Field::number("multiplier", 124, 9, 2),
                      Field::number("trn_brok", 134, 12, 2)}};
     l.reportFooter = {
         Line{Field::fill('-', 0, kWidth)},
-        Line{Field::text("Total", 11), Field::sum("BuyQty", SumScope::Report, 56, 11, 2),
-             Field::sum("BuyValue", SumScope::Report, 68, 15, 2), Field::sum("SaleQty", SumScope::Report, 84, 11, 2),
+        Line{Field::text("Total", 11), quantityTotal("BuyQty", 55),
+             Field::sum("BuyValue", SumScope::Report, 68, 15, 2), quantityTotal("SaleQty", 83),
              Field::sum("SaleValue", SumScope::Report, 96, 15, 2),
              Field::sum("trn_brok", SumScope::Report, 134, 12, 2)},
     };

@@ -101,12 +101,14 @@ QString figureUnder(const QString& heading, const QString& headings, const QStri
 TEST(DayBook, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
     test::TestCompany c;
     c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C001', 'Client One')");
-    // Two buys valued 100.005 with half a paisa of brokerage each, a 10-lakh sale and a paid-out brokerage.
+    // Two buys valued 100.005 with half a paisa of brokerage each, a 10-lakh sale and a paid-out brokerage; a buy
+    // of a quantity to the book's four places, printed at them.
     const char* trades[][5] = {{"1", "1", "100.005", "1", "0.005"},
                                {"2", "1", "100.005", "1", "0.005"},
                                {"3", "-1000000", "0.5", "1", "60000"},
                                {"4", "-1000000", "0.5", "1", "60000"},
-                               {"5", "1000000", "0.25", "1", "-5000.25"}};
+                               {"5", "1000000", "0.25", "1", "-5000.25"},
+                               {"6", "0.0025", "0", "1", "0"}};
     for (const auto& t : trades)
         c.db().exec("INSERT INTO " + c.table("COTRNMAST") +
                         " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SECURITYNAME, TRN_QTY, TRADEPRICE, MULTIPLIER,"
@@ -124,9 +126,9 @@ TEST(DayBook, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
         if (lines[i].startsWith("C001")) rows << lines[i];
         if (lines[i].trimmed().startsWith("Total")) total = lines[i];
     }
-    ASSERT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), 6);
     const struct { const char* heading; const char* total; } columns[] = {
-        {"Buy Qty", "1000002.00"}, {"Buy Value", "250200.02"}, {"Sale Qty", "2000000.00"},
+        {"Buy Qty", "1000002.0025"}, {"Buy Value", "250200.02"}, {"Sale Qty", "2000000"},
         {"Sale Value", "1000000.00"}, {"Brok.", "114999.77"}};
     for (const auto& k : columns) {
         Decimal sum;
@@ -139,9 +141,10 @@ TEST(DayBook, EachTotalIsTheSumOfTheFiguresPrintedAboveIt) {
         }
         EXPECT_EQ(figureUnder(k.heading, headings, total).toStdString(), k.total) << k.heading << "\n"
                                                                                 << total.toStdString();
-        EXPECT_EQ(sum.toText(2).toStdString(), k.total) << k.heading;
+        EXPECT_EQ(sum, Decimal::fromText(k.total)) << k.heading;
     }
     EXPECT_EQ(figureUnder("Brok.", headings, rows[4]).toStdString(), "-5000.25");
+    EXPECT_EQ(figureUnder("Buy Qty", headings, rows[5]).toStdString(), "0.0025");
 }
 
 TEST(DayBook, TheContractPickerIsAskedForTheWindowsExchangeAndDay) {
