@@ -237,9 +237,10 @@ OldStamp oldStampOf(const ChargeContext& c, const QString& client) {
     Decimal sum;
     if (f && (f->STAMPDUTYAPPLIED == "C" || f->STAMPDUTYAPPLIED == "P")) {
         for (const Trade& t : tradesOf(c, client))
-            // A percentage of the value traded, valued as the bill's gross values it (a currency pair at its factor).
+            // A percentage of the value traded, valued as the bill's gross values it (a currency pair at its factor),
+            // without its sign: a close-out at a settlement below zero is traded value too.
             if (chargedInBill(t, c))
-                sum += percentOf(mul(mul(mul(t.qty.abs(), t.price), t.multiplier), valueFactorOf(c, t)), percent);
+                sum += percentOf(mul(mul(mul(t.qty, t.price), t.multiplier), valueFactorOf(c, t)).abs(), percent);
         if (f->STAMPDUTYAPPLIED == "P") sum = -sum;
     }
     Decimal amount = orN(c.STAMPDUTY_ROUND) == "Y" ? ceilOf(sum) : sum;

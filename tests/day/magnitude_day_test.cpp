@@ -139,5 +139,21 @@ TEST_F(MagnitudeDay, ASettlementBelowZeroClosesTheExpiringPosition) {
     EXPECT_EQ(turnover, QStringList({"11|1500000", "CL|2884000"}));
 }
 
+// Stamp duty is a percentage of the value traded, whatever the price's sign: A001's expiry bill takes 0.002 % of the
+// purchase 10 x 1,500 x 100 and of the close-out |-10 x -2,884 x 100|, 43,84,000, so 87.68 and its tax 8.77, where
+// the close-out below zero took its value off (-27.68).
+TEST_F(MagnitudeDay, ASettlementBelowZeroBearsItsStampDuty) {
+    ASSERT_TRUE(importTrades("MCX", "mcximportCSV", "MCXCM",
+                             {tradeLine("8003", "1", "10", "1500", "A001", "11:00:00", "CRUDEOIL,27JUN2024")}, kDay)
+                    .completed);
+    importPrices("MCX", kDay, {"CRUDEOIL 27JUN2024 -2884"});
+    priceBrokerage("MCX", kDay);
+    postDailyBills("MCX", kDay, kPostDay);
+    postBills("MCX", "DLYEXP", kDay, kPostDay);
+    EXPECT_EQ(rows("SELECT BILLNO, STAMP, STAX_STAMP FROM " + T("COBILL") + " WHERE BDATE = $1 AND CLIENTID = 'A001'",
+                   {kDay}),
+              QStringList({"DLYEXP/A001-2706|87.68|8.77"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test
