@@ -22,7 +22,8 @@ QString summarySql(Session& s) {
            " trim_scale(sum(abs(TRN_QTY)) FILTER (WHERE TRN_QTY < 0)) AS SALEQTY,"
            " trim_scale(sum(" + value + ") FILTER (WHERE TRN_QTY < 0)) AS SALEVALUE, count(*) AS NOOFTRADE,"
            " $2::date AS FDATE, $3::date AS TDATE, $1::text AS EXCHANGE,"
-           " trim_scale(sum(abs(TRN_QTY) * TRADEPRICE * MULTIPLIER)) AS TURNOVER FROM " +
+           // Turnover takes a leg's value without its sign: a close-out at a settlement below zero too.
+           " trim_scale(sum(abs(TRN_QTY * TRADEPRICE * MULTIPLIER))) AS TURNOVER FROM " +
            s.table("COTRNMAST") +
            " WHERE TRADE_DATE >= $2::date AND TRADE_DATE <= $3::date AND EXCHANGE = $1::text"
            " AND COALESCE(TRADESTATUS, '') NOT IN ('', 'BF', 'CF') AND ($5::boolean OR TRADESTATUS <> 'CL')"

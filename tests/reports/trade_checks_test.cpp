@@ -229,6 +229,17 @@ TEST_F(TradeChecks, TheUseridSummaryGridCarriesTheMultiplierTheReportDoesNot) {
     EXPECT_EQ(r.table.row(0).at(turnover).toString(), "12000");
 }
 
+// A close-out at a settlement below zero is turnover all the same: 4 bought at 100 and 5 closed out at -100, at a
+// multiplier of 10, turn over 4,000 + 5,000.
+TEST_F(TradeChecks, TheUseridSummaryTurnoverTakesACloseOutBelowZeroWithoutItsSign) {
+    addLeg(c, {.qty = "4"});
+    addLeg(c, {.qty = "-5", .price = "-100", .status = "CL"});
+    c.db().exec("UPDATE " + c.table("COTRNMAST") + " SET USERID = 'U1', MULTIPLIER = 10");
+    const report::Report r = confcumpostion(c.session(), {"MCX", kFrom, kTo, "", true});
+    ASSERT_EQ(r.table.rowCount(), 1);
+    EXPECT_EQ(r.table.row(0).at(r.table.columnIndex("TURNOVER")).toString().toStdString(), "9000");
+}
+
 // Three groups of a turnover of a half paisa each print 100.01: the report's total adds what they print.
 TEST_F(TradeChecks, TheUseridSummaryTotalAddsThePrintedTurnovers) {
     for (const char* user : {"U1", "U2", "U3"}) {
