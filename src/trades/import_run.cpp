@@ -388,6 +388,12 @@ std::optional<Decimal> limitOf(const ColumnWidth& width) {
     return Decimal::parse("1" + QString(width.wholeDigits, '0'));
 }
 
+QString ThousandsCutMessage(int line, const QString& number) {
+    return QString("Line %1: %2 is a number written with a thousands separator, which cuts it into fields and moves"
+                   " every field after it")
+        .arg(line).arg(number);
+}
+
 // The count most trade lines share of their fields, and of those up to their last filled one; of two counts as
 // common, the smaller.
 template <typename Lines, typename Count>
@@ -406,15 +412,27 @@ int UsualCount(const Lines& lines, Count count) {
 // instrument. Lines differ in width for reasons of their own (a spreadsheet writes some rows out to the sheet's
 // last column and ends others at their last cell; some layouts write a last field or not), so a line is refused
 // only where it fills more fields than most trade lines and the number put back whole makes it read as another
-// trade.
+// trade. Where every line is cut alike no line stands out, so a layout that fixes its count of fields refuses every
+// trade line filling more, and every other line that a number put back whole makes a trade.
 void Run::refuseMovedLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields) {
     const int usualFields = UsualCount(lineFields, [](const LineFields& l) { return l.fields; });
     const int usualFilled = UsualCount(lineFields, [](const LineFields& l) { return l.filled; });
-    if (usualFields == 0) return;
+    const int layoutFields = set_.lines.mostFields;
     for (const LineFields& l : lineFields) {
-        if (l.filled <= usualFilled) continue;
-        const std::optional<QString> number =
-            movedByThousands(lines.text(static_cast<size_t>(l.line - 1)), l.filled - usualFilled);
+        const QString& text = lines.text(static_cast<size_t>(l.line - 1));
+        if (layoutFields > 0 && l.filled > layoutFields) {
+            const std::optional<QString> number = movedByThousands(text, l.filled - layoutFields);
+            if (number)
+                result_.lineErrors << ThousandsCutMessage(l.line, *number);
+            else if (l.trade)
+                result_.lineErrors << QString("Line %1: the line fills %2 fields where a trade line of the file type"
+                                              " has %3: a number written with a thousands separator, or a text with a"
+                                              " comma, moves every field after it")
+                                          .arg(l.line).arg(l.filled).arg(layoutFields);
+            if (number || l.trade) continue;
+        }
+        if (usualFields == 0 || l.filled <= usualFilled) continue;
+        const std::optional<QString> number = movedByThousands(text, l.filled - usualFilled);
         if (!number) continue;
         if (l.fields > usualFields)
             result_.lineErrors << QString("Line %1: the line has %2 fields where the file's other trade lines have %3: a"
@@ -422,9 +440,7 @@ void Run::refuseMovedLines(const TradeFileLines& lines, const std::vector<LineFi
                                           " every field after it")
                                       .arg(l.line).arg(l.fields).arg(usualFields);
         else
-            result_.lineErrors << QString("Line %1: %2 is a number written with a thousands separator, which cuts it"
-                                          " into fields and moves every field after it")
-                                      .arg(l.line).arg(*number);
+            result_.lineErrors << ThousandsCutMessage(l.line, *number);
     }
 }
 

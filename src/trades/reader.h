@@ -135,6 +135,9 @@ struct LinePolicy {
     // line but DGCX's.
     bool keepsLinesOfTheExchange;
     QString defaultExpirySymbol;  // the symbol of an EXPMASTER row without EXSYMBOL
+    // The fields a trade line of the layout has, the empty ones that end it not counted; 0 where the layout fixes
+    // no count and ignores the fields after those it reads.
+    int mostFields = 0;
 };
 
 // How the staged rows find their clients.

@@ -257,3 +257,58 @@ TEST(RaggedFiles, SheetsAndOtherLayoutsBookWhatTheSampleBooks) {
         {"open_new_05032010.csv", "Open_New", "rows out to the sheet's last column", paddedLines({2, 3}, 2)},
     });
 }
+
+namespace {
+
+// Every line's field `index` (from 0) written with its thousands where it is a number of four digits or more, quotes
+// around it kept.
+std::function<QByteArray(QByteArray)> withThousands(int index) {
+    return eachLine([index](int, QByteArray line) {
+        QList<QByteArray> fields = line.split(',');
+        if (index >= fields.size()) return line;
+        static const QRegularExpression number("^(\"?-?)(\\d{4,})((?:\\.\\d+)?\"?)$");
+        const QRegularExpressionMatch m = number.match(QString::fromLatin1(fields[index]));
+        if (!m.hasMatch()) return line;
+        QString digits = m.captured(2);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, ',');
+        fields[index] = (m.captured(1) + digits + m.captured(3)).toLatin1();
+        return fields.join(',');
+    });
+}
+
+}  // namespace
+
+// A layout of a fixed count of fields refuses a file whose number column is written with its thousands on every
+// line: no line stands out among the others, yet each fills more fields than the layout has, and would book the
+// number's first group.
+TEST(WholeColumns, ANumberColumnWrittenWithItsThousandsIsRefusedWithItsFirstTradeLine) {
+    const auto unquoted = replaced("\"", "");
+    const struct {
+        const char* sample;
+        const char* fileType;
+        std::function<QByteArray(QByteArray)> change;
+        int line;
+        const char* number;
+    } cases[] = {
+        {"dgcx_newcsvr_29012010.csv", "New Csv-R", withThousands(24), 1, "9,001"},
+        // Refused already for the trade number the cut moves: the field before it is empty.
+        {"neo_05032010.csv", "NEO", [=](QByteArray b) { return withThousands(14)(unquoted(b)); }, 2, nullptr},
+        // The expiry moves the trade date: no line reads as of the day, and beside the line of another day the file
+        // booked nothing, every line passed over as holding no trade.
+        {"neo_05032010.csv", "NEO", [=](QByteArray b) { return withThousands(1)(unquoted(b)); }, 2, "20,100,405"},
+        {"cme_15012010.csv", "Csv File", [=](QByteArray b) { return withThousands(5)(unquoted(b)); }, 2, "1,105.40"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.sample) + " as " + k.fileType);
+        const QStringList f = indexLineOf(k.sample, k.fileType);
+        if (f.isEmpty()) continue;
+        const Booked b = importSample(f, k.change);
+        EXPECT_FALSE(b.result.completed);
+        EXPECT_TRUE(b.rows.isEmpty());
+        const QString named = k.number ? QString("Line %1: %2 is a number written with a thousands separator").arg(k.line).arg(k.number)
+                                       : QString("Line %1: ").arg(k.line);
+        EXPECT_TRUE(std::any_of(b.result.lineErrors.begin(), b.result.lineErrors.end(),
+                                [&](const QString& e) { return e.startsWith(named); }))
+            << b.result.message.toStdString() << "\n" << b.result.lineErrors.join('\n').toStdString();
+    }
+}

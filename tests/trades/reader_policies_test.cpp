@@ -168,6 +168,7 @@ void printPolicies(Table& t, const ReaderSettings& s) {
     t.row("lines.tradeDateOfTheWindow", l.tradeDateOfTheWindow);
     t.row("lines.keepsLinesOfTheExchange", l.keepsLinesOfTheExchange);
     t.row("lines.defaultExpirySymbol", l.defaultExpirySymbol);
+    t.row("lines.mostFields", l.mostFields);
     const ClientPolicy& c = s.clients;
     t.row("clients.chain", c.chain);
     t.row("clients.terminalList", c.terminalList);

@@ -72,7 +72,7 @@ ReaderSettings settings() {
                     .transferCtclId = false, .transferExtra = {}, .mirrorUnderRevCode = false},
         .lines = {.family = LineFamily::Neo, .headerLines = 0, .checksFileDate = false, .checksEveryLineDate = false,
                   .linesOfTheDayOnly = true, .tradeDateOfTheWindow = false, .keepsLinesOfTheExchange = false,
-                  .defaultExpirySymbol = {}},
+                  .defaultExpirySymbol = {}, .mostFields = 58},
         .clients = {.chain = ClientChain::FileCode, .terminalList = TerminalList::RowExchange,
                     .normaliseCtclIds = false, .terminalClient = TerminalClient::OnlyRow, .terminalCtclChars = 0,
                     .shortCodeGuarded = false, .clientTypeLegs = false, .accountFallback = false,

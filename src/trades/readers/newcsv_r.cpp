@@ -8,10 +8,11 @@ namespace {
 // trade takes the window's trade date (set by the pipeline) and its contract name is completed with the expiry.
 ParsedLine parse(const QStringList& f) { return parseCsvFilePositions(f, {kCsvFileColumns, DateMask::DD_MM_YYYY, DateMask::DD_MM_YYYY, false, false}); }
 
-// The "Csv File" layout's choices, but a trade already imported is known by its staged key.
+// The "Csv File" layout's choices, but a trade already imported is known by its staged key; a line is 26 fields.
 ReaderSettings settings() {
     ReaderSettings settings = FileLayoutSettings();
     settings.duplicates = DuplicateTest::StagedKey;
+    settings.lines.mostFields = 26;
     return settings;
 }
 
