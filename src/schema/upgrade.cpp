@@ -75,6 +75,17 @@ bool narrowsText(const QString& current, const QString& wanted) {
     return was.hasMatch() && was.captured(2).toInt() > will.captured(2).toInt();
 }
 
+// The condition that finds a value of a blank-padded column, without its padding, longer than the text the step
+// wants; empty when the column is not blank-padded or the step wants no width. Where no value is longer, the cast
+// keeps every character and drops only the padding, which every reader would otherwise get back.
+QString paddedTextLostCondition(const QString& column, const QString& current, const QString& wanted) {
+    static const QRegularExpression padded("^character\\(\\d+\\)$");
+    static const QRegularExpression width("^(?:character varying|character)\\((\\d+)\\)$");
+    const auto will = width.match(wanted);
+    if (!padded.match(current).hasMatch() || !will.hasMatch()) return {};
+    return "length(" + column + "::text) > " + will.captured(1);
+}
+
 // A cast to a numeric type rounds a value with more places than the type has, without a word, and refuses the
 // whole change for a value with more whole digits, without naming it. The condition that finds a stored value of
 // a numeric column the wanted type would not keep as it is; empty when the cast keeps every value the current
@@ -298,7 +309,16 @@ bool UpgradeRun::modifyColumn(const QString& t, const QString& column, const QSt
         report(e.text());
     }
     bool ok = true;
-    if (current != catalogForm(pgType) && !narrowsText(current, catalogForm(pgType))) {
+    bool keep = narrowsText(current, catalogForm(pgType));
+    if (const QString lost = paddedTextLostCondition(column, current, catalogForm(pgType)); keep && !lost.isEmpty()) {
+        try {
+            keep = session_.con3.firstRow("SELECT 1 FROM " + table(t) + " WHERE " + lost + " LIMIT 1").has_value();
+        } catch (const DbError& e) {
+            report(e.text());
+            return false;
+        }
+    }
+    if (current != catalogForm(pgType) && !keep) {
         // A stored number the new type would change is named, and the column keeps its type and every value.
         std::optional<Row> changed;
         if (const QString lost = numberLostCondition(column, current, pgType); !lost.isEmpty()) {

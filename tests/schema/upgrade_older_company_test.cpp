@@ -329,5 +329,25 @@ TEST(UpgradeOlderCompany, NeverCutsTheTextOfAnOlderColumn) {
     }
 }
 
+// A blank-padded column wider than the step's text whose values all fit it takes the step's type: its values are
+// then read without the blanks that pad them to the older width ("U1" read as "U1", not "U1" and ten blanks).
+TEST(UpgradeOlderCompany, APaddedOlderColumnWhoseValuesFitTakesTheStepsType) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    makeOlder(c);
+    c.db().exec("ALTER TABLE " + c.table("COTRNMAST") + " ALTER USERID TYPE char(12)");
+    c.db().exec("DELETE FROM " + c.table("COTRNMAST"));
+    for (const char* user : {"U1", "CLERKNUM10"})
+        c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (USERID) VALUES ($1)", {QString(user)});
+    upgradeOnce(c);
+    EXPECT_EQ(c.db().scalarText("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1::regclass"
+                                " AND attname = 'userid'",
+                                {c.table("COTRNMAST")})
+                  .toStdString(),
+              "character varying(10)");
+    QStringList read;
+    for (const Row& r : c.db().rows("SELECT USERID FROM " + c.table("COTRNMAST") + " ORDER BY USERID")) read << r.text(0);
+    EXPECT_EQ(read.join('|').toStdString(), "CLERKNUM10|U1");
+}
+
 }  // namespace
 }  // namespace tarvex
