@@ -150,7 +150,9 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
             return StartupOutcome::EndProgram;
         }
         s.ErrStepNo = "17";
-        s.con3.exec("UPDATE " + s.table("PARA") + " SET VERSION = $1", {kDbVersionRequired});
+        // Only rows not stamped yet: a voucher being saved holds its exchange's row, and a start-up never waits for it.
+        s.con3.exec("UPDATE " + s.table("PARA") + " SET VERSION = $1 WHERE VERSION IS DISTINCT FROM $1",
+                    {kDbVersionRequired});
     }
 
     status(s, view);

@@ -283,6 +283,10 @@ bool ChangeDataLockDate(Session& s, const QString& exchange, const QString& date
         return false;
     }
     Transaction tx(s.con3);
+    if (const QString inUse = HoldExchangeSettings(s, exchange); !inUse.isEmpty()) {
+        s.ui().message(inUse, kMessage, MsgIcon::Information);
+        return false;
+    }
     if (!hold.stillAsTaken()) {
         s.ui().message("The Data Lock Date of " + exchange + " was changed on another workstation meanwhile: nothing"
                        " changed. Press Change again.",

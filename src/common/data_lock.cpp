@@ -239,6 +239,28 @@ std::vector<ExchangeDay> daysClosed(const Session& s, const QString& exchange, c
 
 }  // namespace
 
+QString HoldExchangeSettings(Session& s, const QString& exchange) {
+    Db& db = s.con3;
+    Savepoint waiting(db);
+    try {
+        const QString usual = db.scalarText("SELECT current_setting('lock_timeout')");
+        db.exec("SELECT set_config('lock_timeout', '3s', true)");
+        if (exchange.isEmpty())
+            db.exec("SELECT 1 FROM " + s.table("PARA") + " FOR UPDATE");
+        else
+            db.exec("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text FOR UPDATE", {exchange});
+        db.exec("SELECT set_config('lock_timeout', $1::text, true)", {usual});
+        waiting.release();
+        return {};
+    } catch (const DbError& e) {
+        if (!e.isLockNotAvailable()) throw;
+        waiting.rollback();
+        return "The settings of " + (exchange.isEmpty() ? QString("the exchanges") : exchange) +
+               " are in use by a voucher being saved on another workstation: nothing changed. Try again when it is"
+               " saved.";
+    }
+}
+
 LockDateChange::LockDateChange(Session& s, const QString& exchange, const QDate& newLock)
     : s_(s),
       exchange_(exchange),

@@ -78,6 +78,11 @@ private:
     bool held_ = false;
 };
 
+// Inside a transaction that changes exchange settings: holds the PARA rows of `exchange` (every row when empty) to
+// its end. A voucher holds its exchange's row shared from its lock test to its commit, which may stand at its save
+// question: the change waits a few seconds at most. Returns the refusal to show when it gave up, else empty.
+QString HoldExchangeSettings(Session& s, const QString& exchange = {});
+
 // Held by a change of an exchange's data-lock date from before its transaction until after it ends: every day the
 // new date closes to some user (the lock date less the user's unlock days), held as a posting holds its day. A
 // run that tests the lock under its day lock so either commits before the change or finds the new date. Never

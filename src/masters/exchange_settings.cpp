@@ -337,12 +337,13 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         return refusedAt();
     }
     // The three statements stand or fall together: a refused one leaves every row as it was.
-    enum class Written { All, NoExchangeRow, NoSwitchesRow, ChangedMeanwhile };
-    QString saved;
+    enum class Written { All, NoExchangeRow, NoSwitchesRow, ChangedMeanwhile, InUse };
+    QString saved, inUse;
     const Written written = [&] {
         Transaction tx(s.con3);
         // Held to the commit, so that a second save waits here and then finds this one's rows.
-        s.con3.exec("SELECT 1 FROM " + s.table("PARA") + " FOR UPDATE");
+        inUse = HoldExchangeSettings(s);
+        if (!inUse.isEmpty()) return Written::InUse;
         if (v.shown && paraDigest(s) != *v.shown) return Written::ChangedMeanwhile;
         if (!lockChange.stillAsTaken()) return Written::ChangedMeanwhile;
         QVariantList params;
@@ -361,6 +362,10 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         tx.commit();
         return Written::All;
     }();
+    if (written == Written::InUse) {
+        refuse(s, inUse, "Validate");
+        return refusedAt();
+    }
     if (written == Written::ChangedMeanwhile) {
         refuse(s, "The parameters were changed on another workstation after they were shown here: nothing saved."
                   " Show them again and make the change once more.",

@@ -200,6 +200,21 @@ TEST(StartupChecks, VersionGuard) {
     }
 }
 
+// A voucher being saved holds its exchange's settings row; a workstation starting meanwhile does not wait for it.
+TEST(StartupChecks, AStartDoesNotWaitForAVoucherBeingSaved) {
+    test::TestCompany company;
+    Session& s = company.session();
+    RecordingView first;
+    ASSERT_EQ(runStartupChecks(s, first), StartupOutcome::Ready);
+    Db voucher = company.openSecondConnection("voucher");
+    Transaction saving(voucher);
+    voucher.exec("SELECT 1 FROM " + company.table("PARA") + " WHERE EXCHANGE = 'MCX' FOR SHARE");
+    s.con3.exec("SET lock_timeout = '1s'");
+    RecordingView view;
+    EXPECT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
+    EXPECT_EQ(s.con3.scalar("SELECT min(VERSION) FROM " + company.table("PARA")).toInt(), 65);
+}
+
 TEST(StartupChecks, EmptyCompanyNameIsEmptyTextAndHidesNothing) {
     struct Case {
         const char* company;

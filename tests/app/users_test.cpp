@@ -540,6 +540,25 @@ TEST_F(Users, ALockDateChangeIsRefusedByARunOnADayItCloses) {
     }
 }
 
+// A voucher holds its exchange's settings row from its lock test to its commit, which can stand at its save
+// question for as long as the user leaves it: a change of the lock date gives up after a moment and says so, where
+// it waited without a word until the other workstation answered.
+TEST_F(Users, ALockDateChangeGivesUpOnAVoucherBeingSavedAndSaysSo) {
+    {
+        Db voucher = company.openSecondConnection(test::uniqueName("voucher"));
+        Transaction saving(voucher);
+        voucher.exec("SELECT 1 FROM " + company.table("PARA") + " WHERE EXCHANGE = 'MCX' FOR SHARE");
+        ui().clear();
+        EXPECT_FALSE(ChangeDataLockDate(s(), "MCX", "15-06-2024"));
+        EXPECT_EQ(DataLockDateText(s(), "MCX"), "");
+        ASSERT_EQ(ui().texts().size(), 1);
+        EXPECT_EQ(ui().texts()[0], "The settings of MCX are in use by a voucher being saved on another workstation:"
+                                   " nothing changed. Try again when it is saved.");
+        EXPECT_FALSE(s().con3.inTransaction());
+    }
+    EXPECT_TRUE(ChangeDataLockDate(s(), "MCX", "15-06-2024"));
+}
+
 TEST_F(Users, UserLockDateIsTheLockDateLessTheUnlockDays) {
     struct Case {
         const char* lock;
