@@ -412,24 +412,21 @@ int UsualCount(const Lines& lines, Count count) {
 // instrument. Lines differ in width for reasons of their own (a spreadsheet writes some rows out to the sheet's
 // last column and ends others at their last cell; some layouts write a last field or not), so a line is refused
 // only where it fills more fields than most trade lines and the number put back whole makes it read as another
-// trade. Where every line is cut alike no line stands out, so a layout that fixes its count of fields refuses every
-// trade line filling more, and every other line that a number put back whole makes a trade.
+// trade. Where every line is cut alike no line stands out, so in a layout that fixes its count of fields a line
+// filling more is refused where a number put back whole makes it read as another trade; a column after the
+// layout's fields that moves nothing is not read.
 void Run::refuseMovedLines(const TradeFileLines& lines, const std::vector<LineFields>& lineFields) {
     const int usualFields = UsualCount(lineFields, [](const LineFields& l) { return l.fields; });
     const int usualFilled = UsualCount(lineFields, [](const LineFields& l) { return l.filled; });
     const int layoutFields = set_.lines.mostFields;
     for (const LineFields& l : lineFields) {
         const QString& text = lines.text(static_cast<size_t>(l.line - 1));
+        // Fields after the layout's are not read: a sheet may carry a column of its own there.
         if (layoutFields > 0 && l.filled > layoutFields) {
-            const std::optional<QString> number = movedByThousands(text, l.filled - layoutFields);
-            if (number)
+            if (const std::optional<QString> number = movedByThousands(text, l.filled - layoutFields)) {
                 result_.lineErrors << ThousandsCutMessage(l.line, *number);
-            else if (l.trade)
-                result_.lineErrors << QString("Line %1: the line fills %2 fields where a trade line of the file type"
-                                              " has %3: a number written with a thousands separator, or a text with a"
-                                              " comma, moves every field after it")
-                                          .arg(l.line).arg(l.filled).arg(layoutFields);
-            if (number || l.trade) continue;
+                continue;
+            }
         }
         if (usualFields == 0 || l.filled <= usualFilled) continue;
         const std::optional<QString> number = movedByThousands(text, l.filled - usualFilled);

@@ -312,3 +312,13 @@ TEST(WholeColumns, ANumberColumnWrittenWithItsThousandsIsRefusedWithItsFirstTrad
             << b.result.message.toStdString() << "\n" << b.result.lineErrors.join('\n').toStdString();
     }
 }
+
+// A layout's further fields are not read: a sheet that carries a column of its own after them books as the sample.
+TEST(RaggedFiles, AColumnAfterTheLayoutsFieldsIsNotRead) {
+    const auto withRemark = eachLine([](int, QByteArray line) { return line + ",checked by RK"; });
+    expectBookedAsTheSample({
+        {"cme_15012010.csv", "Csv File", "a remark after the nine fields", withRemark},
+        {"dgcx_newcsvr_29012010.csv", "New Csv-R", "a remark after the 26 fields", withRemark},
+        {"neo_05032010.csv", "NEO", "a remark after the 58 fields", withRemark},
+    });
+}
