@@ -72,12 +72,14 @@ bool digitsOf(QStringView t, qsizetype least, qsizetype most) {
 
 bool firstPiece(QStringView t) {
     while (!t.isEmpty() && t.front().isSpace()) t = t.sliced(1);
+    if (!t.isEmpty() && t.front() == u'"') t = t.sliced(1);
     if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) t = t.sliced(1);
     return digitsOf(t, 1, 3);
 }
 
 bool lastPiece(QStringView t) {
     while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+    if (!t.isEmpty() && t.back() == u'"') t.chop(1);
     const qsizetype point = t.indexOf(u'.');
     return point < 0 ? digitsOf(t, 3, 3) : digitsOf(t.first(point), 3, 3) && digitsOf(t.sliced(point + 1), 0, t.size());
 }

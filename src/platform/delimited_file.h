@@ -46,7 +46,8 @@ QStringList SplitFields(const QString& line, QChar separator = ',');
 // three), as the line writes it, where `reads` takes the fields once it is put back whole; up to `commas`
 // separators in all, in as many numbers. Nothing when no such number makes `reads` take the fields. A number's
 // first piece is one to three digits (a sign and blanks before them allowed), a middle piece two or three digits,
-// its last piece three digits with any decimals.
+// its last piece three digits with any decimals; a quote may open the first and close the last, for a layout that
+// drops quotes before it cuts its lines.
 std::optional<QString> ThousandsCut(const QStringList& fields, int commas,
                                     const std::function<bool(const QStringList&)>& reads);
 

@@ -296,6 +296,8 @@ TEST(WholeColumns, ANumberColumnWrittenWithItsThousandsIsRefusedWithItsFirstTrad
         // The expiry moves the trade date: no line reads as of the day, and beside the line of another day the file
         // booked nothing, every line passed over as holding no trade.
         {"neo_05032010.csv", "NEO", [=](QByteArray b) { return withThousands(1)(unquoted(b)); }, 2, "20,100,405"},
+        // The same where the line quotes its fields, as the export may: the quotes go before the line is cut.
+        {"neo_05032010.csv", "NEO", withThousands(1), 2, "\"20,100,405\""},
         {"cme_15012010.csv", "Csv File", [=](QByteArray b) { return withThousands(5)(unquoted(b)); }, 2, "1,105.40"},
     };
     for (const auto& k : cases) {
