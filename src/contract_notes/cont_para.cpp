@@ -1,5 +1,6 @@
 #include "contract_notes/cont_para.h"
 
+#include "common/data_lock.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -52,6 +53,9 @@ NoteTexts LoadNoteTexts(const Session& s, const QString& exchange) {
 
 Outcome<QString> SaveNoteTexts(Session& s, const QString& exchange, const NoteTexts& t) {
     Transaction tx(s.con3);
+    // A voucher being saved holds the exchange's row to its commit, which may wait on its save question.
+    if (const QString inUse = HoldExchangeSettings(s, exchange); !inUse.isEmpty())
+        return Refusal{inUse, "Validate", MsgIcon::Information};
     const int updated = s.con3.execAffected(
         "UPDATE " + s.table("PARA") + " SET AUTHSIGN1 = $2::text, AUTHSIGN2 = $3::text, AUTHSIGN3 = $4::text,"
         " AUTHSIGN4 = $5::text, PLACE = $6::text, CONTADD1 = $7::text, CONTADD2 = $8::text, CONTADD3 = $9::text,"

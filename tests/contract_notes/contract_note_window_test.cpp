@@ -135,5 +135,26 @@ TEST(ContractNoteWindow, ParametersOfAnExchangeWithoutARowSaveNothing) {
     EXPECT_EQ(c.db().scalarText("SELECT COMP_OFF_NAME FROM " + c.table("PARAMETERS")), "Officer");
 }
 
+// A voucher holds its exchange's settings row from its lock test to its commit, which can stand at its save question
+// as long as the user leaves it: the notes' parameters give up after a moment and say so, where the save waited
+// without a word until the other workstation answered.
+TEST(ContractNoteWindow, ParametersGiveUpOnAVoucherBeingSavedAndSaySo) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    c.db().exec("SET lock_timeout = '20s'");  // the wait this would be, cut short
+    {
+        Db voucher = c.openSecondConnection(uniqueName("voucher"));
+        Transaction saving(voucher);
+        voucher.exec("SELECT 1 FROM " + c.table("PARA") + " WHERE EXCHANGE = 'MCX' FOR SHARE");
+        ContPARA w(c.session());
+        w.lineBox("Text1")->setText("Second Signatory");
+        w.m_save->trigger();
+        EXPECT_EQ(c.ui().texts(), QStringList{"The settings of MCX are in use by a voucher being saved on another"
+                                              " workstation: nothing changed. Try again when it is saved."});
+        EXPECT_FALSE(c.session().con3.inTransaction());
+    }
+    EXPECT_TRUE(c.db().scalarText("SELECT AUTHSIGN1 FROM " + c.table("PARA") + " WHERE EXCHANGE = 'MCX'").isEmpty());
+}
+
 }  // namespace
 }  // namespace tarvex::test
