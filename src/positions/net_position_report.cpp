@@ -27,6 +27,8 @@ constexpr int kWidth = 132;
 Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
 // Every place a quantity has: a trade file may hold parts of a lot.
 Field quantity(const QString& column, int at, int width) { return Field::value(column, at, width).right(); }
+// Every place a rate has: a currency pair or a premium is quoted to four.
+Field rate(const QString& column, int at, int width) { return Field::value(column, at, width).right(); }
 Field groupSum(const QString& column, int at, int width, int places = 2) {
     return Field::sum(column, SumScope::Group, at, width, places).indian();
 }
@@ -86,7 +88,7 @@ Layout clientWise(const NetPositionOptions& o) {
     l.detail = Band{Line{Field::value("symbol", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("optiontype", 22, 2),
                          money("strikeprice", 25, 8).blankZero(), quantity("purqty", 34, 7), money("pur_value", 42, 12),
                          quantity("saleqty", 55, 7), money("sale_value", 63, 12), quantity("net_qty", 76, 7),
-                         money("avgrate", 84, 10), money("close_rate", 95, 10), money("mtm", 106, 12),
+                         rate("avgrate", 84, 10), rate("close_rate", 95, 10), money("mtm", 106, 12),
                          money("brok", 119, 10)}};
     l.groups = clientGroups(o, Band{Line{Field::fill('-', 106, 23)},
                                     Line{Field::text("Client Total", 63, 20), groupSum("mtm", 106, 12),
@@ -109,8 +111,8 @@ Layout formatI(const NetPositionOptions& o) {
                         heading("Exposure", 120, 12)};
     l.pageHeader = pageHeader("Client Wise Net Position", o, headings);
     l.detail = Band{Line{Field::value("symbol", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("optiontype", 22, 2),
-                         money("strikeprice", 25, 8).blankZero(), quantity("net_qty", 34, 7), money("avgrate", 42, 10),
-                         money("close_rate", 53, 10), money("mtm", 64, 12), money("brok", 77, 10), money("stax", 88, 9),
+                         money("strikeprice", 25, 8).blankZero(), quantity("net_qty", 34, 7), rate("avgrate", 42, 10),
+                         rate("close_rate", 53, 10), money("mtm", 64, 12), money("brok", 77, 10), money("stax", 88, 9),
                          money("stamp", 98, 8), money("turnover", 107, 12), money("expo", 120, 12)}};
     l.groups = clientGroups(
         o, Band{Line{Field::fill('-', 64, 68)},
@@ -162,7 +164,7 @@ Layout withTaxes(const QString& firm) {
     l.detail = Band{Line{Field::value("SYMBOL", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("SECURITYNAME", 22, 16),
                          money("STRK", 39, 8).blankZero(), quantity("PURQTY", 48, 7), money("PUR_VALUE", 56, 12),
                          quantity("SALEQTY", 69, 7), money("SALE_VALUE", 77, 12), quantity("NET_QTY", 90, 7),
-                         money("CLOSE_RATE", 98, 10), money("MTM", 109, 12), money("AvgRate", 122, 10)}};
+                         rate("CLOSE_RATE", 98, 10), money("MTM", 109, 12), rate("AvgRate", 122, 10)}};
     const auto charge = [](const QString& caption, const QString& column, int at) {
         return std::vector<Field>{Field::text(caption, at, 16), money(column, at + 16, 12)};
     };
@@ -247,7 +249,7 @@ report::ReportTable readPositions(Session& s, const NetPositionOptions& o, const
     const int exchange = sources[at("EXCHANGE")].index;
     std::vector<QVariantList> rows;
     report::RowReader reader;
-    const QString rowsSql = printedRows(st.sql, read, totalled, order);
+    const QString rowsSql = printedRows(st.sql, read, totalled, order, {"avgrate"});
     const Columns readColumns = s.con3.forEach(rowsSql, st.params, [&](const Row& r) {
         const QVariantList values = reader.read(r);
         const auto heading = headings.constFind(values.at(exchange).toString());
@@ -278,10 +280,14 @@ report::ReportTable readPositions(Session& s, const NetPositionOptions& o, const
 
 }  // namespace
 
-QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order) {
+QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order,
+                    const QStringList& averages) {
     QStringList items;
-    for (const QString& c : columns)
-        items << (totalled.contains(c) ? "round(n.\"" + c + "\", 2) AS \"" + c + "\"" : "n.\"" + c + "\"");
+    for (const QString& c : columns) {
+        const int places = totalled.contains(c) ? 2 : averages.contains(c) ? 4 : -1;
+        items << (places < 0 ? "n.\"" + c + "\""
+                             : "round(n.\"" + c + "\", " + QString::number(places) + ") AS \"" + c + "\"");
+    }
     return "SELECT " + items.join(", ") + " FROM (" + sql + ") n ORDER BY " + order;
 }
 
@@ -392,12 +398,14 @@ report::Report netposfo(Session& s, NetPositionOptions& o) {
     r.layout.print = netPositionPrintSetup(design);
     const QStringList totalled{"mtm", "brok", "stax", "stamp", "turnover", "expo"};
     if (withTaxes) {
-        r.table = report::ReportTable::fromQuery(s.con3, printedRows(sql, columns, {"MTM"}, order), st.params);
+        r.table = report::ReportTable::fromQuery(s.con3, printedRows(sql, columns, {"MTM"}, order, {"AvgRate"}),
+                                                  st.params);
     } else if (snapshot) {
         r.table = readPositions(s, o, {sql, st.params}, columns, totalled, order);
     } else {
         // The caller's transaction may not hold one snapshot for several reads: the rows are read whole.
-        r.table = report::ReportTable::fromQuery(s.con3, printedRows(sql, columns, totalled, order), st.params);
+        r.table = report::ReportTable::fromQuery(s.con3, printedRows(sql, columns, totalled, order, {"avgrate"}),
+                                                  st.params);
     }
     if (snapshot) snapshot->commit();
     return r;

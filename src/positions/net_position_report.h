@@ -34,8 +34,10 @@ report::PrintSetup netPositionPrintSetup(NetPositionDesign design);
 
 // The rows of a statement for a layout that totals some of its figures: those are rounded to the paisa they print,
 // so that a total is the sum of the figures printed above it; the other columns as they are, in `order` (output
-// names; a statement sorted so keeps its sort).
-QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order);
+// names; a statement sorted so keeps its sort). The `averages`, rates worked out by dividing, are rounded to the
+// four places a quote has, rather than printed at every place a quotient has.
+QString printedRows(const QString& sql, const QStringList& columns, const QStringList& totalled, const QString& order,
+                    const QStringList& averages = {});
 
 // The statement the settings choose: GetQueryRange, getquery_userid or GetQuery.
 Statement netPositionStatement(Session& s, const NetPositionOptions& o);

@@ -393,6 +393,49 @@ TEST_F(NetPositionWindow, EachDesignPrintsQuantitiesAtThePlacesTheyHave) {
         << march[0].toStdString();
 }
 
+// Rates keep the places they have: a currency pair bought at 1.0740 and 1.0745 closing at 1.0755 and a premium
+// of 0.0050 closing at 0.0075 printed as 1.07, 1.08, 0.01 and 0.01 at two places; the average of the pair's
+// three lots, 1.0741666..., prints at the four places of a quote.
+TEST_F(NetPositionWindow, EachDesignPrintsRatesAtThePlacesTheyHave) {
+    company.db().exec("UPDATE " + company.table("COTRNMAST") + " SET TRADEPRICE = CASE SECURITYNAME WHEN 'EURINRMAR'"
+                      " THEN 1.0740 + 0.0005 * (TRADE_DATE - DATE '2026-03-10') ELSE 0.0050 END, TRN_BROK = 0, MULTI1 = NULL WHERE CLIENTCODE = 'C001' AND"
+                      " SECURITYNAME IN ('EURINRMAR', 'GOLDMAR100CE')");
+    company.db().exec("UPDATE " + company.table("COTRNMAST") + " SET NETPRICE = TRADEPRICE WHERE CLIENTCODE = 'C001'");
+    company.db().exec("UPDATE " + company.table("CODAILYPRICE") + " SET CLOSPRICE = CASE CONTNAME WHEN 'EURINRMAR'"
+                      " THEN 1.0755 ELSE 0.0075 END WHERE CONTNAME IN ('EURINRMAR', 'GOLDMAR100CE')");
+    const struct {
+        const char* name;
+        std::function<void(NetPositionOptions&)> set;
+        int avgAt, closeAt;  // where the two rates stand, 10 wide
+        const char* printed;
+    } cases[] = {
+        {"plain", [](NetPositionOptions&) {}, 84, 95, "1.0742|1.0755 0.005|0.0075"},
+        {"Format-I", [](NetPositionOptions& o) { o.formatI = true; }, 42, 53, "1.0742|1.0755 0.005|0.0075"},
+        {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, 84, 95, "1.0742|1.0755 0.005|0.0075"},
+        // The range's closing rates find no price for the option.
+        {"range with taxes", [](NetPositionOptions& o) {
+             o.chooseDates(DateSelection::DateRangeWithTaxes);
+             o.dateFrom = "10-03-2026";
+             o.dateTo = "11-03-2026";
+         }, 122, 98, "1.0742|1.0755 0.005|0"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        NetPositionOptions o = test::openingOptions();
+        o.clientFrom = o.clientTo = "C001";
+        k.set(o);
+        const QStringList lines =
+            QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o)))).split("\r\n");
+        QStringList printed;
+        for (const char* symbol : {"EURINR", "GOLD +31-03-2026 +(CE +100|GOLDMAR100CE)"}) {
+            const QStringList row = lines.filter(QRegularExpression(QString("^") + symbol));
+            ASSERT_EQ(row.size(), 1) << lines.join('\n').toStdString();
+            printed << row[0].mid(k.avgAt, 10).trimmed() + "|" + row[0].mid(k.closeAt, 10).trimmed();
+        }
+        EXPECT_EQ(printed.join(' ').toStdString(), k.printed) << lines.join('\n').toStdString();
+    }
+}
+
 // A date still in its box when a key runs View, Dos Print or Export is tested as leaving the box would: the
 // database's mask would read "10-03-26" as the year 26, and a range from it lists every trade since.
 TEST_F(NetPositionWindow, AKeyTestsTheDatesTheBoxesStillHold) {
