@@ -51,6 +51,11 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The file's UTF-16 text after its byte-order mark, read to its length: the bytes end in no 16-bit terminator.
+QString fileText(const QByteArray& bytes) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
 class OpenPositionFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,9 +172,7 @@ TEST_F(OpenPositionFile, AnOptionLegTakesThePriceOfItsOwnStrikeOnce) {
         c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE,"
                     " OPTIONTYPE, CLOSPRICE) VALUES ($1, 'MCX', $2, DATE '2024-12-31', $3::numeric, $4, $5::numeric)",
                     {kDay, QString(p[0]), QString(p[1]), QString(p[2]), QString(p[3])});
-    const QString text = QString::fromUtf16(
-        reinterpret_cast<const char16_t*>(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode))
-                                              .constData() + 2));
+    const QString text = fileText(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode)));
     QStringList lines = text.split("\r\n", Qt::SkipEmptyParts).mid(2);
     lines.sort();
     EXPECT_EQ(lines.join('\n').toStdString(), ",C1,,GOLD,31-Dec-2024,0,0,3,270,-3,90\n"
@@ -191,9 +194,7 @@ TEST_F(OpenPositionFile, EachOptionSeriesIsALineOfItsOwn) {
                     " OPTIONTYPE, CLOSPRICE) VALUES ($1, 'MCX', $2, DATE '2024-12-31', $3::numeric, $4, 100)",
                     {kDay, option, QString(strike), QString(type)});
     }
-    const QString text = QString::fromUtf16(
-        reinterpret_cast<const char16_t*>(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode))
-                                              .constData() + 2));
+    const QString text = fileText(reports::OpenPositionFile(c.session(), request(OpenPositionContent::ActualCode)));
     QStringList lines = text.split("\r\n", Qt::SkipEmptyParts).mid(2);
     lines.sort();
     EXPECT_EQ(lines.join('\n').toStdString(), ",C1,,GOLD,31-Dec-2024,0,0,2,200,-2,100\n"
