@@ -79,23 +79,25 @@ std::vector<Group> clientGroups(const NetPositionOptions& o, const Band& clientF
 Layout clientWise(const NetPositionOptions& o) {
     Layout l;
     l.width = kWidth;
+    // The values and the mark-to-market take the page's last columns: 13 wide, a value below 1,000 crore and a
+    // loss below 100 crore print whole.
     const Line headings{Field::text("Symbol", 0, 10), Field::text("Expiry", 11, 10), Field::text("OT", 22, 2),
-                        heading("Strike", 25, 8), heading("Buy Qty", 34, 7), heading("Buy Value", 42, 12),
-                        heading("SellQty", 55, 7), heading("Sell Value", 63, 12), heading("Net Qty", 76, 7),
-                        heading("Avg. Rate", 84, 10), heading("Cl. Rate", 95, 10), heading("M.T.M.", 106, 12),
-                        heading("Brokerage", 119, 10)};
+                        heading("Strike", 25, 8), heading("Buy Qty", 34, 7), heading("Buy Value", 42, 13),
+                        heading("SellQty", 56, 7), heading("Sell Value", 64, 13), heading("Net Qty", 78, 7),
+                        heading("Avg. Rate", 86, 10), heading("Cl. Rate", 97, 10), heading("M.T.M.", 108, 13),
+                        heading("Brokerage", 122, 10)};
     l.pageHeader = pageHeader("Client Wise Net Position", o, headings);
     l.detail = Band{Line{Field::value("symbol", 0, 10), Field::date("EXPIRYDATE", 11), Field::value("optiontype", 22, 2),
-                         money("strikeprice", 25, 8).blankZero(), quantity("purqty", 34, 7), money("pur_value", 42, 12),
-                         quantity("saleqty", 55, 7), money("sale_value", 63, 12), quantity("net_qty", 76, 7),
-                         rate("avgrate", 84, 10), rate("close_rate", 95, 10), money("mtm", 106, 12),
-                         money("brok", 119, 10)}};
-    l.groups = clientGroups(o, Band{Line{Field::fill('-', 106, 23)},
-                                    Line{Field::text("Client Total", 63, 20), groupSum("mtm", 106, 12),
-                                         groupSum("brok", 119, 10)},
+                         money("strikeprice", 25, 8).blankZero(), quantity("purqty", 34, 7), money("pur_value", 42, 13),
+                         quantity("saleqty", 56, 7), money("sale_value", 64, 13), quantity("net_qty", 78, 7),
+                         rate("avgrate", 86, 10), rate("close_rate", 97, 10), money("mtm", 108, 13),
+                         money("brok", 122, 10)}};
+    l.groups = clientGroups(o, Band{Line{Field::fill('-', 108, 24)},
+                                    Line{Field::text("Client Total", 64, 20), groupSum("mtm", 108, 13),
+                                         groupSum("brok", 122, 10)},
                                     Line{}});
-    l.reportFooter = Band{rule(), Line{Field::text("Grand Total", 63, 20).strong(), reportSum("mtm", 106, 12),
-                                       reportSum("brok", 119, 10)}};
+    l.reportFooter = Band{rule(), Line{Field::text("Grand Total", 64, 20).strong(), reportSum("mtm", 108, 13),
+                                       reportSum("brok", 122, 10)}};
     for (const Line& line : footerText().lines) l.reportFooter.lines.push_back(line);
     return l;
 }
@@ -135,8 +137,8 @@ Layout symbolWise(const NetPositionOptions& o) {
     Layout l = clientWise(o);
     l.pageHeader.lines[2] = Line{Field::text("Symbol Wise Net Position", 0, 60).strong()};
     Group symbol{{"symbol"}, Band{Line{Field::text("Symbol : ", 2), Field::value("symbol", 11, 15).strong()}},
-                 Band{Line{Field::text("Symbol Total", 63, 20), groupSum("mtm", 106, 12),
-                           groupSum("brok", 119, 10)}},
+                 Band{Line{Field::text("Symbol Total", 64, 20), groupSum("mtm", 108, 13),
+                           groupSum("brok", 122, 10)}},
                  false};
     l.groups.push_back(symbol);
     return l;

@@ -362,9 +362,9 @@ TEST_F(NetPositionWindow, EachDesignPrintsQuantitiesAtThePlacesTheyHave) {
         std::vector<int> columns;  // where the quantities stand
         const char* printed;
     } cases[] = {
-        {"plain", [](NetPositionOptions&) {}, {34, 55, 76}, "2.5|0.75|1.75"},
+        {"plain", [](NetPositionOptions&) {}, {34, 56, 78}, "2.5|0.75|1.75"},
         {"Format-I", [](NetPositionOptions& o) { o.formatI = true; }, {34}, "1.75"},
-        {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, {34, 55, 76}, "2.5|0.75|1.75"},
+        {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, {34, 56, 78}, "2.5|0.75|1.75"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -409,9 +409,9 @@ TEST_F(NetPositionWindow, EachDesignPrintsRatesAtThePlacesTheyHave) {
         int avgAt, closeAt;  // where the two rates stand, 10 wide
         const char* printed;
     } cases[] = {
-        {"plain", [](NetPositionOptions&) {}, 84, 95, "1.0742|1.0755 0.005|0.0075"},
+        {"plain", [](NetPositionOptions&) {}, 86, 97, "1.0742|1.0755 0.005|0.0075"},
         {"Format-I", [](NetPositionOptions& o) { o.formatI = true; }, 42, 53, "1.0742|1.0755 0.005|0.0075"},
-        {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, 84, 95, "1.0742|1.0755 0.005|0.0075"},
+        {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, 86, 97, "1.0742|1.0755 0.005|0.0075"},
         // The range's closing rates find no price for the option.
         {"range with taxes", [](NetPositionOptions& o) {
              o.chooseDates(DateSelection::DateRangeWithTaxes);
@@ -433,6 +433,33 @@ TEST_F(NetPositionWindow, EachDesignPrintsRatesAtThePlacesTheyHave) {
             printed << row[0].mid(k.avgAt, 10).trimmed() + "|" + row[0].mid(k.closeAt, 10).trimmed();
         }
         EXPECT_EQ(printed.join(' ').toStdString(), k.printed) << lines.join('\n').toStdString();
+    }
+}
+
+// A large client's values and mark-to-market print whole where the page has room: A001 buys 5,000 of the April
+// gold at 72,500 (362.5 crore) that closes at 70,000, and sells 5,000 of the March gold at 72,500.
+TEST_F(NetPositionWindow, TheClientWiseDesignsPrintValuesOfHundredsOfCrores) {
+    company.db().exec("UPDATE " + company.table("COTRNMAST") + " SET TRN_QTY = 5000 * sign(TRN_QTY), TRADEPRICE = 72500,"
+                      " NETPRICE = 72500 WHERE CLIENTCODE = 'A001' AND TRADESTATUS = '11' AND COALESCE(REMARK, '') <>"
+                      " 'PS03' AND (SECURITYNAME, TRN_QTY) IN (('GOLDAPR', 4), ('GOLDMAR', -1))");
+    company.db().exec("UPDATE " + company.table("CODAILYPRICE") + " SET CLOSPRICE = 70000 WHERE CONTNAME = 'GOLDAPR'");
+    for (const bool symbolwise : {false, true}) {
+        SCOPED_TRACE(symbolwise ? "Symbolwise" : "plain");
+        NetPositionOptions o = test::openingOptions();
+        o.clientFrom = o.clientTo = "A001";
+        o.symbolwise = symbolwise;
+        const QStringList lines =
+            QString::fromLatin1(report::renderText(report::paginate(positions::netposfo(s(), o)))).split("\r\n");
+        QStringList printed;
+        for (const char* row : {"^GOLD +31-03-2026", "^GOLD +30-04-2026", "Client Total"}) {
+            const QStringList line = lines.filter(QRegularExpression(row));
+            ASSERT_EQ(line.size(), 1) << lines.join('\n').toStdString();
+            printed << line[0].mid(42, 13).trimmed() + "|" + line[0].mid(64, 13).trimmed() + "|" +
+                           line[0].mid(108, 13).trimmed();
+        }
+        EXPECT_EQ(printed.join(' ').toStdString(),
+                  "2,005.00|3624999995.00|3619750090.00 3625000002.00|0.00|-125000002.00 |Client Total|3494750088.00")
+            << lines.join('\n').toStdString();
     }
 }
 
