@@ -150,6 +150,7 @@ private:
     bool expiry() const { return w_.isExpiry(r_.billType); }
 
     void loadControlAccounts();
+    bool dataLocked();  // true: the lock date closes the trade or the posting date to the user, and it was said
     bool openingChecks();  // false: the run ends before its transaction
     void dayChecks();
     bool dailyMtmPosted() const;
@@ -216,7 +217,15 @@ RunOutcome BillPostingRun::Day::go() {
             outcome.nothingToPost = nothingToPost_;
             return outcome;
         }
-        if (!tx) begin();
+        if (!tx) {
+            begin();
+            // Once more under the day's lock, which a change of the lock date takes too: the date may have been
+            // moved over the day since the opening checks (while the repost question stood).
+            if (dataLocked()) {
+                tx.reset();
+                return outcome;
+            }
+        }
         staxTurn_ = exchangeParams(s_).StaxTurnActivate == "Y";
         if (!r_.deleteOnly) dayChecks();
         // Cancelling without a bill would only tell every workstation of a deletion that never was.
@@ -296,13 +305,18 @@ void BillPostingRun::Day::loadControlAccounts() {
     read("POSTAGE", &run_.PostageControlAc, nullptr);
 }
 
-bool BillPostingRun::Day::openingChecks() {
+bool BillPostingRun::Day::dataLocked() {
     // The posting date too: the bills' ledger rows are dated on it.
     if (DataLocked(s_, r_.tradeDate, s_.LoginUserId, r_.exchange) ||
         (!r_.deleteOnly && r_.postingDate.isValid() && DataLocked(s_, r_.postingDate, s_.LoginUserId, r_.exchange))) {
         s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool BillPostingRun::Day::openingChecks() {
+    if (dataLocked()) return false;
     if (!r_.deleteOnly && !r_.client.isEmpty()) {
         if (!exists("SELECT 1 FROM " + T("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {r_.client})) {
             s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);

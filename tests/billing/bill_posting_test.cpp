@@ -366,6 +366,24 @@ TEST_F(BillPosting, APostingDateTheLockClosesIsRefused) {
     EXPECT_EQ(snapshot(c, c.db()), before);
 }
 
+// The lock date set over the day while the repost question stood, before the run held the day: the run tests it
+// again under the day's lock and leaves the posted day as it was.
+TEST_F(BillPosting, ALockDateSetWhileTheRepostQuestionStoodRefusesTheRun) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    Db other = c.openSecondConnection("other");
+    const QStringList posted = snapshot(c, other);
+    billing::RunDialogs dialogs = dialogsOf(answers);
+    dialogs.repost = [&](const QString&) {
+        other.exec("UPDATE " + T("PARA") + " SET DATABLOCKDATE = $1 WHERE EXCHANGE = 'MCX'", {kDay});
+        return true;
+    };
+    c.ui().clear();
+    BillPostingRun run(c.session(), dialogs);
+    EXPECT_FALSE(run.run(requestOf("DLYMTM")).committed);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
+    EXPECT_EQ(snapshot(c, other), posted);
+}
+
 TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
     struct Case {
         const char* name;
