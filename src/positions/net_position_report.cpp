@@ -28,7 +28,9 @@ Field money(const QString& column, int at, int width) { return Field::number(col
 // Every place a quantity has: a trade file may hold parts of a lot.
 Field quantity(const QString& column, int at, int width) { return Field::value(column, at, width).right(); }
 // Every place a rate has: a currency pair or a premium is quoted to four.
-Field rate(const QString& column, int at, int width) { return Field::value(column, at, width).right(); }
+Field rate(const QString& column, int at, int width) {
+    return Field::value(column, at, width).right().atLeastPlaces(2);
+}
 Field groupSum(const QString& column, int at, int width, int places = 2) {
     return Field::sum(column, SumScope::Group, at, width, places).indian();
 }

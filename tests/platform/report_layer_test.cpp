@@ -197,6 +197,18 @@ TEST(ReportPaginator, ANumberAtEveryPlaceTooWideDropsPlacesBeforeItShowsAsStars)
     EXPECT_EQ(str(lines.mid(0, 4).join("|")), "    2.5|-1234.6| -12501|*******");
 }
 
+// A rate at every place it has keeps at least the places asked for, so a whole rate stands beside a quoted one.
+TEST(ReportPaginator, ANumberAtEveryPlaceKeepsItsLeastPlaces) {
+    ReportTable t({{"RATE", ColumnType::Number}});
+    for (const char* rate : {"91", "1.0755", "0.005"}) t.addRow({rate});
+    Layout l;
+    l.width = 8;
+    l.linesPerPage = 20;
+    l.detail = {Line{Field::value("RATE", 0, 8).right().atLeastPlaces(2)}};
+    const QStringList lines = pageLines(paginate({QString(), t, l}), 0);
+    EXPECT_EQ(str(lines.mid(0, 3).join("|")), "   91.00|  1.0755|   0.005");
+}
+
 // Amounts grouped in lakhs and crores: one too wide with its separators prints without them, one too wide even
 // then as stars.
 TEST(ReportPaginator, AGroupedAmountTooWideDropsItsSeparatorsBeforeItShowsAsStars) {

@@ -412,12 +412,12 @@ TEST_F(NetPositionWindow, EachDesignPrintsRatesAtThePlacesTheyHave) {
         {"plain", [](NetPositionOptions&) {}, 86, 97, "1.0742|1.0755 0.005|0.0075"},
         {"Format-I", [](NetPositionOptions& o) { o.formatI = true; }, 42, 53, "1.0742|1.0755 0.005|0.0075"},
         {"Symbolwise", [](NetPositionOptions& o) { o.symbolwise = true; }, 86, 97, "1.0742|1.0755 0.005|0.0075"},
-        // The range's closing rates find no price for the option.
+        // Only futures take a closing rate over a range: the option's is 0.
         {"range with taxes", [](NetPositionOptions& o) {
              o.chooseDates(DateSelection::DateRangeWithTaxes);
              o.dateFrom = "10-03-2026";
              o.dateTo = "11-03-2026";
-         }, 122, 98, "1.0742|1.0755 0.005|0"},
+         }, 122, 98, "1.0742|1.0755 0.005|0.00"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

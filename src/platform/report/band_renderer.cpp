@@ -32,7 +32,7 @@ void setNumber(CellValue& v, const Decimal& d, const Format& format) {
     if (format.kind == Format::Kind::Auto) {
         v.text = d.toExactText();
         const qsizetype point = v.text.indexOf(QLatin1Char('.'));
-        v.places = point < 0 ? 0 : static_cast<int>(v.text.size() - point - 1);
+        v.places = std::max(format.leastPlaces, point < 0 ? 0 : static_cast<int>(v.text.size() - point - 1));
     } else {
         v.places = format.places;
     }

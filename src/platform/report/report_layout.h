@@ -30,6 +30,7 @@ struct Format {
     enum class Kind { Auto, Text, Number, Date };
     Kind kind = Kind::Auto;  // Auto: by the column's type; numbers then print every place they have
     int places = 2;
+    int leastPlaces = 0;  // Auto numbers: print at least this many places (a rate of 91 as 91.00 beside 1.0755)
     Grouping grouping = Grouping::None;
     bool blankWhenZero = false;                          // a number that rounds to 0 prints nothing
     // A balance held as credit less debit, printed as its amount with "Dr" for a debit (below 0) and "Cr" for a
@@ -90,6 +91,7 @@ struct Field {
     Field& strong() { bold = true; return *this; }
     Field& dateFormat(const QString& f) { format.dateFormat = f; return *this; }
     Field& drCrMarked() { format.drCr = true; return *this; }
+    Field& atLeastPlaces(int n) { format.leastPlaces = n; return *this; }
 
     // In a page band: depends on the page it lands on (page number, page or running total).
     bool pageDependent() const;
