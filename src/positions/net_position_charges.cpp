@@ -88,8 +88,8 @@ QString legSums(const Session& s, const QStringList& where, const QString& unit)
 
 // One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,
 // else its own row without a symbol, else its own stored last; then the exchange's default in the same order.
-// Normal rows before same-day ones. Each is inlined into every client range's part, and none ends in a LIMIT:
-// either would keep the parts off the server's workers.
+// Normal rows before same-day ones. Each is inlined into the statement of every client range, and none ends in a
+// LIMIT: either would keep those statements off the server's workers.
 QString feeRowSources(const Session& s, Values& v, const QString& exchange) {
     const QString rows = "FROM " + s.table("MARGINTABLE") + " WHERE EXCHANGE = " + v.text("exchange", exchange) +
                          " AND DATETO = DATE '2050-12-31'";
