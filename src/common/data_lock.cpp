@@ -239,26 +239,32 @@ std::vector<ExchangeDay> daysClosed(const Session& s, const QString& exchange, c
 
 }  // namespace
 
-QString HoldExchangeSettings(Session& s, const QString& exchange) {
-    Db& db = s.con3;
+bool TakeWaitingAtMost(Db& db, int waitMs, const std::function<void()>& take) {
     Savepoint waiting(db);
     try {
         const QString usual = db.scalarText("SELECT current_setting('lock_timeout')");
-        db.exec("SELECT set_config('lock_timeout', '3s', true)");
-        if (exchange.isEmpty())
-            db.exec("SELECT 1 FROM " + s.table("PARA") + " FOR UPDATE");
-        else
-            db.exec("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text FOR UPDATE", {exchange});
+        db.exec("SELECT set_config('lock_timeout', $1::text, true)", {QString::number(waitMs) + "ms"});
+        take();
         db.exec("SELECT set_config('lock_timeout', $1::text, true)", {usual});
         waiting.release();
-        return {};
+        return true;
     } catch (const DbError& e) {
         if (!e.isLockNotAvailable()) throw;
         waiting.rollback();
-        return "The settings of " + (exchange.isEmpty() ? QString("the exchanges") : exchange) +
-               " are in use by a voucher being saved on another workstation: nothing changed. Try again when it is"
-               " saved.";
+        return false;
     }
+}
+
+QString HoldExchangeSettings(Session& s, const QString& exchange) {
+    const bool held = TakeWaitingAtMost(s.con3, 3000, [&] {
+        if (exchange.isEmpty())
+            s.con3.exec("SELECT 1 FROM " + s.table("PARA") + " FOR UPDATE");
+        else
+            s.con3.exec("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text FOR UPDATE", {exchange});
+    });
+    if (held) return {};
+    return "The settings of " + (exchange.isEmpty() ? QString("the exchanges") : exchange) +
+           " are in use by a voucher being saved on another workstation: nothing changed. Try again when it is saved.";
 }
 
 LockDateChange::LockDateChange(Session& s, const QString& exchange, const QDate& newLock)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 namespace tarvex {
@@ -34,6 +36,10 @@ class Db;
 // The other connections holding any of these advisory locks (keys as text, hashed as the holders took them),
 // each as it names itself; with `exclusiveOnly`, only those holding one alone.
 QStringList AdvisoryLockHolders(const Db& db, const QStringList& keys, bool exclusiveOnly = false);
+
+// Inside a transaction: runs `take`, whose statements wait for locks, waiting `waitMs` at most. True when it went
+// through; false when a lock was held longer, the step undone and the transaction still usable.
+bool TakeWaitingAtMost(Db& db, int waitMs, const std::function<void()>& take);
 
 // Within a transaction: the exchange's register of contract notes, held until it ends. A fill of the register
 // and a deletion of notes wait for each other, so that neither loses nor renumbers the other's notes.

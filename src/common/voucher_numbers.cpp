@@ -21,22 +21,12 @@ int NextBillNos(Session& s, const QString& billType, const QString& date, int co
     if (!db.inTransaction()) own.emplace(db);
     // Every taker of these numbers holds this lock to the end of its transaction, so a waiter can name it.
     const QString key = "tarvex voucher numbers " + schemaNameOf(s.USER) + " " + billType + " " + date;
-    {
-        Savepoint waiting(db);
-        try {
-            const QString usual = db.scalarText("SELECT current_setting('lock_timeout')");
-            db.exec("SELECT set_config('lock_timeout', $1::text, true)", {QString::number(waitMs) + "ms"});
-            db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {key});
-            db.exec("SELECT set_config('lock_timeout', $1::text, true)", {usual});
-            waiting.release();
-        } catch (const DbError& e) {
-            if (!e.isLockNotAvailable()) throw;
-            waiting.rollback();
-            const QStringList holders = AdvisoryLockHolders(db, {key});
-            throw DbError("55P03", "The " + billType + " numbers of " + date + " are held by " +
-                                       (holders.isEmpty() ? QString("another workstation") : holders.join("; ")) +
-                                       ", whose voucher is not saved yet. Try again when it is saved.");
-        }
+    if (!TakeWaitingAtMost(db, waitMs,
+                           [&] { db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", {key}); })) {
+        const QStringList holders = AdvisoryLockHolders(db, {key});
+        throw DbError("55P03", "The " + billType + " numbers of " + date + " are held by " +
+                                   (holders.isEmpty() ? QString("another workstation") : holders.join("; ")) +
+                                   ", whose voucher is not saved yet. Try again when it is saved.");
     }
     QString label = "Voucher Entry";
     if (!s.LoginUserId.isEmpty()) label += " by " + s.LoginUserId;
