@@ -210,6 +210,12 @@ TEST(DayPostingsCharges, RefusalsAndFailuresWriteAndDrawNothing) {
         {"an unknown control account", {"MCX", kDate, "NOSUCH", good}, "Invalid Control A/c", "Text5", 0},
         {"no date", {"MCX", "", kControl, good}, "Posting Date is Misssing", "Text1", 0},
         {"no day", {"MCX", "31-02-2024", kControl, good}, "Invalid Date", "Text1", 0},
+        // The company's year runs from 01-04-2024 to 31-03-2025: a journal dated outside it belongs to no book
+        // the company keeps.
+        {"the day before the year", {"MCX", "31-03-2024", kControl, good}, "Posting Date should be in Financial Year!",
+         "Text1", 0},
+        {"the day after the year", {"MCX", "01-04-2025", kControl, good}, "Posting Date should be in Financial Year!",
+         "Text1", 0},
         {"a charge that is no number",
          {"MCX", kDate, kControl, {row("A1", "100"), row("B1", "1O0")}}, "Invalid Charge in Row 2: 1O0", "Grid1", 2},
         {"a charge past the cell's limit",
