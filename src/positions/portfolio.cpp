@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
+#include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/named_sql.h"
@@ -188,6 +189,9 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
     if (!s.con3.scalar("SELECT pg_try_advisory_xact_lock(hashtextextended($1::text, 0))", {lockKey}).toBool())
         return Refusal{"Another workstation is calculating this day's margin. Try again when it has ended.", "Message",
                        MsgIcon::Information, {}};
+    // A posted day keeps the rows its posting debited, as the other writers of the day's margin keep them.
+    if (!MarginNotPosted(s, on.toString(kDateFormat), exchange))
+        return Refusal{"Margin Posted for this Date! Can't Delete Now!", "Validate", MsgIcon::Information, "Text1"};
     s.con3.exec("DELETE FROM " + s.table("FOMARGIN") + " WHERE WDATE = $1::date AND EXCHANGE = $2::text"
                 " AND FILETYPE = 'RS13'",
                 {on, exchange});

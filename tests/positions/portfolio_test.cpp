@@ -407,6 +407,16 @@ TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
         ASSERT_TRUE(busy.refused());
         EXPECT_EQ(marginRows(c), expected);
     }
+    // A day whose margin is posted: the posting debited these rows, so they stay as posted (its Delete Only
+    // first, as the margin file import and the SPAN runs ask).
+    insert(c, "PARTYTRN", {{"PARTY_CD", "A001"}, {"WDATE", kDay}, {"VALUE_DATE", kDay}, {"EXCHANGE", "MCX"},
+                           {"BILLNO", "COMarg"}, {"TRN_TYPE", "M"}, {"DEBIT", "5007"},
+                           {"NARR", "MCX Daily Margin(MG13) 10-06-2024"}});
+    c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET CLOSPRICE = 600 WHERE CONTNAME = 'FUTGOLD' AND EXCHANGE = 'MCX'");
+    const auto posted = positions::CalculateExposureMargin(c.session(), "MCX", "10-06-2024", "10-06-2024");
+    ASSERT_TRUE(posted.refused());
+    EXPECT_EQ(posted.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
+    EXPECT_EQ(marginRows(c), expected);
     const auto missing = positions::CalculateExposureMargin(c.session(), "MCX", "", "10-06-2024");
     ASSERT_TRUE(missing.refused());
     EXPECT_EQ(missing.refusal().text, "As on Date is Missing!");
