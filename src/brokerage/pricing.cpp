@@ -398,15 +398,18 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
     const bool value = slab.basis == "Value";
     for (Trade* t : rows) {
         Decimal b;
-        Decimal mult = Decimal::fromInteger(1);
+        Decimal amount;  // |q| x b x m
         if (value) {
             const Decimal percent = percentOf(t->tradePrice, slab.percentage);
             b = percent > slab.minimum ? percent.rounded(decimals, RoundingMode::HalfAwayFromZero) : slab.minimum;
-            mult = t->valueMultiplier();
+            amount = product(product(t->qty.abs(), b), t->valueMultiplier());
         } else {
             const std::optional<Decimal> lot = blockSize(*t);
             if (!lot || lot->isZero()) continue;
             b = asHanded(quotient(slab.minimum, *lot));
+            // The exact share of the lot's amount: b cut to twelve places would put a quarter of a 30-unit lot at
+            // 47.30 (11.825) below its half paisa.
+            amount = quotient(product(t->qty.abs(), slab.minimum), *lot);
         }
         const bool sale = t->isSale();
         Priced p;
@@ -416,10 +419,10 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
             p.trnBrok = kZero;
         } else if (pay) {
             p.netPrice = storedIn(sale ? t->tradePrice + b : t->tradePrice - b, 2);
-            p.trnBrok = storedIn(kZero - product(product(t->qty.abs(), b), mult), 2);
+            p.trnBrok = storedIn(kZero - amount, 2);
         } else {
             p.netPrice = storedIn(sale ? t->tradePrice - b : t->tradePrice + b, 2);
-            p.trnBrok = storedIn(product(product(t->qty, b), mult), 2).abs();
+            p.trnBrok = storedIn(amount, 2);
         }
         p.brokRecal = "Y";
         p.brokType = slab.basis.left(1);

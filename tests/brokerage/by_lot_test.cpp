@@ -151,5 +151,33 @@ TEST(CalcBrokerageByLot, PricesTheUnpricedRowsOfSymbolsWithNormalRows) {
     EXPECT_EQ(brokerageOf(c, unflagged).brokRecal, "");
 }
 
+// A part lot under a unit slab pays its exact share of the lot's amount: a quarter of a 30-unit lot at 47.30 is
+// 11.825, a half paisa that rounds away from zero, however many places the amount per unit would need.
+TEST(CalcBrokerageByLot, ChargesAPartLotItsExactShareOfTheLotAmount) {
+    TestCompany c;
+    struct Case {
+        const char* method;
+        Brokerage expected;
+    };
+    const Case cases[] = {
+        {"Charge", {"11.83", "101.58", "1.576666667", "U", "Y", "NN"}},
+        {"Pay", {"-11.83", "98.42", "1.576666667", "U", "Y", "NN"}},
+    };
+    std::vector<long long> trades;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString exchange = caseExchange(static_cast<int>(i));
+        addClient(c, {.method = cases[i].method, .decimals = "2", .exchange = exchange});
+        addSlab(c, {.basis = "Unit", .fixMin = "47.3", .exchange = exchange});
+        addContract(c, kGold, "GOLD", "30", "2024-06-28", exchange);
+        trades.push_back(addTrade(c, {.qty = "7.5", .brokFlag = "NN", .exchange = exchange}));
+    }
+    committed(c, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            CalcBrokerageByLot(c.session(), "cotrnmast", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
+    });
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << cases[i].method;
+}
+
 }  // namespace
 }  // namespace tarvex
