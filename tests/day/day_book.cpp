@@ -69,6 +69,25 @@ void DayBook::useMcxSettings() {
     if (!c.db().firstRow("SELECT 1 FROM " + T("BRANCHMST") + " WHERE CODE = 'HO'")) insert("BRANCHMST", {{"CODE", "HO"}});
 }
 
+void DayBook::useNcdexSettings() {
+    insert("PARA", {{"EXCHANGE", "NCDEX"}, {"COMPANY", c.session().CompanyName}});
+    exec("UPDATE " + T("PARA") +
+         " SET COMCMID = 'NCDEXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+         " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
+         " STAXTURN_ACTIVATE = 'Y', STAXTURN_CONTROL = 'TRNSTAX', SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30,"
+         " STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01', STAMPDUTYPER = 0.005, STAMPDUTY_ROUND = 'N',"
+         " MTMDAYS = 1, DATABLOCKDATE = NULL WHERE EXCHANGE = 'NCDEX'");
+}
+
+void DayBook::ncdexFuture(const NcdexContract& contract, const QDate& expiry, const QString& fee) {
+    insert("COCONTRACTS", {{"EXCHANGE", "NCDEX"},
+                           {"CONTNAME", "FUTCOM" + contract.symbol + expiry.toString("ddMMMyyyy").toUpper()},
+                           {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", contract.symbol}, {"EXPIRYDATE", expiry},
+                           {"MKTLOT", "10"}, {"COMULTIPLIER", "10"}});
+    insert("MARGINTABLE", {{"EXCHANGE", "NCDEX"}, {"SYMBOL", contract.symbol}, {"DATEFROM", QDate(2024, 4, 1)},
+                           {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"}, {"TRANSACTION_FEE_PERUNIT", fee}});
+}
+
 trades::ImportResult DayBook::importTrades(const QString& exchange, const QString& reader, const QString& clearing,
                                            const QStringList& lines, const QDate& day) {
     c.session().exchange = exchange;

@@ -44,6 +44,12 @@ protected:
     // to the posting date; net amounts not rounded, the earlier stamp pattern; the head office branch.
     void useMcxSettings();
 
+    // NCDEX's settings row beside MCX's: clearing code NCDEXCM on CLGBANK, the same control accounts, service tax on
+    // the transaction fee to TRNSTAX, stamp duty 0.005 % of the value, one day to the posting date.
+    void useNcdexSettings();
+    // An NCDEX future of 10 units a lot and 10 to the price unit, its transaction fee a unit for the year.
+    void ncdexFuture(const NcdexContract& contract, const QDate& expiry, const QString& fee);
+
     // A client's account (made once) and its settings on an exchange: the brokerage method and its places, the
     // service tax method, stamp duty and transaction fee ("C" charged, "P" paid back, "N" none), the minimum
     // brokerage.

@@ -46,15 +46,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         useMcxSettings();  // the posting parameters and the head office
         exec("UPDATE " + T("PARAMETERS") + " SET TURNTAXONEXP = 'N'");
-        insert("PARA", {{"EXCHANGE", "NCDEX"}, {"COMPANY", c.session().CompanyName}});
         // Service tax 12.36 % on brokerage and, from the service-tax table, on the transaction fee; stamp duty
         // 0.005 % of the value and 10 % service tax on it; one day to the posting date.
-        exec("UPDATE " + T("PARA") +
-             " SET COMCMID = 'NCDEXCM', COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
-             " NSETAXCD = 'TRNFEEAC', STAMPDUTYCONTROL = 'STAMPAC', STAXSTAMP_CONTROL = 'STAMPSTAX',"
-             " STAXTURN_ACTIVATE = 'Y', STAXTURN_CONTROL = 'TRNSTAX', SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30,"
-             " STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01', STAMPDUTYPER = 0.005, STAMPDUTY_ROUND = 'N',"
-             " MTMDAYS = 1, DATABLOCKDATE = NULL WHERE EXCHANGE = 'NCDEX'");
+        useNcdexSettings();
         addFirmAccounts({"PRO", "CLGBANK", "STAXAC", "TRNFEEAC", "TRNSTAX", "STAMPAC", "STAMPSTAX", "SHDIFF",
                          "MINBROKAC", "MINBRKSTAX"});
         // N001 pays everything; N002 is paid its brokerage, service tax, fee and stamp duty; N003 pays brokerage
@@ -71,15 +65,8 @@ protected:
         // 10 to the price unit and 10 units a lot; the fee a unit.
         for (const auto& [contract, expiry, fee] : {std::tuple{kCastor, QDate(2024, 7, 19), "0.015"},
                                                     std::tuple{kSoybean, kFri, "0.0075"},
-                                                    std::tuple{kDhaniya, QDate(2024, 7, 19), "0.02"}}) {
-            insert("COCONTRACTS", {{"EXCHANGE", "NCDEX"},
-                                   {"CONTNAME", "FUTCOM" + contract.symbol + expiry.toString("ddMMMyyyy").toUpper()},
-                                   {"INSTRUMENT_TYPE", "FUTCOM"}, {"SYMBOL", contract.symbol}, {"EXPIRYDATE", expiry},
-                                   {"MKTLOT", "10"}, {"COMULTIPLIER", "10"}});
-            insert("MARGINTABLE", {{"EXCHANGE", "NCDEX"}, {"SYMBOL", contract.symbol}, {"DATEFROM", QDate(2024, 4, 1)},
-                                   {"DATETO", QDate(2025, 3, 31)}, {"TYPE", "NORMAL"},
-                                   {"TRANSACTION_FEE_PERUNIT", fee}});
-        }
+                                                    std::tuple{kDhaniya, QDate(2024, 7, 19), "0.02"}})
+            ncdexFuture(contract, expiry, fee);
         for (const char* account : {"STAMPAC", "TRNFEEAC"})
             insert("STAXMST", {{"EXCHANGE", "NCDEX"}, {"TAXTYPE", account}, {"DATEFROM", QDate(2024, 4, 1)},
                                {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", QString(account) == "STAMPAC" ? "10" : "12.36"}});
