@@ -39,7 +39,8 @@ struct Day {
 
 // The boxes the run needs, each named when it is empty or no date; nothing is written before they pass.
 std::optional<Refusal> readBoxes(const MarginPostingRequest& r, Day& d) {
-    const bool additional = r.marginType == "Additional";
+    // Every run but the additional margin's removal takes back (or removes the taking back of) an earlier day.
+    const bool reverseRead = !(r.marginType == "Additional" && r.deleteOnly);
     struct Box {
         const QString& text;
         QDate* date;
@@ -50,7 +51,7 @@ std::optional<Refusal> readBoxes(const MarginPostingRequest& r, Day& d) {
     const Box boxes[] = {
         {r.tradeDate, &d.trade, "Text1", "Trade Date is Missing!", true},
         {r.postingDate, &d.posting, "Text4", "Posting Date is Missing!", !r.deleteOnly},
-        {r.reverseDate, &d.reverse, "Text2", "Reverse Date is Missing!", !(additional && r.deleteOnly)},
+        {r.reverseDate, &d.reverse, "Text2", "Reverse Date is Missing!", reverseRead},
     };
     for (const Box& b : boxes) {
         const std::optional<QDate> date = boxDate(b.text);
@@ -58,6 +59,8 @@ std::optional<Refusal> readBoxes(const MarginPostingRequest& r, Day& d) {
         if (date && !date->isValid()) return validate("Invalid Date", b.field);
         if (date) *b.date = *date;
     }
+    // The day itself would be posted and taken back at once, a later day taken back before its own run.
+    if (reverseRead && d.reverse >= d.trade) return validate("Reverse Date should be before the Trade Date!", "Text2");
     d.exchange = r.exchange;
     d.control = r.controlCode.trimmed().toUpper();
     if (d.exchange.isEmpty()) return validate("Exchange is Missing!", "Combo2");

@@ -189,6 +189,14 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
         {"an additional Sunday", requestOf("Additional", {2019, 11, 3}, {2019, 11, 1}),
          "Margin Posting not Allowed on Sunday", "Text1"},
         {"posted already", requestOf("MG13", kMonday, {2024, 6, 7}), "Margin Already Posted for this Date!", ""},
+        // The reverse date names the day before, whose margin the run takes back: the day itself would be posted
+        // and taken back at once (and once more by the next day), a later day taken back before its own run.
+        {"the trade date reversed", requestOf("MG13", kTuesday, kTuesday), "Reverse Date should be before the Trade Date!",
+         "Text2"},
+        {"a later day reversed", requestOf("Additional", kMonday, kTuesday), "Reverse Date should be before the Trade Date!",
+         "Text2"},
+        {"the trade date's reversal removed", requestOf("MG13", kMonday, kMonday, true),
+         "Reverse Date should be before the Trade Date!", "Text2"},
     };
     const QString before = ledgerState(c);
     for (const Case& k : cases) {
