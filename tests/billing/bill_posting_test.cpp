@@ -5,6 +5,7 @@
 #include "brokerage/recalculation.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "support/workstations.h"
 
 #include <optional>
 
@@ -382,6 +383,33 @@ TEST_F(BillPosting, ALockDateSetWhileTheRepostQuestionStoodRefusesTheRun) {
     EXPECT_FALSE(run.run(requestOf("DLYMTM")).committed);
     EXPECT_EQ(c.ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
     EXPECT_EQ(snapshot(c, other), posted);
+}
+
+// A posting date before the trade date is held for the run as well: a change of the lock date that closes it but
+// not the trade date, made while the bills stand at their confirmation, is refused, where it went through and the
+// bills' ledger rows were committed into the day just locked. With the run over, the change goes through.
+TEST_F(BillPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheBillsAreWritten) {
+    Session other = anotherWorkstation(c, "dealer", "other");
+    std::optional<bool> changeHeld;
+    QString refusal;
+    billing::RunDialogs dialogs = dialogsOf(answers);
+    const auto confirm = dialogs.confirm;
+    dialogs.confirm = [&](const QString& date, const QString& exchange, const QString& type, const QString& diff) {
+        const LockDateChange change(other, "MCX", kPrevDay);
+        changeHeld = change.held();
+        refusal = change.refusal();
+        return confirm(date, exchange, type, diff);
+    };
+    BillPostingRun run(c.session(), dialogs);
+    billing::BillPostingRequest r = requestOf("DLYMTM");
+    r.postingDate = kPrevDay;
+    ASSERT_TRUE(run.run(r).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(changeHeld.has_value());
+    EXPECT_FALSE(*changeHeld);
+    EXPECT_TRUE(refusal.startsWith("Another run is using this day: Bill Posting DLYMTM of MCX 26-06-2024"))
+        << refusal.toStdString();
+    EXPECT_EQ(text("SELECT count(*) FROM " + T("PARTYTRN") + " WHERE WDATE = $1", {kPrevDay}), "7");
+    EXPECT_TRUE(LockDateChange(other, "MCX", kPrevDay).held());
 }
 
 TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
