@@ -161,13 +161,14 @@ ClientRefusal CheckClientNumbers(const ClientForm& form) {
 QString StoredPan(const ClientForm& form) { return form.pan.isEmpty() ? form.grid.pan : form.pan; }
 
 std::optional<QString> AccountWithPan(Session& s, const QString& pan, const QString& code) {
-    if (pan.isEmpty()) return std::nullopt;
-    // A released pending row stands in PARTYMST as well; the ones still awaiting release are looked at too.
+    if (pan.trimmed().isEmpty()) return std::nullopt;
+    // A released pending row stands in PARTYMST as well; the ones still awaiting release are looked at too. A PAN is
+    // capitals and digits: one typed in small letters or with blanks about it is the same number.
     const std::optional<Row> r = s.con3.firstRow(
         "SELECT PAR_CODE FROM (SELECT PAR_CODE, PAR_NAME, ITAXNO FROM " + s.table("PARTYMST") +
             " UNION ALL SELECT PAR_CODE, PAR_NAME, ITAXNO FROM " + s.table("PARTYMST_PENDING") +
             " WHERE COALESCE(TRF_FLAG, '') = '') a"
-            " WHERE ITAXNO = $1::text AND PAR_CODE IS DISTINCT FROM $2::text"
+            " WHERE upper(trim(ITAXNO)) = upper(trim($1::text)) AND PAR_CODE IS DISTINCT FROM $2::text"
             " AND NOT (starts_with(COALESCE(PAR_NAME, ''), 'SM-') OR starts_with(COALESCE(PAR_NAME, ''), 'CM-')"
             " OR starts_with(COALESCE(PAR_NAME, ''), 'DM-'))"
             " ORDER BY PAR_CODE LIMIT 1",

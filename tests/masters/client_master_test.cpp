@@ -575,6 +575,21 @@ TEST_F(ClientMaster, WithVerificationOnTheClientWaitsInThePendingPair) {
     EXPECT_TRUE(ledger.calls.isEmpty());
 }
 
+// A PAN is the client's income-tax number, its letters capitals: one typed in small letters or with a blank about it
+// is the same PAN, and the save asks as for the PAN as stored, where it went through without a question.
+TEST_F(ClientMaster, APanTypedInSmallLettersIsTheSamePan) {
+    company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME, ITAXNO) VALUES ('OLD', 'Old Client', 'ABCPT1234K')");
+    for (const char* typed : {"ABCPT1234K", "abcpt1234k", "AbcPt1234K", " ABCPT1234K "}) {
+        SCOPED_TRACE(typed);
+        ui().clear();
+        ui().answer(false);
+        ClientForm form = newClient();
+        form.grid.pan = typed;
+        EXPECT_EQ(SaveClientRecord(s(), ledger, form, ClientQuestionsThrough(ui())).result, ClientSaveResult::Cancelled);
+        EXPECT_EQ(ui().questions, QStringList{"Specified PAN No Already Entered for Client: OLD"});
+    }
+}
+
 TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
     company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME, ITAXNO) VALUES"
                       " ('OLD', 'Old Client', 'ABCPT1234K'), ('DABC', 'Someone', NULL)");
