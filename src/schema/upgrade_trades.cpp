@@ -33,6 +33,29 @@ QString sharedSerials(UpgradeRun& run) {
 // a unique index rather than a key, because the day's staging tables are made as LIKE copies of the book, which
 // take neither, so staged rows stay without a serial until they are booked.
 void upgradeTradeBook(UpgradeRun& run) {
+    // Tables moved from an earlier system without the sequence's place leave it behind the numbers they hold: the
+    // next trade would take a serial of the book, a voucher the control number of another. It moves past the
+    // highest of them, never back; before the fill below draws from it.
+    run.setStep(408);
+    QStringList highest;
+    for (const auto& [table, column] : {std::pair{"COTRNMAST", "TRN_SLNO"}, {"PARTYTRN", "CONTROLNO"},
+                                        {"VOUFILE", "CONTROLNO"}})
+        if (run.columnPresent(table, column))
+            highest << QString("(SELECT ceil(max(%1))::bigint FROM %2)").arg(column, run.table(table));
+    if (!highest.isEmpty()) {
+        const QString held = "greatest(" + highest.join(", ") + ")";
+        const QString sequence = run.table("SYSDBSEQUENCE");
+        bool behind = false;
+        try {
+            behind = run.session()
+                         .con3.firstRow("SELECT 1 FROM " + sequence + " q WHERE " + held +
+                                        " >= q.last_value + CASE WHEN q.is_called THEN 1 ELSE 0 END")
+                         .has_value();
+        } catch (const DbError& e) {
+            run.report(e.text());
+        }
+        if (behind) run.exec("SELECT setval($1::regclass, " + held + ")", {sequence});
+    }
     run.setStep(401);
     if (run.constraintMissing("COTRNMAST_TRN_SLNO_SET")) {
         run.exec("UPDATE {OWNER}.COTRNMAST SET TRN_SLNO = nextval('{OWNER}.SYSDBSEQUENCE') WHERE TRN_SLNO IS NULL");

@@ -174,6 +174,37 @@ TEST(UpgradeTrade, TheSerialGoesPastTheIntegerRange) {
     EXPECT_EQ(again.changes(), 0) << "a second run finds nothing to change";
 }
 
+// A company whose serial stands behind the numbers its books already hold, as when its tables were moved from an
+// earlier system without the sequence's place: every import's new trade took a serial of the book and failed on
+// its unique index, a voucher a control number of an earlier one. The upgrade moves the serial past the highest
+// number of the trade book, the ledger and the vouchers, and never back.
+TEST(UpgradeTrade, TheSerialMovesPastTheNumbersTheBooksHold) {
+    const struct {
+        const char* why;
+        const char* table;
+        const char* column;
+        long long held, next;
+    } cases[] = {
+        {"the trade book's serial", "COTRNMAST", "TRN_SLNO", 5000, 5001},
+        {"a ledger line's control number", "PARTYTRN", "CONTROLNO", 7000, 7001},
+        {"a voucher's control number", "VOUFILE", "CONTROLNO", 6000, 6001},
+        {"a serial already past them stays", "COTRNMAST", "TRN_SLNO", 50, 101},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c(TestCompany::Layout::BaseTablesOnly);
+        c.db().exec("SELECT setval($1::regclass, 100)", {c.table("SYSDBSEQUENCE")});
+        c.db().exec(QString("INSERT INTO %1 (%2) VALUES ($1::bigint)").arg(c.table(k.table), k.column), {k.held});
+        schema::UpgradeRun run(c.session());
+        schema::upgradeTradeBook(run);
+        EXPECT_EQ(run.errors(), QStringList());
+        EXPECT_EQ(NextSequence(c.session()), k.next);
+        schema::UpgradeRun again(c.session());
+        schema::upgradeTradeBook(again);
+        EXPECT_EQ(again.changes(), 0) << "a second run finds nothing to change";
+    }
+}
+
 TEST(UpgradeTrade, SecondAddressAndDepositoryIdsAreFilledFromExistingData) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     const QString insertAccount = "INSERT INTO " + c.table("PARTYMST") +
