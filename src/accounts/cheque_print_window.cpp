@@ -205,6 +205,7 @@ void FrmChqPrint::Show() {
         lines_ = listed.value();
         linesDate_ = Text2->text();
         linesBank_ = Combo1->currentText();
+        linesReprint_ = Option2->isChecked();
         grid1->clearContents();
         grid1->setRowCount(lines_.empty() ? 1 : static_cast<int>(lines_.size()));
         for (int row = 0; row < static_cast<int>(lines_.size()); ++row) {
@@ -234,10 +235,11 @@ ChequePrintRequest FrmChqPrint::request(ChequeRoute route) const {
     ChequePrintRequest r;
     r.route = route;
     r.exchange = Combo2->currentText();
-    // As the lines were listed: a date or bank typed since would print them under another day or bank's layout.
+    // As the lines were listed: a date or bank typed since would print them under another day or bank's layout,
+    // and Reprint ticked since would take the listed cheques for ones printed or changed elsewhere.
     r.date = linesDate_;
     r.bankCode = linesBank_;
-    r.reprint = Option2->isChecked();
+    r.reprint = linesReprint_;
     r.payee = {Check1->isChecked(), Check3->isChecked(), Check4->isChecked()};
     r.windowsPrint = Check2->isChecked();
     r.chequeType = Combo3->currentText();

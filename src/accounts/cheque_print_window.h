@@ -54,6 +54,7 @@ private:
     Session& s_;
     std::vector<ChequeLine> lines_;
     QString linesDate_, linesBank_;  // the date and bank boxes as the lines were listed for them
+    bool linesReprint_ = false;      // and whether they were listed to be printed again
 };
 
 }  // namespace tarvex

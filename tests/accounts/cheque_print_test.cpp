@@ -488,7 +488,8 @@ TEST_F(ChequePrintingBook, TheNeftFileKeepsTheDateTheLinesWereListedFor) {
 }
 
 // Cheques and advices print as the lines were listed: a date or bank typed after Show neither dates them nor
-// picks the layout's section, so the listed cheque prints and is marked.
+// picks the layout's section, and Reprint ticked after it does not take them for cheques printed or changed on
+// another workstation, so the listed cheque prints and is marked.
 TEST_F(ChequePrintingBook, PrintKeepsTheDateAndBankTheLinesWereListedFor) {
     installLayoutAndPrinter();
     FrmChqPrint w(s());
@@ -499,9 +500,11 @@ TEST_F(ChequePrintingBook, PrintKeepsTheDateAndBankTheLinesWereListedFor) {
     w.setTicked(1, true);
     w.Text2->setText("06-04-2024");
     w.Combo1->setEditText("BANK02");
+    w.Option2->setChecked(true);
     c.ui().clear();
     c.ui().answer(true);
     w.Print();
+    for (const QString& t : c.ui().texts()) EXPECT_FALSE(t.contains("another workstation")) << t.toStdString();
     EXPECT_EQ(printedCheques(), QStringList{"101"});
     const QByteArray text = readFile(reportTextPath());
     EXPECT_TRUE(text.contains("05-04-2024")) << text.toStdString();
