@@ -125,6 +125,12 @@ std::optional<margins::DailyMarginRequest> codlymargin::request() {
         return true;
     };
     if (!date(Text1, r.day) || !date(Text4, r.previous)) return std::nullopt;
+    // The previous date's positions come beside the day's trades: on or after the date they hold those trades.
+    if (r.previous.isValid() && r.previous >= r.day) {
+        s_.ui().message("Prev. Date should be before the Date!", "Validate", MsgIcon::Information);
+        FocusLater(Text4);
+        return std::nullopt;
+    }
     r.clientFrom = Text2->text().trimmed();
     r.clientTo = Text3->text().trimmed();
     return r;

@@ -315,7 +315,15 @@ TEST(DailyMarginWindow, ViewAsksForTheExchangeAndExportWritesThePages) {
                                                   "No client of MCX has a margin for 06-02-2010: nothing was exported."}));
     EXPECT_FALSE(QFile::exists(reportTextPath()));
     c.ui().clear();
+    // The previous date is a day before the date: on the date itself the day's trades would count twice (C1's
+    // 2 lots of the day again among the brought-forward, 1,00,00,000.00 of exposure for 60,00,000.00).
     window.Text1->setText("05-01-2010");
+    for (const char* previous : {"05-01-2010", "06-01-2010"}) {
+        c.ui().clear();
+        window.Text4->setText(previous);
+        EXPECT_FALSE(window.showdlymargin()) << previous;
+        EXPECT_EQ(c.ui().texts(), QStringList{"Prev. Date should be before the Date!"}) << previous;
+    }
     window.lookUpPreviousDate();
     EXPECT_EQ(window.Text4->text(), "04-01-2010");
     QFile::remove(reportTextPath());
