@@ -40,8 +40,8 @@ QDate openingDate(const Session& s) {
     return yearFrom.isValid() ? yearFrom.addDays(-1) : QDate();
 }
 
-// Held by every opening save, shared, and by the rebuild alone: a rebuild that read the opening rows beside a save
-// writing an account's first one would write that account a second.
+// Held by every opening save and removal, shared, and by the rebuild alone: a rebuild that read the opening rows
+// beside a save writing an account's first one would write that account a second.
 QString openingsKey(const Session& s) { return "tarvex opening balances " + s.table("PARTYTRN"); }
 
 // A row without a date would fall outside every ledger and balance.
@@ -102,6 +102,9 @@ void SetOpeningBalance(Session& s, const QString& exchange, const QString& accou
 
 int RemoveOpeningBalances(Session& s, const QString& account) {
     requireTransaction(s.con3, "RemoveOpeningBalances");
+    // Held as an opening save holds it: a rebuild under way, which read the account's settings before they were
+    // removed, writes its row first, and that row goes too.
+    s.con3.exec("SELECT pg_advisory_xact_lock_shared(hashtextextended($1::text, 0))", {openingsKey(s)});
     // Taking away an opening with an amount changes its day's books, as a correction would.
     const QString opening = QString(" WHERE PARTY_CD = $1::text AND ") + kOpeningLineSql;
     for (const Row& r : s.con3.rows("SELECT DISTINCT EXCHANGE, WDATE FROM " + s.table("PARTYTRN") + opening +

@@ -1,3 +1,4 @@
+#include "accounts/account_heads.h"
 #include "accounts/opening_balances.h"
 #include "accounts/opening_balances_window.h"
 #include "accounts/register.h"
@@ -5,6 +6,7 @@
 #include "platform/window_registry.h"
 #include "support/scripted_ui.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -320,6 +322,27 @@ TEST(BalanceRebuild, WaitsForAnOpeningBeingSetAndLeavesOneRow) {
     first.commit();
     rebuild.join();
     EXPECT_EQ(openingRows(c, "C001"), "31-03-2024|31-03-2024|Op.Balance|0.00|700.00|O|MCX|true");
+}
+
+// At the year's turn the settings hold the new openings before the ledger does. An account removed on another
+// workstation while the rebuild writes them goes with its opening, where the rebuild's row for it stayed behind
+// on an account no longer there.
+TEST(BalanceRebuild, AnAccountRemovedMeanwhileKeepsNoOpening) {
+    TestCompany c;
+    c.session().LoginUserId = "ADMIN";
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, GROUPCODE) VALUES"
+                " ('H001', 'RENT DEPOSIT', 'Current Assets'), ('H002', 'CAPITAL', 'Capital')");
+    c.db().exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, OPBAL) VALUES"
+                " ('H001', 'MCX', -500), ('H002', 'MCX', 500)");
+    test::lingerAfter(c, "PARTYTRN", "INSERT");
+    Session other = test::anotherWorkstation(c, "ADMIN", test::uniqueName("rebuild"));
+    std::thread rebuild([&] { RebuildOpeningBalances(other); });
+    test::untilAStatementLingers(c.session());
+    EXPECT_EQ(DeleteAccountHead(c.session(), "H001"), DeleteHeadResult::Deleted);
+    rebuild.join();
+    other.con3.close();
+    EXPECT_EQ(openingRows(c, "H001"), "");
+    EXPECT_EQ(openingRows(c, "H002"), "31-03-2024|31-03-2024|Op.Balance|0.00|500.00|O|MCX|true");
 }
 
 TEST(BalanceRebuild, WindowShowsProgressAndTheMessage) {
