@@ -176,6 +176,16 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
         return SaveUserResult::Refused;
     }
 
+    // Fewer unlock days lock the user out of days the user's runs may be writing: those days are held as a change
+    // of the lock date holds them, so such a run either ends first or refuses the save.
+    std::optional<UnlockDaysChange> cut;
+    if (!exchangeUnlockColumn(form.exchange).isEmpty()) {
+        cut.emplace(s, form.loginName, form.exchange, numberText(form.exchangeUnlockDays));
+        if (!cut->held()) {
+            s.ui().message(cut->refusal(), kMessage, MsgIcon::Information);
+            return SaveUserResult::Refused;
+        }
+    }
     bool existing = false;
     bool written = false;
     {
@@ -183,6 +193,12 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
         // Workstations saving the same new user at once would each find no row and each insert one: saves wait
         // for each other here, so the later one finds the row and updates it. Readers (sign-in) do not wait.
         s.con3.exec("LOCK TABLE " + s.table("USERFILE") + " IN SHARE ROW EXCLUSIVE MODE");
+        if (cut && !cut->stillAsTaken()) {
+            s.ui().message("The unlock days of " + form.loginName + " or the Data Lock Date of " + form.exchange +
+                               " were changed on another workstation meanwhile: nothing saved. Save again.",
+                           kMessage, MsgIcon::Information);
+            return SaveUserResult::Refused;
+        }
         existing = userExists(s, form.loginName);
         written = existing ? updateUser(s, form) : insertUser(s, form);
         if (written) {

@@ -12,12 +12,20 @@ namespace tarvex {
 
 namespace {
 
+const QStringList kMcxFamily{"DGCX", "MCX", "VTQ", "BFX", "DG", "SGX", "CME"};
+const QStringList kNcdexFamily{"ICEX", "NCDEX", "KOTAK"};
+
 // The user column of an exchange's family; empty for an exchange outside both families.
 QString unlockColumnOf(const QString& exchange) {
-    static const QStringList mcxFamily{"DGCX", "MCX", "VTQ", "BFX", "DG", "SGX", "CME"};
-    static const QStringList ncdexFamily{"ICEX", "NCDEX", "KOTAK"};
-    if (mcxFamily.contains(exchange)) return "MCXUNLOCKDAYS";
-    if (ncdexFamily.contains(exchange)) return "NCDEXUNLOCKDAYS";
+    if (kMcxFamily.contains(exchange)) return "MCXUNLOCKDAYS";
+    if (kNcdexFamily.contains(exchange)) return "NCDEXUNLOCKDAYS";
+    return {};
+}
+
+// The exchanges whose lock binds a user by the same unlock days as `exchange`; empty outside both families.
+QStringList familyOf(const QString& exchange) {
+    if (kMcxFamily.contains(exchange)) return kMcxFamily;
+    if (kNcdexFamily.contains(exchange)) return kNcdexFamily;
     return {};
 }
 
@@ -274,6 +282,55 @@ LockDateChange::LockDateChange(Session& s, const QString& exchange, const QDate&
       days_(s, DayUse::Posting, daysClosed(s, exchange, was_, newLock), "Data Lock Date Change") {}
 
 bool LockDateChange::stillAsTaken() const { return storedLockDate(s_, exchange_, true) == was_; }
+
+namespace {
+
+// The family's lock dates of each exchange as its rows hold them (the least and the most of copied rows), and the
+// user's days among them (the most of names differing only in case; none for no user).
+QString familyLocks(const QString& exchange) {
+    return "(SELECT EXCHANGE, min(DATABLOCKDATE) AS lo, max(DATABLOCKDATE) AS hi FROM {PARA}"
+           " WHERE EXCHANGE = ANY($2::text[]) AND DATABLOCKDATE IS NOT NULL GROUP BY EXCHANGE) p,"
+           " (SELECT max(COALESCE(" + unlockColumnOf(exchange) + ", 0)::int) AS was FROM {USERFILE}"
+           " WHERE upper(USERID) = upper($1::text)) u";
+}
+
+QString withTables(const Session& s, QString sql) {
+    return sql.replace("{PARA}", s.table("PARA")).replace("{USERFILE}", s.table("USERFILE"));
+}
+
+QString unlockDaysTaken(const Session& s, const QString& userId, const QString& exchange) {
+    if (unlockColumnOf(exchange).isEmpty()) return {};
+    return s.con3.scalarText(
+        withTables(s, "SELECT concat(max(u.was), ':', string_agg(concat_ws(' ', p.EXCHANGE, p.lo, p.hi), ','"
+                      " ORDER BY p.EXCHANGE)) FROM " + familyLocks(exchange)),
+        {userId, TextArrayParameter(familyOf(exchange))});
+}
+
+// A user locked up to the lock date less the old days is locked up to the lock date less the new ones: the days
+// between close to that user alone.
+std::vector<ExchangeDay> daysCut(const Session& s, const QString& userId, const QString& exchange,
+                                 const QString& newDays) {
+    std::vector<ExchangeDay> days;
+    if (unlockColumnOf(exchange).isEmpty()) return days;
+    for (const Row& r : s.con3.rows(
+             withTables(s, "SELECT p.EXCHANGE, d::date FROM " + familyLocks(exchange) +
+                           ", generate_series((p.lo - u.was + 1)::timestamp, (p.hi - $3::numeric::int)::timestamp,"
+                           " interval '1 day') d WHERE u.was IS NOT NULL ORDER BY 1, 2"),
+             {userId, TextArrayParameter(familyOf(exchange)), newDays}))
+        days.push_back({r.text(0), r.date(1)});
+    return days;
+}
+
+}  // namespace
+
+UnlockDaysChange::UnlockDaysChange(Session& s, const QString& userId, const QString& exchange, const QString& newDays)
+    : s_(s),
+      userId_(userId),
+      exchange_(exchange),
+      taken_(unlockDaysTaken(s, userId, exchange)),
+      days_(s, DayUse::Posting, daysCut(s, userId, exchange, newDays), "User Unlock Days Change") {}
+
+bool UnlockDaysChange::stillAsTaken() const { return unlockDaysTaken(s_, userId_, exchange_) == taken_; }
 
 void HoldContractRegister(Session& s, const QString& exchange) {
     s.con3.exec("SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))",

@@ -111,4 +111,28 @@ private:
     DayLock days_;
 };
 
+// Held by a cut of a user's unlock days (MCXUNLOCKDAYS or NCDEXUNLOCKDAYS, of the family of `exchange`) from
+// before its transaction until after it ends: every day the cut closes to that user on each exchange of the family
+// (the lock date less the new days, back to the lock date less the old ones), held as a posting holds its day. A run
+// of that user under way on one of them so either commits before the cut or finds it. Never waits: when a run holds
+// one of the days, held() is false and refusal() names it. Raising the days, or a new user, holds nothing.
+class UnlockDaysChange {
+public:
+    // `newDays` as bound to the column (numeric text); the database counts them in whole days, as the test does.
+    UnlockDaysChange(Session& s, const QString& userId, const QString& exchange, const QString& newDays);
+
+    bool held() const { return days_.held(); }
+    const QString& refusal() const { return days_.refusal(); }
+    // Inside the change's transaction, once the user's row is held: whether the user's stored days and the family's
+    // lock dates are still those the days were counted from.
+    bool stillAsTaken() const;
+
+private:
+    Session& s_;
+    QString userId_;
+    QString exchange_;
+    QString taken_;  // the stored days and lock dates, as text
+    DayLock days_;
+};
+
 }  // namespace tarvex

@@ -540,6 +540,59 @@ TEST_F(Users, ALockDateChangeIsRefusedByARunOnADayItCloses) {
     }
 }
 
+// Fewer unlock days lock a user out of days as a later lock date does: each day the cut closes to the clerk, on
+// every exchange of the family, is held as a posting holds its day. A clerk's run under way on one of them (it
+// tested the lock before and would commit into a day now locked to the clerk) refuses the save; a day the cut
+// leaves as it was does not. The lock date is 10-06 on MCX, DGCX and NCDEX; the clerk has 4 MCX days, 6 NCDEX.
+TEST_F(Users, FewerUnlockDaysAreRefusedByTheUsersRunOnADayTheyClose) {
+    company.db().exec("INSERT INTO " + company.table("PARA") + " (EXCHANGE, COMPANY) VALUES ('DGCX', 'family')");
+    company.db().exec("UPDATE " + company.table("PARA") + " SET DATABLOCKDATE = DATE '2024-06-10'");
+    const struct {
+        const char* why;
+        const char* exchange;  // of the user window
+        const char* days;
+        const char* heldOn;
+        QDate held;
+        bool refused;
+    } cases[] = {
+        {"a day the cut closes to the clerk", "MCX", "0", "MCX", {2024, 6, 8}, true},
+        {"the lock date itself", "MCX", "0", "MCX", {2024, 6, 10}, true},
+        {"another exchange of the family", "MCX", "1", "DGCX", {2024, 6, 9}, true},
+        {"the NCDEX days", "NCDEX", "2", "NCDEX", {2024, 6, 5}, true},
+        {"closed to the clerk already", "MCX", "0", "MCX", {2024, 6, 6}, false},
+        {"after the lock date", "MCX", "0", "MCX", {2024, 6, 11}, false},
+        {"a day the cut leaves open", "MCX", "2", "MCX", {2024, 6, 9}, false},
+        {"more days close nothing", "MCX", "9", "MCX", {2024, 6, 8}, false},
+        {"the other family", "MCX", "0", "NCDEX", {2024, 6, 8}, false},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        company.db().exec("DELETE FROM " + company.table("USERFILE") + " WHERE USERID = 'CLERK'");
+        addClerk(company);
+        const QString column = QString(k.exchange) == "MCX" ? "MCXUNLOCKDAYS" : "NCDEXUNLOCKDAYS";
+        const QString before = userRow(company, "CLERK")->at(column);
+        Session other = test::anotherWorkstation(company, "clerk", QString("clerk%1").arg(++n));
+        const DayLock run(other, DayUse::Trades, k.heldOn, k.held, k.held, "Trade Entry");
+        ASSERT_TRUE(run.held());
+        ui().clear();
+        UserForm f = form("clerk");
+        f.exchange = k.exchange;
+        ApplyLookUp(f, LookUpUser(s(), f.loginName));
+        f.exchangeUnlockDays = k.days;
+        EXPECT_EQ(SaveUser(s(), f), k.refused ? SaveUserResult::Refused : SaveUserResult::Updated);
+        EXPECT_EQ(userRow(company, "CLERK")->at(column), k.refused ? before : QString(k.days));
+        ASSERT_EQ(ui().texts().size(), 1);
+        if (k.refused)
+            EXPECT_TRUE(ui().texts()[0].startsWith(QString("Another run is using this day: Trade Entry of ") +
+                                                   k.heldOn + " " + k.held.toString("dd-MM-yyyy") + " by clerk"))
+                << ui().texts()[0].toStdString();
+        else
+            EXPECT_EQ(ui().texts()[0], "User Detail Updated Successfully");
+        EXPECT_FALSE(s().con3.inTransaction());
+    }
+}
+
 // A voucher holds its exchange's settings row from its lock test to its commit, which can stand at its save
 // question for as long as the user leaves it: a change of the lock date gives up after a moment and says so, where
 // it waited without a word until the other workstation answered.
