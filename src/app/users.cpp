@@ -107,6 +107,19 @@ bool updateUser(Session& s, const UserForm& f) {
                                params) > 0;
 }
 
+// Whether the form's voucher unlock days lock the stored user out of days open before: without any the user is
+// locked up to the lock date, with U days up to U + 1 days before it. A voucher holds its exchange's settings row
+// from its lock test to its commit, so such a change holds them all: it waits for a voucher under way, or gives up.
+bool locksOutMoreVoucherDays(Session& s, const UserForm& f) {
+    const QString lockedBack = "CASE WHEN %1 = 0 THEN 0 ELSE %1 + 1 END";
+    return s.con3
+        .scalar("SELECT COALESCE(bool_or(" + lockedBack.arg("COALESCE(UNLOCKVOU, 0)") + " > " +
+                    lockedBack.arg("$2::numeric") + "), false) FROM " + s.table("USERFILE") + " WHERE " +
+                    upperLoginMatch(),
+                {f.loginName, numberText(f.voucherUnlockDays)})
+        .toBool();
+}
+
 // With voucher unlock days the user may no longer move accounts between groups, from the next sign-in on.
 void lockGroupTransfer(Session& s, const QString& loginName) {
     if (!TableExists(s, "MNUFILE")) return;
@@ -198,6 +211,12 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
                                " were changed on another workstation meanwhile: nothing saved. Save again.",
                            kMessage, MsgIcon::Information);
             return SaveUserResult::Refused;
+        }
+        if (locksOutMoreVoucherDays(s, form)) {
+            if (const QString inUse = HoldExchangeSettings(s); !inUse.isEmpty()) {
+                s.ui().message(inUse, kMessage, MsgIcon::Information);
+                return SaveUserResult::Refused;
+            }
         }
         existing = userExists(s, form.loginName);
         written = existing ? updateUser(s, form) : insertUser(s, form);

@@ -612,6 +612,36 @@ TEST_F(Users, ALockDateChangeGivesUpOnAVoucherBeingSavedAndSaysSo) {
     EXPECT_TRUE(ChangeDataLockDate(s(), "MCX", "15-06-2024"));
 }
 
+// A voucher holds its exchange's settings row from its lock test to its commit, its save question between. Fewer
+// voucher unlock days lock its user out of more days (none: up to the lock date; 3: up to 4 days before it), so
+// they give up on it and say so, where the voucher was then saved into a day just locked to its user. Days that
+// lock out no more days go through.
+TEST_F(Users, FewerVoucherUnlockDaysGiveUpOnAVoucherBeingSaved) {
+    const struct {
+        const char* days;
+        bool refused;
+    } cases[] = {{"0", true}, {"2", true}, {"3", false}, {"5", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.days);
+        company.db().exec("DELETE FROM " + company.table("USERFILE") + " WHERE USERID = 'CLERK'");
+        addClerk(company);
+        Db voucher = company.openSecondConnection(test::uniqueName("voucher"));
+        Transaction saving(voucher);
+        voucher.exec("SELECT 1 FROM " + company.table("PARA") + " WHERE EXCHANGE = 'MCX' FOR SHARE");
+        ui().clear();
+        UserForm f = form("clerk");
+        ApplyLookUp(f, LookUpUser(s(), f.loginName));
+        f.voucherUnlockDays = k.days;
+        EXPECT_EQ(SaveUser(s(), f), k.refused ? SaveUserResult::Refused : SaveUserResult::Updated);
+        EXPECT_EQ(userRow(company, "CLERK")->at("UNLOCKVOU"), k.refused ? "3" : k.days);
+        EXPECT_EQ(ui().texts(), QStringList{k.refused ? "The settings of the exchanges are in use by a voucher being"
+                                                        " saved on another workstation: nothing changed. Try again"
+                                                        " when it is saved."
+                                                      : "User Detail Updated Successfully"});
+        EXPECT_FALSE(s().con3.inTransaction());
+    }
+}
+
 TEST_F(Users, UserLockDateIsTheLockDateLessTheUnlockDays) {
     struct Case {
         const char* lock;
