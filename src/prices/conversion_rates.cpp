@@ -1,6 +1,7 @@
 #include "prices/conversion_rates.h"
 
 #include "common/data_lock.h"
+#include "common/date_format.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -27,16 +28,20 @@ std::optional<Decimal> factorRate(const QString& text) {
 // A rate stored and shown only: a plain number, 0 when the box is empty, or nothing.
 std::optional<Decimal> storedRate(const QString& text) { return ReadStrictNumberOrZero(text, SignRule::None); }
 
+// The day's stored row as a whole, to tell whether it changed since it was shown.
+const QString kRowVersion = "md5(ROW(c.*)::text)";
+
 const QString kUnbilledCurrencyTrades =
     " WHERE TRADE_DATE = $1::date AND SYMBOL IN ('DINREUR', 'DINRGBP') AND COALESCE(POSTINGFLAG, '') <> 'Y'";
 
 }  // namespace
 
-ConversionRates LoadConversionRates(Session& s, const QDate& day) {
+ConversionRates LoadConversionRates(Session& s, const QDate& day, QString* shown) {
     ConversionRates rates;
-    const auto row = s.con3.firstRow("SELECT EURO, YEN, GBP, DOLLOR FROM " + s.table("CONVPRICE") +
-                                         " WHERE TRDATE = $1::date",
+    const auto row = s.con3.firstRow("SELECT EURO, YEN, GBP, DOLLOR, " + kRowVersion + " AS VERSION FROM " +
+                                         s.table("CONVPRICE") + " c WHERE TRDATE = $1::date",
                                      {day});
+    if (shown) *shown = row ? row->text("VERSION") : QString();
     if (!row) return rates;
     rates.euro = shownRate(*row, "EURO");
     rates.yen = shownRate(*row, "YEN");
@@ -45,7 +50,8 @@ ConversionRates LoadConversionRates(Session& s, const QDate& day) {
     return rates;
 }
 
-QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed) {
+QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed,
+                            const std::optional<QString>& shown) {
     const std::optional<Decimal> euro = factorRate(typed.euro);
     if (!euro) return "Enter the EURO rate as a number above 0, to at most 7 decimal places.";
     const std::optional<Decimal> gbp = factorRate(typed.gbp);
@@ -54,11 +60,19 @@ QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates&
     if (!yen) return "Enter the YEN rate as a number.";
     const std::optional<Decimal> dollor = storedRate(typed.dollor);
     if (!dollor) return "Enter the DOLLOR rate as a number.";
-    s.con3.exec("INSERT INTO " + s.table("CONVPRICE") +
-                    " AS c (EURO, YEN, GBP, DOLLOR, TRDATE) VALUES ($1::numeric, $2::numeric, $3::numeric, $4::numeric,"
-                    " $5::date) ON CONFLICT (TRDATE) DO UPDATE SET EURO = EXCLUDED.EURO, YEN = EXCLUDED.YEN,"
-                    " GBP = EXCLUDED.GBP, DOLLOR = EXCLUDED.DOLLOR",
-                {euro->toSqlText(), yen->toSqlText(), gbp->toSqlText(), dollor->toSqlText(), day});
+    // A row stored since the showing (first rates, or another workstation's) is not saved over; one shown as
+    // none stored matches no row.
+    const int saved = s.con3.execAffected(
+        "INSERT INTO " + s.table("CONVPRICE") +
+            " AS c (EURO, YEN, GBP, DOLLOR, TRDATE) VALUES ($1::numeric, $2::numeric, $3::numeric, $4::numeric,"
+            " $5::date) ON CONFLICT (TRDATE) DO UPDATE SET EURO = EXCLUDED.EURO, YEN = EXCLUDED.YEN,"
+            " GBP = EXCLUDED.GBP, DOLLOR = EXCLUDED.DOLLOR WHERE NOT $6::boolean OR " + kRowVersion +
+            " IS NOT DISTINCT FROM $7::text",
+        {euro->toSqlText(), yen->toSqlText(), gbp->toSqlText(), dollor->toSqlText(), day, shown.has_value(),
+         shown.value_or(QString())});
+    if (saved == 0)
+        return "The rates of " + day.toString(kDateFormat) +
+               " were changed on another workstation after they were shown here: nothing saved. Show the date again.";
     return {};
 }
 

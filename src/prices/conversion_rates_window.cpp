@@ -64,7 +64,10 @@ convprice::convprice(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 }
 
 void convprice::load(const QDate& day) {
-    const ConversionRates rates = LoadConversionRates(s_, day);
+    QString shown;
+    const ConversionRates rates = LoadConversionRates(s_, day, &shown);
+    shownDay_ = day;
+    shown_ = shown;
     Text1->setText(rates.euro);
     Text2->setText(rates.yen);
     Text3->setText(rates.gbp);
@@ -86,13 +89,19 @@ void convprice::loadTypedDate() {
 void convprice::Save() {
     const std::optional<QDate> day = TradeDateOf(s_, Text4, "Trade Date is Missing");
     if (!day) return;
+    // Rates typed over another day's showing were not shown from this day's row.
     const ConversionRates typed{Text1->text(), Text2->text(), Text3->text(), Text5->text()};
     RunShowingDbError(s_, [&] {
-        const QString refusal = SaveConversionRates(s_, *day, typed);
+        const QString refusal = SaveConversionRates(s_, *day, typed, *day == shownDay_ ? shown_ : std::nullopt);
         if (!refusal.isEmpty()) {
             s_.ui().message(refusal, "Validate", MsgIcon::Information);
             return;
         }
+        // The row saved is the one shown now: a second save here goes over this one's own.
+        QString saved;
+        LoadConversionRates(s_, *day, &saved);
+        shownDay_ = *day;
+        shown_ = saved;
         s_.ui().message("Conversion Price Updated Successfully", "Message", MsgIcon::Information);
     });
 }

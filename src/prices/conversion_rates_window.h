@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -25,6 +29,9 @@ private:
     void load(const QDate& day);
 
     Session& s_;
+    // The day last shown and its stored row as shown, which a save must still find.
+    QDate shownDay_;
+    std::optional<QString> shown_;
     DateBox* Text4;
     QLineEdit *Text1, *Text2, *Text3, *Text5;
     QPushButton *Command1, *Command2, *Command3;

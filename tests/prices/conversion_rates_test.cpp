@@ -2,6 +2,7 @@
 
 #include "platform/db.h"
 #include "prices/conversion_rates_window.h"
+#include "support/workstations.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -16,6 +17,7 @@ using namespace test;
 
 struct Window {
     explicit Window(TestCompany& c) : w(c.session()) {}
+    explicit Window(Session& s) : w(s) {}
     QLineEdit* box(const char* name) { return w.findChild<QLineEdit*>(name); }
     void typeDate(const QString& text) {
         box("Text4")->setText(text);
@@ -56,6 +58,57 @@ TEST(ConversionPrice, OneRowADayShownWithSevenDecimals) {
     EXPECT_EQ(w.shown(), QStringList(4, "1"));
     w.typeDate("05-02-2010");
     EXPECT_EQ(w.shown(), (QStringList{"82.5000000", "0.5500000", "91.2500000", "0.0000000"}));
+}
+
+QString storedRates(TestCompany& c) {
+    return c.db().scalarText("SELECT string_agg(concat_ws(' ', EURO, YEN, GBP, DOLLOR), ', ') FROM " +
+                             c.table("CONVPRICE"));
+}
+
+// Two workstations show one day's rates; the other saves first. A save of the rates as shown here would put its
+// rates back over the other's (a pound rate of 91.25 back to 90, which Update Trade and the brought-forward legs
+// then value the day's trades at): refused, the other's rates kept. Shown again, the day saves.
+TEST(ConversionPrice, RatesSavedOnAnotherWorkstationMeanwhileAreNotSavedOver) {
+    const struct {
+        const char* why;
+        const char* before;  // saved before both show the day; nullptr: nothing stored
+    } cases[] = {
+        {"a day's rates changed meanwhile", "80"},
+        {"a day's first rates saved meanwhile", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        if (k.before) {
+            Window first(c);
+            first.typeDate("05-02-2010");
+            first.typeRates(k.before, "0.5", "90", "45");
+            first.w.Save();
+        }
+        Session ws = anotherWorkstation(c, "clerk", uniqueName("convprice"));
+        Window here(c), there(ws);
+        here.typeDate("05-02-2010");
+        there.typeDate("05-02-2010");
+        there.typeRates("82.5", "0.55", "91.25", "45");
+        there.w.Save();
+        c.ui().clear();
+        here.box("Text2")->setText("0.6");
+        here.w.Save();
+        EXPECT_EQ(c.ui().texts(),
+                  QStringList{"The rates of 05-02-2010 were changed on another workstation after they were shown here:"
+                              " nothing saved. Show the date again."});
+        EXPECT_EQ(storedRates(c), "82.5 0.55 91.25 45");
+
+        c.ui().clear();
+        here.typeDate("05-02-2010");
+        here.box("Text2")->setText("0.6");
+        here.w.Save();
+        here.box("Text4")->setText("05-02-2010");
+        here.box("Text5")->setText("46");
+        here.w.Save();
+        EXPECT_EQ(c.ui().texts(), QStringList(2, "Conversion Price Updated Successfully"));
+        EXPECT_EQ(storedRates(c), "82.5 0.6 91.25 46");
+    }
 }
 
 TEST(ConversionPrice, AFactorRateThatIsNoPositiveNumberIsRefused) {
