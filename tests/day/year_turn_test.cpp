@@ -210,6 +210,11 @@ TEST_F(YearTurn, TheYearClosesOnItsLastDayAndRefusesTheNext) {
     EXPECT_EQ(plRows, QStringList({"Expenditure|Office Rent|300.00", "Revenue|Interest Received|100.00"}));
     const GroupedSheet sheet = GroupedBalanceSheet(s, {});
     EXPECT_EQ(sheet.heads.at(kProfitLossHead).toText(2), "-200.00");
+    Decimal liabilities, assets;
+    for (const SheetHead& head : BalanceSheetHeads())
+        if (sheet.heads.count(head.caption))
+            (head.side == SheetSide::Liabilities ? liabilities : assets) += sheet.heads.at(head.caption);
+    EXPECT_EQ(liabilities.toText(2), assets.toText(2)) << "the sheet's two sides";
 
     // The client ledger of the year closes where the trial balance does, and a period from the next day opens there.
     ClientLedgerInputs in;
