@@ -387,6 +387,11 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
         return {validate("Margin Posting not Allowed on Sunday", "Text1")};
     const bool daily = request.marginType == "MG13";
     if (!daily && request.marginType != "Additional") return {};
+    // The rows carry both dates: one outside the company's year lands in no book it keeps.
+    if (!request.deleteOnly) {
+        if (!InFinancialYear(s, d.trade)) return {validate("Trade Date should be in Financial Year!", "Text1")};
+        if (!InFinancialYear(s, d.posting)) return {validate("Posting Date should be in Financial Year!", "Text4")};
+    }
     // One run of an exchange's day at a time, beside the bill posting and the day's trade writers; the reverse
     // date too, whose rows the run reverses or removes.
     std::vector<ExchangeDay> days{{d.exchange, d.trade}};

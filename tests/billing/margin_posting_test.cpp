@@ -173,12 +173,15 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
         QString message, field;
     };
     MarginPostingRequest noTrade = requestOf("MG13", kTuesday, kMonday), noReverse = noTrade, noControl = noTrade,
-                         badDate = noTrade, noPosting = noTrade;
+                         badDate = noTrade, noPosting = noTrade, postedAfterYear = noTrade,
+                         additionalPostedBeforeYear = requestOf("Additional", kTuesday, kMonday);
     noTrade.tradeDate.clear();
     noReverse.reverseDate.clear();
     noControl.controlCode = " ";
     badDate.postingDate = "31-02-2024";
     noPosting.postingDate.clear();
+    postedAfterYear.postingDate = "01-04-2025";
+    additionalPostedBeforeYear.postingDate = "31-03-2024";
     const std::vector<Case> cases = {
         {"empty trade date", noTrade, "Trade Date is Missing!", "Text1"},
         {"empty reverse date", noReverse, "Reverse Date is Missing!", "Text2"},
@@ -195,6 +198,12 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
          "Text2"},
         {"a later day reversed", requestOf("Additional", kMonday, kTuesday), "Reverse Date should be before the Trade Date!",
          "Text2"},
+        // The company's year runs from 01-04-2024 to 31-03-2025: rows dated outside it belong to no book it keeps.
+        {"a posting date after the year", postedAfterYear, "Posting Date should be in Financial Year!", "Text4"},
+        {"an additional posting date before the year", additionalPostedBeforeYear,
+         "Posting Date should be in Financial Year!", "Text4"},
+        {"a trade date after the year", requestOf("MG13", {2025, 4, 1}, {2025, 3, 31}),
+         "Trade Date should be in Financial Year!", "Text1"},
         {"the trade date's reversal removed", requestOf("MG13", kMonday, kMonday, true),
          "Reverse Date should be before the Trade Date!", "Text2"},
     };
@@ -220,7 +229,8 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
     EXPECT_EQ(ledgerState(c), before);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
 
-    // The Diwali session's Sunday is posted.
+    // The Diwali session's Sunday is posted (in a company of that year).
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2019-04-01', FINYRTO = '2020-03-31'");
     EXPECT_TRUE(proceed(c, requestOf("MG13", {2019, 10, 27}, {2019, 10, 25})).committed);
     test::ExpectBooksBalanced(c);
 }
