@@ -96,6 +96,7 @@ FrmCreateUser::FrmCreateUser(Session& s, QWidget* parent)
 UserForm FrmCreateUser::readForm() const {
     UserForm f = record(userFields());
     f.allGroups = text("Check1") == "Y";
+    if (f.loginName.compare(lookedUpName_, Qt::CaseInsensitive) == 0) f.lookedUp = lookedUp_;
     return f;
 }
 
@@ -107,6 +108,8 @@ void FrmCreateUser::showForm(const UserForm& f) {
 void FrmCreateUser::LookUp() {
     UserForm f = readForm();
     ApplyLookUp(f, LookUpUser(session(), f.loginName));
+    lookedUpName_ = f.loginName;
+    lookedUp_ = f.lookedUp;
     showForm(f);
     showUserLockDate();
 }
@@ -119,6 +122,8 @@ void FrmCreateUser::showUserLockDate() {
 
 void FrmCreateUser::Save() {
     if (SaveUser(session(), readForm()) == SaveUserResult::Refused) return;
+    lookedUpName_.clear();
+    lookedUp_.reset();
     UserForm cleared;
     cleared.exchange = text("Combo2");
     showForm(cleared);

@@ -30,6 +30,10 @@ private:
     void showExchangeLockDate();
     void showUserLockDate();
     void openGroupWindow(const QString& windowName);
+
+    // The login name last looked up and its row as found, which a save of that user must still find.
+    QString lookedUpName_;
+    std::optional<QString> lookedUp_;
 };
 
 }  // namespace tarvex

@@ -55,6 +55,16 @@ bool loginNameAcceptable(Session& s, const QString& loginName) {
     return true;
 }
 
+// The row a look-up finds, digested whole; empty when there is none.
+const QString kUserVersion = "md5(ROW(u.*)::text)";
+
+QString storedVersion(Session& s, const QString& loginName) {
+    const std::optional<Row> r = s.con3.firstRow("SELECT " + kUserVersion + " FROM " + s.table("USERFILE") + " u WHERE " +
+                                                     upperLoginMatch() + " ORDER BY USERID LIMIT 1",
+                                                 {loginName});
+    return r ? r->text(0) : QString();
+}
+
 bool userExists(Session& s, const QString& loginName) {
     return s.con3
         .firstRow("SELECT 1 FROM " + s.table("USERFILE") + " WHERE " + upperLoginMatch(), {loginName})
@@ -134,8 +144,8 @@ std::optional<UserDetail> LookUpUser(Session& s, const QString& loginName) {
     if (loginName.isEmpty()) return std::nullopt;
     const std::optional<Row> r = s.con3.firstRow(
         "SELECT USERID, USERNAME, MACHINEIP, MULTILOGIN, UNLOCKVOU, GRPCODE, MCXUNLOCKDAYS, NCDEXUNLOCKDAYS,"
-        " VOUNORELEASE FROM " +
-            s.table("USERFILE") + " WHERE " + upperLoginMatch() + " ORDER BY USERID",
+        " VOUNORELEASE, " + kUserVersion + " AS VERSION FROM " +
+            s.table("USERFILE") + " u WHERE " + upperLoginMatch() + " ORDER BY USERID",
         {loginName});
     if (!r) return std::nullopt;
     UserDetail d;
@@ -148,6 +158,7 @@ std::optional<UserDetail> LookUpUser(Session& s, const QString& loginName) {
     d.mcxUnlockDays = r->text("MCXUNLOCKDAYS");
     d.ncdexUnlockDays = r->text("NCDEXUNLOCKDAYS");
     d.postsWithoutRelease = r->text("VOUNORELEASE") == "Y";
+    d.version = r->text("VERSION");
     return d;
 }
 
@@ -159,8 +170,10 @@ void ApplyLookUp(UserForm& form, const std::optional<UserDetail>& found) {
         form = UserForm();
         form.loginName = loginName;
         form.exchange = exchange;
+        form.lookedUp = QString();
         return;
     }
+    form.lookedUp = found->version;
     form.userName = found->userName;
     form.ipAddress = found->machineIp;
     form.voucherUnlockDays = found->unlockVou;
@@ -206,6 +219,13 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
         // Workstations saving the same new user at once would each find no row and each insert one: saves wait
         // for each other here, so the later one finds the row and updates it. Readers (sign-in) do not wait.
         s.con3.exec("LOCK TABLE " + s.table("USERFILE") + " IN SHARE ROW EXCLUSIVE MODE");
+        // The form is written whole: a change made elsewhere since the look-up would be undone.
+        if (form.lookedUp && storedVersion(s, form.loginName) != *form.lookedUp) {
+            s.ui().message("The user " + form.loginName + " was changed on another workstation after it was looked"
+                           " up here: nothing saved. Look the user up again.",
+                           kMessage, MsgIcon::Information);
+            return SaveUserResult::Refused;
+        }
         if (cut && !cut->stillAsTaken()) {
             s.ui().message("The unlock days of " + form.loginName + " or the Data Lock Date of " + form.exchange +
                                " were changed on another workstation meanwhile: nothing saved. Save again.",
@@ -222,7 +242,9 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
         written = existing ? updateUser(s, form) : insertUser(s, form);
         if (written) {
             if (!form.voucherUnlockDays.isEmpty()) lockGroupTransfer(s, form.loginName);
+            const QString saved = form.lookedUp ? storedVersion(s, form.loginName) : QString();
             tx.commit();
+            if (form.lookedUp) form.lookedUp = saved;
         }
     }
     if (!written) {

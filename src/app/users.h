@@ -19,6 +19,7 @@ struct UserDetail {
     QString mcxUnlockDays;    // empty when null
     QString ncdexUnlockDays;  // empty when null
     bool postsWithoutRelease = false;  // VOUNORELEASE "Y": may post vouchers without release
+    QString version;                   // the whole row, digested
 };
 
 // What the user window's boxes hold.
@@ -34,6 +35,10 @@ struct UserForm {
     QString exchange;            // Combo2
     QString exchangeUnlockDays;  // Text4
     QString postsWithoutRelease = "N";  // Check7 "Y": may post vouchers without release
+    // The user's row as looked up (empty when none was found): a save writes over it only while it is so, and
+    // leaves here the row it wrote, so that the form's own saves follow one another. Unset for a form not filled by
+    // a look-up.
+    mutable std::optional<QString> lookedUp;
 };
 
 constexpr int kLoginNameLength = 10;
@@ -49,6 +54,7 @@ void ApplyLookUp(UserForm& form, const std::optional<UserDetail>& found);
 
 enum class SaveUserResult { Refused, Created, Updated };
 // Creates or updates the user of the form's login name, in one transaction, and says which through the UI port.
+// A form looked up is refused when the user was changed, deleted or created since.
 SaveUserResult SaveUser(Session& s, const UserForm& form);
 
 enum class DeleteUserResult { Refused, Cancelled, NotFound, Deleted };

@@ -263,6 +263,69 @@ TEST_F(Users, WorkstationsSavingOneNewUserAtOnceMakeOneRow) {
     EXPECT_EQ(said.count("User Detail Updated Successfully"), kWorkstations - 1) << said.join("\n").toStdString();
 }
 
+// The form is saved whole: a save of what was looked up here, after another workstation changed the user, put the
+// looked-up days, scope and release right back over the other's (the clerk's MCX days cut to 0 back to 4, which
+// opens days locked to the clerk again), stored a deleted user once more, and wrote over a user created meanwhile.
+// Refused; looked up again, the save goes through.
+TEST_F(Users, AUserChangedOnAnotherWorkstationAfterTheLookUpIsNotSavedOver) {
+    const struct {
+        const char* why;
+        bool clerkBefore;  // stored before the look-up here
+        std::function<void(Session&)> meanwhile;
+        const char* mcxDays;  // stored after the refused save; nullptr: no clerk
+    } cases[] = {
+        {"the days cut elsewhere", true,
+         [](Session& other) {
+             UserForm f = form("clerk");
+             ApplyLookUp(f, LookUpUser(other, f.loginName));
+             f.exchangeUnlockDays = "0";
+             SaveUser(other, f);
+         },
+         "0"},
+        {"deleted elsewhere", true,
+         [](Session& other) { other.con3.exec("DELETE FROM " + other.table("USERFILE") + " WHERE USERID = 'CLERK'"); },
+         nullptr},
+        {"created elsewhere after a look-up found nobody", false,
+         [](Session& other) {
+             UserForm f = form("clerk");
+             f.userName = "Other";
+             f.exchangeUnlockDays = "2";
+             SaveUser(other, f);
+         },
+         "2"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        company.db().exec("DELETE FROM " + company.table("USERFILE") + " WHERE USERID = 'CLERK'");
+        if (k.clerkBefore) addClerk(company);
+        UserForm here = form("clerk");
+        ApplyLookUp(here, LookUpUser(s(), here.loginName));
+        here.userName = "Ravi Kumar";
+        Session other = test::anotherWorkstation(company, "admin2", QString("other%1").arg(++n));
+        k.meanwhile(other);
+        ui().clear();
+        EXPECT_EQ(SaveUser(s(), here), SaveUserResult::Refused);
+        EXPECT_EQ(ui().texts(), QStringList{"The user clerk was changed on another workstation after it was looked up"
+                                            " here: nothing saved. Look the user up again."});
+        const std::optional<UserRow> row = userRow(company, "CLERK");
+        ASSERT_EQ(row.has_value(), k.mcxDays != nullptr);
+        if (row) {
+            EXPECT_EQ(row->at("MCXUNLOCKDAYS"), k.mcxDays);
+            EXPECT_NE(row->at("USERNAME"), "Ravi Kumar");
+        }
+        EXPECT_FALSE(s().con3.inTransaction());
+
+        ui().clear();
+        UserForm again = form("clerk");
+        ApplyLookUp(again, LookUpUser(s(), again.loginName));
+        again.userName = "Ravi Kumar";
+        again.password = "Pass1";
+        EXPECT_NE(SaveUser(s(), again), SaveUserResult::Refused) << ui().texts().join("\n").toStdString();
+        EXPECT_EQ(userRow(company, "CLERK")->at("USERNAME"), "Ravi Kumar");
+    }
+}
+
 TEST_F(Users, LookUpFillsTheFormAndANewNameClearsIt) {
     addClerk(company);
     addUser(company, {"PLAIN", "01", QString(), "Asha", QString(), QString(), QString(), QString(), QString(),
