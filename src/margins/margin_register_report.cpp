@@ -33,24 +33,28 @@ report::Report MG13Rep(Session& s, const RegisterKey& key) {
     report::Layout& l = r.layout;
     l.cpi = 12;
     l.linesPerPage = 60;
-    l.width = 110;
+    // Each amount and the day's totals to a lakh crore: one client's margin on 5,000 GOLD is 181 crore.
+    constexpr int kAmount = 16;
+    const int at[] = {55, 55 + kAmount + 1, 55 + 2 * (kAmount + 1), 55 + 3 * (kAmount + 1)};
+    l.width = at[3] + kAmount;
     l.pageHeader = {
         {Field::text("MG13 Margin Register", 0), Field::text("Exchange : " + key.exchange, 40),
          Field::text("Trade Date : " + key.day.toString(kDateFormat), 70)},
-        {Field::fill('-', 0, 110)},
+        {Field::fill('-', 0, l.width)},
         {Field::text("Code", 0), Field::text("Name", 11), Field::text("Actual Code", 42),
-         Field::text("Margin", 55, 13).right(), Field::text("MTM Value", 69, 13).right(),
-         Field::text("Deposit", 83, 13).right(), Field::text("Initial", 97, 13).right()},
-        {Field::fill('-', 0, 110)},
+         Field::text("Margin", at[0], kAmount).right(), Field::text("MTM Value", at[1], kAmount).right(),
+         Field::text("Deposit", at[2], kAmount).right(), Field::text("Initial", at[3], kAmount).right()},
+        {Field::fill('-', 0, l.width)},
     };
     l.detail = {{Field::value("CLIENTCD", 0, 10), Field::value("PAR_NAME", 11, 30), Field::value("ACTUALCODE", 42, 12),
-                 Field::number("MARGIN", 55, 13, 2), Field::number("MTMVALUE", 69, 13, 2),
-                 Field::number("DEPOSITMARGIN", 83, 13, 2), Field::number("INITMARGIN", 97, 13, 2)}};
+                 Field::number("MARGIN", at[0], kAmount, 2), Field::number("MTMVALUE", at[1], kAmount, 2),
+                 Field::number("DEPOSITMARGIN", at[2], kAmount, 2), Field::number("INITMARGIN", at[3], kAmount, 2)}};
     l.reportFooter = {
-        {Field::fill('-', 0, 110)},
-        {Field::text("Total", 0), Field::sum("MARGIN", SumScope::Report, 55, 13, 2),
-         Field::sum("MTMVALUE", SumScope::Report, 69, 13, 2), Field::sum("DEPOSITMARGIN", SumScope::Report, 83, 13, 2),
-         Field::sum("INITMARGIN", SumScope::Report, 97, 13, 2)},
+        {Field::fill('-', 0, l.width)},
+        {Field::text("Total", 0), Field::sum("MARGIN", SumScope::Report, at[0], kAmount, 2),
+         Field::sum("MTMVALUE", SumScope::Report, at[1], kAmount, 2),
+         Field::sum("DEPOSITMARGIN", SumScope::Report, at[2], kAmount, 2),
+         Field::sum("INITMARGIN", SumScope::Report, at[3], kAmount, 2)},
     };
     return r;
 }

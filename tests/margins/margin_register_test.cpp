@@ -413,6 +413,26 @@ TEST(MarginRegisterPrint, ExportWritesTheRegisterToReportTxtInPagesOfSixtyLines)
         << pages[1].join('\n').toStdString();
 }
 
+// Margins of hundreds of crores, and a day's total of more than a thousand crore, print whole.
+TEST(MarginRegisterPrint, MarginsOfCroresPrintWhole) {
+    test::TestCompany c;
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('B001', 'Bullion One'),"
+                " ('B002', 'Bullion Two')");
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
+                " MTMVALUE, INITMARGIN, DEPOSITMARGIN) VALUES"
+                " ('2010-01-05', 'DGCX', 'MG13', 'B001', 'B001', 6000000000.50, 906250000, 6000000000.50, 9999999999.99),"
+                " ('2010-01-05', 'DGCX', 'MG13', 'B002', 'B002', 6000000000.25, 906250000, 6000000000.25, 2500000000)");
+    margins::MarginExport(c.session(), kDay);
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_FALSE(text.contains('*')) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("B001 .* 6000000000\\.50 +906250000\\.00 +9999999999\\.99 +6000000000\\.50")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Total +12000000000\\.75 +1812500000\\.00 +12499999999\\.99 +12000000000\\.75")))
+        << text.toStdString();
+}
+
 TEST(MarginRegisterPrint, DosPrintHandsReportTxtToPrintSh) {
     test::TestCompany c;
     addLongRegister(c, 3);
