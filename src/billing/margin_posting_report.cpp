@@ -34,8 +34,8 @@ report::Layout postingReportLayout() {
                  Field::number("curr_margin", 60, 19, 2).indian(), Field::number("prev_margin", 81, 19, 2).indian()}};
     l.reportFooter = {
         {Field::fill('-', 0, 100)},
-        {Field::text("Total", 0), Field::sum("curr_margin", SumScope::Report, 60, 19, 2).indian(),
-         Field::sum("prev_margin", SumScope::Report, 81, 19, 2).indian()},
+        {Field::text("Total", 0), Field::sum("client_curr", SumScope::Report, 60, 19, 2).indian(),
+         Field::sum("client_prev", SumScope::Report, 81, 19, 2).indian()},
     };
     if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
     return l;
@@ -53,13 +53,17 @@ report::Report MarginPostingReport(Session& s, const QString& exchange, const QD
     const QString ledger = s.table("PARTYTRN");
     const QString marginRows = " FROM " + ledger + " WHERE BILLNO = $4::text AND COALESCE(ETAX_CLIENT, '') = ''"
                                                    " AND EXCHANGE = $1::text";
-    // Current: the debits dated the trade date; previous: the credits dated the reverse date.
+    // Current: the debits dated the trade date; previous: the credits dated the reverse date. The total is the
+    // clients': the control account's own row of the reverse date (its day's total, "Margin For:") is listed
+    // beside them but not added again.
     const QString sql =
         "SELECT pa.COMPANY AS company, u.EXCHANGE AS exchange, $2::date AS value_date, $3::date AS \"Rev_date\","
-        " u.PARTY_CD AS party_cd, pm.PAR_NAME AS par_name, sum(u.CUR) AS curr_margin, sum(u.PREV) AS prev_margin"
-        " FROM (SELECT PARTY_CD, EXCHANGE, COALESCE(DEBIT, 0) AS CUR, 0 AS PREV" + marginRows +
+        " u.PARTY_CD AS party_cd, pm.PAR_NAME AS par_name, sum(u.CUR) AS curr_margin, sum(u.PREV) AS prev_margin,"
+        " COALESCE(sum(u.CUR) FILTER (WHERE NOT u.CONTROL), 0) AS client_curr,"
+        " COALESCE(sum(u.PREV) FILTER (WHERE NOT u.CONTROL), 0) AS client_prev"
+        " FROM (SELECT PARTY_CD, EXCHANGE, COALESCE(DEBIT, 0) AS CUR, 0 AS PREV, false AS CONTROL" + marginRows +
         " AND VALUE_DATE = $2::date AND COALESCE(DEBIT, 0) <> 0"
-        " UNION ALL SELECT PARTY_CD, EXCHANGE, 0, COALESCE(CREDIT, 0)" + marginRows +
+        " UNION ALL SELECT PARTY_CD, EXCHANGE, 0, COALESCE(CREDIT, 0), COALESCE(NARR, '') LIKE 'Margin For:%'" + marginRows +
         " AND VALUE_DATE = $3::date AND COALESCE(CREDIT, 0) <> 0) u"
         " JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = u.PARTY_CD"
         // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.

@@ -3,10 +3,14 @@
 #include "accounts/postings.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "platform/report/paginator.h"
+#include "platform/report/text_renderer.h"
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -135,13 +139,17 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
         for (int i = 0; i < report.table.rowCount(); ++i) {
             QStringList cells;
             for (const QVariant& v : report.table.row(i)) cells << v.toString();
-            out << cells.mid(4).join('|');
+            out << cells.mid(4, 4).join('|');  // the account, its name and its two margins
         }
         return out;
     };
     const QStringList expected{"C001|Client C001|800.00|1500.00", "C002|Client C002|100.00|500.50",
                                "MGNCTL|Client MGNCTL|0|2000.50"};
     EXPECT_EQ(reportRows(), expected);
+    // The total is the clients': the control account's row shows the reverse date's total beside them, which
+    // the clients' previous margins already make up.
+    const QString printed = report::renderText(report::paginate(billing::MarginPostingReport(c.session(), "MCX", kTuesday, kMonday)));
+    EXPECT_TRUE(printed.contains(QRegularExpression("\\nTotal +900\\.00 +2,000\\.50\\s"))) << printed.toStdString();
     // A copied parameter row of the exchange, as start-up briefly holds one, doubles no sum.
     c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, CODLYMARGINCONTROL) SELECT EXCHANGE, COMPANY,"
                 " CODLYMARGINCONTROL FROM " + c.table("PARA"));
