@@ -96,7 +96,10 @@ int FillContractRegister(Session& s, const QString& exchange, const QDate& from,
     const QString first = p.bind("from", from, "date");
     const QString last = p.bind("to", to, "date");
     // The financial year runs from April: its first day keys the counter.
-    const QString finYear = "make_date(extract(year FROM d.TRADE_DATE - interval '3 months')::int, 4, 1)";
+    const auto finYearOf = [](const QString& day) {
+        return "make_date(extract(year FROM " + day + " - interval '3 months')::int, 4, 1)";
+    };
+    const QString finYear = finYearOf("d.TRADE_DATE");
     const int added = db.scalar(
         "WITH missing AS ("
         " SELECT d.CLIENTCODE, d.TRADE_DATE, " + finYear + " AS FINYEAR,"
@@ -111,10 +114,16 @@ int FillContractRegister(Session& s, const QString& exchange, const QDate& from,
         " AND x.COMCMID = d.CLIENTCODE)"
         " AND NOT EXISTS (SELECT 1 FROM " + s.table("COPARTYCONT") + " c WHERE c.EXCHANGE = " + ex +
         " AND c.PARTY_CD = d.CLIENTCODE AND c.PDATE = d.TRADE_DATE)),"
-        " blocks AS (SELECT FINYEAR, count(*) AS SIZE FROM missing GROUP BY FINYEAR),"
+        // A year's block follows the counter and every serial of the year's register: notes registered before
+        // the counter was kept (a company of an earlier system) are numbered past, never over.
+        " blocks AS (SELECT m.FINYEAR, count(*) AS SIZE, greatest("
+        "(SELECT k.LASTNO FROM " + s.table("COCONTNOFILE") + " k WHERE k.EXCHANGE = " + ex +
+        " AND k.FINYEAR = m.FINYEAR), (SELECT max(r.CONTSLNO) FROM " + s.table("COPARTYCONT") + " r"
+        " WHERE r.EXCHANGE = " + ex + " AND " + finYearOf("r.PDATE") + " = m.FINYEAR), 0) + count(*) AS LAST"
+        " FROM missing m GROUP BY m.FINYEAR),"
         " drawn AS (INSERT INTO " + s.table("COCONTNOFILE") + " AS k (EXCHANGE, FINYEAR, LASTNO)"
-        " SELECT " + ex + ", FINYEAR, SIZE FROM blocks"
-        " ON CONFLICT (EXCHANGE, FINYEAR) DO UPDATE SET LASTNO = k.LASTNO + EXCLUDED.LASTNO"
+        " SELECT " + ex + ", FINYEAR, LAST FROM blocks"
+        " ON CONFLICT (EXCHANGE, FINYEAR) DO UPDATE SET LASTNO = EXCLUDED.LASTNO"
         " RETURNING FINYEAR, LASTNO),"
         " numbered AS (SELECT m.CLIENTCODE, m.TRADE_DATE, m.FINYEAR, dr.LASTNO - b.SIZE + m.N AS SERIAL"
         " FROM missing m JOIN blocks b ON b.FINYEAR = m.FINYEAR JOIN drawn dr ON dr.FINYEAR = m.FINYEAR),"

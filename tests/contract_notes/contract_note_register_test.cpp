@@ -72,6 +72,28 @@ TEST(ContractNoteRegister, AClientClosedOnlyAtExpiryGetsTheNextNote) {
                                      "C002 27-06 2024/0000000003 3", "C004 27-06 2024/0000000004 4"}));
 }
 
+// Notes registered before the year's counter was kept (a company of an earlier system, whose register the upgrade
+// finds without a counter) hold serials of the year: the next notes are numbered after the highest of them, where
+// they started again at 1 and a second note carried the number of an issued one. Another exchange's notes and an
+// earlier year's do not count.
+TEST(ContractNoteRegister, NotesRegisteredBeforeTheCounterAreNumberedAfter) {
+    TestCompany c;
+    for (const char* code : {"C001", "C002"}) addClient(c, code);
+    const QString registered = "INSERT INTO " + c.table("COPARTYCONT") +
+                               " (EXCHANGE, PARTY_CD, PDATE, CONTNO, CONTSLNO) VALUES ($1, $2, $3::date, $4, $5)";
+    c.db().exec(registered, {"MCX", "C009", "2024-06-20", "2024/0000000041", 41});
+    c.db().exec(registered, {"MCX", "C009", "2024-06-21", "2024/0000000007", 7});
+    c.db().exec(registered, {"NCDEX", "C009", "2024-06-21", "2024/0000000090", 90});
+    c.db().exec(registered, {"MCX", "C009", "2024-03-28", "2023/0000000070", 70});
+    addTrade(c, {.client = "C002"});
+    addTrade(c, {.client = "C001"});
+    EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay), 2);
+    EXPECT_EQ(notes(c), QStringList({"C009 21-06 2024/0000000007 7", "C009 20-06 2024/0000000041 41",
+                                     "C001 27-06 2024/0000000042 42", "C002 27-06 2024/0000000043 43",
+                                     "C009 28-03 2023/0000000070 70", "C009 21-06 2024/0000000090 90"}));
+    EXPECT_EQ(c.db().scalarText("SELECT LASTNO FROM " + c.table("COCONTNOFILE") + " WHERE EXCHANGE = 'MCX'"), "43");
+}
+
 TEST(ContractNoteRegister, TwoWorkstationsAtOnceDrawNoSerialTwice) {
     TestCompany c;
     constexpr int kClients = 60;
