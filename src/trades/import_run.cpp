@@ -306,8 +306,9 @@ std::optional<ImportResult> Run::readFile() {
         size_t verdict = 0;
         for (size_t k = 0; k < piece.lines.size(); ++k) {
             const size_t line = base + k;
-            // A line with nothing on it holds no trade; a line of blanks is read like any other.
-            if (line < from || lines.isEmpty(line)) continue;
+            // A line with nothing on it holds no trade, nor does one of blanks and separators alone, as a sheet
+            // saves a row it left empty.
+            if (line < from || lines.holdsNothing(line)) continue;
             ++linesRead_;
             if (!anyText) anyText = !lines.text(line).trimmed().isEmpty();
             ParsedLine& parsed = piece.lines[k];

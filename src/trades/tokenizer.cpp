@@ -27,6 +27,11 @@ TradeFileLines::TradeFileLines(QByteArray bytes) : bytes_(std::move(bytes)) {
     while (finding.next(part)) lines_.insert(lines_.end(), part.begin(), part.end());
 }
 
+bool TradeFileLines::holdsNothing(size_t i) const {
+    const QByteArrayView line = bytes(i);
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '"'; });
+}
+
 QString TradeFileLines::text(size_t i) const {
     return fromWindows1252(QByteArrayView(bytes_).sliced(lines_[i].begin, lines_[i].length));
 }

@@ -28,6 +28,8 @@ public:
     size_t size() const { return lines_.size(); }
     int number(size_t i) const { return static_cast<int>(i) + 1; }
     bool isEmpty(size_t i) const { return lines_[i].length == 0; }
+    // Nothing but blanks, tabs, commas and quotes: a sheet's row left empty, saved as its separators.
+    bool holdsNothing(size_t i) const;
     QString text(size_t i) const;
     // The line's bytes, without its line end.
     QByteArrayView bytes(size_t i) const { return QByteArrayView(bytes_).sliced(lines_[i].begin, lines_[i].length); }

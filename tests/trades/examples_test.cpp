@@ -258,6 +258,28 @@ TEST(RaggedFiles, SheetsAndOtherLayoutsBookWhatTheSampleBooks) {
     });
 }
 
+// A sheet saved as text writes a row it once touched but left empty as its separators alone (",,,,,,,,,,"), with
+// quotes, or as blanks: such a line holds no trade and is passed over as an empty line is, where in most layouts
+// it refused the whole file ("Line 7: the line has 11 fields, a trade line at least 16").
+TEST(RaggedFiles, RowsOfEmptyCellsArePassedOver) {
+    const auto emptyRows = [](QByteArray text) {
+        text.insert(text.indexOf('\n') + 1, ",,,,,,,,,,\r\n");
+        if (!text.endsWith('\n')) text += "\r\n";
+        return text + "   \r\n\"\",\"\", ,\t\r\n" + QByteArray(40, ',') + "\r\n";
+    };
+    std::vector<Ragged> cases;
+    for (const auto& [sample, fileType] :
+         {std::pair{"dgcx_csv_15012010.csv", "Csv File"}, {"dgcx_newcsv_29012010.csv", "New Csv"},
+          {"dgcx_text_29012010.txt", "Text File"}, {"ncdex_csv_15012010.csv", "Csv File"},
+          {"bfx_15012010.csv", "Csv File"}, {"cme_15012010.csv", "Csv File"}, {"vtq_textm_15012010.txt", "Text-M"},
+          {"algo_05032010.csv", "Algo"}, {"eos_05032010.csv", "EOS"}, {"tt_05032010.csv", "TT"},
+          {"terminal_05032010.csv", "Terminal"}, {"jnew_05032010.csv", "JNEW"}, {"neo_05032010.csv", "NEO"},
+          {"r_05032010.csv", "R"}, {"manual_05032010.csv", "Mannual"}, {"b_05032010.csv", "B"},
+          {"quorva_05032010.csv", "Quorva"}, {"open_new_05032010.csv", "Open_New"}})
+        cases.push_back({sample, fileType, "rows of empty cells", emptyRows});
+    expectBookedAsTheSample(cases);
+}
+
 namespace {
 
 // Every line's field `index` (from 0) written with its thousands where it is a number of four digits or more, quotes
