@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         TestCompany c;
         Db& db = c.db();
         c.session().LoginUserId = "ADMIN";
+        db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('MGNCTL', 'Margin control')");
         db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
                     " (PARTY_CD, EXCHANGE) SELECT 'C' || lpad(n::text, 6, '0'), 'MCX' FROM generate_series(0, $1::int - 1) n",
                 {clients});

@@ -387,10 +387,13 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
         return {validate("Margin Posting not Allowed on Sunday", "Text1")};
     const bool daily = request.marginType == "MG13";
     if (!daily && request.marginType != "Additional") return {};
-    // The rows carry both dates: one outside the company's year lands in no book it keeps.
+    // The rows carry both dates: one outside the company's year lands in no book it keeps. The control rows go to
+    // an account of the books; to none, the next day's reversal would take them for a client's.
     if (!request.deleteOnly) {
         if (!InFinancialYear(s, d.trade)) return {validate("Trade Date should be in Financial Year!", "Text1")};
         if (!InFinancialYear(s, d.posting)) return {validate("Posting Date should be in Financial Year!", "Text4")};
+        if (!exists(s, "SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {d.control}))
+            return {validate("Invalid Margin Control Code!", "Text3")};
     }
     // One run of an exchange's day at a time, beside the bill posting and the day's trade writers; the reverse
     // date too, whose rows the run reverses or removes.

@@ -182,7 +182,8 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
     };
     MarginPostingRequest noTrade = requestOf("MG13", kTuesday, kMonday), noReverse = noTrade, noControl = noTrade,
                          badDate = noTrade, noPosting = noTrade, postedAfterYear = noTrade,
-                         additionalPostedBeforeYear = requestOf("Additional", kTuesday, kMonday);
+                         additionalPostedBeforeYear = requestOf("Additional", kTuesday, kMonday),
+                         noSuchControl = noTrade, additionalNoSuchControl = additionalPostedBeforeYear;
     noTrade.tradeDate.clear();
     noReverse.reverseDate.clear();
     noControl.controlCode = " ";
@@ -190,11 +191,17 @@ TEST(MarginPostingDaily, RefusesBadInputSundaysRerunsAndLockedDaysWritingNothing
     noPosting.postingDate.clear();
     postedAfterYear.postingDate = "01-04-2025";
     additionalPostedBeforeYear.postingDate = "31-03-2024";
+    noSuchControl.controlCode = "MGNCT";
+    additionalNoSuchControl.controlCode = "MGNCT";
     const std::vector<Case> cases = {
         {"empty trade date", noTrade, "Trade Date is Missing!", "Text1"},
         {"empty reverse date", noReverse, "Reverse Date is Missing!", "Text2"},
         {"empty control code", noControl, "Margin Control Code is Missing!", "Text3"},
         {"empty posting date", noPosting, "Posting Date is Missing!", "Text4"},
+        // The control rows go to an account of the books: a slip of the keyboard would post them to none, and
+        // the next day's reversal would take them for a client's.
+        {"a control code of no account", noSuchControl, "Invalid Margin Control Code!", "Text3"},
+        {"an additional control code of no account", additionalNoSuchControl, "Invalid Margin Control Code!", "Text3"},
         {"no date", badDate, "Invalid Date", "Text4"},
         {"a Sunday", requestOf("MG13", {2019, 11, 3}, {2019, 11, 1}), "Margin Posting not Allowed on Sunday", "Text1"},
         {"an additional Sunday", requestOf("Additional", {2019, 11, 3}, {2019, 11, 1}),

@@ -26,6 +26,7 @@ TEST(MarginPostingWindow, PostsViewsAndRemovesADayFromItsBoxes) {
     s.exchange = "MCX";
     c.db().exec("UPDATE " + c.table("PARA") + " SET CODLYMARGINCONTROL = 'MGNCTL' WHERE EXCHANGE = 'MCX'");
     insertRow(c, "PARTYMST", {{"PAR_CODE", "C001"}, {"PAR_NAME", "Client C001"}});
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "MGNCTL"}, {"PAR_NAME", "Margin control"}});
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", "MCX"}});
     insertRow(c, "FOMARGIN", {{"WDATE", QDate(2024, 6, 10)}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "C001"},
                               {"FILETYPE", "MG13"}, {"MARGIN", "100"}, {"TOTALMGN", "100"}});
