@@ -142,14 +142,6 @@ constexpr StepTexts kStepTexts[] = {
     {ImportStep::MirrorRows, "Importing Exchange Trades", "Importing Exchange Trades", "Importing Exchange Trades", nullptr},
 };
 
-std::optional<QDate> billDateOf(Session& s, const QString& exchange, const QDate& day) {
-    const QVariant billed = s.con3.scalar("SELECT max(BILLDATE) FROM " + s.table("COBILL") +
-                                              " WHERE BDATE = $1::date AND EXCHANGE = $2::text",
-                                          {day, exchange});
-    if (billed.isNull()) return std::nullopt;
-    return billed.toDate();
-}
-
 class Run {
 public:
     Run(Session& s, const Reader& reader, const ImportRequest& request, ImportProgress& progress,
@@ -1061,18 +1053,26 @@ ImportResult Run::run() {
 
 }  // namespace
 
+std::optional<QDate> DayBilledOn(Session& s, const QString& exchange, const QDate& day) {
+    const QVariant billed = s.con3.scalar("SELECT max(BILLDATE) FROM " + s.table("COBILL") +
+                                              " WHERE BDATE = $1::date AND EXCHANGE = $2::text",
+                                          {day, exchange});
+    if (billed.isNull()) return std::nullopt;
+    return billed.toDate();
+}
+
 std::optional<QDate> BilledOn(Session& s, const ImportRequest& request) {
     if (!isDateText(request.tradeDate)) return std::nullopt;
     const Reader* reader =
         FindReader(DispatchReaderName(request.exchange, request.fileType, request.odin, request.software));
     const QString exchange = reader && !reader->settings.staging.fixedExchange.isEmpty() ? reader->settings.staging.fixedExchange
                                                                                  : request.exchange;
-    return billDateOf(s, exchange, QDate::fromString(request.tradeDate, kDateFormat));
+    return DayBilledOn(s, exchange, QDate::fromString(request.tradeDate, kDateFormat));
 }
 
 std::optional<ImportResult> RefuseBilledDay(Session& s, const QString& exchange, const QDate& day, bool afterBilling) {
     if (afterBilling) return std::nullopt;
-    const std::optional<QDate> billed = billDateOf(s, exchange, day);
+    const std::optional<QDate> billed = DayBilledOn(s, exchange, day);
     if (!billed) return std::nullopt;
     ImportResult r = RefusedImport(BilledDayMessage(exchange, day, *billed), "Message", MsgIcon::Exclamation);
     r.billedDay = true;
@@ -1096,10 +1096,24 @@ QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const 
         .arg(tradeDate.toString(kDateFormat), exchange, billDate.toString(kDateFormat));
 }
 
-QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {
+namespace {
+
+QString billedDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate, const QString& done,
+                          const QString& ask) {
     return QString("The trades of %1 on %2 are already billed (bill date %3). Its bills will not show the trades "
-                   "imported now until they are posted again. Import all the same?")
-        .arg(tradeDate.toString(kDateFormat), exchange, billDate.toString(kDateFormat));
+                   "%4 now until they are posted again. %5")
+        .arg(tradeDate.toString(kDateFormat), exchange, billDate.toString(kDateFormat), done, ask);
+}
+
+}  // namespace
+
+QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate) {
+    return billedDayQuestion(exchange, tradeDate, billDate, "imported", "Import all the same?");
+}
+
+QString BilledDaySaveQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate,
+                              const QString& saveQuestion) {
+    return billedDayQuestion(exchange, tradeDate, billDate, "saved", saveQuestion);
 }
 
 QString NoTradeLinesMessage(const QString& file) {

@@ -117,6 +117,8 @@ enum class ImportStep {
 // The step's text for the reader; empty where the reader shows none.
 QString StepText(const ReaderSettings& settings, ImportStep step);
 
+// The latest bill date of the exchange's bills of the trade date, when that day is already billed.
+std::optional<QDate> DayBilledOn(Session& s, const QString& exchange, const QDate& day);
 // The latest bill date of the exchange's bills of the request's trade date (the exchange the reader books under),
 // when that day is already billed.
 std::optional<QDate> BilledOn(Session& s, const ImportRequest& request);
@@ -131,6 +133,9 @@ std::optional<ImportResult> RefuseLockedDays(Session& s, const std::vector<Excha
 // The refusal's message and the window's question.
 QString BilledDayMessage(const QString& exchange, const QDate& tradeDate, const QDate& billDate);
 QString BilledDayQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate);
+// Trade Entry's save question on a billed day.
+QString BilledDaySaveQuestion(const QString& exchange, const QDate& tradeDate, const QDate& billDate,
+                              const QString& saveQuestion);
 
 // The lock name of the company's one trade import at a time.
 QString ImportLockKey(const Session& s);

@@ -17,6 +17,7 @@
 #include "platform/db.h"
 #include "platform/exchange_param_store.h"
 #include "platform/session.h"
+#include "trades/import_run.h"
 
 #include <QAction>
 #include <QBrush>
@@ -540,7 +541,13 @@ void tradedit::Save() {
     for (int i = 0; i < Combo7->count(); ++i) req.deletions.push_back({Combo7->itemText(i), Combo7->itemData(i).toString()});
     SaveOutcome outcome;
     const bool ran = RunShowingDbError(s_, [&] {
-        outcome = SaveTrades(s_, req, [this] { return s_.ui().question(kSaveQuestion, "Confirmation", MsgIcon::Question); });
+        outcome = SaveTrades(s_, req, [this, &req] {
+            // The bills of a billed day do not show what is saved now until they are posted again.
+            if (const std::optional<QDate> billed = DayBilledOn(s_, req.exchange, req.tradeDate))
+                return s_.ui().question(BilledDaySaveQuestion(req.exchange, req.tradeDate, *billed, kSaveQuestion),
+                                        "Confirmation", MsgIcon::Exclamation);
+            return s_.ui().question(kSaveQuestion, "Confirmation", MsgIcon::Question);
+        });
     });
     if (!ran) return;
     if (outcome.status == SaveStatus::Refused) {

@@ -737,6 +737,32 @@ TEST_F(TradeEntry, WindowEditDeleteAndSaveWriteExactlyThoseChanges) {
     EXPECT_EQ(g->rowCount(), 1);
 }
 
+// A day whose bills are posted: the bills do not show a trade saved now until they are posted again, so the save
+// says so and asks, as a trade import into a billed day does; No writes nothing. It saved without a word before.
+TEST_F(TradeEntry, ASaveIntoABilledDaySaysTheBillsMustBePostedAgain) {
+    addClientSettings(c, "A1", "NCDEX");
+    addLeg(c, {.client = "A1", .qty = "10", .tradeNo = "1"});
+    c.db().exec("INSERT INTO " + c.table("COBILL") + " (CLIENTID, BDATE, BILLDATE, EXCHANGE) VALUES ('A1', $1::date,"
+                " $2::date, 'NCDEX')",
+                {kDay, kDay.addDays(1)});
+    EntryWindow e(c);
+    e.child<QLineEdit>("Text12")->setText("03-06-2024");
+    e.w->LoadDayTrades();
+    const QStringList before = bookRows(c, "TRADENO, TRADEPRICE::int");
+    const QString question = "The trades of 03-06-2024 on NCDEX are already billed (bill date 04-06-2024). Its bills"
+                             " will not show the trades saved now until they are posted again. Save These Entries?";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        e.w->grid()->setText(0, kPrice, "200");
+        c.ui().clear();
+        c.ui().answer(yes);
+        e.w->Save();
+        EXPECT_EQ(c.ui().questions, QStringList{question});
+        EXPECT_EQ(bookRows(c, "TRADENO, TRADEPRICE::int"), yes ? QStringList{"1 200"} : before);
+        if (!yes) e.w->LoadDayTrades();
+    }
+}
+
 namespace {
 
 // Every listed row of 03-06-2024 repriced at 100 in the window and saved shows `expected`; the brokerage run over
