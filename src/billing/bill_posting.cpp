@@ -202,19 +202,19 @@ RunOutcome BillPostingRun::Day::go() {
     RunOutcome outcome;
     // The day is the run's alone from before its transaction to after it: no import or trade entry commits
     // under the bills, and the one snapshot the run reads holds every trade committed before it.
-    std::optional<DayLock> dayLock, postingDayLock;
+    std::optional<DayLock> postingDayLock, dayLock;
     std::optional<Transaction> tx;
     const auto begin = [&] {
-        dayLock.emplace(s_, DayUse::Posting, r_.exchange, r_.tradeDate, r_.dateTo, "Bill Posting " + r_.billType);
-        if (!dayLock->held()) refuse(dayLock->refusal(), "Message");
         // The ledger rows are dated on the posting date: one before the trade date is held as well, shared as a
         // trade writer shares it, so that a change of the lock date closing that day alone is refused while the bills
-        // are written.
+        // are written. Taken first, so that the other workstations are told the run by its trade date.
         if (!r_.deleteOnly && r_.postingDate.isValid() && r_.postingDate < r_.tradeDate) {
             postingDayLock.emplace(s_, DayUse::Trades, r_.exchange, r_.postingDate, r_.postingDate,
                                    "Bill Posting " + r_.billType);
             if (!postingDayLock->held()) refuse(postingDayLock->refusal(), "Message");
         }
+        dayLock.emplace(s_, DayUse::Posting, r_.exchange, r_.tradeDate, r_.dateTo, "Bill Posting " + r_.billType);
+        if (!dayLock->held()) refuse(dayLock->refusal(), "Message");
         tx.emplace(s_.con3);
         s_.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     };

@@ -387,7 +387,8 @@ TEST_F(BillPosting, ALockDateSetWhileTheRepostQuestionStoodRefusesTheRun) {
 
 // A posting date before the trade date is held for the run as well: a change of the lock date that closes it but
 // not the trade date, made while the bills stand at their confirmation, is refused, where it went through and the
-// bills' ledger rows were committed into the day just locked. With the run over, the change goes through.
+// bills' ledger rows were committed into the day just locked. The refusal names the run by its trade date. With the
+// run over, the change goes through.
 TEST_F(BillPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheBillsAreWritten) {
     Session other = anotherWorkstation(c, "dealer", "other");
     std::optional<bool> changeHeld;
@@ -406,7 +407,7 @@ TEST_F(BillPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheB
     ASSERT_TRUE(run.run(r).committed) << c.ui().texts().join('|').toStdString();
     ASSERT_TRUE(changeHeld.has_value());
     EXPECT_FALSE(*changeHeld);
-    EXPECT_TRUE(refusal.startsWith("Another run is using this day: Bill Posting DLYMTM of MCX 26-06-2024"))
+    EXPECT_TRUE(refusal.startsWith("Another run is using this day: Bill Posting DLYMTM of MCX 27-06-2024"))
         << refusal.toStdString();
     EXPECT_EQ(text("SELECT count(*) FROM " + T("PARTYTRN") + " WHERE WDATE = $1", {kPrevDay}), "7");
     EXPECT_TRUE(LockDateChange(other, "MCX", kPrevDay).held());
