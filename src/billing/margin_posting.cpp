@@ -121,14 +121,18 @@ QString dailyRowsOf(const QString& date, const QString& exchange, bool reversal)
            (reversal ? "LIKE" : "NOT LIKE") + " '%" + kDailyMarginReversalMark + "%'";
 }
 
+// The ledger dates of the rows a removal of day T takes away: its own rows and those with which it reversed R.
+std::set<QDate> dailyRemovalDates(Session& s, const Day& d) {
+    return ledgerDatesWhere(s, "(" + dailyRowsOf("$1::date", "$2::text", false) + ") OR (" +
+                                   dailyRowsOf("$3::date", "$2::text", true) + ")",
+                            {d.trade, d.exchange, d.reverse});
+}
+
 MarginPostingEnd removeDaily(Session& s, const Day& d, const MarginPostingDialogs& dialogs) {
     const QString own = dailyRowsOf("$1::date", "$2::text", false);
     const QString reversalOfR = dailyRowsOf("$1::date", "$2::text", true);
     const QVariantList ownParams{d.trade, d.exchange}, reversalParams{d.reverse, d.exchange};
-    if (auto locked = lockedDate(s, d.exchange,
-                                 ledgerDatesWhere(s, "(" + own + ") OR (" + dailyRowsOf("$3::date", "$2::text", true) + ")",
-                                                  {d.trade, d.exchange, d.reverse})))
-        return {*locked};
+    if (auto locked = lockedDate(s, d.exchange, dailyRemovalDates(s, d))) return {*locked};
     if (exists(s, "SELECT 1 FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " + dailyRowsOf("$1::date", "$2::text", true),
                ownParams) &&
         !(dialogs.proceedQuestion &&
@@ -396,9 +400,16 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
             return {validate("Invalid Margin Control Code!", "Text3")};
     }
     // One run of an exchange's day at a time, beside the bill posting and the day's trade writers; the reverse
-    // date too, whose rows the run reverses or removes.
+    // date too, whose rows the run reverses or removes, and the ledger dates of the rows it writes or removes, so
+    // that a change of the lock date never closes one of them while the run commits.
+    // The trade date first: the run is named to the others by it.
+    std::set<QDate> held;
+    if (d.reverse.isValid()) held.insert(d.reverse);
+    if (!request.deleteOnly) held.insert(d.posting);
+    else if (daily) held.merge(dailyRemovalDates(s, d));
+    held.erase(d.trade);
     std::vector<ExchangeDay> days{{d.exchange, d.trade}};
-    if (d.reverse.isValid() && d.reverse != d.trade) days.push_back({d.exchange, d.reverse});
+    for (const QDate& date : held) days.push_back({d.exchange, date});
     const DayLock day(s, DayUse::Posting, days, "Margin Posting " + request.marginType);
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
     if (daily) return request.deleteOnly ? removeDaily(s, d, dialogs) : postDaily(s, d, dialogs);

@@ -343,6 +343,43 @@ TEST(MarginPostingDaily, AFailureHalfWayOrASecondWorkstationLeavesTheBooksAsThey
                   " has ended.");
         EXPECT_EQ(ledgerState(c), before);
     }
+    // The posting date dates every row written, and a removal takes away rows of the dates they were posted on:
+    // a run holding that day (a change of the lock date that closes it) keeps either back, where the rows were
+    // committed into, or removed from, the day it closed.
+    MarginPostingRequest later = requestOf("MG13", kTuesday, kMonday), removal = requestOf("MG13", kTuesday, kMonday, true);
+    later.postingDate = "12-06-2024";
+    const QString busy = "Another run is using this day: Data Lock Date Change of MCX 12-06-2024 by dealer. Try again"
+                         " when it has ended.";
+    {
+        const DayLock held(other, DayUse::Posting, "MCX", {2024, 6, 12}, {2024, 6, 12}, "Data Lock Date Change");
+        ASSERT_TRUE(held.held());
+        EXPECT_EQ(proceed(c, later).message.text, busy);
+        EXPECT_EQ(ledgerState(c), before);
+    }
+    {
+        // While it runs, the others are told of it by its trade date, whichever of its days they ask for.
+        QStringList told;
+        billing::MarginPostingDialogs dialogs;
+        dialogs.step = [&](const QString& step) {
+            if (step != "Reversal") return;
+            for (const QDate& day : {QDate(2024, 6, 12), kMonday})
+                told << DayLock(other, DayUse::Trades, "MCX", day, day, "Trade Import").refusal();
+        };
+        EXPECT_TRUE(billing::ProceedMarginPosting(c.session(), later, dialogs).committed);
+        const QString named = "Another run is using this day: Margin Posting MG13 of MCX 11-06-2024";
+        ASSERT_EQ(told.size(), 2);
+        for (const QString& t : told) EXPECT_TRUE(t.startsWith(named)) << t.toStdString();
+    }
+    const QString posted = ledgerState(c);
+    {
+        const DayLock held(other, DayUse::Posting, "MCX", {2024, 6, 12}, {2024, 6, 12}, "Data Lock Date Change");
+        ASSERT_TRUE(held.held());
+        EXPECT_EQ(proceed(c, removal).message.text, busy);
+        EXPECT_EQ(ledgerState(c), posted);
+    }
+    const QStringList mondayOnly = marginRows(c).mid(0, 4);
+    EXPECT_TRUE(proceed(c, removal).committed);
+    EXPECT_EQ(marginRows(c), mondayOnly);
     EXPECT_TRUE(proceed(c, requestOf("MG13", kTuesday, kMonday)).committed);
     test::ExpectBooksBalanced(c);
 }
