@@ -235,6 +235,13 @@ RunOutcome BillPostingRun::Day::go() {
             }
         }
         staxTurn_ = exchangeParams(s_).StaxTurnActivate == "Y";
+        // The expiry bill closes out the positions the daily run brought forward: taking the daily bill out under
+        // it would remove them, the expiry bill standing posted on positions gone.
+        if (r_.deleteOnly && r_.billType == "DLYMTM" &&
+            exists("SELECT 1 FROM " + T("COBILL") + " WHERE BDATE = $1::date AND EXCHANGE = $2::text"
+                   " AND BILLNO LIKE 'DLYEXP%' AND ($3::text IS NULL OR CLIENTID = $3::text) LIMIT 1",
+                   base()))
+            refuse("Expiry Bill Posted for " + dateText(r_.tradeDate) + "! Delete it before the Daily MTM Bill.");
         if (!r_.deleteOnly) dayChecks();
         // Cancelling without a bill would only tell every workstation of a deletion that never was.
         if (r_.deleteOnly && !clientHasBill()) {

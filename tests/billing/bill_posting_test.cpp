@@ -711,9 +711,12 @@ TEST_F(BillPosting, ASelectiveClientWithNothingToBillSaysSoAndLeavesTheDay) {
     }
     EXPECT_EQ(text("SELECT string_agg(BILLNO, ',' ORDER BY BILLNO) FROM " + T("COBILL") + " WHERE CLIENTID = 'C001'"),
               "DLYEXP/C001-2706,DLYMTM/C001-2706");
-    auto cancel = requestOf("DLYMTM");
-    cancel.deleteOnly = true;
-    ASSERT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(cancel).committed);
+    // The day taken out, the expiry bill before the daily one it stands on.
+    for (const char* type : {"DLYEXP", "DLYMTM"}) {
+        auto cancel = requestOf(type);
+        cancel.deleteOnly = true;
+        ASSERT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(cancel).committed) << type;
+    }
     const QStringList before = snapshot(c, c.db());
     struct Case {
         QString client;
@@ -788,6 +791,33 @@ TEST_F(BillPosting, AnExpiryDeleteOnlyLeavesTheDailyRunsMarksAndBills) {
     // The next completed run of the day takes the notice away.
     ASSERT_TRUE(post("DLYEXP").committed);
     EXPECT_EQ(text("SELECT count(*) FROM " + T("CURRENT_STATUS")), "0");
+}
+
+// The expiry bill is built on the positions the Daily MTM run brings forward: taking the Daily MTM bill out while
+// the day's expiry bill stands would remove them under it (the expiry bill posted on positions gone, and its repost
+// refused "Position Should be Zero"). It is refused, for the day and for one client, until the expiry bill is out.
+TEST_F(BillPosting, ADailyDeleteOnlyUnderAPostedExpiryBillIsRefused) {
+    ASSERT_TRUE(post("DLYMTM").committed);
+    ASSERT_TRUE(post("DLYEXP").committed);
+    Db other = c.openSecondConnection("other");
+    const QStringList posted = snapshot(c, other);
+    for (const char* client : {"", "C001"}) {
+        SCOPED_TRACE(client);
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        auto request = requestOf("DLYMTM");
+        request.deleteOnly = true;
+        request.client = client;
+        c.ui().clear();
+        EXPECT_FALSE(run.run(request).committed);
+        EXPECT_EQ(c.ui().texts(), QStringList{"Expiry Bill Posted for 27-06-2024! Delete it before the Daily MTM Bill."});
+        EXPECT_EQ(snapshot(c, other), posted);
+    }
+    auto expiry = requestOf("DLYEXP");
+    expiry.deleteOnly = true;
+    ASSERT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(expiry).committed);
+    auto daily = requestOf("DLYMTM");
+    daily.deleteOnly = true;
+    EXPECT_TRUE(BillPostingRun(c.session(), dialogsOf(answers)).run(daily).committed) << "the expiry bill out first";
 }
 
 TEST_F(BillPosting, DeleteOnlyOverThreeDatesAndARangeStoppedAtItsSecondDate) {
