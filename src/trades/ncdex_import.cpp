@@ -151,7 +151,8 @@ ImportResult NCDEXImport(Session& s, const ImportRequest& request, ImportProgres
     std::vector<QStringList> lines(file->size());
     bool anyLine = false;
     for (size_t i = 0; i < file->size(); ++i) {
-        if (file->isEmpty(i)) continue;
+        // A sheet's empty row, saved as its separators alone, holds no side, as an empty line holds none.
+        if (file->holdsNothing(i)) continue;
         lines[i] = SplitFields(file->text(i));
         anyLine = true;
     }

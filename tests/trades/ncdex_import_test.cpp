@@ -69,7 +69,7 @@ TEST(OldNcdexReader, BooksEachSideOfTheLinesStraightIntoTheBook) {
 }
 
 // Side lines differ in width for reasons of their own and book as the file books: a spreadsheet writes a row out to
-// the sheet's last column, empty cells and all.
+// the sheet's last column, empty cells and all, and a row it left empty as its separators alone.
 TEST(OldNcdexReader, RaggedSideLinesBookAsTheFileBooks) {
     QFile fixture(tradeFixture("ncdex_old_15012010.csv"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
@@ -81,6 +81,8 @@ TEST(OldNcdexReader, RaggedSideLinesBookAsTheFileBooks) {
     } cases[] = {
         {"the first row out to the sheet's last column", ",C100,X9", ",C100,X9,,,"},
         {"the second row", ",,,,C200", ",,,,C200,,"},
+        // A row the sheet left empty, saved as its separators alone or as blanks, holds no side.
+        {"the sheet's empty rows", ",,,,C200\n", ",,,,C200\n,,,,,,\n   \n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
