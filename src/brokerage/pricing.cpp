@@ -3,6 +3,7 @@
 #include "common/db_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace tarvex::brokerage {
@@ -377,6 +378,39 @@ void calcBrokerageSameDay(const Masters& m, const QString& contract, std::span<T
     }
 }
 
+namespace {
+
+// 10^n for n from 0 to 24, the largest a Decimal holds.
+const Decimal& powerOfTen(int n) {
+    static const std::array<Decimal, 25> powers = [] {
+        std::array<Decimal, 25> p;
+        p[0] = Decimal::fromInteger(1);
+        for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * Decimal::fromInteger(10);
+        return p;
+    }();
+    return powers.at(static_cast<size_t>(n));
+}
+
+// |q| x b with b = minimum / lot as the program hands it to the database: 15 significant digits (1.57666666666667
+// for 47.30 / 30), more places than a Decimal keeps. So b is held as its digits over a power of ten, and the
+// product rounded to paise half away from zero at once, as the database rounds it.
+Decimal unitAmount(const Decimal& qty, const Decimal& minimum, const Decimal& lot) {
+    if (minimum.isZero()) return kZero;
+    const Decimal rate = quotient(minimum, lot).abs();
+    // e: the power of ten of the rate's first digit; k = 14 - e places keep 15 digits.
+    int e = 0;
+    if (rate >= Decimal::fromInteger(1)) {
+        while (e < 14 && rate >= powerOfTen(e + 1)) ++e;
+    } else {
+        while (e > -10 && Decimal::multiply(rate, powerOfTen(-e), 0, RoundingMode::Truncate).isZero()) --e;
+    }
+    const int k = std::clamp(14 - e, 0, 24);
+    const Decimal digits = Decimal::divide(minimum * powerOfTen(k), lot, 0, RoundingMode::HalfAwayFromZero);
+    return Decimal::divide(qty.abs() * digits, powerOfTen(k), 2, RoundingMode::HalfAwayFromZero);
+}
+
+}  // namespace
+
 // -- CalcBrokerageByLot and ApplyBrokerage --
 //
 // All arithmetic is the database's, ties away from zero. b: under a "Value" slab the minimum when price x
@@ -398,18 +432,16 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
     const bool value = slab.basis == "Value";
     for (Trade* t : rows) {
         Decimal b;
-        Decimal amount;  // |q| x b x m
+        Decimal amount;  // |q| x b x m, rounded to paise
         if (value) {
             const Decimal percent = percentOf(t->tradePrice, slab.percentage);
             b = percent > slab.minimum ? percent.rounded(decimals, RoundingMode::HalfAwayFromZero) : slab.minimum;
-            amount = product(product(t->qty.abs(), b), t->valueMultiplier());
+            amount = storedIn(product(product(t->qty.abs(), b), t->valueMultiplier()), 2);
         } else {
             const std::optional<Decimal> lot = blockSize(*t);
             if (!lot || lot->isZero()) continue;
             b = asHanded(quotient(slab.minimum, *lot));
-            // The exact share of the lot's amount: b cut to twelve places would put a quarter of a 30-unit lot at
-            // 47.30 (11.825) below its half paisa.
-            amount = quotient(product(t->qty.abs(), slab.minimum), *lot);
+            amount = unitAmount(t->qty, slab.minimum, *lot);
         }
         const bool sale = t->isSale();
         Priced p;
@@ -419,10 +451,10 @@ void applyBrokerage(const LotSlab& slab, const ClientSettings& settings, std::sp
             p.trnBrok = kZero;
         } else if (pay) {
             p.netPrice = storedIn(sale ? t->tradePrice + b : t->tradePrice - b, 2);
-            p.trnBrok = storedIn(kZero - amount, 2);
+            p.trnBrok = kZero - amount;
         } else {
             p.netPrice = storedIn(sale ? t->tradePrice - b : t->tradePrice + b, 2);
-            p.trnBrok = storedIn(amount, 2);
+            p.trnBrok = amount.abs();
         }
         p.brokRecal = "Y";
         p.brokType = slab.basis.left(1);

@@ -151,23 +151,30 @@ TEST(CalcBrokerageByLot, PricesTheUnpricedRowsOfSymbolsWithNormalRows) {
     EXPECT_EQ(brokerageOf(c, unflagged).brokRecal, "");
 }
 
-// A part lot under a unit slab pays its exact share of the lot's amount: a quarter of a 30-unit lot at 47.30 is
-// 11.825, a half paisa that rounds away from zero, however many places the amount per unit would need.
-TEST(CalcBrokerageByLot, ChargesAPartLotItsExactShareOfTheLotAmount) {
+// A part lot under a unit slab: the amount a unit (minimum / lot) is handed to the database at 15 significant
+// digits, which then rounds |q| x b half away from zero. A quarter of a 30-unit lot at 47.30 is 11.825: b as handed,
+// 1.57666666666667, puts it just above its half paisa (11.83); at 46.90, b as handed, 1.56333333333333, puts 11.725
+// just below it (11.72). A rate a unit cut to twelve places put both below; the exact share put both above.
+TEST(CalcBrokerageByLot, ChargesAPartLotAtTheRateAUnitAsHanded) {
     TestCompany c;
     struct Case {
         const char* method;
+        const char* minimum;
         Brokerage expected;
     };
     const Case cases[] = {
-        {"Charge", {"11.83", "101.58", "1.576666667", "U", "Y", "NN"}},
-        {"Pay", {"-11.83", "98.42", "1.576666667", "U", "Y", "NN"}},
+        {"Charge", "47.3", {"11.83", "101.58", "1.576666667", "U", "Y", "NN"}},
+        {"Pay", "47.3", {"-11.83", "98.42", "1.576666667", "U", "Y", "NN"}},
+        {"Charge", "46.9", {"11.72", "101.56", "1.563333333", "U", "Y", "NN"}},
+        {"Pay", "46.9", {"-11.72", "98.44", "1.563333333", "U", "Y", "NN"}},
+        // A minimum below zero (a rebate a unit): a charged client's brokerage is the amount's absolute value.
+        {"Charge", "-47.3", {"11.83", "98.42", "-1.576666667", "U", "Y", "NN"}},
     };
     std::vector<long long> trades;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString exchange = caseExchange(static_cast<int>(i));
         addClient(c, {.method = cases[i].method, .decimals = "2", .exchange = exchange});
-        addSlab(c, {.basis = "Unit", .fixMin = "47.3", .exchange = exchange});
+        addSlab(c, {.basis = "Unit", .fixMin = cases[i].minimum, .exchange = exchange});
         addContract(c, kGold, "GOLD", "30", "2024-06-28", exchange);
         trades.push_back(addTrade(c, {.qty = "7.5", .brokFlag = "NN", .exchange = exchange}));
     }
@@ -176,7 +183,7 @@ TEST(CalcBrokerageByLot, ChargesAPartLotItsExactShareOfTheLotAmount) {
             CalcBrokerageByLot(c.session(), "cotrnmast", "C1", kEngineDay, caseExchange(static_cast<int>(i)));
     });
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << cases[i].method;
+        EXPECT_EQ(brokerageOf(c, trades[i]), cases[i].expected) << cases[i].method << " " << cases[i].minimum;
 }
 
 }  // namespace
