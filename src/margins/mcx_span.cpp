@@ -466,10 +466,14 @@ public:
             if (p.lotRatio2 > 0) ratios_[{p.symbol1, p.symbol2}].insert(p.lotRatio2);
     }
 
-    // The exact pairs, then the walks of the others, as the one-client operations run them in turn.
+    // The exact pairs, then the walks of the others, as the one-client operations run them in turn. A pair
+    // stored with another first ratio (which the benefit never reads) is walked once: the walk adds to the lots it
+    // placed before.
     void run(ClientDay& day) const {
         for (const BenefitPair& p : pairs_) exact(day, p);
-        for (const BenefitPair& p : pairs_) other(day, p);
+        std::set<std::pair<QString, QString>> walked;
+        for (const BenefitPair& p : pairs_)
+            if (walked.insert({p.symbol1, p.symbol2}).second) other(day, p);
     }
 
 private:

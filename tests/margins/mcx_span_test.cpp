@@ -363,6 +363,18 @@ TEST(McxSpanRun, StoresLotsMarginsBenefitsAndOnePostingRowPerClient) {
     EXPECT_EQ(shown, (QStringList{"A GOLD 325.00", "A GOLDM 175.00", "B GOLD 1200.00", "B GOLDM 700.00", "B SILVER 0.00"}));
 }
 
+// A pair stored for a second exchange with another first ratio (which the benefit never reads) is still one pair:
+// its lots are walked once, where B's benefit lots were walked twice (GOLD 3 of 3, GOLDM -25 of -25).
+TEST(McxSpanRun, APairStoredTwiceWalksItsLotsOnce) {
+    test::TestCompany c;
+    addDay(c);
+    c.db().exec("INSERT INTO " + c.table("MARGINBENMST") +
+                " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES ('NCDEX', 'GOLD', 2, 'GOLDM', 10)");
+    ASSERT_FALSE(calculate(c, {}, false).refused());
+    EXPECT_EQ(openContracts(c), kAllContracts);
+    EXPECT_EQ(symbolMargins(c), kAllMargins);
+}
+
 TEST(McxSpanRun, WithoutPostingOrForOneClient) {
     test::TestCompany c;
     addDay(c);
