@@ -474,8 +474,12 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
         }
         std::vector<LineWidth> lineWidths;
         lineWidths.reserve(static_cast<size_t>(lines.size()));
+        // A row the sheet left empty, saved as its separators alone or as blanks, holds no price.
+        const auto holdsNothing = [](QStringView l) {
+            return std::all_of(l.begin(), l.end(), [](QChar c) { return c.isSpace() || c == u',' || c == u'"'; });
+        };
         for (int i = first; i < lines.size(); ++i) {
-            if (lines[i].trimmed().isEmpty()) continue;
+            if (holdsNothing(lines[i])) continue;
             const Line x{i + 1, SplitFields(lines[i])};
             std::optional<ClosingPriceRow> row = priceRow(layout, x, day, fileDay, widths);
             lineWidths.push_back({x.number, x.f.size(), filledFields(x.f), row.has_value()});

@@ -557,11 +557,12 @@ TEST(PriceFile, RaggedRowsReadAsTheFileReads) {
             if (line.endsWith('\r')) line.chop(1);
         return lines;
     };
-    const struct {
+    struct Ragged {
         PriceReader reader;
         const char* file;
         std::function<void(QStringList&)> change;
-    } cases[] = {
+    };
+    std::vector<Ragged> cases = {
         {PriceReader::MCXImport, "mcx.csv", [](QStringList& l) { l[2] += ",,"; }},
         {PriceReader::BFXIMPORT, "bfx.csv", [](QStringList& l) { l[1] += ",,,"; }},
         {PriceReader::webimp, "web.csv", [](QStringList& l) { l[0] += ","; }},
@@ -572,6 +573,15 @@ TEST(PriceFile, RaggedRowsReadAsTheFileReads) {
                  if (l[i].endsWith(",X")) l[i].chop(i < 3 ? 1 : 2);
          }},
     };
+    // Rows the sheet left empty, saved as their separators alone or as blanks, hold no price.
+    const auto emptyRows = [](QStringList& l) {
+        l.insert(1, ",,,,,,,,");
+        l << "   " << "\"\",,\t" << QString(30, ',');
+    };
+    for (const auto& [reader, file] : {std::pair{PriceReader::MCXImport, "mcx.csv"}, {PriceReader::BFXIMPORT, "bfx.csv"},
+                                       {PriceReader::webimp, "web.csv"}, {PriceReader::custom, "cme.csv"},
+                                       {PriceReader::MCXNEWIMP, "eos.csv"}})
+        cases.push_back({reader, file, emptyRows});
     // A row out to the sheet's last column whose price of three whole digits follows a short number, another after
     // it, is no price written with its thousands.
     QStringList eos = linesOf("eos.csv");
