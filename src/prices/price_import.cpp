@@ -208,6 +208,10 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
     row.closingPrice = numberField(x, layout.price, "closing price", false, widths.priceDigits, SignRule::Allowed);
     const QStringView optionType = layout.optionType >= 0 ? x.f[layout.optionType].trimmed() : QStringView();
     row.optionType = optionType.isEmpty() ? kFuturesType : optionType.toString();
+    if (widths.optionTypeCharacters >= 0 && row.optionType.size() > widths.optionTypeCharacters)
+        refuse(x.number, QString("the option type \"%1\" is longer than the %2 characters OPTIONTYPE holds")
+                             .arg(row.optionType)
+                             .arg(widths.optionTypeCharacters));
     if (layout.storesInstrument) row.instrument = instrument;
     return row;
 }
@@ -517,7 +521,7 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     if (!text) return ImportOutcome::Refused;
     const QHash<QString, ColumnWidth> columns = ColumnWidths(s, "CODAILYPRICE");
     const PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits,
-                             columns.value("CONTNAME").characters};
+                             columns.value("CONTNAME").characters, columns.value("OPTIONTYPE").characters};
     PriceFile file = ReadPriceFile(r.reader, TextLines(*text), r.day, rowRead, widths);
     if (file.refusal.isEmpty())
         if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;

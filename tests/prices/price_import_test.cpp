@@ -259,6 +259,9 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
          writeFile(dir, "n36.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM," + QByteArray(21, 'S') + ",05FEB2010,0,0,0,0,0,0,1\n"),
          "Line 2 of the file: the contract name \"FUTCOM" + QString(21, 'S') +
              "05FEB2010\" is longer than the 35 characters CONTNAME holds. Nothing was imported."},
+        {"an option type wider than its column", PriceReader::MCXNEWIMP,
+         writeFile(dir, "ot.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010,16000,CEE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
+         "Line 1 of the file: the option type \"CEE\" is longer than the 2 characters OPTIONTYPE holds. Nothing was imported."},
         {"a strike of 26 digits", PriceReader::MCXNEWIMP,
          writeFile(dir, "s.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010," + QByteArray(26, '9') +
                                      ",CE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
