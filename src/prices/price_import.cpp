@@ -178,6 +178,21 @@ QString strikeOf(const PriceLayout& layout, const Line& x, const PriceWidths& wi
     return "0";
 }
 
+// A row expiring on its day gives a settlement price under its symbol (and, from EOS futures, the symbol with "O"),
+// a column narrower than the contract name.
+void refuseWideSettlementSymbol(const PriceLayout& layout, const Line& x, const ClosingPriceRow& row,
+                                const PriceWidths& widths) {
+    if (widths.settlementSymbolCharacters < 0 || row.expiry != row.day) return;
+    const bool optionCopy = layout.settlement == SettlementSource::FuturesWithOptionCopy;
+    if (optionCopy && row.optionType != kFuturesType) return;
+    const QString symbol = SymbolPart(row.contractName);
+    if (symbol.size() + (optionCopy ? 1 : 0) > widths.settlementSymbolCharacters)
+        refuse(x.number, QString("the symbol \"%1\" expires on this day, and a settlement price holds a symbol of at most"
+                                 " %2 characters")
+                             .arg(symbol)
+                             .arg(widths.settlementSymbolCharacters));
+}
+
 // A price row of the line, or nothing for a line the layout passes over.
 std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x, const QDate& day,
                                         const QDate& fileDay, const PriceWidths& widths) {
@@ -213,6 +228,7 @@ std::optional<ClosingPriceRow> priceRow(const PriceLayout& layout, const Line& x
                              .arg(row.optionType)
                              .arg(widths.optionTypeCharacters));
     if (layout.storesInstrument) row.instrument = instrument;
+    refuseWideSettlementSymbol(layout, x, row, widths);
     return row;
 }
 
@@ -521,7 +537,8 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     if (!text) return ImportOutcome::Refused;
     const QHash<QString, ColumnWidth> columns = ColumnWidths(s, "CODAILYPRICE");
     const PriceWidths widths{columns.value("CLOSPRICE").wholeDigits, columns.value("STRIKEPRICE").wholeDigits,
-                             columns.value("CONTNAME").characters, columns.value("OPTIONTYPE").characters};
+                             columns.value("CONTNAME").characters, columns.value("OPTIONTYPE").characters,
+                             ColumnWidths(s, "COSYMBOLCLOSPRICE").value("SYMBOL").characters};
     PriceFile file = ReadPriceFile(r.reader, TextLines(*text), r.day, rowRead, widths);
     if (file.refusal.isEmpty())
         if (const std::optional<QString> doubled = keepStorableRows(r, layout, file.rows)) file.refusal = *doubled;

@@ -55,12 +55,13 @@ struct PriceFile {
     bool otherDay = false;  // refused at the date line: the file is of another date
 };
 
-// The whole digits the day's price columns hold and the characters of the contract name and option type (-1: no
-// limit): a wider value refuses its line.
+// The whole digits the day's price columns hold and the characters of the contract name, option type and settlement
+// symbol (-1: no limit): a wider value refuses its line.
 struct PriceWidths {
     int priceDigits = -1, strikeDigits = -1;
     int nameCharacters = -1;
     int optionTypeCharacters = -1;
+    int settlementSymbolCharacters = -1;
 };
 
 // Reads the text of a price file (lines as read from it) in the reader's layout, for the exchange's trading day.

@@ -262,6 +262,11 @@ TEST(PriceImport, ARefusedFileLeavesTheDayAsItWas) {
         {"an option type wider than its column", PriceReader::MCXNEWIMP,
          writeFile(dir, "ot.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010,16000,CEE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
          "Line 1 of the file: the option type \"CEE\" is longer than the 2 characters OPTIONTYPE holds. Nothing was imported."},
+        // The settlement price of a contract expiring on the day is stored under its symbol, a narrower column.
+        {"a symbol expiring on the day wider than a settlement symbol", PriceReader::MCXImport,
+         writeFile(dir, "ss.csv", "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM," + QByteArray(16, 'S') + ",05FEB2010,0,0,0,0,0,0,1\n"),
+         "Line 2 of the file: the symbol \"" + QString(16, 'S') +
+             "\" expires on this day, and a settlement price holds a symbol of at most 15 characters. Nothing was imported."},
         {"a strike of 26 digits", PriceReader::MCXNEWIMP,
          writeFile(dir, "s.csv", "05-02-2010,MCX,1,C,OPTION,GOLD05FEB201016000.00CE,05-02-2010," + QByteArray(26, '9') +
                                      ",CE,0,0,0,0,0,0,0,0,0,0,250.5,X\n"),
