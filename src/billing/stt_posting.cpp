@@ -138,6 +138,10 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
                                           kPostedRows + " AND WDATE IS NOT NULL",
                                       dayParams))
         ledgerDates << row.date(0);
+    // A change of the lock date closing an earlier ledger date alone is held off to the commit, the repost question
+    // between.
+    const DayLock earlier(s, DayUse::Trades, LedgerDaysBefore(r.exchange, trade, ledgerDates), day);
+    if (auto refused = DayInUse(earlier)) return {*refused};
     for (const QDate& date : ledgerDates)
         if (DataLocked(s, date, s.LoginUserId, r.exchange))
             return {validate(kDataLockedMessage, "Text5", MsgIcon::Critical)};

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tarvex {
 
 namespace {
@@ -138,7 +140,14 @@ DayLock::DayLock(Session& s, DayUse use, const QString& exchange, const QDate& f
                  const QString& runName)
     : DayLock(s, use, daysOf(exchange, from, to), runName) {}
 
-DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName) : s_(s) {
+DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName)
+    : DayLock(s, use, days, runName, true) {}
+
+DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const DayLock& sameRun)
+    : DayLock(s, use, days, sameRun.runName_, false) {}
+
+DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName, bool namesRun)
+    : s_(s), runName_(runName), namesRun_(namesRun) {
     Db& db = s_.con3;
     // Taken inside a transaction, a snapshot read before it could miss what the last holder committed.
     if (db.inTransaction()) throw DbError("25001", "The day lock of " + runName + " is taken before its transaction");
@@ -161,8 +170,10 @@ DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, c
     }
     if (missedShared.isEmpty() && missedExclusive.isEmpty()) {
         held_ = true;
-        previousName_ = db.scalarText("SELECT current_setting('application_name')");
-        db.exec("SELECT set_config('application_name', $1::text, false)", {runLabel(s_, days, runName)});
+        if (namesRun_) {
+            previousName_ = db.scalarText("SELECT current_setting('application_name')");
+            db.exec("SELECT set_config('application_name', $1::text, false)", {runLabel(s_, days, runName)});
+        }
         return;
     }
     release();
@@ -174,6 +185,15 @@ DayLock::DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, c
     refusal_ = holders.isEmpty() ? QString("Another run held this day a moment ago. Try again.")
                                  : "Another run is using this day: " + holders.join("; ") +
                                        ". Try again when it has ended.";
+}
+
+std::vector<ExchangeDay> LedgerDaysBefore(const QString& exchange, const QDate& first, const QList<QDate>& dates) {
+    std::vector<ExchangeDay> days;
+    for (const QDate& d : dates)
+        if (d.isValid() && d < first &&
+            std::none_of(days.begin(), days.end(), [&](const ExchangeDay& held) { return held.day == d; }))
+            days.push_back({exchange, d});
+    return days;
 }
 
 std::optional<Refusal> DayInUse(const DayLock& lock) {
@@ -188,7 +208,7 @@ void DayLock::requireHeld() const {
 DayLock::~DayLock() {
     try {
         release();
-        if (held_) s_.con3.exec("SELECT set_config('application_name', $1::text, false)", {previousName_});
+        if (held_ && namesRun_) s_.con3.exec("SELECT set_config('application_name', $1::text, false)", {previousName_});
     } catch (const DbError&) {
         // A lost connection has released its locks with it.
     }

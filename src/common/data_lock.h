@@ -65,6 +65,9 @@ public:
     DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName);
     // Every date from `from` to `to` of one exchange (`to` before `from` means `from` alone).
     DayLock(Session& s, DayUse use, const QString& exchange, const QDate& from, const QDate& to, const QString& runName);
+    // More days for the run that holds `sameRun`: the connection keeps the name that lock gave it, so that the others
+    // are told the run by its own days.
+    DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const DayLock& sameRun);
     ~DayLock();
     DayLock(const DayLock&) = delete;
     DayLock& operator=(const DayLock&) = delete;
@@ -75,14 +78,23 @@ public:
     void requireHeld() const;
 
 private:
+    DayLock(Session& s, DayUse use, const std::vector<ExchangeDay>& days, const QString& runName, bool namesRun);
     void release();
 
     Session& s_;
+    QString runName_;
+    bool namesRun_;  // whether this lock names the run to the other connections
     QStringList shared_, exclusive_;  // lock keys as text
     QString refusal_;
     QString previousName_;
     bool held_ = false;
 };
+
+// The ledger dates of a posting that lie before `first`, the first day it holds: a change of the lock date can close
+// such a date without closing any day the posting holds, so the posting holds them as well, shared as a trade writer
+// holds a day (DayUse::Trades), from before its lock test of them to after its commit. Each date once; held as more
+// days of the posting's run (the DayLock of `sameRun`).
+std::vector<ExchangeDay> LedgerDaysBefore(const QString& exchange, const QDate& first, const QList<QDate>& dates);
 
 // Inside a transaction that changes exchange settings: holds the PARA rows of `exchange` (every row when empty) to
 // its end. A voucher holds its exchange's row shared from its lock test to its commit, which may stand at its save

@@ -262,6 +262,34 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     test::ExpectBooksBalanced(c);
 }
 
+// A posting date before the trade date is held for the run as well: a change of the lock date closing it but not
+// the trade date, made while the repost question stands, is refused, where it went through and the tax rows were
+// then committed into the day just locked. With the run over, the change goes through.
+TEST(DayPostingsSttPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheRunStands) {
+    TestCompany c;
+    prepare(c);
+    fileRow(c, "A", "9.00");
+    ASSERT_TRUE(post(c).committed);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-02-20'");
+    Session other = anotherWorkstation(c, "dealer", "other");
+    std::optional<bool> changeHeld;
+    QString refusal;
+    auto early = postingOf();
+    early.postingDate = "01-03-2024";
+    const SttEnd end = billing::PostStt(c.session(), early, [&](const QString&) {
+        const LockDateChange change(other, "MCX", QDate(2024, 3, 2));
+        changeHeld = change.held();
+        refusal = change.refusal();
+        return true;
+    });
+    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
+    ASSERT_TRUE(changeHeld.has_value());
+    EXPECT_FALSE(*changeHeld);
+    EXPECT_TRUE(refusal.startsWith("Another run is using this day: CTT Posting of MCX 05-03-2024 by admin"))
+        << refusal.toStdString();
+    EXPECT_TRUE(LockDateChange(other, "MCX", QDate(2024, 3, 2)).held());
+}
+
 TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
     TestCompany c;
     prepare(c);
