@@ -128,12 +128,16 @@ Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
     const QVariantList dayParams{trade, r.exchange};
     // The ledger dates the run writes or removes, each under the exchange's data lock.
-    std::vector<QDate> dates;
+    QList<QDate> dates;
     if (posting.isValid()) dates.push_back(posting);
     for (const Row& row : s.con3.rows("SELECT DISTINCT WDATE FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE " +
                                           kPostedRows + " AND WDATE IS NOT NULL",
                                       dayParams))
         dates.push_back(row.date(0));
+    // A change of the lock date closing an earlier ledger date alone is held off to the commit, the confirmation
+    // between.
+    const DayLock earlier(s, DayUse::Trades, LedgerDaysBefore(r.exchange, trade, dates), day);
+    if (!earlier.held()) return {Refusal{earlier.refusal(), "Message", MsgIcon::Information, {}}};
     for (const QDate& date : dates)
         if (DataLocked(s, date, s.LoginUserId, r.exchange))
             return {validate(kDataLockedMessage, MsgIcon::Critical, "Text4")};

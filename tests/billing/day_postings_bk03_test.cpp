@@ -6,12 +6,15 @@
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,31 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
     EXPECT_EQ(none.message.text, "No Payin/Payout Posting for 01-02-2024 to cancel: nothing was cancelled.");
     EXPECT_FALSE(none.committed);
     EXPECT_EQ(d.rows(), before.mid(0, 1));
+}
+
+// A posting date before the trade date is held for the run as well: a change of the lock date closing it but not
+// the trade date, made while the amount stands at its confirmation, is refused, where it went through and the
+// posting's rows were then committed into the day just locked. With the run over, the change goes through.
+TEST(DayPostingsBk03, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheAmountIsConfirmed) {
+    Bk03Day d;
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-01-15'");
+    Session other = test::anotherWorkstation(d.c, "dealer", "other");
+    std::optional<bool> changeHeld;
+    QString refusal;
+    billing::Bk03Request r = d.request(fixture("bk03_payout.txt"));
+    r.postingDate = "31-01-2024";
+    const Bk03End end = billing::PostBk03(d.c.session(), r, [&](const QString&) {
+        const LockDateChange change(other, "MCX", QDate(2024, 1, 31));
+        changeHeld = change.held();
+        refusal = change.refusal();
+        return true;
+    });
+    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
+    ASSERT_TRUE(changeHeld.has_value());
+    EXPECT_FALSE(*changeHeld);
+    EXPECT_TRUE(refusal.startsWith("Another run is using this day: Payin/Payout Posting of MCX 01-02-2024 by admin"))
+        << refusal.toStdString();
+    EXPECT_TRUE(LockDateChange(other, "MCX", QDate(2024, 1, 31)).held());
 }
 
 TEST(DayPostingsBk03, ThePostingDateFollowsNcdexWhateverTheExchange) {
