@@ -68,6 +68,27 @@ bool needsPayable(Session& s, const QString& exchange, const QDate& from, const 
         .has_value();
 }
 
+// The transfer's marks on either book, as its removal finds its rows.
+const QString kLedgerMarks = " AND upper(PARTYTRN.NARR) = 'BROKERAGE FOR THE DAY' AND PARTYTRN.BILLNO = 'Brok.Trf'";
+const QString kStockMarks = " AND COSTOCKTRN.NARR = 'Trf. To Brokerage A/c' AND COSTOCKTRN.TRXTYPE = 'FUTBRK'";
+
+// The ledger dates the run removes rows from and, unless it only removes, writes rows on.
+QList<QDate> ledgerDates(Session& s, const BrokerageTransferRequest& r) {
+    SqlParams p = dayParams(r.exchange, r.from, r.to);
+    const QString range = " BETWEEN " + p["from"] + " AND " + p["to"] + " AND ";
+    QString sql = "SELECT WDATE FROM " + s.table("PARTYTRN") + " PARTYTRN WHERE PARTYTRN.VALUE_DATE" + range +
+                  "PARTYTRN.EXCHANGE = " + p["exchange"] + kLedgerMarks + " UNION SELECT WDATE FROM " +
+                  s.table("COSTOCKTRN") + " COSTOCKTRN WHERE COSTOCKTRN.VALUE_DATE" + range +
+                  "COSTOCKTRN.EXCHANGE = " + p["exchange"] + kStockMarks;
+    if (!r.deleteOnly)
+        sql += " UNION SELECT WDATE FROM (" + ledgerSums(s, p) + ") l UNION SELECT WDATE FROM (" + stockSums(s, p) + ") k";
+    QList<QDate> dates;
+    for (const Row& row : s.con3.rows("SELECT DISTINCT WDATE FROM (" + sql + ") d WHERE WDATE IS NOT NULL ORDER BY 1",
+                                      p.values()))
+        dates << row.date(0);
+    return dates;
+}
+
 }  // namespace
 
 std::pair<int, int> TransferBrokerage(Session& s, PostingBatch& books, const QString& exchange, const QDate& from,
@@ -117,8 +138,16 @@ BrokerageTransferEnd RunBrokerageTransfer(Session& s, const BrokerageTransferReq
                                           const BrokerageTransferStep& step) {
     const DayLock day(s, DayUse::Posting, r.exchange, r.from, r.to, "Brokerage A/c Posting");
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};
+    // The transfer's rows stand on the ledger dates of the bills it moves, and of the earlier transfer it removes,
+    // which may lie before the range: tested as the first day is, and held off a change of the lock date.
+    const QList<QDate> dates = ledgerDates(s, r);
+    const DayLock earlier(s, DayUse::Trades, LedgerDaysBefore(r.exchange, r.from, dates), day);
+    if (!earlier.held()) return {Refusal{earlier.refusal(), "Message", MsgIcon::Information, {}}};
     if (DataLocked(s, r.from, s.LoginUserId, r.exchange))
         return {Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical, "DTP1"}};
+    for (const QDate& d : dates)
+        if (DataLocked(s, d, s.LoginUserId, r.exchange))
+            return {Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical, "DTP1"}};
     const std::optional<BrokerageAccounts> accounts = accountsOf(s, r.exchange);
     if (!accounts)
         return {Refusal{"Brokerage Account Code is Missing in Parameters!", "Validate", MsgIcon::Information, {}}};
@@ -132,13 +161,11 @@ BrokerageTransferEnd RunBrokerageTransfer(Session& s, const BrokerageTransferReq
     // Only the transfer's own rows, by its marks: a row typed by hand on these accounts stays, and a transfer that
     // stood on the accounts the parameters named before goes as well, so a day's brokerage is never moved twice.
     books.removeLedgerLines("PARTYTRN.VALUE_DATE BETWEEN " + p["from"] + " AND " + p["to"] +
-                                " AND PARTYTRN.EXCHANGE = " + p["exchange"] +
-                                " AND upper(PARTYTRN.NARR) = 'BROKERAGE FOR THE DAY' AND PARTYTRN.BILLNO = 'Brok.Trf'",
+                                " AND PARTYTRN.EXCHANGE = " + p["exchange"] + kLedgerMarks,
                             p.values());
     SqlParams q = dayParams(r.exchange, r.from, r.to);
     books.removeStockLines("COSTOCKTRN.VALUE_DATE BETWEEN " + q["from"] + " AND " + q["to"] +
-                               " AND COSTOCKTRN.EXCHANGE = " + q["exchange"] +
-                               " AND COSTOCKTRN.NARR = 'Trf. To Brokerage A/c' AND COSTOCKTRN.TRXTYPE = 'FUTBRK'",
+                               " AND COSTOCKTRN.EXCHANGE = " + q["exchange"] + kStockMarks,
                            q.values());
     if (r.deleteOnly) {
         tx.commit();

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tarvex {
 namespace {
 
@@ -175,6 +177,43 @@ TEST(DayPostingsBrokerageTransfer, AFailureAtTheLastWriteOrAnotherRunOnADayKeeps
     EXPECT_TRUE(run(c).committed);
     EXPECT_EQ(allRows(c), rows);
     test::ExpectBooksBalanced(c);
+}
+
+// A bill posted on a ledger date before its trading day carries its brokerage on that date, and the transfer writes
+// its rows there: a ledger date the lock closes refuses the transfer as a closed first day does, where its rows were
+// written into the closed day; and a change of the lock date closing such a date alone, made while the transfer
+// writes, is refused, where it went through under the rows being written.
+TEST(DayPostingsBrokerageTransfer, ALedgerDateBeforeTheRangeIsTestedAndHeld) {
+    TestCompany c;
+    c.session().LoginUserId = "admin";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = 'BROKPAY' WHERE EXCHANGE = 'MCX'");
+    ledgerBrok(c, kDay2, kDay1, "10");
+    stockBrok(c, kDay2, kDay1, "GOLD", "10");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay1});
+    EXPECT_EQ(run(c, false, kDay2, kDay3).message.text, kDataLockedMessage);
+    EXPECT_TRUE(transferRows(c).isEmpty());
+
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay1.addDays(-5)});
+    Session other = anotherWorkstation(c, "dealer", "other");
+    std::optional<bool> changeHeld;
+    QString refusal;
+    const BrokerageTransferEnd end =
+        billing::RunBrokerageTransfer(c.session(), {"MCX", kDay2, kDay3, false}, [&](const QString&) {
+            if (changeHeld) return;
+            const LockDateChange change(other, "MCX", kDay1);
+            changeHeld = change.held();
+            refusal = change.refusal();
+        });
+    EXPECT_TRUE(end.committed) << end.message.text.toStdString();
+    ASSERT_TRUE(changeHeld.has_value());
+    EXPECT_FALSE(*changeHeld);
+    EXPECT_TRUE(refusal.startsWith("Another run is using this day: Brokerage A/c Posting of MCX 02-07-2024 to"
+                                   " 03-07-2024 by admin"))
+        << refusal.toStdString();
+    EXPECT_EQ(transferRows(c), (QStringList{"L|BROKAC|01|02|02|0.00|10.00|Brokerage for the day|FUTBRK|V",
+                                            "S|BROKAC|01|02|GOLD|10.00|0.00|Trf. To Brokerage A/c|FUTBRK|FUTCOM|"
+                                            "0.000000000|0.0000"}));
+    EXPECT_TRUE(LockDateChange(other, "MCX", kDay1).held());
 }
 
 // A rerun after the firm named another brokerage account replaces the earlier transfer, which stood on the account
