@@ -375,6 +375,17 @@ TEST(McxSpanRun, APairStoredTwiceWalksItsLotsOnce) {
     EXPECT_EQ(symbolMargins(c), kAllMargins);
 }
 
+// A contract the master holds twice (stored again, or with another lot) is one contract of the trades' lots.
+TEST(McxSpanRun, AContractStoredTwiceCountsItsLotsOnce) {
+    test::TestCompany c;
+    addDay(c);
+    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT) VALUES"
+                " ('MCX', 'GOLD10FEB', 'GOLD', '2010-02-19', 10), ('MCX', 'GOLD10MAR', 'GOLD', '2010-03-19', 5)");
+    ASSERT_FALSE(calculate(c, {}, false).refused());
+    EXPECT_EQ(openContracts(c), kAllContracts);
+    EXPECT_EQ(symbolMargins(c), kAllMargins);
+}
+
 TEST(McxSpanRun, WithoutPostingOrForOneClient) {
     test::TestCompany c;
     addDay(c);
