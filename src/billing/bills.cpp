@@ -1,5 +1,6 @@
 #include "billing/bills.h"
 
+#include "common/brokerage_method.h"
 #include "common/exchange_params.h"
 #include "billing/bill_posting.h"
 #include "common/date_format.h"
@@ -80,11 +81,12 @@ QString expressionOf(const QString& field, const SelectRules& r, const BillInput
     const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER" +
                           QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "");
     const QString brokerage = r.rawBrokerage ? "t.TRN_BROK" : "COALESCE(t.TRN_BROK, 0)";
-    // Each line's value at the paisa it prints, so that the bill's total is the sum of the lines above it.
+    // Each line's value at the paisa it prints, so that the bill's total is the sum of the lines above it. The
+    // method is read as bill posting charged it: a client without one pays the brokerage its net holds.
     const QString side = [&](const char* sign) {
-        return QString("CASE WHEN t.TRN_QTY %1 0 THEN round(CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') THEN"
+        return QString("CASE WHEN t.TRN_QTY %1 0 THEN round(CASE WHEN %4 IN ('Pay', 'Charge') THEN"
                        " abs(%2 + %3) ELSE abs(%2) END, 2) ELSE 0 END")
-            .arg(sign, value, brokerage);
+            .arg(sign, value, brokerage, BrokerageMethodSql("f.BROKERAGEMETHOD"));
     }("%1");
     static const QHash<QString, QString> plain = {
         {"exchange", "t.EXCHANGE"},

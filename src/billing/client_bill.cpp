@@ -1,5 +1,6 @@
 #include "billing/client_bill.h"
 
+#include "common/brokerage_method.h"
 #include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "platform/db.h"
@@ -28,10 +29,12 @@ QString tradesOfBill(const QString& billNo) {
 const QString kValue = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
 const QString kDayTrade = "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
 
+// A line's value by the method as bill posting charged it, so that a client without one sees on the lines the
+// brokerage the totals beneath them hold.
 QString side(const char* sign) {
-    return QString("CASE WHEN t.TRN_QTY %1 0 THEN CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') THEN abs(%2 + "
+    return QString("CASE WHEN t.TRN_QTY %1 0 THEN CASE WHEN %3 IN ('Pay', 'Charge') THEN abs(%2 + "
                    "COALESCE(t.TRN_BROK, 0)) ELSE abs(%2) END ELSE 0 END")
-        .arg(sign, kValue);
+        .arg(sign, kValue, BrokerageMethodSql("f.BROKERAGEMETHOD"));
 }
 
 QString turnover(const char* sign) {

@@ -1,5 +1,6 @@
 #include "brokerage/pricing.h"
 
+#include "common/brokerage_method.h"
 #include "common/db_helpers.h"
 
 #include <algorithm>
@@ -239,7 +240,7 @@ bool calcBrokerage(const Masters& m, std::span<Trade* const> rows) {
         const int decimals = decimalsAtLeastTwo(settings);
         p.brokRound = programRound(rate, decimals);
         if (settings) {
-            const QString method = settings->method.isEmpty() ? QString("Charge") : settings->method;
+            const QString method = BrokerageMethodOf(settings->method);
             const Decimal q = t->qty.abs();
             if (unit) {
                 if (method == "Charge") p.trnBrok = programRound(product(q, databaseRound(rate, decimals)), 2);
@@ -357,7 +358,7 @@ void calcBrokerageSameDay(const Masters& m, const QString& contract, std::span<T
         }
         p.brokRecal = "Y";
         if (settings) {
-            const QString& method = settings->method;
+            const QString method = BrokerageMethodOf(settings->method);
             const Decimal x = databaseRound(b, decimals);
             const Decimal q = t->qty.abs();
             const Decimal amount =
@@ -366,7 +367,7 @@ void calcBrokerageSameDay(const Masters& m, const QString& contract, std::span<T
             if (method == "N" || method == "Ignore") {
                 p.trnBrok = kZero;
                 p.netPrice = t->tradePrice;
-            } else if (method == "Charge" || method.isEmpty()) {
+            } else if (method == "Charge") {
                 p.trnBrok = amount;
                 p.netPrice = unit ? t->tradePrice : asHanded(below ? t->tradePrice - x : t->tradePrice + x);
             } else if (method == "Pay") {

@@ -1,5 +1,6 @@
 #include "trades/trade_entry.h"
 
+#include "common/brokerage_method.h"
 #include "common/column_widths.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
@@ -237,7 +238,7 @@ std::optional<RowPrice> BrokRecal(const DayBrokerage& day, const QString& client
     const Decimal q = Val(qtyText), p = Val(priceText), m = Val(multiplierText);
     const Decimal units = times(q.abs(), lot);
     // A client without a method is charged, as the brokerage run reads it.
-    const QString method = settings->second.method.isEmpty() ? QString("Charge") : settings->second.method;
+    const QString method = BrokerageMethodOf(settings->second.method);
     // An "Ignore" client pays no brokerage under any slab, as the brokerage run stores it; a row keyed for it,
     // or moved to it from another client, must not keep a brokerage it never owes.
     if (method == "Ignore") return RowPrice{"0", priceText};

@@ -8,6 +8,8 @@
 
 #include "accounts/final_accounts.h"
 #include "billing/bill_summary.h"
+#include "billing/bills.h"
+#include "billing/client_bill.h"
 #include "billing/mtm_summary.h"
 #include "contract_notes/cont_note.h"
 #include "platform/db.h"
@@ -222,6 +224,29 @@ protected:
                         ") n GROUP BY 1 ORDER BY 1",
                     st.params);
     }
+    // A printed bill read back: its "Total" line, the charges printed beneath it (the margin line, which the
+    // net leaves out, apart) and its signed "Net Amount"; "lines" is the totals less the charges.
+    static QString printedBill(const QString& text) {
+        const auto amount = [](const QString& cell) { return Decimal::parse(cell.trimmed()).value_or(Decimal()); };
+        Decimal purchases, sales, charges, net;
+        bool under = false;
+        for (const QString& line : text.split('\n')) {
+            if (line.startsWith("Total")) {
+                purchases = amount(line.mid(95, 16));
+                sales = amount(line.mid(112, 16));
+                under = true;
+            } else if (under && line.mid(70).startsWith("Net Amount")) {
+                const QString cell = line.mid(110, 18).trimmed();
+                net = amount(cell.chopped(3));
+                if (cell.endsWith("Dr")) net = -net;
+                under = false;
+            } else if (under && line.size() > 110 && !line.mid(70).startsWith("Margin")) {
+                charges += amount(line.mid(110, 18));
+            }
+        }
+        return purchases.toText(2) + "|" + sales.toText(2) + "|lines " + (sales - purchases - charges).toText(2) +
+               "|net " + net.toText(2);
+    }
 };
 
 // The bills after the correction, worked from the trades, the closes (GOLD 71405, SILVER 88555, GOLDM 71100)
@@ -290,6 +315,40 @@ TEST_F(CrossDocumentDay, EveryDocumentShowsTheBillsFiguresAfterTheDayIsCorrected
     // The net position's mark-to-market deducts every leg's brokerage whatever the method: each bill's gross less
     // its brokerage.
     EXPECT_EQ(netPositionMtm(), QStringList({"K1|3980.5", "K2|1273.3", "K3|3150", "K4|8650"}));
+}
+
+// K4 has no brokerage method, which bill posting charges as "Charge" (150.00 in its net): every printed form of
+// its bill, daily or among all bills, in either design, carries that brokerage in its values, so the values less
+// the charges printed come to the net it posted (SILVER bought at 5,304,000 + 100, GOLDM sold at 710,500 - 50,
+// the CF legs at the close; 544.12 of charges).
+TEST_F(CrossDocumentDay, ABillWithoutABrokerageMethodAddsUpToTheNetItPosted) {
+    using billing::BillDesign;
+    using billing::BillWindow;
+    for (const auto& [window, design] : {std::pair{BillWindow::DailyMtm, BillDesign::Default},
+                                         std::pair{BillWindow::DailyMtm, BillDesign::Format1},
+                                         std::pair{BillWindow::All, BillDesign::Default},
+                                         std::pair{BillWindow::All, BillDesign::Format1}}) {
+        SCOPED_TRACE(int(window) * 10 + int(design));
+        billing::BillInputs in;
+        in.window = window;
+        in.design = design;
+        in.exchange = "MCX";
+        in.from = in.to = kDay;
+        in.firstClient = in.lastClient = "K4";
+        const QString text = QString::fromLatin1(
+            billing::BillReporter(in, design, {}).text(billing::ReadBillRows(c.session(), in)));
+        EXPECT_EQ(printedBill(text), QString("6015100.00|6023750.00|lines 8105.88|net 8105.88")) << text.toStdString();
+    }
+    // The bill opened from K4's ledger shows the same values on its lines as in its totals.
+    const QString billNo = c.db().scalarText("SELECT BILLNO FROM " + T("COBILL") + " WHERE CLIENTID = 'K4'");
+    const billing::ClientBill shown = billing::ShowClientBill(c.session(), "MCX", "27-06-2024", billNo, "K4");
+    Decimal bought, sold;
+    for (const QStringList& line : shown.lines) {
+        bought += Decimal::fromText(line.at(7));
+        sold += Decimal::fromText(line.at(8));
+    }
+    EXPECT_EQ(bought.toText(2) + "|" + sold.toText(2), QString("6015100.00|6023750.00"));
+    EXPECT_EQ(shown.totalBuy.toText(2) + "|" + shown.totalSale.toText(2), QString("6015100.00|6023750.00"));
 }
 
 }  // namespace
