@@ -161,6 +161,10 @@ private:
     void controlAccountCheck(const std::vector<charges::ChargeBill>& bills);
     void missingRates(const QStringList& missing);
     void cancelEarlierBill();
+    // The client's rows of the earlier bills (the ledger by TR_DATE, the stock book by VALUE_DATE), with the run's
+    // parameters; the rows stand on their bills' posting dates.
+    QString earlierBillRows(const char* dateColumn, const char* clientColumn, QVariantList& params) const;
+    QList<QDate> earlierBillDates() const;
     void writeDeletionNotice();
     void positionTrades();
     void broughtForward(const QDate& previous);
@@ -184,6 +188,7 @@ private:
     const PostingTwin& w_;
     bool staxTurn_ = false;
     bool nothingToPost_ = false;
+    QList<QDate> cancelledDates_;  // the ledger dates the earlier bills are taken out of, read under the day's hold
     std::vector<charges::ChargeBill> bills_;  // as built, with their contract groups
     // Every ledger and stock-book row of the day's posting; its difference is the confirmation's trial figure.
     PostingBatch books_{s_};
@@ -202,7 +207,7 @@ RunOutcome BillPostingRun::Day::go() {
     RunOutcome outcome;
     // The day is the run's alone from before its transaction to after it: no import or trade entry commits
     // under the bills, and the one snapshot the run reads holds every trade committed before it.
-    std::optional<DayLock> postingDayLock, dayLock;
+    std::optional<DayLock> postingDayLock, dayLock, cancelledDaysLock;
     std::optional<Transaction> tx;
     const auto begin = [&] {
         // The ledger rows are dated on the posting date: one before the trade date is held as well, shared as a
@@ -215,6 +220,12 @@ RunOutcome BillPostingRun::Day::go() {
         }
         dayLock.emplace(s_, DayUse::Posting, r_.exchange, r_.tradeDate, r_.dateTo, "Bill Posting " + r_.billType);
         if (!dayLock->held()) refuse(dayLock->refusal(), "Message");
+        // The earlier bills go from the dates they were posted on, which lie before the trade date when they were
+        // posted on an earlier posting date: tested as the posting date is, and held off a change of the lock date.
+        cancelledDates_ = earlierBillDates();
+        cancelledDaysLock.emplace(s_, DayUse::Trades, LedgerDaysBefore(r_.exchange, r_.tradeDate, cancelledDates_),
+                                  *dayLock);
+        if (!cancelledDaysLock->held()) refuse(cancelledDaysLock->refusal(), "Message");
         tx.emplace(s_.con3);
         s_.con3.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     };
@@ -322,8 +333,11 @@ void BillPostingRun::Day::loadControlAccounts() {
 
 bool BillPostingRun::Day::dataLocked() {
     // The posting date too: the bills' ledger rows are dated on it.
-    if (DataLocked(s_, r_.tradeDate, s_.LoginUserId, r_.exchange) ||
-        (!r_.deleteOnly && r_.postingDate.isValid() && DataLocked(s_, r_.postingDate, s_.LoginUserId, r_.exchange))) {
+    bool locked = DataLocked(s_, r_.tradeDate, s_.LoginUserId, r_.exchange) ||
+                  (!r_.deleteOnly && r_.postingDate.isValid() && DataLocked(s_, r_.postingDate, s_.LoginUserId, r_.exchange));
+    // And the dates the earlier bills are taken out of, once read under the day's hold.
+    for (const QDate& d : cancelledDates_) locked = locked || DataLocked(s_, d, s_.LoginUserId, r_.exchange);
+    if (locked) {
         s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
         return true;
     }
@@ -548,33 +562,51 @@ void BillPostingRun::Day::copyBillsToLog(const QString& statusText) {
     s_.con3.exec(insertSelectSql(T("COBILL_LOG"), columns, rows), p.values());
 }
 
-void BillPostingRun::Day::cancelEarlierBill() {
+QString BillPostingRun::Day::earlierBillRows(const char* dateColumn, const char* clientColumn,
+                                             QVariantList& params) const {
     // The option run cancels the whole range to the date to in one go; the futures run one date at a time.
     const QString dates = w_.option ? " BETWEEN $1::date AND $6::date" : " = $1::date";
-    const QString inFamily = " AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE $5::text || '%')";
-    QVariantList params = family();
+    params = family();
     if (w_.option) params << r_.dateTo;
+    const QString client = QString(clientColumn);
+    // The client's ledger rows by the account or by the client's own bill number: the clearing code's net row stands
+    // on the clearing bank.
+    const QString ownBill = "'/' || $3::text || '-' || to_char(TR_DATE, 'DDMM')";
+    const QString ofClient = client == "PARTY_CD" ? "PARTY_CD = $3::text OR ETAX_CLIENT = $3::text OR BILLNO IN"
+                                                    " ($4::text || " + ownBill + ", $5::text || " + ownBill + ")"
+                                                  : client + " = $3::text";
+    return QString(dateColumn) + dates + " AND EXCHANGE = $2::text AND (BILLNO LIKE $4::text || '%' OR BILLNO LIKE"
+           " $5::text || '%') AND ($3::text IS NULL OR " + ofClient + ")";
+}
+
+QList<QDate> BillPostingRun::Day::earlierBillDates() const {
+    QVariantList params;
+    const QString ledger = earlierBillRows("TR_DATE", "PARTY_CD", params);
+    const QString stock = earlierBillRows("VALUE_DATE", "CLIENTCODE", params);
+    QList<QDate> dates;
+    for (const Row& r : s_.con3.rows("SELECT WDATE FROM " + T("PARTYTRN") + " WHERE " + ledger + " UNION SELECT WDATE FROM " +
+                                         T("COSTOCKTRN") + " WHERE " + stock + " ORDER BY 1",
+                                     params))
+        if (!r.isNull(0)) dates << r.date(0);
+    return dates;
+}
+
+void BillPostingRun::Day::cancelEarlierBill() {
+    QVariantList params;
     const auto part = [&](int i, const QString& text) {
         if (!w_.cancelSteps[i].isEmpty()) step(w_.cancelSteps[i].toUtf8().constData());
         status(w_.option ? QString("Cancelling Previous Bill") : text);
     };
     if (w_.logsBills) copyBillsToLog("DELETE");
     part(0, "Cancelling Previous Bill(1)");
-    // The client's rows by the account or by the client's own bill number: the clearing code's net row stands on
-    // the clearing bank.
-    const QString ownBill = "'/' || $3::text || '-' || to_char(TR_DATE, 'DDMM')";
-    books_.removeLedgerLines("TR_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
-                                 " AND ($3::text IS NULL OR PARTY_CD = $3::text OR ETAX_CLIENT = $3::text OR BILLNO IN"
-                                 " ($4::text || " + ownBill + ", $5::text || " + ownBill + "))",
-                             params);
+    const QString ledgerRows = earlierBillRows("TR_DATE", "PARTY_CD", params);
+    books_.removeLedgerLines(ledgerRows, params);
     part(1, "Cancelling Previous Bill(2)");
-    books_.removeStockLines("VALUE_DATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
-                             " AND ($3::text IS NULL OR CLIENTCODE = $3::text)",
-                     params);
+    const QString stockRows = earlierBillRows("VALUE_DATE", "CLIENTCODE", params);
+    books_.removeStockLines(stockRows, params);
     part(2, "Cancelling Previous Bill(3)");
-    removeBills(s_, "BDATE" + dates + " AND EXCHANGE = $2::text" + inFamily +
-                        " AND ($3::text IS NULL OR CLIENTID = $3::text)",
-                params);
+    const QString billRows = earlierBillRows("BDATE", "CLIENTID", params);
+    removeBills(s_, billRows, params);
     part(3, "Cancelling Previous Bill(4)");
     // Only the marks this bill type's completion sets, so the other bill of the day stays marked.
     s_.con3.exec("UPDATE " + T("COTRNMAST") +

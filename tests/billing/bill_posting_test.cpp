@@ -413,6 +413,29 @@ TEST_F(BillPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheB
     EXPECT_TRUE(LockDateChange(other, "MCX", kPrevDay).held());
 }
 
+// Bills posted on a posting date before their trade date stand in the ledger on that date. With the lock date moved
+// over it since (the trade date still open), a Delete Only, or a repost on another posting date, would take those
+// rows out of the locked day: refused as a locked day is, the rows kept.
+TEST_F(BillPosting, ACancelTakingRowsOutOfALockedPostingDateIsRefused) {
+    for (const bool deleteOnly : {true, false}) {
+        SCOPED_TRACE(deleteOnly ? "Delete Only" : "a repost");
+        c.db().exec("UPDATE " + T("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+        BillPostingRun first(c.session(), dialogsOf(answers));
+        billing::BillPostingRequest early = requestOf("DLYMTM");
+        early.postingDate = kPrevDay;
+        ASSERT_TRUE(first.run(early).committed) << c.ui().texts().join('|').toStdString();
+        ASSERT_EQ(text("SELECT count(*) FROM " + T("PARTYTRN") + " WHERE WDATE = $1", {kPrevDay}), "7");
+        c.db().exec("UPDATE " + T("PARA") + " SET DATABLOCKDATE = $1 WHERE EXCHANGE = 'MCX'", {kPrevDay});
+        c.ui().clear();
+        BillPostingRun again(c.session(), dialogsOf(answers));
+        billing::BillPostingRequest r = requestOf("DLYMTM");
+        r.deleteOnly = deleteOnly;
+        EXPECT_FALSE(again.run(r).committed);
+        EXPECT_EQ(c.ui().texts(), QStringList{"Data is Locked for this date! Contact ADMIN to Release Lock "});
+        EXPECT_EQ(text("SELECT count(*) FROM " + T("PARTYTRN") + " WHERE WDATE = $1", {kPrevDay}), "7");
+    }
+}
+
 TEST_F(BillPosting, RefusalsShowTheirMessageAndWriteNothing) {
     struct Case {
         const char* name;
