@@ -1,5 +1,6 @@
 #include "positions/net_position_lots.h"
 
+#include "common/brokerage_method.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/exchange_params.h"
@@ -92,7 +93,8 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
     const QString brk = "COALESCE(t.TRN_BROK, 0)";
     const QString value = q + " * t.TRADEPRICE * " + m, net = q + " * t.NETPRICE * " + m;
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END", sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
-    const QString method = "fx.BROKERAGEMETHOD";
+    // The method as bill posting charged it: a client without one is charged.
+    const QString method = BrokerageMethodSql("fx.BROKERAGEMETHOD");
     // "Charge" adds the brokerage to the value, "Pay" takes it off: a bought value grows, a sold one shrinks. What
     // the firm pays is stored negative by the brokerage run: "Pay" takes its size, so that it is not turned round.
     const QString paid = "abs(" + brk + ")";

@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "positions/client_ranges.h"
+#include "common/brokerage_method.h"
 #include "common/date_format.h"
 #include "common/report_msg.h"
 #include "platform/named_sql.h"
@@ -195,7 +196,9 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         const QString sumV = "(" + sumW + " + t.B)";             // the same with brokerage
         const QString absW = side.arg("(t.W - 2 * COALESCE(t.NEGW, 0))", "(2 * COALESCE(t.NEGW, 0) - t.W)");
         const QString absQpm = "abs(t.MULTIPLIER) * " + absW;
-        const QString charged = "COALESCE(fx.BROKERAGEMETHOD, '') IN ('Charge', 'Pay')";
+        // The method as bill posting charged it: a client without one is charged, in its values and its brokerage.
+        const QString method = BrokerageMethodSql("fx.BROKERAGEMETHOD");
+        const QString charged = method + " IN ('Charge', 'Pay')";
         const QString taxRate = "COALESCE(CASE WHEN t.TAXSPAN >= array_position(" + taxDays +
                                 ", a.NEWSTAXDATE + 1) THEN a.STAXPER ELSE a.STAXPER_OLD END, 0)";
         ColumnValues sums{
@@ -223,7 +226,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         // brokerage run stores what the firm pays a "Pay" client as a negative amount, which the column shows
         // negative (turning it round again would show it as charged).
         sums.insert(sums.end(), {
-            {"BROK", "CASE COALESCE(fx.BROKERAGEMETHOD, '') WHEN 'Charge' THEN t.B WHEN 'Pay' THEN -abs(t.B) ELSE 0 END"},
+            {"BROK", "CASE " + method + " WHEN 'Charge' THEN t.B WHEN 'Pay' THEN -abs(t.B) ELSE 0 END"},
             {"STAX", "CASE WHEN COALESCE(NULLIF(fx.STAXMETHOD, ''), 'Charge') IN ('Charge', 'Pay') THEN t.B * " +
                          taxRate + " * 0.01 ELSE 0 END"},
             {"TURNOVER", "CASE WHEN t.TRADESTATUS IN ('11', '12', 'CL') THEN " + absQpm + " ELSE 0 END"},

@@ -15,6 +15,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/report/report_table.h"
+#include "positions/net_position_lots.h"
 #include "positions/net_position_query.h"
 #include "registers/tax_registers.h"
 #include "trades/trade_entry.h"
@@ -349,6 +350,32 @@ TEST_F(CrossDocumentDay, ABillWithoutABrokerageMethodAddsUpToTheNetItPosted) {
     }
     EXPECT_EQ(bought.toText(2) + "|" + sold.toText(2), QString("6015100.00|6023750.00"));
     EXPECT_EQ(shown.totalBuy.toText(2) + "|" + shown.totalSale.toText(2), QString("6015100.00|6023750.00"));
+}
+
+// The net position, as on the day and in lots, shows each client's brokerage as its bill charged it: K4, without
+// a method, is charged as "Charge" (SILVER 100, GOLDM 50), in its values and its brokerage column, so that its
+// values come to its mark-to-market as K1's do; K2 is paid, K3's is ignored.
+TEST_F(CrossDocumentDay, TheNetPositionShowsTheBrokerageABillWithoutAMethodCharged) {
+    // The view in lots counts a day only under the exchange's tax type of the transaction fee.
+    insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TRNFEEAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                       {"DATETO", kYearEnd}, {"TAXPER", "0"}});
+    positions::NetPositionOptions o;
+    o.exchange = "MCX";
+    o.dateFrom = o.dateTo = o.closPriceDate = "27-06-2024";
+    const QStringList expected = {
+        "K1|GOLD|1424284.80|713357.30|427.50|3122.5", "K1|GOLDM|710142.00|0.00|142.00|858",
+        "K2|GOLD|0.00|1426142.60|-142.60|-1957.4", "K2|SILVER|2652334.80|2655265.50|-530.70|2930.7",
+        "K3|SILVER|2653500.00|0.00|0.00|3150", "K4|GOLDM|0.00|710450.00|50.00|-550",
+        "K4|SILVER|5304100.00|0.00|100.00|9200"};
+    for (const auto& [name, st] : {std::pair{"as on", positions::GetQuery(c.session(), o)},
+                                   std::pair{"in lots", positions::netPositionLotsQuery(c.session(), o)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rows("SELECT n.\"CODE\", n.\"symbol\", round(n.\"pur_value\"::numeric, 2),"
+                       " round(n.\"sale_value\"::numeric, 2), round(n.\"brok\"::numeric, 2),"
+                       " trim_scale(n.\"mtm\"::numeric) FROM (" + st.sql + ") n ORDER BY 1, 2",
+                       st.params),
+                  expected);
+    }
 }
 
 }  // namespace
