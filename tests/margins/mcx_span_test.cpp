@@ -363,27 +363,30 @@ TEST(McxSpanRun, StoresLotsMarginsBenefitsAndOnePostingRowPerClient) {
     EXPECT_EQ(shown, (QStringList{"A GOLD 325.00", "A GOLDM 175.00", "B GOLD 1200.00", "B GOLDM 700.00", "B SILVER 0.00"}));
 }
 
-// A pair stored for a second exchange with another first ratio (which the benefit never reads) is still one pair:
-// its lots are walked once, where B's benefit lots were walked twice (GOLD 3 of 3, GOLDM -25 of -25).
-TEST(McxSpanRun, APairStoredTwiceWalksItsLotsOnce) {
-    test::TestCompany c;
-    addDay(c);
-    c.db().exec("INSERT INTO " + c.table("MARGINBENMST") +
-                " (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) VALUES ('NCDEX', 'GOLD', 2, 'GOLDM', 10)");
-    ASSERT_FALSE(calculate(c, {}, false).refused());
-    EXPECT_EQ(openContracts(c), kAllContracts);
-    EXPECT_EQ(symbolMargins(c), kAllMargins);
-}
-
-// A contract the master holds twice (stored again, or with another lot) is one contract of the trades' lots.
-TEST(McxSpanRun, AContractStoredTwiceCountsItsLotsOnce) {
-    test::TestCompany c;
-    addDay(c);
-    c.db().exec("INSERT INTO " + c.table("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT) VALUES"
-                " ('MCX', 'GOLD10FEB', 'GOLD', '2010-02-19', 10), ('MCX', 'GOLD10MAR', 'GOLD', '2010-03-19', 5)");
-    ASSERT_FALSE(calculate(c, {}, false).refused());
-    EXPECT_EQ(openContracts(c), kAllContracts);
-    EXPECT_EQ(symbolMargins(c), kAllMargins);
+// A master row stored twice changes no figure of the run:
+// - a benefit pair stored for a second exchange with another first ratio (which the benefit never reads) is still
+//   one pair, its lots walked once, where B's were walked twice (GOLD 3 of 3, GOLDM -25 of -25);
+// - a contract the master holds twice (stored again, or with another lot) is one contract of the trades' lots,
+//   where A's GOLD lots doubled (6 for 3) and the copy with another lot made a second position.
+TEST(McxSpanRun, AMasterRowStoredTwiceChangesNothing) {
+    const struct {
+        const char* name;
+        const char* table;
+        const char* rows;
+    } cases[] = {
+        {"a benefit pair", "MARGINBENMST (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2)", "('NCDEX', 'GOLD', 2, 'GOLDM', 10)"},
+        {"a contract", "COCONTRACTS (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT)",
+         "('MCX', 'GOLD10FEB', 'GOLD', '2010-02-19', 10), ('MCX', 'GOLD10MAR', 'GOLD', '2010-03-19', 5)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestCompany c;
+        addDay(c);
+        c.db().exec("INSERT INTO " + c.owner() + "." + k.table + " VALUES " + k.rows);
+        ASSERT_FALSE(calculate(c, {}, false).refused());
+        EXPECT_EQ(openContracts(c), kAllContracts);
+        EXPECT_EQ(symbolMargins(c), kAllMargins);
+    }
 }
 
 TEST(McxSpanRun, WithoutPostingOrForOneClient) {
