@@ -104,7 +104,7 @@ ChargePostingEnd PostCharges(Session& s, const ChargePostingRequest& r) {
     const QDate date = QDate::fromString(r.postingDate.trimmed(), kDateFormat);
     if (!date.isValid()) return {validate("Invalid Date", "Text1")};
     // Journal vouchers like those of voucher entry: one dated outside the company's year lands in no book it keeps.
-    if (!InFinancialYear(s, date)) return {validate("Posting Date should be in Financial Year!", "Text1")};
+    if (auto refused = OutsideFinancialYear(s, date, "Posting Date", "Text1")) return {*refused};
 
     const DayLock day(s, DayUse::Posting, {{r.exchange, date}}, "Bulk Charges Posting");
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};

@@ -394,8 +394,8 @@ MarginPostingEnd ProceedMarginPosting(Session& s, const MarginPostingRequest& re
     // The rows carry both dates: one outside the company's year lands in no book it keeps. The control rows go to
     // an account of the books; to none, the next day's reversal would take them for a client's.
     if (!request.deleteOnly) {
-        if (!InFinancialYear(s, d.trade)) return {validate("Trade Date should be in Financial Year!", "Text1")};
-        if (!InFinancialYear(s, d.posting)) return {validate("Posting Date should be in Financial Year!", "Text4")};
+        if (auto refused = OutsideFinancialYear(s, d.trade, "Trade Date", "Text1")) return {*refused};
+        if (auto refused = OutsideFinancialYear(s, d.posting, "Posting Date", "Text4")) return {*refused};
         if (!exists(s, "SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {d.control}))
             return {validate("Invalid Margin Control Code!", "Text3")};
     }

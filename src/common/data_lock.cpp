@@ -65,6 +65,11 @@ bool InFinancialYear(Session& s, const QDate& date) {
     return date >= year->date("FINYRFROM") && date <= year->date("FINYRTO");
 }
 
+std::optional<Refusal> OutsideFinancialYear(Session& s, const QDate& date, const QString& box, const QString& field) {
+    if (InFinancialYear(s, date)) return std::nullopt;
+    return Refusal{box + " should be in Financial Year!", "Validate", MsgIcon::Information, field};
+}
+
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId) {
     // Held shared to the end of the caller's transaction: a change of the lock date, which holds the exchange's rows
     // alone, waits for the voucher to commit, and one under way is waited for and its new date read. Vouchers do

@@ -2,6 +2,7 @@
 
 #include "platform/ui_port.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,13 @@ QString ListedLines(const QStringList& lines, int shown = 30);
 class DayLock;
 // The message box a window shows while another run holds the day the lock asked for; nothing when it is held.
 std::optional<Refusal> DayInUse(const DayLock& lock);
+
+class Session;
+// A posting's refusal of a date outside the financial year (InFinancialYear): "<box> should be in Financial
+// Year!" (caption "Validate") on the box's field; nothing when the date lies inside. Rows dated outside the year
+// land in no book the company keeps.
+std::optional<Refusal> OutsideFinancialYear(Session& s, const QDate& date, const QString& box,
+                                            const QString& field = {});
 
 // What a work function returns: its result, or the refusal that stopped it.
 template <class T>
