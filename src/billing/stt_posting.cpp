@@ -125,6 +125,9 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
     if (auto refused = readDate(r.tradeDate, "Text4", "Trade Date is Missing!", trade)) return {*refused};
     if (!r.deleteOnly) {
         if (auto refused = readDate(r.postingDate, "Text5", "Posting Date is Missing!", posting)) return {*refused};
+        // The rows carry both dates; a cancel may still take out what an earlier run left outside the year.
+        if (auto refused = OutsideFinancialYear(s, trade, "Trade Date", "Text4")) return {*refused};
+        if (auto refused = OutsideFinancialYear(s, posting, "Posting Date", "Text5")) return {*refused};
     }
     const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "CTT Posting");
     if (auto refused = DayInUse(day)) return {*refused};

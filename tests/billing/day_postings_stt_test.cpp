@@ -3,6 +3,7 @@
 
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "outside_year_cases.h"
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
@@ -38,6 +39,8 @@ void sale(TestCompany& c, const QString& client, const QString& qty, const QStri
 
 void prepare(TestCompany& c) {
     c.session().LoginUserId = "admin";
+    // A company whose year holds the days of these tests.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2023-04-01', FINYRTO = '2024-03-31'");
     addClient(c, kBank);
 }
 
@@ -288,6 +291,35 @@ TEST(DayPostingsSttPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedW
     EXPECT_TRUE(refusal.startsWith("Another run is using this day: CTT Posting of MCX 05-03-2024 by admin"))
         << refusal.toStdString();
     EXPECT_TRUE(LockDateChange(other, "MCX", QDate(2024, 3, 2)).held());
+}
+
+// The company's year runs from 01-04-2023 to 31-03-2024: rows dated outside it belong to no book it keeps.
+TEST(DayPostingsSttPosting, RefusesADateOutsideTheYearWritingAndDrawingNothing) {
+    for (const auto& k : test::kOutsideYear) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        prepare(c);
+        fileRow(c, "A", "9.00", QDate::fromString(k.trade, "dd-MM-yyyy"));
+        const QString drawn = "SELECT last_value::text || is_called::text FROM " + c.table("SYSDBSEQUENCE");
+        const QString before = c.db().scalarText(drawn);
+        billing::SttPostingRequest r = postingOf(false, k.trade);
+        r.postingDate = k.posting;
+        const SttEnd end = billing::PostStt(c.session(), r, [](const QString&) { return true; });
+        EXPECT_FALSE(end.committed);
+        EXPECT_EQ(end.message.text, test::OutsideYearMessage(k));
+        EXPECT_EQ(end.message.field, k.tradeOutside ? "Text4" : "Text5");
+        EXPECT_TRUE(sttRows(c).isEmpty());
+        EXPECT_EQ(c.db().scalarText(drawn), before) << "no control number drawn";
+        EXPECT_FALSE(c.db().inTransaction());
+    }
+    // A posting an earlier run left outside the year can still be cancelled.
+    TestCompany c;
+    prepare(c);
+    insertRow(c, "PARTYTRN", {{"PARTY_CD", "A"}, {"WDATE", QDate(2024, 4, 1)}, {"TR_DATE", QDate(2024, 4, 1)},
+                              {"BILLNO", "FSTT"}, {"EXCHANGE", "MCX"}, {"DEBIT", "9"}, {"CREDIT", "0"}});
+    const SttEnd removed = billing::PostStt(c.session(), postingOf(true, "01-04-2024"), {});
+    EXPECT_TRUE(removed.committed) << removed.message.text.toStdString();
+    EXPECT_TRUE(sttRows(c).isEmpty());
 }
 
 TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
