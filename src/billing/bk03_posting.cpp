@@ -122,6 +122,11 @@ Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
         return {validate("File does not belong to given date", MsgIcon::Information, "Text3")};
     const QDate posting = r.deleteOnly && r.postingDate.trimmed().isEmpty() ? QDate()
                                                                              : requiredDate(r.postingDate, "Posting Date");
+    // The rows carry both dates; a cancel may still take out what an earlier run left outside the year.
+    if (!r.deleteOnly) {
+        if (auto refused = OutsideFinancialYear(s, trade, "Trade Date", "Text3")) return {*refused};
+        if (auto refused = OutsideFinancialYear(s, posting, "Posting Date", "Text4")) return {*refused};
+    }
 
     // A second workstation on the same day is refused at once, not left waiting behind an open "Confirm".
     const DayLock day(s, DayUse::Posting, {{r.exchange, trade}}, "Payin/Payout Posting");

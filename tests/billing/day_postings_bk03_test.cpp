@@ -3,6 +3,7 @@
 
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "outside_year_cases.h"
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
@@ -36,6 +37,8 @@ struct Bk03Day {
 
     Bk03Day() {
         c.session().LoginUserId = "admin";
+        // A company whose year holds the days of these tests.
+        c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2023-04-01', FINYRTO = '2024-03-31'");
         for (const char* code : {"HDFCBK", "MCXCLG"})
             insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", QString("Account ") + code}});
     }
@@ -251,6 +254,36 @@ TEST(DayPostingsBk03, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTh
     EXPECT_TRUE(refusal.startsWith("Another run is using this day: Payin/Payout Posting of MCX 01-02-2024 by admin"))
         << refusal.toStdString();
     EXPECT_TRUE(LockDateChange(other, "MCX", QDate(2024, 1, 31)).held());
+}
+
+// The company's year runs from 01-04-2023 to 31-03-2024: rows dated outside it belong to no book it keeps.
+TEST(DayPostingsBk03, RefusesADateOutsideTheYearWritingAndDrawingNothing) {
+    for (const auto& k : test::kOutsideYear) {
+        SCOPED_TRACE(k.name);
+        Bk03Day d;
+        const QString drawn = "SELECT last_value::text || is_called::text FROM " + d.c.table("SYSDBSEQUENCE");
+        const QString before = d.c.db().scalarText(drawn);
+        billing::Bk03Request r = d.request(d.file(QString(k.trade).remove('-').toLatin1() + ",a,b,c,N,C,x,y,250"));
+        r.tradeDate = k.trade;
+        r.postingDate = k.posting;
+        const Bk03End end = d.post(r);
+        EXPECT_FALSE(end.committed);
+        EXPECT_EQ(end.message.text, test::OutsideYearMessage(k));
+        EXPECT_EQ(end.message.field, k.tradeOutside ? "Text3" : "Text4");
+        EXPECT_TRUE(d.asked.isEmpty());
+        EXPECT_TRUE(d.rows().isEmpty());
+        EXPECT_EQ(d.c.db().scalarText(drawn), before) << "no control number drawn";
+        EXPECT_FALSE(d.c.db().inTransaction());
+    }
+    // A posting an earlier run left outside the year can still be cancelled.
+    Bk03Day d;
+    insertRow(d.c, "PARTYTRN", {{"PARTY_CD", "HDFCBK"}, {"WDATE", QDate(2024, 4, 2)}, {"TR_DATE", QDate(2024, 4, 1)},
+                                {"BILLNO", "BK03/01042024"}, {"EXCHANGE", "MCX"}, {"DEBIT", "250"}, {"CREDIT", "0"}});
+    billing::Bk03Request r = d.request(d.file("01042024,a,b,c,N,C,x,y,250"), true);
+    r.tradeDate = "01-04-2024";
+    r.postingDate = "02-04-2024";
+    EXPECT_EQ(d.post(r).message.text, "Posting Cancelled Successfully");
+    EXPECT_TRUE(d.rows().isEmpty());
 }
 
 TEST(DayPostingsBk03, ThePostingDateFollowsNcdexWhateverTheExchange) {
