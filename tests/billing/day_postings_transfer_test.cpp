@@ -136,6 +136,25 @@ TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved)
                 {kDay1});
     EXPECT_EQ(run(c).message.text, kDataLockedMessage);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    // The company's year runs from 01-04-2024 to 31-03-2025; one beginning or ending inside the range leaves days
+    // whose rows would belong to no book the company keeps.
+    const struct {
+        const char* year;
+        const char* message;
+        const char* field;
+    } outside[] = {
+        {"FINYRFROM = '2024-07-02'", "From Date should be in Financial Year!", "DTP1"},
+        {"FINYRTO = '2024-07-02'", "To Date should be in Financial Year!", "DTP2"},
+    };
+    for (const auto& k : outside) {
+        SCOPED_TRACE(k.year);
+        c.db().exec("UPDATE " + c.table("PARA") + " SET " + k.year);
+        const BrokerageTransferEnd end = run(c);
+        EXPECT_FALSE(end.committed);
+        EXPECT_EQ(end.message.text, k.message);
+        EXPECT_EQ(end.message.field, k.field);
+        c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = '2024-04-01', FINYRTO = '2025-03-31'");
+    }
     EXPECT_EQ(transferRows(c), kTransfer);
     EXPECT_EQ(allRows(c), rows);
 
@@ -144,6 +163,12 @@ TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved)
     EXPECT_TRUE(transferRows(c).isEmpty());
     EXPECT_EQ(allRows(c), rows - kTransfer.size()) << "the row typed by hand stays";
     test::ExpectBooksBalanced(c);
+
+    // What an earlier run left outside the year can still be taken out.
+    ASSERT_TRUE(run(c).committed);
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRTO = '2024-06-30'");
+    EXPECT_TRUE(run(c, true).committed);
+    EXPECT_TRUE(transferRows(c).isEmpty());
 }
 
 // A rerun removes the day's earlier transfer before it writes the new one: a failure at its last write, or a bill
