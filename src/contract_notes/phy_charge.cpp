@@ -59,6 +59,12 @@ int postCharges(Session& s, PostingBatch& books, const QString& exchange, const 
 Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& from, const QDate& to, bool remove) {
     if (!from.isValid() || !to.isValid() || from > to)
         return message(!from.isValid() || !to.isValid() ? "Invalid Date" : "From Date cannot be after To Date");
+    // The charges are dated on the notes' days; a removal may still take out what an earlier run left outside the
+    // year.
+    if (!remove) {
+        if (auto refused = OutsideFinancialYear(s, from, "From Date", "DTP1")) return *refused;
+        if (auto refused = OutsideFinancialYear(s, to, "To Date", "DTP2")) return *refused;
+    }
     if (!s.con3.firstRow("SELECT 1 FROM " + s.table("PARA") + " WHERE EXCHANGE = $1::text", {exchange}))
         return message("Exchange Parameters not defined for " + exchange + ": no Phy Contract Note Charges to post.");
     const DayLock days(s, DayUse::Posting, exchange, from, to, "Physical Contract Note Charges");

@@ -119,6 +119,17 @@ TEST(ContractNoteCharge, RemovalZeroChargeAndRefusalsAsATable) {
         {"the lock",
          [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kNoteDay}); },
          "MCX", kNoteDay, kNextDay, false, {}, kDataLockedMessage, true},
+        // A year that begins on the range's last day, or ends on its first: charges dated outside it belong to no
+        // book the company keeps. What an earlier run left there can still be removed.
+        {"a first day before the year",
+         [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = $1::date", {kNextDay}); },
+         "MCX", kNoteDay, kNextDay, false, {}, "From Date should be in Financial Year!", true},
+        {"a last day after the year",
+         [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRTO = $1::date", {kNoteDay}); },
+         "MCX", kNoteDay, kNextDay, false, {}, "To Date should be in Financial Year!", true},
+        {"a removal outside the year",
+         [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRTO = $1::date", {kNoteDay.addDays(-1)}); },
+         "MCX", kNoteDay, kNextDay, true, "Posting Successfully Deleted", {}, false},
     };
     for (const Case& t : cases) {
         TestCompany c;
