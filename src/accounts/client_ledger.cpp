@@ -2,6 +2,7 @@
 
 #include "accounts/opening_balances.h"
 #include "accounts/postings.h"
+#include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/voucher_numbers.h"
@@ -80,6 +81,12 @@ void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const 
     const QDate today = ServerDate(s);
     const std::optional<OpeningCharge> charge = openingChargeOf(s, branch, exchange);
     if (!charge) return;
+    // A journal dated outside the company's year lands in no book it keeps: the client opens without it.
+    if (!InFinancialYear(s, today)) {
+        s.ui().message("Today is outside the Financial Year: no opening charge booked.", "Validate",
+                       MsgIcon::Information);
+        return;
+    }
     const int running = NextBillNo(s, "JV", today.toString(kDateFormat));
     const QString voucherNo = QString("JV%1-%2").arg(running).arg(today.toString("ddMM"));
     const long long controlNo = NextSequence(s);

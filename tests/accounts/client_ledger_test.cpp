@@ -16,7 +16,9 @@ protected:
         s().LoginUserId = "admin";
         s().LoginUserGrade = "00";
         exec("UPDATE " + t("BRANCHMST") + " SET BRACOPENCHARGEYN = 'Y', BRACOPENCHARGE = 250 WHERE CODE = 'HO'");
-        exec("UPDATE " + t("PARA") + " SET ACOPENCHARGECODE = 'ACOPEN', ACOPEN_NARR = 'Account opening fee'");
+        // The charge is dated today: a company whose year holds today.
+        exec("UPDATE " + t("PARA") + " SET ACOPENCHARGECODE = 'ACOPEN', ACOPEN_NARR = 'Account opening fee',"
+             " FINYRFROM = CURRENT_DATE - 100, FINYRTO = CURRENT_DATE + 100");
     }
     Session& s() { return company.session(); }
     QString t(const QString& table) { return company.table(table); }
@@ -126,12 +128,18 @@ TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
         {"STAMPPAPERCODE = NULL", "ACOPENCHARGECODE = NULL", nullptr, nullptr,
          "No account is set to receive the A/c Opening Charge (Stamp Paper Code of branch HO, or Account Open Charge "
          "Code of MCX): no opening charge booked."},
+        // A journal dated outside the company's year would land in no book it keeps.
+        {"BRACOPENCHARGEYN = 'Y'", "FINYRTO = CURRENT_DATE - 1", nullptr, nullptr,
+         "Today is outside the Financial Year: no opening charge booked."},
+        {"BRACOPENCHARGEYN = 'Y'", "FINYRFROM = CURRENT_DATE + 1", nullptr, nullptr,
+         "Today is outside the Financial Year: no opening charge booked."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.branchSet);
         SetUp();
         exec("DELETE FROM " + t("VOUFILE"));
         exec("DELETE FROM " + t("PARTYTRN"));
+        exec("DELETE FROM " + t("BILLNOFILE"));
         company.ui().clear();
         exec(QString("UPDATE %1 SET %2 WHERE CODE = 'HO'").arg(t("BRANCHMST"), c.branchSet));
         if (c.paraSet) exec(QString("UPDATE %1 SET %2").arg(t("PARA"), c.paraSet));
@@ -139,6 +147,7 @@ TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
         if (!c.creditedTo) {
             EXPECT_TRUE(voucherRows().isEmpty());
             EXPECT_TRUE(ledgerRows().isEmpty());
+            EXPECT_EQ(rows("SELECT count(*) FROM " + t("BILLNOFILE")), QStringList{"0"}) << "no voucher number drawn";
         } else {
             EXPECT_EQ(rows("SELECT CLIENTCODE, NARR FROM " + t("VOUFILE") + " WHERE CREDIT > 0"),
                       QStringList{QString(c.creditedTo) + "|" + c.narration});
