@@ -71,6 +71,8 @@ QStringList DayReleaseExchanges(const QString& defaultExchange, const QString& e
 
 Outcome<QStringList> ReleaseDayVouchers(Session& s, const QString& exchange, const QDate& date, const QString& type) {
     if (type.isEmpty() || type == "All") return Refusal{"Choose one voucher type.", "Validate", MsgIcon::Exclamation};
+    // As voucher entry: vouchers left unreleased since the year moved on would post into a day no book covers.
+    if (auto outside = OutsideFinancialYear(s, date, "Voucher Date")) return *outside;
     Transaction tx(s.con3);
     if (VoucherLocked(s, exchange, date, s.LoginUserId)) return Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical};
     const QString live = "SELECT v.ROW_ID FROM " + s.table("VOUFILE") + " v WHERE v.VOUDATE = $1::date AND v.VOUTYPE ="

@@ -221,6 +221,8 @@ std::optional<SelectedVoucher> SelectVoucherLine(Session& s, long long rowId) {
 
 ReleaseResult ReleaseVoucher(Session& s, const SelectedVoucher& voucher, bool singleEntry) {
     if (!voucher.complete()) return {};
+    // As voucher entry: one left unreleased since the year moved on would post into a day no book covers.
+    if (auto outside = OutsideFinancialYear(s, voucher.date, "Voucher Date")) return refused(*outside);
     Transaction tx(s.con3);
     if (VoucherLocked(s, voucher.exchange, voucher.date, s.LoginUserId))
         return refused(Refusal{kDataLockedMessage, "Validate", MsgIcon::Critical});

@@ -207,6 +207,31 @@ TEST_F(VoucherRelease, ALockedDateAndAVoucherReleasedMeanwhileAreRefusedWithoutA
     EXPECT_EQ(count("PARTYTRN"), 0);
 }
 
+// The company's year runs from 01-04-2024 to 31-03-2025. A voucher left unreleased on a day outside it (the year
+// moved on since it was entered) would be posted into a day no book of the company covers.
+TEST_F(VoucherRelease, AVoucherDatedOutsideTheYearIsNotReleasedAndDrawsNoNumber) {
+    for (const char* date : {"31-03-2024", "01-04-2025"}) {
+        SCOPED_TRACE(date);
+        const long long bank = addVoucher("BPV", date, {{"C001", "one", "100", ""}});
+        addVoucher("JV", date, {{"E001", "j", "90", "0"}, {"C001", "j", "0", "90"}});
+        for (bool singleEntry : {false, true}) {
+            const ReleaseResult r = ReleaseVoucher(s(), selectFirstLineOf(bank), singleEntry);
+            ASSERT_EQ(r.outcome, ReleaseResult::Refused);
+            EXPECT_EQ(r.refusal->text, "Voucher Date should be in Financial Year!");
+        }
+        for (const char* type : {"BPV", "JV"}) {
+            const Outcome<QStringList> day = ReleaseDayVouchers(s(), "NCDEX", QDate::fromString(date, "dd-MM-yyyy"), type);
+            ASSERT_TRUE(day.refused()) << type;
+            EXPECT_EQ(day.refusal().text, "Voucher Date should be in Financial Year!");
+        }
+        // It can still be cancelled.
+        EXPECT_EQ(CancelVoucher(s(), selectFirstLineOf(bank)).outcome, ReleaseResult::Released);
+    }
+    EXPECT_EQ(count("BILLNOFILE"), 0);
+    EXPECT_EQ(count("PARTYTRN"), 0);
+    EXPECT_EQ(count("VOUFILE", "VOUNO <> 'UnPosted'"), 0);
+}
+
 TEST_F(VoucherRelease, CancelIsLoggedOnceAndASecondCancelIsRefused) {
     const long long controlNo = addVoucher("CPV", "02-05-2024", {{"C001", "one", "100", ""},
                                                                  {"C002", "two", "50", ""}});
