@@ -535,17 +535,14 @@ QString bigintArray(const std::vector<long long>& values) {
 void fillOpenContracts(Session& s, const QDate& day, const QString& client) {
     s.con3.exec("INSERT INTO " + s.table("NETPOS") +
                     " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, MKTLOT)"
-                    " SELECT g.EXCHANGE, g.CLIENTCODE, g.INSTRUMENT_TYPE, g.SYMBOL, g.EXPIRYDATE, g.OPTIONTYPE, g.STRIKEPRICE,"
-                    " sum(g.QTY) / NULLIF(c.MKTLOT, 0) FROM (SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL,"
-                    " t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE, t.SECURITYNAME, sum(t.TRN_QTY) AS QTY FROM " +
-                    s.table("COTRNMAST") +
-                    " t WHERE t.EXPIRYDATE >= $1::date AND t.TRADE_DATE <= $1::date AND t.TRADESTATUS NOT IN ('BF', 'CF')"
+                    " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE,"
+                    " sum(t.TRN_QTY) / NULLIF(c.MKTLOT, 0) FROM " + s.table("COTRNMAST") + " t LEFT JOIN"
+                    " (SELECT DISTINCT ON (CONTNAME) CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
+                    " WHERE EXCHANGE = 'MCX' ORDER BY CONTNAME, ROW_ID) c ON c.CONTNAME = t.SECURITYNAME"
+                    " WHERE t.EXPIRYDATE >= $1::date AND t.TRADE_DATE <= $1::date AND t.TRADESTATUS NOT IN ('BF', 'CF')"
                     " AND t.EXCHANGE = 'MCX' AND (COALESCE($2::text, '') = '' OR t.CLIENTCODE = $2::text)"
-                    " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8) g LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME,"
-                    " MKTLOT FROM " + s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID) c"
-                    " ON c.CONTNAME = g.SECURITYNAME AND c.EXCHANGE = g.EXCHANGE"
-                    " GROUP BY g.EXCHANGE, g.CLIENTCODE, g.INSTRUMENT_TYPE, g.SYMBOL, g.EXPIRYDATE, g.OPTIONTYPE,"
-                    " g.STRIKEPRICE, c.MKTLOT HAVING sum(g.QTY) <> 0",
+                    " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE,"
+                    " t.STRIKEPRICE, c.MKTLOT HAVING sum(t.TRN_QTY) <> 0",
                 {day, client});
 }
 
