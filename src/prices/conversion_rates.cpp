@@ -51,7 +51,7 @@ ConversionRates LoadConversionRates(Session& s, const QDate& day, QString* shown
 }
 
 QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed,
-                            const std::optional<QString>& shown) {
+                            const std::optional<QString>& shown, QString* saved) {
     const std::optional<Decimal> euro = factorRate(typed.euro);
     if (!euro) return "Enter the EURO rate as a number above 0, to at most 7 decimal places.";
     const std::optional<Decimal> gbp = factorRate(typed.gbp);
@@ -62,17 +62,18 @@ QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates&
     if (!dollor) return "Enter the DOLLOR rate as a number.";
     // A row stored since the showing (first rates, or another workstation's) is not saved over; one shown as
     // none stored matches no row.
-    const int saved = s.con3.execAffected(
+    const std::optional<Row> written = s.con3.firstRow(
         "INSERT INTO " + s.table("CONVPRICE") +
             " AS c (EURO, YEN, GBP, DOLLOR, TRDATE) VALUES ($1::numeric, $2::numeric, $3::numeric, $4::numeric,"
             " $5::date) ON CONFLICT (TRDATE) DO UPDATE SET EURO = EXCLUDED.EURO, YEN = EXCLUDED.YEN,"
             " GBP = EXCLUDED.GBP, DOLLOR = EXCLUDED.DOLLOR WHERE NOT $6::boolean OR " + kRowVersion +
-            " IS NOT DISTINCT FROM $7::text",
+            " IS NOT DISTINCT FROM $7::text RETURNING " + kRowVersion,
         {euro->toSqlText(), yen->toSqlText(), gbp->toSqlText(), dollor->toSqlText(), day, shown.has_value(),
          shown.value_or(QString())});
-    if (saved == 0)
+    if (!written)
         return "The rates of " + day.toString(kDateFormat) +
                " were changed on another workstation after they were shown here: nothing saved. Show the date again.";
+    if (saved) *saved = written->text(0);
     return {};
 }
 

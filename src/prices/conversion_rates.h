@@ -21,9 +21,9 @@ ConversionRates LoadConversionRates(Session& s, const QDate& day, QString* shown
 // Stores the day's rates as typed, in place of any the day has (one row per day). The euro and pound rates are
 // the trades' value factors and must be plain numbers above 0; the yen and dollar rates plain numbers, 0 when
 // empty. Rates `shown` from a load are refused when the day's row is no longer as shown (saved on another
-// workstation meanwhile). The refusal is returned, with nothing written.
+// workstation meanwhile). The refusal is returned, with nothing written; on a save, `saved` gets the row as written.
 QString SaveConversionRates(Session& s, const QDate& day, const ConversionRates& typed,
-                            const std::optional<QString>& shown = std::nullopt);
+                            const std::optional<QString>& shown = std::nullopt, QString* saved = nullptr);
 
 enum class TradeFactorOutcome {
     Updated,

@@ -92,14 +92,13 @@ void convprice::Save() {
     // Rates typed over another day's showing were not shown from this day's row.
     const ConversionRates typed{Text1->text(), Text2->text(), Text3->text(), Text5->text()};
     RunShowingDbError(s_, [&] {
-        const QString refusal = SaveConversionRates(s_, *day, typed, *day == shownDay_ ? shown_ : std::nullopt);
+        QString saved;
+        const QString refusal = SaveConversionRates(s_, *day, typed, *day == shownDay_ ? shown_ : std::nullopt, &saved);
         if (!refusal.isEmpty()) {
             s_.ui().message(refusal, "Validate", MsgIcon::Information);
             return;
         }
         // The row saved is the one shown now: a second save here goes over this one's own.
-        QString saved;
-        LoadConversionRates(s_, *day, &saved);
         shownDay_ = *day;
         shown_ = saved;
         s_.ui().message("Conversion Price Updated Successfully", "Message", MsgIcon::Information);
