@@ -49,8 +49,8 @@ struct NumberField {
 const NumberField kNumbers[] = {
     {"Strike Price", &ContractForm::strikePrice, {14, 4}}, {"Multiplier", &ContractForm::multiplier, {25, 9}},
     {"Delivery Lot", &ContractForm::delvLot, {15, 0}},     {"Quantity", &ContractForm::qty, {15, 4}},
-    {"Price Unit", &ContractForm::priceUnit, {14, 4}},     {"Multi1", &ContractForm::multi1, {7, 0}},
-    {"Multi2", &ContractForm::multi2, {7, 0}},
+    {"Price Unit", &ContractForm::priceUnit, {14, 4}},     {"Multi1", &ContractForm::multi1, {15, 7}},
+    {"Multi2", &ContractForm::multi2, {15, 7}},
 };
 
 constexpr int kSymbolLength = 15;
@@ -110,6 +110,12 @@ std::optional<QString> CheckContractForm(const ContractForm& f) {
         const NumberFault fault = CheckTypedNumber(f.*n.member, n.column);
         if (fault == NumberFault::NotNumeric) return QString("%1 must be numeric").arg(n.label);
         if (fault == NumberFault::TooLarge) return QString("%1 is too large").arg(n.label);
+        // The column would round it without a word: a strike or factor stored other than given.
+        if (FinerThanColumn(f.*n.member, n.column))
+            return n.column.scale == 0 ? QString("%1 %2 is not a whole number").arg(n.label, f.*n.member)
+                                       : QString("%1 %2 has more than the %3 decimal places it keeps")
+                                             .arg(n.label, f.*n.member)
+                                             .arg(n.column.scale);
     }
     // Its trades are valued at price x quantity x multiplier: 0 would value them at nothing, a sign would turn buys
     // into sales.

@@ -22,6 +22,11 @@ NumberFault CheckTypedNumber(const QString& text, NumericColumn column) {
                                                                                        : NumberFault::TooLarge;
 }
 
+bool FinerThanColumn(const QString& text, NumericColumn column) {
+    const std::optional<Decimal> value = TypedNumber(text);
+    return value && *value != value->rounded(column.scale, RoundingMode::HalfAwayFromZero);
+}
+
 QVariant TypedNumberParam(const QString& text) {
     const std::optional<Decimal> value = TypedNumber(text);
     if (!value) return QVariant(QMetaType::fromType<QString>());

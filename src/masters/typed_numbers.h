@@ -27,6 +27,9 @@ std::optional<Decimal> TypedNumber(const QString& text);
 // rounded to the column's places as the database rounds it, it fits the column's digits.
 NumberFault CheckTypedNumber(const QString& text, NumericColumn column);
 
+// Whether the typed number has more decimal places than the column keeps, so the database would round it.
+bool FinerThanColumn(const QString& text, NumericColumn column);
+
 // The parameter that writes a checked text: NULL when empty, else the number's exact decimal text, so the
 // database never has to read group commas or blanks.
 QVariant TypedNumberParam(const QString& text);

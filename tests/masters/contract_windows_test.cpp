@@ -397,6 +397,59 @@ TEST_F(ContractWindows, ImportAddsNewNamesRewritesStoredOnesAndListsTheLinesItSk
               (QStringList{"FUTCOMGOLD05FEB2025|100", "FUTCOMZINC05FEB2025|5000"}));
 }
 
+// A number finer than its column was stored rounded without a word (a strike of 72000.5123456789 as 72000.5123):
+// the line is listed and the stored contract keeps its values. Places the column keeps pass, trailing zeros too.
+TEST_F(ContractWindows, ImportListsALineWhoseNumberIsFinerThanItsColumn) {
+    exec("INSERT INTO " + t("COCONTRACTS") + " (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+         " COMULTIPLIER, MKTLOT) VALUES ('MCX', 'OPTCOMGOLD05FEB2025', 'OPTCOM', 'GOLD', DATE '2025-02-05', 72000, 1, 100)");
+    const QString stored = "SELECT CONTNAME, concat_ws('|', STRIKEPRICE, COMULTIPLIER, DELVLOT, QTY, PRICEUNIT, MULTI1,"
+                           " MULTI2) FROM " + t("COCONTRACTS") + " ORDER BY 1";
+    const QStringList before = rowsOf(stored);
+    const QByteArray heading = "INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,MKTLOT,STRIKEPRICE,COMULTIPLIER,DELVLOT,QTY,PRICEUNIT,MULTI1,MULTI2\n";
+    const struct {
+        const char* numbers;  // strike to Multi2
+        const char* reason;   // empty: taken
+    } lines[] = {
+        {"72000.5123456789,1,,,,,", "Strike Price 72000.5123456789 has more than the 4 decimal places it keeps"},
+        {"72000,1.0000000001,,,,,", "Multiplier 1.0000000001 has more than the 9 decimal places it keeps"},
+        {"72000,1,10.5,,,,", "Delivery Lot 10.5 is not a whole number"},
+        {"72000,1,,1.00005,,,", "Quantity 1.00005 has more than the 4 decimal places it keeps"},
+        {"72000,1,,,0.12345,,", "Price Unit 0.12345 has more than the 4 decimal places it keeps"},
+        {"72000,1,,,,1.123456789,", "Multi1 1.123456789 has more than the 7 decimal places it keeps"},
+        {"72000,1,,,,,-0.00000001", "Multi2 -0.00000001 has more than the 7 decimal places it keeps"},
+        {"72000.50000000,1.000000000,10,1.0000,0.1234,89.1234567,1.5000000", ""},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.numbers);
+        ui().clear();
+        const ContractImportOutcome outcome =
+            ImportContracts(s(), "MCX", heading + "OPTCOM,GOLD,05-02-2025,100," + l.numbers + "\n");
+        ASSERT_TRUE(outcome.imported);
+        if (QString(l.reason).isEmpty()) {
+            EXPECT_TRUE(outcome.skipped.empty());
+            continue;
+        }
+        ASSERT_EQ(outcome.skipped.size(), 1u);
+        EXPECT_EQ(outcome.skipped[0].lineNo, 2);
+        EXPECT_EQ(outcome.skipped[0].reason, l.reason);
+        EXPECT_EQ(rowsOf(stored), before);
+    }
+    EXPECT_EQ(rowsOf(stored), QStringList{"OPTCOMGOLD05FEB2025|72000.5000|1.000000000|10|1.0000|0.1234|89.1234567|1.5000000"});
+
+    // The contract window reads its boxes by the same rule.
+    s().exchange = "MCX";
+    contspec w(s());
+    w.setText("Combo2", "FUTCOM");
+    w.setText("Text1", "SILVER");
+    w.setText("Text2", "05-02-2025");
+    w.setText("Text5", "1.0000000001");
+    w.setText("Text6", "30");
+    ui().clear();
+    w.Save();
+    EXPECT_EQ(ui().texts(), QStringList{"Multiplier 1.0000000001 has more than the 9 decimal places it keeps"});
+    EXPECT_EQ(rowsOf(stored).size(), 1);
+}
+
 TEST_F(ContractWindows, ImportReadsASpreadsheetsFileAndRefusesOneItCannotRead) {
     QTemporaryDir dir;
     const auto file = [&](const QString& name, const QByteArray& bytes) {
