@@ -36,8 +36,8 @@ std::vector<MarginPercentRow> ShowMarginPercents(Session& s, const QString& exch
 
 namespace {
 
-// numeric(10,2): eight digits before the point, after the cut to two places. An empty cell is 0; anything
-// else must be a number, so that a slip of the keyboard never becomes another percentage.
+// numeric(10,2): eight digits before the point and two after. An empty cell is 0; anything else must be a
+// number, so that a slip of the keyboard never becomes another percentage.
 const Decimal kPercentBound = Decimal::fromText("100000000");
 
 }  // namespace
@@ -66,10 +66,12 @@ Outcome<QString> UpdateMarginPercents(Session& s, std::vector<MarginPercentEntry
             if (!value) return refuse(QStringLiteral("%1 is no number").arg(QLatin1String(heading)));
             // A negative percentage would make a negative margin.
             if (value->isNegative()) return refuse(QStringLiteral("%1 is below 0").arg(QLatin1String(heading)));
-            const Decimal cut = value->rounded(2, RoundingMode::HalfAwayFromZero);
-            if (cut.abs() >= kPercentBound)
+            // The column keeps two places: a third would be rounded away without a word.
+            if (*value != value->rounded(2, RoundingMode::HalfAwayFromZero))
+                return refuse(QStringLiteral("%1 has more than 2 decimal places").arg(QLatin1String(heading)));
+            if (value->abs() >= kPercentBound)
                 return refuse(QStringLiteral("%1 is too large (at most 99999999.99)").arg(QLatin1String(heading)));
-            params << cut.toSqlText();
+            params << value->toSqlText();
         }
         params << row.symbol << expiry << row.version;
         updates.push_back(params);

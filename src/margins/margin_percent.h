@@ -38,9 +38,9 @@ struct MarginPercentEntry {
     QString version{};  // the row as listed (or last updated): one changed elsewhere since refuses the Update
 };
 
-// Update: every row's three percentages, in one transaction; a value too large for its column, or a row changed
-// or removed on another workstation since it was listed, refuses the Update, naming the row's symbol. An Update
-// made leaves in each row the version it stored.
+// Update: every row's three percentages, in one transaction; a value too large for its column or finer than its
+// two places, or a row changed or removed on another workstation since it was listed, refuses the Update, naming
+// the row's symbol. An Update made leaves in each row the version it stored.
 Outcome<QString> UpdateMarginPercents(Session& s, std::vector<MarginPercentEntry>& rows);
 
 }  // namespace tarvex::margins

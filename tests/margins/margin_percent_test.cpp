@@ -79,13 +79,14 @@ TEST(MarginPercentWindow, ShowThenUpdateStoresTheTypedPercentagesAndZeroForEmpty
     EXPECT_EQ(grid->text(1, 1), "GOLD");
     grid->setText(1, 3, " 2.5 ");
     grid->setText(1, 4, "1");
-    grid->setText(0, 5, "0.125");
+    grid->setText(0, 5, "0.120");
     window.Update();
     EXPECT_EQ(c.ui().texts(), QStringList{"Margin % Successfully Updated"});
-    EXPECT_EQ(percentRows(c), (QStringList{"COPPER 2010-02-28 4.00 0.00 0.13", "GOLD 2010-01-05 2.50 1.00 0.00",
+    EXPECT_EQ(percentRows(c), (QStringList{"COPPER 2010-02-28 4.00 0.00 0.12", "GOLD 2010-01-05 2.50 1.00 0.00",
                                            "SILVER 2010-01-04 5.00 - -", "ZINC 2010-02-28 0.00 0.00 0.00"}));
 
-    // A percentage that is no number or too large for its column is named with its symbol and nothing is written.
+    // A percentage that is no number, too large for its column or finer than its two places (which the column
+    // would round) is named with its symbol and nothing is written.
     const QStringList before = percentRows(c);
     const struct {
         int column;
@@ -96,6 +97,8 @@ TEST(MarginPercentWindow, ShowThenUpdateStoresTheTypedPercentagesAndZeroForEmpty
         {5, "1,5", "Row 3 (ZINC 28-02-2010): Short Mgn is no number! Nothing updated."},
         {3, "-0.5", "Row 3 (ZINC 28-02-2010): Expo Mgn is below 0! Nothing updated."},
         {5, "-2", "Row 3 (ZINC 28-02-2010): Short Mgn is below 0! Nothing updated."},
+        {5, "0.125", "Row 3 (ZINC 28-02-2010): Short Mgn has more than 2 decimal places! Nothing updated."},
+        {3, "99999999.995", "Row 3 (ZINC 28-02-2010): Expo Mgn has more than 2 decimal places! Nothing updated."},
     };
     for (const auto& k : refused) {
         grid->setText(0, 3, "7");
