@@ -6,7 +6,6 @@
 #include "platform/strict_number.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tarvex {
 
@@ -27,24 +26,25 @@ void splitInto(QStringView text, QChar separator, std::vector<QStringView>& fiel
 void ForEachDelimitedLine(const QString& path, QChar separator, int headingLines,
                           const std::function<void(const DelimitedLineView&)>& each) {
     const QByteArray bytes = ReadImportFile(path);
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype start = 0;
+    // CR, LF and CR LF each end a line, as every other reader of the program's files has it; the lines are found
+    // a stretch at a time so that a large file's are never all held at once.
+    constexpr qsizetype kStretch = qsizetype(1) << 20;
+    std::vector<LineStretch> stretches;
     DelimitedLineView line;
-    while (start < size) {
-        const auto* lf = static_cast<const char*>(std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
-        const qsizetype stop = lf ? lf - data : size;
-        qsizetype length = stop - start;
-        if (length > 0 && data[start + length - 1] == '\r') --length;
-        ++line.number;
-        if (line.number > headingLines) {
-            line.text = fromWindows1252(QByteArrayView(data + start, length));
+    for (qsizetype begin = 0; begin < bytes.size();) {
+        const qsizetype end = begin + kStretch >= bytes.size() ? bytes.size() : NextLineStart(bytes, begin + kStretch);
+        stretches.clear();
+        FindLines(bytes, begin, end, stretches);
+        for (const LineStretch& stretch : stretches) {
+            ++line.number;
+            if (line.number <= headingLines) continue;
+            line.text = fromWindows1252(QByteArrayView(bytes).sliced(stretch.begin, stretch.length));
             line.blank = QStringView(line.text).trimmed().isEmpty();
             if (line.blank) line.fields.clear();
             else splitInto(line.text, separator, line.fields);
             each(line);
         }
-        start = stop + 1;
+        begin = end;
     }
 }
 

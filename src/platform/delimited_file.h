@@ -22,8 +22,8 @@ struct DelimitedLine {
     QStringList fields{};  // split at every separator (no quoting); none for a blank line
 };
 
-// The lines of an import file after its heading lines: read as Windows-1252, split at LF with a CR before it
-// dropped, a last line without its end kept. Numbers in the fields are the caller's to read. A file that cannot
+// The lines of an import file after its heading lines: read as Windows-1252, split where CR, LF or CR LF ends a
+// line, a last line without its end kept. Numbers in the fields are the caller's to read. A file that cannot
 // be read (missing, no regular file, too large, UTF-16) is std::runtime_error naming it.
 std::vector<DelimitedLine> ReadDelimitedFile(const QString& path, QChar separator, int headingLines);
 

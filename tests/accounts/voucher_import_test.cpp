@@ -70,6 +70,19 @@ TEST_F(VoucherImport, TheFixtureGivesItsAcceptedRowsAndEachRefusal) {
                                           "Line 7: the credit \"300abc\" is not an amount in rupees and paise.",
                                           "Line 9 holds fewer than five fields."}));
     EXPECT_EQ(grid.linesRead, 8) << "blank and refused lines are counted";
+    {
+        // Saved with lone CR line ends, the file reads as it does with LF or CR LF.
+        QFile fixture(test::testsFilePath("accounts/fixtures/jv_import.csv"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const VoucherImportGrid cr = read(write(fixture.readAll().replace("\r\n", "\r").replace('\n', '\r')));
+        QStringList crRows;
+        for (const ImportedVoucherLine& r : cr.rows)
+            crRows << QString("%1|%2|%3|%4|%5|%6|%7").arg(r.fileLine).arg(r.code, r.name, r.debit.toExactText(),
+                                                                             r.credit.toExactText(), r.narration, r.date);
+        EXPECT_EQ(crRows, rows);
+        EXPECT_EQ(cr.refusals, grid.refusals);
+        EXPECT_EQ(cr.linesRead, grid.linesRead);
+    }
 
     const struct {
         const char* name;

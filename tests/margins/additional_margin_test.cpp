@@ -63,6 +63,18 @@ QString copyAs(const QTemporaryDir& dir, const QString& from, const QString& nam
     return path;
 }
 
+// The file as saved with lone CR line ends.
+QString copyWithLoneCr(const QTemporaryDir& dir, const QString& from, const QString& name) {
+    QFile in(from);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll().replace("\r\n", "\r").replace('\n', '\r'));
+    return path;
+}
+
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -101,6 +113,21 @@ TEST(AddMarginImport, EachReaderWritesItsRecordsAndResolvesThem) {
         // A folder whose name holds "CAM" tells nothing about the file's layout.
         {"NCDEX old in a folder named CAM",
          {.exchange = "NCDEX", .marginDate = kDay, .path = copyAs(dir, fixture("ncdex_admg_old.csv"), "CAM/old.csv"),
+          .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
+         {"05-01-2010 FUTCOM CHANA [12345] 100.2500 12345", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 200.0000 -",
+          "05-01-2010 FUTCOM GUARSEED [NOCODE] -50.5000 -"}},
+        // A file saved with lone CR line ends reads as the same file with LF or CR LF.
+        {"MCX, lone CR line ends",
+         {.exchange = "MCX", .marginDate = kDay, .path = copyWithLoneCr(dir, fixture("addmargin.txt"), "cr.txt"),
+          .basis = ImportBasis::Actual},
+         {"05-01-2010 FUTCOM GOLD [12345] 1500.5000 12345", "05-01-2010 FUTCOM SILVER [SHORT1] 250.2575 -",
+          "05-01-2010 FUTCOM \"COPPER\" [NOCODE] 99.9900 -"}},
+        {"NCDEX new, lone CR line ends",
+         {.exchange = "NCDEX", .marginDate = kDay,
+          .path = copyWithLoneCr(dir, newLayout, "cr/NCDEX_CAM10_12345_05012010.CSV"), .basis = ImportBasis::Short},
+         newRows},
+        {"NCDEX old, lone CR line ends",
+         {.exchange = "NCDEX", .marginDate = kDay, .path = copyWithLoneCr(dir, fixture("ncdex_admg_old.csv"), "cr.csv"),
           .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
          {"05-01-2010 FUTCOM CHANA [12345] 100.2500 12345", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 200.0000 -",
           "05-01-2010 FUTCOM GUARSEED [NOCODE] -50.5000 -"}},

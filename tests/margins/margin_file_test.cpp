@@ -99,6 +99,40 @@ TEST(MarginFileImport, DgcxLinesBecomeRowsResolvedByEachBasis) {
     }
 }
 
+// A file saved with lone CR line ends books what the same file with CR LF or LF does.
+TEST(MarginFileImport, ALoneCrEndsALine) {
+    QTemporaryDir dir;
+    const struct {
+        MarginImportRequest request;
+        const char* name;  // the copy's name: NCDEX reads its date from it
+    } cases[] = {
+        {dgcxRequest(), "dgcx.csv"},
+        {{.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = fixture("NCDEX_MG13_1234_05012010.LIS")},
+         "NCDEX_MG13_1234_05012010.LIS"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile from(k.request.path);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        MarginImportRequest cr = k.request;
+        cr.path = dir.filePath(k.name);
+        QFile to(cr.path);
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly));
+        to.write(from.readAll().replace("\r\n", "\r").replace('\n', '\r'));
+        to.close();
+        QStringList booked[2];
+        for (int i = 0; i < 2; ++i) {
+            test::TestCompany c;
+            addClients(c);
+            const auto outcome = ImportMarginFile(c.session(), i == 0 ? k.request : cr);
+            ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+            booked[i] = marginRows(c, k.request.exchange);
+        }
+        EXPECT_FALSE(booked[0].isEmpty());
+        EXPECT_EQ(booked[1], booked[0]);
+    }
+}
+
 TEST(MarginFileImport, NcdexLinesKeepTheirZeroMarginsAndTakeNoMemberAccount) {
     test::TestCompany c;
     addClients(c);

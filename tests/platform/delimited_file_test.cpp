@@ -30,7 +30,8 @@ TEST(DelimitedFile, LinesKeepTheirNumbersAndFields) {
         {"no last line end", "h\na,1\nb,2", 1, {{2, false, {"a", "1"}}, {3, false, {"b", "2"}}}},
         {"blank lines", "h\n\na,1\n  \r\nb,\n", 1,
          {{2, true, {}}, {3, false, {"a", "1"}}, {4, true, {}}, {5, false, {"b", ""}}}},
-        {"a lone CR stays in the line", "a\rb,c\n", 0, {{1, false, {"a\rb", "c"}}}},
+        {"a lone CR ends a line", "a\rb,c\n", 0, {{1, false, {"a"}}, {2, false, {"b", "c"}}}},
+        {"lone CR line ends", "h\ra,1\r\rb,2\r", 1, {{2, false, {"a", "1"}}, {3, true, {}}, {4, false, {"b", "2"}}}},
         {"no quoting", "\"a,b\",c\n", 0, {{1, false, {"\"a", "b\"", "c"}}}},
         {"Windows-1252", "caf\xe9,\x80" "5\n", 0, {{1, false, {QString::fromUtf8("café"), QString::fromUtf8("€5")}}}},
         {"heading only", "code,debit\r\n", 1, {}},
@@ -60,6 +61,30 @@ TEST(DelimitedFile, LinesKeepTheirNumbersAndFields) {
     f.write("a;b,c;\n");
     f.close();
     EXPECT_EQ(ReadDelimitedFile(path, ';', 0).at(0).fields, (QStringList{"a", "b,c", ""}));
+}
+
+// A file far larger than any fixture, of CR LF lines of every length, so that a line end falls everywhere a
+// large file is cut for reading: no line is cut in two or doubled, no CR LF read as two ends.
+TEST(DelimitedFile, ALargeFileKeepsEveryLineWhole) {
+    QByteArray bytes;
+    constexpr int kLines = 300000;
+    for (int i = 0; i < kLines; ++i) bytes += QByteArray::number(i) + ',' + QByteArray(i % 11, 'x') + "\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    qsizetype seen = 0;
+    bool whole = true;
+    ForEachDelimitedLine(path, ',', 0, [&](const DelimitedLineView& line) {
+        const bool expected = line.number == seen + 1 && !line.blank && line.fields.size() == 2 &&
+                              line.fields[0] == QString::number(seen) && line.fields[1] == QString(seen % 11, 'x');
+        if (!expected && whole) ADD_FAILURE() << "line " << line.number << ": " << line.text.toStdString();
+        whole = whole && expected;
+        ++seen;
+    });
+    EXPECT_EQ(seen, kLines);
 }
 
 TEST(DelimitedFile, AFileThatCannotBeReadIsNamed) {
