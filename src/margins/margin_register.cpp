@@ -52,13 +52,18 @@ const AmountColumn kAmounts[] = {
     {"SECURITYCR", &MarginRegisterRow::securityCr},
 };
 
-std::optional<Refusal> refuseTooLarge(const RegisterSave& save) {
+// An amount the column cannot keep as typed: too large, or finer than the paisa (it would be rounded unsaid).
+std::optional<Refusal> refuseUnfit(const RegisterSave& save) {
     for (size_t i = 0; i < save.rows.size(); ++i)
-        for (const AmountColumn& a : kAmounts)
-            if (!fitsColumn(save.rows[i].*a.member)) {
-                const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
+        for (const AmountColumn& a : kAmounts) {
+            const Decimal& amount = save.rows[i].*a.member;
+            const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
+            if (!fitsColumn(amount))
                 return validate(QStringLiteral("Row %1: %2 is too large! Nothing saved.").arg(line).arg(a.column), "Grid1", line);
-            }
+            if (amount != amount.rounded(2, RoundingMode::HalfAwayFromZero))
+                return validate(QStringLiteral("Row %1: %2 has more than 2 decimal places! Nothing saved.").arg(line).arg(a.column),
+                                "Grid1", line);
+        }
     return std::nullopt;
 }
 
@@ -131,7 +136,7 @@ RegisterTotals TotalsOf(const std::vector<MarginRegisterRow>& rows) {
 Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
     if (auto refused = refuseChangedBoxes(save.shown, save.boxes)) return *refused;
     if (!save.allDeposit)
-        if (auto refused = refuseTooLarge(save)) return *refused;
+        if (auto refused = refuseUnfit(save)) return *refused;
     const QString margins = s.table("FOMARGIN");
     const QVariant day = save.shown.day;
     const QString& exchange = save.shown.exchange;

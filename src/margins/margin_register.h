@@ -57,7 +57,7 @@ struct RegisterSave {
 
 // A Save as one transaction: the rows' updates and inserts (or the all-deposit update), then the queued
 // deletions. An update that finds its row no more as it was shown (changed or deleted elsewhere) rolls the Save
-// back, naming it.
+// back, naming it; an amount too large for its column or finer than the paisa refuses it before anything is written.
 // A row typed in, or one whose margin or MTM value changed, gets the two together as the total the posting debits.
 Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save);
 

@@ -119,7 +119,7 @@ TEST(MarginRegisterSave, WritesEditsInsertsAndQueuedDeletionsTogether) {
     MarginRegisterRow typed = edited();
     typed.rowId = 0;
     typed.clientCode = "12345";
-    typed.securityCr = d("7.005");
+    typed.securityCr = d("7.01");
     MarginRegisterRow blank;  // no code, no row: skipped
     blank.margin = d("99");
     const auto outcome = margins::SaveMarginRegister(c.session(), saveOf(c, {edited(), typed, blank}, {2, 3}));
@@ -141,9 +141,9 @@ TEST(MarginRegisterSave, TheTotalFollowsTheMarginsAsSaved) {
     } cases[] = {
         {"unchanged", [](MarginRegisterRow&) {}, "100.50"},
         {"another client and deposit", [](MarginRegisterRow& r) { r.clientCode = "C002"; r.depositMargin = d("70"); }, "100.50"},
-        {"margin", [](MarginRegisterRow& r) { r.margin = d("120.004"); }, "130.00"},
+        {"margin", [](MarginRegisterRow& r) { r.margin = d("120"); }, "130.00"},
         {"exposure margin up", [](MarginRegisterRow& r) { r.mtmValue = d("0.50"); }, "101.00"},
-        {"keyed in", [](MarginRegisterRow& r) { r.rowId = 0; r.margin = d("5.005"); r.mtmValue = d("2.005"); }, "7.02"},
+        {"keyed in", [](MarginRegisterRow& r) { r.rowId = 0; r.margin = d("5.01"); r.mtmValue = d("2.01"); }, "7.02"},
     };
     for (const auto& t : cases) {
         test::TestCompany c;
@@ -190,6 +190,13 @@ TEST(MarginRegisterSave, RefusalsWriteNothing) {
         {"an amount too large for its column",
          [](test::TestCompany&, margins::RegisterSave& s) { s.rows[1].initMargin = d("99999999999999.995"); },
          "Row 2: INITMARGIN is too large! Nothing saved."},
+        // The column keeps the paisa: a third place was saved rounded without a word.
+        {"an amount finer than the paisa",
+         [](test::TestCompany&, margins::RegisterSave& s) { s.rows[0].margin = d("120.755"); },
+         "Row 1: MARGIN has more than 2 decimal places! Nothing saved."},
+        {"an amount finer than the paisa, below 0",
+         [](test::TestCompany&, margins::RegisterSave& s) { s.rows[1].securityCr = d("-0.001"); },
+         "Row 2: SECURITYCR has more than 2 decimal places! Nothing saved."},
         {"a client code the master does not hold",
          [](test::TestCompany&, margins::RegisterSave& s) { s.rows[2].clientCode = "C0O2"; },
          "Row 3: Invalid Client Code C0O2! Nothing saved."},
