@@ -2,6 +2,7 @@
 
 #include "accounts/postings.h"
 #include "billing/bill_posting.h"
+#include "common/column_widths.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
@@ -117,6 +118,14 @@ QDate Bk03PostingDate(Session& s, const QDate& tradeDate) { return PostingDateOf
 Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
     if (auto refused = checkBoxes(s, r)) return {*refused};
     const Bk03Line file = ReadBk03Line(r.fileName);
+    // More whole digits than the ledger keeps would fail the post with the database's overflow.
+    const int wholeDigits = ColumnWidths(s, "PARTYTRN").value("DEBIT").wholeDigits;
+    if (wholeDigits > 0 && wholeDigits < Decimal::kIntegerDigits &&
+        !(file.amount < Decimal::fromText("1" + QString(wholeDigits, u'0'))))
+        return {validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")
+                             .arg(file.amount.toExactText())
+                             .arg(wholeDigits),
+                         MsgIcon::Exclamation)};
     const QDate trade = requiredDate(r.tradeDate, "Trade Date");
     if (trade != file.settlement)
         return {validate("File does not belong to given date", MsgIcon::Information, "Text3")};

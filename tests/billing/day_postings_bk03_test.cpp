@@ -181,6 +181,13 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
         }
     }
 
+    // An amount past the twelve whole digits the ledger keeps failed the post with the database's overflow.
+    for (const char* amount : {"1000000000000", "9999999999999.99"}) {
+        EXPECT_EQ(d.post(d.request(d.file(QByteArray("01022024,a,b,c,N,C,x,y,") + amount))).message.text,
+                  QString("Field 8 of the first line, %1, is more than the 12 whole digits the ledger keeps").arg(amount));
+        EXPECT_EQ(d.rows(), before);
+    }
+
     // Unquoted, an amount written with its thousands is cut into fields: never posted as its first group.
     for (const char* amount : {"1,250.50", "1,25,000", "12,500.5,extra"}) {
         try {
