@@ -54,6 +54,7 @@ const NumberField kNumbers[] = {
 };
 
 constexpr int kSymbolLength = 15;
+constexpr int kUniqueIdLength = 30;
 
 // Position files of these exchanges find their contracts by the exchange's unique id.
 bool needsUniqueId(const QString& exchange) { return exchange == "ICEX" || exchange == "KOTAK"; }
@@ -121,6 +122,8 @@ std::optional<QString> CheckContractForm(const ContractForm& f) {
     // into sales.
     if (const std::optional<Decimal> multiplier = TypedNumber(f.multiplier); !multiplier || *multiplier <= Decimal())
         return QString("Multiplier must be above 0");
+    if (f.uniqueId.trimmed().size() > kUniqueIdLength)
+        return QString("Unique Id cannot be longer than %1 characters").arg(kUniqueIdLength);
     if (needsUniqueId(f.exchange) && f.uniqueId.trimmed().isEmpty())
         return QString("Please Specify the Unique Id: %1 position files find contracts by it").arg(f.exchange);
     return std::nullopt;

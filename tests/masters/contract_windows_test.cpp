@@ -450,6 +450,20 @@ TEST_F(ContractWindows, ImportListsALineWhoseNumberIsFinerThanItsColumn) {
     EXPECT_EQ(rowsOf(stored).size(), 1);
 }
 
+// A unique id longer than its column failed the whole import with the database's error; the line is listed.
+TEST_F(ContractWindows, ImportListsALineWhoseUniqueIdIsLongerThanItsColumn) {
+    const ContractImportOutcome outcome =
+        ImportContracts(s(), "MCX",
+                        "INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,COMULTIPLIER,MKTLOT,UNIQUEID\n"
+                        "FUTCOM,GOLD,05-02-2025,1,100," + QByteArray(31, 'U') + "\n"
+                        "FUTCOM,ZINC,05-02-2025,1,5000," + QByteArray(30, 'Z') + "\n");
+    ASSERT_TRUE(outcome.imported);
+    ASSERT_EQ(outcome.skipped.size(), 1u);
+    EXPECT_EQ(outcome.skipped[0].lineNo, 2);
+    EXPECT_EQ(outcome.skipped[0].reason, "Unique Id cannot be longer than 30 characters");
+    EXPECT_EQ(rowsOf("SELECT SYMBOL, UNIQUEID FROM " + t("COCONTRACTS")), QStringList{"ZINC|" + QString(30, 'Z')});
+}
+
 TEST_F(ContractWindows, ImportReadsASpreadsheetsFileAndRefusesOneItCannotRead) {
     QTemporaryDir dir;
     const auto file = [&](const QString& name, const QByteArray& bytes) {
