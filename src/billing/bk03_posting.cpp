@@ -118,8 +118,15 @@ QDate Bk03PostingDate(Session& s, const QDate& tradeDate) { return PostingDateOf
 Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
     if (auto refused = checkBoxes(s, r)) return {*refused};
     const Bk03Line file = ReadBk03Line(r.fileName);
-    // More whole digits than the ledger keeps would fail the post with the database's overflow.
-    const int wholeDigits = ColumnWidths(s, "PARTYTRN").value("DEBIT").wholeDigits;
+    // More whole digits or characters than the ledger keeps would fail the post with the database's error.
+    const QHash<QString, ColumnWidth> ledger = ColumnWidths(s, "PARTYTRN");
+    const int narrationLength = ledger.value("NARR").characters;
+    if (narrationLength >= 0 && file.narration.size() > narrationLength)
+        return {validate(QString("Field 4 of the first line holds %1 characters; the ledger keeps %2")
+                             .arg(file.narration.size())
+                             .arg(narrationLength),
+                         MsgIcon::Exclamation)};
+    const int wholeDigits = ledger.value("DEBIT").wholeDigits;
     if (wholeDigits > 0 && wholeDigits < Decimal::kIntegerDigits &&
         !(file.amount < Decimal::fromText("1" + QString(wholeDigits, u'0'))))
         return {validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")

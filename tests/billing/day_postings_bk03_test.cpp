@@ -188,6 +188,11 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
         EXPECT_EQ(d.rows(), before);
     }
 
+    // So did a narration longer than the ledger's.
+    EXPECT_EQ(d.post(d.request(d.file("01022024,a,b,c," + QByteArray(151, 'N') + ",C,x,y,250"))).message.text,
+              "Field 4 of the first line holds 151 characters; the ledger keeps 150");
+    EXPECT_EQ(d.rows(), before);
+
     // Unquoted, an amount written with its thousands is cut into fields: never posted as its first group.
     for (const char* amount : {"1,250.50", "1,25,000", "12,500.5,extra"}) {
         try {
