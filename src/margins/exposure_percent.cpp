@@ -15,16 +15,16 @@ Refusal validate(const QString& text, int gridRow) {
     return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = "Grid1", .row = gridRow};
 }
 
-// What the columns hold: LOTSIZE numeric(10), a whole number; MTMVALPER numeric(14,6). A lot size with a fraction
-// (the column would store another lot size) and a value too large for its column are refused.
+// What the columns hold: LOTSIZE numeric(10), a whole number; MTMVALPER numeric(14,6). A value finer than its
+// column (which would store another lot size or percentage) or too large for it is refused.
 struct CellRule {
     const char* heading;
     int places;
     Decimal bound;
-    const char* wholeOnly;  // the refusal of a fraction, or nullptr where one is kept
+    const char* tooFine;  // the refusal of more places than the column keeps
 };
 const CellRule kLotSize{"Lotsize", 0, Decimal::fromText("10000000000"), "is no whole number"};
-const CellRule kPercent{"MTM(%)", 6, Decimal::fromText("100000000"), nullptr};
+const CellRule kPercent{"MTM(%)", 6, Decimal::fromText("100000000"), "has more than 6 decimal places"};
 
 // The cell's number, or the words of its refusal.
 std::variant<Decimal, QString> readCell(const CellRule& rule, const QString& typed) {
@@ -33,7 +33,7 @@ std::variant<Decimal, QString> readCell(const CellRule& rule, const QString& typ
     // A negative lot size or percentage would make a negative margin.
     if (value->isNegative()) return QStringLiteral("%1 is below 0").arg(QLatin1String(rule.heading));
     const Decimal cut = value->rounded(rule.places, RoundingMode::HalfAwayFromZero);
-    if (rule.wholeOnly && cut != *value) return QStringLiteral("%1 %2").arg(QLatin1String(rule.heading), QLatin1String(rule.wholeOnly));
+    if (cut != *value) return QStringLiteral("%1 %2").arg(QLatin1String(rule.heading), QLatin1String(rule.tooFine));
     if (cut.abs() >= rule.bound) return QStringLiteral("%1 is too large").arg(QLatin1String(rule.heading));
     return *value;
 }

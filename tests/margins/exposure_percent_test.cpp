@@ -63,7 +63,8 @@ TEST(ExposurePercentList, ThePrefixFilterMatchesItsWildcardsAsThemselves) {
     }
 }
 
-// A lot size is a whole number: a fraction would be stored rounded to another lot size. Nothing is saved.
+// A lot size is a whole number: a fraction would be stored rounded to another lot size; a percentage keeps six
+// places. Nothing is saved.
 TEST(ExposurePercentSave, ANumberItsColumnWouldChangeOrCannotHoldIsRefusedByRow) {
     test::TestCompany c;
     addPercents(c);
@@ -77,6 +78,8 @@ TEST(ExposurePercentSave, ANumberItsColumnWouldChangeOrCannotHoldIsRefusedByRow)
         {"10", "100000000", "Row 2: MTM(%) is too large! Nothing saved."},
         {"10", "-1.5", "Row 2: MTM(%) is below 0! Nothing saved."},
         {"-10", "1", "Row 2: Lotsize is below 0! Nothing saved."},
+        // The column keeps six places: a seventh was stored rounded without a word.
+        {"10", "1.1234565", "Row 2: MTM(%) has more than 6 decimal places! Nothing saved."},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text.toStdString());
