@@ -135,10 +135,8 @@ ClientRefusal CheckClientNumbers(const ClientForm& form) {
     }
     for (const NumberField& n : kNumbers) {
         const QString& text = n.member ? form.*n.member : form.grid.*n.cell;
+        // Finer than its column, it would be kept rounded: an opening balance of 1500.505 would stand as 1500.51.
         if (CheckTypedNumber(text, n.column) != NumberFault::None) return invalid(n.label);
-        // The column would keep it rounded: an opening balance of 1500.505 would stand as 1500.51.
-        if (const std::optional<Decimal> value = TypedNumber(text))
-            if (value->rounded(n.column.scale, RoundingMode::HalfEven) != *value) return invalid(n.label);
     }
     // The decimals of the per-unit brokerage rate: the engines use 2 at least.
     const QString& decimals = form.grid.brokDecimal;

@@ -112,7 +112,7 @@ std::optional<QString> CheckContractForm(const ContractForm& f) {
         if (fault == NumberFault::NotNumeric) return QString("%1 must be numeric").arg(n.label);
         if (fault == NumberFault::TooLarge) return QString("%1 is too large").arg(n.label);
         // The column would round it without a word: a strike or factor stored other than given.
-        if (FinerThanColumn(f.*n.member, n.column))
+        if (fault == NumberFault::TooFine)
             return n.column.scale == 0 ? QString("%1 %2 is not a whole number").arg(n.label, f.*n.member)
                                        : QString("%1 %2 has more than the %3 decimal places it keeps")
                                              .arg(n.label, f.*n.member)

@@ -18,13 +18,9 @@ NumberFault CheckTypedNumber(const QString& text, NumericColumn column) {
     if (!value) return NumberFault::NotNumeric;
     Decimal limit = Decimal::fromInteger(1);
     for (int i = 0; i < column.precision - column.scale; ++i) limit = limit * Decimal::fromInteger(10);
-    return value->rounded(column.scale, RoundingMode::HalfAwayFromZero).abs() < limit ? NumberFault::None
-                                                                                       : NumberFault::TooLarge;
-}
-
-bool FinerThanColumn(const QString& text, NumericColumn column) {
-    const std::optional<Decimal> value = TypedNumber(text);
-    return value && *value != value->rounded(column.scale, RoundingMode::HalfAwayFromZero);
+    const Decimal kept = value->rounded(column.scale, RoundingMode::HalfAwayFromZero);
+    if (!(kept.abs() < limit)) return NumberFault::TooLarge;
+    return kept == *value ? NumberFault::None : NumberFault::TooFine;
 }
 
 QVariant TypedNumberParam(const QString& text) {

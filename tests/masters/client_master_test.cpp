@@ -634,6 +634,7 @@ TEST_F(ClientMaster, RefusalsBeforeTheFirstWriteLeaveNothing) {
         {[](ClientForm& f) { f.grid.opBal = "-1,500.505"; }, "Invalid Value for \"Opening Balance(+/-)\""},
         {[](ClientForm& f) { f.adjustment = "10.001"; }, "Invalid Value for \"Adjustment\""},
         {[](ClientForm& f) { f.recordFileNo = "12.5"; }, "Invalid Value for \"Record File No\""},
+        {[](ClientForm& f) { f.stampDutyPercent = "0.0000000005"; }, "Invalid Value for \"StampDuty %\""},
         {[](ClientForm& f) { f.grid.shortCode = "ABCDEFGHIJKLMNOP"; },
          "Trading Short Code cannot be longer than 15 characters"},
         {[](ClientForm& f) { f.grid.cstt = "YES"; }, "Commodity Transaction Tax(CTT) cannot be longer than 1 character"},

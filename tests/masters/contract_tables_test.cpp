@@ -92,6 +92,9 @@ TEST(SymbolMaster, OneRowAnExchangeAndSymbolWithAWarningForTheSpanRun) {
         {{"MCX", "A", "B", "", "", "RUPEES"}, "Currency cannot be longer than 5 characters"},
         {{"MCX", "A", "B", "x1", "", ""}, "Invalid Multiplier"},
         {{"MCX", "A", "B", "", "123456", ""}, "Invalid Margin per Lot"},
+        // Finer than the nine places its column keeps, a number was stored rounded without a word.
+        {{"MCX", "A", "B", "1.0000000001", "", ""}, "Invalid Multiplier"},
+        {{"MCX", "A", "B", "", "0.0000000005", ""}, "Invalid Margin per Lot"},
     };
     for (const auto& r : refusals) {
         c.ui().clear();
