@@ -19,13 +19,15 @@
 namespace tarvex {
 
 bool isSafeFileName(const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1String(".."))) return false;
+    bool dotsOnly = true;
     for (const QChar ch : name) {
         const char16_t u = ch.unicode();
         if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return false;
+        dotsOnly = dotsOnly && u == '.';
     }
-    // "." alone is the folder itself; the name must also fit the file system's limit.
-    return name != QLatin1String(".") && QFile::encodeName(name).size() <= 255;
+    // Without a separator, dots lead out of the folder only as the whole name ("." or ".."): a code ending in a
+    // dot before the extension's ("J.K..txt") is one file here. The name must also fit the file system's limit.
+    return !name.isEmpty() && !dotsOnly && QFile::encodeName(name).size() <= 255;
 }
 
 std::optional<QString> safeFilePath(const QString& folder, const QString& name) {

@@ -8,7 +8,7 @@
 namespace tarvex {
 
 // A file name built from data (a client code, a report name, an attachment) names one file in one folder:
-// not empty, no '/' or '\\', no "..", no control characters, at most 255 bytes on disk.
+// not empty, no '/' or '\\', not dots alone ("." or ".."), no control characters, at most 255 bytes on disk.
 bool isSafeFileName(const QString& name);
 
 // folder/name when the name is safe; nothing otherwise.

@@ -226,6 +226,39 @@ TEST(FinancialLedger, ExportWritesAFilePerAccountAndLogsEachResult) {
         EXPECT_EQ(str(ExportFinLedgers(c.session(), f, k.folder, false, at).refusal.value_or("")), k.refusal);
 }
 
+// Codes of every shape but a separator name their files: a dot at the end meets the extension's dot, which is no
+// way out of the folder.
+TEST(FinancialLedger, ExportNamesAFileForEveryCodeWithoutASeparator) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    const struct {
+        const char* code;
+        const char* file;  // empty: the code cannot name one
+    } cases[] = {
+        {"J.K.", "Finlgr_30062024_J.K..txt"},     {"A..B", "Finlgr_30062024_A..B.txt"},
+        {"k1-a", "Finlgr_30062024_k1-a.txt"},     {"K&3 B", "Finlgr_30062024_K&3 B.txt"},
+        {"0000000K04", "Finlgr_30062024_0000000K04.txt"}, {"M/S.X", ""},
+    };
+    for (const auto& k : cases) {
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ($1, 'Odd', 'o@x.in')",
+                    {k.code});
+        c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, EXCHANGE)"
+                    " VALUES ($1, DATE '2024-06-03', 5, 'MCX')",
+                    {k.code});
+    }
+    QTemporaryDir folder;
+    FinLedgerFields f = june();
+    f.firstAccount = f.lastAccount = "";
+    const FinLedgerRun run = ExportFinLedgers(c.session(), f, folder.path(), false);
+    EXPECT_EQ(run.failedAccounts, QStringList{"M/S.X"});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        if (*k.file) {
+            EXPECT_TRUE(QFile::exists(folder.filePath(k.file)));
+        }
+    }
+}
+
 TEST(FinancialLedger, EachFileIsNamedAsItsFolderAndKindSay) {
     TestCompany c;
     test::loadLedgerFixture(c);

@@ -215,7 +215,9 @@ TEST(FileNames, ANameFromACodeStaysOneFileInItsFolder) {
         {".", false},
         {"..", false},
         {"../etc", false},
-        {"a..b", false},
+        {"a..b", true},  // no separator: still one file in the folder
+        {"Bill_J.K..txt", true},
+        {"...", false},
         {"a/b", false},
         {"/abs", false},
         {"a\\b", false},

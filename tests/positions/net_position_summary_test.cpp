@@ -488,11 +488,15 @@ TEST_F(NetPositionSummary, TheFirmSummarysMarketRateIsThatOfTheLinesOwnStrike) {
 // The spreadsheet's name takes the "Date From" text as typed: a text that would reach another folder names no file.
 TEST(NetPositionFirmSummaryFile, IsNamedOnlyByADateFromThatMakesAPlainName) {
     for (const QString& typed :
-         {QString("10/03/2026"), QString("../../etc"), QString("11\\03\\2026"), QString("1..2")}) {
+         {QString("10/03/2026"), QString("../../etc"), QString("11\\03\\2026")}) {
         positions::SummaryOptions o;
         o.dateFrom = typed;
         EXPECT_EQ(positions::firmSummaryFilePath("/f", o), std::nullopt) << typed.toStdString();
     }
+    // Dots inside a name without a separator stay in the folder.
+    positions::SummaryOptions dots;
+    dots.dateFrom = "1..2";
+    EXPECT_EQ(positions::firmSummaryFilePath("/f", dots), std::optional<QString>("/f/Confirmation_Consolidated1..2.xlsx"));
 }
 
 // A currency pair's legs at two factors are two groups of one contract's line: the line shows the net of all its
