@@ -466,28 +466,29 @@ std::optional<Outcome<QStringList>> deletableAccounts(Session& s, const ClientTa
                  " OR starts_with(p.PAR_NAME, 'CM-') OR starts_with(p.PAR_NAME, 'DM-')) ORDER BY 1",
              {client}))
         accounts << r.text("PAR_CODE");
-    const QString list = accounts.join(',');
+    // As an array: a comma is a character a code may hold.
+    const QString list = TextArrayParameter(accounts);
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("COTRNMAST") +
-                            " WHERE CLIENTCODE = ANY(string_to_array($1::text, ',')) LIMIT 1",
+                            " WHERE CLIENTCODE = ANY($1::text[]) LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Transactions Exists for this client!", "Validate", MsgIcon::Information});
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
-                            " WHERE PARTY_CD = ANY(string_to_array($1::text, ','))"
+                            " WHERE PARTY_CD = ANY($1::text[])"
                             " AND NOT COALESCE(" + QString(kOpeningLineSql) + ", false) LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
     // Voucher lines waiting for release: release would post them to an account that is gone.
     if (s.con3.firstRow("SELECT 1 FROM " + s.table("VOUFILE") +
-                            " WHERE (CLIENTCODE = ANY(string_to_array($1::text, ','))"
-                            " OR trim(BANKCASHCD) = ANY(string_to_array($1::text, ','))) AND VOUNO = 'UnPosted'"
+                            " WHERE (CLIENTCODE = ANY($1::text[])"
+                            " OR trim(BANKCASHCD) = ANY($1::text[])) AND VOUNO = 'UnPosted'"
                             " AND (STATUS IS NULL OR STATUS <> 'Cancel') LIMIT 1",
                         {list}))
         return Outcome<QStringList>(Refusal{"Financial Entries Exists for this client!", "Validate", MsgIcon::Information});
     // The trade import books a terminal's trades to its mapped accounts: gone, they would go to a missing code.
     if (const std::optional<Row> mapped = s.con3.firstRow(
             "SELECT trim(BRANCHCODE), EXCHANGE FROM " + s.table("COBRANCHFILE") +
-                " WHERE COALESCE(RECORDTYPE, '') = '' AND (trim(CLIENTID) = ANY(string_to_array($1::text, ','))"
-                " OR trim(PROCLIENT) = ANY(string_to_array($1::text, ','))) ORDER BY 2, 1 LIMIT 1",
+                " WHERE COALESCE(RECORDTYPE, '') = '' AND (trim(CLIENTID) = ANY($1::text[])"
+                " OR trim(PROCLIENT) = ANY($1::text[])) ORDER BY 2, 1 LIMIT 1",
             {list}))
         return Outcome<QStringList>(Refusal{"Branch Id " + mapped->text(0) + " of " + mapped->text(1) +
                                                 " Exists for this client!",
@@ -513,16 +514,16 @@ Outcome<ClientDeleteResult> DeleteClientRecord(Session& s, ClientLedger& ledger,
     holdCodes(s, {client});
     // A voucher save holds its accounts shared until it commits: the rows are taken first, so the check below
     // waits for such a save and sees its lines.
-    s.con3.exec("SELECT 1 FROM " + s.table(tables.account) + " WHERE PAR_CODE = ANY(string_to_array($1::text, ','))"
+    s.con3.exec("SELECT 1 FROM " + s.table(tables.account) + " WHERE PAR_CODE = ANY($1::text[])"
                 " FOR UPDATE",
-                {asked->value().join(',')});
+                {TextArrayParameter(asked->value())});
     const std::optional<Outcome<QStringList>> checked = deletableAccounts(s, tables, client);
     if (!checked) return ClientDeleteResult::Ignored;
     if (checked->refused()) return checked->refusal();
     const QStringList& accounts = checked->value();
 
-    const QVariantList params{accounts.join(',')};
-    const QString match = " = ANY(string_to_array($1::text, ','))";
+    const QVariantList params{TextArrayParameter(accounts)};
+    const QString match = " = ANY($1::text[])";
     s.con3.exec("DELETE FROM " + s.table(tables.settings) + " WHERE PARTY_CD" + match, params);
     s.con3.exec("DELETE FROM " + s.table(tables.account) + " WHERE PAR_CODE" + match, params);
     s.con3.exec("DELETE FROM " + s.table("BANKDETAILS") + " WHERE CLIENTCODE" + match, params);

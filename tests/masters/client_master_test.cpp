@@ -789,6 +789,25 @@ TEST_F(ClientMaster, DeleteRemovesTheClientAndItsCompanionsUnlessTheyHaveEntries
     EXPECT_EQ(writtenRows(), count("PARTYMST_LOG") + count("PARTYMST_FIXES_LOG"));
 }
 
+// A code holding a comma is one code: deleting it leaves the accounts named by its pieces, and a piece's trades do
+// not hold it back.
+TEST_F(ClientMaster, DeleteTakesACodeWithACommaAsOneCode) {
+    ClientForm f = LoadClient(s(), "MCX", "AB,C").form;
+    f.name = "Comma Traders";
+    ASSERT_EQ(SaveClientRecord(s(), ledger, f, ClientQuestionsThrough(ui())).result, ClientSaveResult::Added);
+    for (const char* piece : {"AB", "C", "CAB"})
+        company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1, 'Piece')", {piece});
+    company.db().exec("INSERT INTO " + t("COTRNMAST") + " (CLIENTCODE, EXCHANGE) VALUES ('AB', 'MCX')");
+    ledger.calls.clear();
+    ui().answer(true);
+    EXPECT_EQ(DeleteClientRecord(s(), ledger, "MCX", "AB,C", ClientQuestionsThrough(ui())).value(),
+              ClientDeleteResult::Deleted);
+    EXPECT_EQ(ledger.calls, QStringList{"removeOpeningBalances AB,C,CAB,C,DAB,C"});
+    EXPECT_EQ(rows("SELECT PAR_CODE FROM " + t("PARTYMST") +
+                   " WHERE PAR_CODE IN ('AB', 'C', 'CAB', 'AB,C', 'CAB,C', 'DAB,C') ORDER BY 1"),
+              QStringList({"AB", "C", "CAB"}));
+}
+
 // The question holds nothing: no transaction is open while the user thinks, and a trade another workstation books
 // for the client meanwhile stops the deletion.
 TEST_F(ClientMaster, DeleteAsksBeforeItsTransactionAndCatchesWhatChangedMeanwhile) {
