@@ -32,14 +32,14 @@ QString exchangeUnlockColumn(const QString& exchange) {
 // The number a box begins with, as the database must receive it.
 QString numberText(const QString& box) { return Val(box).toSqlText(); }
 
-// A plain unsigned number that the column holds once it rounds to its whole digits; anything else is refused.
+// A plain unsigned whole number of at most `digits` digits, as the column keeps it; anything else is refused (a
+// part of a day would be stored rounded).
 bool fitsDigits(const QString& box, int digits) {
     const std::optional<Decimal> typed = ReadStrictNumberOrZero(box, SignRule::None);
-    if (!typed) return false;
-    const Decimal v = typed->rounded(0, RoundingMode::HalfAwayFromZero);
+    if (!typed || typed->rounded(0, RoundingMode::Truncate) != *typed) return false;
     long long limit = 1;
     for (int i = 0; i < digits; ++i) limit *= 10;
-    return !v.isNegative() && v < Decimal::fromInteger(limit);
+    return !typed->isNegative() && *typed < Decimal::fromInteger(limit);
 }
 
 bool loginNameAcceptable(Session& s, const QString& loginName) {
@@ -193,12 +193,12 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
     }
     if (!loginNameAcceptable(s, form.loginName)) return SaveUserResult::Refused;
     if (!form.voucherUnlockDays.isEmpty() && !fitsDigits(form.voucherUnlockDays, 2)) {
-        s.ui().message("Unlock Days must be from 0 to 99.", kValidate, MsgIcon::Exclamation);
+        s.ui().message("Unlock Days must be a whole number from 0 to 99.", kValidate, MsgIcon::Exclamation);
         return SaveUserResult::Refused;
     }
     if (!exchangeUnlockColumn(form.exchange).isEmpty() && !form.exchangeUnlockDays.isEmpty() &&
         !fitsDigits(form.exchangeUnlockDays, 3)) {
-        s.ui().message("Unlock Days (For Data Lock) must be from 0 to 999.", kValidate, MsgIcon::Exclamation);
+        s.ui().message("Unlock Days (For Data Lock) must be a whole number from 0 to 999.", kValidate, MsgIcon::Exclamation);
         return SaveUserResult::Refused;
     }
 

@@ -435,18 +435,26 @@ TEST_F(Users, SaveRefusesWhatCannotBeStored) {
     signedDays.voucherUnlockDays = "-1";
     UserForm exponentLockDays = form("DAYS");
     exponentLockDays.exchangeUnlockDays = "1e2";
+    // A part of a day was stored rounded to a whole day without a word.
+    UserForm partDays = form("DAYS");
+    partDays.voucherUnlockDays = "2.5";
+    UserForm partLockDays = form("DAYS");
+    partLockDays.exchangeUnlockDays = "0.4";
     const std::vector<Case> cases = {
         {"nothing typed", blank, "Incomplete Detail.", ""},
         {"no login name", noLogin, "Enter the Login Name.", "Validate"},
         {"a blank login name", spaces, "Enter the Login Name.", "Validate"},
         {"eleven characters", tooLong, "The Login Name cannot be longer than 10 characters.", "Validate"},
-        {"voucher days beyond two digits", manyDays, "Unlock Days must be from 0 to 99.", "Validate"},
-        {"lock days beyond three digits", manyLockDays, "Unlock Days (For Data Lock) must be from 0 to 999.",
+        {"voucher days beyond two digits", manyDays, "Unlock Days must be a whole number from 0 to 99.", "Validate"},
+        {"lock days beyond three digits", manyLockDays, "Unlock Days (For Data Lock) must be a whole number from 0 to 999.",
          "Validate"},
-        {"voucher days with a word", wordyDays, "Unlock Days must be from 0 to 99.", "Validate"},
-        {"voucher days of letters", letterDays, "Unlock Days must be from 0 to 99.", "Validate"},
-        {"negative voucher days", signedDays, "Unlock Days must be from 0 to 99.", "Validate"},
-        {"lock days with an exponent", exponentLockDays, "Unlock Days (For Data Lock) must be from 0 to 999.",
+        {"voucher days with a word", wordyDays, "Unlock Days must be a whole number from 0 to 99.", "Validate"},
+        {"voucher days of letters", letterDays, "Unlock Days must be a whole number from 0 to 99.", "Validate"},
+        {"negative voucher days", signedDays, "Unlock Days must be a whole number from 0 to 99.", "Validate"},
+        {"lock days with an exponent", exponentLockDays, "Unlock Days (For Data Lock) must be a whole number from 0 to 999.",
+         "Validate"},
+        {"part of a voucher day", partDays, "Unlock Days must be a whole number from 0 to 99.", "Validate"},
+        {"part of a lock day", partLockDays, "Unlock Days (For Data Lock) must be a whole number from 0 to 999.",
          "Validate"},
     };
     for (const Case& c : cases) {
