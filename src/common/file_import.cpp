@@ -50,6 +50,8 @@ std::optional<QString> readField(const FieldRule& rule, QStringView field, DateM
     };
     switch (rule.kind) {
     case FieldKind::Text:
+        // As the trade and price readers take their text: "C001  " is the client C001, and a padded code fits.
+        out.text = out.text.trimmed();
         if (rule.maxLength > 0 && out.text.size() > rule.maxLength)
             return QStringLiteral("field %1 is longer than %2 characters: \"%3\"").arg(rule.field).arg(rule.maxLength).arg(out.text);
         return std::nullopt;

@@ -14,7 +14,7 @@ namespace tarvex {
 
 // How the frame reads a field.
 enum class FieldKind {
-    Text,    // as it stands
+    Text,    // the characters taken, without the blanks around them (a file padded to its widths)
     Val,     // the number the text begins with, 0 when none (Val)
     Amount,  // empty as 0, else a number the whole field must be (blanks around it allowed); else the line is refused
     Date,    // by the layout's date rule; anything else refuses the line
@@ -47,7 +47,7 @@ struct FileLayout {
 class ImportedLine {
 public:
     struct Value {
-        QString text{};     // the field's characters taken, trimmed of nothing
+        QString text{};     // the field's characters taken; a Text field's without the blanks around them
         Decimal amount{};   // Val and Amount fields
         QDate date{};       // Date fields
     };

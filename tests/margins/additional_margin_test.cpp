@@ -87,7 +87,7 @@ TEST(AddMarginImport, EachReaderWritesItsRecordsAndResolvesThem) {
     QTemporaryDir dir;
     const QString newLayout = fixture("NCDEX_CAM10_12345_05012010.CSV");
     const QStringList newRows = {"05-01-2010 FUTCOM CHANA [12345] 1000.2500 -", "05-01-2010 FUTCOM SOYBEAN [SHORT1] 500.0000 C002",
-                                 "05-01-2010 FUTCOM GUARSEED [ NOCODE] 150.5000 -"};
+                                 "05-01-2010 FUTCOM GUARSEED [NOCODE] 150.5000 -"};
     const struct {
         const char* name;
         AddMarginRequest request;
@@ -145,6 +145,38 @@ TEST(AddMarginImport, EachReaderWritesItsRecordsAndResolvesThem) {
         rows.removeAll("04-01-2010 FUTCOM OLD [OLD] 3.0000 -");
         EXPECT_EQ(rows, k.rows) << "the day's earlier set is replaced";
         EXPECT_EQ(addRows(c, k.request.exchange == "MCX" ? "NCDEX" : "MCX").size(), k.request.exchange == "MCX" ? 1 : 2);
+    }
+}
+
+// Blanks around a field, as a file padded to its widths writes them, are no part of it: the code finds its client
+// (a row left without one refuses the day's posting), and every text is kept without them.
+TEST(AddMarginImport, BlanksAroundAFieldAreDropped) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        AddMarginRequest request;
+        QByteArray text;
+        QString row;
+    } cases[] = {
+        {"MCX by account code", {.exchange = "MCX", .marginDate = kDay, .basis = ImportBasis::Actual},
+         "05-01-2010, GOLD ,FUTCOM,05FEB2010,TM01,F,GOLD05FEB2010,A, 12345   ,1,10,10\r\n",
+         "05-01-2010 FUTCOM GOLD [12345] 10.0000 12345"},
+        {"NCDEX new by short code", {.exchange = "NCDEX", .marginDate = kDay, .basis = ImportBasis::Short},
+         "Client Code,Member\r\nSHORT1    ,12345,05-01-2010,COM, FUTCOM ,CHANA  ,20JAN2010,10,0,10,2500,25000,4,L,1000.25\r\n",
+         "05-01-2010 FUTCOM CHANA [SHORT1] 1000.2500 C002"},
+        {"NCDEX old by account code",
+         {.exchange = "NCDEX", .marginDate = kDay, .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
+         "Heading\r\n05-01-2010,1,C,FUTCOM , CHANA,  12345 ,10\r\n", "05-01-2010 FUTCOM CHANA [12345] 10.0000 12345"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestCompany c;
+        addClients(c);
+        AddMarginRequest request = k.request;
+        request.path = writeFile(dir, QString("padded_%1_05012010.CSV").arg(&k - cases), k.text);
+        const auto outcome = ImportAdditionalMargin(c.session(), request);
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        EXPECT_EQ(addRows(c, k.request.exchange), QStringList{k.row});
     }
 }
 

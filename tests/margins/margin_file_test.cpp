@@ -165,6 +165,46 @@ TEST(MarginFileImport, AnNcdexTotalIsTheSumOfItsAmountsAsKept) {
                                                    "MG13 C002 C002 -0.01 -0.02 0.00 -0.01 -"}));
 }
 
+// Blanks around a code, as a file padded to its widths writes them, are no part of the code: the line finds its
+// client (a line left without one refuses the day's posting) and the code is kept without them.
+TEST(MarginFileImport, BlanksAroundACodeAreDropped) {
+    const struct {
+        const char* name;
+        QString exchange;
+        ImportBasis basis;
+        QByteArray line;
+        QString row;  // actual code | client | member
+    } cases[] = {
+        {"NCDEX account code", "NCDEX", ImportBasis::Actual, "05-01-2010,12345   ,10,0,5,5", "12345|12345|"},
+        {"NCDEX short code", "NCDEX", ImportBasis::Short, "05-01-2010,  SHORT1 ,10,0,5,5", "SHORT1|C002|"},
+        {"NCDEX code padded past its column", "NCDEX", ImportBasis::Actual,
+         "05-01-2010,12345" + QByteArray(20, ' ') + ",10,0,5,5", "12345|12345|"},
+        {"DGCX account code", "DGCX", ImportBasis::Actual, "05-Jan-2010,DGCX,TM01,F,XY12345   ,a,b,c,d,e,10", "12345|12345|TM01"},
+        {"DGCX short code", "DGCX", ImportBasis::Short, "05-Jan-2010,DGCX,TM01,F,XYSHORT1  ,a,b,c,d,e,10", "SHORT1|C002|TM01"},
+        {"DGCX member", "DGCX", ImportBasis::Actual, "05-Jan-2010,DGCX, TM02  ,F,ZZNOCODE,a,b,c,d,e,10", "NOCODE|TMCLI|TM02"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestCompany c;
+        addClients(c);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("margins.txt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.line + "\r\n");
+        f.close();
+        const auto outcome = ImportMarginFile(
+            c.session(), {.exchange = k.exchange, .tradeDate = "05-01-2010", .path = path, .basis = k.basis});
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        EXPECT_EQ(outcome.value().unresolved, 0);
+        EXPECT_EQ(c.db().scalarText("SELECT concat_ws('|', ACTUALCODE, CLIENTCD, COALESCE(TMCODE, '')) FROM " +
+                                    c.table("FOMARGIN")),
+                  k.row);
+        EXPECT_EQ(c.db().scalarText("SELECT RECORDMIRROR FROM " + c.table("FOMARGIN")), QString::fromLatin1(k.line))
+            << "the line as read";
+    }
+}
+
 // Every refusal leaves the day's earlier import as it was.
 TEST(MarginFileImport, RefusalsChangeNothing) {
     test::TestCompany c;
