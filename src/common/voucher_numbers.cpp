@@ -69,4 +69,12 @@ bool MarginNotPosted(const Session& s, const QString& date, const QString& excha
                 .has_value();
 }
 
+bool AdditionalMarginNotPosted(const Session& s, const QDate& day, const QString& exchange) {
+    return !s.con3
+                .firstRow("SELECT 1 FROM " + s.table("PARTYTRN") +
+                              " WHERE WDATE = $1::date AND EXCHANGE = $2::text AND BILLNO = $3::text LIMIT 1",
+                          {day, exchange, QString(kAdditionalMarginBillNo)})
+                .has_value();
+}
+
 }  // namespace tarvex

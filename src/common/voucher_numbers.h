@@ -2,6 +2,7 @@
 
 #include "platform/decimal.h"
 
+#include <QDate>
 #include <QString>
 
 namespace tarvex {
@@ -48,5 +49,8 @@ inline constexpr const char* kAdditionalMarginReversalMark = "Rev ADD.Margin";
 // True while the day's daily margin of the exchange is not posted to the ledger: no margin row ("M",
 // "COMarg") of that trade date, other than the rows that reverse it, is there.
 bool MarginNotPosted(const Session& s, const QString& date, const QString& exchange);
+// True while the day's additional margin of the exchange is not posted: no row ("F&OADMG") of that trade date is
+// in the ledger. A day's run writes its own rows and its reversal of the day before under the day's date.
+bool AdditionalMarginNotPosted(const Session& s, const QDate& day, const QString& exchange);
 
 }  // namespace tarvex

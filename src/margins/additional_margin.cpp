@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/lookups.h"
+#include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/session.h"
@@ -31,6 +32,7 @@ FieldRule textField(const char* name, int field, int maxLength) {
 }
 
 const QString kNothingImported = QStringLiteral("Nothing imported.");
+const QString kPosted = QStringLiteral("Margin Posted for this Date! Can't Delete Now!");
 
 Refusal validate(const QString& text, const QString& field = {}) {
     return {.text = text, .caption = "Validate", .icon = MsgIcon::Information, .field = field};
@@ -269,6 +271,8 @@ Outcome<AddMarginDone> ReadAdditionalMargin(Session& s, AddMarginReader reader, 
              .toBool())
         return validate("The additional margin of " + rules.exchange + " for " + dateText(day) +
                         " is being imported at another workstation! Try again later.");
+    // A posted day keeps the set its posting summed, as a posted day keeps its exchange margin.
+    if (!AdditionalMarginNotPosted(s, day, rules.exchange)) return validate(kPosted);
     s.con3.exec("DELETE FROM " + s.table("ADDMARGIN") + kSet, {day, rules.exchange});
     if (request.deleteOnly) {
         tx.commit();
@@ -350,6 +354,7 @@ Outcome<QString> UpdateAdditionalMargin(Session& s, const AddMarginKey& shown, c
     const DayLock dayLock(s, DayUse::Trades, exchange, shown.day, shown.day, "Additional Margin");
     if (auto busy = DayInUse(dayLock)) return *busy;
     Transaction tx(s.con3);
+    if (!AdditionalMarginNotPosted(s, shown.day, exchange)) return validate(kPosted);
     for (const AddMarginClient& row : rows) {
         // Every row is written as the grid holds it: one whose client was changed elsewhere since would lose it.
         const int changed = s.con3.execAffected("UPDATE " + s.table("ADDMARGIN") + " SET CLIENTCD = $1::text WHERE"

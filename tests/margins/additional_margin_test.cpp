@@ -259,6 +259,37 @@ TEST(AddMarginImport, RefusalsLeaveTheEarlierRows) {
     EXPECT_FALSE(c.db().inTransaction());
 }
 
+// A posted day keeps the set its posting summed: the import, its delete-only run and the edit of the clients refuse
+// it, as the writers of the day's exchange margin do. Another exchange's set of the day stays open.
+TEST(AddMarginImport, APostedDayKeepsItsSet) {
+    test::TestCompany c;
+    addClients(c);
+    addEarlierRows(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, BILLNO, TRN_TYPE, NARR,"
+                " DEBIT) VALUES ('C003', '2010-01-05', '2010-01-05', 'MCX', 'F&OADMG', 'M', 'Daily Additional Margin-MCX', 1)");
+    const QStringList before = addRows(c, "MCX");
+    for (const bool deleteOnly : {false, true}) {
+        SCOPED_TRACE(deleteOnly ? "delete only" : "import");
+        const auto outcome = ImportAdditionalMargin(c.session(), {.exchange = "MCX", .marginDate = kDay,
+                                                                  .path = deleteOnly ? QString() : fixture("addmargin.txt"),
+                                                                  .deleteOnly = deleteOnly});
+        ASSERT_TRUE(outcome.refused());
+        EXPECT_EQ(outcome.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
+        EXPECT_EQ(addRows(c, "MCX"), before);
+    }
+    const long long oldRow = c.db().scalar("SELECT ROW_ID FROM " + c.table("ADDMARGIN") +
+                                           " WHERE EXCHANGE = 'MCX' AND WDATE = '2010-01-05'").toLongLong();
+    const auto edit = margins::UpdateAdditionalMargin(c.session(), {.exchange = "MCX", .day = kDay},
+                                                      {{.rowId = oldRow, .clientCode = "C002", .gridRow = 1, .shownClient = "C003"}});
+    ASSERT_TRUE(edit.refused());
+    EXPECT_EQ(edit.refusal().text, "Margin Posted for this Date! Can't Delete Now!");
+    EXPECT_EQ(addRows(c, "MCX"), before);
+
+    EXPECT_FALSE(ImportAdditionalMargin(c.session(), {.exchange = "NCDEX", .marginDate = kDay,
+                                                      .path = fixture("ncdex_admg_old.csv"), .format = AddMarginFormat::Old})
+                     .refused());
+}
+
 TEST(AddMarginImport, DeleteOnlyCancelsTheSetAndAReimportReplacesHandSetClients) {
     test::TestCompany c;
     addClients(c);
