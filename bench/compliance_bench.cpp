@@ -2,8 +2,8 @@
 // (1,000,000 rows of both exchanges, with margin memos and rows without a type), and a margin row for each client
 // on each of 20 margin dates (200,000 triples; every twentieth client's first day has a second source's row).
 // Times CalculateCompliance under "ALL" into the empty PCRTABLE; beside it, as the bare database operation, one plain
-// INSERT ... SELECT of the same rows into an identical keyed copy of PCRTABLE, from rows worked out beforehand the way
-// the original did, one balance sum and one margin read per triple. Each runs three times into its emptied table, the
+// INSERT ... SELECT of the same rows into an identical keyed copy of PCRTABLE, from rows worked out beforehand one triple
+// at a time, one balance sum and one margin sum per triple. Each runs three times into its emptied table, the
 // two sides in turn, and keeps its quickest run: on a shared machine a single run of either moves by half. Then the
 // calculation runs again over its own rows, and both tables must hold the same rows.
 //
@@ -57,16 +57,16 @@ void generate(TestCompany& c, int clients, int rowsPerClient, int days) {
     for (const char* table : {"PARTYTRN", "FOMARGIN", "PARTYMST"}) db.exec("ANALYZE " + c.table(table));
 }
 
-// The rows the calculation must leave, worked out as the original did: per triple, the first margin row and the
+// The rows the calculation must leave, worked out one triple at a time: the sum of its margin rows and the
 // balance summed afresh from the client's ledger rows up to its day.
 void workOutRows(TestCompany& c, const QDate& from, const QDate& to) {
     c.db().exec(
         "INSERT INTO " + c.table("PCRTABLE_ROWS") + " (EXCHANGE, CODE, TRADE_DATE, FINBAL, MARGIN)"
         " SELECT t.EXCHANGE, t.CLIENTCD, t.WDATE, (SELECT COALESCE(sum(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)), 0)"
         " FROM " + c.table("PARTYTRN") + " p WHERE p.PARTY_CD = t.CLIENTCD AND p.WDATE <= t.WDATE"
-        " AND p.TRN_TYPE IS DISTINCT FROM 'M'), (SELECT CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
-        " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END FROM " + c.table("FOMARGIN") +
-        " f WHERE f.EXCHANGE = t.EXCHANGE AND f.WDATE = t.WDATE AND f.CLIENTCD = t.CLIENTCD ORDER BY f.ROW_ID LIMIT 1)"
+        " AND p.TRN_TYPE IS DISTINCT FROM 'M'), (SELECT sum(CASE f.EXCHANGE WHEN 'MCX' THEN COALESCE(f.TOTALMGN, 0)"
+        " WHEN 'NCDEX' THEN COALESCE(f.MARGIN, 0) + COALESCE(f.MTMVALUE, 0) ELSE 0 END) FROM " + c.table("FOMARGIN") +
+        " f WHERE f.EXCHANGE = t.EXCHANGE AND f.WDATE = t.WDATE AND f.CLIENTCD = t.CLIENTCD)"
         " FROM (SELECT DISTINCT EXCHANGE, WDATE, CLIENTCD FROM " + c.table("FOMARGIN") +
         " WHERE WDATE BETWEEN $1::date AND $2::date) t",
         {from, to});

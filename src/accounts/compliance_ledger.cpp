@@ -104,9 +104,10 @@ struct LedgerSpan {
     Decimal amount;
 };
 
-// The margin rows of the selection, one per exchange, date and client: of several the first stored (the least
-// row id) gives the margin. In the order of the table's key (exchange, client, date), so that its index is
-// written in order. Exchange 0 is none; an empty exchange is none too, as it would be stored.
+// The margin rows of the selection, one per exchange, date and client: several rows of a day add up, as the
+// margin posting posts each of them (a client on two lines of the exchange's file). In the order of the table's
+// key (exchange, client, date), so that its index is written in order. Exchange 0 is none; an empty exchange is
+// none too, as it would be stored.
 std::vector<MarginRow> readMargins(Session& s, const ComplianceSelection& sel, Names& exchanges, Names& clients) {
     exchanges.number({});
     SqlParams p;
@@ -132,9 +133,12 @@ std::vector<MarginRow> readMargins(Session& s, const ComplianceSelection& sel, N
     std::sort(rows.begin(), rows.end(), [](const MarginRow& a, const MarginRow& b) {
         return std::tuple(a.key(), a.rowId) < std::tuple(b.key(), b.rowId);
     });
-    rows.erase(std::unique(rows.begin(), rows.end(),
-                           [](const MarginRow& a, const MarginRow& b) { return a.key() == b.key(); }),
-               rows.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (kept > 0 && rows[kept - 1].key() == rows[i].key()) rows[kept - 1].margin += rows[i].margin;
+        else rows[kept++] = rows[i];
+    }
+    rows.resize(kept);
     return rows;
 }
 

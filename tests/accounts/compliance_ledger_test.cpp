@@ -64,9 +64,10 @@ TEST(ComplianceLedger, StoresEachClientsBalanceBesideTheDaysMarginOfItsExchange)
         int rows;
         QStringList expected;
     } cases[] = {
-        // The first stored margin row of a day gives TOTALMGN; the client without an account is stored too.
+        // A day's margin rows add up (C001's of 5 June: 1500.00 and 9999.00); the client without an account is
+        // stored too.
         {"MCX", 4,
-         {"MCX|C001|05-06|1175.00|1500.00", "MCX|C001|12-06|1200.00|1200.00", "MCX|C002|20-06|-143.25|100.00",
+         {"MCX|C001|05-06|1175.00|11499.00", "MCX|C001|12-06|1200.00|1200.00", "MCX|C002|20-06|-143.25|100.00",
           "MCX|X999|20-06|0.00|50.00"}},
         {"NCDEX", 1, {"NCDEX|C002|20-06|320.00|250.25"}},  // MARGIN plus MTMVALUE
         {"ICEX", 1, {"ICEX|C001|12-06|0.00|0.00"}},        // other exchanges ask no margin here
@@ -101,7 +102,7 @@ TEST(ComplianceLedger, ACalculationAgainReplacesItsRowsAndLeavesTheOthers) {
     week.from = QDate(2024, 6, 3);
     week.to = QDate(2024, 6, 9);
     EXPECT_EQ(CalculateCompliance(c.session(), week).rows, 1);
-    EXPECT_EQ(lines(stored(c)), lines({"MCX|C001|05-06|1175.00|1600.00", "MCX|C001|12-06|1200.00|1200.00",
+    EXPECT_EQ(lines(stored(c)), lines({"MCX|C001|05-06|1175.00|11599.00", "MCX|C001|12-06|1200.00|1200.00",
                                        "MCX|C002|20-06|-143.25|100.00", "MCX|X999|20-06|0.00|50.00",
                                        "NCDEX|C002|20-06|320.00|250.25"}));
     EXPECT_EQ(CalculateCompliance(c.session(), june("MCX")).rows, 4);
@@ -128,21 +129,21 @@ TEST(ComplianceLedger, ShowsTheDetailAndTheTotalsPerClientAndPerDateWithTheShort
         QStringList expected;
     } cases[] = {
         {"MCX", ComplianceLayout::Detail,
-         {"MCX|C001|05-06-2024|Client One|1175.00|1500.00|325.00", "MCX|C001|12-06-2024|Client One|1200.00|1200.00|0.00",
+         {"MCX|C001|05-06-2024|Client One|1175.00|11499.00|10324.00", "MCX|C001|12-06-2024|Client One|1200.00|1200.00|0.00",
           "MCX|C002|20-06-2024|Client Two|-143.25|100.00|243.25"}},
         {"MCX", ComplianceLayout::ClientWise,
-         {"MCX|C001||Client One|2375.00|2700.00|325.00", "MCX|C002||Client Two|-143.25|100.00|243.25"}},
+         {"MCX|C001||Client One|2375.00|12699.00|10324.00", "MCX|C002||Client Two|-143.25|100.00|243.25"}},
         {"MCX", ComplianceLayout::DateWise,
-         {"MCX||05-06-2024||1175.00|1500.00|325.00", "MCX||12-06-2024||1200.00|1200.00|0.00",
+         {"MCX||05-06-2024||1175.00|11499.00|10324.00", "MCX||12-06-2024||1200.00|1200.00|0.00",
           "MCX||20-06-2024||-143.25|100.00|243.25"}},
         {"ALL", ComplianceLayout::Detail,
-         {"MCX|C001|05-06-2024|Client One|1175.00|1500.00|325.00", "ICEX|C001|12-06-2024|Client One|1200.00|0.00|0.00",
+         {"MCX|C001|05-06-2024|Client One|1175.00|11499.00|10324.00", "ICEX|C001|12-06-2024|Client One|1200.00|0.00|0.00",
           "MCX|C001|12-06-2024|Client One|1200.00|1200.00|0.00", "MCX|C002|20-06-2024|Client Two|176.75|100.00|0.00",
           "NCDEX|C002|20-06-2024|Client Two|176.75|250.25|73.50"}},
         {"ALL", ComplianceLayout::ClientWise,
-         {"|C001||Client One|2375.00|2700.00|325.00", "|C002||Client Two|176.75|350.25|173.50"}},
+         {"|C001||Client One|2375.00|12699.00|10324.00", "|C002||Client Two|176.75|350.25|173.50"}},
         {"ALL", ComplianceLayout::DateWise,
-         {"||05-06-2024||1175.00|1500.00|325.00", "||12-06-2024||1200.00|1200.00|0.00",
+         {"||05-06-2024||1175.00|11499.00|10324.00", "||12-06-2024||1200.00|1200.00|0.00",
           "||20-06-2024||176.75|350.25|173.50"}},
     };
     for (const auto& k : cases) {
@@ -210,7 +211,7 @@ TEST(ComplianceLedger, TheWindowCalculatesShowsAndExportsWithItsMessages) {
     w.Command1->click();
     EXPECT_EQ(w.Grid1->rowCount(), 14);
     EXPECT_EQ(w.Grid1->item(0, 1)->text(), "C001");
-    EXPECT_EQ(w.Grid1->item(0, 6)->text(), "325.00");
+    EXPECT_EQ(w.Grid1->item(0, 6)->text(), "10324.00");
     EXPECT_EQ(w.Grid1->item(1, 4)->text(), "-143.25");
 
     c.ui().clear();
