@@ -46,18 +46,21 @@ QString sql(Session& s, const QString& exchange) {
     const QString table = riskTable(s, exchange);
     const bool mcx = IsMcxLayout(exchange);
     const QString latest = LatestParamsCondition(table, "r.SYMBOL", {}, "r.WDATE");
-    // Every joined row counts: two contracts of a month, or two price rows, add a futures row twice. Of several
-    // COMTMPER rows of a symbol with a lot size the one of the lowest row id is used.
+    // Of a symbol's contracts of a month the first stored gives the multiplier, as the SPAN run and the portfolio
+    // take a contract's first row: a second contract of the month (an option, a copy) would count the futures row
+    // again. Two price rows still add it twice. Of several COMTMPER rows of a symbol with a lot size the one of the
+    // lowest row id is used.
     return "WITH f AS (SELECT r.* FROM " + table + " r WHERE r.INDEXTYPE = 'FUT' AND COALESCE(r.INSTRUMENT_TYPE, '') <> ''"
            " AND " + latest + (mcx ? " AND r.EXPDATE = $2::date" : "") + "),"
            " pr AS (SELECT r.SYMBOL, r.PRICE FROM " + table + " r WHERE r.INDEXTYPE = 'OPT' AND r.EXPDATE IS NULL"
            " AND COALESCE(r.PRICE, 0) <> 0 AND " + latest + "),"
            " x AS (SELECT DISTINCT ON (INSTRUMENT) INSTRUMENT, LOTSIZE, MTMVALPER FROM " + s.table("COMTMPER") +
-           " WHERE LOTSIZE IS NOT NULL ORDER BY INSTRUMENT, ROW_ID)"
+           " WHERE LOTSIZE IS NOT NULL ORDER BY INSTRUMENT, ROW_ID),"
+           " k AS (SELECT DISTINCT ON (SYMBOL, date_trunc('month', EXPIRYDATE)) SYMBOL, EXPIRYDATE, COMULTIPLIER FROM " +
+           s.table("COCONTRACTS") + " WHERE EXCHANGE = $1::text ORDER BY SYMBOL, date_trunc('month', EXPIRYDATE), ROW_ID)"
            " SELECT f.SYMBOL, x.LOTSIZE AS L, pr.PRICE AS P, " + (mcx ? QString("0") : QString("x.MTMVALPER")) +
            " AS X, k.COMULTIPLIER AS M, " + scenarios("sum(x.LOTSIZE * f.PARA%N) AS S%N") +
-           " FROM f JOIN x ON x.INSTRUMENT = f.SYMBOL JOIN " + s.table("COCONTRACTS") +
-           " k ON k.EXCHANGE = $1::text AND k.SYMBOL = f.SYMBOL"
+           " FROM f JOIN x ON x.INSTRUMENT = f.SYMBOL JOIN k ON k.SYMBOL = f.SYMBOL"
            " AND date_trunc('month', k.EXPIRYDATE) = date_trunc('month', f.EXPDATE)"
            " JOIN pr ON pr.SYMBOL = f.SYMBOL GROUP BY f.SYMBOL, 2, 3, 4, 5 ORDER BY f.SYMBOL, 2, 3, 4, 5";
 }

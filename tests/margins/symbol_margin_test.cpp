@@ -57,8 +57,11 @@ TEST_F(SymbolMarginPerLotTest, McxLotsOfTheChosenExpiry) {
     futures(t, "GOLD", "2024-01-05", "999", "2023-12-01");              // an older day's file
     symbol(t, "MCX", "LEAD", "2024-01-05", "12.125", "1", "100");       // 12.125 %
     symbol(t, "MCX", "ZINC", "2024-01-05", "2.375", "1", "100");        // 2.375 %
-    symbol(t, "MCX", "SILVER", "2024-01-05", "3", "1", "100");          // two contracts of the month: doubled
+    // Two contracts of the month: the first stored gives the multiplier, and the lot counts once.
+    symbol(t, "MCX", "SILVER", "2024-01-05", "3", "1", "100");
     rows_.contract("MCX", "SILVER", "2024-01-25", "1", "1");
+    symbol(t, "MCX", "BRASS", "2024-01-05", "3", "1", "100");
+    rows_.contract("MCX", "BRASS", "2024-01-25", "1", "2");
     symbol(t, "MCX", "COPPER", "2024-02-05", "3", "1", "100");          // another expiry
     futures(t, "NICKEL", "2024-01-05", "3");                            // no price row
     rows_.exposurePercent("NICKEL", "0", "1");
@@ -67,8 +70,9 @@ TEST_F(SymbolMarginPerLotTest, McxLotsOfTheChosenExpiry) {
     symbol(t, "NCDEX", "ALU", "2024-01-05", "3", "1", "100");           // a contract of another exchange
     const auto run = SymbolMarginPerLot(c_.session(), "MCX", "05-Jan-2024");
     EXPECT_FALSE(run.stop.has_value());
-    EXPECT_EQ(shown(run), (QStringList{"GOLD|05-01-2024|10|100|80|8.00|8", "LEAD|05-01-2024|1|100|12.125|12.12|12.125",
-                                       "SILVER|05-01-2024|1|100|6|6.00|6", "ZINC|05-01-2024|1|100|2.375|2.38|2.375"}));
+    EXPECT_EQ(shown(run), (QStringList{"BRASS|05-01-2024|1|100|3|3.00|3", "GOLD|05-01-2024|10|100|80|8.00|8",
+                                       "LEAD|05-01-2024|1|100|12.125|12.12|12.125", "SILVER|05-01-2024|1|100|3|3.00|3",
+                                       "ZINC|05-01-2024|1|100|2.375|2.38|2.375"}));
     EXPECT_TRUE(SymbolMarginPerLot(c_.session(), "MCX", "").rows.empty());
     EXPECT_EQ(margins::NearExpiryChoices(c_.session(), "MCX"), (QStringList{"05-Jan-2024", "05-Feb-2024", ""}));
 }
