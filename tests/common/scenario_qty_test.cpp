@@ -44,13 +44,25 @@ protected:
                      {symbol, QString(expiry), QString(wdate), instrumentType});
     }
 
+    // One series' risk array of the 30 April expiry: its index type, price, strike and call/put flag.
+    void series(const QString& symbol, const char* indexType, double price, const QVariant& strike, const char* callPut,
+                std::map<int, double> values) {
+        params(symbol, "2024-04-30", "2024-04-09", values);
+        c_.db().exec("UPDATE system.REPCAT$_PARAM_FILE SET INDEXTYPE = $2::text, PRICE = $3::numeric,"
+                     " STRIKEPRICE = $4::numeric, CALLPUTFLAG = $5::text WHERE SYMBOL = $1::text AND INDEXTYPE IS NULL",
+                     {symbol, QString(indexType), price, strike, QString(callPut)});
+    }
+
     void trade(const char* client, const QString& symbol, const char* expiry, double qty, double multiplier,
-               const char* exchange = "NCDEX") {
+               const char* exchange = "NCDEX", const char* instrument = "", const QVariant& strike = {},
+               const char* optionType = "") {
         c_.db().exec("INSERT INTO " + c_.table("COTRNMAST") +
-                         " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, TRN_QTY, MULTIPLIER, TRADEPRICE)"
+                         " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, TRN_QTY, MULTIPLIER, TRADEPRICE,"
+                         " INSTRUMENT_TYPE, STRIKEPRICE, OPTIONTYPE)"
                          " VALUES (DATE '2024-04-01', $1::text, $2::text, $3::text, $4::date, $5::numeric,"
-                         " $6::numeric, 100)",
-                     {QString(exchange), QString(client), symbol, QString(expiry), qty, multiplier});
+                         " $6::numeric, 100, $7::text, $8::numeric, $9::text)",
+                     {QString(exchange), QString(client), symbol, QString(expiry), qty, multiplier, QString(instrument),
+                      strike, QString(optionType)});
     }
 
     // A: two clients on the opposite sides of one contract, with parameter files of several days.
@@ -105,6 +117,23 @@ TEST_F(ScenarioQty, ABuyAndSellThatCancelOutLeaveNoRow) {
     trade("CL3", sym("B"), "2024-04-30", 5, 10);
     trade("CL3", sym("B"), "2024-04-30", -5, 10);
     EXPECT_EQ(rows("CL3").toStdString(), "");
+}
+
+// Each position is valued with the risk array of its own series, whatever the prices of the expiry's others: a
+// future with the futures array (CL1: 3 x 10 x 2 = 60), an option with that of its strike and type (CL2's put 100:
+// 1 x 10 x 60 = 600; CL3's call 110: 2 x 10 x 80 = 1600). An option whose series has no array is left out.
+TEST_F(ScenarioQty, EachPositionTakesTheRiskArrayOfItsOwnSeries) {
+    series(sym("D"), "FUT", 0, {}, "", {{1, 2}});
+    series(sym("D"), "OPT", 50, 100, "C", {{1, 30}});
+    series(sym("D"), "OPT", 40, 110, "C", {{1, 80}});
+    series(sym("D"), "OPT", 45, 100, "P", {{2, 60}});
+    trade("CL1", sym("D"), "2024-04-30", 3, 10, "NCDEX", "FUTCOM");
+    trade("CL2", sym("D"), "2024-04-30", 1, 10, "NCDEX", "OPTFUT", 100, "PE");
+    trade("CL3", sym("D"), "2024-04-30", 2, 10, "NCDEX", "OPTFUT", 110, "CE");
+    trade("CL3", sym("D"), "2024-04-30", 5, 10, "NCDEX", "OPTFUT", 120, "CE");
+    EXPECT_EQ(rows("CL1").toStdString(), "CL1|Client One|D|60");
+    EXPECT_EQ(rows("CL2").toStdString(), "CL2|Client Two|D|600");
+    EXPECT_EQ(rows("CL3").toStdString(), "CL3|Client Three|D|1600");
 }
 
 TEST_F(ScenarioQty, FillsOneGridRowPerSymbolBelowTheHeading) {
