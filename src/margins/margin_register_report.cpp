@@ -33,9 +33,12 @@ report::Report MG13Rep(Session& s, const RegisterKey& key) {
     report::Layout& l = r.layout;
     l.cpi = 12;
     l.linesPerPage = 60;
-    // Each amount and the day's totals to a lakh crore: one client's margin on 5,000 GOLD is 181 crore.
+    // Each amount and the day's totals to a lakh crore: one client's margin on 5,000 GOLD is 181 crore. The file's
+    // code whole: NCDEX codes reach twenty characters.
     constexpr int kAmount = 16;
-    const int at[] = {55, 55 + kAmount + 1, 55 + 2 * (kAmount + 1), 55 + 3 * (kAmount + 1)};
+    constexpr int kActualCode = 20;
+    constexpr int kFirst = 42 + kActualCode + 1;
+    const int at[] = {kFirst, kFirst + kAmount + 1, kFirst + 2 * (kAmount + 1), kFirst + 3 * (kAmount + 1)};
     l.width = at[3] + kAmount;
     l.pageHeader = {
         {Field::text("MG13 Margin Register", 0), Field::text("Exchange : " + key.exchange, 40),
@@ -46,7 +49,7 @@ report::Report MG13Rep(Session& s, const RegisterKey& key) {
          Field::text("Deposit", at[2], kAmount).right(), Field::text("Initial", at[3], kAmount).right()},
         {Field::fill('-', 0, l.width)},
     };
-    l.detail = {{Field::value("CLIENTCD", 0, 10), Field::value("PAR_NAME", 11, 30), Field::value("ACTUALCODE", 42, 12),
+    l.detail = {{Field::value("CLIENTCD", 0, 10), Field::value("PAR_NAME", 11, 30), Field::value("ACTUALCODE", 42, kActualCode),
                  Field::number("MARGIN", at[0], kAmount, 2), Field::number("MTMVALUE", at[1], kAmount, 2),
                  Field::number("DEPOSITMARGIN", at[2], kAmount, 2), Field::number("INITMARGIN", at[3], kAmount, 2)}};
     l.reportFooter = {

@@ -441,6 +441,22 @@ TEST(MarginRegisterPrint, MarginsOfCroresPrintWhole) {
         << text.toStdString();
 }
 
+// An NCDEX file's code reaches twenty characters: printed whole, clear of the margin beside it.
+TEST(MarginRegisterPrint, AnActualCodeOfTwentyCharactersPrintsWhole) {
+    test::TestCompany c;
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('N001', 'Ncdex One')");
+    c.db().exec("INSERT INTO " + c.table("FOMARGIN") + " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN,"
+                " MTMVALUE, INITMARGIN, DEPOSITMARGIN) VALUES"
+                " ('2010-01-05', 'DGCX', 'MG13', 'N001', 'NCDEX1234567890ABCDE', 9999999999999.99, 1, 2, 3)");
+    margins::MarginExport(c.session(), kDay);
+    QFile file(reportTextPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression("N001 +Ncdex One +NCDEX1234567890ABCDE +9999999999999\\.99 +1\\.00 +3\\.00 +2\\.00")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Actual Code +Margin +MTM Value"))) << text.toStdString();
+}
+
 TEST(MarginRegisterPrint, DosPrintHandsReportTxtToPrintSh) {
     test::TestCompany c;
     addLongRegister(c, 3);
