@@ -43,6 +43,14 @@ QStringList marginRows(test::TestCompany& c, const QString& exchange, const QStr
     return rows;
 }
 
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
 MarginImportRequest dgcxRequest(ImportBasis basis = ImportBasis::Actual) {
     return {.exchange = "DGCX", .tradeDate = "05-01-2010", .path = fixture("dgcx_mg13.csv"), .basis = basis, .deleteOnly = false};
 }
@@ -154,11 +162,8 @@ TEST(MarginFileImport, AnNcdexTotalIsTheSumOfItsAmountsAsKept) {
     test::TestCompany c;
     addClients(c);
     QTemporaryDir dir;
-    const QString path = dir.filePath("NCDEX_MG13_1234_05012010.LIS");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("05-01-2010,12345,100.005,0,80.004,50.005\n05-01-2010,C002,-0.005,0,0,-0.005\n");
-    f.close();
+    const QString path = writeFile(dir, "NCDEX_MG13_1234_05012010.LIS",
+                                   "05-01-2010,12345,100.005,0,80.004,50.005\n05-01-2010,C002,-0.005,0,0,-0.005\n");
     const auto outcome = ImportMarginFile(c.session(), {.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = path});
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
     EXPECT_EQ(marginRows(c, "NCDEX"), (QStringList{"MG13 12345 12345 100.01 150.02 80.00 50.01 -",
@@ -188,11 +193,7 @@ TEST(MarginFileImport, BlanksAroundACodeAreDropped) {
         test::TestCompany c;
         addClients(c);
         QTemporaryDir dir;
-        const QString path = dir.filePath("margins.txt");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(k.line + "\r\n");
-        f.close();
+        const QString path = writeFile(dir, "margins.txt", k.line + "\r\n");
         const auto outcome = ImportMarginFile(
             c.session(), {.exchange = k.exchange, .tradeDate = "05-01-2010", .path = path, .basis = k.basis});
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
@@ -212,13 +213,7 @@ TEST(MarginFileImport, RefusalsChangeNothing) {
     addOtherRows(c);
     const QStringList before = marginRows(c, "DGCX");
     QTemporaryDir dir;
-    const auto file = [&](const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    };
+    const auto file = [&](const char* name, const QByteArray& bytes) { return writeFile(dir, name, bytes); };
     const QByteArray good = "05-Jan-2010,DGCX,TM01,F,XY12345,a,b,c,d,e,10\n";
     const struct {
         const char* name;
