@@ -2,7 +2,7 @@
 
 #include "common/date_format.h"
 #include "platform/session.h"
-#include "common/registered_window.h"
+#include "common/menu_reach.h"
 #include "masters/contract_list_window.h"
 #include "masters/expiry_change.h"
 #include "masters/expiry_list.h"
@@ -75,6 +75,7 @@ void expupdate::ChangeExpiry() {
     for (const char* c : {"Text1", "Text2", "Text3"}) setText(c, {});
 }
 
-void expupdate::Backup() { RunRegisteredWindow(session(), "backup"); }
+// The backup exports the whole company: a user whose "Backup Database" is locked gets none from here either.
+void expupdate::Backup() { RunWindowOfMenuPath(session(), {"&Utilities", "Backup Database"}, "backup"); }
 
 }  // namespace tarvex

@@ -271,6 +271,9 @@ TEST_F(ContractWindows, ExpiryUpdateOffersTheBackupAndChangesOnlyWhenConfirmed) 
     addContracts();
     s().LoginUserId = "ADMIN";
     s().exchange = "MCX";
+    // The backup is offered to a user whom the main menu would give it.
+    exec("INSERT INTO " + t("MNUFILE") + " (MNUNAME, USERID, SECTYPE) VALUES ('&Utilities', 'ADMIN', '000'),"
+         " ('Backup Database', 'ADMIN', '000')");
     windowRegistry().add("backup", [](Session&, QWidget* parent) {
         auto* d = new QDialog(parent);
         d->setObjectName("backup");
