@@ -5,6 +5,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups.h"
+#include "common/menu_reach.h"
 #include "common/registered_window.h"
 #include "masters/brhelp_window.h"
 #include "masters/client_bank_window.h"
@@ -161,18 +162,22 @@ const CheckField kActiveChecks[] = {
 const CheckField kUccCheck{"Check1", "UCC Flag", &ClientForm::uccFlag};
 
 // The items of the window's menu "&Related Options" after "Personal Detail", with the registered window each
-// opens modally; an item stays disabled while its window is not part of this build.
+// opens modally; an item stays disabled while its window is not part of this build. A window that is also an
+// item of the main menu names that item's path: it opens only for a user whom the main menu would give it.
+// (The brokerage master opens for every user of this window, its changes held to the "Brokerage Query" right;
+// the account fixes save only under the administrator's password.)
 struct RelatedItem {
     const char* name;
     const char* caption;
     const char* window;
+    QStringList menuPath{};
 };
 const RelatedItem kRelatedItems[] = {
     {"m_brokslab", "Brokerage Master", "brokslab"},
     {"m_acfixes", "Account Fixes", "acfixes"},
     {"chrgmst", "Adhoc/Scheme Charge Master", "Adhocmst"},
     {"m_clntexp_ehas", "Export for E-Hastakshar", "CLNTEXP_EHAS"},
-    {"m_cllist", "Client List", "ClList"},
+    {"m_cllist", "Client List", "ClList", {"MIS", "Client List"}},
     {"m_uccexport", "UCC Export", "UCCEXPORT"},
 };
 
@@ -272,7 +277,12 @@ void partymst::build() {
         QAction* a = related->addAction(item.caption);
         a->setObjectName(item.name);
         a->setEnabled(windowRegistry().has(item.window));
-        connect(a, &QAction::triggered, this, [this, window = QString(item.window)] { RunRegisteredWindow(s_, window, this); });
+        connect(a, &QAction::triggered, this, [this, window = QString(item.window), path = item.menuPath] {
+            if (path.isEmpty())
+                RunRegisteredWindow(s_, window, this);
+            else
+                RunShowingDbError(s_, [&] { RunWindowOfMenuPath(s_, path, window, this); });
+        });
     }
 
     // Above the tabs.

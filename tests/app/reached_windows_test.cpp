@@ -27,18 +27,31 @@ struct Hop {
 
 const Hop kHops[] = {
     {"expupdate", "Command2", "backup", "&Utilities", "Backup Database"},
+    {"partymst", "m_cllist", "ClList", "MIS", "Client List"},
 };
 
 class ReachedWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         registerAllWindows();
+        // The client list is not built yet: a stand-in shows whether the client master would open it.
+        if (!windowRegistry().has("ClList")) {
+            windowRegistry().add("ClList", [](Session&, QWidget* parent) {
+                auto* d = new QDialog(parent);
+                d->setObjectName("ClList");
+                return d;
+            });
+            standIn_ = true;
+        }
         s().LoginUserId = "CLERK";
         s().LoginUserGrade = "01";
         s().exchange = "MCX";
         // A new user's rows lock everything; the clerk is then given the whole menu.
         RegisterMenus(s(), mainMenuCaptions());
         rights("000");
+    }
+    void TearDown() override {
+        if (standIn_) windowRegistry().add("ClList", nullptr);
     }
     Session& s() { return company.session(); }
     void rights(const QString& secType, const QString& caption = {}) {
@@ -64,6 +77,7 @@ protected:
     }
 
     test::TestCompany company;
+    bool standIn_ = false;
 };
 
 TEST_F(ReachedWindows, OpenOnlyToAUserWhomTheMainMenuWouldOpenThem) {
