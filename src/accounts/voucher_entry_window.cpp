@@ -9,6 +9,7 @@
 #include "common/error_reporter.h"
 #include "common/lookups.h"
 #include "common/lookups_window.h"
+#include "common/menu_reach.h"
 #include "common/registered_window.h"
 #include "masters/client_pickers_window.h"
 #include "masters/clienthelp_window.h"
@@ -83,21 +84,28 @@ void Vou_Entry::build() {
     connect(menu.actions[1], &QAction::triggered, this, &Vou_Entry::DeleteVoucherAction);
     connect(menu.actions[2], &QAction::triggered, this, &Vou_Entry::PastePrevNarration);
     connect(menu.actions[3], &QAction::triggered, this, &QWidget::close);
+    // The client ledger is an item of the main menu too: it opens only for a user whom the main menu would give it.
     const struct {
         const char* name;
         const char* caption;
         const char* window;
+        QStringList menuPath{};
     } items[] = {{"m_vouEdit", "Voucher Edit", "VouEditNew"},      {"m_narr", "Narration", "NarrMst"},
                  {"m_misschq", "Find Cheques", "misscheque"},      {"m_voucopy", "Copy Voucher", "VouCopy"},
                  {"m_VouLog", "Voucher Log", "Vou_Log"},           {"m_frmvouadvance", "Advance List", "frmvouadvancelist"},
                  {"m_frmvoucount", "vou summary", "Frmvoucount"},  {"m_frmpopup", "Advance PopUp", "frmvoupopup"},
-                 {"m_clfinlednew", "Financial Ledger", "ClFinLed_New"}};
+                 {"m_clfinlednew", "Financial Ledger", "ClFinLed_New", {"Financial", "Client Financial Ledger"}}};
     for (const auto& item : items) {
         QAction* a = menu.bar->addAction(item.caption);
         a->setObjectName(item.name);
         const QString window = item.window;
         a->setEnabled(windowRegistry().has(window));
-        connect(a, &QAction::triggered, this, [this, window] { openRegistered(window); });
+        connect(a, &QAction::triggered, this, [this, window, path = item.menuPath] {
+            if (path.isEmpty())
+                openRegistered(window);
+            else
+                RunShowingDbError(s_, [&] { RunWindowOfMenuPath(s_, path, window, this); });
+        });
         if (window == "Vou_Log") m_VouLog = a;
     }
 

@@ -28,6 +28,7 @@ struct Hop {
 const Hop kHops[] = {
     {"expupdate", "Command2", "backup", "&Utilities", "Backup Database"},
     {"partymst", "m_cllist", "ClList", "MIS", "Client List"},
+    {"Vou_Entry", "m_clfinlednew", "ClFinLed_New", "Financial", "Client Financial Ledger"},
 };
 
 class ReachedWindows : public ::testing::Test {
