@@ -17,12 +17,6 @@
 
 namespace tarvex {
 
-namespace {
-
-QString secondsText(int seconds) { return QString("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s"); }
-
-}  // namespace
-
 
 login::login(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName("login");
@@ -109,8 +103,7 @@ void login::attemptSignIn() {
         // The wait is the user id's, kept by the database: a restart or another workstation does not skip it.
         if (const int wait = signInWaitSeconds(s_, typedId); wait > 0) {
             holdOff(wait);
-            s_.ui().message("Too many failed tries for this user id: try again in " + secondsText(wait) + ".",
-                            "Validate", MsgIcon::Information);
+            s_.ui().message(tooManyTriesText(wait), "Validate", MsgIcon::Information);
             return;
         }
         user_ = findSignInUser(s_, typedId, Text2->text());

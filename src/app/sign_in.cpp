@@ -78,4 +78,10 @@ int recordFailedSignIn(Session& s, const QString& typedId) {
 
 void clearFailedSignIns(Session& s, const QString& typedId) { clearFailedTries(s, failureKey(typedId)); }
 
+QString secondsText(int seconds) { return QString("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s"); }
+
+QString tooManyTriesText(int waitSeconds) {
+    return "Too many failed tries for this user id: try again in " + secondsText(waitSeconds) + ".";
+}
+
 }  // namespace tarvex

@@ -39,6 +39,10 @@ int signInWaitSeconds(Session& s, const QString& typedId);
 int recordFailedSignIn(Session& s, const QString& typedId);
 // A successful sign-in starts the count again.
 void clearFailedSignIns(Session& s, const QString& typedId);
+// "1 second", "8 seconds".
+QString secondsText(int seconds);
+// The refusal of a try while the user id still waits: "Too many failed tries for this user id: try again in ...".
+QString tooManyTriesText(int waitSeconds);
 
 // User ids fit the sign-in log's width.
 constexpr int kMaxUserIdLength = 10;

@@ -1,5 +1,6 @@
 #include "app/users.h"
 
+#include "app/sign_in.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "platform/session.h"
@@ -371,6 +372,12 @@ bool ChangePassword(Session& s, const QString& currentPassword, const QString& n
         s.ui().message("Enter the New Password.", kValidate, MsgIcon::Exclamation);
         return false;
     }
+    // A wrong current password is a failed try of the user's id, as at sign-in: left at an open window, this would
+    // otherwise try passwords without end. The wait holds back the right password too.
+    if (const int wait = signInWaitSeconds(s, s.LoginUserId); wait > 0) {
+        s.ui().message(tooManyTriesText(wait), kValidate, MsgIcon::Exclamation);
+        return false;
+    }
     bool currentMatches = false;
     {
         // The row is held from the check to the update, so the password checked is the one replaced.
@@ -385,9 +392,12 @@ bool ChangePassword(Session& s, const QString& currentPassword, const QString& n
         }
     }
     if (!currentMatches) {
+        // An empty box guesses nothing (an empty password matches no one): it is not counted.
+        if (!currentPassword.isEmpty()) recordFailedSignIn(s, s.LoginUserId);
         s.ui().message("The Current Password is not correct.", kValidate, MsgIcon::Exclamation);
         return false;
     }
+    clearFailedSignIns(s, s.LoginUserId);
     s.ui().message("Password Change Successfully.");
     return true;
 }

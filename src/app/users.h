@@ -72,7 +72,8 @@ QString UserLockDateText(Session& s, const QString& dataLockDate, const QString&
 // Stores the date (dd-mm-yyyy, empty for no lock) as the exchange's data-lock date; true when changed.
 bool ChangeDataLockDate(Session& s, const QString& exchange, const QString& dateText);
 
-// Sets the signed-in user's password after checking the current one; true when changed.
+// Sets the signed-in user's password after checking the current one; true when changed. A wrong current password
+// counts as a failed sign-in of the user's id and earns its wait (sign_in.h); while it lasts nothing is checked.
 bool ChangePassword(Session& s, const QString& currentPassword, const QString& newPassword,
                     const QString& confirmPassword);
 

@@ -4,6 +4,7 @@
 #include "app/menu_model.h"
 #include "app/menu_rights.h"
 #include "app/security.h"
+#include "app/sign_in.h"
 #include "app/users.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
@@ -320,6 +321,34 @@ TEST_F(Security, PasswordChangeChecksBeforeItStores) {
     company.db().exec("UPDATE " + company.table("USERFILE") + " SET PASSWRD = 'plain' WHERE USERID = 'CLERK'");
     EXPECT_TRUE(ChangePassword(s(), "PLAIN", "x", "x"));
     EXPECT_TRUE(isHashedPassword(storedPassword(company, "CLERK")));
+}
+
+// A wrong current password is a failed try of the user's id, counted where sign-in counts them: the wait it earns
+// holds back the right password here and the next sign-in alike, and the right password starts the count again.
+TEST_F(Security, PasswordChangeCountsWrongCurrentPasswordsAsSignInDoes) {
+    s().LoginUserId = "CLERK";
+    const QString original = storedPassword(company, "CLERK");
+    const QString failures =
+        "SELECT COALESCE(max(FAILURES), 0) FROM " + company.table("SIGNIN_FAILURES") + " WHERE USERID = 'CLERK'";
+    for (const char* wrong : {"Secrets", "secre"}) EXPECT_FALSE(ChangePassword(s(), wrong, "abc", "abc")) << wrong;
+    EXPECT_EQ(company.db().scalar(failures).toInt(), 2);
+    // An empty box guesses nothing: it is refused uncounted.
+    EXPECT_FALSE(ChangePassword(s(), "", "abc", "abc"));
+    EXPECT_EQ(company.db().scalar(failures).toInt(), 2);
+
+    company.db().exec("UPDATE " + company.table("SIGNIN_FAILURES") + " SET FAILURES = 5 WHERE USERID = 'CLERK'");
+    ui().clear();
+    EXPECT_FALSE(ChangePassword(s(), "Secret", "abc", "abc"));
+    ASSERT_EQ(ui().texts().size(), 1);
+    EXPECT_TRUE(ui().texts()[0].startsWith("Too many failed tries for this user id: try again in "))
+        << ui().texts()[0].toStdString();
+    EXPECT_EQ(storedPassword(company, "CLERK"), original);
+    EXPECT_GT(signInWaitSeconds(s(), "clerk"), 0);
+
+    company.db().exec("UPDATE " + company.table("SIGNIN_FAILURES") +
+                      " SET LAST_FAILURE = LAST_FAILURE - interval '1 minute' WHERE USERID = 'CLERK'");
+    EXPECT_TRUE(ChangePassword(s(), "Secret", "abc", "abc"));
+    EXPECT_EQ(company.db().scalar(failures).toInt(), 0);
 }
 
 TEST_F(Security, PasswordWindowEmptiesItsBoxesAndStaysOpen) {
