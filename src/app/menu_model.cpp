@@ -252,6 +252,16 @@ const MenuEntry* findMenuEntry(const QString& name) {
     return nullptr;
 }
 
+QStringList menuPathOf(const QString& caption) {
+    QStringList above;  // the captions open down to the entry's depth
+    for (const MenuEntry& e : mainMenu()) {
+        above.resize(e.depth);
+        if (e.caption == caption) return above << caption;
+        above << e.caption;
+    }
+    return {caption};
+}
+
 bool menuEntryAvailable(const MenuEntry& entry, const WindowRegistry& registry) {
     if (entry.depth == 0) return true;
     if (entry.mode == OpenMode::Own || entry.mode == OpenMode::Nothing) return true;

@@ -38,6 +38,10 @@ QStringList mainMenuCaptions();
 // The entry with that item name, or nullptr.
 const MenuEntry* findMenuEntry(const QString& name);
 
+// The captions from the bar down to the first entry of that caption: the menus above it, then itself. The
+// caption alone when the menu has none such.
+QStringList menuPathOf(const QString& caption);
+
 class WindowRegistry;
 
 // True when choosing the entry can do what it should: a menu on the bar, an item doing its own work or nothing,

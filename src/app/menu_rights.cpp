@@ -1,7 +1,9 @@
 #include "app/menu_rights.h"
 
 #include "platform/session.h"
+#include "app/menu_model.h"
 #include "common/db_helpers.h"
+#include "common/menu_reach.h"
 
 #include <QHash>
 #include <QSet>
@@ -81,17 +83,9 @@ std::optional<QString> CommandUserRefusal(Session& s, const QString& userId, con
     s.LoginUserId = user->text("USERID");
     s.LoginUserGrade = user->text("RECORDID");
     if (s.isAdministrator()) return std::nullopt;
-    bool granted = false;
-    if (TableExists(s, "MNUFILE"))
-        for (const Row& r : s.con3.rows("SELECT SECTYPE FROM " + s.table("MNUFILE") +
-                                            " WHERE USERID = $1::text AND MNUNAME = $2::text",
-                                        {s.LoginUserId, menuCaption})) {
-            const QString rights = r.text("SECTYPE");
-            if (!rights.isEmpty() && rights.back() == QChar('1')) return "User " + userId + " may not use \"" +
-                                                                         menuCaption + "\".";
-            granted = true;
-        }
-    if (!granted) return "User " + userId + " may not use \"" + menuCaption + "\".";
+    // The item and every menu above it, as the main menu reads them: a locked menu opens none of its items.
+    if (!TableExists(s, "MNUFILE") || !MenuPathOpen(s, menuPathOf(menuCaption)))
+        return "User " + userId + " may not use \"" + menuCaption + "\".";
     return std::nullopt;
 }
 

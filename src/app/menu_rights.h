@@ -21,8 +21,9 @@ void RegisterMenus(Session& s, const QStringList& captionsInMenuOrder);
 std::vector<bool> menuItemsLocked(Session& s, const QStringList& captionsInMenuOrder);
 
 // A command-line run in a user's name: the user must exist (USERFILE, the id as stored) and hold the menu right of
-// the window the command stands for: an administrator holds every one, anyone else needs a row of the caption
-// that does not lock it. The refusal's text, or nothing; a user found becomes the session's signed-in user.
+// the window the command stands for: an administrator holds every one, anyone else needs rows of the caption and
+// of the menus above it that do not lock them (MenuPathOpen). The refusal's text, or nothing; a user found becomes
+// the session's signed-in user.
 std::optional<QString> CommandUserRefusal(Session& s, const QString& userId, const QString& menuCaption);
 
 }  // namespace tarvex

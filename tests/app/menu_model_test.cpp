@@ -95,6 +95,19 @@ TEST(MainMenu, CaptionsAreUniqueAndFitTheRightsTable) {
     }
 }
 
+// A right is held only when the item and every menu above it are open: the path names them from the bar down.
+TEST(MainMenu, PathOfACaptionRunsFromTheBarDown) {
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"Trade Import", {"&Process", "Trade Import"}},
+        {"Register of Transactions", {"MIS", "FMC Inspection Reports", "Register of Transactions"}},
+        {"Voucher Entry", {"&Voucher", "Voucher Entry"}},  // after a sub-menu of an earlier menu
+        {"&Utilities", {"&Utilities"}},
+        {"E&xit", {"E&xit"}},
+        {"No such item", {"No such item"}},
+    };
+    for (const auto& [caption, path] : cases) EXPECT_EQ(menuPathOf(caption), path) << caption.toStdString();
+}
+
 TEST(MainMenu, CaptionsKeepTheirMarksBlanksAndSpellings) {
     const std::vector<std::pair<const char*, const char*>> written = {
         {"m_ps03match", "Position Matching(NCDEX && MCX)"},

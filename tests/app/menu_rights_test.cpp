@@ -54,10 +54,14 @@ protected:
 
 TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
     company.db().exec("INSERT INTO " + company.table("USERFILE") + " (USERID, RECORDID) VALUES ('Boss', '00'),"
-                      " ('Clerk', '01'), ('Locked', '01'), ('NoRow', '01')");
+                      " ('Clerk', '01'), ('Locked', '01'), ('NoRow', '01'), ('MenuLocked', '01')");
+    addRow(company, "B", "&Process", "Clerk", "000");
     addRow(company, "B01", "Trade Import", "Clerk", "000");
     addRow(company, "B01", "Trade Import", "Locked", "111");
     addRow(company, "B02", "Bill Posting(MTM+Expiry)", "NoRow", "000");
+    // The menu above the item locks it, as in the main menu.
+    addRow(company, "B", "&Process", "MenuLocked", "001");
+    addRow(company, "B01", "Trade Import", "MenuLocked", "000");
     const struct {
         const char* user;
         const char* refusal;  // empty: may run it
@@ -66,6 +70,7 @@ TEST_F(MenuRights, ACommandRunsOnlyForAUserWhoExistsAndHoldsItsWindowsRight) {
         {"Clerk", ""},
         {"Locked", "User Locked may not use \"Trade Import\"."},
         {"NoRow", "User NoRow may not use \"Trade Import\"."},
+        {"MenuLocked", "User MenuLocked may not use \"Trade Import\"."},
         {"clerk", "No user clerk in this company: name one with --user."},
         {"Nobody", "No user Nobody in this company: name one with --user."},
     };
