@@ -3,6 +3,7 @@
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
 #include "common/lookups.h"
+#include "common/menu_reach.h"
 #include "common/voucher_numbers.h"
 #include "platform/session.h"
 
@@ -235,15 +236,7 @@ DrillKind DrillKindOf(const QString& billNo) {
     return DrillKind::None;
 }
 
-bool VoucherMenuOpen(const Session& s) {
-    // Voucher entry is reached from the menu through "&Voucher" and its own item: both must be open, each by a
-    // row of its own (a row that locks, among copies, locks).
-    return s.con3
-               .scalarText("SELECT count(DISTINCT MNUNAME) = 2 AND bool_and(substr(SECTYPE, 3, 1) IS NOT DISTINCT FROM '0')"
-                           " FROM " + s.table("MNUFILE") +
-                               " WHERE upper(USERID) = upper($1::text) AND MNUNAME IN ('&Voucher', 'Voucher Entry')",
-                           {s.LoginUserId}) == QLatin1String("true");
-}
+bool VoucherMenuOpen(const Session& s) { return MenuPathOpen(s, {"&Voucher", "Voucher Entry"}); }
 
 PendingCheques ListPendingCheques(const Session& s, const QString& account) {
     PendingCheques out;
