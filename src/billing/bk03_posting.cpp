@@ -69,6 +69,26 @@ LedgerLine lineOf(Session& s, const Bk03Request& r, const Bk03Line& file, const 
     return l;
 }
 
+// More whole digits or characters than the ledger keeps would fail the post with the database's error; a cancel
+// writes neither.
+std::optional<Refusal> refuseUnkept(Session& s, const Bk03Line& file) {
+    const QHash<QString, ColumnWidth> ledger = ColumnWidths(s, "PARTYTRN");
+    const int narrationLength = ledger.value("NARR").characters;
+    if (narrationLength >= 0 && file.narration.size() > narrationLength)
+        return validate(QString("Field 4 of the first line holds %1 characters; the ledger keeps %2")
+                            .arg(file.narration.size())
+                            .arg(narrationLength),
+                        MsgIcon::Exclamation);
+    const int wholeDigits = ledger.value("DEBIT").wholeDigits;
+    if (wholeDigits > 0 && wholeDigits < Decimal::kIntegerDigits &&
+        !(file.amount < Decimal::fromText("1" + QString(wholeDigits, u'0'))))
+        return validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")
+                            .arg(file.amount.toExactText())
+                            .arg(wholeDigits),
+                        MsgIcon::Exclamation);
+    return std::nullopt;
+}
+
 }  // namespace
 
 Bk03Line ReadBk03Line(const QString& path) {
@@ -118,21 +138,8 @@ QDate Bk03PostingDate(Session& s, const QDate& tradeDate) { return PostingDateOf
 Bk03End PostBk03(Session& s, const Bk03Request& r, const Bk03Confirm& confirm) {
     if (auto refused = checkBoxes(s, r)) return {*refused};
     const Bk03Line file = ReadBk03Line(r.fileName);
-    // More whole digits or characters than the ledger keeps would fail the post with the database's error.
-    const QHash<QString, ColumnWidth> ledger = ColumnWidths(s, "PARTYTRN");
-    const int narrationLength = ledger.value("NARR").characters;
-    if (narrationLength >= 0 && file.narration.size() > narrationLength)
-        return {validate(QString("Field 4 of the first line holds %1 characters; the ledger keeps %2")
-                             .arg(file.narration.size())
-                             .arg(narrationLength),
-                         MsgIcon::Exclamation)};
-    const int wholeDigits = ledger.value("DEBIT").wholeDigits;
-    if (wholeDigits > 0 && wholeDigits < Decimal::kIntegerDigits &&
-        !(file.amount < Decimal::fromText("1" + QString(wholeDigits, u'0'))))
-        return {validate(QString("Field 8 of the first line, %1, is more than the %2 whole digits the ledger keeps")
-                             .arg(file.amount.toExactText())
-                             .arg(wholeDigits),
-                         MsgIcon::Exclamation)};
+    if (!r.deleteOnly)
+        if (auto refused = refuseUnkept(s, file)) return {*refused};
     const QDate trade = requiredDate(r.tradeDate, "Trade Date");
     if (trade != file.settlement)
         return {validate("File does not belong to given date", MsgIcon::Information, "Text3")};

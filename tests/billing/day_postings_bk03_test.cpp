@@ -243,6 +243,20 @@ TEST(DayPostingsBk03, RefusalsAndFailuresWriteNothing) {
     EXPECT_EQ(d.rows(), before.mid(0, 1));
 }
 
+// A cancel posts nothing: a file whose narration or amount the ledger could not keep still takes out the day's
+// posting, where it was refused for what only a post would write.
+TEST(DayPostingsBk03, ACancelTakesOutTheDayWhateverTheFileWouldPost) {
+    for (const QByteArray& line : {"01022024,a,b,c," + QByteArray(151, 'N') + ",C,x,y,250",
+                                   QByteArray("01022024,a,b,c,N,C,x,y,1000000000000")}) {
+        SCOPED_TRACE(line.toStdString());
+        Bk03Day d;
+        ASSERT_TRUE(d.post(d.request(fixture("bk03_payout.txt"))).committed);
+        ASSERT_EQ(d.rows().size(), 2);
+        EXPECT_EQ(d.post(d.request(d.file(line), true)).message.text, "Posting Cancelled Successfully");
+        EXPECT_TRUE(d.rows().isEmpty());
+    }
+}
+
 // A posting date before the trade date is held for the run as well: a change of the lock date closing it but not
 // the trade date, made while the amount stands at its confirmation, is refused, where it went through and the
 // posting's rows were then committed into the day just locked. With the run over, the change goes through.
