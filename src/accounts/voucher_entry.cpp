@@ -1,5 +1,6 @@
 #include "accounts/voucher_entry.h"
 
+#include "common/menu_reach.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -41,12 +42,8 @@ bool BankAcMandatory(Session& s, const QString& exchange) {
 
 bool VoucherLogOffered(Session& s) {
     if (s.isAdministrator()) return true;
-    return s.con3
-        .firstRow("SELECT 1 FROM " + s.table("MNUFILE") +
-                      " WHERE MNUNAME = 'Voucher Release' AND upper(USERID) = upper($1::text)"
-                      " AND substr(SECTYPE, 3, 1) = '0' LIMIT 1",
-                  {s.LoginUserId})
-        .has_value();
+    // Read as the main menu reads the row: among copies of it, one that locks, locks.
+    return MenuPathOpen(s, {"Voucher Release"});
 }
 
 Decimal AccountBalance(Session& s, const QString& code) {

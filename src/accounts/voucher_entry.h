@@ -21,8 +21,8 @@ QStringList BankCashNames(Session& s, const QString& voucherType);
 QString AccountCodeOfName(Session& s, const QString& name, const QString& voucherType);
 // "Bank A/c No. Mandatory": PARA.VOUBANKAC of the exchange is "Y" or null.
 bool BankAcMandatory(Session& s, const QString& exchange);
-// "Voucher Log" is offered to the administrator and to a user whose "Voucher Release" right is not locked; a user
-// without a rights row for it counts as locked.
+// "Voucher Log" is offered to the administrator and to a user whose "Voucher Release" right is not locked
+// (MenuPathOpen: a user without a rights row for it, or with a copy of the row that locks, counts as locked).
 bool VoucherLogOffered(Session& s);
 
 // The balance box: credit less debit over every day total of the account, all exchanges.

@@ -185,5 +185,35 @@ TEST_F(VoucherEntryWindowTest, F3OpensTheClientListAndItsAnswerFillsTheActiveLin
     EXPECT_EQ(cell(w, 0, Vou_Entry::AccountName), "");
 }
 
+// "Voucher Log" follows the user's "Voucher Release" right as the main menu reads it: a row that locks, among
+// copies of it, locks; no row locks; the administrator is always offered it.
+TEST_F(VoucherEntryWindowTest, VoucherLogIsOfferedAsTheMenuWouldOpenVoucherRelease) {
+    const struct {
+        const char* why;
+        const char* grade;
+        std::vector<const char*> rights;  // the rows of "Voucher Release"
+        bool offered;
+    } cases[] = {
+        {"open", "01", {"000"}, true},
+        {"locked", "01", {"001"}, false},
+        {"a new user's full lock", "01", {"111"}, false},
+        {"no row", "01", {}, false},
+        {"a locked copy beside an open one", "01", {"000", "111"}, false},
+        {"the administrator", "00", {"111"}, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        exec("DELETE FROM " + c.table("MNUFILE"));
+        s().LoginUserId = "CLERK";
+        s().LoginUserGrade = k.grade;
+        for (const char* r : k.rights)
+            c.db().exec("INSERT INTO " + c.table("MNUFILE") + " (MNUNAME, USERID, SECTYPE) VALUES"
+                        " ('Voucher Release', 'clerk', $1::text)",
+                        {QString(r)});
+        auto w = window();
+        EXPECT_EQ(w->findChild<QAction*>("m_VouLog")->isVisible(), k.offered);
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
