@@ -22,7 +22,11 @@ report::Report SpanMarginRP(const QDate& day, const std::vector<SpanMarginLine>&
     for (const SpanMarginLine& line : lines)
         r.table.addRow({line.code, line.name, line.symbol, line.span.toSqlText(), line.exposure.toSqlText(),
                         line.total.toSqlText()});
-    constexpr int width = 110;
+    // A symbol fills its fifteen characters; the amounts follow it.
+    constexpr int kSymbol = 15;
+    constexpr int kAmount = 18;
+    const int at[] = {42 + kSymbol + 1, 42 + kSymbol + 1 + (kAmount + 1), 42 + kSymbol + 1 + 2 * (kAmount + 1)};
+    const int width = at[2] + kAmount + 1;
     report::Layout& l = r.layout;
     l.cpi = 14;
     l.linesPerPage = 60;
@@ -32,17 +36,18 @@ report::Report SpanMarginRP(const QDate& day, const std::vector<SpanMarginLine>&
         {Field::text("As on Date : " + day.toString(kDateFormat), 0)},
         {Field::fill('-', 0, width)},
         {Field::text("Code", 0), Field::text("Name", 11), Field::text("Symbol", 42),
-         Field::text("SPAN Margin", 53, 18).right(), Field::text("Exposure Margin", 72, 18).right(),
-         Field::text("Total Margin", 91, 18).right()},
+         Field::text("SPAN Margin", at[0], kAmount).right(), Field::text("Exposure Margin", at[1], kAmount).right(),
+         Field::text("Total Margin", at[2], kAmount).right()},
         {Field::fill('-', 0, width)},
     };
-    l.detail = {{Field::value("code", 0, 10), Field::value("name", 11, 30), Field::value("symbol", 42, 10),
-                 Field::number("spanmargin", 53, 18, 2), Field::number("expomargin", 72, 18, 2),
-                 Field::number("TotalMargin", 91, 18, 2)}};
+    l.detail = {{Field::value("code", 0, 10), Field::value("name", 11, 30), Field::value("symbol", 42, kSymbol),
+                 Field::number("spanmargin", at[0], kAmount, 2), Field::number("expomargin", at[1], kAmount, 2),
+                 Field::number("TotalMargin", at[2], kAmount, 2)}};
     l.reportFooter = {
         {Field::fill('-', 0, width)},
-        {Field::text("Total", 0), Field::sum("spanmargin", SumScope::Report, 53, 18, 2),
-         Field::sum("expomargin", SumScope::Report, 72, 18, 2), Field::sum("TotalMargin", SumScope::Report, 91, 18, 2)},
+        {Field::text("Total", 0), Field::sum("spanmargin", SumScope::Report, at[0], kAmount, 2),
+         Field::sum("expomargin", SumScope::Report, at[1], kAmount, 2),
+         Field::sum("TotalMargin", SumScope::Report, at[2], kAmount, 2)},
         {Field::fill('-', 0, width)},
     };
     return r;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,19 @@ TEST(ClientwiseMarginReport, BothModesAsTextPages) {
     };
     test::expectMatchesReference(text(false), "margins/fixtures/span_margin_clientwise.txt");
     test::expectMatchesReference(text(true), "margins/fixtures/span_margin_symbolwise.txt");
+}
+
+// A symbol fills its fifteen characters: printed whole, clear of the margin beside it.
+TEST(ClientwiseMarginReport, ASymbolOfFifteenCharactersPrintsWhole) {
+    test::TestCompany c;
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('A', 'Client A')");
+    c.db().exec("INSERT INTO " + c.table("SYMBOLMARGIN") + " (WDATE, CLIENTCD, SYMBOL, SPAN, MTMVALUE) VALUES"
+                " ('2010-01-05', 'A', 'COTTONSEEDCAKEX', 999999999999.99, 1)");
+    const QDate day(2010, 1, 5);
+    const QString text = QString::fromLatin1(report::renderText(
+        report::paginate(margins::SpanMarginRP(day, margins::ClientwiseMarginLines(c.session(), day, true)))));
+    EXPECT_TRUE(text.contains(QRegularExpression("Client A +COTTONSEEDCAKEX +999999999999\\.99 +1\\.00 +1000000000000\\.99")))
+        << text.toStdString();
 }
 
 TEST(ClientwiseMarginWindow, CalculateShowViewAndPrintThroughTheLauncher) {
