@@ -1,5 +1,6 @@
 #include "margins/margin_register.h"
 
+#include "common/column_widths.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
@@ -133,10 +134,32 @@ RegisterTotals TotalsOf(const std::vector<MarginRegisterRow>& rows) {
     return totals;
 }
 
+namespace {
+
+// An actual code longer than its column would fail the Save with the database's error.
+std::optional<Refusal> refuseLongCodes(Session& s, const RegisterSave& save) {
+    const int length = ColumnWidths(s, "FOMARGIN").value("ACTUALCODE").characters;
+    if (length < 0) return std::nullopt;
+    for (size_t i = 0; i < save.rows.size(); ++i)
+        if (save.rows[i].actualCode.size() > length) {
+            const int line = i < save.gridRows.size() ? save.gridRows[i] : static_cast<int>(i) + 1;
+            return validate(QStringLiteral("Row %1: the actual code holds %2 characters; at most %3 are kept! Nothing saved.")
+                                .arg(line)
+                                .arg(save.rows[i].actualCode.size())
+                                .arg(length),
+                            "Grid1", line);
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Outcome<QString> SaveMarginRegister(Session& s, const RegisterSave& save) {
     if (auto refused = refuseChangedBoxes(save.shown, save.boxes)) return *refused;
-    if (!save.allDeposit)
+    if (!save.allDeposit) {
         if (auto refused = refuseUnfit(save)) return *refused;
+        if (auto refused = refuseLongCodes(s, save)) return *refused;
+    }
     const QString margins = s.table("FOMARGIN");
     const QVariant day = save.shown.day;
     const QString& exchange = save.shown.exchange;

@@ -194,6 +194,10 @@ TEST(MarginRegisterSave, RefusalsWriteNothing) {
         {"an amount finer than the paisa",
          [](test::TestCompany&, margins::RegisterSave& s) { s.rows[0].margin = d("120.755"); },
          "Row 1: MARGIN has more than 2 decimal places! Nothing saved."},
+        // A code past its column failed the Save with the database's "value too long".
+        {"an actual code longer than its column",
+         [](test::TestCompany&, margins::RegisterSave& s) { s.rows[2].actualCode = QString(21, 'A'); },
+         "Row 3: the actual code holds 21 characters; at most 20 are kept! Nothing saved."},
         {"an amount finer than the paisa, below 0",
          [](test::TestCompany&, margins::RegisterSave& s) { s.rows[1].securityCr = d("-0.001"); },
          "Row 2: SECURITYCR has more than 2 decimal places! Nothing saved."},
