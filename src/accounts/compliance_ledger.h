@@ -28,8 +28,8 @@ struct ComplianceCalculation {
 };
 
 // "Calculate(F9)": for each exchange, margin date and client of FOMARGIN in the selection, one PCRTABLE row with
-// the day's margin (MCX: TOTALMGN; NCDEX: MARGIN plus MTMVALUE; any other exchange 0; of several margin rows the
-// first stored) and the client's ledger balance at the end of that day (credit less debit, margin memos "M" left
+// the day's margin (MCX: TOTALMGN; NCDEX: MARGIN plus MTMVALUE; any other exchange 0; several margin rows of the
+// day add up) and the client's ledger balance at the end of that day (credit less debit, margin memos "M" left
 // out; under one exchange only that exchange's rows). One transaction: the margin rows and the clients' ledger
 // sums are read in two set-based statements, the balances worked out in memory and the rows written by COPY; a
 // row already stored for the same exchange, client and date is replaced. Throws DbError.

@@ -94,7 +94,7 @@ void loadTradesAndMargins(TestCompany& c) {
                     {t.serial, t.date, t.exchange, t.client, t.contract, t.qty, t.price, t.multiplier, t.brok,
                      t.status});
     }
-    // Stored in this order: of two rows of one exchange, day and client the first stored gives the margin.
+    // Two rows of one exchange, day and client (C001's of 5 June) add up to its margin.
     const struct {
         const char* date;
         const char* exchange;
