@@ -1,5 +1,6 @@
 #include "accounts/financial_ledger.h"
 
+#include "common/text_columns.h"
 #include "platform/session.h"
 
 namespace tarvex {
@@ -13,19 +14,20 @@ using report::SumScope;
 
 namespace {
 
-constexpr int kWidth = 122;
+constexpr int kWidth = 128;
 const QString kAccount = QStringLiteral("account");
 
-// Columns: date 0, particulars 11, bill 46, cheque 63, debit 74, credit 89, balance 104; the debits and credits
-// of an account's year run to a thousand crore (the clearing account, a bank).
+// Columns: date 0, particulars 11, bill 46, cheque 69, debit 80, credit 95, balance 110; the debits and credits
+// of an account's year run to a thousand crore (the clearing account, a bank); a day's bill of a ten-character
+// code has the widest bill number.
 Line amountsLine(const QString& caption) {
-    return Line{Field::text(caption, 11), Field::sum("Debit", SumScope::Group, 74, 14, 2),
-                Field::sum("Credit", SumScope::Group, 89, 14, 2),
-                Field::runningSum("Total", kAccount, 104, 18, 2).drCrMarked().strong()};
+    return Line{Field::text(caption, 11), Field::sum("Debit", SumScope::Group, 80, 14, 2),
+                Field::sum("Credit", SumScope::Group, 95, 14, 2),
+                Field::runningSum("Total", kAccount, 110, 18, 2).drCrMarked().strong()};
 }
 
 Line balanceLine(const QString& caption, const QString& column) {
-    Field balance = Field::sum(column, SumScope::Group, 104, 18, 2);
+    Field balance = Field::sum(column, SumScope::Group, 110, 18, 2);
     balance.drCrMarked();
     return Line{Field::text(caption, 11), balance};
 }
@@ -38,7 +40,7 @@ Layout layoutFor(const QString& firm, bool ack, bool footerNote, bool cashInclud
     l.pageHeader = {
         Line{Field::text(firm, 0, kWidth).centred().strong()},
         Line{Field::text("Financial Ledger From", 0), Field::date("FDate", 22, 10), Field::text("To", 33),
-             Field::date("TDate", 36, 10), Field::groupPageNumber(kAccount, 104, 18).right()},
+             Field::date("TDate", 36, 10), Field::groupPageNumber(kAccount, 110, 18).right()},
         Line{Field::fill('=', 0, kWidth)},
     };
     Group account;
@@ -52,8 +54,8 @@ Layout layoutFor(const QString& firm, bool ack, bool footerNote, bool cashInclud
         Line{Field::text("Phone :", 0), Field::value("PHNOS", 9, 40)},
         Line{},
         Line{Field::text("Date", 0), Field::text("Particulars", 11), Field::text("Bill No", 46),
-             Field::text("Chq No", 63), Field::text("Debit", 74, 14).right(), Field::text("Credit", 89, 14).right(),
-             Field::text("Balance", 104, 18).right()},
+             Field::text("Chq No", 69), Field::text("Debit", 80, 14).right(), Field::text("Credit", 95, 14).right(),
+             Field::text("Balance", 110, 18).right()},
         Line{Field::fill('-', 0, kWidth)},
     };
     account.footer = {Line{Field::fill('-', 0, kWidth)}, amountsLine("Closing Balance"),
@@ -71,10 +73,10 @@ Layout layoutFor(const QString& firm, bool ack, bool footerNote, bool cashInclud
     }
     if (footerNote) account.lastPageBand.lines.push_back(Line{Field::text("E. & O.E.", 0)});
     l.groups = {account};
-    l.detail = {Line{Field::date("WDATE", 0, 10), Field::value("NARR", 11, 34), Field::value("BILLNO", 46, 16),
-                     Field::value("CHQNO", 63, 10), Field::number("Debit", 74, 14, 2),
-                     Field::number("Credit", 89, 14, 2),
-                     Field::runningSum("Total", kAccount, 104, 18, 2).drCrMarked()}};
+    l.detail = {Line{Field::date("WDATE", 0, 10), Field::value("NARR", 11, 34), Field::value("BILLNO", 46, kBillNumberWidth),
+                     Field::value("CHQNO", 69, 10), Field::number("Debit", 80, 14, 2),
+                     Field::number("Credit", 95, 14, 2),
+                     Field::runningSum("Total", kAccount, 110, 18, 2).drCrMarked()}};
     return l;
 }
 

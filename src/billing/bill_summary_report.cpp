@@ -24,7 +24,7 @@ std::vector<TextColumn> columnsOf(SummaryDesign design, const QString& tax1) {
     };
     std::vector<TextColumn> c{TextColumn::text("Client", "PARTY_CD", 10),
                               TextColumn::text("Client Name", "PAR_NAME", 30),
-                              TextColumn::text("Bill No", "BillNo", 20)};
+                              TextColumn::text("Bill No", "BillNo", kBillNumberWidth)};
     if (design == SummaryDesign::Format1) {
         c.push_back(amount("Gross Amt", "grossamt", 14));
         c.push_back(amount("Brokerage", "Brok", 13));

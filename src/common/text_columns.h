@@ -12,6 +12,9 @@ enum class SumScope;
 
 namespace tarvex {
 
+// The widest bill number of a day's bill: "DLYMTM/" (or "DLYEXP/"), a client code of ten characters, "-" and ddmm.
+inline constexpr int kBillNumberWidth = 22;
+
 // A column of a text layout: its heading over the data set's field it prints, in so many characters.
 struct TextColumn {
     enum class Kind { Text, Date, Number };

@@ -100,7 +100,7 @@ report::Report StampRg(report::ReportTable rows, const StampRequest& request, co
 
 report::Report TTaxReg(report::ReportTable rows, const Headings& h) {
     return registerReport("Transaction Tax Register", {h.exchange, h.period},
-                          {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), text("Bill No", "BILLNO", 18),
+                          {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), text("Bill No", "BILLNO", kBillNumberWidth),
                            day("Date", "WDATE"), amount("Trans. Tax", "WNSETAX")},
                           12, std::move(rows));
 }
@@ -129,7 +129,7 @@ report::Report staxsumm(report::ReportTable rows, const Headings& h) {
 
 report::Report staxrg(report::ReportTable rows, const Headings& h) {
     return registerReport("Service Tax Register", {h.exchange, h.period},
-                          {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), text("Bill No", "BILLNO", 18),
+                          {text("Code", "PARTY_CD", 10), text("Name", "PAR_NAME", 30), text("Bill No", "BILLNO", kBillNumberWidth),
                            day("Date", "WDATE"), amount("Brokerage", "BROK"), amount("Service Tax", "STAX")},
                           12, std::move(rows));
 }

@@ -259,6 +259,22 @@ TEST(FinancialLedger, ExportNamesAFileForEveryCodeWithoutASeparator) {
     }
 }
 
+// A day's bill of a ten-character code, "DLYMTM/" code "-" ddmm, prints whole on its ledger line.
+TEST(FinancialLedger, ABillNumberOfATenCharacterCodePrintsWhole) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('0000000K04', 'Full Width')");
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, BILLNO, CHQNO, CREDIT, EXCHANGE)"
+                " VALUES ('0000000K04', DATE '2024-06-28', 'Daily Bill', 'DLYMTM/0000000K04-2706', 123456, 8105.88,"
+                " 'MCX')");
+    FinLedgerFields f = june();
+    f.firstAccount = f.lastAccount = "0000000K04";
+    const QString text = QString::fromLatin1(report::renderText(report::paginate(ComFinled(c.session(), getqry(c.session(), f)))));
+    EXPECT_TRUE(text.contains(QRegularExpression("^28-06-2024 Daily Bill +DLYMTM/0000000K04-2706 +123456 +0\\.00 +8105\\.88 +8105\\.88 Cr",
+                                                 QRegularExpression::MultilineOption)))
+        << text.toStdString();
+}
+
 TEST(FinancialLedger, EachFileIsNamedAsItsFolderAndKindSay) {
     TestCompany c;
     test::loadLedgerFixture(c);

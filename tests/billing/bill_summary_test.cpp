@@ -144,6 +144,21 @@ TEST(BillSummaryQuery, GroupsTheBillsAsTheBoxesSay) {
         EXPECT_EQ(b.summary(c.in).join('\n').toStdString(), c.rows.join('\n').toStdString()) << c.name;
 }
 
+// A day's bill of a ten-character code, "DLYMTM/" code "-" ddmm, prints whole in either layout.
+TEST(BillSummaryQuery, ABillNumberOfATenCharacterCodePrintsWhole) {
+    SummaryBooks b;
+    b.company.db().exec("INSERT INTO " + b.s.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('0000000K04', 'Full Width')");
+    b.bill("01-04-2024", "0000000K04", "DLYMTM/0000000K04-0104", "MCX", {"100", "", "", "", "", "", "", "", "", "100"});
+    for (const billing::SummaryDesign design : {billing::SummaryDesign::Default, billing::SummaryDesign::Format1}) {
+        BillSummaryInputs in = period("01-04-2024", "01-04-2024");
+        in.design = design;
+        const QString text = QString::fromLatin1(billing::billSummaryText(billing::fosummReport(b.s, in)));
+        EXPECT_TRUE(text.contains(QRegularExpression("^0000000K04 Full Width +DLYMTM/0000000K04-0104 +100\\.00",
+                                                     QRegularExpression::MultilineOption)))
+            << text.toStdString();
+    }
+}
+
 TEST(BillSummaryQuery, TheTax1HeadingIsTheExchangesNarrationOrTax1) {
     SummaryBooks b;
     EXPECT_EQ(billing::tax1Heading(b.s, "MCX"), "CTT");

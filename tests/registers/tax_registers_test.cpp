@@ -378,6 +378,26 @@ TEST_F(TaxRegisterLedger, TransactionTaxRegisterTextMatchesItsReference) {
     test::expectMatchesReference(report::renderText(report::paginate(report)), "registers/fixtures/ttaxreg.txt");
 }
 
+// A day's bill of a ten-character code, "DLYMTM/" code "-" ddmm, prints whole in the registers that list bills.
+TEST_F(TaxRegisterLedger, ABillNumberOfATenCharacterCodePrintsWhole) {
+    exec("INSERT INTO {T}PARTYMST (PAR_CODE, PAR_NAME) VALUES ('0000000K04', 'Full Width')");
+    exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, TR_DATE, EXCHANGE, BILLNO, TRN_TYPE, SCRIPCD, ETAX_CLIENT, DEBIT,"
+         " CREDIT, BROK, STAX, WNSETAX) VALUES"
+         " ('0000000K04', '2024-05-20', '2024-05-20', 'NCDEX', 'DLYMTM/0000000K04-2005', 'F', 'DLYMTM', NULL, 113.61,"
+         " NULL, 100, 12.36, 1.25)");
+    const EarlyRequest early{.exchange = "NCDEX", .period = kMay};
+    const TransactionTaxRequest fee{.exchange = "NCDEX", .period = kMay};
+    for (const auto& [name, report] :
+         {std::pair{"transaction tax", TTaxReg(transactionTaxRows(c.session(), fee), {})},
+          std::pair{"service tax bills", staxrg(billRegisterRows(c.session(), early), {})}}) {
+        SCOPED_TRACE(name);
+        const QString text = QString::fromLatin1(report::renderText(report::paginate(report)));
+        EXPECT_TRUE(text.contains(QRegularExpression("^0000000K04 +Full Width +DLYMTM/0000000K04-2005 ",
+                                                     QRegularExpression::MultilineOption)))
+            << text.toStdString();
+    }
+}
+
 TEST_F(TaxRegisterLedger, TotalsAddThePrintedLines) {
     // Three lines of 0.005 print 0.01 each: their total prints 0.03, not the 0.02 of the unrounded sum.
     exec("INSERT INTO {T}PARTYTRN (PARTY_CD, WDATE, EXCHANGE, BILLNO, WNSETAX) VALUES ('C3', '2024-05-20', 'NCDEX', 'X/1',"
