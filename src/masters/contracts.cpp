@@ -40,14 +40,16 @@ ContractListRow listRowOf(const Row& r) {
             r.date("EXPIRYDATE"),      numberText(r, "MKTLOT"),     numberText(r, "COMULTIPLIER"), numberText(r, "PRICEUNIT")};
 }
 
-// The typed numbers of a contract with the size of their columns.
+// The typed numbers of a contract with the size of their columns. None but the multiplier (refused at 0 or below
+// on its own) takes a sign: a strike, lot, quantity, price unit or value factor below 0 is no contract's.
 struct NumberField {
     const char* label;
     QString ContractForm::*member;
     NumericColumn column;
+    bool signAllowed = false;
 };
 const NumberField kNumbers[] = {
-    {"Strike Price", &ContractForm::strikePrice, {14, 4}}, {"Multiplier", &ContractForm::multiplier, {25, 9}},
+    {"Strike Price", &ContractForm::strikePrice, {14, 4}}, {"Multiplier", &ContractForm::multiplier, {25, 9}, true},
     {"Delivery Lot", &ContractForm::delvLot, {15, 0}},     {"Quantity", &ContractForm::qty, {15, 4}},
     {"Price Unit", &ContractForm::priceUnit, {14, 4}},     {"Multi1", &ContractForm::multi1, {15, 7}},
     {"Multi2", &ContractForm::multi2, {15, 7}},
@@ -117,6 +119,9 @@ std::optional<QString> CheckContractForm(const ContractForm& f) {
                                        : QString("%1 %2 has more than the %3 decimal places it keeps")
                                              .arg(n.label, f.*n.member)
                                              .arg(n.column.scale);
+        if (!n.signAllowed)
+            if (const std::optional<Decimal> value = TypedNumber(f.*n.member); value && value->isNegative())
+                return QString("%1 cannot be below 0").arg(n.label);
     }
     // Its trades are valued at price x quantity x multiplier: 0 would value them at nothing, a sign would turn buys
     // into sales.

@@ -453,6 +453,37 @@ TEST_F(ContractWindows, ImportListsALineWhoseNumberIsFinerThanItsColumn) {
     EXPECT_EQ(rowsOf(stored).size(), 1);
 }
 
+// A strike, lot, quantity, price unit or value factor below 0 went in with its sign (an option struck at -72000,
+// a price unit of -1), as no other reader of them takes one: the line is listed, the stored contract kept.
+TEST_F(ContractWindows, ImportListsALineWithANumberBelowZero) {
+    exec("INSERT INTO " + t("COCONTRACTS") + " (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
+         " COMULTIPLIER, MKTLOT) VALUES ('MCX', 'OPTCOMGOLD05FEB2025', 'OPTCOM', 'GOLD', DATE '2025-02-05', 72000, 1, 100)");
+    const QString stored = "SELECT CONTNAME, concat_ws('|', STRIKEPRICE, DELVLOT, QTY, PRICEUNIT, MULTI1, MULTI2) FROM " +
+                           t("COCONTRACTS") + " ORDER BY 1";
+    const QStringList before = rowsOf(stored);
+    const QByteArray heading = "INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,MKTLOT,COMULTIPLIER,STRIKEPRICE,DELVLOT,QTY,PRICEUNIT,MULTI1,MULTI2\n";
+    const struct {
+        const char* numbers;  // strike to Multi2
+        const char* reason;
+    } lines[] = {
+        {"-72000,,,,,", "Strike Price cannot be below 0"}, {"72000,-10,,,,", "Delivery Lot cannot be below 0"},
+        {"72000,,-1,,,", "Quantity cannot be below 0"},    {"72000,,,-1,,", "Price Unit cannot be below 0"},
+        {"72000,,,,-89.5,", "Multi1 cannot be below 0"},   {"72000,,,,,-1", "Multi2 cannot be below 0"},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.numbers);
+        const ContractImportOutcome outcome =
+            ImportContracts(s(), "MCX", heading + "OPTCOM,GOLD,05-02-2025,100,1," + l.numbers + "\n");
+        ASSERT_TRUE(outcome.imported);
+        ASSERT_EQ(outcome.skipped.size(), 1u);
+        EXPECT_EQ(outcome.skipped[0].reason, l.reason);
+        EXPECT_EQ(rowsOf(stored), before);
+    }
+    // 0 stays a value of its own, as stored before.
+    ASSERT_TRUE(ImportContracts(s(), "MCX", heading + "OPTCOM,GOLD,05-02-2025,100,1,0,0,0,0,0,0\n").skipped.empty());
+    EXPECT_EQ(rowsOf(stored), QStringList{"OPTCOMGOLD05FEB2025|0.0000|0|0.0000|0.0000|0.0000000|0.0000000"});
+}
+
 // A unique id longer than its column failed the whole import with the database's error; the line is listed.
 TEST_F(ContractWindows, ImportListsALineWhoseUniqueIdIsLongerThanItsColumn) {
     const ContractImportOutcome outcome =
