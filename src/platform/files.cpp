@@ -37,7 +37,10 @@ std::optional<QString> safeFilePath(const QString& folder, const QString& name) 
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    // Flushed before the commit: commit() would rename the new file into place even when its buffered bytes could
+    // not be written (a full disk). A save file never committed is removed, and the old file stays.
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return true;
     if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
     return false;
 }

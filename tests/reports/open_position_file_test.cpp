@@ -3,6 +3,7 @@
 #include "reports/open_position_file.h"
 #include "support/golden_file.h"
 #include "support/scripted_ui.h"
+#include "support/temp_files.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -112,6 +113,27 @@ TEST_F(OpenPositionFile, TheFilesMatchTheirReferences) {
         EXPECT_EQ(outcome.value(), k.says + file);
         test::expectMatchesReference(readFile(file), k.reference);
     }
+}
+
+// The disk fills while a new export is written: the file exported before stays whole under its name, and the
+// export says it could not write, never that it exported.
+TEST_F(OpenPositionFile, ADiskThatFillsKeepsTheFileExportedBefore) {
+    ASSERT_FALSE(reports::ExportOpenPositions(c.session(), request(OpenPositionContent::ActualCode)).refused());
+    const QString file = request(OpenPositionContent::ActualCode).path + ".CSV";
+    const QByteArray before = readFile(file);
+    ASSERT_GT(before.size(), 16);
+    QString error;
+    {
+        const test::FileSizeLimit full(16);
+        try {
+            const auto outcome = reports::ExportOpenPositions(c.session(), request(OpenPositionContent::UserIds));
+            error = outcome.refused() ? outcome.refusal().text : "exported: " + outcome.value();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    EXPECT_TRUE(error.startsWith("Cannot write " + file)) << error.toStdString();
+    EXPECT_EQ(readFile(file).toStdString(), before.toStdString());
 }
 
 // A day without closing prices of the exchange (another exchange's do not count) would give a file of headings
