@@ -1,12 +1,21 @@
 #include "platform/company_list_file.h"
 
+#include "platform/files.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
+#include <QLockFile>
 
 #include <stdexcept>
 
 namespace tarvex {
+
+namespace {
+
+// Another creation writes a few hundred bytes: a wait this long means it is stuck, not slow.
+constexpr int kListLockWaitMs = 30000;
+
+}  // namespace
 
 std::optional<std::vector<CompanyListRow>> readCompanyList(const QString& path) {
     QFile file(path);
@@ -43,12 +52,22 @@ void appendCompanyListLine(const QString& path, const CompanyListRow& row) {
                                          .arg(field, why)
                                          .toStdString());
     }
-    QFile list(path);
-    if (!list.open(QIODevice::ReadWrite | QIODevice::Append)) throw std::runtime_error("Cannot write " + path.toStdString());
+    // The list is written whole through a save file, so a crash or a full disk leaves the old list, never part
+    // of a line. Two creations at once would each write the list without the other's line: they take turns.
+    QLockFile lock(path + ".lock");
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kListLockWaitMs))
+        throw std::runtime_error("Cannot write " + path.toStdString() + ": another program is writing it");
+    QByteArray content;
+    if (QFile list(path); list.exists()) {
+        if (!list.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read " + path.toStdString());
+        content = list.readAll();
+        if (list.error() != QFileDevice::NoError) throw std::runtime_error("Cannot read " + path.toStdString());
+    }
     // A last line written by hand without its line end would otherwise run on into the new one.
-    QByteArray line = toWindows1252(row.company + "|" + row.dataSource + "|" + row.owner) + "\r\n";
-    if (list.size() > 0 && list.seek(list.size() - 1) && list.read(1) != "\n") line.prepend("\r\n");
-    if (list.write(line) != line.size()) throw std::runtime_error("Cannot write " + path.toStdString());
+    if (!content.isEmpty() && !content.endsWith('\n')) content += "\r\n";
+    content += toWindows1252(row.company + "|" + row.dataSource + "|" + row.owner) + "\r\n";
+    if (QString error; !writeFileAtomically(path, content, &error)) throw std::runtime_error(error.toStdString());
 }
 
 }  // namespace tarvex

@@ -21,7 +21,8 @@ std::optional<std::vector<CompanyListRow>> readCompanyList(const QString& path);
 // control character, or a character Windows-1252 lacks (it would come back as another one). Empty when it can.
 QString companyListRefusal(const QString& text);
 
-// Appends "company|data source|owner" in Windows-1252, ended by CR LF. Throws std::runtime_error when a field
+// Adds "company|data source|owner" in Windows-1252, ended by CR LF, after the lines the list has, the whole list
+// written again through a save file: a failure leaves the list as it was. Throws std::runtime_error when a field
 // is refused (companyListRefusal) or the file cannot be written.
 void appendCompanyListLine(const QString& path, const CompanyListRow& row);
 

@@ -5,9 +5,12 @@
 #include "support/test_company.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -67,6 +70,29 @@ TEST(CompanyList, AnAddedCompanyNeverJoinsTheLastLine) {
         EXPECT_EQ((*rows)[1].company, "Beta Ltd");
         EXPECT_EQ(ownerOf((*rows)[1]), "BETA");
     }
+}
+
+// Creations running at once each add their company: none writes the list over another's line.
+TEST(CompanyList, CompaniesAddedAtOnceAreAllListed) {
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "DBLIST.DBL", "Alpha Ltd||ALPHA\r\n");
+    constexpr int kCreations = 4;
+    constexpr int kEach = 25;
+    std::vector<std::thread> creations;
+    for (int c = 0; c < kCreations; ++c)
+        creations.emplace_back([&path, c] {
+            for (int i = 0; i < kEach; ++i)
+                appendCompanyListLine(path, {QString("Firm %1-%2").arg(c).arg(i), "", QString("F%1_%2").arg(c).arg(i)});
+        });
+    for (std::thread& t : creations) t.join();
+    const auto rows = readCompanyList(path);
+    ASSERT_TRUE(rows);
+    QSet<QString> owners;
+    for (const CompanyListRow& row : *rows) owners.insert(row.owner);
+    EXPECT_EQ(rows->size(), 1u + kCreations * kEach);
+    EXPECT_EQ(owners.size(), 1 + kCreations * kEach);
+    EXPECT_TRUE(owners.contains("ALPHA"));
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
 }
 
 TEST(CompanyList, AccountAliasesAreExact) {

@@ -2,9 +2,11 @@
 
 #include "platform/company_list_file.h"
 #include "platform/connection.h"
+#include "platform/files.h"
 #include "platform/identifiers.h"
 #include "platform/local_cluster.h"
 #include "platform/program_folder.h"
+#include "support/temp_files.h"
 #include "support/test_company.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,11 @@
 
 namespace tarvex {
 namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The server's administrator, to look at a company as the creation left it and to remove it after.
 class CompanyFixture : public ::testing::Test {
@@ -165,6 +172,32 @@ TEST_F(CompanyFixture, AFinishedCompanyTheListLostIsListedAgain) {
         EXPECT_FALSE(schema::listFinishedCompany(r, settings)) << r.name.toStdString();
         EXPECT_EQ(listings(r.owner), 0) << r.name.toStdString();
     }
+}
+
+// The disk fills while the new company's line goes into the list: the list keeps every line it had and takes no
+// part of the new one, the creation says so, and the company stays unlisted until a run with room lists it once.
+TEST_F(CompanyFixture, AListTheDiskCannotHoldWholeKeepsItsLinesAndTheCompanyUnlisted) {
+    const QString list = programFile("DBLIST.DBL");
+    QByteArray before = fileBytes(list);
+    for (const QByteArray year : {"2016_17", "2017_18", "2018_19", "2019_20", "2020_21", "2021_22", "2022_23", "2023_24"})
+        before += "Older Commodities Pvt Ltd " + year + "|firm-server|OLD" + year + "\r\n";
+    ASSERT_TRUE(writeFileAtomically(list, before));
+
+    const schema::CompanyRequest r = request("Full Disk Commodities");
+    QString error;
+    {
+        const test::FileSizeLimit full(before.size() + 8);
+        error = createError(r);
+    }
+    EXPECT_TRUE(error.startsWith("Cannot write " + list)) << error.toStdString();
+    EXPECT_EQ(fileBytes(list).toStdString(), before.toStdString());
+    EXPECT_EQ(listings(r.owner), 0);
+    EXPECT_FALSE(mark(r.owner).isEmpty());
+
+    schema::createCompany(r, settings);
+    const QByteArray added = "Full Disk Commodities||" + r.owner.toLatin1() + "\r\n";
+    EXPECT_EQ(fileBytes(list).toStdString(), (before + added).toStdString());
+    EXPECT_EQ(mark(r.owner), "");
 }
 
 // The list is read as Windows-1252, so it is written so; a name it cannot carry is refused before anything is made.
