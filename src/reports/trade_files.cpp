@@ -353,6 +353,11 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
     std::string buffer;
     buffer.reserve(kPiece + (1 << 16));
     long long count = 0;
+    bool whole = true;  // every piece reached the file: a full disk takes part of one without an error
+    const auto writePiece = [&] {
+        whole = whole && file.write(buffer.data(), static_cast<qint64>(buffer.size())) == qint64(buffer.size());
+        buffer.clear();
+    };
     std::optional<QString> refused;
     Transaction tx(s.con3);
     s.con3.forEach(
@@ -362,10 +367,7 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
         refused = appendTradeLine(*layout, tradeOf(r), memberId, buffer);
         if (refused) return;
         ++count;
-        if (buffer.size() >= kPiece) {
-            file.write(buffer.data(), static_cast<qint64>(buffer.size()));
-            buffer.clear();
-        }
+        if (buffer.size() >= kPiece) writePiece();
             if (written) written(count);
         });
     tx.commit();
@@ -377,8 +379,9 @@ Outcome<long long> ExportTradeFile(Session& s, const TradeExportRequest& request
         file.cancelWriting();
         return message("No Trades Found");
     }
-    file.write(buffer.data(), static_cast<qint64>(buffer.size()));
-    if (!file.commit()) {
+    writePiece();
+    // Flushed before the commit, which would otherwise put a file whose last bytes never reached the disk in place.
+    if (!whole || !file.flush() || !file.commit()) {
         return message("Cannot write " + QDir::toNativeSeparators(request.path) + ": " + file.errorString(),
                        MsgIcon::Critical, "Text4");
     }

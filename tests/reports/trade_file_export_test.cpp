@@ -1,9 +1,11 @@
+#include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/session.h"
 #include "reports/trade_export_window.h"
 #include "reports/trade_files.h"
 #include "support/golden_file.h"
 #include "support/scripted_ui.h"
+#include "support/temp_files.h"
 #include "support/test_company.h"
 
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tarvex {
 namespace {
@@ -143,10 +147,7 @@ TEST_F(TradeFileExport, FiltersNarrowTheTrades) {
 
 TEST_F(TradeFileExport, ARefusalWritesNothingAndKeepsTheEarlierFile) {
     const QString path = request("MCX").path;
-    QFile earlier(path);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier\r\n");
-    earlier.close();
+    ASSERT_TRUE(writeFileAtomically(path, "earlier\r\n"));
 
     struct Case {
         const char* what;
@@ -180,6 +181,21 @@ TEST_F(TradeFileExport, ARefusalWritesNothingAndKeepsTheEarlierFile) {
         EXPECT_TRUE(outcome.refusal().text.startsWith(k.says)) << outcome.refusal().text.toStdString();
         EXPECT_EQ(readFile(path), "earlier\r\n");
     }
+}
+
+// The disk fills while the file is written: the earlier file stays as it was and the export says it could not
+// write, never how many trades it wrote.
+TEST_F(TradeFileExport, ADiskThatFillsKeepsTheEarlierFileAndSaysSo) {
+    const QString path = request("MCX").path;
+    ASSERT_TRUE(writeFileAtomically(path, "earlier\r\n"));
+    std::optional<Outcome<long long>> outcome;
+    {
+        const test::FileSizeLimit full(16);
+        outcome = ExportTradeFile(c.session(), request("MCX"));
+    }
+    ASSERT_TRUE(outcome->refused()) << outcome->value();
+    EXPECT_TRUE(outcome->refusal().text.startsWith("Cannot write " + path)) << outcome->refusal().text.toStdString();
+    EXPECT_EQ(readFile(path), "earlier\r\n");
 }
 
 // The file holds whole lots (units on NCDEX): a quantity that is none is refused, never written rounded.
