@@ -107,15 +107,16 @@ void printUpgradeOutcome(const schema::CreatedCompany& created) {
     for (const QString& m : created.upgradeMessages) std::printf("  %s\n", qPrintable(m));
 }
 
-void connectCompany(Session& s, const QString& owner);
+void connectCompany(Session& s, const QString& owner, const std::optional<QString>& dataSource = std::nullopt);
 
 // The upgrade gives the guest a copy of the administrator's menu rights of four menus, but in a company nobody has
 // signed in to yet the administrator has none, and the guest signing in first would find every menu locked: the
 // administrator's rights are registered as its first sign-in would, and the upgrade runs once more.
-void openGuestMenus(ProtectedSettings& settings, const QString& owner) {
+void openGuestMenus(ProtectedSettings& settings, const schema::CompanyRequest& company) {
     CollectingUi quiet;
     Session s(quiet, settings);
-    connectCompany(s, owner);
+    // The owner may be listed on another data source too: the company just made is the one of its own.
+    connectCompany(s, company.owner, company.dataSource);
     s.LoginUserId = "ADMIN";
     s.LoginUserGrade = "00";
     ensureMenuRightsTable(s);
@@ -131,7 +132,7 @@ int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     request.owner = args[1];
     request.dataSource = args.size() > 2 ? args[2] : QString();
     printUpgradeOutcome(schema::createCompany(request, settings));
-    openGuestMenus(settings, request.owner);
+    openGuestMenus(settings, request);
     std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(request.name),
                 qPrintable(request.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
     return 0;
@@ -155,10 +156,10 @@ int setupDemoCommand(ProtectedSettings& settings) {
     const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
     if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
     printUpgradeOutcome(schema::createCompany(request, settings));
-    openGuestMenus(settings, request.owner);
+    openGuestMenus(settings, request);
     CollectingUi quiet;
     Session s(quiet, settings);
-    connectCompany(s, request.owner);
+    connectCompany(s, request.owner, request.dataSource);
     AddDemoMasters(s);
     std::printf("A demo company \"%s\" was created in schema %s (financial year 01-04-2009 to 31-03-2010), with the"
                 " clearing bank CLGBANK and the charges' control accounts in its exchange parameters.\n",
@@ -185,11 +186,13 @@ int prepareServerCommand(ProtectedSettings& settings) {
     return 0;
 }
 
-// The company's connection as the program makes it: its line of DBLIST.DBL, the accounts of the settings in turn.
-void connectCompany(Session& s, const QString& owner) {
+// The company's connection as the program makes it: its line of DBLIST.DBL (the first of the owner, or the one of
+// the owner on the data source given), the accounts of the settings in turn.
+void connectCompany(Session& s, const QString& owner, const std::optional<QString>& dataSource) {
     const auto rows = readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{});
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [&](const CompanyListRow& r) { return ownerOf(r) == owner.toUpper(); });
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CompanyListRow& r) {
+        return ownerOf(r) == owner.toUpper() && (!dataSource || r.dataSource.trimmed() == dataSource->trimmed());
+    });
     if (row == rows.end()) throw std::runtime_error("No company of the owner " + owner.toStdString() + " in DBLIST.DBL");
     s.USER = ownerOf(*row);
     s.comdb = row->dataSource;

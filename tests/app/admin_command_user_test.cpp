@@ -1,3 +1,8 @@
+#include "platform/connection.h"
+#include "platform/identifiers.h"
+#include "platform/local_cluster.h"
+#include "platform/settings.h"
+#include "schema/company.h"
 #include "support/test_company.h"
 
 #include <QCoreApplication>
@@ -91,6 +96,54 @@ TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
             EXPECT_TRUE(err.contains(stderrHas)) << err.toStdString();
         }
     }
+}
+
+// A firm keeps companies of one owner on two servers, both in the company list. Creating the second opens the
+// guest's menus in it, not in the company listed first under that owner (whose guest keeps what it had).
+TEST(AdminCommandUser, ACompanyOfAnOwnerListedOnAnotherServerOpensItsOwnGuestMenus) {
+    const ProtectedSettings shared;
+    QTemporaryDir folder;
+    // The account that creates a company on a named data source, in settings of this test's own.
+    const QString config = QDir(folder.path()).filePath("settings.conf");
+    ASSERT_TRUE(QFile::copy(shared.path(), config));
+    ProtectedSettings settings(config);
+    const LocalCluster cluster(shared);
+    settings.setValue("admin/dbUser", LocalCluster::kSuperuser);
+    settings.setValue("admin/dbPassword", cluster.superuserPassword());
+    const QString home = QDir(folder.path()).filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+
+    Db super = test::superuserConnection(shared);
+    const QString database = test::uniqueName("d_").toLower();
+    super.exec("CREATE DATABASE " + database);
+    const QString owner = test::uniqueName("G").toUpper();
+    const auto create = [&](const QString& name, const QStringList& dataSource) {
+        QProcess admin;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TARVEX_HOME", home);
+        environment.insert("TARVEX_CONFIG", config);
+        admin.setProcessEnvironment(environment);
+        admin.start(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"),
+                    QStringList{"create-company", name, owner} + dataSource);
+        EXPECT_TRUE(admin.waitForFinished(180000)) << admin.errorString().toStdString();
+        EXPECT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
+    };
+    create("Local Books Ltd", {});
+    create("Server Books Ltd", {cluster.conninfo(database)});
+
+    const QString password = settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
+    const QString guest = settings.value(ProtectedSettings::kGuestUserId);
+    const QString rights = "SELECT count(*) FROM " + quoteIdentifier(schemaNameOf(owner)) +
+                           ".MNUFILE WHERE upper(USERID) = upper($1::text) AND right(SECTYPE, 1) <> '1'";
+    for (const QString& source : {QString(), cluster.conninfo(database)}) {
+        SCOPED_TRACE(source.toStdString());
+        Db company = openConnection(source, schema::programRole(), password, settings, test::uniqueName("books"));
+        EXPECT_GT(company.scalar(rights, {guest}).toInt(), 0);
+        company.exec("DROP SCHEMA " + quoteIdentifier(schemaNameOf(owner)) + " CASCADE");
+        company.close();
+    }
+    super.exec("DROP DATABASE " + database + " WITH (FORCE)");
+    super.close();
 }
 
 }  // namespace
