@@ -32,7 +32,18 @@ QString value(const Decimal& quantity, const Decimal& close, const Decimal& mult
     return plain(Decimal::multiply(quantity * close, multiplier, 2, RoundingMode::HalfEven));
 }
 
-QString openPositionLines(Session& s, const OpenPositionRequest& r) {
+// The file has no quoting: a comma or a line break inside a value would shift the fields after it.
+bool holdsSeparator(const QString& text) {
+    return text.contains(u',') || text.contains(u'\r') || text.contains(u'\n');
+}
+
+Refusal separatorRefusal(const QString& what, const QString& value) {
+    return Refusal{.text = what + " \"" + value.simplified() + "\" holds a comma or a line break.",
+                   .caption = "Validate",
+                   .icon = MsgIcon::Exclamation};
+}
+
+Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
     QString text = "TMID,BO CODE,TrdClient,SYMBOL,EXPIRY,BUY,BUY VAL.,SELL,SELL VAL.,NET QTY,CLOSE RATE\r\n \r\n";
     // One closing price per exchange, day and contract: the price's own exchange is part of the match, so a
     // contract of the same name elsewhere never counts a leg twice; an option's prices stand under one name for
@@ -63,6 +74,10 @@ QString openPositionLines(Session& s, const OpenPositionRequest& r) {
         const QString code = r.content == OpenPositionContent::ShortName && !shortName.isEmpty()
                                  ? shortName
                                  : row.text("CLIENTCODE");
+        const QString position = "The position of " + row.text("CLIENTCODE") + " in " + row.text("SYMBOL") +
+                                 " cannot be exported: its ";
+        if (holdsSeparator(code)) return separatorRefusal(position + "BO CODE", code);
+        if (holdsSeparator(row.text("SYMBOL"))) return separatorRefusal(position + "symbol", row.text("SYMBOL"));
         const bool isLong = net > Decimal();
         const QStringList fields{
             {},
@@ -82,15 +97,29 @@ QString openPositionLines(Session& s, const OpenPositionRequest& r) {
     return text;
 }
 
-QString userIdLines(Session& s, const OpenPositionRequest& r) {
+Outcome<QString> userIdLines(Session& s, const OpenPositionRequest& r) {
     QString text = "userid,ctclid,clientid ,proclient\r\n";
     for (const Row& row : s.con3.rows("SELECT b.BRANCHCODE, b.CTCLID, b.PROCLIENT, p.PAR_NAME FROM " +
                                           s.table("COBRANCHFILE") + " b JOIN " + s.table("PARTYMST") +
                                           " p ON p.PAR_CODE = b.PROCLIENT WHERE b.EXCHANGE = $1 ORDER BY b.BRANCHCODE, b.CTCLID",
                                       {r.exchange})) {
-        text += QStringList{row.text(0), row.text(1), row.text(2), row.text(3)}.join(',') + "\r\n";
+        const QStringList fields{row.text(0), row.text(1), row.text(2), row.text(3)};
+        const QString user = "User id " + fields[0] + " cannot be exported: ";
+        const QString what[] = {"the user id", "its CTCL id", "its client code", "the name of " + fields[2]};
+        for (int i = 0; i < 4; ++i)
+            if (holdsSeparator(fields[i])) return separatorRefusal(user + what[i], fields[i]);
+        text += fields.join(',') + "\r\n";
     }
     return text;
+}
+
+Outcome<QString> linesOf(Session& s, const OpenPositionRequest& request) {
+    return request.content == OpenPositionContent::UserIds ? userIdLines(s, request) : openPositionLines(s, request);
+}
+
+QByteArray utf16Bytes(const QString& text) {
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return utf16.encode(text);
 }
 
 Refusal validate(const QString& text) {
@@ -104,10 +133,9 @@ QString openPositionDefaultPath(const QString& exchange, const QDate& day) {
 }
 
 QByteArray OpenPositionFile(Session& s, const OpenPositionRequest& request) {
-    const QString text =
-        request.content == OpenPositionContent::UserIds ? userIdLines(s, request) : openPositionLines(s, request);
-    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    return utf16.encode(text);
+    const Outcome<QString> text = linesOf(s, request);
+    if (text.refused()) throw std::invalid_argument(text.refusal().text.toStdString());
+    return utf16Bytes(text.value());
 }
 
 Outcome<QString> ExportOpenPositions(Session& s, const OpenPositionRequest& request) {
@@ -122,9 +150,11 @@ Outcome<QString> ExportOpenPositions(Session& s, const OpenPositionRequest& requ
                        .caption = "Error",
                        .icon = MsgIcon::Critical,
                        .field = "DTPicker1"};
+    const Outcome<QString> text = linesOf(s, request);
+    if (text.refused()) return text.refusal();
     const QString file = path + ".CSV";
     QString error;
-    if (!writeFileAtomically(file, OpenPositionFile(s, request), &error)) throw std::runtime_error(error.toStdString());
+    if (!writeFileAtomically(file, utf16Bytes(text.value()), &error)) throw std::runtime_error(error.toStdString());
     return QString(request.content == OpenPositionContent::UserIds ? "Userid Successfully Exorted At "
                                                                     : "Financial Successfully Exorted At ") +
            file;

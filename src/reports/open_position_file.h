@@ -26,12 +26,13 @@ struct OpenPositionRequest {
 // The path the window suggests: the program's folder, the exchange, "_" and the date as ddmmyyyy.
 QString openPositionDefaultPath(const QString& exchange, const QDate& day);
 
-// The file's bytes: UTF-16 little-endian with a byte-order mark, CR LF line ends. Throws DbError.
+// The file's bytes: UTF-16 little-endian with a byte-order mark, CR LF line ends. Throws DbError, and
+// std::invalid_argument when a value holds a comma or a line break (the file has no quoting).
 QByteArray OpenPositionFile(Session& s, const OpenPositionRequest& request);
 
 // Writes the file at path + ".CSV" through a save file and returns the message to show, or the refusal of the
-// path ("Not A Valid File Name", "Not A Valid File Path"). Throws DbError; a file that cannot be written is a
-// std::runtime_error naming it.
+// path ("Not A Valid File Name", "Not A Valid File Path") or of a value holding a comma or a line break, naming it
+// (nothing written). Throws DbError; a file that cannot be written is a std::runtime_error naming it.
 Outcome<QString> ExportOpenPositions(Session& s, const OpenPositionRequest& request);
 
 }  // namespace tarvex::reports

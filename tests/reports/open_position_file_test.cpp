@@ -150,6 +150,38 @@ TEST_F(OpenPositionFile, ADayWithoutClosingPricesIsRefused) {
     EXPECT_FALSE(reports::ExportOpenPositions(c.session(), request(OpenPositionContent::UserIds)).refused());
 }
 
+// The file has no quoting: a value holding a comma or a line break would shift the fields after it, so the file
+// is refused naming the value, and nothing is written. An apostrophe, an ampersand or a blank goes as it is.
+TEST_F(OpenPositionFile, AValueWithACommaOrALineBreakIsRefused) {
+    const struct {
+        const char* change;
+        OpenPositionContent content;
+        const char* says;  // empty: written
+    } cases[] = {
+        {"UPDATE {T}PARTYMST SET PAR_NAME = 'Shah, Ramesh' WHERE PAR_CODE = 'C1'", OpenPositionContent::UserIds,
+         "User id U1 cannot be exported: the name of C1 \"Shah, Ramesh\" holds a comma or a line break."},
+        {"UPDATE {T}PARTYMST SET SHORTNM = E'ONE\\n1' WHERE PAR_CODE = 'C1'", OpenPositionContent::ShortName,
+         "The position of C1 in GOLD cannot be exported: its BO CODE \"ONE 1\" holds a comma or a line break."},
+        {"UPDATE {T}PARTYMST SET SHORTNM = 'ONE,1' WHERE PAR_CODE = 'C1'", OpenPositionContent::ActualCode, ""},
+        {"UPDATE {T}PARTYMST SET PAR_NAME = 'O''Brien & Sons' WHERE PAR_CODE = 'C1'", OpenPositionContent::UserIds, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.change);
+        c.db().exec(QString(k.change).replace("{T}", c.owner() + "."));
+        const auto outcome = reports::ExportOpenPositions(c.session(), request(k.content));
+        c.db().exec("UPDATE " + c.table("PARTYMST") + " SET PAR_NAME = 'Client One', SHORTNM = 'ONE' WHERE PAR_CODE = 'C1'");
+        const QString file = request(k.content).path + ".CSV";
+        if (*k.says) {
+            ASSERT_TRUE(outcome.refused());
+            EXPECT_EQ(outcome.refusal().text, k.says);
+            EXPECT_FALSE(QFile::exists(file));
+        } else {
+            EXPECT_FALSE(outcome.refused());
+            EXPECT_TRUE(QFile::remove(file));
+        }
+    }
+}
+
 TEST_F(OpenPositionFile, BadPathsAreRefusedAndTheWindowResetsThePath) {
     const struct {
         QString path, says;
