@@ -53,10 +53,34 @@ bool schemaExists(const Db& db, const QString& schemaName) {
     return db.firstRow("SELECT 1 FROM pg_namespace WHERE nspname = $1::text", {schemaName}).has_value();
 }
 
+// Held on the administrator's connection while the database's shared pieces are looked for and made: creations
+// side by side would each find a piece missing and make it, and one would fail on the other's (a duplicate, or a
+// catalog row both changed). The lock is the session's, as some of the pieces commit on their own.
+class ServerSetupLock {
+public:
+    explicit ServerSetupLock(Db& db) : db_(db) {
+        db_.exec("SELECT pg_advisory_lock(hashtextextended($1::text, 0))", {QString(kKey)});
+    }
+    ~ServerSetupLock() {
+        try {
+            db_.exec("SELECT pg_advisory_unlock(hashtextextended($1::text, 0))", {QString(kKey)});
+        } catch (const DbError&) {
+            // A lost connection has released the lock with it.
+        }
+    }
+    ServerSetupLock(const ServerSetupLock&) = delete;
+    ServerSetupLock& operator=(const ServerSetupLock&) = delete;
+
+private:
+    static constexpr const char* kKey = "tarvex server setup";
+    Db& db_;
+};
+
 }  // namespace
 
-// Each piece is made only when missing, so companies created side by side do not update the same catalog rows.
+// Each piece is made only when missing, one creation at a time.
 void ensureServerReady(Db& db, ProtectedSettings& settings) {
+    const ServerSetupLock lock(db);
     const QString role = programRole();
     if (!roleExists(db, role)) {
         const QString key = ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias);

@@ -101,19 +101,14 @@ TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
 // A firm keeps companies of one owner on two servers, both in the company list. Creating the second opens the
 // guest's menus in it, not in the company listed first under that owner (whose guest keeps what it had).
 TEST(AdminCommandUser, ACompanyOfAnOwnerListedOnAnotherServerOpensItsOwnGuestMenus) {
-    const ProtectedSettings shared;
     QTemporaryDir folder;
-    // The account that creates a company on a named data source, in settings of this test's own.
-    const QString config = QDir(folder.path()).filePath("settings.conf");
-    ASSERT_TRUE(QFile::copy(shared.path(), config));
-    ProtectedSettings settings(config);
-    const LocalCluster cluster(shared);
-    settings.setValue("admin/dbUser", LocalCluster::kSuperuser);
-    settings.setValue("admin/dbPassword", cluster.superuserPassword());
+    const ProtectedSettings settings = test::settingsWithCreatorAccount(folder.path());
+    const QString config = settings.path();
+    const LocalCluster cluster(settings);
     const QString home = QDir(folder.path()).filePath("home");
     ASSERT_TRUE(QDir().mkpath(home));
 
-    Db super = test::superuserConnection(shared);
+    Db super = test::superuserConnection(settings);
     const QString database = test::uniqueName("d_").toLower();
     super.exec("CREATE DATABASE " + database);
     const QString owner = test::uniqueName("G").toUpper();

@@ -13,9 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <mutex>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -198,6 +203,43 @@ TEST_F(CompanyFixture, AListTheDiskCannotHoldWholeKeepsItsLinesAndTheCompanyUnli
     const QByteArray added = "Full Disk Commodities||" + r.owner.toLatin1() + "\r\n";
     EXPECT_EQ(fileBytes(list).toStdString(), (before + added).toStdString());
     EXPECT_EQ(mark(r.owner), "");
+}
+
+// The first two companies of a database of the server, created at the same moment: each finds the shared system
+// schema missing and would make it; both companies are made.
+TEST_F(CompanyFixture, TheFirstCompaniesOfADatabaseCanBeCreatedAtOnce) {
+    QTemporaryDir folder;
+    ProtectedSettings own = test::settingsWithCreatorAccount(folder.path());
+    const LocalCluster cluster(settings);
+    Db super = test::superuserConnection(settings);
+    constexpr int kRounds = 4;
+    constexpr int kCreations = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString database = test::uniqueName("d_").toLower();
+        super.exec("CREATE DATABASE " + database);
+        std::latch start(kCreations);
+        std::mutex guard;
+        QStringList failures;
+        std::vector<std::thread> creations;
+        for (int c = 0; c < kCreations; ++c) {
+            schema::CompanyRequest r = request(QString("Side By Side %1 Ltd").arg(c));
+            r.dataSource = cluster.conninfo(database);
+            creations.emplace_back([&, r] {
+                start.arrive_and_wait();
+                try {
+                    schema::createCompany(r, own);
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> g(guard);
+                    failures << QString::fromUtf8(e.what());
+                }
+            });
+        }
+        for (std::thread& t : creations) t.join();
+        EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+        super.exec("DROP DATABASE " + database + " WITH (FORCE)");
+    }
+    super.close();
 }
 
 // The list is read as Windows-1252, so it is written so; a name it cannot carry is refused before anything is made.

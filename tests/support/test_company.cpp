@@ -6,10 +6,13 @@
 #include "schema/company.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace tarvex::test {
 
@@ -58,6 +61,17 @@ Db superuserConnection(const ProtectedSettings& settings) {
     LocalCluster cluster(settings);
     return openConnection(cluster.conninfo("postgres"), LocalCluster::kSuperuser, cluster.superuserPassword(),
                           settings, uniqueName("super"));
+}
+
+ProtectedSettings settingsWithCreatorAccount(const QString& folder) {
+    const ProtectedSettings run;
+    const QString path = QDir(folder).filePath("settings.conf");
+    QFile::remove(path);
+    if (!QFile::copy(run.path(), path)) throw std::runtime_error("cannot copy the test settings");
+    ProtectedSettings own(path);
+    own.setValue("admin/dbUser", LocalCluster::kSuperuser);
+    own.setValue("admin/dbPassword", LocalCluster(run).superuserPassword());
+    return own;
 }
 
 QString uniqueName(const QString& prefix) {

@@ -47,6 +47,10 @@ private:
 // The private cluster's superuser, for what the program's role may not do (databases, checkpoints).
 Db superuserConnection(const ProtectedSettings& settings);
 
+// Settings of a test's own in the folder, a copy of the run's with the account that creates companies on a named
+// data source (the cluster's superuser), for tarvex-admin runs and creations on databases of their own.
+ProtectedSettings settingsWithCreatorAccount(const QString& folder);
+
 // A unique name for a schema, a connection or a file of this test process.
 QString uniqueName(const QString& prefix);
 
