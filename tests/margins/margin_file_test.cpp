@@ -2,6 +2,7 @@
 #include "margins/margin_import_window.h"
 
 #include "platform/db.h"
+#include "support/temp_files.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@ namespace tarvex {
 namespace {
 
 using margins::ImportBasis;
+using test::writeTempFile;
 using margins::ImportMarginFile;
 using margins::MarginImportRequest;
 
@@ -41,14 +43,6 @@ QStringList marginRows(test::TestCompany& c, const QString& exchange, const QStr
                                     {exchange, day}))
         rows << r.text(0);
     return rows;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
 }
 
 MarginImportRequest dgcxRequest(ImportBasis basis = ImportBasis::Actual) {
@@ -162,7 +156,7 @@ TEST(MarginFileImport, AnNcdexTotalIsTheSumOfItsAmountsAsKept) {
     test::TestCompany c;
     addClients(c);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "NCDEX_MG13_1234_05012010.LIS",
+    const QString path = writeTempFile(dir, "NCDEX_MG13_1234_05012010.LIS",
                                    "05-01-2010,12345,100.005,0,80.004,50.005\n05-01-2010,C002,-0.005,0,0,-0.005\n");
     const auto outcome = ImportMarginFile(c.session(), {.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = path});
     ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
@@ -193,7 +187,7 @@ TEST(MarginFileImport, BlanksAroundACodeAreDropped) {
         test::TestCompany c;
         addClients(c);
         QTemporaryDir dir;
-        const QString path = writeFile(dir, "margins.txt", k.line + "\r\n");
+        const QString path = writeTempFile(dir, "margins.txt", k.line + "\r\n");
         const auto outcome = ImportMarginFile(
             c.session(), {.exchange = k.exchange, .tradeDate = "05-01-2010", .path = path, .basis = k.basis});
         ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
@@ -213,7 +207,7 @@ TEST(MarginFileImport, RefusalsChangeNothing) {
     addOtherRows(c);
     const QStringList before = marginRows(c, "DGCX");
     QTemporaryDir dir;
-    const auto file = [&](const char* name, const QByteArray& bytes) { return writeFile(dir, name, bytes); };
+    const auto file = [&](const char* name, const QByteArray& bytes) { return writeTempFile(dir, name, bytes); };
     const QByteArray good = "05-Jan-2010,DGCX,TM01,F,XY12345,a,b,c,d,e,10\n";
     const struct {
         const char* name;
