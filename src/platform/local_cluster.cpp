@@ -112,12 +112,20 @@ void LocalCluster::initialise() {
                                    &out);
     QFile::remove(pwFile);
     if (rc != 0) throw DbError("", "initdb failed: " + out.trimmed());
+}
 
-    QFile conf(dataDirectory() + "/postgresql.conf");
-    if (!conf.open(QIODevice::Append)) throw DbError("", "Cannot configure the local database");
-    QString extra = QString("\nlisten_addresses = ''\nunix_socket_directories = '%1'\nport = %2\n")
-                        .arg(socketDirectory())
-                        .arg(kPort);
+// The program's lines after initdb's own, written whole through a save file before the server starts. A cluster
+// left before its lines were written (the program stopped right after initdb, or a full disk) gets them at its
+// next start; one that has them is left alone.
+void LocalCluster::configure() {
+    const QString path = dataDirectory() + "/postgresql.conf";
+    QFile conf(path);
+    if (!conf.open(QIODevice::ReadOnly)) throw DbError("", "Cannot configure the local database: " + conf.errorString());
+    QByteArray text = conf.readAll();
+    conf.close();
+    const QString socketLine = QString("\nunix_socket_directories = '%1'\n").arg(socketDirectory());
+    if (text.contains(socketLine.toUtf8())) return;
+    QString extra = QString("\nlisten_addresses = ''") + socketLine + QString("port = %1\n").arg(kPort);
     // A day's import writes a few million wide rows at once: room for its log between checkpoints, and log
     // buffers that two writers at once do not wait on.
     // A table made and filled in one transaction is written without its rows logged (nothing here streams the
@@ -127,7 +135,10 @@ void LocalCluster::initialise() {
     // Test clusters trade durability for speed.
     if (qEnvironmentVariable("TARVEX_CLUSTER_FAST") == "1")
         extra += "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nmax_connections = 200\n";
-    conf.write(extra.toUtf8());
+    if (QString why; !writeFileAtomically(path, text + extra.toUtf8(), &why))
+        throw DbError("", "Cannot configure the local database: " + why);
+    // The save file is this program's: the server reads it as its own user.
+    chownToServerUser(path);
 }
 
 void LocalCluster::start() {
@@ -163,7 +174,10 @@ void LocalCluster::ensureRunning() {
     // The socket file is there exactly while the server runs.
     if (QFileInfo::exists(socketDirectory() + QString("/.s.PGSQL.%1").arg(kPort))) return;
     if (!QFileInfo::exists(dataDirectory() + "/PG_VERSION")) initialise();
-    if (!isRunning()) start();
+    if (!isRunning()) {
+        configure();
+        start();
+    }
     createDatabase();
 }
 

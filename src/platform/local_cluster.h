@@ -34,6 +34,7 @@ public:
 
 private:
     void initialise();
+    void configure();
     void start();
     void createDatabase();
     int runAsServerUser(const QString& program, const QStringList& args, QString* output = nullptr) const;
