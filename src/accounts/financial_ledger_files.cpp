@@ -1,6 +1,7 @@
 #include "accounts/financial_ledger.h"
 
 #include "common/date_format.h"
+#include "platform/delimited_file.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
 #include "platform/print_route.h"
@@ -194,9 +195,10 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
         const std::optional<QString>& failure = found->second.failure;
         (failure ? run.failed : run.written) += 1;
         if (failure) run.failedAccounts << a.code;
-        log << QStringList{a.code, a.email, english.toString(found->second.at, "dd MMM yyyy HH:mm:ss"),
-                           failure ? *failure : QStringLiteral("File Exported Successfully")}
-                   .join(',');
+        QStringList cells{a.code, a.email, english.toString(found->second.at, "dd MMM yyyy HH:mm:ss"),
+                          failure ? *failure : QStringLiteral("File Exported Successfully")};
+        for (QString& cell : cells) cell = CsvCell(cell);
+        log << cells.join(',');
     }
     run.logFile = QDir(folder).filePath("FinLgr_" + dayStamp(f) + ".csv");
     QString error;

@@ -6,6 +6,7 @@
 #include "common/entry_helpers.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
+#include "platform/delimited_file.h"
 #include "platform/files.h"
 #include "platform/session.h"
 #include "platform/spreadsheet.h"
@@ -274,15 +275,6 @@ std::vector<QStringList> RegisterReportRows(Session& s, const RegisterKey& key) 
     return rows;
 }
 
-namespace {
-
-// A cell as comma-separated text: a value holding a comma, a quote or a line end is quoted.
-QString csvCell(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
-    return "\"" + QString(text).replace("\"", "\"\"") + "\"";
-}
-
-}  // namespace
 
 bool WriteRegisterFile(const QString& path, const QStringList& headings, const std::vector<QStringList>& cells,
                        QString* error) {
@@ -303,7 +295,7 @@ bool WriteRegisterFile(const QString& path, const QStringList& headings, const s
     QString text;
     for (const QStringList& row : rows) {
         QStringList quoted;
-        for (const QString& cell : row) quoted << csvCell(cell);
+        for (const QString& cell : row) quoted << CsvCell(cell);
         text += quoted.join(u',') + "\r\n";
     }
     return writeFileAtomically(path, text.toUtf8(), error);

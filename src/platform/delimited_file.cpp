@@ -244,4 +244,9 @@ std::optional<QDate> ParseLenientDate(QStringView text, bool numericMonth, bool 
     return d;
 }
 
+QString CsvCell(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+    return "\"" + QString(text).replace("\"", "\"\"") + "\"";
+}
+
 }  // namespace tarvex

@@ -78,4 +78,8 @@ std::optional<QDate> ParseFileDate(const QString& text, DateMask mask);
 // two (20YY) with `shortYear`; blanks around the date are passed over.
 std::optional<QDate> ParseLenientDate(QStringView text, bool numericMonth, bool shortYear);
 
+// A value as one cell of a comma-separated file the program writes: quoted, its quotes doubled, when it holds a
+// comma, a quote or a line end.
+QString CsvCell(const QString& text);
+
 }  // namespace tarvex

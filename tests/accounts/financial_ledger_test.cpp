@@ -259,6 +259,32 @@ TEST(FinancialLedger, ExportNamesAFileForEveryCodeWithoutASeparator) {
     }
 }
 
+// The run log is comma-separated: a code holding a comma, or a failure's text holding one, stays one cell.
+TEST(FinancialLedger, TheRunLogKeepsACommaInsideItsCell) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    for (const char* code : {"AB,C", "AB,/D"}) {
+        c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ($1, 'Comma', 'o@x.in')",
+                    {code});
+        c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, EXCHANGE)"
+                    " VALUES ($1, DATE '2024-06-03', 5, 'MCX')",
+                    {code});
+    }
+    QTemporaryDir folder;
+    FinLedgerFields f = june();
+    f.firstAccount = "AB";
+    f.lastAccount = "AC";
+    const auto at = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 30)); };
+    const FinLedgerRun run = ExportFinLedgers(c.session(), f, folder.path(), false, at);
+    EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_AB,C.txt")));
+    QFile log(run.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(str(QString::fromUtf8(log.readAll())),
+              "Code,Name,Date & Time,Status\r\n"
+              "\"AB,/D\",o@x.in,15 Dec 2026 09:05:30,Account code cannot name a file\r\n"
+              "\"AB,C\",o@x.in,15 Dec 2026 09:05:30,File Exported Successfully\r\n");
+}
+
 // A day's bill of a ten-character code, "DLYMTM/" code "-" ddmm, prints whole on its ledger line.
 TEST(FinancialLedger, ABillNumberOfATenCharacterCodePrintsWhole) {
     TestCompany c;
