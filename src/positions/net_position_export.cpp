@@ -241,17 +241,17 @@ Outcome<ClientsRun> ExportNetPositionsToFolder(Session& s, NetPositionOptions& o
     const std::vector<TradeDateClient> rows = netPositionFolderClients(s, o);
     if (rows.empty()) return Refusal{"No Client Found!", "Validate", MsgIcon::Information, {}};
 
-    // One statement per trade date for all of its clients.
-    const NetPositionOptions asSet = o;
+    // One statement per trade date for all of its clients, on a copy: the settings stay as set, so that a
+    // second click exports every client again rather than the last one left in the boxes.
     ClientsRun run;
     for (size_t first = 0; first < rows.size();) {
         size_t end = first;
         QStringList codes;
         for (; end < rows.size() && rows[end].tradeDate == rows[first].tradeDate; ++end) codes << rows[end].code;
         const QString day = rows[first].tradeDate.toString(kDateFormat);
-        o = asSet;
-        setTradeDate(o, day);
-        const std::map<QString, report::Report> reports = netPositionPerClient(s, o, codes);
+        NetPositionOptions ofDay = o;
+        setTradeDate(ofDay, day);
+        const std::map<QString, report::Report> reports = netPositionPerClient(s, ofDay, codes);
         QDir().mkpath(QDir(exportPath).filePath(dayStamp(day)));  // once, before the writers share it
         // Each file waits for its disk: a few are laid out and written at once, off the connection's thread.
         OrderedWork<QStringList> writing(codes.size(), 25, [&](size_t from, size_t to) {
@@ -272,7 +272,6 @@ Outcome<ClientsRun> ExportNetPositionsToFolder(Session& s, NetPositionOptions& o
             failedOfDay += static_cast<int>(failed.size());
         }
         run.done += static_cast<int>(codes.size()) - failedOfDay;
-        setClient(o, codes.last());
         first = end;
     }
     return run;

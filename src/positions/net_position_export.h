@@ -80,7 +80,7 @@ Outcome<ClientsRun> MailNetPositions(Session& s, NetPositionOptions& o, MailPort
 QString mailRunMessage(const ClientsRun& run);
 
 // The folder export: one file per client and trade date under the export path. Refused when the path is
-// empty or no folder, and with "No Client Found!". Leaves the last row's client and dates in `o`.
+// empty or no folder, and with "No Client Found!". Leaves `o` as it was set.
 Outcome<ClientsRun> ExportNetPositionsToFolder(Session& s, NetPositionOptions& o, const QString& exportPath,
                                                bool clientwiseFolder);
 QString folderRunMessage(const ClientsRun& run);

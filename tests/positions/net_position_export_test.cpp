@@ -253,11 +253,18 @@ TEST_F(NetPositionExport, FolderExportWritesOneFilePerClientAndTradeDate) {
         o.chooseDates(c.dates);
         o.dateFrom = c.dates == DateSelection::AsOnDate ? "11-03-2026" : "10-03-2026";
         o.dateTo = c.dates == DateSelection::AsOnDate ? "" : "11-03-2026";
+        const NetPositionOptions asSet = o;
         const auto run = positions::ExportNetPositionsToFolder(s(), o, folder.path(), c.clientwiseFolder);
         ASSERT_FALSE(run.refused()) << c.name;
         EXPECT_TRUE(run.value().failed.isEmpty()) << c.name;
         EXPECT_EQ(filesUnder(folder.path()), c.files) << c.name;
-        EXPECT_EQ(str(o.clientFrom + " " + o.clientTo + " " + o.dateFrom), "MCXCLR MCXCLR 11-03-2026") << c.name;
+        // The settings stay as set, so a second click on them exports every client again.
+        EXPECT_EQ(str(o.clientFrom + "|" + o.clientTo + "|" + o.dateFrom + "|" + o.dateTo),
+                  str("||" + asSet.dateFrom + "|" + asSet.dateTo))
+            << c.name;
+        QTemporaryDir again;
+        ASSERT_FALSE(positions::ExportNetPositionsToFolder(s(), o, again.path(), c.clientwiseFolder).refused());
+        EXPECT_EQ(str(filesUnder(again.path()).join(' ')), str(c.files.join(' '))) << c.name;
         // Each file holds its client as on its own date, with the closing prices of the box.
         const QByteArray early = readFile(QDir(folder.path()).filePath(c.files[c.clientwiseFolder ? 0 : 1]));
         EXPECT_TRUE(early.contains("10-03-2026")) << c.name;
