@@ -35,7 +35,7 @@ report::Layout CODCLIST(const QStringList& headings);
 
 // CODC_EXPORT: the report as paginated text (60 lines a page, 12 characters an inch) in the named file, or in
 // report.txt of the program's folder when no name is given. The file's own name is checked (no separators,
-// no ".."); it is written whole or not at all. Errors are thrown.
+// not dots alone); it is written whole or not at all. Errors are thrown.
 void CODC_EXPORT(Session& s, const DrCrFields& f, const QString& fileName);
 
 inline constexpr const char* kDrCrExported = "Debtor/Creditors List Successfully Exported";

@@ -24,7 +24,8 @@ enum class MarginReader { None, Dgcx, Ncdex };
 MarginReader ReaderFor(const QString& exchange);
 
 // The file the window proposes for an exchange and a dd-mm-yyyy date: NCDEX and MCX only, nothing for the others.
-// The member id becomes part of a file name, so one holding a separator or ".." gives nothing.
+// The member id becomes part of a file name, so one that would make no plain file name (a separator) gives
+// nothing.
 std::optional<QString> DefaultMarginFile(const QString& folder, const QString& memberId, const QString& exchange,
                                          const QString& dateText);
 

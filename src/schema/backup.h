@@ -28,8 +28,9 @@ struct BackupFiles {
 BackupFiles backupFiles(const QString& folder, const QString& name);
 
 enum class BackupTarget { Ok, MissingFolder, BadName };
-// The folder must be an existing folder; the name must not reach out of it (no separators, "..", control
-// characters). An empty name is allowed: the files are then ".dat", ".log", "_1.dat" and "_1.log".
+// The folder must be an existing folder; the name must not reach out of it (no separators or control
+// characters; with its extension it is never dots alone). An empty name is allowed: the files are then ".dat",
+// ".log", "_1.dat" and "_1.log".
 BackupTarget checkBackupTarget(const QString& folder, const QString& name);
 
 // The data source's connection text as pg_dump gets it on its command line: the account set to the user, and
