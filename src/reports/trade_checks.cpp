@@ -3,17 +3,24 @@
 #include "platform/db.h"
 #include "platform/session.h"
 
+#include <optional>
+
 namespace tarvex {
 
 namespace {
 
+// Inside the reconciliation window's snapshot a read is a step of its own: one that fails (a cancel, a statement
+// timeout) is undone alone, so the window's next drill reads the snapshot again instead of an aborted transaction.
 CheckRows rowsOf(Session& s, const QString& sql, const QVariantList& params) {
+    std::optional<Savepoint> step;
+    if (s.con3.inTransaction()) step.emplace(s.con3);
     CheckRows out;
     for (const Row& r : s.con3.rows(sql, params)) {
         QStringList cells;
         for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
         out.push_back(cells);
     }
+    if (step) step->release();
     return out;
 }
 

@@ -146,6 +146,46 @@ TEST_F(TradeChecks, TheChainDrillsFromTheNarrowColumnOnlyAndReadsTheSnapshotOfSh
                                   "SILVER: 03-jun-2024 4 05-07-2024 1000"}));
 }
 
+// The window keeps the snapshot of Show open for its drills: a drill whose read is cancelled (a statement timeout,
+// a cancel by the administrator) is reported, and the next drill reads that snapshot again.
+TEST_F(TradeChecks, ADrillWhoseReadIsCancelledLeavesTheNextDrillWorking) {
+    reconciliationBook();
+    // Every read of the trade book is cancelled while another connection holds advisory key 4242.
+    const QString cancelled = c.table("cancelled_while_held");
+    c.db().exec("CREATE FUNCTION " + cancelled +
+                "() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN"
+                " IF EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted AND classid = 0"
+                " AND objid = 4242 AND pid <> pg_backend_pid()) THEN"
+                " RAISE EXCEPTION 'canceling statement due to user request' USING ERRCODE = '57014'; END IF;"
+                " RETURN true; END $$");
+    c.db().exec("ALTER TABLE " + c.table("COTRNMAST") + " ENABLE ROW LEVEL SECURITY");
+    c.db().exec("ALTER TABLE " + c.table("COTRNMAST") + " FORCE ROW LEVEL SECURITY");
+    c.db().exec("CREATE POLICY cancelled ON " + c.table("COTRNMAST") + " USING (" + cancelled + "())");
+
+    TrdRecon window(c.session());
+    window.dateBox("DTP1")->setDate(kFrom);
+    window.dateBox("DTP2")->setDate(kTo);
+    window.findChild<QPushButton*>("Command1")->click();
+    ASSERT_EQ(gridRows(window.Grid1).size(), 3);
+    QStringList shown;
+    c.ui().onModal("TrdRecon1", [&](QDialog& d) {
+        shown << gridRows(static_cast<TrdRecon1&>(d).Grid1);
+        return 0;
+    });
+    Db other = c.openSecondConnection(uniqueName("other"));
+    other.exec("SELECT pg_advisory_lock(4242)");
+    window.Drill(0, 1);
+    ASSERT_EQ(c.ui().texts().size(), 1);
+    EXPECT_TRUE(c.ui().texts()[0].startsWith("canceling statement due to user request"))
+        << c.ui().texts()[0].toStdString();
+    EXPECT_EQ(shown, QStringList{});
+    other.exec("SELECT pg_advisory_unlock(4242)");
+    c.ui().clear();
+    window.Drill(0, 1);
+    EXPECT_EQ(c.ui().texts(), QStringList{});
+    EXPECT_EQ(shown, (QStringList{"03-jun-2024 GOLD 05-07-2024 1000", "03-jun-2024 SILVER 05-07-2024 1000"}));
+}
+
 TEST_F(TradeChecks, TradesWithoutBrokerageAreTheClientsOrdinaryAssignedAndExercisedRows) {
     addLeg(c, {.tradeNo = "1", .brok = "0.01"});
     addLeg(c, {.tradeNo = "2", .brok = ""});
