@@ -1,6 +1,7 @@
 #include "accounts/bank_book.h"
 
 #include "accounts/ledger_query.h"
+#include "common/text_columns.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
 #include "platform/report/paginator.h"
@@ -159,7 +160,12 @@ namespace {
 
 Layout bookLayout(const QString& title, const QString& period, bool valueDate, bool withBalance) {
     // The amounts hold a bank's crores: debit and credit to a thousand crore, the balance with its mark too.
-    constexpr int kWidth = 140;
+    const int voucher = valueDate ? 68 : 70;
+    constexpr int kCheque = 70 + kVoucherNumberWidth + 1;
+    constexpr int kDebit = kCheque + 11;
+    constexpr int kCredit = kDebit + 15;
+    constexpr int kBalance = kCredit + 15;
+    constexpr int kWidth = kBalance + 18;
     Layout l;
     l.cpi = 12;
     l.linesPerPage = 60;
@@ -171,26 +177,27 @@ Layout bookLayout(const QString& title, const QString& period, bool valueDate, b
         Line{Field::text(period, 0, 40)},
         Line{Field::fill('-', 0, kWidth)},
         Line{Field::text("Date", 0), Field::text("Particulars", 11), Field::text("Narration", 44),
-             Field::text("Vou. No.", valueDate ? 68 : 70), Field::text("Chq. No.", 81),
-             Field::text("Debit", 92, 14).right(), Field::text("Credit", 107, 14).right(),
-             withBalance ? Field::text("Balance", 122, 18).right() : Field::text("", 122)},
+             Field::text("Vou. No.", voucher), Field::text("Chq. No.", kCheque),
+             Field::text("Debit", kDebit, 14).right(), Field::text("Credit", kCredit, 14).right(),
+             withBalance ? Field::text("Balance", kBalance, 18).right() : Field::text("", kBalance)},
         Line{Field::fill('-', 0, kWidth)},
     };
     Group bank;
     bank.name = "bank";
     bank.keys = {"PARTY_CD"};
     bank.footer = {
-        Line{Field::fill('-', 92, kWidth - 92)},
-        Line{Field::text("Total", 44), Field::sum("DEBIT", SumScope::Group, 92, 14, 2).blankZero(),
-             Field::sum("CREDIT", SumScope::Group, 107, 14, 2).blankZero()},
+        Line{Field::fill('-', kDebit, kWidth - kDebit)},
+        Line{Field::text("Total", 44), Field::sum("DEBIT", SumScope::Group, kDebit, 14, 2).blankZero(),
+             Field::sum("CREDIT", SumScope::Group, kCredit, 14, 2).blankZero()},
     };
-    if (withBalance) bank.footer.lines.back().fields.push_back(Field::runningSum("TOTAL", "bank", 122, 18, 2).drCrMarked());
+    if (withBalance)
+        bank.footer.lines.back().fields.push_back(Field::runningSum("TOTAL", "bank", kBalance, 18, 2).drCrMarked());
     l.groups = {bank};
     Line detail{Field::date("WDATE", 0), Field::value("CLIENTCODE", 11, 10), Field::value("CLIENTNAME", 22, 21),
-                Field::value("NARR", 44, valueDate ? 23 : 25), Field::value("BILLNO", valueDate ? 68 : 70, 10),
-                Field::value("CHQNO", 81, 10), Field::number("DEBIT", 92, 14, 2).blankZero(),
-                Field::number("CREDIT", 107, 14, 2).blankZero()};
-    if (withBalance) detail.fields.push_back(Field::runningSum("TOTAL", "bank", 122, 18, 2).drCrMarked());
+                Field::value("NARR", 44, valueDate ? 23 : 25), Field::value("BILLNO", voucher, kVoucherNumberWidth),
+                Field::value("CHQNO", kCheque, 10), Field::number("DEBIT", kDebit, 14, 2).blankZero(),
+                Field::number("CREDIT", kCredit, 14, 2).blankZero()};
+    if (withBalance) detail.fields.push_back(Field::runningSum("TOTAL", "bank", kBalance, 18, 2).drCrMarked());
     l.detail = {detail};
     if (valueDate) l.detail.lines.push_back(Line{Field::text("Value date", 44), Field::date("VALUE_DATE", 56)});
     return l;

@@ -1,5 +1,6 @@
 #include "accounts/journal_book.h"
 
+#include "common/text_columns.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
 
@@ -47,7 +48,7 @@ Layout JBook(const QString& period) {
     voucher.keys = {"WDATE", "BILLNO"};
     voucher.footer = {Line{}};
     l.groups = {voucher};
-    l.detail = {Line{Field::date("WDATE", 0), Field::value("BILLNO", 11, 12), Field::value("CLIENTCODE", 24, 10),
+    l.detail = {Line{Field::date("WDATE", 0), Field::value("BILLNO", 11, kVoucherNumberWidth), Field::value("CLIENTCODE", 24, 10),
                      Field::value("PAR_NAME", 35, 26), Field::value("NARR", 62, 32), Field::value("CHQNO", 95, 10),
                      Field::number("DEBIT", 106, 14, 2).blankZero(), Field::number("CREDIT", 121, 14, 2).blankZero()}};
     l.reportFooter = {

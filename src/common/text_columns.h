@@ -14,6 +14,8 @@ namespace tarvex {
 
 // The widest bill number of a day's bill: "DLYMTM/" (or "DLYEXP/"), a client code of ten characters, "-" and ddmm.
 inline constexpr int kBillNumberWidth = 22;
+// The widest voucher number the books print: its type, a day's running number of four digits, "-" and ddmm.
+inline constexpr int kVoucherNumberWidth = 12;
 
 // A column of a text layout: its heading over the data set's field it prints, in so many characters.
 struct TextColumn {

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace tarvex {
 namespace {
 
@@ -156,6 +160,25 @@ TEST(BankBook, ExportWritesTheBookAsText) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     test::expectMatchesReference(f.readAll(), "accounts/fixtures/bank_book.txt");
+}
+
+// A day's thousandth bank receipt: its voucher number of twelve characters prints whole in every layout.
+TEST(BankBook, AVoucherNumberOfADaysThousandsPrintsWhole) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    c.db().exec("UPDATE " + c.table("PARTYTRN") + " SET BILLNO = 'BRV1234-0506', SBILLNO = 'BRV1234-0506' WHERE BILLNO = 'BRV1-0506'");
+    c.db().exec("UPDATE " + c.table("VOUFILE") + " SET VOUNO = 'BRV1234-0506' WHERE VOUNO = 'BRV1-0506'");
+    const std::vector<std::pair<const char*, std::function<void(BankBookOptions&)>>> ways{
+        {"default", [](BankBookOptions&) {}},
+        {"with value dates", [](BankBookOptions& o) { o.newLayout = true; }},
+        {"Format-2", [](BankBookOptions& o) { o.format2 = true; }},
+    };
+    for (const auto& [name, set] : ways) {
+        BankBookOptions o = june();
+        set(o);
+        const QStringList page = report::pageLines(report::paginate(ShowBankBook(c.session(), o)), 0);
+        EXPECT_EQ(page.filter("BRV1234-0506 ").size(), 2) << name << "\n" << page.join('\n').toStdString();
+    }
 }
 
 TEST(BankBook, AFirmsCroresPrintWholeInTheAmountsTotalsAndBalance) {
