@@ -111,12 +111,9 @@ void connectCompany(Session& s, const QString& owner, const std::optional<QStrin
 
 // The upgrade gives the guest a copy of the administrator's menu rights of four menus, but in a company nobody has
 // signed in to yet the administrator has none, and the guest signing in first would find every menu locked: the
-// administrator's rights are registered as its first sign-in would, and the upgrade runs once more.
-void openGuestMenus(ProtectedSettings& settings, const schema::CompanyRequest& company) {
-    CollectingUi quiet;
-    Session s(quiet, settings);
-    // The owner may be listed on another data source too: the company just made is the one of its own.
-    connectCompany(s, company.owner, company.dataSource);
+// administrator's rights are registered as its first sign-in would, and the upgrade runs once more. The creation
+// runs it before it lists the company, so a listed company's guest is never locked out.
+void openGuestMenus(Session& s) {
     s.LoginUserId = "ADMIN";
     s.LoginUserGrade = "00";
     ensureMenuRightsTable(s);
@@ -131,8 +128,7 @@ int createCompanyCommand(const QStringList& args, ProtectedSettings& settings) {
     request.name = args[0];
     request.owner = args[1];
     request.dataSource = args.size() > 2 ? args[2] : QString();
-    printUpgradeOutcome(schema::createCompany(request, settings));
-    openGuestMenus(settings, request);
+    printUpgradeOutcome(schema::createCompany(request, settings, openGuestMenus));
     std::printf("Company \"%s\" created in schema %s; listed in %s.\n", qPrintable(request.name),
                 qPrintable(request.owner.toUpper()), qPrintable(programFile("DBLIST.DBL")));
     return 0;
@@ -155,8 +151,7 @@ int setupDemoCommand(ProtectedSettings& settings) {
     ensureGuestSettings(settings);
     const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
     if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
-    printUpgradeOutcome(schema::createCompany(request, settings));
-    openGuestMenus(settings, request);
+    printUpgradeOutcome(schema::createCompany(request, settings, openGuestMenus));
     CollectingUi quiet;
     Session s(quiet, settings);
     connectCompany(s, request.owner, request.dataSource);

@@ -149,17 +149,30 @@ bool companyListed(const CompanyRequest& request) {
 
 namespace {
 
-// A new schema takes two runs to reach its full layout; the third shows that nothing is left. A run of another
-// connection (a second creation finishing the same company) is waited for.
-CreatedCompany upgradeNewCompany(const CompanyRequest& request, ProtectedSettings& settings) {
-    CollectingUi ui;
+// Runs `work` on a session of the program's role in the new company.
+void onNewCompany(const CompanyRequest& request, ProtectedSettings& settings, CollectingUi& ui,
+                  const std::function<void(Session&)>& work) {
     Session session(ui, settings);
     const QString password = settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
     session.con3 = openConnection(request.dataSource, programRole(), password, settings,
                                   "tarvex-upgrade-" + QUuid::createUuid().toString(QUuid::Id128));
     session.USER = request.owner;
-    CreatedCompany created;
+    session.comdb = request.dataSource;
     try {
+        work(session);
+    } catch (...) {
+        session.con3.close();
+        throw;
+    }
+    session.con3.close();
+}
+
+// A new schema takes two runs to reach its full layout; the third shows that nothing is left. A run of another
+// connection (a second creation finishing the same company) is waited for.
+CreatedCompany upgradeNewCompany(const CompanyRequest& request, ProtectedSettings& settings) {
+    CollectingUi ui;
+    CreatedCompany created;
+    onNewCompany(request, settings, ui, [&](Session& session) {
         QStringList before = catalogSnapshot(session.con3, request.owner);
         constexpr int kMaxRuns = 5;
         while (created.upgradeRuns < kMaxRuns) {
@@ -170,12 +183,8 @@ CreatedCompany upgradeNewCompany(const CompanyRequest& request, ProtectedSetting
             if (after == before) break;
             before = std::move(after);
         }
-    } catch (...) {
-        session.con3.close();
-        throw;
-    }
+    });
     created.upgradeMessages = ui.messages();
-    session.con3.close();
     return created;
 }
 
@@ -210,7 +219,7 @@ void createBaseSchema(Db& db, const CompanyRequest& request, const QString& init
 
 }  // namespace
 
-CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& settings) {
+CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& settings, const CompanyFinish& finish) {
     CompanyRequest request = given;
     request.owner = request.owner.toUpper();
     if (!isPlainIdentifier(request.owner))
@@ -244,10 +253,15 @@ CreatedCompany createCompany(const CompanyRequest& given, ProtectedSettings& set
         const bool listed = companyListed(request);
         if (!schemaExists(db, schemaName))
             createBaseSchema(db, request, initialPassword);
-        else if (listed || !carriesCreationMark(db, schemaName))
+        else if (!carriesCreationMark(db, schemaName))
             throw std::runtime_error("A company schema " + request.owner.toStdString() + " already exists.");
         prepareQueryRole(db, request.owner);
         if (request.upgrade) created = upgradeNewCompany(request, settings);
+        if (finish) {
+            CollectingUi quiet;
+            onNewCompany(request, settings, quiet, finish);
+        }
+        // Listed last, so a listed company is whole; one stopped before its mark came off is finished by a rerun.
         if (!listed) appendCompanyList(request);
         setCreationMark(db, schemaName, false);
     } catch (...) {

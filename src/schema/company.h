@@ -6,6 +6,12 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
+namespace tarvex {
+class Session;
+}
+
 namespace tarvex::schema {
 
 struct CompanyRequest {
@@ -28,12 +34,14 @@ std::pair<QDate, QDate> financialYearOf(const QDate& day);
 // Creates a company: the program's database role (not a superuser) when missing, the owner's schema with every
 // base table, the sequence and seed rows, the shared system schema, the PARA rows for MCX and NCDEX with the
 // firm's name and year, and the administrator ADMIN, all in one transaction, the schema marked as a creation
-// in progress. Then the schema upgrade runs, as the program's role, until a run changes nothing; then the
-// company's line goes into DBLIST.DBL and the mark comes off. A creation stopped after its transaction (killed,
-// a failed upgrade, an unwritable list) is finished by running it again: an unlisted schema that carries the
-// mark is upgraded and listed. Any other existing schema, and a listed one, is refused. Throws DbError or
-// std::runtime_error with a message.
-CreatedCompany createCompany(const CompanyRequest& request, ProtectedSettings& settings);
+// in progress. Then the schema upgrade runs, as the program's role, until a run changes nothing; then `finish`
+// on a session of the program's role in the company; then, last, the company's line goes into DBLIST.DBL and the
+// mark comes off. A creation stopped after its transaction (killed, a failed upgrade or finish, an unwritable
+// list) is finished by running it again: a schema that carries the mark is upgraded, finished and listed once.
+// Any other existing schema is refused. Throws DbError or std::runtime_error with a message.
+using CompanyFinish = std::function<void(Session&)>;
+CreatedCompany createCompany(const CompanyRequest& request, ProtectedSettings& settings,
+                             const CompanyFinish& finish = {});
 
 // Lists again a finished company of the owner that the company list lacks (the list went with a program folder
 // made afresh): its schema made by a creation, owned by the program's role. False, listing nothing, otherwise.

@@ -133,6 +133,43 @@ TEST_F(CompanyFixture, ACreationKilledAfterItsBaseTablesIsFinishedByARerun) {
     EXPECT_EQ(listings(r.owner), 1);
 }
 
+// tarvex-admin stopped the moment the company is listed: its guest's menus are open already, or a rerun of the
+// creation finishes it, where it said "already exists" and left the guest locked out of every menu.
+TEST_F(CompanyFixture, ACreationStoppedOnceListedLeavesTheGuestsMenusOpenOrARerunOpensThem) {
+    const schema::CompanyRequest r = request("Stopped Commodities", true);
+    const auto start = [&](QProcess& creation) {
+        creation.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
+        creation.setArguments({"create-company", r.name, r.owner});
+        creation.setProcessChannelMode(QProcess::MergedChannels);
+        creation.start();
+        return creation.waitForStarted();
+    };
+    const auto guestRights = [&] {
+        if (!tableExists(r.owner, "MNUFILE")) return 0;
+        return admin
+            .scalar("SELECT count(*) FROM " + quoteIdentifier(schemaNameOf(r.owner)) +
+                        ".MNUFILE WHERE upper(USERID) = upper($1::text) AND right(SECTYPE, 1) <> '1'",
+                    {settings.value(ProtectedSettings::kGuestUserId)})
+            .toInt();
+    };
+    QProcess stopped;
+    ASSERT_TRUE(start(stopped)) << stopped.errorString().toStdString();
+    while (listings(r.owner) == 0 && stopped.state() == QProcess::Running) QThread::msleep(2);
+    stopped.kill();
+    stopped.waitForFinished();
+    ASSERT_EQ(listings(r.owner), 1) << stopped.readAll().toStdString();
+
+    if (guestRights() == 0 || !mark(r.owner).isEmpty()) {
+        QProcess rerun;
+        ASSERT_TRUE(start(rerun)) << rerun.errorString().toStdString();
+        ASSERT_TRUE(rerun.waitForFinished(180000));
+        EXPECT_EQ(rerun.exitCode(), 0) << rerun.readAll().toStdString();
+    }
+    EXPECT_GT(guestRights(), 0);
+    EXPECT_EQ(mark(r.owner), "");
+    EXPECT_EQ(listings(r.owner), 1);
+}
+
 TEST_F(CompanyFixture, OnlyAnUnlistedSchemaThatCreationBeganIsResumed) {
     // Listed: the finished company.
     const schema::CompanyRequest listed = request("Listed Ltd");
