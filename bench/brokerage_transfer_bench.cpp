@@ -32,6 +32,8 @@ const char* kDays = "SELECT d::date AS DAY, (d + interval '1 day')::date AS WDAT
 
 void generate(Db& db, TestCompany& c, int clients) {
     db.exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = 'BROKPAY' WHERE EXCHANGE = 'MCX'");
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('BROKAC', 'Brokerage'),"
+            " ('BROKPAY', 'Brokerage payable')");
     db.exec("INSERT INTO " + c.table("PARTYTRN") +
                 " (PARTY_CD, WDATE, VALUE_DATE, TR_DATE, EXCHANGE, BROK, DEBIT, CREDIT, BILLNO, TRN_TYPE)"
                 " SELECT 'C' || n, d.WDATE, d.DAY, d.DAY, 'MCX', 1 + (n % 97) / 4.0, 10, 0,"

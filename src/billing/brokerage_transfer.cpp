@@ -164,6 +164,13 @@ BrokerageTransferEnd RunBrokerageTransfer(Session& s, const BrokerageTransferReq
                         MsgIcon::Information, {}}};
 
     Transaction tx(s.con3);
+    // On a code no account has the day's brokerage would leave the clients' books for none.
+    if (!r.deleteOnly) {
+        const QString from = "Parameters of " + r.exchange;
+        if (auto refused = NoAccount(s, accounts->brokerage, "Brokerage Account Code", from)) return {*refused};
+        if (!accounts->payable.isEmpty() && needsPayable(s, r.exchange, r.from, r.to))
+            if (auto refused = NoAccount(s, accounts->payable, "Brokerage Payable Account Code", from)) return {*refused};
+    }
     PostingBatch books(s);
     SqlParams p = dayParams(r.exchange, r.from, r.to);
     // Only the transfer's own rows, by its marks: a row typed by hand on these accounts stays, and a transfer that

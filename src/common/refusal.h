@@ -40,6 +40,14 @@ class Session;
 std::optional<Refusal> OutsideFinancialYear(Session& s, const QDate& date, const QString& box,
                                             const QString& field = {});
 
+// A posting's refusal of an account code it would book rows to that no account holds: "<what> (<from>) is
+// Missing!" for an empty code, "<what> CODE (<from>) is not in the Account Master!" for one without a PARTYMST row
+// (caption "Validate", on the field; no brackets for an empty `from`); nothing when the account is there. `from`
+// says where the code came from. Rows on no account fall out of every ledger and balance. Inside the caller's
+// transaction the account's row is held to its end, so a deletion waits and then finds the rows.
+std::optional<Refusal> NoAccount(Session& s, const QString& code, const QString& what, const QString& from = {},
+                                 const QString& field = {});
+
 // What a work function returns: its result, or the refusal that stopped it.
 template <class T>
 class Outcome {

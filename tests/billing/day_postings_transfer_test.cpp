@@ -42,10 +42,17 @@ void stockBrok(TestCompany& c, const QDate& day, const QDate& wdate, const QStri
 
 // Day 1: brokerage on two ledger dates, a charge row naming a client and a "G" row that do not count; day 2: a
 // loss; day 3: a ledger sum of 0 over symbols that are not.
+// The parameters' two accounts, each an account of the books.
+void brokerageAccounts(TestCompany& c, const QString& brokerage, const QString& payable) {
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = $1::text, FOBROKPAYCODE = $2::text WHERE EXCHANGE = 'MCX'",
+                {brokerage, payable});
+    for (const QString& code : {brokerage, payable})
+        if (!code.isEmpty()) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
+}
+
 void buildDays(TestCompany& c, const QString& payable = "BROKPAY") {
     c.session().LoginUserId = "admin";
-    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = $1::text WHERE EXCHANGE = 'MCX'",
-                {payable});
+    brokerageAccounts(c, "BROKAC", payable);
     ledgerBrok(c, kDay1, kDay1, "10");
     ledgerBrok(c, kDay1, kDay2, "5");
     ledgerBrok(c, kDay1, kDay1, "100", "C1");
@@ -132,6 +139,15 @@ TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved)
     EXPECT_TRUE(run(c, false, kDay1, kDay1).committed) << "a day without a loss needs no payable account";
     c.db().exec("UPDATE " + c.table("PARA") + " SET FOBROKPAYCODE = 'BROKPAY', BROKACCOUNT = ' ' WHERE EXCHANGE = 'MCX'");
     EXPECT_EQ(run(c).message.text, "Brokerage Account Code is Missing in Parameters!");
+    // Codes no account has: the brokerage would leave the clients' books for none.
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'NOSUCH' WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(run(c).message.text, "Brokerage Account Code NOSUCH (Parameters of MCX) is not in the Account Master!");
+    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = 'NOSUCH' WHERE EXCHANGE = 'MCX'");
+    EXPECT_EQ(run(c).message.text,
+              "Brokerage Payable Account Code NOSUCH (Parameters of MCX) is not in the Account Master!");
+    EXPECT_TRUE(run(c, false, kDay1, kDay1).committed) << "a day without a loss books nothing to the payable account";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FOBROKPAYCODE = 'BROKPAY' WHERE EXCHANGE = 'MCX'");
+    ASSERT_TRUE(run(c).committed);
     c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'",
                 {kDay1});
     EXPECT_EQ(run(c).message.text, kDataLockedMessage);
@@ -211,7 +227,7 @@ TEST(DayPostingsBrokerageTransfer, AFailureAtTheLastWriteOrAnotherRunOnADayKeeps
 TEST(DayPostingsBrokerageTransfer, ALedgerDateBeforeTheRangeIsTestedAndHeld) {
     TestCompany c;
     c.session().LoginUserId = "admin";
-    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = 'BROKPAY' WHERE EXCHANGE = 'MCX'");
+    brokerageAccounts(c, "BROKAC", "BROKPAY");
     ledgerBrok(c, kDay2, kDay1, "10");
     stockBrok(c, kDay2, kDay1, "GOLD", "10");
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'", {kDay1});
@@ -247,7 +263,7 @@ TEST(DayPostingsBrokerageTransfer, ARerunAfterTheAccountsChangedReplacesTheEarli
     TestCompany c;
     buildDays(c);
     ASSERT_TRUE(run(c).committed);
-    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC2', FOBROKPAYCODE = 'BROKPAY2' WHERE EXCHANGE = 'MCX'");
+    brokerageAccounts(c, "BROKAC2", "BROKPAY2");
     ASSERT_TRUE(run(c).committed);
     QStringList moved = kTransfer;
     moved.replaceInStrings("BROKAC|", "BROKAC2|").replaceInStrings("BROKPAY|", "BROKPAY2|");
@@ -271,7 +287,7 @@ TEST(DayPostingsBrokerageTransfer, TheBooksCheckerFindsATransferThatDoesNotNet) 
 TEST(DayPostingsBrokerageTransfer, MovesABillsBrokerageWholeOnBothSides) {
     TestCompany c;
     test::buildPostingDay(c);
-    c.db().exec("UPDATE " + c.table("PARA") + " SET BROKACCOUNT = 'BROKAC', FOBROKPAYCODE = 'BROKPAY' WHERE EXCHANGE = 'MCX'");
+    brokerageAccounts(c, "BROKAC", "BROKPAY");
     insertRow(c, "PARTYMST", {{"PAR_CODE", "C005"}, {"PAR_NAME", "C005"}});
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C005"}, {"EXCHANGE", "MCX"}, {"STAMPDUTYAPPLIED", "N"},
                                     {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
