@@ -23,6 +23,7 @@ void prepare(TestCompany& c, int clients, const QDate& first, int days) {
     Db& db = c.db();
     db.exec("UPDATE " + c.table("PARA") + " SET PHYCONT_CHARGES = 25, PHYCONT_CONTROL = 'PHYCTL',"
             " DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'");
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('PHYCTL', 'Contract note charges')");
     db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, CONTRACT_TYPE) SELECT 'C' || n,"
             " 'Client ' || n, CASE WHEN n % 3 = 0 THEN 'Normal' END FROM generate_series(1, $1::int) n", {clients});
     db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") + " (PARTY_CD, EXCHANGE, STAXMETHOD) SELECT 'C' || n, 'MCX',"

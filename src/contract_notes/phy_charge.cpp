@@ -75,6 +75,11 @@ Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& f
 
     const ExchangeParamStore values = LoadExchangeParams(s, exchange);
     Transaction tx(s.con3);
+    // On a code no account has the charges would leave the clients' books for none; the earlier ones stay.
+    const bool charges = !Decimal::fromText(values.PhyContCharges).isZero() && !values.PhyContControlAc.isEmpty();
+    if (!remove && charges)
+        if (auto refused = NoAccount(s, values.PhyContControlAc, "Physical Cont. Control Code", "Parameters of " + exchange))
+            return *refused;
     PostingBatch books(s);
     books.removeLedgerLines("WDATE BETWEEN $1::date AND $2::date AND TRN_TYPE = 'C' AND BILLNO = 'Phy.Cont'"
                             " AND EXCHANGE = $3::text",
@@ -83,7 +88,7 @@ Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& f
         tx.commit();
         return QString("Posting Successfully Deleted");
     }
-    if (Decimal::fromText(values.PhyContCharges).isZero() || values.PhyContControlAc.isEmpty()) {
+    if (!charges) {
         tx.commit();
         return QString();
     }

@@ -27,6 +27,7 @@ void buildCharges(TestCompany& c) {
     c.session().LoginUserId = "ADMIN";
     c.db().exec("UPDATE " + c.table("PARA") + " SET PHYCONT_CHARGES = 25, PHYCONT_CONTROL = 'PHYCTL',"
                 " PHYCONT_NARR = NULL WHERE EXCHANGE = 'MCX'");
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "PHYCTL"}, {"PAR_NAME", "Contract note charges"}});
     addClient(c, "N1", "Normal");
     addClient(c, "B1", "   ");
     addClient(c, "E1", "");
@@ -110,6 +111,11 @@ TEST(ContractNoteCharge, RemovalZeroChargeAndRefusalsAsATable) {
         {"no control account",
          [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET PHYCONT_CONTROL = NULL WHERE EXCHANGE = 'MCX'"); },
          "MCX", kNoteDay, kNextDay, false, "", {}, false},
+        // The charges would leave the clients' books for no account.
+        {"a control account no account has",
+         [](TestCompany& c) { c.db().exec("UPDATE " + c.table("PARA") + " SET PHYCONT_CONTROL = 'NOSUCH' WHERE EXCHANGE = 'MCX'"); },
+         "MCX", kNoteDay, kNextDay, false, {},
+         "Physical Cont. Control Code NOSUCH (Parameters of MCX) is not in the Account Master!", true},
         {"no charged client-day in the range",
          [](TestCompany& c) { c.db().exec("DELETE FROM " + c.table("COPARTYCONT") + " WHERE PDATE <= $1::date", {kNextDay}); },
          "MCX", kNoteDay, kNextDay, false,
