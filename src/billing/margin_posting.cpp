@@ -327,18 +327,33 @@ MarginPostingEnd postAdditional(Session& s, const Day& d, const MarginPostingDia
 
     Transaction tx(s.con3);
     PostingBatch books(s);
+    // The day's clients and, of several settings rows of the client and exchange, the first filled account
+    // code in code order.
+    const auto clientsOf = [&](SqlParams& p) {
+        return "SELECT a.CLIENTCD, sum(a.MARGIN) AS TOTAL FROM " + s.table("ADDMARGIN") + " a WHERE a.WDATE = " +
+               p["trade"] + " AND a.EXCHANGE = " + p["exchange"] + " AND EXISTS (SELECT 1 FROM " +
+               s.table("PARTYMST") + " pm WHERE pm.PAR_CODE = a.CLIENTCD) GROUP BY a.CLIENTCD";
+    };
+    const auto accountOf = [&](SqlParams& p) {
+        return "SELECT min(NULLIF(trim(x.DAILYMARGINACCOUNTCODE), '')) FROM " + s.table("PARTYMST_FIXES") +
+               " x WHERE x.PARTY_CD = k.CLIENTCD AND x.EXCHANGE = " + p["exchange"];
+    };
+    // A margin account no account has would take the client's margin out of every book.
+    SqlParams m = bound(s, d, {"trade", "exchange"});
+    if (const auto missing = s.con3.firstRow(
+            "SELECT v.CLIENTCD, v.ACCOUNT FROM (SELECT k.CLIENTCD, (" + accountOf(m) + ") AS ACCOUNT FROM (" +
+                clientsOf(m) + ") k) v WHERE v.ACCOUNT IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
+                s.table("PARTYMST") + " p WHERE p.PAR_CODE = v.ACCOUNT) ORDER BY v.CLIENTCD LIMIT 1",
+            m.values()))
+        if (auto refused = NoAccount(s, missing->text(1), "Dly Margin Account Code",
+                                     "settings of " + missing->text(0) + " on " + d.exchange))
+            return {*refused};
     // Per client of a client master row: its sum on its daily-margin account (else itself), then the same on
     // the control account; every row its own number, drawn in that order.
     showStep(dialogs, "Client margins");
     SqlParams c = bound(s, d, {"trade", "posting", "exchange", "control", "seq"});
-    const QString clients =
-        "SELECT a.CLIENTCD, sum(a.MARGIN) AS TOTAL FROM " + s.table("ADDMARGIN") + " a WHERE a.WDATE = " +
-        c["trade"] + " AND a.EXCHANGE = " + c["exchange"] + " AND EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
-        " pm WHERE pm.PAR_CODE = a.CLIENTCD) GROUP BY a.CLIENTCD";
-    // Of several settings rows of the client and exchange, the first filled account code in code order.
-    const QString account = "SELECT min(NULLIF(trim(x.DAILYMARGINACCOUNTCODE), '')) FROM " +
-                            s.table("PARTYMST_FIXES") + " x WHERE x.PARTY_CD = k.CLIENTCD AND x.EXCHANGE = " +
-                            c["exchange"];
+    const QString clients = clientsOf(c);
+    const QString account = accountOf(c);
     int written = books.postLedgerLinesFrom(
         additionalMarks(c, {{"PARTY_CD", "CASE WHEN v.side = 1 THEN v.ACCOUNT ELSE " + c["control"] + " END"},
                             {"TR_DATE", c["posting"]},

@@ -388,17 +388,28 @@ TEST(MarginPostingAdditional, PostsPerClientOnItsMarginAccountAndReversesTheReve
     TestCompany c;
     buildMarginDays(c);
     addClient(c, "C005", true, "C005M");
+    addClient(c, "C005M", false);
     const auto add = [&](const QDate& day, const QString& client, const QString& margin) {
         insertRow(c, "ADDMARGIN", {{"WDATE", day}, {"EXCHANGE", "MCX"}, {"CLIENTCD", client}, {"MARGIN", margin}});
     };
+    MarginPostingRequest monday = requestOf("Additional", kMonday, {2024, 6, 7});
+    monday.postingDate = "12-06-2024";
+    // A margin account no account has: the client's margin would leave every book.
+    addClient(c, "C006", true, "C006M");
+    add(kMonday, "C006", "5");
+    const QString before = ledgerState(c);
+    const MarginPostingEnd refused = proceed(c, monday);
+    EXPECT_FALSE(refused.committed);
+    EXPECT_EQ(refused.message.text,
+              "Dly Margin Account Code C006M (settings of C006 on MCX) is not in the Account Master!");
+    EXPECT_EQ(ledgerState(c), before);
+    c.db().exec("DELETE FROM " + c.table("ADDMARGIN") + " WHERE CLIENTCD = 'C006'");
     add(kMonday, "C005", "100");
     add(kMonday, "C005", "50.25");
     add(kMonday, "C001", "10");
     add(kMonday, "C001", "-10");  // a zero sum is posted
     add(kMonday, "C004", "30");   // no settings: on its own code
     add(kMonday, "NOSUCH", "99"); // no client master row: left out
-    MarginPostingRequest monday = requestOf("Additional", kMonday, {2024, 6, 7});
-    monday.postingDate = "12-06-2024";
     const MarginPostingEnd posted = proceed(c, monday);
     ASSERT_TRUE(posted.committed) << posted.message.text.toStdString();
     EXPECT_EQ(marginRows(c, "F&OADMG"),
