@@ -5,6 +5,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/refusal.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -47,6 +48,13 @@ std::optional<OpeningCharge> openingChargeOf(Session& s, const QString& branch, 
         s.ui().message("No account is set to receive the A/c Opening Charge (Stamp Paper Code of branch " + branch +
                            ", or Account Open Charge Code of " + exchange + "): no opening charge booked.",
                        "Validate", MsgIcon::Information);
+        return std::nullopt;
+    }
+    // Credited to a code no account has, the fee would stand on the client alone in every book.
+    const QString source = b->text("STAMPPAPERCODE").isEmpty() ? "Account Open Charge Code of " + exchange
+                                                               : "Stamp Paper Code of branch " + branch;
+    if (auto refused = NoAccount(s, charge.chargeAccount, "A/c Opening Charge account", source)) {
+        s.ui().message(refused->text + " No opening charge booked.", "Validate", MsgIcon::Information);
         return std::nullopt;
     }
     charge.fee = b->decimal("BRACOPENCHARGE");

@@ -12,6 +12,11 @@ using test::TestCompany;
 
 class ClientBooks : public ::testing::Test {
 protected:
+    // The accounts the charge is credited to.
+    ClientBooks() {
+        for (const QString code : {"ACOPEN", "STAMP"})
+            company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1, $1)", {code});
+    }
     void SetUp() override {
         s().LoginUserId = "admin";
         s().LoginUserGrade = "00";
@@ -104,7 +109,8 @@ TEST_F(ClientBooks, AFailureInTheBooksLeavesNoAccountAndNoLedgerLine) {
                  .arg(t(c.table), c.when, t("fail_write")));
         EXPECT_THROW(SaveClientRecord(s(), booksClientLedger(), f, ClientQuestionsThrough(company.ui())), DbError);
         exec("DROP TRIGGER fail_write ON " + t(c.table));
-        EXPECT_EQ(rows("SELECT (SELECT count(*) FROM " + t("PARTYMST") + ") + (SELECT count(*) FROM " + t("PARTYTRN") +
+        EXPECT_EQ(rows("SELECT (SELECT count(*) FROM " + t("PARTYMST") + " WHERE PAR_CODE NOT IN ('ACOPEN', 'STAMP'))"
+                       " + (SELECT count(*) FROM " + t("PARTYTRN") +
                        ") + (SELECT count(*) FROM " + t("VOUFILE") + ") + (SELECT count(*) FROM " + t("BILLNOFILE") + ")"),
                   QStringList{"0"});
     }
@@ -133,6 +139,13 @@ TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
          "Today is outside the Financial Year: no opening charge booked."},
         {"BRACOPENCHARGEYN = 'Y'", "FINYRFROM = CURRENT_DATE + 1", nullptr, nullptr,
          "Today is outside the Financial Year: no opening charge booked."},
+        // Credited to a code no account has, the fee would stand on the client alone.
+        {"STAMPPAPERCODE = 'NOSUCH'", nullptr, nullptr, nullptr,
+         "A/c Opening Charge account NOSUCH (Stamp Paper Code of branch HO) is not in the Account Master! No opening"
+         " charge booked."},
+        {"STAMPPAPERCODE = NULL", "ACOPENCHARGECODE = 'NOSUCH'", nullptr, nullptr,
+         "A/c Opening Charge account NOSUCH (Account Open Charge Code of MCX) is not in the Account Master! No"
+         " opening charge booked."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.branchSet);
