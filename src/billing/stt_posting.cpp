@@ -6,6 +6,7 @@
 #include "common/data_lock.h"
 #include "common/date_format.h"
 #include "common/lookups.h"
+#include "common/refusal.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -169,6 +170,14 @@ SttEnd PostStt(Session& s, const SttPostingRequest& r, const SttRepostQuestion& 
         return {validate("Bank A/c " + r.bankCode.trimmed() + " is not in the Account Master!", "Text2")};
 
     Transaction tx(s.con3);
+    // A client code no account has would take its tax out of every book, and the bank's share with it.
+    if (const auto missing = s.con3.firstRow(
+            "SELECT f.CLIENTCODE FROM " + s.table("STTFILECO") + " f WHERE f.RECORDTYPE = '20' AND f.STTDATE = $1::date"
+            " AND f.EXCHANGE = $2::text AND f.TOTALSTT <> 0 AND NOT EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
+            " p WHERE p.PAR_CODE = f.CLIENTCODE) ORDER BY f.CLIENTCODE LIMIT 1",
+            {trade, r.exchange}))
+        if (auto refused = NoAccount(s, missing->text(0), "Client Code", "STT Records of " + dateText(trade)))
+            return {validate(refused->text + " Go to STT Edit to Change.")};
     books.removeLedgerLines(kPostedRows, dayParams);
     const long long control =
         s.con3.scalar("SELECT nextval($1::regclass)", {s.table("SYSDBSEQUENCE")}).toLongLong();

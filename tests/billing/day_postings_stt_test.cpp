@@ -86,6 +86,11 @@ long long controlOf(TestCompany& c) {
     return c.db().scalar("SELECT max(CONTROLNO) FROM " + c.table("PARTYTRN") + " WHERE BILLNO = 'FSTT'").toLongLong();
 }
 
+// The accounts of the file's client codes.
+void fileAccounts(TestCompany& c) {
+    for (const char* code : {"A", "B", "Z"}) insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
+}
+
 void fileRow(TestCompany& c, const QString& client, const QString& total, const QDate& day = kTrade,
              const QString& exchange = "MCX") {
     insertRow(c, "STTFILECO", {{"EXCHANGE", exchange}, {"RECORDTYPE", "20"}, {"STTDATE", day},
@@ -162,6 +167,7 @@ TEST(DayPostingsSttCalculation, RefusesBadDatesLockedAndPostedDaysKeepingTheFile
 TEST(DayPostingsSttPosting, PostsClientLinesAndTheBankUnderOneControlNumber) {
     TestCompany c;
     prepare(c);
+    fileAccounts(c);
     fileRow(c, "A", "9.00");
     fileRow(c, "B", "-2.00");
     fileRow(c, "Z", "0");
@@ -190,6 +196,7 @@ TEST(DayPostingsSttPosting, ADayWithoutTaxPostsNothingAndSaysSo) {
         SCOPED_TRACE(k.name);
         TestCompany c;
         prepare(c);
+    fileAccounts(c);
         for (const QString& client : k.clients) fileRow(c, client, k.day == kTrade ? "0" : "5.00", k.day);
         const SttEnd end = post(c);
         EXPECT_FALSE(end.committed);
@@ -204,6 +211,7 @@ TEST(DayPostingsSttPosting, ADayWithoutTaxPostsNothingAndSaysSo) {
 TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     TestCompany c;
     prepare(c);
+    fileAccounts(c);
     fileRow(c, "A", "9.00");
     insertRow(c, "PARTYTRN", {{"PARTY_CD", "A"}, {"WDATE", kTrade}, {"TR_DATE", kTrade}, {"BILLNO", "OTHER"},
                               {"EXCHANGE", "MCX"}, {"DEBIT", "0"}, {"CREDIT", "0"}, {"CONTROLNO", "1"}});
@@ -226,6 +234,11 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
     EXPECT_EQ(post(c, false, true).message.text,
               "Blank Client Codes Exist in STT Records!,Go to STT Edit to Change.");
     c.db().exec("DELETE FROM " + c.table("STTFILECO") + " WHERE COALESCE(CLIENTCODE, '') = ''");
+    // A client code no account has: its tax would fall out of every book, the bank's share with it.
+    fileRow(c, "NOSUCH", "1.00");
+    EXPECT_EQ(post(c, false, true).message.text,
+              "Client Code NOSUCH (STT Records of 05-03-2024) is not in the Account Master! Go to STT Edit to Change.");
+    c.db().exec("DELETE FROM " + c.table("STTFILECO") + " WHERE CLIENTCODE = 'NOSUCH'");
     auto noBank = postingOf();
     noBank.bankCode = " ";
     EXPECT_EQ(billing::PostStt(c.session(), noBank, [](const QString&) { return true; }).message.text,
@@ -271,6 +284,7 @@ TEST(DayPostingsSttPosting, RepostsRemovesAndRefusesKeepingTheOldPosting) {
 TEST(DayPostingsSttPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTheRunStands) {
     TestCompany c;
     prepare(c);
+    fileAccounts(c);
     fileRow(c, "A", "9.00");
     ASSERT_TRUE(post(c).committed);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-02-20'");
@@ -299,6 +313,7 @@ TEST(DayPostingsSttPosting, RefusesADateOutsideTheYearWritingAndDrawingNothing) 
         SCOPED_TRACE(k.name);
         TestCompany c;
         prepare(c);
+    fileAccounts(c);
         fileRow(c, "A", "9.00", QDate::fromString(k.trade, "dd-MM-yyyy"));
         const QString drawn = "SELECT last_value::text || is_called::text FROM " + c.table("SYSDBSEQUENCE");
         const QString before = c.db().scalarText(drawn);
@@ -325,6 +340,7 @@ TEST(DayPostingsSttPosting, RefusesADateOutsideTheYearWritingAndDrawingNothing) 
 TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
     TestCompany c;
     prepare(c);
+    fileAccounts(c);
     fileRow(c, "A", "9.00");
     Session other = anotherWorkstation(c, "dealer", "other");
     const DayLock held(other, DayUse::Posting, "MCX", kTrade, kTrade, "Bill Posting DLYMTM");
