@@ -37,6 +37,11 @@ void prepareDay(TestCompany& c, const QDate& day, const QDate& previous) {
     for (const char* type : {"STAMPDUTY", "TAX1", "TOTMINBROK", "POSTAGE"})
         db.exec("INSERT INTO " + c.table("TAX_DETAIL") + " (EXCHANGE, TAXTYPE, CONTROLAC, STAX_CONTROLAC) VALUES"
                 " ('MCX', $1, $2, $3)", {QString(type), QString(type).left(6) + "AC", QString(type).left(6) + "ST"});
+    // The accounts the parameters and the tax details post to.
+    db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) SELECT a.CODE, a.CODE FROM (VALUES ('CLGBANK'),"
+            " ('STAXAC'), ('TRNFEEAC'), ('STAMPAC'), ('STAMPSTAX'), ('STAXTURNAC') UNION SELECT CONTROLAC FROM " +
+            c.table("TAX_DETAIL") + " UNION SELECT STAX_CONTROLAC FROM " + c.table("TAX_DETAIL") +
+            ") a(CODE) WHERE NOT EXISTS (SELECT 1 FROM " + c.table("PARTYMST") + " p WHERE p.PAR_CODE = a.CODE)");
     db.exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('MCXCM', 'MCX Clearing')");
     db.exec("INSERT INTO " + c.table("BRANCHMST") + " (CODE) SELECT 'HO' WHERE NOT EXISTS (SELECT 1 FROM " +
             c.table("BRANCHMST") + " WHERE CODE = 'HO')");

@@ -10,6 +10,7 @@
 #include "common/date_format.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
+#include "common/refusal.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -157,7 +158,9 @@ private:
     bool clientHasBill() const;
     bool clientHasRows() const;
     void clearingBankCheck();
+    void requireClearingBank(const QString& bank);
     QString accountOf(const QString& charge) const;
+    void requireControlAccount(const QString& charge);
     void controlAccountCheck(const std::vector<charges::ChargeBill>& bills);
     void missingRates(const QStringList& missing);
     void cancelEarlierBill();
@@ -488,14 +491,23 @@ bool BillPostingRun::Day::clientHasRows() const {
 // The clearing code's bill goes to the clearing bank: a day it trades (or brings positions into) needs one.
 void BillPostingRun::Day::clearingBankCheck() {
     const QString clearingMember = GetCmId(s_, r_.exchange).trimmed();
-    if (clearingMember.isEmpty() || !GetClearingBank(s_, r_.exchange).trimmed().isEmpty()) return;
+    if (clearingMember.isEmpty()) return;
     if (!r_.client.isEmpty() && r_.client != clearingMember) return;
     const bool bringsForward = !w_.option && !expiry();
+    QVariantList params{r_.tradeDate, r_.exchange, clearingMember};
+    if (bringsForward) params << prevworkday(s_, r_.tradeDate, r_.exchange);
     if (exists("SELECT 1 FROM " + T("COTRNMAST") + " t WHERE t.EXCHANGE = $2::text AND t.CLIENTCODE = $3::text AND " +
                    instrumentOf(w_, "t") + " AND (t.TRADE_DATE = $1::date" +
                    (bringsForward ? " OR (t.TRADE_DATE = $4::date AND t.TRADESTATUS = 'CF')" : "") + ") LIMIT 1",
-               {r_.tradeDate, r_.exchange, clearingMember, prevworkday(s_, r_.tradeDate, r_.exchange)}))
-        refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
+               params))
+        requireClearingBank(GetClearingBank(s_, r_.exchange).trimmed());
+}
+
+// The clearing code's bill goes to the bank: on a code no account has it would fall out of every book.
+void BillPostingRun::Day::requireClearingBank(const QString& bank) {
+    if (bank.isEmpty()) refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
+    if (const auto refused = NoAccount(s_, bank, "Clearing Bank A/c", "Parameters of " + r_.exchange))
+        refuse(refused->text);
 }
 
 // The control account of a charge of the bills.
@@ -524,8 +536,16 @@ void BillPostingRun::Day::controlAccountCheck(const std::vector<charges::ChargeB
     for (const auto& [charge, member] : charged) {
         if (QString(charge) == "STAX_TURN" && !staxTurn_) continue;  // not posted without the switch
         const bool held = std::any_of(bills.begin(), bills.end(), [&](const B& b) { return !(b.*member).isZero(); });
-        if (held && accountOf(charge).isEmpty()) refuse(QString("Control A/c Missing in Parameters for: ") + charge);
+        if (held) requireControlAccount(charge);
     }
+}
+
+// Empty, the charge would stay in the bills alone; on a code no account has, it would fall out of every book.
+void BillPostingRun::Day::requireControlAccount(const QString& charge) {
+    const QString account = accountOf(charge);
+    if (account.isEmpty()) refuse("Control A/c Missing in Parameters for: " + charge);
+    if (const auto refused = NoAccount(s_, account, "Control A/c", "for " + charge + " in Parameters of " + r_.exchange))
+        refuse(refused->text);
 }
 
 // The day's daily run completed: its day-task flag, or its bills (the flag goes with an expiry bill's cancelling).
@@ -1024,10 +1044,10 @@ void BillPostingRun::Day::postBillsToBooks() {
                              " AND ($3::text IS NULL OR b.CLIENTID = $3::text)";
     QVariantList params = base();
     params << r_.billType;
-    if (!clearingMember.isEmpty() && clearingBank.isEmpty() &&
+    if (!clearingMember.isEmpty() &&
         exists("SELECT 1 FROM " + T("COBILL") + " b" + runBills + " AND b.CLIENTID = $5::text LIMIT 1",
                QVariantList(params) << clearingMember))
-        refuse("Clearing Bank A/c not defined in Parameters for Exchange: " + r_.exchange);
+        requireClearingBank(clearingBank);
     const QString ledgerNarr = expiry() ? w_.expiryLedgerNarr : w_.dailyLedgerNarr;
     SqlParams p(params);  // $1 trade date, $2 exchange, $3 the selective client, $4 bill type
     const QString billType = "$4::text";
@@ -1165,8 +1185,8 @@ void BillPostingRun::Day::PostControlCharges() {
         const Member& m = members[i];
         s_.ErrStepNo = m.step;
         if (!holds->value(int(i)).toBool()) continue;
-        // A charge the clients pay must reach its account; an empty account would leave it only in the bills.
-        if (m.account.isEmpty()) refuse("Control A/c Missing in Parameters for: " + m.charge);
+        // A charge the clients pay must reach its account.
+        requireControlAccount(m.charge);
         const QString x = "b." + m.charge;
         const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN " + T("PARTYMST") + " pm ON pm.PAR_CODE = b.CLIENTID" +
                               runBills + " AND COALESCE(" + x + ", 0) <> 0";

@@ -556,6 +556,13 @@ TEST_F(BillPosting, AMissingAccountIsFoundBeforeTheRunWritesAnything) {
          "Clearing Bank A/c not defined in Parameters for Exchange: MCX", "Cancelling Previous Bill(1)"},
         {"service tax account", "UPDATE " + para + " SET STAXCD = NULL", "UPDATE " + para + " SET STAXCD = 'STAXAC'",
          "Control A/c Missing in Parameters for: STAX", "Posting Bills"},
+        // Codes no account has: the rows would fall out of every ledger and balance.
+        {"clearing bank no account", "UPDATE " + para + " SET COMCLGBANK = 'NOSUCH'",
+         "UPDATE " + para + " SET COMCLGBANK = 'CLGBANK'",
+         "Clearing Bank A/c NOSUCH (Parameters of MCX) is not in the Account Master!", "Cancelling Previous Bill(1)"},
+        {"service tax account no account", "UPDATE " + para + " SET STAXCD = 'NOSUCH'",
+         "UPDATE " + para + " SET STAXCD = 'STAXAC'",
+         "Control A/c NOSUCH (for STAX in Parameters of MCX) is not in the Account Master!", "Posting Bills"},
     };
     for (const Case& k : cases) {
         c.db().exec(k.setUp + " WHERE EXCHANGE = 'MCX'");
@@ -946,6 +953,8 @@ TEST(PostedDay, EveryBillAndEveryBookRowIsTheHandWorkedFigure) {
     db.exec("DELETE FROM " + c.table("PARAMETERS"));
     insertRow(c, "PARAMETERS", {{"NETAMOUNTROUND", "N"}, {"NEWBILL_STAMP", "N"}, {"TURNTAXONEXP", "Y"}});
     insertRow(c, "BRANCHMST", {{"CODE", "HO"}});
+    for (const QString code : {"STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX"})
+        insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
     for (const QString client : {"A001", "A002"}) {
         insertRow(c, "PARTYMST", {{"PAR_CODE", client}, {"PAR_NAME", client}, {"STAMPDUTYPER", "0.01"}});
         insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", client}, {"EXCHANGE", kExchange}, {"BROKERAGEMETHOD", "Charge"},

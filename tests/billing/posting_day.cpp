@@ -90,6 +90,9 @@ void buildPostingDay(TestCompany& c) {
     insertRow(c, "PARTYMST",
               {{"PAR_CODE", "C002"}, {"PAR_NAME", "Client Two"}, {"INTERNET_INTRODATE_FO", QDate(2024, 1, 1)}});
     insertRow(c, "PARTYMST", {{"PAR_CODE", kClearing}, {"PAR_NAME", "MCX Clearing"}});
+    // The accounts the parameters and the tax details post to.
+    for (const char* code : {kClearingBank, "STAXAC", "TRNFEEAC", "STAMPAC", "STAMPSTAX", "MINBROKAC", "MINBRKSTAX"})
+        insertRow(c, "PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}});
     insertRow(c, "PARTYMST_FIXES", merged({{"PARTY_CD", "C001"}, {"EXCHANGE", kExchange}}, settings));
     insertRow(c, "PARTYMST_FIXES", merged({{"PARTY_CD", "C002"}, {"EXCHANGE", "NCDEX"}, {"SHORTCODE", "TWO"}}, settings));
 
