@@ -137,12 +137,10 @@ std::pair<int, int> BrokAcPost(Session& s, PostingBatch& books, const QDate& day
 BrokerageTransferEnd RunBrokerageTransfer(Session& s, const BrokerageTransferRequest& r,
                                           const BrokerageTransferStep& step) {
     // The rows carry the days of the range; a cancel may still take out what an earlier run left outside the year.
+    if (auto refused = ReversedPeriod(r.from, r.to, "DTP1")) return {*refused};
     if (!r.deleteOnly) {
         if (auto refused = OutsideFinancialYear(s, r.from, "From Date", "DTP1")) return {*refused};
-        // A `to` before `from` posts no day.
-        if (r.to >= r.from) {
-            if (auto refused = OutsideFinancialYear(s, r.to, "To Date", "DTP2")) return {*refused};
-        }
+        if (auto refused = OutsideFinancialYear(s, r.to, "To Date", "DTP2")) return {*refused};
     }
     const DayLock day(s, DayUse::Posting, r.exchange, r.from, r.to, "Brokerage A/c Posting");
     if (!day.held()) return {Refusal{day.refusal(), "Message", MsgIcon::Information, {}}};

@@ -11,4 +11,9 @@ QString ListedLines(const QStringList& lines, int shown) {
     return text;
 }
 
+std::optional<Refusal> ReversedPeriod(const QDate& from, const QDate& to, const QString& field) {
+    if (!from.isValid() || !to.isValid() || from <= to) return std::nullopt;
+    return Refusal{"From Date cannot be after To Date", "Validate", MsgIcon::Information, field};
+}
+
 }  // namespace tarvex

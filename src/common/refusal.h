@@ -29,6 +29,11 @@ void ShowRefusal(UiPort& ui, const Refusal& refusal);
 // more there are: a file's thousand refused lines make one box, not a thousand.
 QString ListedLines(const QStringList& lines, int shown = 30);
 
+// A period whose first day lies after its last: "From Date cannot be after To Date" (caption "Validate") on the
+// first day's field; nothing for a period in order or a day missing. Such a period selects no day, and a run over
+// it would report work it never did.
+std::optional<Refusal> ReversedPeriod(const QDate& from, const QDate& to, const QString& field = {});
+
 class DayLock;
 // The message box a window shows while another run holds the day the lock asked for; nothing when it is held.
 std::optional<Refusal> DayInUse(const DayLock& lock);

@@ -14,9 +14,7 @@ namespace tarvex::contract_notes {
 std::optional<Refusal> SelectionRefusal(const NoteSelection& selection) {
     if (!selection.from.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "DTP1"};
     if (!selection.to.isValid()) return Refusal{"Invalid Date", "Validate", MsgIcon::Information, "DTP2"};
-    if (selection.from > selection.to)
-        return Refusal{"From Date cannot be after To Date", "Validate", MsgIcon::Information, "DTP1"};
-    return std::nullopt;
+    return ReversedPeriod(selection.from, selection.to, "DTP1");
 }
 
 // ---- Producers -------------------------------------------------------------------------------------------

@@ -57,8 +57,8 @@ int postCharges(Session& s, PostingBatch& books, const QString& exchange, const 
 }  // namespace
 
 Outcome<QString> posting_phy(Session& s, const QString& exchange, const QDate& from, const QDate& to, bool remove) {
-    if (!from.isValid() || !to.isValid() || from > to)
-        return message(!from.isValid() || !to.isValid() ? "Invalid Date" : "From Date cannot be after To Date");
+    if (!from.isValid() || !to.isValid()) return message("Invalid Date");
+    if (auto reversed = ReversedPeriod(from, to)) return *reversed;
     // The charges are dated on the notes' days; a removal may still take out what an earlier run left outside the
     // year.
     if (!remove) {

@@ -124,8 +124,24 @@ TEST(DayPostingsBrokerageTransfer, MovesEachDaysBrokerageAndARerunGivesTheSameRo
         PostingBatch books(c.session());
         EXPECT_EQ(billing::BrokAcPost(c.session(), books, kDay2, "MCX", {"BROKAC", "BROKPAY"}), std::make_pair(1, 1));
     }
-    EXPECT_EQ(run(c, false, kDay3, kDay1).message.text, "Brokerage A/c Posting Completed") << "To before From";
     EXPECT_EQ(transferRows(c), kTransfer);
+}
+
+// "To" before "Date From" names no day: a posting or a cancel over it would report work it never did.
+TEST(DayPostingsBrokerageTransfer, AToDateBeforeTheFromDateIsRefused) {
+    TestCompany c;
+    buildDays(c);
+    ASSERT_TRUE(run(c).committed);
+    const int rows = allRows(c);
+    for (const bool deleteOnly : {false, true}) {
+        SCOPED_TRACE(deleteOnly ? "Delete Only" : "posting");
+        const BrokerageTransferEnd end = run(c, deleteOnly, kDay3, kDay1);
+        EXPECT_FALSE(end.committed);
+        EXPECT_EQ(end.message.text, "From Date cannot be after To Date");
+        EXPECT_EQ(end.message.field, "DTP1");
+        EXPECT_EQ(transferRows(c), kTransfer);
+        EXPECT_EQ(allRows(c), rows);
+    }
 }
 
 TEST(DayPostingsBrokerageTransfer, DeleteOnlyAndRefusalsBeforeAnythingIsRemoved) {
