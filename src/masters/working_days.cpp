@@ -62,11 +62,18 @@ QDate prevworkday(Session& s, const QDate& date, const QString& exchange) {
         s, "SELECT DISTINCT HDATE FROM " + s.table("HOLIDAY") + " WHERE HDATE < $1::date AND EXCHANGE = $2::text",
         {date, exchange});
     const bool saturdayWorked = saturdaysWorkedBefore(date);
-    for (QDate candidate = date.addDays(-1);; candidate = candidate.addDays(-1)) {
-        const int weekday = candidate.dayOfWeek();
+    QDate calendar = date.addDays(-1);
+    for (;; calendar = calendar.addDays(-1)) {
+        const int weekday = calendar.dayOfWeek();
         const bool rest = weekday == Qt::Sunday || (weekday == Qt::Saturday && !saturdayWorked);
-        if (!rest && !holidays.contains(candidate)) return candidate;
+        if (!rest && !holidays.contains(calendar)) break;
     }
+    // A day the exchange traded stays its working day whatever the calendar says (a Saturday session, a day made a
+    // holiday after its bills): its carried positions are the ones the next day brings forward.
+    const QVariant traded = s.con3.scalar("SELECT max(TRADE_DATE) FROM " + s.table("COTRNMAST") +
+                                              " WHERE EXCHANGE = $1::text AND TRADE_DATE > $2::date AND TRADE_DATE < $3::date",
+                                          {exchange, calendar, date});
+    return traded.isNull() ? calendar : traded.toDate();
 }
 
 }  // namespace tarvex

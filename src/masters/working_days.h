@@ -37,7 +37,7 @@ bool RestDayWorked(const QDate& date, RestDayRun run);
 QList<QDate> WorkedRestDaysOf(RestDayRun run);
 
 // The working day before the date on the exchange: only that exchange's holidays count, so rows without an
-// exchange never do.
+// exchange never do. A later day on which the exchange has trades comes first, whatever its weekday or holiday.
 QDate prevworkday(Session& s, const QDate& date, const QString& exchange);
 
 }  // namespace tarvex

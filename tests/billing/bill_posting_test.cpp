@@ -936,6 +936,39 @@ TEST_F(BillPosting, ARangeStopsAtATradedDayWithoutClosingPrices) {
     EXPECT_EQ(text("SELECT count(*) FROM " + T("COBILL") + " WHERE BDATE = $1", {kPostDay}), "0");
 }
 
+// The positions a day brings forward are those of the exchange's last traded day before it: a Saturday session
+// billed, or a day that became a holiday after its bills, is that day, not the calendar's working day before it.
+TEST_F(BillPosting, PositionsComeForwardFromTheLastTradedDayWhateverTheCalendar) {
+    const struct {
+        const char* name;
+        QDate calendarDay, tradedDay, day;
+        bool holiday;  // the traded day became a holiday of the exchange after its bills
+    } cases[] = {
+        {"a Saturday session", QDate(2024, 6, 28), QDate(2024, 6, 29), QDate(2024, 7, 1), false},
+        {"a holiday added later", QDate(2024, 7, 4), QDate(2024, 7, 5), QDate(2024, 7, 8), true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Long 5 GOLD carried from the calendar's day before, long 8 from the day actually traded.
+        const auto carried = [&](const QDate& day, const QString& qty) {
+            addTrade(c, "C001", "GOLD", qty, "100", {{"TRADE_DATE", day}, {"TRADESTATUS", "CF"}, {"POSTINGFLAG", "Y"}});
+        };
+        carried(k.calendarDay, "-5");
+        carried(k.tradedDay, "-8");
+        if (k.holiday)
+            c.db().exec("INSERT INTO " + T("HOLIDAY") + " (EXCHANGE, HDATE) VALUES ('MCX', $1)", {k.tradedDay});
+        addTrade(c, "C001", "GOLD", "1", "150", {{"TRADE_DATE", k.day}});
+        c.db().exec("INSERT INTO " + T("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, CLOSPRICE, EXPIRYDATE)"
+                    " VALUES ($1, 'MCX', $2, 160, $3)", {k.day, contractName("GOLD"), expiryOf("GOLD")});
+        ASSERT_TRUE(post("DLYMTM", k.day).committed) << c.ui().texts().join(" | ").toStdString();
+        EXPECT_EQ(rows("SELECT CLIENTCODE || ' ' || TRN_QTY::numeric::text FROM " + T("COTRNMAST") +
+                           " WHERE TRADE_DATE = $1 AND TRADESTATUS = 'BF' ORDER BY 1",
+                       {k.day}),
+                  (QStringList{"C001 8.0000", "MCXCM -8.0000"}));
+        c.ui().clear();
+    }
+}
+
 // A small day posted whole, its figures worked out by hand: two clients, a future carried over (GOLD, lot 10), a
 // future expiring that day (SILVER, lot 5), a call exercised at its expiry (GOLD 5000 CE, lot 10, settled at
 // 5040), with service tax on brokerage at 10 %, a transaction fee of 0.50 a unit on GOLD and stamp duty at 0.01 %

@@ -61,6 +61,25 @@ TEST(WorkingDays, NextCountsEveryExchangesHolidaysAndPreviousOnlyItsOwn) {
 
     addHoliday(c, "MCX", "01-02-2020");
     EXPECT_EQ(prevworkday(c.session(), d("03-02-2020"), "MCX"), d("31-01-2020"));
+
+    // A day the exchange traded on is its working day, whatever the calendar: a Saturday session, the MCX holiday
+    // Monday entered after that day's trades. Another exchange's trades change nothing.
+    for (const char* traded : {"22-02-2025", "10-02-2025"})
+        c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRADE_DATE, EXCHANGE, CLIENTCODE, TRN_QTY)"
+                    " VALUES ($1::date, 'MCX', 'C1', 1)", {d(traded)});
+    const struct {
+        const char* from;
+        const char* exchange;
+        const char* prev;
+    } traded[] = {
+        {"24-02-2025", "MCX", "22-02-2025"},
+        {"24-02-2025", "NCDEX", "21-02-2025"},
+        {"22-02-2025", "MCX", "21-02-2025"},
+        {"11-02-2025", "MCX", "10-02-2025"},
+        {"25-02-2025", "MCX", "24-02-2025"},
+    };
+    for (const auto& t : traded)
+        EXPECT_EQ(prevworkday(c.session(), d(t.from), t.exchange), d(t.prev)) << t.from << " " << t.exchange;
 }
 
 class Holidays : public ::testing::Test {
