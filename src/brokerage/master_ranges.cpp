@@ -35,7 +35,9 @@ bool writesChosenRange(const QString& newFrom, const QString& newTo) {
 NewRangeCheck checkNewRange(const DateRange& chosen, const QString& newFrom, const QString& newTo) {
     if (writesChosenRange(newFrom, newTo)) return NewRangeCheck::None;
     const QDate from = dayOf(newFrom.trimmed());
-    if (!from.isValid() || from <= chosen.from || newTo.trimmed() != kOpenEndText) return NewRangeCheck::Invalid;
+    // A start past the chosen range's last day would stretch that range on and leave the new one ending first.
+    if (!from.isValid() || from <= chosen.from || from > chosen.to || newTo.trimmed() != kOpenEndText)
+        return NewRangeCheck::Invalid;
     return NewRangeCheck::Valid;
 }
 

@@ -26,8 +26,8 @@ struct DateRange {
 std::optional<DateRange> rangeOfText(const QString& text);
 QString rangeText(const QDate& from, const QDate& to);
 
-// A new range needs a first day after the chosen range's first day and the open end: the start and end boxes
-// as typed. Nothing when both boxes are blank (the save writes into the chosen range).
+// A new range needs a first day after the chosen range's first day, on or before its last, and the open end: the
+// start and end boxes as typed. Nothing when both boxes are blank (the save writes into the chosen range).
 enum class NewRangeCheck { None, Valid, Invalid };
 NewRangeCheck checkNewRange(const DateRange& chosen, const QString& newFrom, const QString& newTo);
 // Both boxes blank after trimming: the save writes into the chosen range.

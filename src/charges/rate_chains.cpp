@@ -87,7 +87,8 @@ ChainCheck CheckNewRange(Session& s, const ChainKey& key, const DateRange& selec
     if (latest.isValid() && latest != selected.to) return ChainCheck::NotLatest;
     // A chain that holds rows is followed only from one of them: one another workstation has just closed is gone.
     if (chainHoldsRows(s, key) && !RangeStored(s, key, selected)) return ChainCheck::NotLatest;
-    if (start <= selected.from) return ChainCheck::StartNotAfter;
+    // A start past the selected range's last day would stretch that range on and leave the new one ending first.
+    if (start <= selected.from || start > selected.to) return ChainCheck::StartNotAfter;
     return ChainCheck::Fine;
 }
 

@@ -44,11 +44,11 @@ QDate LatestEnd(Session& s, const ChainKey& key);
 enum class ChainCheck {
     Fine,
     NotLatest,        // "Latest Date Range Must Be Selected"
-    StartNotAfter,    // "Invalid Date Entered!": the new range must begin after the selected one
+    StartNotAfter,    // "Invalid Date Entered!": the new range must begin within the selected one, after its first day
     NoStart,          // a new range without a first day
 };
 // A new range from `start` after `selected`: the selected range must be the latest one stored (or nothing is
-// stored under the key) and the new one must begin after it begins.
+// stored under the key) and the new one must begin after it begins and no later than it ends.
 ChainCheck CheckNewRange(Session& s, const ChainKey& key, const DateRange& selected, const QDate& start);
 // What "New" proposes after the selected range: the day after its first day, ending on the chain's end.
 DateRange ProposedRange(const DateRange& selected);

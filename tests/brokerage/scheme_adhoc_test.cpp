@@ -286,6 +286,7 @@ TEST(AdhocMaster, ValidateRefusesInItsOrder) {
         {[](AdhocEntry& e) { e.range = ""; }, "Date Range is Missing!"},
         {[](AdhocEntry& e) { e.newFrom = "01-01-2000"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
         {[](AdhocEntry& e) { e.newFrom = "15-06-2024"; }, "Invalid Date Entered!"},  // a start without its end
+        {[](AdhocEntry& e) { e.newFrom = "01-01-2051"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
         {[](AdhocEntry& e) { e.newFrom = "15-06-2024"; e.newTo = kOpenEndText; }, ""},
         // An amount is a plain number: the server would take these as NaN and 1000.
         {[](AdhocEntry& e) { e.slab.fixedAmount = "NaN"; }, "Invalid value!"},

@@ -197,6 +197,10 @@ TEST(SlabMaster, ValidateRefusesInItsOrderAndWritesNothing) {
         {[](SlabEntry& e) { e.newFrom = "31-02-2024"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
         {[](SlabEntry& e) { e.newFrom = ""; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
         {[](SlabEntry& e) { e.newFrom = "02-01-2000"; e.newTo = ""; }, "Invalid Date Entered!"},
+        // A start after the open end would leave a range ending before it starts.
+        {[](SlabEntry& e) { e.newFrom = "01-01-2051"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
+        {[](SlabEntry& e) { e.newFrom = "31-12-2099"; e.newTo = kOpenEndText; }, "Invalid Date Entered!"},
+        {[](SlabEntry& e) { e.newFrom = kOpenEndText; e.newTo = kOpenEndText; }, ""},
         {[](SlabEntry& e) { e.newFrom = "02-01-2000"; e.newTo = kOpenEndText; }, ""},
         {[](SlabEntry&) {}, ""},
         // A rate is a plain number: the server would take these as NaN, 1000 and a half the pricing cannot read.

@@ -188,8 +188,11 @@ TEST(TaxMasterWindow, KeepsTheChainOfAClientsRateAcrossOpenings) {
     w.Save();
     w.Text2->clear();
     w.Save();
+    // Nor after the range's last day: the range would run on past it, the new one end before it starts.
+    w.Text2->setText("31-12-2099");
+    w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList({"Latest Date Range Must Be Selected", "Invalid Date Entered!",
-                                           "Invalid Date Entered!"}));
+                                           "Invalid Date Entered!", "Invalid Date Entered!"}));
     EXPECT_EQ(c.ui().messages.front().caption, "Error");
     EXPECT_EQ(rowsOf(c, "SELECT DATETO FROM " + c.table("TAXMASTER") + " ORDER BY DATEFROM"),
               QStringList({"2021-06-30", "2050-12-31"}));
