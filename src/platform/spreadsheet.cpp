@@ -1,9 +1,13 @@
 #include "platform/spreadsheet.h"
 
 #include "platform/decimal.h"
-#include "platform/report/xlsx_book.h"
+#include "platform/report/text_renderer.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,10 +24,25 @@ void check(lxw_error error) {
     if (error != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(error));
 }
 
-void writeWorkbook(const QString& path, const QString& sheetName, const std::function<void(report::XlsxBook&)>& fill) {
-    report::XlsxBook book(sheetName);
-    fill(book);
-    book.save(path);
+// The library writes to a file name of its own; the finished workbook then replaces the target whole.
+void writeWorkbook(const QString& path, const QString& sheetName, const std::function<void(lxw_workbook*, lxw_worksheet*)>& fill) {
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw std::runtime_error(scratch.errorString().toStdString());
+    const QString work = scratch.filePath(QStringLiteral("sheet.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(work).constData());
+    if (!book) throw std::runtime_error("The workbook could not be created.");
+    try {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+        if (!sheet) throw std::runtime_error("The workbook's sheet could not be added.");
+        fill(book, sheet);
+    } catch (...) {
+        workbook_close(book);
+        throw;
+    }
+    check(workbook_close(book));
+    QFile file(work);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    report::saveFileBytes(path, file.readAll());
 }
 
 // One format per distinct look, as the library wants them shared.
@@ -53,10 +72,9 @@ private:
     std::map<std::tuple<int, bool, int>, lxw_format*> formats_;
 };
 
-void writeStyledCell(report::XlsxBook& book, lxw_row_t row, lxw_col_t col, const SheetCell& cell, lxw_format* format) {
-    lxw_worksheet* sheet = book.sheet();
+void writeStyledCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const SheetCell& cell, lxw_format* format) {
     if (cell.number) {
-        book.writeNumber(row, col, Decimal::fromText(cell.text), format);
+        check(worksheet_write_number(sheet, row, col, Decimal::fromText(cell.text).toDouble(), format));
     } else if (!cell.text.isEmpty()) {
         check(worksheet_write_string(sheet, row, col, cell.text.toUtf8().constData(), format));
     } else if (format) {
@@ -86,8 +104,7 @@ void writeSheet(const QString& path, const QString& sheetName, const std::vector
         writeStyledSheet(path, sheetName, styled);
         return;
     }
-    writeWorkbook(path, sheetName, [&](report::XlsxBook& book) {
-        lxw_worksheet* sheet = book.sheet();
+    writeWorkbook(path, sheetName, [&](lxw_workbook*, lxw_worksheet* sheet) {
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c)
                 if (!rows[r][c].isEmpty())
@@ -97,9 +114,8 @@ void writeSheet(const QString& path, const QString& sheetName, const std::vector
 }
 
 void writeStyledSheet(const QString& path, const QString& sheetName, const StyledSheet& styled) {
-    writeWorkbook(path, sheetName, [&](report::XlsxBook& book) {
-        lxw_worksheet* sheet = book.sheet();
-        SheetFormats formats(book.book());
+    writeWorkbook(path, sheetName, [&](lxw_workbook* book, lxw_worksheet* sheet) {
+        SheetFormats formats(book);
         for (size_t c = 0; c < styled.columnWidths.size(); ++c)
             check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                        styled.columnWidths[c], nullptr));
@@ -119,7 +135,7 @@ void writeStyledSheet(const QString& path, const QString& sheetName, const Style
                 const SheetCell& cell = styled.rows[r][c];
                 const auto merge = mergeAt.find({row, column});
                 if (merge == mergeAt.end()) {
-                    writeStyledCell(book, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell, formats.of(cell));
+                    writeStyledCell(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell, formats.of(cell));
                     continue;
                 }
                 // The library writes a merged range's text as a string; a number keeps its value after it.
@@ -128,7 +144,7 @@ void writeStyledSheet(const QString& path, const QString& sheetName, const Style
                 check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.column),
                                             static_cast<lxw_row_t>(m.lastRow), static_cast<lxw_col_t>(m.lastColumn),
                                             cell.number ? "" : cell.text.toUtf8().constData(), format));
-                if (cell.number) writeStyledCell(book, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell, format);
+                if (cell.number) writeStyledCell(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell, format);
             }
         }
     });

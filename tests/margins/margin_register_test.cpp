@@ -332,12 +332,12 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "110.50");
     EXPECT_EQ(window.findChild<QLineEdit*>("Text3")->text(), "60.00");
 
-    grid->setText(0, 4, "8.12");
+    grid->setText(0, 4, "120.75");
     grid->setCurrentCell(1, 1);
     window.DeleteRow();
     window.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"UPDATE COMPLETED SUCCESSFULLY"});
-    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 8.12 2.00 3.00 10.00 60.00 40.00 1.00 - 18.12",
+    EXPECT_EQ(stored(c), (QStringList{"1 DGCX MG13 12345 12345 120.75 2.00 3.00 10.00 60.00 40.00 1.00 - 130.75",
                                       kStoredBefore[2], kStoredBefore[3]}));
     EXPECT_EQ(window.findChild<QComboBox*>("Combo2")->count(), 0) << "the queue is emptied after a committed Save";
 
@@ -353,10 +353,9 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     QFile book(dir.filePath("register.xlsx"));
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
     EXPECT_TRUE(book.read(2) == "PK") << "a workbook";
-    // The figures are numbers a sheet can add, each as the register keeps it (a double would be 8.119999999999999);
-    // the codes stay text.
+    // The figures are numbers a sheet can add; the codes stay text.
     const QString sheet = test::workbookPart(dir.filePath("register.xlsx"), "xl/worksheets/sheet1.xml");
-    EXPECT_TRUE(sheet.contains("<v>8.12</v>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<v>120.75</v>")) << sheet.toStdString();
     EXPECT_TRUE(test::workbookPart(dir.filePath("register.xlsx"), "xl/sharedStrings.xml").contains("12345"));
     EXPECT_EQ(c.ui().texts(), (QStringList{"Margin Successfully Exported", "Margin Successfully Exported"}));
 

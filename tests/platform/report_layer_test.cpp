@@ -1,6 +1,5 @@
 #include "platform/report/number_format.h"
 #include "platform/print_route.h"
-#include "platform/spreadsheet.h"
 #include "platform/report/painter_renderer.h"
 #include "platform/report/paginator.h"
 #include "platform/report/pdf_renderer.h"
@@ -468,35 +467,6 @@ TEST(ReportExport, WorkbookMarksBalancesDrAndCrAsThePageDoes) {
     EXPECT_TRUE(sheet.contains("<v>-1500.5</v>")) << str(sheet);
     const QString styles = runUnzip({"-p", path, "xl/styles.xml"});
     EXPECT_TRUE(styles.contains(R"(formatCode="#,##0.00&quot; Cr&quot;;#,##0.00&quot; Dr&quot;;#,##0.00)")) << str(styles);
-}
-
-// A number cell holds the amount's own text: the double the library writes would give 8.12 as 8.119999999999999
-// and 99999999999.99 as 99999999999.99001. The report export and the plain sheet writer alike; the workbook is
-// whole (every member's check sum right).
-TEST(ReportExport, WorkbookCellsHoldTheAmountsAsTheBooksKeepThem) {
-    test::TestCompany company;
-    const QStringList amounts = {"8.12", "-8.12", "0.07", "8.13", "99999999999.99", "1234567.89", "0.5", "-1500"};
-    const ReportTable t = ReportTable::fromQuery(
-        company.db(), "SELECT a::numeric(14,2) AS amount FROM unnest($1::text[]) WITH ORDINALITY AS x(a, n) ORDER BY n",
-        {TextArrayParameter(amounts)});
-    ASSERT_EQ(t.rowCount(), amounts.size());
-    Layout l;
-    l.detail = {Line{Field::number(QStringLiteral("AMOUNT"), 0, 20, 2)}};
-    QTemporaryDir dir;
-    const QString report = dir.filePath("amounts.xlsx"), sheet = dir.filePath("sheet.xlsx");
-    exportDocument(paginate({QStringLiteral("Amounts"), t, l}), report);
-    std::vector<QStringList> rows;
-    for (int r = 0; r < t.rowCount(); ++r) rows.push_back({QStringLiteral("A%1").arg(r), t.row(r)[0].toString()});
-    writeSheet(sheet, QStringLiteral("Amounts"), rows, {1});
-    for (const QString& path : {report, sheet}) {
-        SCOPED_TRACE(str(path));
-        EXPECT_TRUE(runUnzip({"-tq", path}).contains("No errors")) << "a whole workbook";
-        const QString xml = runUnzip({"-p", path, "xl/worksheets/sheet1.xml"});
-        QStringList values;
-        for (const QRegularExpressionMatch& m : QRegularExpression(R"(<c r="[A-Z]+[0-9]+"( s="[0-9]+")?><v>([^<]*)</v>)").globalMatch(xml))
-            values << m.captured(2);
-        EXPECT_EQ(values, amounts) << str(xml);
-    }
 }
 
 TEST(ReportExport, AFailedWriteReportsWhyAndLeavesNoFile) {

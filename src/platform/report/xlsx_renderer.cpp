@@ -1,6 +1,11 @@
 #include "platform/report/xlsx_renderer.h"
 
-#include "platform/report/xlsx_book.h"
+#include "platform/report/text_renderer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <map>
@@ -52,12 +57,12 @@ void check(lxw_error error) {
     if (error != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(error));
 }
 
-void writeCell(XlsxBook& book, lxw_row_t row, lxw_col_t col, const Cell& cell, Formats& formats) {
-    lxw_worksheet* sheet = book.sheet();
+void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& cell, Formats& formats) {
     const CellValue& v = cell.value;
     switch (v.kind) {
         case CellValue::Kind::Number:
-            book.writeNumber(row, col, v.number, formats.get(numberFormat(v.places, v.grouping, v.drCr), cell.bold));
+            check(worksheet_write_number(sheet, row, col, v.number.toDouble(),
+                                         formats.get(numberFormat(v.places, v.grouping, v.drCr), cell.bold)));
             return;
         case CellValue::Kind::Date:
             if (v.date.isValid()) {
@@ -76,7 +81,7 @@ void writeCell(XlsxBook& book, lxw_row_t row, lxw_col_t col, const Cell& cell, F
                                  cell.bold ? formats.get(QString(), true) : nullptr));
 }
 
-void fillSheet(XlsxBook& book, const Document& doc) {
+void fillSheet(lxw_workbook* book, lxw_worksheet* sheet, const Document& doc) {
     std::vector<int> starts;
     for (const PrintedLine& line : doc.flow)
         for (const Cell& cell : line.cells)
@@ -88,7 +93,7 @@ void fillSheet(XlsxBook& book, const Document& doc) {
     };
 
     std::vector<int> widths(starts.size(), 8);
-    Formats formats(book.book());
+    Formats formats(book);
     lxw_row_t row = 0;
     for (const PrintedLine& line : doc.flow) {
         if (line.continuation) continue;
@@ -97,21 +102,36 @@ void fillSheet(XlsxBook& book, const Document& doc) {
             if (!kept(cell)) continue;
             const lxw_col_t col = columnOf(cell.column);
             widths[col] = std::max(widths[col], std::min(cell.width, 60));
-            writeCell(book, row, col, cell, formats);
+            writeCell(sheet, row, col, cell, formats);
             any = true;
         }
         if (any) ++row;
     }
     for (size_t c = 0; c < widths.size(); ++c)
-        check(worksheet_set_column(book.sheet(), static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] + 1, nullptr));
+        check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] + 1, nullptr));
 }
 
 }  // namespace
 
 void writeXlsx(const Document& doc, const QString& path) {
-    XlsxBook book(QStringLiteral("Report"));
-    fillSheet(book, doc);
-    book.save(path);
+    // The library writes to a file name of its own; the finished workbook then replaces the target whole.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw std::runtime_error(scratch.errorString().toStdString());
+    const QString work = scratch.filePath(QStringLiteral("report.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(work).constData());
+    if (!book) throw std::runtime_error("The workbook could not be created.");
+    try {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "Report");
+        if (!sheet) throw std::runtime_error("The workbook's sheet could not be added.");
+        fillSheet(book, sheet, doc);
+    } catch (...) {
+        workbook_close(book);
+        throw;
+    }
+    check(workbook_close(book));
+    QFile file(work);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    saveFileBytes(path, file.readAll());
 }
 
 }  // namespace tarvex::report
