@@ -3,6 +3,7 @@
 
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "lock_date_while_running.h"
 #include "outside_year_cases.h"
 #include "posting_day.h"
 #include "support/books_check.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -264,22 +264,12 @@ TEST(DayPostingsBk03, ALockDateChangeClosingAnEarlierPostingDateIsRefusedWhileTh
     Bk03Day d;
     d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-01-15'");
     Session other = test::anotherWorkstation(d.c, "dealer", "other");
-    std::optional<bool> changeHeld;
-    QString refusal;
     billing::Bk03Request r = d.request(fixture("bk03_payout.txt"));
     r.postingDate = "31-01-2024";
-    const Bk03End end = billing::PostBk03(d.c.session(), r, [&](const QString&) {
-        const LockDateChange change(other, "MCX", QDate(2024, 1, 31));
-        changeHeld = change.held();
-        refusal = change.refusal();
-        return true;
-    });
-    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
-    ASSERT_TRUE(changeHeld.has_value());
-    EXPECT_FALSE(*changeHeld);
-    EXPECT_TRUE(refusal.startsWith("Another run is using this day: Payin/Payout Posting of MCX 01-02-2024 by admin"))
-        << refusal.toStdString();
-    EXPECT_TRUE(LockDateChange(other, "MCX", QDate(2024, 1, 31)).held());
+    test::ExpectLockDateChangeRefusedWhileTheRunStands(
+        other, "MCX", QDate(2024, 1, 31),
+        "Another run is using this day: Payin/Payout Posting of MCX 01-02-2024 by admin",
+        [&](const auto& confirm) { return billing::PostBk03(d.c.session(), r, confirm); });
 }
 
 // The company's year runs from 01-04-2023 to 31-03-2024: rows dated outside it belong to no book it keeps.

@@ -3,6 +3,7 @@
 
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "lock_date_while_running.h"
 #include "outside_year_cases.h"
 #include "posting_day.h"
 #include "support/books_check.h"
@@ -289,22 +290,11 @@ TEST(DayPostingsSttPosting, ALockDateChangeClosingAnEarlierPostingDateIsRefusedW
     ASSERT_TRUE(post(c).committed);
     c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-02-20'");
     Session other = anotherWorkstation(c, "dealer", "other");
-    std::optional<bool> changeHeld;
-    QString refusal;
     auto early = postingOf();
     early.postingDate = "01-03-2024";
-    const SttEnd end = billing::PostStt(c.session(), early, [&](const QString&) {
-        const LockDateChange change(other, "MCX", QDate(2024, 3, 2));
-        changeHeld = change.held();
-        refusal = change.refusal();
-        return true;
-    });
-    ASSERT_TRUE(end.committed) << end.message.text.toStdString();
-    ASSERT_TRUE(changeHeld.has_value());
-    EXPECT_FALSE(*changeHeld);
-    EXPECT_TRUE(refusal.startsWith("Another run is using this day: CTT Posting of MCX 05-03-2024 by admin"))
-        << refusal.toStdString();
-    EXPECT_TRUE(LockDateChange(other, "MCX", QDate(2024, 3, 2)).held());
+    test::ExpectLockDateChangeRefusedWhileTheRunStands(
+        other, "MCX", QDate(2024, 3, 2), "Another run is using this day: CTT Posting of MCX 05-03-2024 by admin",
+        [&](const auto& repost) { return billing::PostStt(c.session(), early, repost); });
 }
 
 // The company's year runs from 01-04-2023 to 31-03-2024: rows dated outside it belong to no book it keeps.
