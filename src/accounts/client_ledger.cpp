@@ -21,6 +21,7 @@ struct OpeningCharge {
     Decimal fee;
     QString chargeAccount;
     QString narration;
+    bool exchangeSettled = false;  // the exchange has its settings row, which holds its lock date
 };
 
 // What the branch and the exchange say of the fee; nothing when none is due or it cannot be booked.
@@ -34,6 +35,7 @@ std::optional<OpeningCharge> openingChargeOf(Session& s, const QString& branch, 
                                                         " WHERE EXCHANGE = $1::text ORDER BY ROW_ID LIMIT 1",
                                                     {exchange});
     OpeningCharge charge;
+    charge.exchangeSettled = para.has_value();
     charge.chargeAccount = b->text("STAMPPAPERCODE");
     if (charge.chargeAccount.isEmpty() && para) charge.chargeAccount = para->text("ACOPENCHARGECODE");
     charge.narration = para ? para->text("ACOPEN_NARR") : QString();
@@ -93,6 +95,11 @@ void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const 
     if (!InFinancialYear(s, today)) {
         s.ui().message("Today is outside the Financial Year: no opening charge booked.", "Validate",
                        MsgIcon::Information);
+        return;
+    }
+    // Nor into a locked day: a server keeping another zone's date can still stand on the day the firm locked.
+    if (charge->exchangeSettled && VoucherLocked(s, exchange, today, s.LoginUserId)) {
+        s.ui().message("Data is Locked for today's date: no opening charge booked.", "Validate", MsgIcon::Information);
         return;
     }
     const int running = NextBillNo(s, "JV", today.toString(kDateFormat));

@@ -11,7 +11,8 @@ class Session;
 // ACOPENCHARGE: the branch's account-opening fee of a new account, booked as a journal voucher of two lines (the
 // account debited, the charge account credited) in VOUFILE and straight into the ledger as posted rows, all dated
 // the server's today (the opening date is not used). Nothing is written when the branch is unknown or its flag is
-// not exactly "Y"; with the flag set but no fee or no charge account, nothing is written and "Validate" says why.
+// not exactly "Y"; with the flag set but no fee or no charge account, or with today outside the financial year or
+// locked for vouchers, nothing is written and "Validate" says why.
 // Runs inside the caller's transaction.
 void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const QString& openDate,
                   const QString& exchange);

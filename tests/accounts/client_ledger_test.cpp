@@ -18,12 +18,12 @@ protected:
             company.db().exec("INSERT INTO " + t("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ($1, $1)", {code});
     }
     void SetUp() override {
-        s().LoginUserId = "admin";
+        s().LoginUserId = "ADMIN";  // as signed in: the id as stored
         s().LoginUserGrade = "00";
         exec("UPDATE " + t("BRANCHMST") + " SET BRACOPENCHARGEYN = 'Y', BRACOPENCHARGE = 250 WHERE CODE = 'HO'");
         // The charge is dated today: a company whose year holds today.
         exec("UPDATE " + t("PARA") + " SET ACOPENCHARGECODE = 'ACOPEN', ACOPEN_NARR = 'Account opening fee',"
-             " FINYRFROM = CURRENT_DATE - 100, FINYRTO = CURRENT_DATE + 100");
+             " FINYRFROM = CURRENT_DATE - 100, FINYRTO = CURRENT_DATE + 100, DATABLOCKDATE = NULL");
     }
     Session& s() { return company.session(); }
     QString t(const QString& table) { return company.table(table); }
@@ -139,6 +139,10 @@ TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
          "Today is outside the Financial Year: no opening charge booked."},
         {"BRACOPENCHARGEYN = 'Y'", "FINYRFROM = CURRENT_DATE + 1", nullptr, nullptr,
          "Today is outside the Financial Year: no opening charge booked."},
+        // Nor into a day the firm locked: after midnight in India a server on UTC still gives the locked day.
+        {"BRACOPENCHARGEYN = 'Y'", "DATABLOCKDATE = CURRENT_DATE", nullptr, nullptr,
+         "Data is Locked for today's date: no opening charge booked."},
+        {"BRACOPENCHARGEYN = 'Y'", "DATABLOCKDATE = CURRENT_DATE - 1", "ACOPEN", "Account opening fee", nullptr},
         // Credited to a code no account has, the fee would stand on the client alone.
         {"STAMPPAPERCODE = 'NOSUCH'", nullptr, nullptr, nullptr,
          "A/c Opening Charge account NOSUCH (Stamp Paper Code of branch HO) is not in the Account Master! No opening"
