@@ -57,15 +57,23 @@ int signInDelaySeconds(int failures) { return failedTryDelaySeconds(failures); }
 
 namespace {
 
-// The key of a user id's count: as typed, upper case, at the width of the log's user ids.
-QString failureKey(const QString& typedId) { return typedId.toUpper().left(kMaxUserIdLength); }
+// The key of a typed id's count and log rows. A user's id: as typed, upper case, at the width of the log's user
+// ids. Any other text may be a password typed into the wrong box, readable by every user of the query builder
+// and in every backup: it is kept as a slow one-way tag of itself, the same on every workstation, so it still
+// counts and waits as a user's id does (the waits tell no one which ids exist).
+QString failureKey(Session& s, const QString& typedId) {
+    if (s.con3.firstRow("SELECT 1 FROM " + s.table("USERFILE") + " WHERE upper(USERID) = upper($1::text) LIMIT 1",
+                        {typedId}))
+        return typedId.toUpper().left(kMaxUserIdLength);
+    return "#" + secretTag(typedId, "sign-in " + s.USER.toUpper(), kMaxUserIdLength - 1);
+}
 
 }  // namespace
 
-int signInWaitSeconds(Session& s, const QString& typedId) { return failedTryWaitSeconds(s, failureKey(typedId)); }
+int signInWaitSeconds(Session& s, const QString& typedId) { return failedTryWaitSeconds(s, failureKey(s, typedId)); }
 
 int recordFailedSignIn(Session& s, const QString& typedId) {
-    const QString key = failureKey(typedId);
+    const QString key = failureKey(s, typedId);
     Transaction tx(s.con3);
     const int wait = countFailedTry(s, key);
     s.con3.exec("INSERT INTO " + s.table("SESSION_INFO") +
@@ -76,7 +84,7 @@ int recordFailedSignIn(Session& s, const QString& typedId) {
     return wait;
 }
 
-void clearFailedSignIns(Session& s, const QString& typedId) { clearFailedTries(s, failureKey(typedId)); }
+void clearFailedSignIns(Session& s, const QString& typedId) { clearFailedTries(s, failureKey(s, typedId)); }
 
 QString secondsText(int seconds) { return QString("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s"); }
 

@@ -31,7 +31,8 @@ QString localMachineName();
 int signInDelaySeconds(int failures);
 
 // Failed tries are counted per user id (as typed, upper case) in SIGNIN_FAILURES (common/failed_tries.h), so that
-// neither another workstation nor a restart of the program starts the count again.
+// neither another workstation nor a restart of the program starts the count again. A typed id that names no user
+// is counted and logged under a one-way tag of itself ("#" and nine characters), never as typed.
 // The seconds the user id must still wait before its next try; 0 when it may try now.
 int signInWaitSeconds(Session& s, const QString& typedId);
 // Counts a failed try and logs it in SESSION_INFO as "FAILED" with the id, the server's time and the

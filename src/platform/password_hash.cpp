@@ -42,6 +42,23 @@ QString hashPassword(const QString& plain) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
+QString secretTag(const QString& text, const QString& context, int length) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    const QByteArray digest = derive(text, context.toUtf8(), kIterations);
+    QString out;
+    quint32 bits = 0;
+    int held = 0;
+    for (const char byte : digest) {
+        bits = (bits << 8) | static_cast<unsigned char>(byte);
+        held += 8;
+        while (held >= 5 && out.size() < length) {
+            held -= 5;
+            out += QLatin1Char(alphabet[(bits >> held) & 31]);
+        }
+    }
+    return out;
+}
+
 bool isHashedPassword(const QString& stored) { return stored.startsWith(QString(kScheme) + "$"); }
 
 bool passwordMatches(const QString& stored, const QString& typed) {

@@ -208,6 +208,38 @@ TEST(LoginWindow, FailedTriesAreLoggedAndTheirWaitOutlivesTheWindow) {
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("SIGNIN_FAILURES")).toInt(), 0);
 }
 
+// A password typed into the user id box by mistake is a secret: an id that names no user is counted and logged
+// only as a digest of itself, never as typed, and it waits as a user's id waits, so the waits tell no one which
+// ids exist.
+TEST(LoginWindow, AnIdThatNamesNoUserIsNeverKeptAsTyped) {
+    test::TestCompany c;
+    Session& s = c.session();
+    NullView view;
+    ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
+    const struct {
+        const char* id;
+        const char* again;  // the same id typed another way the second time
+    } cases[] = {{"Tiger#2026", "TIGER#2026"}, {"ADMIN", "admin"}};
+    const QString kept = "SELECT count(*) FROM %1 t WHERE t::text ILIKE '%tiger%'";
+    for (const auto& k : cases) {
+        c.db().exec("DELETE FROM " + c.table("SIGNIN_FAILURES"));
+        login w(s);
+        typeAndLogin(w, k.id, "WRONG-PASSWORD");
+        typeAndLogin(w, k.again, "WRONG-PASSWORD");
+        EXPECT_EQ(w.secondsToWait(), 1) << k.id;
+        EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("SIGNIN_FAILURES")).toInt(), 1) << k.id;
+        for (const char* table : {"SESSION_INFO", "SIGNIN_FAILURES"})
+            EXPECT_EQ(c.db().scalar(kept.arg(c.table(table))).toInt(), 0) << table;
+    }
+    // A user's own id is logged as it stands, as before.
+    EXPECT_EQ(c.db()
+                  .scalar("SELECT count(*) FROM " + c.table("SESSION_INFO") +
+                          " WHERE ACTION = 'FAILED' AND USERID = 'ADMIN'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("SESSION_INFO") + " WHERE ACTION = 'FAILED'").toInt(), 4);
+}
+
 // Enter in the password box goes on to "&Login", and while Login waits it stays in the box: never on to "&Exit".
 TEST(LoginWindow, EnterInThePasswordBoxNeverFallsThroughToExit) {
     test::TestCompany c;
