@@ -8,6 +8,11 @@
 
 namespace tarvex::billing {
 
+QString PostBillsMenuCaption(const QString& billType) {
+    return TwinOf(billType.toUpper()) == &OptionTwin() ? QStringLiteral("Option Bill Posting")
+                                                        : QStringLiteral("Bill Posting(MTM+Expiry)");
+}
+
 int PostBillsCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say) {
     if (args.size() < 3) {
         say(QString("usage: ") + kPostBillsUsage);

@@ -19,6 +19,10 @@ namespace billing {
 // when nothing was committed, 2 for arguments it cannot read.
 int PostBillsCommand(Session& s, const QStringList& args, const std::function<void(const QString&)>& say);
 
+// The main menu item whose right the run of a bill type needs, the type read as PostBillsCommand reads it (in any
+// case): "Option Bill Posting" for OPTDLY and OPTEXP, "Bill Posting(MTM+Expiry)" otherwise.
+QString PostBillsMenuCaption(const QString& billType);
+
 inline constexpr const char* kPostBillsUsage =
     "tarvex-admin post-bills OWNER EXCHANGE DD-MM-YYYY DLYMTM|DLYEXP|OPTDLY|OPTEXP [--delete-only] [--client CODE]"
     " [--proceed-without-bf] [--ignore-brokerage-check] [--accept-difference] [--user ID]";

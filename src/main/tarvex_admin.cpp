@@ -313,8 +313,7 @@ int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, *user,
-                           args.value(2).startsWith("OPT") ? "Option Bill Posting" : "Bill Posting(MTM+Expiry)");
+    CommandSession command(settings, owner, *user, billing::PostBillsMenuCaption(args.value(2)));
     Session& s = command.s;
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }

@@ -1,3 +1,4 @@
+#include "app/menu_rights.h"
 #include "platform/connection.h"
 #include "platform/identifiers.h"
 #include "platform/local_cluster.h"
@@ -26,6 +27,25 @@ bool listCompany(const QTemporaryDir& home, const test::TestCompany& company) {
     return list.flush();
 }
 
+// tarvex-admin run to its end with the program folder `home`.
+struct AdminRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+AdminRun runAdmin(const QString& home, const QStringList& arguments) {
+    QProcess admin;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVEX_HOME", home);
+    admin.setProcessEnvironment(environment);
+    admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
+    admin.setArguments(arguments);
+    admin.start();
+    EXPECT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
+    return {admin.exitCode(), QString::fromUtf8(admin.readAllStandardOutput()),
+            QString::fromUtf8(admin.readAllStandardError())};
+}
+
 // tarvex-admin itself, as a user runs it: a user the company does not have is refused before anything runs
 // (exit 1), a user who holds the window's right is named on stderr and the command runs.
 TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
@@ -44,18 +64,9 @@ TEST(AdminCommandUser, TheCommandLineRunsOnlyForAUserWhoMayAndNamesHim) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
-        QProcess admin;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TARVEX_HOME", home.path());
-        admin.setProcessEnvironment(environment);
-        admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
-        admin.setArguments({"import-trades", company.owner(), "MCX", "05-02-2010", "Csv File", missingFile, "--user",
-                            c.user});
-        admin.start();
-        ASSERT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
-        const QString err = QString::fromUtf8(admin.readAllStandardError());
-        const QString out = QString::fromUtf8(admin.readAllStandardOutput());
-        EXPECT_EQ(admin.exitCode(), c.exitCode) << out.toStdString() << err.toStdString();
+        const auto [exitCode, out, err] = runAdmin(
+            home.path(), {"import-trades", company.owner(), "MCX", "05-02-2010", "Csv File", missingFile, "--user", c.user});
+        EXPECT_EQ(exitCode, c.exitCode) << out.toStdString() << err.toStdString();
         EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
         EXPECT_FALSE(err.contains(c.stderrLacks)) << err.toStdString();
         EXPECT_EQ(out.contains("Imp. Records:"), QString(c.user) == "ADMIN") << out.toStdString();
@@ -81,19 +92,39 @@ TEST(AdminCommandUser, EveryCommandTakesItsUserAlike) {
               std::tuple{QStringList{"--user"}, 2, QString("usage: tarvex-admin")},
               std::tuple{QStringList{"--user", "ADMIN"}, -1, QString("User: ADMIN\n")}}) {  // it runs
             SCOPED_TRACE((command.front() + " " + user.join(' ')).toStdString());
-            QProcess admin;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("TARVEX_HOME", home.path());
-            admin.setProcessEnvironment(environment);
-            admin.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"));
-            admin.setArguments(command + user);
-            admin.start();
-            ASSERT_TRUE(admin.waitForFinished(60000)) << admin.errorString().toStdString();
-            const QString err = QString::fromUtf8(admin.readAllStandardError());
+            const AdminRun run = runAdmin(home.path(), command + user);
             if (exitCode >= 0) {
-                EXPECT_EQ(admin.exitCode(), exitCode) << err.toStdString();
+                EXPECT_EQ(run.exitCode, exitCode) << run.err.toStdString();
             }
-            EXPECT_TRUE(err.contains(stderrHas)) << err.toStdString();
+            EXPECT_TRUE(run.err.contains(stderrHas)) << run.err.toStdString();
+        }
+    }
+}
+
+// post-bills checks the right of the run it posts, however its bill type is written: the command reads "optdly" as
+// OPTDLY, so a clerk given the futures bill posting only may not post or delete option bills with it.
+TEST(AdminCommandUser, PostBillsChecksTheRightOfTheRunItPosts) {
+    test::TestCompany company;
+    QTemporaryDir home;
+    ASSERT_TRUE(listCompany(home, company));
+    ensureMenuRightsTable(company.session());
+    company.db().exec("INSERT INTO " + company.table("USERFILE") + " (USERID, RECORDID) VALUES ('CLERK', '01')");
+    company.db().exec("INSERT INTO " + company.table("MNUFILE") + " (MNUID, MNUNAME, USERID, SECTYPE) VALUES"
+                      " ('B', '&Process', 'CLERK', '000'), ('B1', 'Bill Posting(MTM+Expiry)', 'CLERK', '000'),"
+                      " ('B2', 'Option Bill Posting', 'CLERK', '111')");
+    const QString refused = "User CLERK may not use \"Option Bill Posting\".";
+    const struct {
+        const char* billType;
+        bool runs;
+    } cases[] = {{"DLYMTM", true}, {"dlyexp", true}, {"OPTDLY", false}, {"optdly", false}, {"OptExp", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.billType);
+        const AdminRun run = runAdmin(home.path(), {"post-bills", company.owner(), "MCX", "27-06-2024", c.billType,
+                                                    "--delete-only", "--user", "CLERK"});
+        EXPECT_EQ(run.err.contains("User: CLERK\n"), c.runs) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(refused), !c.runs) << run.err.toStdString();
+        if (!c.runs) {
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         }
     }
 }
