@@ -3,6 +3,7 @@
 #include "platform/session.h"
 #include "platform/db.h"
 #include "common/confirm.h"
+#include "common/entry_window.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -108,6 +109,9 @@ MessageFrm::MessageFrm(const Session& s, const QString& tdate_, const QString& e
         BILL_OK = false;
         reject();
     });
+    // The window asks before the posting commits: only a press of "OK" answers it, never an Enter typed in a box
+    // (OK would otherwise be the window's default button).
+    EnterAsTabFilter::installOn(this);
 
     const BillPostingCounts c = BillPostingSummary(s, tdate, EXCHANGE, BillType);
     Text2->setText(QString::number(c.total));

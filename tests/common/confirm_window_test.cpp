@@ -3,6 +3,8 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +100,14 @@ TEST(MessageFrm, TrialDifferenceIsRedUnlessZeroToThePaisa) {
         EXPECT_THROW(frm.setTrialDifference(notANumber), std::invalid_argument) << notANumber;
 }
 
+// Enter as the user types it, in the shown window's control that has the focus.
+void pressEnterIn(MessageFrm& f, QWidget* control) {
+    f.show();
+    control->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(control, &enter);
+}
+
 // A posting-like write inside the transaction, then the confirmation: OK commits, anything else rolls back.
 TEST(MessageFrm, OkCommitsThePostingAndEverythingElseRollsItBack) {
     TestCompany c;
@@ -114,6 +124,15 @@ TEST(MessageFrm, OkCommitsThePostingAndEverythingElseRollsItBack) {
         {"CANCEL", [](MessageFrm& f) { f.cmdCancel->click(); }, false},
         {"closed with Esc or the window's close box", [](MessageFrm& f) { f.reject(); }, false},
         {"closed as accepted without OK", [](MessageFrm& f) { f.accept(); }, false},
+        // The window asks: only OK answers it, never an Enter typed in one of its boxes.
+        {"Enter typed in a box, then Esc",
+         [](MessageFrm& f) {
+             pressEnterIn(f, f.Text2);
+             EXPECT_TRUE(f.isVisible()) << "Enter closed the window";
+             f.reject();
+         },
+         false},
+        {"Tab to OK and Enter", [](MessageFrm& f) { pressEnterIn(f, f.cmdOK); }, true},
     };
     for (const auto& k : cases) {
         c.db().exec("DELETE FROM " + c.table("COBILL"));
