@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
@@ -14,6 +15,9 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
 
 using namespace tarvex;
 using namespace tarvex::test;
@@ -300,4 +304,51 @@ TEST(TradeImportWindow, AsksBeforeImportingIntoABilledDay) {
     c.ui().answer(true);
     ASSERT_TRUE(win.proceed());
     EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+}
+
+// Esc or the window's close box while the run works: the run is cancelled, the window stays, nothing is booked or
+// counted as imported, and the next run imports the file.
+TEST(TradeImportWindow, EscOrCloseWhileTheRunWorksCancelsItAndTheNextRunImports) {
+    const struct {
+        const char* how;
+        std::function<void(tradeimp*)> press;
+    } ways[] = {
+        {"Esc",
+         [](tradeimp* w) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(w, &esc);
+         }},
+        {"the close box", [](tradeimp* w) { w->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        Window win(c);
+        win.w->show();
+        win.chooseDgcxSample();
+        // The run's second connection is opened once the file is read and counted; the user presses then.
+        std::atomic<int> opened{0};
+        std::atomic<bool> press{true};
+        tradeimp* w = win.w.get();
+        win.w->setConnectionOpener([&c, &opened, &press, &way, w] {
+            if (++opened == 2 && press)
+                QMetaObject::invokeMethod(w, [&way, w] { way.press(w); }, Qt::BlockingQueuedConnection);
+            return c.openSecondConnection(uniqueName("import"));
+        });
+        ASSERT_TRUE(win.proceed());
+        ASSERT_GE(opened.load(), 2);
+        EXPECT_EQ(c.ui().texts(), QStringList{trades::kCancelledMessage});
+        EXPECT_TRUE(win.w->isVisible());
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+        EXPECT_EQ(win.box("Text3")->text().toStdString(), "0") << "nothing was imported";
+        EXPECT_EQ(win.box("Text6")->text().toStdString(), "0");
+
+        c.ui().clear();
+        press = false;
+        ASSERT_TRUE(win.proceed());
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 10);
+        EXPECT_EQ(win.box("Text3")->text().toStdString(), "5");
+        EXPECT_TRUE(c.ui().texts().value(0).startsWith("Trade Imported Successfully"));
+    }
 }
