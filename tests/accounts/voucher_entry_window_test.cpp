@@ -1,4 +1,5 @@
 #include "accounts/voucher_entry_window.h"
+#include "common/db_helpers.h"
 
 #include "support/books_check.h"
 #include "support/test_company.h"
@@ -128,7 +129,7 @@ TEST_F(VoucherEntryWindowTest, ALineIsEnteredByTheCellRulesAndSavedPosted) {
     c.ui().answer(true);
     w.Save();
     EXPECT_EQ(c.ui().texts(), QStringList{"Save successful."});
-    EXPECT_EQ(w.Text11->text(), "BPV1-" + QDate::currentDate().toString("ddMM"));
+    EXPECT_EQ(w.Text11->text(), "BPV1-" + ServerDate(c.session()).toString("ddMM")) << "dated the server's today";
     EXPECT_EQ(cell(w, 0, Vou_Entry::Code), "");
     EXPECT_EQ(w.Text2->text(), "UnPosted");
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN")).toInt(), 2);

@@ -1,6 +1,7 @@
 #include "bill_day.h"
 
 #include "billing/bills_window.h"
+#include "common/db_helpers.h"
 #include "common/report_window.h"
 #include "platform/db.h"
 #include "platform/mail_port.h"
@@ -31,7 +32,7 @@ protected:
 TEST_F(BillsWindow, DailyBillsExportViewAndMailFromTheirButtons) {
     cmtmbills w(c.session());
     EXPECT_EQ(w.Combo1->currentText(), "MCX");
-    EXPECT_EQ(w.Text1->text(), QDate::currentDate().toString("dd-MM-yyyy"));
+    EXPECT_EQ(w.Text1->text(), ServerDate(c.session()).toString("dd-MM-yyyy")) << "the server's today";
     EXPECT_TRUE(w.Option1->isChecked());
 
     w.Text1->clear();
