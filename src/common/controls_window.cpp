@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,11 +82,37 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
     return button;
 }
 
+namespace {
+
+// A day or month typed as one digit ("1-07-2024") is no date until the picker is left, and until then the picker
+// still holds the date it had. A key that may run a command (a function key, Alt or Ctrl with a key) first makes the
+// picker take what it shows, as leaving it would, so that the command never works on the date typed over.
+class TypedDateFirst : public QObject {
+public:
+    explicit TypedDateFirst(QDateEdit* picker) : QObject(picker), picker_(picker) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
+                             (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+        if (command) picker_->interpretText();
+        return false;
+    }
+
+private:
+    QDateEdit* picker_;
+};
+
+}  // namespace
+
 QDateEdit* datePicker(QWidget* parent, const QString& name) {
     auto* picker = new QDateEdit(QDate::currentDate(), parent);
     picker->setObjectName(name);
     picker->setDisplayFormat(kDateFormat.toString());
     picker->setCalendarPopup(true);
+    picker->installEventFilter(new TypedDateFirst(picker));
     return picker;
 }
 

@@ -9,9 +9,12 @@
 #include "support/test_company.h"
 #include "support/workstations.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -336,6 +339,34 @@ TEST(DayPostingsBrokerageTransferWindow, ProceedsFromItsBoxes) {
     w.DTP2->setDate(kDay3);
     w.Command1->click();
     EXPECT_EQ(c.ui().texts(), QStringList{"Brokerage A/c Posting Completed"});
+    EXPECT_EQ(transferRows(c), kTransfer);
+}
+
+// The day of "Date From" typed as one digit and Proceed pressed by its key (Alt+P) while the box still has the focus:
+// the box shows 1-07-2024, and the posting runs from that day, not from the date the box held before.
+TEST(DayPostingsBrokerageTransferWindow, ProceedByItsKeyTakesTheDateBeingTyped) {
+    TestCompany c;
+    buildDays(c);
+    c.session().exchange = "MCX";
+    BrokAcPost w(c.session());
+    w.DTP1->setDate(kDay3);
+    w.DTP2->setDate(kDay3);
+    w.show();
+    w.activateWindow();
+    w.DTP1->setFocus();
+    QApplication::processEvents();
+    w.DTP1->setSelectedSection(QDateTimeEdit::DaySection);
+    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QApplication::sendEvent(w.DTP1, &one);
+    ASSERT_EQ(w.DTP1->text().toStdString(), "1-07-2024");
+
+    QKeyEvent proceed(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier, "p");
+    QApplication::sendEvent(w.DTP1, &proceed);
+    QElapsedTimer waited;
+    waited.start();
+    while (c.ui().messages.empty() && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Brokerage A/c Posting Completed"});
+    EXPECT_EQ(w.DTP1->date(), kDay1);
     EXPECT_EQ(transferRows(c), kTransfer);
 }
 
