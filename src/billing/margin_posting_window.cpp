@@ -150,6 +150,10 @@ bool marpos::acceptPostingDate() {
 }
 
 void marpos::Proceed() {
+    // Run by its key from a date box never left: the dates as leaving it would make them, so that a new trade date
+    // never posts with the posting and reverse dates of the day typed over.
+    if (Text1->hasFocus() && !acceptTradeDate()) return;
+    if (Text4->hasFocus() && !acceptPostingDate()) return;
     const billing::MarginPostingRequest request{Combo1->currentText(), Combo2->currentText(), Text1->text(),
                                                 Text4->text(), Text2->text(), Text3->text(), Check1->isChecked()};
     billing::MarginPostingDialogs dialogs;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,9 +19,8 @@ namespace {
 
 using test::insertRow;
 
-// The window presets its boxes, follows the trade date, posts, views the report and removes the day.
-TEST(MarginPostingWindow, PostsViewsAndRemovesADayFromItsBoxes) {
-    test::TestCompany c;
+// An MCX client's MG13 margin of 10-06-2024 and the accounts its posting books to.
+void marginDay(test::TestCompany& c) {
     Session& s = c.session();
     s.LoginUserId = "ADMIN";
     s.exchange = "MCX";
@@ -30,6 +30,13 @@ TEST(MarginPostingWindow, PostsViewsAndRemovesADayFromItsBoxes) {
     insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C001"}, {"EXCHANGE", "MCX"}});
     insertRow(c, "FOMARGIN", {{"WDATE", QDate(2024, 6, 10)}, {"EXCHANGE", "MCX"}, {"CLIENTCD", "C001"},
                               {"FILETYPE", "MG13"}, {"MARGIN", "100"}, {"TOTALMGN", "100"}});
+}
+
+// The window presets its boxes, follows the trade date, posts, views the report and removes the day.
+TEST(MarginPostingWindow, PostsViewsAndRemovesADayFromItsBoxes) {
+    test::TestCompany c;
+    Session& s = c.session();
+    marginDay(c);
 
     marpos w(s);
     EXPECT_EQ(w.windowTitle(), "Margin Posting");
@@ -63,6 +70,37 @@ TEST(MarginPostingWindow, PostsViewsAndRemovesADayFromItsBoxes) {
     w.Command1->click();
     EXPECT_EQ(c.ui().texts(), QStringList{"Margin Posting Cancelled!"});
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("PARTYTRN")).toInt(), 0);
+}
+
+// A new trade date typed and F9 pressed without leaving the box: the run takes the posting and reverse dates that
+// leaving the box would have given, not those of the day the boxes held before.
+TEST(MarginPostingWindow, F9FromTheTradeDateBoxPostsWithTheDatesThatFollowFromIt) {
+    for (const char* typed : {"10-06-2024", "10062024"}) {
+        SCOPED_TRACE(typed);
+        test::TestCompany c;
+        Session& s = c.session();
+        marginDay(c);
+
+        marpos w(s);
+        w.Text1->setText("05-06-2024");
+        w.Text4->setText("05-06-2024");
+        w.Text2->setText("04-06-2024");
+        w.show();
+        w.activateWindow();
+        w.Text1->setFocus();
+        QApplication::processEvents();
+        w.Text1->setText(typed);
+        QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+        QApplication::sendEvent(w.Text1, &f9);
+        EXPECT_EQ(c.ui().texts(), QStringList{"Posting successfully completed"});
+        EXPECT_EQ(w.Text4->text().toStdString(), "10-06-2024");
+        EXPECT_EQ(w.Text2->text().toStdString(), "07-06-2024");
+        EXPECT_EQ(c.db().scalar("SELECT string_agg(DISTINCT to_char(WDATE, 'DD-MM-YYYY'), ' ') FROM " +
+                                c.table("PARTYTRN") + " WHERE BILLNO = 'COMarg'")
+                      .toString()
+                      .toStdString(),
+                  "10-06-2024");
+    }
 }
 
 }  // namespace
