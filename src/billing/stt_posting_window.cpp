@@ -194,17 +194,22 @@ bool STT_Post::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void STT_Post::acceptTradeDate() {
-    if (!fixDateBox(s_, Text4)) return;
+bool STT_Post::acceptTradeDate() {
+    if (!fixDateBox(s_, Text4)) return false;
     const QDate trade = QDate::fromString(Text4->text(), kDateFormat);
-    if (!trade.isValid()) return;
-    RunShowingDbError(s_, [&] {
+    if (!trade.isValid()) return true;
+    const bool dated = RunShowingDbError(s_, [&] {
         Text5->setText(billing::PostingDateOf(s_, Combo1->currentText(), trade).toString(kDateFormat));
     });
     Text1->setText(billing::SttNarration(Text4->text()));
+    return dated;
 }
 
 void STT_Post::Proceed() {
+    // Run by its key from a date box never left: the boxes as leaving it would make them, so that a new trade date
+    // never posts with the posting date and narration of the day typed over.
+    if (Text4->hasFocus() && !acceptTradeDate()) return;
+    if (Text5->hasFocus() && !fixDateBox(s_, Text5)) return;
     const billing::SttPostingRequest request{Combo1->currentText(), Text4->text(), Text5->text(),
                                              Text1->text(),         Text2->text(), Check1->isChecked()};
     billing::SttEnd end;

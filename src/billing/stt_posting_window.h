@@ -52,7 +52,7 @@ protected:
 
 private:
     // The trade date box left: normalised, then the posting date and the narration set from it.
-    void acceptTradeDate();
+    bool acceptTradeDate();
 
     Session& s_;
 };

@@ -10,7 +10,9 @@
 #include "support/test_company.h"
 #include "support/workstations.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -341,14 +343,19 @@ TEST(DayPostingsSttPosting, AnotherRunOnTheDayIsRefused) {
     EXPECT_TRUE(fileOf(c) == QStringList({"20|A|9.00"}));
 }
 
-TEST(DayPostingsSttWindows, PresetBoxesAndProceed) {
-    TestCompany c;
+// The windows' day: client A's sale on MCX, whose clearing bank is kBank.
+void windowDay(TestCompany& c) {
     prepare(c);
-    Session& s = c.session();
-    s.exchange = "MCX";
+    c.session().exchange = "MCX";
     c.db().exec("UPDATE " + c.table("PARA") + " SET COMCLGBANK = $1::text WHERE EXCHANGE = 'MCX'", {QString(kBank)});
     addClient(c, "A");
     sale(c, "A", "-10", "5000");
+}
+
+TEST(DayPostingsSttWindows, PresetBoxesAndProceed) {
+    TestCompany c;
+    windowDay(c);
+    Session& s = c.session();
 
     STTCAL calc(s);
     EXPECT_EQ(calc.windowTitle(), "STT Calculation");
@@ -371,6 +378,36 @@ TEST(DayPostingsSttWindows, PresetBoxesAndProceed) {
     EXPECT_EQ(c.ui().texts(), QStringList{"STT Posted Successfully"});
     EXPECT_EQ(sttRows(c).size(), 2);
     test::ExpectBooksBalanced(c);
+}
+
+// A new trade date typed and F9 pressed without leaving the box: the posting date and the narration are those that
+// leaving the box gives, not those of the day typed over.
+TEST(DayPostingsSttWindows, F9FromTheTradeDateBoxPostsWithItsDateAndNarration) {
+    TestCompany c;
+    windowDay(c);
+    Session& s = c.session();
+    STTCAL calc(s);
+    calc.Text4->setText(kTradeText);
+    calc.Command1->click();
+    c.ui().clear();
+
+    STT_Post w(s);
+    w.Text4->setText("04-03-2024");
+    w.Text5->setText("05-03-2024");
+    w.Text1->setText(billing::SttNarration("04-03-2024"));
+    w.show();
+    w.activateWindow();
+    w.Text4->setFocus();
+    QApplication::processEvents();
+    w.Text4->setText(kTradeText);
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QApplication::sendEvent(w.Text4, &f9);
+    EXPECT_EQ(c.ui().texts(), QStringList{"STT Posted Successfully"});
+    const QString posting = billing::PostingDateOf(s, "MCX", kTrade).toString("dd-MM-yyyy");
+    EXPECT_EQ(c.db().scalar("SELECT string_agg(DISTINCT concat_ws('|', to_char(WDATE, 'DD-MM-YYYY'), NARR), ' ') FROM " +
+                            c.table("PARTYTRN") + " WHERE BILLNO = 'FSTT'")
+                  .toString(),
+              posting + "|" + billing::SttNarration(kTradeText));
 }
 
 }  // namespace
