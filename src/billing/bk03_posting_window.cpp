@@ -89,30 +89,31 @@ bool BK03_Post::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void BK03_Post::acceptTradeDate() {
+bool BK03_Post::acceptTradeDate() {
     QString text = Text3->text();
-    if (text.trimmed().isEmpty()) return;
+    if (text.trimmed().isEmpty()) return true;
     if (!FixDateText(s_, text)) {
         s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
         FocusLater(Text3);
-        return;
+        return false;
     }
     Text3->setText(text);
-    RunShowingDbError(s_, [&] {
+    return RunShowingDbError(s_, [&] {
         const QDate trade = QDate::fromString(text, kDateFormat);
         if (trade.isValid()) Text4->setText(billing::Bk03PostingDate(s_, trade).toString(kDateFormat));
     });
 }
 
-void BK03_Post::acceptPostingDate() {
+bool BK03_Post::acceptPostingDate() {
     QString text = Text4->text();
-    if (text.trimmed().isEmpty()) return;
+    if (text.trimmed().isEmpty()) return true;
     if (!FixDateText(s_, text)) {
         s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
         FocusLater(Text4);
-        return;
+        return false;
     }
     Text4->setText(text);
+    return true;
 }
 
 void BK03_Post::chooseFile() {
@@ -121,6 +122,10 @@ void BK03_Post::chooseFile() {
 }
 
 void BK03_Post::Import() {
+    // Run by its key from a date box never left: the dates as leaving it would make them, so that a new trade date
+    // never posts on the posting date of the day typed over.
+    if (Text3->hasFocus() && !acceptTradeDate()) return;
+    if (Text4->hasFocus() && !acceptPostingDate()) return;
     const billing::Bk03Request request{Combo1->currentText(), Text3->text(), Text4->text(), TxtFileName->text(),
                                        Text1->text(),         Text2->text(), Check1->isChecked()};
     billing::Bk03End end;

@@ -31,8 +31,8 @@ protected:
 
 private:
     // The trade date box left: normalised, the posting date set from it.
-    void acceptTradeDate();
-    void acceptPostingDate();
+    bool acceptTradeDate();
+    bool acceptPostingDate();
     void chooseFile();
 
     Session& s_;

@@ -10,8 +10,10 @@
 #include "support/test_company.h"
 #include "support/workstations.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -331,6 +333,35 @@ TEST(DayPostingsBk03Window, PostsFromItsBoxes) {
     w.CmdOk->click();
     EXPECT_EQ(d.c.ui().questions, QStringList{"Amount: -250.50 Posted "});
     EXPECT_EQ(d.rows().size(), 2);
+}
+
+// A new trade date typed and F9 pressed without leaving the box: the posting date is the one leaving the box gives,
+// not that of the day typed over.
+TEST(DayPostingsBk03Window, F9FromTheTradeDateBoxPostsOnItsPostingDate) {
+    Bk03Day d;
+    Session& s = d.c.session();
+    s.exchange = "MCX";
+    d.c.db().exec("UPDATE " + d.c.table("PARA") + " SET COMCLGBANK = 'MCXCLG' WHERE EXCHANGE = 'MCX'");
+    BK03_Post w(s);
+    w.Text3->setText("25-01-2024");
+    w.Text4->setText("26-01-2024");
+    w.TxtFileName->setText(fixture("bk03_payout.txt"));
+    w.Text1->setText("HDFCBK");
+    w.show();
+    w.activateWindow();
+    w.Text3->setFocus();
+    QApplication::processEvents();
+    w.Text3->setText(kTradeText);
+    d.c.ui().answer(true);
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QApplication::sendEvent(w.Text3, &f9);
+    const QString posting = billing::Bk03PostingDate(s, kTrade).toString("dd-MM-yyyy");
+    EXPECT_EQ(w.Text4->text(), posting);
+    EXPECT_EQ(d.c.ui().questions, QStringList{"Amount: -250.50 Posted "});
+    EXPECT_EQ(d.c.db().scalar("SELECT string_agg(DISTINCT to_char(WDATE, 'DD-MM-YYYY'), ' ') FROM " +
+                              d.c.table("PARTYTRN") + " WHERE EXCHANGE = 'MCX'")
+                  .toString(),
+              posting);
 }
 
 }  // namespace
