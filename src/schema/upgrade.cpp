@@ -132,6 +132,7 @@ void UpgradeRun::report(const QString& errorText) {
 }
 
 bool UpgradeRun::exec(const QString& sql, const QVariantList& params) {
+    if (groupFailed_) return false;
     QString statement = sql;
     statement.replace("{OWNER}", quoteIdentifier(schemaNameOf(session_.USER)));
     try {
@@ -140,8 +141,36 @@ bool UpgradeRun::exec(const QString& sql, const QVariantList& params) {
         return true;
     } catch (const DbError& e) {
         report(e.text());
+        groupFailed_ = inGroup_;
         return false;
     }
+}
+
+void UpgradeRun::together(const std::function<void()>& statements) {
+    Db& db = session_.con3;
+    if (inGroup_) {
+        statements();
+        return;
+    }
+    const int changesBefore = changes_;
+    try {
+        Transaction tx(db);
+        inGroup_ = true;
+        groupFailed_ = false;
+        struct GroupEnd {
+            UpgradeRun& run;
+            ~GroupEnd() { run.inGroup_ = false; }
+        } end{*this};
+        statements();
+        if (!groupFailed_) {
+            tx.commit();
+            return;
+        }
+    } catch (const DbError& e) {
+        report(e.text());
+    }
+    groupFailed_ = false;
+    changes_ = changesBefore;
 }
 
 bool UpgradeRun::tableMissing(const QString& t) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 
 namespace tarvex {
@@ -75,6 +76,12 @@ public:
     // then reports it and goes on.
     bool modifyColumn(const QString& table, const QString& column, const QString& originalType);
 
+    // Statements that stand or fall together (a table and its one row, a column and its fill), where the step's
+    // guard is what the first one makes: committed one by one, a run stopped between them would leave a step no
+    // later run finishes. One transaction; a failing statement is reported, the rest skipped, and the step undone
+    // for the next run to do whole.
+    void together(const std::function<void()>& statements);
+
     // Reports an error of the step in progress.
     void report(const QString& errorText);
 
@@ -88,6 +95,8 @@ private:
     QStringList errors_;
     int failed_ = 0;
     int changes_ = 0;
+    bool inGroup_ = false;
+    bool groupFailed_ = false;
 };
 
 struct UpgradeResult {

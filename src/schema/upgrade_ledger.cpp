@@ -160,10 +160,11 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
     });
 
     run.setStep(255);
-    if (run.columnMissing("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1")) {
-        run.addColumn("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1", "NUMBER(10,8)");
-        run.exec("UPDATE {OWNER}.MARGINTABLE SET TRANSACTION_FEE_PERLAKH1 = TRANSACTION_FEE_PERLAKH");
-    }
+    if (run.columnMissing("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1"))
+        run.together([&] {
+            run.addColumn("MARGINTABLE", "TRANSACTION_FEE_PERLAKH1", "NUMBER(10,8)");
+            run.exec("UPDATE {OWNER}.MARGINTABLE SET TRANSACTION_FEE_PERLAKH1 = TRANSACTION_FEE_PERLAKH");
+        });
 
     run.addColumnsIfMissing({
         {256, "PARTYMST", "CITY", "VARCHAR2(20)"},
@@ -180,13 +181,12 @@ void upgradeLedgerVoucherBillBranchTables(UpgradeRun& run) {
     });
 
     run.setStep(263);
-    if (run.tableMissing("PARAMETERS")) {
-        run.createTable("PARAMETERS", "BRACFIXES VARCHAR2(1) DEFAULT 'N'");
-        // The one row holds back when a row is there: the create may have failed because another connection
-        // made the table (and its row) first.
-        run.exec("INSERT INTO {OWNER}.PARAMETERS (BRACFIXES) SELECT 'N' "
-                 "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.PARAMETERS)");
-    }
+    if (run.tableMissing("PARAMETERS"))
+        run.together([&] {
+            run.createTable("PARAMETERS", "BRACFIXES VARCHAR2(1) DEFAULT 'N'");
+            run.exec("INSERT INTO {OWNER}.PARAMETERS (BRACFIXES) SELECT 'N' "
+                     "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.PARAMETERS)");
+        });
 
     run.addColumnsIfMissing({
         {264, "BRANCHMST", "BRSTAMPDUTYPER", "NUMBER(14,9)"},

@@ -84,11 +84,12 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
         {"PARTYMST", "VERIFY_TIME", "VARCHAR2(12)"},
         {"PARTYMST", "LOGIN_USERID", "VARCHAR2(10)"},
     });
-    if (run.tableMissing("PARTYMST_LOG")) {
-        run.copyTableLayout("PARTYMST_LOG", "PARTYMST");
-        addColumnsTogether(run, "PARTYMST_LOG",
-                           {{"CHNGDATE", "DATE"}, {"STATUS", "VARCHAR2(10)"}, {"MACHINEIP", "VARCHAR2(100)"}});
-    }
+    if (run.tableMissing("PARTYMST_LOG"))
+        run.together([&] {
+            run.copyTableLayout("PARTYMST_LOG", "PARTYMST");
+            addColumnsTogether(run, "PARTYMST_LOG",
+                               {{"CHNGDATE", "DATE"}, {"STATUS", "VARCHAR2(10)"}, {"MACHINEIP", "VARCHAR2(100)"}});
+        });
     run.addColumnIfMissing("PARTYMST_LOG", "LOGIN_USERID", "VARCHAR2(10)");
     // The log copies the client master's NCDEX group codes, so it takes them as wide as the master holds them (15).
     run.addColumnsIfMissing({
@@ -154,14 +155,15 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
     run.addColumnIfMissing("PARAMETERS", "MULTI_IN_TRDEDIT", "VARCHAR2(1) DEFAULT 'N'");
 
     run.setStep(283);
-    if (run.tableMissing("PARTYMST_FIXES_LOG")) {
-        run.copyTableLayout("PARTYMST_FIXES_LOG", "PARTYMST_FIXES");
-        addColumnsTogether(run, "PARTYMST_FIXES_LOG",
-                           {{"LOGIN_USERID", "VARCHAR2(10)"},
-                            {"CHNGDATE", "DATE"},
-                            {"STATUS", "VARCHAR2(10)"},
-                            {"MACHINEIP", "VARCHAR2(100)"}});
-    }
+    if (run.tableMissing("PARTYMST_FIXES_LOG"))
+        run.together([&] {
+            run.copyTableLayout("PARTYMST_FIXES_LOG", "PARTYMST_FIXES");
+            addColumnsTogether(run, "PARTYMST_FIXES_LOG",
+                               {{"LOGIN_USERID", "VARCHAR2(10)"},
+                                {"CHNGDATE", "DATE"},
+                                {"STATUS", "VARCHAR2(10)"},
+                                {"MACHINEIP", "VARCHAR2(100)"}});
+        });
 
     run.setStep(284);
     run.modifyColumn("PARTYTRN", "BILLNO", "VARCHAR2(25)");
@@ -234,14 +236,12 @@ void upgradePendingClientTaxBankCodeTables(UpgradeRun& run) {
         {"BANKDETAILS", "AC_TYPE", "VARCHAR2(15)"},
     });
     // The MICR number is filled only in the run that adds the column.
-    if (run.columnMissing("PARTYMST", "MICRNO")) {
-        run.addColumn("PARTYMST", "MICRNO", "VARCHAR2(16)");
-        fillMicrFromBankDetails(run, "PARTYMST");
-    }
-    if (run.columnMissing("PARTYMST_PENDING", "MICRNO")) {
-        run.addColumn("PARTYMST_PENDING", "MICRNO", "VARCHAR2(16)");
-        fillMicrFromBankDetails(run, "PARTYMST_PENDING");
-    }
+    for (const char* clients : {"PARTYMST", "PARTYMST_PENDING"})
+        if (run.columnMissing(clients, "MICRNO"))
+            run.together([&] {
+                run.addColumn(clients, "MICRNO", "VARCHAR2(16)");
+                fillMicrFromBankDetails(run, clients);
+            });
     run.addColumnsIfMissing({
         {"PARTYMST", "IFSC", "VARCHAR2(25)"},
         {"PARTYMST_PENDING", "IFSC", "VARCHAR2(25)"},

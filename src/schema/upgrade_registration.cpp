@@ -127,18 +127,18 @@ void upgradeRegistrationBillTaskMenuUserTables(UpgradeRun& run) {
     run.addColumnIfMissing("HOLIDAY", "EXCHANGE", "VARCHAR2(6)");
     // 68
     run.modifyColumn("FOMARGIN", "SLNO", "NUMBER(10)");
-    // 69: the defaults for new clients, one row. The insert holds back when a row is already there, so a
-    // create that failed because another workstation made the table first does not give it a second row.
-    if (run.tableMissing("ACFIXES")) {
-        run.createTable("ACFIXES",
-                        "BROKDEC NUMBER(1), MARGPOSTAPP VARCHAR2(1), STAMPDTAPP VARCHAR2(1), EMAIL VARCHAR2(1), "
-                        "CONTNOTE VARCHAR2(1), STAXMETHOD VARCHAR2(10), TRNFEE VARCHAR2(1), STAXTRNFEE VARCHAR2(1), "
-                        "CMACCOUNT VARCHAR2(1), DMACCOUNT VARCHAR2(1)");
-        run.exec("INSERT INTO {OWNER}.ACFIXES (BROKDEC, MARGPOSTAPP, STAMPDTAPP, EMAIL, CONTNOTE, STAXMETHOD, TRNFEE, "
-                 "STAXTRNFEE, CMACCOUNT, DMACCOUNT) "
-                 "SELECT 2, 'N', 'N', 'N', 'N', 'Charge', 'N', 'N', 'Y', 'Y' "
-                 "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.ACFIXES)");
-    }
+    // 69: the defaults for new clients, one row.
+    if (run.tableMissing("ACFIXES"))
+        run.together([&] {
+            run.createTable("ACFIXES",
+                            "BROKDEC NUMBER(1), MARGPOSTAPP VARCHAR2(1), STAMPDTAPP VARCHAR2(1), EMAIL VARCHAR2(1), "
+                            "CONTNOTE VARCHAR2(1), STAXMETHOD VARCHAR2(10), TRNFEE VARCHAR2(1), STAXTRNFEE VARCHAR2(1), "
+                            "CMACCOUNT VARCHAR2(1), DMACCOUNT VARCHAR2(1)");
+            run.exec("INSERT INTO {OWNER}.ACFIXES (BROKDEC, MARGPOSTAPP, STAMPDTAPP, EMAIL, CONTNOTE, STAXMETHOD, "
+                     "TRNFEE, STAXTRNFEE, CMACCOUNT, DMACCOUNT) "
+                     "SELECT 2, 'N', 'N', 'N', 'N', 'Charge', 'N', 'N', 'Y', 'Y' "
+                     "WHERE NOT EXISTS (SELECT 1 FROM {OWNER}.ACFIXES)");
+        });
     // 70
     if (run.tableMissing("MNUFILE"))
         run.createTable("MNUFILE",

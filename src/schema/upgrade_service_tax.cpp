@@ -130,11 +130,12 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run) {
         seedServiceTax(run, "MCX");
     }
 
-    if (run.columnMissing("PARA", "RPTSIZE")) {
-        run.addColumn("PARA", "RPTSIZE", "VARCHAR2(7)");
-        run.exec("UPDATE {OWNER}.PARA SET RPTSIZE = 'Maximum'");
-        run.exec("DELETE FROM {OWNER}.PARA WHERE COALESCE(COMPANY, '') = '' AND COALESCE(EXCHANGE, '') = ''");
-    }
+    if (run.columnMissing("PARA", "RPTSIZE"))
+        run.together([&] {
+            run.addColumn("PARA", "RPTSIZE", "VARCHAR2(7)");
+            run.exec("UPDATE {OWNER}.PARA SET RPTSIZE = 'Maximum'");
+            run.exec("DELETE FROM {OWNER}.PARA WHERE COALESCE(COMPANY, '') = '' AND COALESCE(EXCHANGE, '') = ''");
+        });
 
     run.exec("UPDATE {OWNER}.COBROKSLAB SET BROKTYPE = 'Value' WHERE COALESCE(BROKTYPE, '') = ''");
 

@@ -1,4 +1,5 @@
 #include "platform/window_registry.h"
+#include "support/stopped_run.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const auto child = tarvex::test::runAsChild()) return *child;
     ::testing::InitGoogleTest(&argc, argv);
     if (!GTEST_FLAG_GET(list_tests) && qEnvironmentVariable("TARVEX_CONFIG").isEmpty()) {
         std::fprintf(stderr, "TARVEX_CONFIG is not set: run the tests through scripts/test\n");
