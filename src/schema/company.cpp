@@ -99,9 +99,11 @@ void ensureServerReady(Db& db, ProtectedSettings& settings) {
     if (db.scalar("SELECT rolinherit FROM pg_roles WHERE rolname = $1::text", {role}).toBool())
         execFormatted(db, "'ALTER ROLE %I NOINHERIT', $1::text", {role});
     if (!schemaExists(db, "system")) {
+        // The schema, the program's rights in it and its tables come together: a schema made alone is passed by on
+        // every later run, empty.
+        Transaction tx(db);
         db.exec("CREATE SCHEMA system");
         execFormatted(db, "'GRANT USAGE, CREATE ON SCHEMA system TO %I', $1::text", {role});
-        Transaction tx(db);
         execFormatted(db, "'SET LOCAL ROLE %I', $1::text", {role});
         for (const QString& sql : systemSchemaStatements()) db.exec(sql);
         tx.commit();

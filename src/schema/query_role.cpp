@@ -77,11 +77,14 @@ void keepSetConfigToTheProgram(const Db& admin, const QString& programRole) {
 
 }  // namespace
 
-void ensureQueryRoleFunction(const Db& admin, const QString& programRole) {
+void ensureQueryRoleFunction(Db& admin, const QString& programRole) {
     keepSetConfigToTheProgram(admin, programRole);
     if (admin.scalar("SELECT to_regprocedure($1::text) IS NULL", {QString(kMakeQueryRole)}).toBool()) {
+        // Made and shut to everyone together: a function made alone would stay callable by all, never made again.
+        Transaction tx(admin);
         admin.exec(kMakeQueryRoleDefinition);
         admin.exec(QString("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(kMakeQueryRole));
+        tx.commit();
     }
     if (!admin.scalar("SELECT has_function_privilege($1::text, $2::text, 'EXECUTE')",
                       {programRole, QString(kMakeQueryRole)})

@@ -23,7 +23,7 @@ QString secretColumnPattern();
 // The server's part, made with the administrator's account: a function that makes a company's query role for
 // the role owning that company's schema, since the program's role may not make roles itself. Made when missing;
 // only the program's role may run it.
-void ensureQueryRoleFunction(const Db& admin, const QString& programRole);
+void ensureQueryRoleFunction(Db& admin, const QString& programRole);
 
 // Makes the company's query role when missing and grants it, afresh, what it may read, in one transaction.
 // Throws DbError when the server refuses (a server prepared before the role existed lacks the function).

@@ -6,6 +6,7 @@
 #include "platform/identifiers.h"
 #include "platform/local_cluster.h"
 #include "platform/program_folder.h"
+#include "support/stopped_run.h"
 #include "support/temp_files.h"
 #include "support/test_company.h"
 
@@ -277,6 +278,53 @@ TEST_F(CompanyFixture, TheFirstCompaniesOfADatabaseCanBeCreatedAtOnce) {
         super.exec("DROP DATABASE " + database + " WITH (FORCE)");
     }
     super.close();
+}
+
+// tarvex-admin killed while it makes a new database's shared pieces, between two statements that each commit: the
+// next creation finds each piece whole, where it found the first half, passed it by and left it so for good.
+TEST_F(CompanyFixture, SharedPiecesStoppedPartWayAreMadeWholeByTheNextCreation) {
+    QTemporaryDir folder;
+    ProtectedSettings own = test::settingsWithCreatorAccount(folder.path());
+    const LocalCluster cluster(settings);
+    Db super = test::superuserConnection(settings);
+    const struct {
+        const char* piece;
+        const char* stoppedAt;  // the statement held when the program is killed
+        const char* check;      // true once the piece is whole
+    } cases[] = {
+        {"the system schema, its table and the program's rights in it", "CREATE TABLE IF NOT EXISTS system\\.DBMAST",
+         "SELECT to_regclass('system.dbmast') IS NOT NULL AND has_schema_privilege($1::text, 'system', 'CREATE')"},
+        // The function makes roles as the administrator: nobody but the program may call it.
+        {"the query role function, callable by the program alone", "REVOKE ALL ON FUNCTION system\\.make_query_role",
+         "SELECT has_function_privilege($1::text, 'system.make_query_role(text)', 'EXECUTE')"
+         " AND NOT has_function_privilege('public', 'system.make_query_role(text)', 'EXECUTE')"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.piece);
+        const QString database = test::uniqueName("d_").toLower();
+        super.exec("CREATE DATABASE " + database);
+        schema::CompanyRequest r = request("Stopped Setup Ltd");
+        r.dataSource = cluster.conninfo(database);
+        {
+            test::StoppedRun run(r.dataSource, settings, "tarvex-create-");
+            run.stopAtChange(k.stoppedAt);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TARVEX_CONFIG", own.path());
+            const QString why = run.killWhenHeld(QDir(QCoreApplication::applicationDirPath()).filePath("../tarvex-admin"),
+                                                 {"create-company", r.name, r.owner, r.dataSource}, environment);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        }
+        try {
+            schema::createCompany(r, own);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        Db there = openConnection(r.dataSource, LocalCluster::kSuperuser, cluster.superuserPassword(), settings,
+                                  test::uniqueName("company-admin"));
+        EXPECT_TRUE(there.scalar(k.check, {schema::programRole()}).toBool());
+        there.close();
+        super.exec("DROP DATABASE " + database + " WITH (FORCE)");
+    }
 }
 
 // The list is read as Windows-1252, so it is written so; a name it cannot carry is refused before anything is made.

@@ -136,15 +136,19 @@ void StoppedRun::stopAtChange(const QString& statement) {
     super_.exec("INSERT INTO public.tarvex_stops (label, statement) VALUES ($1::text, $2::text)", {label_, statement});
 }
 
-QString StoppedRun::killWhenHeld(const char* run) {
-    QProcess child;
+void prepareChildRun(QProcess& child, const char* run, const TestCompany& company, const QString& label) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kRunVariable, run);
-    env.insert(kOwnerVariable, company_->owner());
-    env.insert(kSourceVariable, company_->dataSource());
-    env.insert(kLabelVariable, label_);
+    env.insert(kOwnerVariable, company.owner());
+    env.insert(kSourceVariable, company.dataSource());
+    env.insert(kLabelVariable, label);
     child.setProcessEnvironment(env);
     child.setProgram(QCoreApplication::applicationFilePath());
+}
+
+QString StoppedRun::killWhenHeld(const char* run) {
+    QProcess child;
+    prepareChildRun(child, run, *company_, label_);
     return killWhenHeld(child);
 }
 

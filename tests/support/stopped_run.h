@@ -22,6 +22,9 @@ bool registerChildRun(const char* name, ChildRun run);
 // In main, before the tests: the exit code of the run when this process was started as a child run.
 std::optional<int> runAsChild();
 
+// Sets `child` to be the child run registered as `run` on `company`, its connections named `label`.
+void prepareChildRun(QProcess& child, const char* run, const TestCompany& company, const QString& label);
+
 class StoppedRun {
 public:
     // Stops in the database of `dataSource` for the connections whose names begin with `connectionsNamed`: those of
