@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <sys/prctl.h>  // PR_SET_PDEATHSIG
 #include <sys/stat.h>  // umask
 #include <unistd.h>
 
@@ -229,8 +230,14 @@ bool BackupJob::start(QString* error) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(plan_.logPath, QIODevice::Append);
     process_.setStandardInputFile(QProcess::nullDevice());
-    // Whatever else pg_dump makes is the user's alone too.
-    process_.setChildProcessModifier([] { ::umask(077); });
+    // Whatever else pg_dump makes is the user's alone too. It ends with the program: left running after a crash,
+    // it would go on writing into the part file that the next backup of the same name writes and renames.
+    const pid_t program = ::getpid();
+    process_.setChildProcessModifier([program] {
+        ::umask(077);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program) ::_exit(1);
+    });
 
     QStringList arguments = plan_.arguments;
     arguments << QStringLiteral("--file=") + partialPath();

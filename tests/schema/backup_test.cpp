@@ -3,6 +3,7 @@
 #include "platform/print_route.h"
 #include "schema/backup.h"
 #include "schema/backup_window.h"
+#include "support/stopped_run.h"
 #include "support/test_company.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -163,6 +167,63 @@ TEST_F(Backup, DumpsTheSchemaAndTheTableListThatPgRestoreReads) {
 }
 
 // A password file is removed at the next start once the program that made it no longer runs.
+const bool kBackupChild = test::registerChildRun("backup", [](Session& s) {
+    QObject owner;
+    const BackupLaunch launch = startBackup(s, qEnvironmentVariable("TARVEX_BACKUP_FOLDER"), "daily", &owner);
+    for (const auto& job : launch.jobs) job->waitForFinished();
+});
+
+// The processes whose command line names the folder: the dumps writing into it.
+QList<qint64> dumpsInto(const QString& folder) {
+    QList<qint64> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        QFile commandLine("/proc/" + entry + "/cmdline");
+        if (isProcess && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(folder.toLocal8Bit()))
+            found << pid;
+    }
+    return found;
+}
+
+// The program killed while its backup runs: pg_dump ends with it. Left running, it went on writing the part file
+// that the next backup of the same name writes too, which was then renamed into place holding both.
+TEST(BackupKilled, ThePartFileHasNoWriterOnceTheProgramIsGone) {
+    test::TestCompany company;
+    QTemporaryDir target;
+    // The schema's dump waits for a table another user holds, so that it is still running when the program dies.
+    Db holder = company.openSecondConnection("backup-holder");
+    holder.begin();
+    holder.exec("LOCK TABLE " + company.table("PARA") + " IN ACCESS EXCLUSIVE MODE");
+    QProcess program;
+    test::prepareChildRun(program, "backup", company, test::uniqueName("backup-"));
+    QProcessEnvironment environment = program.processEnvironment();
+    environment.insert("TARVEX_BACKUP_FOLDER", target.path());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    const auto waitingDumps = [&] {
+        return company.db()
+            .scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                    " AND application_name = 'pg_dump' AND wait_event_type = 'Lock'")
+            .toInt();
+    };
+    for (int tries = 0; waitingDumps() == 0 && tries < 6000 && !program.waitForFinished(10); ++tries) {}
+    ASSERT_GT(waitingDumps(), 0) << program.readAll().toStdString();
+    program.kill();
+    program.waitForFinished();
+
+    QList<qint64> left = dumpsInto(target.path());
+    for (int tries = 0; !left.isEmpty() && tries < 200; ++tries) {
+        QThread::msleep(25);
+        left = dumpsInto(target.path());
+    }
+    EXPECT_EQ(left.size(), 0) << "pg_dump still writes into " << target.path().toStdString();
+    for (const qint64 pid : left) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    holder.rollback();
+}
+
 TEST(BackupPasswordFiles, AKilledRunsFileGoesAtTheNextStart) {
     QProcess ended;
     ended.start("sleep", {"0"});
