@@ -125,10 +125,11 @@ void upgradeServiceTaxGuestClientSettings(UpgradeRun& run) {
     // A symbol of blanks only becomes empty, as the original database's TRIM left it.
     run.exec("UPDATE {OWNER}.COCONTRACTS SET SYMBOL = NULLIF(TRIM(SYMBOL), '') WHERE SYMBOL <> TRIM(SYMBOL)");
 
-    if (run.noRows("STAXMST")) {
-        seedServiceTax(run, "NCDEX");
-        seedServiceTax(run, "MCX");
-    }
+    if (run.noRows("STAXMST"))
+        run.together([&] {
+            seedServiceTax(run, "NCDEX");
+            seedServiceTax(run, "MCX");
+        });
 
     if (run.columnMissing("PARA", "RPTSIZE"))
         run.together([&] {

@@ -53,6 +53,13 @@ TEST(UpgradeStopped, AStepStoppedPartWayIsDoneByTheNextRun) {
           "INSERT INTO {T}.BANKDETAILS (CLIENTCODE, BANKACNO, SLNO, MICRNO) VALUES ('A1', 'SB-100', 1, '400002001')",
           "ALTER TABLE {T}.PARTYMST DROP COLUMN MICRNO"},
          "PARTYMST", "UPDATE", "MICRNO", "SELECT concat(PAR_CODE, ' ', MICRNO) FROM {T}.PARTYMST", {"A1 400002001"}},
+        // Both exchanges' rates, seeded while the table is empty: one exchange's alone would leave the other without.
+        {"the service tax rates of both exchanges",
+         {"DELETE FROM {T}.STAXMST",
+          "UPDATE {T}.PARA SET STAXTURN_ACTIVATE = 'Y', STAXPER = 18,"
+          " STAXTURN_STARTDATE = CASE EXCHANGE WHEN 'NCDEX' THEN DATE '2024-07-01' END"},
+         "STAXMST", "INSERT", "DATE '2000-01-01', DATE '2050-12-31'",
+         "SELECT string_agg(DISTINCT EXCHANGE, ' ') FROM {T}.STAXMST", {"MCX NCDEX"}},
         // The client master's saves write the log's change columns.
         {"the client log and its change columns",
          {"DROP TABLE {T}.PARTYMST_LOG"},
