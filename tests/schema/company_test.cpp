@@ -306,7 +306,7 @@ TEST_F(CompanyFixture, SharedPiecesStoppedPartWayAreMadeWholeByTheNextCreation) 
         schema::CompanyRequest r = request("Stopped Setup Ltd");
         r.dataSource = cluster.conninfo(database);
         {
-            test::StoppedRun run(r.dataSource, settings, "tarvex-create-");
+            test::StoppedRun run(r.dataSource, settings);
             run.stopAtChange(k.stoppedAt);
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("TARVEX_CONFIG", own.path());

@@ -32,14 +32,15 @@ QString programPassword(const ProtectedSettings& settings) {
     return settings.value(ProtectedSettings::passwordKey(ProtectedSettings::kFirstAttemptAlias));
 }
 
-// The stops live in the company's own database. A stop's trigger sleeps only on a connection named by the child's
-// label and only in a statement of the chosen text; a table the run makes gets its stop as it is made.
+// The stops live in a database of the test's own, where the child's connections alone run statements while they
+// stand. A stop's trigger sleeps in a statement of the chosen text; a table the run makes gets its stop as it is made.
+// (A connection's name is no way to tell the child's: a run names its connection after itself while it holds a day.)
 const char* const kStopsSetup[] = {
-    "CREATE TABLE public.tarvex_stops (id serial, label text, tbl text, events text, statement text)",
+    "CREATE TABLE public.tarvex_stops (id serial, tbl text, events text, statement text)",
     "GRANT SELECT ON public.tarvex_stops TO PUBLIC",
     "CREATE FUNCTION public.tarvex_stop_here() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN"
-    " IF EXISTS (SELECT 1 FROM public.tarvex_stops s WHERE current_setting('application_name') LIKE s.label || '%'"
-    " AND s.tbl = lower(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME) AND current_query() ~* s.statement) THEN"
+    " IF EXISTS (SELECT 1 FROM public.tarvex_stops s WHERE s.tbl = lower(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME)"
+    " AND current_query() ~* s.statement) THEN"
     " PERFORM pg_sleep(3600); END IF; RETURN NULL; END $f$",
     "CREATE FUNCTION public.tarvex_stop_new_tables() RETURNS event_trigger LANGUAGE plpgsql AS $f$"
     " DECLARE c record; BEGIN"
@@ -49,8 +50,7 @@ const char* const kStopsSetup[] = {
     " EXECUTE FUNCTION public.tarvex_stop_here()', c.id, c.events, c.tbl); END LOOP; END $f$",
     "CREATE EVENT TRIGGER tarvex_stop_new_tables ON ddl_command_end EXECUTE FUNCTION public.tarvex_stop_new_tables()",
     "CREATE FUNCTION public.tarvex_stop_change() RETURNS event_trigger LANGUAGE plpgsql AS $f$ BEGIN"
-    " IF EXISTS (SELECT 1 FROM public.tarvex_stops s WHERE s.tbl IS NULL"
-    " AND current_setting('application_name') LIKE s.label || '%' AND current_query() ~* s.statement) THEN"
+    " IF EXISTS (SELECT 1 FROM public.tarvex_stops s WHERE s.tbl IS NULL AND current_query() ~* s.statement) THEN"
     " PERFORM pg_sleep(3600); END IF; END $f$",
     "CREATE EVENT TRIGGER tarvex_stop_change ON ddl_command_start EXECUTE FUNCTION public.tarvex_stop_change()",
 };
@@ -90,15 +90,13 @@ std::optional<int> runAsChild() {
     return 1;
 }
 
-StoppedRun::StoppedRun(const QString& dataSource, const ProtectedSettings& settings, const QString& connectionsNamed)
-    : label_(connectionsNamed) {
+StoppedRun::StoppedRun(const QString& dataSource, const ProtectedSettings& settings) {
     super_ = openConnection(dataSource, LocalCluster::kSuperuser, LocalCluster(settings).superuserPassword(), settings,
                             uniqueName("super"));
     for (const char* statement : kStopsSetup) super_.exec(statement);
 }
 
-StoppedRun::StoppedRun(TestCompany& company)
-    : StoppedRun(company.dataSource(), company.session().settings(), uniqueName("stopped-").toLower()) {
+StoppedRun::StoppedRun(TestCompany& company) : StoppedRun(company.dataSource(), company.session().settings()) {
     company_ = &company;
 }
 
@@ -121,9 +119,9 @@ StoppedRun::~StoppedRun() {
 
 void StoppedRun::stopAt(const QString& table, const QString& events, const QString& statement) {
     const QString tbl = table.toLower().remove('"');
-    const int id = super_.scalar("INSERT INTO public.tarvex_stops (label, tbl, events, statement)"
-                                 " VALUES ($1::text, $2::text, $3::text, $4::text) RETURNING id",
-                                 {label_, tbl, events, statement})
+    const int id = super_.scalar("INSERT INTO public.tarvex_stops (tbl, events, statement)"
+                                 " VALUES ($1::text, $2::text, $3::text) RETURNING id",
+                                 {tbl, events, statement})
                        .toInt();
     if (super_.scalar("SELECT to_regclass($1::text) IS NOT NULL", {tbl}).toBool())
         super_.exec(QString("CREATE TRIGGER tarvex_stop_%1 BEFORE %2 ON %3 FOR EACH STATEMENT"
@@ -133,7 +131,7 @@ void StoppedRun::stopAt(const QString& table, const QString& events, const QStri
 }
 
 void StoppedRun::stopAtChange(const QString& statement) {
-    super_.exec("INSERT INTO public.tarvex_stops (label, statement) VALUES ($1::text, $2::text)", {label_, statement});
+    super_.exec("INSERT INTO public.tarvex_stops (statement) VALUES ($1::text)", {statement});
 }
 
 void prepareChildRun(QProcess& child, const char* run, const TestCompany& company, const QString& label) {
@@ -148,7 +146,7 @@ void prepareChildRun(QProcess& child, const char* run, const TestCompany& compan
 
 QString StoppedRun::killWhenHeld(const char* run) {
     QProcess child;
-    prepareChildRun(child, run, *company_, label_);
+    prepareChildRun(child, run, *company_, uniqueName("stopped-"));
     return killWhenHeld(child);
 }
 
@@ -163,14 +161,15 @@ QString StoppedRun::killWhenHeld(const QString& program, const QStringList& argu
 
 QString StoppedRun::killWhenHeld(QProcess& child) {
     constexpr int kWaitMs = 120000;
+    // The child's connections are those that come after it starts.
+    const QString others = super_.scalarText("SELECT array_agg(pid)::text FROM pg_stat_activity"
+                                             " WHERE datname = current_database()");
+    const QString ofTheChild = " FROM pg_stat_activity WHERE datname = current_database() AND pid <> ALL($1::int[])";
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start();
     if (!child.waitForStarted()) return "the child did not start: " + child.errorString();
     const auto sleeping = [&] {
-        return super_.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
-                             " AND application_name LIKE $1::text || '%' AND wait_event = 'PgSleep'",
-                             {label_})
-                   .toInt() > 0;
+        return super_.scalar("SELECT count(*)" + ofTheChild + " AND wait_event = 'PgSleep'", {others}).toInt() > 0;
     };
     QElapsedTimer waited;
     waited.start();
@@ -178,19 +177,13 @@ QString StoppedRun::killWhenHeld(QProcess& child) {
     while (!sleeping() && waited.elapsed() < kWaitMs && !child.waitForFinished(5)) {}
     const bool held = child.state() == QProcess::Running && sleeping();
     const QString where = super_.scalarText(
-        "SELECT string_agg(concat_ws(' | ', state, wait_event_type, wait_event, left(query, 200)), E'\\n')"
-        " FROM pg_stat_activity WHERE datname = current_database() AND application_name LIKE $1::text || '%'",
-        {label_});
+        "SELECT string_agg(concat_ws(' | ', application_name, state, wait_event, left(query, 200)), E'\\n')" + ofTheChild,
+        {others});
     child.kill();
     child.waitForFinished();
     // The machine is gone: so are its connections, and the held statement with them.
-    while (super_.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
-                         " AND application_name LIKE $1::text || '%'",
-                         {label_})
-               .toInt() > 0) {
-        super_.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
-                    " AND application_name LIKE $1::text || '%'",
-                    {label_});
+    while (super_.scalar("SELECT count(*)" + ofTheChild, {others}).toInt() > 0) {
+        super_.exec("SELECT pg_terminate_backend(pid)" + ofTheChild, {others});
         QThread::msleep(5);
     }
     super_.exec("DELETE FROM public.tarvex_stops");

@@ -10,10 +10,10 @@
 
 namespace tarvex::test {
 
-// A run of the program stopped where a machine dying would stop it. The run goes on in a child process of the test
-// program, on a session of the test's company; a statement of the test's choosing holds it in the server (a trigger
-// that sleeps for the child's connections alone), the child is killed there with SIGKILL, and its connections are
-// ended, so that the held statement commits nothing. What is left is what the run's earlier commits left.
+// A run of the program stopped where a machine dying would stop it. The run goes on in a child process (of the test
+// program, or a program of the build), in a database of the test's own; a statement of the test's choosing holds it
+// in the server (a trigger that sleeps), the child is killed there with SIGKILL, and its connections are ended, so
+// that the held statement commits nothing. What is left is what the run's earlier commits left.
 
 // A run a child process can be started for, by name, on a session of the company the parent names.
 using ChildRun = std::function<void(Session&)>;
@@ -27,11 +27,10 @@ void prepareChildRun(QProcess& child, const char* run, const TestCompany& compan
 
 class StoppedRun {
 public:
-    // Stops in the database of `dataSource` for the connections whose names begin with `connectionsNamed`: those of
-    // a program the test starts (tarvex-admin names its own).
-    StoppedRun(const QString& dataSource, const ProtectedSettings& settings, const QString& connectionsNamed);
-    // Stops for a child run on `company`, of the Upgraded layout: its database is its own, so the stops touch no
-    // other test.
+    // Stops in the database of `dataSource`, which no other test uses: the test's own database, or the company's of
+    // the Upgraded layout.
+    StoppedRun(const QString& dataSource, const ProtectedSettings& settings);
+    // Stops for a child run on `company`, of the Upgraded layout.
     explicit StoppedRun(TestCompany& company);
     ~StoppedRun();
     StoppedRun(const StoppedRun&) = delete;
@@ -53,7 +52,6 @@ private:
     QString killWhenHeld(QProcess& child);
 
     TestCompany* company_ = nullptr;
-    QString label_;
     Db super_;  // the cluster's superuser, in the stops' database
 };
 
