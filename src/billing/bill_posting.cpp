@@ -162,6 +162,7 @@ private:
     QString accountOf(const QString& charge) const;
     void requireControlAccount(const QString& charge);
     void controlAccountCheck(const std::vector<charges::ChargeBill>& bills);
+    void clientAccountCheck(const QStringList& clients);
     void missingRates(const QStringList& missing);
     void cancelEarlierBill();
     // The client's rows of the earlier bills (the ledger by TR_DATE, the stock book by VALUE_DATE), with the run's
@@ -545,6 +546,18 @@ void BillPostingRun::Day::requireControlAccount(const QString& charge) {
     const QString account = accountOf(charge);
     if (account.isEmpty()) refuse("Control A/c Missing in Parameters for: " + charge);
     if (const auto refused = NoAccount(s_, account, "Control A/c", "for " + charge + " in Parameters of " + r_.exchange))
+        refuse(refused->text);
+}
+
+// Each bill's net row goes to its client's account, the clearing code's to the clearing bank: a traded code no
+// account holds would take its bill out of every ledger and balance.
+void BillPostingRun::Day::clientAccountCheck(const QStringList& clients) {
+    const auto missing = s_.con3.firstRow(
+        "SELECT c.CODE FROM unnest($1::text[]) AS c(CODE) WHERE c.CODE <> $2::text AND NOT EXISTS (SELECT 1 FROM " +
+            T("PARTYMST") + " p WHERE p.PAR_CODE = c.CODE) ORDER BY 1 LIMIT 1",
+        {TextArrayParameter(clients), GetCmId(s_, r_.exchange).trimmed()});
+    if (!missing) return;
+    if (const auto refused = NoAccount(s_, missing->text(0), "Client Code", "Trades of " + dateText(r_.tradeDate)))
         refuse(refused->text);
 }
 
@@ -954,6 +967,7 @@ void BillPostingRun::Day::buildBills() {
                                            " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text) ORDER BY 1",
                                        base()))
         clients << row.text(0);
+    clientAccountCheck(clients);
     const auto switches = s_.con3.firstRow("SELECT COALESCE(NEWBILL_STAMP, 'N') AS NEWBILL_STAMP,"
                                            " COALESCE(NETAMOUNTROUND, 'N') AS NETAMOUNTROUND FROM " + T("PARAMETERS"));
     if (clients.isEmpty()) return;

@@ -578,6 +578,41 @@ TEST_F(BillPosting, AMissingAccountIsFoundBeforeTheRunWritesAnything) {
     }
 }
 
+// A traded code with settings but no account (an account gone, settings left by an earlier system) would get a bill
+// whose ledger row no book shows: the brokerage check passes it once priced, or when told to look away, and only the
+// earlier stamp pattern, which reads the client's row, failed on it (naming its step, not the account).
+TEST_F(BillPosting, ATradedCodeWithoutAnAccountIsRefusedBeforeAnythingIsWritten) {
+    insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", "C009"}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
+                                    {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
+                                    {"STAXMETHOD", "Charge"}, {"BROKERAGEMETHOD", "Charge"}});
+    insertRow(c, "TAX_DETAIL", {{"EXCHANGE", kExchange}, {"TAXTYPE", "STAMPDUTY"}, {"CONTROLAC", "STAMPAC"}});
+    struct Case {
+        const char* name;
+        const char* newStamp;
+        const char* brokrecal;
+        bool ignoreBrokerageCheck;
+    };
+    const std::vector<Case> cases = {
+        {"priced, the earlier stamp pattern", "N", "Y", false},
+        {"priced, the stamp by units", "Y", "Y", false},
+        {"unpriced, the check ignored", "Y", "", true},
+    };
+    for (const Case& k : cases) {
+        c.db().exec("UPDATE " + T("PARAMETERS") + " SET NEWBILL_STAMP = $1", {QString(k.newStamp)});
+        c.db().exec("DELETE FROM " + T("COTRNMAST") + " WHERE TRN_QTY IN (7, -7)");
+        addTrade(c, "C009", "GOLD", "7", "120", {{"BROKRECAL", k.brokrecal}});
+        const QStringList before = snapshot(c, c.db());
+        c.ui().clear();
+        auto request = requestOf("DLYMTM");
+        request.ignoreBrokerageCheck = k.ignoreBrokerageCheck;
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        EXPECT_FALSE(run.run(request).committed) << k.name;
+        EXPECT_EQ(c.ui().texts(), QStringList{"Client Code C009 (Trades of 27-06-2024) is not in the Account Master!"})
+            << k.name;
+        EXPECT_EQ(snapshot(c, c.db()), before) << k.name;
+    }
+}
+
 TEST_F(BillPosting, ListedSundayIsBilledAndARepostRefusedStopsTheRun) {
     // 27-10-2019 is a Sunday that is billed: the run gets past the day test to the day's position trades.
     c.db().exec("UPDATE " + T("PARA") + " SET FINYRFROM = '2019-04-01'");  // a company whose books reach that day
