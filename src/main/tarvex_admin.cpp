@@ -55,6 +55,8 @@ int usage() {
                  "       %s\n",
                  tarvex::billing::kPostBillsUsage, tarvex::kVoucherCommandsUsage, tarvex::kTrialBalanceUsage,
                  tarvex::contract_notes::kContractNotesUsage);
+    std::fprintf(stderr, "Each command on a company takes --data-source DS when DBLIST.DBL lists its owner on more than"
+                         " one data source.\n");
     return 2;
 }
 
@@ -181,14 +183,33 @@ int prepareServerCommand(ProtectedSettings& settings) {
     return 0;
 }
 
-// The company's connection as the program makes it: its line of DBLIST.DBL (the first of the owner, or the one of
-// the owner on the data source given), the accounts of the settings in turn.
+// The company's connection as the program makes it: its line of DBLIST.DBL (the owner's, on the data source given
+// when one is), the accounts of the settings in turn. An owner listed on two data sources names two companies: one
+// chosen by list order would take the command's trades, bills or vouchers into the other firm's books.
 void connectCompany(Session& s, const QString& owner, const std::optional<QString>& dataSource) {
     const auto rows = readCompanyList(programFile("DBLIST.DBL")).value_or(std::vector<CompanyListRow>{});
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CompanyListRow& r) {
-        return ownerOf(r) == owner.toUpper() && (!dataSource || r.dataSource.trimmed() == dataSource->trimmed());
-    });
-    if (row == rows.end()) throw std::runtime_error("No company of the owner " + owner.toStdString() + " in DBLIST.DBL");
+    std::vector<CompanyListRow> listed;
+    QStringList sources;
+    for (const CompanyListRow& r : rows) {
+        if (ownerOf(r) != owner.toUpper() || (dataSource && r.dataSource.trimmed() != dataSource->trimmed())) continue;
+        listed.push_back(r);
+        if (!sources.contains(r.dataSource.trimmed())) sources << r.dataSource.trimmed();
+    }
+    if (listed.empty())
+        throw std::runtime_error("No company of the owner " + owner.toStdString() +
+                                 (dataSource ? " on the data source \"" + dataSource->toStdString() + "\"" : "") +
+                                 " in DBLIST.DBL");
+    if (sources.size() > 1) {
+        QStringList shown;
+        for (const QString& source : sources) shown << "\"" + source + "\"";
+        throw std::runtime_error(QString("The owner %1 is listed on %2 data sources in DBLIST.DBL (%3): name one with"
+                                         " --data-source.")
+                                     .arg(owner.toUpper())
+                                     .arg(sources.size())
+                                     .arg(shown.join(", "))
+                                     .toStdString());
+    }
+    const auto row = listed.begin();
     s.USER = ownerOf(*row);
     s.comdb = row->dataSource;
     for (int attempt = 1; attempt <= kAccountAttempts; ++attempt) {
@@ -217,7 +238,7 @@ public:
     void step(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
-int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
+int importTradesCommand(QStringList args, const ProtectedSettings& settings, const std::optional<QString>& dataSource) {
     if (args.size() < 5) return usage();
     trades::ImportRequest r;
     const QString owner = args.takeFirst();
@@ -247,7 +268,7 @@ int importTradesCommand(QStringList args, const ProtectedSettings& settings) {
     }
     CollectingUi quiet;
     Session s(quiet, settings);
-    connectCompany(s, owner);
+    connectCompany(s, owner, dataSource);
     // The firm's name (its firm rules) as a window's session has it: from the row entered first.
     PrepareCommandSession(s, r.userId);
     actAs(s, r.userId, "Trade Import");
@@ -285,6 +306,17 @@ std::optional<QString> takeUser(QStringList& args) {
     return id;
 }
 
+// Takes "--data-source DS" out of the arguments into `dataSource` (left empty without the option); false when DS is
+// missing.
+bool takeDataSource(QStringList& args, std::optional<QString>& dataSource) {
+    const qsizetype at = args.indexOf("--data-source");
+    if (at < 0) return true;
+    if (at + 1 >= args.size()) return false;
+    dataSource = args.at(at + 1);
+    args.remove(at, 2);
+    return true;
+}
+
 // A UI port for the command line: boxes go to stderr as they come, questions are answered No.
 class StderrUi : public CollectingUi {
 public:
@@ -298,33 +330,34 @@ public:
 struct CommandSession {
     StderrUi ui;
     Session s;
-    CommandSession(const ProtectedSettings& settings, const QString& owner, const QString& userId,
-                   const QString& menuCaption)
+    CommandSession(const ProtectedSettings& settings, const QString& owner, const std::optional<QString>& dataSource,
+                   const QString& userId, const QString& menuCaption)
         : s(ui, settings) {
-        connectCompany(s, owner);
+        connectCompany(s, owner, dataSource);
         PrepareCommandSession(s, userId);
         actAs(s, userId, menuCaption);
     }
 };
 
 // The company of OWNER as the program's role, bills posted by the same run as the window's.
-int postBillsCommand(QStringList args, const ProtectedSettings& settings) {
+int postBillsCommand(QStringList args, const ProtectedSettings& settings, const std::optional<QString>& dataSource) {
     if (args.size() < 4) return usage();
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, *user, billing::PostBillsMenuCaption(args.value(2)));
+    CommandSession command(settings, owner, dataSource, *user, billing::PostBillsMenuCaption(args.value(2)));
     Session& s = command.s;
     return billing::PostBillsCommand(s, args, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
 }
 
 // The contract note window's View, Dos Print or Export as the user of --user (ADMIN when none).
-int contractNotesCommand(QStringList args, const ProtectedSettings& settings) {
+int contractNotesCommand(QStringList args, const ProtectedSettings& settings,
+                         const std::optional<QString>& dataSource) {
     if (args.size() < 4) return usage();
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, *user, "Contract Note View");
+    CommandSession command(settings, owner, dataSource, *user, "Contract Note View");
     Session& s = command.s;
     const int result = contract_notes::ContractNotesCommand(
         s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); },
@@ -333,25 +366,26 @@ int contractNotesCommand(QStringList args, const ProtectedSettings& settings) {
 }
 
 // A voucher command (or another of the accounts) as the user of --user (ADMIN when none) holding the window's menu right.
-int voucherCommand(QStringList args, const ProtectedSettings& settings, const QString& menuCaption,
+int voucherCommand(QStringList args, const ProtectedSettings& settings, const std::optional<QString>& dataSource,
+                   const QString& menuCaption,
                    int (*run)(Session&, const QStringList&, const std::function<void(const QString&)>&)) {
     if (args.size() < 2) return usage();
     const QString owner = args.takeFirst();
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
-    CommandSession command(settings, owner, *user, menuCaption);
+    CommandSession command(settings, owner, dataSource, *user, menuCaption);
     Session& s = command.s;
     const int result = run(s, args, [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
     return result == 2 ? usage() : result;
 }
 
 // One account's client financial ledger, as the window's Show builds it, in tab-separated lines.
-int clientLedgerCommand(QStringList args, const ProtectedSettings& settings) {
+int clientLedgerCommand(QStringList args, const ProtectedSettings& settings, const std::optional<QString>& dataSource) {
     const std::optional<QString> user = takeUser(args);
     if (!user) return usage();
     const bool showMargin = args.removeAll("--show-margin") > 0;
     if (args.size() != 5) return usage();
-    CommandSession command(settings, args[0], *user, "Client Financial Ledger");
+    CommandSession command(settings, args[0], dataSource, *user, "Client Financial Ledger");
     Session& s = command.s;
     ClientLedgerInputs in;
     in.exchange = args[1];
@@ -380,15 +414,18 @@ int main(int argc, char** argv) {
         if (command == "create-company") return createCompanyCommand(args, settings);
         if (command == "setup-demo") return setupDemoCommand(settings);
         if (command == "prepare-server") return prepareServerCommand(settings);
-        if (command == "import-trades") return importTradesCommand(args, settings);
-        if (command == "post-bills") return postBillsCommand(args, settings);
-        if (command == "contract-notes") return contractNotesCommand(args, settings);
+        std::optional<QString> dataSource;
+        if (!takeDataSource(args, dataSource)) return usage();
+        if (command == "import-trades") return importTradesCommand(args, settings, dataSource);
+        if (command == "post-bills") return postBillsCommand(args, settings, dataSource);
+        if (command == "contract-notes") return contractNotesCommand(args, settings, dataSource);
         if (command == "release-voucher")
-            return voucherCommand(args, settings, "Voucher Release", ReleaseVoucherCommand);
+            return voucherCommand(args, settings, dataSource, "Voucher Release", ReleaseVoucherCommand);
         if (command == "import-vouchers")
-            return voucherCommand(args, settings, "Voucher Import (JV)", ImportVouchersCommand);
-        if (command == "client-ledger") return clientLedgerCommand(args, settings);
-        if (command == "trial-balance") return voucherCommand(args, settings, "Trial Balance", TrialBalanceCommand);
+            return voucherCommand(args, settings, dataSource, "Voucher Import (JV)", ImportVouchersCommand);
+        if (command == "client-ledger") return clientLedgerCommand(args, settings, dataSource);
+        if (command == "trial-balance")
+            return voucherCommand(args, settings, dataSource, "Trial Balance", TrialBalanceCommand);
         if (command == "stop-cluster") {
             LocalCluster(settings).stop();
             return 0;

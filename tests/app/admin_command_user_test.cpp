@@ -129,6 +129,44 @@ TEST(AdminCommandUser, PostBillsChecksTheRightOfTheRunItPosts) {
     }
 }
 
+// A firm keeps companies of one owner on two data sources, both in the company list. A command names the one it
+// works on: taking the first listed would read or post in the other firm's books.
+TEST(AdminCommandUser, AnOwnerListedOnTwoDataSourcesIsWorkedOnlyOnTheOneNamed) {
+    test::TestCompany first, second;
+    ASSERT_EQ(first.owner(), second.owner());
+    ASSERT_NE(first.dataSource(), second.dataSource());
+    second.db().exec("INSERT INTO " + second.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('ZZB', 'Second Only')");
+    QTemporaryDir home;
+    QFile list(QDir(home.path()).filePath("DBLIST.DBL"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(("First Books Ltd|" + first.dataSource() + "|" + first.owner() + "\r\nSecond Books Ltd|" +
+                second.dataSource() + "|" + second.owner() + "\r\n")
+                   .toLatin1());
+    list.close();
+
+    const struct {
+        const char* name;
+        QStringList dataSource;
+        int exitCode;
+        QString stderrHas;
+    } cases[] = {
+        {"none named", {}, 1, "The owner TESTCO is listed on 2 data sources in DBLIST.DBL"},
+        {"the second", {"--data-source", second.dataSource()}, 0, "User: ADMIN"},
+        {"the first, without the account", {"--data-source", first.dataSource()}, 1, "Invalid Client Code"},
+        {"not listed", {"--data-source", "service=elsewhere"}, 1,
+         "No company of the owner TESTCO on the data source \"service=elsewhere\" in DBLIST.DBL"},
+        {"the option without its value", {"--data-source"}, 2, "usage: tarvex-admin"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AdminRun run = runAdmin(
+            home.path(), QStringList{"client-ledger", first.owner(), "MCX", "ZZB", "01-04-2024", "31-03-2025"} +
+                             k.dataSource);
+        EXPECT_EQ(run.exitCode, k.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(k.stderrHas)) << run.err.toStdString();
+    }
+}
+
 // A firm keeps companies of one owner on two servers, both in the company list. Creating the second opens the
 // guest's menus in it, not in the company listed first under that owner (whose guest keeps what it had).
 TEST(AdminCommandUser, ACompanyOfAnOwnerListedOnAnotherServerOpensItsOwnGuestMenus) {
