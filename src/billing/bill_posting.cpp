@@ -8,6 +8,7 @@
 #include "charges/taxes.h"
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/error_reporter.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "common/refusal.h"
@@ -307,7 +308,7 @@ RunOutcome BillPostingRun::Day::go() {
         const auto* db = dynamic_cast<const DbError*>(&e);
         tx.reset();
         s_.ui().setBusy(false);
-        if (db && db->sqlState() == "40001")
+        if (db && IsCollision(*db))
             s_.ui().message("The day's data was changed by another user while the bills were posted. Nothing was"
                             " posted: run the posting again.",
                             "Message", MsgIcon::Information);

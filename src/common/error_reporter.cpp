@@ -19,6 +19,13 @@ bool isDataCollectionFailure(const QString& text) {
 
 }  // namespace
 
+bool IsCollision(const DbError& error) { return error.sqlState() == "40P01" || error.sqlState() == "40001"; }
+
+QString CollisionMessage() {
+    return QStringLiteral("Another workstation was working on the same data at the same moment, so the database"
+                          " stopped this work and undid it: nothing of it was saved. Run it again.");
+}
+
 void ShowDbError(Session& s, const DbError& error) {
     UiPort& ui = s.ui();
     ui.setBusy(false);
@@ -28,6 +35,8 @@ void ShowDbError(Session& s, const DbError& error) {
                    MsgIcon::Information);
     } else if (error.isConnectionFailure()) {
         ui.message(QStringLiteral("Database Service Not Started!"), QStringLiteral("Validate"), MsgIcon::Information);
+    } else if (IsCollision(error)) {
+        ui.message(CollisionMessage(), QStringLiteral("Message"), MsgIcon::Information);
     } else if (error.isMoreThanOneRow()) {
         ui.message(QStringLiteral("Duplicate Entry Exist in Data!"), QStringLiteral("Validate"),
                    MsgIcon::Information);

@@ -14,6 +14,7 @@ class DbError;
 //   a text naming the report engine's data collection (CRYSTAL, DATA NECESSARY, REPORT ENGINE, any case)
 //       -> "Error occured while collecting data!", caption "Error";
 //   the server unreachable -> "Database Service Not Started!", caption "Validate";
+//   another workstation's work collided with this one (CollisionMessage) -> that message, caption "Message";
 //   a single-row subquery that returned several rows (SQLSTATE 21000) -> "Duplicate Entry Exist in Data!",
 //       caption "Validate", then the duplicate-checking window "Duplicate" modally, when it is registered;
 //   anything else -> the error's own text, caption "Error".
@@ -21,6 +22,11 @@ class DbError;
 void ShowDbError(Session& s, const DbError& error);
 // The same rules on any other error's text (a DbError passed this way keeps its SQLSTATE).
 void ShowDbError(Session& s, const std::exception& error);
+
+// A deadlock (SQLSTATE 40P01) or a serialization failure (40001): the server undid the work because another
+// workstation's work on the same rows ran at the same moment; the same work run again goes through.
+bool IsCollision(const DbError& error);
+QString CollisionMessage();
 
 // Runs the work of a window's action; whatever it throws ends it and is shown by ShowFailure (common/failures.h),
 // the one place where windows catch it, and the window stays open. True when the work ran to its end.

@@ -5,6 +5,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/error_reporter.h"
 #include "masters/contracts.h"
 #include "masters/held_keys.h"
 #include "platform/distinct_texts.h"
@@ -1163,6 +1164,7 @@ ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportReques
     } catch (const DuplicateEntry& e) {
         return RefusedImport("Duplicate Entry Exist in Data!\n" + e.codes().join("\n"), "Message");
     } catch (const DbError& e) {
+        if (IsCollision(e)) return RefusedImport(CollisionMessage(), "Message");
         return RefusedImport(e.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : e.text(), "Error",
                        MsgIcon::Critical);
     } catch (const std::exception& e) {

@@ -669,6 +669,29 @@ TEST_F(BillPosting, AFailureAtAnyStepNamesTheStepAndLeavesTheBooks) {
     }
 }
 
+// The server stops a run that another workstation's work collided with (a voucher on a control account between
+// the run's client and control rows can deadlock it): nothing is posted and a second run goes through, which the
+// user is told instead of the server's wording.
+TEST_F(BillPosting, ARunTheServerStopsForAnotherWorkstationSaysToRunItAgain) {
+    Db other = c.openSecondConnection("other");
+    for (const char* code : {"serialization_failure", "deadlock_detected"}) {
+        c.db().exec("CREATE OR REPLACE FUNCTION " + c.owner() +
+                    ".injected_failure() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.PARTY_CD = 'STAXAC' THEN"
+                    " RAISE EXCEPTION 'collided' USING ERRCODE = '" + code + "'; END IF; RETURN NEW; END $$");
+        c.db().exec("CREATE TRIGGER injected BEFORE INSERT ON " + T("PARTYTRN") + " FOR EACH ROW EXECUTE FUNCTION " +
+                    c.owner() + ".injected_failure()");
+        const QStringList before = snapshot(c, other);
+        c.ui().clear();
+        EXPECT_FALSE(post("DLYMTM").committed) << code;
+        EXPECT_EQ(c.ui().texts(), QStringList{"The day's data was changed by another user while the bills were posted."
+                                              " Nothing was posted: run the posting again."})
+            << code;
+        EXPECT_EQ(snapshot(c, other), before) << code;
+        c.db().exec("DROP TRIGGER injected ON " + T("PARTYTRN"));
+    }
+    ASSERT_TRUE(post("DLYMTM").committed);
+}
+
 TEST_F(BillPosting, ExpiryRunClosesOutWithLotBrokerageWhileTradesGoOn) {
     ASSERT_TRUE(post("DLYMTM").committed);
     struct Case {

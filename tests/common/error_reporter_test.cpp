@@ -5,10 +5,15 @@
 #include "common/failures.h"
 #include "platform/db.h"
 #include "support/scripted_ui.h"
+#include "support/test_company.h"
 
 #include <QDialog>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <functional>
 #include <stdexcept>
@@ -151,6 +156,68 @@ TEST_F(ErrorReporter, APlainDuplicateWindowStillRunsModally) {
     });
     ShowDbError(session, DbError("21000", "more than one row"));
     EXPECT_EQ(ui.modalsShown, QStringList{"Duplicate"});
+}
+
+// Two workstations on the same rows at the same moment: the server undoes one of them (a deadlock, or a change
+// under a snapshot that cannot be serialized). Its user is told plainly what happened and that running the work
+// again goes through; the server's own wording means nothing to staff.
+constexpr const char* kCollided =
+    "Another workstation was working on the same data at the same moment, so the database stopped this work and"
+    " undid it: nothing of it was saved. Run it again.";
+
+TEST(Collisions, TheWorkstationTheServerStopsIsToldToRunAgainAndKeepsNothing) {
+    test::TestCompany c;
+    const QString accounts = c.table("PARTYMST");
+    const auto names = [&] {
+        return c.db().scalarText("SELECT string_agg(PAR_CODE || '=' || PAR_NAME, ',' ORDER BY PAR_CODE) FROM " +
+                                 accounts + " WHERE PAR_CODE IN ('K1', 'K2')");
+    };
+    c.db().exec("INSERT INTO " + accounts + " (PAR_CODE, PAR_NAME) VALUES ('K1', 'one'), ('K2', 'two')");
+
+    // A change made elsewhere after this transaction's snapshot: its own change of the row cannot follow.
+    Db other = c.openSecondConnection("other");
+    c.ui().clear();
+    EXPECT_FALSE(RunShowingDbError(c.session(), [&] {
+        Transaction tx(c.db());
+        c.db().exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        c.db().exec("UPDATE " + accounts + " SET PAR_NAME = 'mine' WHERE PAR_CODE = 'K2'");
+        (void)c.db().scalarText("SELECT PAR_NAME FROM " + accounts + " WHERE PAR_CODE = 'K1'");
+        other.exec("UPDATE " + accounts + " SET PAR_NAME = 'theirs' WHERE PAR_CODE = 'K1'");
+        c.db().exec("UPDATE " + accounts + " SET PAR_NAME = 'mine' WHERE PAR_CODE = 'K1'");
+        tx.commit();
+    }));
+    EXPECT_EQ(c.ui().texts(), QStringList{kCollided});
+    EXPECT_EQ(names(), "K1=theirs,K2=two");
+
+    // Each takes one account and then wants the other's: the server stops one, the other goes through.
+    struct Side {
+        test::ScriptedUi ui;
+        bool ran = false;
+    };
+    Side sides[2];
+    std::atomic<int> holding{0};
+    const auto work = [&](Side& side, const QString& first, const QString& second, const QString& name) {
+        Session s(side.ui, c.session().settings());
+        s.USER = c.owner();
+        s.con3 = c.openSecondConnection(test::uniqueName("ws"));
+        side.ran = RunShowingDbError(s, [&] {
+            Transaction tx(s.con3);
+            s.con3.exec("UPDATE " + accounts + " SET PAR_NAME = $2::text WHERE PAR_CODE = $1::text", {first, name});
+            ++holding;
+            while (holding < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            s.con3.exec("UPDATE " + accounts + " SET PAR_NAME = $2::text WHERE PAR_CODE = $1::text", {second, name});
+            tx.commit();
+        });
+        s.con3.close();
+    };
+    std::thread a(work, std::ref(sides[0]), "K1", "K2", "a"), b(work, std::ref(sides[1]), "K2", "K1", "b");
+    a.join();
+    b.join();
+    ASSERT_NE(sides[0].ran, sides[1].ran);
+    const Side& stopped = sides[0].ran ? sides[1] : sides[0];
+    EXPECT_EQ(stopped.ui.texts(), QStringList{kCollided});
+    EXPECT_EQ((sides[0].ran ? sides[0] : sides[1]).ui.texts(), QStringList());
+    EXPECT_EQ(names(), sides[0].ran ? "K1=a,K2=a" : "K1=b,K2=b");
 }
 
 }  // namespace

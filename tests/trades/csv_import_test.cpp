@@ -355,6 +355,27 @@ TEST(CsvImport, ARunStoppedWhileWritingLeavesAllAsItWasAndTheRerunBooksOnce) {
     EXPECT_EQ(booked(c), kBooked);
 }
 
+// The server stops an import another workstation's work collided with: the user is told so and to run it again,
+// not the server's wording, and the rerun books the file.
+TEST(CsvImport, ARunTheServerStopsForAnotherWorkstationSaysToRunItAgain) {
+    TestCompany c;
+    addDgcxCsvMasters(c);
+    c.db().exec("CREATE FUNCTION " + c.table("COLLIDE") + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF NEW.CLIENTCODE = 'CLR' THEN RAISE EXCEPTION 'collided' USING ERRCODE = 'deadlock_detected'; END IF;"
+                " RETURN NEW; END $$");
+    c.db().exec("CREATE TRIGGER COLLIDE BEFORE INSERT ON " + c.table("COTRNMAST") + " FOR EACH ROW EXECUTE FUNCTION " +
+                c.table("COLLIDE") + "()");
+    const trades::ImportResult failed = runImport(c, csvFile());
+    EXPECT_FALSE(failed.completed);
+    EXPECT_EQ(failed.message, "Another workstation was working on the same data at the same moment, so the database"
+                              " stopped this work and undid it: nothing of it was saved. Run it again.");
+    EXPECT_TRUE(nothingWritten(c));
+    c.db().exec("DROP TRIGGER COLLIDE ON " + c.table("COTRNMAST"));
+    const trades::ImportResult rerun = runImport(c, csvFile());
+    ASSERT_TRUE(rerun.completed) << rerun.message.toStdString();
+    EXPECT_EQ(booked(c), kBooked);
+}
+
 TEST(CsvImport, TheDgExchangeStagesUnderItsOwnPrefixAndSgxWithDgcx) {
     TestCompany c;
     addDgcxCsvMasters(c);
