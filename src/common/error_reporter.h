@@ -13,7 +13,8 @@ class DbError;
 // The one box every error handler shows for a failed query or report. Clears the hourglass first, then:
 //   a text naming the report engine's data collection (CRYSTAL, DATA NECESSARY, REPORT ENGINE, any case)
 //       -> "Error occured while collecting data!", caption "Error";
-//   the server unreachable -> "Database Service Not Started!", caption "Validate";
+//   the server unreachable -> "Database Service Not Started!", caption "Validate"; when the session's own
+//       connection is the one lost, a second line says that signing in again opens a new one;
 //   another workstation's work collided with this one (CollisionMessage) -> that message, caption "Message";
 //   a single-row subquery that returned several rows (SQLSTATE 21000) -> "Duplicate Entry Exist in Data!",
 //       caption "Validate", then the duplicate-checking window "Duplicate" modally, when it is registered;

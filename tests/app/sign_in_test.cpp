@@ -549,7 +549,8 @@ TEST(MainWindow, StartUpdationThatCannotRunSaysNoCompletion) {
     m.main.triggerMenuEntry(*findMenuEntry("m_stupd"));
     const QStringList texts = m.company.ui().texts();
     ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
-    EXPECT_EQ(texts[0], "Database Service Not Started!");
+    EXPECT_EQ(texts[0], "Database Service Not Started!\nThe connection to the database was lost: sign in again (Exit, then"
+                        " choose the company) to go on.");
 }
 
 }  // namespace

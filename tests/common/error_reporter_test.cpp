@@ -220,5 +220,21 @@ TEST(Collisions, TheWorkstationTheServerStopsIsToldToRunAgainAndKeepsNothing) {
     EXPECT_EQ(names(), sides[0].ran ? "K1=a,K2=a" : "K1=b,K2=b");
 }
 
+// The session's own connection ended under it (the server restarted, the administrator ended the session): every
+// action after fails alike until the user signs in again, which opens a new one, so the box says so.
+TEST(LostConnection, EveryActionAfterSaysHowToGoOn) {
+    test::TestCompany c;
+    Db other = c.openSecondConnection("other");
+    ASSERT_TRUE(other.scalar("SELECT pg_terminate_backend($1::int, 10000)", {c.db().scalar("SELECT pg_backend_pid()")})
+                    .toBool());
+    for (const char* action : {"the first", "a later"}) {
+        SCOPED_TRACE(action);
+        c.ui().clear();
+        EXPECT_FALSE(RunShowingDbError(c.session(), [&] { (void)c.db().scalarText("SELECT 1"); }));
+        EXPECT_EQ(c.ui().texts(), QStringList{"Database Service Not Started!\nThe connection to the database was lost:"
+                                              " sign in again (Exit, then choose the company) to go on."});
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
