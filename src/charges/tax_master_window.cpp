@@ -88,6 +88,7 @@ TaxMaster::TaxMaster(Session& s, QWidget* parent)
     Label13 = new QLabel(kRateHint, this);
     Label13->setObjectName("Label13");
     placeBeside("Text4", Label13);
+    placeBeside("Text5", new QLabel("(Max 15 Characters)", this));
 
     auto* kinds = new QHBoxLayout;
     Option1 = option(this, "Option1", "Common", kinds);

@@ -294,6 +294,26 @@ TEST(TaxMasterWindow, StateAndBranchRatesAreForStampDutyOnly) {
     EXPECT_FALSE(w.Text1->isEnabled());
 }
 
+// The notes staff read beside the boxes: the narration's limit, and the rate's meaning by charge type.
+TEST(TaxMasterWindow, ShowsTheNotesBesideTheNarrationAndTheRate) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    TaxMaster w(c.session());
+    QStringList labels;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (!l->isHidden()) labels << l->text();
+    EXPECT_TRUE(labels.contains("(Max 15 Characters)")) << labels.join(" | ").toStdString();
+    struct Case {
+        const char* type;
+        const char* note;
+    };
+    for (const Case& k : {Case{"ADDMARGIN", " **10 Means 10% OF Margin(MG13) "}, Case{"TAX1", "** 0.004 = 400Rs/Crore."}}) {
+        w.setText("Combo2", k.type);
+        emit w.Combo2->textActivated(k.type);
+        EXPECT_EQ(w.Label13->text(), k.note) << k.type;
+    }
+}
+
 TEST(TaxMasterWindow, DeleteSaysWhetherItFoundTheRange) {
     TestCompany c;
     c.session().exchange = "MCX";
