@@ -153,6 +153,10 @@ void BillsWindowBase::build() {
 
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, Text3, Text4})
         if (w) w->installEventFilter(this);
+    // Enter in the exchange, date and client boxes moves to the next field.
+    auto* enter = new EnterAsTabFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, expiry ? static_cast<QWidget*>(Combo2) : Text1, Text4, Text2, Text3})
+        if (w) enter->watch(w);
 }
 
 void BillsWindowBase::load() {

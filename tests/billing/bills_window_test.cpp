@@ -8,14 +8,19 @@
 #include "platform/print_route.h"
 #include "platform/session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace tarvex::test {
 namespace {
@@ -85,6 +90,37 @@ TEST_F(BillsWindow, AnActionTakesTheDateBoxesAsLeavingThemWould) {
         w.Command3->click();
         EXPECT_EQ(c.ui().texts(), QStringList{"Invalid Date!"}) << wrong.toStdString();
         EXPECT_FALSE(QFile::exists(reportTextPath())) << wrong.toStdString();
+    }
+}
+
+// Enter in the exchange, date and client boxes moves to the next field, as Tab would.
+TEST_F(BillsWindow, EnterInTheExchangeDateAndClientBoxesMovesOn) {
+    const struct {
+        const char* window;
+        std::function<BillsWindowBase*(Session&)> make;
+        QStringList boxes;
+    } cases[] = {
+        {"Daily MTM Bills", [](Session& s) { return new cmtmbills(s); }, {"Combo1", "Text1", "Text4", "Text2", "Text3"}},
+        {"Expiry Bills", [](Session& s) { return new cmtmexp(s); }, {"Combo1", "Combo2", "Text2", "Text3"}},
+        {"All Bills", [](Session& s) { return new Bill_All(s); }, {"Combo1", "Text1", "Text4", "Text2", "Text3"}},
+    };
+    for (const auto& k : cases) {
+        std::unique_ptr<BillsWindowBase> w(k.make(c.session()));
+        w->show();
+        w->activateWindow();
+        for (const QString& name : k.boxes) {
+            SCOPED_TRACE((QString(k.window) + " " + name).toStdString());
+            auto* box = w->findChild<QWidget*>(name);
+            ASSERT_TRUE(box);
+            box->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(box->hasFocus());
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(box, &enter);
+            QApplication::processEvents();
+            EXPECT_FALSE(box->hasFocus());
+        }
+        EXPECT_TRUE(c.ui().messages.empty());
     }
 }
 
