@@ -5,6 +5,7 @@
 #include "common/date_format.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/exchange_params.h"
 #include "common/lookups_window.h"
@@ -39,6 +40,8 @@ BK03_Post::BK03_Post(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1 = textBox(this, "Text1");
     Text2 = textBox(this, "Text2");
     TypeUpperCase(Text1);
+    // Enter in "Bank Code" moves to the next field.
+    (new EnterAsTabFilter(this))->watch(Text1);
     Check1 = new QCheckBox("Delete Only", this);
     Check1->setObjectName("Check1");
     CmdOk = captionButton(this, "CmdOk", "Import(F9)");

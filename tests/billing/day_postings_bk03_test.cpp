@@ -335,6 +335,22 @@ TEST(DayPostingsBk03Window, PostsFromItsBoxes) {
     EXPECT_EQ(d.rows().size(), 2);
 }
 
+// Enter in "Bank Code" moves to the next field.
+TEST(DayPostingsBk03Window, EnterInTheBankCodeMovesOn) {
+    Bk03Day d;
+    d.c.session().exchange = "MCX";
+    BK03_Post w(d.c.session());
+    w.show();
+    w.activateWindow();
+    w.Text1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.Text1->hasFocus());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w.Text1, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Text2->hasFocus());
+}
+
 // A new trade date typed and F9 pressed without leaving the box: the posting date is the one leaving the box gives,
 // not that of the day typed over.
 TEST(DayPostingsBk03Window, F9FromTheTradeDateBoxPostsOnItsPostingDate) {
