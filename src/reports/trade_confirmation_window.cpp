@@ -264,6 +264,9 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         w->installEventFilter(this);
     Combo3->lineEdit()->installEventFilter(this);
     Combo4->lineEdit()->installEventFilter(this);
+    // Enter in "UserID", "Symbol" and "Exp. Path" moves to the next control.
+    auto* enter = new EnterAsTabFilter(this);
+    for (QLineEdit* box : {Text8, Text9, Text5}) enter->watch(box);
 }
 
 bool COCONF::eventFilter(QObject* watched, QEvent* event) {

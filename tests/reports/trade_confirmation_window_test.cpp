@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -245,6 +246,24 @@ TEST(TradeConfirmationWindow, TheExportPathIsTheFolderOfTheParaRowStoredFirst) {
     day.company.db().exec("UPDATE " + day.s.table("PARA") + " SET FOLDERS = 'D:\\MCX' WHERE EXCHANGE = 'MCX'");
     COCONF w(day.s);
     EXPECT_EQ(w.Text5->text().toStdString(), "D:\\MCX");
+}
+
+// Enter in "UserID", "Symbol" and "Exp. Path" moves to the next control, as Tab does.
+TEST(TradeConfirmationWindow, EnterInTheUserSymbolAndPathBoxesMovesOn) {
+    test::ConfirmationDay day;
+    COCONF w(day.s);
+    w.show();
+    w.activateWindow();
+    for (QLineEdit* box : {w.Text8, w.Text9, w.Text5}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(box, &enter);
+        QApplication::processEvents();
+        EXPECT_FALSE(box->hasFocus());
+    }
 }
 
 struct DateWise : test::ConfirmationDay {
