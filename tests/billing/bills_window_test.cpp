@@ -7,11 +7,10 @@
 #include "platform/mail_port.h"
 #include "platform/print_route.h"
 #include "platform/session.h"
+#include "support/typed_keys.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,18 +106,11 @@ TEST_F(BillsWindow, EnterInTheExchangeDateAndClientBoxesMovesOn) {
     for (const auto& k : cases) {
         std::unique_ptr<BillsWindowBase> w(k.make(c.session()));
         w->show();
-        w->activateWindow();
         for (const QString& name : k.boxes) {
             SCOPED_TRACE((QString(k.window) + " " + name).toStdString());
             auto* box = w->findChild<QWidget*>(name);
             ASSERT_TRUE(box);
-            box->setFocus();
-            QApplication::processEvents();
-            ASSERT_TRUE(box->hasFocus());
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-            QApplication::sendEvent(box, &enter);
-            QApplication::processEvents();
-            EXPECT_FALSE(box->hasFocus());
+            EXPECT_TRUE(enterMovesOn(box));
         }
         EXPECT_TRUE(c.ui().messages.empty());
     }

@@ -8,6 +8,7 @@
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 #include "support/workstations.h"
 
 #include <QApplication>
@@ -341,13 +342,7 @@ TEST(DayPostingsBk03Window, EnterInTheBankCodeMovesOn) {
     d.c.session().exchange = "MCX";
     BK03_Post w(d.c.session());
     w.show();
-    w.activateWindow();
-    w.Text1->setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.Text1->hasFocus());
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(w.Text1, &enter);
-    QApplication::processEvents();
+    EXPECT_TRUE(test::enterMovesOn(w.Text1));
     EXPECT_TRUE(w.Text2->hasFocus());
 }
 

@@ -13,6 +13,7 @@
 #include "reports/confirmation_fixture.h"
 #include "support/golden_file.h"
 #include "support/grid_text.h"
+#include "support/typed_keys.h"
 #include "support/workbook_part.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -253,17 +253,8 @@ TEST(TradeConfirmationWindow, EnterInTheUserSymbolAndPathBoxesMovesOn) {
     test::ConfirmationDay day;
     COCONF w(day.s);
     w.show();
-    w.activateWindow();
-    for (QLineEdit* box : {w.Text8, w.Text9, w.Text5}) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        box->setFocus();
-        QApplication::processEvents();
-        ASSERT_TRUE(box->hasFocus());
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(box, &enter);
-        QApplication::processEvents();
-        EXPECT_FALSE(box->hasFocus());
-    }
+    for (QLineEdit* box : {w.Text8, w.Text9, w.Text5})
+        EXPECT_TRUE(test::enterMovesOn(box)) << box->objectName().toStdString();
 }
 
 struct DateWise : test::ConfirmationDay {

@@ -1,0 +1,21 @@
+#include "support/typed_keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace tarvex::test {
+
+bool enterMovesOn(QWidget* box) {
+    box->window()->activateWindow();
+    box->setFocus();
+    QApplication::processEvents();
+    if (!box->hasFocus()) return false;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(box, &enter);
+    // The focus moves once the box has handled the key.
+    QApplication::processEvents();
+    return !box->hasFocus();
+}
+
+}  // namespace tarvex::test
