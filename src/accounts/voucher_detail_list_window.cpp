@@ -2,7 +2,6 @@
 
 #include "accounts/voucher_detail_list.h"
 #include "common/controls_window.h"
-#include "common/date_format.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
 #include "common/report_window.h"
@@ -24,11 +23,8 @@ VouDetailList::VouDetailList(Session& s, QWidget* parent) : QDialog(parent), s_(
     auto* grid = new QGridLayout(this);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName("Combo1");
-    DTP1 = new QDateEdit(QDate::currentDate(), this);
-    DTP1->setObjectName("DTP1");
-    DTP2 = new QDateEdit(QDate::currentDate(), this);
-    DTP2->setObjectName("DTP2");
-    for (QDateEdit* box : {DTP1, DTP2}) box->setDisplayFormat(kDateFormat.toString());
+    DTP1 = datePicker(this, "DTP1");
+    DTP2 = datePicker(this, "DTP2");
     Command2 = captionButton(this, "Command2", "View(F11)");
     Command4 = captionButton(this, "Command4", "Export(F7)");
     Command3 = captionButton(this, "Command3", "Dos Print(F12)");

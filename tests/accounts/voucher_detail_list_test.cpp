@@ -7,10 +7,12 @@
 #include "platform/report/paginator.h"
 #include "support/test_company.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,29 @@ TEST_F(VoucherDetailList, ExportWritesTheReportAndSaysSoWhileDosPrintPrintsIt) {
     EXPECT_TRUE(c.ui().texts().isEmpty());
     for (int i = 0; i < 50 && !QFile::exists(ran); ++i) QThread::msleep(100);
     EXPECT_TRUE(QFile::exists(ran));
+}
+
+// "Date From" with its day typed as one digit ("1-05-2024") and Export pressed by its key (F7) while the picker keeps
+// the focus: the export starts on the day shown, not on the date the picker held before.
+TEST_F(VoucherDetailList, AnExportByItsKeyTakesTheDateBeingTyped) {
+    VouDetailList w(c.session());
+    w.Combo1->setCurrentText("All");
+    w.DTP1->setDate(QDate(2024, 5, 3));
+    w.DTP2->setDate(QDate(2024, 5, 31));
+    w.show();
+    w.activateWindow();
+    w.DTP1->setFocus();
+    QApplication::processEvents();
+    w.DTP1->setSelectedSection(QDateTimeEdit::DaySection);
+    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QApplication::sendEvent(w.DTP1, &one);
+    ASSERT_EQ(w.DTP1->text().toStdString(), "1-05-2024");
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(w.DTP1, &f7);
+    EXPECT_EQ(c.ui().texts(), QStringList{kDetailExportedMessage});
+    QFile report(reportTextPath());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains("first day"));
 }
 
 }  // namespace
