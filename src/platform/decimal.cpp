@@ -223,6 +223,8 @@ struct DecimalAccess {
         }
         while (i < size && charAt(text, i).isSpace()) ++i;
         if (i != size) return std::nullopt;
+        // Zeros alone are 0 whatever the exponent: counted below, their places would read as a value too large.
+        if (digits.empty()) return Decimal();
 
         // value = digits * 10^shift units
         const int shift = exponent - fractionDigits + Decimal::kPlaces;

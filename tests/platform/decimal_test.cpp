@@ -60,6 +60,8 @@ TEST(Decimal, ParsesExactlyAndRoundsHalfAwayFromZero) {
         {"-.5", 0, "-1"},
         {"5.", 1, "5.0"},
         {"-0.0", 2, "0.00"},
+        {"0e30", 2, "0.00"},  // zero under any exponent is zero, not a value too large
+        {"-0.000E+99", 0, "0"},
         {"12345678901234567890123456", 0, nullptr},  // past the held magnitude
         {"1e25", 0, nullptr},
         {"", 2, nullptr},
