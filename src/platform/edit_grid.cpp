@@ -68,7 +68,9 @@ protected:
     }
 
     bool eventFilter(QObject* editor, QEvent* event) override {
-        if (grid_->enterAsTab_ && event->type() == QEvent::KeyPress) {
+        // An open editor sends events here while the grid is being destroyed: the grid is read for key presses
+        // only, which come while it is whole.
+        if (event->type() == QEvent::KeyPress && grid_->enterAsTab_) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 auto* widget = qobject_cast<QWidget*>(editor);
