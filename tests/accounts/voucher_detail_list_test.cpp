@@ -6,6 +6,7 @@
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,12 +114,7 @@ TEST_F(VoucherDetailList, AnExportByItsKeyTakesTheDateBeingTyped) {
     w.DTP1->setDate(QDate(2024, 5, 3));
     w.DTP2->setDate(QDate(2024, 5, 31));
     w.show();
-    w.activateWindow();
-    w.DTP1->setFocus();
-    QApplication::processEvents();
-    w.DTP1->setSelectedSection(QDateTimeEdit::DaySection);
-    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
-    QApplication::sendEvent(w.DTP1, &one);
+    test::typeDayDigit(w.DTP1, '1');
     ASSERT_EQ(w.DTP1->text().toStdString(), "1-05-2024");
     QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
     QApplication::sendEvent(w.DTP1, &f7);

@@ -7,6 +7,7 @@
 #include "posting_day.h"
 #include "support/books_check.h"
 #include "support/test_company.h"
+#include "support/typed_keys.h"
 #include "support/workstations.h"
 
 #include <QApplication>
@@ -352,12 +353,7 @@ TEST(DayPostingsBrokerageTransferWindow, ProceedByItsKeyTakesTheDateBeingTyped) 
     w.DTP1->setDate(kDay3);
     w.DTP2->setDate(kDay3);
     w.show();
-    w.activateWindow();
-    w.DTP1->setFocus();
-    QApplication::processEvents();
-    w.DTP1->setSelectedSection(QDateTimeEdit::DaySection);
-    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
-    QApplication::sendEvent(w.DTP1, &one);
+    test::typeDayDigit(w.DTP1, '1');
     ASSERT_EQ(w.DTP1->text().toStdString(), "1-07-2024");
 
     QKeyEvent proceed(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier, "p");

@@ -1,6 +1,7 @@
 #include "support/typed_keys.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -16,6 +17,15 @@ bool enterMovesOn(QWidget* box) {
     // The focus moves once the box has handled the key.
     QApplication::processEvents();
     return !box->hasFocus();
+}
+
+void typeDayDigit(QDateEdit* picker, char digit) {
+    picker->window()->activateWindow();
+    picker->setFocus();
+    QApplication::processEvents();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (digit - '0'), Qt::NoModifier, QString(QChar(digit)));
+    QApplication::sendEvent(picker, &key);
 }
 
 }  // namespace tarvex::test

@@ -1,5 +1,6 @@
 #pragma once
 
+class QDateEdit;
 class QWidget;
 
 namespace tarvex::test {
@@ -7,5 +8,9 @@ namespace tarvex::test {
 // Enter pressed in a box of a shown window as the user presses it: true when the box took the focus and Enter then
 // moved it on, as Tab would. A box that cannot take the focus moves nothing.
 bool enterMovesOn(QWidget* box);
+
+// Gives the date picker of a shown window the focus and types the digit over its day, as the user would: the picker
+// then shows the day as one digit ("1-05-2024") and still holds the date it had.
+void typeDayDigit(QDateEdit* picker, char digit);
 
 }  // namespace tarvex::test
