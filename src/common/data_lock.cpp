@@ -1,7 +1,6 @@
 #include "common/data_lock.h"
 
 #include "common/date_format.h"
-#include "common/refusal.h"
 #include "platform/session.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -63,11 +62,6 @@ bool InFinancialYear(Session& s, const QDate& date) {
     const auto year = s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
     if (!year || year->isNull("FINYRFROM") || year->isNull("FINYRTO")) return false;
     return date >= year->date("FINYRFROM") && date <= year->date("FINYRTO");
-}
-
-std::optional<Refusal> OutsideFinancialYear(Session& s, const QDate& date, const QString& box, const QString& field) {
-    if (InFinancialYear(s, date)) return std::nullopt;
-    return Refusal{box + " should be in Financial Year!", "Validate", MsgIcon::Information, field};
 }
 
 bool VoucherLocked(Session& s, const QString& exchange, const QDate& voucherDate, const QString& userId) {
@@ -199,11 +193,6 @@ std::vector<ExchangeDay> LedgerDaysBefore(const QString& exchange, const QDate& 
             std::none_of(days.begin(), days.end(), [&](const ExchangeDay& held) { return held.day == d; }))
             days.push_back({exchange, d});
     return days;
-}
-
-std::optional<Refusal> DayInUse(const DayLock& lock) {
-    if (lock.held()) return std::nullopt;
-    return Refusal{.text = lock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
 }
 
 void DayLock::requireHeld() const {

@@ -1,7 +1,5 @@
 #include "common/lookups.h"
 
-#include "common/refusal.h"
-
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -45,18 +43,6 @@ QStringList column(const std::vector<Row>& rows, const QString& name) {
 }  // namespace
 
 bool PartyExists(Session& s, const QString& code) { return anyRow(s, "PARTYMST", "PAR_CODE = $1::text", {code}); }
-
-std::optional<Refusal> NoAccount(Session& s, const QString& code, const QString& what, const QString& from,
-                                 const QString& field) {
-    const QString source = from.isEmpty() ? QString() : " (" + from + ")";
-    if (code.trimmed().isEmpty())
-        return Refusal{what + source + " is Missing!", "Validate", MsgIcon::Information, field};
-    if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1 FOR KEY SHARE",
-                        {code}))
-        return std::nullopt;
-    return Refusal{what + " " + code + source + " is not in the Account Master!", "Validate", MsgIcon::Information,
-                   field};
-}
 
 bool PendingPartyExists(Session& s, const QString& code) {
     return anyRow(s, "PARTYMST_PENDING", "PAR_CODE = $1::text", {code});

@@ -1,5 +1,9 @@
 #include "common/refusal.h"
 
+#include "common/data_lock.h"
+#include "platform/db.h"
+#include "platform/session.h"
+
 namespace tarvex {
 
 void ShowRefusal(UiPort& ui, const Refusal& refusal) { ui.message(refusal.text, refusal.caption, refusal.icon); }
@@ -14,6 +18,28 @@ QString ListedLines(const QStringList& lines, int shown) {
 std::optional<Refusal> ReversedPeriod(const QDate& from, const QDate& to, const QString& field) {
     if (!from.isValid() || !to.isValid() || from <= to) return std::nullopt;
     return Refusal{"From Date cannot be after To Date", "Validate", MsgIcon::Information, field};
+}
+
+std::optional<Refusal> DayInUse(const DayLock& lock) {
+    if (lock.held()) return std::nullopt;
+    return Refusal{.text = lock.refusal(), .caption = "Message", .icon = MsgIcon::Information};
+}
+
+std::optional<Refusal> OutsideFinancialYear(Session& s, const QDate& date, const QString& box, const QString& field) {
+    if (InFinancialYear(s, date)) return std::nullopt;
+    return Refusal{box + " should be in Financial Year!", "Validate", MsgIcon::Information, field};
+}
+
+std::optional<Refusal> NoAccount(Session& s, const QString& code, const QString& what, const QString& from,
+                                 const QString& field) {
+    const QString source = from.isEmpty() ? QString() : " (" + from + ")";
+    if (code.trimmed().isEmpty())
+        return Refusal{what + source + " is Missing!", "Validate", MsgIcon::Information, field};
+    if (s.con3.firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1 FOR KEY SHARE",
+                        {code}))
+        return std::nullopt;
+    return Refusal{what + " " + code + source + " is not in the Account Master!", "Validate", MsgIcon::Information,
+                   field};
 }
 
 }  // namespace tarvex
