@@ -94,7 +94,9 @@ std::shared_ptr<const Columns> columnsOf(const PGresult* r) {
 }
 
 // "2024-04-01 10:20:30.123456+05:30" as the server writes it, to what QDateTime reads: a T between date and time,
-// milliseconds at most, and an offset of hours and minutes.
+// milliseconds at most, and an offset of hours and minutes. A timestamp without zone is the server's wall time, read
+// as the workstation's local time; one in an hour the workstation's clocks skip has none and is held in UTC, which
+// keeps the wall time (the server's clock need not skip it).
 QDateTime parseTimestamp(QString text, bool withZone) {
     if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
     QString zone;
@@ -110,12 +112,13 @@ QDateTime parseTimestamp(QString text, bool withZone) {
     }
     const qsizetype dot = text.indexOf('.');
     if (dot > 0) text.truncate(std::min<qsizetype>(text.size(), dot + 4));
-    QDateTime t = QDateTime::fromString(text + zone, Qt::ISODateWithMs);
-    return withZone ? t.toLocalTime() : t;
+    const QDateTime t = QDateTime::fromString(text + zone, Qt::ISODateWithMs);
+    if (withZone) return t.toLocalTime();
+    return t.isValid() ? t : QDateTime::fromString(text + "Z", Qt::ISODateWithMs);
 }
 
-// The text a value reaches the database as, or nullopt for NULL. Dates and times are ISO; a timestamp is the
-// local time without zone, as the program reads timestamps back.
+// The text a value reaches the database as, or nullopt for NULL. Dates and times are ISO; a timestamp goes without
+// zone, in the workstation's local time, or as it stands when held in UTC (a wall time read back, see parseTimestamp).
 std::optional<QByteArray> sqlText(const QVariant& given) {
     const QVariant v = bindable(given);
     if (!v.isValid() || v.isNull()) return std::nullopt;
@@ -137,7 +140,7 @@ std::optional<QByteArray> sqlText(const QVariant& given) {
         case QMetaType::QDateTime: {
             const QDateTime t = v.toDateTime();
             if (!t.isValid()) return std::nullopt;
-            return t.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz").toLatin1();
+            return (t.timeSpec() == Qt::UTC ? t : t.toLocalTime()).toString("yyyy-MM-ddTHH:mm:ss.zzz").toLatin1();
         }
         case QMetaType::QTime: {
             const QTime t = v.toTime();

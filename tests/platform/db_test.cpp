@@ -2,6 +2,7 @@
 #include "platform/db.h"
 #include "platform/local_cluster.h"
 #include "platform/password_hash.h"
+#include "support/clock_zones.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,31 @@ TEST(Db, ParametersRoundTrip) {
         if (c.typed.isValid()) {
             EXPECT_EQ(row->value("v"), c.typed);
         }
+    }
+}
+
+// A timestamp without zone is the server's wall time: it is read and bound back as the server wrote it, whatever
+// the workstation's zone and the server's, also at an hour the workstation's clocks skip or repeat.
+TEST(Db, TimestampsWithoutZoneTravelAsTheServerWroteThem) {
+    test::TestCompany company;
+    const struct {
+        const char* workstation;
+        const char* server;
+        const char* stamp;
+    } cases[] = {
+        {"Asia/Kolkata", "UTC", "2026-03-31 23:59:59"},
+        {"UTC", "Asia/Kolkata", "2026-04-01 00:15:00"},
+        {"Europe/London", "UTC", "2026-03-29 01:30:00"},     // London's clocks skip this hour
+        {"Europe/London", "UTC", "2026-10-25 01:30:00"},     // and repeat this one
+        {"America/New_York", "UTC", "2026-03-08 02:30:00"},  // skipped there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.workstation) + " " + c.stamp);
+        const test::WorkstationZone zone(c.workstation);
+        test::setServerZone(company.db(), c.server);
+        const QVariant read = company.db().scalar("SELECT $1::text::timestamp(0)", {QString(c.stamp)});
+        EXPECT_EQ(read.toDateTime().toString("yyyy-MM-dd HH:mm:ss"), QString(c.stamp));
+        EXPECT_EQ(company.db().scalarText("SELECT $1::timestamp(0)::text", {read}), QString(c.stamp));
     }
 }
 
