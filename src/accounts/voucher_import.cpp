@@ -201,7 +201,8 @@ Outcome<long long> postimport(Session& s, VoucherImportGrid& grid, const QString
                              .arg(grid.rows[i].fileLine)
                              .arg(grid.rows[i].code));
     const long long controlNo = NextSequence(s);
-    const QDateTime entry(entryDate, QTime(0, 0));
+    // The day's midnight as a wall time: in the workstation's zone it may be a time its clocks skip.
+    const QDateTime entry(entryDate, QTime(0, 0), Qt::UTC);
     size_t next = 0;
     s.con3.copyIn(s.table("VOUFILE"),
                   {"VOUTYPE", "VOUDATE", "VOUNO", "CLIENTCODE", "NARR", "CHQNO", "DEBIT", "CREDIT", "CONTROLNO",

@@ -6,6 +6,7 @@
 
 #include "platform/db.h"
 #include "support/books_check.h"
+#include "support/clock_zones.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
 
@@ -166,6 +167,17 @@ TEST_F(VoucherImport, ABalancedGridPostsAsOneUnpostedJournalThatReleases) {
     const ReleaseResult released = ReleaseVoucher(s(), *line, false);
     ASSERT_EQ(released.outcome, ReleaseResult::Released);
     EXPECT_EQ(count("PARTYTRN", "BILLNO = 'JV1-0105'"), 3);
+}
+
+// The entry date is a day at midnight: on a workstation whose clocks skip that midnight (Havana moves from 00:00 to
+// 01:00 on 08-03-2026) the lines keep it, as their release takes its day for the ledger's value date.
+TEST_F(VoucherImport, AnEntryDateOnAMidnightTheWorkstationSkipsIsKept) {
+    const test::WorkstationZone zone("America/Havana");
+    VoucherImportGrid grid = read(write("h\nE001,900,0,Rent,01-03-2026\nC001,0,900,Rent,01-03-2026\n"));
+    c.db().exec("UPDATE " + c.table("PARA") + " SET FINYRFROM = DATE '2025-04-01', FINYRTO = DATE '2026-03-31'");
+    const Outcome<long long> posted = postimport(s(), grid, "NCDEX", QDate(2026, 3, 8));
+    ASSERT_FALSE(posted.refused()) << str(posted.refusal().text);
+    EXPECT_EQ(count("VOUFILE", "ENTRYDATE = TIMESTAMP '2026-03-08 00:00:00'"), 2);
 }
 
 TEST_F(VoucherImport, AGridThatWouldNotPostWholeWritesNothing) {
