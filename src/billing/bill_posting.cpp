@@ -442,9 +442,12 @@ void BillPostingRun::Day::dayChecks() {
                     : QString("! Press Update Trade in Conversion Price.")));
     if (!r_.ignoreBrokerageCheck) {
         status("Checking without Brokerage Clients");
+        // The exercise and assignment rows are the option expiry run's own, priced (or not) by it as the
+        // close-outs are by the expiry run: neither twin lists them, or a futures repost after the option expiry
+        // bill would name clients whose every trade is priced.
         const CheckQuery q = BrokerageCheckQuery(s_, r_.exchange, r_.tradeDate, r_.tradeDate,
                                                  "Brokerage Not Defined/Calculated",
-                                                 w_.checksEveryClient ? QString() : r_.client, w_.option);
+                                                 w_.checksEveryClient ? QString() : r_.client, true);
         if (s_.con3.firstRow(q.sql, q.params) &&
             !(run_.dialogs_.brokerageCheck && run_.dialogs_.brokerageCheck(q))) {
             run_.RunOk = false;

@@ -18,7 +18,7 @@ inline constexpr const char* kBrokerageNotDefined = "Brokerage Not Defined";
 
 // The clients with trades of the exchange over the days that still carry no brokerage (BROKRECAL empty; status
 // not "BF", "CF" or "CL"; not the exchange's clearing account), each with the reason; of one client when given.
-// `skipExpiryRows` leaves out the exercise and assignment rows too, which a reposting option run replaces.
+// `skipExpiryRows` leaves out the exercise and assignment rows too, which bill posting writes itself.
 CheckQuery BrokerageCheckQuery(const Session& s, const QString& exchange, const QDate& from, const QDate& to,
                                const QString& reason, const QString& client = {}, bool skipExpiryRows = false);
 

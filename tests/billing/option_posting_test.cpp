@@ -338,6 +338,29 @@ TEST_F(OptionRun, AFuturesDayAndAnOptionDayPostSideBySideAndRepostToTheSameBooks
     ExpectBooksBalanced(c);
 }
 
+// A closing price corrected after the day's option expiry bill: the futures bills of the day post again. The
+// exercise and assignment rows carry no worked-out brokerage of their own, as the close-outs do not, so they are
+// not unpriced trades for the futures runs' check, while an unpriced option trade still is.
+TEST_F(OptionRun, FuturesBillsRepostAfterTheOptionExpiryBill) {
+    for (const char* type : {"DLYMTM", "DLYEXP", "OPTDLY", "OPTEXP"})
+        ASSERT_TRUE(post(type).committed) << type << ": " << c.ui().texts().join("\n").toStdString();
+    ASSERT_NE(c.db().scalarText("SELECT count(*) FROM " + T("COTRNMAST") +
+                                " WHERE TRADESTATUS IN ('AS', 'EX') AND COALESCE(BROKRECAL, '') = ''"),
+              "0");
+    answers.continueCheck = false;
+    for (const char* type : {"DLYMTM", "DLYEXP"}) {
+        answers.shown.clear();
+        EXPECT_TRUE(post(type).committed) << type << ": " << c.ui().texts().join("\n").toStdString();
+        EXPECT_FALSE(answers.shown.contains("brokcheck")) << type;
+        EXPECT_EQ(checkBillBooks(c, type), QStringList()) << type;
+    }
+    ExpectBooksBalanced(c);
+    option("C002", "GOLD", "PE", "1100", "1", "30", {{"BROKRECAL", QVariant(QMetaType(QMetaType::QString))}});
+    answers.shown.clear();
+    EXPECT_FALSE(post("DLYMTM").committed);
+    EXPECT_TRUE(answers.shown.contains("brokcheck"));
+}
+
 TEST_F(OptionRun, ListedSundayPassesAndADataLockEndsARange) {
     // 03-11-2013 is a Sunday billed by the option run only.
     const QDate sunday(2013, 11, 3);
