@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -136,15 +137,17 @@ int main(int argc, char** argv) {
         QStringList marks;
         for (int i = 1; i <= kColumns.size(); ++i) marks << QString("$%1").arg(i);
         const QString insert = "INSERT INTO " + table + columns + "VALUES (" + marks.join(", ") + ")";
+        // Each insert takes a generated row of its own: a small run has fewer rows than statements.
+        const int inserted = std::min(kStatements, count);
         t.restart();
         {
             Transaction tx(db);
-            for (int i = 0; i < kStatements; ++i) db.exec(insert, rows[static_cast<size_t>(i)]);
+            for (int i = 0; i < inserted; ++i) db.exec(insert, rows[static_cast<size_t>(i)]);
             tx.commit();
         }
         const double inserts = bench::seconds(t);
         std::printf("one bound statement a round trip: %.0f queries/s, %.0f single-row inserts/s\n",
-                    kStatements / queries, kStatements / inserts);
+                    kStatements / queries, inserted / inserts);
 
         std::printf("copy: %.2f s; bare: %.2f s; ratio: %.2f\n", copy, bare, copy / bare);
         return 0;
