@@ -153,11 +153,12 @@ int setupDemoCommand(ProtectedSettings& settings) {
     ensureGuestSettings(settings);
     const bool generated = settings.value(ProtectedSettings::kInitialAdminPassword).isEmpty();
     if (generated) settings.setValue(ProtectedSettings::kInitialAdminPassword, randomPassword(12));
-    printUpgradeOutcome(schema::createCompany(request, settings, openGuestMenus));
-    CollectingUi quiet;
-    Session s(quiet, settings);
-    connectCompany(s, request.owner, request.dataSource);
-    AddDemoMasters(s);
+    // The masters come with the creation, before the company is listed: a run stopped after the listing left a
+    // listed demo without them, which every later run takes as made.
+    printUpgradeOutcome(schema::createCompany(request, settings, [](Session& s) {
+        openGuestMenus(s);
+        AddDemoMasters(s);
+    }));
     std::printf("A demo company \"%s\" was created in schema %s (financial year 01-04-2009 to 31-03-2010), with the"
                 " clearing bank CLGBANK and the charges' control accounts in its exchange parameters.\n",
                 qPrintable(request.name), qPrintable(request.owner));
