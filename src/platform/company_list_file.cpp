@@ -1,10 +1,10 @@
 #include "platform/company_list_file.h"
 
 #include "platform/files.h"
+#include "platform/process_lock.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
-#include <QLockFile>
 
 #include <stdexcept>
 
@@ -54,8 +54,7 @@ void appendCompanyListLine(const QString& path, const CompanyListRow& row) {
     }
     // The list is written whole through a save file, so a crash or a full disk leaves the old list, never part
     // of a line. Two creations at once would each write the list without the other's line: they take turns.
-    QLockFile lock(path + ".lock");
-    lock.setStaleLockTime(0);
+    ProcessLock lock(path + ".lock");
     if (!lock.tryLock(kListLockWaitMs))
         throw std::runtime_error("Cannot write " + path.toStdString() + ": another program is writing it");
     QByteArray content;

@@ -2,11 +2,11 @@
 
 #include "platform/db.h"
 #include "platform/files.h"
+#include "platform/process_lock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -168,8 +168,7 @@ void LocalCluster::createDatabase() {
 
 void LocalCluster::ensureRunning() {
     QDir().mkpath(dir_);
-    QLockFile lock(dir_ + "/.cluster.lock");
-    lock.setStaleLockTime(0);
+    ProcessLock lock(dir_ + "/.cluster.lock");
     if (!lock.tryLock(180000)) throw DbError("08001", "The local database is busy starting elsewhere");
     // The socket file is there exactly while the server runs.
     if (QFileInfo::exists(socketDirectory() + QString("/.s.PGSQL.%1").arg(kPort))) return;

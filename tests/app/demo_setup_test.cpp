@@ -1,12 +1,12 @@
 #include "platform/company_list_file.h"
 #include "platform/connection.h"
 #include "platform/local_cluster.h"
+#include "platform/process_lock.h"
 #include "platform/settings.h"
 #include "support/test_company.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,8 +23,7 @@ TEST(DemoSetup, ADemoStoppedOnceListedHasItsMasters) {
     const ProtectedSettings settings;
     LocalCluster cluster(settings);
     // The demo's schema has one name on the shared database: its runs here take turns.
-    QLockFile turn(QDir(cluster.directory()).filePath(".demo-setup-test.lock"));
-    turn.setStaleLockTime(0);
+    ProcessLock turn(QDir(cluster.directory()).filePath(".demo-setup-test.lock"));
     ASSERT_TRUE(turn.tryLock(600000));
     Db admin = openConnection({}, LocalCluster::kSuperuser, cluster.superuserPassword(), settings,
                            test::uniqueName("demo-admin"));

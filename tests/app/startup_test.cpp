@@ -95,6 +95,18 @@ TEST(CompanyList, CompaniesAddedAtOnceAreAllListed) {
     EXPECT_FALSE(QFile::exists(path + ".lock"));
 }
 
+// A creation killed as it took the list's lock, the lock file made but not yet written: the next creation lists its
+// company, where it waited on a file naming nobody and refused every creation from then on.
+TEST(CompanyList, AWriterKilledAsItTookTheListsLockKeepsNoLaterWriterOut) {
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "DBLIST.DBL", "Alpha Ltd||ALPHA\r\n");
+    writeFile(dir, "DBLIST.DBL.lock", "");
+    appendCompanyListLine(path, {"Beta Ltd", "", "BETA"});
+    const auto rows = readCompanyList(path);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 2u);
+}
+
 TEST(CompanyList, AccountAliasesAreExact) {
     EXPECT_EQ(DbUserAlias("USER1"), "SYSADM");
     EXPECT_EQ(DbUserAlias("USER2"), "SYSTEM");

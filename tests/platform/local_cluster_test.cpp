@@ -80,5 +80,23 @@ TEST(LocalCluster, AClusterLeftWithoutItsConfigurationGetsItAtTheNextStart) {
     EXPECT_EQ(fileBytes(conf).count("\nunix_socket_directories = "), 1);
 }
 
+// A start killed as it took the cluster's lock, its lock file made but not yet written: the next start comes up,
+// where it waited three minutes on a file naming nobody and said "The local database is busy starting elsewhere"
+// on every start from then on.
+TEST(LocalCluster, AStartKilledAsItTookTheLockKeepsNoLaterStartWaiting) {
+    OwnCluster own;
+    LocalCluster(own.settings).ensureRunning();
+    LocalCluster(own.settings).stop();
+    QFile left(QDir(LocalCluster(own.settings).directory()).filePath(".cluster.lock"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    left.close();
+    try {
+        LocalCluster(own.settings).ensureRunning();
+    } catch (const DbError& e) {
+        FAIL() << e.text().toStdString();
+    }
+    EXPECT_EQ(own.answer(), 1);
+}
+
 }  // namespace
 }  // namespace tarvex

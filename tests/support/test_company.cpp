@@ -3,11 +3,11 @@
 #include "platform/connection.h"
 #include "platform/identifiers.h"
 #include "platform/local_cluster.h"
+#include "platform/process_lock.h"
 #include "schema/company.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -28,8 +28,7 @@ QString programPassword(const ProtectedSettings& settings) {
 // The upgraded company every test copies, made by the first test of the run that needs it.
 void ensureTemplate(ProtectedSettings& settings) {
     LocalCluster cluster(settings);
-    QLockFile lock(QDir(cluster.directory()).filePath(".test-template.lock"));
-    lock.setStaleLockTime(0);
+    ProcessLock lock(QDir(cluster.directory()).filePath(".test-template.lock"));
     if (!lock.tryLock(300000)) throw std::runtime_error("the test template is locked");
     Db super = superuserConnection(settings);
     const bool exists =
