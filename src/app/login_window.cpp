@@ -101,17 +101,15 @@ void login::attemptSignIn() {
     const QString typedId = Text1->text();
     try {
         // The wait is the user id's, kept by the database: a restart or another workstation does not skip it.
-        if (const int wait = signInWaitSeconds(s_, typedId); wait > 0) {
-            holdOff(wait);
-            s_.ui().message(tooManyTriesText(wait), "Validate", MsgIcon::Information);
+        const SignInTry tried = trySignIn(s_, typedId, Text2->text());
+        if (tried.waited) {
+            user_.reset();
+            holdOff(tried.waitSeconds);
+            s_.ui().message(tooManyTriesText(tried.waitSeconds), "Validate", MsgIcon::Information);
             return;
         }
-        user_ = findSignInUser(s_, typedId, Text2->text());
-        if (user_) {
-            clearFailedSignIns(s_, typedId);
-        } else if (!typedId.isEmpty()) {
-            holdOff(recordFailedSignIn(s_, typedId));
-        }
+        user_ = tried.user;
+        if (!user_ && !typedId.isEmpty()) holdOff(tried.waitSeconds);
     } catch (const DbError& e) {
         user_.reset();
         ShowDbError(s_, e);

@@ -68,23 +68,45 @@ QString failureKey(Session& s, const QString& typedId) {
     return "#" + secretTag(typedId, "sign-in " + s.USER.toUpper(), kMaxUserIdLength - 1);
 }
 
-}  // namespace
-
-int signInWaitSeconds(Session& s, const QString& typedId) { return failedTryWaitSeconds(s, failureKey(s, typedId)); }
-
-int recordFailedSignIn(Session& s, const QString& typedId) {
-    const QString key = failureKey(s, typedId);
-    Transaction tx(s.con3);
-    const int wait = countFailedTry(s, key);
+// Inside the turn's transaction: the count and its log row are kept together.
+int countAndLogFailure(Session& s, FailedTryTurn& turn, const QString& key) {
+    const int wait = turn.countFailure();
     s.con3.exec("INSERT INTO " + s.table("SESSION_INFO") +
                     " (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME)"
                     " VALUES ($1, 'FAILED', LOCALTIMESTAMP(0), $2, 'VELBRIX', $3)",
                 {key, localMachineAddress(), localMachineName()});
-    tx.commit();
     return wait;
 }
 
-void clearFailedSignIns(Session& s, const QString& typedId) { clearFailedTries(s, failureKey(s, typedId)); }
+}  // namespace
+
+int signInWaitSeconds(Session& s, const QString& typedId) { return failedTryWaitSeconds(s, failureKey(s, typedId)); }
+
+PasswordTry tryUserPassword(Session& s, const QString& typedId, bool counted, const std::function<bool()>& attempt) {
+    const QString key = failureKey(s, typedId);
+    FailedTryTurn turn(s, key);
+    if (turn.waitSeconds() > 0) return {true, false, turn.waitSeconds()};
+    PasswordTry out{false, attempt(), 0};
+    if (out.proved)
+        turn.clear();
+    else if (counted)
+        out.waitSeconds = countAndLogFailure(s, turn, key);
+    else
+        return out;  // a try that guesses nothing changes nothing
+    turn.commit();
+    return out;
+}
+
+SignInTry trySignIn(Session& s, const QString& typedId, const QString& typedPassword) {
+    SignInTry out;
+    const PasswordTry tried = tryUserPassword(s, typedId, !typedId.isEmpty(), [&] {
+        out.user = findSignInUser(s, typedId, typedPassword);
+        return out.user.has_value();
+    });
+    out.waitSeconds = tried.waitSeconds;
+    out.waited = tried.waited;
+    return out;
+}
 
 QString secondsText(int seconds) { return QString("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s"); }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarvex {
@@ -35,11 +36,27 @@ int signInDelaySeconds(int failures);
 // is counted and logged under a one-way tag of itself ("#" and nine characters), never as typed.
 // The seconds the user id must still wait before its next try; 0 when it may try now.
 int signInWaitSeconds(Session& s, const QString& typedId);
-// Counts a failed try and logs it in SESSION_INFO as "FAILED" with the id, the server's time and the
-// workstation, never the password. Returns the seconds to wait before the next try.
-int recordFailedSignIn(Session& s, const QString& typedId);
-// A successful sign-in starts the count again.
-void clearFailedSignIns(Session& s, const QString& typedId);
+
+struct SignInTry {
+    std::optional<SignInUser> user;  // the matched user; none when refused
+    int waitSeconds = 0;             // before the next try
+    bool waited = false;             // refused for the wait before the password was looked at
+};
+// One try at sign-in: the user id's wait, the password and the count (or its clearing) as one step, so that tries
+// made at once from several workstations each find the ones before them counted. A failure is counted and logged
+// in SESSION_INFO as "FAILED" with the id, the server's time and the workstation, never the password; an empty id is
+// not counted. A right password starts the count again.
+SignInTry trySignIn(Session& s, const QString& typedId, const QString& typedPassword);
+
+struct PasswordTry {
+    bool waited = false;  // refused for the wait; `attempt` did not run
+    bool proved = false;  // `attempt` found the password right
+    int waitSeconds = 0;  // before the next try
+};
+// The same step for any proof of a user id's password: `attempt` runs inside the step's transaction and says whether
+// the password was right; what it writes is committed with the step. A failure is counted only when `counted`.
+PasswordTry tryUserPassword(Session& s, const QString& typedId, bool counted, const std::function<bool()>& attempt);
+
 // "1 second", "8 seconds".
 QString secondsText(int seconds);
 // The refusal of a try while the user id still waits: "Too many failed tries for this user id: try again in ...".

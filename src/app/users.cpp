@@ -374,30 +374,24 @@ bool ChangePassword(Session& s, const QString& currentPassword, const QString& n
     }
     // A wrong current password is a failed try of the user's id, as at sign-in: left at an open window, this would
     // otherwise try passwords without end. The wait holds back the right password too.
-    if (const int wait = signInWaitSeconds(s, s.LoginUserId); wait > 0) {
-        s.ui().message(tooManyTriesText(wait), kValidate, MsgIcon::Exclamation);
-        return false;
-    }
-    bool currentMatches = false;
-    {
+    // An empty box guesses nothing (an empty password matches no one): it is not counted.
+    const PasswordTry tried = tryUserPassword(s, s.LoginUserId, !currentPassword.isEmpty(), [&] {
         // The row is held from the check to the update, so the password checked is the one replaced.
-        Transaction tx(s.con3);
         const std::optional<Row> r = s.con3.firstRow(
             "SELECT PASSWRD FROM " + s.table("USERFILE") + " WHERE USERID = $1::text FOR UPDATE", {s.LoginUserId});
-        currentMatches = r && passwordMatches(r->text("PASSWRD"), currentPassword);
-        if (currentMatches) {
-            s.con3.exec("UPDATE " + s.table("USERFILE") + " SET PASSWRD = $1::text WHERE USERID = $2::text",
-                        {hashPassword(newPassword), s.LoginUserId});
-            tx.commit();
-        }
+        if (!r || !passwordMatches(r->text("PASSWRD"), currentPassword)) return false;
+        s.con3.exec("UPDATE " + s.table("USERFILE") + " SET PASSWRD = $1::text WHERE USERID = $2::text",
+                    {hashPassword(newPassword), s.LoginUserId});
+        return true;
+    });
+    if (tried.waited) {
+        s.ui().message(tooManyTriesText(tried.waitSeconds), kValidate, MsgIcon::Exclamation);
+        return false;
     }
-    if (!currentMatches) {
-        // An empty box guesses nothing (an empty password matches no one): it is not counted.
-        if (!currentPassword.isEmpty()) recordFailedSignIn(s, s.LoginUserId);
+    if (!tried.proved) {
         s.ui().message("The Current Password is not correct.", kValidate, MsgIcon::Exclamation);
         return false;
     }
-    clearFailedSignIns(s, s.LoginUserId);
     s.ui().message("Password Change Successfully.");
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db.h"
+
 #include <QString>
 
 namespace tarvex {
@@ -16,5 +18,29 @@ int failedTryWaitSeconds(Session& s, const QString& key);
 int countFailedTry(Session& s, const QString& key);
 // A right password starts the count again.
 void clearFailedTries(Session& s, const QString& key);
+
+// One try of a key, from its wait check to its count, in a transaction of its own on the session's connection.
+// The key's row is held throughout: tries made at once from several workstations take turns, and each later one
+// finds the earlier ones counted and waits. Left without commit(), the try changes nothing.
+class FailedTryTurn {
+public:
+    FailedTryTurn(Session& s, const QString& key);
+    FailedTryTurn(const FailedTryTurn&) = delete;
+    FailedTryTurn& operator=(const FailedTryTurn&) = delete;
+
+    // The seconds the key must still wait, as the turn found it; 0 when it may try now.
+    int waitSeconds() const { return wait_; }
+    // Counts the try as failed; returns the seconds to wait before the next.
+    int countFailure();
+    // A right password starts the count again.
+    void clear();
+    void commit();
+
+private:
+    Session& s_;
+    QString key_;
+    Transaction tx_;
+    int wait_ = 0;
+};
 
 }  // namespace tarvex

@@ -71,15 +71,18 @@ AdminPasswordGate::AdminPasswordGate(Session& s) : s_(s), unlocked_(s.isAdminist
 
 AdminPasswordGate::Outcome AdminPasswordGate::check(const QString& typed) {
     if (unlocked_) return Outcome::Verified;
-    if (failedTryWaitSeconds(s_, kGateFailureKey) > 0) return Outcome::Wait;
+    FailedTryTurn turn(s_, kGateFailureKey);
+    if (turn.waitSeconds() > 0) return Outcome::Wait;
     for (const Row& r : s_.con3.rows("SELECT PASSWRD FROM " + s_.table("USERFILE") + " WHERE RECORDID = '00'")) {
         if (passwordMatches(r.text("PASSWRD"), typed)) {
+            turn.clear();
+            turn.commit();
             unlocked_ = true;
-            clearFailedTries(s_, kGateFailureKey);
             return Outcome::Verified;
         }
     }
-    countFailedTry(s_, kGateFailureKey);
+    turn.countFailure();
+    turn.commit();
     return Outcome::Refused;
 }
 

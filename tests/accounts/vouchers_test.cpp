@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -541,17 +540,7 @@ TEST_F(NarrationTest, TwoWorkstationsSavingAtOnceLeaveTheLaterList) {
             });
         EXPECT_TRUE(failures.empty()) << failures.front();
     });
-    test::ScriptedUi watchUi;
-    Session watch(watchUi, c.session().settings());
-    watch.con3 = c.openSecondConnection(test::uniqueName("watch"));
-    for (int i = 0; i < 400; ++i) {
-        watch.con3.exec("SELECT pg_stat_clear_snapshot()");
-        if (watch.con3.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
-                              " AND wait_event_type = 'Lock'").toInt() >= 2)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    watch.con3.close();
+    test::untilSessionsWaitForALock(c, 2);
     blocker.commit();
     saves.join();
     const QStringList list = stored();

@@ -7,9 +7,12 @@
 #include "platform/session.h"
 #include "app/sign_in.h"
 #include "app/startup.h"
+#include "app/users.h"
+#include "masters/account_fixes.h"
 #include "platform/window_registry.h"
 #include "platform/password_hash.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 #include "platform/connection.h"
 #include "platform/identifiers.h"
 #include "platform/settings.h"
@@ -27,6 +30,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -97,6 +103,58 @@ TEST(SignIn, RepeatedFailuresWaitLonger) {
     for (int failures = 1; failures <= 9; ++failures) delays.push_back(signInDelaySeconds(failures));
     EXPECT_EQ(delays, (std::vector<int>{0, 1, 2, 4, 8, 16, 30, 30, 30}));
     EXPECT_EQ(signInDelaySeconds(0), 0);
+}
+
+// Two workstations trying one key at the same moment: the later try must find the earlier one counted and wait.
+// Here the key's row is held while both get under way, so that each has passed any check made before it is held.
+TEST(SignIn, TriesAtOnceFromTwoWorkstationsTakeTurns) {
+    const struct {
+        const char* what;
+        const char* key;
+        std::function<bool(Session&)> waited;  // one wrong try; true when refused for the wait
+    } cases[] = {
+        {"sign-in", "CLERK", [](Session& ws) { return trySignIn(ws, "clerk", "wrong").waited; }},
+        {"password change", "CLERK",
+         [](Session& ws) {
+             ws.LoginUserId = "CLERK";
+             ChangePassword(ws, "wrong", "abc", "abc");
+             return dynamic_cast<test::ScriptedUi&>(ws.ui()).texts().join("|").contains("Too many failed tries");
+         }},
+        {"account fixes gate", "#ACFIXES",
+         [](Session& ws) {
+             return AdminPasswordGate(ws).check("wrong") == AdminPasswordGate::Outcome::Wait;
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TestCompany c;
+        addUser(c, "CLERK", hashPassword("SECRET"), "01");
+        // Four failures long past: the key may try now, and the next failure earns 8 seconds.
+        c.db().exec("INSERT INTO " + c.table("SIGNIN_FAILURES") +
+                        " VALUES ($1, 4, clock_timestamp() - interval '1 hour')",
+                    {QString(k.key)});
+        Transaction holder(c.db());
+        c.db().exec("SELECT 1 FROM " + c.table("SIGNIN_FAILURES") + " FOR UPDATE");
+        std::mutex m;
+        std::vector<bool> waited;
+        std::thread tries([&] {
+            const std::vector<std::string> failures =
+                test::runOnWorkstationsAtOnce(c, 2, "sign-in-race", [&](Session& ws, int) {
+                    const bool w = k.waited(ws);
+                    const std::lock_guard<std::mutex> g(m);
+                    waited.push_back(w);
+                });
+            EXPECT_TRUE(failures.empty()) << failures.front();
+        });
+        test::untilSessionsWaitForALock(c, 2);
+        holder.commit();
+        tries.join();
+        ASSERT_EQ(waited.size(), 2u);
+        EXPECT_EQ(int(waited[0]) + int(waited[1]), 1);
+        EXPECT_EQ(c.db().scalar("SELECT FAILURES FROM " + c.table("SIGNIN_FAILURES") + " WHERE USERID = $1",
+                                {QString(k.key)}).toInt(),
+                  5);
+    }
 }
 
 TEST(SignIn, SessionLogCarriesTheServersTime) {

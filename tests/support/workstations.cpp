@@ -53,6 +53,20 @@ void untilASessionWaitsForALock(Session& ws, const std::atomic<bool>& done) {
     while (!done && !waits()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void untilSessionsWaitForALock(TestCompany& c, int count) {
+    ScriptedUi ui;
+    Session watch(ui, c.session().settings());
+    watch.con3 = c.openSecondConnection(uniqueName("watch"));
+    for (int i = 0; i < 6000; ++i) {
+        watch.con3.exec("SELECT pg_stat_clear_snapshot()");
+        if (watch.con3.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                              " AND wait_event_type = 'Lock'").toInt() >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    watch.con3.close();
+}
+
 void lingerAfter(TestCompany& c, const QString& table, const QString& event) {
     const QString function = c.table("linger_" + table.toLower() + "_" + event.toLower());
     c.db().exec("CREATE FUNCTION " + function +

@@ -25,6 +25,10 @@ std::vector<std::string> runOnWorkstationsAtOnce(TestCompany& c, int count, cons
 // without waiting). Each look sees the sessions afresh.
 void untilASessionWaitsForALock(Session& ws, const std::atomic<bool>& done);
 
+// Returns once `count` sessions of the company's database wait for a lock (as a lock held by the test keeps them),
+// or after a minute; it looks through a connection of its own.
+void untilSessionsWaitForALock(TestCompany& c, int count);
+
 // Makes every `event` statement (INSERT, UPDATE or DELETE) on the company's table linger half a second before it
 // returns, its transaction open, so that another workstation can act meanwhile.
 void lingerAfter(TestCompany& c, const QString& table, const QString& event);
