@@ -1,49 +1,22 @@
 #include "platform/spreadsheet.h"
 
 #include "platform/decimal.h"
-#include "platform/report/text_renderer.h"
+#include "platform/report/xlsx_workbook.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <tuple>
 
 namespace tarvex {
 
 namespace {
 
-void check(lxw_error error) {
-    if (error != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(error));
-}
-
-// The library writes to a file name of its own; the finished workbook then replaces the target whole.
-void writeWorkbook(const QString& path, const QString& sheetName, const std::function<void(lxw_workbook*, lxw_worksheet*)>& fill) {
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) throw std::runtime_error(scratch.errorString().toStdString());
-    const QString work = scratch.filePath(QStringLiteral("sheet.xlsx"));
-    lxw_workbook* book = workbook_new(QFile::encodeName(work).constData());
-    if (!book) throw std::runtime_error("The workbook could not be created.");
-    try {
-        lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
-        if (!sheet) throw std::runtime_error("The workbook's sheet could not be added.");
-        fill(book, sheet);
-    } catch (...) {
-        workbook_close(book);
-        throw;
-    }
-    check(workbook_close(book));
-    QFile file(work);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-    report::saveFileBytes(path, file.readAll());
-}
+using report::checkXlsx;
 
 // One format per distinct look, as the library wants them shared.
 class SheetFormats {
@@ -74,11 +47,11 @@ private:
 
 void writeStyledCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const SheetCell& cell, lxw_format* format) {
     if (cell.number) {
-        check(worksheet_write_number(sheet, row, col, Decimal::fromText(cell.text).toDouble(), format));
+        checkXlsx(worksheet_write_number(sheet, row, col, Decimal::fromText(cell.text).toDouble(), format));
     } else if (!cell.text.isEmpty()) {
-        check(worksheet_write_string(sheet, row, col, cell.text.toUtf8().constData(), format));
+        checkXlsx(worksheet_write_string(sheet, row, col, cell.text.toUtf8().constData(), format));
     } else if (format) {
-        check(worksheet_write_blank(sheet, row, col, format));
+        checkXlsx(worksheet_write_blank(sheet, row, col, format));
     }
 }
 
@@ -104,20 +77,20 @@ void writeSheet(const QString& path, const QString& sheetName, const std::vector
         writeStyledSheet(path, sheetName, styled);
         return;
     }
-    writeWorkbook(path, sheetName, [&](lxw_workbook*, lxw_worksheet* sheet) {
+    report::writeXlsxWorkbook(path, sheetName, [&](lxw_workbook*, lxw_worksheet* sheet) {
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c)
                 if (!rows[r][c].isEmpty())
-                    check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                    checkXlsx(worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                                  rows[r][c].toUtf8().constData(), nullptr));
     });
 }
 
 void writeStyledSheet(const QString& path, const QString& sheetName, const StyledSheet& styled) {
-    writeWorkbook(path, sheetName, [&](lxw_workbook* book, lxw_worksheet* sheet) {
+    report::writeXlsxWorkbook(path, sheetName, [&](lxw_workbook* book, lxw_worksheet* sheet) {
         SheetFormats formats(book);
         for (size_t c = 0; c < styled.columnWidths.size(); ++c)
-            check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+            checkXlsx(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                        styled.columnWidths[c], nullptr));
         std::map<std::pair<int, int>, const SheetMerge*> mergeAt;
         std::set<std::pair<int, int>> covered;  // cells of a range besides its first: the range shows them
@@ -141,7 +114,7 @@ void writeStyledSheet(const QString& path, const QString& sheetName, const Style
                 // The library writes a merged range's text as a string; a number keeps its value after it.
                 const SheetMerge& m = *merge->second;
                 lxw_format* format = formats.of(cell);
-                check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.column),
+                checkXlsx(worksheet_merge_range(sheet, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.column),
                                             static_cast<lxw_row_t>(m.lastRow), static_cast<lxw_col_t>(m.lastColumn),
                                             cell.number ? "" : cell.text.toUtf8().constData(), format));
                 if (cell.number) writeStyledCell(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell, format);

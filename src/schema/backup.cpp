@@ -231,7 +231,7 @@ bool BackupJob::start(QString* error) {
     process_.setStandardOutputFile(plan_.logPath, QIODevice::Append);
     process_.setStandardInputFile(QProcess::nullDevice());
     // Whatever else pg_dump makes is the user's alone too. It ends with the program: left running after a crash,
-    // it would go on writing into the part file that the next backup of the same name writes and renames.
+    // it would go on writing into the unfinished dump that the next backup of the same name writes and renames.
     const pid_t program = ::getpid();
     process_.setChildProcessModifier([program] {
         ::umask(077);

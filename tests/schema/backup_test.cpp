@@ -186,7 +186,7 @@ QList<qint64> dumpsInto(const QString& folder) {
     return found;
 }
 
-// The program killed while its backup runs: pg_dump ends with it. Left running, it went on writing the part file
+// The program killed while its backup runs: pg_dump ends with it. Left running, it went on writing the unfinished dump
 // that the next backup of the same name writes too, which was then renamed into place holding both.
 TEST(BackupKilled, ThePartFileHasNoWriterOnceTheProgramIsGone) {
     test::TestCompany company;

@@ -1,15 +1,11 @@
 #include "platform/report/xlsx_renderer.h"
 
-#include "platform/report/text_renderer.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "platform/report/xlsx_workbook.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 
 namespace tarvex::report {
 
@@ -53,15 +49,11 @@ private:
     std::map<QString, lxw_format*> formats_;
 };
 
-void check(lxw_error error) {
-    if (error != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(error));
-}
-
 void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& cell, Formats& formats) {
     const CellValue& v = cell.value;
     switch (v.kind) {
         case CellValue::Kind::Number:
-            check(worksheet_write_number(sheet, row, col, v.number.toDouble(),
+            checkXlsx(worksheet_write_number(sheet, row, col, v.number.toDouble(),
                                          formats.get(numberFormat(v.places, v.grouping, v.drCr), cell.bold)));
             return;
         case CellValue::Kind::Date:
@@ -69,7 +61,7 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& c
                 const QDate d = v.date.date();
                 const QTime t = v.date.time();
                 lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), static_cast<double>(t.second())};
-                check(worksheet_write_datetime(sheet, row, col, &when, formats.get(sheetDateFormat(v.dateFormat), cell.bold)));
+                checkXlsx(worksheet_write_datetime(sheet, row, col, &when, formats.get(sheetDateFormat(v.dateFormat), cell.bold)));
                 return;
             }
             break;
@@ -77,7 +69,7 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& c
         case CellValue::Kind::None:
             break;
     }
-    check(worksheet_write_string(sheet, row, col, v.text.toUtf8().constData(),
+    checkXlsx(worksheet_write_string(sheet, row, col, v.text.toUtf8().constData(),
                                  cell.bold ? formats.get(QString(), true) : nullptr));
 }
 
@@ -108,30 +100,14 @@ void fillSheet(lxw_workbook* book, lxw_worksheet* sheet, const Document& doc) {
         if (any) ++row;
     }
     for (size_t c = 0; c < widths.size(); ++c)
-        check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] + 1, nullptr));
+        checkXlsx(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c] + 1, nullptr));
 }
 
 }  // namespace
 
 void writeXlsx(const Document& doc, const QString& path) {
-    // The library writes to a file name of its own; the finished workbook then replaces the target whole.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) throw std::runtime_error(scratch.errorString().toStdString());
-    const QString work = scratch.filePath(QStringLiteral("report.xlsx"));
-    lxw_workbook* book = workbook_new(QFile::encodeName(work).constData());
-    if (!book) throw std::runtime_error("The workbook could not be created.");
-    try {
-        lxw_worksheet* sheet = workbook_add_worksheet(book, "Report");
-        if (!sheet) throw std::runtime_error("The workbook's sheet could not be added.");
-        fillSheet(book, sheet, doc);
-    } catch (...) {
-        workbook_close(book);
-        throw;
-    }
-    check(workbook_close(book));
-    QFile file(work);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-    saveFileBytes(path, file.readAll());
+    writeXlsxWorkbook(path, QStringLiteral("Report"),
+                      [&](lxw_workbook* book, lxw_worksheet* sheet) { fillSheet(book, sheet, doc); });
 }
 
 }  // namespace tarvex::report
