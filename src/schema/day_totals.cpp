@@ -146,6 +146,26 @@ void makeKey(const Db& db, const QString& owner, KeyState state) {
     db.exec(QString("CREATE UNIQUE INDEX ") + kBalanceKey + " ON " + balance + " (" + indexParts() + ")");
 }
 
+// The earlier system's row trigger added an empty amount to its day row as it came, which left that total empty,
+// and every amount added to it later too: the day's lines were lost to every balance read from the day totals. A
+// day row with an empty total whose day has ledger lines is counted again from them, and the other rows of its key
+// go (they are in the count); a day of no lines keeps its rows. Our triggers never leave a total empty, so a later
+// run finds none.
+void recountEmptiedDays(const Db& db, const QString& owner) {
+    const QString balance = quoteIdentifier(schemaNameOf(owner)) + ".BALANCEFILE";
+    const QString ledger = quoteIdentifier(schemaNameOf(owner)) + ".PARTYTRN";
+    const QStringList key = dayRowKey({});
+    db.exec("WITH emptied AS (SELECT DISTINCT " + key[0] + " AS KP, " + key[1] + " AS KD, " + key[2] + " AS KE FROM " +
+            balance + " WHERE DEBIT IS NULL OR CREDIT IS NULL),\n"
+            "counted AS (SELECT e.KP, e.KD, e.KE, sum(COALESCE(l.DEBIT, 0)) AS DEBIT, sum(COALESCE(l.CREDIT, 0)) AS CREDIT"
+            " FROM " + ledger + " l JOIN emptied e ON " + kLineKey[0] + " = e.KP AND " + kLineKey[1] + " = e.KD AND " +
+            kLineKey[2] + " = e.KE GROUP BY 1, 2, 3),\n"
+            "ranked AS (SELECT b.ctid AS AT, row_number() OVER (PARTITION BY KP, KD, KE ORDER BY b.ctid) AS N,"
+            " k.DEBIT, k.CREDIT FROM " + balance + " b JOIN counted k ON " + hasKey("b") + "),\n"
+            "gone AS (DELETE FROM " + balance + " b USING ranked r WHERE b.ctid = r.AT AND r.N > 1)\n"
+            "UPDATE " + balance + " b SET DEBIT = r.DEBIT, CREDIT = r.CREDIT FROM ranked r WHERE b.ctid = r.AT AND r.N = 1");
+}
+
 }  // namespace
 
 void createDayTotalsTriggers(UpgradeRun& run) {
@@ -158,6 +178,7 @@ void createDayTotalsTriggers(UpgradeRun& run) {
         Transaction tx(db);
         // No posting may slip in between the key, the recount and the triggers.
         db.exec(withOwner("LOCK TABLE {OWNER}.PARTYTRN, {OWNER}.BALANCEFILE IN SHARE ROW EXCLUSIVE MODE"));
+        recountEmptiedDays(db, owner);
         if (const KeyState state = keyState(db, owner); state != KeyState::Current) makeKey(db, owner, state);
         db.exec(withOwner(dayTotalsFunction()));
         for (const QString& sql : dayTotalsTriggers()) db.exec(withOwner(sql));

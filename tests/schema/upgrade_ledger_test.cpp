@@ -328,6 +328,35 @@ TEST(UpgradeLedger, DoubledDayRowsAreMergedBeforeTheKeyIsMade) {
                  DbError);
 }
 
+// The earlier system's row trigger added a line without amounts to its day row's credit, which made that total
+// empty, and every amount added after it too: the day's credits were lost to every balance read from the day totals.
+// Such a total is counted again from the ledger lines of its day, doubled rows of that day included; a day of no
+// lines, and a total that is a number, stay as they are.
+TEST(UpgradeLedger, ADayTotalTheEarlierTriggerLeftEmptyIsCountedAgainFromTheLedger) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, CREDIT, EXCHANGE, NARR) VALUES "
+                "('C1', DATE '2024-04-01', NULL, 5000, 'MCX', 'Received'), ('C1', DATE '2024-04-01', NULL, NULL, 'MCX', 'Narration'),"
+                "('C2', DATE '2024-04-01', 250, NULL, 'MCX', 'Paid'), ('C2', DATE '2024-04-01', NULL, NULL, 'MCX', 'Narration'),"
+                "('C2', DATE '2024-04-01', 0, 40, 'MCX', 'Received'),"
+                "('C3', DATE '2024-04-01', NULL, 70, NULL, 'No exchange'), ('C3', DATE '2024-04-01', NULL, NULL, NULL, 'Narration'),"
+                "('C4', DATE '2024-04-01', 100, NULL, 'MCX', 'Counted'), ('C4', DATE '2024-04-01', 20, NULL, 'MCX', 'Before the trigger')");
+    c.db().exec("INSERT INTO " + c.table("BALANCEFILE") + " VALUES "
+                "('C1', DATE '2024-04-01', 0, NULL, 'MCX'), ('C2', DATE '2024-04-01', 250, NULL, 'MCX'),"
+                "('C3', DATE '2024-04-01', 0, 70, NULL), ('C3', DATE '2024-04-01', 0, NULL, NULL),"
+                "('C4', DATE '2024-04-01', 100, 0, 'MCX'), ('C5', DATE '2024-04-01', 30, NULL, 'MCX')");
+    prepareEarlierGroups(c);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        schema::UpgradeRun run(c.session());
+        runGroup(run);
+        EXPECT_TRUE(ownErrors(run).isEmpty()) << run.errors().join('\n').toStdString();
+        EXPECT_EQ(rowsOf(c, "SELECT PARTY_CODE, COALESCE(EXCHANGE, ''), DEBIT, CREDIT FROM " + c.table("BALANCEFILE") +
+                                " ORDER BY 1, 2"),
+                  v({"C1|MCX|0.00|5000.00", "C2|MCX|250.00|40.00", "C3||0.00|70.00", "C4|MCX|100.00|0.00",
+                     "C5|MCX|30.00|"}));
+    }
+}
+
 TEST(UpgradeLedger, DayTotalsEqualTheLedgerAfterAnyMixOfChanges) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     prepareEarlierGroups(c);
