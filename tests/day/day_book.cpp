@@ -49,7 +49,7 @@ QString ncdexLine(const QDate& day, const QString& no, const NcdexContract& cont
     return f.join(',');
 }
 
-DayBook::DayBook() {
+DayBook::DayBook(TestCompany::Layout layout) : c(layout) {
     Session& s = c.session();
     s.exchange = "MCX";
     s.LoginUserId = "ADMIN";

@@ -37,7 +37,8 @@ QString ncdexLine(const QDate& day, const QString& no, const NcdexContract& cont
 // tests share.
 class DayBook : public ::testing::Test {
 protected:
-    DayBook();
+    // On a new company, or on another layout (an older company's base tables, made by the test itself).
+    explicit DayBook(TestCompany::Layout layout = TestCompany::Layout::Upgraded);
 
     // MCX's settings: clearing code MCXCM on the bank CLGBANK, the charges' control accounts, service tax 12.36 %
     // from 01-04-2024 (10.30 before), stamp duty 0.002 % of the value, no service tax on transaction fees, one day
