@@ -1,9 +1,9 @@
 #include "app/db_list_window.h"
 #include "platform/session.h"
-#include "app/shell_view.h"
 #include "app/startup.h"
 #include "platform/program_folder.h"
 #include "support/test_company.h"
+#include "support/quiet_view.h"
 
 #include <QFile>
 #include <QTableWidget>
@@ -13,18 +13,6 @@
 
 namespace tarvex {
 namespace {
-
-struct SilentView : ShellView {
-    void setStatusPanel(int, const QString&) override {}
-    void setFirmName(const QString&) override {}
-    void setFirmAddress(const QString&) override {}
-    void setSupplierVisible(bool) override {}
-    void setNotice(const QString&) override {}
-    void clearExchanges() override {}
-    void addExchanges(const QStringList&) override {}
-    void setExchangeText(const QString&) override {}
-    void startNoticeTimer() override {}
-};
 
 const QString kWithPassword = "host=/var/run/postgresql dbname=books password=secret";
 
@@ -37,7 +25,7 @@ TEST(CompanyListWindow, ShowsADataSourceWithItsPasswordMasked) {
     test::ScriptedUi ui;
     QTemporaryDir dir;
     Session s(ui, ProtectedSettings(dir.filePath("settings.conf")));
-    SilentView view;
+    test::QuietView view;
     DbList window(s, view);
     ASSERT_TRUE(window.loaded());
     EXPECT_EQ(window.grid()->item(0, 3)->text(), "host=/var/run/postgresql dbname=books password=*****");
@@ -49,7 +37,7 @@ TEST(LoginCode, ADataSourceHoldingAPasswordIsRefused) {
     test::ScriptedUi ui;
     QTemporaryDir dir;
     Session s(ui, ProtectedSettings(dir.filePath("settings.conf")));
-    SilentView view;
+    test::QuietView view;
     int attempt = 1;
     EXPECT_EQ(LoginCode(s, view, {"Alpha Ltd", kWithPassword, "ALPHA"}, attempt), StartupOutcome::Failed);
     EXPECT_EQ(attempt, 1);

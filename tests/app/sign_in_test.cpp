@@ -17,6 +17,7 @@
 #include "platform/identifiers.h"
 #include "platform/settings.h"
 #include "schema/company.h"
+#include "support/quiet_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,19 +37,6 @@
 
 namespace tarvex {
 namespace {
-
-// A shell that shows nothing: for start-ups whose status bar a test does not read.
-struct NullView : ShellView {
-    void setStatusPanel(int, const QString&) override {}
-    void setFirmName(const QString&) override {}
-    void setFirmAddress(const QString&) override {}
-    void setSupplierVisible(bool) override {}
-    void setNotice(const QString&) override {}
-    void clearExchanges() override {}
-    void addExchanges(const QStringList&) override {}
-    void setExchangeText(const QString&) override {}
-    void startNoticeTimer() override {}
-};
 
 void addUser(test::TestCompany& c, const QString& id, const QString& storedPassword, const QVariant& grade) {
     c.db().exec("INSERT INTO " + c.table("USERFILE") + " (USERID, PASSWRD, RECORDID) VALUES ($1, $2, $3)",
@@ -160,7 +148,7 @@ TEST(SignIn, TriesAtOnceFromTwoWorkstationsTakeTurns) {
 TEST(SignIn, SessionLogCarriesTheServersTime) {
     test::TestCompany c;
     Session& s = c.session();
-    NullView view;
+    test::QuietView view;
     ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
     acceptSignIn(s, {"admin", "00"}, "admin");
     writeSessionLog(s, "LOGIN");
@@ -181,7 +169,7 @@ TEST(SignIn, SessionLogCarriesTheServersTime) {
 
 TEST(LoginWindow, WrongPasswordKeepsTheWindowAndSelectsTheId) {
     test::TestCompany c;
-    NullView view;
+    test::QuietView view;
     ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready);
     login w(c.session());
     w.findChild<QLineEdit*>("Text1")->setText("ADMIN");
@@ -212,7 +200,7 @@ void typeAndLogin(login& w, const QString& id, const QString& password) {
 TEST(LoginWindow, FailedTriesAreLoggedAndTheirWaitOutlivesTheWindow) {
     test::TestCompany c;
     Session& s = c.session();
-    NullView view;
+    test::QuietView view;
     ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
     const QString password = s.settings().value(ProtectedSettings::kInitialAdminPassword);
     {
@@ -272,7 +260,7 @@ TEST(LoginWindow, FailedTriesAreLoggedAndTheirWaitOutlivesTheWindow) {
 TEST(LoginWindow, AnIdThatNamesNoUserIsNeverKeptAsTyped) {
     test::TestCompany c;
     Session& s = c.session();
-    NullView view;
+    test::QuietView view;
     ASSERT_EQ(runStartupChecks(s, view), StartupOutcome::Ready);
     const struct {
         const char* id;
@@ -301,7 +289,7 @@ TEST(LoginWindow, AnIdThatNamesNoUserIsNeverKeptAsTyped) {
 // Enter in the password box goes on to "&Login", and while Login waits it stays in the box: never on to "&Exit".
 TEST(LoginWindow, EnterInThePasswordBoxNeverFallsThroughToExit) {
     test::TestCompany c;
-    NullView view;
+    test::QuietView view;
     ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready);
     login w(c.session());
     w.show();

@@ -5,29 +5,17 @@
 #include "day_book.h"
 
 #include "accounts/trial_balance.h"
-#include "app/shell_view.h"
 #include "app/startup.h"
 #include "platform/db.h"
 #include "schema/upgrade.h"
 #include "support/books_check.h"
 #include "support/older_company.h"
+#include "support/quiet_view.h"
 
 #include <gtest/gtest.h>
 
 namespace tarvex::test {
 namespace {
-
-struct QuietView : ShellView {
-    void setStatusPanel(int, const QString&) override {}
-    void setFirmName(const QString&) override {}
-    void setFirmAddress(const QString&) override {}
-    void setSupplierVisible(bool) override {}
-    void setNotice(const QString&) override {}
-    void clearExchanges() override {}
-    void addExchanges(const QStringList&) override {}
-    void setExchangeText(const QString&) override {}
-    void startNoticeTimer() override {}
-};
 
 QString tradeLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
                   const QString& price, const QString& client) {

@@ -1,9 +1,9 @@
-#include "app/shell_view.h"
 #include "app/startup.h"
 #include "common/voucher_numbers.h"
 #include "schema/upgrade.h"
 #include "support/older_company.h"
 #include "support/test_company.h"
+#include "support/quiet_view.h"
 
 #include <QRegularExpression>
 
@@ -18,18 +18,6 @@ namespace {
 
 using test::TestCompany;
 using test::makeOlder;
-
-struct QuietView : ShellView {
-    void setStatusPanel(int, const QString&) override {}
-    void setFirmName(const QString&) override {}
-    void setFirmAddress(const QString&) override {}
-    void setSupplierVisible(bool) override {}
-    void setNotice(const QString&) override {}
-    void clearExchanges() override {}
-    void addExchanges(const QStringList&) override {}
-    void setExchangeText(const QString&) override {}
-    void startNoticeTimer() override {}
-};
 
 // Each row of a table as one text of the columns it has now, sorted.
 std::map<QString, QStringList> rowsAsStored(TestCompany& c, const QStringList& tables,
@@ -61,7 +49,7 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     const QStringList books{"COTRNMAST", "PARTYTRN", "COBILL", "COSTOCKTRN", "VOUFILE", "COCONTRACTS", "USERFILE"};
     std::map<QString, QString> columns;
     std::map<QString, QStringList> before = rowsAsStored(c, books, columns);
-    QuietView view;
+    test::QuietView view;
     ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready) << c.ui().texts().join('\n').toStdString();
     upgradeOnce(c);
     EXPECT_EQ(upgradeOnce(c).join('\n').toStdString(), "");
@@ -130,7 +118,7 @@ TEST(UpgradeOlderCompany, AWorkstationOpensTheCompanyWhileAnotherUpgradesIt) {
             s.USER = c.owner();
             s.con3 = c.openSecondConnection(test::uniqueName("opening"));
             start.arrive_and_wait();
-            QuietView view;
+            test::QuietView view;
             try {
                 opened = runStartupChecks(s, view);
             } catch (const DbError& e) {
