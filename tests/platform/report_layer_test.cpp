@@ -7,8 +7,10 @@
 #include "platform/report/report_viewer.h"
 #include "platform/report/text_renderer.h"
 #include "platform/report/xlsx_renderer.h"
+#include "platform/spreadsheet.h"
 #include "support/scripted_ui.h"
 #include "support/test_company.h"
+#include "support/workstation_locale.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <stdexcept>
 
@@ -467,6 +470,33 @@ TEST(ReportExport, WorkbookMarksBalancesDrAndCrAsThePageDoes) {
     EXPECT_TRUE(sheet.contains("<v>-1500.5</v>")) << str(sheet);
     const QString styles = runUnzip({"-p", path, "xl/styles.xml"});
     EXPECT_TRUE(styles.contains(R"(formatCode="#,##0.00&quot; Cr&quot;;#,##0.00&quot; Dr&quot;;#,##0.00)")) << str(styles);
+}
+
+TEST(ReportExport, AWorkbookWrittenOnAWorkstationOfDecimalCommasReadsTheSameEverywhere) {
+    // The spreadsheet library prints its numbers with the C library: a German workstation's sheet held "1000,5",
+    // which a spreadsheet reads as no number, and column widths Excel refuses as a damaged file.
+    const test::WorkstationLocale german(LC_NUMERIC, test::kGermanLocales);
+    if (!german.active()) GTEST_SKIP() << "no German locale on this machine (scripts/setup makes one)";
+    QTemporaryDir dir;
+    const QString report = dir.filePath("ledger.xlsx");
+    exportDocument(paginate({QStringLiteral("Ledger"), ledger(3), ledgerLayout(10)}), report);
+    const QString grid = dir.filePath("grid.xlsx");
+    StyledSheet styled;
+    styled.rows = {{SheetCell{QStringLiteral("2500.75"), true, 2}}};
+    styled.columnWidths = {12.5};
+    writeStyledSheet(grid, QStringLiteral("Sheet1"), styled);
+    struct Case {
+        const char* what;
+        QString path;
+        QStringList expected;
+    };
+    for (const Case& c : {Case{"the report's sheet", report, {"<v>1000.5</v>", "<v>6017.25</v>"}},
+                          Case{"the grid's sheet", grid, {"<v>2500.75</v>", R"(width="13.)"}}}) {
+        const QString sheet = runUnzip({"-p", c.path, "xl/worksheets/sheet1.xml"});
+        for (const QString& text : c.expected) EXPECT_TRUE(sheet.contains(text)) << c.what << ": " << str(text) << "\n" << str(sheet);
+        static const QRegularExpression commaNumber(R"((<v>|="|\s)-?[0-9]+,[0-9]+)");
+        EXPECT_FALSE(sheet.contains(commaNumber)) << c.what << ": " << str(sheet);
+    }
 }
 
 TEST(ReportExport, AFailedWriteReportsWhyAndLeavesNoFile) {
