@@ -1,5 +1,6 @@
 #include "platform/db.h"
 
+#include "platform/c_locale.h"
 #include "platform/identifiers.h"
 #include "platform/ordered_work.h"
 
@@ -296,7 +297,9 @@ DbError::DbError(QString sqlState, QString text)
 bool DbError::isConnectionFailure() const {
     if (sqlState_.startsWith("08") || sqlState_ == "57P01" || sqlState_ == "57P03") return true;
     if (!sqlState_.isEmpty()) return false;
-    // libpq reports a failed connect without a SQLSTATE; its texts are fixed.
+    // libpq reports a failed connect without a SQLSTATE; its texts are fixed (in the C locale). A server that refused
+    // the account is running.
+    if (isLoginRefused()) return false;
     return text_.contains("could not connect", Qt::CaseInsensitive) ||
            text_.contains("connection to server", Qt::CaseInsensitive) ||
            text_.contains("server closed the connection", Qt::CaseInsensitive) ||
@@ -498,10 +501,15 @@ Db Db::connect(const std::vector<std::pair<QString, QString>>& parameters) {
     valuePointers.push_back(nullptr);
 
     Db db;
-    db.conn_.reset(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
-    if (!db.conn_) throw DbError("08001", "Out of memory connecting to the server");
-    if (PQstatus(db.conn_.get()) != CONNECTION_OK)
-        throw DbError(QString(), QString::fromUtf8(PQerrorMessage(db.conn_.get())).trimmed());
+    {
+        // A failed connect carries no SQLSTATE: it is told apart by libpq's words, which follow the workstation's
+        // language unless it speaks in the C locale.
+        const CLocaleOnThisThread english;
+        db.conn_.reset(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
+        if (!db.conn_) throw DbError("08001", "Out of memory connecting to the server");
+        if (PQstatus(db.conn_.get()) != CONNECTION_OK)
+            throw DbError(QString(), QString::fromUtf8(PQerrorMessage(db.conn_.get())).trimmed());
+    }
     // The server's notices (a table already dropped, a name cut short) are for nobody here.
     PQsetNoticeProcessor(db.conn_.get(), dropNotice, nullptr);
     return db;

@@ -1,5 +1,6 @@
 #include "platform/connection.h"
 #include "support/test_company.h"
+#include "support/workstation_locale.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
 #include <thread>
 
 namespace tarvex {
@@ -123,6 +125,41 @@ TEST(DataSource, AListedHostAndASocketFolderAreReached) {
     test::TestCompany company;  // its data source is a socket folder, listed nowhere
     Db db = openConnection(company.dataSource(), company.session().dbuser, company.session().dbPassword(), s.settings);
     EXPECT_EQ(db.scalar("SELECT 1").toInt(), 1);
+}
+
+TEST(DataSource, AFailedConnectIsToldApartOnAWorkstationOfAnotherLanguage) {
+    // libpq speaks the workstation's language: on a German one "could not connect" read "Verbindung ...
+    // fehlgeschlagen", so a stopped server was never "Database Service Not Started!".
+    const test::WorkstationLocale german(LC_MESSAGES, test::kGermanLocales);
+    if (!german.active()) GTEST_SKIP() << "no German locale on this machine (scripts/setup makes one)";
+    CountingServer server;
+    Settings s;
+    s.settings.setValue(ProtectedSettings::kAllowedServers, "127.0.0.1");
+    test::TestCompany company;
+    QTemporaryDir noServer;
+    struct Case {
+        const char* why;
+        QString dataSource;
+        QString password;
+        bool connectionFailure;
+        bool loginRefused;
+    };
+    const Case cases[] = {
+        {"no server at the socket folder", "host=" + noServer.path() + " dbname=books", "pw", true, false},
+        {"a server that hangs up", QString("host=127.0.0.1 port=%1 dbname=books sslmode=disable").arg(server.port()),
+         "pw", true, false},
+        {"a wrong password", company.dataSource(), "wrong", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            openConnection(c.dataSource, company.session().dbuser, c.password, s.settings);
+            ADD_FAILURE() << "connected";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.isConnectionFailure(), c.connectionFailure) << e.text().toStdString();
+            EXPECT_EQ(e.isLoginRefused(), c.loginRefused) << e.text().toStdString();
+        }
+    }
 }
 
 // A service is read from the service file and checked like a connection string; libpq gets what was checked.
