@@ -33,10 +33,11 @@ QString indexParts() {
     return out.join(", ");
 }
 
-// "the day row of alias has the key KP, KD, KE", in a form the key's index serves.
-QString hasKey(const QString& alias) {
+// "the day row of alias has the key KP, KD, KE" (of the relation `of`, when named), in a form the key's index serves.
+QString hasKey(const QString& alias, const QString& of = {}) {
     const QStringList parts = dayRowKey(alias);
-    return parts[0] + " = KP AND " + parts[1] + " = KD AND " + parts[2] + " = KE";
+    const QString k = of.isEmpty() ? QString() : of + ".";
+    return parts[0] + " = " + k + "KP AND " + parts[1] + " = " + k + "KD AND " + parts[2] + " = " + k + "KE";
 }
 
 // One statement that brings the day rows up to date with the lines a statement took out of the ledger and put
@@ -146,24 +147,43 @@ void makeKey(const Db& db, const QString& owner, KeyState state) {
     db.exec(QString("CREATE UNIQUE INDEX ") + kBalanceKey + " ON " + balance + " (" + indexParts() + ")");
 }
 
-// The earlier system's row trigger added an empty amount to its day row as it came, which left that total empty,
-// and every amount added to it later too: the day's lines were lost to every balance read from the day totals. A
-// day row with an empty total whose day has ledger lines is counted again from them, and the other rows of its key
-// go (they are in the count); a day of no lines keeps its rows. Our triggers never leave a total empty, so a later
-// run finds none.
-void recountEmptiedDays(const Db& db, const QString& owner) {
+// Counts the day rows of the days `days` selects (their keys KP, KD, KE) again from the ledger lines of those
+// days: the first row of a key takes the sums, its other rows go (they are in the count), a day of lines without
+// a row gets one; a day of no lines keeps its rows.
+void recountDays(const Db& db, const QString& owner, const QString& days) {
     const QString balance = quoteIdentifier(schemaNameOf(owner)) + ".BALANCEFILE";
     const QString ledger = quoteIdentifier(schemaNameOf(owner)) + ".PARTYTRN";
-    const QStringList key = dayRowKey({});
-    db.exec("WITH emptied AS (SELECT DISTINCT " + key[0] + " AS KP, " + key[1] + " AS KD, " + key[2] + " AS KE FROM " +
-            balance + " WHERE DEBIT IS NULL OR CREDIT IS NULL),\n"
-            "counted AS (SELECT e.KP, e.KD, e.KE, sum(COALESCE(l.DEBIT, 0)) AS DEBIT, sum(COALESCE(l.CREDIT, 0)) AS CREDIT"
-            " FROM " + ledger + " l JOIN emptied e ON " + kLineKey[0] + " = e.KP AND " + kLineKey[1] + " = e.KD AND " +
-            kLineKey[2] + " = e.KE GROUP BY 1, 2, 3),\n"
+    db.exec("WITH days AS (" + days + "),\n"
+            "counted AS (SELECT d.KP, d.KD, d.KE, max(l.PARTY_CD) AS PARTY_CD, max(l.WDATE) AS WDATE,"
+            " max(l.EXCHANGE) AS EXCHANGE, sum(COALESCE(l.DEBIT, 0)) AS DEBIT, sum(COALESCE(l.CREDIT, 0)) AS CREDIT"
+            " FROM " + ledger + " l JOIN days d ON " + kLineKey[0] + " = d.KP AND " + kLineKey[1] + " = d.KD AND " +
+            kLineKey[2] + " = d.KE GROUP BY 1, 2, 3),\n"
             "ranked AS (SELECT b.ctid AS AT, row_number() OVER (PARTITION BY KP, KD, KE ORDER BY b.ctid) AS N,"
             " k.DEBIT, k.CREDIT FROM " + balance + " b JOIN counted k ON " + hasKey("b") + "),\n"
-            "gone AS (DELETE FROM " + balance + " b USING ranked r WHERE b.ctid = r.AT AND r.N > 1)\n"
-            "UPDATE " + balance + " b SET DEBIT = r.DEBIT, CREDIT = r.CREDIT FROM ranked r WHERE b.ctid = r.AT AND r.N = 1");
+            "gone AS (DELETE FROM " + balance + " b USING ranked r WHERE b.ctid = r.AT AND r.N > 1),\n"
+            "updated AS (UPDATE " + balance + " b SET DEBIT = r.DEBIT, CREDIT = r.CREDIT FROM ranked r"
+            " WHERE b.ctid = r.AT AND r.N = 1)\n"
+            "INSERT INTO " + balance + " (PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE)"
+            " SELECT k.PARTY_CD, k.WDATE, k.DEBIT, k.CREDIT, k.EXCHANGE FROM counted k"
+            " WHERE NOT EXISTS (SELECT 1 FROM " + balance + " b WHERE " + hasKey("b", "k") + ")");
+}
+
+// The earlier system's row trigger added an empty amount to its day row as it came, which left that total empty,
+// and every amount added to it later too: the day's lines were lost to every balance read from the day totals.
+// Such days are counted again. Our triggers never leave a total empty, so a later run finds none.
+void recountEmptiedDays(const Db& db, const QString& owner) {
+    const QStringList key = dayRowKey({});
+    recountDays(db, owner, "SELECT DISTINCT " + key[0] + " AS KP, " + key[1] + " AS KD, " + key[2] + " AS KE FROM " +
+                               quoteIdentifier(schemaNameOf(owner)) + ".BALANCEFILE WHERE DEBIT IS NULL OR CREDIT IS NULL");
+}
+
+// The earlier system's row trigger passed over a line with both amounts other than 0 (a journal line may carry
+// both): its day totals lack the line's net, and ours, which count both sides, would take out what was never put
+// in when the line changes. Counted again when the upgrade takes the day totals over from that trigger.
+void recountDaysOfTwoSidedLines(const Db& db, const QString& owner) {
+    recountDays(db, owner, "SELECT DISTINCT " + kLineKey[0] + " AS KP, " + kLineKey[1] + " AS KD, " + kLineKey[2] +
+                               " AS KE FROM " + quoteIdentifier(schemaNameOf(owner)) +
+                               ".PARTYTRN WHERE COALESCE(DEBIT, 0) <> 0 AND COALESCE(CREDIT, 0) <> 0");
 }
 
 }  // namespace
@@ -179,7 +199,10 @@ void createDayTotalsTriggers(UpgradeRun& run) {
         // No posting may slip in between the key, the recount and the triggers.
         db.exec(withOwner("LOCK TABLE {OWNER}.PARTYTRN, {OWNER}.BALANCEFILE IN SHARE ROW EXCLUSIVE MODE"));
         recountEmptiedDays(db, owner);
-        if (const KeyState state = keyState(db, owner); state != KeyState::Current) makeKey(db, owner, state);
+        if (const KeyState state = keyState(db, owner); state != KeyState::Current) {
+            recountDaysOfTwoSidedLines(db, owner);
+            makeKey(db, owner, state);
+        }
         db.exec(withOwner(dayTotalsFunction()));
         for (const QString& sql : dayTotalsTriggers()) db.exec(withOwner(sql));
         tx.commit();

@@ -37,15 +37,17 @@ protected:
         insert("PARTYMST", {{"PAR_CODE", "c002"}, {"PAR_NAME", "client two"}, {"GROUPCODE", "Sundry Debtors/Creditors"}});
         insert("PARTYMST", {{"PAR_CODE", "BANK1"}, {"PAR_NAME", "Bank One"}, {"GROUPCODE", "Bank Accounts"}});
         // C001 paid 5,000.00 into BANK1 on 10-05-2023, the receipt narrated on a line of its own without amounts;
-        // c002 was debited 250.25 on 01-07-2023.
+        // c002 was debited 250.25 on 01-07-2023, and by a journal line of both amounts 100.00 and credited 30.00 on
+        // 01-08-2023.
         exec("INSERT INTO " + T("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, BILLNO, TRN_TYPE, EXCHANGE,"
              " CONTROLNO) VALUES ('C001', DATE '2023-05-10', 'Received', NULL, 5000, 'BRV7', 'V', 'MCX', 21),"
              " ('C001', DATE '2023-05-10', 'By cheque 100234', NULL, NULL, 'BRV7', 'V', 'MCX', 21),"
              " ('BANK1', DATE '2023-05-10', 'Received', 5000, NULL, 'BRV7', 'V', 'MCX', 21),"
              " ('c002', DATE '2023-07-01', 'Charges', 250.25, 0, 'JV3', 'V', 'MCX', 23),"
-             " ('BANK1', DATE '2023-07-01', 'Charges', NULL, 250.25, 'JV3', 'V', 'MCX', 23)");
+             " ('BANK1', DATE '2023-07-01', 'Charges', NULL, 250.25, 'JV3', 'V', 'MCX', 23),"
+             " ('c002', DATE '2023-08-01', 'Adjusted', 100, 30, 'JV4', 'V', 'MCX', 24)");
         // The day totals the earlier system's row trigger made of those lines: a line of no amounts added to a day's
-        // credit left it empty, and so the 5,000.00 before it.
+        // credit left it empty, and so the 5,000.00 before it; the journal line of both amounts it passed over.
         exec("INSERT INTO " + T("BALANCEFILE") + " VALUES"
              " ('C001', DATE '2023-04-01', 999999999999.99, 0, NULL), ('C001', DATE '2023-05-10', 0, NULL, 'MCX'),"
              " ('C001', DATE '2024-03-28', 1234.57, 0, 'MCX'), ('C001', DATE '2024-03-31', 0, NULL, 'MCX'),"
@@ -71,9 +73,9 @@ protected:
 };
 
 TEST_F(OlderCompanyDay, TheTrialBalanceAgreesWithTheLedgerBeforeAndAfterADayIsBilledBesideTheOldRows) {
-    // BANK1: -5000.00 + 250.25; C001: -999999999999.99 + 5000.00 - 1234.57; c002: -250.25 + 0.01.
+    // BANK1: -5000.00 + 250.25; C001: -999999999999.99 + 5000.00 - 1234.57; c002: -250.25 - 100.00 + 30.00 + 0.01.
     EXPECT_EQ(trial(), QStringList({"BANK1 5000.00 250.25 -4749.75", "C001 1234.57 5000.00 -999999996234.56",
-                                    "c002 250.25 0.01 -250.24"}));
+                                    "c002 350.25 30.01 -320.24"}));
 
     // A new day: C001 buys 2 GOLD at 65,000 and sells 1 at 65,100 (100 to the price unit), 0.02 % brokerage,
     // service tax 12.36 %, a fee of 1.75 a unit and stamp duty 0.002 % of the value; GOLD closes at 65,050.
@@ -111,7 +113,7 @@ TEST_F(OlderCompanyDay, TheTrialBalanceAgreesWithTheLedgerBeforeAndAfterADayIsBi
     EXPECT_EQ(trial(), QStringList({"BANK1 5000.00 250.25 -4749.75", "C001 1234.57 15220.26 -999999986014.30",
                                     "CLGBANK 15000.00 0.00 -15000.00", "SHDIFF 12332.57 15000.00 2667.43",
                                     "STAMPAC 0.00 390.20 390.20", "STAXAC 0.00 482.29 482.29",
-                                    "TRNFEEAC 0.00 5.25 5.25", "c002 250.25 0.01 -250.24"}));
+                                    "TRNFEEAC 0.00 5.25 5.25", "c002 350.25 30.01 -320.24"}));
     EXPECT_EQ(BooksProblems(c).filter("day totals").join('\n').toStdString(), "");
 
     // A third run of the upgrade changes none of it.

@@ -328,6 +328,23 @@ TEST(UpgradeLedger, DoubledDayRowsAreMergedBeforeTheKeyIsMade) {
                  DbError);
 }
 
+// Each day row as "account|exchange|debit|credit", by account and exchange.
+Lines dayRowsByAccount(TestCompany& c) {
+    return rowsOf(c, "SELECT PARTY_CODE, COALESCE(EXCHANGE, ''), DEBIT, CREDIT FROM " + c.table("BALANCEFILE") +
+                         " ORDER BY 1, 2");
+}
+
+// Two runs of the group, each without an error of its own and leaving the day rows as expected.
+void expectDayRowsOverTwoRuns(TestCompany& c, const Lines& expected) {
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        schema::UpgradeRun run(c.session());
+        runGroup(run);
+        EXPECT_TRUE(ownErrors(run).isEmpty()) << run.errors().join('\n').toStdString();
+        EXPECT_EQ(dayRowsByAccount(c), expected);
+    }
+}
+
 // The earlier system's row trigger added a line without amounts to its day row's credit, which made that total
 // empty, and every amount added after it too: the day's credits were lost to every balance read from the day totals.
 // Such a total is counted again from the ledger lines of its day, doubled rows of that day included; a day of no
@@ -345,16 +362,25 @@ TEST(UpgradeLedger, ADayTotalTheEarlierTriggerLeftEmptyIsCountedAgainFromTheLedg
                 "('C3', DATE '2024-04-01', 0, 70, NULL), ('C3', DATE '2024-04-01', 0, NULL, NULL),"
                 "('C4', DATE '2024-04-01', 100, 0, 'MCX'), ('C5', DATE '2024-04-01', 30, NULL, 'MCX')");
     prepareEarlierGroups(c);
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
-        schema::UpgradeRun run(c.session());
-        runGroup(run);
-        EXPECT_TRUE(ownErrors(run).isEmpty()) << run.errors().join('\n').toStdString();
-        EXPECT_EQ(rowsOf(c, "SELECT PARTY_CODE, COALESCE(EXCHANGE, ''), DEBIT, CREDIT FROM " + c.table("BALANCEFILE") +
-                                " ORDER BY 1, 2"),
-                  v({"C1|MCX|0.00|5000.00", "C2|MCX|250.00|40.00", "C3||0.00|70.00", "C4|MCX|100.00|0.00",
-                     "C5|MCX|30.00|"}));
-    }
+    expectDayRowsOverTwoRuns(c, v({"C1|MCX|0.00|5000.00", "C2|MCX|250.00|40.00", "C3||0.00|70.00",
+                                   "C4|MCX|100.00|0.00", "C5|MCX|30.00|"}));
+}
+
+// The earlier system's row trigger passed over a line with both amounts other than 0 (a journal line may carry both),
+// so the day totals lacked its net, and ours, which count both sides, would take out of them what was never put in
+// when such a line changes. When the upgrade takes the day totals over, each day of such a line is counted again
+// from the ledger; a day of other lines without a day row stays as it is.
+TEST(UpgradeLedger, ALineOfBothAmountsTheEarlierTriggerPassedOverIsCountedWhenTheUpgradeTakesOver) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString ledger = c.table("PARTYTRN");
+    c.db().exec("INSERT INTO " + ledger + " (ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT, EXCHANGE) VALUES "
+                "(101, 'C1', DATE '2024-04-01', 100, 30, 'MCX'), (102, 'C1', DATE '2024-04-01', 50, NULL, 'MCX'),"
+                "(103, 'C2', DATE '2024-04-02', 10, 25, NULL), (104, 'C3', DATE '2024-04-02', 70, 0, 'MCX')");
+    c.db().exec("INSERT INTO " + c.table("BALANCEFILE") + " VALUES ('C1', DATE '2024-04-01', 50, 0, 'MCX')");
+    prepareEarlierGroups(c);
+    expectDayRowsOverTwoRuns(c, v({"C1|MCX|150.00|30.00", "C2||10.00|25.00"}));
+    c.db().exec("DELETE FROM " + ledger + " WHERE ROW_ID IN (101, 103)");
+    EXPECT_EQ(dayRowsByAccount(c), v({"C1|MCX|50.00|0.00", "C2||0.00|0.00"}));
 }
 
 TEST(UpgradeLedger, DayTotalsEqualTheLedgerAfterAnyMixOfChanges) {
