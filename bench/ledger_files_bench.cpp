@@ -7,110 +7,17 @@
 // Run against the test cluster, as scripts/bench prepares it:
 //   ledger_files_bench [accounts] [lines]
 #include "bench_main.h"
-#include "accounts/financial_ledger.h"
-#include "platform/db.h"
-#include "support/test_company.h"
+#include "ledger_book.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
 using namespace tarvex;
 using test::TestCompany;
-
-namespace {
-
-// Accounts with an e-mail address each, an opening line on the last day of the year before, and the year's lines
-// spread over its days, debits and credits in turn: made by the server, so that the bench measures the files.
-void makeLedger(TestCompany& c, int accounts, int lines) {
-    Db& db = c.db();
-    db.exec("INSERT INTO " + c.table("PARTYMST") +
-                " (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD3, PHNOS, EMAILNO, BRANCHIND, GROUPCODE)"
-                " SELECT 'L' || lpad(i::text, 5, '0'), 'Ledger Client ' || i, i || ' Market Road', 'Mumbai',"
-                " '022-' || i, 'l' || i || '@example.com', 'HO', 'CLIENTS' FROM generate_series(1, $1::int) i",
-            {accounts});
-    db.exec("INSERT INTO " + c.table("PARTYTRN") +
-                " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG, EXCHANGE, POSTED)"
-                " SELECT 'L' || lpad(i::text, 5, '0'), DATE '2024-03-31', DATE '2024-03-31', 'Op.Balance', NULL, 0,"
-                " 1000 + i, 'O', NULL, 'MCX', 'Y' FROM generate_series(1, $1::int) i",
-            {accounts});
-    db.exec("INSERT INTO " + c.table("PARTYTRN") +
-                " (PARTY_CD, WDATE, VALUE_DATE, NARR, BILLNO, CHQNO, DEBIT, CREDIT, TRN_TYPE, TRN_FLAG, EXCHANGE,"
-                " POSTED)"
-                " SELECT 'L' || lpad((n % $1::int + 1)::text, 5, '0'), d, d, 'Journal entry ' || n, 'JV1-' || n,"
-                " NULL, CASE WHEN n % 2 = 0 THEN (n % 99991) / 100.0 ELSE 0 END,"
-                " CASE WHEN n % 2 = 1 THEN (n % 89989) / 100.0 ELSE 0 END, 'V', 'V',"
-                " CASE WHEN n % 3 = 0 THEN 'NCDEX' ELSE 'MCX' END, 'Y'"
-                " FROM (SELECT n, DATE '2024-04-01' + (n % 365) AS d FROM generate_series(1, $2::int) n) g",
-            {accounts, lines});
-    db.exec("ANALYZE " + c.table("PARTYTRN"));
-    db.exec("ANALYZE " + c.table("PARTYMST"));
-    db.exec("ANALYZE " + c.table("BALANCEFILE"));
-}
-
-FinLedgerFields theYear() {
-    FinLedgerFields f;
-    f.from = "01-04-2024";
-    f.to = "31-03-2025";
-    f.exchange = "All";
-    return f;
-}
-
-void emptyFolder(const QString& path) {
-    QDir dir(path);
-    dir.removeRecursively();
-    QDir().mkpath(path);
-}
-
-// The rows the files hold: a line that begins with a date is an opening row or a ledger line.
-long long rowsInFiles(const QString& folder, int* files) {
-    static const QRegularExpression dated(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}"), QRegularExpression::MultilineOption);
-    long long rows = 0;
-    *files = 0;
-    for (const QFileInfo& file : QDir(folder).entryInfoList({"Finlgr_*.txt"}, QDir::Files)) {
-        QFile f(file.absoluteFilePath());
-        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + file.fileName().toStdString());
-        const QString text = QString::fromLatin1(f.readAll());
-        for (auto it = dated.globalMatch(text); it.hasNext(); it.next()) ++rows;
-        ++*files;
-    }
-    return rows;
-}
-
-// The plainest code: the statement of every account at once through one cursor, each row a line of its
-// account's file.
-long long writeBare(TestCompany& c, const QString& folder) {
-    const LedgerStatement st = getqry(c.session(), theYear());
-    const QString sql = "SELECT * FROM (" + st.sql + ") f ORDER BY PARTY_CD";
-    long long rows = 0;
-    QString account;
-    QFile file;
-    Transaction tx(c.db());
-    c.db().forEach(sql, st.params, [&](const Row& r) {
-        if (r.text("PARTY_CD") != account) {
-            account = r.text("PARTY_CD");
-            file.close();
-            file.setFileName(QDir(folder).filePath("bare_" + account + ".txt"));
-            if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + account.toStdString());
-        }
-        QStringList cells;
-        for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-        file.write((cells.join('\t') + "\r\n").toLatin1());
-        ++rows;
-    });
-    tx.commit();
-    file.close();
-    return rows;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     return bench::runBench(argc, argv, [&]() -> int {
@@ -120,7 +27,7 @@ int main(int argc, char** argv) {
         TestCompany company;
         QElapsedTimer t;
         t.start();
-        makeLedger(company, accounts, lines);
+        bench::makeLedger(company, accounts, lines);
         std::printf("generated %d accounts, %d ledger lines: %.2f s\n", accounts, lines, bench::seconds(t));
 
         QTemporaryDir out;
@@ -131,18 +38,18 @@ int main(int argc, char** argv) {
         long long bareRows = 0;
         FinLedgerRun run;
         for (int round = 0; round < 2; ++round) {
-            emptyFolder(plain);
+            bench::emptyFolder(plain);
             t.restart();
-            bareRows = writeBare(company, plain);
+            bareRows = bench::writeBare(company, plain);
             bare = std::min(bare, bench::seconds(t));
 
-            emptyFolder(exported);
+            bench::emptyFolder(exported);
             t.restart();
-            run = ExportFinLedgers(company.session(), theYear(), exported, false);
+            run = ExportFinLedgers(company.session(), bench::theYear(), exported, false);
             files = std::min(files, bench::seconds(t));
         }
         int fileCount = 0;
-        const long long fileRows = rowsInFiles(exported, &fileCount);
+        const long long fileRows = bench::rowsInFiles(exported, &fileCount);
         const bool whole = run.failed == 0 && fileCount == accounts && fileRows == bareRows;
         std::printf("%d files written, %d failed; %lld rows in the files, %lld in the statement (%s)\n", run.written,
                     run.failed, fileRows, bareRows, whole ? "equal" : "DIFFER");
