@@ -72,6 +72,66 @@ void forEachAccountLedger(Session& s, const FinLedgerFields& f,
     handOn();
 }
 
+// Where each account's file went and when, or why it did not.
+struct AccountFile {
+    QString path;
+    std::optional<QString> failure;
+    QDateTime at;
+};
+
+// Every listed account's file from one pass of the statement over them all (into the program folder when no
+// folder is given), the text files laid out and written a few at a time beside the reading, each waiting for
+// its disk: the same files as each account's own statement writes, without a statement per account.
+std::map<QString, AccountFile> writeAccountFiles(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf,
+                                                 const std::vector<FinLedgerAccount>& accounts,
+                                                 const std::function<QDateTime()>& now) {
+    const bool inProgramFolder = folder.trimmed().isEmpty();
+    const QString into = inProgramFolder ? programFolder() : folder;
+    QSet<QString> selected;
+    for (const FinLedgerAccount& a : accounts) selected.insert(a.code);
+    std::map<QString, AccountFile> results;
+    std::deque<std::pair<QString, std::future<QString>>> writing;
+    const auto collect = [&](size_t keep) {
+        while (writing.size() > keep) {
+            const QString failure = writing.front().second.get();
+            AccountFile& file = results[writing.front().first];
+            file.failure = failure.isEmpty() ? std::nullopt : std::optional(failure);
+            file.at = now();
+            writing.pop_front();
+        }
+    };
+    const QString statementFailure = failureText([&] {
+        forEachAccountLedger(s, f, [&](const QString& code, report::Report r) {
+            if (!selected.contains(code)) return;
+            const std::optional<QString> path = safeFilePath(into, fileNameOf(f, code, pdf, inProgramFolder));
+            if (!path) {
+                results[code] = {{}, QStringLiteral("Account code cannot name a file"), now()};
+            } else if (pdf) {
+                const QString failure = failureText([&] { report::writePdf(report::paginate(r), *path); });
+                results[code] = {*path, failure.isEmpty() ? std::nullopt : std::optional(failure), now()};
+            } else {
+                results[code].path = *path;
+                writing.emplace_back(code, std::async(std::launch::async, [r = std::move(r), file = *path] {
+                                         return failureText([&] { report::writeText(report::paginate(r), file); });
+                                     }));
+                collect(kFilesAtOnce);
+            }
+        });
+    });
+    collect(0);
+    for (const FinLedgerAccount& a : accounts) {
+        if (results.contains(a.code)) continue;
+        // Not read by the statement's pass: the pass failed, or the account has no row the ledger lists.
+        if (!statementFailure.isEmpty()) {
+            results[a.code] = {{}, statementFailure, now()};
+        } else {
+            const FinLedgerFile own = WriteFinLedgerFile(s, f, folder, a.code, pdf);
+            results[a.code] = {own.path, own.failure, now()};
+        }
+    }
+    return results;
+}
+
 QString failedSummary(const FinLedgerRun& run, const char* what) {
     return QStringLiteral("%1 %2, %3 failed: %4").arg(run.written).arg(what).arg(run.failed).arg(run.failedAccounts.join(", "));
 }
@@ -145,57 +205,15 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
         return run;
     }
     const std::vector<FinLedgerAccount> accounts = FinLedgerAccounts(s, f);
-    QSet<QString> selected;
-    for (const FinLedgerAccount& a : accounts) selected.insert(a.code);
-    struct Result {
-        std::optional<QString> failure;
-        QDateTime at;
-    };
-    std::map<QString, Result> results;
-    // Text files are laid out and written a few at a time beside the reading; each waits for its disk.
-    std::deque<std::pair<QString, std::future<QString>>> writing;
-    const auto collect = [&](size_t keep) {
-        while (writing.size() > keep) {
-            const QString failure = writing.front().second.get();
-            results[writing.front().first] = {failure.isEmpty() ? std::nullopt : std::optional(failure), now()};
-            writing.pop_front();
-        }
-    };
-    std::optional<QString> statementFailure;
-    const QString written = failureText([&] {
-        forEachAccountLedger(s, f, [&](const QString& code, report::Report r) {
-            if (!selected.contains(code)) return;
-            const std::optional<QString> path = safeFilePath(folder, fileNameOf(f, code, pdf, false));
-            if (!path) {
-                results[code] = {QStringLiteral("Account code cannot name a file"), now()};
-            } else if (pdf) {
-                const QString failure = failureText([&] { report::writePdf(report::paginate(r), *path); });
-                results[code] = {failure.isEmpty() ? std::nullopt : std::optional(failure), now()};
-            } else {
-                writing.emplace_back(code, std::async(std::launch::async, [r = std::move(r), file = *path] {
-                                         return failureText([&] { report::writeText(report::paginate(r), file); });
-                                     }));
-                collect(kFilesAtOnce);
-            }
-        });
-    });
-    collect(0);
-    if (!written.isEmpty()) statementFailure = written;
-
+    const std::map<QString, AccountFile> files = writeAccountFiles(s, f, folder, pdf, accounts, now);
     QStringList log{QStringLiteral("Code,Name,Date & Time,Status")};
     const QLocale english(QLocale::English);
     for (const FinLedgerAccount& a : accounts) {
-        auto found = results.find(a.code);
-        if (found == results.end()) {
-            // Not read by the statement's pass: the pass failed, or the account has no row the ledger lists.
-            const std::optional<QString> failure =
-                statementFailure ? statementFailure : WriteFinLedgerFile(s, f, folder, a.code, pdf).failure;
-            found = results.emplace(a.code, Result{failure, now()}).first;
-        }
-        const std::optional<QString>& failure = found->second.failure;
+        const AccountFile& file = files.at(a.code);
+        const std::optional<QString>& failure = file.failure;
         (failure ? run.failed : run.written) += 1;
         if (failure) run.failedAccounts << a.code;
-        QStringList cells{a.code, a.email, english.toString(found->second.at, "dd MMM yyyy HH:mm:ss"),
+        QStringList cells{a.code, a.email, english.toString(file.at, "dd MMM yyyy HH:mm:ss"),
                           failure ? *failure : QStringLiteral("File Exported Successfully")};
         for (QString& cell : cells) cell = CsvCell(cell);
         log << cells.join(',');
@@ -216,8 +234,11 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
 
 FinLedgerRun MailFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf, MailPort& port) {
     FinLedgerRun run;
-    for (const FinLedgerAccount& a : FinLedgerAccounts(s, f)) {
-        const FinLedgerFile file = WriteFinLedgerFile(s, f, folder, a.code, pdf);
+    const std::vector<FinLedgerAccount> accounts = FinLedgerAccounts(s, f);
+    const std::map<QString, AccountFile> files =
+        writeAccountFiles(s, f, folder, pdf, accounts, [] { return QDateTime::currentDateTime(); });
+    for (const FinLedgerAccount& a : accounts) {
+        const AccountFile& file = files.at(a.code);
         std::optional<QString> failure = file.failure;
         if (!failure) {
             // The file stays: the mail client reads it after the hand-off.

@@ -6,6 +6,7 @@
 #include "platform/mail_port.h"
 #include "platform/program_folder.h"
 #include "support/golden_file.h"
+#include "support/workstations.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -369,6 +370,27 @@ TEST(FinancialLedger, MailHandsEachAccountsFileToTheSpoolAndKeepsIt) {
     EXPECT_EQ(str(mails[0].address + " " + mails[0].subject), "a@example.com Financial Ledger");
     EXPECT_EQ(str(mails[1].address), "b@example.com");
     EXPECT_TRUE(QFile::exists(folder.filePath("Finlgr_30062024_A001.pdf"))) << "the mailed file is not deleted";
+}
+
+// A line posted at another workstation while the run mails: every mailed ledger is of the books as they stood
+// when the run read them, never the later accounts' with it and the earlier ones' without.
+TEST(FinancialLedger, MailSendsEveryLedgerAsOfOneReadingOfTheBooks) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    QTemporaryDir folder, spool;
+    test::SpoolWritingAtFirstMail port(c, spool.path(),
+                                       "INSERT INTO " + c.table("PARTYTRN") +
+                                           " (PARTY_CD, WDATE, NARR, DEBIT, EXCHANGE) VALUES ('A002', DATE '2024-06-20',"
+                                           " 'Posted meanwhile', 9, 'MCX')");
+    const FinLedgerRun run = MailFinLedgers(c.session(), june(), folder.path(), false, port);
+    EXPECT_EQ(str(run.message), "Financial Ledger Emailed to Clients Successfully");
+    EXPECT_EQ(SpoolMailPort::read(spool.path()).size(), 2);
+    EXPECT_TRUE(port.wrote()) << "the line was posted during the run";
+    QFile a002(folder.filePath("Finlgr_30062024_A002.txt"));
+    ASSERT_TRUE(a002.open(QIODevice::ReadOnly));
+    const QByteArray text = a002.readAll();
+    EXPECT_TRUE(text.contains("Expiry bill"));
+    EXPECT_FALSE(text.contains("Posted meanwhile")) << "A002 was read after A001 was mailed";
 }
 
 // A selection whose accounts have no mail address mails and exports nothing and says so, never that the ledgers

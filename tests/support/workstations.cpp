@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tarvex::test {
 
@@ -84,6 +85,15 @@ void untilAStatementLingers(Session& ws) {
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+SpoolWritingAtFirstMail::SpoolWritingAtFirstMail(TestCompany& c, const QString& spool, QString statement)
+    : spool_(spool), other_(c.openSecondConnection(uniqueName("meanwhile"))), statement_(std::move(statement)) {}
+
+MailResult SpoolWritingAtFirstMail::handOver(const MailItem& item) {
+    if (!statement_.isEmpty()) other_.exec(statement_);
+    statement_.clear();
+    return spool_.handOver(item);
 }
 
 }  // namespace tarvex::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db.h"
+#include "platform/mail_port.h"
 #include "support/test_company.h"
 
 #include <QString>
@@ -35,5 +37,19 @@ void lingerAfter(TestCompany& c, const QString& table, const QString& event);
 
 // Returns once a session of the company's database lingers in such a statement, or after a minute.
 void untilAStatementLingers(Session& ws);
+
+// A mail spool at which another workstation runs `statement` on a connection of its own as the first mail is
+// handed over: a change made in the books while a mail run goes.
+class SpoolWritingAtFirstMail : public MailPort {
+public:
+    SpoolWritingAtFirstMail(TestCompany& c, const QString& spool, QString statement);
+    MailResult handOver(const MailItem& item) override;
+    bool wrote() const { return statement_.isEmpty(); }
+
+private:
+    SpoolMailPort spool_;
+    Db other_;
+    QString statement_;
+};
 
 }  // namespace tarvex::test
