@@ -6,12 +6,16 @@
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
 #include "platform/files.h"
+#include "platform/mail_port.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
+#include "positions/net_position_export.h"
+
+#include <QFile>
 
 #include <stdexcept>
 
@@ -118,7 +122,10 @@ report::Report PortfolioReport(Session& s, const PortfolioOptions& o) {
     return r;
 }
 
-QString PortfolioExport(Session& s, const PortfolioOptions& o, const QString& client) {
+namespace {
+
+// A mailed file lives only until its hand-off returns: not flushed to disk, which would cost more than the rest.
+QString writePortfolio(const report::Report& r, const QString& client, bool mailed) {
     QString path = reportTextPath();
     if (!client.isEmpty()) {
         const std::optional<QString> named = safeFilePath(programFolder(), "Portfolio_" + client + ".txt");
@@ -126,9 +133,38 @@ QString PortfolioExport(Session& s, const PortfolioOptions& o, const QString& cl
         path = *named;
     }
     QString error;
-    if (!writeFileAtomically(path, report::renderText(report::paginate(PortfolioReport(s, o))), &error))
+    const QByteArray text = report::renderText(report::paginate(r));
+    if (!(mailed ? writeFileAtomicallyUnsynced(path, text, &error) : writeFileAtomically(path, text, &error)))
         throw std::runtime_error(error.toStdString());
     return path;
+}
+
+}  // namespace
+
+QString PortfolioExport(Session& s, const PortfolioOptions& o, const QString& client) {
+    return writePortfolio(PortfolioReport(s, o), client, false);
+}
+
+QStringList MailPortfolios(Session& s, const PortfolioOptions& o, const std::vector<PortfolioMailClient>& clients,
+                           MailPort& port) {
+    QStringList codes;
+    for (const PortfolioMailClient& k : clients) codes << k.code;
+    // The listed clients all lie in the boxes' range, so the range's report holds each one's rows.
+    const std::map<QString, report::Report> reports = splitPerClient(PortfolioReport(s, o), codes);
+    QStringList failed;
+    for (const PortfolioMailClient& k : clients) {
+        QString file;
+        try {
+            file = writePortfolio(reports.at(k.code), k.code, true);
+        } catch (const std::runtime_error& e) {
+            failed << k.code + " (" + QString::fromStdString(e.what()) + ")";
+            continue;
+        }
+        const MailResult sent = MailFileViaOutlook(port, k.email, file, "Portfolio Report");
+        if (!sent) failed << k.code + " (" + sent.error + ")";
+        QFile::remove(file);
+    }
+    return failed;
 }
 
 std::vector<PortfolioMailClient> PortfolioMailClients(Session& s, const PortfolioOptions& o) {

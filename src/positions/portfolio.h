@@ -11,6 +11,7 @@
 
 namespace tarvex {
 
+class MailPort;
 class Session;
 
 namespace positions {
@@ -49,6 +50,11 @@ struct PortfolioMailClient {
 };
 // The clients with an e-mail address and an open position on the On date, narrowed as the boxes say.
 std::vector<PortfolioMailClient> PortfolioMailClients(Session& s, const PortfolioOptions& o);
+// E-Mail: each listed client's portfolio (its rows of the boxes' report, read once for them all) as its own
+// "Portfolio_" + code + ".txt" in the program's folder, handed to the port under "Portfolio Report" and removed.
+// Returns the clients not mailed, each as "code (reason)"; throws DbError when the report cannot be read.
+QStringList MailPortfolios(Session& s, const PortfolioOptions& o, const std::vector<PortfolioMailClient>& clients,
+                           MailPort& port);
 
 // "Calculate Margin for Posting": each client's exposure margin of the On date as its "RS13" row of FOMARGIN,
 // the day's earlier "RS13" rows replaced, in one transaction. Refused before anything is written when a date is

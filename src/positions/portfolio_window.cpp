@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -238,20 +237,13 @@ void frmportfolio::email() {
         return;
     }
     QStringList failed;
-    for (const positions::PortfolioMailClient& k : clients) {
-        Text6->setText(k.code);
-        Text4->setText(k.code);
-        const QString file = portfolio_EXPORT(k.code);
-        if (file.isEmpty()) {
-            failed << k.code;
-            continue;
-        }
-        const MailResult sent = MailFileViaOutlook(k.email, file, "Portfolio Report");
-        if (!sent) failed << k.code + " (" + sent.error + ")";
-        QFile::remove(file);
-    }
+    s_.ui().setBusy(true);
+    const bool read = RunShowingDbError(
+        s_, [&] { failed = positions::MailPortfolios(s_, options(), clients, defaultMailPort()); });
+    s_.ui().setBusy(false);
     Text6->clear();
     Text4->clear();
+    if (!read) return;
     if (failed.isEmpty()) s_.ui().message("Report Emailed Successfully", "Message", MsgIcon::Information);
     else
         s_.ui().message("The report was not mailed to: " + failed.join(", "), "Message", MsgIcon::Exclamation);

@@ -9,6 +9,7 @@
 #include "platform/report/text_renderer.h"
 #include "support/table_rows.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -471,6 +473,36 @@ TEST(PortfolioWindow, ViewsCalculatesAndMailsFromItsBoxes) {
     EXPECT_TRUE(text.contains("B001") && !text.contains("A001")) << "each client's file holds that client alone";
     EXPECT_TRUE(QDir(programFolder()).entryList({"Portfolio_*"}).isEmpty());
     EXPECT_TRUE(w.Text6->text().isEmpty() && w.Text4->text().isEmpty());
+}
+
+// A trade booked at another workstation while the mails go out: every client's portfolio is of the book as it
+// stood when the run read it, never the later clients' with the trade and the earlier ones' without.
+TEST(PortfolioWindow, MailSendsEveryPortfolioAsOfOneReadingOfTheBook) {
+    TestCompany c;
+    makeBook(c);
+    c.session().exchange = "MCX";
+    QTemporaryDir spool;
+    auto owned = std::make_unique<test::SpoolWritingAtFirstMail>(
+        c, spool.path(),
+        "INSERT INTO " + c.table("COTRNMAST") +
+            " (TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, MULTIPLIER, TRADESTATUS)"
+            " VALUES (DATE '2024-06-09', 'MCX', 'B001', 'SILVER', DATE '2024-07-05', 'FUTSILVER', 7, 10, '11')");
+    const test::SpoolWritingAtFirstMail& port = *owned;
+    auto before = setDefaultMailPort(std::move(owned));
+    frmportfolio w(c.session());
+    w.Text1->setText("10-06-2024");
+    w.Text3->setText("10-06-2024");
+    w.Command7->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Report Emailed Successfully"});
+    EXPECT_TRUE(port.wrote()) << "the trade was booked during the run";
+    const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
+    setDefaultMailPort(std::move(before));
+    ASSERT_EQ(mails.size(), 2);
+    QFile attachment(mails[1].attachment);
+    ASSERT_TRUE(attachment.open(QIODevice::ReadOnly));
+    const QByteArray text = attachment.readAll();
+    EXPECT_TRUE(text.contains("B001") && text.contains("GOLD"));
+    EXPECT_FALSE(text.contains("SILVER")) << "B001 was read after A001 was mailed";
 }
 
 // Clients without a mail address: nothing is mailed, and the window says so instead of claiming the mails went.
