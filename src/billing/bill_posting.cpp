@@ -831,7 +831,7 @@ void BillPostingRun::Day::brokerageOnExpiry() {
                                            LotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
                                        base()))
         clients << row.text(0);
-    CalcOptionBrokerage(s_, dateText(r_.tradeDate), r_.exchange, clients);
+    CalcOptionBrokerage(s_, dateText(r_.tradeDate), r_.exchange, clients, std::nullopt);
     brokcal();
 }
 

@@ -79,7 +79,9 @@ void brokerageOnExpiry(Session& s, const QDate& day, const QString& exchange) {
                                           " AND bool_or(TRADESTATUS = 'CL') ORDER BY 1",
                                       {day, exchange}))
         clients << row.text(0);
-    CalcOptionBrokerage(s, dmy, exchange, clients);
+    // Only the option close-outs: a future closed out that day is the futures expiry bill's, priced and billed by
+    // it (per lot for a lot-scheme client), and priced here again it would no longer be what that bill charged.
+    CalcOptionBrokerage(s, dmy, exchange, clients, "OPT%");
     LotBrokerage(s, day, exchange, QString(), "('AS', 'EX')", "OPT%");
 }
 

@@ -70,10 +70,11 @@ void CalcBrokerage(Session& s, const QString& table, const QString& client, cons
 }
 
 void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QString& client) {
-    CalcOptionBrokerage(s, tradeDate, exchange, QStringList{client});
+    CalcOptionBrokerage(s, tradeDate, exchange, QStringList{client}, std::nullopt);
 }
 
-void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QStringList& clients) {
+void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QStringList& clients,
+                         const std::optional<QString>& instrumentLike) {
     requireTransaction(s.con3, "CalcOptionBrokerage");
     const QDate day = engineDate(tradeDate);
     // An empty code matches no row, as it does in a read of one client.
@@ -87,6 +88,7 @@ void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& ex
     closedOut.from = day;
     closedOut.to = day;
     closedOut.clients = codes;
+    closedOut.instrumentLike = instrumentLike;
     TradeRows rows;
     const QString tableSql = s.table("COTRNMAST");
     readTrades(s, tableSql, closedOut, rows);

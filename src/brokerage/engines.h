@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <span>
 
 namespace tarvex {
@@ -26,8 +27,10 @@ void CalcBrokerage(Session& s, const QString& table, const QString& client, cons
                    const QString& exchange);
 // The client's closed-out trades ("CL") of the date at the expiry brokerage of its unit slabs.
 void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QString& client);
-// The same for every client listed, in one read of the rows and masters and one write.
-void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QStringList& clients);
+// The same for every client listed, of the instrument types LIKE `instrumentLike` (nothing: every instrument, an
+// empty one too), in one read of the rows and masters and one write.
+void CalcOptionBrokerage(Session& s, const QString& tradeDate, const QString& exchange, const QStringList& clients,
+                         const std::optional<QString>& instrumentLike);
 // The client's rows flagged "SD" of the contract and date from its same-day slabs.
 void CalcBrokerageSameDay(Session& s, const QString& table, const QString& client, const QString& contract,
                           const QString& tradeDate, const QString& exchange);

@@ -119,6 +119,10 @@ void readTrades(Session& s, const QString& tableSql, const TradeSelection& sel, 
         params << TextArrayParameter(*sel.clients);
         where << QString("CLIENTCODE = ANY($%1::text[])").arg(params.size());
     }
+    if (sel.instrumentLike) {
+        params << *sel.instrumentLike;
+        where << QString("INSTRUMENT_TYPE LIKE $%1::text").arg(params.size());
+    }
     const std::vector<Row> read = s.con3.rows(QString("SELECT ") + kTradeColumns + " FROM " + tableSql + " WHERE " +
                                                   where.join(" AND ") + (seesLaterChanges(s.con3) ? " FOR UPDATE" : ""),
                                               params);

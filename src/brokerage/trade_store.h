@@ -36,6 +36,7 @@ struct TradeSelection {
     // Each compared exactly when given; an empty text given matches no row, as the database's = with NULL.
     std::optional<QString> client, contract, symbol;
     std::optional<QStringList> clients;  // any of these client codes
+    std::optional<QString> instrumentLike;  // INSTRUMENT_TYPE LIKE this pattern
     Rows rows = Rows::Recalculable;
 };
 // Appends the rows to `out`, in no particular order: every step that depends on order sorts for itself. A row

@@ -361,6 +361,21 @@ TEST_F(OptionRun, FuturesBillsRepostAfterTheOptionExpiryBill) {
     EXPECT_TRUE(answers.shown.contains("brokcheck"));
 }
 
+// C002 is on the lot scheme and closes out its SILVER future on the day its GOLD put is assigned. Its futures
+// expiry bill charges the close-out its per-lot brokerage (2 lots of 50); the option expiry bill, posted after it
+// or again, leaves that row's brokerage as the futures bill has it.
+TEST_F(OptionRun, TheOptionExpiryBillLeavesTheFuturesCloseOutsBrokerageAsItsBillHasIt) {
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join("\n").toStdString();
+    for (const char* type : {"DLYEXP", "OPTDLY", "OPTEXP", "OPTEXP", "DLYEXP"}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(post(type).committed) << c.ui().texts().join("\n").toStdString();
+        EXPECT_EQ(rows("SELECT CLIENTCODE, TRN_BROK FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL'"
+                       " AND INSTRUMENT_TYPE LIKE 'FUT%' AND CLIENTCODE = 'C002'"),
+                  QStringList{"C002|100.0000"});
+        EXPECT_EQ(rows("SELECT BROK FROM " + T("COBILL") + " WHERE BILLNO LIKE 'DLYEXP/C002%'"), QStringList{"100.00"});
+    }
+}
+
 TEST_F(OptionRun, ListedSundayPassesAndADataLockEndsARange) {
     // 03-11-2013 is a Sunday billed by the option run only.
     const QDate sunday(2013, 11, 3);

@@ -141,7 +141,7 @@ TEST(CalcOptionBrokerage, ManyClientsAtOnceLeaveTheRowsOfOneByOne) {
     }
     ASSERT_EQ(tradeBookDigest(c), before);
     ASSERT_NE(oneByOne, before);
-    committed(c, [&] { CalcOptionBrokerage(c.session(), kEngineDay, kExchange, clients); });
+    committed(c, [&] { CalcOptionBrokerage(c.session(), kEngineDay, kExchange, clients, std::nullopt); });
     EXPECT_EQ(tradeBookDigest(c), oneByOne);
 }
 
