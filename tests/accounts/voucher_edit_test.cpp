@@ -9,6 +9,7 @@
 #include "common/data_lock.h"
 #include "platform/db.h"
 #include "support/books_check.h"
+#include "support/company_rows.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -812,6 +813,18 @@ TEST_F(VoucherEditTest, AdvanceEntriesUnmarkATickedOffLineAndListTheRest) {
     EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N'"), 2);
     EXPECT_EQ(count("VOUFILE", "ADVANCE = 'N' AND VOUDATE = DATE '2024-05-15'"), 1);
     exec("DELETE FROM " + c.table("VOUFILE"));
+}
+
+// A posted voucher deleted leaves the company as before it was saved, but for its log rows and the number it used.
+TEST_F(VoucherEditTest, APostedVoucherDeletedLeavesTheCompanyAsBeforeItWasSaved) {
+    // The day's voucher counter keeps the number used.
+    const test::RowsLeftOut kept{{"VOUFILE_LOG", "BILLNOFILE"}, {"*.CONTROLNO", "*.ENTRYDATE"}};
+    const test::CompanyRows before = test::companyRows(c, kept);
+    const int controlNo = saveBankPayment("MCX");
+    ui().answer(true);
+    ASSERT_EQ(DeleteVoucher(s(), keyOf(controlNo, true), ConfirmDeleteThrough(ui())).value(),
+              DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(test::rowChanges(before, test::companyRows(c, kept)), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "masters/expiry_change.h"
 
 #include "common/data_lock.h"
+#include "support/company_rows.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,18 @@ TEST_F(ExpiryChangeTest, TheQuestionHoldsNothingAndWhatChangedMeanwhileIsCaught)
     EXPECT_EQ(ChangeExpiryDate(s(), goldToTenth).result, ExpiryChangeResult::Refused);
     EXPECT_EQ(ui().texts(), QStringList{"No contract of GOLD on MCX expires on 05-02-2025"});
     EXPECT_EQ(snapshot(), meanwhile);
+}
+
+// Changed and changed back, every table of the company is as it was.
+TEST_F(ExpiryChangeTest, AChangeUndoneByTheChangeBackLeavesTheCompanyAsItWas) {
+    const test::CompanyRows before = test::companyRows(company);
+    ui().answer(true);
+    ASSERT_EQ(ChangeExpiryDate(s(), goldToTenth).result, ExpiryChangeResult::Changed);
+    ui().answer(true);
+    ASSERT_EQ(ChangeExpiryDate(s(), {"MCX", "GOLD", goldToTenth.newExpiry, goldToTenth.oldExpiry}).result,
+              ExpiryChangeResult::Changed)
+        << ui().texts().join('|').toStdString();
+    EXPECT_EQ(test::rowChanges(before, test::companyRows(company)), "");
 }
 
 }  // namespace
