@@ -186,6 +186,15 @@ void recountDaysOfTwoSidedLines(const Db& db, const QString& owner) {
                                ".PARTYTRN WHERE COALESCE(DEBIT, 0) <> 0 AND COALESCE(CREDIT, 0) <> 0");
 }
 
+// The earlier system's row trigger compared the exchange with =, so it never found a day row without one again:
+// each such line opened a row of its own and a change or a deletion took nothing out (a corrected opening stood at
+// both amounts). Counted again when the upgrade takes the day totals over from that trigger.
+void recountDaysWithoutExchange(const Db& db, const QString& owner) {
+    recountDays(db, owner, "SELECT DISTINCT " + kLineKey[0] + " AS KP, " + kLineKey[1] + " AS KD, " + kLineKey[2] +
+                               " AS KE FROM " + quoteIdentifier(schemaNameOf(owner)) +
+                               ".PARTYTRN WHERE COALESCE(EXCHANGE, '') = ''");
+}
+
 }  // namespace
 
 void createDayTotalsTriggers(UpgradeRun& run) {
@@ -201,6 +210,7 @@ void createDayTotalsTriggers(UpgradeRun& run) {
         recountEmptiedDays(db, owner);
         if (const KeyState state = keyState(db, owner); state != KeyState::Current) {
             recountDaysOfTwoSidedLines(db, owner);
+            recountDaysWithoutExchange(db, owner);
             makeKey(db, owner, state);
         }
         db.exec(withOwner(dayTotalsFunction()));

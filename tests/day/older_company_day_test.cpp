@@ -47,8 +47,10 @@ protected:
              " ('BANK1', DATE '2023-07-01', 'Charges', NULL, 250.25, 'JV3', 'V', 'MCX', 23),"
              " ('c002', DATE '2023-08-01', 'Adjusted', 100, 30, 'JV4', 'V', 'MCX', 24)");
         // The day totals the earlier system's row trigger made of those lines: a line of no amounts added to a day's
-        // credit left it empty, and so the 5,000.00 before it; the journal line of both amounts it passed over.
-        exec("INSERT INTO " + T("BALANCEFILE") + " VALUES"
+        // credit left it empty, and so the 5,000.00 before it; the journal line of both amounts it passed over; C001's
+        // opening, first entered as 1,000.00 and then corrected, opened a day row at each amount (it never found a
+        // row without an exchange again).
+        exec("INSERT INTO " + T("BALANCEFILE") + " VALUES ('C001', DATE '2023-04-01', 1000, 0, NULL),"
              " ('C001', DATE '2023-04-01', 999999999999.99, 0, NULL), ('C001', DATE '2023-05-10', 0, NULL, 'MCX'),"
              " ('C001', DATE '2024-03-28', 1234.57, 0, 'MCX'), ('C001', DATE '2024-03-31', 0, NULL, 'MCX'),"
              " ('BANK1', DATE '2023-05-10', 5000, 0, 'MCX'), ('BANK1', DATE '2023-07-01', 0, 250.25, 'MCX'),"

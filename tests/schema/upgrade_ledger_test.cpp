@@ -383,6 +383,25 @@ TEST(UpgradeLedger, ALineOfBothAmountsTheEarlierTriggerPassedOverIsCountedWhenTh
     EXPECT_EQ(dayRowsByAccount(c), v({"C1|MCX|50.00|0.00", "C2||0.00|0.00"}));
 }
 
+// The earlier system's row trigger never found a day row without an exchange again (its key compared the exchange
+// with =): each such line opened a row of its own, and a change or deletion took nothing out, so a corrected opening
+// balance stood in the day totals at both amounts. When the upgrade takes the day totals over, each such day that
+// has ledger lines is counted again from them.
+TEST(UpgradeLedger, ADayWithoutAnExchangeIsCountedAgainFromItsLinesWhenTheUpgradeTakesOver) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    // C1's opening of 1000.00 corrected to 1500.00, and a line of 40.00 deleted the same day; C2's line on a blank
+    // exchange counted once; C3's MCX day as it was.
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, EXCHANGE) VALUES "
+                "('C1', DATE '2024-03-31', 'Op.Balance', 1500, 0, NULL), ('C2', DATE '2024-04-02', 'Blank', 0, 20, ''),"
+                "('C3', DATE '2024-04-02', 'Counted', 70, 0, 'MCX')");
+    c.db().exec("INSERT INTO " + c.table("BALANCEFILE") + " VALUES "
+                "('C1', DATE '2024-03-31', 1000, 0, NULL), ('C1', DATE '2024-03-31', 1500, 0, NULL),"
+                "('C1', DATE '2024-03-31', 0, 40, NULL), ('C2', DATE '2024-04-02', 0, 20, ''),"
+                "('C3', DATE '2024-04-02', 50, 0, 'MCX')");
+    prepareEarlierGroups(c);
+    expectDayRowsOverTwoRuns(c, v({"C1||1500.00|0.00", "C2||0.00|20.00", "C3|MCX|50.00|0.00"}));
+}
+
 TEST(UpgradeLedger, DayTotalsEqualTheLedgerAfterAnyMixOfChanges) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     prepareEarlierGroups(c);
