@@ -172,10 +172,11 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
 
 std::optional<Row> loadFirmValues(Session& s) {
     s.clearCompany();
-    // The row entered first holds the firm's values.
+    // The row entered first holds the firm's values; never a row without firm and exchange, which the earlier
+    // system could leave (first, even) and the upgrade deletes.
     auto para = s.con3.firstRow(
         "SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, COALESCE(DEFAULTEXCHANGE, 'MCX') AS EXCH FROM " +
-        s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+        s.table("PARA") + " ORDER BY COALESCE(COMPANY, '') = '' AND COALESCE(EXCHANGE, '') = '', ROW_ID LIMIT 1");
     if (!para) return para;
     s.CompanyName = para->text("COMPANY");
     s.CompanyAdd1 = para->text("ADD1");

@@ -73,7 +73,7 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
                                 c.table("PARA")),
               "MCX Older Commodities Pvt Ltd Maximum; NCDEX Older Commodities Pvt Ltd Maximum;"
               " ICEX Older Commodities Pvt Ltd Maximum; KOTAK Older Commodities Pvt Ltd Maximum");
-    EXPECT_EQ(c.session().CompanyName, "Older Commodities Pvt Ltd");
+    EXPECT_EQ(c.session().CompanyName.toStdString(), "Older Commodities Pvt Ltd");
     EXPECT_EQ(c.session().FinYearTo, QDate(2024, 3, 31));
 
     // A cheque leaf the earlier system registered twice is kept once, the used one.
@@ -91,6 +91,29 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(NextBillNo(s, "BRV", "31-03-2024"), 4);
     EXPECT_EQ(NextBillNo(s, "JV", "01-04-2024"), 1);
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BILLNOFILE")).toInt(), 3);
+}
+
+// The settings row the earlier system left without firm and exchange (the upgrade deletes it) stored first: the
+// company still opens with the firm's name, address and financial year, before its upgrade as after.
+TEST(UpgradeOlderCompany, OpensWithTheFirmsValuesWhenTheEmptySettingsRowComesFirst) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    makeOlder(c);
+    c.db().exec("CREATE TABLE " + c.table("PARA_STORED") + " AS SELECT * FROM " + c.table("PARA"));
+    c.db().exec("DELETE FROM " + c.table("PARA"));
+    c.db().exec("INSERT INTO " + c.table("PARA") + " SELECT * FROM " + c.table("PARA_STORED") +
+                " ORDER BY EXCHANGE NULLS FIRST");
+    c.db().exec("DROP TABLE " + c.table("PARA_STORED"));
+    for (int upgraded = 0; upgraded < 2; ++upgraded) {
+        SCOPED_TRACE(upgraded);
+        if (upgraded) upgradeOnce(c);
+        test::QuietView view;
+        ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready) << c.ui().texts().join('\n').toStdString();
+        EXPECT_EQ(c.session().CompanyName.toStdString(), "Older Commodities Pvt Ltd");
+        EXPECT_EQ(c.session().CompanyAdd1.toStdString(), "Mumbai");
+        EXPECT_EQ(c.session().FinYearFrom, QDate(2023, 4, 1));
+        EXPECT_EQ(c.session().FinYearTo, QDate(2024, 3, 31));
+        EXPECT_EQ(c.session().exchange.toStdString(), "MCX");
+    }
 }
 
 // A second workstation opens the company while the first upgrades it: its start-up runs beside the upgrade, never
