@@ -831,7 +831,8 @@ void BillPostingRun::Day::brokerageOnExpiry() {
                                            LotSchemeSql(s_, "t.CLIENTCODE") + ") ORDER BY 1",
                                        base()))
         clients << row.text(0);
-    CalcOptionBrokerage(s_, dateText(r_.tradeDate), r_.exchange, clients, std::nullopt);
+    // Only the futures close-outs: an option closed out that day is the option bills', priced and billed by them.
+    CalcOptionBrokerage(s_, dateText(r_.tradeDate), r_.exchange, clients, w_.instrumentLike);
     brokcal();
 }
 

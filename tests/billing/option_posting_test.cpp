@@ -376,6 +376,24 @@ TEST_F(OptionRun, TheOptionExpiryBillLeavesTheFuturesCloseOutsBrokerageAsItsBill
     }
 }
 
+// C001 closes out a GOLD put of a later expiry (brokerage 7 as booked) on the day its SILVER future expires: the
+// futures expiry bill, posted after the option bill, leaves the option close-out's brokerage as that bill has it.
+TEST_F(OptionRun, TheFuturesExpiryBillLeavesAnOptionCloseOutsBrokerageAsItsBillHasIt) {
+    option("C001", "GOLD", "PE", "1000", "-1", "20",
+           {{"TRADESTATUS", "CL"}, {"TRN_BROK", "7"}, {"BROKRECAL", "Y"}, {"EXPIRYDATE", QDate(2024, 7, 26)},
+            {"SECURITYNAME", "OPTCOMGOLD26JUL2024"}});
+    ASSERT_TRUE(post("OPTDLY").committed) << c.ui().texts().join("\n").toStdString();
+    const QString optionBill = "SELECT BROK FROM " + T("COBILL") + " WHERE BILLNO LIKE 'OPTDLY/C001%'";
+    const QStringList billed = rows(optionBill);
+    for (const char* type : {"DLYMTM", "DLYEXP", "DLYEXP"}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(post(type).committed) << c.ui().texts().join("\n").toStdString();
+        EXPECT_EQ(rows("SELECT TRN_BROK FROM " + T("COTRNMAST") + " WHERE TRADESTATUS = 'CL' AND INSTRUMENT_TYPE = 'OPTCOM'"),
+                  QStringList{"7.0000"});
+        EXPECT_EQ(rows(optionBill), billed);
+    }
+}
+
 TEST_F(OptionRun, ListedSundayPassesAndADataLockEndsARange) {
     // 03-11-2013 is a Sunday billed by the option run only.
     const QDate sunday(2013, 11, 3);
