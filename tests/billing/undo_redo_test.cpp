@@ -120,9 +120,10 @@ QStringList unexpected(const std::string& changes, const QStringList& expected) 
     return out;
 }
 
-Ran billRun(PostedDay& d, const QString& billType, bool deleteOnly) {
+Ran billRun(PostedDay& d, const QString& billType, bool deleteOnly, const QString& client = {}) {
     billing::BillPostingRequest r = requestOf(billType);
     r.deleteOnly = deleteOnly;
+    r.client = client;
     billing::BillPostingRun run(d.c.session(), dialogsOf(d.answers));
     const auto outcome = run.run(r);
     const Ran ran{outcome.committed, d.c.ui().texts().join('|')};
@@ -168,6 +169,9 @@ const Posting kPostings[] = {
      "Expiry Bill Posted for 27-06-2024! Delete it before the Daily MTM Bill."},
     {"expiry bills", [](PostedDay& d) { return billRun(d, "DLYEXP", false); },
      [](PostedDay& d) { return billRun(d, "DLYEXP", true); }, "Daily MTM bills",
+     {"DAYTASK - (MCX,2024-06-27,,,OK,", "DAYTASK + (MCX,2024-06-27,,,,"}},
+    {"C002's expiry bill", [](PostedDay& d) { return billRun(d, "DLYEXP", false, "C002"); },
+     [](PostedDay& d) { return billRun(d, "DLYEXP", true, "C002"); }, "Daily MTM bills",
      {"DAYTASK - (MCX,2024-06-27,,,OK,", "DAYTASK + (MCX,2024-06-27,,,,"}},
     {"option daily bills", [](PostedDay& d) { return billRun(d, "OPTDLY", false); },
      [](PostedDay& d) { return billRun(d, "OPTDLY", true); }},
@@ -230,6 +234,28 @@ TEST(UndoRedo, EachPostingOfAPostedDayUndoneAndPostedAgainGivesTheSameBooks) {
         ASSERT_TRUE(again.committed) << again.said.toStdString();
         EXPECT_EQ(rowChanges(posted, companyRows(d.c, kKept)), "");
     }
+}
+
+// A closing price corrected and the day's bills posted again, then the price put back and the bills posted again:
+// the books are those of the day posted before the correction.
+TEST(UndoRedo, APriceCorrectedAndPutBackThenRepostedGivesTheBooksOfBefore) {
+    PostedDay d;
+    for (const Posting& p : kPostings) ASSERT_TRUE(p.post(d).committed) << p.name;
+    const CompanyRows posted = companyRows(d.c, kKept);
+    const QString price = "UPDATE " + d.c.table("CODAILYPRICE") + " SET CLOSPRICE = $1::numeric WHERE WDATE = $2::date"
+                          " AND CONTNAME = $3::text";
+    const auto repostAt = [&](const char* close) {
+        d.c.db().exec(price, {QString(close), kDay, contractName("GOLD")});
+        for (const char* type : {"DLYMTM", "DLYEXP", "OPTDLY", "OPTEXP"}) {
+            const Ran reposted = billRun(d, type, false);
+            ASSERT_TRUE(reposted.committed) << type << ": " << reposted.said.toStdString();
+        }
+        ASSERT_TRUE(transferRun(d, false).committed);
+    };
+    repostAt("161.25");
+    EXPECT_NE(rowChanges(posted, companyRows(d.c, kKept)), "") << "the correction reached the books";
+    repostAt("159.7573");
+    EXPECT_EQ(rowChanges(posted, companyRows(d.c, kKept)), "");
 }
 
 // Each posting's undoing while another workstation runs a posting of the day is refused, and takes nothing out.
