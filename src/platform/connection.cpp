@@ -176,9 +176,21 @@ Db openConnection(const QString& dataSource, const QString& user, const QString&
     parameters.emplace_back("application_name", label);
     parameters.emplace_back("connect_timeout", "15");
     Db conn = Db::connect(parameters);
-    // Modal windows may wait inside a posting's transaction; dates are read day first.
-    conn.exec("SET idle_in_transaction_session_timeout = 0");
-    conn.exec("SET datestyle = 'ISO, DMY'");
+    // The few settings the program's work relies on, whatever the firm's server, database or role sets for its own:
+    // modal windows may wait inside a posting's transaction; dates are read day first; a quoted '\' is itself
+    // (LIKE ... ESCAPE '\'). One round trip for all.
+    static const std::pair<const char*, const char*> kSessionSettings[] = {
+        {"idle_in_transaction_session_timeout", "0"},
+        {"datestyle", "ISO, DMY"},
+        {"standard_conforming_strings", "on"},
+    };
+    QStringList calls;
+    QVariantList values;
+    for (const auto& [name, value] : kSessionSettings) {
+        calls << QString("set_config($%1::text, $%2::text, false)").arg(values.size() + 1).arg(values.size() + 2);
+        values << QString::fromLatin1(name) << QString::fromLatin1(value);
+    }
+    conn.exec("SELECT " + calls.join(", "), values);
     return conn;
 }
 
