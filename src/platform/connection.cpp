@@ -178,11 +178,13 @@ Db openConnection(const QString& dataSource, const QString& user, const QString&
     Db conn = Db::connect(parameters);
     // The few settings the program's work relies on, whatever the firm's server, database or role sets for its own:
     // modal windows may wait inside a posting's transaction; dates are read day first; a quoted '\' is itself
-    // (LIKE ... ESCAPE '\'). One round trip for all.
+    // (LIKE ... ESCAPE '\'); a transaction reads what others committed before it waited on their rows, as the
+    // writers that take turns rely on (the reports' snapshots ask for repeatable read themselves). One round trip.
     static const std::pair<const char*, const char*> kSessionSettings[] = {
         {"idle_in_transaction_session_timeout", "0"},
         {"datestyle", "ISO, DMY"},
         {"standard_conforming_strings", "on"},
+        {"default_transaction_isolation", "read committed"},
     };
     QStringList calls;
     QVariantList values;

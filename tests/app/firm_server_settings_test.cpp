@@ -1,7 +1,14 @@
+#include "common/voucher_numbers.h"
 #include "masters/states.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <vector>
 
 namespace tarvex {
 namespace {
@@ -37,6 +44,40 @@ TEST(FirmServerSettings, SearchesByATypedBeginningWorkWhereBackslashesAreNotStan
         QStringList codes;
         for (const StateListRow& r : StateList(company.session(), QString::fromUtf8(c.typed))) codes << r.code;
         EXPECT_EQ(codes, c.codes);
+    }
+}
+
+TEST(FirmServerSettings, WorkstationsDrawingNumbersAtOnceGetThemWhereTransactionsDefaultToAStricterIsolation) {
+    // The program's writers take turns on the rows they change and then read what the other committed, as a
+    // transaction does by default; a firm's server whose transactions default to repeatable read or serializable
+    // stopped every later workstation with "could not serialize access".
+    test::TestCompany company;
+    const struct {
+        const char* isolation;
+        const char* voucherType;
+    } cases[] = {{"repeatable read", "BPV"}, {"serializable", "BRV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isolation);
+        firmSets(company, "default_transaction_isolation", c.isolation);
+        constexpr int kWorkstations = 4;
+        constexpr int kDraws = 10;
+        std::mutex lock;
+        std::vector<int> drawn;
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(company, kWorkstations, "firm", [&](Session& s, int) {
+                for (int i = 0; i < kDraws; ++i) {
+                    Transaction tx(s.con3);
+                    const int n = NextBillNo(s, c.voucherType, "05-04-2024");
+                    tx.commit();
+                    const std::lock_guard<std::mutex> g(lock);
+                    drawn.push_back(n);
+                }
+            });
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        std::sort(drawn.begin(), drawn.end());
+        std::vector<int> expected(kWorkstations * kDraws);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(drawn, expected);
     }
 }
 
