@@ -3,6 +3,7 @@
 
 #include "platform/db.h"
 #include "support/temp_files.h"
+#include "support/company_rows.h"
 #include "support/test_company.h"
 
 #include <QCheckBox>
@@ -314,6 +315,30 @@ TEST(MarginFileImport, DeleteOnlyRemovesTheDaysImportAlone) {
     EXPECT_EQ(marginRows(c, "DGCX"), QStringList{"SH13 - C002 7.00 - - - -"});
     EXPECT_EQ(marginRows(c, "MCX").size(), 1);
     EXPECT_EQ(marginRows(c, "DGCX", "2010-01-04").size(), 1);
+}
+
+// A day's file imported, its import deleted and the file imported again: deleted, the company is as before the
+// import; imported again, as imported once; imported over itself, as imported once.
+TEST(MarginFileImport, AnImportDeletedAndImportedAgainIsTheImportOnce) {
+    test::TestCompany c;
+    addClients(c);
+    addOtherRows(c);
+    const test::RowsLeftOut kept{{}, {"FOMARGIN.SLNO"}};
+    const test::CompanyRows before = test::companyRows(c, kept);
+    ASSERT_FALSE(ImportMarginFile(c.session(), dgcxRequest()).refused());
+    const test::CompanyRows once = test::companyRows(c, kept);
+    MarginImportRequest deletion = dgcxRequest();
+    deletion.deleteOnly = true;
+    ASSERT_FALSE(ImportMarginFile(c.session(), deletion).refused());
+    // The day's earlier import went with the file's: only the rows of other days, exchanges and types stay.
+    const std::string changes = test::rowChanges(before, test::companyRows(c, kept));
+    EXPECT_TRUE(changes.starts_with("FOMARGIN - (2010-01-05,DGCX,MG13,OLD,OLD,1.00,") &&
+                changes.find('\n') == std::string::npos)
+        << "deleted: " << changes;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_FALSE(ImportMarginFile(c.session(), dgcxRequest()).refused());
+        EXPECT_EQ(test::rowChanges(once, test::companyRows(c, kept)), "") << "imported again, run " << run;
+    }
 }
 
 // While one workstation imports a day, a second is told and writes nothing.

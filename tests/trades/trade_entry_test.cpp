@@ -3,6 +3,7 @@
 #include "brokerage/engines.h"
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "support/company_rows.h"
 #include "support/workstations.h"
 #include "trades/trade_entry.h"
 #include "trades/trade_entry_window.h"
@@ -435,6 +436,26 @@ TEST_F(TradeEntry, SaveInsertsUpdatesAndDeletesInOneConfirmedTransaction) {
     EXPECT_EQ(added->text(6), "GOLD");
     EXPECT_EQ(added->date(7), QDate(2024, 7, 5));
     EXPECT_EQ(added->decimal("TRN_BROK").toExactText(), "2.5");
+}
+
+// A trade saved and then deleted in the grid leaves the company as before it was saved.
+TEST_F(TradeEntry, ATradeSavedAndDeletedLeavesTheCompanyAsBefore) {
+    addLeg(c, {.client = "A1", .qty = "10"});
+    const RowsLeftOut kept{{}, {"*.TRN_SLNO"}};
+    const CompanyRows before = companyRows(c, kept);
+    std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter());
+    rows.push_back(typedRow("B2", kFut, "-5"));
+    ASSERT_EQ(SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", rows, {}}, [] { return true; }).status,
+              SaveStatus::Saved);
+    rows = LoadDayTrades(c.session(), filter());
+    ASSERT_EQ(rows.size(), 2u);
+    const auto added = std::find_if(rows.begin(), rows.end(), [](const EntryRow& r) { return r[kClient] == "B2"; });
+    ASSERT_NE(added, rows.end());
+    const QueuedDeletion deletion{(*added)[kRowId], (*added)[kVersion]};
+    rows.erase(added);
+    ASSERT_EQ(SaveTrades(c.session(), {"NCDEX", kDay, "ADMIN", rows, {deletion}}, [] { return true; }).status,
+              SaveStatus::Saved);
+    EXPECT_EQ(rowChanges(before, companyRows(c, kept)), "");
 }
 
 TEST_F(TradeEntry, SaveOnMcxStoresUnitsAndKeepsUnchangedLotsExact) {
