@@ -407,14 +407,14 @@ private:
     bool held_ = false;
 };
 
-// A table another user holds is reported and passed over, not waited on; the session's setting comes back
-// however the run ends.
+// A table another user holds is reported and passed over, not waited on; the session's setting (the firm's, for
+// its server or database, or none) comes back however the run ends.
 class ShortLockWaits {
 public:
     explicit ShortLockWaits(Db& db) : db_(db) { db_.exec("SET lock_timeout = '3s'"); }
     ~ShortLockWaits() {
         try {
-            db_.exec("SET lock_timeout = 0");
+            db_.exec("RESET lock_timeout");
         } catch (const DbError&) {
         }
     }

@@ -1,5 +1,6 @@
 #include "common/voucher_numbers.h"
 #include "masters/states.h"
+#include "schema/upgrade.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -79,6 +80,25 @@ TEST(FirmServerSettings, WorkstationsDrawingNumbersAtOnceGetThemWhereTransaction
         std::iota(expected.begin(), expected.end(), 1);
         EXPECT_EQ(drawn, expected);
     }
+}
+
+TEST(FirmServerSettings, WaitsAndTimeLimitsTheFirmSetAreKeptThroughSignInAndTheUpgrade) {
+    // The program relies on none of these: what the firm chose for its sessions stays the session's, also after the
+    // schema upgrade has waited on tables for a few seconds at most.
+    test::TestCompany company;
+    const struct {
+        const char* setting;
+        const char* value;
+    } cases[] = {{"lock_timeout", "7s"}, {"statement_timeout", "5min"}};
+    for (const auto& c : cases) firmSets(company, c.setting, c.value);
+    const auto settings = [&] {
+        QStringList shown;
+        for (const auto& c : cases) shown << company.db().scalarText(QString("SHOW %1").arg(c.setting));
+        return shown;
+    };
+    EXPECT_EQ(settings(), QStringList({"7s", "5min"}));
+    schema::UpdateSchema(company.session());
+    EXPECT_EQ(settings(), QStringList({"7s", "5min"}));
 }
 
 }  // namespace
