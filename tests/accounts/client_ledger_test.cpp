@@ -1,6 +1,8 @@
 #include "accounts/client_ledger.h"
+#include "accounts/voucher_edit.h"
 #include "masters/client_load.h"
 #include "masters/client_save.h"
+#include "support/company_rows.h"
 #include "support/test_company.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,23 @@ TEST_F(ClientBooks, ClientsOfOneDayGetConsecutiveJournalNumbers) {
     EXPECT_EQ(numbers, (QStringList{"JV1", "JV2"}));
     // Outside a transaction nothing is written.
     EXPECT_THROW(ACOPENCHARGE(s(), "C003", "HO", "", "MCX"), DbError);
+}
+
+// The opening charge taken back by deleting its journal: the company is as before the charge, but for the log
+// rows of the deletion and the journal number the day's counter used.
+TEST_F(ClientBooks, AnOpeningChargeDeletedAsItsJournalLeavesTheCompanyAsBefore) {
+    const test::RowsLeftOut kept{{"VOUFILE_LOG", "BILLNOFILE"}, {}};
+    const test::CompanyRows before = test::companyRows(company, kept);
+    charge();
+    const std::optional<Row> journal = company.db().firstRow(
+        "SELECT CONTROLNO, VOUNO, VOUDATE FROM " + t("VOUFILE") + " ORDER BY ROW_ID LIMIT 1");
+    ASSERT_TRUE(journal);
+    const LoadedVoucherKey key{journal->integer("CONTROLNO"), true, journal->date("VOUDATE"), "MCX",
+                               journal->text("VOUNO")};
+    const Outcome<DeleteVoucherOutcome> deleted = DeleteVoucher(s(), key, [] { return true; });
+    ASSERT_FALSE(deleted.refused()) << deleted.refusal().text.toStdString();
+    EXPECT_EQ(deleted.value(), DeleteVoucherOutcome::Deleted);
+    EXPECT_EQ(test::rowChanges(before, test::companyRows(company, kept)), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "outside_year_cases.h"
 #include "posting_day.h"
 #include "support/books_check.h"
+#include "support/company_rows.h"
 #include "support/test_company.h"
 #include "support/workstations.h"
 
@@ -126,6 +127,25 @@ TEST(DayPostingsSttCalculation, BuildsTheFileOfTheDaysSales) {
         EXPECT_EQ(end.message.text, "STT Calculated Successfully for :05-Mar-2024");
         EXPECT_EQ(fileOf(c), k.file);
     }
+}
+
+// The calculation run again, and run again after the day's tax was posted and the posting cancelled, leaves the
+// company as the first calculation did; the posting cancelled leaves it as before the posting.
+TEST(DayPostingsSttCalculation, RunAgainOrAfterACancelledPostingItIsTheFirstRun) {
+    TestCompany c;
+    prepare(c);
+    addClient(c, "A");
+    sale(c, "A", "-10", "5000");
+    ASSERT_TRUE(calculate(c).committed);
+    const test::RowsLeftOut kept{{}, {"*.CONTROLNO"}};
+    const test::CompanyRows once = test::companyRows(c, kept);
+    ASSERT_TRUE(calculate(c).committed);
+    EXPECT_EQ(test::rowChanges(once, test::companyRows(c, kept)), "") << "calculated again";
+    ASSERT_TRUE(post(c).committed);
+    ASSERT_TRUE(post(c, true).committed);
+    EXPECT_EQ(test::rowChanges(once, test::companyRows(c, kept)), "") << "posted and cancelled";
+    ASSERT_TRUE(calculate(c).committed);
+    EXPECT_EQ(test::rowChanges(once, test::companyRows(c, kept)), "") << "calculated after the cancel";
 }
 
 TEST(DayPostingsSttCalculation, RefusesBadDatesLockedAndPostedDaysKeepingTheFile) {

@@ -3,6 +3,7 @@
 
 #include "common/data_lock.h"
 #include "platform/db.h"
+#include "support/company_rows.h"
 #include "support/workstations.h"
 #include "trade_book.h"
 
@@ -300,6 +301,16 @@ TEST(BrokerageRecalculation, ASecondRunOfEachPassLeavesTheBookAsTheFirst) {
     EXPECT_EQ(qtyOf(c, s[1]), "35");
     // "ZZZZZZ"'s 30 a lot of 10, paid to the client on a sale of 40.
     EXPECT_EQ(brokerageOf(c, s[6]), (Brokerage{"-120", "615.34", "3", "U", "Y", "NN"}));
+}
+
+// Run a second time over the same days, the recalculation changes nothing the first run left.
+TEST(Recalculation, ASecondRunOverTheSameDaysLeavesTheCompanyAsTheFirst) {
+    TestCompany c;
+    seedDay(c);
+    ASSERT_EQ(recalculate(c), RunOutcome::Done);
+    const CompanyRows once = companyRows(c);
+    ASSERT_EQ(recalculate(c), RunOutcome::Done);
+    EXPECT_EQ(rowChanges(once, companyRows(c)), "");
 }
 
 }  // namespace
