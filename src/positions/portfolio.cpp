@@ -51,8 +51,6 @@ QString tradeConditions(SqlParams& p, const PortfolioOptions& o, const QString& 
     QString where = " WHERE t.EXCHANGE = " + p["exchange"] + " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
     if (!o.onDate.isEmpty()) where += " AND t.TRADE_DATE <= " + p.bind("onDate", dateOf(o.onDate.trimmed()), "date");
     where += " AND t.EXPIRYDATE >= " + p["priceDate"];
-    if (!o.branch.isEmpty()) where += QString(" AND ") + kBranch + " = " + p.bind("branch", o.branch, "text");
-    if (!o.group.isEmpty()) where += " AND pm.GROUPCLIENT = " + p.bind("group", o.group, "text");
     if (!o.clientFrom.isEmpty())
     {
         const QString from = p.bind("clientFrom", o.clientFrom, "text");
@@ -61,6 +59,22 @@ QString tradeConditions(SqlParams& p, const PortfolioOptions& o, const QString& 
     }
     if (!o.showExchange) where += " AND t.CLIENTCODE IS DISTINCT FROM " + p.bind("clearing", clearing, "text");
     return where;
+}
+
+// The clients' branch and group as the boxes narrow them (alias pm of PARTYMST).
+QString clientConditions(SqlParams& p, const PortfolioOptions& o) {
+    QStringList where;
+    if (!o.branch.isEmpty()) where << QString(kBranch) + " = " + p.bind("branch", o.branch, "text");
+    if (!o.group.isEmpty()) where << "pm.GROUPCLIENT = " + p.bind("group", o.group, "text");
+    return where.isEmpty() ? QString() : " WHERE " + where.join(" AND ");
+}
+
+// The trades of the conditions summed per client, trade-file id, contract and series (alias t, with the columns
+// the statements read): their prices, lots and branches are then looked up once a position, not once a trade.
+QString summedTrades(Session& s, const QString& where) {
+    return "(SELECT t.EXCHANGE, t.CLIENTCODE, t.ORGCLIENTID, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.MULTIPLIER,"
+           " t.STRIKEPRICE, t.OPTIONTYPE, sum(t.TRN_QTY) AS TRN_QTY FROM " + s.table("COTRNMAST") + " t" + where +
+           " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9) t";
 }
 
 QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
@@ -79,13 +93,14 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
            // the sum of the exposures printed above it. It is the value without its sign: a price below zero too.
            " round(abs(sum(t.TRN_QTY) * COALESCE(pr.CLOSPRICE, 0) * t.MULTIPLIER), 2) AS expo, " + multi +
            " AS \"ShowMulti\", " +
-           summ + " AS summ FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
-           " pm ON pm.PAR_CODE = t.CLIENTCODE" + priceJoin(s, p, o.allExchange && !o.originalCode) +
+           summ + " AS summ FROM " + summedTrades(s, tradeConditions(p, o, clearing)) + " LEFT JOIN " +
+           s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE" +
+           priceJoin(s, p, o.allExchange && !o.originalCode) +
            // One contract row and one branch row, whatever duplicates the masters hold.
            " LEFT JOIN LATERAL (SELECT c.MKTLOT FROM " + s.table("COCONTRACTS") +
            " c WHERE c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ORDER BY c.ROW_ID LIMIT 1) cc ON true"
            " LEFT JOIN LATERAL (SELECT x.NAME FROM " + s.table("BRANCHMST") + " x WHERE x.CODE = " + kBranch +
-           " ORDER BY x.NAME LIMIT 1) b ON true" + tradeConditions(p, o, clearing) +
+           " ORDER BY x.NAME LIMIT 1) b ON true" + clientConditions(p, o) +
            // An option series (strike and type) is a position of its own, never netted against another series
            // that closed at the same price.
            " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, pr.CLOSPRICE, cc.MKTLOT, " + kSeriesKeys +
@@ -241,13 +256,13 @@ Outcome<ExposureMarginResult> CalculateExposureMargin(Session& s, const QString&
     // exchange row's.
     const QString positions =
         QString("SELECT t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, t.SECURITYNAME, ") + kSeries +
-        ", pr.CLOSPRICE, sum(t.TRN_QTY) AS QTY FROM " + s.table("COTRNMAST") + " t" +
+        ", pr.CLOSPRICE, sum(t.TRN_QTY) AS QTY FROM " +
+        summedTrades(s, " WHERE t.EXCHANGE = " + p["exchange"] + " AND t.TRADE_DATE <= " + p["onDate"] +
+                            " AND t.EXPIRYDATE >= " + p["onDate"] + " AND t.CLIENTCODE IS DISTINCT FROM " +
+                            p["clearing"] + " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')") +
         " LEFT JOIN LATERAL (SELECT d.CLOSPRICE FROM " + s.table("CODAILYPRICE") +
         " d WHERE d.CONTNAME = t.SECURITYNAME AND d.EXCHANGE = t.EXCHANGE AND d.WDATE = " + p["priceDate"] + " AND " +
-        kOwnSeries + " ORDER BY d.CLOSPRICE LIMIT 1) pr ON true WHERE t.EXCHANGE = " + p["exchange"] +
-        " AND t.TRADE_DATE <= " + p["onDate"] + " AND t.EXPIRYDATE >= " + p["onDate"] +
-        " AND t.CLIENTCODE IS DISTINCT FROM " + p["clearing"] +
-        " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')"
+        kOwnSeries + " ORDER BY d.CLOSPRICE LIMIT 1) pr ON true"
         " GROUP BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, t.SECURITYNAME, 6, 7, pr.CLOSPRICE"
         " HAVING sum(t.TRN_QTY) <> 0";
     const QString percent = "COALESCE(" +
