@@ -141,7 +141,9 @@ std::vector<DumpPlan> backupDumps(const Session& s, const QString& folder, const
     DumpPlan tablesDump = schemaDump;
     tablesDump.label = QStringLiteral("Tables");
     tablesDump.arguments = commonDumpArguments(conninfo);
-    for (const QString& table : backupTableList()) tablesDump.arguments << QStringLiteral("--table=") + table;
+    // The list's tables are the shared system schema's, named with it: a bare name is found only through the search
+    // path, which a firm's database or account may set to its own schemas.
+    for (const QString& table : backupTableList()) tablesDump.arguments << QStringLiteral("--table=system.") + table;
     tablesDump.dumpPath = files.tablesDump;
     tablesDump.logPath = files.tablesLog;
     return {schemaDump, tablesDump};

@@ -114,6 +114,21 @@ protected:
     QObject owner;
 };
 
+TEST_F(Backup, TheTableListIsDumpedWhereTheFirmSetsItsOwnSearchPath) {
+    // The list's tables were named bare, so pg_dump found them only through the account's own schema on the search
+    // path: a firm's database with a search path of its own had none of them, and the dump failed.
+    Db super = test::superuserConnection(s().settings());
+    super.exec(QString("ALTER DATABASE %1 SET search_path = public").arg(company.db().scalarText("SELECT current_database()")));
+    super.close();
+    const BackupLaunch launch = startBackup(s(), dir.path(), "daily", &owner);
+    ASSERT_FALSE(launch.error) << launch.error->toStdString();
+    waitForAll(launch.jobs);
+    for (const QPointer<BackupJob>& job : launch.jobs)
+        EXPECT_EQ(job->state(), BackupJob::State::Succeeded) << job->statusText().toStdString();
+    const QString tables = restoreList(backupFiles(dir.path(), "daily").tablesDump);
+    EXPECT_TRUE(tables.contains("TABLE system dbmast ")) << tables.toStdString();
+}
+
 TEST_F(Backup, DumpsTheSchemaAndTheTableListThatPgRestoreReads) {
     // The log of an earlier run, left readable by everyone.
     writeText(backupFiles(dir.path(), "daily").schemaLog, "earlier log");
