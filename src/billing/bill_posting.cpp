@@ -126,6 +126,9 @@ public:
         : run_(run), s_(run.s_), r_(r), w_(TwinOf(r.billType) ? *TwinOf(r.billType) : FuturesTwin()) {}
 
     RunOutcome go();
+    // Shows what the run had to say, once go() has let go of the day and ended its transaction: a box left up
+    // would keep every other workstation from the day.
+    void tell();
 
 private:
     QString T(const QString& name) const { return s_.table(name); }
@@ -133,8 +136,11 @@ private:
     void status(const QString& text) {
         if (run_.status_) run_.status_(text);
     }
+    void say(const QString& text, const QString& caption = {}, MsgIcon icon = MsgIcon::None) {
+        told_.push_back({text, caption, icon});
+    }
     void refuse(const QString& text, const QString& caption = "Validate", MsgIcon icon = MsgIcon::Information) {
-        s_.ui().message(text, caption, icon);
+        say(text, caption, icon);
         run_.RunOk = false;
         throw Stop{};
     }
@@ -197,14 +203,26 @@ private:
     std::vector<charges::ChargeBill> bills_;  // as built, with their contract groups
     // Every ledger and stock-book row of the day's posting; its difference is the confirmation's trial figure.
     PostingBatch books_{s_};
+    struct Told {
+        QString text, caption;
+        MsgIcon icon;
+    };
+    std::vector<Told> told_;
 };
+
+void BillPostingRun::Day::tell() {
+    for (const Told& t : told_) s_.ui().message(t.text, t.caption, t.icon);
+    told_.clear();
+}
 
 BillPostingRun::BillPostingRun(Session& s, RunDialogs dialogs, std::function<void(const QString&)> status)
     : s_(s), dialogs_(std::move(dialogs)), status_(std::move(status)) {}
 
 RunOutcome BillPostingRun::run(const BillPostingRequest& request) {
     Day day(*this, request);
-    return day.go();
+    const RunOutcome outcome = day.go();
+    day.tell();
+    return outcome;
 }
 
 RunOutcome BillPostingRun::Day::go() {
@@ -264,7 +282,7 @@ RunOutcome BillPostingRun::Day::go() {
             tx.reset();
             outcome.nothingToDelete = true;
             if (!r_.multiDay)
-                s_.ui().message("No " + r_.billType + " Bill" + (r_.client.isEmpty() ? "" : " of " + r_.client) +
+                say("No " + r_.billType + " Bill" + (r_.client.isEmpty() ? "" : " of " + r_.client) +
                                     " for " + dateText(r_.tradeDate) + ": nothing to delete.",
                                 "Information", MsgIcon::Information);
             return outcome;
@@ -277,7 +295,7 @@ RunOutcome BillPostingRun::Day::go() {
             s_.ui().setBusy(false);
             outcome.committed = true;
             if (!r_.multiDay)
-                s_.ui().message("Posting Cancelled Successfully", "Information", MsgIcon::Information);
+                say("Posting Cancelled Successfully", "Information", MsgIcon::Information);
             return outcome;
         }
         step("0");
@@ -309,11 +327,11 @@ RunOutcome BillPostingRun::Day::go() {
         tx.reset();
         s_.ui().setBusy(false);
         if (db && IsCollision(*db))
-            s_.ui().message("The day's data was changed by another user while the bills were posted. Nothing was"
+            say("The day's data was changed by another user while the bills were posted. Nothing was"
                             " posted: run the posting again.",
                             "Message", MsgIcon::Information);
         else
-            s_.ui().message((db ? db->text() : QString::fromUtf8(e.what())) + " at Line No: " + s_.ErrStepNo);
+            say((db ? db->text() : QString::fromUtf8(e.what())) + " at Line No: " + s_.ErrStepNo);
     }
     s_.ui().setBusy(false);
     return outcome;
@@ -343,7 +361,7 @@ bool BillPostingRun::Day::dataLocked() {
     // And the dates the earlier bills are taken out of, once read under the day's hold.
     for (const QDate& d : cancelledDates_) locked = locked || DataLocked(s_, d, s_.LoginUserId, r_.exchange);
     if (locked) {
-        s_.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
+        say(kDataLockedMessage, "Validate", MsgIcon::Critical);
         return true;
     }
     return false;
@@ -353,7 +371,7 @@ bool BillPostingRun::Day::openingChecks() {
     if (dataLocked()) return false;
     if (!r_.deleteOnly && !r_.client.isEmpty()) {
         if (!exists("SELECT 1 FROM " + T("PARTYMST") + " WHERE PAR_CODE = $1::text LIMIT 1", {r_.client})) {
-            s_.ui().message("Invalid Client Code!", "Validate", MsgIcon::Information);
+            say("Invalid Client Code!", "Validate", MsgIcon::Information);
             run_.RunOk = false;
             return false;
         }
@@ -362,7 +380,7 @@ bool BillPostingRun::Day::openingChecks() {
         if (!clientHasRows() && !clientHasBill()) {
             nothingToPost_ = true;
             if (!r_.multiDay)
-                s_.ui().message("No " + r_.billType + " trades of " + r_.client + " for " + dateText(r_.tradeDate) +
+                say("No " + r_.billType + " trades of " + r_.client + " for " + dateText(r_.tradeDate) +
                                     ": nothing was posted.",
                                 "Information", MsgIcon::Information);
             return false;
@@ -381,24 +399,24 @@ bool BillPostingRun::Day::openingChecks() {
     if (!exempt && (r_.tradeDate.dayOfWeek() == Qt::Sunday ||
                     exists("SELECT 1 FROM " + T("HOLIDAY") + " WHERE EXCHANGE = $1::text AND HDATE = $2::date LIMIT 1",
                            {r_.exchange, r_.tradeDate}))) {
-        s_.ui().message("Billing Not Allowed on Sunday or Holiday!", "Validate", MsgIcon::Information);
+        say("Billing Not Allowed on Sunday or Holiday!", "Validate", MsgIcon::Information);
         run_.RunOk = false;
         return false;
     }
     if (!InFinancialYear(s_, r_.tradeDate)) {
-        s_.ui().message("Trade Date should be in Financial Year!", "Validate", MsgIcon::Information);
+        say("Trade Date should be in Financial Year!", "Validate", MsgIcon::Information);
         run_.RunOk = false;
         return false;
     }
     const ExchangeParamStore& p = LoadExchangeParams(s_, r_.exchange);
     if (p.StaxTurnActivate == "Y" && p.StaxTurnControlAc.isEmpty()) {
-        s_.ui().message("Control A/c for Stax on Trxn Tax is Missing in Parameters!", "Validate", MsgIcon::Information);
+        say("Control A/c for Stax on Trxn Tax is Missing in Parameters!", "Validate", MsgIcon::Information);
         run_.RunOk = false;
         return false;
     }
     // The bills read the firm's switches from the one PARAMETERS row; none or several would bill on a guess.
     if (s_.con3.scalar("SELECT count(*) FROM " + T("PARAMETERS")).toInt() != 1) {
-        s_.ui().message("Posting Parameters must be saved as exactly one row!", "Validate", MsgIcon::Information);
+        say("Posting Parameters must be saved as exactly one row!", "Validate", MsgIcon::Information);
         run_.RunOk = false;
         return false;
     }

@@ -669,6 +669,66 @@ TEST_F(BillPosting, AFailureAtAnyStepNamesTheStepAndLeavesTheBooks) {
     }
 }
 
+// A box left up must not keep the day from the other workstations: every message of a run, refusal, failure or
+// closing word alike, is shown once the run has let go of the day and ended its transaction.
+TEST_F(BillPosting, ItsMessagesAreShownAfterTheDayAndTheTransactionAreLetGo) {
+    Db other = c.openSecondConnection("other");
+    const QString pid = text("SELECT pg_backend_pid()::text");
+    QStringList whileShown;
+    c.ui().whileTelling([&] {
+        whileShown << other.scalarText("SELECT s.state || ', ' || (SELECT count(*) FROM pg_locks l WHERE l.pid = s.pid"
+                                       " AND l.locktype = 'advisory') || ' advisory locks' FROM pg_stat_activity s"
+                                       " WHERE s.pid = $1::int",
+                                       {pid});
+    });
+    const auto deleteOnly = [&] {
+        BillPostingRun run(c.session(), dialogsOf(answers));
+        billing::BillPostingRequest request = requestOf("DLYMTM");
+        request.deleteOnly = true;
+        run.run(request);
+    };
+    const auto failing = [&](const QString& table) {
+        c.db().exec("CREATE OR REPLACE FUNCTION " + c.owner() + ".injected_failure() RETURNS trigger LANGUAGE plpgsql"
+                    " AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+        c.db().exec("CREATE TRIGGER injected BEFORE INSERT ON " + T(table) + " FOR EACH ROW EXECUTE FUNCTION " +
+                    c.owner() + ".injected_failure()");
+        post("DLYMTM");
+        c.db().exec("DROP TRIGGER injected ON " + T(table));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"nothing to delete", deleteOnly, "No DLYMTM Bill for 27-06-2024: nothing to delete."},
+        {"a failure", [&] { failing("COBILL"); }, "injected failure"},
+        {"a failure after the ledger rows", [&] { failing("DAYTASK"); }, "injected failure"},
+        {"a refusal in the transaction",
+         [&] {
+             c.db().exec("UPDATE " + T("COTRNMAST") + " SET CLIENTCODE = '' WHERE CLIENTCODE = 'C001'");
+             post("DLYMTM");
+             c.db().exec("UPDATE " + T("COTRNMAST") + " SET CLIENTCODE = 'C001' WHERE CLIENTCODE = ''");
+         },
+         "Blank Client Codes exist in Transacrions!"},
+        {"the cancel's closing word",
+         [&] {
+             ASSERT_TRUE(post("DLYMTM").committed);
+             deleteOnly();
+         },
+         "Posting Cancelled Successfully"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.ui().clear();
+        whileShown.clear();
+        k.run();
+        ASSERT_EQ(c.ui().texts().size(), 1) << c.ui().texts().join('|').toStdString();
+        EXPECT_TRUE(c.ui().texts().front().startsWith(k.shown)) << c.ui().texts().front().toStdString();
+        EXPECT_EQ(whileShown, QStringList{"idle, 0 advisory locks"});
+    }
+}
+
 // The server stops a run that another workstation's work collided with (a voucher on a control account between
 // the run's client and control rows can deadlock it): nothing is posted and a second run goes through, which the
 // user is told instead of the server's wording.

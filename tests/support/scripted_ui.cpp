@@ -9,6 +9,7 @@ namespace tarvex::test {
 
 void ScriptedUi::message(const QString& text, const QString& caption, MsgIcon icon) {
     messages.push_back({text, caption, icon});
+    if (whileTelling_) whileTelling_();
 }
 
 bool ScriptedUi::question(const QString& text, const QString&, MsgIcon) {

@@ -36,6 +36,8 @@ public:
     void answerFile(const QString& path) { files_.push_back(path); }
     // Runs while each question is shown, before it is answered: what another user does meanwhile.
     void whileAsking(std::function<void()> meanwhile) { whileAsking_ = std::move(meanwhile); }
+    // Runs while each message is shown, before it is dismissed.
+    void whileTelling(std::function<void()> meanwhile) { whileTelling_ = std::move(meanwhile); }
     void onModal(const QString& objectName, std::function<int(QDialog&)> handler) {
         modalHandlers_[objectName] = std::move(handler);
     }
@@ -52,6 +54,7 @@ public:
 private:
     std::deque<bool> answers_;
     std::function<void()> whileAsking_;
+    std::function<void()> whileTelling_;
     std::deque<QString> files_;
     std::map<QString, std::function<int(QDialog&)>> modalHandlers_;
     bool busy_ = false;
