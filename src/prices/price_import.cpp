@@ -410,7 +410,21 @@ std::optional<QString> keepStorableRows(const PriceImportRequest& r, const Price
     return std::nullopt;
 }
 
-void tellDayInUse(Session& s, const DayLock& day) { s.ui().message(day.refusal(), "Message", MsgIcon::Information); }
+// How a run under the day's lock ended, told once the lock is let go: a box left up would keep the day from every
+// other workstation.
+struct Said {
+    ImportOutcome outcome;
+    QString text, caption;
+    MsgIcon icon;
+};
+
+Said dayInUse(const DayLock& day) { return {ImportOutcome::Refused, day.refusal(), "Message", MsgIcon::Information}; }
+Said dataLocked() { return {ImportOutcome::Refused, kDataLockedMessage, "Validate", MsgIcon::Critical}; }
+
+ImportOutcome tell(Session& s, const Said& said) {
+    s.ui().message(said.text, said.caption, said.icon);
+    return said.outcome;
+}
 
 }  // namespace
 
@@ -518,16 +532,15 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
 ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const std::function<void(int)>& rowRead) {
     const PriceLayout& layout = layoutOf(r.reader);
     if (r.deletePrevious && layout.readsDeletePrevious) {
-        const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
-        if (!day.held()) {
-            tellDayInUse(s, day);
-            return ImportOutcome::Refused;
-        }
-        // Under the day's lock, which a change of the lock date takes too.
-        if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
-        DeleteClosingPrices(s, r.exchange, r.day);
-        s.ui().message("Closing Rates Successfully Deleted", "Information", MsgIcon::Information);
-        return ImportOutcome::Deleted;
+        const Said said = [&]() -> Said {
+            const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
+            if (!day.held()) return dayInUse(day);
+            // Under the day's lock, which a change of the lock date takes too.
+            if (DataLocked(s, r.day, s.LoginUserId, r.exchange)) return dataLocked();
+            DeleteClosingPrices(s, r.exchange, r.day);
+            return {ImportOutcome::Deleted, "Closing Rates Successfully Deleted", "Information", MsgIcon::Information};
+        }();
+        return tell(s, said);
     }
     if (r.path.trimmed().isEmpty()) {
         s.ui().message("Path Do Not Left Blank", "Message", MsgIcon::Information);
@@ -555,35 +568,33 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     const bool reimport = DayHasPrices(s, r.exchange, r.day);
     if (reimport && !s.ui().question("Rates Already Imported! Want to Reimport?", "Confirm"))
         return ImportOutcome::NotReimported;
-    const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
-    if (!day.held()) {
-        tellDayInUse(s, day);
-        return ImportOutcome::Refused;
-    }
-    // Once more under the day's lock: the lock date may have been moved over the day while the question stood.
-    if (tellWhenLocked(s, r)) return ImportOutcome::Refused;
-    Transaction transaction(s.con3);
-    if (DayHasPrices(s, r.exchange, r.day)) {
-        if (!reimport) {
-            s.ui().message("Another user has imported the closing prices of this day meanwhile. Import again to"
-                           " replace them.",
-                           "Message", MsgIcon::Information);
-            return ImportOutcome::Refused;
+    const Said said = [&]() -> Said {
+        const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
+        if (!day.held()) return dayInUse(day);
+        // Once more under the day's lock: the lock date may have been moved over the day while the question stood.
+        if (DataLocked(s, r.day, s.LoginUserId, r.exchange)) return dataLocked();
+        Transaction transaction(s.con3);
+        if (DayHasPrices(s, r.exchange, r.day)) {
+            if (!reimport)
+                return {ImportOutcome::Refused,
+                        "Another user has imported the closing prices of this day meanwhile. Import again to replace"
+                        " them.",
+                        "Message", MsgIcon::Information};
+            ClearPriceDay(s, r.exchange, r.day);
         }
-        ClearPriceDay(s, r.exchange, r.day);
-    }
-    storeRows(s, r.exchange, file.rows);
-    try {
-        finishDay(s, r, layout);
-    } catch (const SettlementConflict& conflict) {
-        s.ui().message("The closing prices of " + conflict.symbol() +
-                           " expiring on this day differ, so its settlement price is not known. Nothing was imported.",
-                       "Error", MsgIcon::Critical);
-        return ImportOutcome::Refused;
-    }
-    transaction.commit();
-    s.ui().message(layout.doneText, layout.doneCaption, layout.doneIcon);
-    return ImportOutcome::Imported;
+        storeRows(s, r.exchange, file.rows);
+        try {
+            finishDay(s, r, layout);
+        } catch (const SettlementConflict& conflict) {
+            return {ImportOutcome::Refused,
+                    "The closing prices of " + conflict.symbol() +
+                        " expiring on this day differ, so its settlement price is not known. Nothing was imported.",
+                    "Error", MsgIcon::Critical};
+        }
+        transaction.commit();
+        return {ImportOutcome::Imported, layout.doneText, layout.doneCaption, layout.doneIcon};
+    }();
+    return tell(s, said);
 }
 
 }  // namespace tarvex

@@ -515,6 +515,52 @@ TEST(PriceImport, ALockedDayIsRefusedByEveryWriter) {
 
 // The lock date set over the day while the reimport question stood: the import tests it again under the day's
 // lock and leaves the day as it was.
+// A box left up must not keep the day from the other workstations: each closing word of an import or a delete
+// is shown once the day is let go and the transaction ended, whether the day was stored, cleared or refused.
+TEST(PriceImport, ItsClosingWordIsShownOnceTheDayIsLetGo) {
+    QTemporaryDir dir;
+    const QString differ = writeFile(dir, "d.csv",
+                                     "05FEB2010\n05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,12.5\n"
+                                     "05FEB2010,0,MCX,F,FUTCOM,GOLD,05FEB2010,0,0,0,0,0,0,13\n");
+    struct Case {
+        const char* name;
+        QString path;
+        bool deleteMode, lockWhileAsked;
+        ImportOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"imported", fixture("mcx.csv"), false, false, ImportOutcome::Imported},
+        {"deleted", "/no/such/file", true, false, ImportOutcome::Deleted},
+        {"settlement prices that differ", differ, false, false, ImportOutcome::Refused},
+        {"a lock date set while asked", fixture("mcx.csv"), false, true, ImportOutcome::Refused},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCompany c;
+        seedPriceCompany(c);
+        seedEarlierDay(c);
+        Session ws = anotherWorkstation(c, "dealer", uniqueName("other"));
+        const QString pid = c.db().scalarText("SELECT pg_backend_pid()::text");
+        QStringList whileShown;
+        c.ui().whileTelling([&] {
+            const DayLock posting(ws, DayUse::Posting, "MCX", kDay, kDay, "Bill Posting");
+            whileShown << ws.con3.scalarText("SELECT state FROM pg_stat_activity WHERE pid = $1::int", {pid}) + ", " +
+                              (posting.held() ? QString("the day free") : posting.refusal());
+        });
+        if (k.lockWhileAsked)
+            c.ui().whileAsking([&] {
+                ws.con3.exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'MCX'",
+                             {kIsoDay});
+            });
+        if (!k.deleteMode) c.ui().answer(true);
+        PriceImportRequest r = request(PriceReader::MCXImport, "MCX", k.path);
+        r.deletePrevious = k.deleteMode;
+        EXPECT_EQ(ImportClosingPrices(c.session(), r), k.outcome);
+        EXPECT_EQ(c.ui().texts().size(), 1) << c.ui().texts().join('|').toStdString();
+        EXPECT_EQ(whileShown, QStringList{"idle, the day free"});
+    }
+}
+
 TEST(PriceImport, ALockDateSetWhileTheReimportQuestionStoodRefusesTheImport) {
     TestCompany c;
     seedPriceCompany(c);
