@@ -215,30 +215,22 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
     }
     bool existing = false;
     bool written = false;
-    {
+    // Said once the transaction has ended and the cut's days are let go: a box left up would keep them from every
+    // other workstation.
+    const QString refused = [&]() -> QString {
         Transaction tx(s.con3);
         // Workstations saving the same new user at once would each find no row and each insert one: saves wait
         // for each other here, so the later one finds the row and updates it. Readers (sign-in) do not wait.
         s.con3.exec("LOCK TABLE " + s.table("USERFILE") + " IN SHARE ROW EXCLUSIVE MODE");
         // The form is written whole: a change made elsewhere since the look-up would be undone.
-        if (form.lookedUp && storedVersion(s, form.loginName) != *form.lookedUp) {
-            s.ui().message("The user " + form.loginName + " was changed on another workstation after it was looked"
-                           " up here: nothing saved. Look the user up again.",
-                           kMessage, MsgIcon::Information);
-            return SaveUserResult::Refused;
-        }
-        if (cut && !cut->stillAsTaken()) {
-            s.ui().message("The unlock days of " + form.loginName + " or the Data Lock Date of " + form.exchange +
-                               " were changed on another workstation meanwhile: nothing saved. Save again.",
-                           kMessage, MsgIcon::Information);
-            return SaveUserResult::Refused;
-        }
-        if (locksOutMoreVoucherDays(s, form)) {
-            if (const QString inUse = HoldExchangeSettings(s); !inUse.isEmpty()) {
-                s.ui().message(inUse, kMessage, MsgIcon::Information);
-                return SaveUserResult::Refused;
-            }
-        }
+        if (form.lookedUp && storedVersion(s, form.loginName) != *form.lookedUp)
+            return "The user " + form.loginName + " was changed on another workstation after it was looked up here:"
+                   " nothing saved. Look the user up again.";
+        if (cut && !cut->stillAsTaken())
+            return "The unlock days of " + form.loginName + " or the Data Lock Date of " + form.exchange +
+                   " were changed on another workstation meanwhile: nothing saved. Save again.";
+        if (locksOutMoreVoucherDays(s, form))
+            if (const QString inUse = HoldExchangeSettings(s); !inUse.isEmpty()) return inUse;
         existing = userExists(s, form.loginName);
         written = existing ? updateUser(s, form) : insertUser(s, form);
         if (written) {
@@ -247,6 +239,12 @@ SaveUserResult SaveUser(Session& s, const UserForm& form) {
             tx.commit();
             if (form.lookedUp) form.lookedUp = saved;
         }
+        return {};
+    }();
+    cut.reset();
+    if (!refused.isEmpty()) {
+        s.ui().message(refused, kMessage, MsgIcon::Information);
+        return SaveUserResult::Refused;
     }
     if (!written) {
         // Another workstation deleted the user between the look-up and the update.
@@ -334,32 +332,30 @@ bool ChangeDataLockDate(Session& s, const QString& exchange, const QString& date
         lockDate = QDate::fromString(text, kDateFormat);
     }
     // The days the new date closes are held as a posting holds its day: a run under way on one of them either ends
-    // before the change or refuses it, and one starting after finds the new date.
-    const LockDateChange hold(s, exchange, lockDate.toDate());
-    if (!hold.held()) {
-        s.ui().message(hold.refusal(), kMessage, MsgIcon::Information);
-        return false;
-    }
-    Transaction tx(s.con3);
-    if (const QString inUse = HoldExchangeSettings(s, exchange); !inUse.isEmpty()) {
-        s.ui().message(inUse, kMessage, MsgIcon::Information);
-        return false;
-    }
-    if (!hold.stillAsTaken()) {
-        s.ui().message("The Data Lock Date of " + exchange + " was changed on another workstation meanwhile: nothing"
-                       " changed. Press Change again.",
-                       kMessage, MsgIcon::Information);
-        return false;
-    }
-    const int changed = s.con3.execAffected(
-        "UPDATE " + s.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = $2::text", {lockDate, exchange});
-    tx.commit();
-    if (changed == 0) {
-        s.ui().message("The exchange has no parameters to hold a Data Lock Date.", kMessage, MsgIcon::Exclamation);
-        return false;
-    }
-    s.ui().message("Data Lock Date Changed Successfully", kMessage, MsgIcon::Information);
-    return true;
+    // before the change or refuses it, and one starting after finds the new date. The word is said once they are
+    // let go: a box left up would keep them from every other workstation.
+    struct Word {
+        bool changed;
+        QString text;
+        MsgIcon icon = MsgIcon::Information;
+    };
+    const Word word = [&]() -> Word {
+        const LockDateChange hold(s, exchange, lockDate.toDate());
+        if (!hold.held()) return {false, hold.refusal()};
+        Transaction tx(s.con3);
+        if (const QString inUse = HoldExchangeSettings(s, exchange); !inUse.isEmpty()) return {false, inUse};
+        if (!hold.stillAsTaken())
+            return {false, "The Data Lock Date of " + exchange +
+                               " was changed on another workstation meanwhile: nothing changed. Press Change again."};
+        const int changed = s.con3.execAffected(
+            "UPDATE " + s.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = $2::text", {lockDate, exchange});
+        tx.commit();
+        if (changed == 0)
+            return {false, "The exchange has no parameters to hold a Data Lock Date.", MsgIcon::Exclamation};
+        return {true, "Data Lock Date Changed Successfully"};
+    }();
+    s.ui().message(word.text, kMessage, word.icon);
+    return word.changed;
 }
 
 bool ChangePassword(Session& s, const QString& currentPassword, const QString& newPassword,

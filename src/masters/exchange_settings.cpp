@@ -12,6 +12,8 @@
 
 #include <QVariantList>
 
+#include <optional>
+
 namespace tarvex {
 
 namespace {
@@ -331,9 +333,10 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
 
     // The days a later lock date closes are held as a posting holds its day, from before the transaction to after
     // it: a run under way on one of them refuses the save, one starting after finds the new date.
-    const LockDateChange lockChange(s, exchange, lock);
-    if (!lockChange.held()) {
-        refuse(s, lockChange.refusal(), "Message");
+    std::optional<LockDateChange> lockChange;
+    lockChange.emplace(s, exchange, lock);
+    if (!lockChange->held()) {
+        refuse(s, lockChange->refusal(), "Message");
         return refusedAt();
     }
     // The three statements stand or fall together: a refused one leaves every row as it was.
@@ -345,7 +348,7 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         inUse = HoldExchangeSettings(s);
         if (!inUse.isEmpty()) return Written::InUse;
         if (v.shown && paraDigest(s) != *v.shown) return Written::ChangedMeanwhile;
-        if (!lockChange.stillAsTaken()) return Written::ChangedMeanwhile;
+        if (!lockChange->stillAsTaken()) return Written::ChangedMeanwhile;
         QVariantList params;
         QString sql = updateOf(s.table("PARA"), T::ChosenRow, v, params);
         params << exchange;
@@ -362,6 +365,8 @@ ParamSaveOutcome SaveParameters(Session& s, const QString& exchange, const Param
         tx.commit();
         return Written::All;
     }();
+    // Let go before any box: one left up would keep the days from every other workstation.
+    lockChange.reset();
     if (written == Written::InUse) {
         refuse(s, inUse, "Validate");
         return refusedAt();

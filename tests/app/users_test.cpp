@@ -664,6 +664,58 @@ TEST_F(Users, FewerUnlockDaysAreRefusedByTheUsersRunOnADayTheyClose) {
     }
 }
 
+// A box left up must not keep the days a change closes from the other workstations: the lock date change and a
+// cut of a user's unlock days show their word, done or refused, once they have let those days go.
+TEST_F(Users, TheLockDateChangeAndTheUnlockDaysCutTellTheirWordOnceTheDaysAreLetGo) {
+    addClerk(company);
+    company.db().exec("UPDATE " + company.table("PARA") + " SET DATABLOCKDATE = DATE '2024-06-10' WHERE EXCHANGE = 'MCX'");
+    Session other = test::anotherWorkstation(company, "clerk", "other");
+    QStringList whileShown;
+    ui().whileTelling([&] {
+        const DayLock run(other, DayUse::Trades, "MCX", {2024, 6, 10}, {2024, 6, 15}, "Trade Entry");
+        whileShown << (run.held() ? QString("the days free") : run.refusal());
+    });
+    const auto changedElsewhere = [&] {
+        company.db().exec("UPDATE " + company.table("USERFILE") + " SET MCXUNLOCKDAYS = 7 WHERE USERID = 'CLERK'");
+    };
+    struct Case {
+        const char* why;
+        std::function<void()> run;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"a lock date moved on", [&] { ChangeDataLockDate(s(), "MCX", "15-06-2024"); }, "Data Lock Date Changed Successfully"},
+        {"unlock days cut",
+         [&] {
+             UserForm f = form("clerk");
+             f.exchange = "MCX";
+             ApplyLookUp(f, LookUpUser(s(), f.loginName));
+             f.exchangeUnlockDays = "0";
+             SaveUser(s(), f);
+         },
+         "User Detail Updated Successfully"},
+        {"a cut of a user changed since the look-up",
+         [&] {
+             UserForm f = form("clerk");
+             f.exchange = "MCX";
+             ApplyLookUp(f, LookUpUser(s(), f.loginName));
+             changedElsewhere();
+             f.exchangeUnlockDays = "0";
+             SaveUser(s(), f);
+         },
+         "The user clerk was changed on another workstation"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        ui().clear();
+        whileShown.clear();
+        k.run();
+        ASSERT_EQ(ui().texts().size(), 1);
+        EXPECT_TRUE(ui().texts()[0].startsWith(k.shown)) << ui().texts()[0].toStdString();
+        EXPECT_EQ(whileShown.join('|').toStdString(), "the days free");
+    }
+}
+
 // A voucher holds its exchange's settings row from its lock test to its commit, which can stand at its save
 // question for as long as the user leaves it: a change of the lock date gives up after a moment and says so, where
 // it waited without a word until the other workstation answered.

@@ -297,6 +297,34 @@ TEST(ExchangeSettingsSave, ALockDateOverADayARunHoldsIsNotSaved) {
     EXPECT_EQ(paraValue(c, "MCX", "DATABLOCKDATE"), "2024-06-15");
 }
 
+// A box left up must not keep the days a later lock date closes from the other workstations: the save's word,
+// saved or refused, is shown once it has let them go.
+TEST(ExchangeSettingsSave, ItsWordIsShownOnceTheDaysTheLockDateClosesAreLetGo) {
+    TestCompany c;
+    Session other = anotherWorkstation(c, "clerk", "other");
+    QStringList whileShown;
+    c.ui().whileTelling([&] {
+        const DayLock run(other, DayUse::Posting, "MCX", QDate(2024, 6, 10), QDate(2024, 6, 10), "Bill Posting DLYMTM");
+        whileShown << (run.held() ? QString("the day free") : run.refusal());
+    });
+    ParamValues v = shown(c, "MCX");
+    v.texts["DataBlockDate"] = "15-06-2024";
+    EXPECT_TRUE(SaveParameters(c.session(), "MCX", v).saved);
+    EXPECT_EQ(c.ui().texts(), QStringList{"Parameters successfully updated"});
+    EXPECT_EQ(whileShown.join('|').toStdString(), "the day free");
+
+    // Refused after the days were taken: the settings changed elsewhere since they were shown.
+    c.ui().clear();
+    whileShown.clear();
+    v = shown(c, "MCX");
+    v.texts["DataBlockDate"] = "20-06-2024";
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = DATE '2024-06-01' WHERE EXCHANGE = 'MCX'");
+    EXPECT_FALSE(SaveParameters(c.session(), "MCX", v).saved);
+    ASSERT_EQ(c.ui().texts().size(), 1);
+    EXPECT_TRUE(c.ui().texts()[0].startsWith("The parameters were changed on another workstation")) << c.ui().texts()[0].toStdString();
+    EXPECT_EQ(whileShown.join('|').toStdString(), "the day free");
+}
+
 TEST(ExchangeSettingsSave, WritesNothingWithoutTheRowsItUpdates) {
     TestCompany c;
     {
