@@ -24,7 +24,8 @@ QStringList dayRowKey(const QString& alias) {
     const QString p = alias.isEmpty() ? QString() : alias + ".";
     return keyParts(p + "PARTY_CODE", p + "BDATE", p + "EXCHANGE");
 }
-const QStringList kLineKey = keyParts("PARTY_CD", "WDATE", "EXCHANGE");
+// A line's day is its date without the time, which an older ledger's dates may hold.
+const QStringList kLineKey = keyParts("PARTY_CD", "WDATE::date", "EXCHANGE");
 
 // The key as an index and ON CONFLICT name it: each part in brackets.
 QString indexParts() {

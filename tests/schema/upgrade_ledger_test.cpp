@@ -402,6 +402,40 @@ TEST(UpgradeLedger, ADayWithoutAnExchangeIsCountedAgainFromItsLinesWhenTheUpgrad
     expectDayRowsOverTwoRuns(c, v({"C1||1500.00|0.00", "C2||0.00|20.00", "C3|MCX|50.00|0.00"}));
 }
 
+// A ledger whose dates hold a time of day, as an older schema's may: the day totals take each line by its date
+// without the time, so lines of one day at different times, written, changed or deleted in one statement, count in
+// the one day row.
+TEST(UpgradeLedger, LinesDatedWithATimeCountInTheirDaysRow) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    const QString ledger = c.table("PARTYTRN");
+    c.db().exec("ALTER TABLE " + ledger + " ALTER WDATE TYPE timestamp(0)");
+    c.db().exec("INSERT INTO " + ledger + " (ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT, EXCHANGE) VALUES "
+                "(101, 'C1', TIMESTAMP '2024-04-01 10:00:00', 100, NULL, 'MCX'), (102, 'C1', TIMESTAMP '2024-04-01 15:30:00', NULL, 40, NULL)");
+    c.db().exec("INSERT INTO " + c.table("BALANCEFILE") + " VALUES ('C1', DATE '2024-04-01', 100, 0, 'MCX'),"
+                " ('C1', DATE '2024-04-01', 0, 40, NULL)");
+    prepareEarlierGroups(c);
+    expectDayRowsOverTwoRuns(c, v({"C1||0.00|40.00", "C1|MCX|100.00|0.00"}));
+    const struct {
+        const char* change;
+        QString sql;
+        Lines rows;
+    } steps[] = {
+        {"two lines of one day at different times",
+         "INSERT INTO " + ledger + " (ROW_ID, PARTY_CD, WDATE, DEBIT, CREDIT, EXCHANGE) VALUES "
+         "(103, 'C1', TIMESTAMP '2024-04-01 11:00:00', 5, NULL, 'MCX'), (104, 'C1', TIMESTAMP '2024-04-01 12:00:00', 7, NULL, 'MCX')",
+         v({"C1||0.00|40.00", "C1|MCX|112.00|0.00"})},
+        {"both changed", "UPDATE " + ledger + " SET DEBIT = DEBIT + 1 WHERE ROW_ID IN (101, 103, 104)",
+         v({"C1||0.00|40.00", "C1|MCX|115.00|0.00"})},
+        {"both deleted", "DELETE FROM " + ledger + " WHERE ROW_ID IN (103, 104)",
+         v({"C1||0.00|40.00", "C1|MCX|101.00|0.00"})},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        c.db().exec(step.sql);
+        EXPECT_EQ(dayRowsByAccount(c), step.rows);
+    }
+}
+
 TEST(UpgradeLedger, DayTotalsEqualTheLedgerAfterAnyMixOfChanges) {
     TestCompany c(TestCompany::Layout::BaseTablesOnly);
     prepareEarlierGroups(c);
