@@ -168,35 +168,47 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
                          "Confirm", MsgIcon::Question))
         return {ExpiryChangeResult::Cancelled, {}};
     // The days it rewrites are held as every writer of trades and prices holds them, so that no posting bills them
-    // half-changed; a day that gains a trade of the contract meanwhile is not held, and refuses the change.
-    const TouchedDays days = touchedDays(s, c);
-    const DayLock tradeDays(s, DayUse::Trades, exchangeDays(c.exchange, days.trades), "Expiry Update");
-    if (!tradeDays.held()) return refused(s, tradeDays.refusal());
-    const DayLock priceDays(s, DayUse::Prices, exchangeDays(c.exchange, days.prices), "Expiry Update");
-    if (!priceDays.held()) return refused(s, priceDays.refusal());
-    // Once more under the days' lock: the lock date may have been moved over them while the question stood.
-    if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange)) {
-        s.ui().message(kDataLockedMessage, "Validate", MsgIcon::Critical);
-        return {};
-    }
-    Transaction tx(s.con3);
-    // A trade writer holds the names shared to its commit: its trades of the old expiry are in before the rename.
-    HoldContractNames(s, c.exchange);
-    if (const std::optional<QString> refusal = refusalOf(s, c)) return refused(s, *refusal);
-    if (touchedDays(s, c) != days)
-        return refused(s, "Trades or closing prices of " + c.symbol.trimmed() +
-                              " changed since the question. Nothing was changed; try again.");
-
-    ExpiryChangeOutcome outcome{ExpiryChangeResult::Changed, {}};
-    for (const Rewrite& r : rewrites())
-        outcome.counts.push_back({r.table, s.con3.execAffected("UPDATE " + s.table(r.table) + " SET " + r.set +
-                                                                   " WHERE " + r.where,
-                                                               paramsOf(c, r.renames))});
-    tx.commit();
-
-    QStringList lines;
-    for (const ExpiryChangeCount& count : outcome.counts) lines << QString("%1: %2").arg(count.table).arg(count.rows);
-    s.ui().message("Expiry Date Changed.\n" + lines.join("\n"), "Message", MsgIcon::Information);
+    // half-changed; a day that gains a trade of the contract meanwhile is not held, and refuses the change. The word
+    // is said once they are let go: a box left up would keep them from every other workstation.
+    QString word, caption = "Validate";
+    MsgIcon icon = MsgIcon::Exclamation;
+    const ExpiryChangeOutcome outcome = [&]() -> ExpiryChangeOutcome {
+        const auto refusedWith = [&](const QString& text) {
+            word = text;
+            return ExpiryChangeOutcome{};
+        };
+        const TouchedDays days = touchedDays(s, c);
+        const DayLock tradeDays(s, DayUse::Trades, exchangeDays(c.exchange, days.trades), "Expiry Update");
+        if (!tradeDays.held()) return refusedWith(tradeDays.refusal());
+        const DayLock priceDays(s, DayUse::Prices, exchangeDays(c.exchange, days.prices), "Expiry Update");
+        if (!priceDays.held()) return refusedWith(priceDays.refusal());
+        // Once more under the days' lock: the lock date may have been moved over them while the question stood.
+        if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange)) {
+            word = kDataLockedMessage;
+            icon = MsgIcon::Critical;
+            return {};
+        }
+        Transaction tx(s.con3);
+        // A trade writer holds the names shared to its commit: its trades of the old expiry are in before the rename.
+        HoldContractNames(s, c.exchange);
+        if (const std::optional<QString> refusal = refusalOf(s, c)) return refusedWith(*refusal);
+        if (touchedDays(s, c) != days)
+            return refusedWith("Trades or closing prices of " + c.symbol.trimmed() +
+                               " changed since the question. Nothing was changed; try again.");
+        ExpiryChangeOutcome changed{ExpiryChangeResult::Changed, {}};
+        for (const Rewrite& r : rewrites())
+            changed.counts.push_back({r.table, s.con3.execAffected("UPDATE " + s.table(r.table) + " SET " + r.set +
+                                                                       " WHERE " + r.where,
+                                                                   paramsOf(c, r.renames))});
+        tx.commit();
+        QStringList lines;
+        for (const ExpiryChangeCount& count : changed.counts) lines << QString("%1: %2").arg(count.table).arg(count.rows);
+        word = "Expiry Date Changed.\n" + lines.join("\n");
+        caption = "Message";
+        icon = MsgIcon::Information;
+        return changed;
+    }();
+    s.ui().message(word, caption, icon);
     return outcome;
 }
 

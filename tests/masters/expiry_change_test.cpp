@@ -236,6 +236,45 @@ TEST_F(ExpiryChangeTest, TheQuestionHoldsNothingAndWhatChangedMeanwhileIsCaught)
     EXPECT_EQ(snapshot(), meanwhile);
 }
 
+// A box left up must not keep the days from the other workstations: the change's word, done or refused after the
+// days were taken, is shown once they are let go and the transaction has ended.
+TEST_F(ExpiryChangeTest, ItsWordIsShownOnceTheDaysAreLetGo) {
+    Session other(ui(), s().settings());
+    other.USER = s().USER;
+    other.LoginUserId = "dealer";
+    other.con3 = company.openSecondConnection("other");
+    QStringList whileShown;
+    ui().whileTelling([&] {
+        const DayLock posting(other, DayUse::Posting, "MCX", d("10-01-2025"), d("10-01-2025"), "Bill Posting DLYMTM");
+        whileShown << (posting.held() ? QString("the day free") : posting.refusal());
+    });
+    const ExpiryChange back{"MCX", "GOLD", d("10-02-2025"), d("05-02-2025")};
+    const struct {
+        const char* why;
+        ExpiryChange change;
+        bool lockDateWhileAsked;
+        const char* shown;
+    } cases[] = {
+        {"changed", goldToTenth, false, "Expiry Date Changed."},
+        {"a lock date set while asked", back, true, kDataLockedMessage},
+    };
+    company.db().exec("UPDATE " + t("USERFILE") + " SET MCXUNLOCKDAYS = 0 WHERE upper(USERID) = 'ADMIN'");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        ui().clear();
+        whileShown.clear();
+        ui().whileAsking([&] {
+            if (k.lockDateWhileAsked)
+                other.con3.exec("UPDATE " + t("PARA") + " SET DATABLOCKDATE = DATE '2025-01-10' WHERE EXCHANGE = 'MCX'");
+        });
+        ui().answer(true);
+        ChangeExpiryDate(s(), k.change);
+        ASSERT_EQ(ui().texts().size(), 1);
+        EXPECT_TRUE(ui().texts()[0].startsWith(k.shown)) << ui().texts()[0].toStdString();
+        EXPECT_EQ(whileShown.join('|').toStdString(), "the day free");
+    }
+}
+
 // Changed and changed back, every table of the company is as it was.
 TEST_F(ExpiryChangeTest, AChangeUndoneByTheChangeBackLeavesTheCompanyAsItWas) {
     const test::CompanyRows before = test::companyRows(company);
