@@ -258,6 +258,37 @@ TEST(UndoRedo, APriceCorrectedAndPutBackThenRepostedGivesTheBooksOfBefore) {
     EXPECT_EQ(rowChanges(posted, companyRows(d.c, kKept)), "");
 }
 
+// The day before's margins taken out after the day reversed them, and posted again: the books of before. The
+// daily margin asks first (No takes nothing out); the additional margin asks nothing. The day's reversal rows of
+// the day before stay throughout, as they are the day's.
+TEST(UndoRedo, TheDayBeforesMarginUndoneUnderTheDaysReversalAndPostedAgainGivesTheSameBooks) {
+    PostedDay d;
+    for (const char* type : {"MG13", "Additional"}) ASSERT_TRUE(marginRun(d, type, false).committed) << type;
+    const CompanyRows posted = companyRows(d.c, kKept);
+    const QString previous = kPrevDay.toString("dd-MM-yyyy");
+    const auto previousRun = [&](const QString& type, bool deleteOnly, bool yes, QStringList& asked) {
+        billing::MarginPostingDialogs dialogs;
+        dialogs.proceedQuestion = [&](const QString& q) {
+            asked << q;
+            return yes;
+        };
+        return billing::ProceedMarginPosting(
+            d.c.session(), {type, kExchange, previous, previous, "25-06-2024", kMarginControl, deleteOnly}, dialogs);
+    };
+    QStringList asked;
+    EXPECT_FALSE(previousRun("MG13", true, false, asked).committed);
+    EXPECT_EQ(asked, QStringList{"Margin Of Next days Already Posted! Do u Want To Proceed "});
+    EXPECT_EQ(rowChanges(posted, companyRows(d.c, kKept)), "") << "No takes nothing out";
+    for (const char* type : {"MG13", "Additional"}) {
+        SCOPED_TRACE(type);
+        asked.clear();
+        ASSERT_TRUE(previousRun(type, true, true, asked).committed);
+        EXPECT_EQ(asked.size(), QString(type) == "MG13" ? 1 : 0);
+        ASSERT_TRUE(previousRun(type, false, true, asked).committed);
+        EXPECT_EQ(rowChanges(posted, companyRows(d.c, kKept)), "");
+    }
+}
+
 // Each posting's undoing while another workstation runs a posting of the day is refused, and takes nothing out.
 TEST(UndoRedo, AnUndoWhileAnotherWorkstationPostsTheDayIsRefusedWhole) {
     PostedDay d;
