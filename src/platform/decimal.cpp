@@ -369,8 +369,9 @@ Decimal Decimal::roundedSignificant(int digits, RoundingMode mode) const {
     if (units_ == 0) return *this;
     if (digits < 1) throw std::invalid_argument("significant digits must be at least 1");
     // The first significant digit stands at 10^(count - 1 - 12).
-    const int places = digits - digitCount(static_cast<__int128>(magnitudeOf(units_))) + kPlaces;
-    return rounded(places, mode);
+    const int count = digitCount(static_cast<__int128>(magnitudeOf(units_)));
+    if (digits >= count) return *this;  // every digit kept, and no sum past INT_MAX
+    return rounded(digits - count + kPlaces, mode);
 }
 
 bool Decimal::isZeroAt(int places) const { return rounded(places, RoundingMode::HalfAwayFromZero).isZero(); }

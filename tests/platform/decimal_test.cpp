@@ -205,6 +205,9 @@ TEST(Decimal, RoundsByTheNamedMode) {
         {"-0.000123456789", 15, "-0.000123456789"},  // already within
         {"98765", 2, "99000"},
         {"0", 3, "0"},
+        // More digits than any value holds keep it whole, however many are asked for.
+        {"0.001", std::numeric_limits<int>::max(), "0.001"},
+        {"-0.0000001", std::numeric_limits<int>::max() - 5, "-0.0000001"},
     };
     for (const auto& [value, digits, shown] : significant)
         EXPECT_EQ(exact(d(value).roundedSignificant(digits, M::HalfAwayFromZero)), shown) << value;
