@@ -50,7 +50,7 @@ QString standardNumberText(const Decimal& value) {
            QStringLiteral("%1").arg(exponent < 0 ? -exponent : exponent, 2, 10, QLatin1Char('0'));
 }
 
-QString RightAlignNum(qint32 value, qint16 width) {
+QString RightAlignNum(qint64 value, qint16 width) {
     const QString text = QString::number(value);
     return blanksFor(text.size(), width) + text;
 }

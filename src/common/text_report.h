@@ -14,7 +14,7 @@ namespace tarvex {
 // blanks on the value when it is not longer than the width, none otherwise: the field is one character wider
 // than the width named, and the fixed headings of those windows are laid out on that wider field. A longer
 // value is never cut.
-QString RightAlignNum(qint32 value, qint16 width);
+QString RightAlignNum(qint64 value, qint16 width);
 // The amount as the standard conversion of a number writes it: at most 15 significant digits, no trailing
 // zeros, no separators, a point: 12.5, 20, -0.75.
 QString RightAlignAmount(const Decimal& value, qint16 width);

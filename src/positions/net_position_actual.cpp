@@ -227,7 +227,7 @@ QByteArray actualReportText(Session& s, const ActualOptions& o, const QDate& tod
         // The multiplier is in the balance value, so the line's profit and the total agree.
         const Decimal profit = roundEven(times(times(f.balanceQty, f.closingRate), f.multiplier) - f.balanceValue, 2);
         const Decimal actual = roundEven(f.saleValue - f.purchaseValue, 2);
-        const auto whole = [](const Decimal& d) { return static_cast<qint32>(roundEven(d, 0).toInteger()); };
+        const auto whole = [](const Decimal& d) { return roundEven(d, 0).toInteger(); };
         report.addLine(LeftAlignText(contract, 25) + RightAlignNum(whole(f.squaredQty), 6) +
                        RightAlignAmount(purchase, 10) + RightAlignAmount(sale, 10) + RightAlignAmount(actual, 10) +
                        RightAlignNum(whole(f.balanceQty), 6) + RightAlignAmount(roundEven(f.balanceValue, 2), 10) +

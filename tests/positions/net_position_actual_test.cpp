@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tarvex {
 namespace {
 
@@ -143,6 +145,13 @@ protected:
         o.dateFrom = o.dateTo = o.closingDate = QDate(2026, 3, 11);
         return o;
     }
+    // N001's report of 12-03-2026 alone, line by line.
+    QStringList linesOfTheTwelfth() {
+        ActualOptions o = asOn("N001");
+        o.dateRange = true;
+        o.dateFrom = o.dateTo = o.closingDate = QDate(2026, 3, 12);
+        return QString::fromLatin1(positions::actualReportText(s(), o, QDate(2026, 3, 12))).split("\r\n");
+    }
     Session& s() { return company.session(); }
     test::ScriptedUi& ui() { return company.ui(); }
 
@@ -214,10 +223,7 @@ TEST_F(NetPositionActual, TheTotalsAddTheLinesPrinted) {
     add("N001", "KA", "12-03-2026", "-1", "100", "100.02", "0", "11");
     add("N001", "KB", "12-03-2026", "1", "100", "100.005", "0", "11");
     add("N001", "KB", "12-03-2026", "-1", "101", "101", "0", "11");
-    ActualOptions o = asOn("N001");
-    o.dateRange = true;
-    o.dateFrom = o.dateTo = o.closingDate = QDate(2026, 3, 12);
-    const QStringList lines = QString::fromLatin1(positions::actualReportText(s(), o, QDate(2026, 3, 12))).split("\r\n");
+    const QStringList lines = linesOfTheTwelfth();
     QStringList printed, totals;
     for (const QString& line : lines) {
         const QStringList f = line.simplified().split(' ');
@@ -226,6 +232,19 @@ TEST_F(NetPositionActual, TheTotalsAddTheLinesPrinted) {
     }
     EXPECT_EQ(printed, (QStringList{"100.01 100.02 0.01", "100 101 1"})) << lines.join('\n').toStdString();
     EXPECT_EQ(totals, (QStringList{"200.01", "201.02", "1.01"})) << lines.join('\n').toStdString();
+}
+
+// Quantities past 2^31 print whole: three billion bought and sold are squared, 2.2 billion more stay open (the
+// open quantity runs into the column before it, as any number wider than its column does).
+TEST_F(NetPositionActual, QuantitiesPastTwoToTheThirtyFirstPrintWhole) {
+    add("N001", "KQ", "12-03-2026", "3000000000", "1", "1", "0", "11");
+    add("N001", "KQ", "12-03-2026", "-3000000000", "1", "1", "0", "11");
+    add("N001", "KQ", "12-03-2026", "2200000000", "2", "2", "0", "11");
+    const QStringList lines = linesOfTheTwelfth();
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("KQ "); });
+    ASSERT_NE(line, lines.end()) << lines.join('\n').toStdString();
+    EXPECT_EQ(line->simplified().split(' ').at(1).toStdString(), "3000000000") << line->toStdString();
+    EXPECT_TRUE(line->contains("2200000000")) << line->toStdString();
 }
 
 TEST_F(NetPositionActual, ViewWritesAndOpensTheReportAndAMissingClientWritesAndPrintsNothing) {
