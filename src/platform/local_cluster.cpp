@@ -29,6 +29,16 @@ void chownToServerUser(const QString& path) {
         throw DbError("", "Cannot hand " + path + " to the postgres user");
 }
 
+// initdb's password files are made only under the cluster's lock, so one found by its holder is a killed run's.
+constexpr const char* kPasswordFilePrefix = ".pw-";
+
+void removeLeftPasswordFiles(const QString& dir) {
+    const QDir folder(dir);
+    for (const QString& name :
+         folder.entryList({QString(kPasswordFilePrefix) + "*"}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(name));
+}
+
 }  // namespace
 
 QString postgresProgram(const QString& name) {
@@ -99,7 +109,7 @@ void LocalCluster::initialise() {
         const_cast<ProtectedSettings&>(settings_).setValue(ProtectedSettings::kClusterSuperuserPassword, password);
     }
     // initdb reads the superuser's password from a file; it lives only for the call.
-    const QString pwFile = dir_ + "/.pw-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString pwFile = dir_ + "/" + kPasswordFilePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     // Made private before the password goes in: a file opened while it was still readable would read it later.
     if (QString why; !createPrivateFile(pwFile, &why) || !writeFileAtomically(pwFile, password.toUtf8() + "\n", &why))
         throw DbError("", why);
@@ -170,6 +180,8 @@ void LocalCluster::ensureRunning() {
     QDir().mkpath(dir_);
     ProcessLock lock(dir_ + "/.cluster.lock");
     if (!lock.tryLock(180000)) throw DbError("08001", "The local database is busy starting elsewhere");
+    // A program killed while initdb ran left the superuser's password on disk.
+    removeLeftPasswordFiles(dir_);
     // The socket file is there exactly while the server runs.
     if (QFileInfo::exists(socketDirectory() + QString("/.s.PGSQL.%1").arg(kPort))) return;
     if (!QFileInfo::exists(dataDirectory() + "/PG_VERSION")) initialise();

@@ -98,5 +98,30 @@ TEST(LocalCluster, AStartKilledAsItTookTheLockKeepsNoLaterStartWaiting) {
     EXPECT_EQ(own.answer(), 1);
 }
 
+// A program killed while initdb ran left initdb's file of the superuser's password in the cluster's folder: the next
+// start removes it, whether it finds the server stopped or running; the program's other files stay.
+TEST(LocalCluster, TheNextStartRemovesThePasswordFileOfAKilledInitdb) {
+    OwnCluster own;
+    LocalCluster(own.settings).ensureRunning();
+    const QDir folder(LocalCluster(own.settings).directory());
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "stopped");
+        if (!running) LocalCluster(own.settings).stop();
+        const QString left = folder.filePath(".pw-0b7a2f64-5d1e-4c3a-9f0e-2a6b8c1d3e4f");
+        QFile file(left);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(own.settings.value(ProtectedSettings::kClusterSuperuserPassword).toUtf8() + "\n");
+        file.close();
+        try {
+            LocalCluster(own.settings).ensureRunning();
+        } catch (const DbError& e) {
+            FAIL() << e.text().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(left));
+        EXPECT_TRUE(QFile::exists(folder.filePath("data/PG_VERSION")));
+        EXPECT_EQ(own.answer(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
