@@ -15,6 +15,21 @@ namespace {
 // What a data source may name: where the server is, never who signs in or how.
 const QStringList kPlaceKeys{"host", "port", "dbname", "sslmode"};
 
+// A workstation that dies (power cut, cable pulled) holds its session's locks until the server finds it gone, two
+// hours by the system's default: both sides probe an idle connection, libpq the workstation's socket and the
+// server (told through the session's options) its own. Seconds idle, seconds between probes, probes unanswered.
+struct Keepalive {
+    const char* setting;
+    const char* client;
+    const char* server;
+    int byDefault;
+};
+constexpr Keepalive kKeepalives[] = {
+    {ProtectedSettings::kKeepalivesIdle, "keepalives_idle", "tcp_keepalives_idle", 60},
+    {ProtectedSettings::kKeepalivesInterval, "keepalives_interval", "tcp_keepalives_interval", 10},
+    {ProtectedSettings::kKeepalivesCount, "keepalives_count", "tcp_keepalives_count", 6},
+};
+
 // Debian's libpq looks for the system-wide service file here unless PGSYSCONFDIR says otherwise.
 constexpr const char* kSystemConfigFolder = "/etc/postgresql-common";
 
@@ -115,6 +130,22 @@ ConnectionParameters withService(ConnectionParameters given) {
     return given;
 }
 
+void addKeepalives(ConnectionParameters& parameters, const ProtectedSettings& settings) {
+    QStringList serverOptions;
+    parameters.emplace_back("keepalives", "1");
+    for (const Keepalive& k : kKeepalives) {
+        const QString given = settings.value(k.setting).trimmed();
+        bool whole = true;
+        const int value = given.isEmpty() ? k.byDefault : given.toInt(&whole);
+        if (!whole || value < 1)
+            refuse(QString("The setting %1 in %2 is \"%3\": it must be a whole number from 1 up.")
+                       .arg(k.setting, settings.path(), given));
+        parameters.emplace_back(k.client, QString::number(value));
+        serverOptions << QString("-c %1=%2").arg(k.server).arg(value);
+    }
+    parameters.emplace_back("options", serverOptions.join(' '));
+}
+
 ConnectionParameters checkedParameters(const QString& source, const ProtectedSettings& settings) {
     const bool conninfo = source.contains('=') || source.startsWith("postgresql://") || source.startsWith("postgres://");
     ConnectionParameters given = conninfo ? parseConninfo(source) : ConnectionParameters{{"service", source}};
@@ -175,6 +206,7 @@ Db openConnection(const QString& dataSource, const QString& user, const QString&
     parameters.emplace_back("password", password);
     parameters.emplace_back("application_name", label);
     parameters.emplace_back("connect_timeout", "15");
+    addKeepalives(parameters, settings);
     Db conn = Db::connect(parameters);
     // The few settings the program's work relies on, whatever the firm's server, database or role sets for its own:
     // modal windows may wait inside a posting's transaction; dates are read day first; a quoted '\' is itself

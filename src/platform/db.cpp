@@ -525,6 +525,17 @@ bool Db::isOpen() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK
 
 void Db::close() { conn_.reset(); }
 
+QString Db::connectionOption(const QString& keyword) const {
+    if (!conn_) return {};
+    PQconninfoOption* options = PQconninfo(conn_.get());
+    if (!options) return {};
+    QString value;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (keyword == QLatin1String(o->keyword) && o->val) value = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return value;
+}
+
 void Db::exec(const QString& sql, const QVariantList& params) const { run(connection(), sql, params); }
 
 int Db::execAffected(const QString& sql, const QVariantList& params) const {

@@ -139,6 +139,8 @@ public:
 
     bool isOpen() const;
     void close();
+    // The value the connection was made with for a libpq keyword ("keepalives_idle"); empty when none.
+    QString connectionOption(const QString& keyword) const;
 
     void exec(const QString& sql, const QVariantList& params = {}) const;
     int execAffected(const QString& sql, const QVariantList& params = {}) const;

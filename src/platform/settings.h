@@ -29,6 +29,11 @@ public:
     static constexpr const char* kInitialAdminPassword = "admin/initialPassword";
     static constexpr const char* kClusterSuperuserPassword = "cluster/superuserPassword";
     static constexpr const char* kAllowedServers = "servers/allowed";  // network hosts a data source may name
+    // How soon each side of a connection finds the other gone: seconds idle before the first probe, seconds
+    // between probes, probes unanswered before it gives up.
+    static constexpr const char* kKeepalivesIdle = "connection/keepalivesIdle";
+    static constexpr const char* kKeepalivesInterval = "connection/keepalivesInterval";
+    static constexpr const char* kKeepalivesCount = "connection/keepalivesCount";
 
 private:
     QString path_;

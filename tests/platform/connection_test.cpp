@@ -208,6 +208,56 @@ TEST(DataSource, AServiceIsCheckedAsItsFileDefinesIt) {
     qunsetenv("PGSYSCONFDIR");
 }
 
+// A workstation that dies (power cut, cable pulled) holds its session's locks until the server finds its
+// connection gone, two hours by the system's default: each side of every connection probes it once idle for a
+// minute and gives it up within two, or after the times the installation's settings give. The server reads a
+// Unix socket's as 0 and keeps what it was given as the session's own.
+TEST(DataSource, EveryConnectionFindsADeadPeerWithinMinutes) {
+    test::TestCompany company;
+    const struct {
+        const char* why;
+        std::vector<std::pair<QString, QString>> settings;
+        QString times;  // idle, interval, count
+    } cases[] = {
+        {"the defaults", {}, "60 10 6"},
+        {"the installation's own",
+         {{ProtectedSettings::kKeepalivesIdle, "30"},
+          {ProtectedSettings::kKeepalivesInterval, " 5 "},
+          {ProtectedSettings::kKeepalivesCount, "3"}},
+         "30 5 3"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        Settings s;
+        for (const auto& [key, value] : k.settings) s.settings.setValue(key, value);
+        const Db db =
+            openConnection(company.dataSource(), company.session().dbuser, company.session().dbPassword(), s.settings);
+        EXPECT_EQ(db.connectionOption("keepalives").toStdString(), "1");
+        EXPECT_EQ(QStringList({db.connectionOption("keepalives_idle"), db.connectionOption("keepalives_interval"),
+                               db.connectionOption("keepalives_count")})
+                      .join(' ')
+                      .toStdString(),
+                  k.times.toStdString());
+        EXPECT_EQ(db.scalarText("SELECT string_agg(reset_val, ' ' ORDER BY array_position(ARRAY['tcp_keepalives_idle',"
+                                " 'tcp_keepalives_interval', 'tcp_keepalives_count'], name)) FROM pg_settings"
+                                " WHERE name LIKE 'tcp_keepalives_%'")
+                      .toStdString(),
+                  k.times.toStdString());
+    }
+    for (const char* bad : {"soon", "0", "-5", "1.5"}) {
+        SCOPED_TRACE(bad);
+        Settings s;
+        s.settings.setValue(ProtectedSettings::kKeepalivesInterval, bad);
+        try {
+            openConnection(company.dataSource(), company.session().dbuser, company.session().dbPassword(), s.settings);
+            ADD_FAILURE() << "connected";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "22023");
+            EXPECT_TRUE(e.text().contains(ProtectedSettings::kKeepalivesInterval)) << e.text().toStdString();
+        }
+    }
+}
+
 TEST(DataSource, SecretsAreMaskedWhereShown) {
     const struct {
         const char* written;
