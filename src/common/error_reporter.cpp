@@ -26,6 +26,15 @@ QString CollisionMessage() {
                           " stopped this work and undid it: nothing of it was saved. Run it again.");
 }
 
+QString ConnectionFailureMessage(const Session& s) {
+    // Every later action on a lost connection fails alike; only a new sign-in opens another.
+    const bool lost = !s.USER.isEmpty() && !s.con3.isOpen();
+    return QStringLiteral("Database Service Not Started!") +
+           (lost ? QStringLiteral("\nThe connection to the database was lost: sign in again (Exit, then choose the"
+                                  " company) to go on.")
+                 : QString());
+}
+
 void ShowDbError(Session& s, const DbError& error) {
     UiPort& ui = s.ui();
     ui.setBusy(false);
@@ -34,13 +43,7 @@ void ShowDbError(Session& s, const DbError& error) {
         ui.message(QStringLiteral("Error occured while collecting data!"), QStringLiteral("Error"),
                    MsgIcon::Information);
     } else if (error.isConnectionFailure()) {
-        // Every later action on a lost connection fails alike; only a new sign-in opens another.
-        const bool lost = !s.USER.isEmpty() && !s.con3.isOpen();
-        ui.message(QStringLiteral("Database Service Not Started!") +
-                       (lost ? QStringLiteral("\nThe connection to the database was lost: sign in again (Exit, then"
-                                              " choose the company) to go on.")
-                             : QString()),
-                   QStringLiteral("Validate"), MsgIcon::Information);
+        ui.message(ConnectionFailureMessage(s), QStringLiteral("Validate"), MsgIcon::Information);
     } else if (IsCollision(error)) {
         ui.message(CollisionMessage(), QStringLiteral("Message"), MsgIcon::Information);
     } else if (error.isMoreThanOneRow()) {

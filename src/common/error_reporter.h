@@ -23,6 +23,8 @@ class DbError;
 void ShowDbError(Session& s, const DbError& error);
 // The same rules on any other error's text (a DbError passed this way keeps its SQLSTATE).
 void ShowDbError(Session& s, const std::exception& error);
+// The box's text for the server unreachable, for work that shows its outcome later (a run on a thread of its own).
+QString ConnectionFailureMessage(const Session& s);
 
 // A deadlock (SQLSTATE 40P01) or a serialization failure (40001): the server undid the work because another
 // workstation's work on the same rows ran at the same moment; the same work run again goes through.

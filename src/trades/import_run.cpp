@@ -37,6 +37,13 @@ ImportResult RefusedImport(const QString& message, const QString& caption, MsgIc
     return r;
 }
 
+ImportResult FailedImport(const Session& s, const DbError& error) {
+    if (IsCollision(error)) return RefusedImport(CollisionMessage(), "Message");
+    if (error.isConnectionFailure()) return RefusedImport(ConnectionFailureMessage(s), "Validate");
+    return RefusedImport(error.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : error.text(), "Error",
+                         MsgIcon::Critical);
+}
+
 namespace {
 
 // Lines parsed by one thread at a time. The bar moves as parsed pieces come back in order, so a file is read in
@@ -1164,9 +1171,7 @@ ImportResult RunTradeImport(Session& s, const Reader& reader, const ImportReques
     } catch (const DuplicateEntry& e) {
         return RefusedImport("Duplicate Entry Exist in Data!\n" + e.codes().join("\n"), "Message");
     } catch (const DbError& e) {
-        if (IsCollision(e)) return RefusedImport(CollisionMessage(), "Message");
-        return RefusedImport(e.isMoreThanOneRow() ? QString("Duplicate Entry Exist in Data!") : e.text(), "Error",
-                       MsgIcon::Critical);
+        return FailedImport(s, e);
     } catch (const std::exception& e) {
         return RefusedImport(QString::fromStdString(e.what()), "Message");
     }
@@ -1180,7 +1185,7 @@ ImportResult RunTradeImport(Session& s, const ImportRequest& request, ImportProg
         try {
             return NCDEXImport(s, request, progress);
         } catch (const DbError& e) {
-            return RefusedImport(e.text(), "Error", MsgIcon::Critical);
+            return FailedImport(s, e);
         } catch (const std::exception& e) {
             return RefusedImport(QString::fromStdString(e.what()), "Message");
         }

@@ -70,6 +70,9 @@ struct ImportResult {
 // A run that ends with the message alone, booking nothing.
 ImportResult RefusedImport(const QString& message, const QString& caption = "Information",
                            MsgIcon icon = MsgIcon::Information);
+// A run the server's error ended, with the message the shared error box gives for it (a lost connection, a
+// collision with another workstation, several rows where one was due), else the server's own text.
+ImportResult FailedImport(const Session& s, const DbError& error);
 
 // Opens another connection to the company, on the thread that calls it.
 using ConnectionOpener = std::function<Db()>;

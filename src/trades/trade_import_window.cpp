@@ -391,15 +391,17 @@ void tradeimp::Proceed() {
     worker_ = QThread::create([this, request, owner, company, user, machine, settings, progress,
                                opener = openConnection_, pricer = pricer_] {
         trades::ImportResult result;
+        CollectingUi quiet;
+        Session run(quiet, settings);
+        run.USER = owner;
+        run.CompanyName = company;
+        run.LoginUserId = user;  // named to other workstations while the run holds its days
+        run.MachineIp = machine;
         try {
-            CollectingUi quiet;
-            Session run(quiet, settings);
-            run.USER = owner;
-            run.CompanyName = company;
-            run.LoginUserId = user;  // named to other workstations while the run holds its days
-            run.MachineIp = machine;
             run.con3 = opener();
             result = trades::RunTradeImport(run, request, *progress, {opener, pricer});
+        } catch (const DbError& e) {
+            result = trades::FailedImport(run, e);
         } catch (const std::exception& e) {
             result.message = QString::fromStdString(e.what());
             result.caption = "Error";

@@ -352,3 +352,36 @@ TEST(TradeImportWindow, EscOrCloseWhileTheRunWorksCancelsItAndTheNextRunImports)
         EXPECT_TRUE(c.ui().texts().value(0).startsWith("Trade Imported Successfully"));
     }
 }
+
+// The server restarted under a run, or could not be reached for it: the run says so as every window says a lost
+// connection, with how to go on, not in the server's own wording, and books nothing.
+TEST(TradeImportWindow, ALostConnectionIsShownAsEveryWindowShowsIt) {
+    const struct {
+        const char* why;
+        std::function<Db(TestCompany&)> open;
+    } cases[] = {
+        {"the run's connection ended under it",
+         [](TestCompany& c) {
+             Db db = c.openSecondConnection(uniqueName("import"));
+             EXPECT_TRUE(c.db().scalar("SELECT pg_terminate_backend($1::int, 10000)", {db.scalar("SELECT pg_backend_pid()")})
+                             .toBool());
+             return db;
+         }},
+        {"no server reached", [](TestCompany&) { return Db::connect({{"host", "/nonexistent"}, {"port", "1"}}); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        TestCompany c;
+        addDgcxCsvMasters(c);
+        Window win(c);
+        win.w->setConnectionOpener([&c, &k] { return k.open(c); });
+        win.chooseDgcxSample();
+        ASSERT_TRUE(win.proceed());
+        ASSERT_EQ(c.ui().messages.size(), 1u);
+        EXPECT_EQ(c.ui().messages[0].text.toStdString(),
+                  "Database Service Not Started!\nThe connection to the database was lost: sign in again (Exit, then"
+                  " choose the company) to go on.");
+        EXPECT_EQ(c.ui().messages[0].caption.toStdString(), "Validate");
+        EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
+    }
+}
