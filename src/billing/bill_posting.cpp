@@ -958,8 +958,8 @@ void BillPostingRun::Day::completeClientSettings() {
     const QString fixes = T("PARTYMST_FIXES");
     // $1 trade date, $2 exchange, $3 the selective client.
     const QString dayClients = "SELECT DISTINCT t.CLIENTCODE FROM " + T("COTRNMAST") +
-                               " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date AND t.INSTRUMENT_TYPE LIKE"
-                               " 'FUT%' AND COALESCE(t.CLIENTCODE, '') <> '' AND " + expirySplit(expiry(), "t") +
+                               " t WHERE t.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date"
+                               " AND COALESCE(t.CLIENTCODE, '') <> '' AND " + w_.billedRows(r_.billType, "t") +
                                " AND ($3::text IS NULL OR t.CLIENTCODE = $3::text)";
     const QString withoutRow = " AND NOT EXISTS (SELECT 1 FROM " + fixes +
                                " x WHERE x.PARTY_CD = d.CLIENTCODE AND x.EXCHANGE = $2::text)";
@@ -994,7 +994,8 @@ void BillPostingRun::Day::buildBills() {
     const auto switches = s_.con3.firstRow("SELECT COALESCE(NEWBILL_STAMP, 'N') AS NEWBILL_STAMP,"
                                            " COALESCE(NETAMOUNTROUND, 'N') AS NETAMOUNTROUND FROM " + T("PARAMETERS"));
     if (clients.isEmpty()) return;
-    if (w_.logsBills) completeClientSettings();
+    // Both runs: without a row the charge calculator gives the client no stamp duty and no service tax at all.
+    completeClientSettings();
 
     charges::BillRun bills;
     bills.tradeDate = r_.tradeDate;

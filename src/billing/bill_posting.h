@@ -30,7 +30,7 @@ struct PostingTwin {
     bool repostQuestion = true;
     QString blankCodeMessage;
     bool checksEveryClient = false;  // blank-code and brokerage checks not narrowed to the selective client
-    bool logsBills = true;           // COBILL_LOG copies, DAYTASK flag and the client settings rows
+    bool logsBills = true;           // COBILL_LOG copies and the DAYTASK flag
     QString dailyLedgerNarr, expiryLedgerNarr, dailyStockNarr, expiryStockNarr;
     QString ledgerScripCd;
     QString ledgerUserColumn;  // LOGIN_USERID or USERID

@@ -394,6 +394,25 @@ TEST_F(OptionRun, TheFuturesExpiryBillLeavesAnOptionCloseOutsBrokerageAsItsBillH
     }
 }
 
+// A client without settings on the exchange is billed with them as the futures run makes them, a copy of its
+// settings on another exchange or else the firm's defaults: without, its option bill carried no service tax on
+// its brokerage (and no stamp duty) at all.
+TEST_F(OptionRun, AClientWithoutSettingsOnTheExchangeIsBilledWithTheDefaultSettings) {
+    insertRow(c, "PARTYMST", {{"PAR_CODE", "C003"}, {"PAR_NAME", "Client Three"}});
+    option("C003", "GOLD", "CE", "1000", "2", "25", {{"TRN_BROK", "40"}});
+    option("C002", "GOLD", "PE", "1100", "-1", "30", {{"TRN_BROK", "40"}});  // settings on NCDEX only
+    ASSERT_TRUE(post("OPTDLY").committed) << c.ui().texts().join("\n").toStdString();
+    EXPECT_EQ(rows("SELECT PARTY_CD, SHORTCODE, STAMPDUTYAPPLIED, STAXMETHOD, TRANSACTIONFEEAPPLIED FROM " +
+                   T("PARTYMST_FIXES") + " WHERE EXCHANGE = $1 AND PARTY_CD IN ('C002', 'C003') ORDER BY 1",
+                   {kExchange}),
+              QStringList({"C002|TWO|N|Charge|N", "C003|C003|C|Charge|N"}));
+    EXPECT_EQ(rows("SELECT CLIENTID, BROK, COALESCE(STAX, 0) FROM " + T("COBILL") +
+                   " WHERE BILLNO LIKE 'OPTDLY%' AND CLIENTID IN ('C002', 'C003') ORDER BY 1"),
+              QStringList({"C002|40.00|4.94", "C003|40.00|4.94"}));
+    EXPECT_EQ(checkBillBooks(c, "OPTDLY"), QStringList());
+    ExpectBooksBalanced(c);
+}
+
 TEST_F(OptionRun, ListedSundayPassesAndADataLockEndsARange) {
     // 03-11-2013 is a Sunday billed by the option run only.
     const QDate sunday(2013, 11, 3);
