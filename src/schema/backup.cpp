@@ -272,10 +272,14 @@ void BackupJob::ended(bool ok, const QString& why) {
     if (!ok) QFile::remove(partialPath());
     state_ = ok ? State::Succeeded : State::Failed;
 
+    // The log is this run's, the dump of a failed run the earlier one's: the last line says which the dump holds.
     QFile log(plan_.logPath);
     if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QString dump = QDir::toNativeSeparators(plan_.dumpPath);
+        const QString kept = QFileInfo::exists(plan_.dumpPath) ? QStringLiteral("%1 is still the earlier backup.")
+                                                               : QStringLiteral("No backup was written to %1.");
         const QString last = ok ? QStringLiteral("Backup completed successfully: %1\n").arg(plan_.dumpPath)
-                                : QStringLiteral("Backup failed: %1\n").arg(failure_);
+                                : QStringLiteral("Backup failed: %1. %2\n").arg(failure_, kept.arg(dump));
         log.write(last.toUtf8());
     }
     emit stateChanged();

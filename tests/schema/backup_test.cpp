@@ -296,6 +296,10 @@ TEST_F(Backup, RefusedPasswordKeepsTheEarlierBackupAndRemovesThePasswordFile) {
     const QString log = readAll(files.schemaLog);
     EXPECT_TRUE(log.contains("password authentication failed")) << log.toStdString();
     EXPECT_TRUE(log.contains("Backup failed"));
+    // Each log, this run's, says which backup its dump file holds.
+    EXPECT_TRUE(log.endsWith(files.schemaDump + " is still the earlier backup.\n")) << log.toStdString();
+    const QString tablesLog = readAll(files.tablesLog);
+    EXPECT_TRUE(tablesLog.endsWith("No backup was written to " + files.tablesDump + ".\n")) << tablesLog.toStdString();
 }
 
 TEST_F(Backup, ProgramThatCannotStartLeavesNoPasswordFile) {
