@@ -6,6 +6,7 @@
 #include "platform/session.h"
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
+#include "common/pending_messages.h"
 #include "platform/password_hash.h"
 #include "platform/strict_number.h"
 
@@ -334,28 +335,29 @@ bool ChangeDataLockDate(Session& s, const QString& exchange, const QString& date
     // The days the new date closes are held as a posting holds its day: a run under way on one of them either ends
     // before the change or refuses it, and one starting after finds the new date. The word is said once they are
     // let go: a box left up would keep them from every other workstation.
-    struct Word {
-        bool changed;
-        QString text;
-        MsgIcon icon = MsgIcon::Information;
-    };
-    const Word word = [&]() -> Word {
+    PendingMessages said;
+    const bool changed = [&] {
+        const auto ended = [&](bool done, const QString& text, MsgIcon icon = MsgIcon::Information) {
+            said.say(text, kMessage, icon);
+            return done;
+        };
         const LockDateChange hold(s, exchange, lockDate.toDate());
-        if (!hold.held()) return {false, hold.refusal()};
+        if (!hold.held()) return ended(false, hold.refusal());
         Transaction tx(s.con3);
-        if (const QString inUse = HoldExchangeSettings(s, exchange); !inUse.isEmpty()) return {false, inUse};
+        if (const QString inUse = HoldExchangeSettings(s, exchange); !inUse.isEmpty()) return ended(false, inUse);
         if (!hold.stillAsTaken())
-            return {false, "The Data Lock Date of " + exchange +
-                               " was changed on another workstation meanwhile: nothing changed. Press Change again."};
-        const int changed = s.con3.execAffected(
+            return ended(false, "The Data Lock Date of " + exchange +
+                                    " was changed on another workstation meanwhile: nothing changed. Press Change"
+                                    " again.");
+        const int rows = s.con3.execAffected(
             "UPDATE " + s.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = $2::text", {lockDate, exchange});
         tx.commit();
-        if (changed == 0)
-            return {false, "The exchange has no parameters to hold a Data Lock Date.", MsgIcon::Exclamation};
-        return {true, "Data Lock Date Changed Successfully"};
+        if (rows == 0)
+            return ended(false, "The exchange has no parameters to hold a Data Lock Date.", MsgIcon::Exclamation);
+        return ended(true, "Data Lock Date Changed Successfully");
     }();
-    s.ui().message(word.text, kMessage, word.icon);
-    return word.changed;
+    said.show(s.ui());
+    return changed;
 }
 
 bool ChangePassword(Session& s, const QString& currentPassword, const QString& newPassword,

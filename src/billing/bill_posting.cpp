@@ -11,6 +11,7 @@
 #include "common/error_reporter.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
+#include "common/pending_messages.h"
 #include "common/refusal.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
@@ -137,7 +138,7 @@ private:
         if (run_.status_) run_.status_(text);
     }
     void say(const QString& text, const QString& caption = {}, MsgIcon icon = MsgIcon::None) {
-        told_.push_back({text, caption, icon});
+        told_.say(text, caption, icon);
     }
     void refuse(const QString& text, const QString& caption = "Validate", MsgIcon icon = MsgIcon::Information) {
         say(text, caption, icon);
@@ -203,17 +204,10 @@ private:
     std::vector<charges::ChargeBill> bills_;  // as built, with their contract groups
     // Every ledger and stock-book row of the day's posting; its difference is the confirmation's trial figure.
     PostingBatch books_{s_};
-    struct Told {
-        QString text, caption;
-        MsgIcon icon;
-    };
-    std::vector<Told> told_;
+    PendingMessages told_;
 };
 
-void BillPostingRun::Day::tell() {
-    for (const Told& t : told_) s_.ui().message(t.text, t.caption, t.icon);
-    told_.clear();
-}
+void BillPostingRun::Day::tell() { told_.show(s_.ui()); }
 
 BillPostingRun::BillPostingRun(Session& s, RunDialogs dialogs, std::function<void(const QString&)> status)
     : s_(s), dialogs_(std::move(dialogs)), status_(std::move(status)) {}

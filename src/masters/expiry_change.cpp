@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/pending_messages.h"
 #include "masters/contract_rules.h"
 #include "masters/contracts.h"
 #include "masters/expiries.h"
@@ -170,11 +171,10 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
     // The days it rewrites are held as every writer of trades and prices holds them, so that no posting bills them
     // half-changed; a day that gains a trade of the contract meanwhile is not held, and refuses the change. The word
     // is said once they are let go: a box left up would keep them from every other workstation.
-    QString word, caption = "Validate";
-    MsgIcon icon = MsgIcon::Exclamation;
+    PendingMessages said;
     const ExpiryChangeOutcome outcome = [&]() -> ExpiryChangeOutcome {
-        const auto refusedWith = [&](const QString& text) {
-            word = text;
+        const auto refusedWith = [&](const QString& text, MsgIcon icon = MsgIcon::Exclamation) {
+            said.say(text, "Validate", icon);
             return ExpiryChangeOutcome{};
         };
         const TouchedDays days = touchedDays(s, c);
@@ -183,11 +183,8 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
         const DayLock priceDays(s, DayUse::Prices, exchangeDays(c.exchange, days.prices), "Expiry Update");
         if (!priceDays.held()) return refusedWith(priceDays.refusal());
         // Once more under the days' lock: the lock date may have been moved over them while the question stood.
-        if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange)) {
-            word = kDataLockedMessage;
-            icon = MsgIcon::Critical;
-            return {};
-        }
+        if (DataLocked(s, earliestDateTouched(s, c), s.LoginUserId, c.exchange))
+            return refusedWith(kDataLockedMessage, MsgIcon::Critical);
         Transaction tx(s.con3);
         // A trade writer holds the names shared to its commit: its trades of the old expiry are in before the rename.
         HoldContractNames(s, c.exchange);
@@ -203,12 +200,10 @@ ExpiryChangeOutcome ChangeExpiryDate(Session& s, const ExpiryChange& c) {
         tx.commit();
         QStringList lines;
         for (const ExpiryChangeCount& count : changed.counts) lines << QString("%1: %2").arg(count.table).arg(count.rows);
-        word = "Expiry Date Changed.\n" + lines.join("\n");
-        caption = "Message";
-        icon = MsgIcon::Information;
+        said.say("Expiry Date Changed.\n" + lines.join("\n"), "Message", MsgIcon::Information);
         return changed;
     }();
-    s.ui().message(word, caption, icon);
+    said.show(s.ui());
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "common/column_widths.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/pending_messages.h"
 #include "common/entry_helpers.h"
 #include "platform/db.h"
 #include "platform/delimited_file.h"
@@ -410,20 +411,18 @@ std::optional<QString> keepStorableRows(const PriceImportRequest& r, const Price
     return std::nullopt;
 }
 
-// How a run under the day's lock ended, told once the lock is let go: a box left up would keep the day from every
-// other workstation.
-struct Said {
-    ImportOutcome outcome;
-    QString text, caption;
-    MsgIcon icon;
-};
+// How a run under the day's lock ended, said to be shown once the lock is let go.
+ImportOutcome ended(PendingMessages& said, ImportOutcome outcome, const QString& text, const QString& caption,
+                    MsgIcon icon) {
+    said.say(text, caption, icon);
+    return outcome;
+}
 
-Said dayInUse(const DayLock& day) { return {ImportOutcome::Refused, day.refusal(), "Message", MsgIcon::Information}; }
-Said dataLocked() { return {ImportOutcome::Refused, kDataLockedMessage, "Validate", MsgIcon::Critical}; }
-
-ImportOutcome tell(Session& s, const Said& said) {
-    s.ui().message(said.text, said.caption, said.icon);
-    return said.outcome;
+ImportOutcome dayInUse(PendingMessages& said, const DayLock& day) {
+    return ended(said, ImportOutcome::Refused, day.refusal(), "Message", MsgIcon::Information);
+}
+ImportOutcome dataLocked(PendingMessages& said) {
+    return ended(said, ImportOutcome::Refused, kDataLockedMessage, "Validate", MsgIcon::Critical);
 }
 
 }  // namespace
@@ -532,15 +531,18 @@ PriceFile ReadPriceFile(PriceReader reader, const QList<QStringView>& lines, con
 ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const std::function<void(int)>& rowRead) {
     const PriceLayout& layout = layoutOf(r.reader);
     if (r.deletePrevious && layout.readsDeletePrevious) {
-        const Said said = [&]() -> Said {
+        PendingMessages said;
+        const ImportOutcome outcome = [&] {
             const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
-            if (!day.held()) return dayInUse(day);
+            if (!day.held()) return dayInUse(said, day);
             // Under the day's lock, which a change of the lock date takes too.
-            if (DataLocked(s, r.day, s.LoginUserId, r.exchange)) return dataLocked();
+            if (DataLocked(s, r.day, s.LoginUserId, r.exchange)) return dataLocked(said);
             DeleteClosingPrices(s, r.exchange, r.day);
-            return {ImportOutcome::Deleted, "Closing Rates Successfully Deleted", "Information", MsgIcon::Information};
+            return ended(said, ImportOutcome::Deleted, "Closing Rates Successfully Deleted", "Information",
+                         MsgIcon::Information);
         }();
-        return tell(s, said);
+        said.show(s.ui());
+        return outcome;
     }
     if (r.path.trimmed().isEmpty()) {
         s.ui().message("Path Do Not Left Blank", "Message", MsgIcon::Information);
@@ -568,33 +570,36 @@ ImportOutcome ImportClosingPrices(Session& s, const PriceImportRequest& r, const
     const bool reimport = DayHasPrices(s, r.exchange, r.day);
     if (reimport && !s.ui().question("Rates Already Imported! Want to Reimport?", "Confirm"))
         return ImportOutcome::NotReimported;
-    const Said said = [&]() -> Said {
+    PendingMessages said;
+    const ImportOutcome outcome = [&] {
         const DayLock day(s, DayUse::Prices, r.exchange, r.day, r.day, "Closing Price Import");
-        if (!day.held()) return dayInUse(day);
+        if (!day.held()) return dayInUse(said, day);
         // Once more under the day's lock: the lock date may have been moved over the day while the question stood.
-        if (DataLocked(s, r.day, s.LoginUserId, r.exchange)) return dataLocked();
+        if (DataLocked(s, r.day, s.LoginUserId, r.exchange)) return dataLocked(said);
         Transaction transaction(s.con3);
         if (DayHasPrices(s, r.exchange, r.day)) {
             if (!reimport)
-                return {ImportOutcome::Refused,
-                        "Another user has imported the closing prices of this day meanwhile. Import again to replace"
-                        " them.",
-                        "Message", MsgIcon::Information};
+                return ended(said, ImportOutcome::Refused,
+                             "Another user has imported the closing prices of this day meanwhile. Import again to"
+                             " replace them.",
+                             "Message", MsgIcon::Information);
             ClearPriceDay(s, r.exchange, r.day);
         }
         storeRows(s, r.exchange, file.rows);
         try {
             finishDay(s, r, layout);
         } catch (const SettlementConflict& conflict) {
-            return {ImportOutcome::Refused,
-                    "The closing prices of " + conflict.symbol() +
-                        " expiring on this day differ, so its settlement price is not known. Nothing was imported.",
-                    "Error", MsgIcon::Critical};
+            return ended(said, ImportOutcome::Refused,
+                         "The closing prices of " + conflict.symbol() +
+                             " expiring on this day differ, so its settlement price is not known. Nothing was"
+                             " imported.",
+                         "Error", MsgIcon::Critical);
         }
         transaction.commit();
-        return {ImportOutcome::Imported, layout.doneText, layout.doneCaption, layout.doneIcon};
+        return ended(said, ImportOutcome::Imported, layout.doneText, layout.doneCaption, layout.doneIcon);
     }();
-    return tell(s, said);
+    said.show(s.ui());
+    return outcome;
 }
 
 }  // namespace tarvex
