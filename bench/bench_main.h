@@ -1,7 +1,7 @@
 #pragma once
 
 // The start and end every bench program shares: an offscreen application, a private home, line-buffered output
-// and the failure reported on stderr with exit code 1.
+// and the failure reported on stderr with exit code 1; and the timing of its rounds and its last line.
 
 #include "platform/db.h"
 #include "platform/heap_settings.h"
@@ -10,13 +10,67 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace tarvex::bench {
 
 inline double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+// The quickest of one side's runs: the machine is shared, and the quickest run is the one least disturbed.
+struct Quickest {
+    double seconds = 1e9;
+    double last = 0;  // the latest run's, for the benches that print every round
+
+    // Times one call of run and hands back what it returns, so that dropping the result is not timed.
+    template <class Run>
+    decltype(auto) time(Run&& run) {
+        QElapsedTimer t;
+        t.start();
+        if constexpr (std::is_void_v<std::invoke_result_t<Run&>>) {
+            run();
+            keep(t);
+        } else {
+            auto result = run();
+            keep(t);
+            return result;
+        }
+    }
+
+private:
+    void keep(const QElapsedTimer& t) {
+        last = bench::seconds(t);
+        seconds = std::min(seconds, last);
+    }
+};
+
+struct Figures {
+    double work = 0;
+    double bare = 0;
+};
+
+// Rounds of the work beside its bare form: each call of round times one run of each side (in its own order,
+// with its untimed set-up and checks), and each side keeps its quickest.
+inline Figures bestOf(int rounds, const std::function<void(Quickest& work, Quickest& bare)>& round) {
+    Quickest work, bare;
+    for (int i = 0; i < rounds; ++i) round(work, bare);
+    return {work.seconds, bare.seconds};
+}
+
+// The same for one side alone, where the other runs on what this side leaves.
+inline double quickestOf(int rounds, const std::function<void(Quickest&)>& round) {
+    Quickest side;
+    for (int i = 0; i < rounds; ++i) round(side);
+    return side.seconds;
+}
+
+// The line every bench ends with: the work, its bare form and their ratio.
+inline void report(const char* name, const Figures& f) {
+    std::printf("%s: %.2f s; bare: %.2f s; ratio: %.2f\n", name, f.work, f.bare, f.work / f.bare);
+}
 
 // Runs body as the program; its return is the exit code. Exits 2 outside scripts/bench, which sets the cluster.
 inline int runBench(int argc, char** argv, const std::function<int()>& body) {

@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -120,21 +119,16 @@ int main(int argc, char** argv) {
         QTemporaryDir out;
         const QString files = out.filePath("bills");
         const QString bareFile = out.filePath("bare.txt");
-        double written = 1e9;
-        double bare = 1e9;
         std::vector<billing::BillFile> result;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures figures = bench::bestOf(2, [&](bench::Quickest& written, bench::Quickest& bare) {
             QFile::remove(bareFile);
-            t.restart();
-            psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "'");
-            bare = std::min(bare, bench::seconds(t));
-
+            bare.time([&] { psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "'"); });
             emptyFolder(files);
-            t.restart();
-            result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files,
-                                             billing::BillFileForm::ScratchText);
-            written = std::min(written, bench::seconds(t));
-        }
+            written.time([&] {
+                result = billing::WriteBillFiles(s, day, billing::BillMailingList(s, day, true), files,
+                                                 billing::BillFileForm::ScratchText);
+            });
+        });
         int failed = 0;
         for (const billing::BillFile& f : result) failed += f.failure.isEmpty() ? 0 : 1;
         QFile bareOut(bareFile);
@@ -146,7 +140,7 @@ int main(int argc, char** argv) {
         const bool whole = failed == 0 && fileCount == clients && fileRows == bareRows;
         std::printf("%d files written, %d failed; %lld legs in the files, %lld rows copied (%s)\n", fileCount, failed,
                     fileRows, bareRows, whole ? "equal" : "DIFFER");
-        std::printf("bill-files: %.2f s; bare: %.2f s; ratio: %.2f\n", written, bare, written / bare);
+        bench::report("bill-files", figures);
         return whole ? 0 : 1;
     });
 }

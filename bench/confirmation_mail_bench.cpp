@@ -11,10 +11,8 @@
 #include "reports/confirmation_mail.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -32,28 +30,26 @@ int main(int argc, char** argv) {
         const reports::ConfFilters f = bench::confirmationDayFilters();
         const reports::ConfStatement q = reports::GetConfQry(company.session(), f);
 
-        double work = 1e9, bare = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures figures = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
             QTemporaryDir spool;
             SpoolMailPort port(spool.path());
-            QElapsedTimer t;
-            t.start();
-            const reports::ConfMailRun run = reports::mailConfirmations(
-                company.session(), f, reports::ConfLayout::DateContract, true, port, true);
-            work = std::min(work, bench::seconds(t));
+            const reports::ConfMailRun run = work.time([&] {
+                return reports::mailConfirmations(company.session(), f, reports::ConfLayout::DateContract, true, port,
+                                                  true);
+            });
             if (run.sent != bench::kConfirmationClients || !run.failed.isEmpty())
                 throw std::runtime_error("mailed " + std::to_string(run.sent) + ": " + run.message().toStdString());
             const auto spooled = QDir(spool.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
             if (spooled != bench::kConfirmationClients)
                 throw std::runtime_error(std::to_string(spooled) + " mails in the spool");
 
-            t.restart();
-            const reports::ConfStatement read = reports::confirmationStatement(q, reports::ConfLayout::DateContract);
-            psql.run("\\copy (" + bench::withValues(read) + ") TO '/dev/null'");
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                const reports::ConfStatement read = reports::confirmationStatement(q, reports::ConfLayout::DateContract);
+                psql.run("\\copy (" + bench::withValues(read) + ") TO '/dev/null'");
+            });
+        });
         std::printf("%d legs of %d clients, each mailed its confirmation\n", legs, bench::kConfirmationClients);
-        std::printf("confirmation-mail: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
+        bench::report("confirmation-mail", figures);
         return 0;
     });
 }

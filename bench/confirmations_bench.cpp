@@ -14,9 +14,6 @@
 #include "reports/trade_confirmation.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,27 +30,26 @@ int main(int argc, char** argv) {
         const reports::ConfFilters f = bench::confirmationDayFilters();
         const reports::ConfStatement q = reports::GetConfQry(company.session(), f);
 
-        double work = 1e9, bare = 1e9;
         qsizetype bytes = 0;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            report::ReportTable rows =
-                reports::confirmationRows(company.session(), q, reports::ConfLayout::DateContract);
-            // Written as the window's Export writes it: report.txt through a save file.
-            const QByteArray text = reports::confirmationText(
-                reports::confirmationReport(std::move(rows), reports::ConfLayout::DateContract, true));
-            report::saveFileBytes(reportTextPath(), text);
+        const bench::Figures figures = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
+            const QByteArray text = work.time([&] {
+                report::ReportTable rows =
+                    reports::confirmationRows(company.session(), q, reports::ConfLayout::DateContract);
+                // Written as the window's Export writes it: report.txt through a save file.
+                QByteArray written = reports::confirmationText(
+                    reports::confirmationReport(std::move(rows), reports::ConfLayout::DateContract, true));
+                report::saveFileBytes(reportTextPath(), written);
+                return written;
+            });
             bytes = text.size();
-            work = std::min(work, bench::seconds(t));
-
-            t.restart();
-            psql.run("\\copy (" + bench::withValues(reports::confirmationStatement(q, reports::ConfLayout::DateContract)) +
-                     ") TO '/dev/null'");
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                psql.run("\\copy (" +
+                         bench::withValues(reports::confirmationStatement(q, reports::ConfLayout::DateContract)) +
+                         ") TO '/dev/null'");
+            });
+        });
         std::printf("%d legs of %d clients: %lld bytes of confirmations\n", legs, bench::kConfirmationClients, static_cast<long long>(bytes));
-        std::printf("confirmations: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
+        bench::report("confirmations", figures);
         return 0;
     });
 }

@@ -11,9 +11,6 @@
 #include "platform/report/report_table.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,24 +65,19 @@ int main(int argc, char** argv) {
         const margins::DailyMarginRequest request{
             .exchange = "NCDEX", .day = QDate(2026, 3, 10), .previous = QDate(2026, 3, 9)};
 
-        double view = 1e9, bare = 1e9;
         int viewRows = 0, bareRows = 0;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            const report::ReportTable rows = margins::DailyMarginRows(company.session(), request);
-            view = std::min(view, bench::seconds(t));
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& view, bench::Quickest& bare) {
+            const report::ReportTable rows = view.time([&] { return margins::DailyMarginRows(company.session(), request); });
             viewRows = rows.rowCount();
-
-            t.restart();
-            const report::ReportTable table = report::ReportTable::fromQuery(
-                company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY) FROM " + company.table("COTRNMAST") +
-                                  " GROUP BY CLIENTCODE, SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
-            bare = std::min(bare, bench::seconds(t));
+            const report::ReportTable table = bare.time([&] {
+                return report::ReportTable::fromQuery(
+                    company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY) FROM " + company.table("COTRNMAST") +
+                                      " GROUP BY CLIENTCODE, SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
+            });
             bareRows = table.rowCount();
-        }
+        });
         std::printf("%d legs: %d report rows, %d client and contract groups\n", legs, viewRows, bareRows);
-        std::printf("daily-margin: %.2f s; bare: %.2f s; ratio: %.2f\n", view, bare, view / bare);
+        bench::report("daily-margin", f);
         return 0;
     });
 }

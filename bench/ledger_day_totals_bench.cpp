@@ -12,9 +12,6 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -60,15 +57,14 @@ std::vector<LedgerLine> dayOfLines(int count, int day) {
     return lines;
 }
 
-double postOnce(TestCompany& c, const std::vector<std::vector<LedgerLine>>& days) {
+void postOnce(TestCompany& c, const std::vector<std::vector<LedgerLine>>& days, bench::Quickest& way) {
     c.db().exec("TRUNCATE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
     c.db().exec("ANALYZE " + c.table("PARTYTRN") + ", " + c.table("BALANCEFILE"));
-    QElapsedTimer t;
-    t.start();
-    Transaction tx(c.db());
-    for (const std::vector<LedgerLine>& lines : days) PostingBatch(c.session()).postLedgerLines(lines);
-    tx.commit();
-    return bench::seconds(t);
+    way.time([&] {
+        Transaction tx(c.db());
+        for (const std::vector<LedgerLine>& lines : days) PostingBatch(c.session()).postLedgerLines(lines);
+        tx.commit();
+    });
 }
 
 }  // namespace
@@ -82,14 +78,12 @@ int main(int argc, char** argv) {
         for (int day = 0; day < kDays; ++day) days.push_back(dayOfLines(count, day));
         const QString ledger = company.table("PARTYTRN");
 
-        double withTriggers = 1e9;
-        double bare = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& withTriggers, bench::Quickest& bare) {
             company.db().exec("ALTER TABLE " + ledger + " DISABLE TRIGGER USER");
-            bare = std::min(bare, postOnce(company, days));
+            postOnce(company, days, bare);
             company.db().exec("ALTER TABLE " + ledger + " ENABLE TRIGGER USER");
-            withTriggers = std::min(withTriggers, postOnce(company, days));
-        }
+            postOnce(company, days, withTriggers);
+        });
 
         const QString ledgerSums = company.db().scalarText(
             "SELECT concat_ws('|', count(*), sum(DEBIT), sum(CREDIT)) FROM " + ledger);
@@ -102,7 +96,7 @@ int main(int argc, char** argv) {
         std::printf("%d lines over %s accounts and days: ledger %s, day rows %s (%s)\n", count,
                     qPrintable(accountDays), qPrintable(ledgerSums),
                     qPrintable(dayRow), same ? "equal" : "DIFFER");
-        std::printf("ledger-day-totals: %.2f s; bare: %.2f s; ratio: %.2f\n", withTriggers, bare, withTriggers / bare);
+        bench::report("ledger-day-totals", f);
         return same ? 0 : 1;
     });
 }

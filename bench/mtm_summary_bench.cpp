@@ -14,7 +14,6 @@
 #include "psql.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -108,20 +107,15 @@ int main(int argc, char** argv) {
         bench::Psql psql(company, company.session().settings());
         QTemporaryDir out;
         const QString bareFile = out.filePath("bare.txt");
-        double shown = 1e9, bare = 1e9;
         std::vector<billing::MtmSummaryLine> lines;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            lines = billing::mtmSummary(company.session(), kTradeDate, kPreviousDate);
-            shown = std::min(shown, bench::seconds(t));
-
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& shown, bench::Quickest& bare) {
+            shown.time([&] { lines = billing::mtmSummary(company.session(), kTradeDate, kPreviousDate); });
             QFile::remove(bareFile);
-            t.restart();
-            psql.run("\\copy (SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " +
-                     company.table("PARTYTRN") + " GROUP BY PARTY_CD, EXCHANGE) TO '" + bareFile + "'");
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                psql.run("\\copy (SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " +
+                         company.table("PARTYTRN") + " GROUP BY PARTY_CD, EXCHANGE) TO '" + bareFile + "'");
+            });
+        });
 
         // The balances of every client line against the ledger's own sums of the same accounts.
         Decimal summed;
@@ -133,7 +127,7 @@ int main(int argc, char** argv) {
         std::printf("%d legs, %lld ledger rows: %zu clients shown, balances %s, ledger %s (%s)\n", legs, ledgerRows,
                     lines.size(), qPrintable(summed.toExactText()), qPrintable(ledger.toExactText()),
                     same ? "equal" : "DIFFER");
-        std::printf("mtm-summary: %.2f s; bare: %.2f s; ratio: %.2f\n", shown, bare, shown / bare);
+        bench::report("mtm-summary", f);
         return same ? 0 : 1;
     });
 }

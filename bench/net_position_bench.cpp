@@ -11,9 +11,6 @@
 #include "positions/net_position_report.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,25 +77,20 @@ int main(int argc, char** argv) {
         o.dateFrom = "10-03-2026";
         o.closPriceDate = "10-03-2026";
 
-        double view = 1e9, bare = 1e9;
         int viewRows = 0, bareRows = 0;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            const report::Report r = positions::netposfo(company.session(), o);
-            view = std::min(view, bench::seconds(t));
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& view, bench::Quickest& bare) {
+            const report::Report r = view.time([&] { return positions::netposfo(company.session(), o); });
             viewRows = r.table.rowCount();
-
-            t.restart();
-            const report::ReportTable table = report::ReportTable::fromQuery(
-                company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE * MULTIPLIER)"
-                              " FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE, SECURITYNAME"
-                              " ORDER BY CLIENTCODE, SECURITYNAME");
-            bare = std::min(bare, bench::seconds(t));
+            const report::ReportTable table = bare.time([&] {
+                return report::ReportTable::fromQuery(
+                    company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE * MULTIPLIER)"
+                                  " FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE, SECURITYNAME"
+                                  " ORDER BY CLIENTCODE, SECURITYNAME");
+            });
             bareRows = table.rowCount();
-        }
+        });
         std::printf("%d legs: %d position rows, %d client and contract groups\n", legs, viewRows, bareRows);
-        std::printf("net-position: %.2f s; bare: %.2f s; ratio: %.2f\n", view, bare, view / bare);
+        bench::report("net-position", f);
         return 0;
     });
 }

@@ -11,9 +11,6 @@
 #include "positions/net_position_charges.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,29 +87,26 @@ int main(int argc, char** argv) {
         range.dateFrom = "01-03-2026";
         range.dateTo = "10-03-2026";
 
-        double both = 1e9, bare = 1e9;
         int asOnRows = 0, rangeRows = 0, bareRows = 0;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            asOnRows = positions::chargesNetposfo(company.session(), asOn).table.rowCount();
-            rangeRows = positions::chargesNetposfo(company.session(), range).table.rowCount();
-            both = std::min(both, bench::seconds(t));
-
-            t.restart();
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& both, bench::Quickest& bare) {
+            both.time([&] {
+                asOnRows = positions::chargesNetposfo(company.session(), asOn).table.rowCount();
+                rangeRows = positions::chargesNetposfo(company.session(), range).table.rowCount();
+            });
             // Both statements read the legs once each: the bare reading does too.
-            for (int pass = 0; pass < 2; ++pass) {
-                const report::ReportTable table = report::ReportTable::fromQuery(
-                    company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE *"
-                                  " MULTIPLIER) FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE,"
-                                  " SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
-                bareRows = table.rowCount();
-            }
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                for (int pass = 0; pass < 2; ++pass) {
+                    const report::ReportTable table = report::ReportTable::fromQuery(
+                        company.db(), "SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE *"
+                                      " MULTIPLIER) FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE,"
+                                      " SECURITYNAME ORDER BY CLIENTCODE, SECURITYNAME");
+                    bareRows = table.rowCount();
+                }
+            });
+        });
         std::printf("%d legs: %d rows as on, %d rows over the range, %d client and contract groups (twice)\n", legs,
                     asOnRows, rangeRows, bareRows);
-        std::printf("net-position-charges: %.2f s; bare: %.2f s; ratio: %.2f\n", both, bare, both / bare);
+        bench::report("net-position-charges", f);
         return 0;
     });
 }

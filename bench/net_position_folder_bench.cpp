@@ -12,12 +12,11 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 using namespace tarvex;
 using test::TestCompany;
@@ -86,33 +85,26 @@ int main(int argc, char** argv) {
         options.dateFrom = "10-03-2026";
         options.closPriceDate = "10-03-2026";
 
-        double folder = 1e9, bare = 1e9;
         int files = 0, bareRows = 0;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& folder, bench::Quickest& bare) {
             QTemporaryDir exportPath;
             positions::NetPositionOptions o = options;
-            QElapsedTimer t;
-            t.start();
-            const auto run = positions::ExportNetPositionsToFolder(company.session(), o, exportPath.path(), false);
-            folder = std::min(folder, bench::seconds(t));
-            if (run.refused() || !run.value().failed.isEmpty()) {
-                std::fprintf(stderr, "the export was refused or left clients out\n");
-                return 1;
-            }
+            const auto run = folder.time(
+                [&] { return positions::ExportNetPositionsToFolder(company.session(), o, exportPath.path(), false); });
+            if (run.refused() || !run.value().failed.isEmpty())
+                throw std::runtime_error("the export was refused or left clients out");
             files = filesUnder(exportPath.path());
 
             o = options;
-            t.restart();
-            const report::Report r = positions::netposfo(company.session(), o);
-            bare = std::min(bare, bench::seconds(t));
+            const report::Report r = bare.time([&] { return positions::netposfo(company.session(), o); });
             bareRows = r.table.rowCount();
-        }
+        });
         if (files != clients) {
             std::fprintf(stderr, "%d files for %d clients\n", files, clients);
             return 1;
         }
         std::printf("%d clients: %d files, %d position rows\n", clients, files, bareRows);
-        std::printf("net-position-folder: %.2f s; bare: %.2f s; ratio: %.2f\n", folder, bare, folder / bare);
+        bench::report("net-position-folder", f);
         return 0;
     });
 }

@@ -11,11 +11,9 @@
 #include "psql.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,23 +70,18 @@ int main(int argc, char** argv) {
         bench::Psql psql(company, company.session().settings());
         QTemporaryDir out;
         const QString bareFile = out.filePath("bare.txt");
-        double shown = 1e9, bare = 1e9;
         size_t rows = 0;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            rows = positions::netPositionSummary(company.session(), o).rows.size();
-            shown = std::min(shown, bench::seconds(t));
-
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& shown, bench::Quickest& bare) {
+            shown.time([&] { rows = positions::netPositionSummary(company.session(), o).rows.size(); });
             QFile::remove(bareFile);
-            t.restart();
-            psql.run("\\copy (SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE * MULTIPLIER)"
-                     " FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE, SECURITYNAME) TO '" + bareFile +
-                     "'");
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                psql.run("\\copy (SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY), sum(TRN_QTY * TRADEPRICE *"
+                         " MULTIPLIER) FROM " + company.table("COTRNMAST") + " GROUP BY CLIENTCODE, SECURITYNAME) TO '" +
+                         bareFile + "'");
+            });
+        });
         std::printf("%d legs: %zu rows shown\n", legs, rows);
-        std::printf("net-position-summary: %.2f s; bare: %.2f s; ratio: %.2f\n", shown, bare, shown / bare);
+        bench::report("net-position-summary", f);
         return 0;
     });
 }

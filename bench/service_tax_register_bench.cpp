@@ -12,9 +12,6 @@
 #include "registers/tax_registers.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,21 +61,16 @@ int main(int argc, char** argv) {
         request.period = {QDate(2024, 4, 1), QDate(2025, 3, 31)};
         request.exchange = "All";
 
-        double work = 1e9, bare = 1e9;
         int clients = 0;
-        for (int round = 0; round < 2; ++round) {
-            QElapsedTimer t;
-            t.start();
-            clients = registers::serviceTaxRows(company.session(), request).rowCount();
-            work = std::min(work, bench::seconds(t));
-
-            t.restart();
-            psql.run("\\copy (SELECT COALESCE(ETAX_CLIENT, PARTY_CD) AS CLIENT, sum(BROK), sum(STAX) FROM " +
-                     company.table("PARTYTRN") + " GROUP BY 1 ORDER BY 1) TO '/dev/null'");
-            bare = std::min(bare, bench::seconds(t));
-        }
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
+            work.time([&] { clients = registers::serviceTaxRows(company.session(), request).rowCount(); });
+            bare.time([&] {
+                psql.run("\\copy (SELECT COALESCE(ETAX_CLIENT, PARTY_CD) AS CLIENT, sum(BROK), sum(STAX) FROM " +
+                         company.table("PARTYTRN") + " GROUP BY 1 ORDER BY 1) TO '/dev/null'");
+            });
+        });
         std::printf("%d ledger rows: %d clients in the register\n", rows, clients);
-        std::printf("service-tax-register: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
+        bench::report("service-tax-register", f);
         return 0;
     });
 }

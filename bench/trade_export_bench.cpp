@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 using namespace tarvex;
 using test::TestCompany;
@@ -88,28 +88,18 @@ int main(int argc, char** argv) {
         const reports::TradeExportRequest request{.exchange = "MCX", .from = kDay, .to = kDay, .path = exported};
         const QString bareSql = literalStatement(reports::TradeExportSelection(s, request));
         bench::Psql psql(company, s.settings());
-        double written = 1e9;
-        double bare = 1e9;
         long long count = 0;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& written, bench::Quickest& bare) {
             QFile::remove(bareFile);
-            t.restart();
-            psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "' WITH (FORMAT csv)");
-            bare = std::min(bare, bench::seconds(t));
-
-            t.restart();
-            const auto outcome = reports::ExportTradeFile(s, request);
-            written = std::min(written, bench::seconds(t));
-            if (outcome.refused()) {
-                std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.refusal().text));
-                return 1;
-            }
+            bare.time([&] { psql.run("\\copy (" + bareSql + ") TO '" + bareFile + "' WITH (FORMAT csv)"); });
+            const auto outcome = written.time([&] { return reports::ExportTradeFile(s, request); });
+            if (outcome.refused()) throw std::runtime_error("refused: " + outcome.refusal().text.toStdString());
             count = outcome.value();
-        }
+        });
         const long long lines = linesIn(exported);
         const bool whole = count == trades && lines == trades && linesIn(bareFile) == trades;
         std::printf("%lld trades exported, %lld lines in the file (%s)\n", count, lines, whole ? "equal" : "DIFFER");
-        std::printf("trade-export: %.2f s; bare: %.2f s; ratio: %.2f\n", written, bare, written / bare);
+        bench::report("trade-export", f);
         return whole ? 0 : 1;
     });
 }

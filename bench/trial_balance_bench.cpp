@@ -85,20 +85,17 @@ int main(int argc, char** argv) {
         TrialBalanceOptions o = TrialStartingOptions(company.session());
         o.exchange = "All";
         o.to = QDate(2025, 3, 31);
-        double trial = 1e9, bare = 1e9;
         std::vector<TrialLine> result;
         std::map<QString, Decimal> plain;
-        for (int round = 0; round < 2; ++round) {
-            t.restart();
-            result = TrialBalanceLines(company.session(), o);
-            trial = std::min(trial, bench::seconds(t));
-            t.restart();
-            plain.clear();
-            company.db().forEach("SELECT PARTY_CD, SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " +
-                                     company.table("PARTYTRN") + " GROUP BY PARTY_CD",
-                                 {}, [&](const Row& r) { plain[r.text(0)] = Decimal::fromText(r.text(1)); });
-            bare = std::min(bare, bench::seconds(t));
-        }
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& trial, bench::Quickest& bare) {
+            trial.time([&] { result = TrialBalanceLines(company.session(), o); });
+            bare.time([&] {
+                plain.clear();
+                company.db().forEach("SELECT PARTY_CD, SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " +
+                                         company.table("PARTYTRN") + " GROUP BY PARTY_CD",
+                                     {}, [&](const Row& r) { plain[r.text(0)] = Decimal::fromText(r.text(1)); });
+            });
+        });
         // The share-difference account holds no ledger line: its line is the stock book's.
         const Decimal stock = Decimal::fromText(company.db().scalarText(
             "SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))::text FROM " + company.table("COSTOCKTRN")));
@@ -113,7 +110,7 @@ int main(int argc, char** argv) {
         t.restart();
         const size_t withoutMargin = TrialBalanceLines(company.session(), o).size();
         std::printf("with \"Exclude Margin Entries\" ticked: %.2f s (%zu lines)\n", bench::seconds(t), withoutMargin);
-        std::printf("trial-balance: %.2f s; bare: %.2f s; ratio: %.2f\n", trial, bare, trial / bare);
+        bench::report("trial-balance", f);
         return same ? 0 : 1;
     });
 }
