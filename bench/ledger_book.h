@@ -1,15 +1,20 @@
 #pragma once
 
-// The ledger benchmarks' generated year of a financial ledger, the plainest writing of its ledgers, and the
-// count of the rows the files written hold.
+// The ledger benchmarks' generated year of a financial ledger, the plainest writing of its ledgers, the count of
+// the rows the files written hold, and the whole bench but for the way the files are written.
 #include "accounts/financial_ledger.h"
+#include "bench_main.h"
 #include "platform/db.h"
 #include "support/test_company.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace tarvex::bench {
@@ -95,6 +100,51 @@ inline long long rowsInFiles(const QString& folder, int* files) {
         ++*files;
     }
     return rows;
+}
+
+// A way of writing every account's ledger into a folder, beside writeBare.
+struct LedgerWay {
+    const char* name;   // the bench's, in its last line
+    const char* files;  // the folder written, under the bench's own
+    // Writes the files (the folder emptied), timing only the writing on work; out is the bench's own folder.
+    std::function<FinLedgerRun(test::TestCompany&, const QString& files, const QString& out, Quickest& work)> write;
+    // What the last run did beside the files: the start of the line before the last, and whether it is whole.
+    std::function<QString(const FinLedgerRun&)> told;
+    std::function<bool(int accounts)> handedOn = [](int) { return true; };
+};
+
+// The ledger benches: `[accounts] [lines]` (2,000 and 1,000,000), the year generated, then two rounds of the bare
+// writing and the way's; the files must hold every row of the statement.
+inline int ledgerBench(int argc, char** argv, const LedgerWay& way) {
+    return runBench(argc, argv, [&]() -> int {
+        const int accounts = argc > 1 ? std::atoi(argv[1]) : 2000;
+        const int lines = argc > 2 ? std::atoi(argv[2]) : 1000000;
+
+        test::TestCompany company;
+        QElapsedTimer t;
+        t.start();
+        makeLedger(company, accounts, lines);
+        std::printf("generated %d accounts, %d ledger lines: %.2f s\n", accounts, lines, seconds(t));
+
+        QTemporaryDir out;
+        const QString files = out.filePath(way.files);
+        const QString plain = out.filePath("bare");
+        long long bareRows = 0;
+        FinLedgerRun run;
+        const Figures f = bestOf(2, [&](Quickest& work, Quickest& bare) {
+            emptyFolder(plain);
+            bareRows = bare.time([&] { return writeBare(company, plain); });
+            emptyFolder(files);
+            run = way.write(company, files, out.path(), work);
+        });
+        int fileCount = 0;
+        const long long fileRows = rowsInFiles(files, &fileCount);
+        const bool whole = run.failed == 0 && fileCount == accounts && way.handedOn(accounts) && fileRows == bareRows;
+        std::printf("%s; %lld rows in the files, %lld in the statement (%s)\n", qPrintable(way.told(run)), fileRows,
+                    bareRows, whole ? "equal" : "DIFFER");
+        report(way.name, f);
+        return whole ? 0 : 1;
+    });
 }
 
 }  // namespace tarvex::bench
