@@ -1,0 +1,388 @@
+// One trading day on two exchanges, each worked by its own workstation at the same time: the rupee currency pairs
+// on MCX (valued at the day's euro and pound rates) and castor on NCDEX, one client trading on both. Every figure
+// is worked out by hand beside its check; the books after both postings are what each exchange posted alone.
+
+#include "day_book.h"
+
+#include "accounts/debtors_creditors.h"
+#include "accounts/trial_balance.h"
+#include "billing/bill_summary.h"
+#include "billing/bill_posting.h"
+#include "billing/margin_posting.h"
+#include "contract_notes/cont_note.h"
+#include "common/voucher_numbers.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "positions/net_position_options.h"
+#include "positions/net_position_query.h"
+#include "prices/conversion_rates.h"
+#include "registers/tax_registers.h"
+#include "support/scripted_ui.h"
+#include "support/workstations.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <thread>
+
+namespace tarvex::test {
+namespace {
+
+const QDate kDay{2024, 6, 27};  // a Thursday
+const QDate kDay2{2024, 6, 28};
+const NcdexContract kCastor{"CASTOR", "19-JUL-2024"};
+
+QString mcxLine(const QString& no, const QString& symbol, const QString& side, const QString& qty,
+                const QString& price, const QString& client) {
+    return no + ",A,B,FUTCOM," + symbol + ",26JUL2024,,,,,,,12345,T01," + side + "," + qty + "," + price + ",," +
+           client + ",,,,," + kDay.toString("dd MMM yyyy").toUpper() + " 10:00:00,9" + no + ",0";
+}
+
+// K1 trades on both exchanges, K2 on MCX only, K3 on NCDEX only; the firm's own account PRO on NCDEX.
+// MCX, 1000 units to the price, a lot a unit, K1 5 and K2 8 a lot, euro 89.6 and pound 106.25:
+//   K1 buys 10 DINREUR at 1.0725, sells 4 at 1.0750, close 1.0740:
+//      -960960 + 385280 + CF 577382.40 = 1702.40; brokerage 70, stax 8.652 -> 8.65: 1623.75
+//   K2 sells 3 DINRGBP at 1.2660, close 1.2650: 403537.50 - 403218.75 = 318.75; brokerage 24, stax 2.97: 291.78
+//   MCXCM the mirrors: -2021.15
+// NCDEX, castor 10 to the price unit, a lot 10 units, 2 a lot:
+//   K1 buys 20 from K3 at 5412.50 and 10 at 5420, close 5425: 3000; brokerage 6, stax 0.7416 -> 0.74: 2993.26
+//   K3 -2500; brokerage 4, stax 0.49: -2504.49.  PRO sells 10 at 5431: 600.  NCDEXCM the mirrors: -1100
+const QStringList kMcxBills = {"K1|1702.40|70.00|8.65|1623.75", "K2|318.75|24.00|2.97|291.78",
+                               "MCXCM|-2021.15|0.00|0.00|-2021.15"};
+const QStringList kNcdexBills = {"K1|3000.00|6.00|0.74|2993.26", "K3|-2500.00|4.00|0.49|-2504.49",
+                                 "NCDEXCM|-1100.00|0.00|0.00|-1100.00", "PRO|600.00|0.00|0.00|600.00"};
+// The books of both: K1 1623.75 + 2993.26; CLGBANK -2021.15 - 1100; STAXAC 8.65 + 2.97 + 0.74 + 0.49; SHDIFF
+// the brokerage 70 + 24 + 6 + 4.
+const QStringList kBooks = {"CLGBANK -3121.15", "K1 4617.01", "K2 291.78", "K3 -2504.49",
+                            "PRO 600.00",       "SHDIFF 104.00", "STAXAC 12.85"};
+const QStringList kMcxBooks = {"CLGBANK -2021.15", "K1 1623.75", "K2 291.78", "SHDIFF 94.00", "STAXAC 11.62"};
+const QStringList kNcdexBooks = {"CLGBANK -1100.00", "K1 2993.26", "K3 -2504.49", "PRO 600.00", "SHDIFF 10.00",
+                                 "STAXAC 1.23"};
+
+class TwoExchangeDay : public DayBook {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        useMcxSettings();
+        addFirmAccounts({"PRO", "CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"});
+        exchange("MCX", "MCXCM", {"K1", "K2"});
+        slab("MCX", "K1", "Unit", {}, "5");
+        slab("MCX", "K2", "Unit", {}, "8");
+        for (const char* symbol : {"DINREUR", "DINRGBP"})
+            contract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
+        exchange("NCDEX", "NCDEXCM", {"K1", "K3", "PRO"});
+        slab("NCDEX", "K1", "Unit", {}, "2");
+        slab("NCDEX", "K3", "Unit", {}, "2");
+        contract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
+        exec("UPDATE " + T("PARTYMST") + " SET GROUPLEVEL1 = GROUPCODE");  // the lists by sub-group find them
+
+        ASSERT_EQ(SaveConversionRates(c.session(), kDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
+                  QString());
+        const trades::ImportResult mcx = importTrades(
+            "MCX", "mcximportCSV", "MCXCM",
+            {mcxLine("8001", "DINREUR", "1", "10", "1.0725", "K1"), mcxLine("8002", "DINREUR", "2", "4", "1.0750", "K1"),
+             mcxLine("8003", "DINRGBP", "2", "3", "1.2660", "K2")},
+            kDay);
+        ASSERT_TRUE(mcx.completed) << mcx.message.toStdString() << mcx.lineErrors.join('|').toStdString();
+        ASSERT_EQ(UpdateTradeFactors(c.session(), kDay), TradeFactorOutcome::Updated);
+        importPrices("MCX", kDay, {"DINREUR 26JUL2024 1.0740", "DINRGBP 26JUL2024 1.2650"});
+        priceBrokerage("MCX", kDay);
+
+        const trades::ImportResult ncdex =
+            importTrades("NCDEX", "ncdexdirectimportCSV", "NCDEXCM",
+                         {ncdexLine(kDay, "7001", kCastor, "K1", "C", "K3", "C", "20", "5412.50"),
+                          ncdexLine(kDay, "7002", kCastor, "K1", "C", {}, {}, "10", "5420"),
+                          ncdexLine(kDay, "7003", kCastor, {}, {}, "OWN", "P", "10", "5431")},
+                         kDay);
+        ASSERT_TRUE(ncdex.completed) << ncdex.message.toStdString() << ncdex.lineErrors.join('|').toStdString();
+        importPrices("NCDEX", kDay, {"CASTOR 19JUL2024 5425"});
+        priceBrokerage("NCDEX", kDay);
+        c.session().exchange = "MCX";
+    }
+
+    void exchange(const QString& code, const QString& clearing, const QStringList& clients) {
+        if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = $1", {code}))
+            insert("PARA", {{"EXCHANGE", code}, {"COMPANY", c.session().CompanyName}});
+        exec("UPDATE " + T("PARA") +
+                 " SET COMCMID = $2, COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+                 " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+                 " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+                 " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = $1",
+             {code, clearing});
+        const QStringList accounts = QStringList(clients) << clearing;
+        for (const QString& k : accounts)
+            addClient(code, {.code = k, .brokerage = k == clearing || k == "PRO" ? "Ignore" : "Charge"});
+    }
+    void contract(const QString& exchange, const QString& name, const QString& symbol, const QDate& expiry,
+                  const QString& multiplier, const QString& lot = "1") {
+        insert("COCONTRACTS", {{"EXCHANGE", exchange}, {"CONTNAME", name}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                               {"SYMBOL", symbol}, {"EXPIRYDATE", expiry}, {"MKTLOT", lot},
+                               {"COMULTIPLIER", multiplier}});
+    }
+
+    QStringList bills(const QString& exchange) {
+        return rows("SELECT CLIENTID, GROSSAMT, BROK, STAX, NETAMT FROM " + T("COBILL") +
+                        " WHERE EXCHANGE = $1 AND BDATE = $2 ORDER BY CLIENTID",
+                    {exchange, kDay});
+    }
+
+    // Each account's closing balance in the trial balance of the exchange ("All" every one) as on the year's end.
+    QStringList trialBalanceOf(const QString& exchange) {
+        TrialBalanceOptions o;
+        o.exchange = exchange;
+        o.to = QDate(2025, 3, 31);
+        QStringList lines;
+        for (const TrialLine& l : TrialBalanceLines(c.session(), o)) lines << l.code + " " + l.closing().toText(2);
+        return lines;
+    }
+
+    // The day's Daily MTM bills of `exchange` on a second workstation of its own (its own session, connection
+    // and thread), every question answered yes; its messages are kept in `told`.
+    std::future<billing::RunOutcome> postOnAnotherWorkstation(const QString& exchange, QStringList& told) {
+        return std::async(std::launch::async, [this, exchange, &told] {
+            ScriptedUi ui;
+            Session ws(ui, c.session().settings());
+            ws.USER = c.session().USER;
+            ws.CompanyName = c.session().CompanyName;
+            ws.LoginUserId = "ADMIN";
+            ws.MachineIp = "10.0.0.7";
+            ws.exchange = exchange;
+            ws.con3 = c.openSecondConnection(uniqueName("workstation"));
+            Answers wsAnswers;
+            billing::BillPostingRun run(ws, dialogsOf(wsAnswers));
+            billing::BillPostingRequest r;
+            r.exchange = exchange;
+            r.tradeDate = r.dateTo = kDay;
+            r.postingDate = kDay2;
+            r.billType = "DLYMTM";
+            const billing::RunOutcome outcome = run.run(r);
+            told = ui.texts();
+            ws.con3.close();
+            return outcome;
+        });
+    }
+};
+
+// A report's rows added up by their key columns: "key|...|amount|..." a key, amounts at two places.
+QStringList summed(const report::ReportTable& t, const QStringList& keys, const QStringList& amounts) {
+    std::map<QString, std::vector<Decimal>> sums;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QStringList key;
+        for (const QString& column : keys) key << t.row(i).at(t.columnIndex(column)).toString();
+        std::vector<Decimal>& row = sums[key.join('|')];
+        row.resize(size_t(amounts.size()));
+        for (int a = 0; a < amounts.size(); ++a)
+            row[size_t(a)] += Decimal::fromText(t.row(i).at(t.columnIndex(amounts[a])).toString());
+    }
+    QStringList out;
+    for (const auto& [key, row] : sums) {
+        QStringList cells{key};
+        for (const Decimal& d : row) cells << d.toText(2);
+        out << cells.join('|');
+    }
+    return out;
+}
+
+// Several reports' "key|amounts" rows merged, the amounts of one key added up.
+QStringList together(const std::vector<QStringList>& parts) {
+    std::map<QString, std::vector<Decimal>> sums;
+    for (const QStringList& part : parts)
+        for (const QString& line : part) {
+            const QStringList cells = line.split('|');
+            int keyCells = 0;
+            while (keyCells < cells.size() && !Decimal::parse(cells[keyCells]).has_value()) ++keyCells;
+            const QString key = QStringList(cells.mid(0, keyCells)).join('|');
+            std::vector<Decimal>& row = sums[key];
+            row.resize(size_t(cells.size() - keyCells));
+            for (int a = keyCells; a < cells.size(); ++a) row[size_t(a - keyCells)] += *Decimal::parse(cells[a]);
+        }
+    QStringList out;
+    for (const auto& [key, row] : sums) {
+        QStringList cells{key};
+        for (const Decimal& d : row) cells << d.toText(2);
+        out << cells.join('|');
+    }
+    return out;
+}
+
+// One workstation posts its exchange's day while the other's posting of the other exchange stands inside its
+// transaction: at its first question (nothing written yet), or at its last (every bill and ledger row written,
+// the confirmation open). Neither exchange's posting waits for the other or is refused by it, and the books
+// after both are those of each posted alone; a second round posts both again over their earlier bills.
+TEST_F(TwoExchangeDay, EachExchangesPostingGoesThroughWhileTheOthersStandsOpen) {
+    struct Case {
+        const char* name;
+        QString first, second;
+        bool atConfirmation;  // else at the question on brought-forward rows
+    };
+    for (const Case& k : {Case{"NCDEX while MCX confirms", "MCX", "NCDEX", true},
+                          Case{"MCX while NCDEX confirms", "NCDEX", "MCX", true},
+                          Case{"NCDEX while MCX begins", "MCX", "NCDEX", false},
+                          Case{"MCX while NCDEX begins", "NCDEX", "MCX", false}}) {
+        SCOPED_TRACE(k.name);
+        c.ui().clear();
+        QStringList told;
+        std::optional<billing::RunOutcome> other;
+        const auto meanwhile = [&] {
+            std::future<billing::RunOutcome> posting = postOnAnotherWorkstation(k.second, told);
+            // Given up after a while so that a wait shows as a failure here, not as a test that never ends.
+            if (posting.wait_for(std::chrono::seconds(20)) == std::future_status::ready) other = posting.get();
+            else ADD_FAILURE() << "the " << k.second.toStdString() << " posting waited for the "
+                               << k.first.toStdString() << " posting";
+        };
+        Answers mine;
+        billing::RunDialogs dialogs = dialogsOf(mine);
+        if (k.atConfirmation) {
+            const auto confirm = dialogs.confirm;
+            dialogs.confirm = [&, confirm](const QString& d, const QString& e, const QString& b, const QString& t) {
+                meanwhile();
+                return confirm(d, e, b, t);
+            };
+        } else {
+            const auto proceed = dialogs.proceedWithoutBf;
+            dialogs.proceedWithoutBf = [&, proceed](const QString& q) {
+                meanwhile();
+                return proceed(q);
+            };
+        }
+        billing::BillPostingRun run(c.session(), dialogs);
+        billing::BillPostingRequest r;
+        r.exchange = k.first;
+        r.tradeDate = r.dateTo = kDay;
+        r.postingDate = kDay2;
+        r.billType = "DLYMTM";
+        const billing::RunOutcome first = run.run(r);
+        EXPECT_TRUE(first.committed) << c.ui().texts().join('|').toStdString();
+        EXPECT_EQ(first.trialDifference, "0.00");
+        ASSERT_TRUE(other.has_value());
+        EXPECT_TRUE(other->committed) << told.join('|').toStdString();
+        EXPECT_EQ(other->trialDifference, "0.00");
+
+        EXPECT_EQ(bills("MCX"), kMcxBills);
+        EXPECT_EQ(bills("NCDEX"), kNcdexBills);
+        EXPECT_EQ(trialBalance(QDate(2025, 3, 31)), kBooks);
+        EXPECT_EQ(trialBalanceOf("All"), kBooks);
+        EXPECT_EQ(trialBalanceOf("MCX"), kMcxBooks);
+        EXPECT_EQ(trialBalanceOf("NCDEX"), kNcdexBooks);
+        // The client of both exchanges: its balance of each, and of "All" their sum.
+        for (const auto& [exchange, balance] : {std::pair{"MCX", "1623.75"}, std::pair{"NCDEX", "2993.26"},
+                                                 std::pair{"All", "4617.01"}})
+            EXPECT_EQ(LedgerBalanceBefore(c.session(), "K1", exchange, "01-04-2024", "31-03-2025").toText(2), balance)
+                << exchange;
+        // The day totals every balance is read from agree with the ledger, row by row.
+        EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                       " GROUP BY 1, 2 EXCEPT SELECT PARTY_CODE, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))"
+                       " FROM " + T("BALANCEFILE") + " GROUP BY 1, 2"),
+                  QStringList());
+    }
+}
+
+// The day's other work, each exchange's on its own workstation at the same moment, every ledger write lingering so
+// that the two overlap: the daily margins posted, the contract notes registered. Each exchange's rows are its own,
+// numbered in its own register, and the books hold both.
+TEST_F(TwoExchangeDay, TheMarginsAndNotesOfBothExchangesAreWorkedAtOnce) {
+    postDailyBills("MCX", kDay, kDay2);
+    postDailyBills("NCDEX", kDay, kDay2);
+    for (const auto& [exchange, client, margin] :
+         {std::tuple{"MCX", "K1", "1000.50"}, std::tuple{"MCX", "K2", "200.00"}, std::tuple{"NCDEX", "K1", "3000.00"},
+          std::tuple{"NCDEX", "K3", "40.25"}})
+        insert("FOMARGIN", {{"WDATE", kDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
+                            {"MARGIN", margin}, {"INITMARGIN", margin}, {"MTMVALUE", "0"}, {"TOTALMGN", margin}});
+    lingerAfter(c, "PARTYTRN", "INSERT");
+    const QStringList exchanges = {"MCX", "NCDEX"};
+    std::vector<billing::MarginPostingEnd> margins(2);
+    std::vector<int> notes(2);
+    const std::vector<int> kNotes = {2, 3};
+    const std::vector<std::string> failures = runOnWorkstationsAtOnce(c, 2, "exchange", [&](Session& ws, int w) {
+        ws.CompanyName = c.session().CompanyName;
+        ws.LoginUserId = "ADMIN";
+        ws.MachineIp = "10.0.0.1" + QString::number(w);
+        ws.exchange = exchanges[w];
+        billing::MarginPostingDialogs dialogs;
+        dialogs.proceedQuestion = [](const QString&) { return true; };
+        margins[size_t(w)] = billing::ProceedMarginPosting(
+            ws, {"MG13", exchanges[w], "27-06-2024", "28-06-2024", "26-06-2024", "MARGINCTL", false}, dialogs);
+        notes[size_t(w)] = contract_notes::FillContractRegister(ws, exchanges[w], kDay, kDay);
+    });
+    EXPECT_EQ(failures, std::vector<std::string>());
+    for (size_t w = 0; w < 2; ++w) {
+        EXPECT_TRUE(margins[w].committed) << exchanges[int(w)].toStdString() << " "
+                                          << margins[w].message.text.toStdString();
+        EXPECT_EQ(notes[w], kNotes[w]) << exchanges[int(w)].toStdString();
+    }
+    EXPECT_EQ(rows("SELECT EXCHANGE, PARTY_CD, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                   " WHERE BILLNO = 'COMarg' GROUP BY 1, 2 ORDER BY 1, 2"),
+              QStringList({"MCX|K1|-1000.50", "MCX|K2|-200.00", "MCX|MARGINCTL|1200.50", "NCDEX|K1|-3000.00",
+                           "NCDEX|K3|-40.25", "NCDEX|MARGINCTL|3040.25"}));
+    // No note to the clearing codes; the firm's own account gets one.
+    EXPECT_EQ(rows("SELECT EXCHANGE, PARTY_CD, CONTNO FROM " + T("COPARTYCONT") + " ORDER BY 1, 3"),
+              QStringList({"MCX|K1|2024/0000000001", "MCX|K2|2024/0000000002", "NCDEX|K1|2024/0000000001",
+                           "NCDEX|K3|2024/0000000002", "NCDEX|PRO|2024/0000000003"}));
+    EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                   " GROUP BY 1, 2 EXCEPT SELECT PARTY_CODE, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))"
+                   " FROM " + T("BALANCEFILE") + " GROUP BY 1, 2"),
+              QStringList());
+}
+
+// After both postings every report that takes the exchange "All" gives what the two exchanges' own reports give
+// together, key by key: the client of both once a report is per client, with both exchanges' figures.
+TEST_F(TwoExchangeDay, AllIsBothExchangesTogether) {
+    postDailyBills("MCX", kDay, kDay2);
+    postDailyBills("NCDEX", kDay, kDay2);
+    for (const auto& [exchange, client, margin] :
+         {std::tuple{"MCX", "K1", "1000.50"}, std::tuple{"NCDEX", "K1", "3000.00"}, std::tuple{"NCDEX", "K3", "40.25"}})
+        insert("FOMARGIN", {{"WDATE", kDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
+                            {"MARGIN", margin}, {"INITMARGIN", margin}, {"MTMVALUE", "0"}, {"TOTALMGN", margin}});
+    struct Report {
+        const char* name;
+        std::function<QStringList(const QString& exchange)> rows;
+    };
+    const std::vector<Report> reports = {
+        {"debtors and creditors",
+         [&](const QString& e) {
+             DrCrFields f;
+             f.onDate = "31-03-2025";
+             f.marginDate = "27-06-2024";
+             f.exchange = e;
+             return summed(DrCrRows(c.session(), f), {"PARTY_CD"}, {"DEBIT", "CREDIT", "LASTMGN", "FINBAL"});
+         }},
+        {"bill summary",
+         [&](const QString& e) {
+             billing::BillSummaryInputs in;
+             in.fromDate = in.toDate = "27-06-2024";
+             in.exchange = e;
+             const billing::SummaryStatement st = billing::showfosumm_show(c.session(), in);
+             return summed(report::ReportTable::fromQuery(c.db(), st.sql, st.params), {"PARTY_CD", "exchange"},
+                           {"Brok", "stax", "grossamt", "DEBIT", "credit"});
+         }},
+        {"service tax register",
+         [&](const QString& e) {
+             registers::ServiceTaxRequest r;
+             r.byClient = true;
+             r.fromText = r.toText = "28-06-2024";
+             r.period = {kDay2, kDay2};
+             r.exchange = e;
+             return summed(registers::serviceTaxRows(c.session(), r), {"CLIENT"}, {"SUM(BROK)", "SUM(STAX_BROK)"});
+         }},
+        {"net position",
+         [&](const QString& e) {
+             positions::NetPositionOptions o;
+             o.exchange = e;
+             o.dateFrom = o.closPriceDate = "27-06-2024";
+             const positions::Statement st = positions::GetQuery(c.session(), o);
+             return summed(report::ReportTable::fromQuery(c.db(), st.sql, st.params), {"CODE", "symbol"},
+                           {"net_qty", "pur_value", "sale_value", "mtm", "brok", "turnover"});
+         }},
+    };
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.name);
+        const QStringList mcx = r.rows("MCX"), ncdex = r.rows("NCDEX");
+        EXPECT_FALSE(mcx.isEmpty());
+        EXPECT_FALSE(ncdex.isEmpty());
+        EXPECT_EQ(r.rows("All"), together({mcx, ncdex}));
+    }
+}
+
+}  // namespace
+}  // namespace tarvex::test
