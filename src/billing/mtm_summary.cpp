@@ -18,13 +18,16 @@ namespace {
 // strike's and type's price, and one series is never netted against another. A missing quantity, price,
 // brokerage or rate counts 0, a missing multiplier values the contract at 0. A client's settings row for the
 // exchange is a condition, not a join, so that a doubled row never doubles the legs; the name joins the client's
-// totals; PARA gives each exchange's latest row.
+// totals; PARA gives each exchange's latest row. A currency pair's leg is valued at its own factor (the euro or
+// pound rate of its day), as its bill and the net position value it: beside the rupee balances a bare value would
+// be in the pair's currency.
 QString tradesSql(const Session& s) {
     return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
            "SUMS AS (\n"
            " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
            "  COALESCE(T.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX') AS OPT,\n"
-           "  SUM(T.TRN_QTY) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE) AS V, SUM(T.TRN_BROK) AS B\n"
+           "  SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE * COALESCE(T.MULTI1, 1)) AS V,\n"
+           "  SUM(T.TRN_BROK) AS B\n"
            " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
            "  COALESCE(T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date, false) AS AT1,\n"
            "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"

@@ -9,6 +9,7 @@
 #include "billing/bill_summary.h"
 #include "billing/bill_posting.h"
 #include "billing/margin_posting.h"
+#include "billing/mtm_summary.h"
 #include "contract_notes/cont_note.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
@@ -382,6 +383,25 @@ TEST_F(TwoExchangeDay, AllIsBothExchangesTogether) {
         EXPECT_FALSE(ncdex.isEmpty());
         EXPECT_EQ(r.rows("All"), together({mcx, ncdex}));
     }
+}
+
+// The MTM Summary, a row a client with both exchanges side by side: the day's mark-to-market of each exchange, net
+// of brokerage and its tax, is what the day's bill posted (every position opened that day, so valued at the
+// day's close), the currency pairs at their euro and pound rates as the bills value them; the ledger balances are
+// the bills'. K1 is one row with both.
+TEST_F(TwoExchangeDay, TheMtmSummaryShowsEachClientOnceWithBothExchangesAsTheBillsHaveThem) {
+    postDailyBills("MCX", kDay, kDay2);
+    postDailyBills("NCDEX", kDay, kDay2);
+    QStringList shown;
+    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kDay, QDate(2024, 6, 26)))
+        shown << QStringList{l.code, l.mcxMtm.toText(2), l.mcxFin.toText(2), l.ncdexMtm.toText(2),
+                             l.ncdexFin.toText(2), l.totalFinal().toText(2)}
+                     .join('|');
+    // code|MCX today|MCX balance|NCDEX today|NCDEX balance|total final; the clearing codes' balances stand on the
+    // clearing bank.
+    EXPECT_EQ(shown, QStringList({"K1|1623.75|1623.75|2993.26|2993.26|9234.02", "K2|291.78|291.78|0.00|0.00|583.56",
+                                  "K3|0.00|0.00|-2504.49|-2504.49|-5008.98", "MCXCM|-2021.15|0.00|0.00|0.00|-2021.15",
+                                  "NCDEXCM|0.00|0.00|-1100.00|0.00|-1100.00", "PRO|0.00|0.00|600.00|600.00|1200.00"}));
 }
 
 }  // namespace
