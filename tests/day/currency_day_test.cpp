@@ -30,37 +30,16 @@ protected:
             insert("PARTYMST", {{"PAR_CODE", code}, {"PAR_NAME", code}, {"GROUPCODE", "Current Liabilities"}});
         // MCX: the currency pairs, 1000 units to the price, a lot a unit. C001 pays 5 a lot, C002 8 a lot;
         // service tax 12.36 % on brokerage, nothing else charged.
-        exchange("MCX", "MCXCM", {"C001", "C002"});
+        brokerageOnlyExchange("MCX", "MCXCM", {"C001", "C002"});
         slab("MCX", "C001", "Unit", {}, "5");
         slab("MCX", "C002", "Unit", {}, "8");
         for (const char* symbol : {"DINREUR", "DINRGBP"})
-            contract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
+            futureContract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
         // NCDEX: castor seed, 10 to the price unit; N001 and N002 pay 2 a lot of 10, the firm's own account none.
-        exchange("NCDEX", "NCDEXCM", {"N001", "N002", "PRO"});
+        brokerageOnlyExchange("NCDEX", "NCDEXCM", {"N001", "N002", "PRO"});
         slab("NCDEX", "N001", "Unit", {}, "2");
         slab("NCDEX", "N002", "Unit", {}, "2");
-        contract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
-    }
-
-    // The exchange's settings, its clearing code and its clients (brokerage and service tax charged).
-    void exchange(const QString& code, const QString& clearing, const QStringList& clients) {
-        if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = $1", {code}))
-            insert("PARA", {{"EXCHANGE", code}, {"COMPANY", c.session().CompanyName}});
-        exec("UPDATE " + T("PARA") +
-                 " SET COMCMID = $2, COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
-                 " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
-                 " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
-                 " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = $1",
-             {code, clearing});
-        const QStringList accounts = QStringList(clients) << clearing;
-        for (const QString& k : accounts)
-            addClient(code, {.code = k, .brokerage = k == clearing || k == "PRO" ? "Ignore" : "Charge"});
-    }
-    void contract(const QString& exchange, const QString& name, const QString& symbol, const QDate& expiry,
-                  const QString& multiplier, const QString& lot = "1") {
-        insert("COCONTRACTS", {{"EXCHANGE", exchange}, {"CONTNAME", name}, {"INSTRUMENT_TYPE", "FUTCOM"},
-                               {"SYMBOL", symbol}, {"EXPIRYDATE", expiry}, {"MKTLOT", lot},
-                               {"COMULTIPLIER", multiplier}});
+        futureContract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
     }
 
     // -- reading back --

@@ -79,6 +79,26 @@ void DayBook::useNcdexSettings() {
          " MTMDAYS = 1, DATABLOCKDATE = NULL WHERE EXCHANGE = 'NCDEX'");
 }
 
+void DayBook::brokerageOnlyExchange(const QString& code, const QString& clearing, const QStringList& clients) {
+    if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = $1", {code}))
+        insert("PARA", {{"EXCHANGE", code}, {"COMPANY", c.session().CompanyName}});
+    exec("UPDATE " + T("PARA") +
+             " SET COMCMID = $2, COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
+             " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
+             " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
+             " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = $1",
+         {code, clearing});
+    const QStringList accounts = QStringList(clients) << clearing;
+    for (const QString& k : accounts)
+        addClient(code, {.code = k, .brokerage = k == clearing || k == "PRO" ? "Ignore" : "Charge"});
+}
+
+void DayBook::futureContract(const QString& exchange, const QString& name, const QString& symbol,
+                             const QDate& expiry, const QString& multiplier, const QString& lot) {
+    insert("COCONTRACTS", {{"EXCHANGE", exchange}, {"CONTNAME", name}, {"INSTRUMENT_TYPE", "FUTCOM"},
+                           {"SYMBOL", symbol}, {"EXPIRYDATE", expiry}, {"MKTLOT", lot}, {"COMULTIPLIER", multiplier}});
+}
+
 void DayBook::ncdexFuture(const NcdexContract& contract, const QDate& expiry, const QString& fee) {
     insert("COCONTRACTS", {{"EXCHANGE", "NCDEX"},
                            {"CONTNAME", "FUTCOM" + contract.symbol + expiry.toString("ddMMMyyyy").toUpper()},

@@ -48,6 +48,14 @@ protected:
     // NCDEX's settings row beside MCX's: clearing code NCDEXCM on CLGBANK, the same control accounts, service tax on
     // the transaction fee to TRNSTAX, stamp duty 0.005 % of the value, one day to the posting date.
     void useNcdexSettings();
+    // An exchange charging service tax (12.36 % from 01-04-2024, 10.30 before) on brokerage and nothing else, its
+    // clearing code on CLGBANK, PRO its own account, MARGINCTL its margin control; its clients and clearing code
+    // with settings (brokerage charged, the clearing code and PRO ignored).
+    void brokerageOnlyExchange(const QString& code, const QString& clearing, const QStringList& clients);
+    // A future of the exchange, its multiplier and market lot.
+    void futureContract(const QString& exchange, const QString& name, const QString& symbol, const QDate& expiry,
+                        const QString& multiplier, const QString& lot = "1");
+
     // An NCDEX future of 10 units a lot and 10 to the price unit, its transaction fee a unit for the year.
     void ncdexFuture(const NcdexContract& contract, const QDate& expiry, const QString& fee);
 

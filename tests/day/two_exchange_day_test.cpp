@@ -26,6 +26,7 @@
 #include <future>
 #include <map>
 #include <thread>
+#include <tuple>
 
 namespace tarvex::test {
 namespace {
@@ -67,15 +68,15 @@ protected:
         ASSERT_TRUE(dir.isValid());
         useMcxSettings();
         addFirmAccounts({"PRO", "CLGBANK", "STAXAC", "SHDIFF", "MARGINCTL"});
-        exchange("MCX", "MCXCM", {"K1", "K2"});
+        brokerageOnlyExchange("MCX", "MCXCM", {"K1", "K2"});
         slab("MCX", "K1", "Unit", {}, "5");
         slab("MCX", "K2", "Unit", {}, "8");
         for (const char* symbol : {"DINREUR", "DINRGBP"})
-            contract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
-        exchange("NCDEX", "NCDEXCM", {"K1", "K3", "PRO"});
+            futureContract("MCX", QString("FUTCOM") + symbol + "26JUL2024", symbol, QDate(2024, 7, 26), "1000");
+        brokerageOnlyExchange("NCDEX", "NCDEXCM", {"K1", "K3", "PRO"});
         slab("NCDEX", "K1", "Unit", {}, "2");
         slab("NCDEX", "K3", "Unit", {}, "2");
-        contract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
+        futureContract("NCDEX", "FUTCOMCASTOR19JUL2024", "CASTOR", QDate(2024, 7, 19), "10", "10");
         exec("UPDATE " + T("PARTYMST") + " SET GROUPLEVEL1 = GROUPCODE");  // the lists by sub-group find them
 
         ASSERT_EQ(SaveConversionRates(c.session(), kDay, {.euro = "89.6", .yen = "1", .gbp = "106.25", .dollor = "1"}),
@@ -102,24 +103,21 @@ protected:
         c.session().exchange = "MCX";
     }
 
-    void exchange(const QString& code, const QString& clearing, const QStringList& clients) {
-        if (!c.db().firstRow("SELECT 1 FROM " + T("PARA") + " WHERE EXCHANGE = $1", {code}))
-            insert("PARA", {{"EXCHANGE", code}, {"COMPANY", c.session().CompanyName}});
-        exec("UPDATE " + T("PARA") +
-                 " SET COMCMID = $2, COMCLGBANK = 'CLGBANK', PROCODE = 'PRO', STAXCD = 'STAXAC',"
-                 " SHDIFFACCOUNT = 'SHDIFF', STAXPER_OLD = 10.30, STAXPER = 12.36, NEWSTAXDATE = DATE '2024-04-01',"
-                 " STAMPDUTYPER = 0, STAMPDUTY_ROUND = 'N', STAXTURN_ACTIVATE = 'N', MTMDAYS = 1,"
-                 " CODLYMARGINCONTROL = 'MARGINCTL', DATABLOCKDATE = NULL WHERE EXCHANGE = $1",
-             {code, clearing});
-        const QStringList accounts = QStringList(clients) << clearing;
-        for (const QString& k : accounts)
-            addClient(code, {.code = k, .brokerage = k == clearing || k == "PRO" ? "Ignore" : "Charge"});
+    void postBothDays() {
+        postDailyBills("MCX", kDay, kDay2);
+        postDailyBills("NCDEX", kDay, kDay2);
     }
-    void contract(const QString& exchange, const QString& name, const QString& symbol, const QDate& expiry,
-                  const QString& multiplier, const QString& lot = "1") {
-        insert("COCONTRACTS", {{"EXCHANGE", exchange}, {"CONTNAME", name}, {"INSTRUMENT_TYPE", "FUTCOM"},
-                               {"SYMBOL", symbol}, {"EXPIRYDATE", expiry}, {"MKTLOT", lot},
-                               {"COMULTIPLIER", multiplier}});
+    // The day's "MG13" margins: exchange, client and amount.
+    void addMargins(const std::vector<std::tuple<QString, QString, QString>>& margins) {
+        for (const auto& [exchange, client, margin] : margins)
+            insert("FOMARGIN", {{"WDATE", kDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
+                                {"MARGIN", margin}, {"INITMARGIN", margin}, {"MTMVALUE", "0"}, {"TOTALMGN", margin}});
+    }
+    // The accounts, per exchange, whose day totals (every balance is read from them) do not add up to their ledger.
+    QStringList dayTotalsApartFromTheLedger() {
+        return rows("SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
+                    " GROUP BY 1, 2 EXCEPT SELECT PARTY_CODE, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))"
+                    " FROM " + T("BALANCEFILE") + " GROUP BY 1, 2");
     }
 
     QStringList bills(const QString& exchange) {
@@ -165,17 +163,9 @@ protected:
     }
 };
 
-// A report's rows added up by their key columns: "key|...|amount|..." a key, amounts at two places.
-QStringList summed(const report::ReportTable& t, const QStringList& keys, const QStringList& amounts) {
-    std::map<QString, std::vector<Decimal>> sums;
-    for (int i = 0; i < t.rowCount(); ++i) {
-        QStringList key;
-        for (const QString& column : keys) key << t.row(i).at(t.columnIndex(column)).toString();
-        std::vector<Decimal>& row = sums[key.join('|')];
-        row.resize(size_t(amounts.size()));
-        for (int a = 0; a < amounts.size(); ++a)
-            row[size_t(a)] += Decimal::fromText(t.row(i).at(t.columnIndex(amounts[a])).toString());
-    }
+using KeySums = std::map<QString, std::vector<Decimal>>;
+
+QStringList linesOf(const KeySums& sums) {
     QStringList out;
     for (const auto& [key, row] : sums) {
         QStringList cells{key};
@@ -185,9 +175,23 @@ QStringList summed(const report::ReportTable& t, const QStringList& keys, const 
     return out;
 }
 
+// A report's rows added up by their key columns: "key|...|amount|..." a key, amounts at two places.
+QStringList summed(const report::ReportTable& t, const QStringList& keys, const QStringList& amounts) {
+    KeySums sums;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QStringList key;
+        for (const QString& column : keys) key << t.row(i).at(t.columnIndex(column)).toString();
+        std::vector<Decimal>& row = sums[key.join('|')];
+        row.resize(size_t(amounts.size()));
+        for (int a = 0; a < amounts.size(); ++a)
+            row[size_t(a)] += Decimal::fromText(t.row(i).at(t.columnIndex(amounts[a])).toString());
+    }
+    return linesOf(sums);
+}
+
 // Several reports' "key|amounts" rows merged, the amounts of one key added up.
 QStringList together(const std::vector<QStringList>& parts) {
-    std::map<QString, std::vector<Decimal>> sums;
+    KeySums sums;
     for (const QStringList& part : parts)
         for (const QString& line : part) {
             const QStringList cells = line.split('|');
@@ -198,13 +202,7 @@ QStringList together(const std::vector<QStringList>& parts) {
             row.resize(size_t(cells.size() - keyCells));
             for (int a = keyCells; a < cells.size(); ++a) row[size_t(a - keyCells)] += *Decimal::parse(cells[a]);
         }
-    QStringList out;
-    for (const auto& [key, row] : sums) {
-        QStringList cells{key};
-        for (const Decimal& d : row) cells << d.toText(2);
-        out << cells.join('|');
-    }
-    return out;
+    return linesOf(sums);
 }
 
 // One workstation posts its exchange's day while the other's posting of the other exchange stands inside its
@@ -271,10 +269,7 @@ TEST_F(TwoExchangeDay, EachExchangesPostingGoesThroughWhileTheOthersStandsOpen) 
                                                  std::pair{"All", "4617.01"}})
             EXPECT_EQ(LedgerBalanceBefore(c.session(), "K1", exchange, "01-04-2024", "31-03-2025").toText(2), balance)
                 << exchange;
-        // The day totals every balance is read from agree with the ledger, row by row.
-        EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
-                       " GROUP BY 1, 2 EXCEPT SELECT PARTY_CODE, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))"
-                       " FROM " + T("BALANCEFILE") + " GROUP BY 1, 2"),
+        EXPECT_EQ(dayTotalsApartFromTheLedger(),
                   QStringList());
     }
 }
@@ -283,13 +278,8 @@ TEST_F(TwoExchangeDay, EachExchangesPostingGoesThroughWhileTheOthersStandsOpen) 
 // that the two overlap: the daily margins posted, the contract notes registered. Each exchange's rows are its own,
 // numbered in its own register, and the books hold both.
 TEST_F(TwoExchangeDay, TheMarginsAndNotesOfBothExchangesAreWorkedAtOnce) {
-    postDailyBills("MCX", kDay, kDay2);
-    postDailyBills("NCDEX", kDay, kDay2);
-    for (const auto& [exchange, client, margin] :
-         {std::tuple{"MCX", "K1", "1000.50"}, std::tuple{"MCX", "K2", "200.00"}, std::tuple{"NCDEX", "K1", "3000.00"},
-          std::tuple{"NCDEX", "K3", "40.25"}})
-        insert("FOMARGIN", {{"WDATE", kDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
-                            {"MARGIN", margin}, {"INITMARGIN", margin}, {"MTMVALUE", "0"}, {"TOTALMGN", margin}});
+    postBothDays();
+    addMargins({{"MCX", "K1", "1000.50"}, {"MCX", "K2", "200.00"}, {"NCDEX", "K1", "3000.00"}, {"NCDEX", "K3", "40.25"}});
     lingerAfter(c, "PARTYTRN", "INSERT");
     const QStringList exchanges = {"MCX", "NCDEX"};
     std::vector<billing::MarginPostingEnd> margins(2);
@@ -320,21 +310,15 @@ TEST_F(TwoExchangeDay, TheMarginsAndNotesOfBothExchangesAreWorkedAtOnce) {
     EXPECT_EQ(rows("SELECT EXCHANGE, PARTY_CD, CONTNO FROM " + T("COPARTYCONT") + " ORDER BY 1, 3"),
               QStringList({"MCX|K1|2024/0000000001", "MCX|K2|2024/0000000002", "NCDEX|K1|2024/0000000001",
                            "NCDEX|K3|2024/0000000002", "NCDEX|PRO|2024/0000000003"}));
-    EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM " + T("PARTYTRN") +
-                   " GROUP BY 1, 2 EXCEPT SELECT PARTY_CODE, EXCHANGE, sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))"
-                   " FROM " + T("BALANCEFILE") + " GROUP BY 1, 2"),
+    EXPECT_EQ(dayTotalsApartFromTheLedger(),
               QStringList());
 }
 
 // After both postings every report that takes the exchange "All" gives what the two exchanges' own reports give
 // together, key by key: the client of both once a report is per client, with both exchanges' figures.
 TEST_F(TwoExchangeDay, AllIsBothExchangesTogether) {
-    postDailyBills("MCX", kDay, kDay2);
-    postDailyBills("NCDEX", kDay, kDay2);
-    for (const auto& [exchange, client, margin] :
-         {std::tuple{"MCX", "K1", "1000.50"}, std::tuple{"NCDEX", "K1", "3000.00"}, std::tuple{"NCDEX", "K3", "40.25"}})
-        insert("FOMARGIN", {{"WDATE", kDay}, {"CLIENTCD", client}, {"EXCHANGE", exchange}, {"FILETYPE", "MG13"},
-                            {"MARGIN", margin}, {"INITMARGIN", margin}, {"MTMVALUE", "0"}, {"TOTALMGN", margin}});
+    postBothDays();
+    addMargins({{"MCX", "K1", "1000.50"}, {"NCDEX", "K1", "3000.00"}, {"NCDEX", "K3", "40.25"}});
     struct Report {
         const char* name;
         std::function<QStringList(const QString& exchange)> rows;
@@ -390,8 +374,7 @@ TEST_F(TwoExchangeDay, AllIsBothExchangesTogether) {
 // day's close), the currency pairs at their euro and pound rates as the bills value them; the ledger balances are
 // the bills'. K1 is one row with both.
 TEST_F(TwoExchangeDay, TheMtmSummaryShowsEachClientOnceWithBothExchangesAsTheBillsHaveThem) {
-    postDailyBills("MCX", kDay, kDay2);
-    postDailyBills("NCDEX", kDay, kDay2);
+    postBothDays();
     QStringList shown;
     for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kDay, QDate(2024, 6, 26)))
         shown << QStringList{l.code, l.mcxMtm.toText(2), l.mcxFin.toText(2), l.ncdexMtm.toText(2),
