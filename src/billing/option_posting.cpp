@@ -2,6 +2,7 @@
 
 #include "brokerage/engines.h"
 #include "common/date_format.h"
+#include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -105,7 +106,7 @@ QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString
 }
 
 void FillLotCounts(Session& s, const QDate& day, const QString& exchange) {
-    s.con3.exec("UPDATE " + s.table("COTRNMAST") + " t SET UNIT = round(t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1000)) FROM " +
+    s.con3.exec("UPDATE " + s.table("COTRNMAST") + " t SET UNIT = " + LotCountSql("t.TRN_QTY", "c.MKTLOT") + " FROM " +
                     s.table("COCONTRACTS") +
                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date"
                     " AND t.EXCHANGE = $2::text AND t.UNIT IS NULL",

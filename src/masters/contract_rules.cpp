@@ -25,6 +25,10 @@ bool LotDefined(std::optional<long long> mktLot) { return mktLot.has_value() && 
 
 long long LotOrThousand(std::optional<long long> mktLot) { return mktLot.value_or(1000); }
 
+QString LotCountSql(const QString& quantity, const QString& mktLot) {
+    return "round(" + quantity + " / COALESCE(NULLIF(" + mktLot + ", 0), 1000))";
+}
+
 Decimal PriceUnitOrOne(const std::optional<Decimal>& priceUnit) { return priceUnit.value_or(Decimal::fromInteger(1)); }
 
 std::optional<long long> StoredLot(const Row& row, const QString& column) {

@@ -35,6 +35,9 @@ long long LotOrOne(std::optional<long long> mktLot);
 bool LotDefined(std::optional<long long> mktLot);
 // Option bill posting counts lots of 1000 units when the lot is empty.
 long long LotOrThousand(std::optional<long long> mktLot);
+// The lot count option bill posting stores in COTRNMAST.UNIT, as SQL: the quantity over the market lot (1000 for
+// an empty or 0 lot), rounded to a whole number half away from zero.
+QString LotCountSql(const QString& quantity, const QString& mktLot);
 
 // PRICEUNIT: an empty price unit reads as 1.
 Decimal PriceUnitOrOne(const std::optional<Decimal>& priceUnit);

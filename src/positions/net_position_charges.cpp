@@ -2,6 +2,7 @@
 
 #include "charges/taxes.h"
 #include "common/date_format.h"
+#include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/named_sql.h"
@@ -67,23 +68,28 @@ QStringList legRanges(Session& s, Values& v, CodelessLegs codeless) {
 
 // The legs summed first per client, contract and series (every sum below adds up across such groups), so that
 // the joins and the final grouping see one row a client and contract, not one a leg. q the signed quantity,
-// v the leg value, b the brokerage (none counts 0).
-QString legSums(const Session& s, const QStringList& where, const QString& unit) {
+// v the leg value, b the brokerage (none counts 0); pu, su and nu the bought, sold and net quantities. With
+// `units`, the legs whose UNIT is set and not 0 are summed apart for each UNIT and quantity, as uu, uq and their
+// count n (empty uu for the other legs), so that which of the two counts is told once a group, not once a leg.
+QString legSums(const Session& s, const QStringList& where, bool units) {
     const QString q = "t.TRN_QTY", v = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", b = "COALESCE(t.TRN_BROK, 0)";
+    const QString uu = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT END";
+    const QString uq = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.TRN_QTY END";
     return "SELECT t.CLIENTCODE AS code, t.EXCHANGE AS exchange, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike,"
            " t.OPTIONTYPE AS ot, t.SYMBOL AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
-           " sum(CASE WHEN " + unit + " > 0 THEN " + unit + " ELSE 0 END) AS pu,"
+           " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS pu,"
            " sum(CASE WHEN " + q + " > 0 THEN " + v + " + " + b + " ELSE 0 END) AS pv,"
-           " sum(CASE WHEN " + unit + " < 0 THEN abs(" + unit + ") ELSE 0 END) AS su,"
+           " sum(CASE WHEN " + q + " < 0 THEN abs(" + q + ") ELSE 0 END) AS su,"
            " sum(CASE WHEN " + q + " < 0 THEN abs(" + v + ") - " + b + " ELSE 0 END) AS sv,"
-           " sum(" + unit + ") AS nu,"
+           " sum(" + q + ") AS nu,"
            " sum(CASE WHEN " + q + " > 0 THEN -(" + v + " + " + b + ") ELSE abs(" + v + ") - " + b + " END) AS nv,"
            " sum(" + q + ") AS nq, sum(" + q + " * t.NETPRICE) AS qnp, sum(" + v + " + " + b + ") AS vb,"
            " sum(" + b + ") AS b,"
            " sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + q + ") * t.TRADEPRICE * t.MULTIPLIER ELSE 0"
-           " END) AS tv\nFROM " + s.table("COTRNMAST") + " t\nWHERE " + where.join(" AND ") +
+           " END) AS tv" + (units ? ", " + uu + " AS uu, " + uq + " AS uq, count(*) AS n" : QString()) + "\nFROM " +
+           s.table("COTRNMAST") + " t\nWHERE " + where.join(" AND ") +
            "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, t.SYMBOL, t.EXPIRYDATE,"
-           " t.MULTIPLIER";
+           " t.MULTIPLIER" + (units ? ", " + uu + ", " + uq : QString());
 }
 
 // One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,
@@ -133,11 +139,23 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
     QStringList where = legFilters(v, o);
     where << "t.EXPIRYDATE >= " + fdate << "t.TRADE_DATE <= " + fdate;
     if (!o.includeBfCf) where << "t.TRADESTATUS IN ('11', '12', 'CL')";
-    const QString unit = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT ELSE t.TRN_QTY END";
+    // Option bill posting stores every leg's lot count of its day in UNIT: lots, not units, which summed beside
+    // the units of other days' legs give a wrong net, even of the wrong sign. Such a UNIT counts as TRN_QTY; only a
+    // UNIT of another kind is the leg's unit quantity. Of a contract listed twice, either lot made the count. The
+    // lots are joined to the legs' sums: joined to the legs themselves they kept the statement off the workers.
+    const QString ownUnit = "l.uu IS NOT NULL AND (k.CONTNAME IS NULL OR l.uu NOT IN (" +
+                            LotCountSql("l.uq", "k.lo") + ", " + LotCountSql("l.uq", "k.hi") + "))";
+    const auto units = [&](const QString& own, const QString& traded) {
+        return "sum(CASE WHEN " + ownUnit + " THEN " + own + " ELSE " + traded + " END)";
+    };
+    const QString netUnits = units("l.uu * l.n", "l.nu");
 
     // The price of the leg's own strike and type, so that an option leg counts once.
     QString from =
-        " l LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
+        " l LEFT JOIN (SELECT CONTNAME, min(COALESCE(NULLIF(MKTLOT, 0), 1000)) AS lo, max(COALESCE(NULLIF(MKTLOT, 0),"
+        " 1000)) AS hi FROM " + s.table("COCONTRACTS") + " WHERE EXCHANGE = " + exchange +
+        " GROUP BY CONTNAME) k ON k.CONTNAME = l.contract"
+        " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
         " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = l.contract"
         " AND cp.EXCHANGE = l.exchange AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(l.strike, 0)"
@@ -163,11 +181,11 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
         {"EXPIRYDATE", "l.expiry"},
         {"EXCHANGE", "l.exchange"},
         {"MULTIPLIER", "l.m"},
-        {"PURQTY", "sum(l.pu)"},
+        {"PURQTY", units("CASE WHEN l.uu > 0 THEN l.uu * l.n ELSE 0 END", "l.pu")},
         {"PUR_VALUE", "sum(l.pv)"},
-        {"SALEQTY", "sum(l.su)"},
+        {"SALEQTY", units("CASE WHEN l.uu < 0 THEN -l.uu * l.n ELSE 0 END", "l.su")},
         {"SALE_VALUE", "sum(l.sv)"},
-        {"NET_QTY", "sum(l.nu)"},
+        {"NET_QTY", netUnits},
         {"NET_VALUE", "sum(l.nv)"},
         {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.nq * " + close + ")) ELSE 0 END"},
         {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE round(abs(sum(l.qnp)) / abs(" + sumQ + "), 2) END"},
@@ -181,11 +199,11 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
     // Each strike a position of its own: two strikes closing at one price are never netted.
     QString groups = "\nGROUP BY l.code, pm.PAR_NAME, l.symbol, l.expiry, l.exchange, l.m, l.ot, l.strike, " + close +
                      ", " + fee;
-    if (o.openOnly) groups += "\nHAVING sum(l.nu) <> 0";
+    if (o.openOnly) groups += "\nHAVING " + netUnits + " <> 0";
     // A leg without a client is listed, under no name.
     QStringList parts;
     for (const QString& range : legRanges(s, v, CodelessLegs::Listed))
-        parts << "(SELECT " + selectList(columns) + "\nFROM (" + legSums(s, QStringList{range} + where, unit) + ")" +
+        parts << "(SELECT " + selectList(columns) + "\nFROM (" + legSums(s, QStringList{range} + where, true) + ")" +
                      from + groups + ")";
     return {"WITH " + feeRowSources(s, v, o.exchange) + "\n" + parts.join("\nUNION ALL\n"), v.values()};
 }
@@ -238,7 +256,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
     // The join to the account drops a leg without a client.
     QStringList parts;
     for (const QString& range : legRanges(s, v, CodelessLegs::Dropped))
-        parts << "(SELECT " + selectList(positions) + "\nFROM (" + legSums(s, QStringList{range} + where, "t.TRN_QTY") +
+        parts << "(SELECT " + selectList(positions) + "\nFROM (" + legSums(s, QStringList{range} + where, false) +
                      ")" + from + groups + ")";
 
     // The client's totals for the period, once a client, on each of its rows. The totals are of every client a

@@ -2,6 +2,7 @@
 #include "app/menu_rights.h"
 #include "app/register.h"
 #include "app/startup.h"
+#include "billing/option_posting.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
@@ -221,6 +222,47 @@ TEST_F(NetPositionCharges, AsOnKeepsEachStrikeAPositionOfItsOwn) {
               "C001|Gamma|0.00|1.00|-1.00|0.00|20.00|20.00|0.00|2.00|7.00|-50.00|0.00|0.00|20.00|0.00\n"
               "C001|Gamma|1.00|0.00|1.00|1001.00|0.00|-1001.00|105.00|100.00|105.00|49.00|1.00|12.36|1000.00|0.00\n"
               "C001|Gamma|1.00|0.00|1.00|50.00|0.00|-50.00|0.00|5.00|7.00|20.00|0.00|0.00|50.00|0.00");
+}
+
+
+// The option run stores each leg's lot count in UNIT (GOLDMAR's lot 10 here), on every row of its day: the
+// quantity columns still count E001's legs in units. A UNIT of another kind stays the leg's quantity.
+TEST_F(NetPositionCharges, AsOnCountsUnitsNotTheLotCountsOfAnOptionRun) {
+    company.db().exec("INSERT INTO " + t("COCONTRACTS") + " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT) VALUES"
+                      " ('MCX', 'GOLDMAR', 'GOLD', DATE '2026-03-31', 10)");
+    struct Leg {
+        const char* day;
+        const char* qty;
+        const char* unit;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Leg> legs;
+        std::vector<QDate> runs;
+        bool openOnly;
+        QString expected;  // PURQTY|SALEQTY|NET_QTY, empty for no row
+    };
+    const QDate d10{2026, 3, 10}, d11{2026, 3, 11};
+    const std::vector<Case> cases{
+        {"short 20 on the run's day, long 11 the next: 9 short",
+         {{"10-03-2026", "-20", nullptr}, {"11-03-2026", "11", nullptr}}, {d10}, false, "11.00|20.00|-9.00"},
+        {"long 34 and short 30, a run each day: 4 long, an open position",
+         {{"10-03-2026", "34", nullptr}, {"11-03-2026", "-30", nullptr}}, {d10, d11}, true, "34.00|30.00|4.00"},
+        {"long 30 on the run's day, short 30 the next: squared",
+         {{"10-03-2026", "30", nullptr}, {"11-03-2026", "-30", nullptr}}, {d10}, true, ""},
+        {"a UNIT of its own the run leaves alone", {{"10-03-2026", "2", "200"}}, {d10}, false, "200.00|0.00|200.00"},
+    };
+    for (const Case& c : cases) {
+        company.db().exec("DELETE FROM " + t("COTRNMAST") + " WHERE CLIENTCODE = 'E001'");
+        for (const Leg& l : c.legs) leg("E001", "GOLDMAR", l.day, l.qty, "100", "0", "11", l.unit);
+        for (const QDate& day : c.runs) billing::FillLotCounts(s(), day, "MCX");
+        ChargesOptions o = asOn();
+        o.client = "E001";
+        o.openOnly = c.openOnly;
+        QStringList shown;
+        for (const QString& row : asOnRows(o)) shown << row.section('|', 2, 4);
+        EXPECT_EQ(str(shown.join("\n")), str(c.expected)) << c.name;
+    }
 }
 
 
