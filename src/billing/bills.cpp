@@ -71,7 +71,7 @@ QString orEmpty(const QString& text, const QString& fallback) { return text.isEm
 // What one select computes differently, as data.
 struct SelectRules {
     int kind = 1;
-    bool currencyFactor = false;  // values times MULTI1 (All Bills, "Default")
+    bool currencyFactor = false;  // values times MULTI1 (the "Default" design of every window)
     bool rawBrokerage = false;    // the expiry window: TRN_BROK as it stands, an empty one left empty
 };
 
@@ -380,7 +380,9 @@ BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind whic
     const BillDesign design = designOf(in);
     SelectRules rules;
     rules.kind = kind;
-    rules.currencyFactor = in.window == BillWindow::All && design == BillDesign::Default;
+    // A currency pair's values at its factor, as the bill's gross and net took them, in the daily and expiry bills
+    // as in All Bills; "Format-I" prints them unconverted.
+    rules.currencyFactor = design == BillDesign::Default;
     rules.rawBrokerage = in.window == BillWindow::Expiry;
     QStringList select;
     for (const QString& field : BillFields(in.window, design))

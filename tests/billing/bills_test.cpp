@@ -71,11 +71,11 @@ TEST_F(Bills, DefaultDataSetValuesEveryLegOfTheDay) {
         QStringList lines;
     };
     const Case cases[] = {
-        // "Pay": the brokerage on the value's side; "Ignore": the bare value.
+        // "Pay": the brokerage on the value's side; "Ignore": the bare value. The euro contract at its factor 91.
         {"C003", {"FUTCOMGOLD05AUG2024|11|-2.00|5.00|0.00|1995.00|2000.00|2.00",
                   "FUTCOMGOLD05AUG2024|11|2.00|5.00|2005.00|0.00|2000.00|2.00",
-                  "FUTCURDINREUR26JUL2024|11|1.00|0.00|90.00|0.00|90.00|2.00",
-                  "FUTCURDINREUR26JUL2024|CF|-1.00|0.00|0.00|92.00|0.00|3.00"}},
+                  "FUTCURDINREUR26JUL2024|11|1.00|0.00|8190.00|0.00|8190.00|2.00",
+                  "FUTCURDINREUR26JUL2024|CF|-1.00|0.00|0.00|8372.00|0.00|3.00"}},
         {"C004", {"FUTCOMGOLD05AUG2024|11|-2.00|5.00|0.00|2000.00|2000.00|2.00",
                   "FUTCOMGOLD05AUG2024|11|2.00|5.00|2000.00|0.00|2000.00|2.00"}},
         // Brought forward first, carried forward last, neither in the turnover.

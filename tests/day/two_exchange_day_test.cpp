@@ -7,6 +7,7 @@
 #include "accounts/debtors_creditors.h"
 #include "accounts/trial_balance.h"
 #include "billing/bill_summary.h"
+#include "billing/bills.h"
 #include "billing/bill_posting.h"
 #include "billing/margin_posting.h"
 #include "billing/mtm_summary.h"
@@ -385,6 +386,34 @@ TEST_F(TwoExchangeDay, TheMtmSummaryShowsEachClientOnceWithBothExchangesAsTheBil
     EXPECT_EQ(shown, QStringList({"K1|1623.75|1623.75|2993.26|2993.26|9234.02", "K2|291.78|291.78|0.00|0.00|583.56",
                                   "K3|0.00|0.00|-2504.49|-2504.49|-5008.98", "MCXCM|-2021.15|0.00|0.00|0.00|-2021.15",
                                   "NCDEXCM|0.00|0.00|-1100.00|0.00|-1100.00", "PRO|0.00|0.00|600.00|600.00|1200.00"}));
+}
+
+// A currency pair's printed bill, "Default" design, from the Daily MTM Bills window and from All Bills: its buy and
+// sale values (brokerage within them, the clients paying "Charge") less the service tax come to the net it posted,
+// the values at the day's euro or pound rate as the bill's gross took them (K1: sold 385,280 - 20 and carried
+// 577,382.40 against 960,960 + 50 bought, less 8.65: 1623.75).
+TEST_F(TwoExchangeDay, ACurrencyPairsPrintedBillAddsUpToTheNetItPosted) {
+    postDailyBills("MCX", kDay, kDay2);
+    for (const billing::BillWindow window : {billing::BillWindow::DailyMtm, billing::BillWindow::All}) {
+        for (const QString client : {"K1", "K2"}) {
+            SCOPED_TRACE(QString("%1 %2").arg(int(window)).arg(client).toStdString());
+            billing::BillInputs in;
+            in.window = window;
+            in.exchange = "MCX";
+            in.from = in.to = kDay;
+            in.firstClient = in.lastClient = client;
+            Decimal bought, sold, tax, net;
+            const std::vector<Row> lines = billing::ReadBillRows(c.session(), in);
+            ASSERT_FALSE(lines.empty());
+            for (const Row& r : lines) {
+                bought += r.decimal("PVALUE");
+                sold += r.decimal("SVALUE");
+                tax = r.decimal("STAX");
+                net = r.decimal(billing::kBillNetField);
+            }
+            EXPECT_EQ((sold - bought - tax).toText(2), net.toText(2));
+        }
+    }
 }
 
 }  // namespace
