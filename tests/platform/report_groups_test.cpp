@@ -86,6 +86,30 @@ TEST(ReportGroups, RunningSumsReportWideStillRunOverEveryGroup) {
     EXPECT_TRUE(pageLines(doc, 2)[2].endsWith("10.00 Dr     -9.50")) << pageLines(doc, 2)[2].toStdString();
 }
 
+// A summary prints its groups' headers and footers over a detail band that prints nothing: a header still goes
+// to the page its group's first line goes to.
+TEST(ReportGroups, AHeaderOverADetailThatPrintsNothingStaysWithItsFooter) {
+    ReportTable t({{QStringLiteral("ACCOUNT")}, {QStringLiteral("AMOUNT"), ColumnType::Number}});
+    for (const auto& [account, amount] : {std::pair{"A", "10.00"}, {"B", "20.00"}, {"B", "2.50"}, {"C", "5.00"}})
+        t.addRow({QString(account), QString(amount)});
+    Layout l;
+    l.width = 30;
+    l.linesPerPage = 6;
+    l.pageHeader = {Line{Field::text("Summary", 0)}};
+    Group account;
+    account.keys = {"ACCOUNT"};
+    account.header = {Line{Field::text("Account", 0), Field::value("ACCOUNT", 8, 4)}};
+    account.footer = {Line{Field::text("Total", 0), Field::sum("AMOUNT", SumScope::Group, 14, 10, 2)}};
+    l.groups = {account};
+    const Document doc = paginate({"Summary", t, l});
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(pageLines(doc, 0).join("\n").toStdString(),
+              QStringList({"Summary", "Account A", "Total              10.00", "Account B", "Total              22.50", ""})
+                  .join("\n").toStdString());
+    EXPECT_EQ(pageLines(doc, 1).join("\n").toStdString(),
+              QStringList({"Summary", "Account C", "Total               5.00", "", "", ""}).join("\n").toStdString());
+}
+
 TEST(ReportGroups, RefusesPerGroupFieldsWithoutTheirGroup) {
     Layout unnamed = perAccount();
     unnamed.groups[0].name = "client";

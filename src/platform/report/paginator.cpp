@@ -231,7 +231,12 @@ private:
         for (size_t k = 0; k < blocks_.size(); ++k) {
             Block& b = blocks_[k];
             size_t need = b.lines.size();
-            for (size_t j = k; j + 1 < blocks_.size() && blocks_[j].keepWithNext; ++j) need += blocks_[j + 1].lines.size();
+            // A header keeps with the next line printed: a band that prints nothing (a summary's detail) passes it on.
+            for (size_t j = k; j + 1 < blocks_.size() && (blocks_[j].keepWithNext || (j > k && blocks_[j].lines.empty()));
+                 ++j) {
+                if (blocks_[j + 1].newPageBefore) break;
+                need += blocks_[j + 1].lines.size();
+            }
             if (bodyOnPage_ && (b.newPageBefore || static_cast<int>(need) > available())) {
                 finishPage();
                 startPage(b.contextRow);
