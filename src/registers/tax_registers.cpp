@@ -125,7 +125,8 @@ report::ReportTable serviceTaxRows(Session& s, const ServiceTaxRequest& r) {
                     " WHERE TRUE" + clientFilters("l.CLIENT");
     if (r.showTurnover) {
         parts += " UNION ALL SELECT tr.TRADE_DATE, tr.CLIENTCODE, m.PAR_NAME, 0, 0, 0, 0, 0, 0, 0, 0,"
-                 " abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER, 0, 0 FROM " + s.table("COTRNMAST") + " tr JOIN " +
+                 " abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER * COALESCE(tr.MULTI1, 1), 0, 0 FROM " +
+                 s.table("COTRNMAST") + " tr JOIN " +
                  s.table("PARTYMST") + " m ON m.PAR_CODE = tr.CLIENTCODE WHERE tr.TRADE_DATE >= " + from +
                  " AND tr.TRADE_DATE <= " + to + " AND tr.TRADESTATUS NOT IN ('BF', 'CF')"
                  " AND NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.COMCMID = tr.CLIENTCODE)" +
@@ -162,7 +163,8 @@ report::ReportTable stampRows(Session& s, const StampRequest& r) {
     const QString statuses = r.includeClosed ? "('BF', 'CF')" : "('BF', 'CF', 'CL')";
     const QString party = s.table("PARTYMST");
     const QString addresses = "m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4";
-    const QString turnover = "abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER";
+    // A currency pair at its factor, as its bill's stamp duty was worked from it.
+    const QString turnover = "abs(tr.TRN_QTY) * tr.TRADEPRICE * tr.MULTIPLIER * COALESCE(tr.MULTI1, 1)";
     // The client-wise forms: the stamp part and the turnover part summed per client.
     const auto clientWise = [&](const QString& stampPart, const QString& turnoverPart) {
         return "SELECT u.EXCHANGE, u.BRANCH, u.PARTY_CD, u.PAR_NAME, u.PAR_ADD1, u.PAR_ADD2, u.PAR_ADD3, u.PAR_ADD4,"

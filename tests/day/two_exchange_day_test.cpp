@@ -416,5 +416,36 @@ TEST_F(TwoExchangeDay, ACurrencyPairsPrintedBillAddsUpToTheNetItPosted) {
     }
 }
 
+// The stamp duty register (and the service tax register's "Show Turnover") shows a currency pair's turnover as the
+// bill charged its duty on it, at the pair's factor:
+// K1 charged 0.002 % on 10 bought at 1.0725 and 4 sold at 1.0750, euro 89.6 (960,960 + 385,280 = 1,346,240):
+// 26.92, beside the turnover it was worked from.
+TEST_F(TwoExchangeDay, TheStampRegisterShowsACurrencyPairsTurnoverAtItsFactor) {
+    addFirmAccounts({"STAMPAC", "STAMPSTAX"});
+    exec("UPDATE " + T("PARA") + " SET STAMPDUTYPER = 0.002 WHERE EXCHANGE = 'MCX'");
+    exec("UPDATE " + T("PARTYMST_FIXES") + " SET STAMPDUTYAPPLIED = 'C' WHERE PARTY_CD = 'K1' AND EXCHANGE = 'MCX'");
+    postDailyBills("MCX", kDay, kDay2);
+    EXPECT_EQ(rows("SELECT STAMP FROM " + T("COBILL") + " WHERE CLIENTID = 'K1'"), QStringList({"26.92"}));
+    registers::StampRequest r;
+    r.exchange = "MCX";
+    r.period = {kDay2, kDay2};
+    QStringList shown;
+    const report::ReportTable t = registers::stampRows(c.session(), r);
+    for (int i = 0; i < t.rowCount(); ++i)
+        if (t.row(i).at(t.columnIndex("PARTY_CD")).toString() == "K1")
+            shown << Decimal::fromText(t.row(i).at(t.columnIndex("STAMP")).toString()).toText(2) + "|" +
+                         Decimal::fromText(t.row(i).at(t.columnIndex("TURNOVER")).toString()).toText(2);
+    EXPECT_EQ(shown, QStringList({"26.92|1346240.00"}));
+    // The service tax register's turnover the same.
+    registers::ServiceTaxRequest st;
+    st.byClient = st.showTurnover = true;
+    st.fromText = "27-06-2024";
+    st.toText = "28-06-2024";
+    st.period = {kDay, kDay2};
+    st.exchange = "MCX";
+    EXPECT_EQ(summed(registers::serviceTaxRows(c.session(), st), {"CLIENT"}, {"TURNOVER"}).filter("K1|"),
+              QStringList({"K1|1346240.00"}));
+}
+
 }  // namespace
 }  // namespace tarvex::test
