@@ -125,6 +125,24 @@ trades::ImportResult DayBook::importTrades(const QString& exchange, const QStrin
                                    TradeBrokeragePricer()});
 }
 
+trades::ImportResult DayBook::importDgcxTrades(const QString& clearing, const QStringList& lines, const QDate& day,
+                                               const QString& name, const QString& fileType) {
+    c.session().exchange = "DGCX";
+    trades::ImportRequest r;
+    r.exchange = "DGCX";
+    r.tradeDate = day.toString("dd-MM-yyyy");
+    r.file = writeFile(name.isEmpty() ? "dgcx_" + day.toString("ddMMyyyy") + ".csv" : name, lines);
+    r.fileType = fileType;
+    r.proCode = "PRO";
+    r.exchangeCode = clearing;
+    r.userId = "ADMIN";
+    r.calculateBrokerage = true;
+    trades::ImportProgress quiet;
+    return trades::RunTradeImport(c.session(), r, quiet,
+                                  {[this] { return c.openSecondConnection(uniqueName("staging")); },
+                                   TradeBrokeragePricer()});
+}
+
 void DayBook::importPrices(const QString& exchange, const QDate& day, const QStringList& closes) {
     const QString d = day.toString("ddMMMyyyy").toUpper();
     QStringList lines{d + "," + exchange + " BHAVCOPY"};

@@ -99,6 +99,11 @@ protected:
     // The import window's "&Proceed" with "Csv File" chosen and the exchange's own reader, the pro code PRO.
     trades::ImportResult importTrades(const QString& exchange, const QString& reader, const QString& clearing,
                                       const QStringList& lines, const QDate& day);
+    // The import window's "&Proceed" on DGCX with the file type chosen (the window's own dispatch) and "Calculate
+    // Brokerage" ticked, the pro code PRO, the lines written to the file `name` (by the day when empty); the
+    // session is left on DGCX.
+    trades::ImportResult importDgcxTrades(const QString& clearing, const QStringList& lines, const QDate& day,
+                                          const QString& name = {}, const QString& fileType = "Csv File");
     // The exchange's closing prices of the day, one "SYMBOL EXPIRY PRICE" a contract (the exchange's bhavcopy
     // layout); a day imported before is imported again when the question is answered yes.
     void importPrices(const QString& exchange, const QDate& day, const QStringList& closes);

@@ -725,19 +725,7 @@ TEST_F(DayEndToEnd, TheSameDayOnDgcxImportedWithItsBrokerageBillsTheSame) {
         exec("INSERT INTO " + T(table) + " (EXCHANGE, " + columns.join(", ") + ") SELECT 'DGCX', " +
              columns.join(", ") + " FROM " + T(table) + " WHERE EXCHANGE = 'MCX'");
     }
-    c.session().exchange = "DGCX";
-    trades::ImportRequest r;
-    r.exchange = "DGCX";
-    r.tradeDate = "27-06-2024";
-    r.file = writeFile("dgcx_27062024.csv", kTradeFile);
-    r.fileType = "Csv File";
-    r.proCode = "PRO";
-    r.exchangeCode = kClearing;
-    r.userId = "ADMIN";
-    r.calculateBrokerage = true;
-    trades::ImportProgress quiet;
-    const trades::ImportResult imported = trades::RunTradeImport(
-        c.session(), r, quiet, {[this] { return c.openSecondConnection(uniqueName("staging")); }, TradeBrokeragePricer()});
+    const trades::ImportResult imported = importDgcxTrades(kClearing, kTradeFile, kDay);
     ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
     EXPECT_EQ(rows("SELECT TRADENO, trim_scale(TRN_BROK), trim_scale(NETPRICE) FROM " + T("COTRNMAST") +
                    " WHERE CLIENTCODE <> $1 ORDER BY TRADENO", {QString(kClearing)}),

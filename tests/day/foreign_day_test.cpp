@@ -92,20 +92,7 @@ protected:
     // The import window's "&Proceed" on DGCX with "Csv File" chosen and "Calculate Brokerage" ticked.
     trades::ImportResult importTrades(const QStringList& lines, const QDate& day, const QString& name,
                                       const QString& fileType = "Csv File") {
-        c.session().exchange = "DGCX";
-        trades::ImportRequest r;
-        r.exchange = "DGCX";
-        r.tradeDate = day.toString("dd-MM-yyyy");
-        r.file = writeFile(name, lines);
-        r.fileType = fileType;
-        r.proCode = "PRO";
-        r.exchangeCode = kClearing;
-        r.userId = "ADMIN";
-        r.calculateBrokerage = true;
-        trades::ImportProgress quiet;
-        return trades::RunTradeImport(c.session(), r, quiet,
-                                      {[this] { return c.openSecondConnection(uniqueName("staging")); },
-                                       TradeBrokeragePricer()});
+        return importDgcxTrades(kClearing, lines, day, name, fileType);
     }
 
     // The day's closing-price file, a "SYMBOL EXPIRY PRICE" a contract.

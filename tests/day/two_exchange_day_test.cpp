@@ -1,18 +1,19 @@
 // One trading day on two exchanges, each worked by its own workstation at the same time: the rupee currency pairs
-// on MCX (valued at the day's euro and pound rates) and castor on NCDEX, one client trading on both. Every figure
+// on MCX (valued at the day's euro and pound rates) and castor on NCDEX, one client trading on both (and on DGCX,
+// the foreign exchange, in one test). Every figure
 // is worked out by hand beside its check; the books after both postings are what each exchange posted alone.
 
 #include "day_book.h"
 
 #include "accounts/debtors_creditors.h"
 #include "accounts/trial_balance.h"
+#include "billing/bill_posting.h"
 #include "billing/bill_summary.h"
 #include "billing/bills.h"
-#include "billing/bill_posting.h"
 #include "billing/margin_posting.h"
 #include "billing/mtm_summary.h"
-#include "contract_notes/cont_note.h"
 #include "common/voucher_numbers.h"
+#include "contract_notes/cont_note.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "positions/net_position_options.h"
@@ -445,6 +446,51 @@ TEST_F(TwoExchangeDay, TheStampRegisterShowsACurrencyPairsTurnoverAtItsFactor) {
     st.exchange = "MCX";
     EXPECT_EQ(summed(registers::serviceTaxRows(c.session(), st), {"CLIENT"}, {"TURNOVER"}).filter("K1|"),
               QStringList({"K1|1346240.00"}));
+}
+
+// The foreign exchange's day beside MCX's: DGCX, in US dollars, posted on a second workstation while the MCX posting
+// stands at its confirmation. K1 buys 2 GOLD (32 ounces a unit) at 2331.40 and sells 1 at 2334.90, close 2336.20,
+// 0.03 % of the price a unit (0.70): -149209.60 + 74716.80 + CF 74758.40 = 265.60; brokerage 67.20, tax 8.31:
+// 190.09. No rate enters a DGCX figure; neither posting waits for the other.
+TEST_F(TwoExchangeDay, TheForeignExchangesPostingGoesThroughBesideMcxs) {
+    insert("PARA", {{"EXCHANGE", "DGCX"}, {"COMPANY", c.session().CompanyName}});
+    brokerageOnlyExchange("DGCX", "DGCXCM", {"K1", "PRO"});
+    slab("DGCX", "K1", "Value", "0.03", {});
+    futureContract("DGCX", "FUTCOMGOLD28AUG2024", "GOLD", QDate(2024, 8, 28), "32");
+    const auto line = [](const QString& no, const QString& side, const QString& qty, const QString& price) {
+        return no + ",A,B,FUTCOM,GOLD,28AUG2024,,,,,,,12345,T01," + side + "," + qty + "," + price + ",,K1,,,,," +
+               kDay.toString("dd MMM yyyy").toUpper() + " 11:15:00,9" + no + ",0";
+    };
+    const trades::ImportResult imported =
+        importDgcxTrades("DGCXCM", {line("6001", "1", "2", "2331.40"), line("6002", "2", "1", "2334.90")}, kDay);
+    ASSERT_TRUE(imported.completed) << imported.message.toStdString() << imported.lineErrors.join('|').toStdString();
+    importPrices("DGCX", kDay, {"GOLD 28AUG2024 2336.20"});
+    c.session().exchange = "MCX";
+
+    QStringList told;
+    std::optional<billing::RunOutcome> other;
+    Answers mine;
+    billing::RunDialogs dialogs = dialogsOf(mine);
+    const auto confirm = dialogs.confirm;
+    dialogs.confirm = [&, confirm](const QString& d, const QString& e, const QString& b, const QString& t) {
+        std::future<billing::RunOutcome> posting = postOnAnotherWorkstation("DGCX", told);
+        if (posting.wait_for(std::chrono::seconds(20)) == std::future_status::ready) other = posting.get();
+        else ADD_FAILURE() << "the DGCX posting waited for the MCX posting";
+        return confirm(d, e, b, t);
+    };
+    billing::BillPostingRun run(c.session(), dialogs);
+    billing::BillPostingRequest request;
+    request.exchange = "MCX";
+    request.tradeDate = request.dateTo = kDay;
+    request.postingDate = kDay2;
+    request.billType = "DLYMTM";
+    EXPECT_TRUE(run.run(request).committed) << c.ui().texts().join('|').toStdString();
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->committed) << told.join('|').toStdString();
+    EXPECT_EQ(bills("MCX"), kMcxBills);
+    EXPECT_EQ(bills("DGCX"), QStringList({"DGCXCM|-265.60|0.00|0.00|-265.60", "K1|265.60|67.20|8.31|190.09"}));
+    EXPECT_EQ(LedgerBalanceBefore(c.session(), "K1", "DGCX", "01-04-2024", "31-03-2025").toText(2), "190.09");
+    EXPECT_EQ(dayTotalsApartFromTheLedger(), QStringList());
 }
 
 }  // namespace
