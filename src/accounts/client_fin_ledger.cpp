@@ -2,6 +2,7 @@
 
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
+#include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "common/menu_reach.h"
 #include "common/voucher_numbers.h"
@@ -196,7 +197,7 @@ QStringList ClientLedgerText(const ClientFinLedger& ledger) {
 ClientLedgerStart ClientLedgerDefaults(const Session& s) {
     ClientLedgerStart out;
     // The first PARA row: the oldest one.
-    if (const auto para = s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1")) {
+    if (const auto para = s.con3.firstRow(FirstParaRowQuery(s, "FINYRFROM, FINYRTO"))) {
         out.from = dateText(para->date("FINYRFROM"));
         out.to = dateText(para->date("FINYRTO"));
     }

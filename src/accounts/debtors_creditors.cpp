@@ -3,6 +3,7 @@
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
 #include "common/entry_helpers.h"
+#include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/print_route.h"
@@ -81,8 +82,7 @@ report::Report showdrcr(Session& s, const DrCrFields& f) {
     r.title = QStringLiteral("Debtor/Creditor List");
     r.table = DrCrRows(s, f);
     QStringList headings;
-    const auto firm = s.con3.firstRow("SELECT COMPANY, ADD1, ADD2, ADD3, ADD4 FROM " + s.table("PARA") +
-                                      " ORDER BY ROW_ID LIMIT 1");
+    const auto firm = s.con3.firstRow(FirstParaRowQuery(s, "COMPANY, ADD1, ADD2, ADD3, ADD4"));
     for (int i = 0; i < 5; ++i) headings << (firm ? firm->text(i) : QString());
     r.layout = CODCLIST(headings);
     return r;

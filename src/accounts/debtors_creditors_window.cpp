@@ -4,6 +4,7 @@
 #include "common/date_format.h"
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
+#include "common/exchange_params.h"
 #include "common/lookups_window.h"
 #include "common/report_window.h"
 #include "platform/db.h"
@@ -134,7 +135,7 @@ void codrcrlist::load() {
     for (const Row& r : s_.con3.rows("SELECT DISTINCT GROUPLEVEL1 FROM " + s_.table("PARTYMST") +
                                      " WHERE COALESCE(GROUPLEVEL1, '') <> '' ORDER BY 1"))
         Combo1->addItem(r.text(0));
-    const QDate yearEnd = s_.con3.scalar("SELECT FINYRTO FROM " + s_.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toDate();
+    const QDate yearEnd = s_.con3.scalar(FirstParaRowQuery(s_, "FINYRTO")).toDate();
     if (yearEnd.isValid()) Text1->setText(yearEnd.toString(kDateFormat));
     Combo1->setCurrentText("Sundry Debtors/Creditors");
 }

@@ -3,6 +3,7 @@
 #include "accounts/ledger_query.h"
 #include "common/date_format.h"
 #include "common/db_helpers.h"
+#include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -35,7 +36,8 @@ report::Band headingBand(const FirmHeadings& h, const QString& title, int width)
 }  // namespace
 
 FirmHeadings ProfitLossHeadings(Session& s) {
-    const std::optional<Row> r = s.con3.firstRow(kFirmColumns + s.table("PARA") + " ORDER BY EXCHANGE LIMIT 1");
+    const std::optional<Row> r = s.con3.firstRow(kFirmColumns + s.table("PARA") + " ORDER BY " +
+                                                 QLatin1String(kParaRowsOfTheFirmFirst) + ", EXCHANGE LIMIT 1");
     return r ? headingsOf(*r) : FirmHeadings{",", ",", {}, {}};
 }
 

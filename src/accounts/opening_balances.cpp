@@ -3,6 +3,7 @@
 #include "accounts/postings.h"
 #include "common/data_lock.h"
 #include "common/db_helpers.h"
+#include "common/exchange_params.h"
 #include "platform/db.h"
 #include "platform/session.h"
 
@@ -36,7 +37,7 @@ QString creditOf(const QString& amount) {
 QDate openingDate(const Session& s) {
     QDate yearFrom = s.FinYearFrom;
     if (!yearFrom.isValid())
-        yearFrom = s.con3.scalar("SELECT FINYRFROM FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toDate();
+        yearFrom = s.con3.scalar(FirstParaRowQuery(s, "FINYRFROM")).toDate();
     return yearFrom.isValid() ? yearFrom.addDays(-1) : QDate();
 }
 

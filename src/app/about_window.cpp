@@ -4,6 +4,7 @@
 #include "platform/connection.h"
 #include "platform/program_folder.h"
 #include "common/controls_window.h"
+#include "common/exchange_params.h"
 #include "version.h"
 
 #include <QFileInfo>
@@ -111,7 +112,7 @@ frmAbout::frmAbout(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     auto* frame = new QGroupBox(this);
     auto* firm = plainLabel(frame, "Label2");
     try {
-        firm->setText(s.con3.scalarText("SELECT COMPANY FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1"));
+        firm->setText(s.con3.scalarText(FirstParaRowQuery(s, "COMPANY")));
     } catch (const DbError&) {
         // Not connected: the frame stays empty.
     }

@@ -6,6 +6,7 @@
 #include "app/shell_view.h"
 #include "app/sign_in.h"
 #include "common/db_helpers.h"
+#include "common/exchange_params.h"
 #include "platform/connection.h"
 #include "platform/identifiers.h"
 #include "schema/shell_columns.h"
@@ -141,7 +142,7 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
         s.ErrStepNo = "11";
         s.ErrStepNo = "12";
         const long long version =
-            s.con3.scalar("SELECT COALESCE(VERSION, 0) FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1").toLongLong();
+            s.con3.scalar(FirstParaRowQuery(s, "COALESCE(VERSION, 0)")).toLongLong();
         if (version > kDbVersionRequired) {
             s.ErrStepNo = "13";
             s.ui().setBusy(false);
@@ -172,11 +173,8 @@ StartupOutcome runStartupChecks(Session& s, ShellView& view) {
 
 std::optional<Row> loadFirmValues(Session& s) {
     s.clearCompany();
-    // The row entered first holds the firm's values; never a row without firm and exchange, which the earlier
-    // system could leave (first, even) and the upgrade deletes.
-    auto para = s.con3.firstRow(
-        "SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, COALESCE(DEFAULTEXCHANGE, 'MCX') AS EXCH FROM " +
-        s.table("PARA") + " ORDER BY COALESCE(COMPANY, '') = '' AND COALESCE(EXCHANGE, '') = '', ROW_ID LIMIT 1");
+    auto para = s.con3.firstRow(FirstParaRowQuery(
+        s, "COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, COALESCE(DEFAULTEXCHANGE, 'MCX') AS EXCH"));
     if (!para) return para;
     s.CompanyName = para->text("COMPANY");
     s.CompanyAdd1 = para->text("ADD1");

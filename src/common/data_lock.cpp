@@ -1,6 +1,7 @@
 #include "common/data_lock.h"
 
 #include "common/date_format.h"
+#include "common/exchange_params.h"
 #include "platform/session.h"
 #include "platform/db.h"
 #include "platform/identifiers.h"
@@ -59,7 +60,7 @@ bool DataLocked(const Session& s, const QDate& date, const QString& userId, cons
 }
 
 bool InFinancialYear(Session& s, const QDate& date) {
-    const auto year = s.con3.firstRow("SELECT FINYRFROM, FINYRTO FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    const auto year = s.con3.firstRow(FirstParaRowQuery(s, "FINYRFROM, FINYRTO"));
     if (!year || year->isNull("FINYRFROM") || year->isNull("FINYRTO")) return false;
     return date >= year->date("FINYRFROM") && date <= year->date("FINYRTO");
 }
@@ -250,8 +251,7 @@ std::vector<ExchangeDay> daysClosed(const Session& s, const QString& exchange, c
     if (!was.isValid()) {
         // Without a lock every day up to the new date closes: from the financial year's first day, as the books of
         // one company hold one year (a year before the last day when the year is not set).
-        const std::optional<Row> year =
-            s.con3.firstRow("SELECT FINYRFROM FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+        const std::optional<Row> year = s.con3.firstRow(FirstParaRowQuery(s, "FINYRFROM"));
         first = year && !year->isNull("FINYRFROM") ? year->date("FINYRFROM") : last.addYears(-1);
     }
     std::vector<ExchangeDay> days;

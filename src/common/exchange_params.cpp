@@ -24,7 +24,7 @@ std::optional<Row> paraRowOf(const Session& s, const QString& columns, const QSt
 }
 
 std::optional<Row> firstParaRow(const Session& s, const QString& columns) {
-    return s.con3.firstRow("SELECT " + columns + " FROM " + s.table("PARA") + " ORDER BY ROW_ID LIMIT 1");
+    return s.con3.firstRow(FirstParaRowQuery(s, columns));
 }
 
 Row parametersRow(const Session& s, const QString& columns) {
@@ -54,6 +54,11 @@ QString stampAccount(const Session& s, const QString& exchange, const QString& p
 }
 
 }  // namespace
+
+QString FirstParaRowQuery(const Session& s, const QString& columns) {
+    return "SELECT " + columns + " FROM " + s.table("PARA") + " ORDER BY " + QLatin1String(kParaRowsOfTheFirmFirst) +
+           ", ROW_ID LIMIT 1";
+}
 
 ExchangeParamStore& exchangeParams(const Session& s) { return s.exchangeValues; }
 
@@ -159,8 +164,7 @@ void GetStockDbLink(const Session& s) {
 }
 
 QString CompanyPrefix(const Session& s, const Db& connection) {
-    const auto row = connection.firstRow("SELECT SUBSTR(COMPANY, 1, 3) AS prefix FROM " + s.table("PARA") +
-                                         " ORDER BY ROW_ID LIMIT 1");
+    const auto row = connection.firstRow(FirstParaRowQuery(s, "SUBSTR(COMPANY, 1, 3) AS prefix"));
     return row ? row->text("prefix") : QString();
 }
 

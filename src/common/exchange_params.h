@@ -19,6 +19,13 @@ void forgetExchangeParams(const Session& s);
 // `columns`. The table has no key and may hold a copied row, which a plain join would count twice.
 QString LatestParaRows(const Session& s, const QString& columns);
 
+// An ORDER BY term that puts last a PARA row without firm and exchange: the earlier system could leave one (first,
+// even) and the upgrade deletes it, so no reader may take it for the firm's row.
+inline constexpr char kParaRowsOfTheFirmFirst[] = "(COALESCE(COMPANY, '') = '' AND COALESCE(EXCHANGE, '') = '')";
+// The query of `columns` from "the first row" of PARA, the firm-wide values: the row stored first that has a firm
+// or an exchange.
+QString FirstParaRowQuery(const Session& s, const QString& columns);
+
 // Loads the values for one exchange code, or for "All" (exact case): then only ReportSize and ClientVerifyOn.
 // An exchange without a PARA row, an empty PARA for "All" or no PARAMETERS row raise DbError; values set
 // before the failure keep their new contents. Returns the session's values as loaded.

@@ -222,7 +222,7 @@ COCONF::COCONF(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         Combo4->addItem(QString());
         FillGroupCombo(s_, Combo4);
         // The row stored first: an update moves a row on disk, never its ROW_ID.
-        Text5->setText(s_.con3.scalarText("SELECT FOLDERS FROM " + s_.table("PARA") + " ORDER BY ROW_ID LIMIT 1"));
+        Text5->setText(s_.con3.scalarText(FirstParaRowQuery(s_, "FOLDERS")));
     });
     Combo1->setCurrentIndex(Combo1->findText(s_.exchange));
     Combo2->setCurrentIndex(0);

@@ -1,14 +1,20 @@
+#include "app/about_window.h"
 #include "app/startup.h"
+#include "common/data_lock.h"
+#include "common/exchange_params.h"
 #include "common/voucher_numbers.h"
+#include "platform/session.h"
 #include "schema/upgrade.h"
 #include "support/older_company.h"
 #include "support/test_company.h"
 #include "support/quiet_view.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <latch>
 #include <map>
 #include <thread>
@@ -93,16 +99,21 @@ TEST(UpgradeOlderCompany, StartsAndIsUpgradedToALayoutTheProgramWorksOn) {
     EXPECT_EQ(c.db().scalar("SELECT count(*) FROM " + c.table("BILLNOFILE")).toInt(), 3);
 }
 
-// The settings row the earlier system left without firm and exchange (the upgrade deletes it) stored first: the
-// company still opens with the firm's name, address and financial year, before its upgrade as after.
-TEST(UpgradeOlderCompany, OpensWithTheFirmsValuesWhenTheEmptySettingsRowComesFirst) {
-    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+// The older company with the settings row the earlier system left without firm and exchange (the upgrade deletes
+// it) stored first.
+void storeTheEmptySettingsRowFirst(TestCompany& c) {
     makeOlder(c);
     c.db().exec("CREATE TABLE " + c.table("PARA_STORED") + " AS SELECT * FROM " + c.table("PARA"));
     c.db().exec("DELETE FROM " + c.table("PARA"));
     c.db().exec("INSERT INTO " + c.table("PARA") + " SELECT * FROM " + c.table("PARA_STORED") +
                 " ORDER BY EXCHANGE NULLS FIRST");
     c.db().exec("DROP TABLE " + c.table("PARA_STORED"));
+}
+
+// The company still opens with the firm's name, address and financial year, before its upgrade as after.
+TEST(UpgradeOlderCompany, OpensWithTheFirmsValuesWhenTheEmptySettingsRowComesFirst) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    storeTheEmptySettingsRowFirst(c);
     for (int upgraded = 0; upgraded < 2; ++upgraded) {
         SCOPED_TRACE(upgraded);
         if (upgraded) upgradeOnce(c);
@@ -114,6 +125,34 @@ TEST(UpgradeOlderCompany, OpensWithTheFirmsValuesWhenTheEmptySettingsRowComesFir
         EXPECT_EQ(c.session().FinYearTo, QDate(2024, 3, 31));
         EXPECT_EQ(c.session().exchange.toStdString(), "MCX");
     }
+}
+
+// Opened and not yet upgraded, every reader of the firm-wide first settings row reads the firm's row: the empty one
+// has no financial year, so every date was refused as outside it, and no default exchange or firm name.
+TEST(UpgradeOlderCompany, EveryReaderOfTheFirstSettingsRowPassesOverTheEmptyRowStoredFirst) {
+    TestCompany c(TestCompany::Layout::BaseTablesOnly);
+    storeTheEmptySettingsRowFirst(c);
+    test::QuietView view;
+    ASSERT_EQ(runStartupChecks(c.session(), view), StartupOutcome::Ready) << c.ui().texts().join('\n').toStdString();
+    Session& s = c.session();
+    const struct {
+        const char* reader;
+        std::function<QString()> read;
+        const char* expected;
+    } cases[] = {
+        {"the financial-year check of a voucher or bill date",
+         [&] { return InFinancialYear(s, QDate(2023, 6, 1)) ? QString("inside") : QString("outside"); }, "inside"},
+        {"the default exchange", [&] { return GetDefaultExchange(s); }, "MCX"},
+        {"the firm's prefix", [&] { return CompanyPrefix(s, s.con3); }, "Old"},
+        {"the About window's firm",
+         [&] {
+             frmAbout about(s);
+             const auto* firm = about.findChild<QLabel*>("Label2");
+             return firm ? firm->text() : QString("no label");
+         },
+         "Older Commodities Pvt Ltd"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(k.read().toStdString(), k.expected) << k.reader;
 }
 
 // A second workstation opens the company while the first upgrades it: its start-up runs beside the upgrade, never
