@@ -393,12 +393,14 @@ void tradeimp::Proceed() {
         trades::ImportResult result;
         CollectingUi quiet;
         Session run(quiet, settings);
-        run.USER = owner;
         run.CompanyName = company;
         run.LoginUserId = user;  // named to other workstations while the run holds its days
         run.MachineIp = machine;
         try {
             run.con3 = opener();
+            // In the company only once open: a connection that never opened was not lost, and its failure reads as
+            // sign-in's of a server not reached, without the advice to sign in again.
+            run.USER = owner;
             result = trades::RunTradeImport(run, request, *progress, {opener, pricer});
         } catch (const DbError& e) {
             result = trades::FailedImport(run, e);

@@ -354,11 +354,13 @@ TEST(TradeImportWindow, EscOrCloseWhileTheRunWorksCancelsItAndTheNextRunImports)
 }
 
 // The server restarted under a run, or could not be reached for it: the run says so as every window says a lost
-// connection, with how to go on, not in the server's own wording, and books nothing.
+// connection, and books nothing. Only a connection that was open and is lost tells to sign in again; one that never
+// opened says what sign-in says of a server it does not reach.
 TEST(TradeImportWindow, ALostConnectionIsShownAsEveryWindowShowsIt) {
     const struct {
         const char* why;
         std::function<Db(TestCompany&)> open;
+        const char* told;
     } cases[] = {
         {"the run's connection ended under it",
          [](TestCompany& c) {
@@ -366,8 +368,11 @@ TEST(TradeImportWindow, ALostConnectionIsShownAsEveryWindowShowsIt) {
              EXPECT_TRUE(c.db().scalar("SELECT pg_terminate_backend($1::int, 10000)", {db.scalar("SELECT pg_backend_pid()")})
                              .toBool());
              return db;
-         }},
-        {"no server reached", [](TestCompany&) { return Db::connect({{"host", "/nonexistent"}, {"port", "1"}}); }},
+         },
+         "Database Service Not Started!\nThe connection to the database was lost: sign in again (Exit, then choose the"
+         " company) to go on."},
+        {"no server reached", [](TestCompany&) { return Db::connect({{"host", "/nonexistent"}, {"port", "1"}}); },
+         "Database Service Not Started!"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
@@ -378,9 +383,7 @@ TEST(TradeImportWindow, ALostConnectionIsShownAsEveryWindowShowsIt) {
         win.chooseDgcxSample();
         ASSERT_TRUE(win.proceed());
         ASSERT_EQ(c.ui().messages.size(), 1u);
-        EXPECT_EQ(c.ui().messages[0].text.toStdString(),
-                  "Database Service Not Started!\nThe connection to the database was lost: sign in again (Exit, then"
-                  " choose the company) to go on.");
+        EXPECT_EQ(c.ui().messages[0].text.toStdString(), k.told);
         EXPECT_EQ(c.ui().messages[0].caption.toStdString(), "Validate");
         EXPECT_EQ(rowCount(c, "COTRNMAST"), 0);
     }
