@@ -8,6 +8,8 @@
 
 #include <libpq-fe.h>
 
+#include <limits>
+
 namespace tarvex {
 
 namespace {
@@ -18,16 +20,20 @@ const QStringList kPlaceKeys{"host", "port", "dbname", "sslmode"};
 // A workstation that dies (power cut, cable pulled) holds its session's locks until the server finds it gone, two
 // hours by the system's default: both sides probe an idle connection, libpq the workstation's socket and the
 // server (told through the session's options) its own. Seconds idle, seconds between probes, probes unanswered.
+// Probes wait while sent data goes unacknowledged, and a socket retransmits for about a quarter of an hour: the
+// user timeout, in milliseconds to both sides, gives such a connection up as soon as the probes would.
 struct Keepalive {
     const char* setting;
     const char* client;
     const char* server;
     int byDefault;
+    int unitsPerSetting;  // the keyword's units in one of the setting's
 };
 constexpr Keepalive kKeepalives[] = {
-    {ProtectedSettings::kKeepalivesIdle, "keepalives_idle", "tcp_keepalives_idle", 60},
-    {ProtectedSettings::kKeepalivesInterval, "keepalives_interval", "tcp_keepalives_interval", 10},
-    {ProtectedSettings::kKeepalivesCount, "keepalives_count", "tcp_keepalives_count", 6},
+    {ProtectedSettings::kKeepalivesIdle, "keepalives_idle", "tcp_keepalives_idle", 60, 1},
+    {ProtectedSettings::kKeepalivesInterval, "keepalives_interval", "tcp_keepalives_interval", 10, 1},
+    {ProtectedSettings::kKeepalivesCount, "keepalives_count", "tcp_keepalives_count", 6, 1},
+    {ProtectedSettings::kTcpUserTimeout, "tcp_user_timeout", "tcp_user_timeout", 120, 1000},
 };
 
 // Debian's libpq looks for the system-wide service file here unless PGSYSCONFDIR says otherwise.
@@ -140,8 +146,14 @@ void addKeepalives(ConnectionParameters& parameters, const ProtectedSettings& se
         if (!whole || value < 1)
             refuse(QString("The setting %1 in %2 is \"%3\": it must be a whole number from 1 up.")
                        .arg(k.setting, settings.path(), given));
-        parameters.emplace_back(k.client, QString::number(value));
-        serverOptions << QString("-c %1=%2").arg(k.server).arg(value);
+        const int most = std::numeric_limits<int>::max() / k.unitsPerSetting;
+        if (value > most)
+            refuse(QString("The setting %1 in %2 is \"%3\": it must be a whole number from 1 to %4.")
+                       .arg(k.setting, settings.path(), given)
+                       .arg(most));
+        const QString inUnits = QString::number(value * k.unitsPerSetting);
+        parameters.emplace_back(k.client, inUnits);
+        serverOptions << QString("-c %1=%2").arg(k.server, inUnits);
     }
     parameters.emplace_back("options", serverOptions.join(' '));
 }

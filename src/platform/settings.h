@@ -34,6 +34,8 @@ public:
     static constexpr const char* kKeepalivesIdle = "connection/keepalivesIdle";
     static constexpr const char* kKeepalivesInterval = "connection/keepalivesInterval";
     static constexpr const char* kKeepalivesCount = "connection/keepalivesCount";
+    // Seconds that sent data may go unacknowledged before that side gives the connection up.
+    static constexpr const char* kTcpUserTimeout = "connection/tcpUserTimeout";
 
 private:
     QString path_;

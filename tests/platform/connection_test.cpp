@@ -210,21 +210,24 @@ TEST(DataSource, AServiceIsCheckedAsItsFileDefinesIt) {
 
 // A workstation that dies (power cut, cable pulled) holds its session's locks until the server finds its
 // connection gone, two hours by the system's default: each side of every connection probes it once idle for a
-// minute and gives it up within two, or after the times the installation's settings give. The server reads a
-// Unix socket's as 0 and keeps what it was given as the session's own.
+// minute and gives it up within two, or after the times the installation's settings give; data sent and never
+// acknowledged gives it up as soon (the user timeout, in milliseconds), where probes would wait behind a quarter of
+// an hour of retransmissions. The server reads a Unix socket's as 0 and keeps what it was given as the session's
+// own.
 TEST(DataSource, EveryConnectionFindsADeadPeerWithinMinutes) {
     test::TestCompany company;
     const struct {
         const char* why;
         std::vector<std::pair<QString, QString>> settings;
-        QString times;  // idle, interval, count
+        QString times;  // idle, interval, count, user timeout
     } cases[] = {
-        {"the defaults", {}, "60 10 6"},
+        {"the defaults", {}, "60 10 6 120000"},
         {"the installation's own",
          {{ProtectedSettings::kKeepalivesIdle, "30"},
           {ProtectedSettings::kKeepalivesInterval, " 5 "},
-          {ProtectedSettings::kKeepalivesCount, "3"}},
-         "30 5 3"},
+          {ProtectedSettings::kKeepalivesCount, "3"},
+          {ProtectedSettings::kTcpUserTimeout, "45"}},
+         "30 5 3 45000"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.why);
@@ -234,26 +237,37 @@ TEST(DataSource, EveryConnectionFindsADeadPeerWithinMinutes) {
             openConnection(company.dataSource(), company.session().dbuser, company.session().dbPassword(), s.settings);
         EXPECT_EQ(db.connectionOption("keepalives").toStdString(), "1");
         EXPECT_EQ(QStringList({db.connectionOption("keepalives_idle"), db.connectionOption("keepalives_interval"),
-                               db.connectionOption("keepalives_count")})
+                               db.connectionOption("keepalives_count"), db.connectionOption("tcp_user_timeout")})
                       .join(' ')
                       .toStdString(),
                   k.times.toStdString());
         EXPECT_EQ(db.scalarText("SELECT string_agg(reset_val, ' ' ORDER BY array_position(ARRAY['tcp_keepalives_idle',"
-                                " 'tcp_keepalives_interval', 'tcp_keepalives_count'], name)) FROM pg_settings"
-                                " WHERE name LIKE 'tcp_keepalives_%'")
+                                " 'tcp_keepalives_interval', 'tcp_keepalives_count', 'tcp_user_timeout'], name))"
+                                " FROM pg_settings WHERE name LIKE 'tcp_keepalives_%' OR name = 'tcp_user_timeout'")
                       .toStdString(),
                   k.times.toStdString());
     }
-    for (const char* bad : {"soon", "0", "-5", "1.5"}) {
-        SCOPED_TRACE(bad);
+    const struct {
+        const char* setting;
+        const char* value;
+    } refused[] = {
+        {ProtectedSettings::kKeepalivesInterval, "soon"},
+        {ProtectedSettings::kKeepalivesInterval, "0"},
+        {ProtectedSettings::kKeepalivesInterval, "-5"},
+        {ProtectedSettings::kKeepalivesInterval, "1.5"},
+        {ProtectedSettings::kTcpUserTimeout, "0"},
+        {ProtectedSettings::kTcpUserTimeout, "2147484"},  // past the largest number of milliseconds
+    };
+    for (const auto& bad : refused) {
+        SCOPED_TRACE(std::string(bad.setting) + " = " + bad.value);
         Settings s;
-        s.settings.setValue(ProtectedSettings::kKeepalivesInterval, bad);
+        s.settings.setValue(bad.setting, bad.value);
         try {
             openConnection(company.dataSource(), company.session().dbuser, company.session().dbPassword(), s.settings);
             ADD_FAILURE() << "connected";
         } catch (const DbError& e) {
             EXPECT_EQ(e.sqlState(), "22023");
-            EXPECT_TRUE(e.text().contains(ProtectedSettings::kKeepalivesInterval)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(bad.setting)) << e.text().toStdString();
         }
     }
 }
