@@ -25,7 +25,8 @@ struct OpeningCharge {
 };
 
 // What the branch and the exchange say of the fee; nothing when none is due or it cannot be booked.
-std::optional<OpeningCharge> openingChargeOf(Session& s, const QString& branch, const QString& exchange) {
+std::optional<OpeningCharge> openingChargeOf(Session& s, const QString& branch, const QString& exchange,
+                                             PendingMessages& told) {
     const std::optional<Row> b = s.con3.firstRow("SELECT BRACOPENCHARGEYN, BRACOPENCHARGE, STAMPPAPERCODE FROM " +
                                                      s.table("BRANCHMST") +
                                                      " WHERE CODE = $1::text ORDER BY NAME NULLS LAST LIMIT 1",
@@ -42,21 +43,21 @@ std::optional<OpeningCharge> openingChargeOf(Session& s, const QString& branch, 
     if (charge.narration.isEmpty()) charge.narration = kDefaultNarration;
     // A fee the branch asks for but nobody can receive is not booked one-sided.
     if (b->isNull("BRACOPENCHARGE")) {
-        s.ui().message("A/c Opening Charge of branch " + branch + " is not set: no opening charge booked.",
-                       "Validate", MsgIcon::Information);
+        told.say("A/c Opening Charge of branch " + branch + " is not set: no opening charge booked.", "Validate",
+                 MsgIcon::Information);
         return std::nullopt;
     }
     if (charge.chargeAccount.isEmpty()) {
-        s.ui().message("No account is set to receive the A/c Opening Charge (Stamp Paper Code of branch " + branch +
-                           ", or Account Open Charge Code of " + exchange + "): no opening charge booked.",
-                       "Validate", MsgIcon::Information);
+        told.say("No account is set to receive the A/c Opening Charge (Stamp Paper Code of branch " + branch +
+                     ", or Account Open Charge Code of " + exchange + "): no opening charge booked.",
+                 "Validate", MsgIcon::Information);
         return std::nullopt;
     }
     // Credited to a code no account has, the fee would stand on the client alone in every book.
     const QString source = b->text("STAMPPAPERCODE").isEmpty() ? "Account Open Charge Code of " + exchange
                                                                : "Stamp Paper Code of branch " + branch;
     if (auto refused = NoAccount(s, charge.chargeAccount, "A/c Opening Charge account", source)) {
-        s.ui().message(refused->text + " No opening charge booked.", "Validate", MsgIcon::Information);
+        told.say(refused->text + " No opening charge booked.", "Validate", MsgIcon::Information);
         return std::nullopt;
     }
     charge.fee = b->decimal("BRACOPENCHARGE");
@@ -86,20 +87,19 @@ LedgerLine ledgerLine(Session& s, const QString& account, const QDate& today, co
 }  // namespace
 
 void ACOPENCHARGE(Session& s, const QString& code, const QString& branch, const QString& /*openDate*/,
-                  const QString& exchange) {
+                  const QString& exchange, PendingMessages& told) {
     requireTransaction(s.con3, "ACOPENCHARGE");
     const QDate today = ServerDate(s);
-    const std::optional<OpeningCharge> charge = openingChargeOf(s, branch, exchange);
+    const std::optional<OpeningCharge> charge = openingChargeOf(s, branch, exchange, told);
     if (!charge) return;
     // A journal dated outside the company's year lands in no book it keeps: the client opens without it.
     if (!InFinancialYear(s, today)) {
-        s.ui().message("Today is outside the Financial Year: no opening charge booked.", "Validate",
-                       MsgIcon::Information);
+        told.say("Today is outside the Financial Year: no opening charge booked.", "Validate", MsgIcon::Information);
         return;
     }
     // Nor into a locked day: a server keeping another zone's date can still stand on the day the firm locked.
     if (charge->exchangeSettled && VoucherLocked(s, exchange, today, s.LoginUserId)) {
-        s.ui().message("Data is Locked for today's date: no opening charge booked.", "Validate", MsgIcon::Information);
+        told.say("Data is Locked for today's date: no opening charge booked.", "Validate", MsgIcon::Information);
         return;
     }
     const int running = NextBillNo(s, "JV", today.toString(kDateFormat));
@@ -141,8 +141,9 @@ void BooksClientLedger::openingBalance(Session& s, const QString& exchange, cons
 }
 
 void BooksClientLedger::accountOpeningCharge(Session& s, const QString& code, const QString& branch,
-                                             const QString& openDate, const QString& exchange) {
-    ACOPENCHARGE(s, code, branch, openDate, exchange);
+                                             const QString& openDate, const QString& exchange,
+                                             PendingMessages& told) {
+    ACOPENCHARGE(s, code, branch, openDate, exchange, told);
 }
 
 void BooksClientLedger::removeOpeningBalances(Session& s, const QStringList& accounts) {

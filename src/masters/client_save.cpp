@@ -395,6 +395,7 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
     QStringList codes{code};
     for (const CompanionAccount& c : companions) codes << c.code;
 
+    ClientSaveOutcome saved;
     Transaction tx(s.con3);
     holdCodes(s, codes);
     // A branch deletion waits for this save, and then sees its client.
@@ -444,11 +445,15 @@ ClientSaveOutcome SaveClientRecord(Session& s, ClientLedger& ledger, const Clien
                         exchanges);
         WriteBankDetails(s, tables, code, form.bankDetails);
         if (!tables.pending())
-            ledger.accountOpeningCharge(s, code, form.branch, form.openDate.toString(kDateFormat), form.exchange);
+            ledger.accountOpeningCharge(s, code, form.branch, form.openDate.toString(kDateFormat), form.exchange,
+                                        saved.told);
     }
     if (!tables.pending()) CreateLog(s, code, !existing);
     tx.commit();
-    return {existing ? ClientSaveResult::Changed : ClientSaveResult::Added, code, tables.pending()};
+    saved.result = existing ? ClientSaveResult::Changed : ClientSaveResult::Added;
+    saved.code = code;
+    saved.pending = tables.pending();
+    return saved;
 }
 
 namespace {

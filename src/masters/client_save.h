@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/pending_messages.h"
 #include "common/refusal.h"
 #include "masters/client_form.h"
 #include "masters/client_tables.h"
@@ -17,7 +18,8 @@ namespace tarvex {
 class Session;
 
 // The ledger side of a client save and delete, kept by the books, which sit above the masters: the accounts
-// layer supplies it. Every call runs inside the caller's transaction.
+// layer supplies it. Every call runs inside the caller's transaction, and what it has to tell the user is kept for
+// the caller to show once that transaction has ended.
 class ClientLedger {
 public:
     virtual ~ClientLedger() = default;
@@ -25,7 +27,7 @@ public:
     virtual void openingBalance(Session& s, const QString& exchange, const QString& account, const Decimal& amount) = 0;
     // ACOPENCHARGE: the branch's account-opening charge of a new account (opening date as dd-mm-yyyy).
     virtual void accountOpeningCharge(Session& s, const QString& code, const QString& branch, const QString& openDate,
-                                      const QString& exchange) = 0;
+                                      const QString& exchange, PendingMessages& told) = 0;
     // The "Op.Balance" lines of accounts that are being removed.
     virtual void removeOpeningBalances(Session& s, const QStringList& accounts) = 0;
 };
@@ -76,6 +78,9 @@ struct ClientSaveOutcome {
     QString code{};        // the code saved
     bool pending = false;  // written to the pending pair
     std::optional<Refusal> refusal{};  // why the save was refused, for the window to show
+    // What the books had to say (why no opening charge was booked), for the window to show after the commit: a
+    // box shown inside the save keeps another workstation's save of the same account waiting until OK.
+    PendingMessages told{};
 };
 
 // Save(F9). Without a code or a name nothing happens. An existing account whose account row or settings row of

@@ -671,6 +671,7 @@ void partymst::Save() {
     if (!RunShowingDbError(s_, [&] { outcome = SaveClientRecord(s_, ledger_, form, ClientQuestionsThrough(s_.ui())); }))
         return;
     if (outcome.refusal) ShowRefusal(s_.ui(), *outcome.refusal);
+    outcome.told.show(s_.ui());
     if (outcome.result == ClientSaveResult::Added) openSlabsOfNewClient(form.code.trimmed(), form.name);
     if (outcome.result == ClientSaveResult::Added || outcome.result == ClientSaveResult::Changed) Refresh();
 }

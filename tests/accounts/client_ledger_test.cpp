@@ -2,8 +2,12 @@
 #include "accounts/voucher_edit.h"
 #include "masters/client_load.h"
 #include "masters/client_save.h"
+#include "masters/partymst_window.h"
 #include "support/company_rows.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +54,15 @@ protected:
                     " WDATE = CURRENT_DATE AND VALUE_DATE = CURRENT_DATE, BILLNO = SBILLNO FROM " + t("PARTYTRN") +
                     " WHERE TRN_TYPE = 'V' ORDER BY ROW_ID");
     }
+    // What the charge tells is shown once its transaction has ended, as its callers show it.
     void charge(const QString& code = "C001", const QString& branch = "HO") {
-        Transaction tx(company.db());
-        ACOPENCHARGE(s(), code, branch, "01-01-2020", "MCX");
-        tx.commit();
+        PendingMessages told;
+        {
+            Transaction tx(company.db());
+            ACOPENCHARGE(s(), code, branch, "01-01-2020", "MCX", told);
+            tx.commit();
+        }
+        told.show(company.ui());
     }
 
     TestCompany company;
@@ -181,13 +190,33 @@ TEST_F(ClientBooks, TheBranchDecidesWhetherAndWhereTheChargeGoes) {
     EXPECT_TRUE(voucherRows().isEmpty());
 }
 
+// Why a new client's opening charge was not booked is shown once the client master's save has committed: shown
+// inside it, the box kept another workstation's save of the same client waiting on its code until OK.
+TEST_F(ClientBooks, TheClientMasterTellsWhyNoChargeWasBookedOnceItsSaveHasCommitted) {
+    exec("UPDATE " + t("BRANCHMST") + " SET BRACOPENCHARGE = NULL WHERE CODE = 'HO'");
+    test::HeldWhileTelling held(company);
+    partymst w(s(), booksClientLedger());
+    w.Text1->setText("ABC");
+    w.Text1_LostFocus();
+    w.Text2->setText("ABC Traders");
+    w.Text12->setText("HO");
+    emit w.Text12->editingFinished();
+    w.Save();
+    EXPECT_EQ(rows("SELECT PAR_NAME FROM " + t("PARTYMST") + " WHERE PAR_CODE = 'ABC'"), QStringList{"ABC Traders"});
+    ASSERT_EQ(company.ui().texts(),
+              QStringList{"A/c Opening Charge of branch HO is not set: no opening charge booked."});
+    EXPECT_EQ(company.ui().messages[0].caption.toStdString(), "Validate");
+    EXPECT_EQ(held.seen.join(" | ").toStdString(), "idle, 0 advisory locks");
+}
+
 TEST_F(ClientBooks, ClientsOfOneDayGetConsecutiveJournalNumbers) {
     charge("C001");
     charge("C002");
     const QStringList numbers = rows("SELECT DISTINCT split_part(VOUNO, '-', 1) FROM " + t("VOUFILE") + " ORDER BY 1");
     EXPECT_EQ(numbers, (QStringList{"JV1", "JV2"}));
     // Outside a transaction nothing is written.
-    EXPECT_THROW(ACOPENCHARGE(s(), "C003", "HO", "", "MCX"), DbError);
+    PendingMessages told;
+    EXPECT_THROW(ACOPENCHARGE(s(), "C003", "HO", "", "MCX", told), DbError);
 }
 
 // The opening charge taken back by deleting its journal: the company is as before the charge, but for the log

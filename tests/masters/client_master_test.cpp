@@ -32,7 +32,7 @@ struct RecordingLedger : ClientLedger {
         record("openingBalance " + exchange + " " + account + " " + amount.toText(2));
     }
     void accountOpeningCharge(Session&, const QString& code, const QString& branch, const QString& openDate,
-                              const QString& exchange) override {
+                              const QString& exchange, PendingMessages&) override {
         record("charge " + code + " " + branch + " " + openDate + " " + exchange);
     }
     void removeOpeningBalances(Session&, const QStringList& accounts) override {

@@ -34,7 +34,8 @@ struct NoBooks : ClientLedger {
     void openingBalance(Session&, const QString& exchange, const QString& account, const Decimal& amount) override {
         calls << "openingBalance " + exchange + " " + account + " " + amount.toText(2);
     }
-    void accountOpeningCharge(Session&, const QString& code, const QString&, const QString&, const QString&) override {
+    void accountOpeningCharge(Session&, const QString& code, const QString&, const QString&, const QString&,
+                              PendingMessages&) override {
         calls << "charge " + code;
     }
     void removeOpeningBalances(Session&, const QStringList&) override {}

@@ -10,6 +10,16 @@
 
 namespace tarvex::test {
 
+HeldWhileTelling::HeldWhileTelling(TestCompany& c)
+    : other_(c.openSecondConnection(uniqueName("watching"))), pid_(c.db().scalarText("SELECT pg_backend_pid()")) {
+    c.ui().whileTelling([this] {
+        seen << other_.scalarText("SELECT s.state || ', ' || (SELECT count(*) FROM pg_locks l WHERE l.pid = s.pid"
+                                  " AND l.locktype = 'advisory') || ' advisory locks' FROM pg_stat_activity s"
+                                  " WHERE s.pid = $1::int",
+                                  {pid_});
+    });
+}
+
 Session anotherWorkstation(TestCompany& c, const QString& userId, const QString& connection) {
     Session other(c.ui(), c.session().settings());
     other.USER = c.session().USER;

@@ -5,6 +5,7 @@
 #include "support/test_company.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -37,6 +38,21 @@ void lingerAfter(TestCompany& c, const QString& table, const QString& event);
 
 // Returns once a session of the company's database lingers in such a statement, or after a minute.
 void untilAStatementLingers(Session& ws);
+
+// Records, at each message box the company's UI shows, what another workstation sees of the company's session:
+// its state and the advisory locks it holds, "idle, 0 advisory locks" once it has ended its transaction and let
+// every lock go. A box shown under a lock keeps other workstations waiting for it until someone presses OK.
+class HeldWhileTelling {
+public:
+    explicit HeldWhileTelling(TestCompany& c);
+    HeldWhileTelling(const HeldWhileTelling&) = delete;
+    HeldWhileTelling& operator=(const HeldWhileTelling&) = delete;
+    QStringList seen;  // one entry a box
+
+private:
+    Db other_;
+    QString pid_;
+};
 
 // A mail spool at which another workstation runs `statement` on a connection of its own as the first mail is
 // handed over: a change made in the books while a mail run goes.

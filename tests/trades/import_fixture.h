@@ -19,7 +19,8 @@ void addAccount(TestCompany& c, const QString& code);
 // The books a client deletion tells nothing to: the tests' accounts have no opening balance.
 struct NoLedger : ClientLedger {
     void openingBalance(Session&, const QString&, const QString&, const Decimal&) override {}
-    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&) override {}
+    void accountOpeningCharge(Session&, const QString&, const QString&, const QString&, const QString&,
+                              PendingMessages&) override {}
     void removeOpeningBalances(Session&, const QStringList&) override {}
 };
 // An account's settings on the exchange: short code and whether it is enabled ("N" disabled).
