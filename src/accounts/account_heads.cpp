@@ -3,6 +3,7 @@
 #include "accounts/opening_balances.h"
 #include "common/db_helpers.h"
 #include "common/lookups.h"
+#include "common/pending_messages.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -99,10 +100,10 @@ void holdCode(Session& s, const QString& code) {
     s.con3.exec("SELECT pg_advisory_xact_lock(hashtext('PARTYMST:' || $1::text))", {code});
 }
 
-void refuseEntries(Session& s) { s.ui().message("Financial Exist for this A/c ", "Error", MsgIcon::Critical); }
+void refuseEntries(PendingMessages& told) { told.say("Financial Exist for this A/c ", "Error", MsgIcon::Critical); }
 
-void refuseClient(Session& s) {
-    s.ui().message("Client A/c Can't Be Edited or Deleted", "Message", MsgIcon::Information);
+void refuseClient(PendingMessages& told) {
+    told.say("Client A/c Can't Be Edited or Deleted", "Message", MsgIcon::Information);
 }
 
 }  // namespace
@@ -173,22 +174,24 @@ QString ShownHeadDigest(Session& s, const QString& code, const QString& exchange
            RowsDigest(s, "PARTYMST_FIXES", "t.PARTY_CD = $1::text AND t.EXCHANGE = $2::text", {code, exchange});
 }
 
-SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head) {
+namespace {
+
+SaveHeadResult saveHead(Session& s, const AccountHead& head, PendingMessages& told) {
     if (head.code.isEmpty() || !VERIFY(s, head)) return SaveHeadResult::Refused;
     if (IsClientAccount(s, head.code)) {
-        refuseClient(s);
+        refuseClient(told);
         return SaveHeadResult::Refused;
     }
     Transaction tx(s.con3);
     holdCode(s, head.code);
     if (IsClientAccount(s, head.code)) {
-        refuseClient(s);
+        refuseClient(told);
         return SaveHeadResult::Refused;
     }
     if (head.shown && ShownHeadDigest(s, head.code, head.exchange) != *head.shown) {
-        s.ui().message("A/c " + head.code + " was changed on another workstation after it was shown here. Show it"
-                       " again and make the change once more.",
-                       "Message", MsgIcon::Exclamation);
+        told.say("A/c " + head.code + " was changed on another workstation after it was shown here. Show it again"
+                 " and make the change once more.",
+                 "Message", MsgIcon::Exclamation);
         return SaveHeadResult::Refused;
     }
     const bool exists = PartyExists(s, head.code);
@@ -197,28 +200,28 @@ SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head) {
     // Checked again here, not only when the account was shown: the group or the exchange may have changed since.
     if (MayChangeOpeningBalance(s, head.mainGroup)) storeOpeningBalance(s, head);
     tx.commit();
-    s.ui().message(exists ? "Account Successfully Updated" : "Client A/c Successfully Saved", "Message",
-                   MsgIcon::Information);
+    told.say(exists ? "Account Successfully Updated" : "Client A/c Successfully Saved", "Message",
+             MsgIcon::Information);
     return exists ? SaveHeadResult::Updated : SaveHeadResult::Created;
 }
 
-DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
+DeleteHeadResult deleteHead(Session& s, const QString& code, PendingMessages& told) {
     if (code.isEmpty()) {
-        s.ui().message("A/c Code is Missing", "Validate", MsgIcon::Information);
+        told.say("A/c Code is Missing", "Validate", MsgIcon::Information);
         return DeleteHeadResult::Refused;
     }
     if (IsClientAccount(s, code)) {
-        refuseClient(s);
+        refuseClient(told);
         return DeleteHeadResult::Refused;
     }
     // Deleting nothing is no success to report.
-    const auto refuseUnknown = [&s] {
-        s.ui().message("A/c Code does not exist", "Validate", MsgIcon::Information);
+    const auto refuseUnknown = [&told] {
+        told.say("A/c Code does not exist", "Validate", MsgIcon::Information);
         return DeleteHeadResult::Refused;
     };
     if (!PartyExists(s, code)) return refuseUnknown();
     if (holdsEntries(s, code)) {
-        refuseEntries(s);
+        refuseEntries(told);
         return DeleteHeadResult::Refused;
     }
     const bool openingBalance =
@@ -236,15 +239,33 @@ DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
     if (s.con3.rows("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text FOR UPDATE", {code}).empty())
         return refuseUnknown();  // deleted on another workstation meanwhile
     if (holdsEntries(s, code)) {
-        refuseEntries(s);
+        refuseEntries(told);
         return DeleteHeadResult::Refused;
     }
     s.con3.exec("DELETE FROM " + s.table("PARTYMST") + " WHERE PAR_CODE = $1::text", {code});
     s.con3.exec("DELETE FROM " + s.table("PARTYMST_FIXES") + " WHERE PARTY_CD = $1::text", {code});
     RemoveOpeningBalances(s, code.trimmed());
     tx.commit();
-    s.ui().message("Client Successfully Deleted", "Message", MsgIcon::Information);
+    told.say("Client Successfully Deleted", "Message", MsgIcon::Information);
     return DeleteHeadResult::Deleted;
+}
+
+}  // namespace
+
+// Every box of a save or deletion is shown once the account's code and row are let go: a refusal shown under
+// them kept the account's vouchers and every other save of the code waiting until OK.
+SaveHeadResult SaveAccountHead(Session& s, const AccountHead& head) {
+    PendingMessages told;
+    const SaveHeadResult result = saveHead(s, head, told);
+    told.show(s.ui());
+    return result;
+}
+
+DeleteHeadResult DeleteAccountHead(Session& s, const QString& code) {
+    PendingMessages told;
+    const DeleteHeadResult result = deleteHead(s, code, told);
+    told.show(s.ui());
+    return result;
 }
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #include "masters/account_groups.h"
 
+#include "common/pending_messages.h"
 #include "masters/held_keys.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -37,61 +38,75 @@ std::optional<QString> MainGroupOfSubGroup(Session& s, const QString& subGroup) 
 
 AddSubGroupResult AddSubGroup(Session& s, const QString& mainGroup, const QString& name) {
     const QString groups = s.table("GROUPMAST");
-    Transaction tx(s.con3);
-    // The lock on the main group's row holds every other Add under it until this one commits.
-    const std::optional<Row> main =
-        s.con3.firstRow("SELECT GROUPCD FROM " + groups +
-                            " WHERE GROUPDES = $1::text AND SUBGROUP IS NULL ORDER BY GROUPCD LIMIT 1 FOR UPDATE",
-                        {mainGroup});
-    if (!main) return AddSubGroupResult::NotMainGroup;
-    const QString code = main->text("GROUPCD");
-    const bool taken = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + groups +
-                                         " WHERE GROUPDES = initcap($1::text)"
-                                         " AND (SUBGROUP IS NOT NULL OR GROUPCD <> $2::numeric))",
-                                     {name, code})
-                           .toBool();
-    if (taken) {
-        s.ui().message("Group Already Exist in the Chart of Accounts", "Validate", MsgIcon::Information);
-        return AddSubGroupResult::Duplicate;
-    }
-    s.con3.exec("INSERT INTO " + groups + " (GROUPCD, SUBGROUP, GROUPDES) SELECT $1::numeric,"
-                " COALESCE(MAX(COALESCE(SUBGROUP, 0)), 0) + 1, initcap($2::text) FROM " + groups +
-                " WHERE GROUPCD = $1::numeric",
-                {code, name});
-    tx.commit();
-    return AddSubGroupResult::Added;
+    // A refusal is shown once the main group's row is let go: shown under it, it kept every other Add under that
+    // group waiting until OK.
+    PendingMessages told;
+    const AddSubGroupResult result = [&] {
+        Transaction tx(s.con3);
+        // The lock on the main group's row holds every other Add under it until this one commits.
+        const std::optional<Row> main =
+            s.con3.firstRow("SELECT GROUPCD FROM " + groups +
+                                " WHERE GROUPDES = $1::text AND SUBGROUP IS NULL ORDER BY GROUPCD LIMIT 1 FOR UPDATE",
+                            {mainGroup});
+        if (!main) return AddSubGroupResult::NotMainGroup;
+        const QString code = main->text("GROUPCD");
+        const bool taken = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + groups +
+                                             " WHERE GROUPDES = initcap($1::text)"
+                                             " AND (SUBGROUP IS NOT NULL OR GROUPCD <> $2::numeric))",
+                                         {name, code})
+                               .toBool();
+        if (taken) {
+            told.say("Group Already Exist in the Chart of Accounts", "Validate", MsgIcon::Information);
+            return AddSubGroupResult::Duplicate;
+        }
+        s.con3.exec("INSERT INTO " + groups + " (GROUPCD, SUBGROUP, GROUPDES) SELECT $1::numeric,"
+                    " COALESCE(MAX(COALESCE(SUBGROUP, 0)), 0) + 1, initcap($2::text) FROM " + groups +
+                    " WHERE GROUPCD = $1::numeric",
+                    {code, name});
+        tx.commit();
+        return AddSubGroupResult::Added;
+    }();
+    told.show(s.ui());
+    return result;
 }
 
 DeleteSubGroupResult DeleteSubGroup(Session& s, bool selectionIsMain, const QString& mainGroup,
                                     const QString& subGroup) {
-    const auto notSubGroup = [&s] {
-        s.ui().message("Not Sub Group For Deletion ", "Message", MsgIcon::Critical);
+    PendingMessages told;
+    const auto notSubGroup = [&told] {
+        told.say("Not Sub Group For Deletion ", "Message", MsgIcon::Critical);
         return DeleteSubGroupResult::NotSubGroup;
     };
-    if (selectionIsMain) return notSubGroup();
-    Transaction tx(s.con3);
-    // A client save naming the sub-group holds it too: its client is seen before the sub-group goes.
-    HoldMasterKey(s, "GROUPMAST", {mainGroup, subGroup});
-    // A client awaiting release counts too: released, it becomes an account of this sub-group.
-    const bool used = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
-                                        " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text UNION ALL"
-                                        " SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
-                                        " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text"
-                                        " AND COALESCE(TRF_FLAG, '') = '')",
-                                    {mainGroup, subGroup})
-                          .toBool();
-    if (used) {
-        s.ui().message("Group Code Exist in Client Master", "Validate", MsgIcon::Information);
-        return DeleteSubGroupResult::InUse;
-    }
-    const QString groups = s.table("GROUPMAST");
-    const int deleted = s.con3.execAffected(
-        "DELETE FROM " + groups + " WHERE GROUPDES = $1::text AND SUBGROUP IS NOT NULL AND GROUPCD IN"
-        " (SELECT GROUPCD FROM " + groups + " WHERE GROUPDES = $2::text AND SUBGROUP IS NULL)",
-        {subGroup, mainGroup});
-    tx.commit();
-    if (deleted == 0) return notSubGroup();
-    return DeleteSubGroupResult::Deleted;
+    // Each refusal is shown once the sub-group's key is let go: shown under it, it kept every client save naming
+    // the sub-group waiting until OK.
+    const DeleteSubGroupResult result = [&] {
+        if (selectionIsMain) return notSubGroup();
+        Transaction tx(s.con3);
+        // A client save naming the sub-group holds it too: its client is seen before the sub-group goes.
+        HoldMasterKey(s, "GROUPMAST", {mainGroup, subGroup});
+        // A client awaiting release counts too: released, it becomes an account of this sub-group.
+        const bool used = s.con3.scalar("SELECT EXISTS (SELECT 1 FROM " + s.table("PARTYMST") +
+                                            " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text UNION ALL"
+                                            " SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
+                                            " WHERE GROUPCODE = $1::text AND GROUPLEVEL1 = $2::text"
+                                            " AND COALESCE(TRF_FLAG, '') = '')",
+                                        {mainGroup, subGroup})
+                              .toBool();
+        if (used) {
+            told.say("Group Code Exist in Client Master", "Validate", MsgIcon::Information);
+            return DeleteSubGroupResult::InUse;
+        }
+        const QString groups = s.table("GROUPMAST");
+        const int deleted = s.con3.execAffected(
+            "DELETE FROM " + groups + " WHERE GROUPDES = $1::text AND SUBGROUP IS NOT NULL AND GROUPCD IN"
+            " (SELECT GROUPCD FROM " + groups + " WHERE GROUPDES = $2::text AND SUBGROUP IS NULL)",
+            {subGroup, mainGroup});
+        tx.commit();
+        if (deleted == 0) return notSubGroup();
+        return DeleteSubGroupResult::Deleted;
+    }();
+    told.show(s.ui());
+    return result;
 }
 
 std::optional<AccountGroups> LoadAccountGroups(Session& s, const QString& code) {
@@ -108,31 +123,37 @@ std::optional<AccountGroups> LoadAccountGroups(Session& s, const QString& code) 
 
 TransferResult TransferAccountGroup(Session& s, const QString& code, const QString& mainGroup,
                                     const QString& subGroup) {
-    Transaction tx(s.con3);
-    // Held as a sub-group deletion holds it: a deletion meanwhile waits and then finds the account, or went first
-    // and the sub-group is no longer there to move into.
-    if (!subGroup.isEmpty()) {
-        HoldMasterKey(s, "GROUPMAST", {mainGroup, subGroup});
-        const QString groups = s.table("GROUPMAST");
-        if (!s.con3.firstRow("SELECT 1 FROM " + groups + " g JOIN " + groups +
-                                 " m ON m.GROUPCD = g.GROUPCD AND m.SUBGROUP IS NULL"
-                                 " WHERE g.GROUPDES = $1::text AND g.SUBGROUP IS NOT NULL AND m.GROUPDES = $2::text",
-                             {subGroup, mainGroup})) {
-            s.ui().message("No Sub Group " + subGroup + " in " + mainGroup, "Validate", MsgIcon::Information);
-            return TransferResult::NoSubGroup;
+    // A refusal is shown once the sub-group's key is let go, as a sub-group deletion's is.
+    PendingMessages told;
+    const TransferResult result = [&] {
+        Transaction tx(s.con3);
+        // Held as a sub-group deletion holds it: a deletion meanwhile waits and then finds the account, or went
+        // first and the sub-group is no longer there to move into.
+        if (!subGroup.isEmpty()) {
+            HoldMasterKey(s, "GROUPMAST", {mainGroup, subGroup});
+            const QString groups = s.table("GROUPMAST");
+            if (!s.con3.firstRow("SELECT 1 FROM " + groups + " g JOIN " + groups +
+                                     " m ON m.GROUPCD = g.GROUPCD AND m.SUBGROUP IS NULL WHERE g.GROUPDES = $1::text"
+                                     " AND g.SUBGROUP IS NOT NULL AND m.GROUPDES = $2::text",
+                                 {subGroup, mainGroup})) {
+                told.say("No Sub Group " + subGroup + " in " + mainGroup, "Validate", MsgIcon::Information);
+                return TransferResult::NoSubGroup;
+            }
         }
-    }
-    const int changed = s.con3.execAffected("UPDATE " + s.table("PARTYMST") +
-                                                " SET GROUPCODE = $2::text, GROUPLEVEL1 = $3::text"
-                                                " WHERE PAR_CODE = $1::text",
-                                            {code, mainGroup, subGroup});
-    if (changed == 0) {
-        s.ui().message("No Account of the Code " + code, "Validate", MsgIcon::Information);
-        return TransferResult::NoAccount;
-    }
-    tx.commit();
-    s.ui().message("Account Successfully Transfered", "Message", MsgIcon::Information);
-    return TransferResult::Transferred;
+        const int changed = s.con3.execAffected("UPDATE " + s.table("PARTYMST") +
+                                                    " SET GROUPCODE = $2::text, GROUPLEVEL1 = $3::text"
+                                                    " WHERE PAR_CODE = $1::text",
+                                                {code, mainGroup, subGroup});
+        if (changed == 0) {
+            told.say("No Account of the Code " + code, "Validate", MsgIcon::Information);
+            return TransferResult::NoAccount;
+        }
+        tx.commit();
+        told.say("Account Successfully Transfered", "Message", MsgIcon::Information);
+        return TransferResult::Transferred;
+    }();
+    told.show(s.ui());
+    return result;
 }
 
 QString groupRightsTable(GroupRightsKind kind) {

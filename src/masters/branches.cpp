@@ -6,6 +6,7 @@
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "common/pending_messages.h"
 #include "masters/typed_numbers.h"
 #include "platform/password_hash.h"
 
@@ -167,65 +168,77 @@ SaveBranchOutcome SaveBranch(Session& s, const BranchForm& form) {
 
     const QString table = s.table("BRANCHMST");
     std::vector<Assignment> values = assignmentsOf(form);
-    Transaction tx(s.con3);
-    HoldMasterKey(s, "BRANCHMST", {code});
-    if (form.shown && storedDigest(s, code) != *form.shown) {
-        s.ui().message("Branch " + code + " was changed on another workstation after it was shown here. Show it again"
-                       " and make the change once more.",
-                       kValidate, MsgIcon::Information);
-        return {SaveBranchResult::Refused, BranchField::None};
-    }
-    const std::optional<Row> existing =
-        s.con3.firstRow("SELECT PASSWORD FROM " + table + " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST"
-                        " LIMIT 1 FOR UPDATE",
-                        {code});
-    const std::optional<QString> stored = existing ? std::optional(existing->text("PASSWORD")) : std::nullopt;
-    if (const std::optional<QString> password = passwordToStore(form, stored))
-        values.push_back({"PASSWORD", *password, "text"});
+    // A refusal is shown once the branch's key is let go: shown under it, it kept every client save naming the
+    // branch, and its deletion, waiting until OK.
+    PendingMessages told;
+    const SaveBranchOutcome outcome = [&]() -> SaveBranchOutcome {
+        Transaction tx(s.con3);
+        HoldMasterKey(s, "BRANCHMST", {code});
+        if (form.shown && storedDigest(s, code) != *form.shown) {
+            told.say("Branch " + code + " was changed on another workstation after it was shown here. Show it again and"
+                     " make the change once more.",
+                     kValidate, MsgIcon::Information);
+            return {SaveBranchResult::Refused, BranchField::None};
+        }
+        const std::optional<Row> existing =
+            s.con3.firstRow("SELECT PASSWORD FROM " + table + " WHERE trim(CODE) = $1::text ORDER BY NAME NULLS LAST"
+                            " LIMIT 1 FOR UPDATE",
+                            {code});
+        const std::optional<QString> stored = existing ? std::optional(existing->text("PASSWORD")) : std::nullopt;
+        if (const std::optional<QString> password = passwordToStore(form, stored))
+            values.push_back({"PASSWORD", *password, "text"});
 
-    QVariantList params{code};
-    QStringList columns, placeholders, sets;
-    for (const Assignment& a : values) {
-        params << a.value;
-        const QString placeholder = QString("$%1::%2").arg(params.size()).arg(a.type);
-        columns << a.column;
-        placeholders << placeholder;
-        sets << a.column + " = " + placeholder;
-    }
-    if (existing) {
-        // CTCLTERMID and CTCLBRANCHCODE are written by no one here: they keep what they hold.
-        s.con3.exec("UPDATE " + table + " SET " + sets.join(", ") + " WHERE trim(CODE) = $1::text", params);
-    } else {
-        s.con3.exec("INSERT INTO " + table + " (CODE, " + columns.join(", ") + ") VALUES ($1::text, " +
-                        placeholders.join(", ") + ")",
-                    params);
-    }
-    tx.commit();
-    return {existing ? SaveBranchResult::Updated : SaveBranchResult::Inserted, BranchField::None};
+        QVariantList params{code};
+        QStringList columns, placeholders, sets;
+        for (const Assignment& a : values) {
+            params << a.value;
+            const QString placeholder = QString("$%1::%2").arg(params.size()).arg(a.type);
+            columns << a.column;
+            placeholders << placeholder;
+            sets << a.column + " = " + placeholder;
+        }
+        if (existing) {
+            // CTCLTERMID and CTCLBRANCHCODE are written by no one here: they keep what they hold.
+            s.con3.exec("UPDATE " + table + " SET " + sets.join(", ") + " WHERE trim(CODE) = $1::text", params);
+        } else {
+            s.con3.exec("INSERT INTO " + table + " (CODE, " + columns.join(", ") + ") VALUES ($1::text, " +
+                            placeholders.join(", ") + ")",
+                        params);
+        }
+        tx.commit();
+        return {existing ? SaveBranchResult::Updated : SaveBranchResult::Inserted, BranchField::None};
+    }();
+    told.show(s.ui());
+    return outcome;
 }
 
 DeleteBranchResult DeleteBranch(Session& s, const QString& code) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) return DeleteBranchResult::Ignored;
-    Transaction tx(s.con3);
-    // A client save naming the branch holds it too: its client is seen before the branch goes.
-    HoldMasterKey(s, "BRANCHMST", {trimmed});
-    // A client awaiting release counts too: released, it becomes an account of this branch.
-    const bool used = s.con3
-                          .firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE BRANCHIND = $1::text UNION ALL"
-                                    " SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
-                                        " WHERE BRANCHIND = $1::text AND COALESCE(TRF_FLAG, '') = '' LIMIT 1",
-                                    {trimmed})
-                          .has_value();
-    if (used) {
-        s.ui().message("Client Exist for this Branch.Branch Deletion is cancelled", "Error", MsgIcon::Critical);
-        return DeleteBranchResult::Refused;
-    }
-    // Its sub-branches and any other rows naming the branch stay as they are.
-    const int removed =
-        s.con3.execAffected("DELETE FROM " + s.table("BRANCHMST") + " WHERE trim(CODE) = $1::text", {trimmed});
-    tx.commit();
-    return removed > 0 ? DeleteBranchResult::Deleted : DeleteBranchResult::NotFound;
+    PendingMessages told;
+    const DeleteBranchResult result = [&] {
+        Transaction tx(s.con3);
+        // A client save naming the branch holds it too: its client is seen before the branch goes.
+        HoldMasterKey(s, "BRANCHMST", {trimmed});
+        // A client awaiting release counts too: released, it becomes an account of this branch.
+        const bool used = s.con3
+                              .firstRow("SELECT 1 FROM " + s.table("PARTYMST") + " WHERE BRANCHIND = $1::text UNION ALL"
+                                        " SELECT 1 FROM " + s.table("PARTYMST_PENDING") +
+                                            " WHERE BRANCHIND = $1::text AND COALESCE(TRF_FLAG, '') = '' LIMIT 1",
+                                        {trimmed})
+                              .has_value();
+        if (used) {
+            told.say("Client Exist for this Branch.Branch Deletion is cancelled", "Error", MsgIcon::Critical);
+            return DeleteBranchResult::Refused;
+        }
+        // Its sub-branches and any other rows naming the branch stay as they are.
+        const int removed =
+            s.con3.execAffected("DELETE FROM " + s.table("BRANCHMST") + " WHERE trim(CODE) = $1::text", {trimmed});
+        tx.commit();
+        return removed > 0 ? DeleteBranchResult::Deleted : DeleteBranchResult::NotFound;
+    }();
+    told.show(s.ui());
+    return result;
 }
 
 std::vector<BranchListRow> BranchList(Session& s, const QString& search) {

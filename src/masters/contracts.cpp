@@ -250,12 +250,17 @@ DeleteContractResult DeleteContract(Session& s, long long rowId) {
     if (!s.ui().question("Are you sure to delete the contract " + name + "?", "Confirm", MsgIcon::Question))
         return DeleteContractResult::Cancelled;
     // Checked again after the question, under the exchange's contract names: trades may have come in meanwhile.
-    Transaction tx(s.con3);
-    HoldContractNames(s, contract->exchange);
-    if (traded()) return refuseTraded();
-    s.con3.exec("DELETE FROM " + s.table("COCONTRACTS") + " WHERE ROW_ID = $1::bigint", {rowId});
-    tx.commit();
-    return DeleteContractResult::Deleted;
+    // The refusal is shown once the names are let go: shown under them, it kept the exchange's trade imports, trade
+    // entry and contract saves waiting until OK.
+    const bool deleted = [&] {
+        Transaction tx(s.con3);
+        HoldContractNames(s, contract->exchange);
+        if (traded()) return false;
+        s.con3.exec("DELETE FROM " + s.table("COCONTRACTS") + " WHERE ROW_ID = $1::bigint", {rowId});
+        tx.commit();
+        return true;
+    }();
+    return deleted ? DeleteContractResult::Deleted : refuseTraded();
 }
 
 std::vector<ContractListRow> ContractList(Session& s, const QString& exchange, const QDate& expiringFrom) {
