@@ -183,25 +183,22 @@ QStringList MailPortfolios(Session& s, const PortfolioOptions& o, const std::vec
 }
 
 std::vector<PortfolioMailClient> PortfolioMailClients(Session& s, const PortfolioOptions& o) {
+    // Without an On date there is nobody to mail.
+    if (!dateOf(o.onDate.trimmed()).isValid()) return {};
+    // The report's own trades and clients, and of them each client with a position the report shows, so that
+    // each one mailed gets a portfolio with its lines in it. The report's further keys (price, lot, branch) are one
+    // value a position: no lookup of them is needed to tell which positions are open.
     SqlParams p;
-    const QString exchange = p.bind("exchange", o.exchange, "text");
-    const QString onDate = p.bind("onDate", dateOf(o.onDate.trimmed()), "date");
-    QString where = " WHERE t.EXCHANGE = " + exchange + " AND t.TRADE_DATE <= " + onDate + " AND t.EXPIRYDATE >= " + onDate +
-                    " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF') AND COALESCE(trim(pm.EMAILNO), '') <> ''";
-    if (!o.branch.isEmpty()) where += QString(" AND ") + kBranch + " = " + p.bind("branch", o.branch, "text");
-    if (!o.group.isEmpty()) where += " AND pm.GROUPCLIENT = " + p.bind("group", o.group, "text");
-    if (!o.clientFrom.isEmpty())
-    {
-        const QString from = p.bind("clientFrom", o.clientFrom, "text");
-        where += " AND pm.PAR_CODE BETWEEN " + from + " AND " +
-                 p.bind("clientTo", o.clientTo.isEmpty() ? o.clientFrom : o.clientTo, "text");
-    }
+    p.bind("exchange", o.exchange, "text");
+    p.bind("priceDate", dateOf(o.priceDate.trimmed()), "date");
+    QString where = clientConditions(p, o);
+    where += QString(where.isEmpty() ? " WHERE " : " AND ") + "COALESCE(trim(pm.EMAILNO), '') <> ''";
     std::vector<PortfolioMailClient> clients;
     for (const Row& r : s.con3.rows("SELECT DISTINCT t.CLIENTCODE, pm.PAR_NAME, trim(pm.EMAILNO) FROM " +
-                                        s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") +
-                                        " pm ON pm.PAR_CODE = t.CLIENTCODE" + where +
-                                        " GROUP BY t.CLIENTCODE, pm.PAR_NAME, pm.EMAILNO, t.SECURITYNAME, " +
-                                        kSeriesKeys + " HAVING sum(t.TRN_QTY) <> 0 ORDER BY 1",
+                                        summedTrades(s, tradeConditions(p, o, GetCmId(s, o.exchange))) + " JOIN " +
+                                        s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE" + where +
+                                        " GROUP BY t.CLIENTCODE, pm.PAR_NAME, pm.EMAILNO, t.SYMBOL, t.EXPIRYDATE,"
+                                        " t.MULTIPLIER, " + kSeriesKeys + " HAVING sum(t.TRN_QTY) <> 0 ORDER BY 1",
                                     p.values()))
         clients.push_back({r.text(0), r.text(1), r.text(2)});
     return clients;

@@ -48,7 +48,7 @@ QString PortfolioExport(Session& s, const PortfolioOptions& o, const QString& cl
 struct PortfolioMailClient {
     QString code, name, email;
 };
-// The clients with an e-mail address and an open position on the On date, narrowed as the boxes say.
+// The clients with an e-mail address that the boxes' report has a line for; none without an On date.
 std::vector<PortfolioMailClient> PortfolioMailClients(Session& s, const PortfolioOptions& o);
 // E-Mail: each listed client's portfolio (its rows of the boxes' report, read once for them all) as its own
 // "Portfolio_" + code + ".txt" in the program's folder, handed to the port under "Portfolio Report" and removed.

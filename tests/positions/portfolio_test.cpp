@@ -505,6 +505,55 @@ TEST(PortfolioWindow, MailSendsEveryPortfolioAsOfOneReadingOfTheBook) {
     EXPECT_FALSE(text.contains("SILVER")) << "B001 was read after A001 was mailed";
 }
 
+// The clients mailed are those the report has a line for, each with its own lines: C001's only position expires
+// on 11-06, D001's on 09-06, and the clearing code (with an address here) holds the mirror positions.
+TEST(PortfolioWindow, MailsTheClientsTheReportHasALineFor) {
+    TestCompany c;
+    makeBook(c);
+    insert(c, "PARTYMST", {{"PAR_CODE", "C001"}, {"PAR_NAME", "Gamma"}, {"EMAILNO", "c@x.in"}});
+    insert(c, "PARTYMST", {{"PAR_CODE", "D001"}, {"PAR_NAME", "Delta"}, {"EMAILNO", "d@x.in"}});
+    insert(c, "PARTYMST", {{"PAR_CODE", "MCXCLR"}, {"PAR_NAME", "Clearing"}, {"EMAILNO", "clr@x.in"}});
+    trade(c, "C001", "ZINC", "5", {{"EXPIRYDATE", QDate(2024, 6, 11)}});
+    trade(c, "D001", "LEAD", "5", {{"EXPIRYDATE", QDate(2024, 6, 9)}});
+    struct Case {
+        const char* name;
+        const char* priceDate;
+        bool showExchange;
+        QStringList mailed;  // the clients whose files went, in order
+    };
+    const std::vector<Case> cases{
+        {"prices of a day after the On date: C001's position has expired by then", "12-06-2024", false,
+         {"A001", "B001"}},
+        {"prices of a day before: D001's position had not expired then", "08-06-2024", false,
+         {"A001", "B001", "C001", "D001"}},
+        {"the clearing code only with Show Exchange", "10-06-2024", false, {"A001", "B001", "C001"}},
+        {"Show Exchange", "10-06-2024", true, {"A001", "B001", "C001", "MCXCLR"}},
+    };
+    c.session().exchange = "MCX";
+    frmportfolio w(c.session());
+    QTemporaryDir spool;
+    auto before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
+    qsizetype spooled = 0;
+    for (const Case& k : cases) {
+        w.Text1->setText("10-06-2024");
+        w.Text3->setText(k.priceDate);
+        w.Check1->setChecked(k.showExchange);
+        w.Command7->click();
+        const QList<SpoolMailPort::Spooled> mails = SpoolMailPort::read(spool.path());
+        QStringList mailed;
+        for (const SpoolMailPort::Spooled& mail : mails.mid(spooled)) {
+            QFile attachment(mail.attachment);
+            const QString code = mail.address == "clr@x.in" ? "MCXCLR" : mail.address.left(1).toUpper() + "001";
+            EXPECT_TRUE(attachment.open(QIODevice::ReadOnly) && attachment.readAll().contains(code.toUtf8()))
+                << k.name << ": " << code.toStdString() << "'s file holds no line of its own";
+            mailed << code;
+        }
+        spooled = mails.size();
+        EXPECT_EQ(mailed.join(" ").toStdString(), k.mailed.join(" ").toStdString()) << k.name;
+    }
+    setDefaultMailPort(std::move(before));
+}
+
 // Clients without a mail address: nothing is mailed, and the window says so instead of claiming the mails went.
 TEST(PortfolioWindow, MailWithoutAClientToMailSaysNothingWasMailed) {
     TestCompany c;
