@@ -275,7 +275,15 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
     case RowSet::AutoBf: {
         where << "t.TRADE_DATE < " + dateFrom << "t.EXPIRYDATE >= " + dateFrom
               << "COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
-        priceJoins += priceJoin("pp", b.date("prevPriceDate", o.prevPriceDate));
+        if (allExchanges(o)) {
+            // Each exchange prices on its own days: a leg takes its own exchange's last prices before Date From.
+            // The previous price date of "All" is MCX's, which a firm without MCX prices never has.
+            priceJoins += " LEFT JOIN (SELECT x.EXCHANGE, (SELECT max(d.WDATE) FROM " + s.table("CODAILYPRICE") +
+                          " d WHERE d.EXCHANGE = x.EXCHANGE AND d.WDATE < " + dateFrom +
+                          ") AS WDATE FROM para x) pd ON pd.EXCHANGE = t.EXCHANGE" + priceJoin("pp", "pd.WDATE");
+        } else {
+            priceJoins += priceJoin("pp", b.date("prevPriceDate", o.prevPriceDate));
+        }
         // Without a previous price the position's values add nothing; its quantities still count.
         const QString r = "pp.CLOSPRICE";
         purQty = "CASE WHEN " + netQty + " > 0 THEN " + netQty + " ELSE 0 END";

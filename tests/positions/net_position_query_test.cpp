@@ -1,6 +1,7 @@
 #include "common/report_msg.h"
 #include "positions/net_position_book.h"
 #include "positions/net_position_query.h"
+#include "positions/net_position_report.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,55 @@ TEST_F(NetPositionQuery, EachOptionChangesTheRowsAsWorkedOut) {
         NetPositionOptions o = test::openingOptions();
         c.set(o);
         EXPECT_EQ(rows(o, c.columns), c.expected) << c.name;
+    }
+}
+
+// "Auto BF" over every exchange: A001's 4 GOLDAPR bought on 09-03 come in at their own exchange's last price
+// before 10-03, whichever exchanges the firm prices.
+TEST_F(NetPositionQuery, AutoBfOverAllExchangesValuesEachLegAtItsOwnExchangesLastPrice) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCompany&)> book;
+        QStringList expected;  // EXCHANGE|purqty|pur_value|mtm
+    };
+    const auto insertNcdexPrice = [](TestCompany& c, const char* day, const char* price) {
+        c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE,"
+                    " STRIKEPRICE, OPTIONTYPE, CLOSPRICE) VALUES ($1::date, 'NCDEX', 'GOLDAPR', DATE '2026-04-30', 0,"
+                    " 'FX', $2::numeric)", {day, price});
+    };
+    const std::vector<Case> cases{
+        {"a firm of NCDEX alone: no MCX prices at all", [](TestCompany& c) {
+             for (const char* table : {"COTRNMAST", "CODAILYPRICE"})
+                 c.db().exec("UPDATE " + c.table(table) + " SET EXCHANGE = 'NCDEX'");
+         },
+         {"NCDEX|4.00|7240.00|560.00"}},
+        {"MCX and NCDEX, NCDEX last priced on 08-03, a day before MCX", [&](TestCompany& c) {
+             insertNcdexPrice(c, "2026-03-08", "170");
+             c.db().exec("INSERT INTO " + c.table("COTRNMAST") + " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE,"
+                         " INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRN_QTY,"
+                         " TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS) SELECT TRN_SLNO + 100, TRADE_DATE,"
+                         " 'NCDEX', CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE,"
+                         " SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS FROM " +
+                         c.table("COTRNMAST") + " WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDAPR'"
+                         " AND TRADE_DATE = DATE '2026-03-09'");
+         },
+         {"MCX|4.00|7240.00|560.00", "NCDEX|4.00|6800.00|-6800.00"}},
+    };
+    for (const Case& c : cases) {
+        TestCompany firm;
+        test::makeNetPositionBook(firm);
+        c.book(firm);
+        NetPositionOptions o = test::openingOptions();
+        range10To11(o);
+        o.exchange = "All";
+        o.setAutoBf(true);
+        o.contract = "GOLDAPR";
+        o.clientFrom = o.clientTo = "A001";
+        o.prevPriceDate = positions::PreviousPriceDate(firm.session(), o.exchange, o.dateFrom);
+        QStringList shown = test::statementRows(firm, positions::GetQuery(firm.session(), o),
+                                                {"EXCHANGE", "purqty", "pur_value", "mtm"});
+        shown.sort();
+        EXPECT_EQ(shown.join(" ").toStdString(), c.expected.join(" ").toStdString()) << c.name;
     }
 }
 
