@@ -280,6 +280,18 @@ QTableWidgetItem* cellItem(QTableWidget* grid, int row, int column) {
     return cell;
 }
 
+// Hides or shows a view's rows with its row header unpainted meanwhile: a painted header works out each changed
+// section's place on the screen, a pass over every row, so row by row it was quadratic in the grid's rows. A
+// header already unpainted (the grid's own updates held) is left to its grid.
+template <typename Change>
+void changeRowsUnpainted(QTableView* view, Change change) {
+    QHeaderView* rows = view->verticalHeader();
+    if (!rows->updatesEnabled()) return change();
+    rows->setUpdatesEnabled(false);
+    change();
+    rows->setUpdatesEnabled(true);
+}
+
 }  // namespace
 
 QTableView* EditGrid::overlayView(const QString& suffix) {
@@ -302,7 +314,9 @@ QTableView* EditGrid::overlayView(const QString& suffix) {
             [view](int row, int, int height) { view->setRowHeight(row, height); });
     connect(model(), &QAbstractItemModel::rowsInserted, view, [this, view](const QModelIndex&, int first, int last) {
         if (view == fixedColumnsView_) return;  // every row of the fixed columns is shown
-        for (int row = first; row <= last; ++row) view->setRowHidden(row, row >= fixedRows_);
+        changeRowsUnpainted(view, [&] {
+            for (int row = first; row <= last; ++row) view->setRowHidden(row, row >= fixedRows_);
+        });
     });
     return view;
 }
@@ -352,11 +366,13 @@ void EditGrid::refreshFixedView() {
         view->setHorizontalScrollMode(horizontalScrollMode());
         view->setVerticalScrollMode(verticalScrollMode());
         view->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-        for (int row = 0; row < rowCount(); ++row) {
-            const bool hidden = fixedRowsOnly ? row >= fixedRows_ : isRowHidden(row);
-            if (view->isRowHidden(row) != hidden) view->setRowHidden(row, hidden);
-            if (!hidden && view->rowHeight(row) != rowHeight(row)) view->setRowHeight(row, rowHeight(row));
-        }
+        changeRowsUnpainted(view, [&] {
+            for (int row = 0; row < rowCount(); ++row) {
+                const bool hidden = fixedRowsOnly ? row >= fixedRows_ : isRowHidden(row);
+                if (view->isRowHidden(row) != hidden) view->setRowHidden(row, hidden);
+                if (!hidden && view->rowHeight(row) != rowHeight(row)) view->setRowHeight(row, rowHeight(row));
+            }
+        });
         for (int column = 0; column < columnCount(); ++column) {
             view->setColumnHidden(column, isColumnHidden(column) || (fixedColumnsOnly && column >= fixedColumns_));
             view->setColumnWidth(column, columnWidth(column));
