@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace tarvex {
 
@@ -503,13 +506,27 @@ QString EditGrid::displayText(int row, int column) const {
 void EditGrid::fitColumn(int column) {
     // Qt counts a merged range's text in its first column; the range spreads over its columns instead.
     const QFontMetrics plain(font());
+    // A long grid holds a few fonts and many repeated texts: each text is measured once in each font, since
+    // measuring is what a fit of a hundred thousand rows spent its time on.
+    struct Measured {
+        QFont font;
+        QFontMetrics metrics;
+        QHash<QString, int> widths;
+    };
+    std::vector<Measured> fonts;
     int widest = 0;
     for (int row = 0; row < rowCount(); ++row) {
         if (columnSpan(row, column) > 1 || rowSpan(row, column) > 1) continue;
         const QTableWidgetItem* cell = item(row, column);
         if (!cell) continue;
-        const QFontMetrics metrics(cell->font());
-        widest = std::max(widest, metrics.horizontalAdvance(displayText(row, column)));
+        const QFont font = cell->font();
+        auto measured = std::find_if(fonts.begin(), fonts.end(), [&](const Measured& m) { return m.font == font; });
+        if (measured == fonts.end()) measured = fonts.insert(fonts.end(), Measured{font, QFontMetrics(font), {}});
+        const QString text = displayText(row, column);
+        auto width = measured->widths.constFind(text);
+        if (width == measured->widths.constEnd())
+            width = measured->widths.insert(text, measured->metrics.horizontalAdvance(text));
+        widest = std::max(widest, *width);
     }
     if (!horizontalHeader()->isHidden() && horizontalHeaderItem(column))
         widest = std::max(widest, plain.horizontalAdvance(horizontalHeaderItem(column)->text()));
