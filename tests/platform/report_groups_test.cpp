@@ -86,21 +86,27 @@ TEST(ReportGroups, RunningSumsReportWideStillRunOverEveryGroup) {
     EXPECT_TRUE(pageLines(doc, 2)[2].endsWith("10.00 Dr     -9.50")) << pageLines(doc, 2)[2].toStdString();
 }
 
+// A page of a title over groups headed by their account, with no detail band.
+Layout headedByAccount(const QString& title, int linesPerPage) {
+    Layout l;
+    l.width = 30;
+    l.linesPerPage = linesPerPage;
+    l.pageHeader = {Line{Field::text(title, 0)}};
+    Group account;
+    account.keys = {"ACCOUNT"};
+    account.header = {Line{Field::text("Account", 0), Field::value("ACCOUNT", 8, 4)}};
+    l.groups = {account};
+    return l;
+}
+
 // A summary prints its groups' headers and footers over a detail band that prints nothing: a header still goes
 // to the page its group's first line goes to.
 TEST(ReportGroups, AHeaderOverADetailThatPrintsNothingStaysWithItsFooter) {
     ReportTable t({{QStringLiteral("ACCOUNT")}, {QStringLiteral("AMOUNT"), ColumnType::Number}});
     for (const auto& [account, amount] : {std::pair{"A", "10.00"}, {"B", "20.00"}, {"B", "2.50"}, {"C", "5.00"}})
         t.addRow({QString(account), QString(amount)});
-    Layout l;
-    l.width = 30;
-    l.linesPerPage = 6;
-    l.pageHeader = {Line{Field::text("Summary", 0)}};
-    Group account;
-    account.keys = {"ACCOUNT"};
-    account.header = {Line{Field::text("Account", 0), Field::value("ACCOUNT", 8, 4)}};
-    account.footer = {Line{Field::text("Total", 0), Field::sum("AMOUNT", SumScope::Group, 14, 10, 2)}};
-    l.groups = {account};
+    Layout l = headedByAccount("Summary", 6);
+    l.groups[0].footer = {Line{Field::text("Total", 0), Field::sum("AMOUNT", SumScope::Group, 14, 10, 2)}};
     const Document doc = paginate({"Summary", t, l});
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(pageLines(doc, 0).join("\n").toStdString(),
@@ -108,6 +114,19 @@ TEST(ReportGroups, AHeaderOverADetailThatPrintsNothingStaysWithItsFooter) {
                   .join("\n").toStdString());
     EXPECT_EQ(pageLines(doc, 1).join("\n").toStdString(),
               QStringList({"Summary", "Account C", "Total               5.00", "", "", ""}).join("\n").toStdString());
+}
+
+// Groups that print their header alone (a list of the accounts): a header has no line of its group to keep with,
+// and the next group's header is not one, so the page fills.
+TEST(ReportGroups, HeadersOverBandsThatPrintNothingFillTheirPages) {
+    ReportTable t({{QStringLiteral("ACCOUNT")}});
+    for (const char* account : {"A", "B", "B", "C", "D", "E", "F"}) t.addRow({QString(account)});
+    const Document doc = paginate({"Accounts", t, headedByAccount("Accounts", 5)});
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(pageLines(doc, 0).join("\n").toStdString(),
+              QStringList({"Accounts", "Account A", "Account B", "Account C", "Account D"}).join("\n").toStdString());
+    EXPECT_EQ(pageLines(doc, 1).join("\n").toStdString(),
+              QStringList({"Accounts", "Account E", "Account F", "", ""}).join("\n").toStdString());
 }
 
 TEST(ReportGroups, RefusesPerGroupFieldsWithoutTheirGroup) {

@@ -231,11 +231,15 @@ private:
         for (size_t k = 0; k < blocks_.size(); ++k) {
             Block& b = blocks_[k];
             size_t need = b.lines.size();
-            // A header keeps with the next line printed: a band that prints nothing (a summary's detail) passes it on.
-            for (size_t j = k; j + 1 < blocks_.size() && (blocks_[j].keepWithNext || (j > k && blocks_[j].lines.empty()));
-                 ++j) {
-                if (blocks_[j + 1].newPageBefore) break;
-                need += blocks_[j + 1].lines.size();
+            // A header keeps with its group's next line printed: a band that prints nothing (a summary's detail)
+            // passes it on; the headers of one row keep together, and a later group's header ends the group.
+            bool keep = b.keepWithNext, sameRow = true;
+            for (size_t j = k + 1; keep && j < blocks_.size(); ++j) {
+                const Block& next = blocks_[j];
+                if (next.newPageBefore || (next.keepWithNext && !sameRow)) break;
+                need += next.lines.size();
+                if (!next.lines.empty()) keep = next.keepWithNext;
+                else if (!next.keepWithNext) sameRow = false;
             }
             if (bodyOnPage_ && (b.newPageBefore || static_cast<int>(need) > available())) {
                 finishPage();
