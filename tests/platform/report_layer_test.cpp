@@ -499,6 +499,53 @@ TEST(ReportExport, AWorkbookWrittenOnAWorkstationOfDecimalCommasReadsTheSameEver
     }
 }
 
+// Each row of the workbook's first sheet as its cells' values joined by "|", strings read from the shared table.
+QStringList sheetRows(const QString& path) {
+    QStringList shared;
+    static const QRegularExpression item(R"(<si>(.*?)</si>)", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression run(R"(<t[^>]*>(.*?)</t>)", QRegularExpression::DotMatchesEverythingOption);
+    for (const auto& si : item.globalMatch(runUnzip({"-p", path, "xl/sharedStrings.xml"}))) {
+        QString text;
+        for (const auto& t : run.globalMatch(si.captured(1))) text += t.captured(1);
+        shared << text.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+    }
+    QStringList rows;
+    static const QRegularExpression rowTag(R"(<row [^>]*>(.*?)</row>)", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(R"(<c ([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v></c>)");
+    for (const auto& r : rowTag.globalMatch(runUnzip({"-p", path, "xl/worksheets/sheet1.xml"}))) {
+        QStringList cells;
+        for (const auto& c : cell.globalMatch(r.captured(1)))
+            cells << (c.captured(1).contains("t=\"s\"") ? shared.value(c.captured(2).toInt()) : c.captured(2));
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+TEST(ReportExport, AGroupOnAPageOfItsOwnKeepsItsPageHeaderInTheWorkbook) {
+    // Bills of two clients, each on a page of its own under a header naming the client: the workbook held the first
+    // client's header alone, and the second client's lines stood under it.
+    test::TestCompany company;
+    const ReportTable t = ReportTable::fromQuery(
+        company.db(),
+        "SELECT * FROM (VALUES ('007', 'Shah, R', 100.50::numeric), ('007', 'Shah, R', -2.25), ('12E3', 'M\u00FCller', 7))"
+        " v(code, name, amount) ORDER BY code");
+    Layout l;
+    l.pageHeader = {Line{Field::text(QStringLiteral("Client :"), 0), Field::value(QStringLiteral("CODE"), 9, 6),
+                         Field::value(QStringLiteral("NAME"), 16, 12), Field::pageNumber(30, 12)}};
+    Group client;
+    client.keys = {QStringLiteral("CODE")};
+    client.newPage = true;
+    client.footer = {Line{Field::text(QStringLiteral("Net"), 0), Field::sum(QStringLiteral("AMOUNT"), SumScope::Group, 30, 12, 2)}};
+    l.groups = {client};
+    l.detail = {Line{Field::number(QStringLiteral("AMOUNT"), 30, 12, 2)}};
+    const Document doc = paginate({QStringLiteral("Bills"), t, l});
+    ASSERT_EQ(doc.pageCount(), 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bills.xlsx");
+    exportDocument(doc, path);
+    EXPECT_EQ(str(sheetRows(path).join('/')), "Client :|007|Shah, R/100.5/-2.25/Net|98.25/Client :|12E3|M\u00FCller/7/Net|7");
+}
+
 TEST(ReportExport, AFailedWriteReportsWhyAndLeavesNoFile) {
     QTemporaryDir dir;
     const Document doc = paginate({QString(), ledger(1), ledgerLayout(10)});

@@ -373,14 +373,22 @@ private:
         doc_.flow = reportHeader_;
         Totals none;
         none.reset(numbers_.width);
-        Context c = pageContext(t_.rowCount() > 0 ? 0 : -1);
-        c.page = &none;
-        c.running = &none;
-        for (PrintedLine line : renderer_.render(l_.pageHeader, c)) {
-            std::erase_if(line.cells, [](const Cell& cell) { return cell.pageDependent; });
-            doc_.flow.push_back(std::move(line));
+        const auto pageHeader = [&](int row) {
+            Context c = pageContext(row);
+            c.page = &none;
+            c.running = &none;
+            for (PrintedLine line : renderer_.render(l_.pageHeader, c)) {
+                std::erase_if(line.cells, [](const Cell& cell) { return cell.pageDependent; });
+                doc_.flow.push_back(std::move(line));
+            }
+        };
+        pageHeader(t_.rowCount() > 0 ? 0 : -1);
+        for (const Block& b : blocks_) {
+            // A group that starts a page of its own starts under its own page header here too: that header may
+            // name whose rows follow (a bill's client), and the rows must not read as the first group's.
+            if (b.newPageBefore) pageHeader(b.contextRow);
+            doc_.flow.insert(doc_.flow.end(), b.lines.begin(), b.lines.end());
         }
-        for (const Block& b : blocks_) doc_.flow.insert(doc_.flow.end(), b.lines.begin(), b.lines.end());
     }
 
     struct HeldLine {

@@ -53,7 +53,8 @@ struct Page {
 };
 
 // A laid-out report: the pages for the text, the PDF, the printer and the screen, and the same report
-// without pages (report header, the page header once, the body, the report footer) for the spreadsheet.
+// without pages (report header, the page header once and again above each group that starts a page of its own,
+// the body, the report footer) for the spreadsheet.
 struct Document {
     QString title;
     int cpi = 15;
