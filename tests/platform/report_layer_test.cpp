@@ -346,6 +346,31 @@ QString runUnzip(const QStringList& args) {
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
+TEST(ReportExport, StoredControlCharactersNeverReachThePrintedPage) {
+    // The screen, the PDF and the printer drew a stored line break or escape as the font's empty box, and placed a
+    // right-aligned text by its length with them: the page differed from report.txt, which leaves them out.
+    test::TestCompany company;
+    company.db().exec("CREATE TEMP TABLE names (name varchar(30), address varchar(30))");
+    company.db().exec("INSERT INTO names VALUES ($1, $2), ($3, $4)",
+                      {QString::fromUtf8("Ravi\x1B" "E\x0CTraders\x07", 15), QStringLiteral("Flat 7,\nTower\tB"),
+                       QStringLiteral("RaviETraders"), QStringLiteral("Flat 7,TowerB")});
+    Layout l;
+    l.width = 50;
+    l.linesPerPage = 1;
+    l.detail = {Line{Field::value("NAME", 0, 20).right(), Field::value("ADDRESS", 21, 20)}};
+    const Document doc = paginate({QString(), ReportTable::fromQuery(company.db(), "SELECT * FROM names"), l});
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(pageLines(doc, 0), pageLines(doc, 1));
+    const auto painted = [&](int page) {
+        QImage image(800, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintPage(painter, doc, page, QRectF(0, 0, 800, 100));
+        return image;
+    };
+    EXPECT_TRUE(painted(0) == painted(1)) << "the stored texts' page is drawn as the page of the texts without them";
+}
+
 TEST(ReportExport, PdfHasOnePagePerPage) {
     QTemporaryDir dir;
     const Document doc = paginate({QStringLiteral("Ledger Of Clients"), ledger(3), ledgerLayout(10)});

@@ -1,5 +1,7 @@
 #include "platform/report/painter_renderer.h"
 
+#include "platform/text_codec.h"
+
 #include <QFont>
 #include <QGlyphRun>
 #include <QCryptographicHash>
@@ -101,13 +103,15 @@ void paintPage(QPainter& painter, const Document& doc, int page, const QRectF& t
                 drawPicture(painter, cell.picture, box);
                 continue;
             }
-            if (cell.text.trimmed().isEmpty()) continue;
+            // Stored control characters would be drawn as the font's empty box: they go, as in the text export.
+            const QString text = withoutControlCharacters(cell.text);
+            if (text.trimmed().isEmpty()) continue;
             const QRawFont& font = cell.bold ? bold : regular;
-            const QList<quint32> glyphs = font.glyphIndexesForString(cell.text);
+            const QList<quint32> glyphs = font.glyphIndexesForString(text);
             const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
             QList<QPointF> positions;
             positions.reserve(glyphs.size());
-            const double left = target.left() + (cell.column + leadingBlanks(cell)) * charWidth;
+            const double left = target.left() + (cell.column + leadingBlanks(cell.align, cell.width, text.size())) * charWidth;
             for (qsizetype k = 0; k < glyphs.size(); ++k)
                 positions << QPointF(left + static_cast<double>(k) * charWidth + (charWidth - advances[k].x()) / 2, y);
             QGlyphRun run;
