@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/session.h"
 #include "platform/spreadsheet.h"
+#include "platform/text_codec.h"
 
 #include <QDir>
 #include <QSet>
@@ -298,7 +299,8 @@ bool WriteRegisterFile(const QString& path, const QStringList& headings, const s
         for (const QString& cell : row) quoted << CsvCell(cell);
         text += quoted.join(u',') + "\r\n";
     }
-    return writeFileAtomically(path, text.toUtf8(), error);
+    // The workstation's code page, as every text file of the program: a spreadsheet reads a comma file in it.
+    return writeFileAtomically(path, toWindows1252(text), error);
 }
 
 QString DefaultExportPath(const QString& folder, const QDate& day) {

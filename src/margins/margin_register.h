@@ -76,8 +76,8 @@ Outcome<QString> UpdateDepositMargin(Session& s, const DepositUpdate& update);
 QStringList RegisterReportColumns();
 std::vector<QStringList> RegisterReportRows(Session& s, const RegisterKey& key);
 
-// The grid as a file: a workbook for a name ending ".xlsx", comma-separated text otherwise. The error's text on
-// failure.
+// The grid as a file: a workbook for a name ending ".xlsx", comma-separated text in Windows-1252 otherwise (a
+// character the code page lacks written as "?"). The error's text on failure.
 bool WriteRegisterFile(const QString& path, const QStringList& headings, const std::vector<QStringList>& cells,
                        QString* error);
 

@@ -382,6 +382,29 @@ TEST(MarginRegisterWindow, ShowEditDeleteSaveAndExport) {
     EXPECT_EQ(old.readAll(), kept);
 }
 
+TEST(MarginRegisterWindow, TheCommaFileIsInTheCodePageASpreadsheetReadsIt) {
+    // The file went out in UTF-8 without a mark: a spreadsheet reads a comma file in the workstation's code page,
+    // and "Müller" came up as "MÃ¼ller".
+    test::TestCompany c;
+    addRegister(c);
+    c.db().exec("UPDATE " + c.table("PARTYMST") + " SET PAR_NAME = $1 WHERE PAR_CODE = '12345'",
+                {QString::fromUtf8("M\u00FCller, \"S\u00F6hne\"")});
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
+    c.session().exchange = "DGCX";
+    MarginEditNew window(c.session());
+    window.findChild<QLineEdit*>("DTPicker1")->setText("05-01-2010");
+    window.Show();
+    QTemporaryDir dir;
+    window.findChild<QLineEdit*>("Text1")->setText(dir.filePath("MG13_05012010.csv"));
+    window.Export();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Margin Successfully Exported"});
+    QFile file(dir.filePath("MG13_05012010.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith("12345,\"M\xFC" "ller, \"\"S\xF6" "hne\"\"\",12345,")) << lines[1].toStdString();
+}
+
 // The register of addRegister with `more` rows of clients that have accounts: enough for a second page.
 void addLongRegister(test::TestCompany& c, int more) {
     addRegister(c);
