@@ -1,9 +1,17 @@
 #pragma once
 
 // The portfolio benchmarks' generated book: clients on MCX who all take mail, in 20 branches and 50 groups, and
-// their legs of 40 open contracts traded over the three weeks before the On date (24-06-2024), priced on it.
+// their legs of 40 open contracts traded over the three weeks before the On date (24-06-2024), priced on it; and
+// the start and end the portfolio benches share.
+#include "bench_main.h"
 #include "platform/db.h"
 #include "support/test_company.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace tarvex::bench {
 
@@ -35,5 +43,28 @@ inline void makePortfolioBook(test::TestCompany& c, int legs, int clients) {
     for (const char* table : {"COTRNMAST", "PARTYMST", "PARTYMST_FIXES", "COCONTRACTS", "CODAILYPRICE", "BRANCHMST"})
         db.exec("ANALYZE " + c.table(table));
 }
+
+// A portfolio bench's book: `[legs] [clients]` (1,000,000 and 10,000), generated with what more the bench adds.
+struct PortfolioBench {
+    int legs;
+    int clients;
+    test::TestCompany company;
+
+    PortfolioBench(int argc, char** argv, const std::function<void(test::TestCompany&)>& more = {})
+        : legs(argc > 1 ? std::atoi(argv[1]) : 1000000), clients(argc > 2 ? std::atoi(argv[2]) : 10000) {
+        QElapsedTimer t;
+        t.start();
+        makePortfolioBook(company, legs, clients);
+        if (more) more(company);
+        std::printf("generated %d clients, %d legs: %.2f s\n", clients, legs, seconds(t));
+    }
+
+    // The two last lines: what every client was given, and the figures.
+    int end(const char* name, const char* given, const Figures& f) const {
+        std::printf("%d legs of %d clients, %s\n", legs, clients, given);
+        report(name, f);
+        return 0;
+    }
+};
 
 }  // namespace tarvex::bench

@@ -5,7 +5,6 @@
 //
 // Run against the test cluster, as scripts/bench prepares it:
 //   portfolio_mail_bench [legs] [clients]
-#include "bench_main.h"
 #include "platform/mail_port.h"
 #include "positions/portfolio_window.h"
 #include "portfolio_book.h"
@@ -13,35 +12,25 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 using namespace tarvex;
 using test::TestCompany;
 
 int main(int argc, char** argv) {
     return bench::runBench(argc, argv, [&]() -> int {
-        const int legs = argc > 1 ? std::atoi(argv[1]) : 1000000;
-        const int clients = argc > 2 ? std::atoi(argv[2]) : 10000;
-
-        TestCompany company;
-        QElapsedTimer t;
-        t.start();
-        bench::makePortfolioBook(company, legs, clients);
-        std::printf("generated %d clients, %d legs: %.2f s\n", clients, legs, bench::seconds(t));
+        bench::PortfolioBench book(argc, argv);
+        TestCompany& company = book.company;
         bench::Psql psql(company, company.session().settings());
         company.session().exchange = "MCX";
 
-        double work = 1e9, bare = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        const bench::Figures f = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
             QTemporaryDir spool;
             auto before = setDefaultMailPort(std::make_unique<SpoolMailPort>(spool.path()));
             frmportfolio w(company.session());
@@ -49,23 +38,19 @@ int main(int argc, char** argv) {
             w.Text1->setText("24-06-2024");
             w.Text3->setText("24-06-2024");
             company.ui().clear();
-            t.restart();
-            w.Command7->click();
-            work = std::min(work, bench::seconds(t));
+            work.time([&] { w.Command7->click(); });
             setDefaultMailPort(std::move(before));
             const auto spooled = QDir(spool.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-            if (spooled != clients || company.ui().texts() != QStringList{"Report Emailed Successfully"})
+            if (spooled != book.clients || company.ui().texts() != QStringList{"Report Emailed Successfully"})
                 throw std::runtime_error(std::to_string(spooled) + " mails in the spool: " +
                                          company.ui().texts().join("; ").toStdString());
 
-            t.restart();
-            psql.run("\\copy (SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY) FROM " + company.table("COTRNMAST") +
-                     " WHERE EXCHANGE = 'MCX' AND TRADE_DATE <= DATE '2024-06-24' AND EXPIRYDATE >= DATE '2024-06-24'"
-                     " GROUP BY 1, 2 HAVING sum(TRN_QTY) <> 0 ORDER BY 1, 2) TO '/dev/null'");
-            bare = std::min(bare, bench::seconds(t));
-        }
-        std::printf("%d legs of %d clients, each mailed its portfolio\n", legs, clients);
-        std::printf("portfolio-mail: %.2f s; bare: %.2f s; ratio: %.2f\n", work, bare, work / bare);
-        return 0;
+            bare.time([&] {
+                psql.run("\\copy (SELECT CLIENTCODE, SECURITYNAME, sum(TRN_QTY) FROM " + company.table("COTRNMAST") +
+                         " WHERE EXCHANGE = 'MCX' AND TRADE_DATE <= DATE '2024-06-24' AND EXPIRYDATE >= DATE '2024-06-24'"
+                         " GROUP BY 1, 2 HAVING sum(TRN_QTY) <> 0 ORDER BY 1, 2) TO '/dev/null'");
+            });
+        });
+        return book.end("portfolio-mail", "each mailed its portfolio", f);
     });
 }
