@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace tarvex::bench {
 
@@ -65,6 +66,30 @@ inline double quickestOf(int rounds, const std::function<void(Quickest&)>& round
     Quickest side;
     for (int i = 0; i < rounds; ++i) round(side);
     return side.seconds;
+}
+
+// The rows a statement reads, as copyIn takes them: what the work stored, for the bare side to copy back.
+inline std::vector<QVariantList> rowsOf(Db& db, const QString& sql) {
+    std::vector<QVariantList> rows;
+    for (const Row& r : db.rows(sql)) {
+        QVariantList row;
+        for (int i = 0; i < r.columnCount(); ++i) row << r.value(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The bare side of the imports: the rows copied back into the emptied table in one transaction, rounds times.
+inline double quickestCopy(int rounds, Db& db, const QString& table, const QStringList& columns,
+                           const std::vector<QVariantList>& rows) {
+    return quickestOf(rounds, [&](Quickest& bare) {
+        db.exec("TRUNCATE " + table);
+        bare.time([&] {
+            Transaction tx(db);
+            db.copyIn(table, columns, rows);
+            tx.commit();
+        });
+    });
 }
 
 // The line every bench ends with: the work, its bare form and their ratio.

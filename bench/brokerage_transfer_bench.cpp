@@ -12,8 +12,6 @@
 #include "platform/session.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -99,33 +97,30 @@ int main(int argc, char** argv) {
         generate(db, c, clients);
 
         constexpr int kRounds = 3;
-        QElapsedTimer t;
-        double transfer = 1e9;
         int ledgerRows = 0, stockRows = 0;
-        for (int round = 0; round < kRounds; ++round) {
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& transfer) {
             removeTransfers(db, c);
-            t.start();
-            const billing::BrokerageTransferEnd end = billing::RunBrokerageTransfer(s, {"MCX", kFrom, kTo, false});
+            const billing::BrokerageTransferEnd end =
+                transfer.time([&] { return billing::RunBrokerageTransfer(s, {"MCX", kFrom, kTo, false}); });
             if (!end.committed) throw std::runtime_error(end.message.text.toStdString());
-            transfer = std::min(transfer, bench::seconds(t));
             ledgerRows = end.ledgerRows;
             stockRows = end.stockRows;
-        }
+        });
         const QString transferred = digest(db, c);
 
-        double direct = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
+        f.bare = bench::quickestOf(kRounds, [&](bench::Quickest& direct) {
             removeTransfers(db, c);
-            t.restart();
-            Transaction tx(db);
-            bare(db, c);
-            tx.commit();
-            direct = std::min(direct, bench::seconds(t));
-        }
+            direct.time([&] {
+                Transaction tx(db);
+                bare(db, c);
+                tx.commit();
+            });
+        });
         if (digest(db, c) != transferred) throw std::runtime_error("the transfer and the bare statements left different rows");
         std::printf("%d clients, July 2024: %d ledger rows, %d contract-side rows, equal both ways\n", clients,
                     ledgerRows, stockRows);
-        std::printf("brokerage-transfer: %.2f s; bare: %.2f s; ratio: %.2f\n", transfer, direct, transfer / direct);
+        bench::report("brokerage-transfer", f);
         return 0;
     });
 }

@@ -10,8 +10,6 @@
 #include "platform/session.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,41 +83,31 @@ int main(int argc, char** argv) {
         const billing::ChargePostingRequest request{"MCX", "31-05-2024", "CHGINC", rows.value()};
 
         constexpr int kRounds = 3;
-        QElapsedTimer t;
-        double posting = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& posting) {
             empty(db, c);
-            t.start();
-            const billing::ChargePostingEnd end = billing::PostCharges(s, request);
+            const billing::ChargePostingEnd end = posting.time([&] { return billing::PostCharges(s, request); });
             if (!end.committed) throw std::runtime_error(end.message.text.toStdString());
-            posting = std::min(posting, bench::seconds(t));
-        }
+        });
         const QString posted = digest(db, c);
 
         std::vector<std::vector<QVariantList>> stored;
-        for (const Table& table : kTables) {
-            std::vector<QVariantList> copy;
-            for (const Row& r : db.rows("SELECT " + table.columns.join(", ") + " FROM " + c.table(table.name) +
-                                        " ORDER BY " + table.order)) {
-                QVariantList row;
-                for (int i = 0; i < r.columnCount(); ++i) row << r.value(i);
-                copy.push_back(row);
-            }
-            stored.push_back(std::move(copy));
-        }
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
+        for (const Table& table : kTables)
+            stored.push_back(bench::rowsOf(db, "SELECT " + table.columns.join(", ") + " FROM " + c.table(table.name) +
+                                                   " ORDER BY " + table.order));
+        f.bare = bench::quickestOf(kRounds, [&](bench::Quickest& bare) {
             empty(db, c);
-            t.restart();
-            Transaction tx(db);
-            for (size_t i = 0; i < stored.size(); ++i) db.copyIn(c.table(kTables[i].name), kTables[i].columns, stored[i]);
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                Transaction tx(db);
+                for (size_t i = 0; i < stored.size(); ++i)
+                    db.copyIn(c.table(kTables[i].name), kTables[i].columns, stored[i]);
+                tx.commit();
+            });
+        });
         if (digest(db, c) != posted) throw std::runtime_error("the posting and the bare COPY left different rows");
         std::printf("%d clients: %zu voucher lines, %zu log rows, %zu ledger rows, equal both ways\n", clients,
                     stored[0].size(), stored[1].size(), stored[2].size());
-        std::printf("bulk-charges: %.2f s; bare: %.2f s; ratio: %.2f\n", posting, bare, posting / bare);
+        bench::report("bulk-charges", f);
         return 0;
     });
 }

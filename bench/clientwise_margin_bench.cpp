@@ -9,9 +9,6 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,38 +42,36 @@ int main(int argc, char** argv) {
         const QString open = c.table("NETPOS_NCDEX");
 
         constexpr int kRounds = 2;
-        QElapsedTimer t;
-        double run = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            t.start();
-            const auto outcome = margins::CalculateClientwiseMargin(
-                c.session(), {.exchange = "NCDEX", .asOnDate = "05-01-2010", .forPosting = true},
-                [](const QString&) { return true; });
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& run) {
+            const auto outcome = run.time([&] {
+                return margins::CalculateClientwiseMargin(
+                    c.session(), {.exchange = "NCDEX", .asOnDate = "05-01-2010", .forPosting = true},
+                    [](const QString&) { return true; });
+            });
             if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
-            run = std::min(run, bench::seconds(t));
-        }
+        });
         const long long contracts = db.scalar("SELECT count(*) FROM " + open).toLongLong();
         const long long clients =
             db.scalar("SELECT count(*) FROM " + c.table("FOMARGIN") + " WHERE FILETYPE = 'SH13'").toLongLong();
 
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
+        f.bare = bench::quickestOf(kRounds, [&](bench::Quickest& bare) {
             db.exec("TRUNCATE " + open);
-            t.restart();
-            Transaction tx(db);
-            db.exec("INSERT INTO " + open +
-                        " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, NET_QTY, MULTIPLIER)"
-                        " SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, sum(TRN_QTY),"
-                        " max(MULTIPLIER) FROM " + c.table("COTRNMAST") +
-                        " WHERE EXPIRYDATE >= $1::date AND TRADE_DATE <= $1::date AND EXCHANGE = 'NCDEX'"
-                        " GROUP BY EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE"
-                        " HAVING sum(TRN_QTY) <> 0",
-                    {QDate(2010, 1, 5)});
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
-        }
+            bare.time([&] {
+                Transaction tx(db);
+                db.exec("INSERT INTO " + open +
+                            " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, NET_QTY, MULTIPLIER)"
+                            " SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, sum(TRN_QTY),"
+                            " max(MULTIPLIER) FROM " + c.table("COTRNMAST") +
+                            " WHERE EXPIRYDATE >= $1::date AND TRADE_DATE <= $1::date AND EXCHANGE = 'NCDEX'"
+                            " GROUP BY EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE"
+                            " HAVING sum(TRN_QTY) <> 0",
+                        {QDate(2010, 1, 5)});
+                tx.commit();
+            });
+        });
         std::printf("%d legs: %lld open contracts, %lld clients posted\n", legs, contracts, clients);
-        std::printf("clientwise-margin: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
+        bench::report("clientwise-margin", f);
         return 0;
     });
 }

@@ -10,11 +10,9 @@
 #include "prices/price_import.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,34 +76,20 @@ int main(int argc, char** argv) {
         request.path = path;
         // Best of three rounds each way: the machine is shared, and the best round is the one least disturbed.
         constexpr int kRounds = 3;
-        QElapsedTimer t;
-        double import = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& import) {
             db.exec("TRUNCATE " + table + ", " + c.table("COSYMBOLCLOSPRICE"));
-            t.start();
-            if (ImportClosingPrices(c.session(), request) != ImportOutcome::Imported)
-                throw std::runtime_error(c.ui().texts().join("; ").toStdString());
-            import = std::min(import, bench::seconds(t));
-        }
+            import.time([&] {
+                if (ImportClosingPrices(c.session(), request) != ImportOutcome::Imported)
+                    throw std::runtime_error(c.ui().texts().join("; ").toStdString());
+            });
+        });
 
-        std::vector<QVariantList> stored;
-        for (const Row& r : db.rows("SELECT " + kColumns.join(", ") + " FROM " + table)) {
-            QVariantList row;
-            for (int i = 0; i < r.columnCount(); ++i) row << r.value(i);
-            stored.push_back(row);
-        }
+        const std::vector<QVariantList> stored = bench::rowsOf(db, "SELECT " + kColumns.join(", ") + " FROM " + table);
         const long long settlements = db.scalar("SELECT count(*) FROM " + c.table("COSYMBOLCLOSPRICE")).toLongLong();
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            db.exec("TRUNCATE " + table);
-            t.restart();
-            Transaction tx(db);
-            db.copyIn(table, kColumns, stored);
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
-        }
+        f.bare = bench::quickestCopy(kRounds, db, table, kColumns, stored);
         std::printf("%d lines: %zu closing prices and %lld settlement prices stored\n", count, stored.size(), settlements);
-        std::printf("closing-prices: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
+        bench::report("closing-prices", f);
         return 0;
     });
 }

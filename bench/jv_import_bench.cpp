@@ -10,7 +10,6 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -66,39 +65,27 @@ int main(int argc, char** argv) {
                     {QString("A%1").arg(a), QString("ACCOUNT %1").arg(a)});
 
         constexpr int kRounds = 3;
-        QElapsedTimer t;
-        double import = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& import) {
             db.exec("TRUNCATE " + table);
-            t.start();
-            Outcome<VoucherImportGrid> grid = closimport(s, path);
-            if (grid.refused()) throw std::runtime_error(grid.refusal().text.toStdString());
-            VoucherImportGrid rows = grid.value();
-            if (!rows.refusals.isEmpty()) throw std::runtime_error(rows.refusals.first().toStdString());
-            const Outcome<long long> posted = postimport(s, rows, "NCDEX", QDate(2024, 6, 1));
-            if (posted.refused()) throw std::runtime_error(posted.refusal().text.toStdString());
-            import = std::min(import, bench::seconds(t));
-        }
+            import.time([&] {
+                Outcome<VoucherImportGrid> grid = closimport(s, path);
+                if (grid.refused()) throw std::runtime_error(grid.refusal().text.toStdString());
+                VoucherImportGrid rows = grid.value();
+                if (!rows.refusals.isEmpty()) throw std::runtime_error(rows.refusals.first().toStdString());
+                const Outcome<long long> posted = postimport(s, rows, "NCDEX", QDate(2024, 6, 1));
+                if (posted.refused()) throw std::runtime_error(posted.refusal().text.toStdString());
+                return std::make_pair(std::move(grid), std::move(rows));  // dropped after the timing, as before
+            });
+        });
         const QString imported = digest(db, table);
 
-        std::vector<QVariantList> stored;
-        for (const Row& r : db.rows("SELECT " + kColumns.join(", ") + " FROM " + table + " ORDER BY ENTRYSLNO")) {
-            QVariantList row;
-            for (int i = 0; i < r.columnCount(); ++i) row << r.value(i);
-            stored.push_back(row);
-        }
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            db.exec("TRUNCATE " + table);
-            t.restart();
-            Transaction tx(db);
-            db.copyIn(table, kColumns, stored);
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
-        }
+        const std::vector<QVariantList> stored =
+            bench::rowsOf(db, "SELECT " + kColumns.join(", ") + " FROM " + table + " ORDER BY ENTRYSLNO");
+        f.bare = bench::quickestCopy(kRounds, db, table, kColumns, stored);
         if (digest(db, table) != imported) throw std::runtime_error("the import and the bare COPY left different rows");
         std::printf("%d lines: %zu voucher lines stored, equal both ways\n", count, stored.size());
-        std::printf("jv-import: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
+        bench::report("jv-import", f);
         return 0;
     });
 }

@@ -8,11 +8,9 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,35 +63,19 @@ int main(int argc, char** argv) {
         const margins::MarginImportRequest request{.exchange = "DGCX", .tradeDate = "05-01-2010", .path = path,
                                                    .basis = margins::ImportBasis::Short, .deleteOnly = false};
         constexpr int kRounds = 3;
-        QElapsedTimer t;
-        double import = 1e9;
         qsizetype written = 0;
-        for (int round = 0; round < kRounds; ++round) {
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& import) {
             db.exec("TRUNCATE " + table);
-            t.start();
-            const auto outcome = margins::ImportMarginFile(c.session(), request);
+            const auto outcome = import.time([&] { return margins::ImportMarginFile(c.session(), request); });
             if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
-            import = std::min(import, bench::seconds(t));
             written = outcome.value().written;
-        }
+        });
 
-        std::vector<QVariantList> stored;
-        for (const Row& r : db.rows("SELECT " + kColumns.join(", ") + " FROM " + table)) {
-            QVariantList row;
-            for (int i = 0; i < r.columnCount(); ++i) row << r.value(i);
-            stored.push_back(row);
-        }
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            db.exec("TRUNCATE " + table);
-            t.restart();
-            Transaction tx(db);
-            db.copyIn(table, kColumns, stored);
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
-        }
+        const std::vector<QVariantList> stored = bench::rowsOf(db, "SELECT " + kColumns.join(", ") + " FROM " + table);
+        f.bare = bench::quickestCopy(kRounds, db, table, kColumns, stored);
         std::printf("%d lines: %lld rows stored\n", count, static_cast<long long>(written));
-        std::printf("margin-import: %.2f s; bare: %.2f s; ratio: %.2f\n", import, bare, import / bare);
+        bench::report("margin-import", f);
         return 0;
     });
 }

@@ -8,9 +8,6 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -54,36 +51,33 @@ int main(int argc, char** argv) {
         db.exec("ANALYZE " + c.table("PARTYTRN"));
 
         constexpr int kRounds = 2;
-        QElapsedTimer t;
-        double run = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            t.start();
-            post(c.session(), requestOf("11-06-2024", "10-06-2024"));
-            run = std::min(run, bench::seconds(t));
-            if (round + 1 < kRounds) post(c.session(), requestOf("11-06-2024", "10-06-2024", true));
-        }
+        bench::Figures f;
+        int round = 0;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& run) {
+            run.time([&] { post(c.session(), requestOf("11-06-2024", "10-06-2024")); });
+            if (++round < kRounds) post(c.session(), requestOf("11-06-2024", "10-06-2024", true));
+        });
         const long long rows = db.scalar("SELECT count(*) FROM " + c.table("PARTYTRN") + " WHERE WDATE = '2024-06-11'").toLongLong();
         post(c.session(), requestOf("11-06-2024", "10-06-2024", true));
 
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            t.restart();
-            Transaction tx(db);
-            db.exec("INSERT INTO " + c.table("PARTYTRN") +
-                    " (PARTY_CD, WDATE, VALUE_DATE, TR_DATE, DEBIT, CREDIT, NARR, BILLNO, SCRIPCD, TRN_TYPE, EXCHANGE)"
-                    " SELECT CLIENTCD, WDATE, WDATE, WDATE, TOTALMGN, 0, 'MCX Daily Margin(MG13) 11-06-2024', 'COMarg',"
-                    " 'COMMAR', 'M', 'MCX' FROM " + c.table("FOMARGIN") + " WHERE WDATE = '2024-06-11'");
-            db.exec("INSERT INTO " + c.table("PARTYTRN") +
-                    " (PARTY_CD, WDATE, VALUE_DATE, TR_DATE, DEBIT, CREDIT, NARR, BILLNO, SCRIPCD, TRN_TYPE, EXCHANGE)"
-                    " SELECT PARTY_CD, date '2024-06-11', VALUE_DATE, date '2024-06-11', CREDIT, DEBIT,"
-                    " 'MCX Rev Margin For:10-06-2024', 'COMarg', 'COMMAR', 'M', 'MCX' FROM " + c.table("PARTYTRN") +
-                    " WHERE VALUE_DATE = '2024-06-10' AND WDATE = '2024-06-10'");
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
+        f.bare = bench::quickestOf(kRounds, [&](bench::Quickest& bare) {
+            bare.time([&] {
+                Transaction tx(db);
+                db.exec("INSERT INTO " + c.table("PARTYTRN") +
+                        " (PARTY_CD, WDATE, VALUE_DATE, TR_DATE, DEBIT, CREDIT, NARR, BILLNO, SCRIPCD, TRN_TYPE, EXCHANGE)"
+                        " SELECT CLIENTCD, WDATE, WDATE, WDATE, TOTALMGN, 0, 'MCX Daily Margin(MG13) 11-06-2024', 'COMarg',"
+                        " 'COMMAR', 'M', 'MCX' FROM " + c.table("FOMARGIN") + " WHERE WDATE = '2024-06-11'");
+                db.exec("INSERT INTO " + c.table("PARTYTRN") +
+                        " (PARTY_CD, WDATE, VALUE_DATE, TR_DATE, DEBIT, CREDIT, NARR, BILLNO, SCRIPCD, TRN_TYPE, EXCHANGE)"
+                        " SELECT PARTY_CD, date '2024-06-11', VALUE_DATE, date '2024-06-11', CREDIT, DEBIT,"
+                        " 'MCX Rev Margin For:10-06-2024', 'COMarg', 'COMMAR', 'M', 'MCX' FROM " + c.table("PARTYTRN") +
+                        " WHERE VALUE_DATE = '2024-06-10' AND WDATE = '2024-06-10'");
+                tx.commit();
+            });
             db.exec("DELETE FROM " + c.table("PARTYTRN") + " WHERE WDATE = '2024-06-11'");
-        }
+        });
         std::printf("%d clients: %lld ledger rows a day\n", clients, rows);
-        std::printf("margin-posting: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
+        bench::report("margin-posting", f);
         return 0;
     });
 }

@@ -8,9 +8,6 @@
 #include "platform/db.h"
 #include "support/test_company.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,15 +62,14 @@ int main(int argc, char** argv) {
         generateDay(c, clients);
 
         constexpr int kRounds = 2;
-        QElapsedTimer t;
-        double run = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            t.start();
-            const auto outcome = margins::CalculateMcxSpan(c.session(), {.asOnDate = "05-01-2010", .forPosting = true},
-                                                           [](const QString&) { return true; });
+        bench::Figures f;
+        f.work = bench::quickestOf(kRounds, [&](bench::Quickest& run) {
+            const auto outcome = run.time([&] {
+                return margins::CalculateMcxSpan(c.session(), {.asOnDate = "05-01-2010", .forPosting = true},
+                                                 [](const QString&) { return true; });
+            });
             if (outcome.refused()) throw std::runtime_error(outcome.refusal().text.toStdString());
-            run = std::min(run, bench::seconds(t));
-        }
+        });
         const QString open = c.table("NETPOS"), margins = c.table("SYMBOLMARGIN"), posting = c.table("FOMARGIN");
         const long long contracts = db.scalar("SELECT count(*) FROM " + open).toLongLong();
         const long long offsets = db.scalar("SELECT count(*) FROM " + open + " WHERE MGN_QTY <> 0").toLongLong();
@@ -84,33 +80,32 @@ int main(int argc, char** argv) {
             stored.push_back({r.date("WDATE"), r.text("CLIENTCD"), r.text("SYMBOL"), r.text("SPAN"), r.text("MTMVALUE"),
                               r.isNull("SPAN_BEN") ? QVariant() : QVariant(r.text("SPAN_BEN"))});
 
-        double bare = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            t.restart();
-            Transaction tx(db);
-            db.exec("DELETE FROM " + open);
-            db.exec("DELETE FROM " + margins);
-            db.exec("INSERT INTO " + open +
-                        " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, MKTLOT)"
-                        " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE,"
-                        " sum(t.TRN_QTY) / NULLIF(k.MKTLOT, 0) FROM " + c.table("COTRNMAST") + " t LEFT JOIN " +
-                        c.table("COCONTRACTS") + " k ON k.CONTNAME = t.SECURITYNAME AND k.EXCHANGE = t.EXCHANGE"
-                        " WHERE t.EXPIRYDATE >= $1::date AND t.TRADE_DATE <= $1::date AND t.EXCHANGE = 'MCX'"
-                        " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE,"
-                        " t.STRIKEPRICE, k.MKTLOT HAVING sum(t.TRN_QTY) <> 0",
-                    {QDate(2010, 1, 5)});
-            db.copyIn(margins, {"WDATE", "CLIENTCD", "SYMBOL", "SPAN", "MTMVALUE", "SPAN_BEN"}, stored);
-            db.exec("DELETE FROM " + posting + " WHERE WDATE = $1::date AND EXCHANGE = 'MCX'", {QDate(2010, 1, 5)});
-            db.exec("INSERT INTO " + posting + " (WDATE, CLIENTCD, MARGIN, MTMVALUE, FILETYPE, EXCHANGE, TOTALMGN, INITMARGIN)"
-                    " SELECT WDATE, CLIENTCD, sum(SPAN - COALESCE(SPAN_BEN, 0)), sum(MTMVALUE), 'SH13', 'MCX',"
-                    " sum(SPAN - COALESCE(SPAN_BEN, 0)), sum(SPAN - COALESCE(SPAN_BEN, 0)) FROM " + margins +
-                    " GROUP BY WDATE, CLIENTCD");
-            tx.commit();
-            bare = std::min(bare, bench::seconds(t));
-        }
+        f.bare = bench::quickestOf(kRounds, [&](bench::Quickest& bare) {
+            bare.time([&] {
+                Transaction tx(db);
+                db.exec("DELETE FROM " + open);
+                db.exec("DELETE FROM " + margins);
+                db.exec("INSERT INTO " + open +
+                            " (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, MKTLOT)"
+                            " SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, t.STRIKEPRICE,"
+                            " sum(t.TRN_QTY) / NULLIF(k.MKTLOT, 0) FROM " + c.table("COTRNMAST") + " t LEFT JOIN " +
+                            c.table("COCONTRACTS") + " k ON k.CONTNAME = t.SECURITYNAME AND k.EXCHANGE = t.EXCHANGE"
+                            " WHERE t.EXPIRYDATE >= $1::date AND t.TRADE_DATE <= $1::date AND t.EXCHANGE = 'MCX'"
+                            " GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE,"
+                            " t.STRIKEPRICE, k.MKTLOT HAVING sum(t.TRN_QTY) <> 0",
+                        {QDate(2010, 1, 5)});
+                db.copyIn(margins, {"WDATE", "CLIENTCD", "SYMBOL", "SPAN", "MTMVALUE", "SPAN_BEN"}, stored);
+                db.exec("DELETE FROM " + posting + " WHERE WDATE = $1::date AND EXCHANGE = 'MCX'", {QDate(2010, 1, 5)});
+                db.exec("INSERT INTO " + posting + " (WDATE, CLIENTCD, MARGIN, MTMVALUE, FILETYPE, EXCHANGE, TOTALMGN, INITMARGIN)"
+                        " SELECT WDATE, CLIENTCD, sum(SPAN - COALESCE(SPAN_BEN, 0)), sum(MTMVALUE), 'SH13', 'MCX',"
+                        " sum(SPAN - COALESCE(SPAN_BEN, 0)), sum(SPAN - COALESCE(SPAN_BEN, 0)) FROM " + margins +
+                        " GROUP BY WDATE, CLIENTCD");
+                tx.commit();
+            });
+        });
         std::printf("%d clients: %lld open contracts (%lld flagged, %lld offset), %zu symbol margins, %lld clients posted\n",
                     clients, contracts, flagged, offsets, stored.size(), posted);
-        std::printf("mcx-span: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
+        bench::report("mcx-span", f);
         return 0;
     });
 }
