@@ -10,7 +10,6 @@
 
 
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 
 using namespace tarvex;
@@ -52,24 +51,19 @@ int main(int argc, char** argv) {
         request.from = kDay;
         request.to = kDay;
         // The machine is shared: each side runs three times on a fresh load of the day and keeps its best time.
-        double run = 0, bare = 0;
+        bench::Quickest run, bare;
         for (int round = 0; round < kRounds; ++round) {
             if (round > 0) freshDay(c, rows);
-            QElapsedTimer t;
-            t.start();
-            if (RecalculateBrokerage(c.session(), request) != RunOutcome::Done) {
+            if (run.time([&] { return RecalculateBrokerage(c.session(), request); }) != RunOutcome::Done) {
                 std::fprintf(stderr, "the recalculation did not run\n");
                 return 1;
             }
-            const double took = bench::seconds(t);
             const long long priced = countWhere(c, "BROKRECAL = 'Y'");
-            std::printf("recalculation: %.2f s (%.0f trades/s); %lld priced, %lld left unpriced\n", took,
-                        count / took, priced, count - priced);
-            run = round == 0 ? took : std::min(run, took);
+            std::printf("recalculation: %.2f s (%.0f trades/s); %lld priced, %lld left unpriced\n", run.last,
+                        count / run.last, priced, count - priced);
 
             freshDay(c, rows);
-            t.restart();
-            {
+            bare.time([&] {
                 Transaction tx(c.db());
                 c.db().exec("UPDATE " + c.table("COTRNMAST") +
                                 " SET TRN_BROK = abs(TRN_QTY) * 0.25, NETPRICE = TRADEPRICE + 0.25, BROKROUND = 0.25,"
@@ -77,12 +71,10 @@ int main(int argc, char** argv) {
                                 " WHERE EXCHANGE = $1::text AND TRADE_DATE = $2::date",
                             {kExchange, kDay});
                 tx.commit();
-            }
-            const double bareTook = bench::seconds(t);
-            std::printf("bare UPDATE: %.2f s\n", bareTook);
-            bare = round == 0 ? bareTook : std::min(bare, bareTook);
+            });
+            std::printf("bare UPDATE: %.2f s\n", bare.last);
         }
-        std::printf("brokcal: %.2f s; bare: %.2f s; ratio: %.2f\n", run, bare, run / bare);
+        bench::report("brokcal", {run.seconds, bare.seconds});
         return 0;
     });
 }

@@ -9,7 +9,6 @@
 #include "brokerage_day.h"
 
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
         // The machine is shared: each side runs three times into the emptied book and keeps its best time; each
         // priced round prices a fresh copy of the generated trades.
         constexpr int kRounds = 3;
-        double priced = 0, bare = 0;
+        bench::Quickest priced, bare;
         const auto checksum = [&c] {
             return c.db().scalarText("SELECT md5(string_agg(concat_ws('|', TRN_SLNO, TRN_BROK, NETPRICE, BROKROUND,"
                                      " BROKTYPE, BROKRECAL), E'\\n' ORDER BY TRN_SLNO)) FROM " + c.table("COTRNMAST"));
@@ -44,37 +43,28 @@ int main(int argc, char** argv) {
         for (int round = 0; round < kRounds; ++round) {
             std::vector<brokerage::Trade> fresh = trades;
             c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
-            t.restart();
-            double roundPricing = 0;
-            {
+            bench::Quickest pricing;
+            priced.time([&] {
                 Transaction tx(c.db());
-                QElapsedTimer p;
-                p.start();
-                PriceTrades(c.session(), kExchange, kDay, fresh);
-                roundPricing = bench::seconds(p);
+                pricing.time([&] { PriceTrades(c.session(), kExchange, kDay, fresh); });
                 c.db().copyIn(c.table("COTRNMAST"), kTradeColumns, copyRows(fresh));
                 tx.commit();
-            }
-            const double took = bench::seconds(t);
-            priced = round == 0 ? took : std::min(priced, took);
+            });
             const QString byPricing = checksum();
             long long unpriced = 0;
             for (const brokerage::Trade& tr : fresh) unpriced += tr.brokRecal != "Y";
             std::printf("priced in memory: %.2f s of which PriceTrades %.2f s (%.0f trades/s); %lld left unpriced\n",
-                        took, roundPricing, count / roundPricing, unpriced);
+                        priced.last, pricing.last, count / pricing.last, unpriced);
 
             c.db().exec("TRUNCATE " + c.table("COTRNMAST"));
-            t.restart();
-            load(c, copyRows(fresh));
-            const double bareTook = bench::seconds(t);
-            std::printf("bare COPY: %.2f s\n", bareTook);
-            bare = round == 0 ? bareTook : std::min(bare, bareTook);
+            bare.time([&] { load(c, copyRows(fresh)); });
+            std::printf("bare COPY: %.2f s\n", bare.last);
             if (checksum() != byPricing) {
                 std::fprintf(stderr, "the two loads left different rows\n");
                 return 1;
             }
         }
-        std::printf("brokerage: %.2f s; bare: %.2f s; ratio: %.2f\n", priced, bare, priced / bare);
+        bench::report("brokerage", {priced.seconds, bare.seconds});
         return 0;
     });
 }

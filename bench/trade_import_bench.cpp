@@ -223,25 +223,22 @@ int main(int argc, char** argv) {
         std::printf("generated a %s file of %d trades: %.2f s\n", qPrintable(fileType), count, bench::seconds(t));
 
         // The first round also checks what was booked and times the re-import.
-        double importTime = 0, bareTime = 0;
+        bench::Quickest importTime, bareTime;
         bench::Psql psql(c, c.session().settings());
         const QString rows = home.filePath("book.copy");
         const QString bare = c.table("BARE_TRNMAST");
         QString stagingTable;
         for (int round = 0; round < kRounds; ++round) {
             if (round > 0) emptyTheDay(c, stagingTable);
-            t.restart();
-            const trades::ImportResult first = import(c, file, fileType);
-            const double took = bench::seconds(t);
+            const trades::ImportResult first = importTime.time([&] { return import(c, file, fileType); });
             if (!first.completed) throw std::runtime_error(first.message.toStdString());
             stagingTable = first.stagingTable;
-            importTime = round == 0 ? took : std::min(importTime, took);
             const long long booked = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST")).toLongLong();
             const long long priced = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
                                                    " WHERE TRN_BROK <> 0").toLongLong();
             const long long unmapped = c.db().scalar("SELECT count(*) FROM " + c.table("COTRNMAST") +
                                                      " WHERE CLIENTCODE IS NULL").toLongLong();
-            std::printf("import: %.2f s; %d staged, %lld book rows, %lld priced, %lld without client\n", took,
+            std::printf("import: %.2f s; %d staged, %lld book rows, %lld priced, %lld without client\n", importTime.last,
                         first.staged, booked, priced, unmapped);
             if (booked != 2LL * count || unmapped != 0) throw std::runtime_error("the import booked other rows");
 
@@ -258,13 +255,10 @@ int main(int argc, char** argv) {
             c.db().exec("CREATE TABLE " + bare + " (LIKE " + c.table("COTRNMAST") + " INCLUDING ALL)");
             c.db().exec("CREATE TRIGGER TRN_BROK BEFORE INSERT OR UPDATE ON " + bare + " FOR EACH ROW EXECUTE FUNCTION " +
                         c.table("TRN_BROK_FN") + "()");
-            t.restart();
-            psql.run("\\copy " + bare + " FROM '" + rows + "'");
-            const double bareTook = bench::seconds(t);
-            std::printf("bare COPY: %.2f s\n", bareTook);
-            bareTime = round == 0 ? bareTook : std::min(bareTime, bareTook);
+            bareTime.time([&] { psql.run("\\copy " + bare + " FROM '" + rows + "'"); });
+            std::printf("bare COPY: %.2f s\n", bareTime.last);
         }
-        std::printf("trade-import: %.2f s; bare: %.2f s; ratio: %.2f\n", importTime, bareTime, importTime / bareTime);
+        bench::report("trade-import", {importTime.seconds, bareTime.seconds});
         return 0;
     });
 }
