@@ -1,10 +1,14 @@
 #pragma once
 
 // A generated day for the confirmation benchmarks: 10,000 clients on MCX, each with a mail address and three
-// day bills (two DLYMTM and a DLYEXP), 20 contracts, and the day's legs spread over the clients.
+// day bills (two DLYMTM and a DLYEXP), 20 contracts, and the day's legs spread over the clients; and the start and
+// the bare side those benchmarks share.
 #include "platform/db.h"
+#include "psql.h"
 #include "reports/trade_confirmation.h"
 #include "support/test_company.h"
+
+#include <cstdlib>
 
 namespace tarvex::bench {
 
@@ -52,5 +56,31 @@ inline QString withValues(const reports::ConfStatement& q) {
         sql.replace("$" + QString::number(i), "'" + q.params[i - 1].toString().replace("'", "''") + "'");
     return sql;
 }
+
+// A confirmation bench's start: `[legs]` (200,000), the day generated, psql, and the window's statement of the day.
+struct ConfirmationBench {
+    test::TestCompany company;
+    int legs;
+    Psql psql;
+    reports::ConfFilters filters = confirmationDayFilters();
+    reports::ConfStatement statement;
+
+    ConfirmationBench(int argc, char** argv)
+        : legs(madeDay(company, argc > 1 ? std::atoi(argv[1]) : 200000)),
+          psql(company, company.session().settings()),
+          statement(reports::GetConfQry(company.session(), filters)) {}
+
+    // The bare side: the rows the layout reads, by the same statement, copied out through psql.
+    void copyRows() {
+        psql.run("\\copy (" + withValues(reports::confirmationStatement(statement, reports::ConfLayout::DateContract)) +
+                 ") TO '/dev/null'");
+    }
+
+private:
+    static int madeDay(test::TestCompany& c, int legs) {
+        makeConfirmationDay(c, legs);
+        return legs;
+    }
+};
 
 }  // namespace tarvex::bench

@@ -7,14 +7,12 @@
 #include "bench_main.h"
 #include "confirmation_day.h"
 #include "platform/mail_port.h"
-#include "psql.h"
 #include "reports/confirmation_mail.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 using namespace tarvex;
@@ -22,13 +20,9 @@ using test::TestCompany;
 
 int main(int argc, char** argv) {
     return bench::runBench(argc, argv, [&]() -> int {
-        const int legs = argc > 1 ? std::atoi(argv[1]) : 200000;
-
-        TestCompany company;
-        bench::makeConfirmationDay(company, legs);
-        bench::Psql psql(company, company.session().settings());
-        const reports::ConfFilters f = bench::confirmationDayFilters();
-        const reports::ConfStatement q = reports::GetConfQry(company.session(), f);
+        bench::ConfirmationBench day(argc, argv);
+        TestCompany& company = day.company;
+        const reports::ConfFilters& f = day.filters;
 
         const bench::Figures figures = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
             QTemporaryDir spool;
@@ -43,12 +37,9 @@ int main(int argc, char** argv) {
             if (spooled != bench::kConfirmationClients)
                 throw std::runtime_error(std::to_string(spooled) + " mails in the spool");
 
-            bare.time([&] {
-                const reports::ConfStatement read = reports::confirmationStatement(q, reports::ConfLayout::DateContract);
-                psql.run("\\copy (" + bench::withValues(read) + ") TO '/dev/null'");
-            });
+            bare.time([&] { day.copyRows(); });
         });
-        std::printf("%d legs of %d clients, each mailed its confirmation\n", legs, bench::kConfirmationClients);
+        std::printf("%d legs of %d clients, each mailed its confirmation\n", day.legs, bench::kConfirmationClients);
         bench::report("confirmation-mail", figures);
         return 0;
     });

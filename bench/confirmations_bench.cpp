@@ -10,25 +10,19 @@
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/report/text_renderer.h"
-#include "psql.h"
 #include "reports/trade_confirmation.h"
 #include "support/test_company.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace tarvex;
 using test::TestCompany;
 
 int main(int argc, char** argv) {
     return bench::runBench(argc, argv, [&]() -> int {
-        const int legs = argc > 1 ? std::atoi(argv[1]) : 200000;
-
-        TestCompany company;
-        bench::makeConfirmationDay(company, legs);
-        bench::Psql psql(company, company.session().settings());
-        const reports::ConfFilters f = bench::confirmationDayFilters();
-        const reports::ConfStatement q = reports::GetConfQry(company.session(), f);
+        bench::ConfirmationBench day(argc, argv);
+        TestCompany& company = day.company;
+        const reports::ConfStatement& q = day.statement;
 
         qsizetype bytes = 0;
         const bench::Figures figures = bench::bestOf(2, [&](bench::Quickest& work, bench::Quickest& bare) {
@@ -42,13 +36,9 @@ int main(int argc, char** argv) {
                 return written;
             });
             bytes = text.size();
-            bare.time([&] {
-                psql.run("\\copy (" +
-                         bench::withValues(reports::confirmationStatement(q, reports::ConfLayout::DateContract)) +
-                         ") TO '/dev/null'");
-            });
+            bare.time([&] { day.copyRows(); });
         });
-        std::printf("%d legs of %d clients: %lld bytes of confirmations\n", legs, bench::kConfirmationClients, static_cast<long long>(bytes));
+        std::printf("%d legs of %d clients: %lld bytes of confirmations\n", day.legs, bench::kConfirmationClients, static_cast<long long>(bytes));
         bench::report("confirmations", figures);
         return 0;
     });
