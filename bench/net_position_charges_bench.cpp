@@ -6,6 +6,7 @@
 // Run against the test cluster, as scripts/bench prepares it:
 //   net_position_charges_bench [legs]
 #include "bench_main.h"
+#include "net_position_book.h"
 #include "platform/db.h"
 #include "platform/report/report_table.h"
 #include "positions/net_position_charges.h"
@@ -20,17 +21,13 @@ using test::TestCompany;
 namespace {
 
 constexpr int kClients = 10000;
-constexpr int kContracts = 40;
 
 // Made by the server, so that the bench measures the reading, not the making.
 void makeBook(TestCompany& c, int legs) {
     Db& db = c.db();
     db.exec("UPDATE " + c.table("PARA") + " SET STAXPER = 12.36, STAXPER_OLD = 10.30, NEWSTAXDATE = DATE"
             " '2026-03-05', STAXCD = 'STAXAC', NSETAXCD = 'TFEEAC' WHERE EXCHANGE = 'MCX'");
-    db.exec("INSERT INTO " + c.table("PARTYMST") +
-            " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) SELECT 'C' || lpad(i::text, 5, '0'), 'Client ' || i,"
-            " CASE WHEN i % 3 = 0 THEN 'HO' END, 'G' || (i % 7) FROM generate_series(1, $1::int) i",
-            {kClients});
+    bench::makeBookClients(c, kClients);
     db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
             " (PARTY_CD, EXCHANGE, TRANSACTIONFEEAPPLIED) SELECT 'C' || lpad(i::text, 5, '0'), 'MCX',"
             " (ARRAY['C', 'P', 'N'])[1 + i % 3] FROM generate_series(1, $1::int) i",
@@ -40,23 +37,9 @@ void makeBook(TestCompany& c, int legs) {
             " CASE WHEN i > 0 THEN 'C' || lpad(i::text, 5, '0') END, 'NORMAL', DATE '2026-01-01', DATE '2050-12-31',"
             " 0.2 + (i % 5) / 10.0 FROM generate_series(0, $1::int, 4) i",
             {kClients});
-    db.exec("CREATE TEMP TABLE bench_contracts AS SELECT k, 'SYM' || (k / 2) AS symbol,"
-            " 'SYM' || (k / 2) || CASE WHEN k % 2 = 0 THEN 'MAR' ELSE 'APR' END AS name,"
-            " CASE WHEN k % 2 = 0 THEN DATE '2026-03-31' ELSE DATE '2026-04-30' END AS expiry"
-            " FROM generate_series(0, $1::int - 1) k",
-            {kContracts});
-    db.exec("INSERT INTO " + c.table("COTRNMAST") +
-            " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
-            " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, USERID)"
-            " SELECT i, DATE '2026-03-01' + (i % 10), 'MCX', 'C' || lpad((1 + i % $2::int)::text, 5, '0'), 'FUTCOM',"
-            " k.symbol, k.expiry, 0, 'FX', k.name, CASE WHEN i % 2 = 0 THEN 1 + i % 5 ELSE -(1 + i % 4) END,"
-            " 1000 + (i % 500) / 4.0, 1000 + (i % 500) / 4.0, 10, (i % 90) / 10.0, '11', 'U' || (i % 20)"
-            " FROM generate_series(1, $1::int) i JOIN bench_contracts k ON k.k = (i / 7) % $3::int",
-            {legs, kClients, kContracts});
-    db.exec("INSERT INTO " + c.table("CODAILYPRICE") +
-            " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) SELECT d, 'MCX', name,"
-            " expiry, 0, 'FX', 1050 + k FROM bench_contracts, generate_series(DATE '2026-03-01', DATE '2026-03-10',"
-            " interval '1 day') d");
+    bench::makeBookContracts(c);
+    bench::makeBookLegs(c, legs, kClients, "DATE '2026-03-01' + (i % 10)", "'U' || (i % 20)");
+    bench::makeBookPrices(c, true);
     // A day's bill posting for every client: brokerage, fee, transaction tax and the client's own debit.
     db.exec("INSERT INTO " + c.table("PARTYTRN") +
             " (PARTY_CD, ETAX_CLIENT, EXCHANGE, WDATE, TR_DATE, TRN_TYPE, CREDIT, DEBIT, BILLNO)"
@@ -67,8 +50,7 @@ void makeBook(TestCompany& c, int legs) {
             " '1 day') d, LATERAL (VALUES ('STAXAC', 'DLY'), ('TFEEAC', 'DLY'), (k.code, 'FSTT'), (k.code, 'DLY'))"
             " x(account, bill)",
             {kClients});
-    for (const char* table : {"COTRNMAST", "PARTYMST", "PARTYMST_FIXES", "CODAILYPRICE", "MARGINTABLE", "PARTYTRN"})
-        db.exec("ANALYZE " + c.table(table));
+    bench::analyze(c, {"COTRNMAST", "PARTYMST", "PARTYMST_FIXES", "CODAILYPRICE", "MARGINTABLE", "PARTYTRN"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Run against the test cluster, as scripts/bench prepares it:
 //   net_position_folder_bench [clients]
 #include "bench_main.h"
+#include "net_position_book.h"
 #include "platform/db.h"
 #include "positions/net_position_export.h"
 #include "positions/net_position_report.h"
@@ -24,45 +25,17 @@ using test::TestCompany;
 namespace {
 
 constexpr int kLegsPerClient = 40;
-constexpr int kContracts = 40;
 
 // Every client mailed and traded on the one day, with settings, prices and a margin: made by the server.
 void makeDay(TestCompany& c, int clients) {
-    Db& db = c.db();
-    db.exec("UPDATE " + c.table("PARA") +
-            " SET COMCMID = 'MCXCLR', STAXPER = 12.36, STAXPER_OLD = 10.30, NEWSTAXDATE = DATE '2026-03-05',"
-            " STAMPDUTYPER = 0.01 WHERE EXCHANGE = 'MCX'");
-    db.exec("INSERT INTO " + c.table("PARTYMST") +
-            " (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT) SELECT 'C' || lpad(i::text, 5, '0'), 'Client ' || i,"
-            " CASE WHEN i % 3 = 0 THEN 'HO' END, 'G' || (i % 7) FROM generate_series(1, $1::int) i",
-            {clients});
-    db.exec("INSERT INTO " + c.table("PARTYMST_FIXES") +
-            " (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, STAXMETHOD, STAMPDUTYAPPLIED) SELECT 'C' || lpad(i::text, 5, '0'),"
-            " 'MCX', (ARRAY['Charge', 'Pay', 'None'])[1 + i % 3], (ARRAY['Charge', 'Pay', 'None'])[1 + i % 3],"
-            " (ARRAY['C', 'P', 'N'])[1 + i % 3] FROM generate_series(1, $1::int) i",
-            {clients});
-    db.exec("CREATE TEMP TABLE bench_contracts AS SELECT k, 'SYM' || (k / 2) AS symbol,"
-            " 'SYM' || (k / 2) || CASE WHEN k % 2 = 0 THEN 'MAR' ELSE 'APR' END AS name,"
-            " CASE WHEN k % 2 = 0 THEN DATE '2026-03-31' ELSE DATE '2026-04-30' END AS expiry"
-            " FROM generate_series(0, $1::int - 1) k",
-            {kContracts});
-    db.exec("INSERT INTO " + c.table("COTRNMAST") +
-            " (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE,"
-            " OPTIONTYPE, SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRN_BROK, TRADESTATUS, USERID)"
-            " SELECT i, DATE '2026-03-10', 'MCX', 'C' || lpad((1 + i % $2::int)::text, 5, '0'), 'FUTCOM',"
-            " k.symbol, k.expiry, 0, 'FX', k.name, CASE WHEN i % 2 = 0 THEN 1 + i % 5 ELSE -(1 + i % 4) END,"
-            " 1000 + (i % 500) / 4.0, 1000 + (i % 500) / 4.0, 10, (i % 90) / 10.0, '11', 'U' || (i % 20)"
-            " FROM generate_series(1, $1::int) i JOIN bench_contracts k ON k.k = (i / 7) % $3::int",
-            {clients * kLegsPerClient, clients, kContracts});
-    db.exec("INSERT INTO " + c.table("CODAILYPRICE") +
-            " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) SELECT DATE '2026-03-10',"
-            " 'MCX', name, expiry, 0, 'FX', 1050 + k FROM bench_contracts");
-    db.exec("INSERT INTO " + c.table("FOMARGIN") +
-            " (WDATE, EXCHANGE, FILETYPE, CLIENTCD, TOTALMGN) SELECT DATE '2026-03-10', 'MCX', 'MG13',"
-            " 'C' || lpad(i::text, 5, '0'), 1000 + i FROM generate_series(1, $1::int) i",
-            {clients});
-    for (const char* table : {"COTRNMAST", "PARTYMST", "PARTYMST_FIXES", "CODAILYPRICE", "FOMARGIN"})
-        db.exec("ANALYZE " + c.table(table));
+    bench::makeBookRates(c);
+    bench::makeBookClients(c, clients);
+    bench::makeBookChargeMethods(c, clients);
+    bench::makeBookContracts(c);
+    bench::makeBookLegs(c, clients * kLegsPerClient, clients, "DATE '2026-03-10'", "'U' || (i % 20)");
+    bench::makeBookPrices(c, false);
+    bench::makeBookMargins(c, clients);
+    bench::analyze(c, {"COTRNMAST", "PARTYMST", "PARTYMST_FIXES", "CODAILYPRICE", "FOMARGIN"});
 }
 
 int filesUnder(const QString& folder) {
