@@ -116,14 +116,7 @@ bool Compliance_ledger::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Compliance_ledger::leaveDate(QLineEdit* box) {
-    if (box->text().isEmpty()) return;
-    QString text = box->text();
-    if (FixDateText(s_, text)) {
-        box->setText(s_.LastDateText);
-        return;
-    }
-    s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-    FocusLater(box);
+    if (!box->text().isEmpty()) ValidDateBox(s_, box);
 }
 
 void Compliance_ledger::leaveClient() {
@@ -144,16 +137,8 @@ void Compliance_ledger::pickClient() {
 
 // A box that holds text that is no date is refused; an empty one finds nothing.
 bool Compliance_ledger::datesValid() {
-    for (QLineEdit* box : {Text1, Text2}) {
-        QString text = box->text();
-        if (FixDateText(s_, text)) {
-            box->setText(text);
-            continue;
-        }
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(box);
-        return false;
-    }
+    for (QLineEdit* box : {Text1, Text2})
+        if (!ValidDateBox(s_, box)) return false;
     return true;
 }
 

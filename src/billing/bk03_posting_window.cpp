@@ -93,31 +93,15 @@ bool BK03_Post::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool BK03_Post::acceptTradeDate() {
-    QString text = Text3->text();
-    if (text.trimmed().isEmpty()) return true;
-    if (!FixDateText(s_, text)) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(Text3);
-        return false;
-    }
-    Text3->setText(text);
+    if (Text3->text().trimmed().isEmpty()) return true;
+    if (!ValidDateBox(s_, Text3)) return false;
     return RunShowingDbError(s_, [&] {
-        const QDate trade = QDate::fromString(text, kDateFormat);
+        const QDate trade = QDate::fromString(Text3->text(), kDateFormat);
         if (trade.isValid()) Text4->setText(billing::Bk03PostingDate(s_, trade).toString(kDateFormat));
     });
 }
 
-bool BK03_Post::acceptPostingDate() {
-    QString text = Text4->text();
-    if (text.trimmed().isEmpty()) return true;
-    if (!FixDateText(s_, text)) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(Text4);
-        return false;
-    }
-    Text4->setText(text);
-    return true;
-}
+bool BK03_Post::acceptPostingDate() { return Text4->text().trimmed().isEmpty() || ValidDateBox(s_, Text4); }
 
 void BK03_Post::chooseFile() {
     const QString path = s_.ui().openFileName("Payin/Payout File", {}, {});

@@ -95,15 +95,7 @@ ChargePost::ChargePost(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 bool ChargePost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1) {
         if (event->type() == QEvent::FocusIn) SelectAllText(Text1);
-        else if (LeftByUser(event) && !Text1->text().isEmpty()) {
-            QString text = Text1->text();
-            if (FixDateText(s_, text)) {
-                Text1->setText(text);
-            } else {
-                s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-                FocusLater(Text1);
-            }
-        }
+        else if (LeftByUser(event) && !Text1->text().isEmpty()) ValidDateBox(s_, Text1);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -123,31 +123,15 @@ void marpos::exchangeChosen() {
 }
 
 bool marpos::acceptTradeDate() {
-    QString text = Text1->text();
-    if (text.trimmed().isEmpty()) return true;
-    if (!FixDateText(s_, text)) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(Text1);
-        return false;
-    }
-    Text1->setText(text);
-    Text4->setText(text);
+    if (Text1->text().trimmed().isEmpty()) return true;
+    if (!ValidDateBox(s_, Text1)) return false;
+    Text4->setText(Text1->text());
     return RunShowingDbError(s_, [&] {
         Text2->setText(prevworkday(s_, boxDate(Text1), Combo2->currentText()).toString(kDateFormat));
     });
 }
 
-bool marpos::acceptPostingDate() {
-    QString text = Text4->text();
-    if (text.trimmed().isEmpty()) return true;
-    if (!FixDateText(s_, text)) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(Text4);
-        return false;
-    }
-    Text4->setText(text);
-    return true;
-}
+bool marpos::acceptPostingDate() { return Text4->text().trimmed().isEmpty() || ValidDateBox(s_, Text4); }
 
 void marpos::Proceed() {
     // Run by its key from a date box never left: the dates as leaving it would make them, so that a new trade date

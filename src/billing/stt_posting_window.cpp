@@ -46,18 +46,6 @@ QHBoxLayout* buttonRow(QPushButton* proceed, QPushButton* exit) {
     return buttons;
 }
 
-// The date box normalised in place; false (the message shown, the focus back) when it holds no date.
-bool fixDateBox(Session& s, QLineEdit* box) {
-    QString text = box->text();
-    if (!FixDateText(s, text)) {
-        s.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(box);
-        return false;
-    }
-    box->setText(text);
-    return true;
-}
-
 void showEnd(Session& s, QWidget* window, const billing::SttEnd& end) {
     if (end.message.text.isEmpty()) return;
     ShowRefusal(s.ui(), end.message);
@@ -107,7 +95,7 @@ STTCAL::STTCAL(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 
 bool STTCAL::eventFilter(QObject* watched, QEvent* event) {
     if (LeftByUser(event)) {
-        if (watched == Text4) fixDateBox(s_, Text4);
+        if (watched == Text4) ValidDateBox(s_, Text4);
         else if (watched == Text1 || watched == Text2) acceptBrokerCode(static_cast<QLineEdit*>(watched));
     } else if (event->type() == QEvent::FocusIn && watched == Text4) {
         SelectAllText(Text4);
@@ -187,7 +175,7 @@ STT_Post::STT_Post(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
 bool STT_Post::eventFilter(QObject* watched, QEvent* event) {
     if (LeftByUser(event)) {
         if (watched == Text4) acceptTradeDate();
-        else if (watched == Text5) fixDateBox(s_, Text5);
+        else if (watched == Text5) ValidDateBox(s_, Text5);
     } else if (event->type() == QEvent::FocusIn && watched == Text4) {
         SelectAllText(Text4);
     }
@@ -195,7 +183,7 @@ bool STT_Post::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool STT_Post::acceptTradeDate() {
-    if (!fixDateBox(s_, Text4)) return false;
+    if (!ValidDateBox(s_, Text4)) return false;
     const QDate trade = QDate::fromString(Text4->text(), kDateFormat);
     if (!trade.isValid()) return true;
     const bool dated = RunShowingDbError(s_, [&] {
@@ -209,7 +197,7 @@ void STT_Post::Proceed() {
     // Run by its key from a date box never left: the boxes as leaving it would make them, so that a new trade date
     // never posts with the posting date and narration of the day typed over.
     if (Text4->hasFocus() && !acceptTradeDate()) return;
-    if (Text5->hasFocus() && !fixDateBox(s_, Text5)) return;
+    if (Text5->hasFocus() && !ValidDateBox(s_, Text5)) return;
     const billing::SttPostingRequest request{Combo1->currentText(), Text4->text(), Text5->text(),
                                              Text1->text(),         Text2->text(), Check1->isChecked()};
     billing::SttEnd end;

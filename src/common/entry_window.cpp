@@ -1,6 +1,7 @@
 #include "common/entry_window.h"
 
 #include "platform/session.h"
+#include "common/controls_window.h"
 #include "common/entry_helpers.h"
 
 #include <QAbstractSpinBox>
@@ -49,6 +50,17 @@ void FixDateCombo(Session& s, QComboBox* box) {
     s.ui().message(QStringLiteral("Invalid Date"), QString(), MsgIcon::None);
     if (QLineEdit* edit = box->lineEdit()) SelectAllText(edit);
     box->setFocus(Qt::OtherFocusReason);
+}
+
+bool ValidDateBox(Session& s, QLineEdit* box) {
+    QString text = box->text();
+    if (!FixDateText(s, text)) {
+        s.ui().message(QStringLiteral("Invalid Date"), QStringLiteral("Validate"), MsgIcon::Information);
+        FocusLater(box);
+        return false;
+    }
+    box->setText(text);
+    return true;
 }
 
 bool ValidNumber(Session& s, QLineEdit* box) {

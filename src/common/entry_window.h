@@ -28,6 +28,10 @@ public:
     static bool underway();
 };
 
+// Normalises the box's text in place; a text that is then neither empty nor a date gets "Invalid Date" (caption
+// "Validate"), the focus back once the focus change under way ends, and false.
+bool ValidDateBox(Session& s, QLineEdit* box);
+
 // True for an empty box or a number (isNumberText); otherwise "Invalid value!" and false. Neither selects nor
 // moves the focus.
 bool ValidNumber(Session& s, QLineEdit* box);

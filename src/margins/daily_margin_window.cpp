@@ -114,14 +114,8 @@ std::optional<margins::DailyMarginRequest> codlymargin::request() {
         return std::nullopt;
     }
     const auto date = [&](QLineEdit* box, QDate& out) {
-        QString text = box->text();
-        if (!FixDateText(s_, text)) {
-            s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-            FocusLater(box);
-            return false;
-        }
-        box->setText(text);
-        out = QDate::fromString(text, kDateFormat);
+        if (!ValidDateBox(s_, box)) return false;
+        out = QDate::fromString(box->text(), kDateFormat);
         return true;
     };
     if (!date(Text1, r.day) || !date(Text4, r.previous)) return std::nullopt;

@@ -111,14 +111,7 @@ bool frmmargin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmmargin::leaveTradeDate() {
-    QString text = Text1->text();
-    if (text.isEmpty()) return;
-    if (!FixDateText(s_, text)) {
-        s_.ui().message("Invalid Date", "Validate", MsgIcon::Information);
-        FocusLater(Text1);
-        return;
-    }
-    Text1->setText(s_.LastDateText);
+    if (Text1->text().isEmpty() || !ValidDateBox(s_, Text1)) return;
     RunShowingDbError(s_, [&] { SetImpPath(); });
 }
 
