@@ -1,6 +1,7 @@
 #include "accounts/financial_ledger.h"
 
 #include "common/date_format.h"
+#include "common/failures.h"
 #include "platform/delimited_file.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
@@ -37,17 +38,6 @@ QString dayStamp(const FinLedgerFields& f) { return QString(f.to).remove('-'); }
 QString fileNameOf(const FinLedgerFields& f, const QString& code, bool pdf, bool inProgramFolder) {
     const QString prefix = inProgramFolder && !pdf ? QStringLiteral("FinLgr_") : QStringLiteral("Finlgr_");
     return prefix + dayStamp(f) + "_" + code + (pdf ? ".pdf" : ".txt");
-}
-
-QString failureText(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const DbError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 // Every account's ledger from one statement over the fields' range, each handed on as soon as its rows are read:
@@ -100,19 +90,19 @@ std::map<QString, AccountFile> writeAccountFiles(Session& s, const FinLedgerFiel
             writing.pop_front();
         }
     };
-    const QString statementFailure = failureText([&] {
+    const QString statementFailure = FailureText([&] {
         forEachAccountLedger(s, f, [&](const QString& code, report::Report r) {
             if (!selected.contains(code)) return;
             const std::optional<QString> path = safeFilePath(into, fileNameOf(f, code, pdf, inProgramFolder));
             if (!path) {
                 results[code] = {{}, QStringLiteral("Account code cannot name a file"), now()};
             } else if (pdf) {
-                const QString failure = failureText([&] { report::writePdf(report::paginate(r), *path); });
+                const QString failure = FailureText([&] { report::writePdf(report::paginate(r), *path); });
                 results[code] = {*path, failure.isEmpty() ? std::nullopt : std::optional(failure), now()};
             } else {
                 results[code].path = *path;
                 writing.emplace_back(code, std::async(std::launch::async, [r = std::move(r), file = *path] {
-                                         return failureText([&] { report::writeText(report::paginate(r), file); });
+                                         return FailureText([&] { report::writeText(report::paginate(r), file); });
                                      }));
                 collect(kFilesAtOnce);
             }
@@ -171,7 +161,7 @@ FinLedgerFile WriteFinLedgerFile(Session& s, const FinLedgerFields& f, const QSt
     FinLedgerFields account = f;
     account.firstAccount = code;
     account.lastAccount = code;
-    const QString failure = failureText([&] {
+    const QString failure = FailureText([&] {
         const report::Document doc = report::paginate(ComFinled(s, getqry(s, account)));
         if (pdf) {
             report::writePdf(doc, *safe);

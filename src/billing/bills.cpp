@@ -2,6 +2,7 @@
 
 #include "common/brokerage_method.h"
 #include "common/exchange_params.h"
+#include "common/failures.h"
 #include "billing/bill_posting.h"
 #include "common/date_format.h"
 #include "common/logo.h"
@@ -189,17 +190,6 @@ QString orderOf(const BillInputs& in, bool joined) {
 QString stampOf(const QDate& d) { return d.toString("ddMMyyyy"); }
 
 std::vector<Row> rowsOfStatement(Session& s, const BillStatement& st) { return s.con3.rows(st.sql, st.params.values()); }
-
-QString failureText(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const DbError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 // One read-only snapshot for a report's statements, unless the caller holds a transaction.
 class Snapshot {
@@ -525,7 +515,7 @@ std::vector<BillFile> WriteBillFiles(Session& s, const BillInputs& in, const std
     BillQueue queue;
     const std::function<void(size_t)> write = [&](size_t i) {
         if (out[i].path.isEmpty()) return;
-        out[i].failure = failureText([&] {
+        out[i].failure = FailureText([&] {
             if (pdf) {
                 report::writePdf(report::paginate(laidOut(std::exchange(bills[i], {}))), out[i].path);
                 return;

@@ -64,6 +64,17 @@ void ShowDbError(Session& s, const std::exception& error) {
     ShowDbError(s, DbError(QString(), QString::fromUtf8(error.what())));
 }
 
+QString FailureText(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const DbError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 void ShowFailure(Session& s, std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
