@@ -12,6 +12,7 @@
 #include "platform/session.h"
 #include "platform/text_codec.h"
 #include "positions/client_ranges.h"
+#include "positions/net_position_fields.h"
 #include "positions/net_position_report.h"
 
 #include <QDate>
@@ -22,7 +23,6 @@ namespace {
 
 using report::Field;
 using report::Line;
-using report::SumScope;
 
 // Binds each value once under its name, however many parts use it.
 class Values {
@@ -300,14 +300,6 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
 namespace {
 
 Field qty(const QString& column, int at, int width) { return Field::number(column, at, width, 2); }
-Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
-Field heading(const QString& text, int at, int width) { return Field::text(text, at, width).right(); }
-Field groupSum(const QString& column, int at, int width) {
-    return Field::sum(column, SumScope::Group, at, width, 2).indian();
-}
-Field reportSum(const QString& column, int at, int width) {
-    return Field::sum(column, SumScope::Report, at, width, 2).indian();
-}
 
 report::Group clientGroup(report::Band footer, bool newPage) {
     return {{"CODE"},

@@ -11,6 +11,7 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
+#include "positions/net_position_fields.h"
 #include "positions/net_position_report.h"
 
 namespace tarvex::positions {
@@ -18,7 +19,6 @@ namespace {
 
 using report::Field;
 using report::Line;
-using report::SumScope;
 
 // A leg's series: a future's strike 0 and type "FX", as the price rows store them.
 constexpr const char* kStrike = "COALESCE(t.STRIKEPRICE, 0)";
@@ -212,14 +212,6 @@ QString orderKey(ReportOrder order, bool first) {
 }
 
 Field lots(const QString& column, int at, int width) { return Field::number(column, at, width, 2); }
-Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
-Field heading(const QString& text, int at, int width) { return Field::text(text, at, width).right(); }
-Field groupSum(const QString& column, int at, int width) {
-    return Field::sum(column, SumScope::Group, at, width, 2).indian();
-}
-Field reportSum(const QString& column, int at, int width) {
-    return Field::sum(column, SumScope::Report, at, width, 2).indian();
-}
 
 }  // namespace
 

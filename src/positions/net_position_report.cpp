@@ -6,6 +6,7 @@
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/session.h"
+#include "positions/net_position_fields.h"
 
 #include <QHash>
 #include <QPrinterInfo>
@@ -20,24 +21,15 @@ using report::Field;
 using report::Group;
 using report::Layout;
 using report::Line;
-using report::SumScope;
 
 constexpr int kWidth = 132;
 
-Field money(const QString& column, int at, int width) { return Field::number(column, at, width, 2).indian(); }
 // Every place a quantity has: a trade file may hold parts of a lot.
 Field quantity(const QString& column, int at, int width) { return Field::value(column, at, width).right(); }
 // Every place a rate has: a currency pair or a premium is quoted to four.
 Field rate(const QString& column, int at, int width) {
     return Field::value(column, at, width).right().atLeastPlaces(2);
 }
-Field groupSum(const QString& column, int at, int width, int places = 2) {
-    return Field::sum(column, SumScope::Group, at, width, places).indian();
-}
-Field reportSum(const QString& column, int at, int width, int places = 2) {
-    return Field::sum(column, SumScope::Report, at, width, places).indian();
-}
-Field heading(const QString& text, int at, int width) { return Field::text(text, at, width).right(); }
 Line rule() { return Line{Field::fill('-', 0, kWidth)}; }
 
 // The firm, the report's name and the window's two texts, over the column headings.
