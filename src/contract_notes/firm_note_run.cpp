@@ -22,6 +22,7 @@ namespace tarvex::contract_notes {
 
 Piece blanks(int n) { return {NoteValue::Blanks, {}, Pad::None, n}; }
 Piece literal(const QString& text) { return {NoteValue::Literal, text}; }
+QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 Piece field(NoteValue value, Pad pad, int width, Half half) { return {value, {}, pad, width, 0, 0, 0, half}; }
 Piece billColumn(const QString& column, Pad pad, int width) { return {NoteValue::BillColumn, column, pad, width}; }
 NoteLine emptyLines(int n, FormPageFrame::Count count) { return {{}, n, count}; }

@@ -123,6 +123,7 @@ struct FirmNoteLayout {
 // Pieces for the layouts' tables.
 Piece blanks(int n);
 Piece literal(const QString& text);
+QString spaces(int n);  // n blanks, for a literal's text
 Piece field(NoteValue value, Pad pad = Pad::None, int width = 0, Half half = Half::Both);
 Piece billColumn(const QString& column, Pad pad = Pad::None, int width = 0);
 NoteLine emptyLines(int n, FormPageFrame::Count count = FormPageFrame::Count::Uncounted);

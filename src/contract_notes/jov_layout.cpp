@@ -7,8 +7,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 // The address lines after the name, the same on every page but the first line's.
 std::vector<NoteLine> addressTail() {
     return {

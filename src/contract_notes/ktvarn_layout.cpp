@@ -7,8 +7,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 Piece cut(Piece p, int first, int last) {
     p.first = first;
     p.last = last;

@@ -9,8 +9,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 NoteLine rule(int indent, int dashes) {
     return lineOf({literal(spaces(indent) + QString(dashes, QLatin1Char('-')))}, Count::Tested);
 }

@@ -7,8 +7,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 Piece firstOf(NoteValue value, int n, int width) {
     Piece p = field(value, Pad::Front, width);
     p.first = n;

@@ -7,8 +7,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 // The contract's characters 7 to 21.
 Piece contractPart(Half half) {
     Piece p = field(V::Contract, Pad::End, 16, half);

@@ -7,8 +7,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 Piece trimmed(Piece p) {
     p.trim = true;
     return p;

@@ -7,8 +7,6 @@ namespace {
 using Count = FormPageFrame::Count;
 using V = NoteValue;
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
-
 Piece firstOf(NoteValue value, int n, Pad pad, int width, Half half) {
     Piece p = field(value, pad, width, half);
     p.first = n;
