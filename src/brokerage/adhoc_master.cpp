@@ -25,8 +25,6 @@ QVariantList identity(const QString& client, const QString& code, const DateRang
     return {client.trimmed(), code, r.from, r.to};
 }
 
-QVariant orNull(const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); }
-
 // A log row of the given values ($1 to $8 in the column order), with the log's own columns after.
 void logValues(Session& s, const QVariantList& values, const QString& status) {
     QVariantList p = values;
@@ -39,8 +37,8 @@ void logValues(Session& s, const QVariantList& values, const QString& status) {
 }
 
 QVariantList rowValues(const AdhocEntry& e, const DateRange& r) {
-    return {e.code, e.client.trimmed(), r.from, r.to, orNull(e.slab.turnoverFrom), orNull(e.slab.turnoverTo),
-            e.unlimited, e.slab.fixedAmount.trimmed()};
+    return {e.code, e.client.trimmed(), r.from, r.to, TrimmedOrNull(e.slab.turnoverFrom),
+            TrimmedOrNull(e.slab.turnoverTo), e.unlimited, e.slab.fixedAmount.trimmed()};
 }
 
 void insertRow(Session& s, const QVariantList& values) {

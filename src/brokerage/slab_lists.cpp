@@ -1,5 +1,6 @@
 #include "brokerage/slab_lists.h"
 
+#include "common/db_helpers.h"
 #include "common/lookups.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
@@ -19,8 +20,6 @@ const QStringList kSlabQueryHeaders{"Code",    "Name",      "Contract", "Brok Ty
 const QStringList kSlabListFields{" ", "Client", "Branch", "DateFrom", "DateTo", "BrokType", "symbol", "Fixed", "Minimum"};
 
 namespace {
-
-QVariant orNull(const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); }
 
 // The list's query: $1 exchange, $2 branch (NULL: every branch), $3 code beginning (NULL: every code).
 QString slabListSql(const Session& s) {
@@ -48,7 +47,7 @@ std::vector<QStringList> SlabQueryRows(Session& s, const SlabQueryFilter& f) {
                  // The client master writes the sub-branch into BRANCHIND_SUB.
                  " AND ($3::text IS NULL OR COALESCE(NULLIF(p.BRANCHIND_SUB, ''), 'HO') = $3::text)"
                  " AND ($4::text IS NULL OR b.EXCHANGE = $4::text)",
-             {orNull(f.client), orNull(f.branch), orNull(f.subBranch), orNull(exchange)})) {
+             {TrimmedOrNull(f.client), TrimmedOrNull(f.branch), TrimmedOrNull(f.subBranch), TrimmedOrNull(exchange)})) {
         QStringList cells;
         for (int c = 0; c < kSlabQueryHeaders.size(); ++c) cells << r.text(c);
         out.push_back(cells);
@@ -66,7 +65,8 @@ void ExportSlabQuery(const QString& path, const std::vector<QStringList>& gridRo
 
 std::vector<QStringList> SlabListRows(Session& s, const SlabListFilter& f) {
     std::vector<QStringList> out;
-    for (const Row& r : s.con3.rows(slabListSql(s), {f.exchange, orNull(f.branch), orNull(f.clientPrefix)})) {
+    for (const Row& r :
+         s.con3.rows(slabListSql(s), {f.exchange, TrimmedOrNull(f.branch), TrimmedOrNull(f.clientPrefix)})) {
         QStringList cells;
         for (int c = 0; c < kSlabListFields.size(); ++c) cells << r.text(c);
         out.push_back(cells);
@@ -78,7 +78,7 @@ report::Report ClBrokReport(Session& s, const SlabListFilter& f) {
     using report::Field;
     report::Report r;
     r.title = "Brokerage List";
-    r.table = report::ReportTable::fromQuery(s.con3, slabListSql(s), {f.exchange, orNull(f.branch), QVariant()});
+    r.table = report::ReportTable::fromQuery(s.con3, slabListSql(s), {f.exchange, TrimmedOrNull(f.branch), QVariant()});
     report::Layout& l = r.layout;
     l.cpi = 15;
     l.linesPerPage = 60;

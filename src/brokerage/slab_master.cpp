@@ -18,7 +18,6 @@ constexpr const char* kSlabColumns =
 constexpr const char* kLogColumns = "STATUS, LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP";
 constexpr const char* kNow = "CURRENT_DATE, to_char(LOCALTIMESTAMP, 'HH24:MI:SS')";
 
-QVariant orNull(const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); }
 QVariant orZero(const QString& text) { return text.trimmed().isEmpty() ? QVariant("0") : QVariant(text.trimmed()); }
 
 // The rows of the slab in a range: $1 account, $2 exchange, $3 kind, $4 basis, $5 symbol (NULL: every symbol),
@@ -28,7 +27,7 @@ const char* const kKeyAndRange =
     " AND SLB_SYMBOL IS NOT DISTINCT FROM $5::text AND SLBFROM = $6::date AND SLBTO = $7::date";
 
 QVariantList keyParams(const SlabKey& k) {
-    return {k.client.trimmed(), k.exchange.trimmed(), k.kind, k.basis, orNull(k.symbol)};
+    return {k.client.trimmed(), k.exchange.trimmed(), k.kind, k.basis, TrimmedOrNull(k.symbol)};
 }
 
 QVariantList keyAndRange(const SlabKey& k, const DateRange& r) {
@@ -52,9 +51,9 @@ void logRows(Session& s, const SlabKey& k, const DateRange& r, const QString& st
 void insertRow(Session& s, const SlabEntry& e, const DateRange& r, const QString& status) {
     const bool sameDay = e.key.kind == "SD";
     const QVariantList values{e.key.exchange.trimmed(), e.key.client.trimmed(), r.from, r.to, e.key.kind,
-                              orNull(e.rates.fixedBrok), orZero(e.rates.fixMin), e.instrument, orNull(e.key.symbol),
-                              sameDay ? QVariant(e.side) : QVariant(), orNull(e.rates.optionExpiry), e.key.basis,
-                              orNull(e.rates.fixedBrokSale)};
+                              TrimmedOrNull(e.rates.fixedBrok), orZero(e.rates.fixMin), e.instrument,
+                              TrimmedOrNull(e.key.symbol), sameDay ? QVariant(e.side) : QVariant(),
+                              TrimmedOrNull(e.rates.optionExpiry), e.key.basis, TrimmedOrNull(e.rates.fixedBrokSale)};
     const QString marks =
         "$1::text, $2::text, $3::date, $4::date, $5::text, $6::numeric, $7::numeric, $8::text, $9::text, $10::text,"
         " $11::numeric, $12::text, $13::numeric";
@@ -73,8 +72,8 @@ void insertRow(Session& s, const SlabEntry& e, const DateRange& r, const QString
 
 void updateRates(Session& s, const SlabEntry& e, const DateRange& r) {
     QVariantList p = keyAndRange(e.key, r);
-    p << orNull(e.rates.fixedBrok) << orZero(e.rates.fixMin) << orZero(e.rates.optionExpiry) << orZero(e.rates.fixedBrokSale)
-      << auditUser(s) << auditMachine(s);
+    p << TrimmedOrNull(e.rates.fixedBrok) << orZero(e.rates.fixMin) << orZero(e.rates.optionExpiry)
+      << orZero(e.rates.fixedBrokSale) << auditUser(s) << auditMachine(s);
     s.con3.exec("UPDATE " + s.table("COBROKSLAB") +
                     " SET FIXEDBROK = $8::numeric, FIXMIN = $9::numeric, OPTIONEXPIRY = $10::numeric,"
                     " FIXEDBROKSALE = $11::numeric, LOGIN_USERID = $12::text, MACHINEIP = $13::text,"
@@ -171,7 +170,7 @@ std::optional<QDate> LatestSlabEnd(Session& s, const QString& client, const QStr
     const auto r = s.con3.firstRow("SELECT max(SLBTO) FROM " + s.table("COBROKSLAB") +
                                        " WHERE SLB_CLIENTCD = $1::text AND EXCHANGE = $2::text"
                                        " AND SLB_SYMBOL IS NOT DISTINCT FROM $3::text",
-                                   {client.trimmed(), exchange, orNull(symbol)});
+                                   {client.trimmed(), exchange, TrimmedOrNull(symbol)});
     if (!r || r->isNull(0)) return std::nullopt;
     return r->date(0);
 }

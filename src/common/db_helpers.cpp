@@ -74,6 +74,11 @@ QVariant DateOrNull(const QString& ddmmyyyy) {
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
+QVariant TrimmedOrNull(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+}
+
 QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask) {
     // A typed day that cannot be (31-13-2026) is refused in the program's words, before any statement.
     if (mask == "dd-mm-yyyy" && !text.isEmpty() && !isDateText(text))

@@ -26,6 +26,8 @@ QDate ParseDate(const Session& s, const QString& text);
 QDate ParseDateFmt(const Session& s, const QString& text, const QString& mask);
 // A dd-mm-yyyy text (trimmed) as a date to bind; NULL when it names no day.
 QVariant DateOrNull(const QString& ddmmyyyy);
+// A typed text, trimmed, to bind; NULL when it holds nothing but blanks.
+QVariant TrimmedOrNull(const QString& text);
 
 // The database's round, ceil and floor of the value as the program hands it over (its 15 significant digits),
 // worked out here with the database's result: halves away from zero; negative decimals round to tens, hundreds
