@@ -14,15 +14,6 @@
 namespace tarvex::positions {
 namespace {
 
-QString likePrefix(const QString& typed) {
-    QString escaped;
-    for (const QChar c : typed) {
-        if (c == '\\' || c == '%' || c == '_') escaped += '\\';
-        escaped += c;
-    }
-    return escaped + '%';
-}
-
 enum class Half { BroughtForward, Trades };
 
 const QString kKeys = "F.CLIENTCODE, PT.PAR_NAME, PT.PAR_ADD1, PT.PAR_ADD2, PT.PAR_ADD3, PT.PAR_ADD4,"
@@ -52,7 +43,7 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
     if (!o.client.trimmed().isEmpty()) where << "F.CLIENTCODE = " + v.shared("client", o.client, "text");
     if (!o.branch.trimmed().isEmpty()) where << "PT.BRANCHIND = " + v.shared("branch", o.branch, "text");
     if (!o.symbol.isEmpty())
-        where << "F.SYMBOL LIKE " + v.shared("symbol", likePrefix(o.symbol), "text") + " ESCAPE '\\'";
+        where << "F.SYMBOL LIKE " + v.shared("symbol", LikePrefix(o.symbol), "text") + " ESCAPE '\\'";
     // The exchange must have parameters and the contract a master row; the price is the leg's own exchange's,
     // so that a contract name two exchanges share counts once.
     return "SELECT " + kKeys + ", PT.GROUPCLIENT, " + figures + ", sum(COALESCE(F.TRN_BROK, 0)) AS BROK, " + sumQ +

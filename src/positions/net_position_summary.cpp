@@ -29,16 +29,6 @@ private:
     SqlParams params_;
 };
 
-// The typed letters as a LIKE prefix: the pattern's own characters match only themselves.
-QString likePrefix(const QString& typed) {
-    QString escaped;
-    for (const QChar c : typed) {
-        if (c == '\\' || c == '%' || c == '_') escaped += '\\';
-        escaped += c;
-    }
-    return escaped + '%';
-}
-
 QString selectList(const ColumnValues& columns) {
     QStringList items;
     for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
@@ -132,7 +122,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
     if (!o.group.trimmed().isEmpty()) where << "pm.GROUPCLIENT = " + v.text("group", o.group);
     if (!o.client.trimmed().isEmpty()) legWhere << "t.CLIENTCODE = " + v.text("client", o.client);
     if (!o.branch.trimmed().isEmpty()) where << "pm.BRANCHIND = " + v.text("branch", o.branch);
-    if (!o.symbol.isEmpty()) legWhere << "t.SYMBOL LIKE " + v.text("symbol", likePrefix(o.symbol)) + " ESCAPE '\\'";
+    if (!o.symbol.isEmpty()) legWhere << "t.SYMBOL LIKE " + v.text("symbol", LikePrefix(o.symbol)) + " ESCAPE '\\'";
     if (!o.expiry.isEmpty()) legWhere << "t.EXPIRYDATE = " + v.date("expiry", o.expiry);
     if (!firstDay) {
         if (o.includeBfCf) {
