@@ -54,14 +54,6 @@ std::optional<MailResult> checkItem(const MailItem& item, QStringList& addresses
     return std::nullopt;
 }
 
-// Blanks in place of line breaks, so a subject stays on its envelope line.
-QString oneLine(const QString& text) {
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = QLatin1Char(' ');
-    return out;
-}
-
 void clearOldOutbox(const QString& outbox) {
     const QDateTime limit = QDateTime::currentDateTime().addDays(-2);
     const QDir dir(outbox);
@@ -179,7 +171,7 @@ MailResult SpoolMailPort::handOver(const MailItem& item) {
                                .arg(QDir::toNativeSeparators(item.attachment), source.errorString()));
     }
     const QString envelope = QStringLiteral("To: %1\nSubject: %2\nAttachment: %3\n")
-                                 .arg(addresses.join(QLatin1String("; ")), oneLine(item.subject), name);
+                                 .arg(addresses.join(QLatin1String("; ")), MailLine(item.subject), name);
     const std::pair<QString, QByteArray> files[] = {{linked ? QString() : name, attachment},
                                                     {QStringLiteral("envelope"), envelope.toUtf8()}};
     for (const auto& [file, bytes] : files) {
@@ -239,6 +231,13 @@ MailResult MailFileViaOutlook(const QString& address, const QString& filePath, c
 MailResult MailFileViaOutlook(MailPort& port, const QString& address, const QString& filePath,
                               const QString& subject) {
     return port.handOver(MailItem{address, subject, filePath});
+}
+
+QString MailLine(const QString& text) {
+    QString out = text;
+    for (QChar& ch : out)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = QLatin1Char(' ');
+    return out;
 }
 
 }  // namespace tarvex

@@ -88,4 +88,8 @@ std::unique_ptr<MailPort> setDefaultMailPort(std::unique_ptr<MailPort> port);
 // any of ( ) < > [ ] : ; , \ " that would bracket or quote it or make it a URI).
 QStringList mailAddresses(const QString& text);
 
+// The text with each control character as a blank, to stand on one line of a mail's envelope or header: a line
+// break in a subject would start a header of its own.
+QString MailLine(const QString& text);
+
 }  // namespace tarvex

@@ -42,14 +42,6 @@ bool append(Slist& list, const QString& line) {
     return true;
 }
 
-// Line breaks in a subject would start a header of their own.
-QString oneLine(const QString& text) {
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = QLatin1Char(' ');
-    return out;
-}
-
 bool isAscii(const QString& text) {
     for (const QChar ch : text)
         if (ch.unicode() > 0x7E) return false;
@@ -58,7 +50,7 @@ bool isAscii(const QString& text) {
 
 // A header may carry only ASCII: anything else goes as a UTF-8 encoded word.
 QString subjectHeader(const QString& subject) {
-    const QString line = oneLine(subject);
+    const QString line = MailLine(subject);
     if (isAscii(line)) return QStringLiteral("Subject: ") + line;
     return QStringLiteral("Subject: =?UTF-8?B?%1?=").arg(QString::fromLatin1(line.toUtf8().toBase64()));
 }
@@ -95,7 +87,7 @@ SmtpMailPort::SmtpMailPort(SmtpSettings settings)
     if (settings_.sender.trimmed().isEmpty()) settings_.sender = settings_.account.trimmed();
     if (!endpoint_) {
         serverFailure_ = QStringLiteral("The mail server \"%1\" is not a host name or host:port.")
-                             .arg(oneLine(settings_.server.trimmed()));
+                             .arg(MailLine(settings_.server.trimmed()));
         return;
     }
     if (settings_.account.trimmed().isEmpty()) {
@@ -104,7 +96,7 @@ SmtpMailPort::SmtpMailPort(SmtpSettings settings)
     }
     if (mailAddresses(settings_.sender).size() != 1) {
         serverFailure_ = QStringLiteral("The sender \"%1\" for the mail server %2 is not a mail address.")
-                             .arg(oneLine(settings_.sender), endpoint_->name());
+                             .arg(MailLine(settings_.sender), endpoint_->name());
         return;
     }
     curl_ = std::make_unique<Curl>();
@@ -117,7 +109,7 @@ MailResult SmtpMailPort::handOver(const MailItem& item) {
     if (serverFailed()) return failure(serverFailure_);
     const QStringList addresses = mailAddresses(item.address);
     if (addresses.isEmpty())
-        return failure(QStringLiteral("No valid mail address: \"%1\"").arg(oneLine(item.address.trimmed())));
+        return failure(QStringLiteral("No valid mail address: \"%1\"").arg(MailLine(item.address.trimmed())));
 
     QByteArray attachment;
     const QString fileName = QFileInfo(item.attachment).fileName();
