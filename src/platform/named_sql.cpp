@@ -48,4 +48,10 @@ QString assignmentsSql(const ColumnValues& columns) {
     return sets.join(", ");
 }
 
+QString quotedSelectList(const ColumnValues& columns) {
+    QStringList items;
+    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
+    return items.join(",\n  ");
+}
+
 }  // namespace tarvex

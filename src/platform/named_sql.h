@@ -44,5 +44,7 @@ QStringList columnNames(const ColumnValues& columns);
 QString insertSelectSql(const QString& table, const ColumnValues& columns, const QString& rest);
 // "a = <x>, b = <y>", for an UPDATE's SET.
 QString assignmentsSql(const ColumnValues& columns);
+// "<x> AS "a",\n  <y> AS "b"": each output named as written, quoted so that its case stays.
+QString quotedSelectList(const ColumnValues& columns);
 
 }  // namespace tarvex

@@ -38,12 +38,6 @@ private:
     SqlParams params_;
 };
 
-QString selectList(const ColumnValues& columns) {
-    QStringList items;
-    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
-    return items.join(",\n  ");
-}
-
 // The legs' own filters shared by both statements: the exchange, the client, the index.
 QStringList legFilters(Values& v, const ChargesOptions& o) {
     QStringList where{"t.EXCHANGE = " + v.text("exchange", o.exchange)};
@@ -203,8 +197,8 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
     // A leg without a client is listed, under no name.
     QStringList parts;
     for (const QString& range : legRanges(s, v, CodelessLegs::Listed))
-        parts << "(SELECT " + selectList(columns) + "\nFROM (" + legSums(s, QStringList{range} + where, true) + ")" +
-                     from + groups + ")";
+        parts << "(SELECT " + quotedSelectList(columns) + "\nFROM (" + legSums(s, QStringList{range} + where, true) +
+                     ")" + from + groups + ")";
     return {"WITH " + feeRowSources(s, v, o.exchange) + "\n" + parts.join("\nUNION ALL\n"), v.values()};
 }
 
@@ -256,7 +250,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
     // The join to the account drops a leg without a client.
     QStringList parts;
     for (const QString& range : legRanges(s, v, CodelessLegs::Dropped))
-        parts << "(SELECT " + selectList(positions) + "\nFROM (" + legSums(s, QStringList{range} + where, false) +
+        parts << "(SELECT " + quotedSelectList(positions) + "\nFROM (" + legSums(s, QStringList{range} + where, false) +
                      ")" + from + groups + ")";
 
     // The client's totals for the period, once a client, on each of its rows. The totals are of every client a
@@ -290,7 +284,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
                                    {"NSETAX", "COALESCE(f.amount, 0)"},
                                    {"STT", "COALESCE(x.amount, 0)"},
                                    {"OTHER", "COALESCE(o.amount, 0)"}});
-    const QString sql = "WITH " + totals + "\nSELECT " + selectList(columns) + "\nFROM (" +
+    const QString sql = "WITH " + totals + "\nSELECT " + quotedSelectList(columns) + "\nFROM (" +
                         parts.join("\nUNION ALL\n") + ") p LEFT JOIN brok b ON b.code = p.\"CODE\""
                         " LEFT JOIN fee f ON f.code = p.\"CODE\" LEFT JOIN stt x ON x.code = p.\"CODE\""
                         " LEFT JOIN other o ON o.code = p.\"CODE\"";

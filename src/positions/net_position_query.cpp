@@ -39,12 +39,6 @@ private:
     QSet<QString> bound_;
 };
 
-QString selectList(const ColumnValues& columns) {
-    QStringList items;
-    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
-    return items.join(",\n  ");
-}
-
 // What the net position reads of each exchange's latest PARA row.
 QString paraSql(const Session& s) {
     return LatestParaRows(s, "COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, COMCMID, STAMPDUTYPER, STAXPER, STAXPER_OLD,"
@@ -109,7 +103,7 @@ struct RowSetParts {
         return {};
     }
     QString sql() const {
-        return "SELECT " + selectList(columns) + "\nFROM " + from +
+        return "SELECT " + quotedSelectList(columns) + "\nFROM " + from +
                (where.isEmpty() ? QString() : "\nWHERE " + where.join("\n  AND ")) + "\nGROUP BY " +
                groups.join(", ") + (having.isEmpty() ? QString() : "\nHAVING " + having);
     }
@@ -236,7 +230,7 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
         });
         QStringList outKeys = groupKeys;
         if (byUserId) outKeys << "t.USERID";
-        legs = "(SELECT " + outKeys.join(", ") + ",\n  " + selectList(sums) + "\nFROM " + legGroups +
+        legs = "(SELECT " + outKeys.join(", ") + ",\n  " + quotedSelectList(sums) + "\nFROM " + legGroups +
                " JOIN para a ON a.EXCHANGE = t.EXCHANGE LEFT JOIN " + s.table("PARTYMST_FIXES") +
                " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE) t";
         settingsJoined = true;
@@ -471,15 +465,15 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
             s, [&b](const QString& name, const QString& code) { return b.text(name, code); }, CodelessLegs::Dropped);
         for (const QString& range : clientTests) {
             const RowSetParts clients = rowSet(s, b, o, RowSet::DayTrades, byUserId, taxDays, range);
-            ranges << "(SELECT " + selectList(columns) + "\nFROM " + clients.from +
+            ranges << "(SELECT " + quotedSelectList(columns) + "\nFROM " + clients.from +
                          (clients.where.isEmpty() ? QString() : "\nWHERE " + clients.where.join("\n  AND ")) +
                          "\nGROUP BY " + groups.join(", ") + having + ")";
         }
         ColumnValues withMargin;
         for (const QString& name : netPositionColumns())
             withMargin.emplace_back(name, name == "totalmgn" ? "COALESCE(mg.TOTALMGN, 0)" : "p.\"" + name + "\"");
-        position = "SELECT " + selectList(withMargin) + "\nFROM (" + ranges.join("\nUNION ALL\n") + ") p\nLEFT JOIN (" +
-                   margins + ") mg ON mg.CLIENTCD = p.\"CODE\" AND mg.EXCHANGE = p.\"EXCHANGE\"";
+        position = "SELECT " + quotedSelectList(withMargin) + "\nFROM (" + ranges.join("\nUNION ALL\n") +
+                   ") p\nLEFT JOIN (" + margins + ") mg ON mg.CLIENTCD = p.\"CODE\" AND mg.EXCHANGE = p.\"EXCHANGE\"";
     } else {
         QStringList union_;
         for (const RowSetParts& set : sets) union_ << set.sql();
@@ -490,7 +484,7 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
                << "s.\"EXCHANGE\"" << "s.\"MULTIPLIER\"" << "s.\"CLOSE_RATE\"" << "s.\"TURNPER\"" << "s.\"COMPANY\""
                << "s.\"ADD1\"" << "s.\"ADD2\"" << "s.\"ADD3\"" << "s.\"ADD4\"" << "s.\"PHNOS\"" << totalMgn << key1
                << key2;
-        position = "SELECT " + selectList(columns) + "\nFROM (" + union_.join("\nUNION\n") + ") s\nLEFT JOIN (" +
+        position = "SELECT " + quotedSelectList(columns) + "\nFROM (" + union_.join("\nUNION\n") + ") s\nLEFT JOIN (" +
                    margins + ") mg ON mg.CLIENTCD = s.\"CODE\" AND mg.EXCHANGE = s.\"EXCHANGE\"\nGROUP BY " +
                    groups.join(", ") + having;
     }
@@ -510,9 +504,9 @@ Statement netPosition(Session& s, const NetPositionOptions& o, bool byUserId, co
             if (name == "USERID") expression = b.text("userIdBox", o.userId);
             if (name == "finbal") expression = "COALESCE(l.BALANCE, 0)";
         }
-        sql += "SELECT " + selectList(outer) + "\nFROM (" + position + ") n\nLEFT JOIN LATERAL (SELECT sum(COALESCE("
-               "CREDIT, 0) - COALESCE(DEBIT, 0)) AS BALANCE FROM " + s.table("PARTYTRN") +
-               " WHERE PARTY_CD = n.\"CODE\" AND EXCHANGE = n.\"EXCHANGE\") l ON true" + order;
+        sql += "SELECT " + quotedSelectList(outer) + "\nFROM (" + position +
+               ") n\nLEFT JOIN LATERAL (SELECT sum(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) AS BALANCE FROM " +
+               s.table("PARTYTRN") + " WHERE PARTY_CD = n.\"CODE\" AND EXCHANGE = n.\"EXCHANGE\") l ON true" + order;
     }
     return {sql, b.values()};
 }
@@ -555,7 +549,7 @@ Statement netPositionConstants(Session& s, const NetPositionOptions& o) {
     columns.emplace_back("turnper", "0::numeric");
     columns.emplace_back("staxturn", "0::numeric");
     if (!o.showFinancialBal) columns.emplace_back("finbal", "0::numeric");
-    return {"SELECT " + selectList(columns), b.values()};
+    return {"SELECT " + quotedSelectList(columns), b.values()};
 }
 
 Statement netPositionHeadings(const Session& s) {
@@ -655,8 +649,9 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         columns.emplace_back(name, "d." + c + " + COALESCE(e." + c + ", 0)");
     }
     const QString sql =
-        "SELECT " + selectList(columns) + "\nFROM (" + position + ") n\nJOIN (" + bills("DLYMTM") + ") d ON d.CLIENTID = n.CODE" +
-        billMatch("d") + "\nLEFT JOIN (" + bills("DLYEXP") + ") e ON e.CLIENTID = n.CODE" + billMatch("e") +
+        "SELECT " + quotedSelectList(columns) + "\nFROM (" + position + ") n\nJOIN (" + bills("DLYMTM") +
+        ") d ON d.CLIENTID = n.CODE" + billMatch("d") + "\nLEFT JOIN (" + bills("DLYEXP") +
+        ") e ON e.CLIENTID = n.CODE" + billMatch("e") +
         // The contract master may hold a name twice: the latest row gives the lot.
         "\nLEFT JOIN LATERAL (SELECT MKTLOT FROM " + s.table("COCONTRACTS") +
         " WHERE CONTNAME = n.SECURITYNAME AND EXCHANGE = n.EXCHANGE ORDER BY ROW_ID DESC LIMIT 1) ct ON true"

@@ -29,12 +29,6 @@ private:
     SqlParams params_;
 };
 
-QString selectList(const ColumnValues& columns) {
-    QStringList items;
-    for (const auto& [name, expression] : columns) items << expression + " AS \"" + name + "\"";
-    return items.join(", ");
-}
-
 enum class Part { Period, FirstDayBf };
 
 // The summary's keys in the order it is shown, as the position rows name them: the client (or the user id)
@@ -175,7 +169,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
           << "x.USERID" << m << (factorAsStored ? "x.MULTI1" : m1) << "x.BRANCHIND" << "x.GROUPCLIENT"
           << "x.STRIKEPRICE" << "x.OPTIONTYPE" << "x.NAME" << "x.CLOSE_RATE" << "x.SBRANCH" << m1 << mm;
     group.removeDuplicates();
-    return "SELECT " + selectList(columns) + " FROM (" + joined + ") x GROUP BY " + group.join(", ");
+    return "SELECT " + quotedSelectList(columns) + " FROM (" + joined + ") x GROUP BY " + group.join(", ");
 }
 
 QString summaryOf(const SummaryOptions& o, const QString& positions) {
@@ -211,8 +205,8 @@ QString summaryOf(const SummaryOptions& o, const QString& positions) {
     };
     QStringList keys;
     for (const QString& key : summaryKeys(o)) keys << "p.\"" + key + "\"";
-    return "SELECT * FROM (SELECT " + selectList(columns) + ", row_number()" + over + " AS KN FROM (" + positions +
-           ") p WINDOW k AS (PARTITION BY " + keys.join(", ") + ")) q WHERE q.KN = 1";
+    return "SELECT * FROM (SELECT " + quotedSelectList(columns) + ", row_number()" + over + " AS KN FROM (" +
+           positions + ") p WINDOW k AS (PARTITION BY " + keys.join(", ") + ")) q WHERE q.KN = 1";
 }
 
 }  // namespace
