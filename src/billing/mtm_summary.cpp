@@ -20,14 +20,23 @@ namespace {
 // exchange is a condition, not a join, so that a doubled row never doubles the legs; the name joins the client's
 // totals; PARA gives each exchange's latest row. A currency pair's leg is valued at its own factor (the euro or
 // pound rate of its day), as its bill and the net position value it: beside the rupee balances a bare value would
-// be in the pair's currency.
+// be in the pair's currency. A pair's future carried from the previous date moves over the day at the trade date's
+// rate, as its bill brings it forward at the previous close and that rate: the legs' own rates would leave the
+// change of rate out of the day's figure, which is then the day's bill.
 QString tradesSql(const Session& s) {
+    const QString rate = "CASE c.SYMBOL WHEN 'DINREUR' THEN r.EURO WHEN 'DINRGBP' THEN r.GBP END";
+    const QString previousClose =
+        "(SELECT R0.CLOSPRICE FROM " + s.table("CODAILYPRICE") + " R0 WHERE R0.WDATE = $2::date"
+        " AND R0.EXCHANGE = c.EXCHANGE AND R0.CONTNAME = c.SECURITYNAME AND COALESCE(R0.STRIKEPRICE, 0) = c.STRIKE"
+        " AND COALESCE(NULLIF(R0.OPTIONTYPE, ''), 'FX') = c.OPT ORDER BY R0.CLOSPRICE LIMIT 1)";
     return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
+           "RATE AS (SELECT round(EURO, 7) AS EURO, round(GBP, 7) AS GBP FROM " + s.table("CONVPRICE") +
+           " WHERE TRDATE = $1::date ORDER BY EURO LIMIT 1),\n"
            "SUMS AS (\n"
            " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
            "  COALESCE(T.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX') AS OPT,\n"
            "  SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE * COALESCE(T.MULTI1, 1)) AS V,\n"
-           "  SUM(T.TRN_BROK) AS B\n"
+           "  SUM(T.TRN_BROK) AS B, SUM(T.TRN_QTY) AS QN\n"
            " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
            "  COALESCE(T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date, false) AS AT1,\n"
            "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"
@@ -37,7 +46,9 @@ QString tradesSql(const Session& s) {
            " COALESCE(T.STRIKEPRICE, 0), COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX')),\n"
            "CONTRACTS AS (\n"
            " SELECT d.LEG, c.CODE, c.EXCHANGE,\n"
-           "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)) * c.MULTIPLIER, 0)\n"
+           "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)\n"
+           "   + COALESCE(SUM(CASE WHEN " + rate + " IS NOT NULL THEN (c.QN * " + rate + " - c.Q)\n"
+           "    * (COALESCE(R1.CLOSPRICE, 0) - COALESCE(" + previousClose + ", 0)) END), 0)) * c.MULTIPLIER, 0)\n"
            "   - COALESCE(SUM(c.B), 0) - COALESCE(round(COALESCE(SUM(c.B), 0) * P2.STAXPER / 100, 2), 0) AS NET\n"
            " FROM SUMS c JOIN (VALUES (1, $1::date), (0, $2::date)) d (LEG, DAY)\n"
            "  ON CASE d.LEG WHEN 1 THEN c.AT1 ELSE c.AT0 END\n"
@@ -45,6 +56,7 @@ QString tradesSql(const Session& s) {
            " LEFT JOIN " + s.table("CODAILYPRICE") +
            " R1 ON R1.WDATE = d.DAY AND R1.EXCHANGE = c.EXCHANGE AND R1.CONTNAME = c.SECURITYNAME\n"
            "  AND COALESCE(R1.STRIKEPRICE, 0) = c.STRIKE AND COALESCE(NULLIF(R1.OPTIONTYPE, ''), 'FX') = c.OPT\n"
+           " LEFT JOIN RATE r ON d.LEG = 1 AND c.AT0 AND c.OPT = 'FX' AND c.EXCHANGE <> 'DGCX'\n"
            " GROUP BY d.LEG, c.CODE, P2.STAXPER, c.SYMBOL, c.EXPIRYDATE, c.EXCHANGE, c.MULTIPLIER, c.STRIKE, c.OPT,"
            " R1.CLOSPRICE),\n"
            "EXCHANGES AS (\n"

@@ -389,6 +389,30 @@ TEST_F(TwoExchangeDay, TheMtmSummaryShowsEachClientOnceWithBothExchangesAsTheBil
                                   "NCDEXCM|0.00|0.00|-1100.00|0.00|-1100.00", "PRO|0.00|0.00|600.00|600.00|1200.00"}));
 }
 
+// The next day on MCX, no trade, the rates and the closes moved (euro 90.0, pound 106.5; DINREUR 1.0760, DINRGBP
+// 1.2630): the bill brings each carried position forward at yesterday's close and today's rate,
+//   K1 long 6: 6 x (1076 - 1074) x 90 = 1080.00; K2 short 3: -3 x (1263 - 1265) x 106.5 = 639.00; MCXCM -1719.00,
+// and the MTM Summary's day is that bill, not the move at each leg's first rate (K1 6 x 2 x 89.6 = 1075.20); its
+// previous day is the first day's bill, its total the two (the ledger's).
+TEST_F(TwoExchangeDay, TheMtmSummarysDayOfACarriedPairIsItsBillAtTheDaysRate) {
+    const QDate monday{2024, 7, 1};
+    postDailyBills("MCX", kDay, kDay2);
+    ASSERT_EQ(SaveConversionRates(c.session(), kDay2, {.euro = "90.0", .yen = "1", .gbp = "106.5", .dollor = "1"}),
+              QString());
+    importPrices("MCX", kDay2, {"DINREUR 26JUL2024 1.0760", "DINRGBP 26JUL2024 1.2630"});
+    c.session().exchange = "MCX";
+    postDailyBills("MCX", kDay2, monday);
+    EXPECT_EQ(rows("SELECT CLIENTID, NETAMT FROM " + T("COBILL") + " WHERE BDATE = $1 ORDER BY 1", {kDay2}),
+              QStringList({"K1|1080.00", "K2|639.00", "MCXCM|-1719.00"}));
+    QStringList shown;
+    for (const billing::MtmSummaryLine& l : billing::mtmSummary(c.session(), kDay2, kDay))
+        if (QStringList{"K1", "K2", "MCXCM"}.contains(l.code))
+            shown << QStringList{l.code, l.mcxMtm.toText(2), l.mcxMtm1.toText(2), l.mcxTotalMtm().toText(2)}.join('|');
+    // code|today|previous|total
+    EXPECT_EQ(shown, QStringList({"K1|1080.00|1623.75|2703.75", "K2|639.00|291.78|930.78",
+                                  "MCXCM|-1719.00|-2021.15|-3740.15"}));
+}
+
 // A currency pair's printed bill, "Default" design, from the Daily MTM Bills window and from All Bills: its buy and
 // sale values (brokerage within them, the clients paying "Charge") less the service tax come to the net it posted,
 // the values at the day's euro or pound rate as the bill's gross took them (K1: sold 385,280 - 20 and carried
