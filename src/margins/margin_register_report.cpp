@@ -8,6 +8,8 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 
+#include <QPrinterInfo>
+
 namespace tarvex::margins {
 
 using report::Field;
@@ -33,6 +35,9 @@ report::Report MG13Rep(Session& s, const RegisterKey& key) {
     report::Layout& l = r.layout;
     l.cpi = 12;
     l.linesPerPage = 60;
+    // The report printer, on the register's sheet of 2400 by 3500 tenths of a millimetre.
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
+    l.print.paperMillimetres = QSizeF(240, 350);
     // Each amount and the day's totals to a lakh crore: one client's margin on 5,000 GOLD is 181 crore. The file's
     // code whole: NCDEX codes reach twenty characters.
     constexpr int kAmount = 16;

@@ -447,6 +447,17 @@ TEST(MarginRegisterPrint, ExportWritesTheRegisterToReportTxtInPagesOfSixtyLines)
         << pages[1].join('\n').toStdString();
 }
 
+// The register goes to the report printer on its sheet of 2400 by 3500 tenths of a millimetre, as the other
+// reports do; its text keeps 60 lines of 12 characters an inch.
+TEST(MarginRegisterPrint, TheReportIsLaidOnTheRegistersSheet) {
+    test::TestCompany c;
+    addRegister(c);
+    const report::Report r = margins::MG13Rep(c.session(), kDay);
+    EXPECT_EQ(r.layout.print.paperMillimetres, QSizeF(240, 350));
+    EXPECT_EQ(r.layout.cpi, 12);
+    EXPECT_EQ(r.layout.linesPerPage, 60);
+}
+
 // Margins of hundreds of crores, and a day's total of more than a thousand crore, print whole.
 TEST(MarginRegisterPrint, MarginsOfCroresPrintWhole) {
     test::TestCompany c;
