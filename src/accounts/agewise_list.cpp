@@ -9,6 +9,8 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 
+#include <QPrinterInfo>
+#include <QSizeF>
 #include <QStringList>
 
 #include <stdexcept>
@@ -102,6 +104,9 @@ report::Report ShowSTTRep(Session& s, const AgeListFields& f) {
         r.table = AgeTypeIIRows(s, f);
         r.layout = AgeingRP2();
     }
+    // The report printer when one is installed; the sheet of 2400 by 3500 tenths of a millimetre in any case.
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) r.layout.print.printer = printer->printerName();
+    r.layout.print.paperMillimetres = QSizeF(240, 350);
     return r;
 }
 

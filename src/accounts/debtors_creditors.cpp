@@ -12,6 +12,8 @@
 #include "platform/session.h"
 
 #include <QFileInfo>
+#include <QPrinterInfo>
+#include <QSizeF>
 
 #include <stdexcept>
 
@@ -85,6 +87,11 @@ report::Report showdrcr(Session& s, const DrCrFields& f) {
     const auto firm = s.con3.firstRow(FirstParaRowQuery(s, "COMPANY, ADD1, ADD2, ADD3, ADD4"));
     for (int i = 0; i < 5; ++i) headings << (firm ? firm->text(i) : QString());
     r.layout = CODCLIST(headings);
+    // The sheet of 2400 by 3500 tenths of a millimetre goes with a report printer only.
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) {
+        r.layout.print.printer = printer->printerName();
+        r.layout.print.paperMillimetres = QSizeF(240, 350);
+    }
     return r;
 }
 

@@ -11,6 +11,9 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 
+#include <QPrinterInfo>
+#include <QSizeF>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -194,6 +197,9 @@ report::Report TRIALRP(Session& s, const TrialBalanceOptions& o) {
     report::Line grandTotal{Field::text("Grand Total", 11).strong()};
     for (const Field& f : amounts(report::SumScope::Report)) grandTotal.fields.push_back(f);
     l.reportFooter = {{Field::fill('-', 0, width)}, grandTotal};
+    // The report printer when one is installed; the sheet of 2400 by 3500 tenths of a millimetre in any case.
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
+    l.print.paperMillimetres = QSizeF(240, 350);
     return r;
 }
 

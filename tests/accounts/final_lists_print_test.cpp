@@ -1,6 +1,7 @@
 #include "accounts/agewise_list_window.h"
 #include "accounts/balance_confirmation_window.h"
 #include "accounts/debtors_creditors_window.h"
+#include "accounts/trial_balance.h"
 
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
@@ -9,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinterInfo>
+#include <QSizeF>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarvex {
 namespace {
@@ -98,6 +102,26 @@ TEST(FinalListsDosPrint, AFailedExportIsReportedAndNothingIsPrinted) {
         EXPECT_TRUE(QFile::exists(reportTextPath()));
         EXPECT_TRUE(script.printed(5000));
     }
+}
+
+// The sheet each list's routine sets, 2400 by 3500 tenths of a millimetre: the trial balance and both age-wise
+// types whatever printer is installed, the debtors list only with the report printer.
+TEST(FinalListsSheet, EachListGetsTheSheetItsRoutineSets) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    const std::optional<QSizeF> sheet = QSizeF(240, 350);
+    TrialBalanceOptions trial;
+    trial.to = QDate(2025, 3, 31);
+    EXPECT_EQ(TRIALRP(c.session(), trial).layout.print.paperMillimetres, sheet);
+    AgeListFields age;
+    age.asOn = "31-03-2010";
+    EXPECT_EQ(ShowSTTRep(c.session(), age).layout.print.paperMillimetres, sheet);
+    age.type = AgeReportType::TypeII;
+    EXPECT_EQ(ShowSTTRep(c.session(), age).layout.print.paperMillimetres, sheet);
+    DrCrFields list;
+    list.onDate = "30-06-2024";
+    EXPECT_EQ(showdrcr(c.session(), list).layout.print.paperMillimetres,
+              reportPrinter() ? sheet : std::optional<QSizeF>());
 }
 
 }  // namespace
