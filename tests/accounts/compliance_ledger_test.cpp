@@ -5,6 +5,7 @@
 #include "platform/program_folder.h"
 #include "schema/upgrade.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 #include "support/workbook_part.h"
 
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -117,6 +120,28 @@ TEST(ComplianceLedger, ACalculationAgainReplacesItsRowsAndLeavesTheOthers) {
     EXPECT_EQ(CalculateCompliance(c.session(), june("ALL")).rows, all);
     EXPECT_EQ(stored(c).size(), storedOnce);
     EXPECT_TRUE(stored(c).contains("C001|12-06|1200.00|0.00")) << lines(stored(c));
+}
+
+// Two workstations calculating the same week at once: the later one waits for the earlier and replaces its rows,
+// so both finish and every key is stored once.
+TEST(ComplianceLedger, TwoWorkstationsCalculatingAtOnceBothFinishWithOneRowAKey) {
+    test::TestCompany c;
+    test::loadBooksFixture(c);
+    // Both calculations get under way while the table is held here.
+    Transaction blocker(c.db());
+    c.db().exec("LOCK TABLE " + c.table("PCRTABLE") + " IN ROW EXCLUSIVE MODE");
+    std::thread calculations([&] {
+        const std::vector<std::string> failures =
+            test::runOnWorkstationsAtOnce(c, 2, "compliance", [](Session& ws, int) {
+                EXPECT_EQ(CalculateCompliance(ws, june("MCX")).rows, 4);
+            });
+        EXPECT_TRUE(failures.empty()) << failures.front();
+    });
+    test::untilSessionsWaitForALock(c, 2);
+    blocker.commit();
+    calculations.join();
+    EXPECT_EQ(lines(stored(c)), lines({"MCX|C001|05-06|1175.00|11499.00", "MCX|C001|12-06|1200.00|1200.00",
+                                       "MCX|C002|20-06|-143.25|100.00", "MCX|X999|20-06|0.00|50.00"}));
 }
 
 // Under "ALL" every row of a client's day carries the whole balance: the totals count it once a day.
