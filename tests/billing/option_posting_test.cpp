@@ -110,6 +110,7 @@ TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
     const std::vector<Case> cases = {
         {"empty lot counts 1000", QVariant(QMetaType(QMetaType::QString)), "1500", "2"},
         {"empty lot, short", QVariant(QMetaType(QMetaType::QString)), "-1500", "-2"},
+        {"a lot of 0 counts 1000, never a division by zero", "0", "1500", "2"},
         {"half up", "4", "10", "3"},
         {"half away from zero", "4", "-10", "-3"},
         {"whole", "4", "8", "2"},
