@@ -329,6 +329,32 @@ TEST(AddMarginImport, OneImportOfASetAtATime) {
     EXPECT_FALSE(ImportAdditionalMargin(c.session(), mcx).refused());
 }
 
+// The sample files under examples/ that a new user imports first: each reads whole under its own layout.
+TEST(AddMarginImport, EachExampleFileReadsWhole) {
+    const auto example = [](const QString& name) { return QString(TARVEX_TESTS_DIR) + "/../examples/margins/" + name; };
+    const struct {
+        AddMarginRequest request;
+        QStringList rows;
+    } cases[] = {
+        {{.exchange = "MCX", .marginDate = kDay, .path = example("addmargin.txt"), .basis = ImportBasis::Actual},
+         {"05-01-2010 FUTCOM GOLD [XYA001] 15250.0000 -", "05-01-2010 FUTCOM SILVER [XYA002] 8420.7500 -",
+          "05-01-2010 FUTCOM CRUDEOIL [XYA003] 1200.5000 -", "05-01-2010 FUTCOM COPPER [UNKNOWN9] 640.0000 -"}},
+        {{.exchange = "NCDEX", .marginDate = kDay, .path = example("NCDEX_CAM10_12345_05012010.CSV"), .basis = ImportBasis::Actual},
+         {"05-01-2010 FUTCOM CHANA [XYA001] 1000.2500 -", "05-01-2010 FUTCOM SOYBEAN [XYA002] 500.0000 -",
+          "05-01-2010 FUTCOM GUARSEED [UNKNOWN9] 150.5000 -"}},
+        {{.exchange = "NCDEX", .marginDate = kDay, .path = example("ncdex_admg_old_05012010.csv"),
+          .format = AddMarginFormat::Old, .basis = ImportBasis::Actual},
+         {"05-01-2010 FUTCOM CHANA [XYA001] 100.2500 -", "05-01-2010 FUTCOM SOYBEAN [XYA002] 200.0000 -",
+          "05-01-2010 FUTCOM GUARSEED [UNKNOWN9] 50.5000 -"}},
+    };
+    for (const auto& k : cases) {
+        test::TestCompany c;
+        const auto done = ImportAdditionalMargin(c.session(), k.request);
+        ASSERT_FALSE(done.refused()) << k.request.path.toStdString() << ": " << done.refusal().text.toStdString();
+        EXPECT_EQ(addRows(c, k.request.exchange), k.rows) << k.request.path.toStdString();
+    }
+}
+
 TEST(AddMarginFileNames, DefaultNamesAndTheDateOfANewLayoutName) {
     EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "NCDEX", kDay), "/imp/NCDEX_CAM10_12345_05012010.CSV");
     EXPECT_EQ(margins::DefaultAddMarginFile("/imp", "12345", "MCX", kDay), "/imp/addmargin.txt");

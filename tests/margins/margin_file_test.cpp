@@ -358,6 +358,29 @@ TEST(MarginFileImport, OneImportOfADayAtATime) {
     EXPECT_FALSE(ImportMarginFile(c.session(), dgcxRequest()).refused());
 }
 
+// The sample files under examples/ that a new user imports first: each reads whole, the DGCX line of no margin
+// dropped.
+TEST(MarginFileImport, EachExampleFileReadsWhole) {
+    const auto example = [](const QString& name) { return QString(TARVEX_TESTS_DIR) + "/../examples/margins/" + name; };
+    const struct {
+        MarginImportRequest request;
+        QStringList rows;
+    } cases[] = {
+        {{.exchange = "DGCX", .tradeDate = "05-01-2010", .path = example("dgcx_mg13_05012010.csv")},
+         {"MG13 A001 - 12500.00 12500.00 - - TM01", "MG13 A002 - 8420.75 8420.75 - - TM01",
+          "MG13 B001 - 3150.40 3150.40 - - TM02"}},
+        {{.exchange = "NCDEX", .tradeDate = "05-01-2010", .path = example("NCDEX_MG13_1234_05012010.LIS")},
+         {"MG13 A001 - 12500.00 15500.00 9500.00 3000.00 -", "MG13 A002 - 8420.75 10420.75 6420.75 2000.00 -"}},
+    };
+    for (const auto& k : cases) {
+        test::TestCompany c;
+        c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
+        const auto done = ImportMarginFile(c.session(), k.request);
+        ASSERT_FALSE(done.refused()) << k.request.path.toStdString() << ": " << done.refusal().text.toStdString();
+        EXPECT_EQ(marginRows(c, k.request.exchange), k.rows) << k.request.path.toStdString();
+    }
+}
+
 TEST(MarginFileDefaultName, ByExchangeMemberAndDate) {
     const struct {
         const char* exchange;
