@@ -162,8 +162,11 @@ QString NoteTradeColumns(bool withContract) {
 
 QString NoteTradeSource(const Session& s, bool withContract) {
     QString source = " FROM " + s.table("COTRNMAST") + " t";
+    // The master may list a contract twice: one row of it, the last entered, so that no trade prints twice.
     if (withContract)
-        source += " LEFT JOIN " + s.table("COCONTRACTS") + " k ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
+        source += " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, PRICEUNIT, QTY FROM " +
+                  s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) k"
+                  " ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
     return source;
 }
 

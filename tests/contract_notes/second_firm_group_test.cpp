@@ -285,6 +285,22 @@ TEST_F(FelsinLayoutRun, NcdexNotesOfTheReferenceFileCarryTheContractMaster) {
     EXPECT_EQ(lineWith(first, "                                         STAMP DUTY  "), total + 3);
 }
 
+// The contract master may list a contract twice: each trade is still written once, in both NCDEX forms.
+TEST_F(FelsinLayoutRun, AContractListedTwiceInTheMasterWritesEachTradeOnce) {
+    addContract(c_, "GUARSEED", "NCDEX");
+    const struct {
+        const char* firm;
+        const char* reference;
+    } cases[] = {{"FELSIN Brokers", "contract_notes/felsin_ncdex_notes.txt"},
+                 {"ZQ REVATI", "contract_notes/zq_ncdex_notes.txt"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.firm);
+        const NoteRunResult result = run(k.firm, NoteCommand::View, kNcdexDay);
+        ASSERT_FALSE(result.refusal) << result.refusal->text.toStdString();
+        expectMatchesReference(reportText(), k.reference);
+    }
+}
+
 // ---- ZQ_NCDEX -------------------------------------------------------------------------------------------------
 
 using ZqNcdexLayoutRun = FirmLayoutRun;
