@@ -141,6 +141,25 @@ TEST(TradeConfirmationQuery, PricesValuesAndLotsOfEachLeg) {
     EXPECT_EQ(legOf(atMarket, 1).text("SHOW_BROK"), "N");
 }
 
+// The contract master may list a contract twice: each leg still comes once, in lots of the row entered last.
+TEST(TradeConfirmationQuery, AContractListedTwiceGivesEachLegOnce) {
+    Day d;
+    d.company.db().exec("INSERT INTO " + d.s.table("COCONTRACTS") +
+                        " (EXCHANGE, CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT, INSTRUMENT_TYPE) VALUES ('MCX',"
+                        " 'FUTCOM GOLD 05JUN2024', 'GOLD', DATE '2024-06-05', 10, 'FUTCOM')");
+    for (const bool atMarket : {false, true}) {
+        SCOPED_TRACE(atMarket ? "market rate basis" : "with the charges");
+        ConfFilters f = d.filters();
+        f.mktRateBasis = atMarket;
+        f.actualQty = true;
+        const std::vector<Row> rows = d.rows(f);
+        EXPECT_EQ(rows.size(), 6u);
+        EXPECT_EQ(d.legs(f), (std::set<int>{1, 2, 3, 4, 5, 9}));
+        EXPECT_EQ(num(legOf(rows, 1), "TRN_QTY"), "1");
+        EXPECT_EQ(num(legOf(rows, 1), "PVALUE"), atMarket ? "1005" : "1005.25");
+    }
+}
+
 // A leg's brokerage is stored as its whole amount: the net price moves the trade price by the brokerage of one
 // unit of price, the way the brokerage sets the leg's value; "Pay" brokerage, stored negative, moves it back.
 TEST(TradeConfirmationQuery, TheNetPriceIsThePriceMovedByTheBrokerageOfOneUnit) {
