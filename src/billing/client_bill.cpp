@@ -143,8 +143,10 @@ ClientBill ShowClientBill(Session& s, const QString& exchange, const QString& bi
         " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") + " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = "
         "t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE AND b.BILLNO = " + number + " JOIN " + s.table("PARTYMST_FIXES") +
         " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " + LatestParaRows(s, "STAMPDUTYNARR") +
-        " x ON x.EXCHANGE = t.EXCHANGE JOIN " + s.table("COCONTRACTS") +
-        " c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME WHERE t.CLIENTCODE = " + account +
+        // The master may list a contract twice: one row of it, the last entered, so that no trade shows twice.
+        " x ON x.EXCHANGE = t.EXCHANGE JOIN LATERAL (SELECT k.MKTLOT FROM " + s.table("COCONTRACTS") +
+        " k WHERE k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME ORDER BY k.ROW_ID DESC LIMIT 1) c ON true"
+        " WHERE t.CLIENTCODE = " + account +
         " AND t.EXCHANGE = " + exch + " AND t.TRADE_DATE = " + day + condition +
         " ORDER BY t.SECURITYNAME, 19, t.TRN_SLNO";
     for (const Row& r : s.con3.rows(grid, p.values())) {

@@ -47,16 +47,22 @@ TEST_F(BillsClientBill, TotalsTakeBroughtAndCarriedLegsTurnoversDoNot) {
     EXPECT_EQ(bill.netValue().toText(2), "476.36");
 }
 
-// A copied parameter row of the exchange, as start-up briefly holds one, repeats no line of the bill.
-TEST_F(BillsClientBill, ACopiedParameterRowRepeatsNoLine) {
+// A copied parameter row of the exchange, as start-up briefly holds one, or a contract the master lists twice
+// repeats no line of the bill.
+TEST_F(BillsClientBill, ACopiedMasterRowRepeatsNoLine) {
     const auto show = [&] { return ShowClientBill(c.session(), "MCX", "27-06-2024", "DLYMTM/C001-2706", "C001"); };
-    const billing::ClientBill before = show();
-    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, STAMPDUTYNARR) SELECT EXCHANGE, STAMPDUTYNARR FROM " +
-                c.table("PARA"));
-    const billing::ClientBill after = show();
-    ASSERT_FALSE(before.lines.empty());
-    EXPECT_EQ(after.lines, before.lines);
-    EXPECT_EQ(after.totalSale, before.totalSale);
+    const std::pair<const char*, const char*> copies[] = {{"PARA", "EXCHANGE, STAMPDUTYNARR"},
+                                                          {"COCONTRACTS", "EXCHANGE, CONTNAME, MKTLOT"}};
+    for (const auto& [table, columns] : copies) {
+        SCOPED_TRACE(table);
+        const billing::ClientBill before = show();
+        c.db().exec("INSERT INTO " + c.table(table) + " (" + columns + ") SELECT " + columns + " FROM " +
+                    c.table(table));
+        const billing::ClientBill after = show();
+        ASSERT_FALSE(before.lines.empty());
+        EXPECT_EQ(after.lines, before.lines);
+        EXPECT_EQ(after.totalSale, before.totalSale);
+    }
 }
 
 TEST_F(BillsClientBill, EachPrefixTakesItsOwnTrades) {
