@@ -70,8 +70,9 @@ void BillsWindowBase::build() {
     Text3 = textBox(this, "Text3", 10);
     Combo3 = dropDown(this, "Combo3");
     Command6 = pictureButton(this, "Command6", QStyle::SP_FileDialogContentsView, "Client Help");
-    TypeUpperCase(Text2);
-    TypeUpperCase(Text3);
+    // Codes are stored in capitals: a code typed in small letters would find no bill.
+    for (QLineEdit* box : {Combo1->lineEdit(), Text2, Text3}) TypeUpperCase(box);
+    if (window_ == BillWindow::All) TypeUpperCase(Combo3->lineEdit());
     int row = 0;
     grid->addWidget(new QLabel("Exchange", this), row, 0);
     grid->addWidget(Combo1, row++, 1);
@@ -153,9 +154,10 @@ void BillsWindowBase::build() {
 
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, Text3, Text4})
         if (w) w->installEventFilter(this);
-    // Enter in the exchange, date and client boxes moves to the next field.
+    // Enter in the exchange, date and client boxes (and All Bills' group) moves to the next field.
     auto* enter = new EnterAsTabFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, expiry ? static_cast<QWidget*>(Combo2) : Text1, Text4, Text2, Text3})
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, expiry ? static_cast<QWidget*>(Combo2) : Text1, Text4,
+                                                      window_ == BillWindow::All ? Combo3 : nullptr, Text2, Text3})
         if (w) enter->watch(w);
 }
 

@@ -92,27 +92,41 @@ TEST_F(BillsWindow, AnActionTakesTheDateBoxesAsLeavingThemWould) {
     }
 }
 
-// Enter in the exchange, date and client boxes moves to the next field, as Tab would.
+// Enter in the exchange, date and client boxes moves to the next field, as Tab would; letters typed into the
+// exchange, group and client boxes arrive in capitals, as the codes are stored (in small letters a code would find
+// no bill).
 TEST_F(BillsWindow, EnterInTheExchangeDateAndClientBoxesMovesOn) {
     const struct {
         const char* window;
         std::function<BillsWindowBase*(Session&)> make;
-        QStringList boxes;
+        QStringList enterMovesOn, capitals;
     } cases[] = {
-        {"Daily MTM Bills", [](Session& s) { return new cmtmbills(s); }, {"Combo1", "Text1", "Text4", "Text2", "Text3"}},
-        {"Expiry Bills", [](Session& s) { return new cmtmexp(s); }, {"Combo1", "Combo2", "Text2", "Text3"}},
-        {"All Bills", [](Session& s) { return new Bill_All(s); }, {"Combo1", "Text1", "Text4", "Text2", "Text3"}},
+        {"Daily MTM Bills", [](Session& s) { return new cmtmbills(s); }, {"Combo1", "Text1", "Text4", "Text2", "Text3"},
+         {"Combo1", "Text2", "Text3"}},
+        {"Expiry Bills", [](Session& s) { return new cmtmexp(s); }, {"Combo1", "Combo2", "Text2", "Text3"},
+         {"Combo1", "Text2", "Text3"}},
+        {"All Bills", [](Session& s) { return new Bill_All(s); }, {"Combo1", "Text1", "Text4", "Combo3", "Text2", "Text3"},
+         {"Combo1", "Combo3", "Text2", "Text3"}},
     };
     for (const auto& k : cases) {
         std::unique_ptr<BillsWindowBase> w(k.make(c.session()));
         w->show();
-        for (const QString& name : k.boxes) {
+        for (const QString& name : k.enterMovesOn) {
             SCOPED_TRACE((QString(k.window) + " " + name).toStdString());
             auto* box = w->findChild<QWidget*>(name);
             ASSERT_TRUE(box);
             EXPECT_TRUE(enterMovesOn(box));
         }
         EXPECT_TRUE(c.ui().messages.empty());
+        for (const QString& name : k.capitals) {
+            SCOPED_TRACE((QString(k.window) + " " + name + " typed").toStdString());
+            QLineEdit* box = w->findChild<QLineEdit*>(name);
+            if (auto* list = w->findChild<QComboBox*>(name)) box = list->lineEdit();
+            ASSERT_TRUE(box);
+            box->clear();
+            typeLetters(box, "mcx1");
+            EXPECT_EQ(box->text(), "MCX1");
+        }
     }
 }
 

@@ -19,6 +19,13 @@ bool enterMovesOn(QWidget* box) {
     return !box->hasFocus();
 }
 
+void typeLetters(QWidget* box, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &key);
+    }
+}
+
 void typeDayDigit(QDateEdit* picker, char digit) {
     picker->window()->activateWindow();
     picker->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDateEdit;
+class QString;
 class QWidget;
 
 namespace tarvex::test {
@@ -8,6 +9,9 @@ namespace tarvex::test {
 // Enter pressed in a box of a shown window as the user presses it: true when the box took the focus and Enter then
 // moved it on, as Tab would. A box that cannot take the focus moves nothing.
 bool enterMovesOn(QWidget* box);
+
+// Types the text into the box key by key, as the user types it.
+void typeLetters(QWidget* box, const QString& text);
 
 // Gives the date picker of a shown window the focus and types the digit over its day, as the user would: the picker
 // then shows the day as one digit ("1-05-2024") and still holds the date it had.
