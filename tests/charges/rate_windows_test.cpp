@@ -294,6 +294,48 @@ TEST(TaxMasterWindow, StateAndBranchRatesAreForStampDutyOnly) {
     EXPECT_FALSE(w.Text1->isEnabled());
 }
 
+// A stamp-duty rate kept here for a state or a branch is the rate the bills of its clients take: the window
+// stores the code and its kind as the calculator looks them up, and a new range takes over on its first day.
+TEST(TaxMasterWindow, AStateOrBranchRateSavedHereIsTheRateItsClientsBillsTake) {
+    TestCompany c;
+    c.session().exchange = "MCX";
+    insertRow(c, "STATEMST", {{"CODE", "MH"}, {"NAME", "Maharashtra"}});
+    addAccount(c, "STAMPAC");
+    charges::SaveTaxDetail(c.session(), {"MCX", "STAMPDUTY", "STAMP DUTY", "STAMPAC", {}, "N", "N"});
+    TaxMaster w(c.session());
+    const auto show = [&](QRadioButton* kind, const QString& code) {
+        w.setText("Combo2", "STAMPDUTY");
+        w.ChooseCodeKind(kind);
+        w.Text1->setText(code);
+        w.RebuildRanges();
+    };
+    show(w.Option6, "MH");
+    w.Text4->setText("0.002");
+    w.Save();
+    show(w.Option6, "MH");
+    w.NewRange();
+    w.Text2->setText("04-05-2024");
+    w.Text4->setText("0.0035");
+    w.Save();
+    show(w.Option7, "HO");
+    w.Text4->setText("0.001");
+    w.Save();
+    EXPECT_EQ(c.ui().texts(), QStringList(3, "Tax Details Successfully Added"));
+    addClient(c, "C1", {{"STAMPDUTYAPPLIED", "C"}}, {{"STATECODE", "MH"}});
+    addClient(c, "C2", {{"STAMPDUTYAPPLIED", "C"}}, {{"STATECODE", "GJ"}});  // no rate of its state: its branch's
+    const struct {
+        QDate day;
+        const char* client;
+        const char* stamp;  // 200 units at the rate
+    } cases[] = {{{2024, 5, 3}, "C1", "0.40"}, {{2024, 5, 4}, "C1", "0.70"}, {{2024, 5, 4}, "C2", "0.20"}};
+    for (const auto& t : cases) {
+        addTrade(c, t.client, {{"TRADE_DATE", t.day}, {"TRN_QTY", "200"}});
+        charges::BillRun run = runOf("DLYMTM", "N", "Y");
+        run.tradeDate = t.day;
+        EXPECT_EQ(billOf(c, t.client, run)["STAMP"], QString(t.stamp)) << t.client << " " << t.day.toString().toStdString();
+    }
+}
+
 // The notes staff read beside the boxes: the narration's limit, and the rate's meaning by charge type.
 TEST(TaxMasterWindow, ShowsTheNotesBesideTheNarrationAndTheRate) {
     TestCompany c;
