@@ -4,6 +4,7 @@
 #include "accounts/voucher_entry_window.h"
 #include "accounts/voucher_release.h"
 #include "accounts/voucher_search.h"
+#include "accounts/voucher_search_window.h"
 #include "accounts/voucher_tools.h"
 #include "accounts/voucher_tools_window.h"
 #include "common/data_lock.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -718,6 +720,40 @@ TEST_F(VoucherEditTest, CopyPostedAtOnceIsNumberedForTheNewDateWithBalancedLedge
                      "C002|Advance paid|1250.50|0.00|HO", "BANK01|BHARAT METALS|0.00|1250.50|HO"}));
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV2-0504' AND VOUDATE = DATE '2024-04-05' AND STATUS IS NULL"), 2);
     EXPECT_EQ(count("VOUFILE", "VOUNO = 'BPV1-0504'") + count("VOUFILE", "VOUNO = 'BPV2-0504'"), 4);
+}
+
+// The windows' boxes reach the work they start: a click in the search loads that voucher into voucher entry, and
+// the copy window copies the voucher its boxes name to the date its new-date box holds.
+TEST_F(VoucherEditTest, TheSearchLoadsTheClickedVoucherAndTheCopyWindowCopiesTheOneItNames) {
+    saveBankPayment("MCX");
+    s().exchange = "MCX";  // the exchange in use, which both windows start on
+    Vou_Entry entry(s());
+    VouEditNew search(s(), &entry);
+    EXPECT_EQ(search.Combo2->currentText(), "MCX");
+    search.DTP1->setDate(QDate(2024, 5, 1));
+    search.Combo1->setCurrentText("Bank Payment Voucher");
+    search.Show();
+    ASSERT_EQ(search.FGrid1->rowCount(), 2);
+    search.pick(1, 1);
+    EXPECT_EQ(entry.EntryMode, "UPDATE");
+    EXPECT_EQ(entry.Text2->text(), "BPV1-0105");
+    EXPECT_EQ(entry.Text6->text(), "01-05-2024");
+    EXPECT_EQ(entry.Grid1->text(0, Vou_Entry::Code), "C001");
+    EXPECT_EQ(entry.Grid1->text(1, Vou_Entry::Debit), "1250.50");
+
+    VouCopy copy(s());
+    EXPECT_EQ(copy.Combo1->currentText(), "MCX");
+    copy.Text1->setText("01-05-2024");
+    copy.Text2->setText("BPV1-0105");
+    copy.Text4->setText("05-04-2024");
+    ui().clear();
+    ui().answer(true);
+    copy.Command1->click();
+    EXPECT_EQ(ui().texts(), QStringList{"Voucher Copied Successfully"});
+    EXPECT_EQ(column("SELECT concat_ws('|', PARTY_CD, WDATE, DEBIT, CREDIT) FROM " + c.table("PARTYTRN") +
+                     " WHERE BILLNO = 'BPV1-0504' ORDER BY ROW_ID"),
+              lines({"C001|2024-04-05|5000.00|0.00", "BANK01|2024-04-05|0.00|5000.00", "C002|2024-04-05|1250.50|0.00",
+                     "BANK01|2024-04-05|0.00|1250.50"}));
 }
 
 TEST_F(VoucherEditTest, CopyRefusalsWriteNothing) {
