@@ -32,4 +32,12 @@ bool RunRegisteredWindow(Session& s, const QString& windowName, QWidget* parent,
     return true;
 }
 
+bool ShowRegisteredWindow(Session& s, const QString& windowName, QWidget* parent) {
+    QWidget* window = windowRegistry().create(windowName, s, parent);
+    if (!window) return false;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    s.ui().showModeless(window);
+    return true;
+}
+
 }  // namespace tarvex

@@ -16,4 +16,8 @@ class Session;
 bool RunRegisteredWindow(Session& s, const QString& windowName, QWidget* parent = nullptr,
                          const std::function<void(QWidget&)>& prepare = {});
 
+// Shows the registered window of that name without waiting, through the UI port, as a child of the parent when
+// one is given; it is deleted when it closes. False when no such window is registered.
+bool ShowRegisteredWindow(Session& s, const QString& windowName, QWidget* parent = nullptr);
+
 }  // namespace tarvex

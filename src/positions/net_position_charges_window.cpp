@@ -5,6 +5,7 @@
 #include "common/entry_window.h"
 #include "common/error_reporter.h"
 #include "common/lookups_window.h"
+#include "common/registered_window.h"
 #include "common/report_window.h"
 #include "masters/clienthelp_window.h"
 #include "platform/print_route.h"
@@ -108,8 +109,11 @@ conetposNew::conetposNew(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
         enter->watch(box);
         box->installEventFilter(this);
     }
-    // F3 opens the client picker, as the button beside the box does; the scrip picker of F2 is not built.
+    // F3 opens the client picker, as the button beside the box does; F2 the scrip picker, without waiting and
+    // read by nothing here.
     connect(new QShortcut(Qt::Key_F3, this), &QShortcut::activated, this, &conetposNew::clientHelp);
+    connect(new QShortcut(Qt::Key_F2, this), &QShortcut::activated, this,
+            [this] { ShowRegisteredWindow(s_, "frmscriphelp", this); });
     connect(Command5, &QPushButton::clicked, this, &conetposNew::clientHelp);
     connect(Command1, &QPushButton::clicked, this, &conetposNew::View);
     connect(Command2, &QPushButton::clicked, this, &conetposNew::DosPrint);

@@ -6,6 +6,7 @@
 #include "common/error_reporter.h"
 #include "common/exchange_params.h"
 #include "common/lookups_window.h"
+#include "common/registered_window.h"
 #include "common/report_window.h"
 #include "masters/clienthelp_window.h"
 #include "masters/contract_pickers_window.h"
@@ -16,7 +17,6 @@
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
 #include "platform/smtp_mail_port.h"
-#include "platform/window_registry.h"
 #include "reports/trade_confirmation_window.h"
 
 #include <QAction>
@@ -34,18 +34,6 @@
 #include <QVBoxLayout>
 
 namespace tarvex {
-
-namespace {
-
-// The scrip picker opens without waiting; the window takes nothing from it.
-void openScripPicker(Session& s, QWidget* parent) {
-    if (QWidget* picker = windowRegistry().create("frmscriphelp", s, parent)) {
-        picker->setAttribute(Qt::WA_DeleteOnClose);
-        s.ui().showModeless(picker);
-    }
-}
-
-}  // namespace
 
 SmtpRoute smtpServerRoute(const QString& server, const QString& account, const QString& password,
                           const QString& caFile) {
@@ -187,7 +175,8 @@ COCONF1::COCONF1(Session& s, QWidget* parent)
 bool COCONF1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
         watched != DTP1 && watched != Text1 && watched != Text2) {
-        openScripPicker(s_, this);
+        // The scrip picker, without waiting: the window takes nothing from it.
+        ShowRegisteredWindow(s_, "frmscriphelp", this);
         return true;
     }
     if (LeftByUser(event)) {
@@ -201,7 +190,7 @@ bool COCONF1::eventFilter(QObject* watched, QEvent* event) {
 void COCONF1::keyPressEvent(QKeyEvent* event) {
     // F2 on the window itself; the boxes that take it are watched above, the others let it pass to here.
     if (event->key() == Qt::Key_F2 && (!focusWidget() || focusWidget() == this)) {
-        openScripPicker(s_, this);
+        ShowRegisteredWindow(s_, "frmscriphelp", this);
         return;
     }
     QDialog::keyPressEvent(event);

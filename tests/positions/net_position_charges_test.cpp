@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "billing/option_posting.h"
 #include "platform/db.h"
+#include "platform/window_registry.h"
 #include "platform/print_route.h"
 #include "platform/program_folder.h"
 #include "platform/report/paginator.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -461,6 +463,25 @@ TEST_F(NetPositionCharges, TheMenuItemOpensIt) {
     item->trigger();
     ASSERT_EQ(ui().modelessShown.size(), 1u);
     EXPECT_EQ(ui().modelessShown[0]->objectName(), "conetposNew");
+}
+
+// F2 opens the scrip picker without waiting, wherever the focus is; the window reads nothing from it. The picker
+// is a stand-in here: the window finds it by its name when the picker is registered.
+TEST_F(NetPositionCharges, F2OpensTheScripPickerWithoutWaiting) {
+    const bool standIn = !windowRegistry().has("frmscriphelp");
+    if (standIn)
+        windowRegistry().add("frmscriphelp", [](Session&, QWidget* parent) {
+            auto* picker = new QWidget(parent);
+            picker->setObjectName("frmscriphelp");
+            return picker;
+        });
+    conetposNew w(s());
+    for (QShortcut* key : w.findChildren<QShortcut*>())
+        if (key->key() == QKeySequence(Qt::Key_F2)) emit key->activated();
+    if (standIn) windowRegistry().add("frmscriphelp", nullptr);
+    ASSERT_EQ(ui().modelessShown.size(), 1u);
+    EXPECT_EQ(ui().modelessShown[0]->objectName(), "frmscriphelp");
+    EXPECT_TRUE(ui().modalsShown.isEmpty());
 }
 
 }  // namespace
