@@ -60,30 +60,39 @@ QStringList legRanges(Session& s, Values& v, CodelessLegs codeless) {
     return clientRanges(s, [&v](const QString& name, const QString& code) { return v.text(name, code); }, codeless);
 }
 
-// The legs summed first per client, contract and series (every sum below adds up across such groups), so that
-// the joins and the final grouping see one row a client and contract, not one a leg. q the signed quantity,
+// The legs summed first per client, contract, series and factor (every sum below adds up across such groups), so
+// that the joins and the final grouping see one row a client and contract, not one a leg. q the signed quantity,
 // v the leg value, b the brokerage (none counts 0); pu, su and nu the bought, sold and net quantities. With
 // `units`, the legs whose UNIT is set and not 0 are summed apart for each UNIT and quantity, as uu, uq and their
 // count n (empty uu for the other legs), so that which of the two counts is told once a group, not once a leg.
+// A currency pair's values, turnover and mark-to-market (nf, the net quantity at the factor) take its factor f
+// (the euro or pound rate of the leg's day), as its bill does, once a group rather than once a leg: the bought and
+// sold values are summed without their brokerage for it. Its average rate and exposure stay in the pair's price,
+// as the net position's do.
 QString legSums(const Session& s, const QStringList& where, bool units) {
     const QString q = "t.TRN_QTY", v = "t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER", b = "COALESCE(t.TRN_BROK, 0)";
     const QString uu = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.UNIT END";
     const QString uq = "CASE WHEN COALESCE(t.UNIT, 0) <> 0 THEN t.TRN_QTY END";
-    return "SELECT t.CLIENTCODE AS code, t.EXCHANGE AS exchange, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike,"
+    const QString keys = "code, exchange, contract, strike, ot, symbol, expiry, m, pu, su, nu, nq, qnp, vb, b" +
+                         QString(units ? ", uu, uq, n" : "");
+    return "SELECT " + keys + ", g.pw * g.f + g.pb AS pv, g.sw * g.f - g.sb AS sv, (g.sw - g.pw) * g.f - g.b AS nv,"
+           " g.nq * g.f AS nf, g.tv * g.f AS tv FROM ("
+           "SELECT t.CLIENTCODE AS code, t.EXCHANGE AS exchange, t.SECURITYNAME AS contract, t.STRIKEPRICE AS strike,"
            " t.OPTIONTYPE AS ot, t.SYMBOL AS symbol, t.EXPIRYDATE AS expiry, t.MULTIPLIER AS m,"
+           " COALESCE(t.MULTI1, 1) AS f,"
            " sum(CASE WHEN " + q + " > 0 THEN " + q + " ELSE 0 END) AS pu,"
-           " sum(CASE WHEN " + q + " > 0 THEN " + v + " + " + b + " ELSE 0 END) AS pv,"
+           " sum(CASE WHEN " + q + " > 0 THEN " + v + " ELSE 0 END) AS pw,"
+           " sum(CASE WHEN " + q + " > 0 THEN " + b + " ELSE 0 END) AS pb,"
            " sum(CASE WHEN " + q + " < 0 THEN abs(" + q + ") ELSE 0 END) AS su,"
-           " sum(CASE WHEN " + q + " < 0 THEN abs(" + v + ") - " + b + " ELSE 0 END) AS sv,"
-           " sum(" + q + ") AS nu,"
-           " sum(CASE WHEN " + q + " > 0 THEN -(" + v + " + " + b + ") ELSE abs(" + v + ") - " + b + " END) AS nv,"
-           " sum(" + q + ") AS nq, sum(" + q + " * t.NETPRICE) AS qnp, sum(" + v + " + " + b + ") AS vb,"
-           " sum(" + b + ") AS b,"
+           " sum(CASE WHEN " + q + " < 0 THEN abs(" + v + ") ELSE 0 END) AS sw,"
+           " sum(CASE WHEN " + q + " < 0 THEN " + b + " ELSE 0 END) AS sb,"
+           " sum(" + q + ") AS nu, sum(" + q + ") AS nq, sum(" + q + " * t.NETPRICE) AS qnp,"
+           " sum(" + v + " + " + b + ") AS vb, sum(" + b + ") AS b,"
            " sum(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN abs(" + q + ") * t.TRADEPRICE * t.MULTIPLIER ELSE 0"
            " END) AS tv" + (units ? ", " + uu + " AS uu, " + uq + " AS uq, count(*) AS n" : QString()) + "\nFROM " +
            s.table("COTRNMAST") + " t\nWHERE " + where.join(" AND ") +
            "\nGROUP BY t.CLIENTCODE, t.EXCHANGE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE, t.SYMBOL, t.EXPIRYDATE,"
-           " t.MULTIPLIER" + (units ? ", " + uu + ", " + uq : QString());
+           " t.MULTIPLIER, COALESCE(t.MULTI1, 1)" + (units ? ", " + uu + ", " + uq : QString()) + ") g";
 }
 
 // One current fee row a client, as the charge calculator chooses: the client's own row of the leg's symbol,
@@ -184,7 +193,7 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
         {"FUT_EXPO", "CASE WHEN l.ot = 'FX' AND " + sumQ + " <> 0 THEN abs(sum(l.nq * " + close + ")) ELSE 0 END"},
         {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE round(abs(sum(l.qnp)) / abs(" + sumQ + "), 2) END"},
         {"CLOSE_RATE", close},
-        {"MTM", sumQ + " * l.m * " + close + " + sum(l.nv)"},
+        {"MTM", "sum(l.nf) * l.m * " + close + " + sum(l.nv)"},
         {"BROK", "sum(l.b)"},
         {"STAX", "sum(l.b * " + v.number("staxRate", staxRate) + ")"},
         {"TURNOVER", "sum(l.tv)"},
@@ -243,7 +252,7 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
         // A multiplier of 0 would divide by 0: such a row shows 0.
         {"AVGRATE", "CASE WHEN " + sumQ + " = 0 THEN 0 ELSE COALESCE(round(abs(sum(l.vb)) / NULLIF(abs(" + sumQ +
                         " * l.m), 0), 2), 0) END"},
-        {"MTM", sumQmc + " + sum(l.nv)"},
+        {"MTM", "sum(l.nf) * l.m * " + close + " + sum(l.nv)"},
     };
     QString groups = "\nGROUP BY l.code, pm.PAR_NAME, l.contract, l.strike, l.m, l.ot, " + close;
     if (o.openOnly) groups += "\nHAVING " + sumQ + " <> 0";

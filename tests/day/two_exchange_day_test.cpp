@@ -16,6 +16,7 @@
 #include "contract_notes/cont_note.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
+#include "positions/net_position_charges.h"
 #include "positions/net_position_options.h"
 #include "positions/net_position_query.h"
 #include "prices/conversion_rates.h"
@@ -470,6 +471,50 @@ TEST_F(TwoExchangeDay, TheStampRegisterShowsACurrencyPairsTurnoverAtItsFactor) {
     st.exchange = "MCX";
     EXPECT_EQ(summed(registers::serviceTaxRows(c.session(), st), {"CLIENT"}, {"TURNOVER"}).filter("K1|"),
               QStringList({"K1|1346240.00"}));
+}
+
+// Net position with charges, both statements, values a currency pair at its euro or pound rate as the bill does:
+// the mark-to-market is the bill's gross less its brokerage (K1 1702.40 - 70, K2 318.75 - 24), the clearing code's
+// the mirrors' (-1702.40, -318.75); as on the day the turnover of the trades is the bill's too (K1 1,346,240).
+//   K1 bought 960,960 + 50, sold 385,280 - 20, carried 6 x 1074 x 89.6 = 577,382.40
+//   K2 sold 403,537.50 - 24, carried -3 x 1265 x 106.25 = -403,218.75
+TEST_F(TwoExchangeDay, NetPositionWithChargesValuesACurrencyPairAtItsRate) {
+    struct Case {
+        const char* name;
+        bool dateRange;
+        QString contract;  // the statement's contract column
+        QStringList shown;  // code|contract|bought|sold|net|mtm|turnover (the date range has no turnover)
+    };
+    const QString eur = "FUTCOMDINREUR26JUL2024", gbp = "FUTCOMDINRGBP26JUL2024";
+    for (const Case& k :
+         {Case{"as on", false, "SYMBOL",
+               {"K1|DINREUR|961010.00|385260.00|-575750.00|1632.40|1346240.00",
+                "K2|DINRGBP|0.00|403513.50|403513.50|294.75|403537.50",
+                "MCXCM|DINREUR|385280.00|960960.00|575680.00|-1702.40|1346240.00",
+                "MCXCM|DINRGBP|403537.50|0.00|-403537.50|-318.75|403537.50"}},
+          Case{"over a range", true, "SECURITYNAME",
+               {"K1|" + eur + "|961010.00|385260.00|-575750.00|1632.40", "K2|" + gbp + "|0.00|403513.50|403513.50|294.75",
+                "MCXCM|" + eur + "|385280.00|960960.00|575680.00|-1702.40",
+                "MCXCM|" + gbp + "|403537.50|0.00|-403537.50|-318.75"}}}) {
+        SCOPED_TRACE(k.name);
+        positions::ChargesOptions o;
+        o.exchange = "MCX";
+        o.dateFrom = o.dateTo = o.closPriceDate = "27-06-2024";
+        o.dateRange = k.dateRange;
+        const report::ReportTable t = positions::chargesNetposfo(c.session(), o).table;
+        QStringList columns{"PUR_VALUE", "SALE_VALUE", "NET_VALUE", "MTM"};
+        if (!k.dateRange) columns << "TURNOVER";
+        QStringList shown;
+        for (int i = 0; i < t.rowCount(); ++i) {
+            QStringList cells{t.row(i).at(t.columnIndex("CODE")).toString(),
+                              t.row(i).at(t.columnIndex(k.contract)).toString()};
+            for (const QString& column : columns)
+                cells << Decimal::fromText(t.row(i).at(t.columnIndex(column)).toString()).toText(2);
+            shown << cells.join('|');
+        }
+        shown.sort();
+        EXPECT_EQ(shown, k.shown);
+    }
 }
 
 // The foreign exchange's day beside MCX's: DGCX, in US dollars, posted on a second workstation while the MCX posting
