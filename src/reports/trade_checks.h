@@ -54,9 +54,10 @@ struct UseridSummaryFilter {
     bool includeCl = false;    // "Include CL Transaction"
 };
 // The grid's rows: user id, client, buy quantity and value, sale quantity and value, number of trades, turnover;
-// the values with the multiplier.
+// the values with the multiplier (and a currency pair's factor).
 CheckRows UseridSummaryRows(Session& s, const UseridSummaryFilter& f);
-// "UserId/Client Summary Report": the same groups, buy and sale values without the multiplier (the turnover keeps it).
+// "UserId/Client Summary Report": the same groups, buy and sale values without the multiplier (the turnover keeps it
+// and a currency pair's factor).
 report::Report confcumpostion(Session& s, const UseridSummaryFilter& f);
 
 }  // namespace tarvex

@@ -13,9 +13,12 @@ using report::Field;
 
 namespace {
 
-// The summary's groups; $6 says whether the buy and sale values carry the multiplier.
+// The summary's groups; $6 says whether the buy and sale values carry the multiplier. A value with the
+// multiplier, and the turnover, take a currency pair's factor (the euro or pound rate of its day) too, as its bill
+// and its stamp duty do; the bare quantity times price takes neither.
 QString summarySql(Session& s) {
-    const QString value = "abs(TRN_QTY) * TRADEPRICE * CASE WHEN $6::boolean THEN MULTIPLIER ELSE 1 END";
+    const QString value =
+        "abs(TRN_QTY) * TRADEPRICE * CASE WHEN $6::boolean THEN MULTIPLIER * COALESCE(MULTI1, 1) ELSE 1 END";
     // trim_scale: the products carry every place of their factors.
     return "SELECT USERID, CLIENTCODE, trim_scale(sum(abs(TRN_QTY)) FILTER (WHERE TRN_QTY > 0)) AS BUYQTY,"
            " trim_scale(sum(" + value + ") FILTER (WHERE TRN_QTY > 0)) AS BUYVALUE,"
@@ -23,7 +26,7 @@ QString summarySql(Session& s) {
            " trim_scale(sum(" + value + ") FILTER (WHERE TRN_QTY < 0)) AS SALEVALUE, count(*) AS NOOFTRADE,"
            " $2::date AS FDATE, $3::date AS TDATE, $1::text AS EXCHANGE,"
            // Turnover takes a leg's value without its sign: a close-out at a settlement below zero too.
-           " trim_scale(sum(abs(TRN_QTY * TRADEPRICE * MULTIPLIER))) AS TURNOVER FROM " +
+           " trim_scale(sum(abs(TRN_QTY * TRADEPRICE * MULTIPLIER * COALESCE(MULTI1, 1)))) AS TURNOVER FROM " +
            s.table("COTRNMAST") +
            " WHERE TRADE_DATE >= $2::date AND TRADE_DATE <= $3::date AND EXCHANGE = $1::text"
            " AND COALESCE(TRADESTATUS, '') NOT IN ('', 'BF', 'CF') AND ($5::boolean OR TRADESTATUS <> 'CL')"

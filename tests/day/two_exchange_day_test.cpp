@@ -21,6 +21,7 @@
 #include "positions/net_position_query.h"
 #include "prices/conversion_rates.h"
 #include "registers/tax_registers.h"
+#include "reports/trade_checks.h"
 #include "support/scripted_ui.h"
 #include "support/workstations.h"
 
@@ -515,6 +516,29 @@ TEST_F(TwoExchangeDay, NetPositionWithChargesValuesACurrencyPairAtItsRate) {
         shown.sort();
         EXPECT_EQ(shown, k.shown);
     }
+}
+
+// Useridwise Summary: the grid's buy and sale values and the turnover of a currency pair are at its rate (K1 bought
+// 10 at 1.0725 and sold 4 at 1.0750 at euro 89.6: 960,960 and 385,280, turned over 1,346,240), as the bill and its
+// stamp duty take them; the report's values are without the multiplier, so bare (10.725, 4.3), its turnover at
+// the rate too.
+TEST_F(TwoExchangeDay, TheUseridSummaryTurnsACurrencyPairOverAtItsRate) {
+    const UseridSummaryFilter f{"MCX", kDay, kDay, {}, true};
+    QStringList grid;
+    for (const QStringList& r : UseridSummaryRows(c.session(), f))
+        if (r[1] == "K1" || r[1] == "K2") grid << QStringList{r[1], r[3], r[5], r[7]}.join('|');
+    EXPECT_EQ(grid, QStringList({"K1|960960|385280|1346240", "K2||403537.5|403537.5"}));
+    const report::ReportTable t = confcumpostion(c.session(), f).table;
+    QStringList printed;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        const QString code = t.row(i).at(t.columnIndex("CLIENTCODE")).toString();
+        if (code == "K1" || code == "K2")
+            printed << QStringList{code, t.row(i).at(t.columnIndex("BUYVALUE")).toString(),
+                                   t.row(i).at(t.columnIndex("SALEVALUE")).toString(),
+                                   t.row(i).at(t.columnIndex("TURNOVER")).toString()}
+                           .join('|');
+    }
+    EXPECT_EQ(printed, QStringList({"K1|10.725|4.3|1346240", "K2||3.798|403537.5"}));
 }
 
 // The foreign exchange's day beside MCX's: DGCX, in US dollars, posted on a second workstation while the MCX posting
