@@ -91,7 +91,11 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
     const bool ordinary = part == Part::Ordinary;
     const QString q = "t.TRN_QTY", m = "t.MULTIPLIER", lot = "ct.MKTLOT", close = "COALESCE(cp.CLOSPRICE, 0)";
     const QString brk = "COALESCE(t.TRN_BROK, 0)";
-    const QString value = q + " * t.TRADEPRICE * " + m, net = q + " * t.NETPRICE * " + m;
+    // A currency pair's values, and so its mark-to-market, turnover, stamp duty and fee, take its factor (the euro
+    // or pound rate of the leg's day), as its bill and the net position take them; its exposure stays in the
+    // pair's price, as the net position's does.
+    const QString f = "COALESCE(t.MULTI1, 1)", qf = "sum(" + q + " * " + f + ")";
+    const QString value = q + " * t.TRADEPRICE * " + m + " * " + f, net = q + " * t.NETPRICE * " + m + " * " + f;
     const QString bought = "CASE WHEN " + q + " > 0 THEN %1 ELSE 0 END", sold = "CASE WHEN " + q + " < 0 THEN %1 ELSE 0 END";
     // The method as bill posting charged it: a client without one is charged.
     const QString method = BrokerageMethodSql("fx.BROKERAGEMETHOD");
@@ -138,7 +142,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
     if (ordinary) {
         pur = o.mktRateBasis ? "sum(" + bought.arg(value) + ")" : "sum(" + bought.arg(withBrok) + ")";
         sale = o.mktRateBasis ? "sum(" + sold.arg("abs(" + value + ")") + ")" : "sum(" + sold.arg(withBrok) + ")";
-        mtm = "sum(" + q + ") * " + close + " * " + m + " - sum(" + value + (o.mktRateBasis ? "" : " + " + brk) + ")";
+        mtm = qf + " * " + close + " * " + m + " - sum(" + value + (o.mktRateBasis ? "" : " + " + brk) + ")";
         const QString staxRate = "COALESCE(CASE WHEN t.TRADE_DATE > a.NEWSTAXDATE THEN a.STAXPER ELSE a.STAXPER_OLD END,"
                                  " 0) / 100";
         const QString stamp = "abs(" + value + ") * COALESCE(a.STAMPDUTYPER, 0) / 100";
@@ -163,7 +167,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
             {"PUR_VALUE", pur},
             {"SALE_VALUE", sale},
             {"EXPO", zero},
-            {"MTM", "sum(" + q + ") * " + close + " * " + m + " - sum(" + net + ")"},
+            {"MTM", qf + " * " + close + " * " + m + " - sum(" + net + ")"},
             // Signed by the service-tax method, as the firm's statement has it: for the firm to confirm.
             {"BROK", "sum(" + signedBy.arg("fx.STAXMETHOD") + ")"},
             {"STAX", zero},

@@ -17,6 +17,7 @@
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "positions/net_position_charges.h"
+#include "positions/net_position_lots.h"
 #include "positions/net_position_options.h"
 #include "positions/net_position_query.h"
 #include "prices/conversion_rates.h"
@@ -516,6 +517,30 @@ TEST_F(TwoExchangeDay, NetPositionWithChargesValuesACurrencyPairAtItsRate) {
         shown.sort();
         EXPECT_EQ(shown, k.shown);
     }
+}
+
+// The net position in lots values a currency pair at its euro or pound rate as the net position and the bill do:
+// K1 bought 960,960 + 50, sold 385,280 - 20, the 6 left at 6 x 1074 x 89.6: 1632.40, the bill's gross less its
+// brokerage; K2 sold 403,537.50 - 24, short 3 at 1265 x 106.25: 294.75. The lots' turnover, on which their fee is
+// worked, is the bill's (1,346,240 and 403,537.50).
+TEST_F(TwoExchangeDay, TheNetPositionInLotsValuesACurrencyPairAsTheNetPositionDoes) {
+    insert("STAXMST", {{"EXCHANGE", "MCX"}, {"TAXTYPE", "TRNFEEAC"}, {"DATEFROM", QDate(2024, 4, 1)},
+                       {"DATETO", QDate(2025, 3, 31)}, {"TAXPER", "0"}});
+    positions::NetPositionOptions o;
+    o.exchange = "MCX";
+    o.dateFrom = o.closPriceDate = "27-06-2024";
+    const QString figures = "SELECT n.\"CODE\", n.\"symbol\", round(n.\"pur_value\"::numeric, 2),"
+                            " round(n.\"sale_value\"::numeric, 2), round(n.\"mtm\"::numeric, 2) FROM (%1) n ORDER BY 1, 2";
+    const QStringList expected = {"K1|DINREUR|961010.00|385260.00|1632.40", "K2|DINRGBP|0.00|403513.50|294.75"};
+    for (const auto& [name, st] : {std::pair{"net position", positions::GetQuery(c.session(), o)},
+                                   std::pair{"in lots", positions::netPositionLotsQuery(c.session(), o)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rows(figures.arg(st.sql), st.params), expected);
+    }
+    const positions::Statement lots = positions::netPositionLotsQuery(c.session(), o);
+    EXPECT_EQ(rows("SELECT n.\"CODE\", round(n.\"turnover\"::numeric, 2) FROM (" + lots.sql + ") n ORDER BY 1",
+                   lots.params),
+              QStringList({"K1|1346240.00", "K2|403537.50"}));
 }
 
 // Useridwise Summary: the grid's buy and sale values and the turnover of a currency pair are at its rate (K1 bought
