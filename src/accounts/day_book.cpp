@@ -14,7 +14,10 @@ const QStringList kDayBookColumns = {"exchange", "clientcode", "par_name",   "se
 BankBookStatement DayBookQuery(const Session& s, const DayBookOptions& o) {
     SqlParams p;
     const QString qty = "COALESCE(t.TRN_QTY, 0)";
-    const QString value = "COALESCE(t.TRN_QTY, 0) * COALESCE(t.TRADEPRICE, 0) * COALESCE(t.MULTIPLIER, 0)";
+    // A currency pair's value at its factor (the euro or pound rate of its day), as its bill and contract note
+    // value it; the rate and multiplier printed beside it stay the pair's own.
+    const QString value = "COALESCE(t.TRN_QTY, 0) * COALESCE(t.TRADEPRICE, 0) * COALESCE(t.MULTIPLIER, 0)"
+                          " * COALESCE(t.MULTI1, 1)";
     // The totalled amounts come at the two places they print, so that each total is the sum of the lines; the
     // quantities at every place the book keeps, as they print.
     QString sql =

@@ -5,6 +5,7 @@
 
 #include "day_book.h"
 
+#include "accounts/day_book.h"
 #include "accounts/debtors_creditors.h"
 #include "accounts/trial_balance.h"
 #include "billing/bill_posting.h"
@@ -541,6 +542,18 @@ TEST_F(TwoExchangeDay, TheNetPositionInLotsValuesACurrencyPairAsTheNetPositionDo
     EXPECT_EQ(rows("SELECT n.\"CODE\", round(n.\"turnover\"::numeric, 2) FROM (" + lots.sql + ") n ORDER BY 1",
                    lots.params),
               QStringList({"K1|1346240.00", "K2|403537.50"}));
+}
+
+// The day book lists each leg of a currency pair at its value as the bill and the contract note take it, at the
+// day's euro or pound rate: K1's 10 at 1.0725 and 4 at 1.0750 (euro 89.6) are 960,960.00 and 385,280.00, K2's 3 at
+// 1.2660 (pound 106.25) 403,537.50; the rate and multiplier printed beside them stay the pair's.
+TEST_F(TwoExchangeDay, TheDayBookListsACurrencyPairsLegsAtTheirRate) {
+    const BankBookStatement st = DayBookQuery(c.session(), {"MCX", kDay, {}, false});
+    EXPECT_EQ(rows("SELECT b.clientcode, trim_scale(b.Mktrate), trim_scale(b.multiplier), b.BuyValue, b.SaleValue"
+                   " FROM (" + st.sql + ") b WHERE b.clientcode IN ('K1', 'K2')",
+                   st.params),
+              QStringList({"K1|1.0725|1000|960960.00|0.00", "K1|1.075|1000|0.00|385280.00",
+                           "K2|1.266|1000|0.00|403537.50"}));
 }
 
 // Useridwise Summary: the grid's buy and sale values and the turnover of a currency pair are at its rate (K1 bought
