@@ -223,12 +223,7 @@ const Party& partyOf(const ChargeContext& c, const QString& client) {
     return *it;
 }
 
-struct OldStamp {
-    Decimal base;  // before rounding
-    Decimal amount;
-};
-
-OldStamp oldStampOf(const ChargeContext& c, const QString& client) {
+Decimal oldStampOf(const ChargeContext& c, const QString& client) {
     const Party& p = partyOf(c, client);
     const Decimal percent = p.STAMPDUTYPER ? *p.STAMPDUTYPER
                             : p.BRSTAMPDUTYPER ? *p.BRSTAMPDUTYPER
@@ -245,7 +240,7 @@ OldStamp oldStampOf(const ChargeContext& c, const QString& client) {
     }
     Decimal amount = orN(c.STAMPDUTY_ROUND) == "Y" ? ceilOf(sum) : sum;
     if (!p.STAMP_MAX.isZero() && amount > p.STAMP_MAX) amount = p.STAMP_MAX;
-    return {sum, amount};
+    return amount;
 }
 
 // The first step of client, state, branch and common that has a valid rate row of the type; within a step the
@@ -326,13 +321,10 @@ bool stampStaxDue(const ChargeContext& c, const QString& client) {
     return f && stampStaxFlag(c, *f) != "N" && orN(f->STAMPDUTYAPPLIED) != "N";
 }
 
-// The earlier pattern taxes the duty before its rounding to the rupee, held to the branch's ceiling.
+// Taxed as billed, after the rounding and the ceiling, so the tax follows the duty the client is charged.
 Decimal staxStampOf(const ChargeContext& c, const QString& client) {
     if (!stampStaxDue(c, client)) return {};
-    Decimal base = oldStampOf(c, client).base;
-    const Decimal& ceiling = partyOf(c, client).STAMP_MAX;
-    if (!ceiling.isZero() && base > ceiling) base = ceiling;
-    return percentOf(base, c.staxStampRate);
+    return percentOf(oldStampOf(c, client), c.staxStampRate);
 }
 
 Decimal staxStampNewOf(const ChargeContext& c, const QString& client) {
@@ -367,7 +359,7 @@ ChargeBill billOf(const ChargeContext& c, const QString& client) {
     // that rounding, so a contract's gross is its gain or loss whatever the brokerage's fourth place.
     b.groups = groupsOf(c, client);
     for (const ContractGroup& g : b.groups) b.GROSSAMT -= g.stored();
-    b.STAMP = cents(newPattern ? newStampOf(c, client) : oldStampOf(c, client).amount);
+    b.STAMP = cents(newPattern ? newStampOf(c, client) : oldStampOf(c, client));
     b.STAX_TURN = run.staxTurn ? cents(staxTurnOf(c, client)) : Decimal();
     b.STAX_STAMP = cents(newPattern ? staxStampNewOf(c, client) : staxStampOf(c, client));
     b.TAX1 = cents(tax1Of(c, client));
@@ -444,7 +436,7 @@ Decimal getstaxturn(Session& s, const QDate& d, const QString& client, const QSt
 Decimal getstamp(Session& s, const QDate& d, const QString& client, const QString& ex, const QString& bt,
                  const QString& flag) {
     return charges::oneClient(s, d, client, ex, bt, flag,
-                              [](const ChargeContext& c, const QString& cl) { return charges::oldStampOf(c, cl).amount; });
+                              [](const ChargeContext& c, const QString& cl) { return charges::oldStampOf(c, cl); });
 }
 Decimal getstampnew(Session& s, const QDate& d, const QString& client, const QString& ex, const QString& bt,
                     const QString& flag) {

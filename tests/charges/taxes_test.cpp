@@ -94,7 +94,7 @@ TEST(SaveBill, BillTypesSelectTheirTradesAndSettingsSignTheCharges) {
     }
 }
 
-TEST(SaveBill, StampDutyRoundsAndCapsAndItsServiceTaxIsOnTheDutyBeforeRounding) {
+TEST(SaveBill, StampDutyRoundsAndCapsAndItsServiceTaxFollowsTheBilledDuty) {
     struct Case {
         const char* name;
         bool newPattern;
@@ -104,11 +104,11 @@ TEST(SaveBill, StampDutyRoundsAndCapsAndItsServiceTaxIsOnTheDutyBeforeRounding) 
         const char* qty;
         const char* price;
         const char* stamp;
-        const char* staxStamp;  // at 10 %: the earlier pattern on the duty before rounding, capped; the new on the billed duty
+        const char* staxStamp;  // at 10 %, on the duty as billed
     } cases[] = {
-        {"earlier, paid, rounded up towards zero", false, "P", "Y", nullptr, "1", "12300", "-12.00", "-1.23"},
+        {"earlier, paid, rounded up towards zero", false, "P", "Y", nullptr, "1", "12300", "-12.00", "-1.20"},
         {"earlier, rounded then capped", false, "C", "Y", "500", "1", "640200", "500.00", "50.00"},
-        {"earlier, rounded", false, "C", "Y", nullptr, "1", "640200", "641.00", "64.02"},
+        {"earlier, rounded", false, "C", "Y", nullptr, "1", "640200", "641.00", "64.10"},
         {"earlier, not rounded", false, "C", "N", "0", "1", "640200", "640.20", "64.02"},
         {"new, paid, rounded down then negated", true, "P", "Y", nullptr, "123", "1", "-12.00", "-1.20"},
         {"new, paid, capped", true, "P", "Y", "10", "123", "1", "-10.00", "-1.00"},
