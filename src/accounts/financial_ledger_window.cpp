@@ -396,9 +396,23 @@ void COFINLED::Picture1_Click() {
         for (int c = Date; c <= Balance; ++c) cells << cellText(Grid1, r, c);
         rows.push_back(cells);
     }
+    StyledSheet sheet = plainSheet(rows, {Debit - Date, Credit - Date, Balance - Date});
+    // With the grid's merged rows, bold and the closing rows' pink.
+    for (int r = 0; r < Grid1->rowCount(); ++r) {
+        if (Grid1->columnSpan(r, Date) > 1)
+            sheet.merges.push_back({r, 0, r, std::min(Grid1->columnSpan(r, Date), Balance - Date + 1) - 1});
+        for (int c = Date; c <= Balance; ++c) {
+            const QTableWidgetItem* item = Grid1->item(r, c);
+            if (!item) continue;
+            SheetCell& cell = sheet.rows[static_cast<size_t>(r)][static_cast<size_t>(c - Date)];
+            cell.bold = item->font().bold();
+            if (item->background().style() != Qt::NoBrush)
+                cell.background = static_cast<int>(item->background().color().rgb() & 0xFFFFFF);
+        }
+    }
     const QString path = programFile("FinLedger.xlsx");
     RunShowingDbError(s_, [&] {
-        writeSheet(path, "FinLedger", rows, {Debit - Date, Credit - Date, Balance - Date});
+        writeStyledSheet(path, "FinLedger", sheet);
         s_.ui().message("File Export to " + path, "Message", MsgIcon::Information);
         QString error;
         if (!OpenInTextViewer(path, &error)) throw std::runtime_error(error.toStdString());

@@ -547,7 +547,7 @@ StyledSheet EditGrid::toSheet(const QList<int>& wanted) const {
         std::vector<SheetCell> header;
         for (int column : columns) {
             const QTableWidgetItem* heading = horizontalHeaderItem(column);
-            header.push_back(SheetCell{heading ? heading->text() : QString(), false, 0, true, -1});
+            header.push_back(SheetCell{.text = heading ? heading->text() : QString(), .bold = true});
         }
         sheet.rows.push_back(std::move(header));
     }

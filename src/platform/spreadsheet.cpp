@@ -25,8 +25,8 @@ public:
 
     lxw_format* of(const SheetCell& cell) {
         const int decimals = cell.number ? cell.decimals : -1;
-        if (decimals < 0 && !cell.bold && cell.colour < 0) return nullptr;
-        const auto key = std::make_tuple(decimals, cell.bold, cell.colour);
+        if (decimals < 0 && !cell.bold && cell.colour < 0 && cell.background < 0) return nullptr;
+        const auto key = std::make_tuple(decimals, cell.bold, cell.colour, cell.background);
         auto it = formats_.find(key);
         if (it != formats_.end()) return it->second;
         lxw_format* format = workbook_add_format(book_);
@@ -36,13 +36,14 @@ public:
         }
         if (cell.bold) format_set_bold(format);
         if (cell.colour >= 0) format_set_font_color(format, static_cast<lxw_color_t>(cell.colour));
+        if (cell.background >= 0) format_set_bg_color(format, static_cast<lxw_color_t>(cell.background));
         formats_.emplace(key, format);
         return format;
     }
 
 private:
     lxw_workbook* book_;
-    std::map<std::tuple<int, bool, int>, lxw_format*> formats_;
+    std::map<std::tuple<int, bool, int, int>, lxw_format*> formats_;
 };
 
 void writeStyledCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const SheetCell& cell, lxw_format* format) {
@@ -57,24 +58,28 @@ void writeStyledCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const S
 
 }  // namespace
 
+StyledSheet plainSheet(const std::vector<QStringList>& rows, const std::vector<int>& numberColumns) {
+    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    StyledSheet styled;
+    for (const QStringList& row : rows) {
+        std::vector<SheetCell>& cells = styled.rows.emplace_back();
+        for (int c = 0; c < row.size(); ++c) {
+            SheetCell& cell = cells.emplace_back(SheetCell{.text = row[c]});
+            if (std::find(numberColumns.begin(), numberColumns.end(), c) == numberColumns.end() ||
+                !plainNumber.match(row[c]).hasMatch())
+                continue;
+            cell.number = true;
+            const qsizetype point = row[c].indexOf(QLatin1Char('.'));
+            cell.decimals = point < 0 ? 0 : static_cast<int>(row[c].size() - point - 1);
+        }
+    }
+    return styled;
+}
+
 void writeSheet(const QString& path, const QString& sheetName, const std::vector<QStringList>& rows,
                 const std::vector<int>& numberColumns) {
     if (!numberColumns.empty()) {
-        static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-        StyledSheet styled;
-        for (const QStringList& row : rows) {
-            std::vector<SheetCell>& cells = styled.rows.emplace_back();
-            for (int c = 0; c < row.size(); ++c) {
-                SheetCell& cell = cells.emplace_back(SheetCell{.text = row[c]});
-                if (std::find(numberColumns.begin(), numberColumns.end(), c) == numberColumns.end() ||
-                    !plainNumber.match(row[c]).hasMatch())
-                    continue;
-                cell.number = true;
-                const qsizetype point = row[c].indexOf(QLatin1Char('.'));
-                cell.decimals = point < 0 ? 0 : static_cast<int>(row[c].size() - point - 1);
-            }
-        }
-        writeStyledSheet(path, sheetName, styled);
+        writeStyledSheet(path, sheetName, plainSheet(rows, numberColumns));
         return;
     }
     report::writeXlsxWorkbook(path, sheetName, [&](lxw_workbook*, lxw_worksheet* sheet) {

@@ -19,7 +19,8 @@ struct SheetCell {
     bool number = false;
     int decimals = 0;
     bool bold = false;
-    int colour = -1;  // 0xRRGGBB of the text; -1 for the default
+    int colour = -1;      // 0xRRGGBB of the text; -1 for the default
+    int background = -1;  // 0xRRGGBB of the cell's fill; -1 for none
 };
 
 // A range of cells shown as one, its text and style those of its top left cell.
@@ -34,6 +35,9 @@ struct StyledSheet {
     std::vector<SheetMerge> merges{};
     std::vector<double> columnWidths{};  // in characters; a column past the list keeps the default
 };
+
+// The rows as writeSheet lays them: texts, and numbers where a cell of the `numberColumns` holds a plain number.
+StyledSheet plainSheet(const std::vector<QStringList>& rows, const std::vector<int>& numberColumns);
 
 // Writes the sheet as writeSheet does: through a save file, throwing std::runtime_error with the reason.
 void writeStyledSheet(const QString& path, const QString& sheetName, const StyledSheet& sheet);

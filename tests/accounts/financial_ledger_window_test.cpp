@@ -237,6 +237,13 @@ TEST_F(FinancialLedgerWindow, TheSpreadsheetHoldsTheGridAsShown) {
     for (const char* column : {"D", "E", "F"})
         EXPECT_TRUE(sheet.contains(QRegularExpression(QString(R"(<c r="%1[0-9]+"( s="[0-9]+")?><v>)").arg(column))))
             << column << " holds numbers " << str(sheet);
+    // As shown: the four heading rows and the account's heading merged over the six columns, headings bold, the
+    // closing row bold on its pink.
+    for (const char* range : {"A1:F1", "A2:F2", "A3:F3", "A5:F5"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1\"/>").arg(range))) << range << " " << str(sheet);
+    const QString styles = test::workbookPart(path, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("<b/>")) << str(styles);
+    EXPECT_TRUE(styles.contains("FFFF99CC")) << "the closing row's pink " << str(styles);
     QFile::remove(path);
 }
 
