@@ -76,14 +76,11 @@ struct SelectRules {
     bool rawBrokerage = false;    // the expiry window: TRN_BROK as it stands, an empty one left empty
 };
 
-QString legValue(const SelectRules& r) {
-    return "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER" + QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "");
-}
-
 QString expressionOf(const QString& field, const SelectRules& r, const BillInputs& in, const BillTexts& texts,
                      SqlParams& p) {
     const QString f = field.toLower();
-    const QString value = legValue(r);
+    const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER" +
+                          QString(r.currencyFactor ? " * COALESCE(t.MULTI1, 1)" : "");
     const QString brokerage = r.rawBrokerage ? "t.TRN_BROK" : "COALESCE(t.TRN_BROK, 0)";
     // Each line's value at the paisa it prints, so that the bill's total is the sum of the lines above it. The
     // method is read as bill posting charged it: a client without one pays the brokerage its net holds.
@@ -382,11 +379,6 @@ BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind whic
         select << expressionOf(field, rules, in, texts, p) + " AS \"" + field + "\"";
     // The bill's own net amount, after the design's fields: the "Net Amount" a bill prints is what it posted.
     select << "b.NETAMT AS \"" + QString(kBillNetField) + "\"";
-    select << legValue(rules) + " AS \"" + QString(kBillLineValueField) + "\"";
-    select << "CASE WHEN " + BrokerageMethodSql("f.BROKERAGEMETHOD") +
-                  " IN ('Pay', 'Charge') THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END AS \"" + QString(kBillLineBrokField) + "\"";
-    select << "concat_ws('|', t.SYMBOL, t.INSTRUMENT_TYPE, t.EXPIRYDATE, t.MULTIPLIER) AS \"" +
-                  QString(kBillLineContractField) + "\"";
     // A leg whose client has no master row still prints under its code.
     QString from = " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
                    " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") +

@@ -51,14 +51,9 @@ struct BillStatement {
 };
 
 // The data set's fields in the design's order, for the window. The data set's rows carry, after them, the bill's
-// posted net amount under kBillNetField, then what a printed line's value is cut from: the leg's exact value as the
-// design values it, the brokerage its line carries (0 where the method leaves it off) and its contract as the
-// bill's gross groups it.
+// posted net amount under kBillNetField.
 QStringList BillFields(BillWindow window, BillDesign design);
 inline constexpr const char* kBillNetField = "bill_netamt";
-inline constexpr const char* kBillLineValueField = "bill_line_value";
-inline constexpr const char* kBillLineBrokField = "bill_line_brok";
-inline constexpr const char* kBillLineContractField = "bill_line_contract";
 
 // The select of one kind of bill for the inputs, `kind` the value of `flag`, appended to `lead`.
 BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind which, const BillInputs& in, const BillTexts& texts);

@@ -48,30 +48,16 @@ struct BillReporter::Reading {
         gr = result.indexOf("gr");
         billNo = result.indexOf("billno");
         billNet = result.indexOf(kBillNetField);
-        quantity = result.indexOf("trn_qty");
-        legValue = result.indexOf(kBillLineValueField);
-        legBrok = result.indexOf(kBillLineBrokField);
-        legContract = result.indexOf(kBillLineContractField);
         // A column the rows lack is left to the layout's check, which names it.
         for (const QString& name : shown)
-            if (const int c = result.indexOf(name); c >= 0) {
-                if (c == result.indexOf("PVALUE")) purchaseAt = static_cast<int>(chosen.size());
-                if (c == result.indexOf("SVALUE")) saleAt = static_cast<int>(chosen.size());
-                chosen.push_back(c);
-            }
+            if (const int c = result.indexOf(name); c >= 0) chosen.push_back(c);
         std::vector<report::ReportColumn> withNet = report::ReportTable::columnsOf(result, chosen);
         withNet.push_back({kNet, report::ColumnType::Number});
         empty = report::ReportTable(std::move(withNet));
     }
 
-    bool cutsLines() const {
-        return quantity >= 0 && legValue >= 0 && legBrok >= 0 && legContract >= 0 && (purchaseAt >= 0 || saleAt >= 0);
-    }
-
     Columns columns;
     int gr = -1, billNo = -1, billNet = -1;
-    int quantity = -1, legValue = -1, legBrok = -1, legContract = -1;  // in the rows
-    int purchaseAt = -1, saleAt = -1;                                  // in the table's values
     std::vector<int> chosen;
     report::ReportTable empty;  // the table's columns, no row yet
 };
@@ -92,35 +78,8 @@ std::shared_ptr<const BillReporter::Reading> BillReporter::readingOf(const Colum
     return made;
 }
 
-namespace {
-
-// A bill's lines as it prints them: each line's value is cut where its bill's running sums fall, the values per
-// contract as the bill's gross rounds them and the brokerage over the bill as its brokerage column does. So a
-// bill's sales less its purchases less its charges are its net amount to the paisa, where lines rounded one by one
-// could miss it by as many paise as they have half paise.
-class LineCuts {
-public:
-    Decimal next(const QString& contract, const Decimal& value, const Decimal& brok) {
-        Decimal& contractValue = values_[contract];
-        return step(contractValue, value) + step(brok_, brok);
-    }
-
-private:
-    static Decimal cents(const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); }
-    static Decimal step(Decimal& running, const Decimal& add) {
-        const Decimal before = cents(running);
-        running += add;
-        return cents(running) - before;
-    }
-    std::map<QString, Decimal> values_;
-    Decimal brok_;
-};
-
-}  // namespace
-
 // Each bill's net amount, on every row of it: the net amount the bill posted (the lines' values leave out a
-// currency future's factor). The rows go bill by bill, in their order inside each bill, each line's purchase or
-// sale value cut by LineCuts.
+// currency future's factor). The rows go bill by bill, in their order inside each bill.
 report::ReportTable BillReporter::withNetAmount(const std::vector<Row>& rows) const {
     if (rows.empty()) return {};
     const std::shared_ptr<const Reading> reading = readingOf(rows.front().columns());
@@ -143,23 +102,8 @@ report::ReportTable BillReporter::withNetAmount(const std::vector<Row>& rows) co
     }
     report::ReportTable out = how.empty;
     report::RowReader reader(how.chosen);
-    LineCuts cuts;
-    QString bill;
     for (const auto& [gr, i] : order) {
         QVariantList values = reader.read(rows[i]);
-        if (how.cutsLines()) {
-            if (gr != bill) {
-                cuts = {};
-                bill = gr;
-            }
-            const Row& r = rows[i];
-            const Decimal line = cuts.next(r.text(how.legContract), r.decimal(how.legValue), r.decimal(how.legBrok));
-            const Decimal quantity = r.decimal(how.quantity);
-            for (const auto& [at, side] : {std::pair{how.purchaseAt, quantity > Decimal()},
-                                           std::pair{how.saleAt, quantity < Decimal()}})
-                if (at >= 0 && !values.at(at).isNull())
-                    values[at] = (side ? line.abs() : Decimal()).toExactText();
-        }
         values << net[gr].toExactText();
         out.addRow(std::move(values));
     }

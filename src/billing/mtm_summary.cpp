@@ -119,14 +119,10 @@ std::vector<MtmSummaryLine> mtmSummary(Session& s, const QDate& tradeDate, const
         MtmSummaryLine l;
         l.code = row.text("CODE");
         l.name = row.text("NAME");
-        // What stood at each date to the paisa, and the day's change as their difference: the change, what stood
-        // before and the total shown beside them add up (each rounded on its own, 0.005 and 0.005 would show 0.01
-        // beside a total of 0.01).
-        const auto cents = [](const Decimal& d) { return d.rounded(2, RoundingMode::HalfAwayFromZero); };
-        l.ncdexMtm1 = cents(row.decimal("NCDEX_MTM1"));
-        l.mcxMtm1 = cents(row.decimal("MCX_MTM1"));
-        l.ncdexMtm = cents(row.decimal("NCDEX_MTM") + row.decimal("NCDEX_MTM1")) - l.ncdexMtm1;
-        l.mcxMtm = cents(row.decimal("MCX_MTM") + row.decimal("MCX_MTM1")) - l.mcxMtm1;
+        l.ncdexMtm = row.decimal("NCDEX_MTM");
+        l.mcxMtm = row.decimal("MCX_MTM");
+        l.ncdexMtm1 = row.decimal("NCDEX_MTM1");
+        l.mcxMtm1 = row.decimal("MCX_MTM1");
         if (!l.code.isEmpty()) codes << l.code;
         lines.push_back(l);
     }

@@ -188,18 +188,6 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
     const QString charged = "f.STAXMETHOD IN ('Pay', 'Charge')";
     // A rupee-converted contract's value carries its currency factor, as the trade book and the bill value it.
     const QString value = "t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER * COALESCE(t.MULTI1, 1)";
-    // A trade's brokerage as the note prints it: its share of its bill's, cut where the bill's running sum falls in
-    // the note's order, so that the note's brokerage is its bills' to the paisa (legs of four places rounded one by
-    // one would not be: three of 14.245 print 42.75 against a bill of 42.74). A bill of the day is told by its
-    // legs: an expiring future's, an exercised or assigned option's, or the rest of futures or of options.
-    const QString bill = "t.INSTRUMENT_TYPE LIKE 'OPT%', CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN"
-                         " COALESCE(t.TRADESTATUS, '') IN ('EX', 'AS') ELSE t.EXPIRYDATE IS NOT DISTINCT FROM"
-                         " t.TRADE_DATE END";
-    const QString running = "round(sum(t.TRN_BROK) OVER (PARTITION BY t.CLIENTCODE, t.TRADE_DATE, " + bill +
-                            " ORDER BY t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO, t.ROW_ID ROWS BETWEEN UNBOUNDED"
-                            " PRECEDING AND %1), 2)";
-    const QString brokerage = "CASE WHEN t.TRN_BROK IS NOT NULL THEN " + running.arg("CURRENT ROW") +
-                              " - COALESCE(" + running.arg("1 PRECEDING") + ", 0) END";
     QString sql =
         "SELECT t.TRADE_DATE, c.CONTNO, m.PAR_CODE, m.PAR_NAME, m.PAR_ADD1, m.PAR_ADD2, m.PAR_ADD3, m.PAR_ADD4,"
         " m.PINCODE, m.ITAXNO, t.ORDERNO, t.TRADENO, t.TRADE_TIME,"
@@ -208,20 +196,20 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " CASE WHEN " + bought + " THEN " + value + " ELSE 0 END AS PurValue,"
         // The brokerage and the net of a trade in the paisa the note prints, so the note's totals are the sums
         // of its lines.
-        " CASE WHEN " + bought + " THEN " + brokerage + " ELSE 0 END AS PurBrok,"
+        " CASE WHEN " + bought + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS PurBrok,"
         " CASE WHEN " + bought + " THEN round(" + value +
         "  + CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS PurNet,"
         " t.SECURITYNAME,"
         " CASE WHEN " + sold + " THEN -t.TRN_QTY ELSE 0 END AS SaleQty,"
         " CASE WHEN " + sold + " THEN t.TRADEPRICE ELSE 0 END AS SalePrice,"
         " CASE WHEN " + sold + " THEN -" + value + " ELSE 0 END AS SaleValue,"
-        " CASE WHEN " + sold + " THEN " + brokerage + " ELSE 0 END AS SaleBrok,"
+        " CASE WHEN " + sold + " THEN round(t.TRN_BROK, 2) ELSE 0 END AS SaleBrok,"
         " CASE WHEN " + sold + " THEN round(-" + value +
         "  - CASE WHEN " + charged + " THEN t.TRN_BROK ELSE 0 END, 2) ELSE 0 END AS SaleNet,"
         " b.STAX, b.NSETAX, b.STAX_TURN, b.STAMP, b.STAX_STAMP, k.QTY AS UNIT, t.MULTIPLIER, t.NETPRICE,"
         // The contract as the note prints it: an option's name holds neither its strike nor its type.
         " CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', t.SECURITYNAME, trim_scale(t.STRIKEPRICE),"
-        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT, " + brokerage + " AS BROKERAGE"
+        " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT, round(t.TRN_BROK, 2) AS BROKERAGE"
         " FROM " + s.table("COTRNMAST") + " t"
         " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = " + ex +
@@ -236,7 +224,7 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + from + " AND " + to +
         " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
     if (!selection.client.isEmpty()) sql += " AND t.CLIENTCODE = " + p.bind("client", selection.client, "text");
-    sql += " ORDER BY c.CONTNO, t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO, t.ROW_ID";
+    sql += " ORDER BY c.CONTNO, t.SECURITYNAME, t.TRADE_TIME, t.TRN_SLNO";
     return {sql, p.values()};
 }
 

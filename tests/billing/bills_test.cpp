@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace tarvex::test {
@@ -65,8 +64,7 @@ TEST_F(Bills, DefaultDataSetValuesEveryLegOfTheDay) {
     const std::vector<Row> r = rows(dayInputs(BillWindow::DailyMtm));
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.front().columns().names(),
-              billing::BillFields(BillWindow::DailyMtm, BillDesign::Default) << billing::kBillNetField
-                  << billing::kBillLineValueField << billing::kBillLineBrokField << billing::kBillLineContractField);
+              billing::BillFields(BillWindow::DailyMtm, BillDesign::Default) << billing::kBillNetField);
     const QStringList values{"diff", "PVALUE", "SVALUE", "Turnover", "Slno"};
     struct Case {
         const char* client;
@@ -102,8 +100,7 @@ TEST_F(Bills, FormatOneCarriesTheMarginOfMg13Alone) {
     const std::vector<Row> r = rows(dayInputs(BillWindow::DailyMtm, BillDesign::Format1));
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.front().columns().names(),
-              billing::BillFields(BillWindow::DailyMtm, BillDesign::Format1) << billing::kBillNetField
-                  << billing::kBillLineValueField << billing::kBillLineBrokField << billing::kBillLineContractField);
+              billing::BillFields(BillWindow::DailyMtm, BillDesign::Format1) << billing::kBillNetField);
     for (const Row& row : r) {
         const QString code = row.text("par_code");
         EXPECT_EQ(shown(row, "MG13_Margin"), code == "C001" ? "1234.50" : "0.00") << code.toStdString();
@@ -367,7 +364,7 @@ TEST_F(Bills, ACopiedParameterRowRepeatsNoLine) {
 }
 
 // Each bill's "Total" line is the sum of the values printed above it: C007's two purchases of 100.005 print
-// 100.01 and 100.00, its sales of 150.0025 150.01 and 150.00, cut where the contract's running sum falls.
+// 100.01 each.
 TEST(BillPrint, EachBillsTotalIsTheSumOfItsPrintedLines) {
     TestCompany c;
     buildPostingDay(c);
@@ -398,74 +395,7 @@ TEST(BillPrint, EachBillsTotalIsTheSumOfItsPrintedLines) {
             EXPECT_EQ(totals.back(), printed[0].toText(2) + "|" + printed[1].toText(2)) << text.toStdString();
         }
     }
-    EXPECT_EQ(totals, QStringList{"200.01|300.01"});
-}
-
-// A printed bill adds up: its sales less its purchases less the charges printed under them is the net amount it
-// posted, though each line's value and brokerage carry half paise that the bill rounds once, per contract and per
-// bill, both signs.
-TEST(BillPrint, EachBillsLinesLessItsChargesAreItsNetAmount) {
-    TestCompany c;
-    buildPostingDay(c);
-    struct Leg {
-        const char* symbol;
-        const char* qty;
-        const char* price;
-        const char* brok;
-    };
-    const struct Case {
-        const char* client;
-        const char* method;
-        std::vector<Leg> legs;
-    } cases[] = {
-        // The values' half paise: one contract's gross is rounded once (100.005 and 150.0025 twice each).
-        {"C007", "Charge", {{"GOLD", "1", "100.005", "0"}, {"GOLD", "1", "100.005", "0"},
-                            {"GOLD", "-1", "150.0025", "0"}, {"GOLD", "-1", "150.0025", "0"}}},
-        // The brokerage's: 0.0050 a leg, on the bill 0.02 for four legs.
-        {"C008", "Charge", {{"GOLD", "1", "100", "0.005"}, {"GOLD", "1", "100", "0.005"},
-                            {"GOLD", "1", "100", "0.005"}, {"GOLD", "-3", "101", "0.005"}}},
-        // What the firm pays a "Pay" client, negative: -0.0050 a leg, -0.02 on the bill.
-        {"C009", "Pay", {{"GOLD", "-1", "100", "-0.005"}, {"GOLD", "-1", "100", "-0.005"},
-                         {"GOLD", "-1", "100", "-0.005"}, {"GOLD", "3", "99.0025", "-0.005"}}},
-    };
-    for (const Case& k : cases) {
-        insertRow(c, "PARTYMST", {{"PAR_CODE", k.client}, {"PAR_NAME", k.client}});
-        insertRow(c, "PARTYMST_FIXES", {{"PARTY_CD", k.client}, {"EXCHANGE", kExchange}, {"STAMPDUTYAPPLIED", "N"},
-                                        {"TRANSACTIONFEEAPPLIED", "N"}, {"TAX1APPLIED", "N"}, {"STAXTURNFLAG", "N"},
-                                        {"STAXMETHOD", k.method}, {"BROKERAGEMETHOD", k.method}});
-        for (const Leg& l : k.legs) addTrade(c, k.client, l.symbol, l.qty, l.price, {{"TRN_BROK", l.brok}});
-    }
-    Answers answers;
-    billing::BillPostingRun run(c.session(), dialogsOf(answers));
-    ASSERT_TRUE(run.run(requestOf("DLYMTM")).committed) << c.ui().texts().join('|').toStdString();
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.client);
-        BillInputs in = dayInputs(BillWindow::DailyMtm);
-        in.firstClient = in.lastClient = k.client;
-        const QString text = QString::fromLatin1(billing::BillReporter(in, BillDesign::Default, {})
-                                                     .text(billing::ReadBillRows(c.session(), in)));
-        Decimal purchases, sales, charges;
-        std::optional<Decimal> net;
-        bool underTotal = false;
-        for (const QString& line : text.split('\n')) {
-            const auto amount = [&](int column, int width) { return Decimal::fromText(line.mid(column, width).trimmed()); };
-            if (line.startsWith("FUT")) {
-                purchases += amount(95, 16);
-                sales += amount(112, 16);
-            } else if (line.startsWith("Total")) {
-                underTotal = true;
-            } else if (line.contains("Net Amount")) {
-                const QString shown = line.mid(110, 18).trimmed();
-                net = Decimal::fromText(shown.left(shown.size() - 3)) * Decimal::fromInteger(shown.endsWith("Dr") ? -1 : 1);
-            } else if (underTotal && !line.mid(110, 18).trimmed().isEmpty() && !line.contains('=') && !line.contains("--")) {
-                charges += amount(110, 18);
-            }
-        }
-        ASSERT_TRUE(net.has_value()) << text.toStdString();
-        EXPECT_EQ((sales - purchases - charges).toText(2), net->toText(2)) << text.toStdString();
-        EXPECT_EQ(net->toText(2), c.db().scalarText("SELECT NETAMT FROM " + c.table("COBILL") + " WHERE CLIENTID = $1",
-                                                    {QString(k.client)}));
-    }
+    EXPECT_EQ(totals, QStringList{"200.02|300.00"});
 }
 
 }  // namespace

@@ -155,9 +155,9 @@ TEST(MtmSummaryQuery, EachOptionSeriesIsValuedAtItsOwnPrice) {
               "-20.00|0.00|-20.00|0.00|-20.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|-20.00");
 }
 
-// Half paise on both dates, long and short: the day's change, what stood before and the total shown beside them
-// add up, and so do the final amounts (1 unit at 100 closing at 100.005 and then 100.01: 0.00, 0.01, 0.01).
-TEST(MtmSummaryQuery, EachTotalIsTheSumOfTheFiguresShownBesideIt) {
+// Half paise on both dates, long and short: each figure is its own value rounded, the day's change too, not
+// the difference of two rounded figures (1 unit at 100 closing at 100.005 and then 100.01: 0.005 each day).
+TEST(MtmSummaryQuery, EachFigureIsItsOwnValueToThePaisa) {
     MtmBooks b;
     Db& db = b.company.db();
     for (const auto& [code, qty] : {std::pair{"C10", "1"}, std::pair{"C11", "-1"}}) {
@@ -169,8 +169,8 @@ TEST(MtmSummaryQuery, EachTotalIsTheSumOfTheFiguresShownBesideIt) {
     b.price("MCX", "LEAD", kPreviousDate, "100.005");
     b.price("MCX", "LEAD", kTradeDate, "100.01");
     const std::map<QString, QString> rows = b.summary(kTradeDate, kPreviousDate);
-    EXPECT_EQ(rows.at("C10"), QString("0.00|0.01|0.01|0.01|0.02|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.02"));
-    EXPECT_EQ(rows.at("C11"), QString("0.00|-0.01|-0.01|0.01|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"));
+    EXPECT_EQ(rows.at("C10"), QString("0.01|0.01|0.01|0.01|0.02|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.02"));
+    EXPECT_EQ(rows.at("C11"), QString("-0.01|-0.01|-0.01|0.01|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"));
 }
 
 TEST(MtmSummaryQuery, AnEmptyDateFindsNoLegsOnItsSide) {

@@ -22,8 +22,6 @@
 
 #include <QRegularExpression>
 
-#include <map>
-
 #include <gtest/gtest.h>
 
 namespace tarvex::test {
@@ -352,31 +350,6 @@ TEST_F(CrossDocumentDay, ABillWithoutABrokerageMethodAddsUpToTheNetItPosted) {
     }
     EXPECT_EQ(bought.toText(2) + "|" + sold.toText(2), QString("6015100.00|6023750.00"));
     EXPECT_EQ(shown.totalBuy.toText(2) + "|" + shown.totalSale.toText(2), QString("6015100.00|6023750.00"));
-}
-
-// A leg's brokerage to the book's four places, as lot brokerage leaves it: the contract note's brokerage is its
-// bills', to the paisa. K1 is charged 14.2450 on each of its three legs (42.735, billed 42.74 where three lines
-// of 14.25 would make 42.75); K2 is paid -8.8450 on each of its three (-26.535, billed -26.54, not -26.55).
-TEST_F(CrossDocumentDay, TheContractNotesBrokerageIsItsBillsToThePaisa) {
-    ASSERT_TRUE(runBills("MCX", "DLYMTM", kDay, kPostDay, true).committed);
-    exec("UPDATE " + T("COTRNMAST") + " SET TRN_BROK = CASE CLIENTCODE WHEN 'K1' THEN 14.245 ELSE -8.845 END"
-         " WHERE TRADE_DATE = '2024-06-27' AND CLIENTCODE IN ('K1', 'K2') AND TRADESTATUS NOT IN ('BF', 'CF')");
-    postDailyBills("MCX", kDay, kPostDay);
-    EXPECT_EQ(rows("SELECT CLIENTID, BROK FROM " + T("COBILL") + " WHERE CLIENTID IN ('K1', 'K2') ORDER BY 1"),
-              QStringList({"K1|42.74", "K2|-26.54"}));
-    contract_notes::FillContractRegister(c.session(), "MCX", kDay, kDay);
-    const Outcome<report::Report> shown =
-        contract_notes::ShowCont(c.session(), {.exchange = "MCX", .from = kDay, .to = kDay});
-    ASSERT_FALSE(shown.refused());
-    const report::ReportTable& t = shown.value().table;
-    std::map<QString, Decimal> noted;
-    for (int i = 0; i < t.rowCount(); ++i) {
-        const QString client = t.row(i).at(t.columnIndex("PAR_CODE")).toString();
-        // Each line's brokerage as the note prints it, at the paisa.
-        noted[client] += Decimal::fromText(t.row(i).at(t.columnIndex("BROKERAGE")).toString()).rounded(
-            2, RoundingMode::HalfAwayFromZero);
-    }
-    EXPECT_EQ(noted["K1"].toText(2) + "|" + noted["K2"].toText(2), QString("42.74|-26.54"));
 }
 
 // The net position, as on the day and in lots, shows each client's brokerage as its bill charged it: K4, without
