@@ -51,5 +51,28 @@ TEST(books, MarginRowsBalancePerExchangeBillNumberAndLedgerDate) {
                                              "margin rows COMarg of NCDEX on 10-06-2024: debit 5.00, credit 0.00"}));
 }
 
+// The brokerage transfer's ledger side and contract side pair by exchange and value date, not by control number:
+// two exchanges netting apart pass, one contract row moved off its ledger row is named.
+TEST(books, BrokerageTransferRowsNetPerExchangeAndValueDate) {
+    TestCompany c;
+    const auto transfer = [&](const QString& exchange, const QString& day, const QString& ledgerCredit,
+                              const QString& contractDebit) {
+        exec(c, "INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, VALUE_DATE, DEBIT, CREDIT, BILLNO, SCRIPCD,"
+                " TRN_TYPE, EXCHANGE) VALUES ('BROKAC', DATE '" + day + "', DATE '" + day + "', 0, " + ledgerCredit +
+                ", 'Brok.Trf', 'FUTBRK', 'V', '" + exchange + "')");
+        exec(c, "INSERT INTO " + c.table("COSTOCKTRN") + " (CLIENTCODE, WDATE, VALUE_DATE, DEBIT, CREDIT, TRXTYPE, NARR,"
+                " SYMBOL, EXCHANGE) VALUES ('BROKAC', DATE '" + day + "', DATE '" + day + "', " + contractDebit +
+                ", 0, 'FUTBRK', 'Trf. To Brokerage A/c', 'GOLD', '" + exchange + "')");
+    };
+    transfer("MCX", "2024-07-01", "18.65", "18.65");
+    transfer("NCDEX", "2024-07-01", "4.00", "4.00");
+    EXPECT_EQ(BooksProblems(c), QStringList{});
+
+    transfer("MCX", "2024-07-02", "7.12", "0");
+    transfer("NCDEX", "2024-07-03", "0", "7.12");
+    EXPECT_EQ(BooksProblems(c), QStringList({"brokerage transfer of MCX on 02-07-2024: debit 0.00, credit 7.12",
+                                             "brokerage transfer of NCDEX on 03-07-2024: debit 7.12, credit 0.00"}));
+}
+
 }  // namespace
 }  // namespace tarvex
