@@ -94,6 +94,12 @@ int DbCeil(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0,
 
 int DbFloor(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0, RoundingMode::Floor)); }
 
+QString SameSeriesSql(const QString& price, const QString& leg) {
+    const auto strike = [](const QString& alias) { return "COALESCE(" + alias + ".STRIKEPRICE, 0)"; };
+    const auto type = [](const QString& alias) { return "COALESCE(NULLIF(" + alias + ".OPTIONTYPE, ''), 'FX')"; };
+    return strike(price) + " = " + strike(leg) + " AND " + type(price) + " = " + type(leg);
+}
+
 long long NextSequence(const Session& s) {
     return s.con3.scalar("SELECT nextval('" + s.table("SYSDBSEQUENCE") + "')").toLongLong();
 }

@@ -36,6 +36,10 @@ Decimal DbRound(const Decimal& value, int decimals);
 int DbCeil(const Decimal& value);
 int DbFloor(const Decimal& value);
 
+// SQL that a price row (alias `price`) is of a leg's series (alias `leg`): strike and option type equal, an empty
+// strike or type counting as a future's 0 and "FX", as Closing Rate Entry stores a typed future's price.
+QString SameSeriesSql(const QString& price, const QString& leg);
+
 // The next number of the schema's SYSDBSEQUENCE: unique among all users, with gaps.
 long long NextSequence(const Session& s);
 // `count` numbers of it in one statement, in the order drawn; another user's numbers may fall between them.

@@ -1,6 +1,7 @@
 #include "positions/net_position_firm_summary.h"
 
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
@@ -51,8 +52,7 @@ QString half(const Session& s, SqlParams& v, const SummaryOptions& o, Half h) {
            " F JOIN " + s.table("PARTYMST_FIXES") + " P ON P.PARTY_CD = F.CLIENTCODE AND P.EXCHANGE = F.EXCHANGE"
            " JOIN " + s.table("PARTYMST") + " PT ON PT.PAR_CODE = P.PARTY_CD"
            " LEFT JOIN " + s.table("CODAILYPRICE") + " R ON R.WDATE = " + v.shared("closDate", dateOf(o.closDate), "date") +
-           " AND R.CONTNAME = F.SECURITYNAME AND R.EXCHANGE = F.EXCHANGE AND R.STRIKEPRICE = F.STRIKEPRICE"
-           " AND R.OPTIONTYPE = F.OPTIONTYPE"
+           " AND R.CONTNAME = F.SECURITYNAME AND R.EXCHANGE = F.EXCHANGE AND " + SameSeriesSql("R", "F") +
            " WHERE EXISTS (SELECT 1 FROM " + s.table("PARA") + " PA WHERE PA.EXCHANGE = P.EXCHANGE)"
            " AND EXISTS (SELECT 1 FROM " + s.table("COCONTRACTS") + " C WHERE C.EXCHANGE = F.EXCHANGE AND"
            " C.CONTNAME = F.SECURITYNAME) AND " + where.join(" AND ") + " GROUP BY " + kKeys +
@@ -134,7 +134,7 @@ Statement NewQrySumNet(const Session& s, const SummaryOptions& o) {
         v.shared("closDate", dateOf(o.closDate), "date") +
         " AND c.CONTNAME = n.SECURITYNAME AND c.EXCHANGE = n.EXCHANGE AND c.EXPIRYDATE = n.EXPIRYDATE AND"
         // The line's own strike: one contract name may cover several strikes, each with its own price.
-        " c.OPTIONTYPE = n.OPTIONTYPE AND c.STRIKEPRICE = n.STRIKEPRICE AND c.INSTRUMENT = n.INSTRUMENT_TYPE"
+        " " + SameSeriesSql("c", "n") + " AND c.INSTRUMENT = n.INSTRUMENT_TYPE"
         " ORDER BY c.CLOSPRICE LIMIT 1) mk ON true";
     return {sql, v.values()};
 }

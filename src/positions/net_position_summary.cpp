@@ -2,6 +2,7 @@
 
 #include "positions/client_ranges.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
@@ -156,8 +157,7 @@ QString positionRows(const Session& s, Values& v, const SummaryOptions& o, Part 
         " l.MULTIPLIER * COALESCE(l.MULTI1, 1) AS MM FROM (" + legSums + ") l"
         " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.CLIENTCODE"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + v.date("closDate", o.closDate) +
-        " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND cp.STRIKEPRICE = l.STRIKEPRICE"
-        " AND cp.OPTIONTYPE = l.OPTIONTYPE"
+        " AND cp.EXCHANGE = l.EXCHANGE AND cp.CONTNAME = l.SECURITYNAME AND " + SameSeriesSql("cp", "l") +
         " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, MKTLOT FROM " +
         s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) ct ON ct.EXCHANGE = l.EXCHANGE AND"
         " ct.CONTNAME = l.SECURITYNAME WHERE " + where.join(" AND ");

@@ -473,6 +473,33 @@ TEST_F(NetPositionSummary, TheFirmSummaryInBlocksWithTheTotalsOfTheValuesShown) 
               std::optional<QString>("/f/Confirmation_Consolidated11032026.xlsx"));
 }
 
+// Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: the price is
+// still the future's, so the rows and the firm summary read it as they read the imported row of strike 0 and "FX".
+TEST_F(NetPositionSummary, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {
+    SummaryOptions firm = asOn();
+    firm.exchange = "MCX";
+    firm.symbol = "GOLDM";
+    const auto firmRows = [&] {
+        QStringList out;
+        for (const positions::FirmRow& r : positions::ShowData(s(), firm)) out << shown(r);
+        return out.join("\n");
+    };
+    const QString imported = rows(asOn(), kBrief);
+    const QString importedFirm = firmRows();
+    const struct {
+        const char* name;
+        QVariant strike, type;
+    } stored[] = {{"no strike", QVariant(), "FX"}, {"no strike, an empty type", QVariant(), ""},
+                  {"no strike, no type", QVariant(), QVariant()}};
+    for (const auto& k : stored) {
+        SCOPED_TRACE(k.name);
+        company.db().exec("UPDATE " + t("CODAILYPRICE") + " SET STRIKEPRICE = $1::numeric, OPTIONTYPE = $2::text"
+                          " WHERE CONTNAME = 'GOLDMAR'", {k.strike, k.type});
+        EXPECT_EQ(str(rows(asOn(), kBrief)), str(imported));
+        EXPECT_EQ(str(firmRows()), str(importedFirm));
+    }
+}
+
 // GOLDOPT is one name for the calls of strikes 100 and 110: B001's call of 100 shows its own strike's close as
 // the market rate (7, beside its gross P/L at 7), not the 110 call's 3.
 TEST_F(NetPositionSummary, TheFirmSummarysMarketRateIsThatOfTheLinesOwnStrike) {
