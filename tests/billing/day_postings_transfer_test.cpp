@@ -366,5 +366,27 @@ TEST(DayPostingsBrokerageTransferWindow, ProceedByItsKeyTakesTheDateBeingTyped) 
     EXPECT_EQ(transferRows(c), kTransfer);
 }
 
+// Leaving "Date From" sets "To" to its day, so that a range is one day until the user widens it: a "To" left from
+// an earlier run would otherwise move every day up to it.
+TEST(DayPostingsBrokerageTransferWindow, LeavingDateFromSetsToToItsDay) {
+    TestCompany c;
+    buildDays(c);
+    c.session().exchange = "MCX";
+    BrokAcPost w(c.session());
+    w.DTP2->setDate(kDay3);
+    w.show();
+    w.activateWindow();
+    w.DTP1->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    w.DTP1->setDate(kDay2);
+    w.DTP2->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(w.DTP2->date(), kDay2);
+    w.Command1->click();
+    EXPECT_EQ(c.ui().texts(), QStringList{"Brokerage A/c Posting Completed"});
+    EXPECT_EQ(transferRows(c), kTransfer.filter(QRegularExpression("^L\\|BROKPAY|^S\\|BROKPAY\\|02")))
+        << "the second day's loss alone";
+}
+
 }  // namespace
 }  // namespace tarvex
