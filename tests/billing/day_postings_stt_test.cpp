@@ -430,5 +430,34 @@ TEST(DayPostingsSttWindows, F9FromTheTradeDateBoxPostsWithItsDateAndNarration) {
               posting + "|" + billing::SttNarration(kTradeText));
 }
 
+// A broker code is upper-cased when its box is left and tested against the accounts: an unknown one is named
+// "Invalid Client Code!" and the focus goes back; a known one, or an empty box, passes without a word.
+TEST(DayPostingsSttWindows, ABrokerCodeIsUpperCasedAndAnUnknownOneRefusedOnLeavingItsBox) {
+    TestCompany c;
+    windowDay(c);
+    STTCAL calc(c.session());
+    calc.show();
+    calc.activateWindow();
+    const struct {
+        const char* typed;
+        const char* shown;
+        QStringList said;
+    } cases[] = {{"a", "A", {}}, {"zz9", "ZZ9", {"Invalid Client Code!"}}, {"", "", {}}};
+    for (QLineEdit* box : {calc.Text1, calc.Text2})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + " " + k.typed);
+            c.ui().clear();
+            box->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            box->setText(k.typed);
+            calc.Text3->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(box->text(), k.shown);
+            EXPECT_EQ(c.ui().texts(), k.said);
+            EXPECT_EQ(QApplication::focusWidget() == box, !k.said.isEmpty());
+        }
+}
+
 }  // namespace
 }  // namespace tarvex
