@@ -216,6 +216,36 @@ TEST(ConfirmationMailRun, TheStoppingRouteEndsAtItsFirstFailureTheOtherGoesOn) {
     }
 }
 
+// While a run mails, its button stays disabled, so a second click cannot mail the day twice; it is enabled again
+// once the run has ended.
+TEST(ConfirmationMailRun, TheButtonIsDisabledWhileTheRunMails) {
+    struct WatchingPort : SpoolMailPort {
+        using SpoolMailPort::SpoolMailPort;
+        MailResult handOver(const MailItem& item) override {
+            enabledAtHandOver << button->isEnabled();
+            return SpoolMailPort::handOver(item);
+        }
+        QPushButton* button = nullptr;
+        QList<bool> enabledAtHandOver;
+    };
+    Mailing m;
+    m.s.exchange = "MCX";
+    COCONF w(m.s);
+    w.Check5->setChecked(false);
+    w.Check3->setChecked(true);
+    w.Text4->setText("01-04-2024");
+    w.Text6->setText("03-04-2024");
+    auto port = std::make_unique<WatchingPort>(m.spool.path());
+    WatchingPort* watching = port.get();
+    watching->button = w.Command2;
+    std::unique_ptr<MailPort> before = setDefaultMailPort(std::move(port));
+    w.Command2->click();
+    const QList<bool> seen = watching->enabledAtHandOver;
+    setDefaultMailPort(std::move(before));
+    EXPECT_EQ(seen, QList<bool>({false, false}));
+    EXPECT_TRUE(w.Command2->isEnabled());
+}
+
 // A code stored twice with two addresses: each address gets its mail with the client's file, though both runs'
 // files share one name.
 TEST(ConfirmationMailRun, ACodeStoredTwiceIsMailedAtBothAddresses) {
