@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/read_snapshot.h"
+#include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/print_route.h"
@@ -220,7 +221,8 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " AND BDATE BETWEEN " + from + " AND " + to + " GROUP BY CLIENTID, BDATE) b ON b.CLIENTID = m.PAR_CODE AND b.BDATE = t.TRADE_DATE"
         " JOIN " + s.table("COPARTYCONT") + " c ON c.PARTY_CD = m.PAR_CODE AND c.EXCHANGE = " + ex +
         " AND c.PDATE = t.TRADE_DATE"
-        " JOIN " + s.table("COCONTRACTS") + " k ON k.CONTNAME = t.SECURITYNAME AND k.EXCHANGE = " + ex +
+        // The master may list a contract twice: one row of it, the last entered, so that no trade prints twice.
+        " JOIN " + LatestContractRows(s, "QTY") + " k ON k.CONTNAME = t.SECURITYNAME AND k.EXCHANGE = " + ex +
         " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + from + " AND " + to +
         " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF')";
     if (!selection.client.isEmpty()) sql += " AND t.CLIENTCODE = " + p.bind("client", selection.client, "text");

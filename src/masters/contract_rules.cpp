@@ -1,5 +1,7 @@
 #include "masters/contract_rules.h"
 
+#include "platform/session.h"
+
 namespace tarvex {
 
 QString ContractExpiryText(const QDate& expiry) {
@@ -39,6 +41,11 @@ std::optional<long long> StoredLot(const Row& row, const QString& column) {
 std::optional<Decimal> StoredDecimal(const Row& row, const QString& column) {
     if (row.isNull(column)) return std::nullopt;
     return row.decimal(column);
+}
+
+QString LatestContractRows(const Session& s, const QString& columns) {
+    return "(SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, " + columns + " FROM " +
+           s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC)";
 }
 
 }  // namespace tarvex

@@ -10,6 +10,8 @@
 
 namespace tarvex {
 
+class Session;
+
 // The rules by which every reader and engine understands a COCONTRACTS row.
 
 // Instrument types are six characters ("FUTCOM", "OPTCOM", ...), the expiry in a name nine (DDMONYYYY).
@@ -38,6 +40,11 @@ long long LotOrThousand(std::optional<long long> mktLot);
 // The lot count option bill posting stores in COTRNMAST.UNIT, as SQL: the quantity over the market lot (1000 for
 // an empty or 0 lot), rounded to a whole number half away from zero.
 QString LotCountSql(const QString& quantity, const QString& mktLot);
+
+// The last entered row of each exchange and contract name as a subquery in parentheses, to join under an alias:
+// EXCHANGE, CONTNAME and `columns`. The master has no key on the two and may list a contract twice, which a plain
+// join would count twice; the Register of Transactions takes the same row.
+QString LatestContractRows(const Session& s, const QString& columns);
 
 // PRICEUNIT: an empty price unit reads as 1.
 Decimal PriceUnitOrOne(const std::optional<Decimal>& priceUnit);

@@ -88,6 +88,28 @@ TEST(ContractNoteDesign, TradeSetKeepsTradesWithEveryJoinOnceEach) {
     EXPECT_EQ(ShowCont(c.session(), one).value().table.rowCount(), 2);
 }
 
+// The master may list a contract twice: each trade still prints once, its brokerage its bill's, in the unit of
+// the row entered last.
+TEST(ContractNoteDesign, AContractListedTwiceInTheMasterPrintsEachTradeOnce) {
+    TestCompany c;
+    buildDay(c);
+    const report::ReportTable before = ShowCont(c.session(), kSelection).value().table;
+    insertRow(c, "COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "GOLD"}, {"QTY", "250"}, {"PRICEUNIT", "10"}});
+    const Outcome<report::Report> shown = ShowCont(c.session(), kSelection);
+    ASSERT_FALSE(shown.refused());
+    const report::ReportTable& after = shown.value().table;
+    EXPECT_EQ(rowsOf(after), rowsOf(before));
+    ASSERT_EQ(after.rowCount(), before.rowCount());
+    for (int i = 0; i < after.rowCount(); ++i) {
+        const auto cell = [&](const report::ReportTable& t, const char* column) {
+            return plain(t.row(i).at(t.columnIndex(column)).toString());
+        };
+        SCOPED_TRACE(rowsOf(after).at(i).toStdString());
+        EXPECT_EQ(cell(after, "BROKERAGE"), cell(before, "BROKERAGE"));
+        EXPECT_EQ(cell(after, "UNIT"), cell(after, "SECURITYNAME") == "GOLD" ? "250" : "100");
+    }
+}
+
 TEST(ContractNoteDesign, ExchangeWithoutADesignAndTooFewLinesAreRefused) {
     TestCompany c;
     NoteSelection other = kSelection;
