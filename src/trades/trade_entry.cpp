@@ -7,6 +7,7 @@
 #include "common/db_helpers.h"
 #include "common/entry_helpers.h"
 #include "common/lookups.h"
+#include "masters/contract_rules.h"
 #include "masters/contracts.h"
 #include "masters/held_keys.h"
 #include "platform/db.h"
@@ -95,7 +96,9 @@ std::vector<EntryRow> LoadDayTrades(Session& s, const DayTradeFilter& f) {
                   " t.TRADENO, t.ORDERNO, t.NETPRICE, t.REFNO, t.REMARK, t.TRN_QTY, md5(ROW(t.*)::text)"
                   " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
                   " p ON p.PAR_CODE = t.CLIENTCODE";
-    if (mcx) sql += " JOIN " + s.table("COCONTRACTS") + " c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE";
+    // The master may list a contract twice: one row of it, the last entered, so that no trade shows twice.
+    if (mcx)
+        sql += " JOIN " + LatestContractRows(s, "MKTLOT") + " c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE";
     QString where = " WHERE t.TRADE_DATE = $1::date AND t.POSTINGFLAG IS NULL AND t.EXCHANGE = $2::text"
                     " AND COALESCE(t.TRADESTATUS, '') NOT IN ('BF', 'CF', 'CL')";
     if (!mcx) {

@@ -476,6 +476,25 @@ TEST_F(TradeEntry, SaveOnMcxStoresUnitsAndKeepsUnchangedLotsExact) {
     EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)").size(), 2);
 }
 
+// The master may list a contract twice: the grid shows each trade once, in the lot of the row entered last (10
+// before 5), as entered and when the older row was edited since (so stored after it).
+TEST_F(TradeEntry, OnMcxAContractListedTwiceCountsInTheLotEnteredLast) {
+    for (const bool olderEdited : {false, true}) {
+        SCOPED_TRACE(olderEdited ? "the older row edited since" : "as entered");
+        for (const char* table : {"COCONTRACTS", "COTRNMAST"}) c.db().exec("DELETE FROM " + c.table(table));
+        for (const char* lot : {"10", "5"})
+            c.db().exec("INSERT INTO " + c.table("COCONTRACTS") +
+                            " (EXCHANGE, CONTNAME, COMULTIPLIER, MKTLOT) VALUES ('MCX', $1::text, 1, $2::numeric)",
+                        {kFut, lot});
+        if (olderEdited) c.db().exec("UPDATE " + c.table("COCONTRACTS") + " SET MKTLOT = 10 WHERE MKTLOT = 10");
+        addLeg(c, {.client = "A1", .qty = "30", .exchange = "MCX"});
+        std::vector<EntryRow> rows = LoadDayTrades(c.session(), filter("MCX"));
+        EXPECT_EQ(rows.size(), 1u);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][kQty], "6");
+    }
+}
+
 // A currency pair's factor (the day's euro rate) stays with the pair: a euro pair's trade corrected to another
 // contract drops it, else the GOLD trade it became would be billed at 89.6 times its value; a correction that
 // keeps the symbol keeps the rate, and another contract's factor of 1 stays as imported.
