@@ -195,8 +195,9 @@ DayBrokerage LoadDayBrokerage(Session& s, const QString& exchange, const QDate& 
                                     {exchange}))
         day.blocks[r.text(0)] = r.isNull(1) ? std::nullopt : std::optional<Decimal>(r.decimal("MKTLOT"));
     if (isMcx(exchange))
-        for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
-                                        " WHERE EXCHANGE = 'MCX' AND COALESCE(MKTLOT, 0) <> 0"))
+        // The lot of the row entered last, as the grid shows it: an older row's lot never stands in for its 0.
+        for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + LatestContractRows(s, "MKTLOT") +
+                                        " c WHERE EXCHANGE = 'MCX' AND COALESCE(MKTLOT, 0) <> 0"))
             day.mcxLots.emplace(r.text(0), r.decimal("MKTLOT"));
     return day;
 }
