@@ -375,8 +375,9 @@ std::map<QString, Decimal> mcxLots(Session& s, const QSet<QString>& contracts) {
     QJsonArray names;
     for (const QString& c : contracts) names.append(c);
     std::map<QString, Decimal> lots;
-    for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + s.table("COCONTRACTS") +
-                                        " WHERE EXCHANGE = 'MCX' AND CONTNAME IN (SELECT jsonb_array_elements_text($1::jsonb))",
+    // The lot of the row entered last, the one the grid divided by.
+    for (const Row& r : s.con3.rows("SELECT CONTNAME, MKTLOT FROM " + LatestContractRows(s, "MKTLOT") +
+                                        " c WHERE EXCHANGE = 'MCX' AND CONTNAME IN (SELECT jsonb_array_elements_text($1::jsonb))",
                                     {jsonText(names)}))
         lots[r.text(0)] = r.isNull(1) || r.decimal("MKTLOT").isZero() ? Decimal::fromInteger(1) : r.decimal("MKTLOT");
     return lots;

@@ -476,9 +476,9 @@ TEST_F(TradeEntry, SaveOnMcxStoresUnitsAndKeepsUnchangedLotsExact) {
     EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)").size(), 2);
 }
 
-// The master may list a contract twice: the grid shows each trade once, and the grid and a keyed row's brokerage
-// count in the lot of the row entered last (10 before 5), as entered and when the older row was edited since (so
-// stored after it).
+// The master may list a contract twice: the grid shows each trade once, and the grid, a keyed row's brokerage and
+// the save all count in the lot of the row entered last (10 before 5), as entered and when the older row was
+// edited since (so stored after it).
 TEST_F(TradeEntry, OnMcxAContractListedTwiceCountsInTheLotEnteredLast) {
     for (const bool olderEdited : {false, true}) {
         SCOPED_TRACE(olderEdited ? "the older row edited since" : "as entered");
@@ -494,6 +494,10 @@ TEST_F(TradeEntry, OnMcxAContractListedTwiceCountsInTheLotEnteredLast) {
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0][kQty], "6");
         EXPECT_EQ(LoadDayBrokerage(c.session(), "MCX", kDay).mcxLots.at(kFut).toExactText(), "5");
+        rows.push_back(typedRow("A1", kFut, "2"));
+        ASSERT_EQ(SaveTrades(c.session(), {"MCX", kDay, "ADMIN", rows, {}}, [] { return true; }).status,
+                  SaveStatus::Saved);
+        EXPECT_EQ(bookRows(c, "TRN_QTY::numeric(15,2)"), (QStringList{"30.00", "10.00"}));
     }
 }
 
