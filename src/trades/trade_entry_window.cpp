@@ -453,7 +453,8 @@ void tradedit::pickContractInto(int row) {
 
 QString tradedit::contractMultiplier(const QString& contract) {
     const std::optional<Row> r = s_.con3.firstRow("SELECT COMULTIPLIER FROM " + s_.table("COCONTRACTS") +
-                                                      " WHERE CONTNAME = $1::text AND EXCHANGE = $2::text",
+                                                      " WHERE CONTNAME = $1::text AND EXCHANGE = $2::text"
+                                                      " ORDER BY ROW_ID DESC LIMIT 1",  // of a copy, the last entered
                                                   {contract, Combo3->currentText()});
     return r && !r->isNull(0) ? Decimal::fromText(r->text(0)).toExactText() : QString();
 }

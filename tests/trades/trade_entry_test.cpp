@@ -717,6 +717,15 @@ struct EntryWindow {
     }
     QString text(const char* name) const { return child<QLineEdit>(name)->text(); }
     QString combo(const char* name) const { return child<QComboBox>(name)->currentText(); }
+    // The client typed into the first row, the contract box holding kFut, and the cell left.
+    EditGrid* keyFirstClient(const QString& client) {
+        EditGrid* g = w->grid();
+        child<QLineEdit>("Text2")->setText(kFut);
+        g->setActiveCell(0, kClient);
+        g->setText(0, kClient, client);
+        g->setCurrentCell(0, kClientName);
+        return g;
+    }
     std::unique_ptr<tradedit> w;
 };
 
@@ -985,11 +994,7 @@ TEST_F(TradeEntry, ABadListedRowIsMarkedWithItsReasonAndBlocksOnlyItsOwnSave) {
 TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
     addContractRow(c, "NCDEX", kFut, "2.5");
     EntryWindow e(c);
-    EditGrid* g = e.w->grid();
-    e.child<QLineEdit>("Text2")->setText(kFut);
-    g->setActiveCell(0, kClient);
-    g->setText(0, kClient, "A1");
-    g->setCurrentCell(0, kClientName);
+    EditGrid* g = e.keyFirstClient("A1");
     EXPECT_EQ(g->rowCount(), 2) << "the entry row opens the next one";
     EXPECT_EQ(g->text(0, kClientName), "A1");
     EXPECT_EQ(g->text(0, kContract), kFut);
@@ -1020,6 +1025,16 @@ TEST_F(TradeEntry, LeavingGridCellsChecksAndDefaultsTheRow) {
         EXPECT_EQ(c.ui().texts(), k.message ? QStringList{k.message} : QStringList{}) << k.value;
         EXPECT_EQ(g->currentColumn(), k.message ? k.column : int(kRefNo)) << k.value;
     }
+}
+
+// The master may list a contract twice: a keyed row takes the multiplier of the row entered last, as the
+// brokerage run counts it.
+TEST_F(TradeEntry, AKeyedContractListedTwiceTakesTheMultiplierEnteredLast) {
+    addContractRow(c, "NCDEX", kFut, "2.5");
+    addContractRow(c, "NCDEX", kFut, "4");
+    EntryWindow e(c);
+    EditGrid* g = e.keyFirstClient("A1");
+    EXPECT_EQ(g->text(0, kMultiplier), "4");
 }
 
 TEST_F(TradeEntry, WindowRecodesRefreshesAndListsDuplicates) {
