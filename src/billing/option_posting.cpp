@@ -107,7 +107,8 @@ QStringList MissingSettlementSymbols(Session& s, const QDate& day, const QString
 
 void FillLotCounts(Session& s, const QDate& day, const QString& exchange) {
     s.con3.exec("UPDATE " + s.table("COTRNMAST") + " t SET UNIT = " + LotCountSql("t.TRN_QTY", "c.MKTLOT") + " FROM " +
-                    s.table("COCONTRACTS") +
+                    // Of a contract the master lists twice, the lot of the row entered last.
+                    LatestContractRows(s, "MKTLOT") +
                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = $2::text AND t.TRADE_DATE = $1::date"
                     " AND t.EXCHANGE = $2::text AND t.UNIT IS NULL",
                 {day, exchange});

@@ -131,6 +131,22 @@ TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
             << cases[i].name;
 }
 
+// The master may list a contract twice: the lot count takes the lot of the row entered last (4 after 1), as entered
+// and when the older row was edited since (so stored after it).
+TEST_F(OptionPosting, AContractListedTwiceCountsInTheLotEnteredLast) {
+    for (const bool olderEdited : {false, true}) {
+        SCOPED_TRACE(olderEdited ? "the older row edited since" : "as entered");
+        Transaction tx(c.db());  // left uncommitted: each case on the fixture's day
+        insertRow(c, "COCONTRACTS", {{"CONTNAME", optionName("GOLD")}, {"EXCHANGE", kExchange}, {"MKTLOT", "4"}});
+        if (olderEdited) c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = 1 WHERE MKTLOT = 1");
+        option("C002", "GOLD", "CE", "1000", "10", "20", {{"TRADESTATUS", "CL"}});
+        billing::FillLotCounts(c.session(), kDay, kExchange);
+        EXPECT_EQ(rows("SELECT UNIT::text FROM " + T("COTRNMAST") + " WHERE SECURITYNAME = $1 AND TRADESTATUS = 'CL'",
+                       {optionName("GOLD")}),
+                  QStringList({"3"}));
+    }
+}
+
 // The expiry brokerage prices the closed-out rows of the day only of the clients the expiry closes a position of.
 TEST_F(OptionPosting, ExpiryBrokerageReachesOnlyClientsWithAnExpiryRow) {
     const Columns closedOutLater = {{"TRADESTATUS", "CL"}, {"BROKROUND", "1"}, {"EXPIRYDATE", QDate(2024, 7, 25)}};
