@@ -13,6 +13,7 @@
 #include "common/lookups.h"
 #include "common/pending_messages.h"
 #include "common/refusal.h"
+#include "masters/contract_rules.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
 #include "platform/session.h"
@@ -879,7 +880,8 @@ void LotBrokerage(Session& s, const QDate& day, const QString& exchange, const Q
     schema::disableTrnBrokForTransaction(s);
     s.con3.exec("UPDATE " + s.table("COTRNMAST") +
                     " t SET TRN_BROK = abs(t.TRN_QTY) / COALESCE(NULLIF(c.MKTLOT, 0), 1) * " + amount + " * " + sign +
-                    ", BROKRECAL = 'Y' FROM " + s.table("COCONTRACTS") +
+                    // Of a contract the master lists twice, the lot of the row entered last.
+                    ", BROKRECAL = 'Y' FROM " + LatestContractRows(s, "MKTLOT") +
                     " c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND t.TRADE_DATE = $1::date"
                     " AND t.EXCHANGE = $2::text AND t.TRADESTATUS IN " + statuses +
                     " AND t.CLIENTCODE IN (" + lotClients + ")",

@@ -1,5 +1,7 @@
 #include "billing/option_posting.h"
 
+#include "billing/bill_posting.h"
+
 #include "platform/db.h"
 #include "platform/session.h"
 #include "posting_day.h"
@@ -131,8 +133,8 @@ TEST_F(OptionPosting, LotCountsFromTheContractsLot) {
             << cases[i].name;
 }
 
-// The master may list a contract twice: the lot count takes the lot of the row entered last (4 after 1), as entered
-// and when the older row was edited since (so stored after it).
+// The master may list a contract twice: the lot count and the lot brokerage take the lot of the row entered last
+// (4 after 1), as entered and when the older row was edited since (so stored after it).
 TEST_F(OptionPosting, AContractListedTwiceCountsInTheLotEnteredLast) {
     for (const bool olderEdited : {false, true}) {
         SCOPED_TRACE(olderEdited ? "the older row edited since" : "as entered");
@@ -141,9 +143,11 @@ TEST_F(OptionPosting, AContractListedTwiceCountsInTheLotEnteredLast) {
         if (olderEdited) c.db().exec("UPDATE " + T("COCONTRACTS") + " SET MKTLOT = 1 WHERE MKTLOT = 1");
         option("C002", "GOLD", "CE", "1000", "10", "20", {{"TRADESTATUS", "CL"}});
         billing::FillLotCounts(c.session(), kDay, kExchange);
-        EXPECT_EQ(rows("SELECT UNIT::text FROM " + T("COTRNMAST") + " WHERE SECURITYNAME = $1 AND TRADESTATUS = 'CL'",
+        billing::LotBrokerage(c.session(), kDay, kExchange, {}, "('CL')", "OPT%");
+        EXPECT_EQ(rows("SELECT UNIT::text, TRN_BROK::numeric(12,2) FROM " + T("COTRNMAST") +
+                       " WHERE SECURITYNAME = $1 AND TRADESTATUS = 'CL'",
                        {optionName("GOLD")}),
-                  QStringList({"3"}));
+                  QStringList({"3|125.00"}));
     }
 }
 
