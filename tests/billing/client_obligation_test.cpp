@@ -104,6 +104,20 @@ TEST(ClientObligation, SumsEachContractFromTheClearingAccountsSide) {
     EXPECT_EQ(d.report().table.rowCount(), 0);
 }
 
+// The master may list a contract twice: the contract's line is summed once, at the multiplier of the row entered
+// last.
+TEST(ClientObligation, AContractListedTwiceIsSummedOnce) {
+    ObligationDay d;
+    d.line("A", "GOLD", {{"BFLONGQTY", "0"}, {"BFSHORTQTY", "0"}, {"BFLONGVAL", "0"}, {"BFSHORTVAL", "0"},
+                         {"BOPEN_QTY", "10"}, {"BOPEN_VAL", "1000"}, {"SOPEN_QTY", "0"}, {"SOPEN_VAL", "0"},
+                         {"MTMSETT_VAL", "500"}});
+    insertRow(d.c, "COCONTRACTS", {{"CONTNAME", ObligationDay::contract("GOLD")}, {"EXCHANGE", "MCX"},
+                                   {"COMULTIPLIER", "20"}});
+    const report::Report r = d.report();
+    EXPECT_EQ(rowsOf(r, kFigures), QStringList{"FUTCOM-GOLD-05-APR-2024|0.00|0.00|10.00|-10.00|-1000.00|-500.00|105.00"});
+    EXPECT_EQ(rowsOf(r, {"MULTIPLIER"}), QStringList{"20.00"});
+}
+
 TEST(ClientObligation, ThePagePrintsTheClosingRateAtItsFourPlaces) {
     ObligationDay d;
     d.c.db().exec("UPDATE " + d.c.table("CODAILYPRICE") + " SET CLOSPRICE = 83.4525");
