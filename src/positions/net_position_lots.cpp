@@ -130,6 +130,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
         {"PURQTY", "sum(" + bought.arg(q) + ")"},
         {"SALEQTY", "sum(" + sold.arg("abs(" + q + ")") + ")"},
         {"NET_QTY", "sum(" + q + ")"},
+        {"NET_QF", qf},  // the units at their factors, which the average rate divides the values by
         {"STRIKE", kStrike},
         {"OPT", kOptionType},
     };
@@ -259,10 +260,10 @@ Statement netPositionLotsQuery(Session& s, const NetPositionOptions& o) {
         {"saleqty", "sum(p.\"SALEQTY\")" + lots},
         {"sale_value", sale},
         {"net_qty", net},
-        // The average price a unit of the net quantity.
+        // The average price a unit of the net quantity, a currency pair's in its own price as the net position's.
         // A multiplier of 0 leaves the rate empty rather than failing the statement.
-        {"AVGRATE", "CASE WHEN " + units + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur + ") / NULLIF(abs(" + units +
-                        " * p.\"MULTIPLIER\"), 0) END"},
+        {"AVGRATE", "CASE WHEN " + units + " = 0 THEN 0 ELSE abs(" + sale + " - " + pur +
+                        ") / NULLIF(abs(sum(p.\"NET_QF\") * p.\"MULTIPLIER\"), 0) END"},
         {"net_value", sale + " - " + pur},
         {"close_rate", "p.\"CLOSE_RATE\""},
         {"mtm", "sum(p.\"MTM\")"},

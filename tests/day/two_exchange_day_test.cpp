@@ -538,10 +538,13 @@ TEST_F(TwoExchangeDay, TheNetPositionInLotsValuesACurrencyPairAsTheNetPositionDo
         SCOPED_TRACE(name);
         EXPECT_EQ(rows(figures.arg(st.sql), st.params), expected);
     }
+    // Its average rate stays the pair's price, as the net position's: 575,750 over 6 x 1000 x 89.6, 403,513.50 over
+    // 3 x 1000 x 106.25.
     const positions::Statement lots = positions::netPositionLotsQuery(c.session(), o);
-    EXPECT_EQ(rows("SELECT n.\"CODE\", round(n.\"turnover\"::numeric, 2) FROM (" + lots.sql + ") n ORDER BY 1",
+    EXPECT_EQ(rows("SELECT n.\"CODE\", round(n.\"turnover\"::numeric, 2), round(n.\"AVGRATE\"::numeric, 4) FROM (" +
+                       lots.sql + ") n ORDER BY 1",
                    lots.params),
-              QStringList({"K1|1346240.00", "K2|403537.50"}));
+              QStringList({"K1|1346240.00|1.0710", "K2|403537.50|1.2659"}));
 }
 
 // The day book lists each leg of a currency pair at its value as the bill and the contract note take it, at the
