@@ -20,23 +20,14 @@ namespace {
 // exchange is a condition, not a join, so that a doubled row never doubles the legs; the name joins the client's
 // totals; PARA gives each exchange's latest row. A currency pair's leg is valued at its own factor (the euro or
 // pound rate of its day), as its bill and the net position value it: beside the rupee balances a bare value would
-// be in the pair's currency. A pair's future carried from the previous date moves over the day at the trade date's
-// rate, as its bill brings it forward at the previous close and that rate: the legs' own rates would leave the
-// change of rate out of the day's figure, which is then the day's bill.
+// be in the pair's currency; a pair carried over a change of rate moves by carriedPairMovesSql.
 QString tradesSql(const Session& s) {
-    const QString rate = "CASE c.SYMBOL WHEN 'DINREUR' THEN r.EURO WHEN 'DINRGBP' THEN r.GBP END";
-    const QString previousClose =
-        "(SELECT R0.CLOSPRICE FROM " + s.table("CODAILYPRICE") + " R0 WHERE R0.WDATE = $2::date"
-        " AND R0.EXCHANGE = c.EXCHANGE AND R0.CONTNAME = c.SECURITYNAME AND COALESCE(R0.STRIKEPRICE, 0) = c.STRIKE"
-        " AND COALESCE(NULLIF(R0.OPTIONTYPE, ''), 'FX') = c.OPT ORDER BY R0.CLOSPRICE LIMIT 1)";
     return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
-           "RATE AS (SELECT round(EURO, 7) AS EURO, round(GBP, 7) AS GBP FROM " + s.table("CONVPRICE") +
-           " WHERE TRDATE = $1::date ORDER BY EURO LIMIT 1),\n"
            "SUMS AS (\n"
            " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
            "  COALESCE(T.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX') AS OPT,\n"
            "  SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE * COALESCE(T.MULTI1, 1)) AS V,\n"
-           "  SUM(T.TRN_BROK) AS B, SUM(T.TRN_QTY) AS QN\n"
+           "  SUM(T.TRN_BROK) AS B\n"
            " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
            "  COALESCE(T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date, false) AS AT1,\n"
            "  COALESCE(T.TRADE_DATE <= $2::date AND T.EXPIRYDATE >= $2::date, false) AS AT0) w\n"
@@ -46,9 +37,7 @@ QString tradesSql(const Session& s) {
            " COALESCE(T.STRIKEPRICE, 0), COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX')),\n"
            "CONTRACTS AS (\n"
            " SELECT d.LEG, c.CODE, c.EXCHANGE,\n"
-           "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)\n"
-           "   + COALESCE(SUM(CASE WHEN " + rate + " IS NOT NULL THEN (c.QN * " + rate + " - c.Q)\n"
-           "    * (COALESCE(R1.CLOSPRICE, 0) - COALESCE(" + previousClose + ", 0)) END), 0)) * c.MULTIPLIER, 0)\n"
+           "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)) * c.MULTIPLIER, 0)\n"
            "   - COALESCE(SUM(c.B), 0) - COALESCE(round(COALESCE(SUM(c.B), 0) * P2.STAXPER / 100, 2), 0) AS NET\n"
            " FROM SUMS c JOIN (VALUES (1, $1::date), (0, $2::date)) d (LEG, DAY)\n"
            "  ON CASE d.LEG WHEN 1 THEN c.AT1 ELSE c.AT0 END\n"
@@ -56,7 +45,6 @@ QString tradesSql(const Session& s) {
            " LEFT JOIN " + s.table("CODAILYPRICE") +
            " R1 ON R1.WDATE = d.DAY AND R1.EXCHANGE = c.EXCHANGE AND R1.CONTNAME = c.SECURITYNAME\n"
            "  AND COALESCE(R1.STRIKEPRICE, 0) = c.STRIKE AND COALESCE(NULLIF(R1.OPTIONTYPE, ''), 'FX') = c.OPT\n"
-           " LEFT JOIN RATE r ON d.LEG = 1 AND c.AT0 AND c.OPT = 'FX' AND c.EXCHANGE <> 'DGCX'\n"
            " GROUP BY d.LEG, c.CODE, P2.STAXPER, c.SYMBOL, c.EXPIRYDATE, c.EXCHANGE, c.MULTIPLIER, c.STRIKE, c.OPT,"
            " R1.CLOSPRICE),\n"
            "EXCHANGES AS (\n"
@@ -71,6 +59,31 @@ QString tradesSql(const Session& s) {
            " SUM(e.MTM1) FILTER (WHERE e.EXCHANGE = 'MCX') AS MCX_MTM1\n"
            "FROM EXCHANGES e LEFT JOIN " + s.table("PARTYMST") + " P ON P.PAR_CODE = e.CODE\n"
            "GROUP BY e.CODE, P.PAR_NAME ORDER BY e.CODE, P.PAR_NAME";
+}
+
+// A currency pair's future carried from the previous date (counted at both dates) moves over the day at the trade
+// date's rate, as its bill brings it forward at the previous close and that rate: the legs' own rates leave the
+// change of rate out of the day's figure. Per client and exchange, what the day's figure lacks so that it is the
+// day's bill: the carried quantity at the day's rate ($3 the euro's, $4 the pound's) less at the legs' own, times
+// the day's move of the price. Apart from the summary's statement, which reads every leg, these legs are few.
+QString carriedPairMovesSql(const Session& s) {
+    const QString price = "LEFT JOIN " + s.table("CODAILYPRICE") +
+                          " %1 ON %1.WDATE = %2::date AND %1.EXCHANGE = c.EXCHANGE AND %1.CONTNAME = c.SECURITYNAME"
+                          " AND COALESCE(%1.STRIKEPRICE, 0) = 0 AND COALESCE(NULLIF(%1.OPTIONTYPE, ''), 'FX') = 'FX'\n";
+    return "SELECT c.CODE, c.EXCHANGE, SUM((c.QN * CASE c.SYMBOL WHEN 'DINREUR' THEN $3::numeric ELSE $4::numeric END"
+           " - c.Q) * (COALESCE(R1.CLOSPRICE, 0) - COALESCE(R0.CLOSPRICE, 0)) * c.MULTIPLIER) AS MOVE\n"
+           "FROM (SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.MULTIPLIER, T.SECURITYNAME,"
+           " SUM(T.TRN_QTY) AS QN, SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q FROM " + s.table("COTRNMAST") + " T\n"
+           " WHERE T.SYMBOL IN ('DINREUR', 'DINRGBP') AND T.EXCHANGE <> 'DGCX'"
+           " AND COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(T.STRIKEPRICE, 0) = 0\n"
+           "  AND T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date AND T.TRADE_DATE <= $2::date"
+           " AND T.EXPIRYDATE >= $2::date AND COALESCE(T.REMARK, '') <> 'PS03'"
+           " AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
+           " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.MULTIPLIER, T.SECURITYNAME) c\n" +
+           price.arg("R1", "$1") + price.arg("R0", "$2") +
+           "WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST_FIXES") +
+           " P1 WHERE P1.PARTY_CD = c.CODE AND P1.EXCHANGE = c.EXCHANGE)\n"
+           "GROUP BY c.CODE, c.EXCHANGE";
 }
 
 // The day totals hold the ledger's sums per account, day and exchange, so an account's balance on an exchange
@@ -115,12 +128,26 @@ std::vector<MtmSummaryLine> mtmSummary(Session& s, const QDate& tradeDate, const
     s.con3.exec("SET LOCAL jit = off");
     std::vector<MtmSummaryLine> lines;
     QStringList codes;
+    // The trade date's euro and pound rates, as its bill brings a pair forward at them.
+    QVariant euro, pound;
+    if (const auto rates = s.con3.firstRow("SELECT round(EURO, 7), round(GBP, 7) FROM " + s.table("CONVPRICE") +
+                                               " WHERE TRDATE = $1::date ORDER BY EURO LIMIT 1",
+                                           {tradeDate})) {
+        if (!rates->isNull(0)) euro = rates->decimal(0).toSqlText();
+        if (!rates->isNull(1)) pound = rates->decimal(1).toSqlText();
+    }
+    // Without a rate of the day no pair is brought forward at one.
+    QHash<QString, Decimal> moves;  // client and exchange, a tab between
+    if (!euro.isNull() || !pound.isNull())
+        for (const Row& row : s.con3.rows(carriedPairMovesSql(s), {tradeDate, previousDate, euro, pound}))
+            moves.insert(row.text("CODE") + '\t' + row.text("EXCHANGE"), row.decimal("MOVE"));
     for (const Row& row : s.con3.rows(tradesSql(s), {tradeDate, previousDate})) {
         MtmSummaryLine l;
         l.code = row.text("CODE");
         l.name = row.text("NAME");
-        l.ncdexMtm = row.decimal("NCDEX_MTM");
-        l.mcxMtm = row.decimal("MCX_MTM");
+        const auto moved = [&](const char* exchange) { return moves.value(l.code + '\t' + exchange); };
+        l.ncdexMtm = row.decimal("NCDEX_MTM") + moved("NCDEX");
+        l.mcxMtm = row.decimal("MCX_MTM") + moved("MCX");
         l.ncdexMtm1 = row.decimal("NCDEX_MTM1");
         l.mcxMtm1 = row.decimal("MCX_MTM1");
         if (!l.code.isEmpty()) codes << l.code;
