@@ -96,9 +96,10 @@ QString positionQuery(Session& s, SqlParams& p, const PortfolioOptions& o) {
            summ + " AS summ FROM " + summedTrades(s, tradeConditions(p, o, clearing)) + " LEFT JOIN " +
            s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE" +
            priceJoin(s, p, o.allExchange && !o.originalCode) +
-           // One contract row and one branch row, whatever duplicates the masters hold.
+           // One contract row (the last entered, as the Register of Transactions takes it) and one branch row,
+           // whatever duplicates the masters hold.
            " LEFT JOIN LATERAL (SELECT c.MKTLOT FROM " + s.table("COCONTRACTS") +
-           " c WHERE c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ORDER BY c.ROW_ID LIMIT 1) cc ON true"
+           " c WHERE c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ORDER BY c.ROW_ID DESC LIMIT 1) cc ON true"
            " LEFT JOIN LATERAL (SELECT x.NAME FROM " + s.table("BRANCHMST") + " x WHERE x.CODE = " + kBranch +
            " ORDER BY x.NAME LIMIT 1) b ON true" + clientConditions(p, o) +
            // An option series (strike and type) is a position of its own, never netted against another series

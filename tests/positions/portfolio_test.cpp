@@ -360,6 +360,18 @@ TEST(PortfolioExposureMargin, AClosingPriceBelowZeroIsAnExposureAllTheSame) {
     EXPECT_EQ(marginRows(c).join('\n').toStdString(), "K001|RS13|25000.00|25000.00|0.00");
 }
 
+// The master may list a contract twice: K001's 100 units of GOLD, entered at a lot of 10 and again at 20, are 5
+// lots, in the lot of the row entered last.
+TEST(PortfolioReport, AContractListedTwiceCountsInTheLotEnteredLast) {
+    TestCompany c;
+    c.session().LoginUserId = "ADMIN";
+    insert(c, "PARTYMST", {{"PAR_CODE", "K001"}, {"PAR_NAME", "Kappa"}});
+    for (const char* lot : {"10", "20"}) insert(c, "COCONTRACTS", {{"EXCHANGE", "MCX"}, {"CONTNAME", "FUTGOLD"}, {"MKTLOT", lot}});
+    price(c, "FUTGOLD", "500");
+    trade(c, "K001", "GOLD", "100");
+    EXPECT_EQ(reportRows(c, optionsOf()).join('\n').toStdString(), "HO|Head Office|K001|Kappa|GOLD|5.00|500.00|500000.00");
+}
+
 TEST(PortfolioExposureMargin, ARerunReplacesOnlyTheDaysExposureRows) {
     TestCompany c;
     makeBook(c);
