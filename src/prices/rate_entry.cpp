@@ -66,8 +66,9 @@ std::vector<Row> tradedContracts(Session& s, const RateKey& key) {
             ") t LEFT JOIN LATERAL (SELECT CLOSPRICE, PRICEUNIT FROM " + prices +
             " q WHERE q.WDATE = $2::date AND q.CONTNAME = t.SECURITYNAME AND q.EXCHANGE = $1::text"
             " AND q.STRIKEPRICE = t.STRIKEPRICE AND q.OPTIONTYPE = t.OPTIONTYPE LIMIT 1) p ON true"
+            // Of a contract the master lists twice, the row entered last.
             " LEFT JOIN LATERAL (SELECT PRICEUNIT FROM " + s.table("COCONTRACTS") +
-            " k WHERE k.EXCHANGE = $1::text AND k.CONTNAME = t.SECURITYNAME ORDER BY k.ROW_ID LIMIT 1) c ON true" +
+            " k WHERE k.EXCHANGE = $1::text AND k.CONTNAME = t.SECURITYNAME ORDER BY k.ROW_ID DESC LIMIT 1) c ON true" +
             " ORDER BY t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE",
         keyParams(key));
 }

@@ -151,6 +151,21 @@ TEST(ClosingRateEntry, TradedContractsOnlyListsTradedAndCarriedContractsWithThei
     EXPECT_EQ(w.factors->text(1, 1), "1000");
 }
 
+// The master may list a contract twice: a traded contract without a stored factor is listed once, with the price
+// unit of the row entered last.
+TEST(ClosingRateEntry, AContractListedTwiceGivesThePriceUnitOfTheRowEnteredLast) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addTrade(c, {.contract = "FUTCOMDINRGBP26FEB2010", .symbol = "DINRGBP", .expiry = "2010-02-26"});
+    for (const char* unit : {"1000", "106.25"})
+        addContract(c, "MCX", "FUTCOMDINRGBP26FEB2010", "DINRGBP", "2010-02-26", unit);
+    Window w(c);
+    w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"DINRGBP|26-Feb-2010|0.0000|FX|0|FUTCOM"});
+    EXPECT_EQ(w.factors->text(0, 1), "106.25");
+}
+
 TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeOnly) {
     TestCompany c;
     seedPriceCompany(c);
