@@ -83,11 +83,12 @@ std::vector<Row> storedPrices(Session& s, const RateKey& key) {
 }
 
 std::vector<Row> openContracts(Session& s, const RateKey& key) {
-    return s.con3.rows("SELECT DISTINCT CONTNAME, EXPIRYDATE, 0 AS PRICE, INSTRUMENT_TYPE AS INSTRUMENT,"
-                       " COALESCE(NULLIF(OPTIONTYPE, ''), 'FX') AS OPT, STRIKEPRICE, COALESCE(PRICEUNIT, 1) AS FACTOR"
-                       " FROM " + s.table("COCONTRACTS") +
+    // One row a series, the last entered: a contract the master lists twice would be saved as two prices.
+    return s.con3.rows("SELECT * FROM (SELECT DISTINCT ON (CONTNAME, STRIKEPRICE, OPT) CONTNAME, EXPIRYDATE, 0 AS PRICE,"
+                       " INSTRUMENT_TYPE AS INSTRUMENT, COALESCE(NULLIF(OPTIONTYPE, ''), 'FX') AS OPT, STRIKEPRICE,"
+                       " COALESCE(PRICEUNIT, 1) AS FACTOR FROM " + s.table("COCONTRACTS") +
                            " WHERE EXCHANGE = $1::text AND EXPIRYDATE >= $2::date" +
-                           symbolFilter("CONTNAME", key.symbol, 3) + kOrder,
+                           symbolFilter("CONTNAME", key.symbol, 3) + kOrder + ", ROW_ID DESC) c" + kOrder,
                        keyParams(key));
 }
 

@@ -151,19 +151,22 @@ TEST(ClosingRateEntry, TradedContractsOnlyListsTradedAndCarriedContractsWithThei
     EXPECT_EQ(w.factors->text(1, 1), "1000");
 }
 
-// The master may list a contract twice: a traded contract without a stored factor is listed once, with the price
-// unit of the row entered last.
+// The master may list a contract twice: a contract without a stored price is listed once, traded or open, with the
+// price unit of the row entered last (a second row would be saved as a second price).
 TEST(ClosingRateEntry, AContractListedTwiceGivesThePriceUnitOfTheRowEnteredLast) {
     TestCompany c;
     seedPriceCompany(c);
     addTrade(c, {.contract = "FUTCOMDINRGBP26FEB2010", .symbol = "DINRGBP", .expiry = "2010-02-26"});
     for (const char* unit : {"1000", "106.25"})
         addContract(c, "MCX", "FUTCOMDINRGBP26FEB2010", "DINRGBP", "2010-02-26", unit);
-    Window w(c);
-    w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
-    w.w.Show();
-    EXPECT_EQ(w.rows(), QStringList{"DINRGBP|26-Feb-2010|0.0000|FX|0|FUTCOM"});
-    EXPECT_EQ(w.factors->text(0, 1), "106.25");
+    for (const bool traded : {true, false}) {
+        SCOPED_TRACE(traded ? "traded contracts" : "all contracts");
+        Window w(c);
+        w.w.findChild<QRadioButton*>("Option1")->setChecked(traded);
+        w.w.Show();
+        EXPECT_EQ(w.rows(), QStringList{"DINRGBP|26-Feb-2010|0.0000|FX|0|FUTCOM"});
+        EXPECT_EQ(w.factors->text(0, 1), "106.25");
+    }
 }
 
 TEST(ClosingRateEntry, SaveReplacesTheShownPricesAndSetsTheFactorsOfTheExchangeOnly) {
