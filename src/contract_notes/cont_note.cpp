@@ -3,6 +3,7 @@
 #include "common/data_lock.h"
 #include "common/exchange_params.h"
 #include "contract_notes/firm_note_run.h"
+#include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -164,9 +165,8 @@ QString NoteTradeSource(const Session& s, bool withContract) {
     QString source = " FROM " + s.table("COTRNMAST") + " t";
     // The master may list a contract twice: one row of it, the last entered, so that no trade prints twice.
     if (withContract)
-        source += " LEFT JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME, PRICEUNIT, QTY FROM " +
-                  s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC) k"
-                  " ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
+        source += " LEFT JOIN " + LatestContractRows(s, "PRICEUNIT, QTY") +
+                  " k ON k.EXCHANGE = t.EXCHANGE AND k.CONTNAME = t.SECURITYNAME";
     return source;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/date_format.h"
+#include "masters/contract_rules.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -149,8 +150,7 @@ ConfStatement GetConfQry(const Session& s, const ConfFilters& f) {
                      s.table("PARTYMST_FIXES") + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
                      LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, PHNOS") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
                      // The master may list a contract twice: one row of it, the last entered, so no leg comes twice.
-                     " pt ON pt.PAR_CODE = p.PARTY_CD JOIN (SELECT DISTINCT ON (EXCHANGE, CONTNAME) EXCHANGE, CONTNAME,"
-                     " MKTLOT FROM " + s.table("COCONTRACTS") + " ORDER BY EXCHANGE, CONTNAME, ROW_ID DESC)"
+                     " pt ON pt.PAR_CODE = p.PARTY_CD JOIN " + LatestContractRows(s, "MKTLOT") +
                      " C ON C.EXCHANGE = f.EXCHANGE AND f.SECURITYNAME = C.CONTNAME WHERE f.TRADE_DATE BETWEEN " + from +
                      " AND " + to + " AND p.EXCHANGE = " + p.bind("exchange", f.exchange, "text") +
                      " AND COALESCE(f.REMARK, '') <> 'PS03'" + conditions(p, f);
