@@ -69,8 +69,8 @@ clfinled_MTMEXP::clfinled_MTMEXP(Session& s, QWidget* parent) : QDialog(parent),
     auto* values = new QGridLayout;
     const auto box = [&](const QString& name, int row, int column, const QString& caption) {
         QLineEdit* b = shownBox(this, name);
-        auto* label = new QLabel(caption, this);
-        label->setObjectName("Label" + name.mid(4));
+        // Some captions are the settings' own narrations.
+        QLabel* label = plainLabel(this, "Label" + name.mid(4), caption);
         values->addWidget(label, row, column);
         values->addWidget(b, row, column + 1);
         return b;

@@ -38,8 +38,7 @@ Lotbrokcal::Lotbrokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Text1->setRefusal({.text = "Invalid Date!", .caption = "Validate", .icon = MsgIcon::Information});
     Text2 = NewDateBox(s_, this, "Text2");
     Text3 = textBox(this, "Text3");
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
+    Label1 = plainLabel(this, "Label1");  // shows the client being priced
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel("Exchange", this), 0, 0);

@@ -57,8 +57,7 @@ brokcal::brokcal(Session& s, QWidget* parent) : QDialog(parent), s_(s) {
     Check1->setObjectName("Check1");
     // Shown as the window always had it; no step of the run reads it.
     TextNew = textBox(this, "TextNew");
-    Label8 = new QLabel("Status", this);
-    Label8->setObjectName("Label8");
+    Label8 = plainLabel(this, "Label8", "Status");  // the run's steps name clients
     Text6 = textBox(this, "Text6");
     Text6->setReadOnly(true);
 

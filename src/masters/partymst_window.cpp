@@ -213,7 +213,7 @@ public:
         layout_->setVerticalSpacing(3);
     }
     void add(const QString& label, QWidget* control) {
-        auto* l = new QLabel(label, parent_);
+        QLabel* l = plainLabel(parent_, {}, label);  // the tax captions are the exchange's stored names
         l->setBuddy(control);
         layout_->addWidget(l, n_ / pairs_, (n_ % pairs_) * 2);
         layout_->addWidget(control, n_ / pairs_, (n_ % pairs_) * 2 + 1);

@@ -4,6 +4,7 @@
 #include "support/test_company.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,32 @@ TEST_F(EveryWindow, NoBoxOfAMasterTakesMoreThanItsColumnHolds) {
         }
     }
     EXPECT_GT(masters, 0);
+}
+
+// Labels given stored text while the window works: the client being priced, a run's step naming a client, the
+// bill's narrations of the settings, the exchange's own tax names. As rich text, a code or name holding markup
+// would be drawn as something else than what is stored.
+TEST_F(EveryWindow, LabelsOfStoredTextShowItAsTyped) {
+    const struct {
+        const char* window;
+        const char* label;    // the label's name, or empty: the label of the box named next
+        const char* buddyOf;
+    } cases[] = {
+        {"Lotbrokcal", "Label1", ""},        {"brokcal", "Label8", ""},
+        {"clfinled_MTMEXP", "Label20", ""},  {"clfinled_MTMEXP", "Label21", ""},
+        {"clfinled_MTMEXP", "Label22", ""},  {"partymst", "", "Combo3"},
+        {"partymst", "", "Combo15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.label + c.buddyOf);
+        std::unique_ptr<QWidget> w = open(c.window);
+        ASSERT_TRUE(w);
+        const QLabel* label = nullptr;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (*c.label ? l->objectName() == c.label : l->buddy() && l->buddy()->objectName() == c.buddyOf) label = l;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
 }
 
 }  // namespace
