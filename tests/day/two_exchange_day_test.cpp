@@ -143,9 +143,10 @@ protected:
     }
 
     // The day's Daily MTM bills of `exchange` on a second workstation of its own (its own session, connection
-    // and thread), every question answered yes; its messages are kept in `told`.
-    std::future<billing::RunOutcome> postOnAnotherWorkstation(const QString& exchange, QStringList& told) {
-        return std::async(std::launch::async, [this, exchange, &told] {
+    // and thread), every question answered yes; its messages are kept in `told`, its server process in `backend`.
+    std::future<billing::RunOutcome> postOnAnotherWorkstation(const QString& exchange, QStringList& told,
+                                                              std::promise<QString>& backend) {
+        return std::async(std::launch::async, [this, exchange, &told, &backend] {
             ScriptedUi ui;
             Session ws(ui, c.session().settings());
             ws.USER = c.session().USER;
@@ -154,6 +155,7 @@ protected:
             ws.MachineIp = "10.0.0.7";
             ws.exchange = exchange;
             ws.con3 = c.openSecondConnection(uniqueName("workstation"));
+            backend.set_value(ws.con3.scalarText("SELECT pg_backend_pid()"));
             Answers wsAnswers;
             billing::BillPostingRun run(ws, dialogsOf(wsAnswers));
             billing::BillPostingRequest r;
@@ -166,6 +168,26 @@ protected:
             ws.con3.close();
             return outcome;
         });
+    }
+
+    // That posting, run while this workstation's posting of `holding` stands open, given a while to end. One that
+    // waits longer fails the test naming the two, and its connection is cut so that its thread ends: left waiting
+    // on this thread, which waits for it, the test would never end.
+    std::optional<billing::RunOutcome> postedMeanwhile(const QString& exchange, const QString& holding,
+                                                       QStringList& told) {
+        std::promise<QString> backend;
+        std::future<QString> pid = backend.get_future();
+        std::future<billing::RunOutcome> posting = postOnAnotherWorkstation(exchange, told, backend);
+        if (posting.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return posting.get();
+        ADD_FAILURE() << "the " << exchange.toStdString() << " posting waited for the " << holding.toStdString()
+                      << " posting: not done after 20 s";
+        c.openSecondConnection(uniqueName("ending")).exec("SELECT pg_terminate_backend($1::int)", {pid.get()});
+        try {
+            posting.get();
+        } catch (const std::exception&) {
+            // The cut connection's error: the failure is already told.
+        }
+        return std::nullopt;
     }
 };
 
@@ -229,13 +251,7 @@ TEST_F(TwoExchangeDay, EachExchangesPostingGoesThroughWhileTheOthersStandsOpen) 
         c.ui().clear();
         QStringList told;
         std::optional<billing::RunOutcome> other;
-        const auto meanwhile = [&] {
-            std::future<billing::RunOutcome> posting = postOnAnotherWorkstation(k.second, told);
-            // Given up after a while so that a wait shows as a failure here, not as a test that never ends.
-            if (posting.wait_for(std::chrono::seconds(20)) == std::future_status::ready) other = posting.get();
-            else ADD_FAILURE() << "the " << k.second.toStdString() << " posting waited for the "
-                               << k.first.toStdString() << " posting";
-        };
+        const auto meanwhile = [&] { other = postedMeanwhile(k.second, k.first, told); };
         Answers mine;
         billing::RunDialogs dialogs = dialogsOf(mine);
         if (k.atConfirmation) {
@@ -607,9 +623,7 @@ TEST_F(TwoExchangeDay, TheForeignExchangesPostingGoesThroughBesideMcxs) {
     billing::RunDialogs dialogs = dialogsOf(mine);
     const auto confirm = dialogs.confirm;
     dialogs.confirm = [&, confirm](const QString& d, const QString& e, const QString& b, const QString& t) {
-        std::future<billing::RunOutcome> posting = postOnAnotherWorkstation("DGCX", told);
-        if (posting.wait_for(std::chrono::seconds(20)) == std::future_status::ready) other = posting.get();
-        else ADD_FAILURE() << "the DGCX posting waited for the MCX posting";
+        other = postedMeanwhile("DGCX", "MCX", told);
         return confirm(d, e, b, t);
     };
     billing::BillPostingRun run(c.session(), dialogs);
