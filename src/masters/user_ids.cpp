@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarvex {
 
@@ -107,13 +108,14 @@ SaveUserIdResult SaveUserId(Session& s, UserIdType type, const UserIdForm& form)
             return SaveUserIdResult::Refused;
         }
 
-    Transaction tx(s.con3);
-    // The accounts are held to the commit: a client deletion meanwhile waits and then finds the mapping; one
-    // deleted since the check above is refused as above.
     QStringList accounts;
     if (writesClient && !clientId.isEmpty()) accounts << clientId;
     if (writesPro && !proClient.isEmpty()) accounts << proClient;
+    std::optional<Transaction> tx(std::in_place, s.con3);
+    // The accounts are held to the commit: a client deletion meanwhile waits and then finds the mapping; one
+    // deleted since the check above is refused as above, once the other accounts are let go.
     if (HoldAccounts(s, accounts).size() != QSet<QString>(accounts.begin(), accounts.end()).size()) {
+        tx.reset();
         s.ui().message("Invalid Client Code", "Information", MsgIcon::Information);
         return SaveUserIdResult::Refused;
     }
@@ -164,7 +166,7 @@ SaveUserIdResult SaveUserId(Session& s, UserIdType type, const UserIdForm& form)
         }
         break;
     }
-    tx.commit();
+    tx->commit();
 
     if (written > 0) {
         result = exists ? SaveUserIdResult::Updated : SaveUserIdResult::Inserted;

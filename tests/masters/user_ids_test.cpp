@@ -5,6 +5,7 @@
 #include "masters/useridhelp_window.h"
 #include "support/grid_text.h"
 #include "support/test_company.h"
+#include "support/workstations.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace tarvex {
 namespace {
@@ -481,6 +484,29 @@ TEST_F(UserIds, ASaveRefusesAnAccountCodeThatNoAccountHolds) {
     EXPECT_TRUE(storedRows(company).empty());
     EXPECT_EQ(ui().texts(), QStringList{"Invalid Client Code"});
     EXPECT_EQ(code->text(), "T8");
+}
+
+// An account deleted on another workstation after the save's first look and before its hold is refused as one
+// no account holds; the box is shown once the save has let go of the other account it held, which a deletion
+// of that account would otherwise wait on until OK.
+TEST_F(UserIds, AnAccountDeletedAsTheSaveHoldsItIsRefusedOnceTheSaveHasLetGo) {
+    Db deleting = company.openSecondConnection(test::uniqueName("deleting"));
+    test::HeldWhileTelling held(company);
+    std::promise<void> deleted;
+    std::thread other([&] {
+        Transaction tx(deleting);
+        deleting.exec("DELETE FROM " + company.table("PARTYMST") + " WHERE PAR_CODE = 'C2'");
+        deleted.set_value();
+        test::untilSessionsWaitForALock(company, 1);  // the save's hold waits on the deletion
+        tx.commit();
+    });
+    deleted.get_future().wait();
+    const SaveUserIdResult result = SaveUserId(s(), UserIdType::BranchId, form("MCX", "T1", {}, "C2", "PRO1"));
+    other.join();
+    EXPECT_EQ(result, SaveUserIdResult::Refused);
+    EXPECT_EQ(ui().texts(), QStringList{"Invalid Client Code"});
+    EXPECT_EQ(held.seen.join(" | ").toStdString(), "idle, 0 advisory locks");
+    EXPECT_TRUE(storedRows(company).empty());
 }
 
 TEST_F(UserIds, WindowOpensTheClientPickerTheListTheReportAndTheMapping) {
