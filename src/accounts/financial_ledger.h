@@ -118,7 +118,8 @@ FinLedgerFile WriteFinLedgerFile(Session& s, const FinLedgerFields& f, const QSt
 QString WriteFinLedgerReport(Session& s, const FinLedgerFields& f, const QString& code);
 
 // "Export": "Finlgr_" DDMMYYYY "_" code ".txt" (or ".pdf") per account in the folder, and the run log
-// "FinLgr_" DDMMYYYY ".csv" with each account's own result. A failed account does not stop the run.
+// "FinLgr_" DDMMYYYY ".csv" with each account's own result, in Windows-1252 (a character the code page lacks as
+// "?"). A failed account does not stop the run.
 FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QString& folder, bool pdf,
                               const std::function<QDateTime()>& now = [] { return QDateTime::currentDateTime(); });
 // "E-Mail": each account's file written the same way (into the program folder when none is given) and handed

@@ -11,6 +11,7 @@
 #include "platform/report/pdf_renderer.h"
 #include "platform/report/text_renderer.h"
 #include "platform/session.h"
+#include "platform/text_codec.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -210,7 +211,8 @@ FinLedgerRun ExportFinLedgers(Session& s, const FinLedgerFields& f, const QStrin
     }
     run.logFile = QDir(folder).filePath("FinLgr_" + dayStamp(f) + ".csv");
     QString error;
-    if (!writeFileAtomically(run.logFile, (log.join("\r\n") + "\r\n").toUtf8(), &error)) {
+    // The workstation's code page, as every text file of the program: a spreadsheet reads a comma file in it.
+    if (!writeFileAtomically(run.logFile, toWindows1252(log.join("\r\n") + "\r\n"), &error)) {
         run.message = error;
         return run;
     }

@@ -286,6 +286,30 @@ TEST(FinancialLedger, TheRunLogKeepsACommaInsideItsCell) {
               "\"AB,C\",o@x.in,15 Dec 2026 09:05:30,File Exported Successfully\r\n");
 }
 
+// A spreadsheet reads a comma file in the workstation's code page: the run log written in UTF-8 without a mark
+// showed "MÜ1" as "MÃœ1".
+TEST(FinancialLedger, TheRunLogIsInTheCodePageASpreadsheetReadsIt) {
+    TestCompany c;
+    test::loadLedgerFixture(c);
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME, EMAILNO) VALUES ($1, 'Umlaut', $2)",
+                {QString::fromUtf8("M\u00DC1"), QString::fromUtf8("j\u00FCrgen@m\u00FCller.de")});
+    c.db().exec("INSERT INTO " + c.table("PARTYTRN") + " (PARTY_CD, WDATE, DEBIT, EXCHANGE)"
+                " VALUES ($1, DATE '2024-06-03', 5, 'MCX')",
+                {QString::fromUtf8("M\u00DC1")});
+    QTemporaryDir folder;
+    FinLedgerFields f = june();
+    f.firstAccount = "M";
+    f.lastAccount = "N";
+    const auto at = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 30)); };
+    const FinLedgerRun run = ExportFinLedgers(c.session(), f, folder.path(), false, at);
+    EXPECT_EQ(run.failed, 0) << str(run.message);
+    QFile log(run.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().toStdString(), "Code,Name,Date & Time,Status\r\n"
+                                           "M\xDC" "1,j\xFC" "rgen@m\xFC" "ller.de,15 Dec 2026 09:05:30,"
+                                           "File Exported Successfully\r\n");
+}
+
 // A day's bill of a ten-character code, "DLYMTM/" code "-" ddmm, prints whole on its ledger line.
 TEST(FinancialLedger, ABillNumberOfATenCharacterCodePrintsWhole) {
     TestCompany c;
