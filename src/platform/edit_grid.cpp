@@ -184,12 +184,12 @@ QString EditGrid::text(int row, int column) const {
 }
 
 void EditGrid::setText(int row, int column, const QString& text) {
-    QTableWidgetItem* cell = item(row, column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        setItem(row, column, cell);
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setText(text);
+        return;
     }
-    cell->setText(text);
+    // Put in holding its text: an empty cell put in first would tell the windows of the change twice, once empty.
+    setItem(row, column, new QTableWidgetItem(text));
 }
 
 void EditGrid::resetRows(int rows) {

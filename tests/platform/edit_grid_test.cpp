@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tarvex {
 namespace {
 
@@ -121,6 +123,32 @@ TEST(EditGrid, RowsAreResetAndAppended) {
     EXPECT_EQ(g.grid.text(2, 1), "1.0000");
     g.grid.setColumnChars(2, 0);
     EXPECT_TRUE(g.grid.isColumnHidden(2));
+}
+
+// The windows act on each change of a cell (the entry's totals worked again, a bank account looked up): a text put
+// into a cell is told once, the cell already holding it, and a text it already holds not at all.
+TEST(EditGrid, ACellsNewTextIsToldOnceAndHeldWhenTold) {
+    Grid g;
+    QStringList told;
+    QObject::connect(&g.grid, &QTableWidget::cellChanged, [&](int row, int column) {
+        told << QString("%1,%2 %3").arg(row).arg(column).arg(g.grid.text(row, column));
+    });
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList told;
+    } cases[] = {
+        {"a cell never filled", [&] { g.grid.setText(0, 2, "A"); }, {"0,2 A"}},
+        {"a filled cell", [&] { g.grid.setText(0, 2, "B"); }, {"0,2 B"}},
+        {"the text it holds", [&] { g.grid.setText(0, 2, "B"); }, {}},
+        {"a row appended", [&] { g.grid.appendRow({"C", "1.0000"}); }, {"3,0 C", "3,1 1.0000"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        told.clear();
+        k.change();
+        EXPECT_EQ(told.join(" | ").toStdString(), k.told.join(" | ").toStdString());
+    }
 }
 
 TEST(EditGrid, LockedRowsAndCellsOpenNoEditor) {
