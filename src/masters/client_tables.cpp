@@ -32,4 +32,15 @@ bool AnyAccountExists(Session& s, const QString& code) {
     return PartyExists(s, code) || PendingPartyExists(s, code);
 }
 
+QString OneClientRows(const Session& s, const QString& columns) {
+    return "(SELECT DISTINCT ON (PAR_CODE) PAR_CODE, " + columns + " FROM " + s.table("PARTYMST") +
+           " ORDER BY PAR_CODE, PAR_NAME, " + columns + ")";
+}
+
+QString OneClientSettingsRows(const Session& s, const QString& columns) {
+    const QString more = columns.isEmpty() ? QString() : ", " + columns;
+    return "(SELECT DISTINCT ON (PARTY_CD, EXCHANGE) PARTY_CD, EXCHANGE" + more + " FROM " +
+           s.table("PARTYMST_FIXES") + " ORDER BY PARTY_CD, EXCHANGE, " + kPricingSettingsOrder + more + ")";
+}
+
 }  // namespace tarvex

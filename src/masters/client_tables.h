@@ -24,4 +24,14 @@ ClientTables ClientTablesFor(Session& s, const QString& exchange, const QString&
 // An account of PARTYMST or PARTYMST_PENDING has exactly this code: a code a new account may not take.
 bool AnyAccountExists(Session& s, const QString& code);
 
+// One row of each PAR_CODE of PARTYMST as a subquery in parentheses, to join under an alias: PAR_CODE and
+// `columns`. The master has no key on the code and an old company may hold a code twice, which a plain join would
+// count twice; the row is the first by name, as the NCDEX scenario report takes it, then by
+// `columns`, so that a reader always reads the same values.
+QString OneClientRows(const Session& s, const QString& columns);
+// One row of each client and exchange of PARTYMST_FIXES the same way: PARTY_CD, EXCHANGE and `columns` (none when
+// empty), the first
+// by the brokerage run's order of the settings, then by `columns`.
+QString OneClientSettingsRows(const Session& s, const QString& columns);
+
 }  // namespace tarvex

@@ -84,6 +84,18 @@ TEST_F(BillPosting, DailyRunWritesPositionsBillsBooksAndMarksAndCommitsOnOk) {
               "DINREUR:Y,GOLD:Y,SILVER:-");
 }
 
+// An old company may hold a client's code twice in the master: each charge of its bill still reaches its control
+// account once, named by the first row by name.
+TEST_F(BillPosting, AClientStoredTwiceInTheMasterPostsEachChargeOnce) {
+    c.db().exec("INSERT INTO " + T("PARTYMST") + " (PAR_CODE, PAR_NAME, TOTMINBROK) VALUES ('C001', 'Client One (old)', 'Y')");
+    ASSERT_TRUE(post("DLYMTM").committed) << c.ui().texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT PARTY_CD, DEBIT, CREDIT, NARR FROM " + T("PARTYTRN") +
+                   " WHERE ETAX_CLIENT = 'C001' ORDER BY PARTY_CD"),
+              QStringList({"MINBRKSTAX|0.00|22.25|STAX on TOTAL MIN BROK for Client One", "MINBROKAC|0.00|180.00|Client One",
+                           "STAXAC|0.00|39.55|Client One"}));
+    EXPECT_EQ(checkBillBooks(c, "DLYMTM"), QStringList());
+}
+
 // A bill's gross is what its contracts' stock rows hold, each to the paisa: the bill's rows add up to its total and
 // the day balances, whether the half paisa comes from a trade price or from a four-decimal closing price.
 // A day that brings no currency pair forward needs no conversion rates: its positions come back at factor 1.
