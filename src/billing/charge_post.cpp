@@ -82,14 +82,15 @@ Outcome<std::vector<ChargeRow>> ListChargeClients(Session& s, const ChargeListRe
     if (r.narration.trimmed().isEmpty()) return validate("Narration is Missing", "Text6");
 
     // Companion margin accounts and the exchanges' clearing accounts are no clients to charge.
+    // A code stored twice in the master (an old company's) is one client: listed once, charged once.
     const QString sql =
-        "SELECT p.PAR_CODE, p.PAR_NAME FROM " + s.table("PARTYMST") +
+        "SELECT DISTINCT ON (p.PAR_CODE) p.PAR_CODE, p.PAR_NAME FROM " + s.table("PARTYMST") +
         " p WHERE p.GROUPCODE LIKE 'Sun%' AND COALESCE(p.PAR_NAME, '') NOT LIKE 'DM-%'"
         " AND COALESCE(p.PAR_NAME, '') NOT LIKE 'SM-%'"
         " AND NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " a WHERE a.COMCMID = p.PAR_CODE)"
         " AND (COALESCE($1::text, '') = '' OR COALESCE(NULLIF(p.BRANCHIND, ''), 'HO') = $1::text)"
         " AND (COALESCE($2::text, '') = '' OR p.PAR_CODE = $2::text)"
-        " ORDER BY p.PAR_CODE";
+        " ORDER BY p.PAR_CODE, p.PAR_NAME";
     std::vector<ChargeRow> rows;
     for (const Row& row : s.con3.rows(sql, {r.branch.trimmed(), r.client.trimmed()}))
         rows.push_back({true, row.text(0), row.text(1), r.narration, r.amount.trimmed()});

@@ -83,6 +83,9 @@ ChargeRow row(const char* code, const char* amount, bool ticked = true, const ch
 
 TEST(DayPostingsChargesListing, ListsTheClientsOfTheBranchOrClientByCode) {
     ChargeDay d;
+    // A code an old company holds twice in the master is listed, and so charged, once.
+    d.c.db().exec("INSERT INTO " + d.c.table("PARTYMST") + " SELECT * FROM " + d.c.table("PARTYMST") +
+                  " WHERE PAR_CODE = 'A2'");
     const struct {
         const char* branch;
         const char* client;
