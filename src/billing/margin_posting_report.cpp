@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/voucher_numbers.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/print_route.h"
 #include "platform/session.h"
@@ -65,7 +66,7 @@ report::Report MarginPostingReport(Session& s, const QString& exchange, const QD
         " AND VALUE_DATE = $2::date AND COALESCE(DEBIT, 0) <> 0"
         " UNION ALL SELECT PARTY_CD, EXCHANGE, 0, COALESCE(CREDIT, 0), COALESCE(NARR, '') LIKE 'Margin For:%'" + marginRows +
         " AND VALUE_DATE = $3::date AND COALESCE(CREDIT, 0) <> 0) u"
-        " JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = u.PARTY_CD"
+        " JOIN " + OneClientRows(s, "PAR_NAME") + " pm ON pm.PAR_CODE = u.PARTY_CD"
         // PARA has no key: the latest row of the exchange stands for it, so a copied row never doubles the sums.
         " JOIN " + LatestParaRows(s, "COMPANY") + " pa ON pa.EXCHANGE = u.EXCHANGE"
         " GROUP BY pa.COMPANY, u.EXCHANGE, u.PARTY_CD, pm.PAR_NAME ORDER BY 1, 2, 5";

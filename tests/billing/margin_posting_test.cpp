@@ -154,6 +154,9 @@ TEST(MarginPostingDaily, PostsTwoClientsThenTheNextDayWithItsReversal) {
     c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE, COMPANY, CODLYMARGINCONTROL) SELECT EXCHANGE, COMPANY,"
                 " CODLYMARGINCONTROL FROM " + c.table("PARA"));
     EXPECT_EQ(reportRows(), expected);
+    // Nor does a client's code stored twice in the master, as an old company may hold it.
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C001', 'Client C001')");
+    EXPECT_EQ(reportRows(), expected);
 }
 
 // The client-wise calculation for posting replaces the day's rows with "SH13" rows: no client has an exchange
