@@ -107,9 +107,10 @@ int FillContractRegister(Session& s, const QString& exchange, const QDate& from,
         " WHERE t.EXCHANGE = " + ex + " AND t.TRADE_DATE BETWEEN " + first + " AND " + last +
         // A close-out, exercise or assignment at expiry is charged on the expiry bill and listed on the note.
         " AND t.TRADESTATUS IN ('11', '12', 'CL', 'EX', 'AS')) d"
-        " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = d.CLIENTCODE"
+        // The master may hold a code twice (an old company's): a client-day is one note however many rows it has.
+        " WHERE EXISTS (SELECT 1 FROM " + s.table("PARTYMST") + " m WHERE m.PAR_CODE = d.CLIENTCODE)"
         // The clearing code's rows are the exchange's side of the clients' trades: no note is issued to it.
-        " WHERE NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.EXCHANGE = " + ex +
+        " AND NOT EXISTS (SELECT 1 FROM " + s.table("PARA") + " x WHERE x.EXCHANGE = " + ex +
         " AND x.COMCMID = d.CLIENTCODE)"
         " AND NOT EXISTS (SELECT 1 FROM " + s.table("COPARTYCONT") + " c WHERE c.EXCHANGE = " + ex +
         " AND c.PARTY_CD = d.CLIENTCODE AND c.PDATE = d.TRADE_DATE)),"

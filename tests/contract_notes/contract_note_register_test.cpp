@@ -45,8 +45,10 @@ TEST(ContractNoteRegister, NumbersEachClientDayOnceInDateAndClientOrder) {
     EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNextDay), 0);
     EXPECT_EQ(notes(c), first);
 
-    // A client-day that comes later gets the next number; the issued ones keep theirs.
+    // A client-day that comes later gets the next number; the issued ones keep theirs. Its code stored twice in
+    // the master, as an old company may hold it, still makes one note.
     addClient(c, "C000");
+    c.db().exec("INSERT INTO " + c.table("PARTYMST") + " (PAR_CODE, PAR_NAME) VALUES ('C000', 'C000 (old)')");
     addTrade(c, {.client = "C000"});
     EXPECT_EQ(FillContractRegister(c.session(), "MCX", kNoteDay, kNoteDay), 1);
     EXPECT_EQ(notes(c), first + QStringList{"C000 27-06 2024/0000000004 4"});
