@@ -2,6 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/read_snapshot.h"
+#include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
@@ -212,8 +213,10 @@ NoteQuery TradeSetQuery(const Session& s, const NoteSelection& selection) {
         " CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN concat_ws(' ', t.SECURITYNAME, trim_scale(t.STRIKEPRICE),"
         " t.OPTIONTYPE) ELSE t.SECURITYNAME END AS CONTRACT, round(t.TRN_BROK, 2) AS BROKERAGE"
         " FROM " + s.table("COTRNMAST") + " t"
-        " JOIN " + s.table("PARTYMST") + " m ON m.PAR_CODE = t.CLIENTCODE"
-        " JOIN " + s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = " + ex +
+        // One master row and one settings row of a client, so that a code stored twice prints no trade twice.
+        " JOIN " + OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PINCODE, ITAXNO") +
+        " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + OneClientSettingsRows(s, "STAXMETHOD") +
+        " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = " + ex +
         // The day's bills of the client taken together: each trade once, and the charges of its expiry bill
         // too, so that a client who traded only a contract expiring that day still gets the note of its trades.
         " JOIN (SELECT CLIENTID, BDATE, sum(STAX) AS STAX, sum(NSETAX) AS NSETAX, sum(STAX_TURN) AS STAX_TURN,"

@@ -110,6 +110,21 @@ TEST(ContractNoteDesign, AContractListedTwiceInTheMasterPrintsEachTradeOnce) {
     }
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for the exchange.
+TEST(ContractNoteDesign, AClientStoredTwiceInTheMasterPrintsEachTradeOnce) {
+    TestCompany c;
+    buildDay(c);
+    const QStringList before = rowsOf(ShowCont(c.session(), kSelection).value().table);
+    ASSERT_FALSE(before.isEmpty());
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        c.db().exec("INSERT INTO " + c.table(table) + " SELECT * FROM " + c.table(table));
+        const Outcome<report::Report> shown = ShowCont(c.session(), kSelection);
+        ASSERT_FALSE(shown.refused());
+        EXPECT_EQ(rowsOf(shown.value().table), before);
+    }
+}
+
 TEST(ContractNoteDesign, ExchangeWithoutADesignAndTooFewLinesAreRefused) {
     TestCompany c;
     NoteSelection other = kSelection;
