@@ -7,6 +7,7 @@
 #include "common/date_format.h"
 #include "common/logo.h"
 #include "common/report_msg.h"
+#include "masters/client_tables.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/mail_port.h"
@@ -380,10 +381,13 @@ BillStatement BILL(const Session& s, BillStatement lead, int kind, BillKind whic
     // The bill's own net amount, after the design's fields: the "Net Amount" a bill prints is what it posted.
     select << "b.NETAMT AS \"" + QString(kBillNetField) + "\"";
     // A leg whose client has no master row still prints under its code.
-    QString from = " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " + s.table("PARTYMST") +
+    // One master row and one settings row of a client, so that a code stored twice repeats no line.
+    QString from = " FROM " + s.table("COTRNMAST") + " t LEFT JOIN " +
+                   OneClientRows(s, "PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, ITAXNO, BRANCHIND, GROUPCLIENT") +
                    " m ON m.PAR_CODE = t.CLIENTCODE JOIN " + s.table("COBILL") +
                    " b ON b.CLIENTID = t.CLIENTCODE AND b.BDATE = t.TRADE_DATE AND b.EXCHANGE = t.EXCHANGE JOIN " +
-                   s.table("PARTYMST_FIXES") + " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " +
+                   OneClientSettingsRows(s, "BROKERAGEMETHOD") +
+                   " f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE JOIN " +
                    LatestParaRows(s, "COMPANY, ADD1, ADD2, ADD3, ADD4, STAMPDUTYNARR") + " x ON x.EXCHANGE = t.EXCHANGE";
     if (design == BillDesign::Format1) {
         // The day's "MG13" rows of a client summed, so that two rows never repeat the bill's lines.

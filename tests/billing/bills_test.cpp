@@ -363,6 +363,31 @@ TEST_F(Bills, ACopiedParameterRowRepeatsNoLine) {
     }
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for an exchange: every bill
+// still prints each line once.
+TEST_F(Bills, AClientStoredTwiceRepeatsNoLine) {
+    const BillInputs inputs[] = {dayInputs(BillWindow::DailyMtm, BillDesign::Default),
+                                 dayInputs(BillWindow::DailyMtm, BillDesign::Format1),
+                                 dayInputs(BillWindow::Expiry, BillDesign::Default),
+                                 dayInputs(BillWindow::All, BillDesign::Default)};
+    const auto lines = [&](const BillInputs& in) {
+        QStringList out;
+        for (const Row& r : rows(in)) out << r.text("billno") + "|" + r.text("Contract") + "|" + r.text("Slno");
+        return out;
+    };
+    std::vector<QStringList> before;
+    for (const BillInputs& in : inputs) before.push_back(lines(in));
+    // The settings are copied on top of the master's copy.
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        c.db().exec("INSERT INTO " + c.table(table) + " SELECT * FROM " + c.table(table));
+        for (size_t i = 0; i < std::size(inputs); ++i) {
+            ASSERT_FALSE(before[i].empty());
+            EXPECT_EQ(lines(inputs[i]), before[i]) << i;
+        }
+    }
+}
+
 // Each bill's "Total" line is the sum of the values printed above it: C007's two purchases of 100.005 print
 // 100.01 each.
 TEST(BillPrint, EachBillsTotalIsTheSumOfItsPrintedLines) {
