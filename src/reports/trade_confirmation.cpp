@@ -2,6 +2,7 @@
 
 #include "common/exchange_params.h"
 #include "common/date_format.h"
+#include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "platform/decimal.h"
 #include "platform/named_sql.h"
@@ -146,9 +147,11 @@ ConfStatement GetConfQry(const Session& s, const ConfFilters& f) {
     const QString from = dateParam(p, "from", f.fromDate);
     const QString to = dateParam(p, "to", f.toDate);
     const ColumnValues columns = tradeColumns(p, f, from, to);
+    // One master row and one settings row of a client, so that a code stored twice gives no leg twice.
     QString trades = "SELECT " + selectList(columns) + " FROM " + s.table("COTRNMAST") + " f JOIN " +
-                     s.table("PARTYMST_FIXES") + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
-                     LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, PHNOS") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " + s.table("PARTYMST") +
+                     OneClientSettingsRows(s, {}) + " p ON f.CLIENTCODE = p.PARTY_CD AND f.EXCHANGE = p.EXCHANGE JOIN " +
+                     LatestParaRows(s, "ADD1, ADD2, ADD3, ADD4, COMPANY, PHNOS") + " PA ON p.EXCHANGE = PA.EXCHANGE JOIN " +
+                     OneClientRows(s, "PAR_NAME, BRANCHIND, GROUPCLIENT, PHNOS") +
                      // The master may list a contract twice: one row of it, the last entered, so no leg comes twice.
                      " pt ON pt.PAR_CODE = p.PARTY_CD JOIN " + LatestContractRows(s, "MKTLOT") +
                      " C ON C.EXCHANGE = f.EXCHANGE AND f.SECURITYNAME = C.CONTNAME WHERE f.TRADE_DATE BETWEEN " + from +

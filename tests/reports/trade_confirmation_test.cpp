@@ -160,6 +160,21 @@ TEST(TradeConfirmationQuery, AContractListedTwiceGivesEachLegOnce) {
     }
 }
 
+// An old company may hold a client's code twice in the master, or its settings twice for the exchange.
+TEST(TradeConfirmationQuery, AClientStoredTwiceGivesEachLegOnce) {
+    Day d;
+    const ConfFilters f = d.filters();
+    const std::set<int> legs = d.legs(f);
+    const size_t count = d.rows(f).size();
+    ASSERT_GT(count, 0u);
+    for (const char* table : {"PARTYMST", "PARTYMST_FIXES"}) {
+        SCOPED_TRACE(table);
+        d.company.db().exec("INSERT INTO " + d.s.table(table) + " SELECT * FROM " + d.s.table(table));
+        EXPECT_EQ(d.rows(f).size(), count);
+        EXPECT_EQ(d.legs(f), legs);
+    }
+}
+
 // A leg's brokerage is stored as its whole amount: the net price moves the trade price by the brokerage of one
 // unit of price, the way the brokerage sets the leg's value; "Pay" brokerage, stored negative, moves it back.
 TEST(TradeConfirmationQuery, TheNetPriceIsThePriceMovedByTheBrokerageOfOneUnit) {
