@@ -4,6 +4,7 @@
 #include "positions/client_ranges.h"
 #include "common/brokerage_method.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/report_msg.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -132,8 +133,8 @@ RowSetParts rowSet(const Session& s, Binder& b, const NetPositionOptions& o, Row
     // the strikes of one option contract never take each other's price.
     const auto priceJoin = [&](const QString& alias, const QString& dateSql) {
         return " LEFT JOIN " + s.table("CODAILYPRICE") + " " + alias + " ON " + alias + ".WDATE = " + dateSql +
-               " AND " + alias + ".EXCHANGE = t.EXCHANGE AND " + alias + ".CONTNAME = t.SECURITYNAME AND " + alias +
-               ".OPTIONTYPE = t.OPTIONTYPE AND " + alias + ".STRIKEPRICE = t.STRIKEPRICE";
+               " AND " + alias + ".EXCHANGE = t.EXCHANGE AND " + alias + ".CONTNAME = t.SECURITYNAME AND " +
+               SameSeriesSql(alias, "t");
     };
     priceJoins = priceJoin("cp", b.date("closPriceDate", o.closPriceDate));
     const QString dateFrom = b.date("dateFrom", o.dateFrom);

@@ -182,4 +182,17 @@ QStringList statementRows(TestCompany& c, const positions::Statement& st, const 
     return out;
 }
 
+const std::vector<FuturePriceForm>& futurePriceForms() {
+    static const std::vector<FuturePriceForm> forms{{"no strike", QVariant(), "FX"},
+                                                    {"no strike, an empty type", QVariant(), ""},
+                                                    {"no strike, no type", QVariant(), QVariant()},
+                                                    {"strike 0, an empty type", "0", ""}};
+    return forms;
+}
+
+void storeFuturePricesAs(TestCompany& c, const FuturePriceForm& form, const QStringList& contracts) {
+    c.db().exec("UPDATE " + c.table("CODAILYPRICE") + " SET STRIKEPRICE = $1::numeric, OPTIONTYPE = $2::text"
+                " WHERE CONTNAME = ANY ($3::text[])", {form.strike, form.type, TextArrayParameter(contracts)});
+}
+
 }  // namespace tarvex::test

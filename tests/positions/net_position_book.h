@@ -6,8 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -26,5 +28,15 @@ positions::NetPositionOptions openingOptions();
 
 // The statement's rows, one text each: the named columns joined by "|", numbers rounded to two places.
 QStringList statementRows(TestCompany& c, const positions::Statement& st, const QStringList& columns);
+
+// The forms a future's closing price is stored in beside the imported strike 0 and "FX": Closing Rate Entry stores
+// a typed one without a strike, the type as typed.
+struct FuturePriceForm {
+    const char* name;
+    QVariant strike, type;
+};
+const std::vector<FuturePriceForm>& futurePriceForms();
+// Stores the price rows of the contracts named in that form.
+void storeFuturePricesAs(TestCompany& c, const FuturePriceForm& form, const QStringList& contracts);
 
 }  // namespace tarvex::test

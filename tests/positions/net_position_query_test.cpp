@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <tuple>
 
 namespace tarvex {
@@ -306,6 +307,37 @@ TEST_F(NetPositionQuery, TheBroughtAndCarriedForwardSetsValueACurrencyFutureWith
         QStringList shown = rows(o, {"net_qty", "pur_value", "sale_value", "avgrate", "mtm"});
         shown.sort();
         EXPECT_EQ(shown.join(" ").toStdString(), c.expected.join(" ").toStdString()) << c.name;
+    }
+}
+
+// Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: it is still the
+// future's closing and previous price, read as the imported row of strike 0 and "FX" is.
+TEST_F(NetPositionQuery, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {
+    NetPositionOptions autoBf = test::openingOptions();
+    range10To11(autoBf);
+    autoBf.dateFrom = "11-03-2026";
+    autoBf.setAutoBf(true);
+    autoBf.prevPriceDate = "10-03-2026";
+    NetPositionOptions autoBfAll = autoBf;
+    autoBfAll.exchange = "All";
+    NetPositionOptions carried = test::openingOptions();
+    range10To11(carried);
+    carried.setFirstBf(true);
+    carried.setLastCf(true);
+    const std::vector<std::pair<const char*, NetPositionOptions>> sets{
+        {"as on date", test::openingOptions()}, {"auto BF", autoBf}, {"auto BF of all exchanges", autoBfAll},
+        {"1st BF and last CF", carried}};
+    const auto shown = [&](const NetPositionOptions& o) {
+        QStringList all = rows(o, kFigures);
+        all.sort();
+        return all.join("\n").toStdString();
+    };
+    std::vector<std::string> imported;
+    for (const auto& set : sets) imported.push_back(shown(set.second));
+    for (const test::FuturePriceForm& k : test::futurePriceForms()) {
+        test::storeFuturePricesAs(company, k, {"GOLDMAR", "GOLDAPR", "EURINRMAR"});
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            EXPECT_EQ(shown(sets[i].second), imported[i]) << k.name << ", " << sets[i].first;
     }
 }
 
