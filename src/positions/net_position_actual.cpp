@@ -1,6 +1,7 @@
 #include "positions/net_position_actual.h"
 
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/lookups.h"
 #include "common/text_report.h"
@@ -145,7 +146,7 @@ ActualFigures NETPOSACT(Session& s, const ActualOptions& o, const QString& contr
                                           " fx ON fx.PARTY_CD = t.CLIENTCODE AND fx.EXCHANGE = t.EXCHANGE") +
                // The contract's price of the day; strike and option type keep the strikes of a name apart.
                " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.EXCHANGE = t.EXCHANGE AND cp.CONTNAME ="
-               " t.SECURITYNAME AND cp.OPTIONTYPE = t.OPTIONTYPE AND cp.STRIKEPRICE = t.STRIKEPRICE AND cp.WDATE = " +
+               " t.SECURITYNAME AND " + SameSeriesSql("cp", "t") + " AND cp.WDATE = " +
                p.shared("closing", o.closingDate, "date") + " WHERE " + legsOfClient + " AND " +
                (brought ? firstBf : period);
     };

@@ -7,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "positions/net_position_actual.h"
 #include "positions/net_position_actual_window.h"
+#include "positions/net_position_book.h"
 #include "support/golden_file.h"
 #include "support/test_company.h"
 
@@ -190,6 +191,16 @@ TEST_F(NetPositionActual, TheContractsFiguresFromTheTradeBook) {
     add("A001", "K1", "10-03-2026", "4", "90", "95", "3", "BF");
     const ActualFigures f = positions::NETPOSACT(s(), firstBf, "K1");
     EXPECT_EQ(str(figures(f)), "5|524.00|600.00|9|101.11|910.00|0.40");
+}
+
+// Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: K1 still closes
+// at its 115, as the imported row of strike 0 and "FX" gives it.
+TEST_F(NetPositionActual, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {
+    for (const test::FuturePriceForm& k : test::futurePriceForms()) {
+        test::storeFuturePricesAs(company, k, {"K1"});
+        const ActualFigures f = positions::NETPOSACT(s(), asOn(), "K1");
+        EXPECT_EQ(str(figures(f) + " " + f.closingRate.toText(0)), "5|524.00|600.00|5|110.00|550.00|0.40 115") << k.name;
+    }
 }
 
 // The brokerage run stores what the firm pays a "Pay" client as a negative amount: its service tax is negative
