@@ -94,10 +94,18 @@ int DbCeil(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0,
 
 int DbFloor(const Decimal& value) { return toInt32(asHandedOver(value).rounded(0, RoundingMode::Floor)); }
 
+QString SeriesStrikeSql(const QString& strike) { return "COALESCE(" + strike + ", 0)"; }
+
+QString SeriesTypeSql(const QString& type) { return "COALESCE(NULLIF(" + type + ", ''), 'FX')"; }
+
+QString SameSeriesSql(const QString& priceStrike, const QString& priceType, const QString& legStrike,
+                      const QString& legType) {
+    return SeriesStrikeSql(priceStrike) + " = " + SeriesStrikeSql(legStrike) + " AND " + SeriesTypeSql(priceType) +
+           " = " + SeriesTypeSql(legType);
+}
+
 QString SameSeriesSql(const QString& price, const QString& leg) {
-    const auto strike = [](const QString& alias) { return "COALESCE(" + alias + ".STRIKEPRICE, 0)"; };
-    const auto type = [](const QString& alias) { return "COALESCE(NULLIF(" + alias + ".OPTIONTYPE, ''), 'FX')"; };
-    return strike(price) + " = " + strike(leg) + " AND " + type(price) + " = " + type(leg);
+    return SameSeriesSql(price + ".STRIKEPRICE", price + ".OPTIONTYPE", leg + ".STRIKEPRICE", leg + ".OPTIONTYPE");
 }
 
 long long NextSequence(const Session& s) {

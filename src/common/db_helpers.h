@@ -36,8 +36,14 @@ Decimal DbRound(const Decimal& value, int decimals);
 int DbCeil(const Decimal& value);
 int DbFloor(const Decimal& value);
 
-// SQL that a price row (alias `price`) is of a leg's series (alias `leg`): strike and option type equal, an empty
-// strike or type counting as a future's 0 and "FX", as Closing Rate Entry stores a typed future's price.
+// A series' strike and option type as prices and legs are matched by them: an empty strike counts as a future's 0
+// and an empty type as "FX", as Closing Rate Entry stores a typed future's price.
+QString SeriesStrikeSql(const QString& strike);
+QString SeriesTypeSql(const QString& type);
+// SQL that a price row is of a leg's series: the strikes and the option types equal, read as above. The columns
+// given, or those of aliases with STRIKEPRICE and OPTIONTYPE (`price`, `leg`).
+QString SameSeriesSql(const QString& priceStrike, const QString& priceType, const QString& legStrike,
+                      const QString& legType);
 QString SameSeriesSql(const QString& price, const QString& leg);
 
 // The next number of the schema's SYSDBSEQUENCE: unique among all users, with gaps.

@@ -2,6 +2,7 @@
 
 #include "charges/taxes.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "masters/contract_rules.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -226,9 +227,9 @@ Statement netPositionChargesRange(Session& s, const ChargesOptions& o, const QSt
     // "FX" (empty counts as "FX").
     QString from = " l JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
                    " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos +
-                   " AND cp.CONTNAME = l.contract AND cp.STRIKEPRICE = l.strike AND cp.EXCHANGE = " + exchange +
-                   " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX')"
-                   " = l.ot";
+                   " AND cp.CONTNAME = l.contract AND cp.EXCHANGE = " + exchange + " AND " +
+                   SeriesTypeSql("cp.OPTIONTYPE") + " = 'FX' AND " +
+                   SameSeriesSql("cp.STRIKEPRICE", "cp.OPTIONTYPE", "l.strike", "l.ot");
     const QStringList branch = branchFilter(s, v);
     if (!branch.isEmpty()) from += "\nWHERE " + branch.join(" AND ");
 

@@ -227,6 +227,17 @@ TEST_F(NetPositionCharges, AsOnKeepsEachStrikeAPositionOfItsOwn) {
 }
 
 
+// Closing Rate Entry stores a typed future's price without a strike, and with the type as typed: GOLDMAR still
+// closes at its 105, on a date and over a range, as the imported row of strike 0 and "FX" gives it.
+TEST_F(NetPositionCharges, AFuturesPriceStoredWithoutStrikeOrTypeValuesTheFuture) {
+    const std::string onTheDate = str(asOnRows(asOn()).join("\n")), overTheRange = str(rangeRows(range()).join("\n"));
+    for (const test::FuturePriceForm& k : test::futurePriceForms()) {
+        test::storeFuturePricesAs(company, k, {"GOLDMAR"});
+        EXPECT_EQ(str(asOnRows(asOn()).join("\n")), onTheDate) << k.name;
+        EXPECT_EQ(str(rangeRows(range()).join("\n")), overTheRange) << k.name;
+    }
+}
+
 // The option run stores each leg's lot count in UNIT (GOLDMAR's lot 10 here), on every row of its day: the
 // quantity columns still count E001's legs in units. A UNIT of another kind stays the leg's quantity.
 TEST_F(NetPositionCharges, AsOnCountsUnitsNotTheLotCountsOfAnOptionRun) {
