@@ -65,7 +65,7 @@ std::vector<Row> tradedContracts(Session& s, const RateKey& key) {
             " WHERE TRADE_DATE = $2::date AND EXCHANGE = $1::text AND TRADESTATUS <> 'BF'" + symbol +
             ") t LEFT JOIN LATERAL (SELECT CLOSPRICE, PRICEUNIT FROM " + prices +
             " q WHERE q.WDATE = $2::date AND q.CONTNAME = t.SECURITYNAME AND q.EXCHANGE = $1::text"
-            " AND q.STRIKEPRICE = t.STRIKEPRICE AND q.OPTIONTYPE = t.OPTIONTYPE LIMIT 1) p ON true"
+            " AND " + SameSeriesSql("q", "t") + " LIMIT 1) p ON true"
             // Of a contract the master lists twice, the row entered last.
             " LEFT JOIN LATERAL (SELECT PRICEUNIT FROM " + s.table("COCONTRACTS") +
             " k WHERE k.EXCHANGE = $1::text AND k.CONTNAME = t.SECURITYNAME ORDER BY k.ROW_ID DESC LIMIT 1) c ON true" +

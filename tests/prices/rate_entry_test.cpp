@@ -229,11 +229,32 @@ TEST(ClosingRateEntry, SaveOfTheTradedListingKeepsThePricesItDoesNotShow) {
     c.db().exec("INSERT INTO " + c.table("CODAILYPRICE") + " (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE)"
                 " VALUES ('2010-02-05', 'MCX', 'FUTCOMSILVER05MAR2010', '2010-03-05', 5)");
     w.w.Show();
-    ASSERT_EQ(w.rows(), (QStringList{"GOLD|05-Mar-2010|9.5000|FX|0|FUTCOM", "SILVER|05-Mar-2010|0.0000|FX|0|FUTCOM"}));
+    ASSERT_EQ(w.rows(), (QStringList{"GOLD|05-Mar-2010|9.5000|FX|0|FUTCOM", "SILVER|05-Mar-2010|5.0000|FX|0|FUTCOM"}));
     w.grid->setText(1, 2, "5.5");
     w.w.Save();
     EXPECT_EQ(closingRows(c, "MCX", kIsoDay).filter("SILVER"),
               QStringList{"FUTCOMSILVER05MAR2010|FUTCOM|2010-03-05|0.0000|FX|5.50000"});
+}
+
+// A future's price typed with its strike and type left empty is still the traded future's: the traded listing
+// shows it again, so that a save of that listing keeps it rather than writing 0 over it.
+TEST(ClosingRateEntry, TheTradedListingShowsAFuturesPriceTypedWithoutStrikeOrType) {
+    TestCompany c;
+    seedPriceCompany(c);
+    addTrade(c, {.contract = "FUTCOMGOLD05MAR2010", .symbol = "GOLD"});
+    Window w(c);
+    w.w.Show();
+    const QStringList typed{"GOLD", "05-Mar-2010", "9.5", "", "", "FUTCOM"};
+    const int row = static_cast<int>(w.rows().size());
+    for (int col = 0; col < 6; ++col) w.grid->setText(row, col, typed[col]);
+    w.w.Save();
+    const QStringList saved{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05||9.50000"};  // no strike, no type
+    ASSERT_EQ(closingRows(c, "MCX", kIsoDay), saved);
+    w.w.findChild<QRadioButton*>("Option1")->setChecked(true);
+    w.w.Show();
+    EXPECT_EQ(w.rows(), QStringList{"GOLD|05-Mar-2010|9.5000|FX|0|FUTCOM"});
+    w.w.Save();
+    EXPECT_EQ(closingRows(c, "MCX", kIsoDay), QStringList{"FUTCOMGOLD05MAR2010|FUTCOM|2010-03-05|0.0000|FX|9.50000"});
 }
 
 // A price the import stored to its fifth place is shown to it, so that a save of the listing, made for another
