@@ -1,5 +1,6 @@
 #include "billing/mtm_summary.h"
 
+#include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/read_snapshot.h"
 #include "platform/db.h"
@@ -22,10 +23,11 @@ namespace {
 // pound rate of its day), as its bill and the net position value it: beside the rupee balances a bare value would
 // be in the pair's currency; a pair carried over a change of rate moves by carriedPairMovesSql.
 QString tradesSql(const Session& s) {
+    const QString strike = SeriesStrikeSql("T.STRIKEPRICE"), type = SeriesTypeSql("T.OPTIONTYPE");
     return "WITH PA AS " + LatestParaRows(s, "STAXPER") + ",\n"
            "SUMS AS (\n"
            " SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,\n"
-           "  COALESCE(T.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX') AS OPT,\n"
+           "  " + strike + " AS STRIKE, " + type + " AS OPT,\n"
            "  SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q, SUM(T.TRN_QTY * T.TRADEPRICE * COALESCE(T.MULTI1, 1)) AS V,\n"
            "  SUM(T.TRN_BROK) AS B\n"
            " FROM " + s.table("COTRNMAST") + " T CROSS JOIN LATERAL (SELECT\n"
@@ -34,7 +36,7 @@ QString tradesSql(const Session& s) {
            " WHERE (w.AT1 OR w.AT0) AND COALESCE(T.REMARK, '') <> 'PS03'\n"
            "   AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"
            " GROUP BY T.CLIENTCODE, T.EXCHANGE, T.SYMBOL, T.EXPIRYDATE, T.MULTIPLIER, T.SECURITYNAME, w.AT1, w.AT0,"
-           " COALESCE(T.STRIKEPRICE, 0), COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX')),\n"
+           " " + strike + ", " + type + "),\n"
            "CONTRACTS AS (\n"
            " SELECT d.LEG, c.CODE, c.EXCHANGE,\n"
            "  COALESCE((COALESCE(SUM(c.Q), 0) * COALESCE(R1.CLOSPRICE, 0) - COALESCE(SUM(c.V), 0)) * c.MULTIPLIER, 0)\n"
@@ -44,7 +46,7 @@ QString tradesSql(const Session& s) {
            " JOIN PA P2 ON P2.EXCHANGE = c.EXCHANGE\n"
            " LEFT JOIN " + s.table("CODAILYPRICE") +
            " R1 ON R1.WDATE = d.DAY AND R1.EXCHANGE = c.EXCHANGE AND R1.CONTNAME = c.SECURITYNAME\n"
-           "  AND COALESCE(R1.STRIKEPRICE, 0) = c.STRIKE AND COALESCE(NULLIF(R1.OPTIONTYPE, ''), 'FX') = c.OPT\n"
+           "  AND " + SeriesStrikeSql("R1.STRIKEPRICE") + " = c.STRIKE AND " + SeriesTypeSql("R1.OPTIONTYPE") + " = c.OPT\n"
            " GROUP BY d.LEG, c.CODE, P2.STAXPER, c.SYMBOL, c.EXPIRYDATE, c.EXCHANGE, c.MULTIPLIER, c.STRIKE, c.OPT,"
            " R1.CLOSPRICE),\n"
            "EXCHANGES AS (\n"
@@ -69,13 +71,14 @@ QString tradesSql(const Session& s) {
 QString carriedPairMovesSql(const Session& s) {
     const QString price = "LEFT JOIN " + s.table("CODAILYPRICE") +
                           " %1 ON %1.WDATE = %2::date AND %1.EXCHANGE = c.EXCHANGE AND %1.CONTNAME = c.SECURITYNAME"
-                          " AND COALESCE(%1.STRIKEPRICE, 0) = 0 AND COALESCE(NULLIF(%1.OPTIONTYPE, ''), 'FX') = 'FX'\n";
+                          " AND " + SeriesStrikeSql("%1.STRIKEPRICE") + " = 0 AND " + SeriesTypeSql("%1.OPTIONTYPE") +
+                          " = 'FX'\n";
     return "SELECT c.CODE, c.EXCHANGE, SUM((c.QN * CASE c.SYMBOL WHEN 'DINREUR' THEN $3::numeric ELSE $4::numeric END"
            " - c.Q) * (COALESCE(R1.CLOSPRICE, 0) - COALESCE(R0.CLOSPRICE, 0)) * c.MULTIPLIER) AS MOVE\n"
            "FROM (SELECT T.CLIENTCODE AS CODE, T.EXCHANGE, T.SYMBOL, T.MULTIPLIER, T.SECURITYNAME,"
            " SUM(T.TRN_QTY) AS QN, SUM(T.TRN_QTY * COALESCE(T.MULTI1, 1)) AS Q FROM " + s.table("COTRNMAST") + " T\n"
            " WHERE T.SYMBOL IN ('DINREUR', 'DINRGBP') AND T.EXCHANGE <> 'DGCX'"
-           " AND COALESCE(NULLIF(T.OPTIONTYPE, ''), 'FX') = 'FX' AND COALESCE(T.STRIKEPRICE, 0) = 0\n"
+           " AND " + SeriesTypeSql("T.OPTIONTYPE") + " = 'FX' AND " + SeriesStrikeSql("T.STRIKEPRICE") + " = 0\n"
            "  AND T.TRADE_DATE <= $1::date AND T.EXPIRYDATE >= $1::date AND T.TRADE_DATE <= $2::date"
            " AND T.EXPIRYDATE >= $2::date AND COALESCE(T.REMARK, '') <> 'PS03'"
            " AND COALESCE(T.TRADESTATUS, '') NOT IN ('BF', 'CF')\n"

@@ -1,5 +1,6 @@
 #include "margins/daily_margin.h"
 
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/named_sql.h"
 #include "platform/session.h"
@@ -46,10 +47,10 @@ RunBinds bindRun(SqlParams& p, const DailyMarginRequest& r, const QString& clien
 // Option series share their contract name: a leg is a series (alias t), priced by its own strike and option type
 // (alias c of the prices, l of the legs or p of the positions), so a call is never netted against a put or valued
 // at every strike of its name. A future has neither and matches the contract's one price.
-const QString kSeries =
-    QStringLiteral("COALESCE(t.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX') AS OPT");
+const QString kSeries = SeriesStrikeSql("t.STRIKEPRICE") + " AS STRIKE, " + SeriesTypeSql("t.OPTIONTYPE") + " AS OPT";
 QString ownPrice(const QString& leg) {
-    return "COALESCE(c.STRIKEPRICE, 0) = " + leg + ".STRIKE AND COALESCE(NULLIF(c.OPTIONTYPE, ''), 'FX') = " + leg + ".OPT";
+    return SeriesStrikeSql("c.STRIKEPRICE") + " = " + leg + ".STRIKE AND " + SeriesTypeSql("c.OPTIONTYPE") + " = " + leg +
+           ".OPT";
 }
 
 // The legs are read once for both dates: a leg counts on a date when it was traded by then and has not expired.

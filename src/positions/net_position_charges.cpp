@@ -162,8 +162,7 @@ Statement netPositionChargesAsOn(Session& s, const ChargesOptions& o, const Deci
         " LEFT JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = l.code"
         " LEFT JOIN " + s.table("PARTYMST_FIXES") + " fx ON fx.PARTY_CD = l.code AND fx.EXCHANGE = l.exchange"
         " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.WDATE = " + clos + " AND cp.CONTNAME = l.contract"
-        " AND cp.EXCHANGE = l.exchange AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(l.strike, 0)"
-        " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(l.ot, ''), 'FX')"
+        " AND cp.EXCHANGE = l.exchange AND " + SameSeriesSql("cp.STRIKEPRICE", "cp.OPTIONTYPE", "l.strike", "l.ot") +
         " LEFT JOIN own_sym os ON os.CLIENTCODE = l.code AND os.SYMBOL = l.symbol"
         " LEFT JOIN own_any oa ON oa.CLIENTCODE = l.code"
         " LEFT JOIN def_sym ds ON ds.SYMBOL = l.symbol"

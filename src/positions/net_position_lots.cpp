@@ -21,8 +21,8 @@ using report::Field;
 using report::Line;
 
 // A leg's series: a future's strike 0 and type "FX", as the price rows store them.
-constexpr const char* kStrike = "COALESCE(t.STRIKEPRICE, 0)";
-constexpr const char* kOptionType = "COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')";
+const QString kStrike = SeriesStrikeSql("t.STRIKEPRICE");
+const QString kOptionType = SeriesTypeSql("t.OPTIONTYPE");
 
 // Binds each value once under its name, however many parts use it.
 class Values {
@@ -180,8 +180,7 @@ QString partSql(const Session& s, Values& v, const NetPositionOptions& o, Part p
 
     // The price of the leg's own strike and type: an option named alike for its strikes counts once, at its price.
     QString from = legSources(s) + " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON cp.EXCHANGE = t.EXCHANGE AND"
-                   " cp.CONTNAME = t.SECURITYNAME AND COALESCE(cp.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0)"
-                   " AND COALESCE(NULLIF(cp.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
+                   " cp.CONTNAME = t.SECURITYNAME AND " + SameSeriesSql("cp", "t") +
                    " AND cp.WDATE = " + v.date("closPriceDate", o.closPriceDate);
     QStringList where = shared;
     if (ordinary) {

@@ -2,6 +2,7 @@
 
 #include "common/data_lock.h"
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "common/exchange_params.h"
 #include "common/voucher_numbers.h"
 #include "platform/db.h"
@@ -29,13 +30,12 @@ namespace {
 constexpr const char* kBranch = "COALESCE(NULLIF(trim(pm.BRANCHIND), ''), 'HO')";
 
 // A leg's series: a future's strike 0 and type "FX", as the price rows store them.
-constexpr const char* kSeries = "COALESCE(t.STRIKEPRICE, 0) AS STRIKE, COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX') AS OPT";
-constexpr const char* kSeriesKeys = "COALESCE(t.STRIKEPRICE, 0), COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')";
+const QString kSeriesKeys = SeriesStrikeSql("t.STRIKEPRICE") + ", " + SeriesTypeSql("t.OPTIONTYPE");
+const QString kSeries = SeriesStrikeSql("t.STRIKEPRICE") + " AS STRIKE, " + SeriesTypeSql("t.OPTIONTYPE") + " AS OPT";
 
 // Of a contract's price rows, only those of the trade's own strike and option type: an option named alike for
 // its strikes takes its own price, and none when its strike has none.
-constexpr const char* kOwnSeries = "COALESCE(d.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) AND"
-                                   " COALESCE(NULLIF(d.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')";
+const QString kOwnSeries = SameSeriesSql("d", "t");
 
 // The closing price of the trade's contract (alias t) on the price date. With "All Exchange" any exchange's
 // price counts; of several, the trade's own exchange's, else the first exchange by code.

@@ -220,17 +220,13 @@ QString SaveRates(Session& s, const RateKey& key, RateListing listing, const std
         params << TextArrayParameter(names) << TextArrayParameter(strikes) << TextArrayParameter(types);
         // A series is its name, strike and type; an empty strike or type is a future's 0 and "FX", so that a row
         // stored without them is replaced, never left beside the new one.
-        const auto strike = [](const QString& c) { return "COALESCE(" + c + ", 0)"; };
-        const auto type = [](const QString& c) { return "COALESCE(NULLIF(" + c + ", ''), 'FX')"; };
         shownOnly = " AND (EXISTS (SELECT 1 FROM " + s.table("COTRNMAST") +
                     " t WHERE t.TRADE_DATE = $2::date AND t.EXCHANGE = $1::text AND t.TRADESTATUS <> 'BF'"
-                    " AND t.SECURITYNAME = p.CONTNAME AND " + strike("t.STRIKEPRICE") + " = " + strike("p.STRIKEPRICE") +
-                    " AND " + type("t.OPTIONTYPE") + " = " + type("p.OPTIONTYPE") +
+                    " AND t.SECURITYNAME = p.CONTNAME AND " + SameSeriesSql("p", "t") +
                     ") OR EXISTS (SELECT 1 FROM unnest($" + QString::number(first) + "::text[], $" +
                     QString::number(first + 1) + "::text[], $" + QString::number(first + 2) +
                     "::text[]) k(name, strike, type) WHERE k.name = p.CONTNAME AND " +
-                    strike("NULLIF(k.strike, '')::numeric") + " = " + strike("p.STRIKEPRICE") + " AND " +
-                    type("k.type") + " = " + type("p.OPTIONTYPE") + "))";
+                    SameSeriesSql("p.STRIKEPRICE", "p.OPTIONTYPE", "NULLIF(k.strike, '')::numeric", "k.type") + "))";
     }
     s.con3.exec("DELETE FROM " + table + " p WHERE p.WDATE = $2::date AND p.EXCHANGE = $1::text" +
                     symbolFilter("p.CONTNAME", key.symbol, 3) + shownOnly,

@@ -1,6 +1,7 @@
 #include "reports/open_position_file.h"
 
 #include "common/date_format.h"
+#include "common/db_helpers.h"
 #include "platform/db.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
@@ -48,23 +49,21 @@ Outcome<QString> openPositionLines(Session& s, const OpenPositionRequest& r) {
     // One closing price per exchange, day and contract: the price's own exchange is part of the match, so a
     // contract of the same name elsewhere never counts a leg twice; an option's prices stand under one name for
     // all its strikes and types, so the leg's own strike and type are part of it too.
+    const QString series = SeriesStrikeSql("t.STRIKEPRICE") + ", " + SeriesTypeSql("t.OPTIONTYPE");
     const auto rows = s.con3.rows(
         "SELECT t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, SUM(t.TRN_QTY) AS NETQTY"
         " FROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " p ON p.PAR_CODE = t.CLIENTCODE"
         " JOIN " + s.table("CODAILYPRICE") + " d ON d.WDATE = $2 AND d.EXCHANGE = t.EXCHANGE"
         " AND d.CONTNAME = t.SECURITYNAME AND d.EXPIRYDATE = t.EXPIRYDATE"
-        " AND COALESCE(d.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0)"
-        " AND COALESCE(NULLIF(d.OPTIONTYPE, ''), 'FX') = COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
+        " AND " + SameSeriesSql("d", "t") +
         " WHERE t.EXCHANGE = $1 AND COALESCE(t.CLIENTCODE, '') <> '' AND t.TRADE_DATE <= $2 AND t.EXPIRYDATE >= $2"
         " AND t.TRADESTATUS NOT IN ('BF', 'CF')"
         // Each option series (strike and type) a line of its own, never netted against another that closed at the
         // same price.
-        " GROUP BY t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE,"
-        " COALESCE(t.STRIKEPRICE, 0), COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')"
+        " GROUP BY t.CLIENTCODE, p.SHORTNM, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series +
         " HAVING SUM(t.TRN_QTY) <> 0"
         // A stated order, so that the same day gives the same file.
-        " ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, COALESCE(t.STRIKEPRICE, 0),"
-        " COALESCE(NULLIF(t.OPTIONTYPE, ''), 'FX')",
+        " ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER, d.CLOSPRICE, " + series,
         {r.exchange, r.day});
     for (const Row& row : rows) {
         const Decimal net = row.decimal("NETQTY");
