@@ -585,9 +585,9 @@ Statement GetQueryRange(Session& s, const NetPositionOptions& o) {
         " sum(CASE WHEN " + q + " < 0 THEN abs(" + qpm + ") - " + brk + " ELSE 0 END) AS SALE_VALUE,"
         " sum(" + q + ") AS NET_QTY"
         "\nFROM " + s.table("COTRNMAST") + " t JOIN " + s.table("PARTYMST") + " pm ON pm.PAR_CODE = t.CLIENTCODE"
-        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON t.OPTIONTYPE = 'FX' AND cp.WDATE = " + closDate +
-        " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND COALESCE(cp.STRIKEPRICE, 0) = t.STRIKEPRICE"
-        " AND COALESCE(cp.OPTIONTYPE, 'FX') IN ('FX', '')\nWHERE ";
+        " LEFT JOIN " + s.table("CODAILYPRICE") + " cp ON " + SeriesTypeSql("t.OPTIONTYPE") + " = 'FX' AND cp.WDATE = " +
+        closDate + " AND cp.CONTNAME = t.SECURITYNAME AND cp.EXCHANGE = t.EXCHANGE AND " + SameSeriesSql("cp", "t") +
+        "\nWHERE ";
     const QString legGroups = "\nGROUP BY t.EXCHANGE, t.CLIENTCODE, pm.PAR_NAME, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,"
                               " t.STRIKEPRICE, t.MULTIPLIER, t.OPTIONTYPE, cp.CLOSPRICE";
     const QString rangeFilter = (QStringList{"t.TRADE_DATE BETWEEN " + dateFrom + " AND " + dateTo,

@@ -429,6 +429,25 @@ TEST_F(NetPositionQuery, DateRangeWithTaxesCarriesTheClientsBillChargesOnEachRow
               }));
 }
 
+// A future's legs stored without a strike or with an empty option type, as a trade file may give them, are still a
+// future's: A001's GOLDMAR closes at its 105 over the range, as the other readers value it, not at 0 (MTM -960.00).
+TEST_F(NetPositionQuery, DateRangeWithTaxesValuesAFuturesLegsStoredWithoutStrikeOrType) {
+    const QStringList brief{"CODE", "SECURITYNAME", "NET_QTY", "CLOSE_RATE", "MTM"};
+    const auto shown = [&] { return rangeRows(rangeWithTaxes(), brief).filter("A001|GOLDMAR|").join(" ").toStdString(); };
+    ASSERT_EQ(shown(), "A001|GOLDMAR|6.00|105.00|5340.00");
+    const struct {
+        const char* name;
+        QVariant strike, type;
+    } legs[] = {{"no strike, no type", QVariant(), QVariant()}, {"no strike, an empty type", QVariant(), ""},
+                {"strike 0, an empty type", "0", ""}};
+    for (const auto& k : legs) {
+        company.db().exec("UPDATE " + company.table("COTRNMAST") + " SET STRIKEPRICE = $1::numeric,"
+                          " OPTIONTYPE = $2::text WHERE CLIENTCODE = 'A001' AND SECURITYNAME = 'GOLDMAR'",
+                          {k.strike, k.type});
+        EXPECT_EQ(shown(), "A001|GOLDMAR|6.00|105.00|5340.00") << k.name;
+    }
+}
+
 TEST_F(NetPositionQuery, DateRangeWithTaxesOptions) {
     const QStringList brief{"CODE", "SECURITYNAME", "NET_QTY", "MTM", "Mktlot", "brok"};
     const std::vector<OptionCase> cases{
