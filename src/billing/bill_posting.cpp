@@ -13,6 +13,7 @@
 #include "common/lookups.h"
 #include "common/pending_messages.h"
 #include "common/refusal.h"
+#include "masters/client_tables.h"
 #include "masters/contract_rules.h"
 #include "masters/working_days.h"
 #include "platform/db.h"
@@ -1222,9 +1223,7 @@ void BillPostingRun::Day::PostControlCharges() {
         // A charge the clients pay must reach its account.
         requireControlAccount(m.charge);
         const QString x = "b." + m.charge;
-        // A code stored twice takes its first name, as OneClientRows does, by an aggregate: no sort per charge.
-        const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN (SELECT PAR_CODE, min(PAR_NAME) AS PAR_NAME FROM " + T("PARTYMST") +
-                              " GROUP BY PAR_CODE) pm ON pm.PAR_CODE = b.CLIENTID" +
+        const QString bills = " FROM " + T("COBILL") + " b LEFT JOIN " + OneClientRows(s_, "PAR_NAME") + " pm ON pm.PAR_CODE = b.CLIENTID" +
                               runBills + " AND COALESCE(" + x + ", 0) <> 0";
         SqlParams params(runParams);
         const QString word = m.narrWord ? params.bind("narrWord", *m.narrWord, "text") : QString();
