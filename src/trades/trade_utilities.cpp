@@ -258,9 +258,7 @@ struct ExchangeRows {
 }  // namespace
 
 Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
-    const bool newExpiry = !r.rectifiedExpiry.trimmed().isEmpty();
-    const bool newContract = !r.rectifiedContract.isEmpty();
-    if (!newExpiry && !newContract) return UtilityDone{};
+    bool newExpiry = !r.rectifiedExpiry.trimmed().isEmpty();
     std::optional<QDate> rectified;
     if (newExpiry) {
         rectified = dateOf(r.rectifiedExpiry);
@@ -268,6 +266,11 @@ Outcome<UtilityDone> RectifyDetails(Session& s, const Rectification& r) {
     }
     // A listed expiry that is no date (nothing listed) matches no row, as the update itself would.
     const QDate existing = QDate::fromString(r.existingExpiry.trimmed(), kDateFormat);
+    // The window leaves a copy of each existing value in its rectified box: a copy kept as it was rewrites no row,
+    // so the rows that merely share it are neither tested for bills and lock dates nor held.
+    newExpiry = newExpiry && *rectified != existing;
+    const bool newContract = !r.rectifiedContract.isEmpty() && r.rectifiedContract != r.existingContract;
+    if (!newExpiry && !newContract) return UtilityDone{};
     const QVariantList params{r.tradeDate, newExpiry, existing, newContract, r.existingContract};
     const QString changed = " WHERE TRADE_DATE = $1::date AND (($2::boolean AND EXPIRYDATE = $3::date)"
                             " OR ($4::boolean AND SECURITYNAME = $5::text))";

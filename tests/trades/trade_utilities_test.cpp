@@ -353,6 +353,36 @@ TEST_F(TradeUtilities, RectifyingRefusesABilledRowOrALockedExchangeAndChangesNot
     EXPECT_EQ(rowsOf(c, "EXCHANGE, SECURITYNAME, EXPIRYDATE"), before);
 }
 
+// The window leaves a copy of the existing value in each rectified box: a copy left as it was changes no row, so
+// another exchange's billed or locked rows that merely share it do not stop the correction of the other value.
+TEST_F(TradeUtilities, RectifyingWithACopyLeftUnchangedTouchesOnlyTheRowsOfTheOtherValue) {
+    const QString silver = "FUTCOMSILVER05JUL2024";
+    const struct {
+        const char* what;
+        Leg other;  // a billed NCDEX row on a locked date that shares the kept value
+        Rectification r;
+        QStringList after;
+    } cases[] = {
+        {"the expiry corrected, the contract's copy kept", {.posted = "Y", .exchange = "NCDEX"},
+         {kDay, "06-07-2024", kGold, "05-07-2024", kGold},
+         {"MCX " + kGold + " 2024-07-05", "NCDEX " + kGold + " 2024-07-05"}},
+        {"the contract corrected, the expiry's copy kept",
+         {.posted = "Y", .exchange = "NCDEX", .contract = silver, .expiry = QDate(2024, 7, 6)},
+         {kDay, "06-07-2024", kGold, "06-07-2024", "FUTCOMGOLD06JUL2024"},
+         {"MCX FUTCOMGOLD06JUL2024 2024-07-06", "NCDEX " + silver + " 2024-07-06"}},
+    };
+    c.db().exec("UPDATE " + c.table("PARA") + " SET DATABLOCKDATE = $1::date WHERE EXCHANGE = 'NCDEX'", {kDay});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.db().exec("DELETE FROM " + c.table("COTRNMAST"));
+        addLeg(c, {.expiry = QDate(2024, 7, 6)});
+        addLeg(c, k.other);
+        const auto outcome = RectifyDetails(c.session(), k.r);
+        ASSERT_FALSE(outcome.refused()) << outcome.refusal().text.toStdString();
+        EXPECT_EQ(rowsOf(c, "EXCHANGE, SECURITYNAME, EXPIRYDATE"), k.after);
+    }
+}
+
 TEST_F(TradeUtilities, TheRectifyWindowListsPairsCopiesTheChoiceAndClearsAfterUpdate) {
     addLeg(c, {});
     rectify_expdate window(c.session());
