@@ -5,6 +5,11 @@
 #include "platform/report/paginator.h"
 #include "platform/report/text_renderer.h"
 
+#include <QPrinterInfo>
+#include <QSizeF>
+
+#include <optional>
+
 namespace tarvex::margins {
 
 using report::Field;
@@ -31,6 +36,10 @@ report::Report SpanMarginRP(const QDate& day, const std::vector<SpanMarginLine>&
     l.cpi = 14;
     l.linesPerPage = 60;
     l.width = width;
+    // The report printer; of the two sheets the report is given, 2400 by 3500 and then 3500 by 3300 tenths of a
+    // millimetre, the second stands.
+    if (const std::optional<QPrinterInfo> printer = reportPrinter()) l.print.printer = printer->printerName();
+    l.print.paperMillimetres = QSizeF(350, 330);
     l.pageHeader = {
         {Field::text("Client Symbolwise Margin", 0)},
         {Field::text("As on Date : " + day.toString(kDateFormat), 0)},

@@ -15,11 +15,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSizeF>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tarvex {
 namespace {
@@ -259,6 +263,24 @@ TEST(ClientwiseMarginReport, ASymbolOfFifteenCharactersPrintsWhole) {
         report::paginate(margins::SpanMarginRP(day, margins::ClientwiseMarginLines(c.session(), day, true)))));
     EXPECT_TRUE(text.contains(QRegularExpression("Client A +COTTONSEEDCAKEX +999999999999\\.99 +1\\.00 +1000000000000\\.99")))
         << text.toStdString();
+}
+
+// Both windows' report goes to the report printer when one is installed, on its last sheet of 3500 by 3300 tenths
+// of a millimetre; its text keeps 60 lines of 14 characters an inch.
+TEST(ClientwiseMarginReport, TheReportIsLaidOnItsSheet) {
+    test::TestCompany c;
+    addBook(c);
+    ASSERT_FALSE(calculate(c).refused());
+    const QDate day(2010, 1, 5);
+    for (const bool bySymbol : {false, true}) {
+        SCOPED_TRACE(bySymbol ? "symbol-wise" : "client-wise");
+        const report::Report r = margins::SpanMarginRP(day, margins::ClientwiseMarginLines(c.session(), day, bySymbol));
+        EXPECT_EQ(r.layout.print.paperMillimetres, QSizeF(350, 330));
+        const std::optional<QPrinterInfo> printer = reportPrinter();
+        EXPECT_EQ(r.layout.print.printer, printer ? printer->printerName() : QString());
+        EXPECT_EQ(r.layout.cpi, 14);
+        EXPECT_EQ(r.layout.linesPerPage, 60);
+    }
 }
 
 TEST(ClientwiseMarginWindow, CalculateShowViewAndPrintThroughTheLauncher) {

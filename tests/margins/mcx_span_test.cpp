@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSizeF>
 
 #include <gtest/gtest.h>
 
@@ -584,6 +585,9 @@ TEST(McxSpanReport, ShowAndTheReportInBothModes) {
     };
     test::expectMatchesReference(text(false), "margins/fixtures/mcx_span_clientwise.txt");
     test::expectMatchesReference(text(true), "margins/fixtures/mcx_span_symbolwise.txt");
+    // The MCX window's report takes the client-wise report's printer and sheet.
+    EXPECT_EQ(margins::SpanMarginRP(kDay, margins::McxMarginLines(c.session(), kDay, true)).layout.print.paperMillimetres,
+              QSizeF(350, 330));
 }
 
 TEST(McxSpanWindow, CalculateShowViewAndPrint) {
