@@ -348,17 +348,18 @@ void MarginEditNew::Export() {
         !s_.ui().question("File " + path + " already Exist!,Overwrite existing File?", "Confirm", MsgIcon::Question))
         return;
     std::vector<QStringList> cells;
-    bool anyText = false;
     for (int r = 0; r < Grid1->rowCount(); ++r) {
         QStringList row;
+        bool rowText = false;
         for (int c = kCode; c < kRowId; ++c) {
             row << Grid1->text(r, c);
-            anyText = anyText || !row.last().trimmed().isEmpty();
+            rowText = rowText || !row.last().trimmed().isEmpty();
         }
-        cells.push_back(row);
+        // The entry row, or a row emptied by hand, is no row of the register.
+        if (rowText) cells.push_back(row);
     }
     // A file of headings alone under the success message would read as the day's register.
-    if (!anyText) {
+    if (cells.empty()) {
         s_.ui().message("The register shows no row: nothing was exported.", "Validate", MsgIcon::Information);
         return;
     }

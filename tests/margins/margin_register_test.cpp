@@ -405,6 +405,41 @@ TEST(MarginRegisterWindow, TheCommaFileIsInTheCodePageASpreadsheetReadsIt) {
     EXPECT_TRUE(lines[1].startsWith("12345,\"M\xFC" "ller, \"\"S\xF6" "hne\"\"\",12345,")) << lines[1].toStdString();
 }
 
+// The file holds the headings and the register's rows: the grid's empty entry row, or a row emptied by hand, is no
+// row of the register.
+TEST(MarginRegisterWindow, TheFileLeavesOutTheGridsEmptyRows) {
+    test::TestCompany c;
+    addRegister(c);
+    c.db().exec("INSERT INTO " + c.table("PARA") + " (EXCHANGE) VALUES ('DGCX')");
+    c.session().exchange = "DGCX";
+    MarginEditNew window(c.session());
+    window.findChild<QLineEdit*>("DTPicker1")->setText("05-01-2010");
+    window.Show();
+    auto* grid = window.findChild<EditGrid*>("Grid1");
+    ASSERT_EQ(grid->rowCount(), 3);
+    grid->appendRow({});
+    grid->appendRow({});
+    grid->setText(4, 1, "C002");
+    QTemporaryDir dir;
+    for (const char* name : {"register.csv", "register.xlsx"}) {
+        SCOPED_TRACE(name);
+        c.ui().clear();
+        window.findChild<QLineEdit*>("Text1")->setText(dir.filePath(name));
+        window.Export();
+        EXPECT_EQ(c.ui().texts(), QStringList{"Margin Successfully Exported"});
+    }
+    QFile file(dir.filePath("register.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    ASSERT_EQ(lines.size(), 4) << QByteArray(lines.join('\n')).toStdString();
+    EXPECT_TRUE(lines[1].startsWith("12345,"));
+    EXPECT_TRUE(lines[2].startsWith("NOACCT,"));
+    EXPECT_TRUE(lines[3].startsWith("C002,"));
+    const QString sheet = test::workbookPart(dir.filePath("register.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheet.count("<row "), 4) << sheet.toStdString();
+}
+
 // The register of addRegister with `more` rows of clients that have accounts: enough for a second page.
 void addLongRegister(test::TestCompany& c, int more) {
     addRegister(c);
